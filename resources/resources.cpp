@@ -1,0 +1,1 @@
+// The resource library has no code of its own; its files are compiled in.

@@ -1,0 +1,70 @@
+#include "core/Text.h"
+
+#include <QTextBoundaryFinder>
+
+namespace scrivet::text {
+
+QString trimmed(QStringView text)
+{
+    return text.trimmed().toString();
+}
+
+bool isMissing(const std::optional<QString> &text)
+{
+    return !text || isBlank(*text);
+}
+
+bool isBlank(QStringView text)
+{
+    return text.trimmed().isEmpty();
+}
+
+qsizetype graphemeCount(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString graphemePrefix(QStringView text, qsizetype count)
+{
+    if (count <= 0 || text.isEmpty())
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype end = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            break;
+        end = next;
+    }
+    return text.first(end).toString();
+}
+
+QString truncated(QStringView text, qsizetype limit, QStringView ellipsis)
+{
+    if (graphemeCount(text) <= limit)
+        return text.toString();
+    return graphemePrefix(text, limit) + ellipsis.toString();
+}
+
+quint64 fnv1a64(QByteArrayView bytes)
+{
+    quint64 hash = 0xcbf29ce484222325ULL;
+    for (const char byte : bytes) {
+        hash ^= static_cast<unsigned char>(byte);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+QString fnv1a64Hex(QByteArrayView bytes)
+{
+    return QString::number(fnv1a64(bytes), 16);
+}
+
+} // namespace scrivet::text

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+
+namespace scrivet::text {
+
+// White space and line breaks removed from both ends.
+QString trimmed(QStringView text);
+// Absent, or nothing left after trimming.
+bool isMissing(const std::optional<QString> &text);
+bool isBlank(QStringView text);
+
+// "Characters" are grapheme clusters: a cut never splits one.
+qsizetype graphemeCount(QStringView text);
+QString graphemePrefix(QStringView text, qsizetype count);
+// The first `limit` characters followed by `ellipsis` when the text is longer.
+QString truncated(QStringView text, qsizetype limit, QStringView ellipsis = u"\u2026");
+
+// 64-bit FNV-1a over bytes, written as lower-case hexadecimal without leading
+// zeros ("" gives "cbf29ce484222325").
+quint64 fnv1a64(QByteArrayView bytes);
+QString fnv1a64Hex(QByteArrayView bytes);
+
+} // namespace scrivet::text

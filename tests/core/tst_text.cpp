@@ -1,0 +1,108 @@
+#include "core/Text.h"
+
+#include <QTest>
+
+using namespace scrivet;
+
+class TestText : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void graphemes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("plain") << "abcdef" << 6 << 3 << "abc";
+        QTest::newRow("empty") << "" << 0 << 3 << "";
+        QTest::newRow("cut longer than text") << "ab" << 2 << 5 << "ab";
+        QTest::newRow("combining mark stays with its letter")
+            << QStringLiteral("e\u0301te\u0301") << 3 << 1 << QStringLiteral("e\u0301");
+        QTest::newRow("emoji outside the BMP") << QStringLiteral("\U0001F600\U0001F601x") << 3 << 1
+                                                << QStringLiteral("\U0001F600");
+        QTest::newRow("flag is one cluster") << QStringLiteral("\U0001F1EB\U0001F1F7\U0001F1EF\U0001F1F5") << 2 << 1
+                                             << QStringLiteral("\U0001F1EB\U0001F1F7");
+        QTest::newRow("family joined by ZWJ") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467!") << 2
+                                              << 1 << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+        QTest::newRow("CRLF is one cluster") << QStringLiteral("a\r\nb") << 3 << 2 << QStringLiteral("a\r\n");
+    }
+
+    void graphemes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QFETCH(int, cut);
+        QFETCH(QString, prefix);
+        QCOMPARE(text::graphemeCount(text), count);
+        QCOMPARE(text::graphemePrefix(text, cut), prefix);
+    }
+
+    void truncation()
+    {
+        QCOMPARE(text::truncated(u"abc", 3), QStringLiteral("abc"));
+        QCOMPARE(text::truncated(u"abcd", 3), QStringLiteral("abc\u2026"));
+        QCOMPARE(text::truncated(QStringLiteral("\U0001F1EB\U0001F1F7\U0001F1EF\U0001F1F5"), 1),
+                 QStringLiteral("\U0001F1EB\U0001F1F7\u2026"));
+    }
+
+    void trimming_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("trimmed");
+        QTest::newRow("spaces and line breaks") << " \n\t a b \r\n" << "a b";
+        QTest::newRow("no-break and ideographic spaces") << QStringLiteral("\u00A0a\u3000") << "a";
+        QTest::newRow("line and paragraph separators") << QStringLiteral("\u2028a\u2029") << "a";
+        QTest::newRow("zero-width space is not white space") << QStringLiteral("\u200Ba") << QStringLiteral("\u200Ba");
+        QTest::newRow("only white space") << " \n " << "";
+    }
+
+    void trimming()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, trimmed);
+        QCOMPARE(text::trimmed(text), trimmed);
+        QCOMPARE(text::isBlank(text), trimmed.isEmpty());
+    }
+
+    void missing()
+    {
+        QVERIFY(text::isMissing(std::nullopt));
+        QVERIFY(text::isMissing(QStringLiteral(" \n")));
+        QVERIFY(!text::isMissing(QStringLiteral(" x ")));
+    }
+
+    void fnv1a_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("hex");
+        QTest::newRow("empty") << QByteArray() << "cbf29ce484222325";
+        QTest::newRow("abc") << QByteArray("abc") << "e71fa2190541574b";
+        QTest::newRow("a") << QByteArray("a") << "af63dc4c8601ec8c";
+        QTest::newRow("UTF-8 bytes") << QStringLiteral("\u00e9").toUtf8() << QString::number(text::fnv1a64("\xc3\xa9"), 16);
+    }
+
+    void fnv1a()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, hex);
+        QCOMPARE(text::fnv1a64Hex(bytes), hex);
+    }
+
+    void fnvHexHasNoLeadingZeros()
+    {
+        // Search a short input whose hash has a leading zero nibble.
+        for (int i = 0; i < 1000; ++i) {
+            const QByteArray bytes = QByteArray::number(i);
+            if (text::fnv1a64(bytes) < (quint64(1) << 60)) {
+                QVERIFY(!text::fnv1a64Hex(bytes).startsWith(u'0'));
+                QVERIFY(text::fnv1a64Hex(bytes).size() < 16);
+                return;
+            }
+        }
+        QFAIL("no short input with a small hash found");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestText)
+#include "tst_text.moc"
