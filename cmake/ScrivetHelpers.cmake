@@ -24,3 +24,16 @@ function(scrivet_add_test)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SCRIVET_TEST_HOST=1;QT_LOGGING_RULES=*.debug=false"
     TIMEOUT 300)
 endfunction()
+
+# scrivet_add_test_folder(PREFIX <prefix> LIBS <libs...>)
+# One test per tst_<unit>.cpp in the current folder, named <prefix>_<unit>,
+# for folders where several people add tests at once.
+function(scrivet_add_test_folder)
+  cmake_parse_arguments(ARG "" "PREFIX" "LIBS" ${ARGN})
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  foreach(source ${test_sources})
+    get_filename_component(unit ${source} NAME_WE)
+    string(REGEX REPLACE "^tst_" "" unit ${unit})
+    scrivet_add_test(NAME ${ARG_PREFIX}_${unit} SOURCES ${source} LIBS ${ARG_LIBS})
+  endforeach()
+endfunction()
