@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <map>
 #include <set>
+#include <vector>
 
 // Small readers and writers shared by the JSON forms of the mentor,
 // discovery and voice values.
@@ -25,6 +26,17 @@ std::set<QString> asStringSet(const QJsonValue &value);
 
 Json stringMapObject(const std::map<QString, QString> &map);
 std::map<QString, QString> asStringMap(const QJsonValue &value);
+
+// An array of values that write themselves with toJson().
+template <typename T>
+Json objectArray(const std::vector<T> &items)
+{
+    Json::Array array;
+    array.reserve(items.size());
+    for (const T &item : items)
+        array.push_back(item.toJson());
+    return Json::array(std::move(array));
+}
 
 // Dates are numbers of seconds since 2001-01-01 UTC.
 Json dateNumber(const QDateTime &date);
