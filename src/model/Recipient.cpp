@@ -1,9 +1,12 @@
 #include "model/Recipient.h"
 
 #include "core/JsonRead.h"
+#include "model/BriefChecklist.h"
 #include "core/Text.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <vector>
 
 namespace scrivet {
 
@@ -67,6 +70,61 @@ QString Recipient::readingAsLine() const
     if (origin == Origin::brief)
         return displayLabel() + QStringLiteral(" · from your rubric");
     return QStringLiteral("Reading as ") + displayLabel();
+}
+
+std::optional<QString> Recipient::governingRequirement(const BriefChecklist &checklist)
+{
+    std::vector<const BriefChecklist::Requirement *> candidates;
+    for (const auto &requirement : checklist.requirements) {
+        if (!requirement.isFormatting)
+            candidates.push_back(&requirement);
+    }
+    const auto groupHas = [](const BriefChecklist::Requirement *r, QStringView word) {
+        return r->group.toLower().contains(word);
+    };
+    auto chosen = std::find_if(candidates.begin(), candidates.end(), [&](auto r) { return groupHas(r, u"governing"); });
+    if (chosen == candidates.end())
+        chosen = std::find_if(candidates.begin(), candidates.end(), [&](auto r) { return !groupHas(r, u"self"); });
+    if (chosen == candidates.end())
+        return std::nullopt;
+    const QString text = text::trimmed((*chosen)->text);
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<Recipient> Recipient::briefGrader(const BriefChecklist &checklist)
+{
+    QStringList gradedNames;
+    for (const auto &criterion : checklist.rubric) {
+        const QString name = text::trimmed(criterion.name);
+        if (!name.isEmpty())
+            gradedNames.append(name);
+    }
+    const auto governing = governingRequirement(checklist);
+
+    QString description;
+    if (const auto reader = present(checklist.reader)) {
+        description = *reader;
+    } else if (governing || !gradedNames.isEmpty()) {
+        description = QStringLiteral("The faculty member who grades this assignment, reading the paper against its "
+                                     "rubric and requirements rather than as a general reader.");
+        if (governing)
+            description += QStringLiteral(" The assignment asks for: ") + *governing;
+    } else {
+        return std::nullopt;
+    }
+    if (!gradedNames.isEmpty()) {
+        description += description.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ");
+        description += QStringLiteral("Grades on: ") + gradedNames.join(QStringLiteral("; ")) + QStringLiteral(".");
+    }
+
+    Recipient grader;
+    grader.kind = Kind::custom;
+    grader.relationship = QStringLiteral("Grader");
+    grader.caresAbout = description;
+    grader.origin = Origin::brief;
+    return grader;
 }
 
 Json Recipient::toJson() const

@@ -10,6 +10,8 @@
 
 namespace scrivet {
 
+struct BriefChecklist;
+
 // The reader a critique reads the draft as: an archetype from the built-in
 // list, or a real person the writer described (or the grader a brief implies).
 struct Recipient {
@@ -34,6 +36,14 @@ struct Recipient {
     QString displayLabel() const;
     // "Reading as <label>", or "<label> · from your rubric" for the brief's grader.
     QString readingAsLine() const;
+
+    // The text of the requirement that governs the assignment: the first
+    // non-formatting requirement whose group mentions "governing", else the
+    // first whose group does not mention "self".
+    static std::optional<QString> governingRequirement(const BriefChecklist &checklist);
+    // The grader a brief implies, from its reader text, governing requirement
+    // and rubric; absent when the brief says nothing of them.
+    static std::optional<Recipient> briefGrader(const BriefChecklist &checklist);
 
     // Absent fields are left out; "kind" is required.
     Json toJson() const;

@@ -1,3 +1,4 @@
+#include "model/BriefChecklist.h"
 #include "model/Recipient.h"
 
 #include <QTest>
@@ -30,9 +31,36 @@ Recipient custom(std::optional<QString> relationship, std::optional<QString> pri
     return r;
 }
 
+BriefChecklist::Requirement requirement(QString group, QString text, bool formatting = false)
+{
+    BriefChecklist::Requirement r;
+    r.group = std::move(group);
+    r.text = std::move(text);
+    r.isFormatting = formatting;
+    return r;
+}
+
+BriefChecklist checklist(std::optional<QString> reader, QStringList criteria,
+                         std::vector<BriefChecklist::Requirement> requirements)
+{
+    BriefChecklist c;
+    c.reader = std::move(reader);
+    for (const QString &name : criteria) {
+        BriefChecklist::RubricCriterion criterion;
+        criterion.name = name;
+        c.rubric.push_back(criterion);
+    }
+    c.requirements = std::move(requirements);
+    return c;
+}
+
+const QString faculty = QStringLiteral("The faculty member who grades this assignment, reading the paper against its "
+                                       "rubric and requirements rather than as a general reader.");
+
 } // namespace
 
 Q_DECLARE_METATYPE(scrivet::Recipient)
+Q_DECLARE_METATYPE(scrivet::BriefChecklist)
 
 class TestRecipient : public QObject {
     Q_OBJECT
@@ -100,6 +128,48 @@ private Q_SLOTS:
         QCOMPARE(Recipient::decode(bytes), std::optional(grader));
         const Recipient picked = archetype("Admissions reader", "Read for character.");
         QCOMPARE(Recipient::decode(picked.encode()), std::optional(picked));
+    }
+
+    void briefGrader_data()
+    {
+        QTest::addColumn<BriefChecklist>("brief");
+        QTest::addColumn<QString>("description"); // "-" when there is no grader
+        QTest::newRow("reader text and three criteria")
+            << checklist(" A tired professor. ", {"Thesis", " ", "Evidence ", "Style"},
+                         {requirement("Governing question", "Argue one side")})
+            << "A tired professor. Grades on: Thesis; Evidence; Style.";
+        QTest::newRow("reader text without a full stop")
+            << checklist("A tired professor", {"Thesis"}, {}) << "A tired professor. Grades on: Thesis.";
+        QTest::newRow("governing requirement without rubric")
+            << checklist(std::nullopt, {},
+                         {requirement("Format", "12 pt", true), requirement("Ends", "Use sources"),
+                          requirement("The governing aim", " Argue one side ")})
+            << faculty + " The assignment asks for: Argue one side";
+        QTest::newRow("governing requirement and rubric")
+            << checklist(" ", {"Thesis"}, {requirement("Task", "Compare two poems")})
+            << faculty + " The assignment asks for: Compare two poems. Grades on: Thesis.";
+        QTest::newRow("only self-check groups, with rubric")
+            << checklist(std::nullopt, {"Clarity"}, {requirement("Self-check · Ends", "Did I answer?")})
+            << faculty + " Grades on: Clarity.";
+        QTest::newRow("only formatting requirements") << checklist(std::nullopt, {}, {requirement("Task", "Double space", true)})
+                                                      << "-";
+        QTest::newRow("chosen requirement blank, later one ignored")
+            << checklist(std::nullopt, {}, {requirement("Task", "  "), requirement("Task", "Argue")}) << "-";
+    }
+    void briefGrader()
+    {
+        QFETCH(BriefChecklist, brief);
+        QFETCH(QString, description);
+        const auto grader = Recipient::briefGrader(brief);
+        QCOMPARE(grader.has_value(), description != u"-");
+        if (!grader)
+            return;
+        QCOMPARE(grader->caresAbout, std::optional(description));
+        QCOMPARE(grader->relationship, std::optional(QStringLiteral("Grader")));
+        QCOMPARE(grader->origin, std::optional(Recipient::Origin::brief));
+        QCOMPARE(grader->kind, Recipient::Kind::custom);
+        QVERIFY(!grader->priorContext && !grader->communicationPreferences && !grader->archetypeID);
+        QCOMPARE(grader->readingAsLine(), QStringLiteral("Grader · from your rubric"));
     }
 
     void decodeRules_data()
