@@ -1,0 +1,113 @@
+#include "llm/HttpsStreamCall.h"
+
+#include "llm/LLMClient.h"
+#include "llm/LLMDiagnostics.h"
+
+namespace scrivet {
+
+namespace {
+
+AnthropicRequest streamed(AnthropicRequest request)
+{
+    request.stream = true;
+    return request;
+}
+
+// What the error line says about a failure.
+QString diagnosticText(const LLMError &error)
+{
+    switch (error.kind()) {
+    case LLMError::Case::cancelled:
+        return QStringLiteral("cancelled");
+    case LLMError::Case::network:
+        return error.message();
+    default:
+        return error.debugDescription();
+    }
+}
+
+} // namespace
+
+void HttpsStreamCall::start(HttpsCallSetup setup, AnthropicRequest request, LLMStreamFeed feed, QObject *parent)
+{
+    auto *call = new HttpsStreamCall(std::move(setup), streamed(std::move(request)), std::move(feed), parent);
+    call->HttpsCall::start();
+}
+
+HttpsStreamCall::HttpsStreamCall(HttpsCallSetup setup, AnthropicRequest request, LLMStreamFeed feed, QObject *parent)
+    : HttpsCall(std::move(setup), std::move(request), parent)
+    , m_feed(std::move(feed))
+    , m_purpose(QStringLiteral("model=") + this->request().model())
+    , m_sink([this](SSEParser::Event event) { handleEvent(event); })
+{
+    m_feed.onTermination([self = QPointer<HttpsStreamCall>(this)] {
+        if (self)
+            self->cancel();
+    });
+}
+
+HttpsStreamCall::~HttpsStreamCall()
+{
+    if (!hasEnded())
+        failed(LLMError::cancelled());
+}
+
+void HttpsStreamCall::responseArrived(int status)
+{
+    m_status = status;
+    LLMDiagnostics::logLLMStreamResponse(status, m_purpose);
+    m_streaming = status >= 200 && status <= 299;
+}
+
+void HttpsStreamCall::bodyArrived(const QByteArray &bytes)
+{
+    if (!m_streaming) {
+        m_errorBody += bytes;
+        return;
+    }
+    try {
+        SSEParser::feed(bytes, m_parserState, m_sink);
+    } catch (const LLMError &error) {
+        fail(error);
+    }
+}
+
+void HttpsStreamCall::bodyEnded()
+{
+    try {
+        if (!m_streaming)
+            LLMClient::checkHTTPResponse(m_errorBody, m_status);
+        SSEParser::finish(m_parserState, m_sink);
+    } catch (const LLMError &error) {
+        fail(error);
+        return;
+    }
+    LLMDiagnostics::logLLMStreamClosed(m_purpose, m_rawEvents, m_decodedEvents);
+    if (!m_sawMessageStop) {
+        fail(LLMError::streamProtocol(QStringLiteral("The stream ended before message_stop.")));
+        return;
+    }
+    m_feed.finish();
+    end();
+}
+
+void HttpsStreamCall::failed(const LLMError &error)
+{
+    LLMDiagnostics::logLLMStreamError(m_purpose, diagnosticText(error));
+    m_feed.fail(error);
+}
+
+void HttpsStreamCall::handleEvent(const SSEParser::Event &event)
+{
+    if (hasEnded())
+        return;
+    if (std::optional<AnthropicStreamEvent> decoded = LLMClient::decodeStreamEvent(event.event, event.data)) {
+        if (decoded->asMessageStop())
+            m_sawMessageStop = true;
+        m_feed.yield(std::move(*decoded));
+        ++m_decodedEvents;
+    }
+    ++m_rawEvents;
+}
+
+} // namespace scrivet

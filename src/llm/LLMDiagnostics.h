@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Diagnostic lines of streamed model calls, in the discovery-diag category.
+namespace scrivet::LLMDiagnostics {
+
+void logLLMStreamResponse(int status, const QString &purpose);
+void logLLMStreamClosed(const QString &purpose, qint64 rawEvents, qint64 decodedEvents);
+void logLLMStreamError(const QString &purpose, const QString &error);
+
+} // namespace scrivet::LLMDiagnostics
