@@ -1,0 +1,839 @@
+#include "store/Context.h"
+
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMetaObject>
+#include <QSet>
+#include <sqlite3.h>
+#include <unordered_map>
+
+namespace scrivet::store {
+
+namespace {
+
+QString quoted(const QString &identifier)
+{
+    return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+struct UuidHash {
+    size_t operator()(const QUuid &id) const noexcept { return qHash(id); }
+};
+
+struct ListKey {
+    Record *owner;
+    const ToOneDescriptor *inverse;
+    friend bool operator==(const ListKey &, const ListKey &) = default;
+};
+size_t qHash(const ListKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.owner, key.inverse);
+}
+
+struct JoinKey {
+    Record *record;
+    const JoinRelation *relation;
+    friend bool operator==(const JoinKey &, const JoinKey &) = default;
+};
+size_t qHash(const JoinKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.record, key.relation);
+}
+
+struct LinkChange {
+    const JoinRelation *relation;
+    QUuid left;
+    QUuid right;
+    bool linked;
+};
+
+// The prepared statements and live objects of one record type.
+struct Table {
+    const Entity *entity = nullptr;
+    std::unordered_map<QUuid, std::unique_ptr<Record>, UuidHash> objects;
+    QString columns; // "id", fields..., to-ones...
+    Statement insert;
+    Statement update;
+    Statement remove;
+    Statement selectById;
+    std::unordered_map<const ToOneDescriptor *, Statement> selectByOwner;
+};
+
+struct Join {
+    Statement insert;
+    Statement remove;
+    Statement selectRight; // rights of one left
+    Statement selectLeft;  // lefts of one right
+};
+
+// Binds the record's columns from index `first` in column order: fields, then to-ones.
+int bindColumns(Statement &s, const Record &record, int first)
+{
+    const Entity &entity = record.entity();
+    int index = first;
+    for (const FieldDescriptor &f : entity.fields())
+        f.bind(s, index++, record);
+    for (const ToOneDescriptor &r : entity.toOnes()) {
+        const auto target = r.link(const_cast<Record &>(record)).targetId();
+        if (target)
+            Column<QUuid>::bind(s, index, *target);
+        else
+            s.bindNull(index);
+        ++index;
+    }
+    return index;
+}
+
+} // namespace
+
+struct Context::Private {
+    sqlite3 *db = nullptr;
+    QString path;
+    std::unordered_map<const Entity *, Table> tables;
+    std::unordered_map<const JoinRelation *, Join> joins;
+    std::vector<Record *> inserted;
+    std::vector<Record *> updated;
+    std::vector<Record *> deleted;
+    std::vector<LinkChange> linkChanges;
+    QHash<ListKey, QList<Record *>> lists;
+    QHash<JoinKey, QList<Record *>> joinLists;
+    ChangeSet pendingNotification;
+    bool notificationScheduled = false;
+    std::vector<std::unique_ptr<Record>> graveyard;
+    std::optional<StoreError> lastSaveError;
+    int undecodableCount = 0;
+
+    ~Private()
+    {
+        joins.clear();
+        tables.clear();
+        sqlite3_close_v2(db);
+    }
+
+    Statement prepare(const QString &sql)
+    {
+        Statement s(db, sql);
+        if (!s.isValid())
+            throw SqliteError{SQLITE_ERROR, s.prepareError() + QStringLiteral(" (") + sql + u')'};
+        return s;
+    }
+
+    void createTable(const Entity &entity)
+    {
+        for (const QString &statement : entity.createStatements())
+            execute(db, statement);
+        addMissingColumns(entity);
+    }
+
+    // A table written by an earlier declaration of the type gains the columns
+    // declared since, with their defaults.
+    void addMissingColumns(const Entity &entity)
+    {
+        QSet<QString> existing;
+        Statement info = prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        info.bindText(1, entity.name());
+        while (info.step())
+            existing.insert(info.text(0));
+        if (existing.isEmpty())
+            return;
+        const QStringList create = entity.createStatements();
+        for (const FieldDescriptor &f : entity.fields()) {
+            if (existing.contains(f.name))
+                continue;
+            QString column = quoted(f.name);
+            column += f.type == SqlType::text ? QStringLiteral(" TEXT")
+                      : f.type == SqlType::integer ? QStringLiteral(" INTEGER")
+                      : f.type == SqlType::real    ? QStringLiteral(" REAL")
+                                                   : QStringLiteral(" BLOB");
+            if (f.defaultLiteral)
+                column += (f.nullable ? QString() : QStringLiteral(" NOT NULL")) + QStringLiteral(" DEFAULT ") +
+                          *f.defaultLiteral;
+            execute(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(entity.name()), column));
+        }
+        for (const ToOneDescriptor &r : entity.toOnes()) {
+            if (existing.contains(r.name))
+                continue;
+            execute(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT REFERENCES %3(\"id\") ON DELETE %4 "
+                                       "DEFERRABLE INITIALLY DEFERRED")
+                            .arg(quoted(entity.name()), quoted(r.name), quoted(r.target().name()),
+                                 r.whenTargetDeleted == DeleteRule::cascade ? QStringLiteral("CASCADE")
+                                                                            : QStringLiteral("SET NULL")));
+        }
+        for (const QString &statement : create.mid(1))
+            execute(db, statement);
+    }
+
+    void createJoin(const JoinRelation &relation)
+    {
+        const QString left = relation.left().name();
+        const QString right = relation.right().name();
+        const auto column = [](const QString &name) {
+            return QStringLiteral("%1 TEXT NOT NULL REFERENCES %1(\"id\") ON DELETE CASCADE DEFERRABLE INITIALLY "
+                                  "DEFERRED")
+                .arg(quoted(name));
+        };
+        execute(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, %3, UNIQUE(%4, %5))")
+                        .arg(quoted(relation.table), column(left), column(right), quoted(left), quoted(right)));
+        execute(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+                        .arg(quoted(relation.table + u'_' + right), quoted(relation.table), quoted(right)));
+    }
+
+    Table &table(const Entity &entity)
+    {
+        auto it = tables.find(&entity);
+        if (it != tables.end())
+            return it->second;
+        createTable(entity);
+        Table t;
+        t.entity = &entity;
+        QStringList names{QStringLiteral("\"id\"")};
+        for (const FieldDescriptor &f : entity.fields())
+            names.append(quoted(f.name));
+        for (const ToOneDescriptor &r : entity.toOnes())
+            names.append(quoted(r.name));
+        t.columns = names.join(u", ");
+        const QString name = quoted(entity.name());
+        QStringList placeholders(names.size(), QStringLiteral("?"));
+        t.insert = prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(name, t.columns, placeholders.join(u", ")));
+        QStringList assignments;
+        for (const QString &column : names.mid(1))
+            assignments.append(column + QStringLiteral(" = ?"));
+        if (!assignments.isEmpty())
+            t.update = prepare(QStringLiteral("UPDATE %1 SET %2 WHERE \"id\" = ?").arg(name, assignments.join(u", ")));
+        t.remove = prepare(QStringLiteral("DELETE FROM %1 WHERE \"id\" = ?").arg(name));
+        t.selectById = prepare(QStringLiteral("SELECT %1 FROM %2 WHERE \"id\" = ?").arg(t.columns, name));
+        for (const ToOneDescriptor &r : entity.toOnes()) {
+            t.selectByOwner.emplace(&r, prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY rowid")
+                                                    .arg(t.columns, name, quoted(r.name))));
+        }
+        return tables.emplace(&entity, std::move(t)).first->second;
+    }
+
+    // Reads the current row of a SELECT of Table::columns into the identity map.
+    // A record already in memory keeps its in-memory values.
+    Record *materialize(Context *context, Table &table, const Statement &s)
+    {
+        const QUuid id = Column<QUuid>::read(s, 0);
+        auto it = table.objects.find(id);
+        if (it != table.objects.end())
+            return it->second.get();
+        std::unique_ptr<Record> record = table.entity->make();
+        int column = 1;
+        for (const FieldDescriptor &f : table.entity->fields())
+            f.load(s, column++, *record);
+        for (const ToOneDescriptor &r : table.entity->toOnes()) {
+            r.link(*record).loadTargetId(s.isNull(column) ? std::nullopt : std::optional(Column<QUuid>::read(s, column)));
+            ++column;
+        }
+        Record *raw = record.get();
+        Context::adopt(context, *raw, id);
+        table.objects.emplace(id, std::move(record));
+        return raw;
+    }
+
+    Join &join(const JoinRelation &relation)
+    {
+        auto it = joins.find(&relation);
+        if (it != joins.end())
+            return it->second;
+        createJoin(relation);
+        const QString t = quoted(relation.table);
+        const QString left = quoted(relation.left().name());
+        const QString right = quoted(relation.right().name());
+        Join j;
+        j.insert = prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (%2, %3) VALUES (?, ?)").arg(t, left, right));
+        j.remove = prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?").arg(t, left, right));
+        j.selectRight = prepare(QStringLiteral("SELECT %3 FROM %1 WHERE %2 = ? ORDER BY rowid").arg(t, left, right));
+        j.selectLeft = prepare(QStringLiteral("SELECT %2 FROM %1 WHERE %3 = ? ORDER BY rowid").arg(t, left, right));
+        return joins.emplace(&relation, std::move(j)).first->second;
+    }
+};
+
+Context::Context(std::unique_ptr<Private> d)
+    : d(std::move(d))
+{
+}
+
+Context::~Context() = default;
+
+std::unique_ptr<Context> Context::open(const QString &path, StoreError *error, OpenOptions options)
+{
+    auto d = std::make_unique<Private>();
+    d->path = path;
+    const auto fail = [&](const QString &detail) -> std::unique_ptr<Context> {
+        qWarning("[Store] Could not open the store at %s: %s", qPrintable(path), qPrintable(detail));
+        if (error)
+            *error = StoreError{StoreError::Kind::openFailed, detail};
+        return nullptr;
+    };
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                   nullptr);
+    if (rc != SQLITE_OK)
+        return fail(d->db ? QString::fromUtf8(sqlite3_errmsg(d->db)) : QStringLiteral("out of memory"));
+    sqlite3_extended_result_codes(d->db, 1);
+    sqlite3_busy_timeout(d->db, options.busyTimeoutMs);
+    try {
+        execute(d->db, QStringLiteral("PRAGMA foreign_keys = ON"));
+        execute(d->db, QStringLiteral("PRAGMA journal_mode = WAL"));
+        execute(d->db, QStringLiteral("PRAGMA synchronous = FULL"));
+        execute(d->db, QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            writeSchemaMetadata(d->db, [&] {
+                for (const Entity *entity : registeredEntities())
+                    d->table(*entity);
+                for (const JoinRelation *relation : registeredJoins())
+                    d->join(*relation);
+            });
+            execute(d->db, QStringLiteral("COMMIT"));
+        } catch (const SqliteError &) {
+            sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    } catch (const SqliteError &e) {
+        return fail(e.message);
+    }
+    return std::unique_ptr<Context>(new Context(std::move(d)));
+}
+
+const QString &Context::path() const
+{
+    return d->path;
+}
+
+void Context::insertRecord(std::unique_ptr<Record> record)
+{
+    if (record->m_id.isNull())
+        record->m_id = QUuid::createUuid();
+    Table &table = d->table(record->entity());
+    if (table.objects.count(record->m_id)) {
+        qWarning("[Store] A %s with the id %s is already in the store; the copy was not inserted.",
+                 qPrintable(record->entity().name()), qPrintable(record->m_id.toString()));
+        d->graveyard.push_back(std::move(record));
+        return;
+    }
+    Record *r = record.get();
+    r->m_context = this;
+    r->m_state = Record::State::inserted;
+    table.objects.emplace(r->m_id, std::move(record));
+    d->inserted.push_back(r);
+    for (const ToOneDescriptor &desc : r->entity().toOnes()) {
+        Record *target = desc.link(*r).loadedTarget();
+        if (!target)
+            continue;
+        if (target->m_context != this)
+            qWarning("[Store] A %s points at a %s that is not in the store; insert that first.",
+                     qPrintable(r->entity().name()), qPrintable(desc.target().name()));
+        auto list = d->lists.find(ListKey{target, &desc});
+        if (list != d->lists.end())
+            list->append(r);
+    }
+    d->pendingNotification.add(r->entity(), r->m_id, ChangeKind::inserted);
+    scheduleNotification();
+}
+
+void Context::recordChanged(Record &record)
+{
+    if (record.m_state == Record::State::deleted)
+        return;
+    if (record.m_state == Record::State::stored && !record.m_pendingUpdate) {
+        record.m_pendingUpdate = true;
+        d->updated.push_back(&record);
+    }
+    d->pendingNotification.add(record.entity(), record.m_id, ChangeKind::updated);
+    scheduleNotification();
+}
+
+void Context::toOneChanged(Record &record, ToOneLink &link, Record *oldTarget, Record *newTarget)
+{
+    if (newTarget && newTarget->m_context != this)
+        qWarning("[Store] A %s was pointed at a record that is not in the store; insert that first.",
+                 qPrintable(record.entity().name()));
+    for (const ToOneDescriptor &desc : record.entity().toOnes()) {
+        if (&desc.link(record) != &link)
+            continue;
+        if (oldTarget) {
+            auto list = d->lists.find(ListKey{oldTarget, &desc});
+            if (list != d->lists.end())
+                list->removeOne(&record);
+        }
+        if (newTarget) {
+            auto list = d->lists.find(ListKey{newTarget, &desc});
+            if (list != d->lists.end() && !list->contains(&record))
+                list->append(&record);
+        }
+    }
+}
+
+void Context::adopt(Context *context, Record &record, const QUuid &id)
+{
+    record.m_id = id;
+    record.m_context = context;
+    record.m_state = Record::State::stored;
+}
+
+Record *Context::objectWithId(const Entity &entity, const QUuid &id)
+{
+    Table &table = d->table(entity);
+    auto it = table.objects.find(id);
+    if (it != table.objects.end())
+        return it->second->isDeleted() ? nullptr : it->second.get();
+    Statement &s = table.selectById;
+    Record *found = nullptr;
+    try {
+        Column<QUuid>::bind(s, 1, id);
+        if (s.step())
+            found = d->materialize(this, table, s);
+        s.reset();
+    } catch (const SqliteError &e) {
+        s.reset();
+        qWarning("[Store] Could not read a %s: %s", qPrintable(entity.name()), qPrintable(e.message));
+    }
+    return found;
+}
+
+QList<Record *> Context::children(Record &owner, const Entity &child, const ToOneDescriptor &inverse)
+{
+    const ListKey key{&owner, &inverse};
+    auto cached = d->lists.constFind(key);
+    if (cached != d->lists.constEnd())
+        return *cached;
+    QList<Record *> list;
+    const auto pointsAtOwner = [&](Record *r) {
+        return !r->isDeleted() && inverse.link(*r).targetId() == owner.m_id;
+    };
+    Table &table = d->table(child);
+    // A record being deleted still has its row until the save.
+    if (owner.m_state == Record::State::stored || owner.m_state == Record::State::deleted) {
+        Statement &s = table.selectByOwner.at(&inverse);
+        try {
+            Column<QUuid>::bind(s, 1, owner.m_id);
+            while (s.step()) {
+                Record *r = d->materialize(this, table, s);
+                if (pointsAtOwner(r))
+                    list.append(r);
+            }
+            s.reset();
+        } catch (const SqliteError &e) {
+            s.reset();
+            qWarning("[Store] Could not read the %s of a %s: %s", qPrintable(child.name()),
+                     qPrintable(owner.entity().name()), qPrintable(e.message));
+        }
+    }
+    QSet<Record *> present(list.begin(), list.end());
+    for (const auto *pending : {&d->updated, &d->inserted}) {
+        for (Record *r : *pending) {
+            if (&r->entity() == &child && pointsAtOwner(r) && !present.contains(r)) {
+                list.append(r);
+                present.insert(r);
+            }
+        }
+    }
+    d->lists.insert(key, list);
+    return list;
+}
+
+QList<Record *> Context::linked(Record &record, const JoinRelation &relation)
+{
+    const JoinKey key{&record, &relation};
+    auto cached = d->joinLists.constFind(key);
+    if (cached != d->joinLists.constEnd())
+        return *cached;
+    const bool isLeft = &record.entity() == &relation.left();
+    const Entity &otherEntity = isLeft ? relation.right() : relation.left();
+    QList<QUuid> ids;
+    if (record.m_state == Record::State::stored || record.m_state == Record::State::deleted) {
+        Join &join = d->join(relation);
+        Statement &s = isLeft ? join.selectRight : join.selectLeft;
+        try {
+            Column<QUuid>::bind(s, 1, record.m_id);
+            while (s.step())
+                ids.append(Column<QUuid>::read(s, 0));
+            s.reset();
+        } catch (const SqliteError &e) {
+            s.reset();
+            qWarning("[Store] Could not read the links of a %s: %s", qPrintable(record.entity().name()),
+                     qPrintable(e.message));
+        }
+    }
+    for (const LinkChange &change : d->linkChanges) {
+        if (change.relation != &relation || (isLeft ? change.left : change.right) != record.m_id)
+            continue;
+        const QUuid other = isLeft ? change.right : change.left;
+        ids.removeAll(other);
+        if (change.linked)
+            ids.append(other);
+    }
+    QList<Record *> list;
+    for (const QUuid &id : ids) {
+        if (Record *other = objectWithId(otherEntity, id))
+            list.append(other);
+    }
+    d->joinLists.insert(key, list);
+    return list;
+}
+
+void Context::setLinked(Record &record, Record &other, const JoinRelation &relation, bool link)
+{
+    if (record.m_context != this || other.m_context != this || record.isDeleted() || other.isDeleted()) {
+        qWarning("[Store] Only two live records of one store can be linked.");
+        return;
+    }
+    if (linked(record, relation).contains(&other) == link)
+        return;
+    const bool isLeft = &record.entity() == &relation.left();
+    Record &left = isLeft ? record : other;
+    Record &right = isLeft ? other : record;
+    for (Record *side : {&left, &right}) {
+        Record *counterpart = side == &left ? &right : &left;
+        auto list = d->joinLists.find(JoinKey{side, &relation});
+        if (list == d->joinLists.end())
+            continue;
+        if (link)
+            list->append(counterpart);
+        else
+            list->removeOne(counterpart);
+    }
+    d->linkChanges.push_back(LinkChange{&relation, left.m_id, right.m_id, link});
+    d->pendingNotification.add(left.entity(), left.m_id, ChangeKind::updated);
+    d->pendingNotification.add(right.entity(), right.m_id, ChangeKind::updated);
+    scheduleNotification();
+}
+
+void Context::remove(Record *record)
+{
+    if (!record || record->m_context != this || record->isDeleted())
+        return;
+    const Entity &entity = record->entity();
+    const bool wasStored = record->m_state == Record::State::stored;
+    record->m_state = Record::State::deleted;
+    if (wasStored)
+        d->deleted.push_back(record);
+    d->pendingNotification.add(entity, record->m_id, ChangeKind::deleted);
+
+    // The records that point at this one: owned records go too, others let go.
+    for (const Entity *other : registeredEntities()) {
+        for (const ToOneDescriptor &desc : other->toOnes()) {
+            if (&desc.target() != &entity)
+                continue;
+            const QList<Record *> pointing = children(*record, *other, desc);
+            for (Record *r : pointing) {
+                if (desc.whenTargetDeleted == DeleteRule::cascade)
+                    remove(r);
+                else
+                    desc.link(*r).assign(entity, nullptr);
+            }
+            d->lists.remove(ListKey{record, &desc});
+        }
+    }
+
+    // Off the lists of the records it points at.
+    for (const ToOneDescriptor &desc : entity.toOnes()) {
+        const std::optional<QUuid> target = desc.link(*record).targetId();
+        if (!target)
+            continue;
+        auto &objects = d->table(desc.target()).objects;
+        auto found = objects.find(*target);
+        if (found == objects.end())
+            continue;
+        auto list = d->lists.find(ListKey{found->second.get(), &desc});
+        if (list != d->lists.end())
+            list->removeOne(record);
+    }
+
+    // Unlinked from both sides of its many-to-many relationships; the join
+    // rows go with the record.
+    for (const JoinRelation *relation : registeredJoins()) {
+        if (&relation->left() != &entity && &relation->right() != &entity)
+            continue;
+        for (auto it = d->joinLists.begin(); it != d->joinLists.end();) {
+            if (it.key().relation == relation && it.key().record == record) {
+                it = d->joinLists.erase(it);
+            } else {
+                if (it.key().relation == relation)
+                    it->removeOne(record);
+                ++it;
+            }
+        }
+        std::erase_if(d->linkChanges, [&](const LinkChange &c) {
+            return c.relation == relation && (c.left == record->m_id || c.right == record->m_id);
+        });
+    }
+    scheduleNotification();
+}
+
+bool Context::hasChanges() const
+{
+    return !d->inserted.empty() || !d->updated.empty() || !d->deleted.empty() || !d->linkChanges.empty();
+}
+
+bool Context::save()
+{
+    if (!hasChanges()) {
+        d->lastSaveError.reset();
+        return true;
+    }
+    ChangeSet saved;
+    try {
+        execute(d->db, QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            for (Record *r : d->inserted) {
+                if (r->isDeleted())
+                    continue;
+                Statement &s = d->table(r->entity()).insert;
+                Column<QUuid>::bind(s, 1, r->m_id);
+                bindColumns(s, *r, 2);
+                s.run();
+                s.reset();
+                saved.add(r->entity(), r->m_id, ChangeKind::inserted);
+            }
+            for (Record *r : d->updated) {
+                if (r->isDeleted())
+                    continue;
+                Statement &s = d->table(r->entity()).update;
+                if (!s.isValid())
+                    continue;
+                const int idIndex = bindColumns(s, *r, 1);
+                Column<QUuid>::bind(s, idIndex, r->m_id);
+                s.run();
+                s.reset();
+                saved.add(r->entity(), r->m_id, ChangeKind::updated);
+            }
+            for (const LinkChange &change : d->linkChanges) {
+                Join &join = d->join(*change.relation);
+                Statement &s = change.linked ? join.insert : join.remove;
+                Column<QUuid>::bind(s, 1, change.left);
+                Column<QUuid>::bind(s, 2, change.right);
+                s.run();
+                s.reset();
+            }
+            for (Record *r : d->deleted) {
+                Statement &s = d->table(r->entity()).remove;
+                Column<QUuid>::bind(s, 1, r->m_id);
+                s.run();
+                s.reset();
+                saved.add(r->entity(), r->m_id, ChangeKind::deleted);
+            }
+            execute(d->db, QStringLiteral("COMMIT"));
+        } catch (const SqliteError &) {
+            sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    } catch (const SqliteError &e) {
+        StoreError error{StoreError::Kind::saveFailed, e.message};
+        qWarning("[Store] Save failed and was rolled back; the changes stay pending: %s", qPrintable(e.message));
+        d->lastSaveError = error;
+        emit saveFailed(error);
+        return false;
+    }
+
+    const auto bury = [&](Record *r) {
+        auto &objects = d->table(r->entity()).objects;
+        auto it = objects.find(r->m_id);
+        if (it != objects.end() && it->second.get() == r) {
+            d->graveyard.push_back(std::move(it->second));
+            objects.erase(it);
+        }
+    };
+    for (Record *r : d->inserted) {
+        if (r->isDeleted())
+            bury(r);
+        else
+            r->m_state = Record::State::stored;
+    }
+    for (Record *r : d->updated)
+        r->m_pendingUpdate = false;
+    for (Record *r : d->deleted)
+        bury(r);
+    d->inserted.clear();
+    d->updated.clear();
+    d->deleted.clear();
+    d->linkChanges.clear();
+    d->lastSaveError.reset();
+    emit didSave(saved);
+    return true;
+}
+
+std::optional<StoreError> Context::lastSaveError() const
+{
+    return d->lastSaveError;
+}
+
+QList<Record *> Context::fetchRecords(const Entity &entity, const FetchRequest &request)
+{
+    struct Key {
+        SqlType type;
+        const FieldDescriptor *field;
+        const ToOneDescriptor *toOne;
+    };
+    const auto keyOf = [&](const QString &name) -> std::optional<Key> {
+        if (const FieldDescriptor *f = entity.field(name))
+            return Key{f->type, f, nullptr};
+        if (const ToOneDescriptor *r = entity.toOne(name))
+            return Key{SqlType::text, nullptr, r};
+        qWarning("[Store] A %s has no field named \"%s\".", qPrintable(entity.name()), qPrintable(name));
+        return std::nullopt;
+    };
+    const auto valueOf = [](const Key &key, Record &r) -> QVariant {
+        if (key.field)
+            return storedForm(key.type, key.field->value(r));
+        const auto target = key.toOne->link(r).targetId();
+        return target ? QVariant(uuidText(*target)) : QVariant();
+    };
+
+    std::vector<Key> conditionKeys;
+    QStringList clauses;
+    for (const Condition &c : request.where) {
+        const auto key = keyOf(c.key);
+        if (!key)
+            return {};
+        conditionKeys.push_back(*key);
+        const QString column = quoted(c.key);
+        switch (c.comparison) {
+        case Comparison::equal: clauses.append(column + QStringLiteral(" = ?")); break;
+        case Comparison::notEqual: clauses.append(column + QStringLiteral(" <> ?")); break;
+        case Comparison::less: clauses.append(column + QStringLiteral(" < ?")); break;
+        case Comparison::lessOrEqual: clauses.append(column + QStringLiteral(" <= ?")); break;
+        case Comparison::greater: clauses.append(column + QStringLiteral(" > ?")); break;
+        case Comparison::greaterOrEqual: clauses.append(column + QStringLiteral(" >= ?")); break;
+        case Comparison::isNull: clauses.append(column + QStringLiteral(" IS NULL")); break;
+        case Comparison::isNotNull: clauses.append(column + QStringLiteral(" IS NOT NULL")); break;
+        }
+    }
+    std::vector<Key> sortKeys;
+    for (const SortKey &s : request.sortBy) {
+        const auto key = keyOf(s.key);
+        if (!key)
+            return {};
+        sortKeys.push_back(*key);
+    }
+
+    Table &table = d->table(entity);
+    QList<Record *> candidates;
+    try {
+        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(table.columns, quoted(entity.name()));
+        if (!clauses.isEmpty())
+            sql += QStringLiteral(" WHERE ") + clauses.join(QStringLiteral(" AND "));
+        sql += QStringLiteral(" ORDER BY rowid");
+        Statement s(d->db, sql, false);
+        if (!s.isValid())
+            throw SqliteError{SQLITE_ERROR, s.prepareError()};
+        int index = 1;
+        for (size_t i = 0; i < request.where.size(); ++i) {
+            const Comparison c = request.where[i].comparison;
+            if (c != Comparison::isNull && c != Comparison::isNotNull)
+                bindStoredForm(s, index++, conditionKeys[i].type, request.where[i].value);
+        }
+        while (s.step())
+            candidates.append(d->materialize(this, table, s));
+    } catch (const SqliteError &e) {
+        qWarning("[Store] Could not fetch %s records: %s", qPrintable(entity.name()), qPrintable(e.message));
+        return {};
+    }
+
+    // Pending changes decide: values in memory are checked again.
+    QSet<Record *> present(candidates.begin(), candidates.end());
+    for (const auto *pending : {&d->updated, &d->inserted}) {
+        for (Record *r : *pending) {
+            if (&r->entity() == &entity && !present.contains(r)) {
+                candidates.append(r);
+                present.insert(r);
+            }
+        }
+    }
+    const auto meets = [&](Record *r) {
+        if (r->isDeleted())
+            return false;
+        for (size_t i = 0; i < request.where.size(); ++i) {
+            const Condition &c = request.where[i];
+            const QVariant value = valueOf(conditionKeys[i], *r);
+            if (c.comparison == Comparison::isNull) {
+                if (value.isValid())
+                    return false;
+                continue;
+            }
+            if (c.comparison == Comparison::isNotNull) {
+                if (!value.isValid())
+                    return false;
+                continue;
+            }
+            const QVariant wanted = storedForm(conditionKeys[i].type, c.value);
+            if (!value.isValid() || !wanted.isValid())
+                return false;
+            const int order = compareStoredForms(conditionKeys[i].type, value, wanted);
+            const bool ok = c.comparison == Comparison::equal            ? order == 0
+                            : c.comparison == Comparison::notEqual       ? order != 0
+                            : c.comparison == Comparison::less           ? order < 0
+                            : c.comparison == Comparison::lessOrEqual    ? order <= 0
+                            : c.comparison == Comparison::greater        ? order > 0
+                                                                         : order >= 0;
+            if (!ok)
+                return false;
+        }
+        return true;
+    };
+    QList<Record *> result;
+    for (Record *r : candidates) {
+        if (meets(r))
+            result.append(r);
+    }
+    if (!sortKeys.empty()) {
+        std::stable_sort(result.begin(), result.end(), [&](Record *a, Record *b) {
+            for (size_t i = 0; i < sortKeys.size(); ++i) {
+                const int order = compareStoredForms(sortKeys[i].type, valueOf(sortKeys[i], *a), valueOf(sortKeys[i], *b));
+                if (order != 0)
+                    return request.sortBy[i].ascending ? order < 0 : order > 0;
+            }
+            return false;
+        });
+    }
+    if (request.limit && result.size() > *request.limit)
+        result.resize(*request.limit);
+    return result;
+}
+
+void Context::scheduleNotification()
+{
+    if (d->notificationScheduled)
+        return;
+    d->notificationScheduled = true;
+    QMetaObject::invokeMethod(this, &Context::processPendingChanges, Qt::QueuedConnection);
+}
+
+void Context::processPendingChanges()
+{
+    d->notificationScheduled = false;
+    if (d->pendingNotification.isEmpty())
+        return;
+    const ChangeSet changes = std::exchange(d->pendingNotification, ChangeSet());
+    emit objectsChanged(changes);
+}
+
+QString Context::preserveUndecodable(const QString &label, const QByteArray &bytes)
+{
+    QDir folder = QFileInfo(d->path).absoluteDir();
+    if (!folder.mkpath(QStringLiteral("Undecodable")) || !folder.cd(QStringLiteral("Undecodable"))) {
+        qWarning("[Store] Could not make a folder for undecodable data beside %s.", qPrintable(d->path));
+        return {};
+    }
+    QString safe;
+    for (QChar c : label)
+        safe.append(c.isLetterOrNumber() || c == u'-' || c == u'.' ? c : u'_');
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
+    QString name;
+    do {
+        name = folder.filePath(QStringLiteral("%1-%2-%3.json").arg(safe, stamp).arg(++d->undecodableCount));
+    } while (QFile::exists(name));
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        qWarning("[Store] Could not keep the undecodable %s at %s.", qPrintable(label), qPrintable(name));
+        return {};
+    }
+    qWarning("[Store] Kept a copy of the undecodable %s at %s.", qPrintable(label), qPrintable(name));
+    return name;
+}
+
+} // namespace scrivet::store

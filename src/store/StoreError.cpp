@@ -1,0 +1,19 @@
+#include "store/StoreError.h"
+
+namespace scrivet::store {
+
+QString StoreError::message() const
+{
+    switch (kind) {
+    case Kind::openFailed:
+        return QStringLiteral("Your writing could not be opened.");
+    case Kind::saveFailed:
+        return QStringLiteral("Your latest changes could not be saved. They are kept and will be saved again with your "
+                              "next change.");
+    case Kind::readFailed:
+        return QStringLiteral("Part of your writing could not be read.");
+    }
+    return {};
+}
+
+} // namespace scrivet::store

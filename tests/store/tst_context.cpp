@@ -1,0 +1,269 @@
+#include "TestRecords.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+#include <sqlite3.h>
+
+using namespace scrivet;
+using namespace scrivet::test;
+
+namespace {
+
+// A second, plain connection to the same file, as another process would have.
+class PlainConnection {
+public:
+    explicit PlainConnection(const QString &path) { sqlite3_open(path.toUtf8().constData(), &m_db); }
+    ~PlainConnection() { sqlite3_close(m_db); }
+    bool exec(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    qint64 count(const char *sql)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+        const qint64 n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        return n;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+} // namespace
+
+class ContextTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path() const { return m_dir.filePath(QStringLiteral("test.store")); }
+    std::unique_ptr<store::Context> open(store::OpenOptions options = {})
+    {
+        store::StoreError error;
+        auto context = store::Context::open(path(), &error, options);
+        if (!context)
+            qWarning() << error.detail;
+        return context;
+    }
+
+private slots:
+    void init()
+    {
+        QFile::remove(path());
+        QFile::remove(path() + QStringLiteral("-wal"));
+        QFile::remove(path() + QStringLiteral("-shm"));
+    }
+
+    void savedRecordsReadBackWithTheirListsInInsertionOrder()
+    {
+        QUuid shelfId;
+        {
+            auto context = open();
+            QVERIFY(context);
+            auto *shelf = context->insert(std::make_unique<Shelf>(QStringLiteral("Poems")));
+            shelf->deletedAt.set(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 678), QTimeZone::utc()));
+            shelf->notesJSON.set(QByteArray());
+            for (int i : {2, 0, 1}) {
+                auto *book = context->insert(std::make_unique<Book>(QStringLiteral("Book %1").arg(i), i));
+                book->shelf.set(shelf);
+            }
+            shelfId = shelf->id();
+            QCOMPARE(shelf->books().size(), 3);
+            QVERIFY(context->save());
+            QVERIFY(!context->hasChanges());
+        }
+        auto context = open();
+        auto *shelf = context->object<Shelf>(shelfId);
+        QVERIFY(shelf);
+        QCOMPARE(context->object<Shelf>(shelfId), shelf);
+        QCOMPARE(shelf->name(), QStringLiteral("Poems"));
+        QCOMPARE(*shelf->deletedAt(), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 678), QTimeZone::utc()));
+        QVERIFY(shelf->notesJSON().has_value());
+        QVERIFY(shelf->notesJSON()->isEmpty());
+        QStringList titles;
+        for (Book *book : shelf->books()) {
+            titles << book->title();
+            QCOMPARE(book->shelf(), shelf);
+            QCOMPARE(context->object<Book>(book->id()), book);
+        }
+        QCOMPARE(titles, (QStringList{"Book 2", "Book 0", "Book 1"}));
+    }
+
+    void rowsWrittenWithoutDefaultedColumnsReadTheDefaults()
+    {
+        open();
+        {
+            PlainConnection plain(path());
+            QVERIFY(plain.exec("INSERT INTO Shelf (id, name) VALUES ('0F2B6D55-8A5E-4C1E-9C0B-9A1D2E3F4A5B', 'Bare')"));
+        }
+        auto context = open();
+        auto *shelf = context->object<Shelf>(QUuid(QStringLiteral("0F2B6D55-8A5E-4C1E-9C0B-9A1D2E3F4A5B")));
+        QVERIFY(shelf);
+        QCOMPARE(shelf->kindRaw(), QStringLiteral("plain"));
+        QCOMPARE(shelf->archived(), false);
+        QVERIFY(!shelf->deletedAt());
+        QVERIFY(shelf->books().isEmpty());
+    }
+
+    void deletingAnOwnerCascadesInMemoryAndOnDisk()
+    {
+        QUuid shelfId, otherShelfId, labelA, labelB, bookmarkId, pageId;
+        {
+            auto context = open();
+            auto *shelf = context->insert(std::make_unique<Shelf>(QStringLiteral("Doomed")));
+            auto *other = context->insert(std::make_unique<Shelf>(QStringLiteral("Kept")));
+            auto *a = context->insert(std::make_unique<Label>(QStringLiteral("a")));
+            auto *b = context->insert(std::make_unique<Label>(QStringLiteral("b")));
+            shelf->labels.insert(a);
+            shelf->labels.insert(b);
+            other->labels.insert(a);
+            auto *book = context->insert(std::make_unique<Book>(QStringLiteral("B"), 0));
+            book->shelf.set(shelf);
+            auto *page = context->insert(std::make_unique<Page>(QStringLiteral("p")));
+            page->book.set(book);
+            auto *mark = context->insert(std::make_unique<Bookmark>());
+            mark->book.set(book);
+            QVERIFY(context->save());
+            shelfId = shelf->id();
+            otherShelfId = other->id();
+            labelA = a->id();
+            labelB = b->id();
+            bookmarkId = mark->id();
+            pageId = page->id();
+        }
+        {
+            // A fresh context: nothing below the shelf is in memory yet.
+            auto context = open();
+            auto *shelf = context->object<Shelf>(shelfId);
+            auto *a = context->object<Label>(labelA);
+            QCOMPARE(a->shelves().size(), 2);
+            context->remove(shelf);
+            QVERIFY(shelf->isDeleted());
+            QVERIFY(!context->object<Page>(pageId));
+            QCOMPARE(a->shelves().size(), 1);
+            QVERIFY(!context->object<Bookmark>(bookmarkId)->book());
+            QVERIFY(context->save());
+        }
+        auto context = open();
+        QVERIFY(!context->object<Shelf>(shelfId));
+        QVERIFY(!context->object<Page>(pageId));
+        QVERIFY(context->fetch<Book>().isEmpty());
+        QVERIFY(context->object<Label>(labelA));
+        QVERIFY(context->object<Label>(labelB));
+        QCOMPARE(context->object<Label>(labelA)->shelves(), QList<Shelf *>{context->object<Shelf>(otherShelfId)});
+        QVERIFY(context->object<Label>(labelB)->shelves().isEmpty());
+        auto *mark = context->object<Bookmark>(bookmarkId);
+        QVERIFY(mark);
+        QVERIFY(!mark->book.isSet());
+    }
+
+    void aFailedSaveIsReportedKeptAndRetried()
+    {
+        auto context = open(store::OpenOptions{0});
+        auto *shelf = context->insert(std::make_unique<Shelf>(QStringLiteral("First")));
+        QVERIFY(context->save());
+        shelf->name.set(QStringLiteral("Second"));
+        context->insert(std::make_unique<Shelf>(QStringLiteral("Another")));
+
+        PlainConnection other(path());
+        QVERIFY(other.exec("BEGIN IMMEDIATE"));
+        QSignalSpy failed(context.get(), &store::Context::saveFailed);
+        QVERIFY(!context->save());
+        QCOMPARE(failed.size(), 1);
+        const auto error = failed.first().first().value<store::StoreError>();
+        QCOMPARE(error.kind, store::StoreError::Kind::saveFailed);
+        QVERIFY(!error.message().isEmpty());
+        QVERIFY(context->lastSaveError().has_value());
+        QVERIFY(context->hasChanges());
+        QCOMPARE(shelf->name(), QStringLiteral("Second"));
+        QCOMPARE(other.count("SELECT count(*) FROM Shelf"), 1);
+        QCOMPARE(other.count("SELECT count(*) FROM Shelf WHERE name = 'First'"), 1);
+        QVERIFY(other.exec("ROLLBACK"));
+
+        QVERIFY(context->save());
+        QVERIFY(!context->lastSaveError());
+        QCOMPARE(other.count("SELECT count(*) FROM Shelf"), 2);
+        QCOMPARE(other.count("SELECT count(*) FROM Shelf WHERE name = 'Second'"), 1);
+    }
+
+    void fetchSeesPendingChanges()
+    {
+        auto context = open();
+        auto *older = context->insert(std::make_unique<Shelf>(QStringLiteral("b-older")));
+        auto *trashed = context->insert(std::make_unique<Shelf>(QStringLiteral("a-trashed")));
+        trashed->deletedAt.set(QDateTime::currentDateTimeUtc());
+        QVERIFY(context->save());
+
+        auto *fresh = context->insert(std::make_unique<Shelf>(QStringLiteral("c-fresh")));
+        trashed->deletedAt.set(std::nullopt); // restored, not saved yet
+        auto *gone = context->insert(std::make_unique<Shelf>(QStringLiteral("d-gone")));
+        context->remove(gone);
+
+        const auto live = context->fetch<Shelf>({{store::isNull("deletedAt")}, {store::descending("name")}, {}});
+        QCOMPARE(live, (QList<Shelf *>{fresh, older, trashed}));
+        const auto named = context->fetch<Shelf>({{store::equals("name", QStringLiteral("b-older"))}, {}, {}});
+        QCOMPARE(named, QList<Shelf *>{older});
+        QCOMPARE(context->fetch<Shelf>({{}, {store::ascending("name")}, 1}), QList<Shelf *>{trashed});
+        QVERIFY(context->fetch<Shelf>({{store::equals("noSuchField", 1)}, {}, {}}).isEmpty());
+    }
+
+    void toOneMovesBetweenLoadedLists()
+    {
+        auto context = open();
+        auto *left = context->insert(std::make_unique<Shelf>(QStringLiteral("L")));
+        auto *right = context->insert(std::make_unique<Shelf>(QStringLiteral("R")));
+        auto *book = context->insert(std::make_unique<Book>(QStringLiteral("B"), 0));
+        left->books.append(book);
+        QCOMPARE(left->books(), QList<Book *>{book});
+        book->shelf.set(right);
+        QVERIFY(left->books().isEmpty());
+        QCOMPARE(right->books(), QList<Book *>{book});
+        right->books.remove(book);
+        QVERIFY(!book->shelf());
+        QVERIFY(right->books().isEmpty());
+        context->remove(book);
+        QVERIFY(context->save());
+    }
+
+    void changesAreSignalledByTypeAndId()
+    {
+        auto context = open();
+        QSignalSpy changed(context.get(), &store::Context::objectsChanged);
+        QSignalSpy saved(context.get(), &store::Context::didSave);
+        auto *shelf = context->insert(std::make_unique<Shelf>(QStringLiteral("S")));
+        shelf->name.set(QStringLiteral("T"));
+        QVERIFY(changed.wait(1000));
+        QCOMPARE(changed.size(), 1);
+        auto changes = changed.first().first().value<store::ChangeSet>();
+        QVERIFY(changes.contains<Shelf>(shelf->id()));
+        QVERIFY(!changes.contains<Book>());
+        QCOMPARE(changes.changes().first().kind, store::ChangeKind::inserted);
+
+        QVERIFY(context->save());
+        QCOMPARE(saved.size(), 1);
+        QVERIFY(saved.first().first().value<store::ChangeSet>().contains<Shelf>(shelf->id()));
+
+        shelf->name.set(QStringLiteral("T")); // unchanged value: nothing to save
+        QVERIFY(!context->hasChanges());
+        shelf->archived.set(true);
+        context->processPendingChanges();
+        QCOMPARE(changed.size(), 2);
+        changes = changed.last().first().value<store::ChangeSet>();
+        QCOMPARE(changes.changes().first().kind, store::ChangeKind::updated);
+    }
+
+    void undecodableBytesAreKeptBesideTheStore()
+    {
+        auto context = open();
+        const QString copy = context->preserveUndecodable(QStringLiteral("Shelf notesJSON/1"), "{not json");
+        QVERIFY(!copy.isEmpty());
+        QCOMPARE(QFileInfo(copy).dir().dirName(), QStringLiteral("Undecodable"));
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("{not json"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ContextTest)
+#include "tst_context.moc"
