@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace scrivet {
+
+// An English word-frequency list: each word (lower case) to its 1-based rank,
+// the most frequent word being 1.
+struct FrequencyCorpus {
+    QHash<QString, qint64> ranks;
+
+    // Why the list could not be loaded.
+    struct CorpusError {
+        enum class Case { resourceMissing, unreadable };
+        Case error;
+        QString message;
+    };
+
+    // The number of words, V.
+    qint64 size() const { return ranks.size(); }
+
+    // Reads "word-frequency-en.txt" from the given resource folder (the
+    // compiled-in resources by default). Throws CorpusError.
+    static FrequencyCorpus load(const QString &resourceFolder = QStringLiteral(":"));
+
+    // One word per line, most frequent first. Lines are trimmed of spaces and
+    // tabs and lower-cased; blank lines take no rank; a repeated word keeps
+    // its first rank while its later lines still use up rank numbers.
+    static FrequencyCorpus fromLines(const QStringList &lines);
+
+    friend bool operator==(const FrequencyCorpus &, const FrequencyCorpus &) = default;
+};
+
+} // namespace scrivet

@@ -1,0 +1,230 @@
+#include "voice/engine/VoiceCeiling.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+using namespace scrivet;
+using Kind = VoiceCeiling::Decision::Kind;
+
+Q_DECLARE_METATYPE(QList<double>)
+Q_DECLARE_METATYPE(scrivet::VoiceCeiling::Decision::Kind)
+
+namespace {
+
+QList<VoiceCeiling::Attempt> attemptsWith(const QList<double> &elevations)
+{
+    QList<VoiceCeiling::Attempt> attempts;
+    for (qsizetype i = 0; i < elevations.size(); ++i)
+        attempts.append({{QStringLiteral("attempt %1").arg(i + 1)}, elevations.at(i)});
+    return attempts;
+}
+
+// "word1" ... "wordN", each its own content word.
+QString distinctWords(int count)
+{
+    QStringList words;
+    for (int i = 0; i < count; ++i)
+        words.append(QStringLiteral("river%1").arg(QChar(u'a' + i % 26)) + QString(i / 26, u'x'));
+    return words.join(u' ');
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestVoiceCeiling : public QObject {
+    Q_OBJECT
+
+private slots:
+    void buildsRanksFromLines()
+    {
+        const FrequencyCorpus corpus = FrequencyCorpus::fromLines(
+            {QStringLiteral("house"), QStringLiteral("House"), QStringLiteral(""), QStringLiteral(" \t river\t "),
+             QStringLiteral("   ")});
+        QCOMPARE(corpus.ranks.value(QStringLiteral("house")), 1);
+        QCOMPARE(corpus.ranks.value(QStringLiteral("river")), 3);
+        QCOMPARE(corpus.size(), 2);
+        // V = 2: the logarithm base falls back to 2, so river scores ln(2)/ln(2).
+        QCOMPARE(VoiceCeiling::lexicalRarity(u"river", corpus).meanRarity, 1.0);
+        QCOMPARE(VoiceCeiling::lexicalRarity(u"house", corpus).meanRarity, 0.0);
+    }
+
+    void loadsTheListFromAResourceFolder()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        try {
+            FrequencyCorpus::load(folder.path());
+            QFAIL("a missing list loaded");
+        } catch (const FrequencyCorpus::CorpusError &error) {
+            QCOMPARE(error.error, FrequencyCorpus::CorpusError::Case::resourceMissing);
+        }
+
+        writeFile(folder.filePath(QStringLiteral("word-frequency-en.txt")), QByteArray("the\n\xff\xfe\n"));
+        try {
+            FrequencyCorpus::load(folder.path());
+            QFAIL("a list that is not UTF-8 loaded");
+        } catch (const FrequencyCorpus::CorpusError &error) {
+            QCOMPARE(error.error, FrequencyCorpus::CorpusError::Case::unreadable);
+        }
+
+        writeFile(folder.filePath(QStringLiteral("word-frequency-en.txt")), QByteArray("\n\n"));
+        const FrequencyCorpus empty = FrequencyCorpus::load(folder.path());
+        QCOMPARE(empty.size(), 0);
+        QCOMPARE(VoiceCeiling::lexicalRarity(u"unheard-of wonders", empty).meanRarity, 0.0);
+
+        writeFile(folder.filePath(QStringLiteral("word-frequency-en.txt")), QByteArray("the\ncaf\xc3\xa9\n"));
+        QCOMPARE(FrequencyCorpus::load(folder.path()).ranks.value(QStringLiteral("caf\u00e9")), 2);
+    }
+
+    void sharedScorerUsesTheShippedList()
+    {
+        const VoiceCeiling::Scorer *scorer = VoiceCeiling::sharedScorer();
+        QVERIFY(scorer);
+        QVERIFY(scorer->corpus.size() > 10000);
+        QCOMPARE(scorer->lexicalWeight, 1.0);
+        QCOMPARE(scorer->syntacticWeight, 0.0);
+        QVERIFY(scorer->corpus.ranks.value(QStringLiteral("the")) < 10);
+        // Common words score low, rare ones high.
+        QVERIFY(scorer->composite(u"The good house").elevation < scorer->composite(u"Perspicacious"
+                                                                                      " lucubrations").elevation);
+    }
+
+    void findsContentWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("contraction keeps its stem") << QStringLiteral("don't") << QStringList{QStringLiteral("don")};
+        QTest::newRow("stop words only") << QStringLiteral("We'll be there, and so will I.") << QStringList();
+        QTest::newRow("hyphen splits") << QStringLiteral("e-mail") << QStringList{QStringLiteral("mail")};
+        QTest::newRow("lower-cased, digits split")
+            << QStringLiteral("Rivers2Oceans ran") << QStringList{QStringLiteral("rivers"), QStringLiteral("oceans"),
+                                                                   QStringLiteral("ran")};
+        QTest::newRow("accents stay in the word")
+            << QStringLiteral("Cafe\u0301 nai\u0308ve") << QStringList{QStringLiteral("cafe\u0301"),
+                                                                       QStringLiteral("nai\u0308ve")};
+        QTest::newRow("one-letter words dropped") << QStringLiteral("x y z") << QStringList();
+    }
+
+    void findsContentWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, words);
+        QCOMPARE(VoiceCeiling::contentWords(text), words);
+    }
+
+    void scoresRarity()
+    {
+        const FrequencyCorpus corpus = FrequencyCorpus::fromLines(
+            {QStringLiteral("house"), QStringLiteral("river"), QStringLiteral("stone"), QStringLiteral("tree")});
+        const VoiceCeiling::Rarity none = VoiceCeiling::lexicalRarity(u"the and of", corpus);
+        QCOMPARE(none.contentWordCount, 0);
+        QCOMPARE(none.meanRarity, 0.0);
+        // house 0, missing word 1, stone ln 3 / ln 4.
+        const VoiceCeiling::Rarity mixed = VoiceCeiling::lexicalRarity(u"house zephyr stone", corpus);
+        QCOMPARE(mixed.contentWordCount, 3);
+        QCOMPARE(mixed.meanRarity, (0.0 + 1.0 + std::log(3.0) / std::log(4.0)) / 3);
+    }
+
+    void splitsSentencesForSyntax()
+    {
+        QCOMPARE(VoiceCeiling::splitSentences(u"Wait... what?"),
+                 (QStringList{QStringLiteral("Wait."), QStringLiteral("what?")}));
+        QCOMPARE(VoiceCeiling::splitSentences(u"  1. 2. Go home  "),
+                 (QStringList{QStringLiteral("Go home")}));
+    }
+
+    void scoresSyntax_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("score");
+        QTest::newRow("nothing") << QString() << 0.0;
+        QTest::newRow("numbers only") << QStringLiteral("12 34. 56!") << 0.0;
+        QTest::newRow("short words, short sentences") << QStringLiteral("The cat sat. It ran off.") << 0.0;
+        // 32 words of 7 letters: both halves at 1.
+        QTest::newRow("long sentence of long words")
+            << (QStringList(32, QStringLiteral("letters")).join(u' ') + u'.') << 1.0;
+        // 20 words of 5.5 letters: (12/24 + 1.5/3) / 2.
+        QTest::newRow("halfway")
+            << (QStringList(10, QStringLiteral("abcde abcdef")).join(u' ') + u'.') << 0.5;
+    }
+
+    void scoresSyntax()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, score);
+        QCOMPARE(VoiceCeiling::syntacticScore(text), score);
+    }
+
+    void blendsTheComposite()
+    {
+        const FrequencyCorpus corpus = FrequencyCorpus::fromLines({QStringLiteral("house"), QStringLiteral("river"),
+                                                                   QStringLiteral("stone")});
+        const QString text = QStringList(32, QStringLiteral("letters")).join(u' ') + u'.';
+        const VoiceCeiling::Scorer half{corpus, 1.0, 1.0};
+        QCOMPARE(half.composite(text).elevation, (1.0 + 1.0) / 2);
+        QCOMPARE(half.composite(text).contentWordCount, 32);
+        const VoiceCeiling::Scorer weightless{corpus, 0.0, 0.0};
+        QCOMPARE(weightless.composite(text).elevation, 0.0);
+        const VoiceCeiling::Scorer syntaxOnly{corpus, 0.0, 2.0};
+        QCOMPARE(syntaxOnly.composite(u"The cat sat.").elevation, 0.0);
+    }
+
+    void measuresTheRegisterBaseline()
+    {
+        const VoiceCeiling::Scorer scorer{
+            FrequencyCorpus::fromLines({QStringLiteral("house"), QStringLiteral("stone"), QStringLiteral("tree")}),
+            1.0, 0.0};
+        const QString mentorWords = distinctWords(50);
+        const QList<VoiceCeiling::Turn> thin{
+            {InterviewSpeaker::mentor, mentorWords},
+            {InterviewSpeaker::writer, distinctWords(20)},
+            {InterviewSpeaker::writer, distinctWords(19)},
+        };
+        QCOMPARE(VoiceCeiling::registerBaseline(thin, 40, &scorer), std::nullopt);
+
+        QList<VoiceCeiling::Turn> enough = thin;
+        enough.append({InterviewSpeaker::writer, QStringLiteral("house")});
+        QCOMPARE(VoiceCeiling::registerBaseline(enough, 40, &scorer), std::optional(39.0 / 40.0));
+        QCOMPARE(VoiceCeiling::registerBaseline(enough, 40, nullptr), std::nullopt);
+    }
+
+    void decides_data()
+    {
+        QTest::addColumn<QList<double>>("elevations");
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("chosen"); // 1-based attempt whose paragraphs come back, 0 for none
+
+        QTest::newRow("no attempts") << QList<double>{} << Kind::accept << 0;
+        QTest::newRow("low enough") << QList<double>{0.05} << Kind::accept << 1;
+        QTest::newRow("exactly at the ceiling") << QList<double>{0.08} << Kind::accept << 1;
+        QTest::newRow("below the baseline") << QList<double>{-0.3} << Kind::accept << 1;
+        QTest::newRow("too high once") << QList<double>{0.2} << Kind::regenerate << 0;
+        QTest::newRow("too high twice") << QList<double>{0.2, 0.1} << Kind::regenerate << 0;
+        QTest::newRow("third falls back to the lowest") << QList<double>{0.2, 0.1, 0.15} << Kind::fallBack << 2;
+        QTest::newRow("third good enough") << QList<double>{0.2, 0.1, 0.07} << Kind::accept << 3;
+        QTest::newRow("ties go to the oldest") << QList<double>{0.1, 0.1, 0.1} << Kind::fallBack << 1;
+        QTest::newRow("fourth attempt still settles") << QList<double>{0.3, 0.2, 0.4, 0.25} << Kind::fallBack << 2;
+    }
+
+    void decides()
+    {
+        QFETCH(QList<double>, elevations);
+        QFETCH(Kind, kind);
+        QFETCH(int, chosen);
+        const QList<VoiceCeiling::Attempt> attempts = attemptsWith(elevations);
+        const VoiceCeiling::Decision decision = VoiceCeiling::decide(attempts);
+        QCOMPARE(decision.kind, kind);
+        QCOMPARE(decision.paragraphs, chosen == 0 ? QStringList() : attempts.at(chosen - 1).paragraphs);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVoiceCeiling)
+#include "tst_voice_ceiling.moc"
