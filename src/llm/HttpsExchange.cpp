@@ -124,7 +124,8 @@ void HttpsExchange::abandon()
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     reply->disconnect(this);
-    reply->abort();
+    // Deleting the reply ends its transfer; aborting one whose HTTP error
+    // status is still on its way would report a second error.
     reply->deleteLater();
 }
 

@@ -1,0 +1,523 @@
+#include "ApiClientHarness.h"
+#include "Awaiting.h"
+#include "llm/LLMTransport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace scrivet;
+
+Q_DECLARE_METATYPE(scrivet::ScriptedReply)
+Q_DECLARE_METATYPE(scrivet::LLMError)
+
+namespace {
+
+const QString model = QStringLiteral("claude-opus-4-7");
+
+AnthropicRequest helloRequest()
+{
+    return AnthropicRequest(model, 256,
+                            std::vector{AnthropicContentBlock::textBlock(
+                                QStringLiteral("Be brief."),
+                                AnthropicContentBlock::CacheControl{QStringLiteral("ephemeral"), std::nullopt})},
+                            {AnthropicMessage::userText(QStringLiteral("Hello / hi"))});
+}
+
+// Splits `bytes` at the given offsets.
+QList<QByteArray> cutAt(const QByteArray &bytes, QList<qsizetype> offsets)
+{
+    QList<QByteArray> pieces;
+    qsizetype start = 0;
+    for (qsizetype offset : offsets) {
+        pieces.append(bytes.mid(start, offset - start));
+        start = offset;
+    }
+    pieces.append(bytes.mid(start));
+    return pieces;
+}
+
+QByteArray withCrlf(QByteArray bytes)
+{
+    return bytes.replace("\n", "\r\n");
+}
+
+// A command-line route stand-in that records what reached it.
+class RecordingRoute final : public LLMRoute {
+public:
+    int *calls;
+    explicit RecordingRoute(int *counter) : calls(counter) {}
+    QFuture<AnthropicResponse> sendMessage(const AnthropicRequest &) override
+    {
+        ++*calls;
+        return QtFuture::makeReadyFuture(AnthropicResponse{"cli", "message", "assistant", model, {}, {}, {}, {}});
+    }
+    void streamMessage(const AnthropicRequest &, LLMStreamFeed feed) override
+    {
+        ++*calls;
+        feed.yield(AnthropicStreamEvent::textDelta(QStringLiteral("from the tool")));
+        feed.finish();
+    }
+};
+
+} // namespace
+
+class TestLLMClient : public QObject {
+    Q_OBJECT
+
+private slots:
+    void wholeReplyAndTheExactRequest()
+    {
+        ApiClientHarness harness;
+        harness.server.enqueue(ScriptedReply::message(QStringLiteral("Hello there")));
+        QFuture<AnthropicResponse> reply = harness.client.sendMessage(helloRequest());
+        QVERIFY(awaitFuture(reply));
+        QCOMPARE(futureError(reply), std::nullopt);
+        QCOMPARE(reply.result().content.at(0).text, QStringLiteral("Hello there"));
+        QCOMPARE(reply.result().usage->outputTokens, 3);
+
+        QCOMPARE(harness.server.requests().size(), 1);
+        const RecordedRequest &sent = harness.server.requests().first();
+        QCOMPARE(sent.method, QByteArray("POST"));
+        QCOMPARE(sent.path, QByteArray("/v1/messages"));
+        QCOMPARE(sent.header("content-type"), QByteArray("application/json"));
+        QCOMPARE(sent.header("anthropic-version"), QByteArray("2023-06-01"));
+        QCOMPARE(sent.header("anthropic-beta"), QByteArray("prompt-caching-2024-07-31"));
+        QCOMPARE(sent.header("x-api-key"), ApiClientHarness::storedKey.toUtf8());
+        QCOMPARE(sent.body, helloRequest().encoded());
+        QVERIFY(sent.body.contains(R"("stream":false)"));
+    }
+
+    void wholeReplyThatIsNotAMessage()
+    {
+        ApiClientHarness harness;
+        harness.server.enqueue(ScriptedReply::body(200, R"({"id":"m","type":"message"})"));
+        QFuture<AnthropicResponse> reply = harness.client.sendMessage(helloRequest());
+        QVERIFY(awaitFuture(reply));
+        QCOMPARE(futureError(reply)->kind(), LLMError::Case::decodingFailed);
+    }
+
+    void retries_data()
+    {
+        QTest::addColumn<bool>("streamed");
+        QTest::addColumn<QList<ScriptedReply>>("replies");
+        QTest::addColumn<QList<double>>("waits");
+        QTest::addColumn<std::optional<LLMError>>("error");
+
+        const auto busy = [](const char *message) { return ScriptedReply::error(503, "overloaded_error", message); };
+        const auto limited = [](const QByteArray &retryAfter) {
+            return ScriptedReply::error(429, "rate_limit_error", "slow").withHeader("retry-after", retryAfter);
+        };
+        const ScriptedReply ok = ScriptedReply::message(QStringLiteral("fine"));
+        const ScriptedReply okStream = ScriptedReply::eventStream({StreamEvents::textStream({"fine"})});
+        using Replies = QList<ScriptedReply>;
+        using Waits = QList<double>;
+        using Failure = std::optional<LLMError>;
+
+        for (bool streamed : {false, true}) {
+            const char *route = streamed ? "stream: " : "whole: ";
+            const ScriptedReply success = streamed ? okStream : ok;
+            QTest::addRow("%sfour 503 answers", route)
+                << streamed << Replies{busy("one"), busy("two"), busy("three"), busy("four")} << Waits{2, 5, 10}
+                << Failure(LLMError::overloaded("four"));
+            QTest::addRow("%s429 without retry-after", route)
+                << streamed << Replies{ScriptedReply::error(429, "rate_limit_error", "slow"), success} << Waits{2}
+                << Failure();
+            QTest::addRow("%sretry-after 120 waits 30", route) << streamed << Replies{limited("120"), success}
+                                                               << Waits{30} << Failure();
+            QTest::addRow("%sretry-after 1.5 with spaces", route)
+                << streamed << Replies{limited(" 1.5 "), limited("0"), success} << Waits{1.5, 0} << Failure();
+            QTest::addRow("%sretry-after as a date", route)
+                << streamed
+                << Replies{ScriptedReply::error(529, "overloaded_error", "x").withHeader("retry-after", "Wed, 21 Oct 2015 07:28:00 GMT"),
+                           success}
+                << Waits{2} << Failure();
+            QTest::addRow("%sretry-after negative", route) << streamed << Replies{limited("-3"), success} << Waits{2}
+                                                           << Failure();
+            QTest::addRow("%slimited to the end", route)
+                << streamed << Replies{limited("1"), limited("1"), limited("1"), limited("1")} << Waits{1, 1, 1}
+                << Failure(LLMError::rateLimited("slow"));
+        }
+    }
+
+    void retries()
+    {
+        QFETCH(bool, streamed);
+        QFETCH(QList<ScriptedReply>, replies);
+        QFETCH(QList<double>, waits);
+        QFETCH(std::optional<LLMError>, error);
+
+        ApiClientHarness harness;
+        for (const ScriptedReply &reply : replies)
+            harness.server.enqueue(reply);
+        std::optional<LLMError> failure;
+        if (streamed) {
+            std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
+            const auto events = drainStream(*stream);
+            QVERIFY(stream->isFinished());
+            failure = stream->error();
+            if (!error)
+                QCOMPARE(streamedText(events), QStringLiteral("fine"));
+        } else {
+            QFuture<AnthropicResponse> reply = harness.client.sendMessage(helloRequest());
+            QVERIFY(awaitFuture(reply));
+            failure = futureError(reply);
+        }
+        QCOMPARE(failure, error);
+        QCOMPARE(harness.waits.seconds(), waits);
+        QCOMPARE(harness.server.requests().size(), replies.size());
+        // Every retry sends the very same request again.
+        for (const RecordedRequest &sent : harness.server.requests())
+            QCOMPARE(sent.body, harness.server.requests().first().body);
+    }
+
+    void finalStatuses_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<LLMError>("error");
+        QTest::addColumn<QString>("sentence");
+
+        QTest::newRow("401 with an error body")
+            << ScriptedReply::error(401, "authentication_error", "invalid x-api-key")
+            << LLMError::unauthorized("invalid x-api-key") << "Anthropic rejected the API key. Check it in Settings.";
+        QTest::newRow("401 with plain text") << ScriptedReply::body(401, "Unauthorized", "text/plain")
+                                             << LLMError::unauthorized("Unauthorized")
+                                             << "Anthropic rejected the API key. Check it in Settings.";
+        QTest::newRow("404") << ScriptedReply::error(404, "not_found_error", "model: nope")
+                             << LLMError::badRequest("model: nope") << "The request was rejected: model: nope";
+        QTest::newRow("500 is not retried") << ScriptedReply::error(500, "api_error", "Internal")
+                                            << LLMError::server(500, "Internal") << "Anthropic returned an error (500).";
+        QTest::newRow("302 is not followed")
+            << ScriptedReply::body(302, "", "text/plain").withHeader("location", "http://127.0.0.1:1/elsewhere")
+            << LLMError::server(302, "") << "Anthropic returned an error (302).";
+    }
+
+    void finalStatuses()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(LLMError, error);
+        QFETCH(QString, sentence);
+
+        ApiClientHarness harness;
+        harness.server.enqueue(reply);
+        QFuture<AnthropicResponse> whole = harness.client.sendMessage(helloRequest());
+        QVERIFY(awaitFuture(whole));
+        QCOMPARE(futureError(whole), std::optional(error));
+        QCOMPARE(futureError(whole)->description(), sentence);
+
+        harness.server.enqueue(reply);
+        std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
+        QVERIFY(drainStream(*stream).empty());
+        QCOMPARE(stream->error(), std::optional(error));
+        QVERIFY(harness.waits.seconds().isEmpty());
+        QCOMPARE(harness.server.requests().size(), 2);
+    }
+
+    void streamedReplyInAwkwardPieces_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray body = StreamEvents::textStream({QStringLiteral("Caf\u00e9 "), QStringLiteral("\U0001F4DD"), QStringLiteral(" done")});
+        QTest::newRow("LF") << body;
+        QTest::newRow("CRLF") << withCrlf(body);
+    }
+
+    // The body arrives cut inside field names, between CR and LF, and inside
+    // multi-byte characters; the events come out whole.
+    void streamedReplyInAwkwardPieces()
+    {
+        QFETCH(QByteArray, body);
+        QList<qsizetype> cuts;
+        const qsizetype accent = body.indexOf("\xc3\xa9");
+        const qsizetype emoji = body.indexOf("\xf0\x9f\x93\x9d");
+        const qsizetype crlf = body.indexOf("\r\n");
+        cuts << 3 << accent + 1 << emoji + 2 << emoji + 3;
+        if (crlf > 0)
+            cuts << body.indexOf("\r\n", emoji) + 1;
+        std::sort(cuts.begin(), cuts.end());
+
+        ApiClientHarness harness;
+        harness.server.enqueue(ScriptedReply::eventStream(cutAt(body, cuts), 5));
+        QTest::ignoreMessage(QtCriticalMsg, "llmStreamResponse status=200 purpose=model=claude-opus-4-7");
+        QTest::ignoreMessage(QtCriticalMsg, "llmStreamClosed purpose=model=claude-opus-4-7 rawEvents=8 decodedEvents=5");
+        std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
+        const auto events = drainStream(*stream);
+        QCOMPARE(stream->error(), std::nullopt);
+        QCOMPARE(streamedText(events), QStringLiteral("Caf\u00e9 \U0001F4DD done"));
+        QCOMPARE(events.size(), size_t(5));
+        QCOMPARE(events.at(3), AnthropicStreamEvent::messageDelta(QStringLiteral("end_turn"), 5));
+        QCOMPARE(events.at(4), AnthropicStreamEvent::messageStop());
+        QVERIFY(harness.server.requests().first().body.contains(R"("stream":true)"));
+    }
+
+    void brokenStreams_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<LLMError::Case>("failure");
+        QTest::addColumn<QString>("textBeforeFailure");
+
+        const QByteArray start = StreamEvents::messageStart() + StreamEvents::textDelta(QStringLiteral("partial"));
+        QTest::newRow("body ends without message_stop")
+            << ScriptedReply::eventStream({start}) << LLMError::Case::streamProtocol << "partial";
+        QTest::newRow("error event after text")
+            << ScriptedReply::eventStream({start, StreamEvents::error("overloaded_error", "Overloaded")})
+            << LLMError::Case::overloaded << "partial";
+        QTest::newRow("connection dropped mid-stream")
+            << ScriptedReply::eventStream({start, "event: content_block_delta\ndata: {\"type\":"}, 5)
+                   .endingWith(ScriptedReply::Ending::dropConnection)
+            << LLMError::Case::network << "partial";
+    }
+
+    void brokenStreams()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(LLMError::Case, failure);
+        QFETCH(QString, textBeforeFailure);
+
+        ApiClientHarness harness;
+        harness.server.enqueue(reply);
+        std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
+        const auto events = drainStream(*stream);
+        QVERIFY(stream->error());
+        QCOMPARE(stream->error()->kind(), failure);
+        QCOMPARE(streamedText(events), textBeforeFailure);
+        QCOMPARE(harness.server.requests().size(), 1);
+    }
+
+    void streamWithoutFinalBlankLineStillEnds()
+    {
+        ApiClientHarness harness;
+        QByteArray body = StreamEvents::textStream({QStringLiteral("ok")});
+        body.chop(1);
+        harness.server.enqueue(ScriptedReply::eventStream({body}));
+        std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
+        const auto events = drainStream(*stream);
+        QCOMPARE(stream->error(), std::nullopt);
+        QVERIFY(events.back().asMessageStop());
+    }
+
+    void droppingAStreamStopsTheTransfer()
+    {
+        ApiClientHarness harness;
+        harness.server.enqueue(ScriptedReply::eventStream({StreamEvents::messageStart() + StreamEvents::textDelta("first")})
+                                   .endingWith(ScriptedReply::Ending::stayOpen));
+        std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
+        QSignalSpy available(stream.get(), &LLMStream::eventsAvailable);
+        QVERIFY(available.wait());
+        QCOMPARE(streamedText(stream->takeEvents()), QStringLiteral("first"));
+        QCOMPARE(harness.server.openConnections(), 1);
+
+        QSignalSpy closed(&harness.server, &FakeMessagesServer::connectionClosed);
+        QTest::ignoreMessage(QtCriticalMsg, "llmStreamError purpose=model=claude-opus-4-7 error=cancelled");
+        stream.reset();
+        QVERIFY(closed.wait());
+        QCOMPARE(harness.server.openConnections(), 0);
+    }
+
+    void cancelledStreamEndsWithCancelled()
+    {
+        ApiClientHarness harness;
+        harness.server.enqueue(ScriptedReply::eventStream({StreamEvents::messageStart()}).endingWith(ScriptedReply::Ending::stayOpen));
+        std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
+        QSignalSpy received(&harness.server, &FakeMessagesServer::requestReceived);
+        QVERIFY(received.wait());
+        stream->cancel();
+        drainStream(*stream);
+        QCOMPARE(stream->error(), std::optional(LLMError::cancelled()));
+    }
+
+    void cancellingDuringARetryWait_data()
+    {
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("whole") << false;
+        QTest::newRow("stream") << true;
+    }
+
+    void cancellingDuringARetryWait()
+    {
+        QFETCH(bool, streamed);
+        ApiClientHarness harness;
+        harness.waits.holdWaits(true);
+        harness.server.enqueue(ScriptedReply::error(503, "overloaded_error", "busy"));
+        harness.server.enqueue(ScriptedReply::message(QStringLiteral("never asked for")));
+
+        QFuture<AnthropicResponse> whole;
+        std::unique_ptr<LLMStream> stream;
+        if (streamed)
+            stream = harness.client.streamMessage(helloRequest());
+        else
+            whole = harness.client.sendMessage(helloRequest());
+        QTRY_COMPARE(harness.waits.pendingCount(), 1);
+
+        if (streamed) {
+            stream->cancel();
+            QCOMPARE(stream->error(), std::optional(LLMError::cancelled()));
+        } else {
+            whole.cancel();
+            QVERIFY(whole.isCanceled());
+        }
+        QTRY_VERIFY(harness.waits.lastWaitCancelled());
+        harness.waits.releaseAll();
+        QTest::qWait(20);
+        QCOMPARE(harness.server.requests().size(), 1);
+        QCOMPARE(harness.server.pendingReplies(), 1);
+    }
+
+    void stalledTransferTimesOut()
+    {
+        ApiClientHarness harness;
+        harness.server.enqueue(ScriptedReply::eventStream({StreamEvents::messageStart()}).endingWith(ScriptedReply::Ending::stayOpen));
+        AnthropicRequest request = helloRequest();
+        request.timeout = 0.3;
+        std::unique_ptr<LLMStream> stream = harness.client.streamMessage(request);
+        drainStream(*stream);
+        QCOMPARE(stream->error(), std::optional(LLMError::network(QStringLiteral("The request timed out."))));
+    }
+
+    void noKeyMeansNothingIsSent()
+    {
+        ApiClientHarness harness(std::nullopt);
+        QTest::ignoreMessage(QtCriticalMsg, "llmStreamError purpose=model=claude-opus-4-7 error=missingAPIKey");
+        std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
+        drainStream(*stream);
+        QCOMPARE(stream->error(), std::optional(LLMError::missingAPIKey()));
+
+        QFuture<AnthropicResponse> whole = harness.client.sendMessage(helloRequest());
+        QVERIFY(awaitFuture(whole));
+        QCOMPARE(futureError(whole), std::optional(LLMError::missingAPIKey()));
+        QVERIFY(harness.server.requests().isEmpty());
+    }
+
+    void streamStartsWithoutBeingRead()
+    {
+        ApiClientHarness harness;
+        harness.server.enqueue(ScriptedReply::eventStream({StreamEvents::textStream({"x"})}));
+        std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
+        QSignalSpy received(&harness.server, &FakeMessagesServer::requestReceived);
+        QVERIFY(received.wait());
+        QSignalSpy finished(stream.get(), &LLMStream::finished);
+        QVERIFY(finished.wait());
+        QCOMPARE(streamedText(stream->takeEvents()), QStringLiteral("x"));
+    }
+
+    void validation_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<std::optional<LLMError>>("error");
+
+        const ScriptedReply good = ScriptedReply::message(QStringLiteral("Sure thing"));
+        const ScriptedReply rejected = ScriptedReply::error(401, "authentication_error", "invalid x-api-key");
+        for (const QString route : {QStringLiteral("api"), QStringLiteral("claudeCLI")}) {
+            QTest::addRow("good key, %s route", qPrintable(route)) << route << good << std::optional<LLMError>();
+            QTest::addRow("rejected key, %s route", qPrintable(route))
+                << route << rejected << std::optional(LLMError::unauthorized("invalid x-api-key"));
+        }
+    }
+
+    // Validation always asks the Messages API, with the candidate key on that
+    // one request only, and never changes what other requests use.
+    void validation()
+    {
+        QFETCH(QString, route);
+        QFETCH(ScriptedReply, reply);
+        QFETCH(std::optional<LLMError>, error);
+
+        ApiClientHarness harness;
+        harness.preferences.setValue(QString::fromLatin1(llmTransportPreferenceKey), route);
+        int commandLineCalls = 0;
+        harness.client.setCommandLineRoute(std::make_unique<RecordingRoute>(&commandLineCalls));
+        harness.client.setApiKeyOverride(QStringLiteral("sk-earlier"));
+        QSignalSpy overrideChanges(&harness.client, &LLMClient::apiKeyOverrideChanged);
+
+        harness.server.enqueue(reply);
+        QFuture<void> validation = harness.client.validateAPIKey(QStringLiteral("sk-candidate"), model);
+        QVERIFY(awaitFuture(validation));
+        QCOMPARE(futureError(validation), error);
+        QCOMPARE(commandLineCalls, 0);
+        QCOMPARE(overrideChanges.count(), 0);
+        QCOMPARE(harness.client.apiKeyOverride(), std::optional<QString>(QStringLiteral("sk-earlier")));
+
+        QCOMPARE(harness.server.requests().size(), 1);
+        const RecordedRequest &sent = harness.server.requests().first();
+        QCOMPARE(sent.header("x-api-key"), QByteArray("sk-candidate"));
+        const AnthropicRequest probe = AnthropicRequest::fromJson(QJsonValue(sent.jsonBody()));
+        QCOMPARE(probe.model(), model);
+        QCOMPARE(probe.maxTokens(), 16);
+        QCOMPARE(probe.system()->at(0).text, QStringLiteral("You respond with exactly the word OK."));
+        QCOMPARE(probe.system()->at(0).cacheControl->type, QStringLiteral("ephemeral"));
+        QVERIFY(!probe.system()->at(0).cacheControl->ttl);
+        QCOMPARE(probe.messages().at(0), AnthropicMessage::userText(QStringLiteral("Reply OK.")));
+        QVERIFY(!probe.stream);
+    }
+
+    void validationWithAnEmptyKeySendsNothing()
+    {
+        ApiClientHarness harness;
+        QFuture<void> validation = harness.client.validateAPIKey(QString(), model);
+        QVERIFY(awaitFuture(validation));
+        QCOMPARE(futureError(validation), std::optional(LLMError::missingAPIKey()));
+        QVERIFY(harness.server.requests().isEmpty());
+    }
+
+    void routeChoice_data()
+    {
+        QTest::addColumn<QVariant>("preference");
+        QTest::addColumn<bool>("overHttps");
+        QTest::newRow("absent") << QVariant() << false;
+        QTest::newRow("claudeCLI") << QVariant(QStringLiteral("claudeCLI")) << false;
+        QTest::newRow("API in capitals") << QVariant(QStringLiteral("API")) << false;
+        QTest::newRow("api") << QVariant(QStringLiteral("api")) << true;
+    }
+
+    void routeChoice()
+    {
+        QFETCH(QVariant, preference);
+        QFETCH(bool, overHttps);
+        ApiClientHarness harness;
+        const QString key = QString::fromLatin1(llmTransportPreferenceKey);
+        if (preference.isValid())
+            harness.preferences.setValue(key, preference);
+        else
+            harness.preferences.remove(key);
+        int commandLineCalls = 0;
+        harness.client.setCommandLineRoute(std::make_unique<RecordingRoute>(&commandLineCalls));
+        harness.server.enqueue(ScriptedReply::message(QStringLiteral("over https")));
+        harness.server.enqueue(ScriptedReply::eventStream({StreamEvents::textStream({"over https"})}));
+
+        QFuture<AnthropicResponse> whole = harness.client.sendMessage(helloRequest());
+        QVERIFY(awaitFuture(whole));
+        std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
+        QCOMPARE(streamedText(drainStream(*stream)), overHttps ? QStringLiteral("over https") : QStringLiteral("from the tool"));
+        QCOMPARE(whole.result().id, overHttps ? QStringLiteral("msg_fake") : QStringLiteral("cli"));
+        QCOMPARE(commandLineCalls, overHttps ? 0 : 2);
+        QCOMPARE(harness.server.requests().size(), overHttps ? 2 : 0);
+    }
+
+    void routeIsReadAtTheStartOfEachCall()
+    {
+        ApiClientHarness harness;
+        int commandLineCalls = 0;
+        harness.client.setCommandLineRoute(std::make_unique<RecordingRoute>(&commandLineCalls));
+        harness.server.enqueue(ScriptedReply::eventStream({StreamEvents::messageStart(), StreamEvents::textStream({"still https"})}, 20));
+        std::unique_ptr<LLMStream> running = harness.client.streamMessage(helloRequest());
+        harness.preferences.setValue(QString::fromLatin1(llmTransportPreferenceKey), QStringLiteral("claudeCLI"));
+        QCOMPARE(streamedText(drainStream(*running)), QStringLiteral("still https"));
+        QCOMPARE(commandLineCalls, 0);
+
+        std::unique_ptr<LLMStream> next = harness.client.streamMessage(helloRequest());
+        QCOMPARE(streamedText(drainStream(*next)), QStringLiteral("from the tool"));
+    }
+
+    void commandLineRouteNotInstalled()
+    {
+        ApiClientHarness harness;
+        harness.preferences.remove(QString::fromLatin1(llmTransportPreferenceKey));
+        QFuture<AnthropicResponse> whole = harness.client.sendMessage(helloRequest());
+        QVERIFY(awaitFuture(whole));
+        QCOMPARE(futureError(whole)->kind(), LLMError::Case::network);
+        QVERIFY(futureError(whole)->message().startsWith(QStringLiteral("Claude CLI not found.")));
+        QVERIFY(harness.server.requests().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLLMClient)
+#include "tst_llm_client.moc"
