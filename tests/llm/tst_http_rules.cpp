@@ -1,6 +1,8 @@
 #include "llm/LLMClient.h"
 #include "llm/RetryPolicy.h"
 
+#include <QFutureWatcher>
+#include <QSignalSpy>
 #include <QTest>
 #include <cmath>
 
@@ -101,6 +103,23 @@ private slots:
         QFETCH(int, retriesMade);
         QFETCH(std::optional<double>, wait);
         QCOMPARE(RetryPolicy::waitBeforeRetry(status, retryAfter, retriesMade), wait);
+    }
+
+    void timerWaitEndsOrIsCancelled()
+    {
+        const RetryWait wait = timerRetryWait();
+        QFuture<void> shortWait = wait(0.01);
+        QFutureWatcher<void> watcher;
+        QSignalSpy finished(&watcher, &QFutureWatcherBase::finished);
+        watcher.setFuture(shortWait);
+        QVERIFY(finished.wait());
+        QVERIFY(!shortWait.isCanceled());
+
+        // A long wait that is cancelled ends at once, without its timer.
+        QFuture<void> longWait = wait(30);
+        longWait.cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(longWait.isFinished(), 1000);
+        QVERIFY(longWait.isCanceled());
     }
 
     void urlRequest_data()
