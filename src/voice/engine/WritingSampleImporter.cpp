@@ -135,9 +135,8 @@ QString withoutFrontMatter(const QString &text)
 
 qsizetype wordCount(QStringView text)
 {
-    return text.split(QRegularExpression(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption),
-                      Qt::SkipEmptyParts)
-        .size();
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    return text.split(whiteSpace, Qt::SkipEmptyParts).size();
 }
 
 QString withoutLongQuotations(QString text)
