@@ -42,8 +42,10 @@ std::optional<E> enumFromRaw(QStringView raw)
     return std::nullopt;
 }
 
+// The cases in declaration order, as the array itself (so range-for and
+// std::size work).
 template <typename E>
-constexpr auto allCases()
+constexpr const auto &allCases()
 {
     return RawEnum<E>::cases;
 }

@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QSet>
 #include <sqlite3.h>
+#include <set>
 #include <unordered_map>
 
 namespace scrivet::store {
@@ -93,6 +94,7 @@ int bindColumns(Statement &s, const Record &record, int first)
 struct Context::Private {
     sqlite3 *db = nullptr;
     QString path;
+    std::set<const Entity *> created;
     std::unordered_map<const Entity *, Table> tables;
     std::unordered_map<const JoinRelation *, Join> joins;
     std::vector<Record *> inserted;
@@ -122,8 +124,14 @@ struct Context::Private {
         return s;
     }
 
+    // Creates the table once per context, after the tables its foreign keys
+    // name (SQLite refuses to prepare writes against a missing parent).
     void createTable(const Entity &entity)
     {
+        if (!created.insert(&entity).second)
+            return;
+        for (const ToOneDescriptor &r : entity.toOnes())
+            createTable(r.target());
         for (const QString &statement : entity.createStatements())
             execute(db, statement);
         addMissingColumns(entity);
@@ -169,6 +177,8 @@ struct Context::Private {
 
     void createJoin(const JoinRelation &relation)
     {
+        createTable(relation.left());
+        createTable(relation.right());
         const QString left = relation.left().name();
         const QString right = relation.right().name();
         const auto column = [](const QString &name) {
@@ -283,7 +293,10 @@ std::unique_ptr<Context> Context::open(const QString &path, StoreError *error, O
         execute(d->db, QStringLiteral("BEGIN IMMEDIATE"));
         try {
             writeSchemaMetadata(d->db, [&] {
-                for (const Entity *entity : registeredEntities())
+                const std::vector<const Entity *> entities = registeredEntities();
+                for (const Entity *entity : entities)
+                    d->createTable(*entity);
+                for (const Entity *entity : entities)
                     d->table(*entity);
                 for (const JoinRelation *relation : registeredJoins())
                     d->join(*relation);
