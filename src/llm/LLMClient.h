@@ -54,7 +54,6 @@ public:
     // fails with `missingAPIKey`. Keys are used exactly as stored.
     QFuture<QString> resolveAPIKey() const;
 
-    const QUrl &baseURL() const { return m_baseURL; }
     const KeychainService &keychain() const { return m_keychain; }
     const std::optional<QString> &apiKeyOverride() const { return m_apiKeyOverride; }
     void setApiKeyOverride(std::optional<QString> key);

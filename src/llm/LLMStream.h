@@ -30,8 +30,6 @@ public:
 
     // Every event delivered so far and not yet taken, in order.
     std::vector<AnthropicStreamEvent> takeEvents();
-    // True once the producer has finished and every event has been taken.
-    bool atEnd() const { return m_finished && m_events.empty(); }
     bool isFinished() const { return m_finished; }
     // The error the stream ended with; absent while running and after a
     // normal end. Events delivered before a failure stand.

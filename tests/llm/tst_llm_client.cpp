@@ -406,7 +406,7 @@ private slots:
 
         const ScriptedReply good = ScriptedReply::message(QStringLiteral("Sure thing"));
         const ScriptedReply rejected = ScriptedReply::error(401, "authentication_error", "invalid x-api-key");
-        for (const QString route : {QStringLiteral("api"), QStringLiteral("claudeCLI")}) {
+        for (const QString &route : {QStringLiteral("api"), QStringLiteral("claudeCLI")}) {
             QTest::addRow("good key, %s route", qPrintable(route)) << route << good << std::optional<LLMError>();
             QTest::addRow("rejected key, %s route", qPrintable(route))
                 << route << rejected << std::optional(LLMError::unauthorized("invalid x-api-key"));
