@@ -1,7 +1,9 @@
 #include "core/JsonRead.h"
-#include "model/DiscoveryHarvest.h"
+#include "RecordStoreFixture.h"
+#include "model/DiscoveryHarvestRecord.h"
 
 #include <QTest>
+#include <cmath>
 
 using namespace scrivet;
 
@@ -136,6 +138,48 @@ private Q_SLOTS:
         QFETCH(QByteArray, text);
         QFETCH(bool, decodes);
         QCOMPARE(DiscoveryHarvest::decode(text).has_value(), decodes);
+    }
+
+    void recordKeepsTheHarvestInTheStore()
+    {
+        test::RecordStore store;
+        Project *project = store.newProject();
+        const QUuid promptID = QUuid::createUuid();
+        const DiscoveryHarvest harvest{transactional()};
+        const QUuid id = store.context()
+                             .insert(std::make_unique<DiscoveryHarvestRecord>(harvest, Mode::transactional, promptID,
+                                                                              project, store.clock()))
+                             ->id();
+        auto *record = store.reload<DiscoveryHarvestRecord>(QUuid(id));
+        QVERIFY(record);
+        QCOMPARE(record->harvest(), std::optional(harvest));
+        QCOMPARE(record->modeRaw(), QStringLiteral("transactional"));
+        QCOMPARE(record->promptID(), std::optional(promptID));
+        QCOMPARE(record->createdAt(), store.clock().now());
+        QVERIFY(record->harvestJSON()->startsWith("{\"transactional\":"));
+        QCOMPARE(record->project()->discoveryHarvests().size(), 1);
+
+        const QByteArray unreadable = QByteArray(*record->harvestJSON()).replace("\"know\"", "\"guess\"");
+        record->harvestJSON.set(unreadable);
+        record = store.reload<DiscoveryHarvestRecord>(QUuid(id));
+        QVERIFY(!record->harvest());
+        QCOMPARE(record->harvestJSON(), std::optional(unreadable));
+
+        store.context().remove(record->project());
+        QVERIFY(!store.reload<DiscoveryHarvestRecord>(QUuid(id)));
+    }
+
+    void recordOfAHarvestThatCannotBeEncoded()
+    {
+        test::RecordStore store;
+        NarrativeHarvest h = narrative();
+        h.surpriseThreads = threads({std::nan("")});
+        auto *record = store.context().insert(std::make_unique<DiscoveryHarvestRecord>(
+            DiscoveryHarvest{h}, Mode::narrative, std::nullopt, store.newProject(), store.clock()));
+        QVERIFY(!record->harvestJSON());
+        QVERIFY(!record->harvest());
+        QCOMPARE(record->modeRaw(), QStringLiteral("narrative"));
+        QVERIFY(store.context().save());
     }
 
     void harvestThatCannotBeEncodedGivesNoBytes()

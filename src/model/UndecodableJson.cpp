@@ -1,0 +1,19 @@
+#include "model/UndecodableJson.h"
+
+#include "core/Uuid.h"
+#include "store/Context.h"
+
+namespace scrivet {
+
+void keepUndecodableJson(const store::Record &record, const char *field, const QByteArray &bytes)
+{
+    const QString label = record.entity().name() + u'-' + uuidText(record.id()) + u'-' + QString::fromUtf8(field);
+    if (store::Context *context = record.context()) {
+        context->preserveUndecodable(label, bytes);
+        return;
+    }
+    qWarning("[Store] Replacing undecodable %s (%lld bytes) of a record outside a store.", qPrintable(label),
+             static_cast<long long>(bytes.size()));
+}
+
+} // namespace scrivet
