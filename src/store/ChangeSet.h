@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QUuid>
@@ -33,6 +34,7 @@ public:
 
 private:
     QList<Change> m_changes;
+    QHash<QPair<const Entity *, QUuid>, qsizetype> m_index;
 };
 
 } // namespace scrivet::store

@@ -95,6 +95,10 @@ struct Context::Private {
     sqlite3 *db = nullptr;
     QString path;
     std::set<const Entity *> created;
+    // For each record type, the to-ones of every type that point at it, and
+    // the join relations it takes part in.
+    std::unordered_map<const Entity *, std::vector<std::pair<const Entity *, const ToOneDescriptor *>>> incoming;
+    std::unordered_map<const Entity *, std::vector<const JoinRelation *>> joinsOf;
     std::unordered_map<const Entity *, Table> tables;
     std::unordered_map<const JoinRelation *, Join> joins;
     std::vector<Record *> inserted;
@@ -190,6 +194,39 @@ struct Context::Private {
                         .arg(quoted(relation.table), column(left), column(right), quoted(left), quoted(right)));
         execute(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
                         .arg(quoted(relation.table + u'_' + right), quoted(relation.table), quoted(right)));
+    }
+
+    const std::vector<std::pair<const Entity *, const ToOneDescriptor *>> &pointingAt(const Entity &target)
+    {
+        auto it = incoming.find(&target);
+        if (it != incoming.end())
+            return it->second;
+        std::vector<std::pair<const Entity *, const ToOneDescriptor *>> found;
+        std::vector<const Entity *> entities = registeredEntities();
+        for (const Entity *e : created) {
+            if (std::find(entities.begin(), entities.end(), e) == entities.end())
+                entities.push_back(e);
+        }
+        for (const Entity *e : entities) {
+            for (const ToOneDescriptor &desc : e->toOnes()) {
+                if (&desc.target() == &target)
+                    found.emplace_back(e, &desc);
+            }
+        }
+        return incoming.emplace(&target, std::move(found)).first->second;
+    }
+
+    const std::vector<const JoinRelation *> &joinsOfEntity(const Entity &entity)
+    {
+        auto it = joinsOf.find(&entity);
+        if (it != joinsOf.end())
+            return it->second;
+        std::vector<const JoinRelation *> found;
+        for (const JoinRelation *relation : registeredJoins()) {
+            if (&relation->left() == &entity || &relation->right() == &entity)
+                found.push_back(relation);
+        }
+        return joinsOf.emplace(&entity, std::move(found)).first->second;
     }
 
     Table &table(const Entity &entity)
@@ -528,19 +565,16 @@ void Context::remove(Record *record)
     d->pendingNotification.add(entity, record->m_id, ChangeKind::deleted);
 
     // The records that point at this one: owned records go too, others let go.
-    for (const Entity *other : registeredEntities()) {
-        for (const ToOneDescriptor &desc : other->toOnes()) {
-            if (&desc.target() != &entity)
-                continue;
-            const QList<Record *> pointing = children(*record, *other, desc);
-            for (Record *r : pointing) {
-                if (desc.whenTargetDeleted == DeleteRule::cascade)
-                    remove(r);
-                else
-                    desc.link(*r).assign(entity, nullptr);
-            }
-            d->lists.remove(ListKey{record, &desc});
+    const auto pointers = d->pointingAt(entity);
+    for (const auto &[other, desc] : pointers) {
+        const QList<Record *> pointing = children(*record, *other, *desc);
+        for (Record *r : pointing) {
+            if (desc->whenTargetDeleted == DeleteRule::cascade)
+                remove(r);
+            else
+                desc->link(*r).assign(entity, nullptr);
         }
+        d->lists.remove(ListKey{record, desc});
     }
 
     // Off the lists of the records it points at.
@@ -559,9 +593,7 @@ void Context::remove(Record *record)
 
     // Unlinked from both sides of its many-to-many relationships; the join
     // rows go with the record.
-    for (const JoinRelation *relation : registeredJoins()) {
-        if (&relation->left() != &entity && &relation->right() != &entity)
-            continue;
+    for (const JoinRelation *relation : d->joinsOfEntity(entity)) {
         for (auto it = d->joinLists.begin(); it != d->joinLists.end();) {
             if (it.key().relation == relation && it.key().record == record) {
                 it = d->joinLists.erase(it);
