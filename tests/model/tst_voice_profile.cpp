@@ -94,6 +94,13 @@ private Q_SLOTS:
         profile->setReading(std::nullopt);
         QVERIFY(!profile->readingJSON());
         QVERIFY(keptCopies().isEmpty());
+
+        // A reading missing one of its top-level keys reads as none.
+        QByteArray partial = *reading.encode();
+        partial.replace("\"reach\":\"warmer\",", "");
+        QVERIFY(partial.size() < reading.encode()->size());
+        profile->readingJSON.set(partial);
+        QVERIFY(!profile->reading());
     }
 
     // Undecodable decisions read as the default; the write that replaces
