@@ -2,6 +2,7 @@
 
 #include "core/JsonRead.h"
 #include "core/Uuid.h"
+#include "model/UndecodableJson.h"
 
 namespace scrivet {
 
@@ -59,11 +60,25 @@ QString Draft::versionDescription() const
     return version() == 1 ? QStringLiteral("Initial draft.") : QStringLiteral("Snapshot taken.");
 }
 
+namespace {
+
+bool isArrayOfStrings(const QString &text)
+{
+    return json::tryDecode<std::vector<QString>>(text.toUtf8(), [](const QJsonValue &value) {
+               return json::arrayOf<QString>(value, json::asString);
+           }).has_value();
+}
+
+} // namespace
+
 void Draft::markPhaseVisited(Phase phase)
 {
-    std::set<Phase> phases = decodeVisitedPhases(visitedPhasesRaw());
+    const auto &stored = visitedPhasesRaw();
+    std::set<Phase> phases = decodeVisitedPhases(stored);
     if (!phases.insert(phase).second)
         return;
+    if (stored && !isArrayOfStrings(*stored))
+        keepUndecodableJson(*this, "visitedPhasesRaw", stored->toUtf8());
     visitedPhasesRaw.set(encodeVisitedPhases(phases));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Uuid.h"
 #include "model/Tag.h"
+#include "model/UndecodableJson.h"
 
 namespace scrivet {
 
@@ -147,6 +148,9 @@ AuthorshipLedger Project::authorshipLedger() const
 
 void Project::setAuthorshipLedger(const AuthorshipLedger &ledger)
 {
+    const auto &stored = authorshipLedgerJSON();
+    if (stored && !AuthorshipLedger::decode(*stored))
+        keepUndecodableJson(*this, "authorshipLedgerJSON", *stored);
     authorshipLedgerJSON.set(ledger.encode());
 }
 

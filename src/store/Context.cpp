@@ -305,7 +305,11 @@ Context::Context(std::unique_ptr<Private> d)
 {
 }
 
-Context::~Context() = default;
+Context::~Context()
+{
+    if (hasChanges())
+        qWarning("[Store] The store at %s closed with changes that were never saved.", qPrintable(d->path));
+}
 
 std::unique_ptr<Context> Context::open(const QString &path, StoreError *error, OpenOptions options)
 {

@@ -30,7 +30,7 @@
 //   // Paragraph.cpp
 //   const store::Entity &Paragraph::staticEntity()
 //   {
-//       static const store::Entity entity = store::EntityBuilder<Paragraph>(u"Paragraph"_s)
+//       static const store::Entity entity = store::EntityBuilder<Paragraph>(QStringLiteral("Paragraph"))
 //           .field("content", &Paragraph::content)
 //           .field("orderIndex", &Paragraph::orderIndex)
 //           .field("notInMyVoice", &Paragraph::notInMyVoice, store::schemaDefault)

@@ -1,5 +1,6 @@
 #include "model/Draft.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -91,6 +92,17 @@ private slots:
         draft.visitedPhasesRaw.set(QStringLiteral("{}"));
         draft.markPhaseVisited(Phase::composition);
         QCOMPARE(draft.visitedPhasesRaw(), QStringLiteral(R"(["composition"])"));
+    }
+
+    void undecodableVisitedPhasesAreKeptBeforeTheyAreReplaced()
+    {
+        QTemporaryDir dir;
+        auto context = store::Context::open(dir.filePath(QStringLiteral("s.store")));
+        auto *draft = context->insert(std::make_unique<Draft>(DraftKind::fullDraft, QString(), 1, m_clock));
+        draft->visitedPhasesRaw.set(QStringLiteral("{\"assembly\":true}"));
+        draft->markPhaseVisited(Phase::assembly);
+        QCOMPARE(draft->visitedPhasesRaw(), QStringLiteral(R"(["assembly"])"));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("Undecodable"))).entryList(QDir::Files).size(), 1);
     }
 
     void storedFieldsRoundTrip()

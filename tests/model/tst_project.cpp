@@ -4,6 +4,7 @@
 #include "model/Prompt.h"
 #include "model/Tag.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -166,6 +167,24 @@ private slots:
         ledger.sentences = {QStringLiteral("a sentence.")};
         project->setAuthorshipLedger(ledger);
         QCOMPARE(project->authorshipLedger(), ledger);
+    }
+
+    void damagedLedgerBytesAreKeptBeforeTheyAreReplaced()
+    {
+        QTemporaryDir dir;
+        auto context = store::Context::open(dir.filePath(QStringLiteral("scrivet.store")));
+        auto *project = context->insert(newProject());
+        project->authorshipLedgerJSON.set(QByteArray("{\"sentences\":"));
+        QCOMPARE(project->authorshipLedger(), AuthorshipLedger{});
+        project->setAuthorshipLedger(AuthorshipLedger{});
+        const QStringList kept = QDir(dir.filePath(QStringLiteral("Undecodable"))).entryList(QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QFile copy(dir.filePath(QStringLiteral("Undecodable/") + kept.first()));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("{\"sentences\":"));
+        QCOMPARE(project->authorshipLedgerJSON(), QByteArray(R"({"schemaVersion":1,"sentences":[]})"));
+        project->setAuthorshipLedger(AuthorshipLedger{}); // good bytes: no second copy
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("Undecodable"))).entryList(QDir::Files).size(), 1);
     }
 
     void rowWithOnlyIdAndTitleReadsTheDefaults()

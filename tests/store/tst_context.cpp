@@ -253,6 +253,15 @@ private slots:
         QCOMPARE(changes.changes().first().kind, store::ChangeKind::updated);
     }
 
+    void aStoreThatCannotBeOpenedSaysSo()
+    {
+        store::StoreError error;
+        QVERIFY(!store::Context::open(m_dir.filePath(QStringLiteral("missing/folder/x.store")), &error));
+        QCOMPARE(error.kind, store::StoreError::Kind::openFailed);
+        QVERIFY(!error.detail.isEmpty());
+        QCOMPARE(error.message(), QStringLiteral("Your writing could not be opened."));
+    }
+
     void undecodableBytesAreKeptBesideTheStore()
     {
         auto context = open();
