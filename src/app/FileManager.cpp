@@ -1,0 +1,206 @@
+#include "app/FileManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace scrivet {
+
+namespace {
+
+const QString createFolderAction = QStringLiteral("create the folder");
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+bool isFolder(const QByteArray &path)
+{
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Writes every byte, retrying short writes and interrupted calls.
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// Closes the descriptor, keeping the first error (errno) of the caller's
+// sequence when there was one.
+bool closeKeepingError(int fd, bool ok)
+{
+    const int saved = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!ok)
+        errno = saved;
+    return ok && closed;
+}
+
+// Makes a rename in `folder` durable; a folder that cannot be synced is
+// left as it is.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+QString folderOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+} // namespace
+
+FileManager::FileManager()
+    : m_dataLocation(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+{
+}
+
+FileManager::FileManager(QString dataLocation)
+    : m_dataLocation(std::move(dataLocation))
+{
+}
+
+void FileManager::createFolder(const QString &path) const
+{
+    if (path.isEmpty())
+        throw FileError::fromErrno(createFolderAction, path, ENOENT);
+    const QString target = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    if (isFolder(native(target)))
+        return;
+    QString current;
+    for (const QString &part : target.split(u'/', Qt::SkipEmptyParts)) {
+        current += u'/' + part;
+        const QByteArray step = native(current);
+        if (::mkdir(step.constData(), 0700) == 0)
+            continue;
+        const int error = errno;
+        if (error == EEXIST && isFolder(step))
+            continue;
+        throw FileError::fromErrno(createFolderAction, target, error == EEXIST ? ENOTDIR : error);
+    }
+}
+
+QString FileManager::temporaryPathFor(const QString &destination)
+{
+    const QFileInfo info(destination);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp");
+}
+
+void FileManager::writeAtomically(const QByteArray &bytes, const QString &destination) const
+{
+    const QString temporary = temporaryPathFor(destination);
+    const QByteArray temporaryName = native(temporary);
+    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw FileError::fromErrno(QStringLiteral("write"), temporary, errno);
+    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = closeKeepingError(fd, ok);
+    if (!ok) {
+        const int error = errno;
+        ::unlink(temporaryName.constData());
+        throw FileError::fromErrno(QStringLiteral("write"), temporary, error);
+    }
+    if (::rename(temporaryName.constData(), native(destination).constData()) != 0)
+        throw FileError::fromErrno(QStringLiteral("move a file to"), destination, errno);
+    syncFolder(folderOf(destination));
+}
+
+void FileManager::copyFile(const QString &source, const QString &destination) const
+{
+    const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw FileError::fromErrno(QStringLiteral("read"), source, errno);
+    const QByteArray destinationName = native(destination);
+    const int out = ::open(destinationName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        throw FileError::fromErrno(QStringLiteral("copy to"), destination, error);
+    }
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    bool ok = true;
+    int failedOn = out;
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), static_cast<size_t>(buffer.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ok = false;
+            failedOn = in;
+            break;
+        }
+        if (got == 0)
+            break;
+        if (!writeAll(out, QByteArray::fromRawData(buffer.constData(), got))) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && ::fsync(out) == 0;
+    ok = closeKeepingError(out, ok);
+    const int error = errno;
+    ::close(in);
+    if (!ok) {
+        ::unlink(destinationName.constData());
+        throw FileError::fromErrno(failedOn == in ? QStringLiteral("read") : QStringLiteral("copy to"),
+                                   failedOn == in ? source : destination, error);
+    }
+}
+
+void FileManager::move(const QString &source, const QString &destination) const
+{
+    if (::rename(native(source).constData(), native(destination).constData()) != 0)
+        throw FileError::fromErrno(QStringLiteral("move %1 to").arg(source), destination, errno);
+    syncFolder(folderOf(destination));
+}
+
+void FileManager::removeItem(const QString &path) const
+{
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(native(path).toStdString()), error);
+    if (error && error != std::errc::no_such_file_or_directory)
+        throw FileError{QStringLiteral("remove"), path, QString::fromLocal8Bit(error.message())};
+}
+
+QString FileManager::ownerOnlyTemporaryFolder(const QString &name) const
+{
+    const QString path = QDir::tempPath() + u'/' + name;
+    const QByteArray nativePath = native(path);
+    if (::mkdir(nativePath.constData(), 0700) != 0 && errno != EEXIST)
+        throw FileError::fromErrno(createFolderAction, path, errno);
+    struct stat info {};
+    if (::lstat(nativePath.constData(), &info) != 0)
+        throw FileError::fromErrno(createFolderAction, path, errno);
+    if (!S_ISDIR(info.st_mode))
+        throw FileError::fromErrno(createFolderAction, path, ENOTDIR);
+    if (info.st_uid != ::geteuid())
+        throw FileError::fromErrno(createFolderAction, path, EACCES);
+    if ((info.st_mode & 077) != 0 && ::chmod(nativePath.constData(), 0700) != 0)
+        throw FileError::fromErrno(createFolderAction, path, errno);
+    return path;
+}
+
+} // namespace scrivet

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/FileError.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace scrivet {
+
+// The file operations of the application folders and the side stores. It
+// names the folder that holds the user's application data (by default the
+// generic data location, ~/.local/share; tests give a folder of their own)
+// and reports every failure as a thrown FileError.
+//
+// Folders and files it creates are the user's own: folders with mode 0700,
+// files with mode 0600.
+class FileManager {
+public:
+    // The user's data location.
+    FileManager();
+    // Another folder in place of the user's data location.
+    explicit FileManager(QString dataLocation);
+
+    const QString &dataLocation() const { return m_dataLocation; }
+
+    // Creates the folder with its missing parents; an existing folder is
+    // reused as it is.
+    void createFolder(const QString &path) const;
+
+    // Writes the bytes to the hidden file "." + name + ".tmp" beside the
+    // destination, flushes it to disk and renames it over the destination,
+    // so a reader sees the old file or the new one, never a part. A failed
+    // write leaves no temporary file; a failed rename leaves the complete
+    // temporary file and the destination as it was.
+    void writeAtomically(const QByteArray &bytes, const QString &destination) const;
+
+    // Copies a file to a destination that must not exist yet, flushed to disk.
+    void copyFile(const QString &source, const QString &destination) const;
+
+    // Renames a file or folder within one file system.
+    void move(const QString &source, const QString &destination) const;
+
+    // Removes a file, or a folder with everything in it. Nothing at the path
+    // is fine.
+    void removeItem(const QString &path) const;
+
+    // Gives the folder `name` in the system's temporary folder, closed to
+    // every other user: made with mode 0700 when missing; an existing one
+    // must be a real folder owned by the current user and is closed to
+    // others when it is not already.
+    QString ownerOnlyTemporaryFolder(const QString &name) const;
+
+    // The name of the hidden temporary file that writeAtomically uses.
+    static QString temporaryPathFor(const QString &destination);
+
+private:
+    QString m_dataLocation;
+};
+
+} // namespace scrivet

@@ -1,0 +1,122 @@
+#include "app/ScrivetStore.h"
+
+#include "app/AppFolders.h"
+#include "app/ScrivetSchemaV1.h"
+#include "app/StoreBackup.h"
+#include "core/Uuid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace scrivet {
+
+namespace {
+
+// The backups folder a failure names: the given one, else the application's
+// own; absent when it cannot be made.
+std::optional<QUrl> backupsFolderURL(const std::optional<QString> &backupsFolder, const FileManager &files)
+{
+    try {
+        if (!backupsFolder)
+            return QUrl::fromLocalFile(StoreBackup::backupsDirectory(files));
+        files.createFolder(*backupsFolder);
+        return QUrl::fromLocalFile(*backupsFolder);
+    } catch (const FileError &) {
+        return std::nullopt;
+    }
+}
+
+// Reads an existing store file through, so that a file that is not a store,
+// or a damaged one, is refused before the store writes to it. The connection
+// may write (it only ever would to recover a crashed save) so that closing
+// it removes the companion files that reading made.
+std::optional<store::StoreError> damage(const QString &storeFile)
+{
+    if (!QFileInfo::exists(storeFile))
+        return std::nullopt;
+    sqlite3 *db = nullptr;
+    const auto failure = [&](const QString &detail) {
+        sqlite3_close_v2(db);
+        return std::optional(store::StoreError{store::StoreError::Kind::openFailed, detail});
+    };
+    if (sqlite3_open_v2(QFile::encodeName(storeFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return failure(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"));
+    sqlite3_stmt *check = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK)
+        return failure(QString::fromUtf8(sqlite3_errmsg(db)));
+    QStringList problems;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(check)) == SQLITE_ROW)
+        problems.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0))));
+    sqlite3_finalize(check);
+    if (rc != SQLITE_DONE)
+        return failure(QString::fromUtf8(sqlite3_errmsg(db)));
+    if (problems != QStringList{QStringLiteral("ok")})
+        return failure(QStringLiteral("the store file is damaged: ") + problems.join(QStringLiteral("; ")));
+    sqlite3_close_v2(db);
+    return std::nullopt;
+}
+
+QList<QUrl> fileURLs(const QStringList &paths)
+{
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    return urls;
+}
+
+} // namespace
+
+QString ScrivetStore::OpenFailure::errorDescription() const
+{
+    if (const auto *file = std::get_if<FileError>(&underlying))
+        return file->description();
+    return std::get<store::StoreError>(underlying).detail;
+}
+
+ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeFile,
+                                            const std::optional<QString> &backupsFolder, const FileManager &files,
+                                            const Clock &clock)
+{
+    QString path;
+    if (storeFile) {
+        path = QDir::cleanPath(QDir::current().absoluteFilePath(*storeFile));
+    } else {
+        try {
+            path = storeDirectory(files) + QStringLiteral("/scrivet.store");
+        } catch (const FileError &error) {
+            return OpenFailure{QUrl::fromLocalFile(QStringLiteral("/")), backupsFolderURL(backupsFolder, files), {},
+                               error};
+        }
+    }
+    const QUrl storeURL = QUrl::fromLocalFile(path);
+    try {
+        files.createFolder(QFileInfo(path).absolutePath());
+    } catch (const FileError &error) {
+        return OpenFailure{storeURL, backupsFolderURL(backupsFolder, files), {}, error};
+    }
+
+    const std::vector<const store::Entity *> models = ScrivetSchemaV1::models();
+    const QStringList backupsMade = StoreBackup::run(path, models, clock.now(), backupsFolder, files);
+
+    store::StoreError error;
+    std::unique_ptr<store::Context> container;
+    if (auto damaged = damage(path))
+        error = *damaged;
+    else
+        container = store::Context::open(path, &error);
+    if (container)
+        return container;
+    qWarning("%s", qUtf8Printable(QStringLiteral("[ScrivetStore] failed to open %1: %2").arg(path, error.detail)));
+    return OpenFailure{storeURL, backupsFolderURL(backupsFolder, files), fileURLs(backupsMade), error};
+}
+
+ScrivetStore::OpenResult ScrivetStore::openForTestHost(const FileManager &files, const Clock &clock)
+{
+    const QString root = QDir::tempPath() + QStringLiteral("/ScrivetTestHost-") + uuidText(newUuid());
+    return open(root + QStringLiteral("/store/scrivet.store"), root + QStringLiteral("/backups"), files, clock);
+}
+
+} // namespace scrivet

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/FileError.h"
+#include "app/FileManager.h"
+#include "core/Clock.h"
+#include "store/Context.h"
+#include "store/StoreError.h"
+
+#include <QList>
+#include <QUrl>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace scrivet {
+
+// Opens the one store of the application ("Scrivet Dazu/store/scrivet.store")
+// after taking the backup copies that are due. Never throws: a store that
+// cannot be opened gives an OpenFailure for the recovery screen, and nothing
+// is retried or deleted.
+class ScrivetStore {
+public:
+    struct OpenFailure {
+        // The store file that was to be opened ("/" when its folder could
+        // not be named).
+        QUrl storeURL;
+        // The backups folder; absent when it could not be made.
+        std::optional<QUrl> backupsURL;
+        // The backup copies made on this launch before the open was tried.
+        QList<QUrl> backupsMade;
+        // What the file system or the store reported.
+        std::variant<FileError, store::StoreError> underlying;
+
+        QString errorDescription() const;
+    };
+
+    using OpenResult = std::variant<std::unique_ptr<store::Context>, OpenFailure>;
+
+    // Without a store file, "scrivet.store" in the store folder; without a
+    // backups folder, the application's "backups" folder.
+    static OpenResult open(const std::optional<QString> &storeFile = std::nullopt,
+                           const std::optional<QString> &backupsFolder = std::nullopt,
+                           const FileManager &files = FileManager(), const Clock &clock = SystemClock());
+
+    // A new, empty store in "ScrivetTestHost-<UUID>" in the temporary folder,
+    // with its backups beside it; the application's own folder is not touched.
+    static OpenResult openForTestHost(const FileManager &files = FileManager(), const Clock &clock = SystemClock());
+};
+
+} // namespace scrivet

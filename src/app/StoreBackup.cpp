@@ -1,0 +1,170 @@
+#include "app/StoreBackup.h"
+
+#include "app/AppFolders.h"
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace scrivet {
+
+namespace {
+
+const QString inProgressName = QStringLiteral(".in-progress");
+const QString replacedName = QStringLiteral(".replaced");
+
+void log(const QString &line)
+{
+    qWarning("%s", qUtf8Printable(QStringLiteral("[StoreBackup] ") + line));
+}
+
+QString kindFolder(StoreBackup::Kind kind, const QString &backupsRoot)
+{
+    return backupsRoot + u'/' + rawValue(kind);
+}
+
+// The names in a folder, hidden ones included; empty when it cannot be listed.
+QStringList entryNames(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::NoSort);
+}
+
+// Puts the finished copy in `staging` at `destination`. A copy already there
+// (a launch in the same second) is replaced, and put back if the swap fails.
+void moveIntoPlace(const QString &staging, const QString &destination, const QString &folder,
+                   const FileManager &files)
+{
+    if (!QFileInfo::exists(destination)) {
+        files.move(staging, destination);
+        return;
+    }
+    const QString aside = folder + u'/' + replacedName;
+    files.removeItem(aside);
+    files.move(destination, aside);
+    try {
+        files.move(staging, destination);
+    } catch (const FileError &) {
+        try {
+            files.move(aside, destination);
+        } catch (const FileError &) {
+        }
+        throw;
+    }
+    files.removeItem(aside);
+}
+
+} // namespace
+
+int StoreBackup::retention(Kind kind)
+{
+    switch (kind) {
+    case Kind::preMigration: return 20;
+    case Kind::daily: return 14;
+    }
+    return 0;
+}
+
+QStringList StoreBackup::run(const QString &storeFile, const std::vector<const store::Entity *> &models,
+                             const QDateTime &now, const std::optional<QString> &backupsRoot, const FileManager &files)
+{
+    if (!QFileInfo::exists(storeFile))
+        return {};
+    QString root;
+    if (backupsRoot) {
+        root = *backupsRoot;
+    } else {
+        try {
+            root = backupsDirectory(files);
+        } catch (const FileError &error) {
+            log(QStringLiteral("cannot create backups folder: ") + error.description());
+            return {};
+        }
+    }
+    QStringList made;
+    if (needsPreMigrationBackup(storeFile, models) != Answer::no) {
+        if (auto copy = takeCopy(Kind::preMigration, storeFile, now, root, files))
+            made.append(*copy);
+    }
+    if (!hasBackupForDay(Kind::daily, now, root)) {
+        if (auto copy = takeCopy(Kind::daily, storeFile, now, root, files))
+            made.append(*copy);
+    }
+    return made;
+}
+
+QString StoreBackup::backupsDirectory(const FileManager &files)
+{
+    return appSubdirectory(QStringLiteral("backups"), files);
+}
+
+StoreBackup::Answer StoreBackup::needsPreMigrationBackup(const QString &storeFile,
+                                                         const std::vector<const store::Entity *> &models)
+{
+    if (models.empty())
+        return Answer::unknown;
+    switch (store::storeCompatibility(storeFile, models)) {
+    case store::Compatibility::compatible: return Answer::no;
+    case store::Compatibility::notCompatible: return Answer::yes;
+    case store::Compatibility::cannotTell: return Answer::unknown;
+    }
+    return Answer::unknown;
+}
+
+QString StoreBackup::timestamp(const QDateTime &date)
+{
+    return QLocale::c().toString(date.toLocalTime(), u"yyyy-MM-dd'T'HH-mm-ss");
+}
+
+bool StoreBackup::hasBackupForDay(Kind kind, const QDateTime &date, const QString &backupsRoot)
+{
+    const QString day = timestamp(date).left(10);
+    const QStringList names = entryNames(kindFolder(kind, backupsRoot));
+    return std::any_of(names.cbegin(), names.cend(), [&](const QString &name) { return name.startsWith(day); });
+}
+
+std::optional<QString> StoreBackup::takeCopy(Kind kind, const QString &storeFile, const QDateTime &date,
+                                             const QString &backupsRoot, const FileManager &files)
+{
+    const QString folder = kindFolder(kind, backupsRoot);
+    const QString staging = folder + u'/' + inProgressName;
+    const QString destination = folder + u'/' + timestamp(date);
+    try {
+        files.removeItem(staging);
+        files.createFolder(staging);
+        for (const QString suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            const QString source = storeFile + suffix;
+            if (!QFileInfo::exists(source))
+                continue;
+            files.copyFile(source, staging + u'/' + QFileInfo(source).fileName());
+        }
+        moveIntoPlace(staging, destination, folder, files);
+    } catch (const FileError &error) {
+        log(rawValue(kind) + QStringLiteral(" backup failed: ") + error.description());
+        try {
+            files.removeItem(staging);
+        } catch (const FileError &) {
+        }
+        return std::nullopt;
+    }
+    prune(kind, backupsRoot, files);
+    return destination;
+}
+
+void StoreBackup::prune(Kind kind, const QString &backupsRoot, const FileManager &files)
+{
+    const QString folder = kindFolder(kind, backupsRoot);
+    QStringList names = entryNames(folder);
+    names.removeIf([](const QString &name) { return name.startsWith(u'.'); });
+    names.sort(Qt::CaseSensitive);
+    const qsizetype surplus = names.size() - retention(kind);
+    for (qsizetype i = 0; i < surplus; ++i) {
+        try {
+            files.removeItem(folder + u'/' + names.at(i));
+        } catch (const FileError &) {
+        }
+    }
+}
+
+} // namespace scrivet

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "app/FileManager.h"
+#include "core/RawEnum.h"
+#include "store/Entity.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace scrivet {
+
+// Copies of the store taken at start-up, before the store is opened: one
+// before a migration whenever the file on disk cannot be shown to match the
+// current schema, and one on the first launch of each local day. Each copy is
+// a folder named by its local time ("2026-03-04T09-05-07") under the kind's
+// folder in the backups root, holding the store file and its "-wal" and
+// "-shm" companions. Nothing here throws: every problem is a "[StoreBackup] "
+// log line and start-up goes on.
+//
+// A copy is first made in the hidden folder ".in-progress" of its kind and
+// renamed into place only when complete, so a failed copy leaves no folder
+// that would count as that day's copy or as one of the kept copies.
+class StoreBackup {
+public:
+    enum class Kind {
+        preMigration,
+        daily,
+    };
+
+    enum class Answer {
+        yes,
+        no,
+        unknown,
+    };
+
+    // Copies kept of each kind: 20 before migrations, 14 daily.
+    static int retention(Kind kind);
+
+    // Takes the copies that are due and prunes their kinds. Gives the copy
+    // folders made, in the order made (pre-migration first); empty when the
+    // store file does not exist (nothing is created then) or nothing was due.
+    // Must run while no connection to the store is open.
+    static QStringList run(const QString &storeFile, const std::vector<const store::Entity *> &models,
+                           const QDateTime &now, const std::optional<QString> &backupsRoot,
+                           const FileManager &files = FileManager());
+
+    // The application folder's "backups" folder, created when missing;
+    // throws the file manager's FileError.
+    static QString backupsDirectory(const FileManager &files = FileManager());
+
+    // Whether the stored schema metadata shows that the file does not match
+    // the given record types (yes), matches (no), or cannot be read (unknown).
+    static Answer needsPreMigrationBackup(const QString &storeFile, const std::vector<const store::Entity *> &models);
+
+    // The copy folder's name for a time: local time as "yyyy-MM-dd'T'HH-mm-ss".
+    static QString timestamp(const QDateTime &date);
+
+    static bool hasBackupForDay(Kind kind, const QDateTime &date, const QString &backupsRoot);
+
+    // Copies the store file and its companions into a new copy folder and
+    // prunes the kind. Gives the folder, or nothing when the copy failed.
+    static std::optional<QString> takeCopy(Kind kind, const QString &storeFile, const QDateTime &date,
+                                           const QString &backupsRoot, const FileManager &files = FileManager());
+
+    // Removes the oldest copies beyond the kind's retention; never fails.
+    static void prune(Kind kind, const QString &backupsRoot, const FileManager &files = FileManager());
+};
+
+template <>
+struct RawEnum<StoreBackup::Kind> {
+    static constexpr RawCase<StoreBackup::Kind> cases[] = {
+        {StoreBackup::Kind::preMigration, "pre-migration"},
+        {StoreBackup::Kind::daily, "daily"},
+    };
+};
+
+} // namespace scrivet

@@ -1,0 +1,267 @@
+#include "TestFolders.h"
+#include "app/AppFolders.h"
+#include "app/ScrivetStore.h"
+#include "app/StoreBackup.h"
+#include "model/Paragraph.h"
+#include "model/Project.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sqlite3.h>
+
+using namespace scrivet;
+using namespace scrivet::test;
+
+namespace {
+
+QDateTime localTime(int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(2026, 3, day), QTime(hour, minute, 7));
+}
+
+std::unique_ptr<store::Context> opened(ScrivetStore::OpenResult result)
+{
+    if (auto *failure = std::get_if<ScrivetStore::OpenFailure>(&result)) {
+        qWarning() << failure->errorDescription();
+        return nullptr;
+    }
+    return std::move(std::get<std::unique_ptr<store::Context>>(result));
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// Runs SQL on a plain connection, as another program or an older build would.
+bool exec(const QString &path, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    const bool ok = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+} // namespace
+
+class TestScrivetStore : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_data;
+    std::unique_ptr<FileManager> m_files;
+    ManualClock m_clock{localTime(4, 9)};
+
+    QString root() const { return m_data + QStringLiteral("/Scrivet Dazu"); }
+    QString storeFile() const { return root() + QStringLiteral("/store/scrivet.store"); }
+    QString backups() const { return root() + QStringLiteral("/backups"); }
+
+    ScrivetStore::OpenResult launch() { return ScrivetStore::open(std::nullopt, std::nullopt, *m_files, m_clock); }
+
+    // A store holding one piece of `paragraphs` paragraphs, closed again.
+    void makeStore(int paragraphs)
+    {
+        auto context = opened(launch());
+        QVERIFY(context);
+        auto *project = context->insert(
+            std::make_unique<Project>(QStringLiteral("Kept"), QString(), std::nullopt, std::nullopt, Phase::composition,
+                                      m_clock));
+        for (int i = 0; i < paragraphs; ++i) {
+            auto *paragraph = context->insert(std::make_unique<Paragraph>(
+                QStringLiteral("Paragraph %1 with enough words to fill a page or two of the store.").arg(i), i,
+                m_clock));
+            paragraph->project.set(project);
+        }
+        QVERIFY(context->save());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_data = m_dir.filePath(QStringLiteral("data-%1").arg(QRandomGenerator::global()->generate()));
+        m_files = std::make_unique<FileManager>(m_data);
+        m_clock.set(localTime(4, 9));
+    }
+
+    void firstLaunchMakesTheFoldersAndAnEmptyStore()
+    {
+        auto context = opened(launch());
+        QVERIFY(context);
+        QCOMPARE(context->path(), storeFile());
+        QVERIFY(QFileInfo(storeFile()).isFile());
+        QVERIFY(context->fetch<Project>().isEmpty());
+        QVERIFY2(!QFileInfo::exists(backups()), "no store file, so no copy and no backups folder");
+        QCOMPARE(QFileInfo(root()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    }
+
+    void launchesOverSeveralDays()
+    {
+        makeStore(3);
+        QCOMPARE(entries(backups()), QStringList());
+
+        // The first launch that finds a store file copies it once that day.
+        m_clock.set(localTime(4, 10));
+        QVERIFY(opened(launch()));
+        const QString firstCopy = backups() + QStringLiteral("/daily/") + StoreBackup::timestamp(m_clock.now());
+        QCOMPARE(entries(backups()), QStringList{QStringLiteral("daily")});
+        QCOMPARE(entries(backups() + QStringLiteral("/daily")), QStringList{QFileInfo(firstCopy).fileName()});
+        QVERIFY(QFileInfo(firstCopy + QStringLiteral("/scrivet.store")).isFile());
+
+        m_clock.set(localTime(4, 23, 59));
+        QVERIFY(opened(launch()));
+        QCOMPARE(entries(backups() + QStringLiteral("/daily")).size(), 1);
+
+        m_clock.set(localTime(5, 0, 1));
+        QVERIFY(opened(launch()));
+        QCOMPARE(entries(backups() + QStringLiteral("/daily")).size(), 2);
+        QVERIFY2(!QFileInfo::exists(backups() + QStringLiteral("/pre-migration")), "a compatible store needs none");
+
+        // The copy is a whole store in its own right.
+        auto copy = store::Context::open(firstCopy + QStringLiteral("/scrivet.store"));
+        QVERIFY(copy);
+        const QList<Project *> projects = copy->fetch<Project>();
+        QCOMPARE(projects.size(), 1);
+        QCOMPARE(projects.first()->paragraphs().size(), 3);
+    }
+
+    void anIncompatibleStoreIsCopiedBeforeItOpens()
+    {
+        makeStore(1);
+        QVERIFY(exec(storeFile(), QStringLiteral("UPDATE ScrivetMetadata SET value = 'changed' "
+                                                 "WHERE key = 'entity:Paragraph'")));
+        m_clock.set(localTime(6, 8));
+        QVERIFY(opened(launch()));
+        const QString name = StoreBackup::timestamp(m_clock.now());
+        QCOMPARE(entries(backups() + QStringLiteral("/pre-migration")), QStringList{name});
+        QCOMPARE(entries(backups() + QStringLiteral("/daily")), QStringList{name});
+    }
+
+    void aStoreThatIsNoDatabaseFails_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QStringList>("kindsCopied");
+        QTest::newRow("random bytes") << "random" << QStringList{"pre-migration", "daily"};
+        QTest::newRow("truncated copy") << "truncated" << QStringList{"pre-migration", "daily"};
+    }
+
+    void aStoreThatIsNoDatabaseFails()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QStringList, kindsCopied);
+        if (damage == u"random") {
+            QDir().mkpath(QFileInfo(storeFile()).absolutePath());
+            QByteArray noise(40000, Qt::Uninitialized);
+            QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+            QVERIFY(writeAll(storeFile(), noise));
+        } else {
+            makeStore(2000);
+            QFile file(storeFile());
+            QVERIFY(file.resize(file.size() / 2));
+        }
+        const QByteArray before = readAll(storeFile());
+
+        m_clock.set(localTime(7, 9));
+        const QString name = StoreBackup::timestamp(m_clock.now());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[ScrivetStore\\] failed to open ") +
+                                                              QRegularExpression::escape(storeFile()) +
+                                                              QStringLiteral(": .+")));
+        ScrivetStore::OpenResult result = launch();
+        auto *failure = std::get_if<ScrivetStore::OpenFailure>(&result);
+        QVERIFY(failure);
+        QCOMPARE(failure->storeURL, QUrl::fromLocalFile(storeFile()));
+        QCOMPARE(failure->backupsURL, std::optional(QUrl::fromLocalFile(backups())));
+        QVERIFY(std::holds_alternative<store::StoreError>(failure->underlying));
+        QVERIFY(!failure->errorDescription().isEmpty());
+
+        QList<QUrl> expected;
+        for (const QString &kind : kindsCopied)
+            expected.append(QUrl::fromLocalFile(backups() + u'/' + kind + u'/' + name));
+        QCOMPARE(failure->backupsMade, expected);
+        for (const QUrl &copy : expected)
+            QCOMPARE(readAll(copy.toLocalFile() + QStringLiteral("/scrivet.store")), before);
+
+        QCOMPARE(readAll(storeFile()), before);
+        QCOMPARE(entries(QFileInfo(storeFile()).absolutePath()), QStringList{QStringLiteral("scrivet.store")});
+    }
+
+    void aRootThatCannotBeMadeNamesNoStoreFile()
+    {
+        QVERIFY(writeAll(m_data, "a file where the data folder should be"));
+        ScrivetStore::OpenResult result = launch();
+        auto *failure = std::get_if<ScrivetStore::OpenFailure>(&result);
+        QVERIFY(failure);
+        QCOMPARE(failure->storeURL, QUrl::fromLocalFile(QStringLiteral("/")));
+        QCOMPARE(failure->backupsURL, std::nullopt);
+        QVERIFY(failure->backupsMade.isEmpty());
+        QVERIFY(std::holds_alternative<FileError>(failure->underlying));
+    }
+
+    void aReadOnlyApplicationFolderFails()
+    {
+        ReadOnlyFolder readOnly(root());
+        if (!readOnly.ready())
+            QSKIP("this machine refuses a read-only mount");
+        ScrivetStore::OpenResult result = launch();
+        auto *failure = std::get_if<ScrivetStore::OpenFailure>(&result);
+        QVERIFY(failure);
+        QCOMPARE(failure->storeURL, QUrl::fromLocalFile(QStringLiteral("/")));
+        QCOMPARE(failure->backupsURL, std::nullopt);
+        QVERIFY(failure->errorDescription().contains(root()));
+    }
+
+    void aGivenStoreWhoseParentCannotBeMadeFails()
+    {
+        const QString blocker = m_dir.filePath(QStringLiteral("blocker-%1").arg(QRandomGenerator::global()->generate()));
+        QVERIFY(writeAll(blocker, "not a folder"));
+        const QString given = blocker + QStringLiteral("/store/scrivet.store");
+        const QString givenBackups = m_dir.filePath(QStringLiteral("given-backups"));
+        ScrivetStore::OpenResult result = ScrivetStore::open(given, givenBackups, *m_files, m_clock);
+        auto *failure = std::get_if<ScrivetStore::OpenFailure>(&result);
+        QVERIFY(failure);
+        QCOMPARE(failure->storeURL, QUrl::fromLocalFile(given));
+        QCOMPARE(failure->backupsURL, std::optional(QUrl::fromLocalFile(givenBackups)));
+        QVERIFY(failure->backupsMade.isEmpty());
+        QCOMPARE(std::get<FileError>(failure->underlying).reason, QString::fromLocal8Bit(strerror(ENOTDIR)));
+        QVERIFY2(!QFileInfo::exists(m_data), "a given store and backups folder leave the application folder alone");
+    }
+
+    void aFullDiskFails()
+    {
+        if (!isRoot())
+            QSKIP("mounting a small disk needs root");
+        MountedFolder disk(m_data, QByteArray("size=16k"));
+        if (!disk.mounted())
+            QSKIP("this machine refuses a tmpfs mount");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[ScrivetStore\\] failed to open ")));
+        ScrivetStore::OpenResult result = launch();
+        auto *failure = std::get_if<ScrivetStore::OpenFailure>(&result);
+        QVERIFY(failure);
+        QCOMPARE(failure->storeURL, QUrl::fromLocalFile(storeFile()));
+        QVERIFY(std::holds_alternative<store::StoreError>(failure->underlying));
+    }
+
+    void theTestHostGetsAFreshStoreOfItsOwn()
+    {
+        auto first = opened(ScrivetStore::openForTestHost(*m_files, m_clock));
+        auto second = opened(ScrivetStore::openForTestHost(*m_files, m_clock));
+        QVERIFY(first && second);
+        const QString pattern = QRegularExpression::escape(QDir::tempPath()) +
+                                QStringLiteral("/ScrivetTestHost-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-"
+                                               "[0-9A-F]{12}/store/scrivet\\.store");
+        QVERIFY(QRegularExpression(QStringLiteral("^") + pattern + u'$').match(first->path()).hasMatch());
+        QVERIFY(first->path() != second->path());
+        QVERIFY(first->fetch<Project>().isEmpty());
+        QVERIFY(!QFileInfo::exists(m_data));
+        for (const auto *context : {first.get(), second.get()})
+            QDir(QFileInfo(context->path()).absolutePath() + QStringLiteral("/..")).removeRecursively();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScrivetStore)
+#include "tst_scrivet_store.moc"
