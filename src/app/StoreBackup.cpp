@@ -4,6 +4,7 @@
 #include "store/Schema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -104,7 +105,18 @@ StoreBackup::Answer StoreBackup::needsPreMigrationBackup(const QString &storeFil
 {
     if (models.empty())
         return Answer::unknown;
-    switch (store::storeCompatibility(storeFile, models)) {
+    const QString log = storeFile + QStringLiteral("-wal");
+    const QString shared = storeFile + QStringLiteral("-shm");
+    const bool hadLog = QFileInfo::exists(log);
+    const store::Compatibility compatibility = store::storeCompatibility(storeFile, models);
+    // Reading the metadata of a store whose log is not there leaves an empty
+    // log and its shared-memory file behind; they go again, so that they are
+    // neither copied nor left beside the store.
+    if (!hadLog && QFileInfo(log).size() == 0) {
+        QFile::remove(log);
+        QFile::remove(shared);
+    }
+    switch (compatibility) {
     case store::Compatibility::compatible: return Answer::no;
     case store::Compatibility::notCompatible: return Answer::yes;
     case store::Compatibility::cannotTell: return Answer::unknown;
