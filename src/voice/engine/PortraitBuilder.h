@@ -1,0 +1,112 @@
+#pragma once
+
+#include "model/Mode.h"
+#include "model/VoiceAxis.h"
+#include "model/VoiceDecisions.h"
+#include "model/VoiceEvidenceItem.h"
+
+#include <QDateTime>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace scrivet {
+
+// Folds the writer's stored voice evidence into marks (where they write,
+// where they reach) and the gaps between them. Pure functions: the current
+// date is always passed in.
+namespace PortraitBuilder {
+
+// Half-life of write evidence, in days.
+inline constexpr double writeHalfLifeDays = 180;
+// Distance within which a position agrees with a mark, and from which a
+// write and a reach make a gap.
+inline constexpr double agreementDistance = 15;
+inline constexpr double gapDistance = 15;
+// Width from which a mark reports its spread.
+inline constexpr double spreadWidth = 30;
+
+// The five modes that carry register marks, in order; `ambiguous` never does.
+const std::vector<Mode> &registerModes();
+
+// From the lowest to the highest contributing position.
+struct Spread {
+    double lowest = 0;
+    double highest = 0;
+
+    friend bool operator==(const Spread &, const Spread &) = default;
+};
+
+struct Mark {
+    // Weighted mean of the contributing positions, 0 to 100.
+    double position = 0;
+    // At least two distinct sources lie within agreement distance of the mean.
+    bool inked = false;
+    qint64 sourceCount = 0;
+    // Sources that may ink the mark: admired passages never ink a reach.
+    qint64 eligibleSourceCount = 0;
+    std::optional<Spread> spread;
+
+    friend bool operator==(const Mark &, const Mark &) = default;
+};
+
+struct Gap {
+    VoiceAxis axis = VoiceAxis::plainOrnate;
+    // Set on register axes only.
+    std::optional<Mode> mode;
+    double write = 0;
+    double reach = 0;
+    VoiceVerdict verdict = VoiceVerdict::work;
+    // The writer chose the verdict; otherwise it is the suggestion.
+    bool verdictIsWriters = false;
+    // Copied from the active gap when it is this one.
+    bool confirmed = false;
+
+    friend bool operator==(const Gap &, const Gap &) = default;
+};
+
+struct Portrait {
+    // Core axes only.
+    std::map<VoiceAxis, Mark> coreWrite;
+    // Register axes only; an inner map is never empty.
+    std::map<VoiceAxis, std::map<Mode, Mark>> registerWrite;
+    std::map<VoiceAxis, Mark> reach;
+    // Axes in case order; within a register axis, modes in register order.
+    std::vector<Gap> gaps;
+    // Register axes only, from write evidence that carries no mode.
+    std::map<VoiceAxis, Mark> unmodedWrite;
+    std::set<Mode> heardModes;
+    // The newest recording date among all the evidence.
+    std::optional<QDateTime> asOf;
+
+    friend bool operator==(const Portrait &, const Portrait &) = default;
+
+    // On a register axis the mark of the given mode (none without one); on a
+    // core axis the one write mark, whatever the mode.
+    std::optional<Mark> writeMark(VoiceAxis axis, std::optional<Mode> mode) const;
+    // The gap worth listening for: a work verdict on a detected axis, in a
+    // mode the writer has been heard in, with a reach at least two sources
+    // may ink; the widest such gap, the earlier on a tie.
+    std::optional<Gap> largestGap() const;
+};
+
+// One item as it counts in a fold.
+struct WeightedItem {
+    const VoiceEvidenceItem *item = nullptr;
+    double position = 0;
+    double weight = 0;
+};
+
+// The item with its effective weight, or none when it takes no part (no
+// position, or a weight not above 0 once aged).
+std::optional<WeightedItem> weightedItem(const VoiceEvidenceItem &item, bool decay, const QDateTime &now);
+
+std::optional<Mark> markFromWrites(const std::vector<VoiceEvidenceItem> &items, bool decay, const QDateTime &now);
+std::optional<Mark> markFromReaches(const std::vector<VoiceEvidenceItem> &items, bool decay, const QDateTime &now);
+
+Portrait build(const std::vector<VoiceEvidenceItem> &items, const VoiceDecisions &decisions, const QDateTime &now);
+
+} // namespace PortraitBuilder
+
+} // namespace scrivet

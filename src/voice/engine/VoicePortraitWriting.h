@@ -1,0 +1,18 @@
+#pragma once
+
+#include "model/VoicePortraitReading.h"
+#include "voice/engine/VoicePortraitMaterial.h"
+
+#include <QFuture>
+
+namespace scrivet {
+
+// Writes the voice portrait and brief from the writer's material. Fails with
+// LLMError.
+class VoicePortraitWriting {
+public:
+    virtual ~VoicePortraitWriting() = default;
+    virtual QFuture<VoicePortraitReading> writePortrait(const VoicePortraitMaterial &material) = 0;
+};
+
+} // namespace scrivet
