@@ -145,7 +145,7 @@ std::optional<QString> StoreBackup::takeCopy(Kind kind, const QString &storeFile
     try {
         files.removeItem(staging);
         files.createFolder(staging);
-        for (const QString suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
             const QString source = storeFile + suffix;
             if (!QFileInfo::exists(source))
                 continue;

@@ -59,7 +59,9 @@ private Q_SLOTS:
         QVERIFY(piece.isOpen());
         const auto note = [&](int minute) {
             return piece.add<WorkingNote>(minute, [](const Clock &clock) {
-                return std::make_unique<WorkingNote>(WorkingNote::Material{QStringLiteral("n")}, clock);
+                WorkingNote::Material material;
+                material.text = QStringLiteral("n");
+                return std::make_unique<WorkingNote>(material, clock);
             });
         };
         const auto item = [&](int minute) {
