@@ -1,0 +1,65 @@
+#include "llm/ClaudeCLIStreamRun.h"
+
+#include <QPointer>
+
+namespace scrivet {
+
+void ClaudeCLIStreamRun::start(std::unique_ptr<QProcess> process, const QByteArray &prompt,
+                               double silenceLimitSeconds, double killGraceSeconds, LLMStreamFeed feed,
+                               QObject *parent)
+{
+    auto *run = new ClaudeCLIStreamRun(std::move(process), silenceLimitSeconds, killGraceSeconds, feed, parent);
+    run->launch(prompt);
+}
+
+ClaudeCLIStreamRun::ClaudeCLIStreamRun(std::unique_ptr<QProcess> process, double silenceLimitSeconds,
+                                       double killGraceSeconds, LLMStreamFeed feed, QObject *parent)
+    : ClaudeCLIProcessRun(std::move(process), silenceLimitSeconds, true, killGraceSeconds, parent)
+    , m_feed(feed)
+{
+    m_feed.onTermination([run = QPointer<ClaudeCLIStreamRun>(this)] {
+        if (run)
+            run->stop(StopReason::cancelled);
+    });
+}
+
+ClaudeCLIStreamRun::~ClaudeCLIStreamRun()
+{
+    m_feed.fail(LLMError::cancelled());
+}
+
+void ClaudeCLIStreamRun::outputArrived(const QByteArray &bytes)
+{
+    deliver(m_parser.consume(bytes));
+}
+
+void ClaudeCLIStreamRun::ended(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    deliver(m_parser.finish());
+    if (stopReason() == StopReason::cancelled)
+        return m_feed.fail(LLMError::cancelled());
+    if (stopReason() == StopReason::timeLimit)
+        return m_feed.fail(timeLimitFailure());
+    if (m_parser.resultError())
+        return m_feed.fail(*m_parser.resultError());
+    if (m_parser.sawStop())
+        return m_feed.finish();
+    if (exitStatus == QProcess::NormalExit && exitCode == 0) {
+        m_feed.yield(AnthropicStreamEvent::messageStop());
+        return m_feed.finish();
+    }
+    m_feed.fail(toolFailure(exitCode, exitStatus));
+}
+
+void ClaudeCLIStreamRun::launchFailed(const LLMError &error)
+{
+    m_feed.fail(error);
+}
+
+void ClaudeCLIStreamRun::deliver(const std::vector<AnthropicStreamEvent> &events)
+{
+    for (const AnthropicStreamEvent &event : events)
+        m_feed.yield(event);
+}
+
+} // namespace scrivet

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "llm/ClaudeCLITransport.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace scrivet {
+
+// A fake `claude` tool for tests: a small shell script written into a
+// temporary home folder (or a temporary system root) that records each run
+// and plays a script built with the calls below, in order. The transport's
+// setup points at the same temporary folders, so no real tool is ever found.
+class FakeClaude {
+public:
+    // How one run of the tool was started.
+    struct Run {
+        QStringList arguments;
+        QMap<QString, QString> environment;
+        QString workingFolder;
+        QByteArray input;
+        qint64 pid = 0;
+    };
+
+    // Installs the tool at ".local/bin/claude" in the temporary home unless
+    // `install` is false.
+    explicit FakeClaude(bool install = true);
+
+    // The setup of a transport that finds this tool. The environment is this
+    // process's own.
+    ClaudeCLITransport::Setup setup() const;
+    QString homeFolder() const;
+    QString systemRoot() const;
+    // Writes the tool at `path` (made executable, folders created).
+    void installAt(const QString &path) const;
+
+    // The script, one step per call.
+    FakeClaude &print(const QByteArray &bytes);
+    FakeClaude &printError(const QByteArray &bytes);
+    FakeClaude &pause(double seconds);
+    FakeClaude &exitWith(int status);
+    // Ends the tool with `signal`, as another program might.
+    FakeClaude &killItself(int signal);
+    // Sleeps for a long time in place of the script, so that only a signal
+    // ends it.
+    FakeClaude &hang();
+    // Later steps run deaf to SIGTERM.
+    FakeClaude &ignoreTerminate();
+    // The tool never reads its standard input.
+    FakeClaude &leaveInputUnread();
+
+    QList<Run> runs() const;
+
+private:
+    void addStep(const QByteArray &line);
+    QString chunkFile(const QByteArray &bytes);
+
+    QTemporaryDir m_folder;
+    int m_chunks = 0;
+};
+
+} // namespace scrivet
