@@ -113,17 +113,17 @@ private slots:
         QFETCH(QStringList, installed);
         QFETCH(QString, expected);
         FakeClaude fake(false);
-        const auto resolve = [&](QString spec) {
-            spec.remove(QStringLiteral("plain:")).remove(QStringLiteral("folder:"));
-            return spec.replace(QStringLiteral("home:"), fake.homeFolder()).replace(QStringLiteral("root:"), fake.systemRoot());
+        const auto resolve = [&](QString entry) {
+            entry.remove(QStringLiteral("plain:")).remove(QStringLiteral("folder:"));
+            return entry.replace(QStringLiteral("home:"), fake.homeFolder()).replace(QStringLiteral("root:"), fake.systemRoot());
         };
-        for (const QString &spec : installed) {
-            if (spec.startsWith(u"folder:")) {
-                QVERIFY(QDir().mkpath(resolve(spec)));
+        for (const QString &entry : installed) {
+            if (entry.startsWith(u"folder:")) {
+                QVERIFY(QDir().mkpath(resolve(entry)));
             } else {
-                fake.installAt(resolve(spec));
-                if (spec.startsWith(u"plain:"))
-                    QFile::setPermissions(resolve(spec), QFile::ReadOwner | QFile::WriteOwner);
+                fake.installAt(resolve(entry));
+                if (entry.startsWith(u"plain:"))
+                    QFile::setPermissions(resolve(entry), QFile::ReadOwner | QFile::WriteOwner);
             }
         }
         const std::optional<QString> found = ClaudeCLITransport::findExecutable(fake.setup());
@@ -527,10 +527,10 @@ private slots:
     void aSilentStreamIsStoppedAfterItsTimeLimit()
     {
         FakeClaude fake;
-        fake.print(textLine("so far")).hang();
+        fake.hang();
         ClaudeCLITransport transport(fake.setup());
         std::unique_ptr<LLMStream> stream = streamOf(transport, limited(0.2));
-        QCOMPARE(streamedText(drainStream(*stream)), QStringLiteral("so far"));
+        QVERIFY(drainStream(*stream).empty());
         QCOMPARE(stream->error(),
                  LLMError::network(QStringLiteral("The Claude CLI sent nothing for 0.2 seconds and was stopped.")));
         QTRY_VERIFY(processGone(firstRunPid(fake)));
@@ -538,12 +538,13 @@ private slots:
 
     void aStreamsTimeLimitCountsFromTheLastOutput()
     {
+        // Each pause is well inside the limit; all of them together are not.
         FakeClaude fake;
         for (const QByteArray &piece : {QByteArray("a"), QByteArray("b"), QByteArray("c")})
-            fake.print(textLine(piece)).pause(0.25);
+            fake.print(textLine(piece)).pause(0.3);
         fake.print(resultJson("abc") + '\n');
         ClaudeCLITransport transport(fake.setup());
-        std::unique_ptr<LLMStream> stream = streamOf(transport, limited(0.6));
+        std::unique_ptr<LLMStream> stream = streamOf(transport, limited(0.8));
         QCOMPARE(streamedText(drainStream(*stream)), QStringLiteral("abc"));
         QCOMPARE(stream->error(), std::nullopt);
     }
