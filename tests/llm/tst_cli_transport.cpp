@@ -409,6 +409,7 @@ private slots:
         QTest::newRow("a link to another folder: refused") << QStringLiteral("link") << false;
         QTest::newRow("a file: refused") << QStringLiteral("file") << false;
         QTest::newRow("another user's folder: refused") << QStringLiteral("foreign folder") << false;
+        QTest::newRow("another user's file inside: refused") << QStringLiteral("foreign file") << false;
     }
 
     void theWorkingFolderMustBePrivate()
@@ -421,7 +422,7 @@ private slots:
         const QByteArray native = QFile::encodeName(folder);
         QDir().mkpath(QFileInfo(folder).absolutePath());
         QTemporaryDir elsewhere;
-        if (planted == u"open folder" || planted == u"foreign folder") {
+        if (planted == u"open folder" || planted == u"foreign folder" || planted == u"foreign file") {
             QVERIFY(QDir().mkpath(folder));
             QCOMPARE(::chmod(native.constData(), 0777), 0);
         } else if (planted == u"link") {
@@ -434,6 +435,15 @@ private slots:
             if (::geteuid() != 0)
                 QSKIP("Only root can hand a folder to another user.");
             QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+        }
+        if (planted == u"foreign file") {
+            if (::geteuid() != 0)
+                QSKIP("Only root can hand a file to another user.");
+            const QString plantedFile = folder + QStringLiteral("/CLAUDE.md");
+            QFile file(plantedFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QCOMPARE(::lchown(QFile::encodeName(plantedFile).constData(), 65534, 65534), 0);
         }
 
         ClaudeCLITransport transport(fake.setup());
