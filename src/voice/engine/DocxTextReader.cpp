@@ -1,6 +1,6 @@
 #include "voice/engine/DocxTextReader.h"
 
-#include "word/zip/ZipArchive.h"
+#include "voice/engine/PackagePart.h"
 
 #include <QSet>
 #include <QXmlStreamReader>
@@ -11,10 +11,7 @@ namespace {
 
 const QString mainPart = QStringLiteral("word/document.xml");
 
-QStringView localName(QStringView qualified)
-{
-    return qualified.mid(qualified.lastIndexOf(u':') + 1);
-}
+using PackagePart::localName;
 
 // Properties, deleted and moved-away text, field instructions and the
 // fallback copy of alternate content hold no body text of their own.
@@ -28,18 +25,12 @@ bool isSkipped(QStringView name)
 
 bool DocxTextReader::isPackage(const ZipArchive &archive)
 {
-    const auto &entries = archive.entries();
-    return std::any_of(entries.begin(), entries.end(), [](const auto &e) { return e.name == mainPart; });
+    return PackagePart::exists(archive, mainPart);
 }
 
 std::optional<QString> DocxTextReader::read(const ZipArchive &archive)
 {
-    std::optional<QByteArray> xml;
-    try {
-        xml = archive.entryDataNamed(mainPart);
-    } catch (const ZipArchive::ZipError &) {
-        return std::nullopt;
-    }
+    const std::optional<QByteArray> xml = PackagePart::read(archive, mainPart);
     if (!xml)
         return std::nullopt;
 

@@ -1,6 +1,6 @@
 #include "voice/engine/OdtTextReader.h"
 
-#include "word/zip/ZipArchive.h"
+#include "voice/engine/PackagePart.h"
 
 #include <QSet>
 #include <QXmlStreamReader>
@@ -12,10 +12,7 @@ namespace {
 const QString contentPart = QStringLiteral("content.xml");
 constexpr int mostRepeatedSpaces = 1000;
 
-QStringView localName(QStringView qualified)
-{
-    return qualified.mid(qualified.lastIndexOf(u':') + 1);
-}
+using PackagePart::localName;
 
 // Notes, comments, tracked deletions and the titles and descriptions of
 // pictures are not body text.
@@ -34,18 +31,12 @@ bool isXmlSpace(QChar c)
 
 bool OdtTextReader::isPackage(const ZipArchive &archive)
 {
-    const auto &entries = archive.entries();
-    return std::any_of(entries.begin(), entries.end(), [](const auto &e) { return e.name == contentPart; });
+    return PackagePart::exists(archive, contentPart);
 }
 
 std::optional<QString> OdtTextReader::read(const ZipArchive &archive)
 {
-    std::optional<QByteArray> xml;
-    try {
-        xml = archive.entryDataNamed(contentPart);
-    } catch (const ZipArchive::ZipError &) {
-        return std::nullopt;
-    }
+    const std::optional<QByteArray> xml = PackagePart::read(archive, contentPart);
     if (!xml)
         return std::nullopt;
 
