@@ -9,11 +9,13 @@ namespace scrivet {
 namespace {
 
 // Error codes that stand for an HTTP status the answer carries, rather than
-// a failure of the transfer itself.
+// a failure of the transfer itself. Qt files a 400 answer under its protocol
+// errors (ProtocolInvalidOperationError), so it is named here on its own.
 bool isStatusError(QNetworkReply::NetworkError error)
 {
     const int code = static_cast<int>(error);
-    return (code >= 200 && code < 300) || (code >= 400 && code < 500);
+    return (code >= 200 && code < 300) || (code >= 400 && code < 500)
+        || error == QNetworkReply::ProtocolInvalidOperationError;
 }
 
 } // namespace

@@ -182,6 +182,9 @@ private slots:
         QTest::newRow("401 with plain text") << ScriptedReply::body(401, "Unauthorized", "text/plain")
                                              << LLMError::unauthorized("Unauthorized")
                                              << "Anthropic rejected the API key. Check it in Settings.";
+        QTest::newRow("400") << ScriptedReply::error(400, "invalid_request_error", "max_tokens: too large")
+                             << LLMError::badRequest("max_tokens: too large")
+                             << "The request was rejected: max_tokens: too large";
         QTest::newRow("404") << ScriptedReply::error(404, "not_found_error", "model: nope")
                              << LLMError::badRequest("model: nope") << "The request was rejected: model: nope";
         QTest::newRow("500 is not retried") << ScriptedReply::error(500, "api_error", "Internal")
