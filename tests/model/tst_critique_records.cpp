@@ -175,11 +175,11 @@ private Q_SLOTS:
         const QDateTime t0 = store.clock().now();
         const QUuid runA = newUuid();
         const QUuid runB = newUuid();
-        struct Spec { qint64 number; qint64 secs; std::optional<QUuid> run; };
+        struct FindingRow { qint64 number; qint64 secs; std::optional<QUuid> run; };
         // Stored order: B before A, both runs starting at t0; two lone findings.
-        const std::vector<Spec> specs{{2, 5, runB}, {1, 0, runB}, {3, 0, runA}, {1, 1, runA}, {2, 2, runA},
+        const std::vector<FindingRow> rows{{2, 5, runB}, {1, 0, runB}, {3, 0, runA}, {1, 1, runA}, {2, 2, runA},
                                       {9, 3, std::nullopt}, {8, 3, std::nullopt}};
-        for (const Spec &s : specs) {
+        for (const FindingRow &s : rows) {
             auto *finding = addFinding(store, s.number, t0.addSecs(s.secs));
             finding->project.set(project);
             finding->passageSessionID.set(s.run);
