@@ -20,11 +20,6 @@ mode_t modeOf(const QString &path)
     return info.st_mode & 0777;
 }
 
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
-
 } // namespace
 
 class TestFileManager : public QObject {
