@@ -21,7 +21,7 @@ function(scrivet_add_test)
   target_precompile_headers(${target} REUSE_FROM scrivet_pch)
   add_test(NAME ${ARG_NAME} COMMAND ${target})
   set_tests_properties(${ARG_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SCRIVET_TEST_HOST=1;QT_LOGGING_RULES=*.debug=false"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SCRIVET_TEST_HOST=1;QT_LOGGING_RULES=*.debug=false;SCRIVET_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures"
     TIMEOUT 300)
 endfunction()
 

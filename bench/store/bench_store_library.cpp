@@ -1,7 +1,7 @@
 // Opening a store of 500 projects with 200 paragraphs each and listing the
 // projects (titles, dates, status) without reading any paragraph.
-#include "model/Paragraph.h"
-#include "model/Project.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
 
 #include <QFile>
 #include <QTemporaryDir>

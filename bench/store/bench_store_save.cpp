@@ -1,7 +1,7 @@
 // Saving one commit that replaces the 2,000 paragraphs of a draft, beside a
 // plain prepared-statement insert of the same rows in one transaction.
-#include "model/Paragraph.h"
-#include "model/Project.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -1,13 +1,13 @@
 #include "app/ConversationExportOrder.h"
 
-#include "model/AssemblyBlock.h"
-#include "model/CritiqueResult.h"
-#include "model/DiscussionQueueItem.h"
-#include "model/Draft.h"
-#include "model/InterviewTurn.h"
-#include "model/Paragraph.h"
-#include "model/Project.h"
-#include "model/WorkingNote.h"
+#include "model/project/AssemblyBlock.h"
+#include "model/critique/CritiqueResult.h"
+#include "model/conversation/DiscussionQueueItem.h"
+#include "model/project/Draft.h"
+#include "model/conversation/InterviewTurn.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
+#include "model/discovery/WorkingNote.h"
 
 namespace scrivet::ConversationExportOrder {
 

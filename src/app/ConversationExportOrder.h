@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/CritiqueFinding.h"
+#include "model/critique/CritiqueFinding.h"
 
 #include <QList>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "app/PieceSideFiles.h"
 
-#include "model/CritiqueResult.h"
-#include "model/Draft.h"
-#include "model/Project.h"
+#include "model/critique/CritiqueResult.h"
+#include "model/project/Draft.h"
+#include "model/project/Project.h"
 
 namespace scrivet {
 

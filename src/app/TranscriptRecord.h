@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/InterviewSpeaker.h"
+#include "model/conversation/InterviewSpeaker.h"
 
 #include <QByteArray>
 #include <QDateTime>

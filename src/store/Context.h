@@ -6,7 +6,7 @@
 // complete example; model/Project.h a long one):
 //
 //   // Paragraph.h
-//   #include "model/Project.h"
+//   #include "model/project/Project.h"
 //   #include "store/Context.h"
 //   class Paragraph final : public store::Record {
 //       SCRIVET_RECORD(Paragraph)

@@ -4,10 +4,10 @@
 // one piece, with the time of each record set by hand.
 
 #include "app/ScrivetStore.h"
-#include "model/CritiqueFinding.h"
-#include "model/CritiqueResult.h"
-#include "model/Draft.h"
-#include "model/Project.h"
+#include "model/critique/CritiqueFinding.h"
+#include "model/critique/CritiqueResult.h"
+#include "model/project/Draft.h"
+#include "model/project/Project.h"
 
 #include <QTemporaryDir>
 #include <QTest>

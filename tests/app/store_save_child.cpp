@@ -4,8 +4,8 @@
 // "saved <ms>" after it, so the test knows when to kill it.
 
 #include "app/ScrivetStore.h"
-#include "model/Paragraph.h"
-#include "model/Project.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

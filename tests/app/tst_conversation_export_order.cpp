@@ -1,10 +1,10 @@
 #include "PieceFixture.h"
 #include "app/ConversationExportOrder.h"
-#include "model/AssemblyBlock.h"
-#include "model/DiscussionQueueItem.h"
-#include "model/InterviewTurn.h"
-#include "model/Paragraph.h"
-#include "model/WorkingNote.h"
+#include "model/project/AssemblyBlock.h"
+#include "model/conversation/DiscussionQueueItem.h"
+#include "model/conversation/InterviewTurn.h"
+#include "model/project/Paragraph.h"
+#include "model/discovery/WorkingNote.h"
 
 #include <QTest>
 

@@ -2,8 +2,8 @@
 #include "app/AppFolders.h"
 #include "app/ScrivetStore.h"
 #include "app/StoreBackup.h"
-#include "model/Paragraph.h"
-#include "model/Project.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "app/ScrivetStore.h"
-#include "model/Paragraph.h"
-#include "model/Project.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
 
 #include <QProcess>
 #include <QRandomGenerator>

@@ -4,7 +4,7 @@
 // will so values are read back from disk rather than from memory.
 
 #include "core/Clock.h"
-#include "model/Project.h"
+#include "model/project/Project.h"
 #include "store/Context.h"
 
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "model/AuthorshipLedger.h"
+#include "model/project/AuthorshipLedger.h"
 
 #include <QRegularExpression>
 #include <QTest>

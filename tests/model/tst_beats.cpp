@@ -1,6 +1,6 @@
 #include "core/JsonRead.h"
-#include "model/BeatMap.h"
-#include "model/DiscoveryDepthSignal.h"
+#include "model/discovery/BeatMap.h"
+#include "model/discovery/DiscoveryDepthSignal.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "core/Json.h"
-#include "model/BriefChecklist.h"
-#include "model/RubricShortName.h"
+#include "model/brief/BriefChecklist.h"
+#include "model/brief/RubricShortName.h"
 
 #include <QTest>
 

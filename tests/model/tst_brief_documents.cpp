@@ -1,5 +1,5 @@
 #include "RecordStoreFixture.h"
-#include "model/BriefDocument.h"
+#include "model/brief/BriefDocument.h"
 
 #include <QDir>
 

@@ -1,9 +1,9 @@
 #include "RecordStoreFixture.h"
-#include "model/AssemblyBlock.h"
-#include "model/CompositionTurn.h"
-#include "model/InterviewTurn.h"
-#include "model/Prompt.h"
-#include "model/PromptScoped.h"
+#include "model/project/AssemblyBlock.h"
+#include "model/conversation/CompositionTurn.h"
+#include "model/conversation/InterviewTurn.h"
+#include "model/project/Prompt.h"
+#include "model/project/PromptScoped.h"
 
 using namespace scrivet;
 using namespace scrivet::test;

@@ -1,9 +1,9 @@
 #include "RecordStoreFixture.h"
-#include "model/CritiqueConfirmation.h"
-#include "model/CritiqueFinding.h"
-#include "model/CritiqueResult.h"
-#include "model/DiscussionQueueItem.h"
-#include "model/Draft.h"
+#include "model/critique/CritiqueConfirmation.h"
+#include "model/critique/CritiqueFinding.h"
+#include "model/critique/CritiqueResult.h"
+#include "model/conversation/DiscussionQueueItem.h"
+#include "model/project/Draft.h"
 
 using namespace scrivet;
 using namespace scrivet::test;

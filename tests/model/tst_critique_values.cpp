@@ -1,9 +1,9 @@
 #include "core/JsonRead.h"
-#include "model/CritiqueMechanicsItem.h"
-#include "model/CritiqueReadiness.h"
-#include "model/CritiqueRubricLine.h"
-#include "model/CritiqueSectionScope.h"
-#include "model/FindingCategory.h"
+#include "model/critique/CritiqueMechanicsItem.h"
+#include "model/critique/CritiqueReadiness.h"
+#include "model/critique/CritiqueRubricLine.h"
+#include "model/critique/CritiqueSectionScope.h"
+#include "model/critique/FindingCategory.h"
 
 #include <QTest>
 

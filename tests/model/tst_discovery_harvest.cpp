@@ -1,6 +1,6 @@
 #include "core/JsonRead.h"
 #include "RecordStoreFixture.h"
-#include "model/DiscoveryHarvestRecord.h"
+#include "model/discovery/DiscoveryHarvestRecord.h"
 
 #include <QTest>
 #include <cmath>

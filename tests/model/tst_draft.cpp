@@ -1,4 +1,4 @@
-#include "model/Draft.h"
+#include "model/project/Draft.h"
 
 #include <QDir>
 #include <QTemporaryDir>

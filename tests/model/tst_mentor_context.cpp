@@ -1,5 +1,5 @@
 #include "core/Clock.h"
-#include "model/MentorContext.h"
+#include "model/discovery/MentorContext.h"
 
 #include <QDir>
 #include <QTemporaryDir>

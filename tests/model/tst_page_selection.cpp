@@ -1,4 +1,4 @@
-#include "model/PageSelection.h"
+#include "model/brief/PageSelection.h"
 
 #include <QTest>
 

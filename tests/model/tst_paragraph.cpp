@@ -1,4 +1,4 @@
-#include "model/Paragraph.h"
+#include "model/project/Paragraph.h"
 
 #include <QTest>
 #include <QTimeZone>

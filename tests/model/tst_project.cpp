@@ -1,8 +1,8 @@
-#include "model/Draft.h"
-#include "model/Paragraph.h"
-#include "model/Project.h"
-#include "model/Prompt.h"
-#include "model/Tag.h"
+#include "model/project/Draft.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
+#include "model/project/Prompt.h"
+#include "model/project/Tag.h"
 
 #include <QDir>
 #include <QTemporaryDir>

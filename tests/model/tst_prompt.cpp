@@ -1,7 +1,7 @@
-#include "model/Paragraph.h"
-#include "model/Project.h"
-#include "model/Prompt.h"
-#include "model/PromptScoped.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
+#include "model/project/Prompt.h"
+#include "model/project/PromptScoped.h"
 
 #include <QTemporaryDir>
 #include <QTest>

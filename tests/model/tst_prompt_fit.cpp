@@ -1,4 +1,4 @@
-#include "model/PromptFit.h"
+#include "model/discovery/PromptFit.h"
 
 #include <QTest>
 #include <cmath>

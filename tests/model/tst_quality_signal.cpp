@@ -1,5 +1,5 @@
 #include "core/JsonRead.h"
-#include "model/QualitySignal.h"
+#include "model/discovery/QualitySignal.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "RecordStoreFixture.h"
-#include "model/CritiqueConfirmation.h"
-#include "model/CritiqueFinding.h"
-#include "model/DiscussionQueueItem.h"
-#include "model/ReviewChange.h"
-#include "model/ReviewResult.h"
+#include "model/critique/CritiqueConfirmation.h"
+#include "model/critique/CritiqueFinding.h"
+#include "model/conversation/DiscussionQueueItem.h"
+#include "model/critique/ReviewChange.h"
+#include "model/critique/ReviewResult.h"
 
 using namespace scrivet;
 using namespace scrivet::test;

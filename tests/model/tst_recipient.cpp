@@ -1,5 +1,5 @@
-#include "model/BriefChecklist.h"
-#include "model/Recipient.h"
+#include "model/brief/BriefChecklist.h"
+#include "model/critique/Recipient.h"
 
 #include <QTest>
 

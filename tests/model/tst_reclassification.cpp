@@ -1,6 +1,6 @@
 #include "core/JsonRead.h"
-#include "model/PendingProposal.h"
-#include "model/RuledOutHypothesis.h"
+#include "model/discovery/PendingProposal.h"
+#include "model/discovery/RuledOutHypothesis.h"
 
 #include <QTest>
 

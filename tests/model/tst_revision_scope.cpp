@@ -1,4 +1,4 @@
-#include "model/RevisionScope.h"
+#include "model/conversation/RevisionScope.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "model/Tag.h"
+#include "model/project/Tag.h"
 
 #include <QTemporaryDir>
 #include <QTest>

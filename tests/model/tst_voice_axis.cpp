@@ -1,4 +1,4 @@
-#include "model/VoiceAxis.h"
+#include "model/voice/VoiceAxis.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "core/JsonRead.h"
 #include "core/ReferenceDate.h"
-#include "model/VoiceDecisions.h"
+#include "model/voice/VoiceDecisions.h"
 
 #include <QTest>
 

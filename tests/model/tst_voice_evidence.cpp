@@ -1,6 +1,6 @@
 #include "RecordStoreFixture.h"
-#include "model/VoiceEvidence.h"
-#include "model/VoiceProfile.h"
+#include "model/voice/VoiceEvidence.h"
+#include "model/voice/VoiceProfile.h"
 
 #include <QTest>
 

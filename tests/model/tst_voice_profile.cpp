@@ -1,7 +1,7 @@
 #include "RecordStoreFixture.h"
-#include "model/VoiceLaunchMigrations.h"
-#include "model/VoiceProfile.h"
-#include "model/VoiceSample.h"
+#include "model/voice/VoiceLaunchMigrations.h"
+#include "model/voice/VoiceProfile.h"
+#include "model/voice/VoiceSample.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "model/VoiceSittingContent.h"
+#include "model/voice/VoiceSittingContent.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "RecordStoreFixture.h"
-#include "model/WorkingNote.h"
+#include "model/discovery/WorkingNote.h"
 
 using namespace scrivet;
 using namespace scrivet::test;

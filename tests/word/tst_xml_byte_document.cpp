@@ -266,7 +266,7 @@ private Q_SLOTS:
     // else: every other entry keeps its stored payload.
     void editingAPackage()
     {
-        QFile file(QFileInfo(QStringLiteral(__FILE__)).dir().filePath("../fixtures/samples/sample-libreoffice.docx"));
+        QFile file(qEnvironmentVariable("SCRIVET_TEST_FIXTURES") + QStringLiteral("/samples/sample-libreoffice.docx"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const ZipArchive original(file.readAll());
         const QByteArray xml = *original.entryDataNamed("word/document.xml");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/RawEnum.h"
-#include "model/AuthorshipLedger.h"
+#include "model/project/AuthorshipLedger.h"
 
 #include <QByteArray>
 #include <QHashFunctions>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/VoiceDecisions.h"
+#include "model/voice/VoiceDecisions.h"
 
 #include <QFuture>
 #include <QString>

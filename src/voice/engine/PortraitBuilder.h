@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/Mode.h"
-#include "model/VoiceAxis.h"
-#include "model/VoiceDecisions.h"
-#include "model/VoiceEvidenceItem.h"
+#include "model/project/Mode.h"
+#include "model/voice/VoiceAxis.h"
+#include "model/voice/VoiceDecisions.h"
+#include "model/voice/VoiceEvidenceItem.h"
 
 #include <QDateTime>
 #include <map>

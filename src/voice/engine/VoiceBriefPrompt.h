@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Mode.h"
-#include "model/VoicePortraitReading.h"
+#include "model/project/Mode.h"
+#include "model/voice/VoicePortraitReading.h"
 
 #include <QString>
 #include <optional>

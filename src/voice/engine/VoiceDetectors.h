@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/VoiceAxis.h"
+#include "model/voice/VoiceAxis.h"
 #include "voice/engine/VoiceCeiling.h"
 
 #include <QList>

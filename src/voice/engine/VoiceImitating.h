@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/VoiceSittingContent.h"
+#include "model/voice/VoiceSittingContent.h"
 
 #include <QFuture>
 #include <QString>

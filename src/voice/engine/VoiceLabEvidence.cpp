@@ -1,7 +1,7 @@
 #include "voice/engine/VoiceLabEvidence.h"
 
 #include "core/Uuid.h"
-#include "model/AuthorshipLedger.h"
+#include "model/project/AuthorshipLedger.h"
 #include "voice/engine/SentenceSplit.h"
 #include "voice/engine/VoiceCeiling.h"
 

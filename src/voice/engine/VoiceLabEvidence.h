@@ -1,10 +1,10 @@
 #pragma once
 
-#include "model/Mode.h"
-#include "model/VoiceAxis.h"
-#include "model/VoiceDecisions.h"
-#include "model/VoiceEvidenceItem.h"
-#include "model/VoiceSittingContent.h"
+#include "model/project/Mode.h"
+#include "model/voice/VoiceAxis.h"
+#include "model/voice/VoiceDecisions.h"
+#include "model/voice/VoiceEvidenceItem.h"
+#include "model/voice/VoiceSittingContent.h"
 #include "voice/engine/PortraitBuilder.h"
 #include "voice/engine/VoiceDetectors.h"
 

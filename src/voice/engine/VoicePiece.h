@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Mode.h"
+#include "model/project/Mode.h"
 
 #include <QString>
 #include <optional>

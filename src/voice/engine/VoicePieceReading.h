@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/VoiceSittingContent.h"
+#include "model/voice/VoiceSittingContent.h"
 #include "voice/engine/OwnSentencePlacement.h"
 #include "voice/engine/VoicePiece.h"
 #include "voice/engine/VoicePieceReadingResult.h"

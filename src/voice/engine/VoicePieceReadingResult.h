@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/RawEnum.h"
-#include "model/VoiceAxis.h"
+#include "model/voice/VoiceAxis.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Mode.h"
-#include "model/VoiceAxis.h"
+#include "model/project/Mode.h"
+#include "model/voice/VoiceAxis.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/VoicePortraitReading.h"
+#include "model/voice/VoicePortraitReading.h"
 #include "voice/engine/VoicePortraitMaterial.h"
 
 #include <QFuture>
