@@ -2,8 +2,8 @@
 
 // The store: SQLite tables behind an in-memory graph of records.
 //
-// HOW TO DECLARE A RECORD TYPE (model/Paragraph.h and .cpp are a short
-// complete example; model/Project.h a long one):
+// HOW TO DECLARE A RECORD TYPE (model/project/Paragraph.h and .cpp are a short
+// complete example; model/project/Project.h a long one):
 //
 //   // Paragraph.h
 //   #include "model/project/Project.h"
