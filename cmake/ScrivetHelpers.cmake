@@ -18,6 +18,7 @@ function(scrivet_add_test)
   set(target tst_${ARG_NAME})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt6::Test)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_precompile_headers(${target} REUSE_FROM scrivet_pch)
   add_test(NAME ${ARG_NAME} COMMAND ${target})
   set_tests_properties(${ARG_NAME} PROPERTIES
@@ -25,15 +26,17 @@ function(scrivet_add_test)
     TIMEOUT 300)
 endfunction()
 
-# scrivet_add_test_folder(PREFIX <prefix> LIBS <libs...>)
-# One test per tst_<unit>.cpp in the current folder, named <prefix>_<unit>,
-# for folders where several people add tests at once.
+# scrivet_add_test_folder(PREFIX <prefix> LIBS <libs...> [SOURCES <shared files...>])
+# The one way a test folder registers its tests: one test per tst_<unit>.cpp in
+# the current folder, named <prefix>_<unit>, each built with the shared files.
+# A test that needs more (another library, a definition) gets it afterwards
+# on its target, tst_<prefix>_<unit>.
 function(scrivet_add_test_folder)
-  cmake_parse_arguments(ARG "" "PREFIX" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX" "LIBS;SOURCES" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   foreach(source ${test_sources})
     get_filename_component(unit ${source} NAME_WE)
     string(REGEX REPLACE "^tst_" "" unit ${unit})
-    scrivet_add_test(NAME ${ARG_PREFIX}_${unit} SOURCES ${source} LIBS ${ARG_LIBS})
+    scrivet_add_test(NAME ${ARG_PREFIX}_${unit} SOURCES ${source} ${ARG_SOURCES} LIBS ${ARG_LIBS})
   endforeach()
 endfunction()

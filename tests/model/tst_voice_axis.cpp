@@ -1,12 +1,11 @@
 #include "model/voice/VoiceAxis.h"
 
 #include <QTest>
+#include "SharedMetaTypes.h"
 
 using namespace scrivet;
 
-Q_DECLARE_METATYPE(scrivet::VoiceAxis)
 Q_DECLARE_METATYPE(scrivet::VoiceVerdict)
-Q_DECLARE_METATYPE(std::optional<scrivet::Mode>)
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "RecordStoreFixture.h"
 #include "model/discovery/WorkingNote.h"
+#include "SharedMetaTypes.h"
 
 using namespace scrivet;
 using namespace scrivet::test;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(scrivet::WorkingNote::Kind)
-Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "voice/engine/FoldedText.h"
 
 #include <QTest>
+#include "SharedMetaTypes.h"
 
 using namespace scrivet;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestFoldedText : public QObject {
     Q_OBJECT

@@ -2,11 +2,11 @@
 
 #include <QTest>
 #include <cmath>
+#include "SharedMetaTypes.h"
 
 using namespace scrivet;
 using namespace scrivet::VoiceDetectors;
 
-Q_DECLARE_METATYPE(scrivet::VoiceAxis)
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "voice/engine/VoiceBriefPrompt.h"
 
 #include <QTest>
+#include "SharedMetaTypes.h"
 
 using namespace scrivet;
 
@@ -41,8 +42,6 @@ VoiceSittingContent::ParagraphSource plainParagraph()
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<scrivet::Mode>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(scrivet::VoicePortraitReading::Brief)
 
 class TestVoiceImitationService : public QObject {

@@ -523,4 +523,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestLLMClient)
-#include "tst_llm_client.moc"
+#include "tst_client.moc"

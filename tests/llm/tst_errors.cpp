@@ -100,4 +100,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestLLMErrors)
-#include "tst_llm_errors.moc"
+#include "tst_errors.moc"
