@@ -26,7 +26,7 @@ struct StoredState {
 StoredState inspect(const QString &storeFile)
 {
     StoredState state;
-    PlainSql plain(storeFile);
+    test::PlainSql plain(storeFile);
     state.integrity = plain.texts(QStringLiteral("PRAGMA integrity_check")).join(QString());
     static const QRegularExpression form(QStringLiteral("^g(\\d+) p\\d+$"));
     for (const QString &content : plain.texts(QStringLiteral("SELECT content FROM Paragraph"))) {

@@ -181,7 +181,8 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("scrivet.store"));
         store::Context::open(path);
         const QUuid id = QUuid::createUuid();
-        QVERIFY(PlainSql(path).exec(QStringLiteral("INSERT INTO Project (id, title) VALUES (?, 'Bare')"), {uuidText(id)}));
+        QVERIFY(test::PlainSql(path).exec(QStringLiteral("INSERT INTO Project (id, title) VALUES (?, 'Bare')"),
+                                          {uuidText(id)}));
 
         auto context = store::Context::open(path);
         Project *project = context->object<Project>(id);
@@ -275,7 +276,7 @@ private slots:
                     continue;
                 const QString sql =
                     QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\" = ?").arg(entity->name(), owner.name);
-                QCOMPARE(PlainSql(path).integer(sql, {uuidText(doomedId)}), 0);
+                QCOMPARE(test::PlainSql(path).integer(sql, {uuidText(doomedId)}), 0);
             }
         }
     }

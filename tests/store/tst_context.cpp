@@ -72,7 +72,8 @@ private slots:
         open();
         {
             PlainSql plain(path());
-            QVERIFY(plain.exec(QStringLiteral("INSERT INTO Shelf (id, name) VALUES ('0F2B6D55-8A5E-4C1E-9C0B-9A1D2E3F4A5B', 'Bare')")));
+            QVERIFY(plain.exec(QStringLiteral("INSERT INTO Shelf (id, name) VALUES (?, 'Bare')"),
+                               {QStringLiteral("0F2B6D55-8A5E-4C1E-9C0B-9A1D2E3F4A5B")}));
         }
         auto context = open();
         auto *shelf = context->object<Shelf>(QUuid(QStringLiteral("0F2B6D55-8A5E-4C1E-9C0B-9A1D2E3F4A5B")));
