@@ -4,14 +4,33 @@
 
 namespace scrivet {
 
-QString FileError::description() const
+FileError::FileError(Kind kind, QString path, QString reason, QString source)
+    : m_kind(kind)
+    , m_path(std::move(path))
+    , m_reason(std::move(reason))
+    , m_source(std::move(source))
 {
-    return QStringLiteral("Could not %1 %2: %3").arg(action, path, reason);
 }
 
-FileError FileError::fromErrno(const QString &action, const QString &path, int error)
+FileError FileError::fromErrno(Kind kind, const QString &path, int error, const QString &source)
 {
-    return FileError{action, path, QString::fromLocal8Bit(std::strerror(error))};
+    return FileError(kind, path, QString::fromLocal8Bit(std::strerror(error)), source);
+}
+
+QString FileError::description() const
+{
+    QString action;
+    switch (m_kind) {
+    case Kind::createFolder: action = QStringLiteral("create the folder"); break;
+    case Kind::read: action = QStringLiteral("read"); break;
+    case Kind::write: action = QStringLiteral("write"); break;
+    case Kind::copy: action = QStringLiteral("copy to"); break;
+    case Kind::move:
+        action = m_source.isEmpty() ? QStringLiteral("move a file to") : QStringLiteral("move %1 to").arg(m_source);
+        break;
+    case Kind::remove: action = QStringLiteral("remove"); break;
+    }
+    return QStringLiteral("Could not %1 %2: %3").arg(action, m_path, m_reason);
 }
 
 } // namespace scrivet

@@ -13,8 +13,6 @@ namespace scrivet {
 
 namespace {
 
-const QString createFolderAction = QStringLiteral("create the folder");
-
 QByteArray native(const QString &path)
 {
     return QFile::encodeName(path);
@@ -86,7 +84,7 @@ FileManager::FileManager(QString dataLocation)
 void FileManager::createFolder(const QString &path) const
 {
     if (path.isEmpty())
-        throw FileError::fromErrno(createFolderAction, path, ENOENT);
+        throw FileError::fromErrno(FileError::Kind::createFolder, path, ENOENT);
     const QString target = QDir::cleanPath(QDir::current().absoluteFilePath(path));
     if (isFolder(native(target)))
         return;
@@ -99,7 +97,7 @@ void FileManager::createFolder(const QString &path) const
         const int error = errno;
         if (error == EEXIST && isFolder(step))
             continue;
-        throw FileError::fromErrno(createFolderAction, target, error == EEXIST ? ENOTDIR : error);
+        throw FileError::fromErrno(FileError::Kind::createFolder, target, error == EEXIST ? ENOTDIR : error);
     }
 }
 
@@ -115,16 +113,16 @@ void FileManager::writeAtomically(const QByteArray &bytes, const QString &destin
     const QByteArray temporaryName = native(temporary);
     const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw FileError::fromErrno(QStringLiteral("write"), temporary, errno);
+        throw FileError::fromErrno(FileError::Kind::write, temporary, errno);
     bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
     ok = closeKeepingError(fd, ok);
     if (!ok) {
         const int error = errno;
         ::unlink(temporaryName.constData());
-        throw FileError::fromErrno(QStringLiteral("write"), temporary, error);
+        throw FileError::fromErrno(FileError::Kind::write, temporary, error);
     }
     if (::rename(temporaryName.constData(), native(destination).constData()) != 0)
-        throw FileError::fromErrno(QStringLiteral("move a file to"), destination, errno);
+        throw FileError::fromErrno(FileError::Kind::move, destination, errno);
     syncFolder(folderOf(destination));
 }
 
@@ -132,13 +130,13 @@ void FileManager::copyFile(const QString &source, const QString &destination) co
 {
     const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        throw FileError::fromErrno(QStringLiteral("read"), source, errno);
+        throw FileError::fromErrno(FileError::Kind::read, source, errno);
     const QByteArray destinationName = native(destination);
     const int out = ::open(destinationName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
         const int error = errno;
         ::close(in);
-        throw FileError::fromErrno(QStringLiteral("copy to"), destination, error);
+        throw FileError::fromErrno(FileError::Kind::copy, destination, error);
     }
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     bool ok = true;
@@ -165,7 +163,7 @@ void FileManager::copyFile(const QString &source, const QString &destination) co
     ::close(in);
     if (!ok) {
         ::unlink(destinationName.constData());
-        throw FileError::fromErrno(failedOn == in ? QStringLiteral("read") : QStringLiteral("copy to"),
+        throw FileError::fromErrno(failedOn == in ? FileError::Kind::read : FileError::Kind::copy,
                                    failedOn == in ? source : destination, error);
     }
 }
@@ -173,7 +171,7 @@ void FileManager::copyFile(const QString &source, const QString &destination) co
 void FileManager::move(const QString &source, const QString &destination) const
 {
     if (::rename(native(source).constData(), native(destination).constData()) != 0)
-        throw FileError::fromErrno(QStringLiteral("move %1 to").arg(source), destination, errno);
+        throw FileError::fromErrno(FileError::Kind::move, destination, errno, source);
     syncFolder(folderOf(destination));
 }
 
@@ -182,7 +180,7 @@ void FileManager::removeItem(const QString &path) const
     std::error_code error;
     std::filesystem::remove_all(std::filesystem::path(native(path).toStdString()), error);
     if (error && error != std::errc::no_such_file_or_directory)
-        throw FileError{QStringLiteral("remove"), path, QString::fromLocal8Bit(error.message())};
+        throw FileError(FileError::Kind::remove, path, QString::fromLocal8Bit(error.message()));
 }
 
 QString FileManager::ownerOnlyTemporaryFolder(const QString &name) const
@@ -190,16 +188,16 @@ QString FileManager::ownerOnlyTemporaryFolder(const QString &name) const
     const QString path = QDir::tempPath() + u'/' + name;
     const QByteArray nativePath = native(path);
     if (::mkdir(nativePath.constData(), 0700) != 0 && errno != EEXIST)
-        throw FileError::fromErrno(createFolderAction, path, errno);
+        throw FileError::fromErrno(FileError::Kind::createFolder, path, errno);
     struct stat info {};
     if (::lstat(nativePath.constData(), &info) != 0)
-        throw FileError::fromErrno(createFolderAction, path, errno);
+        throw FileError::fromErrno(FileError::Kind::createFolder, path, errno);
     if (!S_ISDIR(info.st_mode))
-        throw FileError::fromErrno(createFolderAction, path, ENOTDIR);
+        throw FileError::fromErrno(FileError::Kind::createFolder, path, ENOTDIR);
     if (info.st_uid != ::geteuid())
-        throw FileError::fromErrno(createFolderAction, path, EACCES);
+        throw FileError::fromErrno(FileError::Kind::createFolder, path, EACCES);
     if ((info.st_mode & 077) != 0 && ::chmod(nativePath.constData(), 0700) != 0)
-        throw FileError::fromErrno(createFolderAction, path, errno);
+        throw FileError::fromErrno(FileError::Kind::createFolder, path, errno);
     return path;
 }
 

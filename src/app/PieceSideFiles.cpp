@@ -3,6 +3,9 @@
 #include "model/critique/CritiqueResult.h"
 #include "model/project/Draft.h"
 #include "model/project/Project.h"
+#include "store/Context.h"
+
+#include <memory>
 
 namespace scrivet {
 
@@ -14,24 +17,35 @@ PieceSideFiles::PieceSideFiles(TranscriptStore transcripts, CritiqueResultStore 
 {
 }
 
-QList<FileError> PieceSideFiles::deleteFor(const Project &project) const
+void PieceSideFiles::deleteFor(store::Context &context, const Project &project) const
 {
-    QList<FileError> failures;
-    const auto attempt = [&](const auto &removal) {
-        try {
-            removal();
-        } catch (const FileError &error) {
-            qWarning("%s", qUtf8Printable(QStringLiteral("[SideFiles] ") + error.description()));
-            failures.append(error);
-        }
-    };
-    attempt([&] { m_transcripts.remove(project.id()); });
+    const QUuid projectID = project.id();
+    QList<QUuid> readingIDs;
     for (const Draft *draft : project.drafts()) {
         for (const CritiqueResult *reading : draft->critiques())
-            attempt([&] { m_critiques.remove(reading->id()); });
+            readingIDs.append(reading->id());
     }
-    attempt([&] { m_originals.remove(project.id()); });
-    return failures;
+
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        &context, &store::Context::didSave, &context,
+        [files = *this, &context, projectID, readingIDs, connection](const store::ChangeSet &) {
+            // After a successful save the file holds exactly what is in memory.
+            if (context.object<Project>(projectID))
+                return;
+            const auto attempt = [](const auto &removal) {
+                try {
+                    removal();
+                } catch (const FileError &error) {
+                    qWarning("%s", qUtf8Printable(QStringLiteral("[SideFiles] ") + error.description()));
+                }
+            };
+            attempt([&] { files.m_transcripts.remove(projectID); });
+            for (const QUuid &reading : readingIDs)
+                attempt([&] { files.m_critiques.remove(reading); });
+            attempt([&] { files.m_originals.remove(projectID); });
+            QObject::disconnect(*connection);
+        });
 }
 
 } // namespace scrivet

@@ -5,11 +5,13 @@
 #include "app/ImportedOriginalStore.h"
 #include "app/TranscriptStore.h"
 
-#include <QList>
-
 namespace scrivet {
 
 class Project;
+
+namespace store {
+class Context;
+}
 
 // The files kept beside the store for a piece: its interview transcript, the
 // record files of its critique readings and its imported originals.
@@ -17,11 +19,13 @@ class PieceSideFiles {
 public:
     PieceSideFiles(TranscriptStore transcripts, CritiqueResultStore critiques, ImportedOriginalStore originals);
 
-    // Deletes every side file of a piece that is being deleted for good. Call
-    // it before the project record is deleted: the readings are found through
-    // the project's drafts, trashed ones included. Every file is tried; the
-    // failures are logged and given back (empty when all went).
-    QList<FileError> deleteFor(const Project &project) const;
+    // Deletes every side file of a piece being deleted for good, once the
+    // deletion is saved. Call it before the project record is removed: the
+    // readings are found now, through the project's drafts, trashed ones
+    // included. Nothing is deleted until a save of `context` succeeds with
+    // the project gone from the store; a save that fails and rolls back
+    // leaves every file in place. Every file is tried; failures are logged.
+    void deleteFor(store::Context &context, const Project &project) const;
 
 private:
     TranscriptStore m_transcripts;

@@ -39,7 +39,7 @@ std::optional<store::StoreError> damage(const QString &storeFile)
     sqlite3 *db = nullptr;
     const auto failure = [&](const QString &detail) {
         sqlite3_close_v2(db);
-        return std::optional(store::StoreError{store::StoreError::Kind::openFailed, detail});
+        return std::optional(store::StoreError(store::StoreError::Kind::openFailed, detail));
     };
     if (sqlite3_open_v2(QFile::encodeName(storeFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return failure(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"));
@@ -73,7 +73,7 @@ QString ScrivetStore::OpenFailure::errorDescription() const
 {
     if (const auto *file = std::get_if<FileError>(&underlying))
         return file->description();
-    return std::get<store::StoreError>(underlying).detail;
+    return std::get<store::StoreError>(underlying).detail();
 }
 
 ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeFile,
@@ -109,7 +109,7 @@ ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeF
         container = store::Context::open(path, &error);
     if (container)
         return container;
-    qWarning("%s", qUtf8Printable(QStringLiteral("[ScrivetStore] failed to open %1: %2").arg(path, error.detail)));
+    qWarning("%s", qUtf8Printable(QStringLiteral("[ScrivetStore] failed to open %1: %2").arg(path, error.detail())));
     return OpenFailure{storeURL, backupsFolderURL(backupsFolder, files), fileURLs(backupsMade), error};
 }
 

@@ -14,7 +14,7 @@ inline constexpr JsonWriteOptions writeOptions{.sortedKeys = true, .prettyPrinte
 
 // "2026-03-04T09:05:07Z": UTC, whole seconds (a fraction is dropped).
 Json isoDate(const QDateTime &date);
-// Reads only that form; anything else raises JsonError.
+// Reads only that form; anything else throws JsonError.
 QDateTime requireIsoDate(const QJsonObject &object, const QString &key);
 
 } // namespace scrivet::sidefile

@@ -140,7 +140,8 @@ private:
     void writeDouble(double d)
     {
         if (!std::isfinite(d))
-            throw JsonError{QStringLiteral("A number that is not finite cannot be written as JSON.")};
+            throw JsonError(JsonError::Kind::notWritable,
+                            QStringLiteral("A number that is not finite cannot be written as JSON."));
         char buffer[32];
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
         m_out.append(buffer, result.ptr - buffer);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/JsonError.h"
+
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
@@ -10,12 +12,6 @@
 #include <vector>
 
 namespace scrivet {
-
-// Raised when a value cannot be encoded or a JSON text does not decode into
-// the value asked for. Typed views catch it and fall back to their defaults.
-struct JsonError {
-    QString message;
-};
 
 // A JSON value whose objects keep their members in insertion order, so a
 // value can be written with an exact key order, or sorted on request.
@@ -78,7 +74,7 @@ struct JsonWriteOptions {
 
 // Writes compact JSON with "/" escaped unless the options say otherwise.
 // Numbers use the shortest text that reads back to the same double; a value
-// that is not finite cannot be written and raises JsonError.
+// that is not finite cannot be written: it throws JsonError.
 QByteArray writeJson(const Json &value, JsonWriteOptions options = {});
 
 } // namespace scrivet

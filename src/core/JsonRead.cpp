@@ -11,9 +11,9 @@ namespace scrivet::json {
 
 namespace {
 
-[[noreturn]] void fail(const QString &message)
+[[noreturn]] void fail(const QString &message, JsonError::Kind kind = JsonError::Kind::wrongShape)
 {
-    throw JsonError{message};
+    throw JsonError(kind, message);
 }
 
 } // namespace
@@ -30,7 +30,7 @@ QJsonValue parse(QByteArrayView bytes)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(wrapped, &error);
     if (error.error != QJsonParseError::NoError || document.array().size() != 1)
-        fail(QStringLiteral("The text is not valid JSON."));
+        fail(QStringLiteral("The text is not valid JSON."), JsonError::Kind::notJson);
     return document.array().at(0);
 }
 

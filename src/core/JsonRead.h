@@ -17,7 +17,7 @@
 #include <vector>
 
 // Strict reading of JSON values: a missing or null required key, a value of
-// the wrong type, or a raw string naming no case raises JsonError; an optional
+// the wrong type, or a raw string naming no case throws JsonError; an optional
 // key that is missing or null reads as absent; unknown keys are ignored.
 namespace scrivet::json {
 

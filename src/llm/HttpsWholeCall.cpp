@@ -50,7 +50,7 @@ void HttpsWholeCall::bodyEnded()
     } catch (const LLMError &error) {
         fail(error);
     } catch (const JsonError &error) {
-        fail(LLMError::decodingFailed(error.message));
+        fail(LLMError::decodingFailed(error.detail()));
     }
 }
 

@@ -230,7 +230,7 @@ MessagesHttpRequest LLMClient::makeURLRequest(const QUrl &baseURL, const Anthrop
     try {
         http.body = request.encoded();
     } catch (const JsonError &error) {
-        throw LLMError::decodingFailed(QStringLiteral("encode: ") + error.message);
+        throw LLMError::decodingFailed(QStringLiteral("encode: ") + error.detail());
     }
     return http;
 }

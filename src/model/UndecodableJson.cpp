@@ -5,15 +5,21 @@
 
 namespace scrivet {
 
-void keepUndecodableJson(const store::Record &record, const char *field, const QByteArray &bytes)
+bool keepUndecodableJson(const store::Record &record, const char *field, const QByteArray &bytes)
 {
     const QString label = record.entity().name() + u'-' + uuidText(record.id()) + u'-' + QString::fromUtf8(field);
-    if (store::Context *context = record.context()) {
-        context->preserveUndecodable(label, bytes);
-        return;
+    store::Context *context = record.context();
+    if (!context) {
+        qWarning("[Store] Replacing undecodable %s (%lld bytes) of a record outside a store.", qPrintable(label),
+                 static_cast<long long>(bytes.size()));
+        return true;
     }
-    qWarning("[Store] Replacing undecodable %s (%lld bytes) of a record outside a store.", qPrintable(label),
-             static_cast<long long>(bytes.size()));
+    if (context->preserveUndecodable(label, bytes).isEmpty()) {
+        qWarning("[Store] The undecodable %s was left as it is: without a copy, replacing it would lose it.",
+                 qPrintable(label));
+        return false;
+    }
+    return true;
 }
 
 } // namespace scrivet

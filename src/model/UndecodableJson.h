@@ -9,9 +9,11 @@ class Record;
 }
 
 // A typed view reads undecodable stored JSON as its default, and its next
-// write would replace the bytes for good. Call this before such a write: it
-// keeps a copy of the bytes beside the store (through the record's context)
-// and logs it. A record that is not in a store only logs.
-void keepUndecodableJson(const store::Record &record, const char *field, const QByteArray &bytes);
+// write would replace the bytes for good. Call this before such a write and
+// write only when it gives true: it keeps a copy of the bytes in the folder
+// "Undecodable" beside the store (through the record's context) and logs it.
+// When the copy cannot be written it logs the failure and gives false, and
+// the bytes must stay as they are. A record that is not in a store only logs.
+[[nodiscard]] bool keepUndecodableJson(const store::Record &record, const char *field, const QByteArray &bytes);
 
 } // namespace scrivet

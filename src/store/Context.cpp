@@ -1,10 +1,9 @@
 #include "store/Context.h"
 
+#include "store/FetchPlan_p.h"
 #include "store/Schema.h"
+#include "store/TableSql_p.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QMetaObject>
 #include <QSet>
@@ -15,11 +14,6 @@
 namespace scrivet::store {
 
 namespace {
-
-QString quoted(const QString &identifier)
-{
-    return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
 
 struct UuidHash {
     size_t operator()(const QUuid &id) const noexcept { return qHash(id); }
@@ -56,7 +50,6 @@ struct LinkChange {
 struct Table {
     const Entity *entity = nullptr;
     std::unordered_map<QUuid, std::unique_ptr<Record>, UuidHash> objects;
-    QString columns; // "id", fields..., to-ones...
     Statement insert;
     Statement update;
     Statement remove;
@@ -111,7 +104,6 @@ struct Context::Private {
     bool notificationScheduled = false;
     std::vector<std::unique_ptr<Record>> graveyard;
     std::optional<StoreError> lastSaveError;
-    int undecodableCount = 0;
 
     ~Private()
     {
@@ -124,7 +116,7 @@ struct Context::Private {
     {
         Statement s(db, sql);
         if (!s.isValid())
-            throw SqliteError{SQLITE_ERROR, s.prepareError() + QStringLiteral(" (") + sql + u')'};
+            throw SqliteError(SQLITE_ERROR, s.prepareError() + QStringLiteral(" (") + sql + u')');
         return s;
     }
 
@@ -136,9 +128,11 @@ struct Context::Private {
             return;
         for (const ToOneDescriptor &r : entity.toOnes())
             createTable(r.target());
-        for (const QString &statement : entity.createStatements())
-            execute(db, statement);
+        const QStringList statements = detail::createTableStatements(entity);
+        execute(db, statements.first());
         addMissingColumns(entity);
+        for (const QString &index : statements.mid(1))
+            execute(db, index);
     }
 
     // A table written by an earlier declaration of the type gains the columns
@@ -150,50 +144,22 @@ struct Context::Private {
         info.bindText(1, entity.name());
         while (info.step())
             existing.insert(info.text(0));
-        if (existing.isEmpty())
-            return;
-        const QStringList create = entity.createStatements();
         for (const FieldDescriptor &f : entity.fields()) {
-            if (existing.contains(f.name))
-                continue;
-            QString column = quoted(f.name);
-            column += f.type == SqlType::text ? QStringLiteral(" TEXT")
-                      : f.type == SqlType::integer ? QStringLiteral(" INTEGER")
-                      : f.type == SqlType::real    ? QStringLiteral(" REAL")
-                                                   : QStringLiteral(" BLOB");
-            if (f.defaultLiteral)
-                column += (f.nullable ? QString() : QStringLiteral(" NOT NULL")) + QStringLiteral(" DEFAULT ") +
-                          *f.defaultLiteral;
-            execute(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(entity.name()), column));
+            if (!existing.contains(f.name))
+                execute(db, detail::addColumnStatement(entity, detail::columnDefinition(f)));
         }
         for (const ToOneDescriptor &r : entity.toOnes()) {
-            if (existing.contains(r.name))
-                continue;
-            execute(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT REFERENCES %3(\"id\") ON DELETE %4 "
-                                       "DEFERRABLE INITIALLY DEFERRED")
-                            .arg(quoted(entity.name()), quoted(r.name), quoted(r.target().name()),
-                                 r.whenTargetDeleted == DeleteRule::cascade ? QStringLiteral("CASCADE")
-                                                                            : QStringLiteral("SET NULL")));
+            if (!existing.contains(r.name))
+                execute(db, detail::addColumnStatement(entity, detail::columnDefinition(r)));
         }
-        for (const QString &statement : create.mid(1))
-            execute(db, statement);
     }
 
     void createJoin(const JoinRelation &relation)
     {
         createTable(relation.left());
         createTable(relation.right());
-        const QString left = relation.left().name();
-        const QString right = relation.right().name();
-        const auto column = [](const QString &name) {
-            return QStringLiteral("%1 TEXT NOT NULL REFERENCES %1(\"id\") ON DELETE CASCADE DEFERRABLE INITIALLY "
-                                  "DEFERRED")
-                .arg(quoted(name));
-        };
-        execute(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, %3, UNIQUE(%4, %5))")
-                        .arg(quoted(relation.table), column(left), column(right), quoted(left), quoted(right)));
-        execute(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
-                        .arg(quoted(relation.table + u'_' + right), quoted(relation.table), quoted(right)));
+        for (const QString &statement : detail::createJoinStatements(relation))
+            execute(db, statement);
     }
 
     const std::vector<std::pair<const Entity *, const ToOneDescriptor *>> &pointingAt(const Entity &target)
@@ -235,32 +201,20 @@ struct Context::Private {
         if (it != tables.end())
             return it->second;
         createTable(entity);
+        const detail::TableStatements sql = detail::tableStatements(entity);
         Table t;
         t.entity = &entity;
-        QStringList names{QStringLiteral("\"id\"")};
-        for (const FieldDescriptor &f : entity.fields())
-            names.append(quoted(f.name));
+        t.insert = prepare(sql.insert);
+        if (!sql.update.isEmpty())
+            t.update = prepare(sql.update);
+        t.remove = prepare(sql.remove);
+        t.selectById = prepare(sql.selectById);
         for (const ToOneDescriptor &r : entity.toOnes())
-            names.append(quoted(r.name));
-        t.columns = names.join(u", ");
-        const QString name = quoted(entity.name());
-        QStringList placeholders(names.size(), QStringLiteral("?"));
-        t.insert = prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(name, t.columns, placeholders.join(u", ")));
-        QStringList assignments;
-        for (const QString &column : names.mid(1))
-            assignments.append(column + QStringLiteral(" = ?"));
-        if (!assignments.isEmpty())
-            t.update = prepare(QStringLiteral("UPDATE %1 SET %2 WHERE \"id\" = ?").arg(name, assignments.join(u", ")));
-        t.remove = prepare(QStringLiteral("DELETE FROM %1 WHERE \"id\" = ?").arg(name));
-        t.selectById = prepare(QStringLiteral("SELECT %1 FROM %2 WHERE \"id\" = ?").arg(t.columns, name));
-        for (const ToOneDescriptor &r : entity.toOnes()) {
-            t.selectByOwner.emplace(&r, prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY rowid")
-                                                    .arg(t.columns, name, quoted(r.name))));
-        }
+            t.selectByOwner.emplace(&r, prepare(detail::selectByToOneStatement(entity, r)));
         return tables.emplace(&entity, std::move(t)).first->second;
     }
 
-    // Reads the current row of a SELECT of Table::columns into the identity map.
+    // Reads the current row of a SELECT of detail::columnList into the identity map.
     // A record already in memory keeps its in-memory values.
     Record *materialize(Context *context, Table &table, const Statement &s)
     {
@@ -288,14 +242,12 @@ struct Context::Private {
         if (it != joins.end())
             return it->second;
         createJoin(relation);
-        const QString t = quoted(relation.table);
-        const QString left = quoted(relation.left().name());
-        const QString right = quoted(relation.right().name());
+        const detail::JoinStatements sql = detail::joinStatements(relation);
         Join j;
-        j.insert = prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (%2, %3) VALUES (?, ?)").arg(t, left, right));
-        j.remove = prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?").arg(t, left, right));
-        j.selectRight = prepare(QStringLiteral("SELECT %3 FROM %1 WHERE %2 = ? ORDER BY rowid").arg(t, left, right));
-        j.selectLeft = prepare(QStringLiteral("SELECT %2 FROM %1 WHERE %3 = ? ORDER BY rowid").arg(t, left, right));
+        j.insert = prepare(sql.insert);
+        j.remove = prepare(sql.remove);
+        j.selectRight = prepare(sql.selectRight);
+        j.selectLeft = prepare(sql.selectLeft);
         return joins.emplace(&relation, std::move(j)).first->second;
     }
 };
@@ -318,7 +270,7 @@ std::unique_ptr<Context> Context::open(const QString &path, StoreError *error, O
     const auto fail = [&](const QString &detail) -> std::unique_ptr<Context> {
         qWarning("[Store] Could not open the store at %s: %s", qPrintable(path), qPrintable(detail));
         if (error)
-            *error = StoreError{StoreError::Kind::openFailed, detail};
+            *error = StoreError(StoreError::Kind::openFailed, detail);
         return nullptr;
     };
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -348,7 +300,7 @@ std::unique_ptr<Context> Context::open(const QString &path, StoreError *error, O
             throw;
         }
     } catch (const SqliteError &e) {
-        return fail(e.message);
+        return fail(e.detail());
     }
     return std::unique_ptr<Context>(new Context(std::move(d)));
 }
@@ -374,18 +326,30 @@ void Context::insertRecord(std::unique_ptr<Record> record)
     r->m_state = Record::State::inserted;
     table.objects.emplace(r->m_id, std::move(record));
     d->inserted.push_back(r);
+    d->pendingNotification.add(r->entity(), r->m_id, ChangeKind::inserted);
+    bool ownerDeleted = false;
     for (const ToOneDescriptor &desc : r->entity().toOnes()) {
-        Record *target = desc.link(*r).loadedTarget();
+        ToOneLink &link = desc.link(*r);
+        Record *target = link.loadedTarget();
         if (!target)
             continue;
-        if (target->m_context != this)
-            qWarning("[Store] A %s points at a %s that is not in the store; insert that first.",
-                     qPrintable(r->entity().name()), qPrintable(desc.target().name()));
+        if (target->m_context != this || target->isDeleted()) {
+            // A row cannot point at a record the file will never hold.
+            qWarning("[Store] A %s was inserted pointing at a %s that is %s; the link was dropped.",
+                     qPrintable(r->entity().name()), qPrintable(desc.target().name()),
+                     target->m_context == this ? "deleted" : "not in the store");
+            ownerDeleted = ownerDeleted || (target->m_context == this && desc.whenTargetDeleted == DeleteRule::cascade);
+            link.m_target = nullptr;
+            continue;
+        }
         auto list = d->lists.find(ListKey{target, &desc});
         if (list != d->lists.end())
             list->append(r);
     }
-    d->pendingNotification.add(r->entity(), r->m_id, ChangeKind::inserted);
+    // Inserted under an owner that is gone: it goes as the owner's deletion
+    // would have taken it.
+    if (ownerDeleted)
+        remove(r);
     scheduleNotification();
 }
 
@@ -403,9 +367,6 @@ void Context::recordChanged(Record &record)
 
 void Context::toOneChanged(Record &record, ToOneLink &link, Record *oldTarget, Record *newTarget)
 {
-    if (newTarget && newTarget->m_context != this)
-        qWarning("[Store] A %s was pointed at a record that is not in the store; insert that first.",
-                 qPrintable(record.entity().name()));
     for (const ToOneDescriptor &desc : record.entity().toOnes()) {
         if (&desc.link(record) != &link)
             continue;
@@ -444,7 +405,7 @@ Record *Context::objectWithId(const Entity &entity, const QUuid &id)
         s.reset();
     } catch (const SqliteError &e) {
         s.reset();
-        qWarning("[Store] Could not read a %s: %s", qPrintable(entity.name()), qPrintable(e.message));
+        qWarning("[Store] Could not read a %s: %s", qPrintable(entity.name()), qPrintable(e.detail()));
     }
     return found;
 }
@@ -474,7 +435,7 @@ QList<Record *> Context::children(Record &owner, const Entity &child, const ToOn
         } catch (const SqliteError &e) {
             s.reset();
             qWarning("[Store] Could not read the %s of a %s: %s", qPrintable(child.name()),
-                     qPrintable(owner.entity().name()), qPrintable(e.message));
+                     qPrintable(owner.entity().name()), qPrintable(e.detail()));
         }
     }
     QSet<Record *> present(list.begin(), list.end());
@@ -510,7 +471,7 @@ QList<Record *> Context::linked(Record &record, const JoinRelation &relation)
         } catch (const SqliteError &e) {
             s.reset();
             qWarning("[Store] Could not read the links of a %s: %s", qPrintable(record.entity().name()),
-                     qPrintable(e.message));
+                     qPrintable(e.detail()));
         }
     }
     for (const LinkChange &change : d->linkChanges) {
@@ -672,8 +633,8 @@ bool Context::save()
             throw;
         }
     } catch (const SqliteError &e) {
-        StoreError error{StoreError::Kind::saveFailed, e.message};
-        qWarning("[Store] Save failed and was rolled back; the changes stay pending: %s", qPrintable(e.message));
+        StoreError error(StoreError::Kind::saveFailed, e.detail());
+        qWarning("[Store] Save failed and was rolled back; the changes stay pending: %s", qPrintable(e.detail()));
         d->lastSaveError = error;
         emit saveFailed(error);
         return false;
@@ -713,73 +674,20 @@ std::optional<StoreError> Context::lastSaveError() const
 
 QList<Record *> Context::fetchRecords(const Entity &entity, const FetchRequest &request)
 {
-    struct Key {
-        SqlType type;
-        const FieldDescriptor *field;
-        const ToOneDescriptor *toOne;
-    };
-    const auto keyOf = [&](const QString &name) -> std::optional<Key> {
-        if (const FieldDescriptor *f = entity.field(name))
-            return Key{f->type, f, nullptr};
-        if (const ToOneDescriptor *r = entity.toOne(name))
-            return Key{SqlType::text, nullptr, r};
-        qWarning("[Store] A %s has no field named \"%s\".", qPrintable(entity.name()), qPrintable(name));
-        return std::nullopt;
-    };
-    const auto valueOf = [](const Key &key, Record &r) -> QVariant {
-        if (key.field)
-            return storedForm(key.type, key.field->value(r));
-        const auto target = key.toOne->link(r).targetId();
-        return target ? QVariant(uuidText(*target)) : QVariant();
-    };
-
-    std::vector<Key> conditionKeys;
-    QStringList clauses;
-    for (const Condition &c : request.where) {
-        const auto key = keyOf(c.key);
-        if (!key)
-            return {};
-        conditionKeys.push_back(*key);
-        const QString column = quoted(c.key);
-        switch (c.comparison) {
-        case Comparison::equal: clauses.append(column + QStringLiteral(" = ?")); break;
-        case Comparison::notEqual: clauses.append(column + QStringLiteral(" <> ?")); break;
-        case Comparison::less: clauses.append(column + QStringLiteral(" < ?")); break;
-        case Comparison::lessOrEqual: clauses.append(column + QStringLiteral(" <= ?")); break;
-        case Comparison::greater: clauses.append(column + QStringLiteral(" > ?")); break;
-        case Comparison::greaterOrEqual: clauses.append(column + QStringLiteral(" >= ?")); break;
-        case Comparison::isNull: clauses.append(column + QStringLiteral(" IS NULL")); break;
-        case Comparison::isNotNull: clauses.append(column + QStringLiteral(" IS NOT NULL")); break;
-        }
-    }
-    std::vector<Key> sortKeys;
-    for (const SortKey &s : request.sortBy) {
-        const auto key = keyOf(s.key);
-        if (!key)
-            return {};
-        sortKeys.push_back(*key);
-    }
-
+    const std::optional<detail::FetchPlan> plan = detail::FetchPlan::make(entity, request);
+    if (!plan)
+        return {};
     Table &table = d->table(entity);
     QList<Record *> candidates;
     try {
-        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(table.columns, quoted(entity.name()));
-        if (!clauses.isEmpty())
-            sql += QStringLiteral(" WHERE ") + clauses.join(QStringLiteral(" AND "));
-        sql += QStringLiteral(" ORDER BY rowid");
-        Statement s(d->db, sql, false);
+        Statement s(d->db, detail::selectWhereStatement(entity, plan->clauses()), false);
         if (!s.isValid())
-            throw SqliteError{SQLITE_ERROR, s.prepareError()};
-        int index = 1;
-        for (size_t i = 0; i < request.where.size(); ++i) {
-            const Comparison c = request.where[i].comparison;
-            if (c != Comparison::isNull && c != Comparison::isNotNull)
-                bindStoredForm(s, index++, conditionKeys[i].type, request.where[i].value);
-        }
+            throw SqliteError(SQLITE_ERROR, s.prepareError());
+        plan->bind(s);
         while (s.step())
             candidates.append(d->materialize(this, table, s));
     } catch (const SqliteError &e) {
-        qWarning("[Store] Could not fetch %s records: %s", qPrintable(entity.name()), qPrintable(e.message));
+        qWarning("[Store] Could not fetch %s records: %s", qPrintable(entity.name()), qPrintable(e.detail()));
         return {};
     }
 
@@ -793,55 +701,7 @@ QList<Record *> Context::fetchRecords(const Entity &entity, const FetchRequest &
             }
         }
     }
-    const auto meets = [&](Record *r) {
-        if (r->isDeleted())
-            return false;
-        for (size_t i = 0; i < request.where.size(); ++i) {
-            const Condition &c = request.where[i];
-            const QVariant value = valueOf(conditionKeys[i], *r);
-            if (c.comparison == Comparison::isNull) {
-                if (value.isValid())
-                    return false;
-                continue;
-            }
-            if (c.comparison == Comparison::isNotNull) {
-                if (!value.isValid())
-                    return false;
-                continue;
-            }
-            const QVariant wanted = storedForm(conditionKeys[i].type, c.value);
-            if (!value.isValid() || !wanted.isValid())
-                return false;
-            const int order = compareStoredForms(conditionKeys[i].type, value, wanted);
-            const bool ok = c.comparison == Comparison::equal            ? order == 0
-                            : c.comparison == Comparison::notEqual       ? order != 0
-                            : c.comparison == Comparison::less           ? order < 0
-                            : c.comparison == Comparison::lessOrEqual    ? order <= 0
-                            : c.comparison == Comparison::greater        ? order > 0
-                                                                         : order >= 0;
-            if (!ok)
-                return false;
-        }
-        return true;
-    };
-    QList<Record *> result;
-    for (Record *r : candidates) {
-        if (meets(r))
-            result.append(r);
-    }
-    if (!sortKeys.empty()) {
-        std::stable_sort(result.begin(), result.end(), [&](Record *a, Record *b) {
-            for (size_t i = 0; i < sortKeys.size(); ++i) {
-                const int order = compareStoredForms(sortKeys[i].type, valueOf(sortKeys[i], *a), valueOf(sortKeys[i], *b));
-                if (order != 0)
-                    return request.sortBy[i].ascending ? order < 0 : order > 0;
-            }
-            return false;
-        });
-    }
-    if (request.limit && result.size() > *request.limit)
-        result.resize(*request.limit);
-    return result;
+    return plan->apply(candidates);
 }
 
 void Context::scheduleNotification()
@@ -859,30 +719,6 @@ void Context::processPendingChanges()
         return;
     const ChangeSet changes = std::exchange(d->pendingNotification, ChangeSet());
     emit objectsChanged(changes);
-}
-
-QString Context::preserveUndecodable(const QString &label, const QByteArray &bytes)
-{
-    QDir folder = QFileInfo(d->path).absoluteDir();
-    if (!folder.mkpath(QStringLiteral("Undecodable")) || !folder.cd(QStringLiteral("Undecodable"))) {
-        qWarning("[Store] Could not make a folder for undecodable data beside %s.", qPrintable(d->path));
-        return {};
-    }
-    QString safe;
-    for (QChar c : label)
-        safe.append(c.isLetterOrNumber() || c == u'-' || c == u'.' ? c : u'_');
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
-    QString name;
-    do {
-        name = folder.filePath(QStringLiteral("%1-%2-%3.json").arg(safe, stamp).arg(++d->undecodableCount));
-    } while (QFile::exists(name));
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        qWarning("[Store] Could not keep the undecodable %s at %s.", qPrintable(label), qPrintable(name));
-        return {};
-    }
-    qWarning("[Store] Kept a copy of the undecodable %s at %s.", qPrintable(label), qPrintable(name));
-    return name;
 }
 
 } // namespace scrivet::store

@@ -106,8 +106,10 @@ public:
 
     const QString &path() const;
 
-    // Takes ownership of a detached record (and of the detached records its
-    // to-ones point at). A record without an id gets a fresh one.
+    // Takes ownership of a detached record. A record without an id gets a
+    // fresh one. Its to-ones must point at live records of this store,
+    // inserted first: a link to any other record is dropped with a log line,
+    // and a record whose owner is deleted is deleted with it.
     template <typename T>
     T *insert(std::unique_ptr<T> record)
     {

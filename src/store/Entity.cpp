@@ -1,27 +1,11 @@
 #include "store/Entity.h"
 
 #include "core/Text.h"
-
+#include "store/TableSql_p.h"
 
 namespace scrivet::store {
 
 namespace {
-
-QString quoted(const QString &identifier)
-{
-    return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-QString sqlTypeName(SqlType type)
-{
-    switch (type) {
-    case SqlType::text: return QStringLiteral("TEXT");
-    case SqlType::integer: return QStringLiteral("INTEGER");
-    case SqlType::real: return QStringLiteral("REAL");
-    case SqlType::blob: return QStringLiteral("BLOB");
-    }
-    return {};
-}
 
 struct Registry {
     std::vector<const Entity &(*)()> entities;
@@ -56,28 +40,7 @@ const ToOneDescriptor *Entity::toOne(QAnyStringView name) const
 
 QStringList Entity::createStatements() const
 {
-    QStringList columns{QStringLiteral("\"id\" TEXT NOT NULL PRIMARY KEY")};
-    for (const FieldDescriptor &f : m_fields) {
-        QString column = quoted(f.name) + u' ' + sqlTypeName(f.type);
-        if (!f.nullable)
-            column += QStringLiteral(" NOT NULL");
-        if (f.defaultLiteral)
-            column += QStringLiteral(" DEFAULT ") + *f.defaultLiteral;
-        columns.append(column);
-    }
-    QStringList statements;
-    QStringList indexes;
-    for (const ToOneDescriptor &r : m_toOnes) {
-        const QString onDelete = r.whenTargetDeleted == DeleteRule::cascade ? QStringLiteral("CASCADE")
-                                                                            : QStringLiteral("SET NULL");
-        columns.append(QStringLiteral("%1 TEXT REFERENCES %2(\"id\") ON DELETE %3 DEFERRABLE INITIALLY DEFERRED")
-                           .arg(quoted(r.name), quoted(r.target().name()), onDelete));
-        indexes.append(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
-                           .arg(quoted(m_name + u'_' + r.name), quoted(m_name), quoted(r.name)));
-    }
-    statements.append(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(quoted(m_name), columns.join(u", ")));
-    statements.append(indexes);
-    return statements;
+    return detail::createTableStatements(*this);
 }
 
 QString Entity::versionHash() const

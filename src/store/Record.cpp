@@ -41,6 +41,8 @@ Record *ToOneLink::resolve(const Entity &targetEntity) const
 
 void ToOneLink::assign(const Entity &targetEntity, Record *target)
 {
+    if (target && !canPointAt(*target))
+        return;
     Record *old = m_target;
     if (!old && m_targetId && m_owner->context())
         old = m_owner->context()->objectWithId(targetEntity, *m_targetId);
@@ -51,6 +53,47 @@ void ToOneLink::assign(const Entity &targetEntity, Record *target)
     m_owner->didChange();
     if (Context *context = m_owner->context())
         context->toOneChanged(*m_owner, *this, old, target);
+}
+
+bool ToOneLink::isOwnerLink() const
+{
+    for (const ToOneDescriptor &desc : m_owner->entity().toOnes()) {
+        if (&desc.link(*m_owner) == this)
+            return desc.whenTargetDeleted == DeleteRule::cascade;
+    }
+    return false;
+}
+
+bool ToOneLink::recordIsUnowned() const
+{
+    for (const ToOneDescriptor &desc : m_owner->entity().toOnes()) {
+        if (desc.whenTargetDeleted == DeleteRule::cascade && desc.link(*m_owner).isSet())
+            return false;
+    }
+    return true;
+}
+
+bool ToOneLink::canPointAt(Record &target) const
+{
+    // A detached record may point anywhere: inserting it checks its links.
+    Context *context = m_owner->context();
+    if (!context)
+        return true;
+    if (target.isDeleted()) {
+        qWarning("[Store] A %s was not linked to a deleted %s.", qPrintable(m_owner->entity().name()),
+                 qPrintable(target.entity().name()));
+        // A record made for an owner that is gone goes the way the owner's
+        // deletion would have taken it, had it been linked in time.
+        if (m_owner->isInserted() && isOwnerLink() && recordIsUnowned())
+            context->remove(m_owner);
+        return false;
+    }
+    if (target.context() != context) {
+        qWarning("[Store] A %s was not linked to a %s that is not in its store; insert that first.",
+                 qPrintable(m_owner->entity().name()), qPrintable(target.entity().name()));
+        return false;
+    }
+    return true;
 }
 
 QList<Record *> ToManyBase::records(const Entity &child) const

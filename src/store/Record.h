@@ -98,11 +98,20 @@ public:
 protected:
     explicit ToOneLink(Record *owner) : m_owner(owner) {}
     Record *resolve(const Entity &targetEntity) const;
+    // Points the link at `target`. In a store, a deleted target or one
+    // outside the store is refused with a log line and the link stays as it
+    // was; a record inserted and not yet saved that has no owner and is
+    // given a deleted one is deleted with it. A detached record's links are
+    // checked when it is inserted.
     void assign(const Entity &targetEntity, Record *target);
 
 private:
     friend class Context;
     friend class ToManyBase;
+    bool canPointAt(Record &target) const;
+    bool isOwnerLink() const;
+    bool recordIsUnowned() const;
+
     Record *m_owner;
     mutable Record *m_target = nullptr;
     mutable std::optional<QUuid> m_targetId;

@@ -42,7 +42,7 @@ void writeSchemaMetadata(sqlite3 *db, const std::function<void()> &createTables)
     Statement put(db, QStringLiteral("INSERT OR REPLACE INTO \"ScrivetMetadata\" (\"key\", \"value\") VALUES (?, ?)"),
                   false);
     if (!put.isValid())
-        throw SqliteError{SQLITE_ERROR, put.prepareError()};
+        throw SqliteError(SQLITE_ERROR, put.prepareError());
     const auto write = [&](const QString &key, const QString &value) {
         put.bindText(1, key);
         put.bindText(2, value);
@@ -74,7 +74,7 @@ Compatibility storeCompatibility(const QString &path, const std::vector<const En
         Statement read(db, QStringLiteral("SELECT \"key\", \"value\" FROM \"ScrivetMetadata\""), false);
         try {
             if (!read.isValid())
-                throw SqliteError{SQLITE_ERROR, read.prepareError()};
+                throw SqliteError(SQLITE_ERROR, read.prepareError());
             while (read.step())
                 metadata.insert(read.text(0), read.text(1));
         } catch (const SqliteError &) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/SqliteError.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -48,12 +50,6 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
     sqlite3 *m_db = nullptr;
     QString m_prepareError;
-};
-
-// A failed SQLite call: its result code and message.
-struct SqliteError {
-    int code = 0;
-    QString message;
 };
 
 // Runs SQL without parameters (schema statements and pragmas). Throws

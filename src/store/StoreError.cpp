@@ -2,9 +2,9 @@
 
 namespace scrivet::store {
 
-QString StoreError::message() const
+QString StoreError::description() const
 {
-    switch (kind) {
+    switch (m_kind) {
     case Kind::openFailed:
         return QStringLiteral("Your writing could not be opened.");
     case Kind::saveFailed:

@@ -7,17 +7,26 @@ namespace scrivet::store {
 
 // A failure of the store, with the sentence a screen shows and the technical
 // detail that goes to the log.
-struct StoreError {
+class StoreError {
+public:
     enum class Kind {
         openFailed,
         saveFailed,
         readFailed,
     };
 
-    Kind kind = Kind::saveFailed;
-    QString detail;
+    StoreError() = default;
+    StoreError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail)) {}
 
-    QString message() const;
+    Kind kind() const { return m_kind; }
+    // The sentence a screen shows.
+    QString description() const;
+    // What SQLite or the file system reported, for the log.
+    const QString &detail() const { return m_detail; }
+
+private:
+    Kind m_kind = Kind::saveFailed;
+    QString m_detail;
 };
 
 } // namespace scrivet::store

@@ -19,7 +19,7 @@ class PieceFixture {
 public:
     PieceFixture()
     {
-        auto result = ScrivetStore::open(m_dir.filePath(QStringLiteral("store/scrivet.store")),
+        auto result = ScrivetStore::open(storeFile(),
                                          m_dir.filePath(QStringLiteral("backups")), FileManager(m_dir.path()), m_clock);
         if (auto *opened = std::get_if<std::unique_ptr<store::Context>>(&result))
             m_context = std::move(*opened);
@@ -30,6 +30,7 @@ public:
     bool isOpen() const { return m_context != nullptr; }
     store::Context &context() { return *m_context; }
     QString folder() const { return m_dir.path(); }
+    QString storeFile() const { return m_dir.filePath(QStringLiteral("store/scrivet.store")); }
 
     static QDateTime at(int minute) { return QDateTime(QDate(2026, 3, 4), QTime(9, minute), QTimeZone::utc()); }
 

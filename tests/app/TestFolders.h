@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
-#include <sqlite3.h>
 #include <csignal>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -115,16 +114,6 @@ inline bool writeAll(const QString &path, const QByteArray &bytes)
 inline QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
-
-// Runs SQL on a plain connection, as another program or an older build would.
-inline bool exec(const QString &path, const QString &sql)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &db);
-    const bool ok = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
 }
 
 } // namespace scrivet::test

@@ -62,7 +62,7 @@ private Q_SLOTS:
             appSubdirectory(QStringLiteral("store"), files);
             QFAIL("no error");
         } catch (const FileError &error) {
-            QCOMPARE(error.reason, QString::fromLocal8Bit(strerror(ENOTDIR)));
+            QCOMPARE(error.reason(), QString::fromLocal8Bit(strerror(ENOTDIR)));
             QVERIFY(error.description().contains(m_case + QStringLiteral("/share")));
         }
         QVERIFY_THROWS_EXCEPTION(FileError, FileManager().createFolder(QString()));

@@ -1,3 +1,4 @@
+#include "PlainSql.h"
 #include "TestFolders.h"
 #include "app/AppFolders.h"
 #include "app/ScrivetStore.h"
@@ -117,7 +118,7 @@ private Q_SLOTS:
     void anIncompatibleStoreIsCopiedBeforeItOpens()
     {
         makeStore(1);
-        QVERIFY(exec(storeFile(), QStringLiteral("UPDATE ScrivetMetadata SET value = 'changed' "
+        QVERIFY(PlainSql(storeFile()).exec(QStringLiteral("UPDATE ScrivetMetadata SET value = 'changed' "
                                                  "WHERE key = 'entity:Paragraph'")));
         m_clock.set(localTime(6, 8));
         QVERIFY(opened(launch()));
@@ -211,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(failure->storeURL, QUrl::fromLocalFile(given));
         QCOMPARE(failure->backupsURL, std::optional(QUrl::fromLocalFile(givenBackups)));
         QVERIFY(failure->backupsMade.isEmpty());
-        QCOMPARE(std::get<FileError>(failure->underlying).reason, QString::fromLocal8Bit(strerror(ENOTDIR)));
+        QCOMPARE(std::get<FileError>(failure->underlying).reason(), QString::fromLocal8Bit(strerror(ENOTDIR)));
         QVERIFY2(!QFileInfo::exists(m_data), "a given store and backups folder leave the application folder alone");
     }
 

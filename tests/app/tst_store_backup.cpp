@@ -1,3 +1,4 @@
+#include "PlainSql.h"
 #include "TestFolders.h"
 #include "app/ScrivetSchemaV1.h"
 #include "app/StoreBackup.h"
@@ -113,7 +114,7 @@ private Q_SLOTS:
         QFETCH(StoreBackup::Answer, answer);
         makeCompatibleStore();
         if (!sql.isEmpty())
-            QVERIFY(exec(storeFile(), sql));
+            QVERIFY(PlainSql(storeFile()).exec(sql));
         if (random)
             QVERIFY(writeAll(storeFile(), QByteArray(8192, '\x5a')));
         const auto models = withModels ? ScrivetSchemaV1::models() : std::vector<const store::Entity *>();
@@ -139,7 +140,7 @@ private Q_SLOTS:
     void anIncompatibleStoreGetsBothCopiesUnderOneName()
     {
         makeCompatibleStore();
-        QVERIFY(exec(storeFile(), QStringLiteral("UPDATE ScrivetMetadata SET value = '0.1' WHERE key = 'version'")));
+        QVERIFY(PlainSql(storeFile()).exec(QStringLiteral("UPDATE ScrivetMetadata SET value = '0.1' WHERE key = 'version'")));
         const QString name = QStringLiteral("/2026-03-04T09-00-07");
         QCOMPARE(run(localTime(4, 9)), (QStringList{kindFolder(StoreBackup::Kind::preMigration) + name,
                                                     kindFolder(StoreBackup::Kind::daily) + name}));

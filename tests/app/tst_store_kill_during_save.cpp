@@ -1,3 +1,4 @@
+#include "PlainSql.h"
 #include "app/ScrivetStore.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
@@ -7,7 +8,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sqlite3.h>
 
 using namespace scrivet;
 
@@ -26,23 +26,14 @@ struct StoredState {
 StoredState inspect(const QString &storeFile)
 {
     StoredState state;
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(storeFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        state.integrity += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    sqlite3_prepare_v2(db, "SELECT content FROM Paragraph", -1, &stmt, nullptr);
+    test::PlainSql plain(storeFile);
+    state.integrity = plain.texts(QStringLiteral("PRAGMA integrity_check")).join(QString());
     static const QRegularExpression form(QStringLiteral("^g(\\d+) p\\d+$"));
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    for (const QString &content : plain.texts(QStringLiteral("SELECT content FROM Paragraph"))) {
         ++state.paragraphs;
-        const auto match =
-            form.match(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+        const auto match = form.match(content);
         state.generations.insert(match.hasMatch() ? match.captured(1).toInt() : -1);
     }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
     return state;
 }
 

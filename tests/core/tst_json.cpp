@@ -103,6 +103,34 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(JsonError, writeJson(Json::array({std::numeric_limits<double>::infinity()})));
     }
 
+    void errorsSayWhatKindOfFailureTheyAre_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<JsonError::Kind>("kind");
+        QTest::newRow("not JSON") << 0 << JsonError::Kind::notJson;
+        QTest::newRow("wrong shape") << 1 << JsonError::Kind::wrongShape;
+        QTest::newRow("not writable") << 2 << JsonError::Kind::notWritable;
+    }
+
+    void errorsSayWhatKindOfFailureTheyAre()
+    {
+        QFETCH(int, failure);
+        QFETCH(JsonError::Kind, kind);
+        try {
+            if (failure == 0)
+                json::parse("{not json");
+            else if (failure == 1)
+                json::asObject(json::parse("[1]"));
+            else
+                writeJson(Json(std::numeric_limits<double>::infinity()));
+            QFAIL("no JsonError");
+        } catch (const JsonError &error) {
+            QCOMPARE(error.kind(), kind);
+            QVERIFY(!error.detail().isEmpty());
+            QVERIFY(error.description().endsWith(u'.'));
+        }
+    }
+
     void insertReplacesInPlace()
     {
         Json value = Json::object({{"a", 1}, {"b", 2}});

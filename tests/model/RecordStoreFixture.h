@@ -3,6 +3,7 @@
 // A real store file in a temporary folder for the record tests, reopened at
 // will so values are read back from disk rather than from memory.
 
+#include "PlainSql.h"
 #include "core/Clock.h"
 #include "model/project/Project.h"
 #include "store/Context.h"
@@ -11,17 +12,12 @@
 #include <QTest>
 #include <QTimeZone>
 #include <memory>
-#include <sqlite3.h>
 
 namespace scrivet::test {
 
 class RecordStore {
 public:
-    RecordStore()
-    {
-        createTablesFirst();
-        reopen();
-    }
+    RecordStore() { reopen(); }
 
     store::Context &context() { return *m_context; }
     ManualClock &clock() { return m_clock; }
@@ -36,7 +32,7 @@ public:
         store::StoreError error;
         m_context = store::Context::open(path(), &error);
         if (!m_context)
-            qWarning() << error.detail;
+            qWarning() << error.detail();
         QVERIFY(m_context);
     }
 
@@ -54,41 +50,12 @@ public:
     }
 
     // Counts rows straight from the file.
-    qint64 rows(const QString &table) const
-    {
-        sqlite3 *db = nullptr;
-        sqlite3_open(path().toUtf8().constData(), &db);
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray sql = "SELECT COUNT(*) FROM \"" + table.toUtf8() + "\"";
-        sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
-        const qint64 n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return n;
-    }
+    qint64 rows(const QString &table) const { return PlainSql(path()).rows(table); }
 
     // Runs SQL on a plain connection, as an older build of the program would.
-    bool exec(const QString &sql) const
-    {
-        sqlite3 *db = nullptr;
-        sqlite3_open(path().toUtf8().constData(), &db);
-        const bool ok = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
-        return ok;
-    }
+    bool exec(const QString &sql) const { return PlainSql(path()).exec(sql); }
 
 private:
-    // Opening a new file prepares each table's statements as soon as that
-    // table is made, which fails for a table whose owner's table comes later
-    // in registration order; making every table up front sidesteps that.
-    void createTablesFirst() const
-    {
-        for (const store::Entity *entity : store::registeredEntities()) {
-            for (const QString &statement : entity->createStatements())
-                QVERIFY(exec(statement));
-        }
-    }
-
     QTemporaryDir m_dir;
     ManualClock m_clock{QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc())};
     std::unique_ptr<store::Context> m_context;

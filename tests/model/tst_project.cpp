@@ -1,3 +1,4 @@
+#include "PlainSql.h"
 #include "model/project/Draft.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
@@ -8,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
-#include <sqlite3.h>
 
 using namespace scrivet;
 
@@ -30,18 +30,6 @@ std::unique_ptr<Project> newProject(QString seed = QStringLiteral("seed"))
     ManualClock clock(start);
     return std::make_unique<Project>(QStringLiteral("Title"), std::move(seed), std::nullopt, std::nullopt,
                                      Phase::discovery, clock);
-}
-
-qint64 countRows(const QString &path, const QString &sql)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr);
-    const qint64 n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return n;
 }
 
 } // namespace
@@ -193,15 +181,8 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("scrivet.store"));
         store::Context::open(path);
         const QUuid id = QUuid::createUuid();
-        sqlite3 *db = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &db);
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO Project (id, title) VALUES (?, 'Bare')", -1, &stmt, nullptr);
-        const QByteArray idText = uuidText(id).toUtf8();
-        sqlite3_bind_text(stmt, 1, idText.constData(), -1, SQLITE_TRANSIENT);
-        QCOMPARE(sqlite3_step(stmt), SQLITE_DONE);
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
+        QVERIFY(test::PlainSql(path).exec(QStringLiteral("INSERT INTO Project (id, title) VALUES (?, 'Bare')"),
+                                          {uuidText(id)}));
 
         auto context = store::Context::open(path);
         Project *project = context->object<Project>(id);
@@ -293,9 +274,9 @@ private slots:
             for (const store::ToOneDescriptor &owner : entity->toOnes()) {
                 if (&owner.target() != &Project::staticEntity())
                     continue;
-                const QString sql = QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\" = '%3'")
-                                        .arg(entity->name(), owner.name, uuidText(doomedId));
-                QCOMPARE(countRows(path, sql), 0);
+                const QString sql =
+                    QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\" = ?").arg(entity->name(), owner.name);
+                QCOMPARE(test::PlainSql(path).integer(sql, {uuidText(doomedId)}), 0);
             }
         }
     }

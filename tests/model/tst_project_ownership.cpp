@@ -72,6 +72,40 @@ class TestProjectOwnership : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A model call that finishes after the writer deleted the piece still
+    // holds pointers to it. What it makes is not stored, and the saves that
+    // follow go through.
+    void aLateResultForADeletedPieceIsNotStored()
+    {
+        RecordStore store;
+        store::Context &c = store.context();
+        Project *piece = store.newProject(u"Deleted"_s);
+        Project *other = store.newProject(u"Kept"_s);
+        auto *draft = c.insert(std::make_unique<Draft>(DraftKind::fullDraft, u"Body"_s, 1, store.clock()));
+        draft->project.set(piece);
+        QVERIFY(c.save());
+
+        c.remove(piece);
+        QVERIFY(c.save());
+
+        auto *prompt = c.insert(
+            std::make_unique<Prompt>(u"Late?"_s, std::nullopt, 0, Phase::composition, piece, store.clock()));
+        const QUuid readingID = newUuid();
+        auto *reading = c.insert(std::make_unique<CritiqueResult>(readingID, CritiqueResult::Reading{},
+                                                                  store.clock().now(), QString()));
+        reading->draft.set(draft);
+        auto *note = c.insert(std::make_unique<WorkingNote>(WorkingNote::Material{u"late"_s}, store.clock()));
+        note->project.set(piece);
+        QVERIFY(prompt->isDeleted() && reading->isDeleted() && note->isDeleted());
+        QVERIFY(c.save());
+
+        other->title.set(u"Edited"_s);
+        QVERIFY(c.save());
+        for (const QString &table : {u"Prompt"_s, u"CritiqueResult"_s, u"WorkingNote"_s, u"Draft"_s})
+            QCOMPARE(store.rows(table), 0);
+        QCOMPARE(store.reload<Project>(other->id())->title(), u"Edited"_s);
+    }
+
     void deletingAProjectDeletesEverythingItOwns()
     {
         RecordStore store;

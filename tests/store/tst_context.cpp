@@ -1,36 +1,13 @@
+#include "PlainSql.h"
 #include "TestRecords.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
-#include <sqlite3.h>
 
 using namespace scrivet;
 using namespace scrivet::test;
-
-namespace {
-
-// A second, plain connection to the same file, as another process would have.
-class PlainConnection {
-public:
-    explicit PlainConnection(const QString &path) { sqlite3_open(path.toUtf8().constData(), &m_db); }
-    ~PlainConnection() { sqlite3_close(m_db); }
-    bool exec(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-    qint64 count(const char *sql)
-    {
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
-        const qint64 n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-        sqlite3_finalize(stmt);
-        return n;
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
-
-} // namespace
 
 class ContextTest : public QObject {
     Q_OBJECT
@@ -43,7 +20,7 @@ private:
         store::StoreError error;
         auto context = store::Context::open(path(), &error, options);
         if (!context)
-            qWarning() << error.detail;
+            qWarning() << error.detail();
         return context;
     }
 
@@ -94,8 +71,9 @@ private slots:
     {
         open();
         {
-            PlainConnection plain(path());
-            QVERIFY(plain.exec("INSERT INTO Shelf (id, name) VALUES ('0F2B6D55-8A5E-4C1E-9C0B-9A1D2E3F4A5B', 'Bare')"));
+            PlainSql plain(path());
+            QVERIFY(plain.exec(QStringLiteral("INSERT INTO Shelf (id, name) VALUES (?, 'Bare')"),
+                               {QStringLiteral("0F2B6D55-8A5E-4C1E-9C0B-9A1D2E3F4A5B")}));
         }
         auto context = open();
         auto *shelf = context->object<Shelf>(QUuid(QStringLiteral("0F2B6D55-8A5E-4C1E-9C0B-9A1D2E3F4A5B")));
@@ -166,25 +144,116 @@ private slots:
         shelf->name.set(QStringLiteral("Second"));
         context->insert(std::make_unique<Shelf>(QStringLiteral("Another")));
 
-        PlainConnection other(path());
-        QVERIFY(other.exec("BEGIN IMMEDIATE"));
+        PlainSql other(path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
         QSignalSpy failed(context.get(), &store::Context::saveFailed);
         QVERIFY(!context->save());
         QCOMPARE(failed.size(), 1);
         const auto error = failed.first().first().value<store::StoreError>();
-        QCOMPARE(error.kind, store::StoreError::Kind::saveFailed);
-        QVERIFY(!error.message().isEmpty());
+        QCOMPARE(error.kind(), store::StoreError::Kind::saveFailed);
+        QVERIFY(!error.description().isEmpty());
         QVERIFY(context->lastSaveError().has_value());
         QVERIFY(context->hasChanges());
         QCOMPARE(shelf->name(), QStringLiteral("Second"));
-        QCOMPARE(other.count("SELECT count(*) FROM Shelf"), 1);
-        QCOMPARE(other.count("SELECT count(*) FROM Shelf WHERE name = 'First'"), 1);
-        QVERIFY(other.exec("ROLLBACK"));
+        QCOMPARE(other.integer(QStringLiteral("SELECT count(*) FROM Shelf")), 1);
+        QCOMPARE(other.integer(QStringLiteral("SELECT count(*) FROM Shelf WHERE name = 'First'")), 1);
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
 
         QVERIFY(context->save());
         QVERIFY(!context->lastSaveError());
-        QCOMPARE(other.count("SELECT count(*) FROM Shelf"), 2);
-        QCOMPARE(other.count("SELECT count(*) FROM Shelf WHERE name = 'Second'"), 1);
+        QCOMPARE(other.integer(QStringLiteral("SELECT count(*) FROM Shelf")), 2);
+        QCOMPARE(other.integer(QStringLiteral("SELECT count(*) FROM Shelf WHERE name = 'Second'")), 1);
+    }
+
+    void aLinkToADeletedOrForeignRecordIsRefused()
+    {
+        auto context = open();
+        auto *kept = context->insert(std::make_unique<Shelf>(QStringLiteral("Kept")));
+        auto *doomed = context->insert(std::make_unique<Shelf>(QStringLiteral("Doomed")));
+        auto *book = context->insert(std::make_unique<Book>(QStringLiteral("B"), 0));
+        book->shelf.set(kept);
+        QVERIFY(context->save());
+
+        context->remove(doomed);
+        book->shelf.set(doomed);
+        QCOMPARE(book->shelf(), kept);
+        Shelf outside(QStringLiteral("Never inserted"));
+        book->shelf.set(&outside);
+        QCOMPARE(book->shelf(), kept);
+        doomed->books.append(book);
+        QCOMPARE(book->shelf(), kept);
+        QVERIFY(context->save());
+
+        context.reset();
+        auto reopened = open();
+        QCOMPARE(reopened->fetch<Book>().size(), 1);
+        QCOMPARE(reopened->fetch<Book>().first()->shelf()->name(), QStringLiteral("Kept"));
+        QCOMPARE(reopened->fetch<Shelf>().size(), 1);
+    }
+
+    void aLateRecordForADeletedOwnerIsNotStoredAndBlocksNoSave_data()
+    {
+        QTest::addColumn<bool>("linkedBeforeInsert");
+        QTest::addColumn<bool>("ownerDeletionSaved");
+        QTest::newRow("linked after insert, deletion pending") << false << false;
+        QTest::newRow("linked after insert, deletion saved") << false << true;
+        QTest::newRow("linked before insert, deletion pending") << true << false;
+        QTest::newRow("linked before insert, deletion saved") << true << true;
+    }
+
+    void aLateRecordForADeletedOwnerIsNotStoredAndBlocksNoSave()
+    {
+        QFETCH(bool, linkedBeforeInsert);
+        QFETCH(bool, ownerDeletionSaved);
+        auto context = open();
+        auto *shelf = context->insert(std::make_unique<Shelf>(QStringLiteral("Deleted by the writer")));
+        auto *survivor = context->insert(std::make_unique<Shelf>(QStringLiteral("Survivor")));
+        QVERIFY(context->save());
+        context->remove(shelf);
+        if (ownerDeletionSaved)
+            QVERIFY(context->save());
+
+        // The late result still holds the pointer it was started with.
+        auto late = std::make_unique<Book>(QStringLiteral("Late"), 0);
+        auto mark = std::make_unique<Bookmark>();
+        Book *book = nullptr;
+        if (linkedBeforeInsert) {
+            late->shelf.set(shelf);
+            book = context->insert(std::move(late));
+        } else {
+            book = context->insert(std::move(late));
+            book->shelf.set(shelf);
+        }
+        auto *page = context->insert(std::make_unique<Page>(QStringLiteral("Late page")));
+        page->book.set(book);
+        mark->book.set(book);
+        auto *bookmark = context->insert(std::move(mark));
+        QVERIFY(book->isDeleted());
+        QVERIFY(!page->book());
+        QVERIFY(!bookmark->book.isSet());
+        QVERIFY(context->fetch<Book>().isEmpty());
+        QVERIFY(context->save());
+
+        survivor->name.set(QStringLiteral("Edited later"));
+        QVERIFY(context->save());
+        PlainSql plain(path());
+        QCOMPARE(plain.integer(QStringLiteral("SELECT count(*) FROM Book")), 0);
+        QCOMPARE(plain.integer(QStringLiteral("SELECT count(*) FROM Shelf")), 1);
+        QCOMPARE(plain.integer(QStringLiteral("SELECT count(*) FROM Shelf WHERE name = 'Edited later'")), 1);
+    }
+
+    void aRecordInsertedPointingOutsideTheStoreLosesOnlyThatLink()
+    {
+        auto context = open();
+        Shelf outside(QStringLiteral("Never inserted"));
+        auto detached = std::make_unique<Book>(QStringLiteral("B"), 0);
+        detached->shelf.set(&outside);
+        auto *book = context->insert(std::move(detached));
+        QVERIFY(!book->isDeleted());
+        QVERIFY(!book->shelf.isSet());
+        QVERIFY(context->save());
+        book->title.set(QStringLiteral("Edited"));
+        QVERIFY(context->save());
     }
 
     void fetchSeesPendingChanges()
@@ -257,9 +326,9 @@ private slots:
     {
         store::StoreError error;
         QVERIFY(!store::Context::open(m_dir.filePath(QStringLiteral("missing/folder/x.store")), &error));
-        QCOMPARE(error.kind, store::StoreError::Kind::openFailed);
-        QVERIFY(!error.detail.isEmpty());
-        QCOMPARE(error.message(), QStringLiteral("Your writing could not be opened."));
+        QCOMPARE(error.kind(), store::StoreError::Kind::openFailed);
+        QVERIFY(!error.detail().isEmpty());
+        QCOMPARE(error.description(), QStringLiteral("Your writing could not be opened."));
     }
 
     void undecodableBytesAreKeptBesideTheStore()

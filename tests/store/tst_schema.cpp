@@ -1,10 +1,10 @@
+#include "PlainSql.h"
 #include "TestRecords.h"
 
 #include "store/Schema.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-#include <sqlite3.h>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -23,19 +23,14 @@ private slots:
         }
         QCOMPARE(store::storeCompatibility(path), store::Compatibility::compatible);
 
-        sqlite3 *db = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &db);
-        sqlite3_exec(db, "UPDATE ScrivetMetadata SET value = '0000' WHERE key = 'entity:Book'", nullptr, nullptr,
-                     nullptr);
-        sqlite3_close(db);
+        QVERIFY(PlainSql(path).exec(
+            QStringLiteral("UPDATE ScrivetMetadata SET value = '0000' WHERE key = 'entity:Book'")));
         QCOMPARE(store::storeCompatibility(path), store::Compatibility::notCompatible);
         // A store that does not know a record type at all is still compatible.
         QCOMPARE(store::storeCompatibility(path, {&Shelf::staticEntity()}, {}), store::Compatibility::compatible);
 
         const QString plain = dir.filePath(QStringLiteral("plain.sqlite"));
-        sqlite3_open(plain.toUtf8().constData(), &db);
-        sqlite3_exec(db, "CREATE TABLE t (x)", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        QVERIFY(PlainSql(plain).exec(QStringLiteral("CREATE TABLE t (x)")));
         QCOMPARE(store::storeCompatibility(plain), store::Compatibility::cannotTell);
     }
 };

@@ -80,7 +80,7 @@ struct BriefChecklist {
     std::optional<QString> reader;
 
     Json toJson() const;
-    // Raises JsonError when a required key is missing, null or of the wrong type.
+    // Throws JsonError when a required key is missing, null or of the wrong type.
     static BriefChecklist fromJson(const QJsonValue &value);
     // UTF-8 JSON text in the default encoding; no value when it does not decode.
     QByteArray encoded() const;

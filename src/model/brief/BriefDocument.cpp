@@ -3,6 +3,7 @@
 #include "core/Text.h"
 #include "core/Uuid.h"
 #include "model/brief/PageSelection.h"
+#include "model/UndecodableJson.h"
 #include "model/project/Project.h"
 
 namespace scrivet {
@@ -76,8 +77,9 @@ void BriefDocument::setExtractedChecklist(const std::optional<BriefChecklist> &c
 void BriefDocument::replaceExtractedChecklist(const BriefChecklist &fresh)
 {
     const std::optional<BriefChecklist> previous = extractedChecklist();
-    if (!previous && extractedChecklistJSON() && context())
-        context()->preserveUndecodable(u"BriefDocument.extractedChecklistJSON"_s, extractedChecklistJSON()->toUtf8());
+    if (!previous && extractedChecklistJSON() &&
+        !keepUndecodableJson(*this, "extractedChecklistJSON", extractedChecklistJSON()->toUtf8()))
+        return;
     setExtractedChecklist(previous ? fresh.keepingMatchedHeadings(*previous) : fresh);
 }
 

@@ -43,7 +43,9 @@ public:
     std::optional<BriefChecklist> extractedChecklist() const;
     void setExtractedChecklist(const std::optional<BriefChecklist> &checklist);
     // Stores a checklist read again from the document, keeping the headings
-    // the writer had matched to its section budgets.
+    // the writer had matched to its section budgets. An undecodable stored
+    // checklist is first kept beside the store; when it cannot be kept,
+    // nothing is written.
     void replaceExtractedChecklist(const BriefChecklist &fresh);
 
     qint64 pageCount() const;

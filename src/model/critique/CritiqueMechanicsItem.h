@@ -22,7 +22,7 @@ struct CritiqueMechanicsItem {
     QString fix;
 
     Json toJson() const;
-    // Raises JsonError on a missing required key, a wrong type or an unknown kind.
+    // Throws JsonError on a missing required key, a wrong type or an unknown kind.
     static CritiqueMechanicsItem fromJson(const QJsonValue &value);
 
     friend bool operator==(const CritiqueMechanicsItem &, const CritiqueMechanicsItem &) = default;

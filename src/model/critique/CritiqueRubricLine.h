@@ -20,7 +20,7 @@ struct CritiqueRubricLine {
     QString nextLevel;
 
     Json toJson() const;
-    // Every key is required; raises JsonError otherwise.
+    // Every key is required. Throws JsonError otherwise.
     static CritiqueRubricLine fromJson(const QJsonValue &value);
 
     // The first of `levelNames`, spelled as listed, that `level` means when

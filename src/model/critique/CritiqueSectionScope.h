@@ -15,7 +15,7 @@ struct CritiqueSectionScope {
     qint64 lastParagraph = 0;
 
     Json toJson() const;
-    // All three keys are required; raises JsonError otherwise.
+    // All three keys are required. Throws JsonError otherwise.
     static CritiqueSectionScope fromJson(const QJsonValue &value);
 
     friend bool operator==(const CritiqueSectionScope &, const CritiqueSectionScope &) = default;

@@ -68,8 +68,9 @@ BeatMap MentorContext::beatSatisfactionMap() const
 
 void MentorContext::setBeatSatisfactionMap(const BeatMap &map)
 {
-    if (beatMapWorthKeeping(beatSatisfactionMapJSON()))
-        keepUndecodableJson(*this, "beatSatisfactionMapJSON", beatSatisfactionMapJSON());
+    if (beatMapWorthKeeping(beatSatisfactionMapJSON()) &&
+        !keepUndecodableJson(*this, "beatSatisfactionMapJSON", beatSatisfactionMapJSON()))
+        return;
     beatSatisfactionMapJSON.set(beatMap::write(map));
 }
 
@@ -82,8 +83,8 @@ std::optional<PendingProposal> MentorContext::pendingProposal() const
 void MentorContext::setPendingProposal(const std::optional<PendingProposal> &proposal)
 {
     const auto &stored = pendingProposalJSON();
-    if (stored && !decodeProposal(*stored))
-        keepUndecodableJson(*this, "pendingProposalJSON", *stored);
+    if (stored && !decodeProposal(*stored) && !keepUndecodableJson(*this, "pendingProposalJSON", *stored))
+        return;
     pendingProposalJSON.set(proposal ? json::tryEncode(*proposal) : std::nullopt);
 }
 
@@ -94,8 +95,9 @@ std::vector<RuledOutHypothesis> MentorContext::ruledOutHypotheses() const
 
 void MentorContext::setRuledOutHypotheses(const std::vector<RuledOutHypothesis> &hypotheses)
 {
-    if (!decodeRuledOut(ruledOutHypothesesJSON()))
-        keepUndecodableJson(*this, "ruledOutHypothesesJSON", ruledOutHypothesesJSON());
+    if (!decodeRuledOut(ruledOutHypothesesJSON()) &&
+        !keepUndecodableJson(*this, "ruledOutHypothesesJSON", ruledOutHypothesesJSON()))
+        return;
     // Strings and whole numbers only: the encoding cannot fail.
     ruledOutHypothesesJSON.set(writeJson(json::objectArray(hypotheses)));
 }

@@ -42,6 +42,9 @@ public:
     store::Field<bool> modeRoutingPending{this, false};
     store::Field<std::optional<QByteArray>> voiceFingerprintJSON{this};
 
+    // The setters below first keep undecodable stored bytes beside the store;
+    // when they cannot be kept, nothing is written.
+
     // Undecodable text reads as the empty map.
     BeatMap beatSatisfactionMap() const;
     void setBeatSatisfactionMap(const BeatMap &map);

@@ -26,7 +26,7 @@ struct PromptFit {
     static PromptFit fromJson(const QJsonValue &value);
 
     // A note's fits as a JSON array; one bad element fails the whole list.
-    // Encoding raises JsonError for a score that is not finite.
+    // Encoding throws JsonError for a score that is not finite.
     static QByteArray encodeList(const std::vector<PromptFit> &fits);
     static std::optional<std::vector<PromptFit>> decodeList(const QByteArray &bytes);
 

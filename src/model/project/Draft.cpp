@@ -77,8 +77,8 @@ void Draft::markPhaseVisited(Phase phase)
     std::set<Phase> phases = decodeVisitedPhases(stored);
     if (!phases.insert(phase).second)
         return;
-    if (stored && !isArrayOfStrings(*stored))
-        keepUndecodableJson(*this, "visitedPhasesRaw", stored->toUtf8());
+    if (stored && !isArrayOfStrings(*stored) && !keepUndecodableJson(*this, "visitedPhasesRaw", stored->toUtf8()))
+        return;
     visitedPhasesRaw.set(encodeVisitedPhases(phases));
 }
 

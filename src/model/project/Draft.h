@@ -48,7 +48,8 @@ public:
     // a later one, else the trigger's description.
     QString versionDescription() const;
 
-    // Adds the phase to the visited phases; writes only when it was missing.
+    // Adds the phase to the visited phases; writes only when it was missing,
+    // and not when undecodable stored text cannot be kept beside the store.
     void markPhaseVisited(Phase phase);
 
     // A JSON array of phase raw strings; unknown strings are skipped and text

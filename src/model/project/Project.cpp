@@ -149,8 +149,8 @@ AuthorshipLedger Project::authorshipLedger() const
 void Project::setAuthorshipLedger(const AuthorshipLedger &ledger)
 {
     const auto &stored = authorshipLedgerJSON();
-    if (stored && !AuthorshipLedger::decode(*stored))
-        keepUndecodableJson(*this, "authorshipLedgerJSON", *stored);
+    if (stored && !AuthorshipLedger::decode(*stored) && !keepUndecodableJson(*this, "authorshipLedgerJSON", *stored))
+        return;
     authorshipLedgerJSON.set(ledger.encode());
 }
 

@@ -103,6 +103,8 @@ public:
     TimePressure timePressure() const;
     std::optional<Stakes> stakes() const;
     AuthorshipLedger authorshipLedger() const;
+    // Undecodable stored bytes are first kept beside the store; when they
+    // cannot be kept, nothing is written.
     void setAuthorshipLedger(const AuthorshipLedger &ledger);
     std::optional<ProjectRoom> lastVisitedRoom() const;
     void setLastVisitedRoom(ProjectRoom room);

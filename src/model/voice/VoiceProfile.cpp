@@ -40,8 +40,8 @@ VoiceDecisions VoiceProfile::decisions() const
 void VoiceProfile::setDecisions(const VoiceDecisions &decisions)
 {
     const auto &stored = decisionsJSON();
-    if (stored && !VoiceDecisions::decode(*stored))
-        keepUndecodableJson(*this, "decisionsJSON", *stored);
+    if (stored && !VoiceDecisions::decode(*stored) && !keepUndecodableJson(*this, "decisionsJSON", *stored))
+        return;
     decisionsJSON.set(decisions.encode());
 }
 
@@ -54,8 +54,8 @@ std::optional<VoicePortraitReading> VoiceProfile::reading() const
 void VoiceProfile::setReading(const std::optional<VoicePortraitReading> &reading)
 {
     const auto &stored = readingJSON();
-    if (stored && !VoicePortraitReading::decode(*stored))
-        keepUndecodableJson(*this, "readingJSON", *stored);
+    if (stored && !VoicePortraitReading::decode(*stored) && !keepUndecodableJson(*this, "readingJSON", *stored))
+        return;
     readingJSON.set(reading ? reading->encode() : std::nullopt);
 }
 

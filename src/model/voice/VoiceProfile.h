@@ -42,8 +42,9 @@ public:
 
     // The default decisions when absent or undecodable.
     VoiceDecisions decisions() const;
-    // Absent when the value cannot be encoded. Undecodable bytes it replaces
-    // are kept beside the store first.
+    // Absent when the value cannot be encoded. Undecodable bytes it would
+    // replace are first kept beside the store; when they cannot be kept,
+    // nothing is written (as for every setter of a JSON view).
     void setDecisions(const VoiceDecisions &decisions);
 
     // None when absent or undecodable.
