@@ -81,8 +81,7 @@ private Q_SLOTS:
         QTest::newRow("odt by LibreOffice") << "sample-libreoffice.odt" << morningNotes.arg(" ");
         QTest::newRow("rtf by LibreOffice, with a picture") << "sample-libreoffice.rtf" << morningNotes.arg(" ");
         QTest::newRow("html") << "sample.html" << morningNotes.arg(" ");
-        QTest::newRow("binary Word 97") << "sample-libreoffice.doc"
-                                        << sentence(Kind::unreadable, "sample-libreoffice.doc");
+        QTest::newRow("binary Word 97 by LibreOffice") << "sample-libreoffice.doc" << morningNotes.arg(" ");
     }
 
     void realDocuments()
