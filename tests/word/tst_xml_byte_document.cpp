@@ -31,7 +31,7 @@ std::optional<qsizetype> malformedAt(const QByteArray &bytes)
     try {
         XMLByteDocument document(bytes);
     } catch (const XMLByteDocument::ParseError &error) {
-        return error.offset;
+        return error.offset();
     }
     return std::nullopt;
 }

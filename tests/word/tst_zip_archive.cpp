@@ -392,6 +392,33 @@ private Q_SLOTS:
         QTest::newRow("one disk in every byte") << QString::fromUtf8("PK\x06\x07" + QByteArray(16, '\x01'));
     }
 
+    // Locator-like bytes whose fields do not hold up are not a zip64 archive;
+    // the record they point at is looked for only inside the file.
+    void looseLocatorSignatures_data()
+    {
+        QTest::addColumn<quint64>("recordOffset");
+        QTest::addColumn<quint32>("disks");
+        QTest::newRow("record offset past the end") << quint64(0x10000000) << quint32(1);
+        QTest::newRow("record offset far past the end") << quint64(0x7FFFFFFFFFFFFFFF) << quint32(1);
+        QTest::newRow("record offset at the locator") << quint64(0) << quint32(1);
+        QTest::newRow("many disks") << quint64(0) << quint32(2);
+    }
+
+    void looseLocatorSignatures()
+    {
+        QFETCH(quint64, recordOffset);
+        QFETCH(quint32, disks);
+        QByteArray bytes("PK\x06\x07", 4);
+        bytes.append(QByteArray(16, '\0'));
+        put32(bytes, 8, quint32(recordOffset));
+        put32(bytes, 12, quint32(recordOffset >> 32));
+        put32(bytes, 16, disks);
+        bytes.append("PK\x05\x06", 4);
+        bytes.append(QByteArray(18, '\0'));
+        QCOMPARE(openError(bytes), std::optional<ZipError>());
+        QCOMPARE(ZipArchive(bytes).entries().size(), 0);
+    }
+
     void namesHoldingTheLocatorSignature()
     {
         QFETCH(QString, name);
@@ -465,7 +492,7 @@ private Q_SLOTS:
     {
         QFETCH(ZipError, error);
         QFETCH(QString, sentence);
-        QCOMPARE(error.errorDescription(), sentence);
+        QCOMPARE(error.description(), sentence);
     }
 };
 

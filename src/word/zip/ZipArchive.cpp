@@ -54,7 +54,8 @@ bool hasZip64Locator(const QByteArray &bytes, qint64 end, qint64 directoryEnd)
     if (directoryEnd > at || readU32(bytes, at + 16) > 1)
         return false;
     const quint64 recordOffset = readU64(bytes, at + 8);
-    return recordOffset <= quint64(at - zip64EndRecordSize) && readU32(bytes, qint64(recordOffset)) == zip64EndRecordSignature;
+    return at >= zip64EndRecordSize && recordOffset <= quint64(at - zip64EndRecordSize)
+           && readU32(bytes, qint64(recordOffset)) == zip64EndRecordSignature;
 }
 
 void appendU16(QByteArray &out, quint16 value)
@@ -123,14 +124,15 @@ std::optional<QByteArray> deflateRaw(const QByteArray &data)
 
 } // namespace
 
-QString ZipArchive::ZipError::errorDescription() const
+QString ZipArchive::ZipError::description() const
 {
-    switch (kind) {
+    const QString &text = m_text;
+    switch (m_kind) {
     case Kind::encryptedEntry:
         return QStringLiteral("This document is password-protected. Remove the password in Word and try again.");
     case Kind::unsupportedCompression:
         return QStringLiteral("Couldn't read %1: it uses compression method %2, which Scrivet doesn't support.")
-            .arg(text, QString::number(method));
+            .arg(text, QString::number(m_method));
     case Kind::entryTooLarge:
         return QStringLiteral("Couldn't read %1: it is larger than %2 MB.").arg(text, QString::number(maxEntrySize / (1024 * 1024)));
     case Kind::corrupt:
@@ -148,6 +150,19 @@ QString ZipArchive::ZipError::errorDescription() const
         return QStringLiteral("The document is too large to write as a plain ZIP archive.");
     }
     return {};
+}
+
+QString ZipArchive::ZipError::detail() const
+{
+    static const char *const names[] = {"encryptedEntry", "unsupportedCompression", "entryTooLarge",
+                                        "corrupt",        "checksumMismatch",       "notAZipArchive",
+                                        "zip64Unsupported", "archiveTooLarge",      "tooLargeToWrite"};
+    QString line = QString::fromLatin1(names[int(m_kind)]);
+    if (!m_text.isEmpty())
+        line += QStringLiteral(" (%1)").arg(m_text);
+    if (m_kind == Kind::unsupportedCompression)
+        line += QStringLiteral(" method %1").arg(m_method);
+    return line;
 }
 
 quint32 ZipArchive::crcTableEntry(quint32 index)
