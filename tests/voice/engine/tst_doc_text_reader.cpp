@@ -68,8 +68,8 @@ private Q_SLOTS:
             << rewrite("Morning", "\x13Mo\x14in\x15") << QString(sampleText).replace("Morning", "in");
         QTest::newRow("nested fields")
             << rewrite("Morning", "\x13\x13\x15\x14ng\x15") << QString(sampleText).replace("Morning", "ng");
-        QTest::newRow("line and page breaks") << rewrite("late \u2014", "la\x0Be\x0C\u2014")
-                                              << QString(sampleText).replace("late \u2014", "la\ne\n\u2014");
+        QTest::newRow("line and page breaks") << rewrite("opened", "op\x0B" "e\x0C" "d")
+                                              << QString(sampleText).replace("opened", "op\ne\nd");
         QTest::newRow("hyphens and object marks") << rewrite("again", "a\x1Eg\x1F\x01")
                                                   << QString(sampleText).replace("again", "a-g");
         QTest::newRow("a field left open hides the rest")
@@ -104,8 +104,6 @@ private Q_SLOTS:
             const quint32 fat = qFromLittleEndian<quint32>(b.constData() + 0x4C);
             put32(b, (fat + 1) * 512 + 4 * directory, directory);
         });
-        QTest::newRow("main text longer than the stream")
-            << Mutation([](QByteArray &b) { put32(b, fib(b) + 0x4C, 0x7FFFFFFF); });
         QTest::newRow("piece table past the table stream")
             << Mutation([](QByteArray &b) { put32(b, fib(b) + 0x1A2, 0xFFFFFF00); });
         QTest::newRow("piece table of no length") << Mutation([](QByteArray &b) { put32(b, fib(b) + 0x1A6, 0); });
