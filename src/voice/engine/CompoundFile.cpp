@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace scrivet {
 
 namespace {
@@ -75,6 +77,12 @@ bool CompoundFile::readHeader()
             fatSectors.push_back(u32(m_bytes, at + i));
         difat = u32(m_bytes, at + m_sectorSize - 4);
     }
+    // A table larger than the file it describes is a lie; it would only
+    // cost memory.
+    const auto listed = std::count_if(fatSectors.begin(), fatSectors.end(),
+                                      [](quint32 sector) { return sector <= largestSectorNumber; });
+    if (listed > sectorCount)
+        return false;
     for (const quint32 sector : fatSectors) {
         if (sector > largestSectorNumber)
             continue;

@@ -99,6 +99,11 @@ private Q_SLOTS:
         QTest::newRow("bad sector size") << Mutation([](QByteArray &b) { put16(b, 0x1E, 30); });
         QTest::newRow("allocation table sector past the end")
             << Mutation([](QByteArray &b) { put32(b, 0x4C, 0x00FFFFFF); });
+        QTest::newRow("allocation table larger than the file") << Mutation([](QByteArray &b) {
+            const quint32 fat = qFromLittleEndian<quint32>(b.constData() + 0x4C);
+            for (int i = 0; i < 109; ++i)
+                put32(b, 0x4C + 4 * i, fat);
+        });
         QTest::newRow("directory chain loops") << Mutation([](QByteArray &b) {
             const quint32 directory = qFromLittleEndian<quint32>(b.constData() + 0x30);
             const quint32 fat = qFromLittleEndian<quint32>(b.constData() + 0x4C);
