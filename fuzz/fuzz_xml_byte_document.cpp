@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         document.emplace(bytes);
     } catch (const XMLByteDocument::ParseError &error) {
-        if (error.offset < 0 || error.offset > bytes.size())
+        if (error.offset() < 0 || error.offset() > bytes.size())
             std::abort();
         return 0;
     }

@@ -108,6 +108,17 @@ void compositeElevation(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 
+// One unpunctuated sentence, as a pasted list or a stream of consciousness
+// gives: the hedge search must stay linear in the sentence's length.
+void hedgesInOneLongSentence(benchmark::State &state)
+{
+    QString sentence = manuscriptOf(state.range(0));
+    sentence.removeIf([](QChar c) { return QStringView(u".?!;:,\n").contains(c); });
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VoiceDetectors::hedgePhrases(sentence));
+    state.SetComplexityN(state.range(0));
+}
+
 void lexiconCompileOnly(benchmark::State &state)
 {
     const AITells::Lexicon *lexicon = AITells::lexicon();
@@ -123,6 +134,7 @@ BENCHMARK(lexiconScan) WORD_COUNTS;
 BENCHMARK(lexiconScanWithoutHits) WORD_COUNTS;
 BENCHMARK(sentenceSplitting) WORD_COUNTS;
 BENCHMARK(compositeElevation) WORD_COUNTS;
+BENCHMARK(hedgesInOneLongSentence)->Arg(40'000)->Arg(80'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(lexiconCompileOnly)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

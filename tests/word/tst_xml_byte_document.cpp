@@ -19,11 +19,9 @@ QString outline(const XMLByteDocument &document)
     QStringList parts;
     for (const auto &e : document.elements()) {
         parts.append(QStringLiteral("%1(%2) %3:%4:%5:%6")
-                         .arg(e.name, e.parent ? QString::number(*e.parent) : QStringLiteral("-"))
-                         .arg(e.start)
-                         .arg(e.startTagEnd)
-                         .arg(e.contentEnd)
-                         .arg(e.end));
+                         .arg(e.name, e.parent ? QString::number(*e.parent) : QStringLiteral("-"),
+                              QString::number(e.start), QString::number(e.startTagEnd),
+                              QString::number(e.contentEnd), QString::number(e.end)));
     }
     return parts.join(QStringLiteral(" | "));
 }
@@ -33,7 +31,7 @@ std::optional<qsizetype> malformedAt(const QByteArray &bytes)
     try {
         XMLByteDocument document(bytes);
     } catch (const XMLByteDocument::ParseError &error) {
-        return error.offset;
+        return error.offset();
     }
     return std::nullopt;
 }

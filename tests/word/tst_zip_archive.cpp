@@ -245,9 +245,14 @@ private Q_SLOTS:
             << Mutation([](QByteArray &b) { b.append(QByteArray(65536, 'x')); }) << ZipError::notAZipArchive() << true;
         QTest::newRow("zip64 locator before the end record")
             << Mutation([](QByteArray &b) {
-                   QByteArray locator("PK\x06\x07", 4);
-                   locator.append(QByteArray(16, '\0'));
-                   b.insert(endRecord(b), locator);
+                   const qsizetype at = endRecord(b);
+                   QByteArray zip64("PK\x06\x06", 4);
+                   zip64.append(QByteArray(52, '\0'));
+                   zip64.append("PK\x06\x07", 4);
+                   zip64.append(QByteArray(16, '\0'));
+                   put32(zip64, 56 + 8, quint32(at));
+                   put32(zip64, 56 + 16, 1);
+                   b.insert(at, zip64);
                })
             << ZipError::zip64Unsupported() << true;
         QTest::newRow("0xFFFF entries") << Mutation([](QByteArray &b) { put16(b, endRecord(b) + 10, 0xFFFF); })
@@ -363,6 +368,8 @@ private Q_SLOTS:
         QTest::newRow("drive letter") << "C:/evil.txt" << true;
         QTest::newRow("NUL") << QString::fromUtf8("a\0b.txt", 7) << true;
         QTest::newRow("dots inside a name") << "word/a..b.xml" << false;
+        // Names are never used as paths, so control characters are only data.
+        QTest::newRow("control characters") << QString::fromUtf8("a\x01\x06\x07\x1f\x7f.txt") << false;
         QTest::newRow("folder entry") << "word/" << false;
     }
 
@@ -373,6 +380,52 @@ private Q_SLOTS:
         const QByteArray bytes = ZipArchive::write({newEntry("ok.txt", "x", false), newEntry(name, "y", false)});
         QCOMPARE(openError(bytes),
                  refused ? std::optional(ZipError::corrupt("unsafe entry name")) : std::optional<ZipError>());
+    }
+
+    // The last name in the directory ends just before the end record, where
+    // a zip64 locator would sit; a name holding the locator's signature there
+    // is still only a name.
+    void namesHoldingTheLocatorSignature_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("digits after the signature") << QString::fromUtf8("a/PK\x06\x07" "0000000000000000");
+        QTest::newRow("one disk in every byte") << QString::fromUtf8("PK\x06\x07" + QByteArray(16, '\x01'));
+    }
+
+    // Locator-like bytes whose fields do not hold up are not a zip64 archive;
+    // the record they point at is looked for only inside the file.
+    void looseLocatorSignatures_data()
+    {
+        QTest::addColumn<quint64>("recordOffset");
+        QTest::addColumn<quint32>("disks");
+        QTest::newRow("record offset past the end") << quint64(0x10000000) << quint32(1);
+        QTest::newRow("record offset far past the end") << quint64(0x7FFFFFFFFFFFFFFF) << quint32(1);
+        QTest::newRow("record offset at the locator") << quint64(0) << quint32(1);
+        QTest::newRow("many disks") << quint64(0) << quint32(2);
+    }
+
+    void looseLocatorSignatures()
+    {
+        QFETCH(quint64, recordOffset);
+        QFETCH(quint32, disks);
+        QByteArray bytes("PK\x06\x07", 4);
+        bytes.append(QByteArray(16, '\0'));
+        put32(bytes, 8, quint32(recordOffset));
+        put32(bytes, 12, quint32(recordOffset >> 32));
+        put32(bytes, 16, disks);
+        bytes.append("PK\x05\x06", 4);
+        bytes.append(QByteArray(18, '\0'));
+        QCOMPARE(openError(bytes), std::optional<ZipError>());
+        QCOMPARE(ZipArchive(bytes).entries().size(), 0);
+    }
+
+    void namesHoldingTheLocatorSignature()
+    {
+        QFETCH(QString, name);
+        const QByteArray bytes = ZipArchive::write({newEntry("ok.txt", "x", false), newEntry(name, "y", true)});
+        QCOMPARE(openError(bytes), std::optional<ZipError>());
+        const ZipArchive archive(bytes);
+        QCOMPARE(archive.entryDataNamed(name), std::optional<QByteArray>("y"));
     }
 
     // A small file claiming more than the total limit is refused before
@@ -426,6 +479,11 @@ private Q_SLOTS:
                                    << "This file isn't a Word document (it isn't a ZIP archive).";
         QTest::newRow("zip64") << ZipError::zip64Unsupported()
                                << "This document is too large to open (zip64 archives aren't supported).";
+        QTest::newRow("method, name with placeholders") << ZipError::unsupportedCompression("%1%2.xml", 12)
+                                                        << "Couldn't read %1%2.xml: it uses compression method 12, which "
+                                                           "Scrivet doesn't support.";
+        QTest::newRow("too large, name with placeholders") << ZipError::entryTooLarge("media/%2%1.png")
+                                                           << "Couldn't read media/%2%1.png: it is larger than 50 MB.";
         QTest::newRow("total") << ZipError::archiveTooLarge()
                                << "This document is too large to open (its parts would expand to more than 1024 MB).";
     }
@@ -434,7 +492,7 @@ private Q_SLOTS:
     {
         QFETCH(ZipError, error);
         QFETCH(QString, sentence);
-        QCOMPARE(error.errorDescription(), sentence);
+        QCOMPARE(error.description(), sentence);
     }
 };
 

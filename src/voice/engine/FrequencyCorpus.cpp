@@ -11,18 +11,31 @@ FrequencyCorpus FrequencyCorpus::load(const QString &resourceFolder)
 {
     QFile file(resourceFolder + QStringLiteral("/word-frequency-en.txt"));
     if (!file.exists())
-        throw CorpusError{CorpusError::Case::resourceMissing,
-                          QStringLiteral("The word-frequency list is not among the program's resources.")};
+        throw CorpusError(CorpusError::Kind::resourceMissing);
     if (!file.open(QIODevice::ReadOnly))
-        throw CorpusError{CorpusError::Case::unreadable,
-                          QStringLiteral("The word-frequency list could not be read: %1").arg(file.errorString())};
+        throw CorpusError(CorpusError::Kind::unreadable, file.errorString());
     const QByteArray bytes = file.readAll();
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        throw CorpusError{CorpusError::Case::unreadable,
-                          QStringLiteral("The word-frequency list is not UTF-8 text.")};
+        throw CorpusError(CorpusError::Kind::unreadable, QStringLiteral("it is not UTF-8 text"));
     return fromLines(text.split(u'\n'));
+}
+
+QString FrequencyCorpus::CorpusError::description() const
+{
+    switch (m_kind) {
+    case Kind::resourceMissing:
+        return QStringLiteral("The word-frequency list is not among the program's resources.");
+    case Kind::unreadable:
+        return QStringLiteral("The word-frequency list could not be read.");
+    }
+    return {};
+}
+
+QString FrequencyCorpus::CorpusError::detail() const
+{
+    return m_reason.isEmpty() ? description() : description() + u' ' + m_reason;
 }
 
 FrequencyCorpus FrequencyCorpus::fromLines(const QStringList &lines)

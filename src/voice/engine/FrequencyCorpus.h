@@ -12,10 +12,21 @@ struct FrequencyCorpus {
     QHash<QString, qint64> ranks;
 
     // Why the list could not be loaded.
-    struct CorpusError {
-        enum class Case { resourceMissing, unreadable };
-        Case error;
-        QString message;
+    class CorpusError {
+    public:
+        enum class Kind { resourceMissing, unreadable };
+
+        // `reason` says why the list could not be read, for the log.
+        CorpusError(Kind kind, QString reason = {}) : m_kind(kind), m_reason(std::move(reason)) {}
+
+        Kind kind() const { return m_kind; }
+        QString description() const;
+        QString detail() const;
+        bool operator==(const CorpusError &) const = default;
+
+    private:
+        Kind m_kind;
+        QString m_reason;
     };
 
     // The number of words, V.

@@ -1,5 +1,6 @@
 #include "voice/engine/RichTextReader.h"
 
+#include "voice/engine/DocTextReader.h"
 #include "voice/engine/DocxTextReader.h"
 #include "voice/engine/HtmlTextReader.h"
 #include "voice/engine/OdtTextReader.h"
@@ -32,9 +33,8 @@ std::optional<QString> RichTextReader::read(const QByteArray &bytes, const QStri
         return RtfTextReader::read(bytes);
     if (bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06"))
         return readPackage(bytes);
-    // Binary Word 97 to 2003 documents (an OLE compound file).
-    if (bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
-        return std::nullopt;
+    if (DocTextReader::isCompoundFile(bytes))
+        return DocTextReader::read(bytes);
     const auto text = PlainTextDecoder::decode(bytes);
     if (text && (extension == u"html" || extension == u"htm" || HtmlTextReader::looksLikeHtml(*text)))
         return HtmlTextReader::read(*text);

@@ -7,8 +7,8 @@
 namespace scrivet {
 
 // Reads a rich-text document whatever its extension says, by what its
-// bytes hold: RTF, a Word (.docx) or OpenDocument text package, HTML, or
-// plain text. Binary Word 97 documents and anything else are not read.
+// bytes hold: RTF, a Word (.docx) or OpenDocument text package, a binary
+// Word 97 to 2003 document (.doc), HTML, or plain text.
 class RichTextReader {
 public:
     RichTextReader() = delete;

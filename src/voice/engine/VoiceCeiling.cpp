@@ -183,7 +183,7 @@ const Scorer *sharedScorer()
         try {
             return Scorer{FrequencyCorpus::load(), 1.0, 0.0};
         } catch (const FrequencyCorpus::CorpusError &error) {
-            qWarning("[VoiceCeiling] no word-frequency list: %s", qPrintable(error.message));
+            qWarning("[VoiceCeiling] no word-frequency list: %s", qPrintable(error.detail()));
             return std::nullopt;
         }
     }();

@@ -3,8 +3,10 @@
 #include "voice/engine/SentenceSplit.h"
 #include "voice/engine/TextScan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 namespace scrivet::VoiceDetectors {
 
@@ -175,19 +177,41 @@ QString normalizedText(QStringView text)
 
 QStringList hedgePhrases(QStringView sentence)
 {
-    static const QStringList longestFirst = [] {
+    struct Phrase {
+        QString text;
+        QStringList words;
+    };
+    static const QList<Phrase> longestFirst = [] {
         QStringList phrases = hedgePhraseList();
         std::stable_sort(phrases.begin(), phrases.end(),
                          [](const QString &a, const QString &b) { return a.size() > b.size(); });
-        return phrases;
+        QList<Phrase> split;
+        for (const QString &phrase : phrases)
+            split.append({phrase, phrase.split(u' ')});
+        return split;
     }();
-    QString working = u' ' + normalizedText(sentence) + u' ';
+    // One left-to-right pass per phrase over the sentence's words; a word
+    // that belongs to a phrase already found is used up.
+    const QStringList tokens = words(sentence);
+    std::vector<bool> used(size_t(tokens.size()), false);
+    const auto matchesAt = [&](const QStringList &phrase, qsizetype at) {
+        for (qsizetype i = 0; i < phrase.size(); ++i) {
+            if (used[size_t(at + i)] || tokens.at(at + i) != phrase.at(i))
+                return false;
+        }
+        return true;
+    };
     QStringList found;
-    for (const QString &phrase : longestFirst) {
-        const QString spaced = u' ' + phrase + u' ';
-        for (qsizetype at = working.indexOf(spaced); at >= 0; at = working.indexOf(spaced)) {
-            found.append(phrase);
-            working.replace(at, spaced.size(), QStringLiteral(" | "));
+    for (const Phrase &phrase : longestFirst) {
+        const qsizetype length = phrase.words.size();
+        for (qsizetype at = 0; at + length <= tokens.size();) {
+            if (!matchesAt(phrase.words, at)) {
+                ++at;
+                continue;
+            }
+            found.append(phrase.text);
+            std::fill_n(used.begin() + at, length, true);
+            at += length;
         }
     }
     return found;

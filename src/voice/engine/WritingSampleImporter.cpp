@@ -60,13 +60,13 @@ QString readAnyText(const QString &path, const QString &filename, const QString 
     try {
         return readPlainText(path, filename);
     } catch (const ImportError &plainFailure) {
-        if (plainFailure.kind == Kind::tooLarge)
+        if (plainFailure.kind() == Kind::tooLarge)
             throw;
     }
     try {
         return readRichText(path, filename, extension);
     } catch (const ImportError &richFailure) {
-        if (richFailure.kind == Kind::tooLarge)
+        if (richFailure.kind() == Kind::tooLarge)
             throw;
     }
     throw ImportError{Kind::unsupportedFormat, filename};
@@ -189,9 +189,10 @@ QString cleanedParagraph(const QString &paragraph)
 
 } // namespace
 
-QString WritingSampleImporter::ImportError::errorDescription() const
+QString WritingSampleImporter::ImportError::description() const
 {
-    switch (kind) {
+    const QString &filename = m_filename;
+    switch (m_kind) {
     case Kind::unsupportedFormat:
         return QStringLiteral("Couldn't read %1. Upload a TXT, Markdown, RTF, or Word (.docx) file.").arg(filename);
     case Kind::unreadable:
@@ -202,6 +203,12 @@ QString WritingSampleImporter::ImportError::errorDescription() const
         return QStringLiteral("%1 is too large to read. A page or two of prose is plenty.").arg(filename);
     }
     return {};
+}
+
+QString WritingSampleImporter::ImportError::detail() const
+{
+    static const char *const names[] = {"unsupportedFormat", "unreadable", "noTextFound", "tooLarge"};
+    return QStringLiteral("%1 (%2)").arg(QString::fromLatin1(names[int(m_kind)]), m_filename);
 }
 
 const QStringList &WritingSampleImporter::allowedContentTypes()

@@ -14,13 +14,23 @@ public:
 
     static constexpr qint64 sizeLimit = 10'485'760;
 
-    struct ImportError {
+    // Every case carries the file's name (its last path component).
+    class ImportError {
+    public:
         enum class Kind { unsupportedFormat, unreadable, noTextFound, tooLarge };
-        Kind kind;
-        QString filename;
 
-        QString errorDescription() const;
+        ImportError(Kind kind, QString filename) : m_kind(kind), m_filename(std::move(filename)) {}
+
+        Kind kind() const { return m_kind; }
+        const QString &filename() const { return m_filename; }
+        // The sentence the sample card shows.
+        QString description() const;
+        QString detail() const;
         bool operator==(const ImportError &) const = default;
+
+    private:
+        Kind m_kind;
+        QString m_filename;
     };
 
     // MIME types the sample card's file panel offers, in order.

@@ -68,6 +68,11 @@ std::optional<QString> namedReference(QStringView name)
 
 } // namespace
 
+QString XMLByteDocument::ParseError::detail() const
+{
+    return QStringLiteral("malformed XML at byte %1").arg(m_offset);
+}
+
 XMLByteDocument::XMLByteDocument(QByteArray bytes)
     : m_bytes(std::move(bytes))
 {

@@ -27,10 +27,22 @@ public:
         std::optional<qsizetype> parent;
     };
 
-    // The part is malformed at `offset`.
-    struct ParseError {
-        qsizetype offset = 0;
+    // The part is malformed at a byte offset. It has no sentence of its
+    // own: each caller says what could not be read in its own words.
+    class ParseError {
+    public:
+        enum class Kind { malformed };
+
+        explicit ParseError(qsizetype offset) : m_offset(offset) {}
+
+        Kind kind() const { return Kind::malformed; }
+        qsizetype offset() const { return m_offset; }
+        // For the log.
+        QString detail() const;
         bool operator==(const ParseError &) const = default;
+
+    private:
+        qsizetype m_offset = 0;
     };
 
     // Throws ParseError.

@@ -8,6 +8,9 @@ namespace {
 
 constexpr quint32 endRecordSignature = 0x06054B50;
 constexpr quint32 zip64LocatorSignature = 0x07064B50;
+constexpr quint32 zip64EndRecordSignature = 0x06064B50;
+constexpr qint64 zip64LocatorSize = 20;
+constexpr qint64 zip64EndRecordSize = 56;
 constexpr quint32 centralHeaderSignature = 0x02014B50;
 constexpr quint32 localHeaderSignature = 0x04034B50;
 constexpr qint64 endRecordSize = 22;
@@ -32,6 +35,27 @@ quint32 readU32(const QByteArray &bytes, qint64 at)
 {
     const auto *p = reinterpret_cast<const uchar *>(bytes.constData()) + at;
     return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
+
+quint64 readU64(const QByteArray &bytes, qint64 at)
+{
+    return quint64(readU32(bytes, at)) | (quint64(readU32(bytes, at + 4)) << 32);
+}
+
+// A zip64 locator sits exactly 20 bytes before the end record, after the
+// central directory, names a single disk and points back at a zip64 end
+// record. The same four signature bytes elsewhere (inside the last entry's
+// name, say) are only data.
+bool hasZip64Locator(const QByteArray &bytes, qint64 end, qint64 directoryEnd)
+{
+    const qint64 at = end - zip64LocatorSize;
+    if (at < 0 || readU32(bytes, at) != zip64LocatorSignature)
+        return false;
+    if (directoryEnd > at || readU32(bytes, at + 16) > 1)
+        return false;
+    const quint64 recordOffset = readU64(bytes, at + 8);
+    return at >= zip64EndRecordSize && recordOffset <= quint64(at - zip64EndRecordSize)
+           && readU32(bytes, qint64(recordOffset)) == zip64EndRecordSignature;
 }
 
 void appendU16(QByteArray &out, quint16 value)
@@ -100,17 +124,17 @@ std::optional<QByteArray> deflateRaw(const QByteArray &data)
 
 } // namespace
 
-QString ZipArchive::ZipError::errorDescription() const
+QString ZipArchive::ZipError::description() const
 {
-    switch (kind) {
+    const QString &text = m_text;
+    switch (m_kind) {
     case Kind::encryptedEntry:
         return QStringLiteral("This document is password-protected. Remove the password in Word and try again.");
     case Kind::unsupportedCompression:
         return QStringLiteral("Couldn't read %1: it uses compression method %2, which Scrivet doesn't support.")
-            .arg(text)
-            .arg(method);
+            .arg(text, QString::number(m_method));
     case Kind::entryTooLarge:
-        return QStringLiteral("Couldn't read %1: it is larger than %2 MB.").arg(text).arg(50);
+        return QStringLiteral("Couldn't read %1: it is larger than %2 MB.").arg(text, QString::number(maxEntrySize / (1024 * 1024)));
     case Kind::corrupt:
         return QStringLiteral("This document appears to be damaged (%1).").arg(text);
     case Kind::checksumMismatch:
@@ -126,6 +150,19 @@ QString ZipArchive::ZipError::errorDescription() const
         return QStringLiteral("The document is too large to write as a plain ZIP archive.");
     }
     return {};
+}
+
+QString ZipArchive::ZipError::detail() const
+{
+    static const char *const names[] = {"encryptedEntry", "unsupportedCompression", "entryTooLarge",
+                                        "corrupt",        "checksumMismatch",       "notAZipArchive",
+                                        "zip64Unsupported", "archiveTooLarge",      "tooLargeToWrite"};
+    QString line = QString::fromLatin1(names[int(m_kind)]);
+    if (!m_text.isEmpty())
+        line += QStringLiteral(" (%1)").arg(m_text);
+    if (m_kind == Kind::unsupportedCompression)
+        line += QStringLiteral(" method %1").arg(m_method);
+    return line;
 }
 
 quint32 ZipArchive::crcTableEntry(quint32 index)
@@ -173,13 +210,13 @@ ZipArchive::ZipArchive(QByteArray bytes)
     }
     if (end < 0)
         throw ZipError::notAZipArchive();
-    if (end >= 20 && readU32(m_bytes, end - 20) == zip64LocatorSignature)
-        throw ZipError::zip64Unsupported();
 
     const quint16 count = readU16(m_bytes, end + 10);
     const quint32 directorySize = readU32(m_bytes, end + 12);
     const quint32 directoryOffset = readU32(m_bytes, end + 16);
-    if (count == 0xFFFF || directorySize == 0xFFFFFFFFu || directoryOffset == 0xFFFFFFFFu)
+    const bool marksZip64 = count == 0xFFFF || directorySize == 0xFFFFFFFFu || directoryOffset == 0xFFFFFFFFu;
+    const qint64 directoryEnd = marksZip64 ? 0 : qint64(directoryOffset) + qint64(directorySize);
+    if (marksZip64 || hasZip64Locator(m_bytes, end, directoryEnd))
         throw ZipError::zip64Unsupported();
     if (qint64(directoryOffset) + qint64(directorySize) > end)
         throw ZipError::corrupt(QStringLiteral("central directory is out of bounds"));

@@ -49,7 +49,9 @@ public:
         std::optional<CopiedPayload> copied;
     };
 
-    struct ZipError {
+    // Every way reading or writing an archive can fail.
+    class ZipError {
+    public:
         enum class Kind {
             encryptedEntry,
             unsupportedCompression,
@@ -61,11 +63,6 @@ public:
             archiveTooLarge,
             tooLargeToWrite,
         };
-        Kind kind;
-        // The entry's name, or the detail text of `corrupt`.
-        QString text;
-        quint16 method = 0;
-
         static ZipError encryptedEntry(const QString &name) { return {Kind::encryptedEntry, name}; }
         static ZipError unsupportedCompression(const QString &name, quint16 method)
         {
@@ -79,8 +76,20 @@ public:
         static ZipError archiveTooLarge() { return {Kind::archiveTooLarge, {}}; }
         static ZipError tooLargeToWrite() { return {Kind::tooLargeToWrite, {}}; }
 
-        QString errorDescription() const;
+        Kind kind() const { return m_kind; }
+        // The sentence a screen shows.
+        QString description() const;
+        // The case and what it carries, for the log.
+        QString detail() const;
         bool operator==(const ZipError &) const = default;
+
+    private:
+        ZipError(Kind kind, QString text, quint16 method = 0) : m_kind(kind), m_text(std::move(text)), m_method(method) {}
+
+        Kind m_kind;
+        // The entry's name, or the detail text of `corrupt`.
+        QString m_text;
+        quint16 m_method = 0;
     };
 
     // Throws ZipError.

@@ -64,7 +64,7 @@ private slots:
             FrequencyCorpus::load(folder.path());
             QFAIL("a missing list loaded");
         } catch (const FrequencyCorpus::CorpusError &error) {
-            QCOMPARE(error.error, FrequencyCorpus::CorpusError::Case::resourceMissing);
+            QCOMPARE(error.kind(), FrequencyCorpus::CorpusError::Kind::resourceMissing);
         }
 
         writeFile(folder.filePath(QStringLiteral("word-frequency-en.txt")), QByteArray("the\n\xff\xfe\n"));
@@ -72,7 +72,7 @@ private slots:
             FrequencyCorpus::load(folder.path());
             QFAIL("a list that is not UTF-8 loaded");
         } catch (const FrequencyCorpus::CorpusError &error) {
-            QCOMPARE(error.error, FrequencyCorpus::CorpusError::Case::unreadable);
+            QCOMPARE(error.kind(), FrequencyCorpus::CorpusError::Kind::unreadable);
         }
 
         writeFile(folder.filePath(QStringLiteral("word-frequency-en.txt")), QByteArray("\n\n"));

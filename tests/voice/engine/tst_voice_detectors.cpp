@@ -79,6 +79,14 @@ private slots:
                                          << QStringList{QStringLiteral("might"), QStringLiteral("maybe"),
                                                         QStringLiteral("maybe")};
         QTest::newRow("whole words only") << QStringLiteral("Mayhem in Mayfair; seemly.") << QStringList();
+        QTest::newRow("adjacent repeats") << QStringLiteral("Maybe maybe maybe.")
+                                          << QStringList{QStringLiteral("maybe"), QStringLiteral("maybe"),
+                                                         QStringLiteral("maybe")};
+        QTest::newRow("a used word joins no other phrase")
+            << QStringLiteral("It seems like I think so.")
+            << QStringList{QStringLiteral("seems like"), QStringLiteral("i think")};
+        QTest::newRow("overlapping repeats") << QStringLiteral("Sort of of sort of sort.")
+                                             << QStringList{QStringLiteral("sort of"), QStringLiteral("sort of")};
         QTest::newRow("curly apostrophe and case") << QStringLiteral("PERHAPS I Feel Like going.")
                                                    << QStringList{QStringLiteral("i feel like"),
                                                                   QStringLiteral("perhaps")};

@@ -228,12 +228,12 @@ private slots:
         }
         // Every other item is one measured axis of the page.
         std::set<VoiceAxis> axes;
-        for (const VoiceEvidenceItem &item : items) {
-            if (&item == &*marker)
+        for (auto item = items.begin(); item != items.end(); ++item) {
+            if (item == marker)
                 continue;
-            QCOMPARE(item.sourceID, QStringLiteral("sitting-small-page"));
-            QCOMPARE(item.source, Source::page);
-            QVERIFY(axes.insert(item.axis).second);
+            QCOMPARE(item->sourceID, QStringLiteral("sitting-small-page"));
+            QCOMPARE(item->source, Source::page);
+            QVERIFY(axes.insert(item->axis).second);
         }
         QVERIFY(axes.contains(VoiceAxis::clippedRolling));
     }

@@ -26,13 +26,13 @@ QString outcome(const QString &path)
     try {
         return WritingSampleImporter::importFile(path);
     } catch (const ImportError &error) {
-        return QStringLiteral("error: ") + error.errorDescription();
+        return QStringLiteral("error: ") + error.description();
     }
 }
 
 QString sentence(Kind kind, const QString &filename)
 {
-    return QStringLiteral("error: ") + ImportError{kind, filename}.errorDescription();
+    return QStringLiteral("error: ") + ImportError{kind, filename}.description();
 }
 
 QString write(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
@@ -81,8 +81,7 @@ private Q_SLOTS:
         QTest::newRow("odt by LibreOffice") << "sample-libreoffice.odt" << morningNotes.arg(" ");
         QTest::newRow("rtf by LibreOffice, with a picture") << "sample-libreoffice.rtf" << morningNotes.arg(" ");
         QTest::newRow("html") << "sample.html" << morningNotes.arg(" ");
-        QTest::newRow("binary Word 97") << "sample-libreoffice.doc"
-                                        << sentence(Kind::unreadable, "sample-libreoffice.doc");
+        QTest::newRow("binary Word 97 by LibreOffice") << "sample-libreoffice.doc" << morningNotes.arg(" ");
     }
 
     void realDocuments()
@@ -261,13 +260,13 @@ private Q_SLOTS:
 
     void sentences()
     {
-        QCOMPARE(ImportError({Kind::unsupportedFormat, "a.png"}).errorDescription(),
+        QCOMPARE(ImportError({Kind::unsupportedFormat, "a.png"}).description(),
                  QStringLiteral("Couldn't read a.png. Upload a TXT, Markdown, RTF, or Word (.docx) file."));
-        QCOMPARE(ImportError({Kind::unreadable, "a.doc"}).errorDescription(),
+        QCOMPARE(ImportError({Kind::unreadable, "a.doc"}).description(),
                  QStringLiteral("Couldn't read a.doc. The file may be damaged or in an unexpected encoding."));
-        QCOMPARE(ImportError({Kind::noTextFound, "a.txt"}).errorDescription(),
+        QCOMPARE(ImportError({Kind::noTextFound, "a.txt"}).description(),
                  QStringLiteral("There's no text in a.txt that I could read."));
-        QCOMPARE(ImportError({Kind::tooLarge, "a.txt"}).errorDescription(),
+        QCOMPARE(ImportError({Kind::tooLarge, "a.txt"}).description(),
                  QStringLiteral("a.txt is too large to read. A page or two of prose is plenty."));
     }
 
