@@ -57,11 +57,13 @@ QFont cachedFont(const Key &key, const std::function<QFont()> &build)
 
 QFont semiboldVariant(const QFont &font)
 {
-    // Qt 6.4 has no call for a variation axis; asking for weight 600 makes
-    // the font database pick the variable file's semibold instance.
+    // Qt 6.4 has no call that sets a variation axis, and it registers only
+    // the default instance of a variable file, so weight 600 is used only
+    // when the family has a real face that heavy; otherwise the bold
+    // conversion, which Qt synthesises from the regular face.
     QFont semibold = font;
     semibold.setWeight(QFont::DemiBold);
-    if (QFontInfo(semibold).weight() >= QFont::DemiBold)
+    if (hasFaceOfWeight(QFontInfo(font).family(), QFont::DemiBold))
         return semibold;
     QFont bold = font;
     bold.setBold(true);

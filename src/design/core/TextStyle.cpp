@@ -21,6 +21,13 @@ void setFontSize(QFont &font, double size)
     font.setPointSizeF(size * 72.0 / dpi);
 }
 
+bool hasFaceOfWeight(const QString &family, QFont::Weight weight)
+{
+    const QStringList styles = QFontDatabase::styles(family);
+    return std::any_of(styles.begin(), styles.end(),
+                       [&](const QString &style) { return QFontDatabase::weight(family, style) >= weight; });
+}
+
 bool isFontFamilyAvailable(const QString &family)
 {
     QFont probe(family);
@@ -48,6 +55,8 @@ QFont TextStyle::font() const
         result = QFont(family);
         setFontSize(result, size);
         result.setWeight(weight);
+        if (weight >= QFont::DemiBold && weight < QFont::Bold && !hasFaceOfWeight(family, weight))
+            result.setBold(true);
     } else {
         result = systemFont(fallback, size, weight);
     }

@@ -23,7 +23,9 @@ struct TextStyle {
     double tracking = 0;
 
     // The family at the size and weight when it can be rendered, else the
-    // system font of the same size and weight in the fallback design.
+    // system font of the same size and weight in the fallback design. A
+    // semibold weight without a face of its own is made bold (synthesised),
+    // as the manuscript's semibold is.
     QFont font() const;
 
     friend bool operator==(const TextStyle &, const TextStyle &) = default;
@@ -39,6 +41,9 @@ QFont manuscriptNSFont(double size);
 
 // Sets a size in points (1 pt = 1 px), fractional sizes included.
 void setFontSize(QFont &font, double size);
+
+// Whether the family has a face of at least this weight (not synthesised).
+bool hasFaceOfWeight(const QString &family, QFont::Weight weight);
 
 // The system font in a design, at a size and weight.
 QFont systemFont(FontDesign design, double size, QFont::Weight weight = QFont::Normal);
