@@ -1,6 +1,8 @@
 #include "design/FeedbackCardActions.h"
 
-#include "design/FeedbackChip.h"
+#include "design/DiscussionChip.h"
+#include "design/DismissChip.h"
+#include "design/PinChip.h"
 
 #include <QHBoxLayout>
 

@@ -66,22 +66,4 @@ void FeedbackChip::paintEvent(QPaintEvent *)
                      Qt::AlignLeft | Qt::AlignVCenter, m_look.text);
 }
 
-DiscussionChip::DiscussionChip(bool isQueued, QWidget *parent) : FeedbackChip(ChipLook::discussion(isQueued), parent)
-{
-}
-
-void DiscussionChip::setQueued(bool isQueued)
-{
-    setLook(ChipLook::discussion(isQueued));
-}
-
-PinChip::PinChip(bool isPinned, QWidget *parent) : FeedbackChip(ChipLook::pin(isPinned), parent) {}
-
-void PinChip::setPinned(bool isPinned)
-{
-    setLook(ChipLook::pin(isPinned));
-}
-
-DismissChip::DismissChip(QWidget *parent) : FeedbackChip(ChipLook::dismiss(), parent) {}
-
 } // namespace scrivet

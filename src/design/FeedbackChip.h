@@ -27,30 +27,4 @@ private:
     ChipLook m_look;
 };
 
-// "Add to Discussion", or "Queued" when the item is queued.
-class DiscussionChip final : public FeedbackChip {
-    Q_OBJECT
-
-public:
-    explicit DiscussionChip(bool isQueued = false, QWidget *parent = nullptr);
-    void setQueued(bool isQueued);
-};
-
-// "Pin", or "Pinned" in ochre.
-class PinChip final : public FeedbackChip {
-    Q_OBJECT
-
-public:
-    explicit PinChip(bool isPinned = false, QWidget *parent = nullptr);
-    void setPinned(bool isPinned);
-};
-
-// "Dismiss", the same in every state.
-class DismissChip final : public FeedbackChip {
-    Q_OBJECT
-
-public:
-    explicit DismissChip(QWidget *parent = nullptr);
-};
-
 } // namespace scrivet
