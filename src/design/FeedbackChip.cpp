@@ -13,7 +13,6 @@ FeedbackChip::FeedbackChip(ChipLook look, QWidget *parent) : QAbstractButton(par
 {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::ArrowCursor);
     setLook(std::move(look));
 }
 

@@ -86,6 +86,7 @@ std::optional<QString> FragmentQuote::excerpt(const QString &body)
                                                 QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression markup(QStringLiteral("[#*_>`]"), QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression space(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression sentenceEnd(QStringLiteral("[.!?]"));
 
     QString cleaned = body;
     cleaned.replace(placeholder, QStringLiteral(" "));
@@ -95,7 +96,7 @@ std::optional<QString> FragmentQuote::excerpt(const QString &body)
     if (cleaned.isEmpty())
         return std::nullopt;
 
-    const qsizetype stop = cleaned.indexOf(QRegularExpression(QStringLiteral("[.!?]")));
+    const qsizetype stop = cleaned.indexOf(sentenceEnd);
     if (stop >= 0) {
         const QString sentence = text::trimmed(QStringView(cleaned).first(stop + 1));
         if (!sentence.isEmpty())
