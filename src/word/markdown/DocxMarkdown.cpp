@@ -307,23 +307,54 @@ QStringList DocxMarkdown::paragraphs(const QString &text)
 
 qsizetype DocxMarkdown::wordCount(const QString &text, bool dropWordCountLine, bool skipTitle)
 {
-    QStringList kept;
-    for (const QString &paragraph : paragraphs(text)) {
-        if (isNoteDefinition(paragraph))
-            continue;
-        kept.append(paragraph);
+    // The paragraphs as views into the text: counting never copies a long
+    // body. A carriage return left at a line's end is white space to every
+    // rule below, so it needs no replacing.
+    std::vector<QStringView> kept;
+    const auto keep = [&](QStringView paragraph) {
+        qsizetype start = 0;
+        qsizetype end = paragraph.size();
+        while (start < end && paragraph[start].isSpace())
+            ++start;
+        while (end > start && paragraph[end - 1].isSpace())
+            --end;
+        paragraph = paragraph.sliced(start, end - start);
+        if (!paragraph.isEmpty() && !isNoteDefinition(paragraph))
+            kept.push_back(paragraph);
+    };
+    const QStringView all(text);
+    qsizetype runStart = -1;
+    qsizetype lineStart = 0;
+    while (lineStart <= all.size()) {
+        qsizetype lineEnd = all.indexOf(u'\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = all.size();
+        QStringView line = all.sliced(lineStart, lineEnd - lineStart);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (isBlankLine(line)) {
+            if (runStart >= 0)
+                keep(all.sliced(runStart, lineStart - runStart));
+            runStart = -1;
+        } else if (runStart < 0) {
+            runStart = lineStart;
+        }
+        lineStart = lineEnd + 1;
     }
-    if (dropWordCountLine && !kept.isEmpty()) {
-        QString last = kept.last();
+    if (runStart >= 0)
+        keep(all.sliced(runStart));
+
+    if (dropWordCountLine && !kept.empty()) {
+        QString last = kept.back().toString();
         last.remove(u'*');
         if (trimmedHorizontally(last).startsWith(QStringLiteral("word count:"), Qt::CaseInsensitive))
-            kept.removeLast();
+            kept.pop_back();
     }
     qsizetype total = 0;
-    for (const QString &paragraph : std::as_const(kept)) {
-        if (skipTitle && paragraph.startsWith(QStringLiteral("# ")))
+    for (const QStringView paragraph : kept) {
+        if (skipTitle && paragraph.startsWith(u"# "))
             continue;
-        const auto lines = QStringView(paragraph).split(u'\n');
+        const auto lines = paragraph.split(u'\n');
         const bool table = std::all_of(lines.begin(), lines.end(),
                                        [](QStringView line) { return trimmedHorizontally(line).startsWith(u'|'); });
         total += table ? tableWordCount(paragraph) : textWordCount(paragraph);
@@ -331,9 +362,13 @@ qsizetype DocxMarkdown::wordCount(const QString &text, bool dropWordCountLine, b
     return total;
 }
 
-qsizetype DocxMarkdown::textWordCount(const QString &paragraph)
+qsizetype DocxMarkdown::textWordCount(QStringView paragraph)
 {
-    QString text = withoutNoteReferences(paragraph);
+    const bool plain = !paragraph.contains(u'[') && !paragraph.contains(u'#') && !paragraph.contains(u'>')
+                       && !paragraph.contains(u'*') && !paragraph.contains(u'\\');
+    if (plain)
+        return countWords(paragraph);
+    QString text = withoutNoteReferences(paragraph.toString());
     if (text.contains(u'#') || text.contains(u'>')) {
         static const QRegularExpression markers(QStringLiteral("^\\s*(#{1,6}|>)\\s+"),
                                                 QRegularExpression::MultilineOption
@@ -349,10 +384,10 @@ qsizetype DocxMarkdown::textWordCount(const QString &paragraph)
     return countWords(text);
 }
 
-qsizetype DocxMarkdown::tableWordCount(const QString &paragraph)
+qsizetype DocxMarkdown::tableWordCount(QStringView paragraph)
 {
     qsizetype total = 0;
-    for (const QStringView line : QStringView(paragraph).split(u'\n')) {
+    for (const QStringView line : paragraph.split(u'\n')) {
         const QStringList cells = tableCells(line);
         if (std::all_of(cells.begin(), cells.end(), [](const QString &cell) { return isSeparatorCell(cell, true); }))
             continue;

@@ -54,10 +54,10 @@ public:
     static qsizetype wordCount(const QString &text, bool dropWordCountLine, bool skipTitle);
     // The words of one plain paragraph, markers, note references and
     // placeholders left out.
-    static qsizetype textWordCount(const QString &paragraph);
+    static qsizetype textWordCount(QStringView paragraph);
     // The words of one table paragraph; separator rows count nothing and
     // cell boundaries separate words.
-    static qsizetype tableWordCount(const QString &paragraph);
+    static qsizetype tableWordCount(QStringView paragraph);
 
     // The cells of one table row as counted: at least one cell.
     static QStringList tableCells(QStringView row);

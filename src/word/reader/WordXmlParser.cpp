@@ -6,10 +6,27 @@ namespace scrivet {
 
 bool WordXmlParser::run(const QByteArray &bytes, WordXmlHandler &handler)
 {
-    QXmlStreamReader reader(bytes);
+    // Fed in pieces, so that the parser never holds the whole part decoded.
+    constexpr qsizetype piece = 64 * 1024;
+    QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+    qsizetype fed = 0;
+    const auto feed = [&] {
+        reader.addData(bytes.mid(fed, piece));
+        fed += piece;
+    };
+    feed();
+    for (;;) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+            if (fed >= bytes.size())
+                return false;
+            feed();
+            continue;
+        }
+        if (reader.hasError())
+            return false;
+        switch (token) {
         case QXmlStreamReader::DTD:
             return false;
         case QXmlStreamReader::StartElement:
@@ -25,11 +42,12 @@ bool WordXmlParser::run(const QByteArray &bytes, WordXmlHandler &handler)
             // Only a declared entity can leave a reference unresolved, and
             // declarations are refused above.
             return false;
+        case QXmlStreamReader::EndDocument:
+            return true;
         default:
             break;
         }
     }
-    return !reader.hasError();
 }
 
 std::optional<QString> wordAttribute(QStringView name, const QXmlStreamAttributes &attributes)
