@@ -260,6 +260,10 @@ int main(int argc, char **argv)
     const long long peakBytes = peakOfOneImport();
     std::printf("\nnovel: %d words, %lld bytes of text, %lld bytes of .docx\n", novelWords,
                 (long long)novel->textBytes, (long long)novel->docx.size());
+    for (const auto &entry : scrivet::ZipArchive(novel->docx).entries()) {
+        if (entry.name == u"word/document.xml")
+            std::printf("word/document.xml: %lld bytes inflated\n", (long long)entry.uncompressedSize);
+    }
     std::printf("import %.1f ms, pandoc -t plain %.1f ms, docx2txt %.1f ms\n", scrivetSeconds * 1e3,
                 pandocSeconds * 1e3, docx2txtSeconds * 1e3);
     std::printf("pandoc / import = %.1f (target at least 10)\n", pandocSeconds / scrivetSeconds);

@@ -43,8 +43,9 @@ void readNotePart(const ZipArchive &archive, const QString &path, ImportedNote::
 ImportedDocument readPackage(const QByteArray &data, const QString &filename)
 {
     const ZipArchive archive(data);
-    std::optional<QByteArray> documentXML = archive.entryDataNamed(documentPart);
-    if (!documentXML)
+    const auto documentEntry = std::find_if(archive.entries().begin(), archive.entries().end(),
+                                            [](const ZipArchive::Entry &e) { return e.name == documentPart; });
+    if (documentEntry == archive.entries().end())
         throw DocxReader::ReadError::notAWordDocument(filename);
 
     DocxStyleSheet styles;
@@ -54,10 +55,14 @@ ImportedDocument readPackage(const QByteArray &data, const QString &filename)
     if (const auto bytes = archive.entryDataNamed(QStringLiteral("word/numbering.xml")))
         numbering = NumberingParser::parse(*bytes).value_or(Numbering());
 
+    // The body is parsed as it inflates: a long document's XML is never
+    // held whole.
     WordContentParser body(WordContentParser::Mode::document(), styles);
-    if (!body.parse(*documentXML))
+    WordXmlParser xml(body);
+    bool wellFormed = true;
+    archive.readEntry(*documentEntry, [&](QByteArrayView piece) { wellFormed = wellFormed && xml.feed(piece); });
+    if (!wellFormed || !xml.finish())
         throw DocxReader::ReadError::malformedPart(filename, documentPart);
-    documentXML.reset();
 
     NoteParts notes;
     readNotePart(archive, QStringLiteral("word/footnotes.xml"), ImportedNote::Kind::footnote, styles, filename, notes);

@@ -4,50 +4,67 @@
 
 namespace scrivet {
 
-bool WordXmlParser::run(const QByteArray &bytes, WordXmlHandler &handler)
+WordXmlParser::WordXmlParser(WordXmlHandler &handler)
+    : m_handler(handler)
 {
-    // Fed in pieces, so that the parser never holds the whole part decoded.
-    constexpr qsizetype piece = 64 * 1024;
-    QXmlStreamReader reader;
-    reader.setNamespaceProcessing(false);
-    qsizetype fed = 0;
-    const auto feed = [&] {
-        reader.addData(bytes.mid(fed, piece));
-        fed += piece;
-    };
-    feed();
+    m_reader.setNamespaceProcessing(false);
+}
+
+bool WordXmlParser::feed(QByteArrayView piece)
+{
+    if (m_failed || m_ended)
+        return !m_failed;
+    m_reader.addData(piece.toByteArray());
+    advance();
+    return !m_failed;
+}
+
+// Delivers every event the data so far completes.
+void WordXmlParser::advance()
+{
     for (;;) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
-            if (fed >= bytes.size())
-                return false;
-            feed();
-            continue;
+        const QXmlStreamReader::TokenType token = m_reader.readNext();
+        if (m_reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+            return;
+        if (m_reader.hasError()) {
+            m_failed = true;
+            return;
         }
-        if (reader.hasError())
-            return false;
         switch (token) {
         case QXmlStreamReader::DTD:
-            return false;
-        case QXmlStreamReader::StartElement:
-            handler.startElement(reader.qualifiedName(), reader.attributes());
-            break;
-        case QXmlStreamReader::EndElement:
-            handler.endElement(reader.qualifiedName());
-            break;
-        case QXmlStreamReader::Characters:
-            handler.characters(reader.text());
-            break;
         case QXmlStreamReader::EntityReference:
             // Only a declared entity can leave a reference unresolved, and
-            // declarations are refused above.
-            return false;
+            // declarations are refused outright.
+            m_failed = true;
+            return;
+        case QXmlStreamReader::StartElement:
+            m_handler.startElement(m_reader.qualifiedName(), m_reader.attributes());
+            break;
+        case QXmlStreamReader::EndElement:
+            m_handler.endElement(m_reader.qualifiedName());
+            break;
+        case QXmlStreamReader::Characters:
+            m_handler.characters(m_reader.text());
+            break;
         case QXmlStreamReader::EndDocument:
-            return true;
+            m_ended = true;
+            return;
         default:
             break;
         }
     }
+}
+
+bool WordXmlParser::run(const QByteArray &bytes, WordXmlHandler &handler)
+{
+    // Fed in pieces, so that the parser never holds the whole part decoded.
+    constexpr qsizetype piece = 64 * 1024;
+    WordXmlParser parser(handler);
+    for (qsizetype at = 0; at < bytes.size(); at += piece) {
+        if (!parser.feed(QByteArrayView(bytes).sliced(at, std::min(piece, bytes.size() - at))))
+            return false;
+    }
+    return parser.finish();
 }
 
 std::optional<QString> wordAttribute(QStringView name, const QXmlStreamAttributes &attributes)

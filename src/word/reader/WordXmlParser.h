@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QStringView>
 #include <QXmlStreamAttributes>
+#include <QXmlStreamReader>
 #include <optional>
 
 namespace scrivet {
@@ -26,9 +27,16 @@ public:
 // expanded and no external resource is ever fetched.
 class WordXmlParser {
 public:
-    WordXmlParser() = delete;
+    explicit WordXmlParser(WordXmlHandler &handler);
 
-    // False when the part is not well-formed or declares a document type.
+    // Parses a further piece of the part, delivering the events it
+    // completes; false once the part is known to be malformed.
+    bool feed(QByteArrayView piece);
+    // After the last piece: whether the part was whole and well-formed.
+    bool finish() const { return !m_failed && m_ended; }
+
+    // The whole part at once; false when it is not well-formed or declares
+    // a document type.
     static bool run(const QByteArray &bytes, WordXmlHandler &handler);
 
     // "w:p" is "p": the part after the last ":".
@@ -37,6 +45,14 @@ public:
         const qsizetype colon = qualifiedName.lastIndexOf(u':');
         return colon < 0 ? qualifiedName : qualifiedName.sliced(colon + 1);
     }
+
+private:
+    void advance();
+
+    QXmlStreamReader m_reader;
+    WordXmlHandler &m_handler;
+    bool m_failed = false;
+    bool m_ended = false;
 };
 
 // The attribute "w:" + name, else any attribute of that local name.
