@@ -151,6 +151,15 @@ private slots:
         QTest::newRow("Word 2003 XML from LibreOffice")
             << fixture(QStringLiteral("features-word2003.xml"))
             << QStringLiteral("Couldn't open Essay.docx. This file isn't a Word document (it isn't a ZIP archive).");
+        QByteArray damaged = package({{QStringLiteral("word/document.xml"), documentXML(p(QStringLiteral("Hi")))}});
+        const qsizetype central = damaged.indexOf("PK\x01\x02");
+        const qsizetype local = damaged.indexOf("PK\x03\x04");
+        for (const qsizetype at : {central + 16, local + 14})
+            damaged[at] = char(damaged[at] ^ 0x5A);
+        QTest::newRow("document part fails its checksum while it is parsed")
+            << damaged
+            << QStringLiteral("Couldn't open Essay.docx. This document appears to be damaged (word/document.xml failed "
+                              "its checksum).");
         QTest::newRow("one byte too many")
             << QByteArray(DocxReader::maxFileSize + 1, 'P') << QStringLiteral("Essay.docx is too large to import.");
         QTest::newRow("exactly the limit is opened")
