@@ -335,6 +335,57 @@ QByteArray ZipArchive::entryData(const Entry &entry) const
     return data;
 }
 
+void ZipArchive::readEntry(const Entry &entry, const std::function<void(QByteArrayView)> &sink) const
+{
+    const PayloadLocation payload = locatePayload(entry);
+    if (entry.uncompressedSize < 0 || entry.uncompressedSize > maxEntrySize)
+        throw ZipError::entryTooLarge(entry.name);
+    if (entry.method == 0) {
+        if (entry.compressedSize != entry.uncompressedSize)
+            throw ZipError::corrupt(entry.name + QStringLiteral(" has mismatched stored sizes"));
+        const QByteArrayView data(m_bytes.constData() + payload.start, payload.length);
+        if (crc32(data.toByteArray()) != entry.crc32)
+            throw ZipError::checksumMismatch(entry.name);
+        sink(data);
+        return;
+    }
+    if (entry.method != 8)
+        throw ZipError::unsupportedCompression(entry.name, entry.method);
+    const auto corrupt = [&] {
+        return ZipError::corrupt(entry.name + QStringLiteral(" did not inflate to its recorded size"));
+    };
+    if (entry.uncompressedSize > payload.length * largestDeflateRatio + deflateRatioSlack)
+        throw corrupt();
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        throw corrupt();
+    const std::unique_ptr<z_stream, int (*)(z_stream *)> owner(&stream, inflateEnd);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(m_bytes.constData() + payload.start));
+    stream.avail_in = uInt(payload.length);
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    uLong crc = ::crc32(0L, Z_NULL, 0);
+    qint64 produced = 0;
+    int result = Z_OK;
+    while (result != Z_STREAM_END) {
+        stream.next_out = reinterpret_cast<Bytef *>(piece.data());
+        stream.avail_out = uInt(piece.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END)
+            throw corrupt();
+        const qint64 got = piece.size() - stream.avail_out;
+        produced += got;
+        if (produced > entry.uncompressedSize || (got == 0 && result != Z_STREAM_END))
+            throw corrupt();
+        crc = ::crc32(crc, reinterpret_cast<const Bytef *>(piece.constData()), uInt(got));
+        if (got > 0)
+            sink(QByteArrayView(piece.constData(), got));
+    }
+    if (produced != entry.uncompressedSize)
+        throw corrupt();
+    if (quint32(crc) != entry.crc32)
+        throw ZipError::checksumMismatch(entry.name);
+}
+
 std::optional<QByteArray> ZipArchive::entryDataNamed(const QString &name) const
 {
     const auto found = std::find_if(m_entries.begin(), m_entries.end(),

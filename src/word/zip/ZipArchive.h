@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -100,6 +101,11 @@ public:
 
     // The uncompressed bytes of one entry; throws ZipError.
     QByteArray entryData(const Entry &entry) const;
+    // The uncompressed bytes of one entry handed to `sink` in pieces as they
+    // are inflated, so that a large entry is never held whole; the same
+    // checks as entryData, the checksum after the last piece. Throws
+    // ZipError.
+    void readEntry(const Entry &entry, const std::function<void(QByteArrayView)> &sink) const;
     // The first entry named exactly `name`, or nothing; throws what entryData throws.
     std::optional<QByteArray> entryDataNamed(const QString &name) const;
     // An entry to write that reproduces `entry` unchanged; throws ZipError.
