@@ -110,11 +110,12 @@ qsizetype OpenerStreamParser::openerEnd(bool final)
         return *close;
     if (final)
         return m_buffer.size();
+    // The longest such tail starts at the earliest '<' of the last few
+    // characters from which the rest reads as the start of the tag.
     const QStringView buffer(m_buffer);
-    const qsizetype longest = std::min(openerClosing.size() - 1, buffer.size() - *m_textStart);
-    for (qsizetype held = longest; held > 0; --held) {
-        if (buffer.endsWith(QStringView(openerClosing).first(held)))
-            return buffer.size() - held;
+    for (qsizetype at = std::max(*m_textStart, buffer.size() - (openerClosing.size() - 1)); at < buffer.size(); ++at) {
+        if (buffer[at] == u'<' && QStringView(openerClosing).startsWith(buffer.sliced(at)))
+            return at;
     }
     return buffer.size();
 }
