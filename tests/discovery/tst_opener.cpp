@@ -447,6 +447,16 @@ private slots:
                  (Partials{{OpenerPartial::OpenerToken{QStringLiteral(" </3 pages")}}}));
     }
 
+    // A combining accent that arrives after its letter is still passed on:
+    // the tokens always add up to the opener's text.
+    void combiningMarkInItsOwnDelta()
+    {
+        const Partials partials = runParser(OpenerStreamParser(), deltaEvents({classification + QStringLiteral("<opener>Cafe"),
+                                                                               QStringLiteral("\u0301"), QStringLiteral(" talk.</opener>")}));
+        QCOMPARE(tokens(partials), QStringLiteral("Cafe\u0301 talk."));
+        QCOMPARE(completed(partials).openerText, QStringLiteral("Cafe\u0301 talk."));
+    }
+
     void replyWithoutStopStillCompletes()
     {
         OpenerStreamParser parser;
