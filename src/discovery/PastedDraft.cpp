@@ -1,0 +1,105 @@
+#include "discovery/PastedDraft.h"
+
+#include "core/Text.h"
+
+namespace scrivet::PastedDraft {
+
+namespace {
+
+bool isNewline(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar(0x2028)
+        || c == QChar(0x2029);
+}
+
+// White space that is not a line break.
+bool isBlank(QChar c)
+{
+    return c.isSpace() && !isNewline(c);
+}
+
+QStringView trimmedOfBlanks(QStringView text)
+{
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+QList<QStringView> splitAt(QStringView text, bool (*separator)(QChar))
+{
+    QList<QStringView> pieces;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || separator(text[i])) {
+            if (i > start)
+                pieces.append(text.sliced(start, i - start));
+            start = i + 1;
+        }
+    }
+    return pieces;
+}
+
+bool isSpace(QChar c)
+{
+    return c.isSpace();
+}
+
+qsizetype wordCount(QStringView text)
+{
+    return splitAt(text, isSpace).size();
+}
+
+qsizetype lineCount(QStringView text)
+{
+    qsizetype lines = 0;
+    for (QStringView line : splitAt(text, isNewline)) {
+        if (!trimmedOfBlanks(line).isEmpty())
+            ++lines;
+    }
+    return lines;
+}
+
+} // namespace
+
+QString stripLeadInLine(const QString &text)
+{
+    const qsizetype newline = text.indexOf(u'\n');
+    if (newline < 0)
+        return text;
+    const QStringView firstLine = trimmedOfBlanks(QStringView(text).first(newline));
+    const QStringView rest = QStringView(text).sliced(newline + 1).trimmed();
+    const qsizetype pieces = firstLine.split(u' ', Qt::SkipEmptyParts).size();
+    if (firstLine.endsWith(u':') && pieces < 26 && !rest.isEmpty())
+        return rest.toString();
+    return text;
+}
+
+std::optional<QString> latestPastedDraft(const QStringList &writerTexts)
+{
+    for (auto it = writerTexts.crbegin(); it != writerTexts.crend(); ++it) {
+        const QString candidate = stripLeadInLine(it->trimmed());
+        const qsizetype words = wordCount(candidate);
+        if (words > 59 || (lineCount(candidate) > 5 && words > 29))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QString pastedDraftLabel(const QString &draft)
+{
+    QString label;
+    for (QStringView piece : splitAt(draft, isNewline)) {
+        const QStringView line = trimmedOfBlanks(piece);
+        if (!line.isEmpty()) {
+            label = line.toString();
+            break;
+        }
+    }
+    if (text::graphemeCount(label) > 48)
+        return text::graphemePrefix(label, 47) + QChar(0x2026);
+    return label;
+}
+
+} // namespace scrivet::PastedDraft
