@@ -4,6 +4,7 @@
 // clock for dates and a manual clock for waits, reopened at will so values
 // are read back from disk.
 
+#include "app/PieceSideFiles.h"
 #include "app/ScrivetStore.h"
 #include "core/Preferences.h"
 #include "model/project/Draft.h"
@@ -76,6 +77,7 @@ public:
     ManualClock &clock() { return m_clock; }
     ManualContinuousClock &waits() { return m_waits; }
     MemoryPreferences &preferences() { return m_preferences; }
+    const TranscriptStore &transcripts() const { return m_transcripts; }
 
     static QDateTime at(int day, int minute = 0)
     {
@@ -140,7 +142,7 @@ private:
         m_coordinator = std::make_unique<PhaseCoordinator>();
         m_mentor = std::make_unique<MentorContextStore>(*m_context, MentorContextStore::defaultWindowSize, m_clock);
         m_workspace = std::make_unique<WorkspaceStore>(*m_context, *m_mentor, *m_coordinator, nullptr,
-                                                       WorkspaceStore::Environment{m_clock, m_waits, m_preferences});
+                                                       WorkspaceStore::Environment{m_clock, m_waits, m_preferences, &m_sideFiles});
     }
 
     void close()
@@ -155,6 +157,9 @@ private:
     ManualClock m_clock{at(1)};
     ManualContinuousClock m_waits;
     MemoryPreferences m_preferences;
+    TranscriptStore m_transcripts{m_dir.filePath(QStringLiteral("transcripts"))};
+    PieceSideFiles m_sideFiles{m_transcripts, CritiqueResultStore(m_dir.filePath(QStringLiteral("critiques"))),
+                               ImportedOriginalStore(m_dir.filePath(QStringLiteral("imports")))};
     std::unique_ptr<store::Context> m_context;
     std::unique_ptr<PhaseCoordinator> m_coordinator;
     std::unique_ptr<MentorContextStore> m_mentor;

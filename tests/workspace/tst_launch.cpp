@@ -1,4 +1,5 @@
 #include "WorkspaceFixture.h"
+#include "app/TranscriptStore.h"
 #include "core/ReferenceDate.h"
 #include "core/Uuid.h"
 #include "model/voice/VoiceEvidence.h"
@@ -226,6 +227,10 @@ private Q_SLOTS:
         Draft *trashedDraft = m_fixture->draft(live, std::nullopt, 1, 1);
         trashedDraft->deletedAt.set(launch.addDays(-31));
         const QUuid expiredID = expired->id();
+        QVERIFY(QDir().mkpath(m_fixture->transcripts().directory()));
+        m_fixture->transcripts().save(TranscriptRecord{expiredID, launch.addDays(-40), launch.addDays(-40), {}});
+        const QString transcript = m_fixture->transcripts().directory() + u'/' + TranscriptStore::fileName(expiredID);
+        QVERIFY(QFile::exists(transcript));
         const QUuid recentID = recent->id();
         const QUuid draftID = trashedDraft->id();
         m_fixture->reopen();
@@ -236,6 +241,7 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->context().object<Project>(expiredID) == nullptr, oldestGoes);
         QCOMPARE(m_fixture->context().object<Draft>(draftID) == nullptr, oldestGoes);
         QVERIFY(m_fixture->context().object<Project>(recentID));
+        QCOMPARE(QFile::exists(transcript), !oldestGoes); // side files go with a piece deleted for good
         // Trashed pieces are never resumed.
         QVERIFY(!workspace().activeProject()); // the reopened workspace starts empty
         m_fixture->workspace().bootstrap();
