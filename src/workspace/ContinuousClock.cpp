@@ -16,12 +16,12 @@ void BootTimeClock::after(std::chrono::milliseconds delay, QObject *context, std
         return;
     }
     const qint64 ms = std::max<qint64>(delay.count(), 0);
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(ms / 1000);
-    spec.it_value.tv_nsec = static_cast<long>((ms % 1000) * 1'000'000);
+    itimerspec due{};
+    due.it_value.tv_sec = static_cast<time_t>(ms / 1000);
+    due.it_value.tv_nsec = static_cast<long>((ms % 1000) * 1'000'000);
     if (ms == 0)
-        spec.it_value.tv_nsec = 1; // an all-zero value would disarm the timer
-    ::timerfd_settime(fd, 0, &spec, nullptr);
+        due.it_value.tv_nsec = 1; // an all-zero value would disarm the timer
+    ::timerfd_settime(fd, 0, &due, nullptr);
 
     // The notifier belongs to the context, so the wait ends with it.
     auto *notifier = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read, context);
