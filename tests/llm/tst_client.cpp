@@ -215,6 +215,58 @@ private slots:
         QCOMPARE(harness.server.requests().size(), 2);
     }
 
+    // Every status Qt files under an error code of its own reaches the
+    // status mapping with the server's message, on both kinds of request.
+    void statusTable_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<LLMError>("error");
+
+        const QString message = QStringLiteral("the server's words");
+        const auto row = [&](int status, LLMError error) {
+            QTest::newRow(QByteArray::number(status).constData()) << status << error;
+        };
+        row(400, LLMError::badRequest(message));
+        row(401, LLMError::unauthorized(message));
+        row(403, LLMError::unauthorized(message));
+        row(404, LLMError::badRequest(message));
+        row(405, LLMError::badRequest(message));
+        row(407, LLMError::badRequest(message));
+        row(409, LLMError::badRequest(message));
+        row(413, LLMError::badRequest(message));
+        row(422, LLMError::badRequest(message));
+        row(429, LLMError::rateLimited(message));
+        row(500, LLMError::server(500, message));
+        row(502, LLMError::server(502, message));
+        row(503, LLMError::overloaded(message));
+        row(504, LLMError::server(504, message));
+        row(529, LLMError::overloaded(message));
+    }
+
+    void statusTable()
+    {
+        QFETCH(int, status);
+        QFETCH(LLMError, error);
+
+        const bool retried = status == 429 || status == 503 || status == 529;
+        const int attempts = retried ? 4 : 1;
+        const ScriptedReply reply = ScriptedReply::error(status, QStringLiteral("some_error"), error.message());
+
+        ApiClientHarness harness;
+        for (int i = 0; i < attempts; ++i)
+            harness.server.enqueue(reply);
+        QFuture<AnthropicResponse> whole = harness.client.sendMessage(helloRequest());
+        QVERIFY(awaitFuture(whole));
+        QCOMPARE(futureError(whole), std::optional(error));
+
+        for (int i = 0; i < attempts; ++i)
+            harness.server.enqueue(reply);
+        std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
+        QVERIFY(drainStream(*stream).empty());
+        QCOMPARE(stream->error(), std::optional(error));
+        QCOMPARE(harness.server.requests().size(), 2 * attempts);
+    }
+
     void streamedReplyInAwkwardPieces_data()
     {
         QTest::addColumn<QByteArray>("body");
