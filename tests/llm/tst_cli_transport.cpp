@@ -345,6 +345,44 @@ private slots:
         QVERIFY(reply.isCanceled());
     }
 
+    // Destroying a run kills the tool's whole group, so a child the tool
+    // started is gone too.
+    void destroyingTheTransportLeavesNoChildBehind()
+    {
+        FakeClaude fake;
+        fake.startChild().hang();
+        {
+            ClaudeCLITransport transport(fake.setup());
+            QFuture<AnthropicResponse> reply = transport.sendMessage(request());
+            QTRY_VERIFY(!fake.runs().isEmpty() && fake.runs().first().childPid > 0);
+        }
+        QTRY_VERIFY(processGone(firstRunPid(fake)));
+        QTRY_VERIFY(processGone(fake.runs().first().childPid));
+    }
+
+    void aCompleteResultIsDeliveredWhileTheToolLingers()
+    {
+        FakeClaude fake;
+        fake.startChild().print(resultJson("done")).hang();
+        ClaudeCLITransport transport(fake.setup());
+        QCOMPARE(awaitResponse(transport.sendMessage(request())).content.at(0).text, QStringLiteral("done"));
+        QTRY_VERIFY(processGone(firstRunPid(fake)));
+        QTRY_VERIFY(processGone(fake.runs().first().childPid));
+    }
+
+    void aCompleteStreamEndsWhileTheToolLingers()
+    {
+        FakeClaude fake;
+        fake.print(textLine("text") + resultJson("text") + '\n').hang();
+        ClaudeCLITransport transport(fake.setup());
+        std::unique_ptr<LLMStream> stream = streamOf(transport, request());
+        const std::vector<AnthropicStreamEvent> events = drainStream(*stream);
+        QCOMPARE(stream->error(), std::nullopt);
+        QCOMPARE(streamedText(events), QStringLiteral("text"));
+        QVERIFY(events.back().asMessageStop());
+        QTRY_VERIFY(processGone(firstRunPid(fake)));
+    }
+
     void aToolThatNeverReadsItsInputCannotEndTheApplication()
     {
         FakeClaude fake;
