@@ -30,6 +30,10 @@ struct AnthropicResponse {
     std::optional<QString> stopSequence;
     std::optional<Usage> usage;
 
+    // The text blocks joined with nothing between them; other blocks are
+    // left out.
+    QString text() const;
+
     friend bool operator==(const AnthropicResponse &, const AnthropicResponse &) = default;
     // Raises JsonError when a required key is missing or of the wrong type.
     static AnthropicResponse fromJson(const QJsonValue &value);

@@ -4,11 +4,10 @@
 #include "llm/HttpsStreamCall.h"
 #include "llm/HttpsWholeCall.h"
 #include "llm/LLMTransport.h"
+#include "llm/MappedFuture.h"
 
-#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPromise>
 #include <cmath>
 
 namespace scrivet {
@@ -115,34 +114,6 @@ std::optional<AnthropicStreamEvent> decodeStreamObject(const QString &kind, cons
     return std::nullopt;
 }
 
-// The outcome of `reply` without its value; cancelling the result cancels
-// `reply`.
-QFuture<void> withoutValue(QFuture<AnthropicResponse> reply, QObject *owner)
-{
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> result = promise->future();
-    auto *replyWatcher = new QFutureWatcher<AnthropicResponse>(owner);
-    QObject::connect(replyWatcher, &QFutureWatcherBase::finished, owner, [promise, replyWatcher] {
-        QFuture<AnthropicResponse> finished = replyWatcher->future();
-        try {
-            finished.waitForFinished();
-            if (finished.resultCount() == 0)
-                throw LLMError::cancelled();
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-        replyWatcher->deleteLater();
-    });
-    auto *cancelWatcher = new QFutureWatcher<void>(replyWatcher);
-    QObject::connect(cancelWatcher, &QFutureWatcherBase::canceled, replyWatcher,
-                     [reply]() mutable { reply.cancel(); });
-    replyWatcher->setFuture(reply);
-    cancelWatcher->setFuture(result);
-    return result;
-}
-
 } // namespace
 
 LLMClient::LLMClient(QUrl baseURL, QNetworkAccessManager *session, KeychainService keychain,
@@ -194,7 +165,8 @@ QFuture<void> LLMClient::validateAPIKey(const QString &candidateKey, const QStri
         AnthropicContentBlock::CacheControl{QStringLiteral("ephemeral"), std::nullopt});
     const AnthropicRequest request(model, validationMaxTokens, std::vector{system},
                                    {AnthropicMessage::userText(QStringLiteral("Reply OK."))});
-    return withoutValue(HttpsWholeCall::start(httpsSetup(QtFuture::makeReadyFuture(candidateKey)), request, this), this);
+    return mappedFuture(HttpsWholeCall::start(httpsSetup(QtFuture::makeReadyFuture(candidateKey)), request, this), this,
+                        [](const AnthropicResponse &) {});
 }
 
 QFuture<QString> LLMClient::resolveAPIKey() const
