@@ -1,6 +1,7 @@
 #include "ApiClientHarness.h"
 #include "Awaiting.h"
 #include "FakeClaude.h"
+#include "llm/ClaudeCLITransport_p.h"
 #include "llm/LLMTransport.h"
 
 #include <QDir>
@@ -142,7 +143,7 @@ private slots:
 
         const QList<FakeClaude::Run> runs = fake.runs();
         QCOMPARE(runs.size(), 1);
-        QCOMPARE(runs[0].arguments, ClaudeCLITransport::arguments(request(system, text), false));
+        QCOMPARE(runs[0].arguments, detail::claudeCLI::arguments(request(system, text), false));
         QCOMPARE(runs[0].arguments.at(4), QString());
         QCOMPARE(runs[0].arguments.last(), system);
         QCOMPARE(runs[0].input, text.toUtf8());
@@ -323,7 +324,7 @@ private slots:
         FakeClaude fake;
         fake.hang();
         ClaudeCLITransport transport(fake.setup());
-        QFuture<QByteArray> output = transport.run(ClaudeCLITransport::arguments(request(), false), QStringLiteral("x"), 600);
+        QFuture<QByteArray> output = transport.run(detail::claudeCLI::arguments(request(), false), QStringLiteral("x"), 600);
         QTRY_VERIFY(firstRunPid(fake) > 0);
         output.cancel();
         QTRY_VERIFY(processGone(firstRunPid(fake)));
@@ -526,7 +527,7 @@ private slots:
                              AnthropicStreamEvent::messageDelta(QStringLiteral("end_turn"), 57),
                              AnthropicStreamEvent::messageStop(AnthropicResponse::Usage{10, 2, std::nullopt, std::nullopt}),
                          }));
-        QCOMPARE(fake.runs().at(0).arguments, ClaudeCLITransport::arguments(streamed, true));
+        QCOMPARE(fake.runs().at(0).arguments, detail::claudeCLI::arguments(streamed, true));
         QCOMPARE(fake.runs().at(0).input, QByteArray("Hello"));
     }
 
@@ -623,7 +624,7 @@ private slots:
                  std::vector{AnthropicStreamEvent::messageStop(AnthropicResponse::Usage{10, 2, std::nullopt, std::nullopt})});
         QCOMPARE(stream->error(), std::nullopt);
         QCOMPARE(fake.runs().size(), 2);
-        QCOMPARE(fake.runs().at(1).arguments, ClaudeCLITransport::arguments(request(), true));
+        QCOMPARE(fake.runs().at(1).arguments, detail::claudeCLI::arguments(request(), true));
         QVERIFY(harness.server.requests().isEmpty());
     }
 
@@ -631,7 +632,7 @@ private:
     static std::unique_ptr<LLMStream> streamOf(ClaudeCLITransport &transport, const AnthropicRequest &streamed)
     {
         auto [stream, feed] = LLMStream::create();
-        transport.stream(streamed, feed);
+        transport.streamMessage(streamed, feed);
         return std::move(stream);
     }
 };
