@@ -35,7 +35,7 @@ struct AnthropicResponse {
     QString text() const;
 
     friend bool operator==(const AnthropicResponse &, const AnthropicResponse &) = default;
-    // Raises JsonError when a required key is missing or of the wrong type.
+    // Throws JsonError when a required key is missing or of the wrong type.
     static AnthropicResponse fromJson(const QJsonValue &value);
 };
 

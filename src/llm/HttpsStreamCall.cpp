@@ -17,12 +17,12 @@ AnthropicRequest streamed(AnthropicRequest request)
 QString diagnosticText(const LLMError &error)
 {
     switch (error.kind()) {
-    case LLMError::Case::cancelled:
+    case LLMError::Kind::cancelled:
         return QStringLiteral("cancelled");
-    case LLMError::Case::network:
+    case LLMError::Kind::network:
         return error.message();
     default:
-        return error.debugDescription();
+        return error.detail();
     }
 }
 

@@ -70,7 +70,7 @@ AnthropicResponse awaitResponse(QFuture<AnthropicResponse> reply)
     if (!awaitFuture(reply))
         qFatal("the tool's run did not end");
     if (std::optional<LLMError> error = futureError(reply))
-        qFatal("the run failed: %s", qPrintable(error->debugDescription()));
+        qFatal("the run failed: %s", qPrintable(error->detail()));
     return reply.result();
 }
 
@@ -277,7 +277,7 @@ private slots:
 
         const std::optional<LLMError> error = awaitFailure(transport.sendMessage(request()));
         QVERIFY(error);
-        QCOMPARE(error->kind(), LLMError::Case::network);
+        QCOMPARE(error->kind(), LLMError::Kind::network);
         QVERIFY2(error->message().startsWith(QStringLiteral("Couldn't launch the Claude CLI: ")), qPrintable(error->message()));
 
         std::unique_ptr<LLMStream> stream = streamOf(transport, request());
@@ -302,7 +302,7 @@ private slots:
         ClaudeCLITransport::Setup setup = fake.setup();
         setup.killGraceSeconds = 0.1;
         ClaudeCLITransport transport(setup);
-        QCOMPARE(awaitFailure(transport.sendMessage(limited(0.2)))->kind(), LLMError::Case::network);
+        QCOMPARE(awaitFailure(transport.sendMessage(limited(0.2)))->kind(), LLMError::Kind::network);
         QTRY_VERIFY(processGone(firstRunPid(fake)));
     }
 
@@ -419,7 +419,7 @@ private slots:
             return;
         }
         QVERIFY(error);
-        QCOMPARE(error->kind(), LLMError::Case::badRequest);
+        QCOMPARE(error->kind(), LLMError::Kind::badRequest);
         QVERIFY2(error->message().startsWith(QStringLiteral("The system prompt is too long for the Claude CLI")),
                  qPrintable(error->message()));
         QVERIFY(fake.runs().isEmpty());
@@ -489,7 +489,7 @@ private slots:
         const std::optional<LLMError> error = awaitFailure(transport.sendMessage(request()));
         if (!usable) {
             QVERIFY(error);
-            QCOMPARE(error->kind(), LLMError::Case::network);
+            QCOMPARE(error->kind(), LLMError::Kind::network);
             QVERIFY2(error->message().startsWith(QStringLiteral("Couldn't prepare a private working folder for the Claude CLI: ")),
                      qPrintable(error->message()));
             QVERIFY(fake.runs().isEmpty());

@@ -93,7 +93,7 @@ private slots:
         harness.server.enqueue(ScriptedReply::body(200, R"({"id":"m","type":"message"})"));
         QFuture<AnthropicResponse> reply = harness.client.sendMessage(helloRequest());
         QVERIFY(awaitFuture(reply));
-        QCOMPARE(futureError(reply)->kind(), LLMError::Case::decodingFailed);
+        QCOMPARE(futureError(reply)->kind(), LLMError::Kind::decodingFailed);
     }
 
     void retries_data()
@@ -306,25 +306,25 @@ private slots:
     void brokenStreams_data()
     {
         QTest::addColumn<ScriptedReply>("reply");
-        QTest::addColumn<LLMError::Case>("failure");
+        QTest::addColumn<LLMError::Kind>("failure");
         QTest::addColumn<QString>("textBeforeFailure");
 
         const QByteArray start = StreamEvents::messageStart() + StreamEvents::textDelta(QStringLiteral("partial"));
         QTest::newRow("body ends without message_stop")
-            << ScriptedReply::eventStream({start}) << LLMError::Case::streamProtocol << "partial";
+            << ScriptedReply::eventStream({start}) << LLMError::Kind::streamProtocol << "partial";
         QTest::newRow("error event after text")
             << ScriptedReply::eventStream({start, StreamEvents::error("overloaded_error", "Overloaded")})
-            << LLMError::Case::overloaded << "partial";
+            << LLMError::Kind::overloaded << "partial";
         QTest::newRow("connection dropped mid-stream")
             << ScriptedReply::eventStream({start, "event: content_block_delta\ndata: {\"type\":"}, 5)
                    .endingWith(ScriptedReply::Ending::dropConnection)
-            << LLMError::Case::network << "partial";
+            << LLMError::Kind::network << "partial";
     }
 
     void brokenStreams()
     {
         QFETCH(ScriptedReply, reply);
-        QFETCH(LLMError::Case, failure);
+        QFETCH(LLMError::Kind, failure);
         QFETCH(QString, textBeforeFailure);
 
         ApiClientHarness harness;
@@ -568,7 +568,7 @@ private slots:
         harness.preferences.remove(QString::fromLatin1(llmTransportPreferenceKey));
         QFuture<AnthropicResponse> whole = harness.client.sendMessage(helloRequest());
         QVERIFY(awaitFuture(whole));
-        QCOMPARE(futureError(whole)->kind(), LLMError::Case::network);
+        QCOMPARE(futureError(whole)->kind(), LLMError::Kind::network);
         QVERIFY(futureError(whole)->message().startsWith(QStringLiteral("Claude CLI not found.")));
         QVERIFY(harness.server.requests().isEmpty());
     }
