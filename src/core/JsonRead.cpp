@@ -72,7 +72,7 @@ double asDouble(const QJsonValue &value)
 qint64 asInteger(const QJsonValue &value)
 {
     const double d = asDouble(value);
-    if (std::trunc(d) != d || std::abs(d) > 9223372036854775807.0)
+    if (std::trunc(d) != d || std::abs(d) >= 9223372036854775808.0)
         fail(QStringLiteral("Expected a whole number."));
     return static_cast<qint64>(d);
 }
@@ -130,6 +130,30 @@ TaggedCase asTaggedCase(const QJsonValue &value)
 Json taggedCase(const QString &name, Json::Object payload)
 {
     return Json::object({{name, Json::object(std::move(payload))}});
+}
+
+std::optional<QString> lenientString(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+std::optional<qint64> lenientInteger(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isDouble())
+        return std::nullopt;
+    try {
+        return asInteger(value);
+    } catch (const JsonError &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QJsonObject> lenientObject(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isObject() ? std::optional<QJsonObject>(value.toObject()) : std::nullopt;
 }
 
 } // namespace scrivet::json

@@ -185,6 +185,13 @@ std::set<E> splitRawSet(QStringView joined)
     return values;
 }
 
+// Lenient reading of outside JSON: a member that is missing, null or of the
+// wrong type counts as missing. These never throw.
+std::optional<QString> lenientString(const QJsonObject &object, const QString &key);
+// A whole number that fits a qint64 exactly; a fraction counts as missing.
+std::optional<qint64> lenientInteger(const QJsonObject &object, const QString &key);
+std::optional<QJsonObject> lenientObject(const QJsonObject &object, const QString &key);
+
 // Decodes a value, or gives nullopt when it does not decode.
 template <typename T, typename Read>
 std::optional<T> tryDecode(QByteArrayView bytes, Read read)

@@ -51,7 +51,7 @@ public:
 
     friend bool operator==(const AnthropicRequest &, const AnthropicRequest &) = default;
 
-    // Members in declaration order; raises JsonError for a schema number that
+    // Members in declaration order; throws JsonError for a schema number that
     // is not finite.
     Json toJson() const;
     QByteArray encoded() const;

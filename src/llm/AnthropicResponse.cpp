@@ -30,4 +30,14 @@ AnthropicResponse AnthropicResponse::fromJson(const QJsonValue &value)
     };
 }
 
+QString AnthropicResponse::text() const
+{
+    QString joined;
+    for (const AnthropicContentBlock &block : content) {
+        if (block.type == u"text")
+            joined += block.text;
+    }
+    return joined;
+}
+
 } // namespace scrivet

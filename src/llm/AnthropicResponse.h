@@ -30,8 +30,12 @@ struct AnthropicResponse {
     std::optional<QString> stopSequence;
     std::optional<Usage> usage;
 
+    // The text blocks joined with nothing between them; other blocks are
+    // left out.
+    QString text() const;
+
     friend bool operator==(const AnthropicResponse &, const AnthropicResponse &) = default;
-    // Raises JsonError when a required key is missing or of the wrong type.
+    // Throws JsonError when a required key is missing or of the wrong type.
     static AnthropicResponse fromJson(const QJsonValue &value);
 };
 

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <mutex>
 
+#include <unistd.h>
+
 namespace scrivet {
 
 namespace {
@@ -38,14 +40,18 @@ ClaudeCLIProcessRun::ClaudeCLIProcessRun(std::unique_ptr<QProcess> process, doub
     : QObject(parent)
     , m_process(std::move(process))
     , m_timeLimitSeconds(timeLimitSeconds)
+    , m_killGraceMilliseconds(milliseconds(killGraceSeconds))
     , m_restartOnOutput(restartOnOutput)
 {
+    // The tool's own children share its group, so stopping the group leaves
+    // none of them behind.
+    m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
     m_limitTimer.setSingleShot(true);
     m_limitTimer.setInterval(milliseconds(timeLimitSeconds));
     connect(&m_limitTimer, &QTimer::timeout, this, [this] { stop(StopReason::timeLimit); });
     m_killTimer.setSingleShot(true);
-    m_killTimer.setInterval(milliseconds(killGraceSeconds));
-    connect(&m_killTimer, &QTimer::timeout, m_process.get(), &QProcess::kill);
+    m_killTimer.setInterval(m_killGraceMilliseconds);
+    connect(&m_killTimer, &QTimer::timeout, this, [this] { signalGroup(SIGKILL); });
     connect(m_process.get(), &QProcess::readyReadStandardOutput, this, &ClaudeCLIProcessRun::readOutput);
     connect(m_process.get(), &QProcess::errorOccurred, this, &ClaudeCLIProcessRun::processErrored);
     connect(m_process.get(), &QProcess::finished, this, &ClaudeCLIProcessRun::processFinished);
@@ -55,10 +61,15 @@ ClaudeCLIProcessRun::~ClaudeCLIProcessRun()
 {
     // The process's last signals must not reach this half-destroyed run.
     m_process->disconnect(this);
-    if (m_process->state() != QProcess::NotRunning) {
-        m_process->kill();
-        m_process->waitForFinished();
-    }
+    if (m_process->state() == QProcess::NotRunning)
+        return;
+    signalGroup(SIGKILL);
+    if (m_process->waitForFinished(m_killGraceMilliseconds))
+        return;
+    // Never hold the caller up longer than the grace period: the killed tool
+    // is reaped whenever it finally ends.
+    QProcess *process = m_process.release();
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
 }
 
 void ClaudeCLIProcessRun::launch(const QByteArray &prompt)
@@ -74,12 +85,27 @@ void ClaudeCLIProcessRun::launch(const QByteArray &prompt)
 
 void ClaudeCLIProcessRun::stop(StopReason reason)
 {
-    if (m_stopReason != StopReason::none || m_process->state() == QProcess::NotRunning)
+    if (m_stopReason != StopReason::none)
         return;
     m_stopReason = reason;
     m_limitTimer.stop();
-    m_process->terminate();
+    if (m_process->state() == QProcess::NotRunning)
+        return;
+    signalGroup(SIGTERM);
     m_killTimer.start();
+}
+
+void ClaudeCLIProcessRun::signalGroup(int signal)
+{
+    const qint64 pid = m_process->processId();
+    if (pid <= 0)
+        return;
+    // The group is the tool's own only once the tool has set it up; until
+    // then the signal goes to the tool alone.
+    if (::getpgid(static_cast<pid_t>(pid)) == static_cast<pid_t>(pid))
+        ::kill(-static_cast<pid_t>(pid), signal);
+    else
+        ::kill(static_cast<pid_t>(pid), signal);
 }
 
 LLMError ClaudeCLIProcessRun::toolFailure(int exitCode, QProcess::ExitStatus exitStatus)

@@ -11,15 +11,19 @@
 namespace scrivet {
 
 // One run of the command-line tool: launches it with the prompt on standard
-// input, watches its time limit, stops it on request (killing it when it
-// does not end within a grace period), and hands its output and its end to
-// the subclass. Standard error is kept by the process and read only at the
-// end. The run deletes itself once the tool has ended or failed to launch.
+// input in a process group of its own, watches its time limit, stops it on
+// request (killing the group when the tool does not end within a grace
+// period), and hands its output and its end to the subclass. Standard error
+// is kept by the process and read only at the end. The run deletes itself
+// once the tool has ended or failed to launch; destroying it earlier kills
+// the group and waits at most the grace period.
 class ClaudeCLIProcessRun : public QObject {
     Q_OBJECT
 
 public:
-    enum class StopReason { none, cancelled, timeLimit };
+    // `delivered`: the complete result is already in the caller's hands and
+    // the tool is only lingering.
+    enum class StopReason { none, cancelled, timeLimit, delivered };
 
 protected:
     // `restartOnOutput`: the limit counts the silence since the last output
@@ -46,11 +50,13 @@ private:
     void readOutput();
     void processErrored(QProcess::ProcessError error);
     void processFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void signalGroup(int signal);
 
     std::unique_ptr<QProcess> m_process;
     QTimer m_limitTimer;
     QTimer m_killTimer;
     double m_timeLimitSeconds;
+    int m_killGraceMilliseconds;
     bool m_restartOnOutput;
     StopReason m_stopReason = StopReason::none;
 };

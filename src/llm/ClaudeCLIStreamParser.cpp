@@ -1,6 +1,7 @@
 #include "llm/ClaudeCLIStreamParser.h"
 
-#include "llm/ClaudeCLITransport.h"
+#include "core/JsonRead.h"
+#include "llm/ClaudeCLITransport_p.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,11 +21,9 @@ std::optional<AnthropicStreamEvent> streamEvent(const QJsonObject &event)
         return std::nullopt;
     }
     if (type == u"message_delta") {
-        const QJsonValue stopReason = event.value(QStringLiteral("delta")).toObject().value(QStringLiteral("stop_reason"));
         return AnthropicStreamEvent::messageDelta(
-            stopReason.isString() ? std::optional<QString>(stopReason.toString()) : std::nullopt,
-            ClaudeCLITransport::integerMember(event.value(QStringLiteral("usage")).toObject(),
-                                              QStringLiteral("output_tokens")));
+            json::lenientString(event.value(QStringLiteral("delta")).toObject(), QStringLiteral("stop_reason")),
+            json::lenientInteger(event.value(QStringLiteral("usage")).toObject(), QStringLiteral("output_tokens")));
     }
     return std::nullopt;
 }
@@ -65,10 +64,10 @@ void ClaudeCLIStreamParser::handleLine(QByteArrayView line, std::vector<Anthropi
             events.push_back(std::move(*event));
     } else if (kind == u"result") {
         m_sawStop = true;
-        m_resultError = ClaudeCLITransport::resultError(object);
+        m_resultError = detail::claudeCLI::resultError(object);
         if (!m_resultError)
-            events.push_back(AnthropicStreamEvent::messageStop(ClaudeCLITransport::parseUsage(
-                ClaudeCLITransport::objectMember(object, QStringLiteral("usage")))));
+            events.push_back(AnthropicStreamEvent::messageStop(detail::claudeCLI::parseUsage(
+                json::lenientObject(object, QStringLiteral("usage")))));
     }
 }
 

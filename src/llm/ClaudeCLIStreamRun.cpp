@@ -30,11 +30,24 @@ ClaudeCLIStreamRun::~ClaudeCLIStreamRun()
 
 void ClaudeCLIStreamRun::outputArrived(const QByteArray &bytes)
 {
+    if (stopReason() == StopReason::delivered)
+        return;
     deliver(m_parser.consume(bytes));
+    if (stopReason() != StopReason::none || !m_parser.sawStop())
+        return;
+    // The result line ends the answer; a tool that lingers after it is
+    // stopped without a word to the caller.
+    if (m_parser.resultError())
+        m_feed.fail(*m_parser.resultError());
+    else
+        m_feed.finish();
+    stop(StopReason::delivered);
 }
 
 void ClaudeCLIStreamRun::ended(int exitCode, QProcess::ExitStatus exitStatus)
 {
+    if (stopReason() == StopReason::delivered)
+        return;
     deliver(m_parser.finish());
     if (stopReason() == StopReason::cancelled)
         return m_feed.fail(LLMError::cancelled());

@@ -7,8 +7,9 @@
 namespace scrivet {
 
 // A run of the tool in "stream-json" form, feeding a stream as its lines
-// arrive. The stream is finished exactly once, from the run's end; dropping
-// or cancelling the stream stops the tool.
+// arrive. The stream is finished exactly once: at the tool's result line (a
+// tool that lingers after it is stopped quietly) or at the run's end.
+// Dropping or cancelling the stream stops the tool.
 class ClaudeCLIStreamRun final : public ClaudeCLIProcessRun {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #include "llm/ClaudeCLITransport.h"
 
+#include "llm/ClaudeCLITransport_p.h"
+
 #include "core/JsonRead.h"
 #include "core/Uuid.h"
 #include "llm/ClaudeCLIStreamRun.h"
@@ -103,12 +105,6 @@ QString outputExcerpt(const QByteArray &output)
     return excerpt.isValidUtf8() ? QString::fromUtf8(excerpt) : QString();
 }
 
-std::optional<QString> stringMember(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
-}
-
 } // namespace
 
 ClaudeCLITransport::Setup ClaudeCLITransport::Setup::system()
@@ -153,7 +149,7 @@ std::unique_ptr<QProcess> ClaudeCLITransport::makeProcess(const QStringList &arg
     return process;
 }
 
-QStringList ClaudeCLITransport::arguments(const AnthropicRequest &request, bool streamed)
+QStringList detail::claudeCLI::arguments(const AnthropicRequest &request, bool streamed)
 {
     QStringList arguments{
         QStringLiteral("-p"),
@@ -184,7 +180,7 @@ QStringList ClaudeCLITransport::arguments(const AnthropicRequest &request, bool 
     return arguments;
 }
 
-QString ClaudeCLITransport::prompt(const AnthropicRequest &request)
+QString detail::claudeCLI::prompt(const AnthropicRequest &request)
 {
     const std::vector<AnthropicMessage> &messages = request.messages();
     if (messages.size() == 1)
@@ -200,9 +196,9 @@ QString ClaudeCLITransport::prompt(const AnthropicRequest &request)
     return lines.join(u'\n');
 }
 
-double ClaudeCLITransport::timeLimit(const AnthropicRequest &request)
+double detail::claudeCLI::timeLimit(const AnthropicRequest &request)
 {
-    return request.timeout.value_or(defaultTimeLimitSeconds);
+    return request.timeout.value_or(ClaudeCLITransport::defaultTimeLimitSeconds);
 }
 
 QFuture<QByteArray> ClaudeCLITransport::run(const QStringList &arguments, const QString &prompt, double timeoutSeconds)
@@ -215,7 +211,7 @@ QFuture<QByteArray> ClaudeCLITransport::run(const QStringList &arguments, const 
     }
 }
 
-AnthropicResponse ClaudeCLITransport::parseResult(const QByteArray &output, const QString &model)
+AnthropicResponse detail::claudeCLI::parseResult(const QByteArray &output, const QString &model)
 {
     const QJsonDocument document = QJsonDocument::fromJson(output);
     if (!document.isObject())
@@ -224,77 +220,55 @@ AnthropicResponse ClaudeCLITransport::parseResult(const QByteArray &output, cons
     if (std::optional<LLMError> error = resultError(result))
         throw *error;
     AnthropicResponse response;
-    response.id = stringMember(result, QStringLiteral("session_id")).value_or(uuidText(newUuid()));
+    response.id = json::lenientString(result, QStringLiteral("session_id")).value_or(uuidText(newUuid()));
     response.type = QStringLiteral("message");
     response.role = QStringLiteral("assistant");
     response.model = model;
     response.content = {
-        AnthropicContentBlock::textBlock(stringMember(result, QStringLiteral("result")).value_or(QString()))};
-    response.stopReason = stringMember(result, QStringLiteral("stop_reason")).value_or(QStringLiteral("end_turn"));
-    response.usage = parseUsage(objectMember(result, QStringLiteral("usage")));
+        AnthropicContentBlock::textBlock(json::lenientString(result, QStringLiteral("result")).value_or(QString()))};
+    response.stopReason = json::lenientString(result, QStringLiteral("stop_reason")).value_or(QStringLiteral("end_turn"));
+    response.usage = parseUsage(json::lenientObject(result, QStringLiteral("usage")));
     return response;
 }
 
-void ClaudeCLITransport::stream(const AnthropicRequest &request, LLMStreamFeed feed)
-{
-    try {
-        ClaudeCLIStreamRun::start(makeProcess(arguments(request, true)), prompt(request).toUtf8(), timeLimit(request),
-                                  m_setup.killGraceSeconds, feed, this);
-    } catch (const LLMError &error) {
-        feed.fail(error);
-    }
-}
-
-std::optional<AnthropicResponse::Usage> ClaudeCLITransport::parseUsage(const std::optional<QJsonObject> &usage)
+std::optional<AnthropicResponse::Usage> detail::claudeCLI::parseUsage(const std::optional<QJsonObject> &usage)
 {
     if (!usage)
         return std::nullopt;
     return AnthropicResponse::Usage{
-        integerMember(*usage, QStringLiteral("input_tokens")).value_or(0),
-        integerMember(*usage, QStringLiteral("output_tokens")).value_or(0),
-        integerMember(*usage, QStringLiteral("cache_creation_input_tokens")),
-        integerMember(*usage, QStringLiteral("cache_read_input_tokens")),
+        json::lenientInteger(*usage, QStringLiteral("input_tokens")).value_or(0),
+        json::lenientInteger(*usage, QStringLiteral("output_tokens")).value_or(0),
+        json::lenientInteger(*usage, QStringLiteral("cache_creation_input_tokens")),
+        json::lenientInteger(*usage, QStringLiteral("cache_read_input_tokens")),
     };
 }
 
-std::optional<qint64> ClaudeCLITransport::integerMember(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    if (!value.isDouble())
-        return std::nullopt;
-    try {
-        return json::asInteger(value);
-    } catch (const JsonError &) {
-        return std::nullopt;
-    }
-}
-
-std::optional<QJsonObject> ClaudeCLITransport::objectMember(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isObject() ? std::optional<QJsonObject>(value.toObject()) : std::nullopt;
-}
-
-std::optional<LLMError> ClaudeCLITransport::resultError(const QJsonObject &result)
+std::optional<LLMError> detail::claudeCLI::resultError(const QJsonObject &result)
 {
     const QJsonValue isError = result.value(QStringLiteral("is_error"));
     if (!isError.isBool() || !isError.toBool())
         return std::nullopt;
-    const QString reason = stringMember(result, QStringLiteral("result"))
-                               .value_or(stringMember(result, QStringLiteral("subtype"))
+    const QString reason = json::lenientString(result, QStringLiteral("result"))
+                               .value_or(json::lenientString(result, QStringLiteral("subtype"))
                                              .value_or(QStringLiteral("unknown error")));
     return LLMError::server(1, QStringLiteral("Claude CLI: ") + reason);
 }
 
 QFuture<AnthropicResponse> ClaudeCLITransport::sendMessage(const AnthropicRequest &request)
 {
+    using namespace detail::claudeCLI;
     return mappedFuture(run(arguments(request, false), prompt(request), timeLimit(request)), this,
                         [model = request.model()](const QByteArray &output) { return parseResult(output, model); });
 }
 
 void ClaudeCLITransport::streamMessage(const AnthropicRequest &request, LLMStreamFeed feed)
 {
-    stream(request, std::move(feed));
+    try {
+        ClaudeCLIStreamRun::start(makeProcess(detail::claudeCLI::arguments(request, true)), detail::claudeCLI::prompt(request).toUtf8(), detail::claudeCLI::timeLimit(request),
+                                  m_setup.killGraceSeconds, feed, this);
+    } catch (const LLMError &error) {
+        feed.fail(error);
+    }
 }
 
 } // namespace scrivet

@@ -1,5 +1,7 @@
 #include "llm/ClaudeCLIWholeRun.h"
 
+#include <QJsonDocument>
+
 namespace scrivet {
 
 QFuture<QByteArray> ClaudeCLIWholeRun::start(std::unique_ptr<QProcess> process, const QByteArray &prompt,
@@ -27,13 +29,30 @@ ClaudeCLIWholeRun::~ClaudeCLIWholeRun()
         fail(LLMError::cancelled());
 }
 
+namespace {
+
+// The tool's whole output is one JSON object; once that object is complete
+// nothing more is needed from the tool.
+bool isCompleteResult(const QByteArray &output)
+{
+    return output.trimmed().endsWith('}') && QJsonDocument::fromJson(output).isObject();
+}
+
+} // namespace
+
 void ClaudeCLIWholeRun::outputArrived(const QByteArray &bytes)
 {
     m_output += bytes;
+    if (stopReason() != StopReason::none || !isCompleteResult(m_output))
+        return;
+    deliver();
+    stop(StopReason::delivered);
 }
 
 void ClaudeCLIWholeRun::ended(int exitCode, QProcess::ExitStatus exitStatus)
 {
+    if (stopReason() == StopReason::delivered)
+        return;
     if (stopReason() == StopReason::cancelled)
         return fail(LLMError::cancelled());
     if (stopReason() == StopReason::timeLimit)
@@ -42,6 +61,11 @@ void ClaudeCLIWholeRun::ended(int exitCode, QProcess::ExitStatus exitStatus)
     // reported its error as JSON.
     if (exitStatus == QProcess::CrashExit || (exitCode != 0 && m_output.isEmpty()))
         return fail(toolFailure(exitCode, exitStatus));
+    deliver();
+}
+
+void ClaudeCLIWholeRun::deliver()
+{
     m_cancelWatcher.disconnect(this);
     m_promise.addResult(m_output);
     m_promise.finish();

@@ -8,9 +8,10 @@
 
 namespace scrivet {
 
-// A run of the tool whose whole standard output is the result. A run stopped
-// by its time limit fails as a time-out, one the caller cancelled with
-// `cancelled`.
+// A run of the tool whose whole standard output is the result. The result is
+// delivered as soon as the output is one complete JSON object, and a tool
+// that lingers after it is stopped quietly. A run stopped by its time limit
+// fails as a time-out, one the caller cancelled with `cancelled`.
 class ClaudeCLIWholeRun final : public ClaudeCLIProcessRun {
     Q_OBJECT
 
@@ -28,6 +29,7 @@ private:
     void outputArrived(const QByteArray &bytes) override;
     void ended(int exitCode, QProcess::ExitStatus exitStatus) override;
     void launchFailed(const LLMError &error) override;
+    void deliver();
     void fail(const LLMError &error);
 
     QPromise<QByteArray> m_promise;

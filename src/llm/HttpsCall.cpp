@@ -1,6 +1,6 @@
 #include "llm/HttpsCall.h"
 
-#include "llm/LLMClient.h"
+#include "llm/MessagesApiRules_p.h"
 #include "llm/RetryPolicy.h"
 
 namespace scrivet {
@@ -28,7 +28,7 @@ void HttpsCall::keyResolved()
             key.waitForFinished();
             throw LLMError::missingAPIKey();
         }
-        m_httpRequest = LLMClient::makeURLRequest(m_setup.baseURL, m_request, key.result());
+        m_httpRequest = detail::messagesApi::makeURLRequest(m_setup.baseURL, m_request, key.result());
     } catch (const LLMError &error) {
         fail(error);
         return;

@@ -10,12 +10,14 @@ namespace {
 
 // Error codes that stand for an HTTP status the answer carries, rather than
 // a failure of the transfer itself. Qt files a 400 answer under its protocol
-// errors (ProtocolInvalidOperationError), so it is named here on its own.
+// errors (ProtocolInvalidOperationError) and a 407 under its proxy errors
+// (ProxyAuthenticationRequiredError), so those are named here on their own.
 bool isStatusError(QNetworkReply::NetworkError error)
 {
     const int code = static_cast<int>(error);
     return (code >= 200 && code < 300) || (code >= 400 && code < 500)
-        || error == QNetworkReply::ProtocolInvalidOperationError;
+        || error == QNetworkReply::ProtocolInvalidOperationError
+        || error == QNetworkReply::ProxyAuthenticationRequiredError;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "llm/HttpsStreamCall.h"
 
-#include "llm/LLMClient.h"
+#include "llm/MessagesApiRules_p.h"
 #include "llm/LLMDiagnostics.h"
 
 namespace scrivet {
@@ -17,12 +17,12 @@ AnthropicRequest streamed(AnthropicRequest request)
 QString diagnosticText(const LLMError &error)
 {
     switch (error.kind()) {
-    case LLMError::Case::cancelled:
+    case LLMError::Kind::cancelled:
         return QStringLiteral("cancelled");
-    case LLMError::Case::network:
+    case LLMError::Kind::network:
         return error.message();
     default:
-        return error.debugDescription();
+        return error.detail();
     }
 }
 
@@ -76,7 +76,7 @@ void HttpsStreamCall::bodyEnded()
 {
     try {
         if (!m_streaming)
-            LLMClient::checkHTTPResponse(m_errorBody, m_status);
+            detail::messagesApi::checkHTTPResponse(m_errorBody, m_status);
         SSEParser::finish(m_parserState, m_sink);
     } catch (const LLMError &error) {
         fail(error);
@@ -101,7 +101,7 @@ void HttpsStreamCall::handleEvent(const SSEParser::Event &event)
 {
     if (hasEnded())
         return;
-    if (std::optional<AnthropicStreamEvent> decoded = LLMClient::decodeStreamEvent(event.event, event.data)) {
+    if (std::optional<AnthropicStreamEvent> decoded = detail::messagesApi::decodeStreamEvent(event.event, event.data)) {
         if (decoded->asMessageStop())
             m_sawMessageStop = true;
         m_feed.yield(std::move(*decoded));

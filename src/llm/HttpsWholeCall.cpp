@@ -1,7 +1,7 @@
 #include "llm/HttpsWholeCall.h"
 
 #include "core/JsonRead.h"
-#include "llm/LLMClient.h"
+#include "llm/MessagesApiRules_p.h"
 
 namespace scrivet {
 
@@ -41,7 +41,7 @@ void HttpsWholeCall::bodyArrived(const QByteArray &bytes)
 void HttpsWholeCall::bodyEnded()
 {
     try {
-        LLMClient::checkHTTPResponse(m_body, m_status);
+        detail::messagesApi::checkHTTPResponse(m_body, m_status);
         AnthropicResponse response = AnthropicResponse::fromJson(json::parse(m_body));
         m_cancelWatcher.disconnect(this);
         m_promise.addResult(std::move(response));

@@ -37,10 +37,10 @@ public:
     // A not-a-number compares unequal to itself, as doubles do.
     friend bool operator==(const JSONValue &, const JSONValue &) = default;
 
-    // The bare value; a number that is not finite raises JsonError on writing.
+    // The bare value; throws JsonError on writing a number that is not finite.
     Json toJson() const;
     static JSONValue fromQJsonValue(const QJsonValue &value);
-    // Raises JsonError when the text is not one JSON value.
+    // Throws JsonError when the text is not one JSON value.
     static JSONValue decode(QByteArrayView bytes);
 
     // Keys sorted, "/" unescaped, no white space; "{}" when the value cannot

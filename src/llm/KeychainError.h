@@ -8,31 +8,35 @@ namespace scrivet {
 // code and, when it gave one, its own message.
 class KeychainError {
 public:
-    enum class Case { unhandled, decodeFailed };
+    enum class Kind { unhandled, decodeFailed };
 
     static KeychainError unhandled(int status, QString platformMessage = {})
     {
-        return {Case::unhandled, status, std::move(platformMessage)};
+        return {Kind::unhandled, status, std::move(platformMessage)};
     }
-    static KeychainError decodeFailed() { return {Case::decodeFailed, 0, {}}; }
+    static KeychainError decodeFailed() { return {Kind::decodeFailed, 0, {}}; }
 
-    Case kind() const { return m_case; }
+    Kind kind() const { return m_kind; }
     int status() const { return m_status; }
+    // The sentence a screen shows.
     QString description() const;
+    // For the log: the kind's name and its values, the keyring's message
+    // quoted: `unhandled(-25300, "No such secret")`.
+    QString detail() const;
 
     // Same case and status; the message plays no part.
     friend bool operator==(const KeychainError &a, const KeychainError &b)
     {
-        return a.m_case == b.m_case && a.m_status == b.m_status;
+        return a.m_kind == b.m_kind && a.m_status == b.m_status;
     }
 
 private:
-    KeychainError(Case kind, int status, QString platformMessage)
-        : m_case(kind), m_status(status), m_platformMessage(std::move(platformMessage))
+    KeychainError(Kind kind, int status, QString platformMessage)
+        : m_kind(kind), m_status(status), m_platformMessage(std::move(platformMessage))
     {
     }
 
-    Case m_case;
+    Kind m_kind;
     int m_status;
     QString m_platformMessage;
 };

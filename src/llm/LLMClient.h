@@ -58,14 +58,14 @@ public:
     const std::optional<QString> &apiKeyOverride() const { return m_apiKeyOverride; }
     void setApiKeyOverride(std::optional<QString> key);
 
-    // The Messages API request for `request`, sent with `apiKey`; fails with
-    // `decodingFailed` when the body cannot be written.
+    // The Messages API request for `request`, sent with `apiKey`. Throws
+    // LLMError `decodingFailed` when the body cannot be written.
     static MessagesHttpRequest makeURLRequest(const QUrl &baseURL, const AnthropicRequest &request, const QString &apiKey);
-    // Passes a 2xx status; otherwise raises the error the status maps to,
+    // Passes a 2xx status; otherwise throws the LLMError the status maps to,
     // with the server's message. No status means the answer was not HTTP.
     static void checkHTTPResponse(const QByteArray &body, std::optional<int> status);
     // One server-sent event as a stream event, or absent when there is
-    // nothing to deliver; an "error" event raises its LLMError.
+    // nothing to deliver. Throws the LLMError of an "error" event.
     static std::optional<AnthropicStreamEvent> decodeStreamEvent(const std::optional<QString> &event,
                                                                  const std::optional<QString> &data);
 

@@ -25,19 +25,19 @@ QString quoted(const QString &text)
     return u'"' + escaped + u'"';
 }
 
-QString caseName(LLMError::Case kind)
+QString kindName(LLMError::Kind kind)
 {
     switch (kind) {
-    case LLMError::Case::unauthorized: return QStringLiteral("unauthorized");
-    case LLMError::Case::rateLimited: return QStringLiteral("rateLimited");
-    case LLMError::Case::overloaded: return QStringLiteral("overloaded");
-    case LLMError::Case::badRequest: return QStringLiteral("badRequest");
-    case LLMError::Case::server: return QStringLiteral("server");
-    case LLMError::Case::decodingFailed: return QStringLiteral("decodingFailed");
-    case LLMError::Case::streamProtocol: return QStringLiteral("streamProtocol");
-    case LLMError::Case::network: return QStringLiteral("network");
-    case LLMError::Case::missingAPIKey: return QStringLiteral("missingAPIKey");
-    case LLMError::Case::cancelled: return QStringLiteral("cancelled");
+    case LLMError::Kind::unauthorized: return QStringLiteral("unauthorized");
+    case LLMError::Kind::rateLimited: return QStringLiteral("rateLimited");
+    case LLMError::Kind::overloaded: return QStringLiteral("overloaded");
+    case LLMError::Kind::badRequest: return QStringLiteral("badRequest");
+    case LLMError::Kind::server: return QStringLiteral("server");
+    case LLMError::Kind::decodingFailed: return QStringLiteral("decodingFailed");
+    case LLMError::Kind::streamProtocol: return QStringLiteral("streamProtocol");
+    case LLMError::Kind::network: return QStringLiteral("network");
+    case LLMError::Kind::missingAPIKey: return QStringLiteral("missingAPIKey");
+    case LLMError::Kind::cancelled: return QStringLiteral("cancelled");
     }
     return {};
 }
@@ -46,68 +46,68 @@ QString caseName(LLMError::Case kind)
 
 QString LLMError::description() const
 {
-    switch (m_case) {
-    case Case::unauthorized:
+    switch (m_kind) {
+    case Kind::unauthorized:
         return QStringLiteral("Anthropic rejected the API key. Check it in Settings.");
-    case Case::rateLimited:
+    case Kind::rateLimited:
         return QStringLiteral("Anthropic is limiting requests right now. Try again in a moment.");
-    case Case::overloaded:
+    case Kind::overloaded:
         return QStringLiteral("Anthropic is overloaded right now. Try again in a moment.");
-    case Case::badRequest:
+    case Kind::badRequest:
         return QStringLiteral("The request was rejected: ") + text::graphemePrefix(m_message, badRequestLimit);
-    case Case::server:
+    case Kind::server:
         if (isCommandLineMessage(m_message))
             return text::graphemePrefix(m_message, commandLineMessageLimit);
         return QStringLiteral("Anthropic returned an error (%1).").arg(m_status);
-    case Case::decodingFailed:
+    case Kind::decodingFailed:
         return QStringLiteral("Couldn't read the model's response.");
-    case Case::streamProtocol:
+    case Kind::streamProtocol:
         return QStringLiteral("The response broke off partway. Try again.");
-    case Case::network:
+    case Kind::network:
         return m_message;
-    case Case::missingAPIKey:
+    case Kind::missingAPIKey:
         return QStringLiteral("No Anthropic API key. Add one in Settings → Anthropic API Key.");
-    case Case::cancelled:
+    case Kind::cancelled:
         return QStringLiteral("Cancelled.");
     }
     return {};
 }
 
-QString LLMError::debugDescription() const
+QString LLMError::detail() const
 {
-    switch (m_case) {
-    case Case::missingAPIKey:
-    case Case::cancelled:
-        return caseName(m_case);
-    case Case::server:
+    switch (m_kind) {
+    case Kind::missingAPIKey:
+    case Kind::cancelled:
+        return kindName(m_kind);
+    case Kind::server:
         return QStringLiteral("server(%1, %2)").arg(QString::number(m_status), quoted(m_message));
     default:
-        return caseName(m_case) + u'(' + quoted(m_message) + u')';
+        return kindName(m_kind) + u'(' + quoted(m_message) + u')';
     }
 }
 
 QString userMessageForLLMError(const LLMError &error)
 {
     switch (error.kind()) {
-    case LLMError::Case::unauthorized:
+    case LLMError::Kind::unauthorized:
         return QStringLiteral("Anthropic rejected the API key.");
-    case LLMError::Case::rateLimited:
+    case LLMError::Kind::rateLimited:
         return QStringLiteral("Rate limited. Try again in a moment.");
-    case LLMError::Case::overloaded:
+    case LLMError::Kind::overloaded:
         return QStringLiteral("Anthropic is overloaded. Try again.");
-    case LLMError::Case::badRequest:
+    case LLMError::Kind::badRequest:
         return QStringLiteral("Bad request: ") + error.message();
-    case LLMError::Case::server:
+    case LLMError::Kind::server:
         return QStringLiteral("Server error %1.").arg(error.status());
-    case LLMError::Case::decodingFailed:
+    case LLMError::Kind::decodingFailed:
         return QStringLiteral("Could not decode the response.");
-    case LLMError::Case::streamProtocol:
+    case LLMError::Kind::streamProtocol:
         return QStringLiteral("Streaming protocol error.");
-    case LLMError::Case::network:
+    case LLMError::Kind::network:
         return QStringLiteral("Network error: ") + error.message();
-    case LLMError::Case::missingAPIKey:
+    case LLMError::Kind::missingAPIKey:
         return QStringLiteral("Add your API key in Settings (Ctrl+,).");
-    case LLMError::Case::cancelled:
+    case LLMError::Kind::cancelled:
         return QStringLiteral("Cancelled.");
     }
     return {};

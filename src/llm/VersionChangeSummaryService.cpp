@@ -18,16 +18,6 @@ std::optional<QString> nonEmpty(QString text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(std::move(text));
 }
 
-QString replyText(const AnthropicResponse &response)
-{
-    QString text;
-    for (const AnthropicContentBlock &block : response.content) {
-        if (block.type == u"text")
-            text += block.text;
-    }
-    return text;
-}
-
 } // namespace
 
 const QString VersionChangeSummaryService::systemPrompt = QStringLiteral(
@@ -62,7 +52,7 @@ QFuture<std::optional<QString>> VersionChangeSummaryService::summarizeVersionCha
 {
     return mappedFuture(m_llmClient.sendMessage(makeVersionChangeSummaryRequest(mintTrigger, parentText, childText)),
                         &m_llmClient,
-                        [](const AnthropicResponse &response) { return extractSummaryTag(replyText(response)); });
+                        [](const AnthropicResponse &response) { return extractSummaryTag(response.text()); });
 }
 
 QString versionChangeSummaryUserMessage(const std::optional<QString> &mintTrigger,

@@ -189,6 +189,8 @@ private Q_SLOTS:
         QTest::newRow("negative") << QByteArray("-3") << true;
         QTest::newRow("fraction") << QByteArray("12.5") << false;
         QTest::newRow("string") << QByteArray("\"12\"") << false;
+        QTest::newRow("two to the 63rd does not fit") << QByteArray("9223372036854775808") << false;
+        QTest::newRow("the largest double below it fits") << QByteArray("9223372036854774784") << true;
     }
 
     void integersRejectFractions()
@@ -196,6 +198,23 @@ private Q_SLOTS:
         QFETCH(QByteArray, text);
         QFETCH(bool, decodes);
         QCOMPARE(json::tryDecode<qint64>(text, json::asInteger).has_value(), decodes);
+    }
+
+    // Outside JSON is read leniently: a member of the wrong type counts as
+    // missing, and nothing throws.
+    void lenientReaders()
+    {
+        const QJsonObject object = json::asObject(json::parse(
+            R"({"text":"a","number":3,"fraction":1.5,"object":{"k":1},"null":null,"wrongText":4,"wrongObject":[]})"));
+        QCOMPARE(json::lenientString(object, QStringLiteral("text")), QStringLiteral("a"));
+        QCOMPARE(json::lenientString(object, QStringLiteral("wrongText")), std::nullopt);
+        QCOMPARE(json::lenientString(object, QStringLiteral("missing")), std::nullopt);
+        QCOMPARE(json::lenientInteger(object, QStringLiteral("number")), qint64(3));
+        QCOMPARE(json::lenientInteger(object, QStringLiteral("fraction")), std::nullopt);
+        QCOMPARE(json::lenientInteger(object, QStringLiteral("text")), std::nullopt);
+        QCOMPARE(json::lenientInteger(object, QStringLiteral("null")), std::nullopt);
+        QCOMPARE(json::lenientObject(object, QStringLiteral("object")), QJsonObject({{QStringLiteral("k"), 1}}));
+        QCOMPARE(json::lenientObject(object, QStringLiteral("wrongObject")), std::nullopt);
     }
 
     void enumerationsReadByExactRawString_data()

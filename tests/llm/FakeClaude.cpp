@@ -109,6 +109,12 @@ FakeClaude &FakeClaude::hang()
     return *this;
 }
 
+FakeClaude &FakeClaude::startChild()
+{
+    addStep("sleep 300 & echo $! > \"$run/child\"");
+    return *this;
+}
+
 FakeClaude &FakeClaude::ignoreTerminate()
 {
     addStep("trap '' TERM");
@@ -140,6 +146,7 @@ QList<FakeClaude::Run> FakeClaude::runs() const
         run.workingFolder = QString::fromUtf8(readFile(folder.filePath(QStringLiteral("working-folder"))).trimmed());
         run.input = readFile(folder.filePath(QStringLiteral("input")));
         run.pid = readFile(folder.filePath(QStringLiteral("pid"))).trimmed().toLongLong();
+        run.childPid = readFile(folder.filePath(QStringLiteral("child"))).trimmed().toLongLong();
         runs.append(run);
     }
 }

@@ -23,6 +23,8 @@ public:
         QString workingFolder;
         QByteArray input;
         qint64 pid = 0;
+        // The process id of the child the tool started, if it started one.
+        qint64 childPid = 0;
     };
 
     // Installs the tool at ".local/bin/claude" in the temporary home unless
@@ -47,6 +49,8 @@ public:
     // Sleeps for a long time in place of the script, so that only a signal
     // ends it.
     FakeClaude &hang();
+    // Starts a long-sleeping child of the tool, left running.
+    FakeClaude &startChild();
     // Later steps run deaf to SIGTERM.
     FakeClaude &ignoreTerminate();
     // The tool never reads its standard input.

@@ -1,4 +1,6 @@
 #include "llm/ClaudeCLITransport.h"
+#include "llm/ClaudeCLITransport_p.h"
+#include "llm/ClaudeCLIStreamParser.h"
 
 #include <QTest>
 
@@ -91,7 +93,7 @@ QByteArray textDeltaLine(const QByteArray &text)
 std::optional<LLMError> parseError(const QByteArray &output)
 {
     try {
-        ClaudeCLITransport::parseResult(output, model);
+        detail::claudeCLI::parseResult(output, model);
     } catch (const LLMError &error) {
         return error;
     }
@@ -151,7 +153,7 @@ private slots:
         QFETCH(AnthropicRequest, request);
         QFETCH(bool, streamed);
         QFETCH(QStringList, expected);
-        QCOMPARE(ClaudeCLITransport::arguments(request, streamed), expected);
+        QCOMPARE(detail::claudeCLI::arguments(request, streamed), expected);
     }
 
     void prompts_data()
@@ -183,15 +185,15 @@ private slots:
     {
         QFETCH(std::vector<AnthropicMessage>, messages);
         QFETCH(QString, expected);
-        QCOMPARE(ClaudeCLITransport::prompt(request(std::nullopt, messages)), expected);
+        QCOMPARE(detail::claudeCLI::prompt(request(std::nullopt, messages)), expected);
     }
 
     void timeLimitIsTheRequestsOrTenMinutes()
     {
         AnthropicRequest plain = request(std::nullopt);
-        QCOMPARE(ClaudeCLITransport::timeLimit(plain), 600.0);
+        QCOMPARE(detail::claudeCLI::timeLimit(plain), 600.0);
         plain.timeout = 45;
-        QCOMPARE(ClaudeCLITransport::timeLimit(plain), 45.0);
+        QCOMPARE(detail::claudeCLI::timeLimit(plain), 45.0);
     }
 
     void wholeResults_data()
@@ -223,13 +225,13 @@ private slots:
     {
         QFETCH(QByteArray, output);
         QFETCH(AnthropicResponse, expected);
-        QCOMPARE(ClaudeCLITransport::parseResult(output, model), expected);
+        QCOMPARE(detail::claudeCLI::parseResult(output, model), expected);
     }
 
     void aResultWithoutSessionGetsAFreshUpperCaseId()
     {
-        const AnthropicResponse first = ClaudeCLITransport::parseResult("{\"result\":\"x\"}", model);
-        const AnthropicResponse second = ClaudeCLITransport::parseResult("{\"result\":\"x\"}", model);
+        const AnthropicResponse first = detail::claudeCLI::parseResult("{\"result\":\"x\"}", model);
+        const AnthropicResponse second = detail::claudeCLI::parseResult("{\"result\":\"x\"}", model);
         QVERIFY(QUuid::fromString(first.id) != QUuid());
         QCOMPARE(first.id, first.id.toUpper());
         QVERIFY(first.id != second.id);

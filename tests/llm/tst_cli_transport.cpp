@@ -1,6 +1,7 @@
 #include "ApiClientHarness.h"
 #include "Awaiting.h"
 #include "FakeClaude.h"
+#include "llm/ClaudeCLITransport_p.h"
 #include "llm/LLMTransport.h"
 
 #include <QDir>
@@ -69,7 +70,7 @@ AnthropicResponse awaitResponse(QFuture<AnthropicResponse> reply)
     if (!awaitFuture(reply))
         qFatal("the tool's run did not end");
     if (std::optional<LLMError> error = futureError(reply))
-        qFatal("the run failed: %s", qPrintable(error->debugDescription()));
+        qFatal("the run failed: %s", qPrintable(error->detail()));
     return reply.result();
 }
 
@@ -142,7 +143,7 @@ private slots:
 
         const QList<FakeClaude::Run> runs = fake.runs();
         QCOMPARE(runs.size(), 1);
-        QCOMPARE(runs[0].arguments, ClaudeCLITransport::arguments(request(system, text), false));
+        QCOMPARE(runs[0].arguments, detail::claudeCLI::arguments(request(system, text), false));
         QCOMPARE(runs[0].arguments.at(4), QString());
         QCOMPARE(runs[0].arguments.last(), system);
         QCOMPARE(runs[0].input, text.toUtf8());
@@ -276,7 +277,7 @@ private slots:
 
         const std::optional<LLMError> error = awaitFailure(transport.sendMessage(request()));
         QVERIFY(error);
-        QCOMPARE(error->kind(), LLMError::Case::network);
+        QCOMPARE(error->kind(), LLMError::Kind::network);
         QVERIFY2(error->message().startsWith(QStringLiteral("Couldn't launch the Claude CLI: ")), qPrintable(error->message()));
 
         std::unique_ptr<LLMStream> stream = streamOf(transport, request());
@@ -301,7 +302,7 @@ private slots:
         ClaudeCLITransport::Setup setup = fake.setup();
         setup.killGraceSeconds = 0.1;
         ClaudeCLITransport transport(setup);
-        QCOMPARE(awaitFailure(transport.sendMessage(limited(0.2)))->kind(), LLMError::Case::network);
+        QCOMPARE(awaitFailure(transport.sendMessage(limited(0.2)))->kind(), LLMError::Kind::network);
         QTRY_VERIFY(processGone(firstRunPid(fake)));
     }
 
@@ -323,7 +324,7 @@ private slots:
         FakeClaude fake;
         fake.hang();
         ClaudeCLITransport transport(fake.setup());
-        QFuture<QByteArray> output = transport.run(ClaudeCLITransport::arguments(request(), false), QStringLiteral("x"), 600);
+        QFuture<QByteArray> output = transport.run(detail::claudeCLI::arguments(request(), false), QStringLiteral("x"), 600);
         QTRY_VERIFY(firstRunPid(fake) > 0);
         output.cancel();
         QTRY_VERIFY(processGone(firstRunPid(fake)));
@@ -343,6 +344,44 @@ private slots:
         QTRY_VERIFY(processGone(firstRunPid(fake)));
         QVERIFY(awaitFuture(reply));
         QVERIFY(reply.isCanceled());
+    }
+
+    // Destroying a run kills the tool's whole group, so a child the tool
+    // started is gone too.
+    void destroyingTheTransportLeavesNoChildBehind()
+    {
+        FakeClaude fake;
+        fake.startChild().hang();
+        {
+            ClaudeCLITransport transport(fake.setup());
+            QFuture<AnthropicResponse> reply = transport.sendMessage(request());
+            QTRY_VERIFY(!fake.runs().isEmpty() && fake.runs().first().childPid > 0);
+        }
+        QTRY_VERIFY(processGone(firstRunPid(fake)));
+        QTRY_VERIFY(processGone(fake.runs().first().childPid));
+    }
+
+    void aCompleteResultIsDeliveredWhileTheToolLingers()
+    {
+        FakeClaude fake;
+        fake.startChild().print(resultJson("done")).hang();
+        ClaudeCLITransport transport(fake.setup());
+        QCOMPARE(awaitResponse(transport.sendMessage(request())).content.at(0).text, QStringLiteral("done"));
+        QTRY_VERIFY(processGone(firstRunPid(fake)));
+        QTRY_VERIFY(processGone(fake.runs().first().childPid));
+    }
+
+    void aCompleteStreamEndsWhileTheToolLingers()
+    {
+        FakeClaude fake;
+        fake.print(textLine("text") + resultJson("text") + '\n').hang();
+        ClaudeCLITransport transport(fake.setup());
+        std::unique_ptr<LLMStream> stream = streamOf(transport, request());
+        const std::vector<AnthropicStreamEvent> events = drainStream(*stream);
+        QCOMPARE(stream->error(), std::nullopt);
+        QCOMPARE(streamedText(events), QStringLiteral("text"));
+        QVERIFY(events.back().asMessageStop());
+        QTRY_VERIFY(processGone(firstRunPid(fake)));
     }
 
     void aToolThatNeverReadsItsInputCannotEndTheApplication()
@@ -380,7 +419,7 @@ private slots:
             return;
         }
         QVERIFY(error);
-        QCOMPARE(error->kind(), LLMError::Case::badRequest);
+        QCOMPARE(error->kind(), LLMError::Kind::badRequest);
         QVERIFY2(error->message().startsWith(QStringLiteral("The system prompt is too long for the Claude CLI")),
                  qPrintable(error->message()));
         QVERIFY(fake.runs().isEmpty());
@@ -450,7 +489,7 @@ private slots:
         const std::optional<LLMError> error = awaitFailure(transport.sendMessage(request()));
         if (!usable) {
             QVERIFY(error);
-            QCOMPARE(error->kind(), LLMError::Case::network);
+            QCOMPARE(error->kind(), LLMError::Kind::network);
             QVERIFY2(error->message().startsWith(QStringLiteral("Couldn't prepare a private working folder for the Claude CLI: ")),
                      qPrintable(error->message()));
             QVERIFY(fake.runs().isEmpty());
@@ -488,7 +527,7 @@ private slots:
                              AnthropicStreamEvent::messageDelta(QStringLiteral("end_turn"), 57),
                              AnthropicStreamEvent::messageStop(AnthropicResponse::Usage{10, 2, std::nullopt, std::nullopt}),
                          }));
-        QCOMPARE(fake.runs().at(0).arguments, ClaudeCLITransport::arguments(streamed, true));
+        QCOMPARE(fake.runs().at(0).arguments, detail::claudeCLI::arguments(streamed, true));
         QCOMPARE(fake.runs().at(0).input, QByteArray("Hello"));
     }
 
@@ -585,7 +624,7 @@ private slots:
                  std::vector{AnthropicStreamEvent::messageStop(AnthropicResponse::Usage{10, 2, std::nullopt, std::nullopt})});
         QCOMPARE(stream->error(), std::nullopt);
         QCOMPARE(fake.runs().size(), 2);
-        QCOMPARE(fake.runs().at(1).arguments, ClaudeCLITransport::arguments(request(), true));
+        QCOMPARE(fake.runs().at(1).arguments, detail::claudeCLI::arguments(request(), true));
         QVERIFY(harness.server.requests().isEmpty());
     }
 
@@ -593,7 +632,7 @@ private:
     static std::unique_ptr<LLMStream> streamOf(ClaudeCLITransport &transport, const AnthropicRequest &streamed)
     {
         auto [stream, feed] = LLMStream::create();
-        transport.stream(streamed, feed);
+        transport.streamMessage(streamed, feed);
         return std::move(stream);
     }
 };

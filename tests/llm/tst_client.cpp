@@ -93,7 +93,7 @@ private slots:
         harness.server.enqueue(ScriptedReply::body(200, R"({"id":"m","type":"message"})"));
         QFuture<AnthropicResponse> reply = harness.client.sendMessage(helloRequest());
         QVERIFY(awaitFuture(reply));
-        QCOMPARE(futureError(reply)->kind(), LLMError::Case::decodingFailed);
+        QCOMPARE(futureError(reply)->kind(), LLMError::Kind::decodingFailed);
     }
 
     void retries_data()
@@ -215,6 +215,58 @@ private slots:
         QCOMPARE(harness.server.requests().size(), 2);
     }
 
+    // Every status Qt files under an error code of its own reaches the
+    // status mapping with the server's message, on both kinds of request.
+    void statusTable_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<LLMError>("error");
+
+        const QString message = QStringLiteral("the server's words");
+        const auto row = [&](int status, LLMError error) {
+            QTest::newRow(QByteArray::number(status).constData()) << status << error;
+        };
+        row(400, LLMError::badRequest(message));
+        row(401, LLMError::unauthorized(message));
+        row(403, LLMError::unauthorized(message));
+        row(404, LLMError::badRequest(message));
+        row(405, LLMError::badRequest(message));
+        row(407, LLMError::badRequest(message));
+        row(409, LLMError::badRequest(message));
+        row(413, LLMError::badRequest(message));
+        row(422, LLMError::badRequest(message));
+        row(429, LLMError::rateLimited(message));
+        row(500, LLMError::server(500, message));
+        row(502, LLMError::server(502, message));
+        row(503, LLMError::overloaded(message));
+        row(504, LLMError::server(504, message));
+        row(529, LLMError::overloaded(message));
+    }
+
+    void statusTable()
+    {
+        QFETCH(int, status);
+        QFETCH(LLMError, error);
+
+        const bool retried = status == 429 || status == 503 || status == 529;
+        const int attempts = retried ? 4 : 1;
+        const ScriptedReply reply = ScriptedReply::error(status, QStringLiteral("some_error"), error.message());
+
+        ApiClientHarness harness;
+        for (int i = 0; i < attempts; ++i)
+            harness.server.enqueue(reply);
+        QFuture<AnthropicResponse> whole = harness.client.sendMessage(helloRequest());
+        QVERIFY(awaitFuture(whole));
+        QCOMPARE(futureError(whole), std::optional(error));
+
+        for (int i = 0; i < attempts; ++i)
+            harness.server.enqueue(reply);
+        std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
+        QVERIFY(drainStream(*stream).empty());
+        QCOMPARE(stream->error(), std::optional(error));
+        QCOMPARE(harness.server.requests().size(), 2 * attempts);
+    }
+
     void streamedReplyInAwkwardPieces_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -254,25 +306,25 @@ private slots:
     void brokenStreams_data()
     {
         QTest::addColumn<ScriptedReply>("reply");
-        QTest::addColumn<LLMError::Case>("failure");
+        QTest::addColumn<LLMError::Kind>("failure");
         QTest::addColumn<QString>("textBeforeFailure");
 
         const QByteArray start = StreamEvents::messageStart() + StreamEvents::textDelta(QStringLiteral("partial"));
         QTest::newRow("body ends without message_stop")
-            << ScriptedReply::eventStream({start}) << LLMError::Case::streamProtocol << "partial";
+            << ScriptedReply::eventStream({start}) << LLMError::Kind::streamProtocol << "partial";
         QTest::newRow("error event after text")
             << ScriptedReply::eventStream({start, StreamEvents::error("overloaded_error", "Overloaded")})
-            << LLMError::Case::overloaded << "partial";
+            << LLMError::Kind::overloaded << "partial";
         QTest::newRow("connection dropped mid-stream")
             << ScriptedReply::eventStream({start, "event: content_block_delta\ndata: {\"type\":"}, 5)
                    .endingWith(ScriptedReply::Ending::dropConnection)
-            << LLMError::Case::network << "partial";
+            << LLMError::Kind::network << "partial";
     }
 
     void brokenStreams()
     {
         QFETCH(ScriptedReply, reply);
-        QFETCH(LLMError::Case, failure);
+        QFETCH(LLMError::Kind, failure);
         QFETCH(QString, textBeforeFailure);
 
         ApiClientHarness harness;
@@ -516,7 +568,7 @@ private slots:
         harness.preferences.remove(QString::fromLatin1(llmTransportPreferenceKey));
         QFuture<AnthropicResponse> whole = harness.client.sendMessage(helloRequest());
         QVERIFY(awaitFuture(whole));
-        QCOMPARE(futureError(whole)->kind(), LLMError::Case::network);
+        QCOMPARE(futureError(whole)->kind(), LLMError::Kind::network);
         QVERIFY(futureError(whole)->message().startsWith(QStringLiteral("Claude CLI not found.")));
         QVERIFY(harness.server.requests().isEmpty());
     }

@@ -82,11 +82,11 @@ private slots:
         QVERIFY(!(LLMError::server(500, "a") == LLMError::server(502, "a")));
     }
 
-    void debugDescriptions()
+    void logDetails()
     {
-        QCOMPARE(LLMError::missingAPIKey().debugDescription(), "missingAPIKey");
-        QCOMPARE(LLMError::server(500, "boom").debugDescription(), "server(500, \"boom\")");
-        QCOMPARE(LLMError::streamProtocol("say \"hi\"").debugDescription(), "streamProtocol(\"say \\\"hi\\\"\")");
+        QCOMPARE(LLMError::missingAPIKey().detail(), "missingAPIKey");
+        QCOMPARE(LLMError::server(500, "boom").detail(), "server(500, \"boom\")");
+        QCOMPARE(LLMError::streamProtocol("say \"hi\"").detail(), "streamProtocol(\"say \\\"hi\\\"\")");
     }
 
     void keychainErrorDescriptions()
@@ -96,6 +96,8 @@ private slots:
         QCOMPARE(KeychainError::decodeFailed().description(), "Failed to decode keychain data.");
         QCOMPARE(KeychainError::unhandled(5, "a"), KeychainError::unhandled(5, "b"));
         QVERIFY(!(KeychainError::unhandled(5) == KeychainError::unhandled(6)));
+        QCOMPARE(KeychainError::unhandled(5, "No keyring service").detail(), "unhandled(5, \"No keyring service\")");
+        QCOMPARE(KeychainError::decodeFailed().detail(), "decodeFailed");
     }
 };
 

@@ -174,7 +174,7 @@ private slots:
             LLMClient::makeURLRequest(QUrl("https://api.example.test"), broken, QStringLiteral("k"));
             QFAIL("An infinite schema number was encoded.");
         } catch (const LLMError &error) {
-            QCOMPARE(error.kind(), LLMError::Case::decodingFailed);
+            QCOMPARE(error.kind(), LLMError::Kind::decodingFailed);
             QVERIFY(error.message().startsWith(QStringLiteral("encode: ")));
         }
         // A key that could end the header line never goes out.

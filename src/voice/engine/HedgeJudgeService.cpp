@@ -1,8 +1,10 @@
 #include "voice/engine/HedgeJudgeService.h"
 
+#include "voice/engine/HedgeJudgeService_p.h"
+
 #include "core/Text.h"
 #include "llm/LLMClient.h"
-#include "voice/engine/ReplyContinuation.h"
+#include "llm/MappedFuture.h"
 
 #include <QRegularExpression>
 
@@ -29,13 +31,15 @@ QFuture<Notes> HedgeJudgeService::judgeHedges(const QStringList &sentences, cons
 {
     if (sentences.isEmpty())
         return QtFuture::makeReadyFuture(Notes{});
-    return continueReply<Notes>(m_llmClient->sendMessage(request(sentences, draft)), m_llmClient,
-                                [sentences](const AnthropicResponse &response) {
-                                    return parseVerdicts(replyText(response), sentences);
-                                });
+    return mappedFuture(m_llmClient->sendMessage(detail::hedgeJudge::request(sentences, draft)), m_llmClient,
+                        [sentences](const AnthropicResponse &response) {
+                            return detail::hedgeJudge::parseVerdicts(response.text(), sentences);
+                        });
 }
 
-const QString &HedgeJudgeService::systemPrompt()
+namespace detail::hedgeJudge {
+
+const QString &systemPrompt()
 {
     static const QString prompt = QStringList{
         QStringLiteral("You read a writer's draft and judge each listed hedged sentence. A hedge is justified when the "
@@ -52,7 +56,7 @@ const QString &HedgeJudgeService::systemPrompt()
     return prompt;
 }
 
-QString HedgeJudgeService::userMessage(const QStringList &sentences, const QString &draft)
+QString userMessage(const QStringList &sentences, const QString &draft)
 {
     QStringList lines{QStringLiteral("Draft:"), draft, QString(), QStringLiteral("Hedged sentences:")};
     for (qsizetype index = 0; index < sentences.size(); ++index)
@@ -60,7 +64,7 @@ QString HedgeJudgeService::userMessage(const QStringList &sentences, const QStri
     return lines.join(u'\n');
 }
 
-AnthropicRequest HedgeJudgeService::request(const QStringList &sentences, const QString &draft)
+AnthropicRequest request(const QStringList &sentences, const QString &draft)
 {
     const AnthropicContentBlock system = AnthropicContentBlock::textBlock(
         systemPrompt(), AnthropicContentBlock::CacheControl{QStringLiteral("ephemeral"), std::nullopt});
@@ -68,17 +72,7 @@ AnthropicRequest HedgeJudgeService::request(const QStringList &sentences, const 
                             {AnthropicMessage::userText(userMessage(sentences, draft))});
 }
 
-QString HedgeJudgeService::replyText(const AnthropicResponse &response)
-{
-    QString text;
-    for (const AnthropicContentBlock &block : response.content) {
-        if (block.type == u"text")
-            text += block.text;
-    }
-    return text;
-}
-
-Notes HedgeJudgeService::parseVerdicts(const QString &reply, const QStringList &sentences)
+Notes parseVerdicts(const QString &reply, const QStringList &sentences)
 {
     const QRegularExpression &pattern = verdictPattern();
     if (!pattern.isValid())
@@ -100,5 +94,7 @@ Notes HedgeJudgeService::parseVerdicts(const QString &reply, const QStringList &
     }
     return notes;
 }
+
+} // namespace detail::hedgeJudge
 
 } // namespace scrivet

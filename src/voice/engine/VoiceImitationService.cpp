@@ -1,10 +1,12 @@
 #include "voice/engine/VoiceImitationService.h"
 
+#include "voice/engine/VoiceImitationService_p.h"
+
 #include "core/JsonRead.h"
 #include "llm/LLMClient.h"
+#include "llm/MappedFuture.h"
 #include "voice/engine/QuoteTrim.h"
-#include "voice/engine/ReplyContinuation.h"
-#include "voice/engine/VoiceReadingService.h"
+#include "voice/engine/VoiceRequest.h"
 #include "voice/engine/VoiceSchema.h"
 
 namespace scrivet {
@@ -20,20 +22,22 @@ constexpr double imitationTimeoutSeconds = 300;
 QFuture<QString> VoiceImitationService::imitateParagraph(const VoiceSittingContent::ParagraphSource &source,
                                                          const QString &brief, qint64 length)
 {
-    return continueReply<QString>(m_llmClient->sendMessage(request(source, brief, length)), m_llmClient,
-                                  [](const AnthropicResponse &response) {
-                                      return parseImitation(VoiceReadingService::responseText(response));
-                                  });
+    return mappedFuture(m_llmClient->sendMessage(detail::voiceImitation::request(source, brief, length)), m_llmClient,
+                        [](const AnthropicResponse &response) {
+                            return detail::voiceImitation::parseImitation(voiceAnswerText(response));
+                        });
 }
 
-const JSONValue &VoiceImitationService::imitationSchema()
+namespace detail::voiceImitation {
+
+const JSONValue &imitationSchema()
 {
     static const JSONValue schema =
         VoiceSchema::closedObject({{QStringLiteral("paragraph"), VoiceSchema::typed(QStringLiteral("string"))}});
     return schema;
 }
 
-const QString &VoiceImitationService::imitationPrompt()
+const QString &imitationPrompt()
 {
     static const QString prompt =
         QStringLiteral("You are testing a voice brief. A writer rewrote a plain paragraph in their own voice. You will "
@@ -47,7 +51,7 @@ const QString &VoiceImitationService::imitationPrompt()
     return prompt;
 }
 
-QString VoiceImitationService::userMessage(const VoiceSittingContent::ParagraphSource &source, const QString &brief,
+QString userMessage(const VoiceSittingContent::ParagraphSource &source, const QString &brief,
                                            qint64 length)
 {
     return brief + QStringLiteral("\n\nTHE PLAIN PARAGRAPH (") + source.kind.toLower() + QStringLiteral(": ") +
@@ -58,16 +62,16 @@ QString VoiceImitationService::userMessage(const VoiceSittingContent::ParagraphS
            QStringLiteral("\n\nLength: about ") + QString::number(length) + QStringLiteral(" words.");
 }
 
-AnthropicRequest VoiceImitationService::request(const VoiceSittingContent::ParagraphSource &source,
+AnthropicRequest request(const VoiceSittingContent::ParagraphSource &source,
                                                 const QString &brief, qint64 length)
 {
-    AnthropicRequest request = VoiceReadingService::makeRequest(imitationPrompt(), userMessage(source, brief, length),
-                                                                imitationSchema(), imitationEffort, imitationMaxTokens);
+    AnthropicRequest request = makeVoiceRequest(imitationPrompt(), userMessage(source, brief, length),
+                                                imitationSchema(), imitationEffort, imitationMaxTokens);
     request.timeout = imitationTimeoutSeconds;
     return request;
 }
 
-QString VoiceImitationService::parseImitation(const QString &text)
+QString parseImitation(const QString &text)
 {
     QString paragraph;
     try {
@@ -80,5 +84,7 @@ QString VoiceImitationService::parseImitation(const QString &text)
         throw LLMError::decodingFailed(QStringLiteral("Empty imitation"));
     return trimmed;
 }
+
+} // namespace detail::voiceImitation
 
 } // namespace scrivet

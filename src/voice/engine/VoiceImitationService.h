@@ -1,7 +1,5 @@
 #pragma once
 
-#include "llm/AnthropicRequest.h"
-#include "llm/JSONValue.h"
 #include "voice/engine/VoiceImitating.h"
 
 namespace scrivet {
@@ -16,16 +14,6 @@ public:
 
     QFuture<QString> imitateParagraph(const VoiceSittingContent::ParagraphSource &source, const QString &brief,
                                       qint64 length) override;
-
-    static const JSONValue &imitationSchema();
-    static const QString &imitationPrompt();
-    static QString userMessage(const VoiceSittingContent::ParagraphSource &source, const QString &brief, qint64 length);
-    static AnthropicRequest request(const VoiceSittingContent::ParagraphSource &source, const QString &brief,
-                                    qint64 length);
-    // The paragraph without surrounding space and quotation marks; fails with
-    // `decodingFailed` when the answer is not the JSON or the paragraph is
-    // empty.
-    static QString parseImitation(const QString &text);
 
 private:
     LLMClient *m_llmClient;

@@ -1,12 +1,14 @@
 #include "voice/engine/VoicePortraitService.h"
 
+#include "voice/engine/VoicePortraitService_p.h"
+
 #include "llm/LLMClient.h"
+#include "llm/MappedFuture.h"
 #include "model/JsonForms.h"
 #include "voice/engine/FoldedText.h"
 #include "voice/engine/QuoteTrim.h"
-#include "voice/engine/ReplyContinuation.h"
 #include "voice/engine/TextScan.h"
-#include "voice/engine/VoiceReadingService.h"
+#include "voice/engine/VoiceRequest.h"
 #include "voice/engine/VoiceSchema.h"
 
 namespace scrivet {
@@ -78,16 +80,17 @@ RawPortrait decodePortrait(const QString &text)
     };
 }
 
-// The writer's own texts: the pieces, then the sentences written in place of
-// a pair's. Admired passages, refusals and pair sentences are never theirs.
-QStringList ownTexts(const Material &material)
+// The writer's own texts, each folded once for the whole answer: the pieces,
+// then the sentences written in place of a pair's. Admired passages,
+// refusals and pair sentences are never theirs.
+std::vector<FoldedText> ownTexts(const Material &material)
 {
-    QStringList texts;
+    std::vector<FoldedText> texts;
     for (const Material::Piece &piece : material.pieces)
-        texts.append(piece.text);
+        texts.emplace_back(piece.text);
     for (const Material::Choice &choice : material.choices) {
         if (choice.ownSentence)
-            texts.append(*choice.ownSentence);
+            texts.emplace_back(*choice.ownSentence);
     }
     return texts;
 }
@@ -97,14 +100,16 @@ QStringList ownTexts(const Material &material)
 QFuture<VoicePortraitReading> VoicePortraitService::writePortrait(const VoicePortraitMaterial &material)
 {
     const Clock *clock = m_clock;
-    return continueReply<VoicePortraitReading>(
-        m_llmClient->sendMessage(request(material)), m_llmClient, [material, clock](const AnthropicResponse &response) {
-            const QString text = VoiceReadingService::responseText(response);
-            return parsePortrait(text, material, clock->now());
-        });
+    return mappedFuture(m_llmClient->sendMessage(detail::voicePortrait::request(material)), m_llmClient,
+                        [material, clock](const AnthropicResponse &response) {
+                            return detail::voicePortrait::parsePortrait(voiceAnswerText(response), material,
+                                                                        clock->now());
+                        });
 }
 
-const JSONValue &VoicePortraitService::portraitSchema()
+namespace detail::voicePortrait {
+
+const JSONValue &portraitSchema()
 {
     static const JSONValue schema = [] {
         const JSONValue text = typed(QStringLiteral("string"));
@@ -138,7 +143,7 @@ const JSONValue &VoicePortraitService::portraitSchema()
     return schema;
 }
 
-const QString &VoicePortraitService::portraitPrompt()
+const QString &portraitPrompt()
 {
     static const QString prompt = QStringList{
         QStringLiteral("You are the reader behind Voice Lab. You have everything a writer has given you: pages they "
@@ -165,7 +170,7 @@ const QString &VoicePortraitService::portraitPrompt()
     return prompt;
 }
 
-QString VoicePortraitService::userMessage(const VoicePortraitMaterial &material)
+QString userMessage(const VoicePortraitMaterial &material)
 {
     QStringList lines{QStringLiteral("THE WRITER'S OWN WRITING")};
     for (const Material::Piece &piece : material.pieces) {
@@ -204,15 +209,15 @@ QString VoicePortraitService::userMessage(const VoicePortraitMaterial &material)
     return lines.join(u'\n');
 }
 
-AnthropicRequest VoicePortraitService::request(const VoicePortraitMaterial &material)
+AnthropicRequest request(const VoicePortraitMaterial &material)
 {
-    AnthropicRequest request = VoiceReadingService::makeRequest(portraitPrompt(), userMessage(material),
-                                                                portraitSchema(), portraitEffort, portraitMaxTokens);
+    AnthropicRequest request =
+        makeVoiceRequest(portraitPrompt(), userMessage(material), portraitSchema(), portraitEffort, portraitMaxTokens);
     request.timeout = portraitTimeoutSeconds;
     return request;
 }
 
-VoicePortraitReading VoicePortraitService::parsePortrait(const QString &text, const VoicePortraitMaterial &material,
+VoicePortraitReading parsePortrait(const QString &text, const VoicePortraitMaterial &material,
                                                          const QDateTime &now)
 {
     RawPortrait raw;
@@ -221,7 +226,7 @@ VoicePortraitReading VoicePortraitService::parsePortrait(const QString &text, co
     } catch (const JsonError &) {
         throw LLMError::decodingFailed(portraitNotValid);
     }
-    const QStringList own = ownTexts(material);
+    const std::vector<FoldedText> own = ownTexts(material);
     QStringList exemplars;
     for (const QString &exemplar : std::as_const(raw.brief.exemplars)) {
         if (std::optional<QString> passage = anchorQuote(exemplar, own))
@@ -244,7 +249,7 @@ VoicePortraitReading VoicePortraitService::parsePortrait(const QString &text, co
     return reading;
 }
 
-std::optional<QString> VoicePortraitService::anchorQuote(const QString &quote, const QStringList &ownTexts)
+std::optional<QString> anchorQuote(const QString &quote, const std::vector<FoldedText> &ownTexts)
 {
     const QString trimmed = trimmedOfQuotes(quote);
     if (trimmed.isEmpty())
@@ -252,11 +257,13 @@ std::optional<QString> VoicePortraitService::anchorQuote(const QString &quote, c
     const QString folded = FoldedText(trimmed).folded();
     if (folded.isEmpty())
         return std::nullopt;
-    for (const QString &text : ownTexts) {
-        if (std::optional<QString> passage = FoldedText::sourceSpan(folded, FoldedText(text)))
+    for (const FoldedText &text : ownTexts) {
+        if (std::optional<QString> passage = FoldedText::sourceSpan(folded, text))
             return passage;
     }
     return std::nullopt;
 }
+
+} // namespace detail::voicePortrait
 
 } // namespace scrivet

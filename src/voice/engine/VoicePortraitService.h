@@ -1,14 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
-#include "llm/AnthropicRequest.h"
-#include "llm/JSONValue.h"
 #include "voice/engine/VoicePortraitWriting.h"
-
-#include <QDateTime>
-#include <QString>
-#include <QStringList>
-#include <optional>
 
 namespace scrivet {
 
@@ -22,17 +15,6 @@ public:
     VoicePortraitService(LLMClient &llmClient, const Clock &clock) : m_llmClient(&llmClient), m_clock(&clock) {}
 
     QFuture<VoicePortraitReading> writePortrait(const VoicePortraitMaterial &material) override;
-
-    static const JSONValue &portraitSchema();
-    static const QString &portraitPrompt();
-    static QString userMessage(const VoicePortraitMaterial &material);
-    static AnthropicRequest request(const VoicePortraitMaterial &material);
-    // Fails with `decodingFailed` when the answer is not the portrait's JSON.
-    static VoicePortraitReading parsePortrait(const QString &text, const VoicePortraitMaterial &material,
-                                              const QDateTime &now);
-    // The passage of the first own text that holds the quotation, as the
-    // writer typed it.
-    static std::optional<QString> anchorQuote(const QString &quote, const QStringList &ownTexts);
 
 private:
     LLMClient *m_llmClient;

@@ -1,27 +1,30 @@
 #include "voice/engine/VoiceReadingService.h"
 
+#include "voice/engine/VoiceReadingService_p.h"
+
 #include "core/Text.h"
 #include "llm/LLMClient.h"
+#include "llm/MappedFuture.h"
 #include "model/JsonForms.h"
 #include "voice/engine/FoldedText.h"
-#include "voice/engine/ReplyContinuation.h"
 #include "voice/engine/TextScan.h"
 #include "voice/engine/VoiceCeiling.h"
 #include "voice/engine/VoiceDetectors.h"
+#include "voice/engine/VoiceRequest.h"
 #include "voice/engine/VoiceSchema.h"
 
 #include <cmath>
 
 namespace scrivet {
 
-namespace {
-
 using Result = VoicePieceReadingResult;
 using Placements = std::vector<OwnSentencePlacement>;
-using namespace VoiceSchema;
 
-const QString voiceModel = QStringLiteral("claude-opus-5");
-const QString serverSideFallbackBeta = QStringLiteral("server-side-fallback-2026-07-01");
+namespace {
+
+using namespace VoiceSchema;
+using RawReading = detail::voiceReading::RawReading;
+
 const QString readingEffort = QStringLiteral("high");
 constexpr qint64 readingMaxTokens = 16000;
 constexpr double readingTimeoutSeconds = 600;
@@ -31,7 +34,6 @@ constexpr qsizetype noteLimit = 4;
 
 const QString readingNotValid = QStringLiteral("Voice reading wasn't valid JSON");
 const QString placementNotValid = QStringLiteral("Placement wasn't valid JSON");
-const QString modelDeclined = QStringLiteral("The model declined to read this piece.");
 
 QStringList axisRawValues()
 {
@@ -109,15 +111,15 @@ QStringList detectorHintLines(const QString &text)
     return lines;
 }
 
-VoiceReadingService::RawReading decodeReading(const QString &text)
+RawReading decodeReading(const QString &text)
 {
     const QJsonObject object = json::asObject(json::parse(text.toUtf8()));
-    VoiceReadingService::RawReading raw;
+    RawReading raw;
     raw.notes = json::asStringArray(json::required(object, QStringLiteral("notes")));
-    raw.axes = json::arrayOf<VoiceReadingService::RawReading::Axis>(
+    raw.axes = json::arrayOf<RawReading::Axis>(
         json::required(object, QStringLiteral("axes")), [](const QJsonValue &value) {
             const QJsonObject axis = json::asObject(value);
-            return VoiceReadingService::RawReading::Axis{
+            return RawReading::Axis{
                 json::requireString(axis, QStringLiteral("axis")),
                 json::requireDouble(axis, QStringLiteral("position")),
                 json::requireString(axis, QStringLiteral("confidence")),
@@ -134,83 +136,61 @@ Result::Confidence confidenceFrom(const QString &word)
     return enumFromRaw<Result::Confidence>(word).value_or(Result::Confidence::low);
 }
 
-std::optional<QString> anchoredQuote(const QString &quote, const QString &text)
+std::optional<QString> anchoredQuote(const QString &quote, const FoldedText &text)
 {
     const QString trimmed = text::trimmed(quote);
     if (trimmed.isEmpty())
         return std::nullopt;
-    return FoldedText::sourceSpan(FoldedText(trimmed).folded(), FoldedText(text));
+    return FoldedText::sourceSpan(FoldedText(trimmed).folded(), text);
 }
 
-QStringList quotableTexts(const VoicePiece &piece)
+// The texts a note may quote, each folded once for the whole answer: the
+// piece first, then a rewrite's source.
+std::vector<FoldedText> quotableTexts(const VoicePiece &piece)
 {
-    QStringList texts{piece.text};
+    std::vector<FoldedText> texts{FoldedText(piece.text)};
     if (const auto *paragraph = std::get_if<VoicePiece::Paragraph>(&piece.kind))
-        texts.append(paragraph->source);
+        texts.emplace_back(paragraph->source);
     return texts;
 }
 
-bool quotesOnlyMaterial(const QString &note, const QStringList &texts)
+bool quotesOnlyMaterial(const QString &note, const std::vector<FoldedText> &texts)
 {
-    const QStringList spans = quotedSpans(note);
+    const QStringList spans = detail::voiceReading::quotedSpans(note);
     return std::all_of(spans.begin(), spans.end(),
-                       [&texts](const QString &span) { return VoiceReadingService::spanOccurs(span, texts); });
+                       [&texts](const QString &span) { return detail::voiceReading::spanOccurs(span, texts); });
 }
 
 } // namespace
 
 QFuture<VoicePieceReadingResult> VoiceReadingService::readPiece(const VoicePiece &piece)
 {
-    return continueReply<Result>(m_llmClient->sendMessage(readingRequest(piece)), m_llmClient,
-                                 [piece](const AnthropicResponse &response) {
-                                     return parseReading(responseText(response), piece);
-                                 });
+    return mappedFuture(m_llmClient->sendMessage(detail::voiceReading::readingRequest(piece)), m_llmClient,
+                        [piece](const AnthropicResponse &response) {
+                            return detail::voiceReading::parseReading(voiceAnswerText(response), piece);
+                        });
 }
 
 QFuture<std::vector<OwnSentencePlacement>> VoiceReadingService::placeOwnSentences(const std::vector<OwnSentence> &items)
 {
     if (items.empty())
         return QtFuture::makeReadyFuture(Placements{});
-    return continueReply<Placements>(m_llmClient->sendMessage(placementRequest(items)), m_llmClient,
-                                     [items](const AnthropicResponse &response) {
-                                         QString text;
-                                         try {
-                                             text = responseText(response);
-                                         } catch (const LLMError &) {
-                                             throw LLMError::decodingFailed(placementNotValid);
-                                         }
-                                         return parsePlacements(text, items);
-                                     });
+    return mappedFuture(m_llmClient->sendMessage(detail::voiceReading::placementRequest(items)), m_llmClient,
+                        [items](const AnthropicResponse &response) {
+                            QString text;
+                            try {
+                                text = voiceAnswerText(response);
+                            } catch (const LLMError &) {
+                                throw LLMError::decodingFailed(placementNotValid);
+                            }
+                            return detail::voiceReading::parsePlacements(text, items);
+                        });
 }
 
-AnthropicRequest VoiceReadingService::makeRequest(const QString &systemPrompt, const QString &userMessage,
-                                                  const JSONValue &schema, const QString &effort, qint64 maxTokens)
-{
-    const AnthropicContentBlock system = AnthropicContentBlock::textBlock(
-        systemPrompt, AnthropicContentBlock::CacheControl{QStringLiteral("ephemeral"), std::nullopt});
-    AnthropicRequest request(voiceModel, maxTokens, std::vector{system}, {AnthropicMessage::userText(userMessage)});
-    request.stream = false;
-    request.thinking = AnthropicRequest::Thinking{QStringLiteral("adaptive")};
-    request.outputConfig = AnthropicRequest::OutputConfig{
-        effort, AnthropicRequest::OutputConfig::Format{QStringLiteral("json_schema"), schema}};
-    request.fallbacks = QStringLiteral("default");
-    request.betas = QStringList{serverSideFallbackBeta};
-    return request;
-}
+namespace detail::voiceReading {
 
-QString VoiceReadingService::responseText(const AnthropicResponse &response)
-{
-    if (response.stopReason == QStringLiteral("refusal"))
-        throw LLMError::badRequest(modelDeclined);
-    QString text;
-    for (const AnthropicContentBlock &block : response.content) {
-        if (block.type == u"text")
-            text += block.text;
-    }
-    return text;
-}
 
-const JSONValue &VoiceReadingService::readingSchema()
+const JSONValue &readingSchema()
 {
     static const JSONValue schema = closedObject({
         {QStringLiteral("notes"), stringList()},
@@ -225,7 +205,7 @@ const JSONValue &VoiceReadingService::readingSchema()
     return schema;
 }
 
-const JSONValue &VoiceReadingService::placementSchema()
+const JSONValue &placementSchema()
 {
     static const JSONValue schema = closedObject({
         {QStringLiteral("placements"), arrayOf(closedObject({
@@ -237,7 +217,7 @@ const JSONValue &VoiceReadingService::placementSchema()
     return schema;
 }
 
-const QString &VoiceReadingService::readingPrompt()
+const QString &readingPrompt()
 {
     static const QString prompt = QStringList{
         QStringLiteral("You are the reader behind Voice Lab, a mentor that learns how a writer sounds. You read one "
@@ -267,13 +247,13 @@ const QString &VoiceReadingService::readingPrompt()
     return prompt;
 }
 
-const QString &VoiceReadingService::placementPrompt()
+const QString &placementPrompt()
 {
     static const QString prompt = QStringLiteral("You place sentences on axes of prose voice with an editor's judgment.");
     return prompt;
 }
 
-QString VoiceReadingService::userMessage(const VoicePiece &piece)
+QString userMessage(const VoicePiece &piece)
 {
     QStringList lines = openingLines(piece.kind);
     lines.append(piece.text);
@@ -286,7 +266,7 @@ QString VoiceReadingService::userMessage(const VoicePiece &piece)
     return lines.join(u'\n');
 }
 
-QString VoiceReadingService::placementMessage(const std::vector<OwnSentence> &items)
+QString placementMessage(const std::vector<OwnSentence> &items)
 {
     QStringList lines{
         QStringLiteral("Each item below is a pair of sentences that differ on one axis of voice, and the sentence the "
@@ -305,23 +285,23 @@ QString VoiceReadingService::placementMessage(const std::vector<OwnSentence> &it
     return lines.join(u'\n');
 }
 
-AnthropicRequest VoiceReadingService::readingRequest(const VoicePiece &piece)
+AnthropicRequest readingRequest(const VoicePiece &piece)
 {
     AnthropicRequest request =
-        makeRequest(readingPrompt(), userMessage(piece), readingSchema(), readingEffort, readingMaxTokens);
+        makeVoiceRequest(readingPrompt(), userMessage(piece), readingSchema(), readingEffort, readingMaxTokens);
     request.timeout = readingTimeoutSeconds;
     return request;
 }
 
-AnthropicRequest VoiceReadingService::placementRequest(const std::vector<OwnSentence> &items)
+AnthropicRequest placementRequest(const std::vector<OwnSentence> &items)
 {
     AnthropicRequest request =
-        makeRequest(placementPrompt(), placementMessage(items), placementSchema(), readingEffort, readingMaxTokens);
+        makeVoiceRequest(placementPrompt(), placementMessage(items), placementSchema(), readingEffort, readingMaxTokens);
     request.timeout = placementTimeoutSeconds;
     return request;
 }
 
-VoicePieceReadingResult VoiceReadingService::parseReading(const QString &text, const VoicePiece &piece)
+VoicePieceReadingResult parseReading(const QString &text, const VoicePiece &piece)
 {
     RawReading raw;
     try {
@@ -329,13 +309,13 @@ VoicePieceReadingResult VoiceReadingService::parseReading(const QString &text, c
     } catch (const JsonError &) {
         throw LLMError::decodingFailed(readingNotValid);
     }
+    const std::vector<FoldedText> texts = quotableTexts(piece);
     Result result;
     std::set<VoiceAxis> taken;
     for (const RawReading::Axis &axis : raw.axes) {
-        if (std::optional<Result::AxisReading> reading = axisReading(axis, taken, piece))
+        if (std::optional<Result::AxisReading> reading = axisReading(axis, taken, texts.front()))
             result.axes.push_back(std::move(*reading));
     }
-    const QStringList texts = quotableTexts(piece);
     for (const QString &note : raw.notes) {
         if (result.notes.size() == noteLimit)
             break;
@@ -346,16 +326,16 @@ VoicePieceReadingResult VoiceReadingService::parseReading(const QString &text, c
 }
 
 std::optional<VoicePieceReadingResult::AxisReading>
-VoiceReadingService::axisReading(const RawReading::Axis &raw, std::set<VoiceAxis> &taken, const VoicePiece &piece)
+axisReading(const RawReading::Axis &raw, std::set<VoiceAxis> &taken, const FoldedText &pieceText)
 {
     const std::optional<VoiceAxis> axis = enumFromRaw<VoiceAxis>(raw.axis);
     if (!axis || !taken.insert(*axis).second)
         return std::nullopt;
     return Result::AxisReading{*axis, clampedPosition(raw.position), confidenceFrom(raw.confidence),
-                               anchoredQuote(raw.quote, piece.text), raw.observation};
+                               anchoredQuote(raw.quote, pieceText), raw.observation};
 }
 
-std::vector<OwnSentencePlacement> VoiceReadingService::parsePlacements(const QString &text,
+std::vector<OwnSentencePlacement> parsePlacements(const QString &text,
                                                                        const std::vector<OwnSentence> &items)
 {
     Placements placements;
@@ -382,13 +362,13 @@ std::vector<OwnSentencePlacement> VoiceReadingService::parsePlacements(const QSt
     return kept;
 }
 
-bool VoiceReadingService::spanOccurs(const QString &passage, const QStringList &texts)
+bool spanOccurs(const QString &passage, const std::vector<FoldedText> &texts)
 {
     const QString folded = FoldedText(passage).folded();
     if (folded.isEmpty())
         return false;
     return std::any_of(texts.begin(), texts.end(),
-                       [&folded](const QString &text) { return FoldedText::sourceSpan(folded, FoldedText(text)).has_value(); });
+                       [&folded](const FoldedText &text) { return FoldedText::sourceSpan(folded, text).has_value(); });
 }
 
 QStringList quotedSpans(QStringView text)
@@ -417,5 +397,7 @@ QStringList quotedSpans(QStringView text)
     spans.removeIf([](const QString &span) { return textscan::trimmedSpaces(span).isEmpty(); });
     return spans;
 }
+
+} // namespace detail::voiceReading
 
 } // namespace scrivet

@@ -1,4 +1,5 @@
 #include "voice/engine/HedgeJudgeService.h"
+#include "voice/engine/HedgeJudgeService_p.h"
 
 #include "VoiceModelReplies.h"
 
@@ -42,7 +43,7 @@ private slots:
         QCOMPARE(body.value("stream").toBool(true), false);
         QCOMPARE(body.value("system").toArray(),
                  (QJsonArray{QJsonObject{{"type", "text"},
-                                         {"text", HedgeJudgeService::systemPrompt()},
+                                         {"text", detail::hedgeJudge::systemPrompt()},
                                          {"cache_control", QJsonObject{{"type", "ephemeral"}}}}}));
         const QString expectedMessage = QStringLiteral(
             "Draft:\nFirst line.\nIt may rain.\n\nPerhaps I am right.\n\nHedged sentences:\n1. It may rain.\n2. Perhaps I "
@@ -52,12 +53,12 @@ private slots:
                                          {"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", expectedMessage}}}}}}));
         // No thinking, output format or fallbacks, and the client's default time limit.
         QCOMPARE(body.keys(), (QStringList{"max_tokens", "messages", "model", "stream", "system"}));
-        QCOMPARE(HedgeJudgeService::request(twoSentences, draft).timeout, std::nullopt);
+        QCOMPARE(detail::hedgeJudge::request(twoSentences, draft).timeout, std::nullopt);
     }
 
     void theSystemPrompt()
     {
-        const QStringList lines = HedgeJudgeService::systemPrompt().split(u'\n');
+        const QStringList lines = detail::hedgeJudge::systemPrompt().split(u'\n');
         QCOMPARE(lines.size(), 5);
         QVERIFY(lines.at(0).startsWith(QStringLiteral("You read a writer's draft and judge each listed hedged sentence.")));
         QVERIFY(lines.at(0).contains(QStringLiteral("uncertainty is real \u2014 the evidence is mixed")));
@@ -114,7 +115,7 @@ private slots:
     void parsingVerdicts()
     {
         QFETCH(QString, reply);
-        QTEST(HedgeJudgeService::parseVerdicts(reply, twoSentences), "notes");
+        QTEST(detail::hedgeJudge::parseVerdicts(reply, twoSentences), "notes");
     }
 
     void aTagCutAcrossTextBlocks()

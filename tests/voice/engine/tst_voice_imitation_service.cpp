@@ -1,4 +1,5 @@
 #include "voice/engine/VoiceImitationService.h"
+#include "voice/engine/VoiceImitationService_p.h"
 
 #include "VoiceModelReplies.h"
 #include "voice/engine/VoiceBriefPrompt.h"
@@ -89,12 +90,12 @@ private slots:
 
     void theUserMessage()
     {
-        QCOMPARE(VoiceImitationService::userMessage(plainParagraph(), QString(), 40),
+        QCOMPARE(detail::voiceImitation::userMessage(plainParagraph(), QString(), 40),
                  QStringLiteral("\n\nTHE PLAIN PARAGRAPH (scene: the bakery)\nThe bakery closes at two.\n\nThe writer's "
                                 "instruction was: rewrite this so it sounds like you. Add anything you like \u2014 "
                                 "details from your own life, or ones you make up. It only has to sound like you.\n\n"
                                 "Length: about 40 words."));
-        QVERIFY(VoiceImitationService::userMessage(plainParagraph(), QStringLiteral("Summary: Plain."), 120)
+        QVERIFY(detail::voiceImitation::userMessage(plainParagraph(), QStringLiteral("Summary: Plain."), 120)
                     .startsWith(QStringLiteral("Summary: Plain.\n\nTHE PLAIN PARAGRAPH (")));
     }
 
@@ -102,8 +103,8 @@ private slots:
     {
         QVERIFY(JSONValue::decode(R"({"type":"object","additionalProperties":false,"required":["paragraph"],)"
                                   R"("properties":{"paragraph":{"type":"string"}}})") ==
-                VoiceImitationService::imitationSchema());
-        const QStringList paragraphs = VoiceImitationService::imitationPrompt().split(QStringLiteral("\n\n"));
+                detail::voiceImitation::imitationSchema());
+        const QStringList paragraphs = detail::voiceImitation::imitationPrompt().split(QStringLiteral("\n\n"));
         QCOMPARE(paragraphs.size(), 2);
         QVERIFY(paragraphs.at(0).endsWith(QStringLiteral("You have not seen their version.")));
         QVERIFY(paragraphs.at(1).contains(QStringLiteral("you may add details \u2014 ones a person might plausibly "
@@ -135,7 +136,7 @@ private slots:
         QFETCH(QString, paragraph);
         QFETCH(QString, error);
         try {
-            QCOMPARE(VoiceImitationService::parseImitation(answer), paragraph);
+            QCOMPARE(detail::voiceImitation::parseImitation(answer), paragraph);
             QVERIFY(error.isEmpty());
         } catch (const LLMError &failure) {
             QCOMPARE(failure, LLMError::decodingFailed(error));
@@ -151,10 +152,10 @@ private slots:
         const QFuture<QString> imitated = service.imitateParagraph(plainParagraph(), brief, 55);
         QCOMPARE(awaitedError(imitated), std::nullopt);
         QCOMPARE(imitated.result(), QStringLiteral("The bakery shuts at two."));
-        verifyVoiceRequest(harness.server.requests().first(), VoiceImitationService::imitationPrompt(),
-                           VoiceImitationService::userMessage(plainParagraph(), brief, 55),
-                           VoiceImitationService::imitationSchema(), "high", 8000);
-        QCOMPARE(VoiceImitationService::request(plainParagraph(), brief, 55).timeout, 300.0);
+        verifyVoiceRequest(harness.server.requests().first(), detail::voiceImitation::imitationPrompt(),
+                           detail::voiceImitation::userMessage(plainParagraph(), brief, 55),
+                           detail::voiceImitation::imitationSchema(), "high", 8000);
+        QCOMPARE(detail::voiceImitation::request(plainParagraph(), brief, 55).timeout, 300.0);
 
         harness.server.enqueue(blocksReply({QStringLiteral("{}")}, QStringLiteral("refusal")));
         QCOMPARE(awaitedError(service.imitateParagraph(plainParagraph(), brief, 55)),

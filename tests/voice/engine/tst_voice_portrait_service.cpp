@@ -1,4 +1,5 @@
 #include "voice/engine/VoicePortraitService.h"
+#include "voice/engine/VoicePortraitService_p.h"
 
 #include "VoiceModelReplies.h"
 
@@ -161,11 +162,11 @@ private slots:
             "WHERE THE MARKS SIT NOW (0\u2013100 per axis)\n"
             "Plain/Ornate: writes 30, reaches 45\n"
             "Hedged/Committed: writes 60");
-        QCOMPARE(VoicePortraitService::userMessage(richMaterial()), expected);
+        QCOMPARE(detail::voicePortrait::userMessage(richMaterial()), expected);
 
         Material piecesOnly;
         piecesOnly.pieces = {{"Draft", std::nullopt, "Words."}};
-        QCOMPARE(VoicePortraitService::userMessage(piecesOnly),
+        QCOMPARE(detail::voicePortrait::userMessage(piecesOnly),
                  QStringLiteral("THE WRITER'S OWN WRITING\n\n\u2014 Draft\nWords."));
     }
 
@@ -192,7 +193,7 @@ private slots:
         Material material;
         material.pieces = {{"Long", std::nullopt, text}};
         material.admired = {{"Admired", std::nullopt, text}};
-        const QString message = VoicePortraitService::userMessage(material);
+        const QString message = detail::voicePortrait::userMessage(material);
         QCOMPARE(message,
                  "THE WRITER'S OWN WRITING\n\n\u2014 Long\n" + sent +
                      "\n\nPASSAGES BY WRITERS THEY ADMIRE (not their writing)\n\n\u2014 Admired\n" + sent);
@@ -210,7 +211,7 @@ private slots:
                 "I made this up.",
             },
             {{"Short lines", "I go at one."}, {"Invented", "Nothing like this."}});
-        const VoicePortraitReading reading = VoicePortraitService::parsePortrait(answer, richMaterial(), readAt);
+        const VoicePortraitReading reading = detail::voicePortrait::parsePortrait(answer, richMaterial(), readAt);
         QCOMPARE(reading.brief.exemplars,
                  (QStringList{"The bakery shuts at two.", "Late again, as ever",
                               "never liked \u201Cbrunch\u201D \u2014 too late"}));
@@ -246,7 +247,7 @@ private slots:
     void anchoringAQuote()
     {
         QFETCH(QString, quote);
-        QTEST(VoicePortraitService::anchorQuote(quote, {"Words first.", "Second words."}), "passage");
+        QTEST(detail::voicePortrait::anchorQuote(quote, {FoldedText(QStringLiteral("Words first.")), FoldedText(QStringLiteral("Second words."))}), "passage");
     }
 
     void unreadableAnswers_data()
@@ -267,7 +268,7 @@ private slots:
     {
         QFETCH(QString, text);
         try {
-            VoicePortraitService::parsePortrait(text, richMaterial(), readAt);
+            detail::voicePortrait::parsePortrait(text, richMaterial(), readAt);
             QFAIL("the answer was read");
         } catch (const LLMError &error) {
             QCOMPARE(error, LLMError::decodingFailed(QStringLiteral("Portrait wasn't valid JSON")));
@@ -292,9 +293,9 @@ private slots:
             R"("exemplars":{"type":"array","items":{"type":"string"}},)"
             R"("byMode":{"type":"array","items":{"type":"object","additionalProperties":false,)"
             R"("required":["mode","notes"],"properties":{"mode":{"type":"string"},"notes":{"type":"string"}}}}}}}})";
-        QVERIFY(JSONValue::decode(schema) == VoicePortraitService::portraitSchema());
+        QVERIFY(JSONValue::decode(schema) == detail::voicePortrait::portraitSchema());
 
-        const QStringList paragraphs = VoicePortraitService::portraitPrompt().split(QStringLiteral("\n\n"));
+        const QStringList paragraphs = detail::voicePortrait::portraitPrompt().split(QStringLiteral("\n\n"));
         QCOMPARE(paragraphs.size(), 5);
         QVERIFY(paragraphs.at(1).startsWith(QStringLiteral(
             "1. A portrait for the writer. Address them as \"you\". Say how they sound \u2014 concretely")));
@@ -312,13 +313,13 @@ private slots:
         harness.server.enqueue(ScriptedReply::message(portraitAnswer({"I go at one."}, {})));
         const QFuture<VoicePortraitReading> written = service.writePortrait(material);
         QCOMPARE(awaitedError(written), std::nullopt);
-        QCOMPARE(written.result(), VoicePortraitService::parsePortrait(portraitAnswer({"I go at one."}, {}), material,
+        QCOMPARE(written.result(), detail::voicePortrait::parsePortrait(portraitAnswer({"I go at one."}, {}), material,
                                                                        readAt));
         QCOMPARE(written.result().generatedAt, readAt);
-        verifyVoiceRequest(harness.server.requests().first(), VoicePortraitService::portraitPrompt(),
-                           VoicePortraitService::userMessage(material), VoicePortraitService::portraitSchema(), "xhigh",
+        verifyVoiceRequest(harness.server.requests().first(), detail::voicePortrait::portraitPrompt(),
+                           detail::voicePortrait::userMessage(material), detail::voicePortrait::portraitSchema(), "xhigh",
                            16000);
-        QCOMPARE(VoicePortraitService::request(material).timeout, 900.0);
+        QCOMPARE(detail::voicePortrait::request(material).timeout, 900.0);
 
         harness.server.enqueue(blocksReply({QStringLiteral("No.")}, QStringLiteral("refusal")));
         QCOMPARE(awaitedError(service.writePortrait(material)),

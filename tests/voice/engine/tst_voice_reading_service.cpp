@@ -1,4 +1,5 @@
 #include "voice/engine/VoiceReadingService.h"
+#include "voice/engine/VoiceReadingService_p.h"
 
 #include "VoiceModelReplies.h"
 #include "voice/engine/VoiceCeiling.h"
@@ -89,19 +90,19 @@ private slots:
             R"("axis":{"type":"string","enum":)" + axisEnum + R"(},"position":{"type":"number"},)"
             R"("confidence":{"type":"string","enum":["low","medium","high"]},)"
             R"("quote":{"type":"string"},"observation":{"type":"string"}}}}}})";
-        QVERIFY(JSONValue::decode(reading) == VoiceReadingService::readingSchema());
+        QVERIFY(JSONValue::decode(reading) == detail::voiceReading::readingSchema());
 
         const QByteArray placement =
             R"({"type":"object","additionalProperties":false,"required":["placements"],"properties":{)"
             R"("placements":{"type":"array","items":{"type":"object","additionalProperties":false,)"
             R"("required":["id","position","observation"],"properties":{"id":{"type":"string"},)"
             R"("position":{"type":"number"},"observation":{"type":"string"}}}}}})";
-        QVERIFY(JSONValue::decode(placement) == VoiceReadingService::placementSchema());
+        QVERIFY(JSONValue::decode(placement) == detail::voiceReading::placementSchema());
     }
 
     void theReadingPrompt()
     {
-        const QStringList lines = VoiceReadingService::readingPrompt().split(u'\n');
+        const QStringList lines = detail::voiceReading::readingPrompt().split(u'\n');
         QCOMPARE(lines.size(), 11);
         QCOMPARE(lines.at(2), QStringLiteral("For every axis:"));
         QCOMPARE(lines.at(5),
@@ -150,7 +151,7 @@ private slots:
     {
         QFETCH(VoicePiece, piece);
         QFETCH(QString, opening);
-        QCOMPARE(VoiceReadingService::userMessage(piece), opening + "\n\nAxes:\n" + axisLines());
+        QCOMPARE(detail::voiceReading::userMessage(piece), opening + "\n\nAxes:\n" + axisLines());
     }
 
     void modeLineAndDetectorHints()
@@ -159,7 +160,7 @@ private slots:
             "I think the plan might work. Perhaps it will. We walked to the station and waited for the train "
             "together.\n\nIt came late.");
         const VoicePiece piece{VoicePiece::Sample{}, text, Mode::narrative};
-        const QString message = VoiceReadingService::userMessage(piece);
+        const QString message = detail::voiceReading::userMessage(piece);
         QVERIFY(message.contains(text + QStringLiteral("\n\nKind of writing: narrative.\n\nAxes:\n- plainOrnate")));
 
         QStringList hints{QString(), "Detector hints (positions 0\u2013100; overrule when the prose says otherwise):"};
@@ -167,7 +168,7 @@ private slots:
             hints.append("- " + rawValue(axis) + ": " + QString::number(std::lround(m.position)));
         QVERIFY(hints.size() >= 7);
         QVERIFY(message.endsWith(axisLines() + u'\n' + hints.join(u'\n')));
-        QVERIFY(!VoiceReadingService::userMessage(sample(text)).contains(QStringLiteral("Kind of writing")));
+        QVERIFY(!detail::voiceReading::userMessage(sample(text)).contains(QStringLiteral("Kind of writing")));
     }
 
     void readingAPieceThroughTheServer()
@@ -187,9 +188,9 @@ private slots:
                                    QStringLiteral("I said \u201Cno\u201D \u2014 twice."))}));
 
         QCOMPARE(harness.server.requests().size(), 1);
-        verifyVoiceRequest(harness.server.requests().first(), VoiceReadingService::readingPrompt(),
-                           VoiceReadingService::userMessage(piece), VoiceReadingService::readingSchema(), "high", 16000);
-        QCOMPARE(VoiceReadingService::readingRequest(piece).timeout, 600.0);
+        verifyVoiceRequest(harness.server.requests().first(), detail::voiceReading::readingPrompt(),
+                           detail::voiceReading::userMessage(piece), detail::voiceReading::readingSchema(), "high", 16000);
+        QCOMPARE(detail::voiceReading::readingRequest(piece).timeout, 600.0);
     }
 
     void repairingTheAxes_data()
@@ -239,7 +240,7 @@ private slots:
     {
         QFETCH(Json::Array, axes);
         QFETCH(VoicePiece, piece);
-        QTEST(VoiceReadingService::parseReading(answer({}, axes), piece).axes, "readings");
+        QTEST(detail::voiceReading::parseReading(answer({}, axes), piece).axes, "readings");
     }
 
     void keepingTheNotes_data()
@@ -271,7 +272,7 @@ private slots:
     {
         QFETCH(QStringList, notes);
         QFETCH(VoicePiece, piece);
-        QTEST(VoiceReadingService::parseReading(answer(notes, {}), piece).notes, "kept");
+        QTEST(detail::voiceReading::parseReading(answer(notes, {}), piece).notes, "kept");
     }
 
     void unreadableAnswers_data()
@@ -292,7 +293,7 @@ private slots:
     {
         QFETCH(QString, text);
         try {
-            VoiceReadingService::parseReading(text, sample(QStringLiteral("Text.")));
+            detail::voiceReading::parseReading(text, sample(QStringLiteral("Text.")));
             QFAIL("the answer was read");
         } catch (const LLMError &error) {
             QCOMPARE(error, LLMError::decodingFailed(QStringLiteral("Voice reading wasn't valid JSON")));
@@ -332,7 +333,7 @@ private slots:
 
         const VoiceSittingContent::Pair &first = items.at(0).pair;
         const auto [left, right] = poleLabels(first.axis);
-        const QString message = VoiceReadingService::placementMessage(items);
+        const QString message = detail::voiceReading::placementMessage(items);
         QVERIFY(message.startsWith(QStringLiteral(
             "Each item below is a pair of sentences that differ on one axis of voice, and the sentence the writer wrote "
             "instead of choosing either. Place the writer's sentence on that axis, 0 to 100, relative to the pair's two "
@@ -341,9 +342,9 @@ private slots:
                                  "\nthe writer's sentence: The route saves time, I'd guess.\n\nid: p2\n"));
         QVERIFY(message.endsWith(QStringLiteral("the writer's sentence: Late. Again.\n")));
         QVERIFY(!message.contains(first.gist));
-        verifyVoiceRequest(harness.server.requests().first(), VoiceReadingService::placementPrompt(), message,
-                           VoiceReadingService::placementSchema(), "high", 16000);
-        QCOMPARE(VoiceReadingService::placementRequest(items).timeout, 300.0);
+        verifyVoiceRequest(harness.server.requests().first(), detail::voiceReading::placementPrompt(), message,
+                           detail::voiceReading::placementSchema(), "high", 16000);
+        QCOMPARE(detail::voiceReading::placementRequest(items).timeout, 300.0);
     }
 
     void placementFailures()
@@ -383,7 +384,7 @@ private slots:
     void quotedPassages()
     {
         QFETCH(QString, note);
-        QTEST(quotedSpans(note), "spans");
+        QTEST(detail::voiceReading::quotedSpans(note), "spans");
     }
 };
 
