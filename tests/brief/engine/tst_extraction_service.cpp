@@ -210,4 +210,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestBriefExtractionService)
-#include "tst_brief_extraction_service.moc"
+#include "tst_extraction_service.moc"

@@ -195,4 +195,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestBriefChecklistReading)
-#include "tst_brief_checklist_reading.moc"
+#include "tst_checklist_reading.moc"
