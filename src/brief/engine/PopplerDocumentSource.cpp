@@ -22,9 +22,20 @@ public:
         const std::unique_ptr<Poppler::Page> page = m_document->page(index);
         if (!page)
             return std::nullopt;
-        QString text = page->text(QRectF());
-        if (text.isEmpty())
+        // The words come in reading order (columns one after the other), each
+        // knowing whether it ends its line; the page's plain text would
+        // instead merge lines of side-by-side columns.
+        const std::vector<std::unique_ptr<Poppler::TextBox>> words = page->textList();
+        if (words.empty())
             return std::nullopt;
+        QString text;
+        for (const std::unique_ptr<Poppler::TextBox> &word : words) {
+            text += word->text();
+            if (!word->nextWord())
+                text += u'\n';
+            else if (word->hasSpaceAfter())
+                text += u' ';
+        }
         return text;
     }
 
