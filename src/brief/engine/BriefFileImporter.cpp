@@ -18,6 +18,12 @@ using Error = BriefFileImporter::ImportError;
 
 std::optional<QString> decodeStrictly(QStringConverter::Encoding encoding, QByteArrayView bytes)
 {
+    // A stateless decoder drops a cut-off last unit without an error.
+    const qsizetype unit = encoding == QStringConverter::Utf16LE || encoding == QStringConverter::Utf16BE ? 2
+                           : encoding == QStringConverter::Utf32LE || encoding == QStringConverter::Utf32BE ? 4
+                                                                                                           : 1;
+    if (bytes.size() % unit != 0)
+        return std::nullopt;
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
