@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace scrivet;
@@ -206,6 +207,24 @@ private slots:
         BriefExtractionService service(keyless.client);
         QCOMPARE(failureOf<LLMError>(service.extractChecklist(BriefRole::prompt, QStringLiteral("T"), QStringLiteral("Text"))),
                  LLMError::missingAPIKey());
+    }
+
+    void cancellingStopsTheCall()
+    {
+        ApiClientHarness harness;
+        // A body that never ends: only the client can close the connection.
+        ScriptedReply unfinished = ScriptedReply::body(200, "{");
+        unfinished.chunked = true;
+        harness.server.enqueue(unfinished.endingWith(ScriptedReply::Ending::stayOpen));
+        BriefExtractionService service(harness.client);
+        QFuture<BriefChecklist> extracted =
+            service.extractChecklist(BriefRole::prompt, QStringLiteral("T"), QStringLiteral("Text"));
+        QSignalSpy received(&harness.server, &FakeMessagesServer::requestReceived);
+        QVERIFY(received.wait());
+        QSignalSpy closed(&harness.server, &FakeMessagesServer::connectionClosed);
+        extracted.cancel();
+        QVERIFY(closed.wait());
+        QCOMPARE(harness.server.openConnections(), 0);
     }
 };
 
