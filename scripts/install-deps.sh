@@ -9,6 +9,10 @@ packages=(
   qtkeychain-qt6-dev libpoppler-qt6-dev
   libsqlite3-dev zlib1g-dev libbenchmark-dev
   python3 unzip zip
+  # The brief fixtures: PDFs cut, locked and scanned by real tools from
+  # TeX's own manuals (tests/fixtures/make-fixtures.sh; the benchmark's
+  # 300-page PDF is made there and not committed).
+  qpdf img2pdf texlive-latex-base-doc
 )
 
 missing=()
