@@ -73,8 +73,8 @@ std::vector<BriefChecklist::SectionBudget> readBudgets(QStringView body)
         if (keys.contains(budget.key))
             continue;
         keys.insert(budget.key);
-        budget.title = trimmedAttribute(element, QStringLiteral("title"))
-                           .value_or(nonBlank(element.inner).value_or(budget.key));
+        budget.title =
+            trimmedAttribute(element, QStringLiteral("title")).value_or(nonBlank(element.inner).value_or(budget.key));
         budget.approximate = BriefExtractionService::parseFlag(attribute(element, QStringLiteral("approximate")));
         if (const auto parent = trimmedAttribute(element, QStringLiteral("parent")))
             budget.parentKey = parent->toLower();
@@ -95,9 +95,10 @@ std::vector<BriefChecklist::Requirement> readRequirements(QStringView body)
         if (seen.contains(comparison))
             continue;
         seen.insert(comparison);
-        requirements.push_back({QStringLiteral("R") + QString::number(requirements.size() + 1),
-                                trimmedAttribute(element, QStringLiteral("group")).value_or(QStringLiteral("Requirements")),
-                                *text, BriefExtractionService::parseFlag(attribute(element, QStringLiteral("formatting")))});
+        requirements.push_back(
+            {QStringLiteral("R") + QString::number(requirements.size() + 1),
+             trimmedAttribute(element, QStringLiteral("group")).value_or(QStringLiteral("Requirements")), *text,
+             BriefExtractionService::parseFlag(attribute(element, QStringLiteral("formatting")))});
     }
     return requirements;
 }
@@ -271,9 +272,9 @@ QString BriefExtractionService::slug(QStringView text)
 
 bool BriefExtractionService::isEmpty(const BriefChecklist &checklist)
 {
-    return !checklist.wordLimit && checklist.sectionBudgets.empty() && checklist.requirements.empty()
-           && checklist.rubric.empty() && checklist.traceabilityChain.isEmpty() && checklist.glossary.empty()
-           && !checklist.reader;
+    return !checklist.wordLimit && checklist.sectionBudgets.empty() && checklist.requirements.empty() &&
+        checklist.rubric.empty() && checklist.traceabilityChain.isEmpty() && checklist.glossary.empty() &&
+        !checklist.reader;
 }
 
 } // namespace scrivet

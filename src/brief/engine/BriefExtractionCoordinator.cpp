@@ -30,7 +30,8 @@ QString failureSentence(QFuture<BriefChecklist> future)
 } // namespace
 
 BriefExtractionCoordinator::BriefExtractionCoordinator(BriefExtracting &extractor, QObject *parent)
-    : QObject(parent), m_extractor(extractor)
+    : QObject(parent)
+    , m_extractor(extractor)
 {
 }
 

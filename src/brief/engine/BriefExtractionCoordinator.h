@@ -37,7 +37,7 @@ public:
         friend bool operator==(const Status &, const Status &) = default;
 
     private:
-        Status(Kind kind, QString sentence) : m_kind(kind), m_sentence(std::move(sentence)) {}
+        Status(Kind kind, QString sentence) : m_kind(kind), m_sentence(std::move(sentence)) { }
         Kind m_kind;
         QString m_sentence;
     };

@@ -17,7 +17,7 @@ public:
     class ExtractionError {
     public:
         enum class Kind { noChecklist, emptyText };
-        explicit ExtractionError(Kind kind) : m_kind(kind) {}
+        explicit ExtractionError(Kind kind) : m_kind(kind) { }
         Kind kind() const { return m_kind; }
         QString description() const;
         friend bool operator==(const ExtractionError &, const ExtractionError &) = default;
@@ -26,7 +26,7 @@ public:
         Kind m_kind;
     };
 
-    explicit BriefExtractionService(LLMClient &llmClient) : m_llmClient(&llmClient) {}
+    explicit BriefExtractionService(LLMClient &llmClient) : m_llmClient(&llmClient) { }
 
     QFuture<BriefChecklist> extractChecklist(BriefRole role, const QString &title, const QString &text) override;
 

@@ -20,8 +20,8 @@ std::optional<QString> decodeStrictly(QStringConverter::Encoding encoding, QByte
 {
     // A stateless decoder drops a cut-off last unit without an error.
     const qsizetype unit = encoding == QStringConverter::Utf16LE || encoding == QStringConverter::Utf16BE ? 2
-                           : encoding == QStringConverter::Utf32LE || encoding == QStringConverter::Utf32BE ? 4
-                                                                                                           : 1;
+        : encoding == QStringConverter::Utf32LE || encoding == QStringConverter::Utf32BE                  ? 4
+                                                                                                          : 1;
     if (bytes.size() % unit != 0)
         return std::nullopt;
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
@@ -98,14 +98,11 @@ QString BriefFileImporter::ImportError::description() const
 {
     switch (m_kind) {
     case Kind::unsupported:
-        return QStringLiteral("Scrivet can't read ") + m_filename
-               + QStringLiteral(". Add a Word, PDF, text, or Markdown file, or paste the text.");
-    case Kind::unreadable:
-        return QStringLiteral("Couldn't read ") + m_filename + u'.';
-    case Kind::empty:
-        return m_filename + QStringLiteral(" has no text in it.");
-    case Kind::tooLarge:
-        return m_filename + QStringLiteral(" is too large to import.");
+        return QStringLiteral("Scrivet can't read ") + m_filename +
+            QStringLiteral(". Add a Word, PDF, text, or Markdown file, or paste the text.");
+    case Kind::unreadable: return QStringLiteral("Couldn't read ") + m_filename + u'.';
+    case Kind::empty: return m_filename + QStringLiteral(" has no text in it.");
+    case Kind::tooLarge: return m_filename + QStringLiteral(" is too large to import.");
     }
     return {};
 }
@@ -123,8 +120,8 @@ BriefFileImporter::Imported BriefFileImporter::importFile(const QString &path, c
         return {title, readWord(path, filename, *readers.word), filename, suggestedRole(filename, false), {}, {}};
     }
     if (extension == u"pdf") {
-        PDFReferenceImporter::Result pdf = PDFReferenceImporter::importPDF(path, *readers.pdf, readers.pdfLimits,
-                                                                           cancelled);
+        PDFReferenceImporter::Result pdf =
+            PDFReferenceImporter::importPDF(path, *readers.pdf, readers.pdfLimits, cancelled);
         return {title,
                 std::move(pdf.text),
                 filename,
@@ -181,8 +178,8 @@ QString BriefFileImporter::briefText(const BriefWordDocument &document)
         } else if (block.kind == BriefWordDocument::Block::Kind::table || !block.list) {
             parts.append(text);
         } else {
-            const QString line = QString(int(std::clamp<qint64>(block.list->level, 0, 64)) * 2, u' ')
-                                 + block.list->text() + text;
+            const QString line =
+                QString(int(std::clamp<qint64>(block.list->level, 0, 64)) * 2, u' ') + block.list->text() + text;
             if (previousWasListItem.value_or(false) && !parts.isEmpty())
                 parts.last() += u'\n' + line;
             else
@@ -191,8 +188,8 @@ QString BriefFileImporter::briefText(const BriefWordDocument &document)
         previousWasListItem = block.list.has_value();
     }
     for (const BriefWordDocument::Note &note : document.notes)
-        parts.append(QStringLiteral("Note ") + QString::number(note.number) + QStringLiteral(": ")
-                     + cleanedMarkdown(note.markdown));
+        parts.append(QStringLiteral("Note ") + QString::number(note.number) + QStringLiteral(": ") +
+                     cleanedMarkdown(note.markdown));
     QStringList kept;
     for (const QString &part : std::as_const(parts)) {
         QString trimmed = text::trimmed(part);
@@ -228,8 +225,8 @@ std::optional<QString> BriefFileImporter::decodeText(QByteArrayView bytes)
 const QString &BriefFileImporter::wordDocumentType()
 {
     static const QString type = [] {
-        const QMimeType found = QMimeDatabase().mimeTypeForFile(QStringLiteral("brief.docx"),
-                                                                QMimeDatabase::MatchExtension);
+        const QMimeType found =
+            QMimeDatabase().mimeTypeForFile(QStringLiteral("brief.docx"), QMimeDatabase::MatchExtension);
         return found.isDefault() ? QStringLiteral("application/octet-stream") : found.name();
     }();
     return type;
@@ -238,8 +235,8 @@ const QString &BriefFileImporter::wordDocumentType()
 const QString &BriefFileImporter::markdownType()
 {
     static const QString type = [] {
-        const QMimeType found = QMimeDatabase().mimeTypeForFile(QStringLiteral("brief.md"),
-                                                                QMimeDatabase::MatchExtension);
+        const QMimeType found =
+            QMimeDatabase().mimeTypeForFile(QStringLiteral("brief.md"), QMimeDatabase::MatchExtension);
         return found.isDefault() ? QStringLiteral("text/plain") : found.name();
     }();
     return type;

@@ -7,8 +7,8 @@
 
 #include <QByteArrayView>
 #include <QFuture>
-#include <functional>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,7 +39,7 @@ public:
     class ImportError {
     public:
         enum class Kind { unsupported, unreadable, empty, tooLarge };
-        ImportError(Kind kind, QString filename) : m_kind(kind), m_filename(std::move(filename)) {}
+        ImportError(Kind kind, QString filename) : m_kind(kind), m_filename(std::move(filename)) { }
         Kind kind() const { return m_kind; }
         const QString &filename() const { return m_filename; }
         QString description() const;

@@ -12,8 +12,9 @@ namespace {
 
 bool isHorizontalSpace(QChar c)
 {
-    return c == u'\t' || (c.isSpace() && c != u'\n' && c != u'\r' && c != u'\v' && c != u'\f'
-                          && c != QChar::LineSeparator && c != QChar::ParagraphSeparator && c != u'\x85');
+    return c == u'\t' ||
+        (c.isSpace() && c != u'\n' && c != u'\r' && c != u'\v' && c != u'\f' && c != QChar::LineSeparator &&
+         c != QChar::ParagraphSeparator && c != u'\x85');
 }
 
 QString trimmedHorizontally(QStringView text)
@@ -29,8 +30,8 @@ QString trimmedHorizontally(QStringView text)
 
 bool isLineBreak(QChar c)
 {
-    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar::LineSeparator
-           || c == QChar::ParagraphSeparator || c == u'\x85';
+    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar::LineSeparator ||
+        c == QChar::ParagraphSeparator || c == u'\x85';
 }
 
 QString trimmedOfLineBreaks(QStringView text)
@@ -168,8 +169,8 @@ BriefTextLayout::Block BriefTextLayout::classifyChunk(qint64 id, const QString &
             items.clear();
             break;
         }
-        items.push_back({match.capturedLength(1) / 2, bulletMarker(match.captured(2)),
-                         trimmedHorizontally(match.captured(3))});
+        items.push_back(
+            {match.capturedLength(1) / 2, bulletMarker(match.captured(2)), trimmedHorizontally(match.captured(3))});
     }
     if (!items.empty())
         return {id, Block::List{std::move(items)}, {}};
@@ -239,8 +240,8 @@ std::optional<QStringList> BriefTextLayout::tableCells(const QString &line)
         cells.append(trimmedHorizontally(piece));
     }
     const bool separator = !cells.isEmpty() && std::all_of(cells.begin(), cells.end(), [](const QString &cell) {
-        return !cell.isEmpty()
-               && std::all_of(cell.begin(), cell.end(), [](QChar c) { return c == u'-' || c == u':' || c == u' '; });
+        return !cell.isEmpty() &&
+            std::all_of(cell.begin(), cell.end(), [](QChar c) { return c == u'-' || c == u':' || c == u' '; });
     });
     if (separator)
         return std::nullopt;

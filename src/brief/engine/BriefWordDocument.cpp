@@ -9,14 +9,10 @@ QString BriefWordDocument::ListMarker::text() const
         return QChar(char16_t(u'a' + position));
     };
     switch (format) {
-    case Format::bullet:
-        return QStringLiteral("- ");
-    case Format::decimal:
-        return QString::number(ordinal) + QStringLiteral(". ");
-    case Format::lowerLetter:
-        return letter() + QStringLiteral(". ");
-    case Format::upperLetter:
-        return letter().toUpper() + QStringLiteral(". ");
+    case Format::bullet: return QStringLiteral("- ");
+    case Format::decimal: return QString::number(ordinal) + QStringLiteral(". ");
+    case Format::lowerLetter: return letter() + QStringLiteral(". ");
+    case Format::upperLetter: return letter().toUpper() + QStringLiteral(". ");
     }
     return {};
 }

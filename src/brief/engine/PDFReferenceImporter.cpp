@@ -13,15 +13,12 @@ namespace scrivet {
 QString PDFReferenceImporter::ImportError::description() const
 {
     switch (m_kind) {
-    case Kind::unreadable:
-        return QStringLiteral("Couldn't read ") + m_filename + QStringLiteral(" as a PDF.");
+    case Kind::unreadable: return QStringLiteral("Couldn't read ") + m_filename + QStringLiteral(" as a PDF.");
     case Kind::locked:
         return m_filename + QStringLiteral(" is password-protected. Unlock it in a PDF viewer and add it again.");
     case Kind::noText:
-        return m_filename
-               + QStringLiteral(" has no text Scrivet can read. It may be a scan; paste the text instead.");
-    case Kind::tooLarge:
-        return m_filename + QStringLiteral(" is too large to import.");
+        return m_filename + QStringLiteral(" has no text Scrivet can read. It may be a scan; paste the text instead.");
+    case Kind::tooLarge: return m_filename + QStringLiteral(" is too large to import.");
     }
     return {};
 }
@@ -53,9 +50,8 @@ PDFReferenceImporter::Result PDFReferenceImporter::importPDF(const QString &path
     return importDocument(*document, filename, limits, cancelled);
 }
 
-PDFReferenceImporter::Result PDFReferenceImporter::importDocument(const PdfDocument &document,
-                                                                  const QString &filename, const Limits &limits,
-                                                                  const CancelCheck &cancelled)
+PDFReferenceImporter::Result PDFReferenceImporter::importDocument(const PdfDocument &document, const QString &filename,
+                                                                  const Limits &limits, const CancelCheck &cancelled)
 {
     if (document.isLocked())
         throw ImportError(ImportError::Kind::locked, filename);

@@ -4,11 +4,11 @@
 #include "brief/engine/PdfImportLimits.h"
 #include "brief/engine/ReferencePageKind.h"
 
-#include <functional>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -38,7 +38,7 @@ public:
     class ImportError {
     public:
         enum class Kind { unreadable, locked, noText, tooLarge };
-        ImportError(Kind kind, QString filename) : m_kind(kind), m_filename(std::move(filename)) {}
+        ImportError(Kind kind, QString filename) : m_kind(kind), m_filename(std::move(filename)) { }
         Kind kind() const { return m_kind; }
         const QString &filename() const { return m_filename; }
         QString description() const;

@@ -14,8 +14,9 @@ namespace {
 
 bool isHorizontalSpace(QChar c)
 {
-    return c == u'\t' || (c.isSpace() && c != u'\n' && c != u'\r' && c != u'\v' && c != u'\f'
-                          && c != QChar::LineSeparator && c != QChar::ParagraphSeparator && c != u'\x85');
+    return c == u'\t' ||
+        (c.isSpace() && c != u'\n' && c != u'\r' && c != u'\v' && c != u'\f' && c != QChar::LineSeparator &&
+         c != QChar::ParagraphSeparator && c != u'\x85');
 }
 
 QString trimmedHorizontally(QStringView text)
@@ -36,8 +37,7 @@ qsizetype characters(QStringView text)
 
 const QRegularExpression &romanPattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^m{0,3}(cm|cd|d?c{0,3})(xc|xl|l?x{0,3})(ix|iv|v?i{0,3})$"));
+    static const QRegularExpression pattern(QStringLiteral("^m{0,3}(cm|cd|d?c{0,3})(xc|xl|l?x{0,3})(ix|iv|v?i{0,3})$"));
     return pattern;
 }
 
@@ -80,10 +80,8 @@ bool PDFReferenceImporter::isBulletGlyph(QChar c)
     case 0x25CF:
     case 0x25CB:
     case 0x25A0:
-    case 0x25A1:
-        return true;
-    default:
-        return false;
+    case 0x25A1: return true;
+    default: return false;
     }
 }
 
@@ -158,9 +156,7 @@ QString PDFReferenceImporter::runningLineKey(const QString &line)
 bool PDFReferenceImporter::isPageNumberLine(const QString &line)
 {
     QStringView rest = QStringView(line).trimmed();
-    auto isEdge = [](QChar c) {
-        return c == u'-' || c == u'\u2013' || c == u'\u2014' || c == u' ' || c == u'|';
-    };
+    auto isEdge = [](QChar c) { return c == u'-' || c == u'\u2013' || c == u'\u2014' || c == u' ' || c == u'|'; };
     while (!rest.isEmpty() && isEdge(rest.front()))
         rest = rest.mid(1);
     while (!rest.isEmpty() && isEdge(rest.back()))
@@ -243,8 +239,8 @@ QString PDFReferenceImporter::reflow(const QStringList &kept, const WordList *wo
             flush();
             continue;
         }
-        if (characters(line) <= 2
-            && std::all_of(line.begin(), line.end(), [](QChar c) { return isBulletGlyph(c) || isHorizontalSpace(c); })) {
+        if (characters(line) <= 2 &&
+            std::all_of(line.begin(), line.end(), [](QChar c) { return isBulletGlyph(c) || isHorizontalSpace(c); })) {
             flush();
             continue;
         }

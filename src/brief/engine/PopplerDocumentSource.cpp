@@ -10,7 +10,8 @@ class PopplerDocument final : public PdfDocument {
 public:
     // Poppler reads from the buffer for as long as the document lives.
     PopplerDocument(QByteArray bytes, std::unique_ptr<Poppler::Document> document)
-        : m_bytes(std::move(bytes)), m_document(std::move(document))
+        : m_bytes(std::move(bytes))
+        , m_document(std::move(document))
     {
     }
 

@@ -9,10 +9,8 @@ bool isFrontKind(ReferencePageKind kind)
     case ReferencePageKind::contents:
     case ReferencePageKind::acknowledgments:
     case ReferencePageKind::preface:
-    case ReferencePageKind::foreword:
-        return true;
-    default:
-        return false;
+    case ReferencePageKind::foreword: return true;
+    default: return false;
     }
 }
 
@@ -22,10 +20,8 @@ bool isBackKind(ReferencePageKind kind)
     case ReferencePageKind::notes:
     case ReferencePageKind::bibliography:
     case ReferencePageKind::index:
-    case ReferencePageKind::glossary:
-        return true;
-    default:
-        return false;
+    case ReferencePageKind::glossary: return true;
+    default: return false;
     }
 }
 

@@ -25,7 +25,9 @@ public:
 
 private:
     WordReadError(Kind kind, QString filename, QString sentence)
-        : m_kind(kind), m_filename(std::move(filename)), m_sentence(std::move(sentence))
+        : m_kind(kind)
+        , m_filename(std::move(filename))
+        , m_sentence(std::move(sentence))
     {
     }
 

@@ -35,8 +35,8 @@ private slots:
         QTest::newRow("a range gives its first number") << OptionalText{"75\u2013100"} << OptionalInteger{75};
         QTest::newRow("a decimal gives its whole part") << OptionalText{"1.5"} << OptionalInteger{1};
         QTest::newRow("no digits") << OptionalText{"three thousand"} << OptionalInteger{};
-        QTest::newRow("the largest 64-bit value") << OptionalText{"9223372036854775807"}
-                                                  << OptionalInteger{9223372036854775807};
+        QTest::newRow("the largest 64-bit value")
+            << OptionalText{"9223372036854775807"} << OptionalInteger{9223372036854775807};
         QTest::newRow("one past it overflows") << OptionalText{"9223372036854775808"} << OptionalInteger{};
         QTest::newRow("twenty digits overflow") << OptionalText{"99999999999999999999"} << OptionalInteger{};
         QTest::newRow("a non-ASCII digit") << OptionalText{"\u0663\u0660"} << OptionalInteger{};
@@ -71,11 +71,14 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("two words") << "Written communication" << "written-communication";
-        QTest::newRow("punctuation and a percentage")
-            << "Assess the strategic environment (30%)" << "assess-the-strategic-environment-30";
-        QTest::newRow("letters outside ASCII stay") << "Économie & société" << "économie-société";
-        QTest::newRow("only punctuation") << "—?!" << "";
+        QTest::newRow("two words") << "Written communication"
+                                   << "written-communication";
+        QTest::newRow("punctuation and a percentage") << "Assess the strategic environment (30%)"
+                                                      << "assess-the-strategic-environment-30";
+        QTest::newRow("letters outside ASCII stay") << "Économie & société"
+                                                    << "économie-société";
+        QTest::newRow("only punctuation") << "—?!"
+                                          << "";
     }
 
     void slugs()
@@ -114,21 +117,22 @@ private slots:
                                                          "<word_limit>100</word_limit>"));
         QCOMPARE(checklist.wordLimit, 3250);
         QCOMPARE(checklist.wordLimitScope, QStringLiteral("body"));
-        checklist = parsed(QStringLiteral("<word_limit scope=\"all\">three thousand</word_limit><word_limit>100</word_limit>"
-                                          "<reader>R.</reader>"));
+        checklist =
+            parsed(QStringLiteral("<word_limit scope=\"all\">three thousand</word_limit><word_limit>100</word_limit>"
+                                  "<reader>R.</reader>"));
         QCOMPARE(checklist.wordLimit, std::nullopt);
         QCOMPARE(checklist.wordLimitScope, QStringLiteral("all"));
     }
 
     void budgets()
     {
-        const BriefChecklist checklist = parsed(QStringLiteral(
-            "<budget key=\"1\" title=\"Analyze\"/>"
-            "<budget key=\"1\" title=\"Analyze\" max=\"1000\" approximate=\"true\"/>"
-            "<budget key=\"Opening\" max=\"150\"/>"
-            "<budget key=\"opening \" max=\"200\"/>"
-            "<budget key=\"1c\" parent=\" 1 \" min=\"75\" max=\"100\">Key Assumptions</budget>"
-            "<budget key=\" \" max=\"5\"/>"));
+        const BriefChecklist checklist =
+            parsed(QStringLiteral("<budget key=\"1\" title=\"Analyze\"/>"
+                                  "<budget key=\"1\" title=\"Analyze\" max=\"1000\" approximate=\"true\"/>"
+                                  "<budget key=\"Opening\" max=\"150\"/>"
+                                  "<budget key=\"opening \" max=\"200\"/>"
+                                  "<budget key=\"1c\" parent=\" 1 \" min=\"75\" max=\"100\">Key Assumptions</budget>"
+                                  "<budget key=\" \" max=\"5\"/>"));
         const std::vector<BriefChecklist::SectionBudget> expected{
             {"1", "Analyze", std::nullopt, 1000, true, std::nullopt, std::nullopt},
             {"opening", "opening", std::nullopt, 150, false, std::nullopt, std::nullopt},
@@ -139,11 +143,11 @@ private slots:
 
     void requirements()
     {
-        const BriefChecklist checklist = parsed(QStringLiteral(
-            "<requirement group=\"Formatting\" formatting=\"true\">Use 12-point type.</requirement>"
-            "<requirement>use 12 point type</requirement>"
-            "<requirement>  </requirement>"
-            "<requirement group=\" \">Cite in Chicago style.</requirement>"));
+        const BriefChecklist checklist = parsed(
+            QStringLiteral("<requirement group=\"Formatting\" formatting=\"true\">Use 12-point type.</requirement>"
+                           "<requirement>use 12 point type</requirement>"
+                           "<requirement>  </requirement>"
+                           "<requirement group=\" \">Cite in Chicago style.</requirement>"));
         const std::vector<BriefChecklist::Requirement> expected{
             {"R1", "Formatting", "Use 12-point type.", true},
             {"R2", "Requirements", "Cite in Chicago style.", false},
@@ -153,16 +157,18 @@ private slots:
 
     void criteria()
     {
-        const BriefChecklist checklist = parsed(QStringLiteral(
-            "<criterion name=\"Clarity\" weight=\"16.7\" short=\" Clear \"><top> Best. </top><expected>Fine.</expected></criterion>"
-            "<criterion name=\"Clarity\" weight=\"16.7%\"><top> </top></criterion>"
-            "<criterion name=\"Clarity\" weight=\" 16.7\t\"/>"
-            "<criterion name=\"?!\" weight=\"one sixth\"/>"
-            "<criterion name=\"Scale\" weight=\"1e999\"/>"
-            "<criterion weight=\"5\"/>"
-            "<criterion name=\"Entities\"><top>&amp;lt;</top></criterion>"));
+        const BriefChecklist checklist =
+            parsed(QStringLiteral("<criterion name=\"Clarity\" weight=\"16.7\" short=\" Clear \"><top> Best. "
+                                  "</top><expected>Fine.</expected></criterion>"
+                                  "<criterion name=\"Clarity\" weight=\"16.7%\"><top> </top></criterion>"
+                                  "<criterion name=\"Clarity\" weight=\" 16.7\t\"/>"
+                                  "<criterion name=\"?!\" weight=\"one sixth\"/>"
+                                  "<criterion name=\"Scale\" weight=\"1e999\"/>"
+                                  "<criterion weight=\"5\"/>"
+                                  "<criterion name=\"Entities\"><top>&amp;lt;</top></criterion>"));
         QCOMPARE(checklist.rubric.size(), 6u);
-        QCOMPARE(checklist.rubric.at(0), (BriefChecklist::RubricCriterion{"clarity", "Clarity", 16.7, "Best.", "Fine.", "Clear"}));
+        QCOMPARE(checklist.rubric.at(0),
+                 (BriefChecklist::RubricCriterion{"clarity", "Clarity", 16.7, "Best.", "Fine.", "Clear"}));
         QCOMPARE(checklist.rubric.at(1).id, QStringLiteral("clarity-2"));
         QCOMPARE(checklist.rubric.at(1).weight, 16.7);
         QCOMPARE(checklist.rubric.at(1).topDescriptor, std::nullopt);

@@ -247,7 +247,8 @@ private slots:
         if (which == 0)
             call.fail(LLMError::missingAPIKey());
         else if (which == 1)
-            call.fail(BriefExtractionService::ExtractionError(BriefExtractionService::ExtractionError::Kind::emptyText));
+            call.fail(
+                BriefExtractionService::ExtractionError(BriefExtractionService::ExtractionError::Kind::emptyText));
         else
             call.fail(std::runtime_error("boom"));
         QTRY_COMPARE(m_coordinator->status(document->id()), Status::failed(sentence));

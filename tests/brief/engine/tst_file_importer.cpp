@@ -22,12 +22,13 @@ namespace {
 // Gives back a fixed document and keeps the bytes it was handed.
 class FakeWordReading final : public WordBriefReading {
 public:
-    explicit FakeWordReading(Document document) : m_document(std::move(document)) {}
+    explicit FakeWordReading(Document document) : m_document(std::move(document)) { }
     Document read(const QByteArray &bytes, const QString &filename) const override
     {
         received = bytes;
         if (bytes.isEmpty())
-            throw WordReadError::reader(filename, filename + QStringLiteral(" isn't a Word document Scrivet can read."));
+            throw WordReadError::reader(filename,
+                                        filename + QStringLiteral(" isn't a Word document Scrivet can read."));
         return m_document;
     }
     mutable QByteArray received;
@@ -111,10 +112,15 @@ private slots:
         QTest::newRow("UTF-8") << QByteArray("Caf\xc3\xa9 \xe2\x80\x94 ok") << "Caf\u00e9 \u2014 ok";
         QTest::newRow("not UTF-8 is Latin-1") << QByteArray("Caf\xe9 cr\xe8me") << "Caf\u00e9 cr\u00e8me";
         QTest::newRow("a UTF-8 mark is dropped") << QByteArray("\xef\xbb\xbf# Brief") << "# Brief";
-        QTest::newRow("UTF-16 little-endian")
-            << QByteArray("\xff\xfe" "B\0r\0i\0e\0f\0 \0\xe9\0", 16) << "Brief \u00e9";
+        QTest::newRow("UTF-16 little-endian") << QByteArray("\xff\xfe"
+                                                            "B\0r\0i\0e\0f\0 \0\xe9\0",
+                                                            16)
+                                              << "Brief \u00e9";
         QTest::newRow("UTF-16 big-endian") << QByteArray("\xfe\xff\0H\0i", 6) << "Hi";
-        QTest::newRow("UTF-32 little-endian") << QByteArray("\xff\xfe\0\0" "A\0\0\0", 8) << "A";
+        QTest::newRow("UTF-32 little-endian") << QByteArray("\xff\xfe\0\0"
+                                                            "A\0\0\0",
+                                                            8)
+                                              << "A";
     }
 
     void textFiles()
@@ -134,18 +140,19 @@ private slots:
         auto failure = importFailure<ImportError>(write(QStringLiteral("blank.txt"), " \n\t\r\n "));
         QCOMPARE(failure, ImportError(ImportError::Kind::empty, QStringLiteral("blank.txt")));
         // A mark that promises UTF-16 over bytes that are not.
-        failure = importFailure<ImportError>(write(QStringLiteral("odd.txt"), QByteArray("\xff\xfe" "A", 3)));
+        failure = importFailure<ImportError>(write(QStringLiteral("odd.txt"),
+                                                   QByteArray("\xff\xfe"
+                                                              "A",
+                                                              3)));
         QCOMPARE(failure, ImportError(ImportError::Kind::unreadable, QStringLiteral("odd.txt")));
         failure = importFailure<ImportError>(m_folder.filePath(QStringLiteral("missing.text")));
         QCOMPARE(failure, ImportError(ImportError::Kind::unreadable, QStringLiteral("missing.text")));
         failure = importFailure<ImportError>(
             write(QStringLiteral("huge.txt"), QByteArray(BriefFileImporter::textSizeLimit + 1, 'a')));
         QCOMPARE(failure, ImportError(ImportError::Kind::tooLarge, QStringLiteral("huge.txt")));
-        QVERIFY(BriefFileImporter::importFile(write(QStringLiteral("limit.txt"),
-                                                    QByteArray(BriefFileImporter::textSizeLimit, 'a')),
-                                              {})
-                    .text.size()
-                == BriefFileImporter::textSizeLimit);
+        QVERIFY(BriefFileImporter::importFile(
+                    write(QStringLiteral("limit.txt"), QByteArray(BriefFileImporter::textSizeLimit, 'a')), {})
+                    .text.size() == BriefFileImporter::textSizeLimit);
     }
 
     void unsupportedFiles_data()
@@ -162,8 +169,9 @@ private slots:
         QFETCH(QString, name);
         const auto failure = importFailure<ImportError>(write(name, "Text"));
         QCOMPARE(failure, ImportError(ImportError::Kind::unsupported, name));
-        QCOMPARE(failure->description(), QStringLiteral("Scrivet can't read ") + name
-                                              + QStringLiteral(". Add a Word, PDF, text, or Markdown file, or paste the text."));
+        QCOMPARE(failure->description(),
+                 QStringLiteral("Scrivet can't read ") + name +
+                     QStringLiteral(". Add a Word, PDF, text, or Markdown file, or paste the text."));
     }
 
     void sentences_data()
@@ -190,12 +198,18 @@ private slots:
     void aWordFile()
     {
         BriefFileImporter::Readers readers;
-        auto reading = std::make_shared<FakeWordReading>(Document{{}, {paragraph("The essay may not exceed 2,500 words.")}, {}});
+        auto reading =
+            std::make_shared<FakeWordReading>(Document{{}, {paragraph("The essay may not exceed 2,500 words.")}, {}});
         readers.word = reading;
         const Imported imported = BriefFileImporter::importFile(briefFixture("essay-rubric.docx"), readers);
         QVERIFY(reading->received.startsWith("PK"));
-        QCOMPARE(imported, (Imported{"essay-rubric", "The essay may not exceed 2,500 words.", "essay-rubric.docx",
-                                     BriefRole::rubric, std::nullopt, {}}));
+        QCOMPARE(imported,
+                 (Imported{"essay-rubric",
+                           "The essay may not exceed 2,500 words.",
+                           "essay-rubric.docx",
+                           BriefRole::rubric,
+                           std::nullopt,
+                           {}}));
 
         // The reader's own failure comes through with its sentence.
         const auto failure = importFailure<WordReadError>(write(QStringLiteral("empty.docx"), {}), readers);
@@ -208,25 +222,25 @@ private slots:
 
     void flatteningWord()
     {
-        const Document document{
-            {"Course 101", "Spring term"},
-            {headingBlock(0, "## Overview"),
-             paragraph("Cite sources[^3] in **Chicago** style, *exactly* as shown; 2 * 3 stays."),
-             paragraph("   "),
-             paragraph("First", decimal(1)),
-             paragraph("Second", decimal(2)),
-             paragraph("Nested", Marker{1, Marker::Format::lowerLetter, 28}),
-             paragraph("After the list."),
-             headingBlock(8, "Deep"),
-             paragraph("- Bullet", Marker{0, Marker::Format::bullet, 1}),
-             {Block::Kind::table, 0, "| a | b |", Marker{0, Marker::Format::upperLetter, 3}}},
-            {{3, "A **note**."}, {4, "Another."}}};
+        const Document document{{"Course 101", "Spring term"},
+                                {headingBlock(0, "## Overview"),
+                                 paragraph("Cite sources[^3] in **Chicago** style, *exactly* as shown; 2 * 3 stays."),
+                                 paragraph("   "),
+                                 paragraph("First", decimal(1)),
+                                 paragraph("Second", decimal(2)),
+                                 paragraph("Nested", Marker{1, Marker::Format::lowerLetter, 28}),
+                                 paragraph("After the list."),
+                                 headingBlock(8, "Deep"),
+                                 paragraph("- Bullet", Marker{0, Marker::Format::bullet, 1}),
+                                 {Block::Kind::table, 0, "| a | b |", Marker{0, Marker::Format::upperLetter, 3}}},
+                                {{3, "A **note**."}, {4, "Another."}}};
         QCOMPARE(BriefFileImporter::briefText(document),
                  QStringLiteral("Course 101\n\nSpring term\n\n# Overview\n\n"
                                 "Cite sources[3] in Chicago style, exactly as shown; 2 * 3 stays.\n\n"
                                 "1. First\n2. Second\n  b. Nested\n\nAfter the list.\n\n###### Deep\n\n- - Bullet\n\n"
                                 "| a | b |\n\nNote 3: A note.\n\nNote 4: Another."));
-        QCOMPARE(BriefFileImporter::briefText(Document{{}, {paragraph("** **"), headingBlock(1, "## ")}, {}}), QString());
+        QCOMPARE(BriefFileImporter::briefText(Document{{}, {paragraph("** **"), headingBlock(1, "## ")}, {}}),
+                 QString());
     }
 
     void aPdfFile()
@@ -250,7 +264,8 @@ private slots:
 
         const auto locked = failureOf<PDFReferenceImporter::ImportError>(
             BriefFileImporter::importInBackground(briefFixture("locked.pdf"), {}));
-        QCOMPARE(locked, PDFReferenceImporter::ImportError(PDFReferenceImporter::ImportError::Kind::locked, "locked.pdf"));
+        QCOMPARE(locked,
+                 PDFReferenceImporter::ImportError(PDFReferenceImporter::ImportError::Kind::locked, "locked.pdf"));
         const auto text = failureOf<ImportError>(BriefFileImporter::importInBackground(write("blank.md", " "), {}));
         QCOMPARE(text, ImportError(ImportError::Kind::empty, "blank.md"));
     }

@@ -20,7 +20,8 @@ using K = ReferencePageKind;
 class FakePdf final : public PdfDocument {
 public:
     FakePdf(std::vector<std::optional<QString>> pages, bool locked = false)
-        : m_pages(std::move(pages)), m_locked(locked)
+        : m_pages(std::move(pages))
+        , m_locked(locked)
     {
     }
     bool isLocked() const override { return m_locked; }
@@ -103,8 +104,8 @@ private slots:
         QStringList bodies;
         for (int page = 1; page <= 3; ++page) {
             bodies.append(full + QStringLiteral(" on page ") + QString::number(page) + u'.');
-            pages.append(head.arg(page) + u'\n' + bodies.last() + QStringLiteral("\n- ") + QString::number(page)
-                         + QStringLiteral(" -"));
+            pages.append(head.arg(page) + u'\n' + bodies.last() + QStringLiteral("\n- ") + QString::number(page) +
+                         QStringLiteral(" -"));
         }
         QStringList cleaned = PDFReferenceImporter::cleanPages(pages, nullptr);
         QCOMPARE(cleaned, bodies);
@@ -112,7 +113,8 @@ private slots:
         // on a single page.
         cleaned = PDFReferenceImporter::cleanPages(pages.mid(0, 2), nullptr);
         QCOMPARE(cleaned.at(0), QStringLiteral("Journal of Studies 1\n\n") + bodies.at(0));
-        QCOMPARE(PDFReferenceImporter::cleanPages({full + QStringLiteral(".\nxii")}, nullptr), QStringList{full + u'.'});
+        QCOMPARE(PDFReferenceImporter::cleanPages({full + QStringLiteral(".\nxii")}, nullptr),
+                 QStringList{full + u'.'});
     }
 
     void aHeadingOnEveryNotesPageStays()
@@ -139,17 +141,28 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("withWords");
         QTest::addColumn<QString>("joined");
-        QTest::newRow("a hyphenated word in the list") << "an inter-" << "national body" << true << "an international body";
-        QTest::newRow("both halves in the list") << "a well-" << "known fact" << true << "a well-known fact";
-        QTest::newRow("a capital after the hyphen") << "the Anglo-" << "Saxon era" << true << "the Anglo-Saxon era";
-        QTest::newRow("a number after the hyphen") << "in 1990-" << "95 it rose" << true << "in 1990-95 it rose";
-        QTest::newRow("neither in the list") << "a frobni-" << "cation" << true << "a frobnication";
-        QTest::newRow("without a list the hyphen goes") << "a well-" << "known fact" << false << "a wellknown fact";
-        QTest::newRow("an em dash joins without a space") << "and then\u2014" << "nothing" << true << "and then\u2014nothing";
-        QTest::newRow("a plain line end") << "one" << "two" << true << "one two";
-        QTest::newRow("a double hyphen") << "one--" << "two" << true << "one-- two";
-        QTest::newRow("a spaced hyphen") << "one -" << "two" << true << "one - two";
-        QTest::newRow("a hyphen after a digit") << "item 3-" << "b" << true << "item 3- b";
+        QTest::newRow("a hyphenated word in the list") << "an inter-"
+                                                       << "national body" << true << "an international body";
+        QTest::newRow("both halves in the list") << "a well-"
+                                                 << "known fact" << true << "a well-known fact";
+        QTest::newRow("a capital after the hyphen") << "the Anglo-"
+                                                    << "Saxon era" << true << "the Anglo-Saxon era";
+        QTest::newRow("a number after the hyphen") << "in 1990-"
+                                                   << "95 it rose" << true << "in 1990-95 it rose";
+        QTest::newRow("neither in the list") << "a frobni-"
+                                             << "cation" << true << "a frobnication";
+        QTest::newRow("without a list the hyphen goes") << "a well-"
+                                                        << "known fact" << false << "a wellknown fact";
+        QTest::newRow("an em dash joins without a space") << "and then\u2014"
+                                                          << "nothing" << true << "and then\u2014nothing";
+        QTest::newRow("a plain line end") << "one"
+                                          << "two" << true << "one two";
+        QTest::newRow("a double hyphen") << "one--"
+                                         << "two" << true << "one-- two";
+        QTest::newRow("a spaced hyphen") << "one -"
+                                         << "two" << true << "one - two";
+        QTest::newRow("a hyphen after a digit") << "item 3-"
+                                                << "b" << true << "item 3- b";
     }
 
     void joiningLines()
@@ -163,8 +176,9 @@ private slots:
     void reflowing()
     {
         // Glossary entries: a lowercase term, a full stop and a capital.
-        QCOMPARE(PDFReferenceImporter::reflow({full, "end of the first entry.", "ways. The methods used.", full}, nullptr),
-                 full + QStringLiteral(" end of the first entry.\n\nways. The methods used.\n\n") + full);
+        QCOMPARE(
+            PDFReferenceImporter::reflow({full, "end of the first entry.", "ways. The methods used.", full}, nullptr),
+            full + QStringLiteral(" end of the first entry.\n\nways. The methods used.\n\n") + full);
         // A long line that ends a sentence runs on into the next.
         QCOMPARE(PDFReferenceImporter::reflow({full + u'.', full}, nullptr), full + QStringLiteral(". ") + full);
         // A heading in capitals is a paragraph of its own.
@@ -205,7 +219,8 @@ private slots:
             nullptr);
         QCOMPARE(result.suggestedSelection, QStringLiteral("4-9"));
         QVERIFY(result.glossaryPages.empty());
-        QCOMPARE(PDFReferenceImporter::analyze({body.arg("one"), body.arg("two"), body.arg("three")}, nullptr).suggestedSelection,
+        QCOMPARE(PDFReferenceImporter::analyze({body.arg("one"), body.arg("two"), body.arg("three")}, nullptr)
+                     .suggestedSelection,
                  std::nullopt);
         QCOMPARE(PDFReferenceImporter::analyze({"Contents", "Index"}, nullptr).suggestedSelection, std::nullopt);
     }
@@ -213,7 +228,8 @@ private slots:
     void documentFailures()
     {
         FakePdf locked({QStringLiteral("Text.")}, true);
-        QCOMPARE(failureKind([&] { PDFReferenceImporter::importDocument(locked, "a.pdf"); }), ImportError::Kind::locked);
+        QCOMPARE(failureKind([&] { PDFReferenceImporter::importDocument(locked, "a.pdf"); }),
+                 ImportError::Kind::locked);
         QCOMPARE(locked.pagesRead, 0);
         FakePdf empty({});
         QCOMPARE(failureKind([&] { PDFReferenceImporter::importDocument(empty, "a.pdf"); }), ImportError::Kind::noText);
@@ -274,7 +290,8 @@ private slots:
     void realFiles()
     {
         QFETCH(QString, file);
-        QTEST(failureKind([&] { PDFReferenceImporter::importPDF(briefFixture(file), PopplerDocumentSource()); }), "kind");
+        QTEST(failureKind([&] { PDFReferenceImporter::importPDF(briefFixture(file), PopplerDocumentSource()); }),
+              "kind");
     }
 
     void aFileOverTheSizeLimit()
@@ -282,20 +299,22 @@ private slots:
         PdfImportLimits small;
         small.maxBytes = 1000;
         QCOMPARE(failureKind([&] {
-                     PDFReferenceImporter::importPDF(briefFixture("texlive-manual.pdf"), PopplerDocumentSource(), small);
+                     PDFReferenceImporter::importPDF(briefFixture("texlive-manual.pdf"), PopplerDocumentSource(),
+                                                     small);
                  }),
                  ImportError::Kind::tooLarge);
     }
 
     void aTypesetManual()
     {
-        const auto result = PDFReferenceImporter::importPDF(briefFixture("texlive-manual.pdf"), PopplerDocumentSource());
+        const auto result =
+            PDFReferenceImporter::importPDF(briefFixture("texlive-manual.pdf"), PopplerDocumentSource());
         QCOMPARE(result.pageCount, 15);
         const QStringList pages = result.text.split(u'\f');
         QCOMPARE(pages.size(), 15);
         QCOMPARE(result.pageKinds,
-                 (Kinds{K::frontMatter, K::frontMatter, K::contents, K::contents, K::contents, K::body, K::body, K::body,
-                        K::body, K::body, K::body, K::body, K::index, K::index, K::index}));
+                 (Kinds{K::frontMatter, K::frontMatter, K::contents, K::contents, K::contents, K::body, K::body,
+                        K::body, K::body, K::body, K::body, K::body, K::index, K::index, K::index}));
         QCOMPARE(result.suggestedSelection, QStringLiteral("6-12"));
         QVERIFY(result.glossaryPages.empty());
         // The contents keep their heading and lose their dot-leader entries.

@@ -53,9 +53,8 @@ private slots:
         QTest::addColumn<Kinds>("kinds");
 
         QTest::newRow("the twelve-page document")
-            << twelvePages()
-            << Kinds{K::frontMatter, K::contents, K::preface, K::body, K::body, K::body, K::body, K::body, K::body,
-                     K::notes, K::notes, K::index};
+            << twelvePages() << Kinds{K::frontMatter, K::contents, K::preface, K::body,  K::body,  K::body,
+                                      K::body,        K::body,     K::body,    K::notes, K::notes, K::index};
         QTest::newRow("after a bibliography: a chapter is body, other pages run on")
             << QStringList{bodyText, bodyText, bodyText, "Bibliography\nA. Author.", "B. Author.", "Chapter 5\nMore."}
             << Kinds{K::body, K::body, K::body, K::bibliography, K::bibliography, K::body};
@@ -63,7 +62,8 @@ private slots:
             << QStringList{"Preface\nOne.", "Two.", "Three.", "Four.", bodyText, bodyText, bodyText, bodyText, bodyText}
             << Kinds{K::preface, K::preface, K::preface, K::body, K::body, K::body, K::body, K::body, K::body};
         QTest::newRow("a blank page does not interrupt a preface")
-            << QStringList{"Preface\nOne.", " \n\t\n", "Two.", bodyText, bodyText, bodyText, bodyText, bodyText, bodyText}
+            << QStringList{"Preface\nOne.", " \n\t\n", "Two.",   bodyText, bodyText,
+                           bodyText,        bodyText,  bodyText, bodyText}
             << Kinds{K::preface, K::blank, K::preface, K::body, K::body, K::body, K::body, K::body, K::body};
         QTest::newRow("a glossary in the body runs on")
             << QStringList{bodyText, "Key Terms\nterm. A thing.", "more. Another.", "Part II\nOn."}
@@ -165,13 +165,13 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<OptionalText>("selection");
         QTest::addColumn<Pages>("glossary");
-        QTest::newRow("the twelve-page document")
-            << twelvePages().join(u'\f') << OptionalText{"4-9"} << Pages{};
+        QTest::newRow("the twelve-page document") << twelvePages().join(u'\f') << OptionalText{"4-9"} << Pages{};
         QTest::newRow("one page") << QStringLiteral("Glossary\nterm. A thing.") << OptionalText{} << Pages{};
         QTest::newRow("all body") << QStringList{bodyText, bodyText, bodyText}.join(u'\f') << OptionalText{} << Pages{};
         QTest::newRow("no body") << QStringLiteral("Contents\fIndex\fx") << OptionalText{} << Pages{};
         QTest::newRow("a glossary at the end")
-            << QStringList{"Contents\nOne", "Chapter 1\nText.", bodyText, "Glossary\nterm. A thing.", "Index\nx"}.join(u'\f')
+            << QStringList{"Contents\nOne", "Chapter 1\nText.", bodyText, "Glossary\nterm. A thing.", "Index\nx"}.join(
+                   u'\f')
             << OptionalText{"2-4"} << Pages{4};
     }
 

@@ -59,29 +59,29 @@ private slots:
         QTest::newRow("two pages") << "Aims\fMethod"
                                    << Blocks{heading(0, 3, "Aims"), pageBreak(1, 2), heading(2, 3, "Method")};
         QTest::newRow("an empty page keeps its break")
-            << "One.\f\fThree." << Blocks{paragraph(0, "One."), pageBreak(1, 2), pageBreak(2, 3), paragraph(3, "Three.")};
-        QTest::newRow("Windows line ends")
-            << "First line,\r\nsecond line.\r\n\r\nNext." << Blocks{paragraph(0, "First line,\nsecond line."), paragraph(1, "Next.")};
-        QTest::newRow("a bullet list")
-            << "- one\n- two" << Blocks{list(0, {{0, "\u2022", "one"}, {0, "\u2022", "two"}})};
+            << "One.\f\fThree."
+            << Blocks{paragraph(0, "One."), pageBreak(1, 2), pageBreak(2, 3), paragraph(3, "Three.")};
+        QTest::newRow("Windows line ends") << "First line,\r\nsecond line.\r\n\r\nNext."
+                                           << Blocks{paragraph(0, "First line,\nsecond line."), paragraph(1, "Next.")};
+        QTest::newRow("a bullet list") << "- one\n- two"
+                                       << Blocks{list(0, {{0, "\u2022", "one"}, {0, "\u2022", "two"}})};
         QTest::newRow("nested numbered items")
-            << "1) one\n  2) two\n    3) three" << Blocks{list(0, {{0, "1)", "one"}, {1, "2)", "two"}, {2, "3)", "three"}})};
+            << "1) one\n  2) two\n    3) three"
+            << Blocks{list(0, {{0, "1)", "one"}, {1, "2)", "two"}, {2, "3)", "three"}})};
         QTest::newRow("letter markers of either case")
             << "a. first\nB) second" << Blocks{list(0, {{0, "a.", "first"}, {0, "B)", "second"}})};
-        QTest::newRow("a list line and a plain line")
-            << "- one\nplain" << Blocks{paragraph(0, "- one\nplain")};
+        QTest::newRow("a list line and a plain line") << "- one\nplain" << Blocks{paragraph(0, "- one\nplain")};
         QTest::newRow("one numbered line is a heading, two are a list")
             << "1. Scope\n\n1. Scope\n2. Aims"
             << Blocks{heading(0, 2, "1. Scope"), list(1, {{0, "1.", "Scope"}, {0, "2.", "Aims"}})};
-        QTest::newRow("a table")
-            << "| a | b |\n|---|:-:|\n| 1 | 2 |" << Blocks{table(0, {{"a", "b"}, {"1", "2"}})};
+        QTest::newRow("a table") << "| a | b |\n|---|:-:|\n| 1 | 2 |" << Blocks{table(0, {{"a", "b"}, {"1", "2"}})};
         QTest::newRow("an escaped bar") << "| a \\| b |" << Blocks{table(0, {{"a | b"}})};
         QTest::newRow("a dashed cell beside a blank one") << "| --- | |" << Blocks{table(0, {{"---", ""}})};
         QTest::newRow("separator rows only") << "|---|\n|:-:|" << Blocks{table(0, {})};
         QTest::newRow("a single bar") << "|" << Blocks{table(0, {QStringList{}})};
-        QTest::newRow("Markdown headings")
-            << "# Aims\n\n###### Deep\n\n#Aims\n\n####### Too deep"
-            << Blocks{heading(0, 1, "Aims"), heading(1, 6, "Deep"), paragraph(2, "#Aims"), paragraph(3, "####### Too deep")};
+        QTest::newRow("Markdown headings") << "# Aims\n\n###### Deep\n\n#Aims\n\n####### Too deep"
+                                           << Blocks{heading(0, 1, "Aims"), heading(1, 6, "Deep"),
+                                                     paragraph(2, "#Aims"), paragraph(3, "####### Too deep")};
     }
 
     void layout()
@@ -109,7 +109,8 @@ private slots:
         QTest::newRow("a colon") << "Submission:" << OptionalLevel{};
         QTest::newRow("capitals with a colon") << "SUBMISSION:" << OptionalLevel{1};
         QTest::newRow("fifteen words")
-            << "One two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen" << OptionalLevel{};
+            << "One two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen"
+            << OptionalLevel{};
         QTest::newRow("111 characters") << "A" + QString(110, u'a') << OptionalLevel{};
         QTest::newRow("a lower-case start") << "results in brief" << OptionalLevel{};
     }
@@ -138,7 +139,8 @@ private slots:
 
     void theOutline()
     {
-        const Blocks blocks = BriefTextLayout::blocks(QStringLiteral("# Brief\n\nSome text here.\f2 Method\n\n- a\n- b"));
+        const Blocks blocks =
+            BriefTextLayout::blocks(QStringLiteral("# Brief\n\nSome text here.\f2 Method\n\n- a\n- b"));
         const std::vector<BriefTextLayout::OutlineEntry> expected{{0, 1, "Brief"}, {3, 2, "2 Method"}};
         QCOMPARE(BriefTextLayout::outline(blocks), expected);
         QVERIFY(BriefTextLayout::outline({}).empty());
@@ -146,8 +148,7 @@ private slots:
 
     void lineRuns()
     {
-        const QList<QStringList> runs =
-            BriefTextLayout::splitAtBlankLines({"", " \t", "a", " b", "", "", "c", "\t"});
+        const QList<QStringList> runs = BriefTextLayout::splitAtBlankLines({"", " \t", "a", " b", "", "", "c", "\t"});
         QCOMPARE(runs, (QList<QStringList>{{"a", " b"}, {"c"}}));
         QVERIFY(BriefTextLayout::splitAtBlankLines({}).isEmpty());
     }
