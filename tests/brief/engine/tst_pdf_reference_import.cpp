@@ -305,6 +305,15 @@ private slots:
                  ImportError::Kind::tooLarge);
     }
 
+    void theWordListIsTheApplicationsOwn()
+    {
+        const PDFReferenceImporter::WordList *list = PDFReferenceImporter::wordList();
+        QVERIFY(list);
+        QVERIFY(list->contains(QStringLiteral("international")));
+        QCOMPARE(PDFReferenceImporter::joinLines(QStringLiteral("an inter-"), QStringLiteral("national body"), list),
+                 QStringLiteral("an international body"));
+    }
+
     void aTypesetManual()
     {
         const auto result =
