@@ -9,8 +9,6 @@ packages=(
   qtkeychain-qt6-dev libpoppler-qt6-dev
   libsqlite3-dev zlib1g-dev libbenchmark-dev
   python3 unzip zip
-  # The libFuzzer targets in fuzz/ (-DSCRIVET_BUILD_FUZZERS=ON).
-  clang libclang-rt-14-dev
 )
 
 missing=()

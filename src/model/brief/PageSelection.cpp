@@ -50,8 +50,13 @@ bool addItem(QStringView item, qint64 pageCount, std::set<qint64> &selected)
     const auto last = pageNumber(trimmedHorizontally(parts.at(1)), pageCount);
     if (!first || !last || *last < *first)
         return false;
-    for (qint64 page = *first; page <= *last; ++page)
+    // Stops at the last page rather than stepping past it, which would
+    // overflow when the last page is the largest number there is.
+    for (qint64 page = *first;; ++page) {
         selected.insert(page);
+        if (page == *last)
+            break;
+    }
     return true;
 }
 

@@ -1,0 +1,100 @@
+#include "brief/engine/PDFReferenceImporter.h"
+
+#include "brief/engine/BoundedRead.h"
+#include "core/Text.h"
+#include "model/brief/PageSelection.h"
+#include "voice/engine/FrequencyCorpus.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+namespace scrivet {
+
+QString PDFReferenceImporter::ImportError::description() const
+{
+    switch (m_kind) {
+    case Kind::unreadable: return QStringLiteral("Couldn't read ") + m_filename + QStringLiteral(" as a PDF.");
+    case Kind::locked:
+        return m_filename + QStringLiteral(" is password-protected. Unlock it in a PDF viewer and add it again.");
+    case Kind::noText:
+        return m_filename + QStringLiteral(" has no text Scrivet can read. It may be a scan; paste the text instead.");
+    case Kind::tooLarge: return m_filename + QStringLiteral(" is too large to import.");
+    }
+    return {};
+}
+
+const PDFReferenceImporter::WordList *PDFReferenceImporter::wordList()
+{
+    static const std::optional<WordList> words = []() -> std::optional<WordList> {
+        try {
+            return FrequencyCorpus::load().ranks;
+        } catch (const FrequencyCorpus::CorpusError &) {
+            return std::nullopt;
+        }
+    }();
+    return words ? &*words : nullptr;
+}
+
+PDFReferenceImporter::Result PDFReferenceImporter::importPDF(const QString &path, const PdfDocumentSource &source,
+                                                             const Limits &limits, const CancelCheck &cancelled)
+{
+    const QString filename = QFileInfo(path).fileName();
+    const BoundedRead read = readBounded(path, limits.maxBytes);
+    if (read.outcome == BoundedRead::Outcome::tooLarge)
+        throw ImportError(ImportError::Kind::tooLarge, filename);
+    if (read.outcome == BoundedRead::Outcome::failed)
+        throw ImportError(ImportError::Kind::unreadable, filename);
+    const std::unique_ptr<PdfDocument> document = source.open(read.bytes);
+    if (!document)
+        throw ImportError(ImportError::Kind::unreadable, filename);
+    return importDocument(*document, filename, limits, cancelled);
+}
+
+PDFReferenceImporter::Result PDFReferenceImporter::importDocument(const PdfDocument &document, const QString &filename,
+                                                                  const Limits &limits, const CancelCheck &cancelled)
+{
+    if (document.isLocked())
+        throw ImportError(ImportError::Kind::locked, filename);
+    const int count = document.pageCount();
+    if (count > limits.maxPages)
+        throw ImportError(ImportError::Kind::tooLarge, filename);
+    QElapsedTimer clock;
+    clock.start();
+    QStringList pages;
+    pages.reserve(std::max(count, 0));
+    for (int index = 0; index < count; ++index) {
+        if (cancelled && cancelled())
+            return {};
+        if (clock.elapsed() > limits.maxMilliseconds)
+            throw ImportError(ImportError::Kind::tooLarge, filename);
+        pages.append(document.pageText(index).value_or(QString()));
+    }
+    Result result = analyze(pages, wordList());
+    QString remainder = result.text;
+    remainder.remove(pages::formFeed);
+    if (text::isBlank(remainder))
+        throw ImportError(ImportError::Kind::noText, filename);
+    return result;
+}
+
+PDFReferenceImporter::Result PDFReferenceImporter::analyze(const QStringList &rawPages, const WordList *words)
+{
+    const QStringList cleaned = cleanPages(rawPages, words);
+    Result result;
+    result.pageKinds = pageKinds(cleaned);
+    std::vector<qint64> selected;
+    for (size_t i = 0; i < result.pageKinds.size(); ++i) {
+        const ReferencePageKind kind = result.pageKinds[i];
+        if (kind == ReferencePageKind::body || kind == ReferencePageKind::glossary)
+            selected.push_back(qint64(i) + 1);
+        if (kind == ReferencePageKind::glossary)
+            result.glossaryPages.push_back(qint64(i) + 1);
+    }
+    if (!selected.empty() && selected.size() != result.pageKinds.size())
+        result.suggestedSelection = pages::formatPageSelection(selected);
+    result.text = cleaned.join(pages::formFeed);
+    result.pageCount = rawPages.size();
+    return result;
+}
+
+} // namespace scrivet

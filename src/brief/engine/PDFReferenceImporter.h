@@ -1,0 +1,93 @@
+#pragma once
+
+#include "brief/engine/PdfDocumentSource.h"
+#include "brief/engine/PdfImportLimits.h"
+#include "brief/engine/ReferencePageKind.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace scrivet {
+
+// Turns a PDF into brief text that reads like the document: cleaned pages
+// joined by form feeds, running heads, page numbers and dot leaders gone,
+// lines reflowed into paragraphs and hyphenated words mended; then
+// classifies the pages and proposes which ones the brief should read.
+class PDFReferenceImporter {
+public:
+    PDFReferenceImporter() = delete;
+
+    // Lowercase words; only membership is used.
+    using WordList = QHash<QString, qint64>;
+
+    struct Result {
+        QString text;
+        qint64 pageCount = 0;
+        std::vector<ReferencePageKind> pageKinds;
+        std::optional<QString> suggestedSelection;
+        std::vector<qint64> glossaryPages;
+
+        friend bool operator==(const Result &, const Result &) = default;
+    };
+
+    class ImportError {
+    public:
+        enum class Kind { unreadable, locked, noText, tooLarge };
+        ImportError(Kind kind, QString filename) : m_kind(kind), m_filename(std::move(filename)) { }
+        Kind kind() const { return m_kind; }
+        const QString &filename() const { return m_filename; }
+        QString description() const;
+        friend bool operator==(const ImportError &, const ImportError &) = default;
+
+    private:
+        Kind m_kind;
+        QString m_filename;
+    };
+
+    using Limits = PdfImportLimits;
+
+    // Asked between pages; true stops the reading with an empty result.
+    using CancelCheck = std::function<bool()>;
+
+    // Reads and analyses the file on the calling thread, which should not be
+    // the main thread (BriefFileImporter::importInBackground). Throws
+    // ImportError.
+    static Result importPDF(const QString &path, const PdfDocumentSource &source, const Limits &limits = {},
+                            const CancelCheck &cancelled = {});
+    // Throws ImportError (`locked`, `noText`, `tooLarge`).
+    static Result importDocument(const PdfDocument &document, const QString &filename, const Limits &limits = {},
+                                 const CancelCheck &cancelled = {});
+
+    // The process's word list, loaded on first use; none when it could not be.
+    static const WordList *wordList();
+
+    static Result analyze(const QStringList &rawPages, const WordList *words);
+    static QStringList cleanPages(const QStringList &rawPages, const WordList *words);
+    static QString reflow(const QStringList &keptLines, const WordList *words);
+
+    static QStringList pageLines(const QString &pageText);
+    static std::vector<qsizetype> edgeLineIndices(const QStringList &lines);
+    static QString runningLineKey(const QString &line);
+    static bool isPageNumberLine(const QString &line);
+    static bool isRomanNumeral(const QString &text);
+    static bool isAllNumbers(QStringView text);
+    static QStringList keptLines(const QStringList &lines, const std::vector<qsizetype> &removed);
+    static QString joinLines(const QString &paragraph, const QString &line, const WordList *words);
+    static bool endsParagraph(const QString &line, const std::optional<QString> &next, double typicalLength);
+    static bool isMostlyUppercase(const QString &line);
+
+    // Page classification.
+    static std::vector<ReferencePageKind> pageKinds(const QStringList &pages);
+    static std::optional<ReferencePageKind> headingKind(const QString &line);
+    static bool startsBodyMatter(const QString &line);
+
+    // The eight characters PDFs use as list bullets.
+    static bool isBulletGlyph(QChar c);
+};
+
+} // namespace scrivet
