@@ -20,7 +20,10 @@ public:
     // The model call failed; carries the client's error unchanged.
     static BeatSummaryError transport(LLMError error) { return {Kind::transport, std::nullopt, std::move(error), {}}; }
     // The reply could not be decoded; the message says why.
-    static BeatSummaryError parseFailed(QString message) { return {Kind::parseFailed, std::nullopt, std::nullopt, std::move(message)}; }
+    static BeatSummaryError parseFailed(QString message)
+    {
+        return {Kind::parseFailed, std::nullopt, std::nullopt, std::move(message)};
+    }
     // The failure of an extractHarvest future as this error: an LLMError becomes
     // `transport`. Throws any other failure again.
     static BeatSummaryError fromFailure(std::exception_ptr failure);
@@ -40,7 +43,10 @@ public:
 
 private:
     BeatSummaryError(Kind kind, std::optional<Mode> mode, std::optional<LLMError> transportError, QString message)
-        : m_kind(kind), m_mode(mode), m_transportError(std::move(transportError)), m_message(std::move(message))
+        : m_kind(kind)
+        , m_mode(mode)
+        , m_transportError(std::move(transportError))
+        , m_message(std::move(message))
     {
     }
 

@@ -67,10 +67,9 @@ QFuture<DiscoveryHarvest> BeatSummaryExtractor::extractHarvest(const ProjectCont
     if (!discoveryLayerFor(context.mode, context.type))
         return detail::failedFuture<DiscoveryHarvest>(BeatSummaryError::unsupportedMode(context.mode));
     const Mode mode = context.mode;
-    return mappedFuture(m_llmClient.sendMessage(buildRequest(context)), &m_llmClient,
-                        [mode](const AnthropicResponse &response) {
-                            return decodeHarvest(detail::joinedBlockText(response), mode);
-                        });
+    return mappedFuture(
+        m_llmClient.sendMessage(buildRequest(context)), &m_llmClient,
+        [mode](const AnthropicResponse &response) { return decodeHarvest(detail::joinedBlockText(response), mode); });
 }
 
 AnthropicRequest BeatSummaryExtractor::buildRequest(const ProjectContext &context)
@@ -80,12 +79,12 @@ AnthropicRequest BeatSummaryExtractor::buildRequest(const ProjectContext &contex
         throw BeatSummaryError::unsupportedMode(context.mode);
     const BuiltMessage message = buildMessage(context);
     if (message.droppedTurns > 0)
-        DiscoveryDiagnostics::logOldestTurnsDropped(QStringLiteral("harvest"), message.droppedTurns,
-                                                    static_cast<qint64>(context.priorTurns.size()) - message.droppedTurns,
-                                                    detail::discoveryMessageBudget);
-    return AnthropicRequest(model, maxTokens,
-                            std::vector{AnthropicContentBlock::textBlock(harvestPromptText(*layer), detail::ephemeral())},
-                            {AnthropicMessage::userText(message.text)});
+        DiscoveryDiagnostics::logOldestTurnsDropped(
+            QStringLiteral("harvest"), message.droppedTurns,
+            static_cast<qint64>(context.priorTurns.size()) - message.droppedTurns, detail::discoveryMessageBudget);
+    return AnthropicRequest(
+        model, maxTokens, std::vector{AnthropicContentBlock::textBlock(harvestPromptText(*layer), detail::ephemeral())},
+        {AnthropicMessage::userText(message.text)});
 }
 
 QString BeatSummaryExtractor::userMessage(const ProjectContext &context)

@@ -11,7 +11,7 @@ class LLMClient;
 // interview under the prompt of the piece's mode and layer. Keeps no state.
 class BeatSummaryExtractor final : public BeatSummaryExtracting {
 public:
-    explicit BeatSummaryExtractor(LLMClient &llmClient) : m_llmClient(llmClient) {}
+    explicit BeatSummaryExtractor(LLMClient &llmClient) : m_llmClient(llmClient) { }
 
     QFuture<DiscoveryHarvest> extractHarvest(const ProjectContext &context) override;
 

@@ -11,16 +11,11 @@ namespace {
 QString fileStem(DiscoveryLayer layer)
 {
     switch (layer) {
-    case DiscoveryLayer::narrative:
-        return QStringLiteral("narrative");
-    case DiscoveryLayer::analytical:
-        return QStringLiteral("analytical");
-    case DiscoveryLayer::coverLetter:
-        return QStringLiteral("cover-letter");
-    case DiscoveryLayer::letter:
-        return QStringLiteral("letter");
-    case DiscoveryLayer::note:
-        break;
+    case DiscoveryLayer::narrative: return QStringLiteral("narrative");
+    case DiscoveryLayer::analytical: return QStringLiteral("analytical");
+    case DiscoveryLayer::coverLetter: return QStringLiteral("cover-letter");
+    case DiscoveryLayer::letter: return QStringLiteral("letter");
+    case DiscoveryLayer::note: break;
     }
     return QStringLiteral("note");
 }
@@ -42,10 +37,8 @@ struct PromptFamily {
 std::optional<DiscoveryLayer> discoveryLayerFor(Mode mode, WritingType type)
 {
     switch (mode) {
-    case Mode::narrative:
-        return DiscoveryLayer::narrative;
-    case Mode::analytical:
-        return DiscoveryLayer::analytical;
+    case Mode::narrative: return DiscoveryLayer::narrative;
+    case Mode::analytical: return DiscoveryLayer::analytical;
     case Mode::transactional:
         if (type == WritingType::coverLetter)
             return DiscoveryLayer::coverLetter;
@@ -54,8 +47,7 @@ std::optional<DiscoveryLayer> discoveryLayerFor(Mode mode, WritingType type)
         return DiscoveryLayer::note;
     case Mode::artistic:
     case Mode::reflective:
-    case Mode::ambiguous:
-        break;
+    case Mode::ambiguous: break;
     }
     return std::nullopt;
 }

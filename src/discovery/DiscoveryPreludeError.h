@@ -18,7 +18,10 @@ public:
     static DiscoveryPreludeError transport(LLMError error) { return {Kind::transport, std::move(error), {}}; }
     // The reply holds no mode tag: "missing <mode> tag in: " and the trimmed
     // reply.
-    static DiscoveryPreludeError parseFailed(QString message) { return {Kind::parseFailed, std::nullopt, std::move(message)}; }
+    static DiscoveryPreludeError parseFailed(QString message)
+    {
+        return {Kind::parseFailed, std::nullopt, std::move(message)};
+    }
     // The failure of a resolveMode future as this error: an LLMError becomes
     // `transport`. Throws any other failure again.
     static DiscoveryPreludeError fromFailure(std::exception_ptr failure);
@@ -38,7 +41,9 @@ public:
 
 private:
     DiscoveryPreludeError(Kind kind, std::optional<LLMError> transportError, QString message)
-        : m_kind(kind), m_transportError(std::move(transportError)), m_message(std::move(message))
+        : m_kind(kind)
+        , m_transportError(std::move(transportError))
+        , m_message(std::move(message))
     {
     }
 

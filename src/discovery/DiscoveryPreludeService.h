@@ -13,7 +13,7 @@ class LLMClient;
 // Keeps no state.
 class DiscoveryPreludeService final : public DiscoveryPreludeResolving {
 public:
-    explicit DiscoveryPreludeService(LLMClient &llmClient) : m_llmClient(llmClient) {}
+    explicit DiscoveryPreludeService(LLMClient &llmClient) : m_llmClient(llmClient) { }
 
     QFuture<Mode> resolveMode(WritingType type, const QString &answer) override;
 

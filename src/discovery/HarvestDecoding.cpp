@@ -26,7 +26,8 @@ NarrativeHarvest narrative(const StrictJsonObject &root)
 {
     NarrativeHarvest harvest;
     harvest.anchorScene = root.string(QStringLiteral("anchorScene"));
-    harvest.sceneShape = root.string(QStringLiteral("sceneShape")) == u"recurring" ? SceneShape::recurring : SceneShape::punctual;
+    harvest.sceneShape =
+        root.string(QStringLiteral("sceneShape")) == u"recurring" ? SceneShape::recurring : SceneShape::punctual;
     harvest.sensoryDetails = root.strings(QStringLiteral("sensoryDetails"));
     harvest.behavioralDetails = root.strings(QStringLiteral("behavioralDetails"));
     harvest.cognitiveDetails = root.optionalStrings(QStringLiteral("cognitiveDetails"));
@@ -98,16 +99,12 @@ DiscoveryHarvest decodeHarvest(QStringView reply, Mode mode)
     const QString prefix = rawValue(mode) + QStringLiteral(" harvest decode: ");
     try {
         switch (mode) {
-        case Mode::narrative:
-            return {narrative(StrictJsonObject::parse(extracted.toUtf8()))};
-        case Mode::analytical:
-            return {analytical(StrictJsonObject::parse(extracted.toUtf8()))};
-        case Mode::transactional:
-            return {transactional(StrictJsonObject::parse(extracted.toUtf8()))};
+        case Mode::narrative: return {narrative(StrictJsonObject::parse(extracted.toUtf8()))};
+        case Mode::analytical: return {analytical(StrictJsonObject::parse(extracted.toUtf8()))};
+        case Mode::transactional: return {transactional(StrictJsonObject::parse(extracted.toUtf8()))};
         case Mode::artistic:
         case Mode::reflective:
-        case Mode::ambiguous:
-            break;
+        case Mode::ambiguous: break;
         }
     } catch (const detail::StrictJsonFailure &failure) {
         throw BeatSummaryError::parseFailed(prefix + failure.description);

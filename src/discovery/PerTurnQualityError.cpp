@@ -16,12 +16,9 @@ PerTurnQualityError PerTurnQualityError::fromFailure(std::exception_ptr failure)
 QString PerTurnQualityError::detail() const
 {
     switch (m_kind) {
-    case Kind::unsupportedMode:
-        return QStringLiteral("unsupportedMode: ") + rawValue(*m_mode);
-    case Kind::transport:
-        return QStringLiteral("transport: ") + m_transportError->description();
-    case Kind::parseFailed:
-        break;
+    case Kind::unsupportedMode: return QStringLiteral("unsupportedMode: ") + rawValue(*m_mode);
+    case Kind::transport: return QStringLiteral("transport: ") + m_transportError->description();
+    case Kind::parseFailed: break;
     }
     return QStringLiteral("parseFailed: ") + m_message;
 }

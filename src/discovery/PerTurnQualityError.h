@@ -18,9 +18,15 @@ public:
     // The piece's mode has no prompt; nothing was sent.
     static PerTurnQualityError unsupportedMode(Mode mode) { return {Kind::unsupportedMode, mode, std::nullopt, {}}; }
     // The model call failed; carries the client's error unchanged.
-    static PerTurnQualityError transport(LLMError error) { return {Kind::transport, std::nullopt, std::move(error), {}}; }
+    static PerTurnQualityError transport(LLMError error)
+    {
+        return {Kind::transport, std::nullopt, std::move(error), {}};
+    }
     // The reply could not be decoded; the message says why.
-    static PerTurnQualityError parseFailed(QString message) { return {Kind::parseFailed, std::nullopt, std::nullopt, std::move(message)}; }
+    static PerTurnQualityError parseFailed(QString message)
+    {
+        return {Kind::parseFailed, std::nullopt, std::nullopt, std::move(message)};
+    }
     // The failure of an evaluateTurn future as this error: an LLMError becomes
     // `transport`. Throws any other failure again.
     static PerTurnQualityError fromFailure(std::exception_ptr failure);
@@ -40,7 +46,10 @@ public:
 
 private:
     PerTurnQualityError(Kind kind, std::optional<Mode> mode, std::optional<LLMError> transportError, QString message)
-        : m_kind(kind), m_mode(mode), m_transportError(std::move(transportError)), m_message(std::move(message))
+        : m_kind(kind)
+        , m_mode(mode)
+        , m_transportError(std::move(transportError))
+        , m_message(std::move(message))
     {
     }
 

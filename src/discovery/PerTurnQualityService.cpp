@@ -78,7 +78,8 @@ BuiltMessage buildMessage(const ProjectContext &context, const QString &writerTu
     head += beatLines(context.beatSatisfactionMap);
     head.append(QStringLiteral("</beatSatisfactionMap>"));
     if (const std::optional<PendingProposal> &proposal = context.pendingProposal) {
-        head.append(QStringLiteral("<pendingProposal proposedAtTurn=\"%1\">").arg(QString::number(proposal->proposedAtTurn)));
+        head.append(
+            QStringLiteral("<pendingProposal proposedAtTurn=\"%1\">").arg(QString::number(proposal->proposedAtTurn)));
         head.append(QStringLiteral("  ") + element(QStringLiteral("composedQuestion"), proposal->composedQuestion));
         head.append(QStringLiteral("</pendingProposal>"));
     }
@@ -91,8 +92,12 @@ BuiltMessage buildMessage(const ProjectContext &context, const QString &writerTu
         head.append(QStringLiteral("</ruledOutHypotheses>"));
     }
     head.append(QStringLiteral("<priorTurns>"));
-    const QStringList tail{QStringLiteral("</priorTurns>"), QStringLiteral("</context>"), QString(),
-                           QStringLiteral("<writerTurn>"), writerTurn, QStringLiteral("</writerTurn>")};
+    const QStringList tail{QStringLiteral("</priorTurns>"),
+                           QStringLiteral("</context>"),
+                           QString(),
+                           QStringLiteral("<writerTurn>"),
+                           writerTurn,
+                           QStringLiteral("</writerTurn>")};
 
     QStringList turns;
     std::vector<qsizetype> sizes;
@@ -115,10 +120,9 @@ QFuture<QualitySignal> PerTurnQualityService::evaluateTurn(const ProjectContext 
 {
     if (!discoveryLayerFor(context.mode, context.type))
         return detail::failedFuture<QualitySignal>(PerTurnQualityError::unsupportedMode(context.mode));
-    return mappedFuture(m_llmClient.sendMessage(buildRequest(context, writerTurn, turnIndex)), &m_llmClient,
-                        [](const AnthropicResponse &response) {
-                            return decodeQualitySignal(detail::joinedBlockText(response));
-                        });
+    return mappedFuture(
+        m_llmClient.sendMessage(buildRequest(context, writerTurn, turnIndex)), &m_llmClient,
+        [](const AnthropicResponse &response) { return decodeQualitySignal(detail::joinedBlockText(response)); });
 }
 
 AnthropicRequest PerTurnQualityService::buildRequest(const ProjectContext &context, const QString &writerTurn,
@@ -129,16 +133,17 @@ AnthropicRequest PerTurnQualityService::buildRequest(const ProjectContext &conte
         throw PerTurnQualityError::unsupportedMode(context.mode);
     const BuiltMessage message = buildMessage(context, writerTurn, turnIndex);
     if (message.droppedTurns > 0)
-        DiscoveryDiagnostics::logOldestTurnsDropped(QStringLiteral("perTurnQuality"), message.droppedTurns,
-                                                    static_cast<qint64>(context.priorTurns.size()) - message.droppedTurns,
-                                                    detail::discoveryMessageBudget);
+        DiscoveryDiagnostics::logOldestTurnsDropped(
+            QStringLiteral("perTurnQuality"), message.droppedTurns,
+            static_cast<qint64>(context.priorTurns.size()) - message.droppedTurns, detail::discoveryMessageBudget);
     return AnthropicRequest(
         model, maxTokens,
         std::vector{AnthropicContentBlock::textBlock(perTurnQualityPromptText(*layer), detail::ephemeral())},
         {AnthropicMessage::userText(message.text)});
 }
 
-QString PerTurnQualityService::contextMessage(const ProjectContext &context, const QString &writerTurn, qint64 turnIndex)
+QString PerTurnQualityService::contextMessage(const ProjectContext &context, const QString &writerTurn,
+                                              qint64 turnIndex)
 {
     return buildMessage(context, writerTurn, turnIndex).text;
 }

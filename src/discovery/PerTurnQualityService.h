@@ -11,7 +11,7 @@ class LLMClient;
 // under the prompt of the piece's mode and layer. Keeps no state.
 class PerTurnQualityService final : public PerTurnQualityEvaluating {
 public:
-    explicit PerTurnQualityService(LLMClient &llmClient) : m_llmClient(llmClient) {}
+    explicit PerTurnQualityService(LLMClient &llmClient) : m_llmClient(llmClient) { }
 
     QFuture<QualitySignal> evaluateTurn(const ProjectContext &context, const QString &writerTurn,
                                         qint64 turnIndex) override;

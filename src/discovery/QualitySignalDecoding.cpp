@@ -68,13 +68,15 @@ struct PerTurnQualityDTO {
 
 TargetDTO readTarget(const StrictJsonObject &object)
 {
-    return {object.optionalString(QStringLiteral("proposedMode")), object.optionalString(QStringLiteral("proposedType")),
+    return {object.optionalString(QStringLiteral("proposedMode")),
+            object.optionalString(QStringLiteral("proposedType")),
             object.optionalString(QStringLiteral("proposedObjective")), object.string(QStringLiteral("evidence"))};
 }
 
 RoutingDTO readRouting(const StrictJsonObject &object)
 {
-    RoutingDTO routing{object.string(QStringLiteral("type")), object.optionalString(QStringLiteral("beatID")), std::nullopt};
+    RoutingDTO routing{object.string(QStringLiteral("type")), object.optionalString(QStringLiteral("beatID")),
+                       std::nullopt};
     if (const auto target = object.optionalObject(QStringLiteral("target")))
         routing.target = readTarget(*target);
     return routing;
@@ -90,10 +92,9 @@ ProposalResolutionDTO readResolution(const StrictJsonObject &object)
 {
     ProposalResolutionDTO resolution{object.string(QStringLiteral("type")), std::nullopt};
     if (const auto state = object.optionalObject(QStringLiteral("newState")))
-        resolution.newState = AmendedStateDTO{state->optionalString(QStringLiteral("mode")),
-                                              state->optionalString(QStringLiteral("type")),
-                                              state->optionalString(QStringLiteral("objective")),
-                                              state->optionalStrings(QStringLiteral("modifiers"))};
+        resolution.newState = AmendedStateDTO{
+            state->optionalString(QStringLiteral("mode")), state->optionalString(QStringLiteral("type")),
+            state->optionalString(QStringLiteral("objective")), state->optionalStrings(QStringLiteral("modifiers"))};
     return resolution;
 }
 
@@ -127,14 +128,16 @@ QualitySignal::Routing mapRouting(const RoutingDTO &routing)
     if (routing.type == u"probe") {
         if (const std::optional<BeatID> beat = known<BeatID>(routing.beatID))
             return {QualitySignal::Routing::Probe{*beat}};
-        fail(QStringLiteral("probe routing missing valid beatID (got %1)").arg(routing.beatID.value_or(QStringLiteral("nil"))));
+        fail(QStringLiteral("probe routing missing valid beatID (got %1)")
+                 .arg(routing.beatID.value_or(QStringLiteral("nil"))));
     }
     if (routing.type == u"reclassify") {
         if (!routing.target)
             fail(QStringLiteral("reclassify routing missing target"));
         const TargetDTO &target = *routing.target;
-        return {QualitySignal::Routing::Reclassify{{known<Mode>(target.proposedMode), known<WritingType>(target.proposedType),
-                                                    target.proposedObjective, target.evidence}}};
+        return {QualitySignal::Routing::Reclassify{{known<Mode>(target.proposedMode),
+                                                    known<WritingType>(target.proposedType), target.proposedObjective,
+                                                    target.evidence}}};
     }
     if (routing.type == u"proceed")
         return {QualitySignal::Routing::Proceed{}};

@@ -43,7 +43,7 @@ public:
     std::map<QString, bool> booleanMembers(const QString &key) const;
 
 private:
-    StrictJsonObject(QJsonObject object, QString path) : m_object(std::move(object)), m_path(std::move(path)) {}
+    StrictJsonObject(QJsonObject object, QString path) : m_object(std::move(object)), m_path(std::move(path)) { }
 
     QString pathOf(const QString &key) const;
     QJsonValue required(const QString &key) const;

@@ -33,7 +33,8 @@ QString textBlocksOf(const AnthropicResponse &response)
 
 QStringList turnLines(const WorkingNotesExtracting::Request::Turn &turn)
 {
-    const QString speaker = turn.speaker == InterviewSpeaker::mentor ? QStringLiteral("MENTOR") : QStringLiteral("WRITER");
+    const QString speaker =
+        turn.speaker == InterviewSpeaker::mentor ? QStringLiteral("MENTOR") : QStringLiteral("WRITER");
     return {QStringLiteral("[%1 \u00B7 turn-id=%2]").arg(speaker, uuidText(turn.id)), turn.text, QString()};
 }
 
@@ -42,13 +43,15 @@ BuiltMessage buildMessage(const WorkingNotesExtracting::Request &request)
     QStringList dimensions;
     for (CoverageDimension dimension : request.openDimensions)
         dimensions.append(rawValue(dimension));
-    QStringList head{QStringLiteral("Open dimensions (extract toward these first): ") + dimensions.join(QStringLiteral(", ")),
+    QStringList head{QStringLiteral("Open dimensions (extract toward these first): ") +
+                         dimensions.join(QStringLiteral(", ")),
                      QString()};
     if (request.elevatedFragments.isEmpty()) {
         head.append(QStringLiteral("Elevated fragments: (none flagged)"));
     } else {
-        head.append(QStringLiteral("Elevated fragments \u2014 the mentor flagged each of these as central to the piece; "
-                                   "every one MUST become a working note:"));
+        head.append(
+            QStringLiteral("Elevated fragments \u2014 the mentor flagged each of these as central to the piece; "
+                           "every one MUST become a working note:"));
         for (const QString &fragment : request.elevatedFragments)
             head.append(QStringLiteral("- ") + fragment);
     }
@@ -61,7 +64,8 @@ BuiltMessage buildMessage(const WorkingNotesExtracting::Request &request)
         turns.push_back(turnLines(turn));
         sizes.push_back(detail::joinedSize(turns.back()) + 1);
     }
-    const qsizetype dropped = detail::oldestTurnsToDrop(detail::joinedSize(head), sizes, detail::discoveryMessageBudget);
+    const qsizetype dropped =
+        detail::oldestTurnsToDrop(detail::joinedSize(head), sizes, detail::discoveryMessageBudget);
     QStringList lines = head;
     for (size_t i = static_cast<size_t>(dropped); i < turns.size(); ++i)
         lines += turns[i];
@@ -72,8 +76,8 @@ BuiltMessage buildMessage(const WorkingNotesExtracting::Request &request)
 QString trimmedOfSpaces(QStringView value)
 {
     const auto isSpace = [](QChar c) {
-        return c.isSpace() && c != u'\n' && c != u'\r' && c != u'\v' && c != u'\f' && c != QChar(0x85)
-            && c != QChar::LineSeparator && c != QChar::ParagraphSeparator;
+        return c.isSpace() && c != u'\n' && c != u'\r' && c != u'\v' && c != u'\f' && c != QChar(0x85) &&
+            c != QChar::LineSeparator && c != QChar::ParagraphSeparator;
     };
     qsizetype start = 0;
     qsizetype end = value.size();
@@ -84,7 +88,8 @@ QString trimmedOfSpaces(QStringView value)
     return value.mid(start, end - start).toString();
 }
 
-std::optional<QUuid> sourceTurn(const std::optional<QString> &value, const std::vector<WorkingNotesExtracting::Request::Turn> &turns)
+std::optional<QUuid> sourceTurn(const std::optional<QString> &value,
+                                const std::vector<WorkingNotesExtracting::Request::Turn> &turns)
 {
     if (!value)
         return std::nullopt;
@@ -118,8 +123,9 @@ std::optional<double> surpriseScore(const std::optional<QString> &value)
 QFuture<std::vector<WorkingNotesService::Extracted>> WorkingNotesService::extractNotes(const Request &request)
 {
     const std::vector<Request::Turn> turns = request.turns;
-    return mappedFuture(m_llmClient.sendMessage(buildRequest(request)), &m_llmClient,
-                        [turns](const AnthropicResponse &response) { return parseFragments(textBlocksOf(response), turns); });
+    return mappedFuture(
+        m_llmClient.sendMessage(buildRequest(request)), &m_llmClient,
+        [turns](const AnthropicResponse &response) { return parseFragments(textBlocksOf(response), turns); });
 }
 
 AnthropicRequest WorkingNotesService::buildRequest(const Request &request)

@@ -16,7 +16,7 @@ public:
     using Request = WorkingNotesExtracting::Request;
     using Extracted = WorkingNotesExtracting::Extracted;
 
-    explicit WorkingNotesService(LLMClient &llmClient) : m_llmClient(llmClient) {}
+    explicit WorkingNotesService(LLMClient &llmClient) : m_llmClient(llmClient) { }
 
     QFuture<std::vector<Extracted>> extractNotes(const Request &request) override;
 

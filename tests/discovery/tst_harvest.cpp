@@ -28,26 +28,32 @@ ProjectContext bare(Mode mode = Mode::narrative, WritingType type = WritingType:
     return context;
 }
 
-const QJsonArray threads{QJsonObject{{QStringLiteral("element"), QStringLiteral("burnt sugar")}, {QStringLiteral("score"), 0.9},
+const QJsonArray threads{QJsonObject{{QStringLiteral("element"), QStringLiteral("burnt sugar")},
+                                     {QStringLiteral("score"), 0.9},
                                      {QStringLiteral("rationale"), QStringLiteral("nobody expects the smell")}},
-                         QJsonObject{{QStringLiteral("element"), QStringLiteral("the radio")}, {QStringLiteral("score"), 1.2},
+                         QJsonObject{{QStringLiteral("element"), QStringLiteral("the radio")},
+                                     {QStringLiteral("score"), 1.2},
                                      {QStringLiteral("rationale"), QStringLiteral("r")}}};
-const std::vector<SurpriseThread> threadValues{{QStringLiteral("burnt sugar"), 0.9, QStringLiteral("nobody expects the smell")},
-                                               {QStringLiteral("the radio"), 1.2, QStringLiteral("r")}};
+const std::vector<SurpriseThread> threadValues{
+    {QStringLiteral("burnt sugar"), 0.9, QStringLiteral("nobody expects the smell")},
+    {QStringLiteral("the radio"), 1.2, QStringLiteral("r")}};
 
 const QJsonObject narrativeReply = QJsonDocument::fromJson(R"({
   "anchorScene": "The kitchen, 6 a.m.", "sceneShape": "recurring", "sensoryDetails": ["burnt sugar"], "behavioralDetails": ["she hummed"],
   "cognitiveDetails": ["I counted the tiles"], "internalStakes": "i", "externalStakes": "e", "resonancePoint": "",
-  "objective": "o", "narrativeSummary": "s", "ruledOutDirections": ["not a eulogy"]})").object();
+  "objective": "o", "narrativeSummary": "s", "ruledOutDirections": ["not a eulogy"]})")
+                                       .object();
 const QJsonObject analyticalReply = QJsonDocument::fromJson(R"({
   "claimText": "c", "claimSubtype": "argument",
   "evidenceItems": [{"type": "data", "content": "d", "arguesFor": true}, {"type": "statistic", "content": "s", "arguesFor": false}],
   "counterPosition": null, "selfTension": "t", "distinctiveAngle": "a", "readerStakes": "r", "promptAnchor": "Discuss.",
-  "narrativeSummary": "n", "ruledOutDirections": []})").object();
+  "narrativeSummary": "n", "ruledOutDirections": []})")
+                                        .object();
 const QJsonObject transactionalReply = QJsonDocument::fromJson(R"({
   "intentBuckets": ["do", "know", "do", "ask"], "intentOutcome": "o", "recipientGrain": "g", "recipientRelationship": "r",
   "recipientKnowledge": "", "recipientPriorities": "p", "substanceContent": "s", "toneRegister": "plain", "toneWarmth": null,
-  "inlineDraftVariants": ["A", "B"], "narrativeSummary": "n", "ruledOutDirections": []})").object();
+  "inlineDraftVariants": ["A", "B"], "narrativeSummary": "n", "ruledOutDirections": []})")
+                                           .object();
 
 NarrativeHarvest narrativeValue()
 {
@@ -133,8 +139,9 @@ private slots:
     {
         QTest::addColumn<ProjectContext>("context");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("bare") << bare() << QStringLiteral("<context>\n<type>memoir</type>\n<mode>narrative</mode>\n</context>\n\n"
-                                                          "<conversation>\n</conversation>\n");
+        QTest::newRow("bare") << bare()
+                              << QStringLiteral("<context>\n<type>memoir</type>\n<mode>narrative</mode>\n</context>\n\n"
+                                                "<conversation>\n</conversation>\n");
         ProjectContext full = bare(Mode::analytical, WritingType::studentSchoolAssignment);
         full.objective = QStringLiteral("Prove <it> & more");
         full.lengthClass = LengthClass::long_;
@@ -151,12 +158,13 @@ private slots:
                            {PriorTurn::Speaker::writer, QStringLiteral("That \"rules\" < trust.")}};
         QTest::newRow("every field")
             << full
-            << QStringLiteral("<context>\n<type>studentSchoolAssignment</type>\n<mode>analytical</mode>\n"
-                              "<objective>Prove <it> & more</objective>\n<lengthClass>long</lengthClass>\n"
-                              "<addresseeDescriptor>Ms. \"K\"</addresseeDescriptor>\n<ruledOutHypotheses>\n"
-                              "  <hypothesis evidence=\"it's &quot;just&quot; a story\"/>\n</ruledOutHypotheses>\n</context>\n\n"
-                              "<conversation>\n  <turn speaker=\"mentor\">What's the claim?</turn>\n"
-                              "  <turn speaker=\"writer\">That \"rules\" < trust.</turn>\n</conversation>\n");
+            << QStringLiteral(
+                   "<context>\n<type>studentSchoolAssignment</type>\n<mode>analytical</mode>\n"
+                   "<objective>Prove <it> & more</objective>\n<lengthClass>long</lengthClass>\n"
+                   "<addresseeDescriptor>Ms. \"K\"</addresseeDescriptor>\n<ruledOutHypotheses>\n"
+                   "  <hypothesis evidence=\"it's &quot;just&quot; a story\"/>\n</ruledOutHypotheses>\n</context>\n\n"
+                   "<conversation>\n  <turn speaker=\"mentor\">What's the claim?</turn>\n"
+                   "  <turn speaker=\"writer\">That \"rules\" < trust.</turn>\n</conversation>\n");
     }
 
     void userMessage()
@@ -174,11 +182,14 @@ private slots:
         QTest::addColumn<QString>("active");
         QTest::newRow("narrative") << Mode::narrative << WritingType::memoir << DiscoveryLayer::narrative
                                    << QStringLiteral("\n\nACTIVE MODE: narrative\n\n");
-        QTest::newRow("analytical") << Mode::analytical << WritingType::personalEssay << DiscoveryLayer::analytical
-                                    << QStringLiteral("\n\nACTIVE MODE: analytical. The active layer \u2014 personalEssay or studentSchoolAssignment "
-                                                      "\u2014 is given by the <type> field in the context block.\n\n");
+        QTest::newRow("analytical")
+            << Mode::analytical << WritingType::personalEssay << DiscoveryLayer::analytical
+            << QStringLiteral(
+                   "\n\nACTIVE MODE: analytical. The active layer \u2014 personalEssay or studentSchoolAssignment "
+                   "\u2014 is given by the <type> field in the context block.\n\n");
         QTest::newRow("cover letter") << Mode::transactional << WritingType::coverLetter << DiscoveryLayer::coverLetter
-                                      << QStringLiteral("\n\nACTIVE MODE: transactional. ACTIVE LAYER: coverLetter.\n\n");
+                                      << QStringLiteral(
+                                             "\n\nACTIVE MODE: transactional. ACTIVE LAYER: coverLetter.\n\n");
         QTest::newRow("letter") << Mode::transactional << WritingType::letter << DiscoveryLayer::letter
                                 << QStringLiteral("\n\nACTIVE MODE: transactional. ACTIVE LAYER: letter.\n\n");
         QTest::newRow("note") << Mode::transactional << WritingType::note << DiscoveryLayer::note
@@ -196,17 +207,20 @@ private slots:
         const ProjectContext context = bare(mode, type);
         const AnthropicRequest request = BeatSummaryExtractor::buildRequest(context);
         QVERIFY(request.betas.isEmpty());
-        QCOMPARE(bodyOf(request), wholeRequestBody(2000, harvestPromptText(layer), BeatSummaryExtractor::userMessage(context)));
+        QCOMPARE(bodyOf(request),
+                 wholeRequestBody(2000, harvestPromptText(layer), BeatSummaryExtractor::userMessage(context)));
         const QString &prompt = harvestPromptText(layer);
-        QVERIFY(prompt.startsWith(QStringLiteral("You extract a structured harvest from a completed Discovery conversation.")));
+        QVERIFY(prompt.startsWith(
+            QStringLiteral("You extract a structured harvest from a completed Discovery conversation.")));
         qsizetype at = 0;
-        for (const QString &part : {active, QStringLiteral("READ the conversation (writer turns + mentor turns) and EXTRACT:"),
-                                    QStringLiteral("Faithfulness rules:"),
-                                    QStringLiteral("Prefer verbatim quotes from the writer's turns over paraphrase."),
-                                    QStringLiteral("OUTPUT FORMAT \u2014 STRICT JSON ONLY"),
-                                    QStringLiteral("Your response MUST be exactly one JSON object."),
-                                    QStringLiteral("No prose, no preamble, no code fences."),
-                                    QStringLiteral("SCHEMA (the only valid shape):\n{")}) {
+        for (const QString &part :
+             {active, QStringLiteral("READ the conversation (writer turns + mentor turns) and EXTRACT:"),
+              QStringLiteral("Faithfulness rules:"),
+              QStringLiteral("Prefer verbatim quotes from the writer's turns over paraphrase."),
+              QStringLiteral("OUTPUT FORMAT \u2014 STRICT JSON ONLY"),
+              QStringLiteral("Your response MUST be exactly one JSON object."),
+              QStringLiteral("No prose, no preamble, no code fences."),
+              QStringLiteral("SCHEMA (the only valid shape):\n{")}) {
             const qsizetype found = prompt.indexOf(part, at);
             QVERIFY2(found >= 0, qPrintable(part));
             at = found + part.size();
@@ -226,8 +240,10 @@ private slots:
                                                                  : Mode::transactional;
             QCOMPARE(decodeHarvest(schema, mode).mode(), mode);
         }
-        QVERIFY(harvestPromptText(DiscoveryLayer::coverLetter).contains(QStringLiteral("\"inlineDraftVariants\": null")));
-        QVERIFY(harvestPromptText(DiscoveryLayer::letter).contains(QStringLiteral("\"intentBuckets\": [\n    \"feel\",\n    \"know\"\n  ]")));
+        QVERIFY(
+            harvestPromptText(DiscoveryLayer::coverLetter).contains(QStringLiteral("\"inlineDraftVariants\": null")));
+        QVERIFY(harvestPromptText(DiscoveryLayer::letter)
+                    .contains(QStringLiteral("\"intentBuckets\": [\n    \"feel\",\n    \"know\"\n  ]")));
     }
 
     void decodes_data()
@@ -246,16 +262,20 @@ private slots:
             << with(narrativeReply, QStringLiteral("cognitiveDetails"), QJsonArray{}) << Mode::narrative
             << edited(narrativeValue(), [](NarrativeHarvest &h) { h.cognitiveDetails = QStringList{}; });
         QTest::newRow("narrative, threads kept as given")
-            << QStringLiteral("```json\n") + with(narrativeReply, QStringLiteral("surpriseThreads"), threads) + QStringLiteral("\n```")
-            << Mode::narrative << edited(narrativeValue(), [](NarrativeHarvest &h) { h.surpriseThreads = threadValues; });
-        QTest::newRow("analytical") << jsonText(analyticalReply) << Mode::analytical << DiscoveryHarvest{analyticalValue()};
+            << QStringLiteral("```json\n") + with(narrativeReply, QStringLiteral("surpriseThreads"), threads) +
+                QStringLiteral("\n```")
+            << Mode::narrative
+            << edited(narrativeValue(), [](NarrativeHarvest &h) { h.surpriseThreads = threadValues; });
+        QTest::newRow("analytical") << jsonText(analyticalReply) << Mode::analytical
+                                    << DiscoveryHarvest{analyticalValue()};
         QTest::newRow("analytical without claimSubtype")
             << without(analyticalReply, QStringLiteral("claimSubtype")) << Mode::analytical
             << edited(analyticalValue(), [](AnalyticalHarvest &h) { h.claimSubtype.reset(); });
         QTest::newRow("analytical, threads null")
-            << with(analyticalReply, QStringLiteral("surpriseThreads"), QJsonValue::Null) << Mode::analytical << DiscoveryHarvest{analyticalValue()};
-        QTest::newRow("transactional") << QStringLiteral("Here you go: ") + jsonText(transactionalReply) << Mode::transactional
-                                       << DiscoveryHarvest{transactionalValue()};
+            << with(analyticalReply, QStringLiteral("surpriseThreads"), QJsonValue::Null) << Mode::analytical
+            << DiscoveryHarvest{analyticalValue()};
+        QTest::newRow("transactional") << QStringLiteral("Here you go: ") + jsonText(transactionalReply)
+                                       << Mode::transactional << DiscoveryHarvest{transactionalValue()};
         QTest::newRow("transactional, draft variants null")
             << with(transactionalReply, QStringLiteral("inlineDraftVariants"), QJsonValue::Null) << Mode::transactional
             << edited(transactionalValue(), [](TransactionalHarvest &h) { h.inlineDraftVariants.reset(); });
@@ -277,27 +297,35 @@ private slots:
         const auto missing = [](const char *prefix, const QString &key) {
             return QStringLiteral("%1 harvest decode: \"%2\" is missing").arg(QString::fromLatin1(prefix), key);
         };
-        for (const char *key : {"anchorScene", "sceneShape", "sensoryDetails", "behavioralDetails", "internalStakes", "externalStakes",
-                                "resonancePoint", "objective", "narrativeSummary", "ruledOutDirections"})
-            QTest::addRow("narrative without %s", key) << without(narrativeReply, QString::fromLatin1(key)) << Mode::narrative
-                                                       << missing("narrative", QString::fromLatin1(key));
-        for (const char *key : {"claimText", "evidenceItems", "distinctiveAngle", "readerStakes", "narrativeSummary", "ruledOutDirections",
-                                "evidenceItems.0.type", "evidenceItems.0.content", "evidenceItems.0.arguesFor"}) {
+        for (const char *key :
+             {"anchorScene", "sceneShape", "sensoryDetails", "behavioralDetails", "internalStakes", "externalStakes",
+              "resonancePoint", "objective", "narrativeSummary", "ruledOutDirections"})
+            QTest::addRow("narrative without %s", key)
+                << without(narrativeReply, QString::fromLatin1(key)) << Mode::narrative
+                << missing("narrative", QString::fromLatin1(key));
+        for (const char *key :
+             {"claimText", "evidenceItems", "distinctiveAngle", "readerStakes", "narrativeSummary",
+              "ruledOutDirections", "evidenceItems.0.type", "evidenceItems.0.content", "evidenceItems.0.arguesFor"}) {
             QString shown = QString::fromLatin1(key);
             shown.replace(QStringLiteral(".0."), QStringLiteral("[0]."));
-            QTest::addRow("analytical without %s", key) << without(analyticalReply, QString::fromLatin1(key)) << Mode::analytical
-                                                        << missing("analytical", shown);
+            QTest::addRow("analytical without %s", key) << without(analyticalReply, QString::fromLatin1(key))
+                                                        << Mode::analytical << missing("analytical", shown);
         }
-        for (const char *key : {"intentBuckets", "intentOutcome", "recipientGrain", "recipientRelationship", "recipientKnowledge",
-                                "recipientPriorities", "substanceContent", "narrativeSummary", "ruledOutDirections"})
-            QTest::addRow("transactional without %s", key) << without(transactionalReply, QString::fromLatin1(key)) << Mode::transactional
-                                                           << missing("transactional", QString::fromLatin1(key));
+        for (const char *key :
+             {"intentBuckets", "intentOutcome", "recipientGrain", "recipientRelationship", "recipientKnowledge",
+              "recipientPriorities", "substanceContent", "narrativeSummary", "ruledOutDirections"})
+            QTest::addRow("transactional without %s", key)
+                << without(transactionalReply, QString::fromLatin1(key)) << Mode::transactional
+                << missing("transactional", QString::fromLatin1(key));
         QJsonArray noRationale = threads;
-        noRationale.replace(1, QJsonObject{{QStringLiteral("element"), QStringLiteral("e")}, {QStringLiteral("score"), 0.1}});
-        QTest::newRow("thread without rationale") << with(narrativeReply, QStringLiteral("surpriseThreads"), noRationale) << Mode::narrative
-                                                  << missing("narrative", QStringLiteral("surpriseThreads[1].rationale"));
-        QTest::newRow("required key null") << with(narrativeReply, QStringLiteral("objective"), QJsonValue::Null) << Mode::narrative
-                                           << QStringLiteral("narrative harvest decode: \"objective\" is null");
+        noRationale.replace(
+            1, QJsonObject{{QStringLiteral("element"), QStringLiteral("e")}, {QStringLiteral("score"), 0.1}});
+        QTest::newRow("thread without rationale")
+            << with(narrativeReply, QStringLiteral("surpriseThreads"), noRationale) << Mode::narrative
+            << missing("narrative", QStringLiteral("surpriseThreads[1].rationale"));
+        QTest::newRow("required key null")
+            << with(narrativeReply, QStringLiteral("objective"), QJsonValue::Null) << Mode::narrative
+            << QStringLiteral("narrative harvest decode: \"objective\" is null");
         struct Wrong {
             Mode mode;
             const QJsonObject *reply;
@@ -306,27 +334,43 @@ private slots:
             const char *message;
         };
         for (const Wrong &w : {
-                 Wrong{Mode::narrative, &narrativeReply, "sensoryDetails", QStringLiteral("x"), "narrative harvest decode: \"sensoryDetails\" should be an array but is a string"},
-                 Wrong{Mode::narrative, &narrativeReply, "cognitiveDetails", QJsonArray{1}, "narrative harvest decode: \"cognitiveDetails[0]\" should be a string but is a number"},
-                 Wrong{Mode::narrative, &narrativeReply, "sceneShape", true, "narrative harvest decode: \"sceneShape\" should be a string but is a boolean"},
-                 Wrong{Mode::narrative, &narrativeReply, "surpriseThreads", QJsonObject{}, "narrative harvest decode: \"surpriseThreads\" should be an array but is an object"},
-                 Wrong{Mode::analytical, &analyticalReply, "evidenceItems.0.arguesFor", QStringLiteral("true"), "analytical harvest decode: \"evidenceItems[0].arguesFor\" should be a boolean but is a string"},
-                 Wrong{Mode::analytical, &analyticalReply, "counterPosition", QJsonArray{}, "analytical harvest decode: \"counterPosition\" should be a string but is an array"},
-                 Wrong{Mode::analytical, &analyticalReply, "surpriseThreads", QJsonArray{QJsonObject{{QStringLiteral("element"), QStringLiteral("e")}, {QStringLiteral("score"), QStringLiteral("high")}, {QStringLiteral("rationale"), QStringLiteral("r")}}}, "analytical harvest decode: \"surpriseThreads[0].score\" should be a number but is a string"},
-                 Wrong{Mode::transactional, &transactionalReply, "intentBuckets", QStringLiteral("do"), "transactional harvest decode: \"intentBuckets\" should be an array but is a string"},
-                 Wrong{Mode::transactional, &transactionalReply, "toneVoice", 3, "transactional harvest decode: \"toneVoice\" should be a string but is a number"},
-                 Wrong{Mode::transactional, &transactionalReply, "inlineDraftVariants", QStringLiteral("A"), "transactional harvest decode: \"inlineDraftVariants\" should be an array but is a string"},
+                 Wrong{Mode::narrative, &narrativeReply, "sensoryDetails", QStringLiteral("x"),
+                       "narrative harvest decode: \"sensoryDetails\" should be an array but is a string"},
+                 Wrong{Mode::narrative, &narrativeReply, "cognitiveDetails", QJsonArray{1},
+                       "narrative harvest decode: \"cognitiveDetails[0]\" should be a string but is a number"},
+                 Wrong{Mode::narrative, &narrativeReply, "sceneShape", true,
+                       "narrative harvest decode: \"sceneShape\" should be a string but is a boolean"},
+                 Wrong{Mode::narrative, &narrativeReply, "surpriseThreads", QJsonObject{},
+                       "narrative harvest decode: \"surpriseThreads\" should be an array but is an object"},
+                 Wrong{Mode::analytical, &analyticalReply, "evidenceItems.0.arguesFor", QStringLiteral("true"),
+                       "analytical harvest decode: \"evidenceItems[0].arguesFor\" should be a boolean but is a string"},
+                 Wrong{Mode::analytical, &analyticalReply, "counterPosition", QJsonArray{},
+                       "analytical harvest decode: \"counterPosition\" should be a string but is an array"},
+                 Wrong{Mode::analytical, &analyticalReply, "surpriseThreads",
+                       QJsonArray{QJsonObject{{QStringLiteral("element"), QStringLiteral("e")},
+                                              {QStringLiteral("score"), QStringLiteral("high")},
+                                              {QStringLiteral("rationale"), QStringLiteral("r")}}},
+                       "analytical harvest decode: \"surpriseThreads[0].score\" should be a number but is a string"},
+                 Wrong{Mode::transactional, &transactionalReply, "intentBuckets", QStringLiteral("do"),
+                       "transactional harvest decode: \"intentBuckets\" should be an array but is a string"},
+                 Wrong{Mode::transactional, &transactionalReply, "toneVoice", 3,
+                       "transactional harvest decode: \"toneVoice\" should be a string but is a number"},
+                 Wrong{Mode::transactional, &transactionalReply, "inlineDraftVariants", QStringLiteral("A"),
+                       "transactional harvest decode: \"inlineDraftVariants\" should be an array but is a string"},
              })
-            QTest::addRow("%s of the wrong type", w.path) << with(*w.reply, QString::fromLatin1(w.path), w.value) << w.mode
-                                                          << QString::fromLatin1(w.message);
-        QTest::newRow("narrative shape read as transactional") << jsonText(narrativeReply) << Mode::transactional
-                                                               << missing("transactional", QStringLiteral("intentBuckets"));
+            QTest::addRow("%s of the wrong type", w.path)
+                << with(*w.reply, QString::fromLatin1(w.path), w.value) << w.mode << QString::fromLatin1(w.message);
+        QTest::newRow("narrative shape read as transactional")
+            << jsonText(narrativeReply) << Mode::transactional
+            << missing("transactional", QStringLiteral("intentBuckets"));
         QTest::newRow("prose only") << QStringLiteral("Sorry, I can't.") << Mode::analytical
-                                    << QStringLiteral("analytical harvest decode: not valid JSON: illegal value at offset 1");
-        QTest::newRow("top-level array") << QStringLiteral("[1]") << Mode::narrative
-                                         << QStringLiteral("narrative harvest decode: the top level should be an object but is an array");
-        QTest::newRow("lone surrogate") << QStringLiteral("{\"a\":\"") + QChar(0xDC00) + QStringLiteral("\"}") << Mode::narrative
-                                        << QStringLiteral("non-utf8 response body");
+                                    << QStringLiteral(
+                                           "analytical harvest decode: not valid JSON: illegal value at offset 1");
+        QTest::newRow("top-level array")
+            << QStringLiteral("[1]") << Mode::narrative
+            << QStringLiteral("narrative harvest decode: the top level should be an object but is an array");
+        QTest::newRow("lone surrogate") << QStringLiteral("{\"a\":\"") + QChar(0xDC00) + QStringLiteral("\"}")
+                                        << Mode::narrative << QStringLiteral("non-utf8 response body");
     }
 
     void failures()
@@ -341,11 +385,13 @@ private slots:
     {
         ApiClientHarness harness;
         BeatSummaryExtractor extractor(harness.client);
-        const QFuture<DiscoveryHarvest> harvest = extractor.extractHarvest(bare(Mode::reflective, WritingType::journal));
+        const QFuture<DiscoveryHarvest> harvest =
+            extractor.extractHarvest(bare(Mode::reflective, WritingType::journal));
         QVERIFY(harvest.isFinished());
         QCOMPARE(failureOf(harvest), BeatSummaryError::unsupportedMode(Mode::reflective));
         QCOMPARE(harness.server.requests().size(), 0);
-        QCOMPARE(decodeError(jsonText(narrativeReply), Mode::artistic), BeatSummaryError::unsupportedMode(Mode::artistic));
+        QCOMPARE(decodeError(jsonText(narrativeReply), Mode::artistic),
+                 BeatSummaryError::unsupportedMode(Mode::artistic));
     }
 
     // An interview past the request budget loses its oldest turns first, and
@@ -357,8 +403,9 @@ private slots:
             context.priorTurns.push_back({PriorTurn::Speaker::writer, QString(50'000, QChar(u'a' + i))});
         QString message;
         const QStringList log = discoveryLogOf([&] {
-            message = bodyOf(BeatSummaryExtractor::buildRequest(context))[QStringLiteral("messages")][0][QStringLiteral("content")][0]
-                          [QStringLiteral("text")].toString();
+            message = bodyOf(BeatSummaryExtractor::buildRequest(
+                context))[QStringLiteral("messages")][0][QStringLiteral("content")][0][QStringLiteral("text")]
+                          .toString();
         });
         QCOMPARE(log, QStringList{QStringLiteral("oldestTurnsDropped service=harvest dropped=1 kept=2 budget=120000")});
         QVERIFY(!message.contains(QString(100, u'a')));
@@ -378,19 +425,22 @@ private slots:
         QVERIFY(awaitFuture(harvest));
         QCOMPARE(harvest.result(), DiscoveryHarvest{transactionalValue()});
         QCOMPARE(harness.server.requests().first().jsonBody(),
-                 wholeRequestBody(2000, harvestPromptText(DiscoveryLayer::note), BeatSummaryExtractor::userMessage(context)));
+                 wholeRequestBody(2000, harvestPromptText(DiscoveryLayer::note),
+                                  BeatSummaryExtractor::userMessage(context)));
     }
 
     void failuresAgainstTheServer()
     {
         ApiClientHarness harness;
         harness.server.enqueue(ScriptedReply::message(without(narrativeReply, QStringLiteral("objective"))));
-        harness.server.enqueue(ScriptedReply::error(400, QStringLiteral("invalid_request_error"), QStringLiteral("bad")));
+        harness.server.enqueue(
+            ScriptedReply::error(400, QStringLiteral("invalid_request_error"), QStringLiteral("bad")));
         BeatSummaryExtractor extractor(harness.client);
 
         const QFuture<DiscoveryHarvest> undecodable = extractor.extractHarvest(bare());
         QVERIFY(awaitFuture(undecodable));
-        QCOMPARE(failureOf(undecodable), BeatSummaryError::parseFailed(QStringLiteral("narrative harvest decode: \"objective\" is missing")));
+        QCOMPARE(failureOf(undecodable),
+                 BeatSummaryError::parseFailed(QStringLiteral("narrative harvest decode: \"objective\" is missing")));
 
         const QFuture<DiscoveryHarvest> rejected = extractor.extractHarvest(bare());
         QVERIFY(awaitFuture(rejected));

@@ -26,16 +26,17 @@ ProjectContext bare(Mode mode = Mode::narrative, WritingType type = WritingType:
     return context;
 }
 
-const QString bareMessage = QStringLiteral("<context>\n<turnIndex>0</turnIndex>\n<type>memoir</type>\n<mode>narrative</mode>\n"
-                                           "<modifiers></modifiers>\n<doorHypothesisFlag>false</doorHypothesisFlag>\n"
-                                           "<timePressure>none</timePressure>\n<beatSatisfactionMap>\n</beatSatisfactionMap>\n"
-                                           "<priorTurns>\n</priorTurns>\n</context>\n\n<writerTurn>\nIt was raining.\n</writerTurn>");
+const QString bareMessage =
+    QStringLiteral("<context>\n<turnIndex>0</turnIndex>\n<type>memoir</type>\n<mode>narrative</mode>\n"
+                   "<modifiers></modifiers>\n<doorHypothesisFlag>false</doorHypothesisFlag>\n"
+                   "<timePressure>none</timePressure>\n<beatSatisfactionMap>\n</beatSatisfactionMap>\n"
+                   "<priorTurns>\n</priorTurns>\n</context>\n\n<writerTurn>\nIt was raining.\n</writerTurn>");
 
 const QStringList layers{QStringLiteral("narrative"), QStringLiteral("analytical"), QStringLiteral("coverLetter"),
                          QStringLiteral("letter"), QStringLiteral("note")};
 
-const std::vector<DiscoveryLayer> allLayers{DiscoveryLayer::narrative, DiscoveryLayer::analytical, DiscoveryLayer::coverLetter,
-                                            DiscoveryLayer::letter, DiscoveryLayer::note};
+const std::vector<DiscoveryLayer> allLayers{DiscoveryLayer::narrative, DiscoveryLayer::analytical,
+                                            DiscoveryLayer::coverLetter, DiscoveryLayer::letter, DiscoveryLayer::note};
 
 template <typename T>
 PerTurnQualityError failureOf(QFuture<T> future)
@@ -64,13 +65,18 @@ private slots:
         QTest::addColumn<Mode>("mode");
         QTest::addColumn<WritingType>("type");
         QTest::addColumn<std::optional<DiscoveryLayer>>("expected");
-        QTest::newRow("narrative") << Mode::narrative << WritingType::coverLetter << std::optional(DiscoveryLayer::narrative);
-        QTest::newRow("analytical") << Mode::analytical << WritingType::letter << std::optional(DiscoveryLayer::analytical);
-        QTest::newRow("cover letter") << Mode::transactional << WritingType::coverLetter << std::optional(DiscoveryLayer::coverLetter);
+        QTest::newRow("narrative") << Mode::narrative << WritingType::coverLetter
+                                   << std::optional(DiscoveryLayer::narrative);
+        QTest::newRow("analytical") << Mode::analytical << WritingType::letter
+                                    << std::optional(DiscoveryLayer::analytical);
+        QTest::newRow("cover letter") << Mode::transactional << WritingType::coverLetter
+                                      << std::optional(DiscoveryLayer::coverLetter);
         QTest::newRow("letter") << Mode::transactional << WritingType::letter << std::optional(DiscoveryLayer::letter);
         QTest::newRow("note") << Mode::transactional << WritingType::note << std::optional(DiscoveryLayer::note);
-        QTest::newRow("proposal") << Mode::transactional << WritingType::proposal << std::optional(DiscoveryLayer::note);
-        QTest::newRow("status update") << Mode::transactional << WritingType::statusUpdate << std::optional(DiscoveryLayer::note);
+        QTest::newRow("proposal") << Mode::transactional << WritingType::proposal
+                                  << std::optional(DiscoveryLayer::note);
+        QTest::newRow("status update") << Mode::transactional << WritingType::statusUpdate
+                                       << std::optional(DiscoveryLayer::note);
         QTest::newRow("artistic") << Mode::artistic << WritingType::poem << std::optional<DiscoveryLayer>();
         QTest::newRow("reflective") << Mode::reflective << WritingType::journal << std::optional<DiscoveryLayer>();
         QTest::newRow("ambiguous") << Mode::ambiguous << WritingType::speech << std::optional<DiscoveryLayer>();
@@ -90,9 +96,12 @@ private slots:
         QTest::addColumn<QString>("active");
         QTest::newRow("narrative") << DiscoveryLayer::narrative << QStringLiteral("ACTIVE MODE: narrative\n");
         QTest::newRow("analytical") << DiscoveryLayer::analytical << QStringLiteral("ACTIVE MODE: analytical.\n");
-        QTest::newRow("cover letter") << DiscoveryLayer::coverLetter << QStringLiteral("ACTIVE MODE: transactional. ACTIVE LAYER: coverLetter.\n");
-        QTest::newRow("letter") << DiscoveryLayer::letter << QStringLiteral("ACTIVE MODE: transactional. ACTIVE LAYER: letter.\n");
-        QTest::newRow("note") << DiscoveryLayer::note << QStringLiteral("ACTIVE MODE: transactional. ACTIVE LAYER: note.\n");
+        QTest::newRow("cover letter") << DiscoveryLayer::coverLetter
+                                      << QStringLiteral("ACTIVE MODE: transactional. ACTIVE LAYER: coverLetter.\n");
+        QTest::newRow("letter") << DiscoveryLayer::letter
+                                << QStringLiteral("ACTIVE MODE: transactional. ACTIVE LAYER: letter.\n");
+        QTest::newRow("note") << DiscoveryLayer::note
+                              << QStringLiteral("ACTIVE MODE: transactional. ACTIVE LAYER: note.\n");
     }
 
     // The shared frame, in order, and the closed schema's nine keys.
@@ -101,25 +110,27 @@ private slots:
         QFETCH(DiscoveryLayer, layer);
         QFETCH(QString, active);
         const QString &prompt = perTurnQualityPromptText(layer);
-        QVERIFY(prompt.startsWith(QStringLiteral(
-            "You are the per-turn quality layer for the Concept room of Scrivet. After each writer turn, you read the writer's "
-            "latest material plus the current Project context, and emit a structured QualitySignal (JSON) that drives mentor routing.")));
+        QVERIFY(prompt.startsWith(QStringLiteral("You are the per-turn quality layer for the Concept room of Scrivet. "
+                                                 "After each writer turn, you read the writer's "
+                                                 "latest material plus the current Project context, and emit a "
+                                                 "structured QualitySignal (JSON) that drives mentor routing.")));
         qsizetype at = 0;
-        for (const QString &part : {QStringLiteral("YOU ARE NOT THE MENTOR"), active,
-                                    QStringLiteral("Beats are sub-goals to satisfy, not steps to march through."),
-                                    QStringLiteral("BEATS"), QStringLiteral("DETECTION AXES"), QStringLiteral("STUCK-NO-TRACTION DETECTION"),
-                                    QStringLiteral("ORDER-TOLERANCE \u2014 CROSS-BEAT MATERIAL DETECTION"),
-                                    QStringLiteral("REFLECTIVE OFFER STATE \u2014 special cases"), QStringLiteral("MATERIAL SHAPE TAGS"),
-                                    QStringLiteral("CONFIDENCE LEVEL"), QStringLiteral("OUTPUT FORMAT \u2014 STRICT JSON ONLY"),
-                                    QStringLiteral("USE ONLY THESE FIELDS."), QStringLiteral("The schema is closed."),
-                                    QStringLiteral("EXAMPLE OUTPUT:"), QStringLiteral("SCHEMA (the only valid shape):")}) {
+        for (const QString &part :
+             {QStringLiteral("YOU ARE NOT THE MENTOR"), active,
+              QStringLiteral("Beats are sub-goals to satisfy, not steps to march through."), QStringLiteral("BEATS"),
+              QStringLiteral("DETECTION AXES"), QStringLiteral("STUCK-NO-TRACTION DETECTION"),
+              QStringLiteral("ORDER-TOLERANCE \u2014 CROSS-BEAT MATERIAL DETECTION"),
+              QStringLiteral("REFLECTIVE OFFER STATE \u2014 special cases"), QStringLiteral("MATERIAL SHAPE TAGS"),
+              QStringLiteral("CONFIDENCE LEVEL"), QStringLiteral("OUTPUT FORMAT \u2014 STRICT JSON ONLY"),
+              QStringLiteral("USE ONLY THESE FIELDS."), QStringLiteral("The schema is closed."),
+              QStringLiteral("EXAMPLE OUTPUT:"), QStringLiteral("SCHEMA (the only valid shape):")}) {
             const qsizetype found = prompt.indexOf(part, at);
             QVERIFY2(found >= 0, qPrintable(part));
             at = found + part.size();
         }
-        for (const char *key : {"\"routing\"", "\"satisfiedBeats\"", "\"beatSatisfactionUpdates\"", "\"contradictions\"",
-                                "\"insufficiencyReason\"", "\"confidenceLevel\"", "\"materialShape\"", "\"proposalResolution\"",
-                                "\"deepeningPrompt\""})
+        for (const char *key : {"\"routing\"", "\"satisfiedBeats\"", "\"beatSatisfactionUpdates\"",
+                                "\"contradictions\"", "\"insufficiencyReason\"", "\"confidenceLevel\"",
+                                "\"materialShape\"", "\"proposalResolution\"", "\"deepeningPrompt\""})
             QVERIFY2(prompt.contains(QLatin1StringView(key)), key);
         for (const char *word : {"Case A", "Case B", "Case C", "Case D", "Beat 5 \u2014 readiness", "no code fences"})
             QVERIFY2(prompt.contains(QString::fromUtf8(word)), word);
@@ -134,19 +145,25 @@ private slots:
         const QString &note = perTurnQualityPromptText(DiscoveryLayer::note);
         QVERIFY(note.contains(QStringLiteral("Never emit \"due-for-pulse\" or \"single-thread\"")));
         QVERIFY(!note.contains(QStringLiteral("PULSE-CHECK CADENCE")));
-        for (DiscoveryLayer layer : {DiscoveryLayer::narrative, DiscoveryLayer::analytical, DiscoveryLayer::coverLetter, DiscoveryLayer::letter}) {
+        for (DiscoveryLayer layer : {DiscoveryLayer::narrative, DiscoveryLayer::analytical, DiscoveryLayer::coverLetter,
+                                     DiscoveryLayer::letter}) {
             QVERIFY(perTurnQualityPromptText(layer).contains(QStringLiteral("PULSE-CHECK CADENCE")));
             QVERIFY(perTurnQualityPromptText(layer).contains(QStringLiteral("LINEAR-THREAD DETECTION")));
-            QVERIFY(perTurnQualityPromptText(layer).contains(QStringLiteral("RECLASSIFICATION")) == (layer != DiscoveryLayer::narrative));
+            QVERIFY(perTurnQualityPromptText(layer).contains(QStringLiteral("RECLASSIFICATION")) ==
+                    (layer != DiscoveryLayer::narrative));
         }
         QVERIFY(coverLetter.contains(QStringLiteral("Never emit \"draft-ready\" for a cover letter.")));
         QVERIFY(coverLetter.contains(QStringLiteral("TIME PRESSURE")));
         QVERIFY(note.contains(QStringLiteral("Readiness tag: always \"draft-ready\".")));
-        QVERIFY(analytical.contains(QStringLiteral("\"ready-to-draft\" when lengthClass is medium or long, \"draft-ready\" when it is short")));
+        QVERIFY(analytical.contains(
+            QStringLiteral("\"ready-to-draft\" when lengthClass is medium or long, \"draft-ready\" when it is short")));
         QVERIFY(analytical.contains(QStringLiteral("\"counterTension\" and \"throughLine\"")));
-        QVERIFY(narrative.contains(QStringLiteral("for memoir and shortStory the texture partial carries only sensory and behavioral")));
-        QVERIFY(narrative.indexOf(QStringLiteral("STUCK-NO-TRACTION DETECTION")) < narrative.indexOf(QStringLiteral("DOOR HYPOTHESIS GATE")));
-        QVERIFY(analytical.indexOf(QStringLiteral("DOOR HYPOTHESIS GATE")) < analytical.indexOf(QStringLiteral("PULSE-CHECK CADENCE")));
+        QVERIFY(narrative.contains(
+            QStringLiteral("for memoir and shortStory the texture partial carries only sensory and behavioral")));
+        QVERIFY(narrative.indexOf(QStringLiteral("STUCK-NO-TRACTION DETECTION")) <
+                narrative.indexOf(QStringLiteral("DOOR HYPOTHESIS GATE")));
+        QVERIFY(analytical.indexOf(QStringLiteral("DOOR HYPOTHESIS GATE")) <
+                analytical.indexOf(QStringLiteral("PULSE-CHECK CADENCE")));
         QVERIFY(coverLetter.contains(QStringLiteral("for transactional pieces Intent IS the objective dimension.")));
         QVERIFY(!coverLetter.contains(QStringLiteral("\"axis\": \"mode\" | \"type\" | \"objective\"")));
         QVERIFY(narrative.contains(QStringLiteral("\"axis\": \"mode\" | \"type\" | \"objective\"")));
@@ -176,34 +193,43 @@ private slots:
         full.askedForReview = true;
         full.beatSatisfactionMap = {
             {BeatID::tone, {BeatID::tone, false, 0.75, {}}},
-            {BeatID::texture, {BeatID::texture, false, 1.0, {{QStringLiteral("sensory"), true}, {QStringLiteral("behavioral"), false}}}},
+            {BeatID::texture,
+             {BeatID::texture, false, 1.0, {{QStringLiteral("sensory"), true}, {QStringLiteral("behavioral"), false}}}},
             {BeatID::counterTension, {BeatID::counterTension, true, 0.9, {{QStringLiteral("named"), true}}}},
         };
-        full.pendingProposal = PendingProposal{{Mode::narrative, {}, QStringLiteral("hidden objective"), QStringLiteral("hidden evidence")},
-                                               3, QStringLiteral("Is this about the boat?")};
+        full.pendingProposal = PendingProposal{
+            {Mode::narrative, {}, QStringLiteral("hidden objective"), QStringLiteral("hidden evidence")},
+            3,
+            QStringLiteral("Is this about the boat?")};
         full.ruledOutHypotheses = {{{{}, WritingType::memoir, {}, QStringLiteral("she said \"it's a toast\"")}, 2},
                                    {{Mode::analytical, {}, {}, QStringLiteral("no <claim>")}, 4}};
         full.priorTurns = {{PriorTurn::Speaker::mentor, QStringLiteral("What happened?")},
                            {PriorTurn::Speaker::writer, QStringLiteral("I \"forgot\" her birthday & <lied>.")}};
         QTest::newRow("every field")
             << full << QStringLiteral("She knows <everything> & more.") << qint64(7)
-            << QStringLiteral("<context>\n<turnIndex>7</turnIndex>\n<type>letter</type>\n<mode>transactional</mode>\n"
-                              "<modifiers>performed,voiceLoaded</modifiers>\n<doorHypothesisFlag>true</doorHypothesisFlag>\n"
-                              "<lengthClass>short</lengthClass>\n<addresseeShape>namedRecipient</addresseeShape>\n"
-                              "<addresseeDescriptor>my sister <Ana></addresseeDescriptor>\n<objective>Say sorry & mean it</objective>\n"
-                              "<promptAnchor>\"no excuses\"</promptAnchor>\n<stakes>high</stakes>\n<timePressure>medium</timePressure>\n"
-                              "<currentFocus>substance</currentFocus>\n<beatSatisfactionMap>\n"
-                              "  <beat name=\"counterTension\" satisfied=\"true\" distinctiveness=\"0.9\" partial=\"named=true\"/>\n"
-                              "  <beat name=\"texture\" satisfied=\"false\" distinctiveness=\"1.0\" partial=\"behavioral=false,sensory=true\"/>\n"
-                              "  <beat name=\"tone\" satisfied=\"false\" distinctiveness=\"0.75\" partial=\"\"/>\n"
-                              "</beatSatisfactionMap>\n"
-                              "<pendingProposal proposedAtTurn=\"3\">\n  <composedQuestion>Is this about the boat?</composedQuestion>\n"
-                              "</pendingProposal>\n<ruledOutHypotheses>\n"
-                              "  <hypothesis rejectedAtTurn=\"2\" evidence=\"she said &quot;it's a toast&quot;\"/>\n"
-                              "  <hypothesis rejectedAtTurn=\"4\" evidence=\"no <claim>\"/>\n</ruledOutHypotheses>\n"
-                              "<priorTurns>\n  <turn speaker=\"mentor\">What happened?</turn>\n"
-                              "  <turn speaker=\"writer\">I \"forgot\" her birthday & <lied>.</turn>\n</priorTurns>\n"
-                              "</context>\n\n<writerTurn>\nShe knows <everything> & more.\n</writerTurn>");
+            << QStringLiteral(
+                   "<context>\n<turnIndex>7</turnIndex>\n<type>letter</type>\n<mode>transactional</mode>\n"
+                   "<modifiers>performed,voiceLoaded</modifiers>\n<doorHypothesisFlag>true</doorHypothesisFlag>\n"
+                   "<lengthClass>short</lengthClass>\n<addresseeShape>namedRecipient</addresseeShape>\n"
+                   "<addresseeDescriptor>my sister <Ana></addresseeDescriptor>\n<objective>Say sorry & mean "
+                   "it</objective>\n"
+                   "<promptAnchor>\"no "
+                   "excuses\"</promptAnchor>\n<stakes>high</stakes>\n<timePressure>medium</timePressure>\n"
+                   "<currentFocus>substance</currentFocus>\n<beatSatisfactionMap>\n"
+                   "  <beat name=\"counterTension\" satisfied=\"true\" distinctiveness=\"0.9\" "
+                   "partial=\"named=true\"/>\n"
+                   "  <beat name=\"texture\" satisfied=\"false\" distinctiveness=\"1.0\" "
+                   "partial=\"behavioral=false,sensory=true\"/>\n"
+                   "  <beat name=\"tone\" satisfied=\"false\" distinctiveness=\"0.75\" partial=\"\"/>\n"
+                   "</beatSatisfactionMap>\n"
+                   "<pendingProposal proposedAtTurn=\"3\">\n  <composedQuestion>Is this about the "
+                   "boat?</composedQuestion>\n"
+                   "</pendingProposal>\n<ruledOutHypotheses>\n"
+                   "  <hypothesis rejectedAtTurn=\"2\" evidence=\"she said &quot;it's a toast&quot;\"/>\n"
+                   "  <hypothesis rejectedAtTurn=\"4\" evidence=\"no <claim>\"/>\n</ruledOutHypotheses>\n"
+                   "<priorTurns>\n  <turn speaker=\"mentor\">What happened?</turn>\n"
+                   "  <turn speaker=\"writer\">I \"forgot\" her birthday & <lied>.</turn>\n</priorTurns>\n"
+                   "</context>\n\n<writerTurn>\nShe knows <everything> & more.\n</writerTurn>");
     }
 
     void contextMessage()
@@ -236,8 +262,9 @@ private slots:
         const AnthropicRequest request = PerTurnQualityService::buildRequest(context, QStringLiteral("Yes."), 2);
         QVERIFY(request.betas.isEmpty());
         QCOMPARE(request.timeout, std::nullopt);
-        QCOMPARE(bodyOf(request), wholeRequestBody(1500, perTurnQualityPromptText(layer),
-                                                   PerTurnQualityService::contextMessage(context, QStringLiteral("Yes."), 2)));
+        QCOMPARE(bodyOf(request),
+                 wholeRequestBody(1500, perTurnQualityPromptText(layer),
+                                  PerTurnQualityService::contextMessage(context, QStringLiteral("Yes."), 2)));
     }
 
     // An interview past the request budget loses its oldest prior turns
@@ -251,10 +278,14 @@ private slots:
         const QString writerTurn(20'000, u'z');
         QString message;
         const QStringList log = discoveryLogOf([&] {
-            message = bodyOf(PerTurnQualityService::buildRequest(context, writerTurn, 5))[QStringLiteral("messages")][0]
-                          [QStringLiteral("content")][0][QStringLiteral("text")].toString();
+            message = bodyOf(PerTurnQualityService::buildRequest(
+                context, writerTurn,
+                5))[QStringLiteral("messages")][0][QStringLiteral("content")][0][QStringLiteral("text")]
+                          .toString();
         });
-        QCOMPARE(log, QStringList{QStringLiteral("oldestTurnsDropped service=perTurnQuality dropped=2 kept=3 budget=120000")});
+        QCOMPARE(
+            log,
+            QStringList{QStringLiteral("oldestTurnsDropped service=perTurnQuality dropped=2 kept=3 budget=120000")});
         QVERIFY(!message.contains(QString(100, u'a')) && !message.contains(QString(100, u'b')));
         QVERIFY(message.contains(QString(30'000, u'c')) && message.contains(QString(30'000, u'e')));
         QVERIFY(message.endsWith(QStringLiteral("<writerTurn>\n") + writerTurn + QStringLiteral("\n</writerTurn>")));
@@ -275,7 +306,8 @@ private slots:
         QFETCH(Mode, mode);
         ApiClientHarness harness;
         PerTurnQualityService service(harness.client);
-        const QFuture<QualitySignal> signal = service.evaluateTurn(bare(mode, WritingType::poem), QStringLiteral("x"), 0);
+        const QFuture<QualitySignal> signal =
+            service.evaluateTurn(bare(mode, WritingType::poem), QStringLiteral("x"), 0);
         QVERIFY(signal.isFinished());
         QCOMPARE(failureOf(signal), PerTurnQualityError::unsupportedMode(mode));
         QCOMPARE(harness.server.requests().size(), 0);
@@ -285,7 +317,8 @@ private slots:
     {
         ApiClientHarness harness;
         const qsizetype half = signalJSON.size() / 2;
-        harness.server.enqueue(ScriptedReply::body(200, replyWithBlocks({signalJSON.left(half), signalJSON.mid(half)})));
+        harness.server.enqueue(
+            ScriptedReply::body(200, replyWithBlocks({signalJSON.left(half), signalJSON.mid(half)})));
         PerTurnQualityService service(harness.client);
         const ProjectContext context = bare();
         const QFuture<QualitySignal> signal = service.evaluateTurn(context, QStringLiteral("It was raining."), 0);
@@ -300,7 +333,8 @@ private slots:
     {
         ApiClientHarness harness;
         harness.server.enqueue(ScriptedReply::message(QStringLiteral("{\"routing\":{\"type\":\"Probe\"}}")));
-        harness.server.enqueue(ScriptedReply::error(400, QStringLiteral("invalid_request_error"), QStringLiteral("bad")));
+        harness.server.enqueue(
+            ScriptedReply::error(400, QStringLiteral("invalid_request_error"), QStringLiteral("bad")));
         PerTurnQualityService service(harness.client);
 
         const QFuture<QualitySignal> undecodable = service.evaluateTurn(bare(), QStringLiteral("x"), 0);
