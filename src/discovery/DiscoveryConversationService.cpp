@@ -1,9 +1,9 @@
 #include "discovery/DiscoveryConversationService.h"
 
 #include "discovery/DiscoveryMentorPrompt.h"
+#include "discovery/DiscoveryRequest_p.h"
 #include "llm/LLMClient.h"
 
-#include <QLocale>
 #include <algorithm>
 
 namespace scrivet {
@@ -23,22 +23,11 @@ AnthropicContentBlock::CacheControl ephemeral()
     return {QStringLiteral("ephemeral"), std::nullopt};
 }
 
-// The shortest text that reads back as the same double, always with a
-// fractional part: 0.5 is "0.5", 1 is "1.0".
-QString decimalText(double value)
-{
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    const bool wholeNumber = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit() || c == u'-'; });
-    if (wholeNumber)
-        text += QStringLiteral(".0");
-    return text;
-}
-
 QString beatLine(const BeatID beat, const BeatSatisfaction &entry)
 {
     QString line = QStringLiteral("- %1: %2 [distinctiveness=%3]")
                        .arg(rawValue(beat), entry.satisfied ? QStringLiteral("satisfied") : QStringLiteral("partial"),
-                            decimalText(entry.distinctiveness));
+                            detail::decimalText(entry.distinctiveness));
     if (!entry.partial.empty()) {
         QStringList pairs;
         for (const auto &[name, present] : entry.partial) // std::map keeps names in ascending code order

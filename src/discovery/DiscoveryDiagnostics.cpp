@@ -76,6 +76,17 @@ void logMentorTurnTextDelta(qint64 chunkCount, qint64 totalChars)
     write(QStringLiteral("mentorTurnTextDelta chunkCount=%1 totalChars=%2").arg(number(chunkCount), number(totalChars)));
 }
 
+void logPreludeFailed(const DiscoveryPreludeError &error)
+{
+    write(QStringLiteral("DiscoveryPreludeService failed; defaulting to narrative: ") + error.detail());
+}
+
+void logOldestTurnsDropped(const QString &service, qint64 dropped, qint64 kept, qint64 budget)
+{
+    write(QStringLiteral("oldestTurnsDropped service=%1 dropped=%2 kept=%3 budget=%4")
+              .arg(service, number(dropped), number(kept), number(budget)));
+}
+
 bool isLoggedTextDeltaCount(qint64 chunkCount)
 {
     return chunkCount == 1 || chunkCount == 5 || chunkCount == 25 || chunkCount == 100 || chunkCount == 500
@@ -84,8 +95,12 @@ bool isLoggedTextDeltaCount(qint64 chunkCount)
 
 QString followUpPreviewHash(const QString &followUp)
 {
-    const QByteArray preview = text::graphemePrefix(followUp, 40).toUtf8();
-    const QByteArray mac = QMessageAuthenticationCode::hash(preview, runKey(), QCryptographicHash::Sha256);
+    return replyHash(text::graphemePrefix(followUp, 40));
+}
+
+QString replyHash(const QString &reply)
+{
+    const QByteArray mac = QMessageAuthenticationCode::hash(reply.toUtf8(), runKey(), QCryptographicHash::Sha256);
     return QStringLiteral("<hash:%1>").arg(QString::fromLatin1(mac.left(6).toHex()));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discovery/DiscoveryPreludeError.h"
 #include "model/project/Mode.h"
 
 #include <QString>
@@ -23,6 +24,13 @@ void logMentorTurnStreamFinished(qint64 totalChunks, qint64 totalChars, const QS
 void logMentorTurnStreamFailed(qint64 chunks, qint64 chars, const QString &error);
 void logMentorTurnTextDelta(qint64 chunkCount, qint64 totalChars);
 
+// A failed mode prelude: "DiscoveryPreludeService failed; defaulting to
+// narrative: " and the error's detail, which never holds the reply.
+void logPreludeFailed(const DiscoveryPreludeError &error);
+// A hidden request that left out its oldest turns to keep its message within
+// `budget` characters.
+void logOldestTurnsDropped(const QString &service, qint64 dropped, qint64 kept, qint64 budget);
+
 // Whether the stream loop logs the delta with this running count: the 1st,
 // 5th, 25th, 100th, 500th and every 1000th.
 bool isLoggedTextDeltaCount(qint64 chunkCount);
@@ -31,5 +39,8 @@ bool isLoggedTextDeltaCount(qint64 chunkCount);
 // characters, keyed with a secret drawn once per run, so equal previews of
 // one run can be matched but no text can be recovered or guessed from it.
 QString followUpPreviewHash(const QString &followUp);
+// The same kind of hash over the whole text, for replies that may quote the
+// writer.
+QString replyHash(const QString &reply);
 
 } // namespace scrivet::DiscoveryDiagnostics

@@ -19,4 +19,19 @@ QString escapedAttributeValue(QStringView value)
     return escaped;
 }
 
+std::optional<QString> tagAttributeValue(QStringView tag, QStringView name)
+{
+    QString text = tag.toString();
+    text.replace(u'\'', u'"');
+    const QString opening = name.toString() + QStringLiteral("=\"");
+    const qsizetype start = text.indexOf(opening);
+    if (start < 0)
+        return std::nullopt;
+    const qsizetype valueStart = start + opening.size();
+    const qsizetype end = text.indexOf(u'"', valueStart);
+    if (end < 0)
+        return std::nullopt;
+    return text.mid(valueStart, end - valueStart);
+}
+
 } // namespace scrivet

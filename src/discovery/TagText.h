@@ -16,4 +16,11 @@ std::optional<QString> extractTagContent(QStringView text, QStringView name);
 // "<" and "&" reach the model as the writer wrote them.
 QString escapedAttributeValue(QStringView value);
 
+// The value of attribute `name` in `tag`, the text of one opening tag of a
+// model reply: single quotes count as double quotes; the value is what lies
+// between the first `name="` (a literal, case-sensitive search anywhere in
+// the tag) and the next double quote, untrimmed. Nothing when either is
+// missing.
+std::optional<QString> tagAttributeValue(QStringView tag, QStringView name);
+
 } // namespace scrivet

@@ -1,0 +1,95 @@
+#include "discovery/BeatSummaryExtractor.h"
+
+#include "discovery/BeatSummaryError.h"
+#include "discovery/DiscoveryDiagnostics.h"
+#include "discovery/DiscoveryLayer.h"
+#include "discovery/DiscoveryRequest_p.h"
+#include "discovery/HarvestDecoding.h"
+#include "discovery/TagText.h"
+#include "llm/LLMClient.h"
+#include "llm/MappedFuture.h"
+
+namespace scrivet {
+
+namespace {
+
+struct BuiltMessage {
+    QString text;
+    qsizetype droppedTurns = 0;
+};
+
+QString element(const QString &name, const QString &value)
+{
+    return QStringLiteral("<%1>%2</%1>").arg(name, value);
+}
+
+BuiltMessage buildMessage(const ProjectContext &context)
+{
+    QStringList head{QStringLiteral("<context>"), element(QStringLiteral("type"), rawValue(context.type)),
+                     element(QStringLiteral("mode"), rawValue(context.mode))};
+    if (context.objective)
+        head.append(element(QStringLiteral("objective"), *context.objective));
+    if (context.lengthClass)
+        head.append(element(QStringLiteral("lengthClass"), rawValue(*context.lengthClass)));
+    if (context.addresseeDescriptor)
+        head.append(element(QStringLiteral("addresseeDescriptor"), *context.addresseeDescriptor));
+    if (!context.ruledOutHypotheses.empty()) {
+        head.append(QStringLiteral("<ruledOutHypotheses>"));
+        for (const RuledOutHypothesis &hypothesis : context.ruledOutHypotheses)
+            head.append(QStringLiteral("  <hypothesis evidence=\"%1\"/>")
+                            .arg(escapedAttributeValue(hypothesis.proposedSwap.evidence)));
+        head.append(QStringLiteral("</ruledOutHypotheses>"));
+    }
+    head.append(QStringLiteral("</context>"));
+    head.append(QString());
+    head.append(QStringLiteral("<conversation>"));
+    // The message ends with the closing tag's newline.
+    const QStringList tail{QStringLiteral("</conversation>"), QString()};
+
+    QStringList turns;
+    std::vector<qsizetype> sizes;
+    for (const PriorTurn &turn : context.priorTurns) {
+        turns.append(QStringLiteral("  <turn speaker=\"%1\">%2</turn>").arg(rawValue(turn.speaker), turn.text));
+        sizes.push_back(detail::joinedSize({turns.back()}) + 1);
+    }
+    const qsizetype fixedSize = detail::joinedSize(head) + 1 + detail::joinedSize(tail);
+    const qsizetype dropped = detail::oldestTurnsToDrop(fixedSize, sizes, detail::discoveryMessageBudget);
+    QStringList lines = head;
+    lines += turns.mid(dropped);
+    lines += tail;
+    return {lines.join(u'\n'), dropped};
+}
+
+} // namespace
+
+QFuture<DiscoveryHarvest> BeatSummaryExtractor::extractHarvest(const ProjectContext &context)
+{
+    if (!discoveryLayerFor(context.mode, context.type))
+        return detail::failedFuture<DiscoveryHarvest>(BeatSummaryError::unsupportedMode(context.mode));
+    const Mode mode = context.mode;
+    return mappedFuture(
+        m_llmClient.sendMessage(buildRequest(context)), &m_llmClient,
+        [mode](const AnthropicResponse &response) { return decodeHarvest(detail::joinedBlockText(response), mode); });
+}
+
+AnthropicRequest BeatSummaryExtractor::buildRequest(const ProjectContext &context)
+{
+    const std::optional<DiscoveryLayer> layer = discoveryLayerFor(context.mode, context.type);
+    if (!layer)
+        throw BeatSummaryError::unsupportedMode(context.mode);
+    const BuiltMessage message = buildMessage(context);
+    if (message.droppedTurns > 0)
+        DiscoveryDiagnostics::logOldestTurnsDropped(
+            QStringLiteral("harvest"), message.droppedTurns,
+            static_cast<qint64>(context.priorTurns.size()) - message.droppedTurns, detail::discoveryMessageBudget);
+    return AnthropicRequest(
+        model, maxTokens, std::vector{AnthropicContentBlock::textBlock(harvestPromptText(*layer), detail::ephemeral())},
+        {AnthropicMessage::userText(message.text)});
+}
+
+QString BeatSummaryExtractor::userMessage(const ProjectContext &context)
+{
+    return buildMessage(context).text;
+}
+
+} // namespace scrivet
