@@ -14,7 +14,17 @@ PieceSideFiles::PieceSideFiles(TranscriptStore transcripts, CritiqueResultStore 
 {
 }
 
-QList<FileError> PieceSideFiles::deleteFor(const Project &project) const
+PieceSideFiles::Owner PieceSideFiles::ownerOf(const Project &project)
+{
+    Owner owner{project.id(), {}};
+    for (const Draft *draft : project.drafts()) {
+        for (const CritiqueResult *reading : draft->critiques())
+            owner.readingIDs.append(reading->id());
+    }
+    return owner;
+}
+
+QList<FileError> PieceSideFiles::deleteFor(const Owner &owner) const
 {
     QList<FileError> failures;
     const auto attempt = [&](const auto &removal) {
@@ -25,12 +35,10 @@ QList<FileError> PieceSideFiles::deleteFor(const Project &project) const
             failures.append(error);
         }
     };
-    attempt([&] { m_transcripts.remove(project.id()); });
-    for (const Draft *draft : project.drafts()) {
-        for (const CritiqueResult *reading : draft->critiques())
-            attempt([&] { m_critiques.remove(reading->id()); });
-    }
-    attempt([&] { m_originals.remove(project.id()); });
+    attempt([&] { m_transcripts.remove(owner.projectID); });
+    for (const QUuid &reading : owner.readingIDs)
+        attempt([&] { m_critiques.remove(reading); });
+    attempt([&] { m_originals.remove(owner.projectID); });
     return failures;
 }
 

@@ -6,6 +6,7 @@
 #include "app/TranscriptStore.h"
 
 #include <QList>
+#include <QUuid>
 
 namespace scrivet {
 
@@ -15,13 +16,24 @@ class Project;
 // record files of its critique readings and its imported originals.
 class PieceSideFiles {
 public:
+    // What names a piece's side files: its id and the ids of its readings.
+    struct Owner {
+        QUuid projectID;
+        QList<QUuid> readingIDs;
+
+        friend bool operator==(const Owner &, const Owner &) = default;
+    };
+
     PieceSideFiles(TranscriptStore transcripts, CritiqueResultStore critiques, ImportedOriginalStore originals);
 
-    // Deletes every side file of a piece that is being deleted for good. Call
-    // it before the project record is deleted: the readings are found through
-    // the project's drafts, trashed ones included. Every file is tried; the
-    // failures are logged and given back (empty when all went).
-    QList<FileError> deleteFor(const Project &project) const;
+    // Noted before the project record is deleted, while its readings can
+    // still be found through its drafts, trashed ones included.
+    static Owner ownerOf(const Project &project);
+
+    // Deletes every side file of a piece once its deletion for good has been
+    // saved. Every file is tried; the failures are logged and given back
+    // (empty when all went).
+    QList<FileError> deleteFor(const Owner &owner) const;
 
 private:
     TranscriptStore m_transcripts;

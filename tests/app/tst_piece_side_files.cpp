@@ -38,7 +38,9 @@ private Q_SLOTS:
         }
 
         const PieceSideFiles sideFiles(transcripts, critiques, originals);
-        QVERIFY(sideFiles.deleteFor(*piece.project).isEmpty());
+        const PieceSideFiles::Owner owner = PieceSideFiles::ownerOf(*piece.project);
+        QCOMPARE(owner.readingIDs.size(), 2);
+        QVERIFY(sideFiles.deleteFor(owner).isEmpty());
 
         QCOMPARE(QDir(transcripts.directory()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{TranscriptStore::fileName(otherPiece)});
@@ -48,7 +50,7 @@ private Q_SLOTS:
         QVERIFY(originals.load(otherPiece, QStringLiteral("Essay.docx")));
 
         // A second deletion finds nothing left and is no failure.
-        QVERIFY(sideFiles.deleteFor(*piece.project).isEmpty());
+        QVERIFY(sideFiles.deleteFor(owner).isEmpty());
     }
 };
 
