@@ -104,7 +104,8 @@ struct Workspace {
                                                      WorkspaceStore::Environment{clock, waits, preferences, &sideFiles});
     }
 
-    ManualClock clock{QDateTime(QDate(2026, 6, 1), QTime(9, 0), QTimeZone::utc())};
+    // Well past the window of every trashed item.
+    ManualClock clock{QDateTime(QDate(2027, 6, 1), QTime(9, 0), QTimeZone::utc())};
     ManualContinuousClock waits;
     MemoryPreferences preferences;
     PhaseCoordinator coordinator;
@@ -136,11 +137,13 @@ void removeTrash(benchmark::State &state, bool purge)
         }
 
         state.PauseTiming();
-        if (saves != 1 || work->context->hasChanges())
-            state.SkipWithError("the Trash was not removed in one save");
-        else if (work->context->fetch<Project>().size() != livePieces)
-            state.SkipWithError("wrong pieces left");
+        const bool oneSave = saves == 1 && !work->context->hasChanges();
+        const bool rightPieces = work->context->fetch<Project>().size() == livePieces;
         work.reset();
+        if (!oneSave || !rightPieces) {
+            state.SkipWithError(oneSave ? "wrong pieces left" : "the Trash was not removed in one save");
+            break;
+        }
         state.ResumeTiming();
     }
     state.counters["pieces"] = trashed;
