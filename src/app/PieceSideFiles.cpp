@@ -3,9 +3,6 @@
 #include "model/critique/CritiqueResult.h"
 #include "model/project/Draft.h"
 #include "model/project/Project.h"
-#include "store/Context.h"
-
-#include <memory>
 
 namespace scrivet {
 
@@ -17,35 +14,32 @@ PieceSideFiles::PieceSideFiles(TranscriptStore transcripts, CritiqueResultStore 
 {
 }
 
-void PieceSideFiles::deleteFor(store::Context &context, const Project &project) const
+PieceSideFiles::Owner PieceSideFiles::ownerOf(const Project &project)
 {
-    const QUuid projectID = project.id();
-    QList<QUuid> readingIDs;
+    Owner owner{project.id(), {}};
     for (const Draft *draft : project.drafts()) {
         for (const CritiqueResult *reading : draft->critiques())
-            readingIDs.append(reading->id());
+            owner.readingIDs.append(reading->id());
     }
+    return owner;
+}
 
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(
-        &context, &store::Context::didSave, &context,
-        [files = *this, &context, projectID, readingIDs, connection](const store::ChangeSet &) {
-            // After a successful save the file holds exactly what is in memory.
-            if (context.object<Project>(projectID))
-                return;
-            const auto attempt = [](const auto &removal) {
-                try {
-                    removal();
-                } catch (const FileError &error) {
-                    qWarning("%s", qUtf8Printable(QStringLiteral("[SideFiles] ") + error.description()));
-                }
-            };
-            attempt([&] { files.m_transcripts.remove(projectID); });
-            for (const QUuid &reading : readingIDs)
-                attempt([&] { files.m_critiques.remove(reading); });
-            attempt([&] { files.m_originals.remove(projectID); });
-            QObject::disconnect(*connection);
-        });
+QList<FileError> PieceSideFiles::deleteFor(const Owner &owner) const
+{
+    QList<FileError> failures;
+    const auto attempt = [&](const auto &removal) {
+        try {
+            removal();
+        } catch (const FileError &error) {
+            qWarning("%s", qUtf8Printable(QStringLiteral("[SideFiles] ") + error.description()));
+            failures.append(error);
+        }
+    };
+    attempt([&] { m_transcripts.remove(owner.projectID); });
+    for (const QUuid &reading : owner.readingIDs)
+        attempt([&] { m_critiques.remove(reading); });
+    attempt([&] { m_originals.remove(owner.projectID); });
+    return failures;
 }
 
 } // namespace scrivet

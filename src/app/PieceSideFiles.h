@@ -5,27 +5,35 @@
 #include "app/ImportedOriginalStore.h"
 #include "app/TranscriptStore.h"
 
+#include <QList>
+#include <QUuid>
+
 namespace scrivet {
 
 class Project;
-
-namespace store {
-class Context;
-}
 
 // The files kept beside the store for a piece: its interview transcript, the
 // record files of its critique readings and its imported originals.
 class PieceSideFiles {
 public:
+    // What names a piece's side files: its id and the ids of its readings.
+    struct Owner {
+        QUuid projectID;
+        QList<QUuid> readingIDs;
+
+        friend bool operator==(const Owner &, const Owner &) = default;
+    };
+
     PieceSideFiles(TranscriptStore transcripts, CritiqueResultStore critiques, ImportedOriginalStore originals);
 
-    // Deletes every side file of a piece being deleted for good, once the
-    // deletion is saved. Call it before the project record is removed: the
-    // readings are found now, through the project's drafts, trashed ones
-    // included. Nothing is deleted until a save of `context` succeeds with
-    // the project gone from the store; a save that fails and rolls back
-    // leaves every file in place. Every file is tried; failures are logged.
-    void deleteFor(store::Context &context, const Project &project) const;
+    // Noted before the project record is deleted, while its readings can
+    // still be found through its drafts, trashed ones included.
+    static Owner ownerOf(const Project &project);
+
+    // Deletes every side file of a piece once its deletion for good has been
+    // saved. Every file is tried; the failures are logged and given back
+    // (empty when all went).
+    QList<FileError> deleteFor(const Owner &owner) const;
 
 private:
     TranscriptStore m_transcripts;

@@ -10,9 +10,13 @@
 #include "store/Context.h"
 #include "workspace/MentorContextStore.h"
 #include "workspace/PhaseCoordinator.h"
+#include "workspace/PieceModelWork.h"
+#include "workspace/PromptStatus.h"
 #include "workspace/WorkspaceLaunch.h"
+#include "workspace/WorkspaceLibrary.h"
 #include "workspace/WorkspaceSave.h"
 #include "workspace/WorkspaceTrash.h"
+#include "workspace/WorkspaceVersions.h"
 #include "workspace/WorkspaceVoice.h"
 
 #include <QCoreApplication>
@@ -49,6 +53,9 @@ WorkspaceStore::WorkspaceStore(store::Context &modelContext, MentorContextStore 
     , m_launch(std::make_unique<WorkspaceLaunch>(*this))
     , m_trash(std::make_unique<WorkspaceTrash>(*this))
     , m_voice(std::make_unique<WorkspaceVoice>(*this))
+    , m_pieceWork(std::make_unique<PieceModelWork>())
+    , m_versions(std::make_unique<WorkspaceVersions>(*this))
+    , m_library(std::make_unique<WorkspaceLibrary>(*this))
 {
     // The connections end with the store, so a notification after it is gone
     // reaches nobody.
@@ -425,6 +432,177 @@ qint64 WorkspaceStore::voiceRevision() const
 void WorkspaceStore::backfillSampleEvidence()
 {
     m_voice->backfillSampleEvidence();
+}
+
+Draft *WorkspaceStore::saveAsVersion(Project &project, const QString &text, const std::optional<QUuid> &promptID)
+{
+    return m_versions->saveAsVersion(project, text, promptID);
+}
+
+Draft *WorkspaceStore::startNewVersion(Project &project, const QString &text, const std::optional<QUuid> &promptID)
+{
+    return m_versions->startNewVersion(project, text, promptID);
+}
+
+std::pair<Draft *, Draft *> WorkspaceStore::applyCritiqueEdits(Project &project, const QString &before,
+                                                               const QString &after,
+                                                               const std::optional<QUuid> &promptID)
+{
+    return m_versions->applyCritiqueEdits(project, before, after, promptID);
+}
+
+Draft *WorkspaceStore::restoreVersionAsNew(Draft &version, Project &project)
+{
+    return m_versions->restoreVersionAsNew(version, project);
+}
+
+void WorkspaceStore::openVersions()
+{
+    m_versions->openVersions();
+}
+
+void WorkspaceStore::summarizeNewVersion(Draft &version, const std::optional<QString> &parentText,
+                                         MintTrigger trigger)
+{
+    m_versions->summarizeNewVersion(version, parentText, trigger);
+}
+
+void WorkspaceStore::replaceDraftParagraphs(Project &project, const QString &text,
+                                            const std::optional<QUuid> &promptID)
+{
+    m_versions->replaceDraftParagraphs(project, text, promptID);
+}
+
+Draft &WorkspaceStore::mintDraftVersion(Project &project, const QString &text, const std::optional<QUuid> &promptID,
+                                        MintTrigger trigger, const Draft *reference)
+{
+    return m_versions->mintDraftVersion(project, text, promptID, trigger, reference);
+}
+
+Project &WorkspaceStore::startProject(const QString &seedText, std::optional<FormClassifier> form,
+                                      const std::optional<QString> &promptAnchor, Phase initialPhase)
+{
+    return m_library->startProject(seedText, form, promptAnchor, initialPhase);
+}
+
+QString WorkspaceStore::newProjectTitle(const QString &seedText, std::optional<FormClassifier> form)
+{
+    return WorkspaceLibrary::newProjectTitle(seedText, form);
+}
+
+Prompt *WorkspaceStore::addPrompt(const QString &text)
+{
+    return m_library->addPrompt(text);
+}
+
+Tag *WorkspaceStore::createTag(const QString &name, TagColor color)
+{
+    return m_library->createTag(name, color);
+}
+
+Tag *WorkspaceStore::tagNamed(const QString &name) const
+{
+    return m_library->tagNamed(name);
+}
+
+void WorkspaceStore::assignTag(Tag &tag, Project &project)
+{
+    m_library->assignTag(tag, project);
+}
+
+void WorkspaceStore::removeTag(Tag &tag, Project &project)
+{
+    m_library->removeTag(tag, project);
+}
+
+void WorkspaceStore::openLibrary()
+{
+    m_library->openLibrary();
+}
+
+void WorkspaceStore::openArchive()
+{
+    m_library->openArchive();
+}
+
+void WorkspaceStore::openProject(Project &project)
+{
+    m_library->openProject(project);
+}
+
+void WorkspaceStore::resumeProject(Project &project)
+{
+    m_library->resumeProject(project);
+}
+
+void WorkspaceStore::unarchiveProject(Project &project)
+{
+    m_library->unarchiveProject(project);
+}
+
+void WorkspaceStore::moveProjectToTrash(Project &project)
+{
+    m_library->moveProjectToTrash(project);
+}
+
+void WorkspaceStore::openVersionsFromLibrary(Project &project, Prompt *prompt)
+{
+    m_library->openVersionsFromLibrary(project, prompt);
+}
+
+bool WorkspaceStore::hasLiveProject() const
+{
+    return m_trash->hasLiveProject();
+}
+
+void WorkspaceStore::clearProjectDate(Project &project, ProjectDate date)
+{
+    m_trash->clearProjectDate(project, date);
+}
+
+void WorkspaceStore::restoreProject(Project &project)
+{
+    m_trash->restoreProject(project);
+}
+
+bool WorkspaceStore::canRestoreDraft(const Draft &draft) const
+{
+    return WorkspaceTrash::canRestoreDraft(draft);
+}
+
+void WorkspaceStore::restoreDraft(Draft &draft)
+{
+    m_trash->restoreDraft(draft);
+}
+
+void WorkspaceStore::deleteDraftPermanently(Draft &draft)
+{
+    m_trash->deleteDraftPermanently(draft);
+}
+
+void WorkspaceStore::deleteProjectPermanently(Project &project)
+{
+    m_trash->deleteProjectPermanently(project);
+}
+
+void WorkspaceStore::emptyTrash()
+{
+    m_trash->emptyTrash();
+}
+
+void WorkspaceStore::openTrash()
+{
+    m_trash->openTrash();
+}
+
+bool WorkspaceStore::isPastTrashWindow(const QDateTime &deletedAt, const QDateTime &now)
+{
+    return WorkspaceTrash::isPastTrashWindow(deletedAt, now);
+}
+
+WorkspaceStore::PromptStatus WorkspaceStore::promptStatus(const Prompt &prompt) const
+{
+    return promptStatusOf(prompt);
 }
 
 void WorkspaceStore::continueWhenClear(const PieceScope &scope, std::function<void(Project &, Prompt *)> work)

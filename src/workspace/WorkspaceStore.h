@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace scrivet {
 
@@ -39,6 +40,18 @@ class WorkspaceVoice;
 namespace store {
 class Context;
 }
+
+class Draft;
+class PieceModelWork;
+class Tag;
+class WorkspaceLibrary;
+class WorkspaceVersions;
+enum class FormClassifier;
+enum class MintTrigger;
+enum class ProjectDate;
+enum class ProjectStatus;
+enum class PromptStatus;
+enum class TagColor;
 
 // The one central object of the main window: which piece and prompt the
 // writer works on, which screen the window shows, the hand-offs one screen
@@ -198,6 +211,51 @@ public:
     qint64 voiceRevision() const;
     void backfillSampleEvidence();
 
+    // Versions (WorkspaceVersions), starting a piece and the library's actions
+    // (WorkspaceLibrary), the rest of the Trash (WorkspaceTrash), prompt
+    // status, and the model work running for each piece (PieceModelWork).
+    using PromptStatus = scrivet::PromptStatus;
+    using ProjectStatus = scrivet::ProjectStatus;
+    WorkspaceVersions &versions() const { return *m_versions; }
+    WorkspaceLibrary &library() const { return *m_library; }
+    PieceModelWork &pieceWork() const { return *m_pieceWork; }
+    Draft *saveAsVersion(Project &project, const QString &text, const std::optional<QUuid> &promptID);
+    Draft *startNewVersion(Project &project, const QString &text, const std::optional<QUuid> &promptID);
+    std::pair<Draft *, Draft *> applyCritiqueEdits(Project &project, const QString &before, const QString &after,
+                                                   const std::optional<QUuid> &promptID);
+    Draft *restoreVersionAsNew(Draft &version, Project &project);
+    void openVersions();
+    void summarizeNewVersion(Draft &version, const std::optional<QString> &parentText, MintTrigger trigger);
+    void replaceDraftParagraphs(Project &project, const QString &text, const std::optional<QUuid> &promptID);
+    Draft &mintDraftVersion(Project &project, const QString &text, const std::optional<QUuid> &promptID,
+                            MintTrigger trigger, const Draft *reference);
+    Project &startProject(const QString &seedText, std::optional<FormClassifier> form,
+                          const std::optional<QString> &promptAnchor, Phase initialPhase);
+    static QString newProjectTitle(const QString &seedText, std::optional<FormClassifier> form);
+    Prompt *addPrompt(const QString &text);
+    Tag *createTag(const QString &name, TagColor color);
+    Tag *tagNamed(const QString &name) const;
+    void assignTag(Tag &tag, Project &project);
+    void removeTag(Tag &tag, Project &project);
+    void openLibrary();
+    void openArchive();
+    void openProject(Project &project);
+    void resumeProject(Project &project);
+    void unarchiveProject(Project &project);
+    void moveProjectToTrash(Project &project);
+    void openVersionsFromLibrary(Project &project, Prompt *prompt);
+    bool hasLiveProject() const;
+    void clearProjectDate(Project &project, ProjectDate date);
+    void restoreProject(Project &project);
+    bool canRestoreDraft(const Draft &draft) const;
+    void restoreDraft(Draft &draft);
+    void deleteDraftPermanently(Draft &draft);
+    void deleteProjectPermanently(Project &project);
+    void emptyTrash();
+    void openTrash();
+    static bool isPastTrashWindow(const QDateTime &deletedAt, const QDateTime &now);
+    PromptStatus promptStatus(const Prompt &prompt) const;
+
     // Runs `work` once the background gate is clear, with the piece and prompt
     // the work started from fetched again by id. Holds the store weakly:
     // nothing runs when the store, the piece or the prompt is gone by then,
@@ -247,6 +305,9 @@ private:
     std::unique_ptr<WorkspaceLaunch> m_launch;
     std::unique_ptr<WorkspaceTrash> m_trash;
     std::unique_ptr<WorkspaceVoice> m_voice;
+    std::unique_ptr<PieceModelWork> m_pieceWork;
+    std::unique_ptr<WorkspaceVersions> m_versions;
+    std::unique_ptr<WorkspaceLibrary> m_library;
 
     std::optional<BackgroundLLMGate::Hold> m_critiqueHandoffHold;
     std::shared_ptr<HedgeJudging> m_hedgeJudge;

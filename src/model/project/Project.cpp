@@ -54,6 +54,7 @@ const store::Entity &Project::staticEntity()
         .field("lastVisitedRoomRaw", &Project::lastVisitedRoomRaw)
         .field("deletedAt", &Project::deletedAt)
         .field("archivedAt", &Project::archivedAt)
+        .field("draftVersionHighWater", &Project::draftVersionHighWater)
         .build();
     return entity;
 }

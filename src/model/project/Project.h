@@ -66,6 +66,9 @@ public:
     store::Field<std::optional<QString>> lastVisitedRoomRaw{this};
     store::Field<std::optional<QDateTime>> deletedAt{this};
     store::Field<std::optional<QDateTime>> archivedAt{this};
+    // The highest version number ever given to a draft that belongs to no
+    // prompt of this piece (see Prompt::draftVersionHighWater).
+    store::Field<std::optional<qint64>> draftVersionHighWater{this};
 
     // Owned records: one line per list, naming the owned record's to-one
     // `project` (see store/Context.h). Deleting the project deletes them.
@@ -113,7 +116,13 @@ public:
     // call (ProjectLookups.cpp).
     QList<Draft *> liveDrafts() const;
     Draft *latestDraft(const std::optional<QUuid> &promptID) const;
+    // One more than the highest number of the group's drafts still stored
+    // (the Trash included) and than every number the group ever gave.
     qint64 nextDraftVersion(const std::optional<QUuid> &promptID) const;
+    // Records that the group gave `version`: its prompt's high-water mark, or
+    // the piece's own for drafts of no prompt of the piece, rises to it.
+    // Writes only when the mark rises.
+    void noteDraftVersionGiven(const std::optional<QUuid> &promptID, qint64 version);
     std::optional<QString> compositionText(const std::optional<QUuid> &promptID) const;
     Draft *currentFinalDraft(const std::optional<QUuid> &promptID) const;
     bool isFinal() const;

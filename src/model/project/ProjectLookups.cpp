@@ -45,12 +45,21 @@ Draft *Project::latestDraft(const std::optional<QUuid> &promptID) const
 
 qint64 Project::nextDraftVersion(const std::optional<QUuid> &promptID) const
 {
-    qint64 highest = 0;
+    const Prompt *prompt = promptWithID(promptID);
+    qint64 highest = (prompt ? prompt->draftVersionHighWater() : draftVersionHighWater()).value_or(0);
     for (Draft *draft : drafts()) {
         if (matchesExactly(draft, promptID))
             highest = std::max(highest, draft->version());
     }
     return highest + 1;
+}
+
+void Project::noteDraftVersionGiven(const std::optional<QUuid> &promptID, qint64 version)
+{
+    Prompt *prompt = promptWithID(promptID);
+    store::Field<std::optional<qint64>> &mark = prompt ? prompt->draftVersionHighWater : draftVersionHighWater;
+    if (mark().value_or(0) < version)
+        mark.set(version);
 }
 
 std::optional<QString> Project::compositionText(const std::optional<QUuid> &promptID) const

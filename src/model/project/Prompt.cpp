@@ -34,6 +34,7 @@ const store::Entity &Prompt::staticEntity()
         .field("orderIndex", &Prompt::orderIndex)
         .field("createdAt", &Prompt::createdAt)
         .field("currentPhaseRaw", &Prompt::currentPhaseRaw, store::schemaDefault)
+        .field("draftVersionHighWater", &Prompt::draftVersionHighWater)
         .ownedBy("project", &Prompt::project)
         .build();
     return entity;

@@ -30,6 +30,10 @@ public:
     store::Field<qint64> orderIndex{this};
     store::Field<QDateTime> createdAt{this};
     store::Field<QString> currentPhaseRaw{this, QStringLiteral("discovery")};
+    // The highest version number ever given to a draft of this prompt, so a
+    // number is never given again after its draft was deleted for good.
+    // Absent in stores written before it was kept.
+    store::Field<std::optional<qint64>> draftVersionHighWater{this};
     store::ToOne<Project> project{this};
 
     // "assembly" and "composition" give those phases; anything else discovery.
