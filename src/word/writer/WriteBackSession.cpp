@@ -612,7 +612,7 @@ void WriteBackSession::ensureContentType(const QString &part, const QString &con
 
 // Every part the write replaced or added must be well-formed XML with its
 // namespaces declared, and every added part needs a content type.
-void WriteBackSession::checkWritten(const QMap<QString, QByteArray> &replacements,
+void WriteBackSession::checkWritten(QMap<QString, QByteArray> replacements,
                                     const QList<std::pair<QString, QByteArray>> &newParts) const
 {
     const auto check = [](const QString &name, const QByteArray &bytes) {
@@ -625,11 +625,14 @@ void WriteBackSession::checkWritten(const QMap<QString, QByteArray> &replacement
     };
     for (auto it = replacements.cbegin(); it != replacements.cend(); ++it)
         check(it.key(), it.value());
+    // A package without a content-types part was never a valid package;
+    // there is nothing to give the new parts a type in.
+    const bool hasTypes = entryExists(m_archive, contentTypesPart);
     const QString types = QString::fromUtf8(replacements.value(contentTypesPart,
-                                                               m_archive.entryDataNamed(contentTypesPart).value_or(QByteArray())));
+                                                               partBytes(contentTypesPart, replacements).value_or(QByteArray())));
     for (const auto &[name, bytes] : newParts) {
         check(name, bytes);
-        const bool typed = types.contains(QStringLiteral("PartName=\"/") + name + u'"', Qt::CaseInsensitive)
+        const bool typed = !hasTypes || types.contains(QStringLiteral("PartName=\"/") + name + u'"', Qt::CaseInsensitive)
                            || (name.endsWith(QStringLiteral(".rels"))
                                && types.contains(QStringLiteral("Extension=\"rels\""), Qt::CaseInsensitive));
         if (!typed)

@@ -167,7 +167,7 @@ private:
     // Package.
     std::optional<QByteArray> partBytes(const QString &name, QMap<QString, QByteArray> &replacements) const;
     void ensureContentType(const QString &part, const QString &contentType, QMap<QString, QByteArray> &replacements);
-    void checkWritten(const QMap<QString, QByteArray> &replacements,
+    void checkWritten(QMap<QString, QByteArray> replacements,
                       const QList<std::pair<QString, QByteArray>> &newParts) const;
 
     ZipArchive m_archive;
