@@ -397,6 +397,53 @@ private slots:
             QCOMPARE(partsOf(output.data), partsOf(original));
     }
 
+    // A new first paragraph takes the page break of the paragraph it now
+    // stands before, unless that break is switched off.
+    void pageBreakMovesToANewFirstParagraph_data()
+    {
+        QTest::addColumn<QString>("pageBreak");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("plain break") << QStringLiteral("<w:pageBreakBefore/>") << true;
+        QTest::newRow("val on") << QStringLiteral("<w:pageBreakBefore w:val=\"1\"/>") << true;
+        QTest::newRow("val false") << QStringLiteral("<w:pageBreakBefore w:val=\"false\"/>") << false;
+        QTest::newRow("val Off") << QStringLiteral("<w:pageBreakBefore w:val=\"Off\"/>") << false;
+    }
+
+    void pageBreakMovesToANewFirstParagraph()
+    {
+        QFETCH(QString, pageBreak);
+        QFETCH(bool, moves);
+        const QString first = p(QStringLiteral("Chapter text"), QStringLiteral("<w:pPr>%1<w:spacing w:after=\"0\"/></w:pPr>").arg(pageBreak));
+        const QByteArray original = docx(first + p(QStringLiteral("More")));
+        const auto output = written(original, QStringLiteral("A new opening line\n\nChapter text\n\nMore"));
+        const QString document = documentText(output.data);
+        QCOMPARE(output.summary.paragraphsAdded, 1);
+        QCOMPARE(output.summary.paragraphsKept, 2);
+        if (moves) {
+            QVERIFY2(document.contains(QStringLiteral("<w:p><w:pPr>%1<w:spacing w:after=\"0\"/></w:pPr><w:r><w:t "
+                                                      "xml:space=\"preserve\">A new opening line")
+                                           .arg(pageBreak)),
+                     qPrintable(document));
+            QVERIFY(document.contains(QStringLiteral("<w:p><w:pPr><w:spacing w:after=\"0\"/></w:pPr><w:r><w:t xml:space=\"preserve\">Chapter text")));
+        } else {
+            QVERIFY(document.contains(first));
+        }
+    }
+
+    // A draft that never came from Word is written into the blank package
+    // by the same session.
+    void freshDocumentThroughTheBlankPackage()
+    {
+        const auto output = written(DocxWriter::blankPackage(),
+                                    QStringLiteral("# A Title\n\nFirst words.[^1]\n\n> Quoted.\n\n| a | b |\n| --- | --- |\n| c | d |\n\n[^1]: A note."));
+        QCOMPARE(output.summary.paragraphsAdded, 3);
+        QCOMPARE(output.summary.tablesAdded, 1);
+        QCOMPARE(output.summary.notesAdded, 1);
+        const ImportedDocument reread = DocxReader::read(output.data, QStringLiteral("the export"));
+        QCOMPARE(reread.bodyMarkdown, QStringLiteral("# A Title\n\nFirst words.[^1]\n\nQuoted.\n\n| a | b |\n| --- | --- |\n| c | d |\n\n[^1]: A note."));
+        QVERIFY(documentText(output.data).contains(QStringLiteral("<w:pStyle w:val=\"Quote\"/>")));
+    }
+
     // An unchanged draft gives back every part byte for byte.
     void unchangedDraftKeepsEveryPart_data()
     {
