@@ -101,7 +101,9 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("align/100k words, 1% changed", BM_Align, &one)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("align/100k words, 10% changed", BM_Align, &ten)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("align/100k words, 100% changed", BM_Align, &all)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("align/10,000 x 10,000 gap", BM_Align, &gap)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("align/10,000 x 10,000 gap", BM_Align, &gap)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -114,7 +116,8 @@ int main(int argc, char **argv)
         const double full = (double(gapSide + 1) * double(gapSide + 1) + double(gapSide) * double(gapSide)) * 8.0;
         std::printf("%s: peak heap %.1f MB = %.2f x the two texts", name, bytes / 1e6, double(bytes) / text);
         if (gapSide > 1)
-            std::printf("; a full table and matrix of the gap would take %.1f MB (%.0f x)", full / 1e6, full / double(bytes));
+            std::printf("; a full table and matrix of the gap would take %.1f MB (%.0f x)", full / 1e6,
+                        full / double(bytes));
         std::printf("\n");
     };
     report("1% changed", one, 0);
@@ -127,16 +130,21 @@ int main(int argc, char **argv)
     QList<int> left, right;
     for (int i = 0; i < draftParagraphs; ++i)
         left.append(i), right.append(i);
-    const auto uncappedSeconds = secondsOf(
-        [&] { benchmark::DoNotOptimize(scrivet::detail::alignGap(left, right, all.earlier, all.later, qsizetype(1) << 40)); });
-    const auto cappedSeconds = secondsOf([&] { benchmark::DoNotOptimize(scrivet::detail::alignGap(left, right, all.earlier, all.later)); });
-    const long long uncappedBytes = peakOf(
-        [&] { benchmark::DoNotOptimize(scrivet::detail::alignGap(left, right, all.earlier, all.later, qsizetype(1) << 40)); });
-    const long long cappedBytes = peakOf([&] { benchmark::DoNotOptimize(scrivet::detail::alignGap(left, right, all.earlier, all.later)); });
-    const bool same = scrivet::detail::alignGap(left, right, all.earlier, all.later, qsizetype(1) << 40)
-                      == scrivet::detail::alignGap(left, right, all.earlier, all.later);
-    std::printf("2,500 x 2,500 gap: uncapped %.0f ms, %.1f MB; capped %.0f ms, %.1f MB; memory ratio %.1f; same pairs: %s\n",
-                uncappedSeconds * 1e3, uncappedBytes / 1e6, cappedSeconds * 1e3, cappedBytes / 1e6,
-                double(uncappedBytes) / double(cappedBytes), same ? "yes" : "no");
+    const auto uncappedSeconds = secondsOf([&] {
+        benchmark::DoNotOptimize(scrivet::detail::alignGap(left, right, all.earlier, all.later, qsizetype(1) << 40));
+    });
+    const auto cappedSeconds =
+        secondsOf([&] { benchmark::DoNotOptimize(scrivet::detail::alignGap(left, right, all.earlier, all.later)); });
+    const long long uncappedBytes = peakOf([&] {
+        benchmark::DoNotOptimize(scrivet::detail::alignGap(left, right, all.earlier, all.later, qsizetype(1) << 40));
+    });
+    const long long cappedBytes =
+        peakOf([&] { benchmark::DoNotOptimize(scrivet::detail::alignGap(left, right, all.earlier, all.later)); });
+    const bool same = scrivet::detail::alignGap(left, right, all.earlier, all.later, qsizetype(1) << 40) ==
+        scrivet::detail::alignGap(left, right, all.earlier, all.later);
+    std::printf(
+        "2,500 x 2,500 gap: uncapped %.0f ms, %.1f MB; capped %.0f ms, %.1f MB; memory ratio %.1f; same pairs: %s\n",
+        uncappedSeconds * 1e3, uncappedBytes / 1e6, cappedSeconds * 1e3, cappedBytes / 1e6,
+        double(uncappedBytes) / double(cappedBytes), same ? "yes" : "no");
     return 0;
 }

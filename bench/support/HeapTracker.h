@@ -28,8 +28,7 @@ void added(void *p)
         return;
     const long long now = inUse.fetch_add(malloc_usable_size(p)) + (long long)malloc_usable_size(p);
     long long seen = peak.load();
-    while (now > seen && !peak.compare_exchange_weak(seen, now)) {
-    }
+    while (now > seen && !peak.compare_exchange_weak(seen, now)) { }
 }
 
 void removed(void *p)

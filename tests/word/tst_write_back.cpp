@@ -67,7 +67,8 @@ QString noted(const QString &text, const QList<int> &ids)
 
 QString footnote(int id, const QString &text)
 {
-    return QStringLiteral("<w:footnote w:id=\"%1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> %2</w:t></w:r></w:p></w:footnote>")
+    return QStringLiteral("<w:footnote w:id=\"%1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> "
+                          "%2</w:t></w:r></w:p></w:footnote>")
         .arg(id)
         .arg(text);
 }
@@ -83,17 +84,19 @@ QString part(const QByteArray &package, const QString &name)
 }
 
 const QString contentTypes = QStringLiteral(
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+    "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
     "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-    "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+    "<Override PartName=\"/word/document.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
     "</Types>");
 
 QByteArray relationships(const QString &inner)
 {
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
-                           "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">")
-            + inner + QStringLiteral("</Relationships>"))
+                           "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
+            inner + QStringLiteral("</Relationships>"))
         .toUtf8();
 }
 
@@ -109,14 +112,15 @@ private slots:
         QTest::addColumn<QByteArray>("original");
         QTest::addColumn<QString>("markdown");
         QTest::addColumn<E>("expected");
-        QTest::newRow("not a package") << QByteArray("plain text, not a package") << QStringLiteral("Words.")
-                                       << E::unreadableOriginal(QStringLiteral(
-                                              "Couldn't open the original. This file isn't a Word document (it isn't a ZIP archive)."));
+        QTest::newRow("not a package")
+            << QByteArray("plain text, not a package") << QStringLiteral("Words.")
+            << E::unreadableOriginal(QStringLiteral(
+                   "Couldn't open the original. This file isn't a Word document (it isn't a ZIP archive)."));
         QTest::newRow("no document part")
             << package({{QStringLiteral("word/styles.xml"), stylesXML()}}) << QStringLiteral("Words.")
             << E::unreadableOriginal(QStringLiteral("the original isn't a Word document Scrivet can read."));
-        QTest::newRow("only blank lines") << docx(p(QStringLiteral("One"))) << QStringLiteral("  \n\n \t\n")
-                                          << E::emptyBody();
+        QTest::newRow("only blank lines")
+            << docx(p(QStringLiteral("One"))) << QStringLiteral("  \n\n \t\n") << E::emptyBody();
         QByteArray utf16 = QByteArray("\xFF\xFE");
         const QString xml = QString::fromUtf8(documentXML(p(QStringLiteral("One"))))
                                 .replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
@@ -164,11 +168,10 @@ private slots:
         QTest::addColumn<QList<WriteOp>>("ops");
         using O = WriteOp;
         const QString kept = p(QStringLiteral("Kept first")) + QStringLiteral("%1") + p(QStringLiteral("Kept last"));
-        QTest::newRow("heading relevelled")
-            << styled(QStringLiteral("H1"), QStringLiteral("Part")) << QStringLiteral("### Part") << QList<O>{O::revise(0, 0)};
-        QTest::newRow("heading became a paragraph")
-            << styled(QStringLiteral("H1"), QStringLiteral("Part")) << QStringLiteral("Part")
-            << QList<O>{O::remove(0), O::add(0)};
+        QTest::newRow("heading relevelled") << styled(QStringLiteral("H1"), QStringLiteral("Part"))
+                                            << QStringLiteral("### Part") << QList<O>{O::revise(0, 0)};
+        QTest::newRow("heading became a paragraph") << styled(QStringLiteral("H1"), QStringLiteral("Part"))
+                                                    << QStringLiteral("Part") << QList<O>{O::remove(0), O::add(0)};
         QTest::newRow("two rewritten between kept")
             << kept.arg(p(QStringLiteral("alpha beta")) + p(QStringLiteral("gamma delta")))
             << QStringLiteral("Kept first\n\nzeta eta\n\ntheta iota\n\nKept last")
@@ -216,8 +219,9 @@ private slots:
             << two << notes << QStringLiteral("Beta[^1]\n\n[^1]: Second") << QList<int>{1, 0, 0, 1}
             << QStringList{"Second"} << QStringList{"First"};
         QTest::newRow("swapped definitions revise both")
-            << noted(QStringLiteral("Both"), {1, 2}) << notes << QStringLiteral("Both[^1][^2]\n\n[^1]: Second\n\n[^2]: First")
-            << QList<int>{0, 2, 0, 0} << QStringList{"First", "Second"} << QStringList();
+            << noted(QStringLiteral("Both"), {1, 2}) << notes
+            << QStringLiteral("Both[^1][^2]\n\n[^1]: Second\n\n[^2]: First") << QList<int>{0, 2, 0, 0}
+            << QStringList{"First", "Second"} << QStringList();
         QTest::newRow("new note takes the next id")
             << two << notes + footnote(4, QStringLiteral("Unused"))
             << QStringLiteral("Alpha[^1]\n\nBeta[^2]\n\nGamma[^3]\n\n[^1]: First\n\n[^2]: Second\n\n[^3]: Third")
@@ -269,10 +273,11 @@ private slots:
         QFETCH(QString, rels);
         QFETCH(QString, expectedPart);
         QFETCH(bool, relsChanged);
-        const QByteArray original = package({{QStringLiteral("[Content_Types].xml"), contentTypes.toUtf8()},
-                                             {QStringLiteral("word/_rels/document.xml.rels"), relationships(rels)},
-                                             {QStringLiteral("word/document.xml"), documentXML(p(QStringLiteral("One")))},
-                                             {QStringLiteral("word/styles.xml"), stylesXML()}});
+        const QByteArray original =
+            package({{QStringLiteral("[Content_Types].xml"), contentTypes.toUtf8()},
+                     {QStringLiteral("word/_rels/document.xml.rels"), relationships(rels)},
+                     {QStringLiteral("word/document.xml"), documentXML(p(QStringLiteral("One")))},
+                     {QStringLiteral("word/styles.xml"), stylesXML()}});
         const auto output = written(original, QStringLiteral("One[^1]\n\n[^1]: A new note & more."));
         QCOMPARE(output.summary.notesAdded, 1);
         const auto parts = partsOf(output.data);
@@ -293,10 +298,11 @@ private slots:
     // well-formed.
     void defaultNamespaceDocument()
     {
-        const QByteArray xml = QStringLiteral("<?xml version=\"1.0\"?><document xmlns=\"%1\"><body><p><r><t>Hello there</t>"
-                                              "</r></p></body></document>")
-                                   .arg(mainNamespace)
-                                   .toUtf8();
+        const QByteArray xml =
+            QStringLiteral("<?xml version=\"1.0\"?><document xmlns=\"%1\"><body><p><r><t>Hello there</t>"
+                           "</r></p></body></document>")
+                .arg(mainNamespace)
+                .toUtf8();
         const QByteArray original = package({{QStringLiteral("word/document.xml"), xml}});
         const auto output = written(original, QStringLiteral("Hello there[^1]\n\n[^1]: A note."));
         const QString notes = part(output.data, QStringLiteral("word/footnotes.xml"));
@@ -310,10 +316,12 @@ private slots:
     void styleIdsAreEscaped()
     {
         QByteArray styles = stylesXML();
-        styles.replace("</w:styles>", "<w:style w:type=\"paragraph\" w:styleId=\"Q&amp;&quot;x\"><w:name w:val=\"Quote\"/>"
-                                      "</w:style></w:styles>");
-        const QByteArray original = package({{QStringLiteral("word/document.xml"), documentXML(p(QStringLiteral("One")))},
-                                             {QStringLiteral("word/styles.xml"), styles}});
+        styles.replace("</w:styles>",
+                       "<w:style w:type=\"paragraph\" w:styleId=\"Q&amp;&quot;x\"><w:name w:val=\"Quote\"/>"
+                       "</w:style></w:styles>");
+        const QByteArray original =
+            package({{QStringLiteral("word/document.xml"), documentXML(p(QStringLiteral("One")))},
+                     {QStringLiteral("word/styles.xml"), styles}});
         const auto output = written(original, QStringLiteral("One\n\n> Quoted words"));
         QVERIFY(documentText(output.data).contains(QStringLiteral("<w:pStyle w:val=\"Q&amp;&quot;x\"/>")));
     }
@@ -340,16 +348,17 @@ private slots:
         QFETCH(QString, expected);
         const QByteArray original = docx(p(QStringLiteral("One"), properties));
         const auto output = written(original, QStringLiteral("One\n\n> Quoted words"));
-        QVERIFY2(documentText(output.data).contains(expected + QStringLiteral("<w:r><w:t")), qPrintable(documentText(output.data)));
+        QVERIFY2(documentText(output.data).contains(expected + QStringLiteral("<w:r><w:t")),
+                 qPrintable(documentText(output.data)));
     }
 
     // An added part that cannot be given a content type is refused.
     void addedPartWithoutContentTypeIsRefused()
     {
-        const QByteArray original = package(
-            {{QStringLiteral("[Content_Types].xml"),
-              QByteArray("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>")},
-             {QStringLiteral("word/document.xml"), documentXML(p(QStringLiteral("One")))}});
+        const QByteArray original =
+            package({{QStringLiteral("[Content_Types].xml"),
+                      QByteArray("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>")},
+                     {QStringLiteral("word/document.xml"), documentXML(p(QStringLiteral("One")))}});
         const auto error = writeError(original, QStringLiteral("One[^1]\n\n[^1]: A note."));
         QCOMPARE(error.kind, DocxWriter::WriteError::Kind::invalidOutput);
     }
@@ -362,16 +371,19 @@ private slots:
         QTest::addColumn<int>("warnings");
         const QString table = QStringLiteral("| a | b |\n| --- | --- |\n| c | %1 |");
         QTest::newRow("unchanged") << table.arg(QStringLiteral("d")) << QList<int>{1, 0, 0, 0} << QStringList() << 0;
-        QTest::newRow("one cell") << table.arg(QStringLiteral("changed")) << QList<int>{0, 1, 0, 0}
-                                  << QStringList{"<w:tc><w:tcPr><w:tcW w:w=\"100\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t "
-                                                 "xml:space=\"preserve\">changed</w:t></w:r></w:p></w:tc>",
-                                                 "<w:t>c</w:t>"}
-                                  << 0;
-        QTest::newRow("row added") << table.arg(QStringLiteral("d")) + QStringLiteral("\n| e | f |") << QList<int>{0, 0, 1, 0}
-                                   << QStringList() << 1;
-        QTest::newRow("new table") << table.arg(QStringLiteral("d")) + QStringLiteral("\n\n| x | y | z |\n| --- | --- | --- |\n| 1 | 2 |")
+        QTest::newRow("one cell")
+            << table.arg(QStringLiteral("changed")) << QList<int>{0, 1, 0, 0}
+            << QStringList{"<w:tc><w:tcPr><w:tcW w:w=\"100\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t "
+                           "xml:space=\"preserve\">changed</w:t></w:r></w:p></w:tc>",
+                           "<w:t>c</w:t>"}
+            << 0;
+        QTest::newRow("row added") << table.arg(QStringLiteral("d")) + QStringLiteral("\n| e | f |")
+                                   << QList<int>{0, 0, 1, 0} << QStringList() << 1;
+        QTest::newRow("new table") << table.arg(QStringLiteral("d")) +
+                QStringLiteral("\n\n| x | y | z |\n| --- | --- | --- |\n| 1 | 2 |")
                                    << QList<int>{1, 0, 0, 1}
-                                   << QStringList{"<w:gridCol w:w=\"3120\"/>", "<w:tcW w:w=\"3120\" w:type=\"dxa\"/></w:tcPr><w:p></w:p>"}
+                                   << QStringList{"<w:gridCol w:w=\"3120\"/>",
+                                                  "<w:tcW w:w=\"3120\" w:type=\"dxa\"/></w:tcPr><w:p></w:p>"}
                                    << 0;
     }
 
@@ -381,10 +393,11 @@ private slots:
         QFETCH(QList<int>, counts);
         QFETCH(QStringList, inDocument);
         QFETCH(int, warnings);
-        const QString cell = QStringLiteral("<w:tc><w:tcPr><w:tcW w:w=\"100\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>%1</w:t></w:r></w:p></w:tc>");
+        const QString cell = QStringLiteral(
+            "<w:tc><w:tcPr><w:tcW w:w=\"100\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>%1</w:t></w:r></w:p></w:tc>");
         const QString body = QStringLiteral("<w:tbl><w:tblPr/><w:tr>%1%2</w:tr><w:tr>%3%4</w:tr></w:tbl>")
-                                 .arg(cell.arg(QStringLiteral("a")), cell.arg(QStringLiteral("b")), cell.arg(QStringLiteral("c")),
-                                      cell.arg(QStringLiteral("d")));
+                                 .arg(cell.arg(QStringLiteral("a")), cell.arg(QStringLiteral("b")),
+                                      cell.arg(QStringLiteral("c")), cell.arg(QStringLiteral("d")));
         const QByteArray original = docx(body);
         const auto output = written(original, markdown);
         QCOMPARE((QList<int>{output.summary.tablesKept, output.summary.tablesUpdated, output.summary.tablesSkipped,
@@ -413,7 +426,8 @@ private slots:
     {
         QFETCH(QString, pageBreak);
         QFETCH(bool, moves);
-        const QString first = p(QStringLiteral("Chapter text"), QStringLiteral("<w:pPr>%1<w:spacing w:after=\"0\"/></w:pPr>").arg(pageBreak));
+        const QString first = p(QStringLiteral("Chapter text"),
+                                QStringLiteral("<w:pPr>%1<w:spacing w:after=\"0\"/></w:pPr>").arg(pageBreak));
         const QByteArray original = docx(first + p(QStringLiteral("More")));
         const auto output = written(original, QStringLiteral("A new opening line\n\nChapter text\n\nMore"));
         const QString document = documentText(output.data);
@@ -424,7 +438,8 @@ private slots:
                                                       "xml:space=\"preserve\">A new opening line")
                                            .arg(pageBreak)),
                      qPrintable(document));
-            QVERIFY(document.contains(QStringLiteral("<w:p><w:pPr><w:spacing w:after=\"0\"/></w:pPr><w:r><w:t xml:space=\"preserve\">Chapter text")));
+            QVERIFY(document.contains(QStringLiteral(
+                "<w:p><w:pPr><w:spacing w:after=\"0\"/></w:pPr><w:r><w:t xml:space=\"preserve\">Chapter text")));
         } else {
             QVERIFY(document.contains(first));
         }
@@ -434,13 +449,18 @@ private slots:
     // by the same session.
     void freshDocumentThroughTheBlankPackage()
     {
-        const auto output = written(DocxWriter::blankPackage(),
-                                    QStringLiteral("# A Title\n\nFirst words.[^1]\n\n> Quoted.\n\n| a | b |\n| --- | --- |\n| c | d |\n\n[^1]: A note."));
+        const auto output = written(
+            DocxWriter::blankPackage(),
+            QStringLiteral(
+                "# A Title\n\nFirst words.[^1]\n\n> Quoted.\n\n| a | b |\n| --- | --- |\n| c | d |\n\n[^1]: A note."));
         QCOMPARE(output.summary.paragraphsAdded, 3);
         QCOMPARE(output.summary.tablesAdded, 1);
         QCOMPARE(output.summary.notesAdded, 1);
         const ImportedDocument reread = DocxReader::read(output.data, QStringLiteral("the export"));
-        QCOMPARE(reread.bodyMarkdown, QStringLiteral("# A Title\n\nFirst words.[^1]\n\nQuoted.\n\n| a | b |\n| --- | --- |\n| c | d |\n\n[^1]: A note."));
+        QCOMPARE(
+            reread.bodyMarkdown,
+            QStringLiteral(
+                "# A Title\n\nFirst words.[^1]\n\nQuoted.\n\n| a | b |\n| --- | --- |\n| c | d |\n\n[^1]: A note."));
         QVERIFY(documentText(output.data).contains(QStringLiteral("<w:pStyle w:val=\"Quote\"/>")));
     }
 
@@ -448,8 +468,8 @@ private slots:
     void unchangedDraftKeepsEveryPart_data()
     {
         QTest::addColumn<QString>("fixture");
-        for (const char *name : {"features-libreoffice.docx", "features-pandoc.docx", "sample-libreoffice.docx",
-                                 "sample-pandoc.docx"})
+        for (const char *name :
+             {"features-libreoffice.docx", "features-pandoc.docx", "sample-libreoffice.docx", "sample-pandoc.docx"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
@@ -461,7 +481,8 @@ private slots:
         const auto output = DocxWriter::write(original, imported.bodyMarkdown);
         QCOMPARE(partsOf(output.data), partsOf(original));
         QCOMPARE(ZipArchive(output.data).entries().size(), ZipArchive(original).entries().size());
-        QCOMPARE(output.summary.paragraphsRevised + output.summary.paragraphsAdded + output.summary.paragraphsRemoved, 0);
+        QCOMPARE(output.summary.paragraphsRevised + output.summary.paragraphsAdded + output.summary.paragraphsRemoved,
+                 0);
         QCOMPARE(output.summary.tablesUpdated + output.summary.notesRevised + output.summary.notesRemoved, 0);
         QVERIFY(output.summary.warnings.isEmpty());
     }
@@ -520,8 +541,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(output.data);
         file.close();
-        if (!QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty()
-            && QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import docx")}) == 0) {
+        if (!QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty() &&
+            QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import docx")}) == 0) {
             const QString out = run(QStringLiteral("python3"),
                                     {QStringLiteral("-c"),
                                      QStringLiteral("import docx,sys\nd=docx.Document(sys.argv[1])\n"
@@ -533,9 +554,10 @@ private slots:
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         if (soffice.isEmpty())
             QSKIP("LibreOffice is not installed");
-        run(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text"),
-                      QStringLiteral("--outdir"), dir.path(), path});
+        run(soffice,
+            {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text"),
+             QStringLiteral("--outdir"), dir.path(), path});
         QFile text(dir.filePath(QStringLiteral("written.txt")));
         QVERIFY(text.open(QIODevice::ReadOnly));
         const QString converted = QString::fromUtf8(text.readAll());

@@ -26,19 +26,19 @@ private slots:
         changed.paragraphsAdded = 1;
         changed.tablesKept = 1;
         changed.tablesUpdated = 1;
-        QTest::newRow("paragraphs and tables")
-            << changed
-            << QStringList{"Paragraphs: 12 kept as they were, 3 rewritten, 1 added.", "Tables: 1 unchanged, 1 updated cell by cell."};
+        QTest::newRow("paragraphs and tables") << changed
+                                               << QStringList{"Paragraphs: 12 kept as they were, 3 rewritten, 1 added.",
+                                                              "Tables: 1 unchanged, 1 updated cell by cell."};
 
         DocxWriteSummary notes;
         notes.notesAdded = 2;
         notes.tablesSkipped = 1;
         notes.tablesRemoved = 2;
         notes.tablesAdded = 1;
-        QTest::newRow("two notes added")
-            << notes
-            << QStringList{"Paragraphs: 0 kept as they were.", "Notes: 0 kept as they were, 2 added.",
-                           "Tables: 1 left as in the original, 1 added, 2 removed."};
+        QTest::newRow("two notes added") << notes
+                                         << QStringList{"Paragraphs: 0 kept as they were.",
+                                                        "Notes: 0 kept as they were, 2 added.",
+                                                        "Tables: 1 left as in the original, 1 added, 2 removed."};
 
         DocxWriteSummary warned = unchanged;
         warned.warnings = {QStringLiteral("A warning.")};
@@ -85,15 +85,19 @@ private slots:
         QTest::addColumn<QString>("sentence");
         QTest::newRow("unreadable, empty detail")
             << E::unreadableOriginal({}) << QStringLiteral("Scrivet couldn't read the original Word file. ");
-        QTest::newRow("unreadable") << E::unreadableOriginal(QStringLiteral("It has no word/document.xml."))
-                                    << QStringLiteral("Scrivet couldn't read the original Word file. It has no word/document.xml.");
-        QTest::newRow("malformed") << E::malformedPart(QStringLiteral("word/styles.xml"))
-                                   << QStringLiteral("The original Word file appears to be damaged (word/styles.xml couldn't be read).");
+        QTest::newRow("unreadable")
+            << E::unreadableOriginal(QStringLiteral("It has no word/document.xml."))
+            << QStringLiteral("Scrivet couldn't read the original Word file. It has no word/document.xml.");
+        QTest::newRow("malformed")
+            << E::malformedPart(QStringLiteral("word/styles.xml"))
+            << QStringLiteral("The original Word file appears to be damaged (word/styles.xml couldn't be read).");
         QTest::newRow("invalid output") << E::invalidOutput(QStringLiteral("Detail."))
-                                        << QStringLiteral("The exported file didn't check out, so it wasn't saved. Detail.");
+                                        << QStringLiteral(
+                                               "The exported file didn't check out, so it wasn't saved. Detail.");
         QTest::newRow("structure") << E::structureMismatch()
-                                   << QStringLiteral("The original Word file's layout couldn't be matched to the text in "
-                                                     "Scrivet, so nothing was written.");
+                                   << QStringLiteral(
+                                          "The original Word file's layout couldn't be matched to the text in "
+                                          "Scrivet, so nothing was written.");
         QTest::newRow("empty") << E::emptyBody() << QStringLiteral("There's no text to export.");
     }
 

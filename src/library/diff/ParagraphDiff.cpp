@@ -15,9 +15,8 @@ namespace {
 // Characters with the Unicode White_Space property.
 bool isBlank(char32_t c)
 {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-           || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
-           || c == 0x3000;
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+        (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 bool isWordCharacter(char32_t c)
@@ -33,16 +32,14 @@ bool isWordCharacter(char32_t c)
     case QChar::Mark_Enclosing:
     case QChar::Number_DecimalDigit:
     case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
+    case QChar::Number_Other: return true;
+    default: return false;
     }
 }
 
 // Calls `visit(scalar, position, length)` for every Unicode scalar of a text;
 // a lone surrogate is visited as itself.
-template<typename Visit>
+template <typename Visit>
 void forEachScalar(QStringView text, Visit visit)
 {
     for (qsizetype i = 0; i < text.size();) {
@@ -78,10 +75,7 @@ private:
 // (the middle snake) and solve both halves.
 class Myers {
 public:
-    Myers(const std::vector<int> &a, const std::vector<int> &b, EditScript &script)
-        : m_a(a)
-        , m_b(b)
-        , m_script(script)
+    Myers(const std::vector<int> &a, const std::vector<int> &b, EditScript &script) : m_a(a), m_b(b), m_script(script)
     {
     }
 
@@ -413,8 +407,8 @@ QList<ParagraphDiff::Range> tokens(QStringView text)
         if (c.isSurrogate())
             return false;
         const char16_t u = c.unicode();
-        return u == 0x09 || (u >= 0x0A && u <= 0x0D) || u == 0x85 || c.category() == QChar::Separator_Space
-               || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph;
+        return u == 0x09 || (u >= 0x0A && u <= 0x0D) || u == 0x85 || c.category() == QChar::Separator_Space ||
+            c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph;
     };
     QList<ParagraphDiff::Range> found;
     qsizetype start = -1;
@@ -521,18 +515,10 @@ QList<ParagraphDiff::AlignedPair> ParagraphDiff::align(const QStringList &earlie
             pair.rightText = later.at(op.right);
         }
         switch (op.kind) {
-        case DiffOp::Kind::same:
-            pair.kind = HunkKind::identical;
-            break;
-        case DiffOp::Kind::revised:
-            pair.kind = HunkKind::modified;
-            break;
-        case DiffOp::Kind::removed:
-            pair.kind = HunkKind::removed;
-            break;
-        case DiffOp::Kind::added:
-            pair.kind = HunkKind::added;
-            break;
+        case DiffOp::Kind::same: pair.kind = HunkKind::identical; break;
+        case DiffOp::Kind::revised: pair.kind = HunkKind::modified; break;
+        case DiffOp::Kind::removed: pair.kind = HunkKind::removed; break;
+        case DiffOp::Kind::added: pair.kind = HunkKind::added; break;
         }
         pairs.append(std::move(pair));
     }
@@ -552,16 +538,15 @@ ParagraphDiff::Counts ParagraphDiff::counts(const QList<AlignedPair> &pairs)
 
 QString ParagraphDiff::summary(int revised, int added, int removed)
 {
-    const std::pair<int, QString> entries[] = {{revised, QStringLiteral("revised")},
-                                              {added, QStringLiteral("added")},
-                                              {removed, QStringLiteral("removed")}};
+    const std::pair<int, QString> entries[] = {
+        {revised, QStringLiteral("revised")}, {added, QStringLiteral("added")}, {removed, QStringLiteral("removed")}};
     QStringList parts;
     for (const auto &[count, label] : entries) {
         if (count == 0)
             continue;
         if (parts.isEmpty())
-            parts.append(QString::number(count) + (count == 1 ? QStringLiteral(" paragraph ") : QStringLiteral(" paragraphs "))
-                         + label);
+            parts.append(QString::number(count) +
+                         (count == 1 ? QStringLiteral(" paragraph ") : QStringLiteral(" paragraphs ")) + label);
         else
             parts.append(QString::number(count) + u' ' + label);
     }
@@ -587,9 +572,11 @@ ParagraphDiff::Highlights ParagraphDiff::wordHighlights(QStringView earlier, QSt
     detail::Interner interner;
     std::vector<int> a, b;
     for (const Range &token : earlierTokens)
-        a.push_back(interner.id(earlier.sliced(token.location, token.length).toString().normalized(QString::NormalizationForm_C)));
+        a.push_back(interner.id(
+            earlier.sliced(token.location, token.length).toString().normalized(QString::NormalizationForm_C)));
     for (const Range &token : laterTokens)
-        b.push_back(interner.id(later.sliced(token.location, token.length).toString().normalized(QString::NormalizationForm_C)));
+        b.push_back(interner.id(
+            later.sliced(token.location, token.length).toString().normalized(QString::NormalizationForm_C)));
     const detail::EditScript script = detail::shortestEditScript(a, b);
     return {mergedRanges(earlierTokens, script.deleted), mergedRanges(laterTokens, script.inserted)};
 }

@@ -33,8 +33,8 @@ QStringList DocxWriteSummary::text() const
             parts.append(counted(tablesAdded, QStringLiteral("table")));
         return {QStringLiteral("A new Word file with ") + parts.join(QStringLiteral(", ")) + u'.'};
     }
-    QStringList lines{QStringLiteral("Paragraphs: ")
-                      + changeCounts(paragraphsKept, paragraphsRevised, paragraphsAdded, paragraphsRemoved)};
+    QStringList lines{QStringLiteral("Paragraphs: ") +
+                      changeCounts(paragraphsKept, paragraphsRevised, paragraphsAdded, paragraphsRemoved)};
     if (notesKept + notesRevised + notesAdded + notesRemoved > 0)
         lines.append(QStringLiteral("Notes: ") + changeCounts(notesKept, notesRevised, notesAdded, notesRemoved));
     if (tablesKept + tablesUpdated + tablesSkipped + tablesAdded + tablesRemoved > 0) {

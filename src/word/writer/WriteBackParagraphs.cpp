@@ -13,12 +13,19 @@ namespace {
 // schema's order.
 const QSet<QString> &afterIndentation()
 {
-    static const QSet<QString> names{
-        QStringLiteral("contextualSpacing"), QStringLiteral("mirrorIndents"), QStringLiteral("suppressOverlap"),
-        QStringLiteral("jc"),               QStringLiteral("textDirection"), QStringLiteral("textAlignment"),
-        QStringLiteral("textboxTightWrap"), QStringLiteral("outlineLvl"),    QStringLiteral("divId"),
-        QStringLiteral("cnfStyle"),         QStringLiteral("rPr"),           QStringLiteral("sectPr"),
-        QStringLiteral("pPrChange")};
+    static const QSet<QString> names{QStringLiteral("contextualSpacing"),
+                                     QStringLiteral("mirrorIndents"),
+                                     QStringLiteral("suppressOverlap"),
+                                     QStringLiteral("jc"),
+                                     QStringLiteral("textDirection"),
+                                     QStringLiteral("textAlignment"),
+                                     QStringLiteral("textboxTightWrap"),
+                                     QStringLiteral("outlineLvl"),
+                                     QStringLiteral("divId"),
+                                     QStringLiteral("cnfStyle"),
+                                     QStringLiteral("rPr"),
+                                     QStringLiteral("sectPr"),
+                                     QStringLiteral("pPrChange")};
     return names;
 }
 
@@ -44,8 +51,8 @@ QString WriteBackSession::startTag(qsizetype element) const
 QString WriteBackSession::paragraphProperties(qsizetype node, bool pageBreak, bool keepSectionBreak,
                                               const std::optional<QString> &styleID) const
 {
-    const QString styleReference = styleID ? u'<' + m_w + QStringLiteral("pStyle ") + m_w + QStringLiteral("val=\"")
-                                                 + XMLByteDocument::escapeText(*styleID) + QStringLiteral("\"/>")
+    const QString styleReference = styleID ? u'<' + m_w + QStringLiteral("pStyle ") + m_w + QStringLiteral("val=\"") +
+            XMLByteDocument::escapeText(*styleID) + QStringLiteral("\"/>")
                                            : QString();
     const QString pageBreakElement = u'<' + m_w + QStringLiteral("pageBreakBefore/>");
     const QString open = u'<' + m_w + QStringLiteral("pPr>");
@@ -76,11 +83,13 @@ QString WriteBackSession::paragraphProperties(qsizetype node, bool pageBreak, bo
             QString kept;
             for (const qsizetype mark : m_document.childElements(child)) {
                 const QStringView name = XMLByteDocument::localName(m_document.elements().at(std::size_t(mark)).name);
-                if (name != u"ins" && name != u"del" && name != u"moveFrom" && name != u"moveTo" && name != u"rPrChange")
+                if (name != u"ins" && name != u"del" && name != u"moveFrom" && name != u"moveTo" &&
+                    name != u"rPrChange")
                     kept += source(mark);
             }
             if (!kept.isEmpty())
-                parts.append(u'<' + m_w + QStringLiteral("rPr>") + kept + QStringLiteral("</") + m_w + QStringLiteral("rPr>"));
+                parts.append(u'<' + m_w + QStringLiteral("rPr>") + kept + QStringLiteral("</") + m_w +
+                             QStringLiteral("rPr>"));
         } else {
             parts.append(source(child));
         }
@@ -91,8 +100,9 @@ QString WriteBackSession::paragraphProperties(qsizetype node, bool pageBreak, bo
         qsizetype at = 0;
         const QStringList leading{u'<' + m_w + QStringLiteral("pStyle"), u'<' + m_w + QStringLiteral("keepNext"),
                                   u'<' + m_w + QStringLiteral("keepLines")};
-        while (at < parts.size()
-               && std::any_of(leading.begin(), leading.end(), [&](const QString &l) { return parts.at(at).startsWith(l); }))
+        while (at < parts.size() && std::any_of(leading.begin(), leading.end(), [&](const QString &l) {
+                   return parts.at(at).startsWith(l);
+               }))
             ++at;
         parts.insert(at, pageBreakElement);
     }
@@ -104,7 +114,8 @@ QString WriteBackSession::paragraphProperties(qsizetype node, bool pageBreak, bo
 
 std::optional<QString> WriteBackSession::headingStyleID(int level) const
 {
-    const QString wanted = level == 1 ? QStringLiteral("title") : QStringLiteral("heading ") + QString::number(level - 1);
+    const QString wanted =
+        level == 1 ? QStringLiteral("title") : QStringLiteral("heading ") + QString::number(level - 1);
     for (auto it = m_styles.styles.cbegin(); it != m_styles.styles.cend(); ++it)
         if (it->name.toLower() == wanted && it->type == u"paragraph")
             return it.key();
@@ -113,8 +124,8 @@ std::optional<QString> WriteBackSession::headingStyleID(int level) const
 
 QString WriteBackSession::quoteIndented(const QString &properties) const
 {
-    const QString indent = u'<' + m_w + QStringLiteral("ind ") + m_w + QStringLiteral("left=\"720\" ") + m_w
-                           + QStringLiteral("right=\"720\"/>");
+    const QString indent = u'<' + m_w + QStringLiteral("ind ") + m_w + QStringLiteral("left=\"720\" ") + m_w +
+        QStringLiteral("right=\"720\"/>");
     if (properties.isEmpty())
         return u'<' + m_w + QStringLiteral("pPr>") + indent + QStringLiteral("</") + m_w + QStringLiteral("pPr>");
     // The indentation goes before the first property that follows it in
@@ -126,7 +137,8 @@ QString WriteBackSession::quoteIndented(const QString &properties) const
             return properties;
         qsizetype at = root.contentEnd;
         for (const qsizetype child : pPr.childElements(*pPr.root())) {
-            if (afterIndentation().contains(XMLByteDocument::localName(pPr.elements().at(std::size_t(child)).name).toString())) {
+            if (afterIndentation().contains(
+                    XMLByteDocument::localName(pPr.elements().at(std::size_t(child)).name).toString())) {
                 at = pPr.elements().at(std::size_t(child)).start;
                 break;
             }
@@ -148,8 +160,8 @@ void WriteBackSession::collectFigures(qsizetype element, std::optional<qsizetype
 {
     for (const qsizetype child : m_document.elements().at(std::size_t(element)).children) {
         const QStringView local = XMLByteDocument::localName(m_document.elements().at(std::size_t(child)).name);
-        if (local == u"del" || local == u"moveFrom" || local == u"Fallback" || local == u"pPr" || local == u"rPr"
-            || local.endsWith(u"Change"))
+        if (local == u"del" || local == u"moveFrom" || local == u"Fallback" || local == u"pPr" || local == u"rPr" ||
+            local.endsWith(u"Change"))
             continue;
         if (local == u"drawing" || local == u"pict" || local == u"object") {
             const QString fragment = source(run ? *run : child);
@@ -189,8 +201,8 @@ void WriteBackSession::warnFlattened(qsizetype node, const NewBlock &block)
         items.append(QStringLiteral("a link"));
     if (names.contains(QStringLiteral("fldSimple")) || names.contains(QStringLiteral("fldChar")))
         items.append(QStringLiteral("a field"));
-    if (names.contains(QStringLiteral("ins")) || names.contains(QStringLiteral("del"))
-        || names.contains(QStringLiteral("moveFrom")) || names.contains(QStringLiteral("moveTo")))
+    if (names.contains(QStringLiteral("ins")) || names.contains(QStringLiteral("del")) ||
+        names.contains(QStringLiteral("moveFrom")) || names.contains(QStringLiteral("moveTo")))
         items.append(QStringLiteral("tracked changes (accepted)"));
     if (!items.isEmpty())
         m_summary.warnings.append(QStringLiteral("\u201C%1\u201D was rewritten; its %2 became plain text.")
@@ -219,14 +231,14 @@ QString WriteBackSession::revisedParagraph(const OriginalBlock &original, const 
     QString properties;
     if (pPr)
         properties = m_pageBreakMovedFrom == node ? paragraphProperties(node, false, true, std::nullopt) : source(*pPr);
-    if (original.category.kind == BlockCategory::Case::heading && block.category.kind == BlockCategory::Case::heading
-        && original.category.level != block.category.level && pPr) {
+    if (original.category.kind == BlockCategory::Case::heading && block.category.kind == BlockCategory::Case::heading &&
+        original.category.level != block.category.level && pPr) {
         const auto style = headingStyleID(block.category.level);
         const auto pStyle = m_document.firstChild(*pPr, u"pStyle");
         if (style && pStyle && m_document.attributeValue(u"val", *pStyle)) {
             // The heading keeps its own page break unless it moved away.
-            const bool ownBreak = m_document.firstChild(*pPr, u"pageBreakBefore").has_value()
-                                  && m_pageBreakMovedFrom != node;
+            const bool ownBreak =
+                m_document.firstChild(*pPr, u"pageBreakBefore").has_value() && m_pageBreakMovedFrom != node;
             properties = paragraphProperties(node, ownBreak, true, style);
         }
     }
@@ -239,14 +251,15 @@ QString WriteBackSession::revisedParagraph(const OriginalBlock &original, const 
     const auto placeholders = std::count_if(pieces.begin(), pieces.end(), [](const DocxMarkdown::Piece &p) {
         return p.kind == DocxMarkdown::Piece::Kind::placeholder;
     });
-    const auto realFigures = std::count_if(figures.begin(), figures.end(), [](const QString &f) { return !f.isEmpty(); });
+    const auto realFigures =
+        std::count_if(figures.begin(), figures.end(), [](const QString &f) { return !f.isEmpty(); });
     if (placeholders < realFigures)
         m_summary.warnings.append(
             QStringLiteral("A figure or equation was taken out of \u201C%1\u201D.").arg(warningExcerpt(block.content)));
     const QString runs = renderRuns(pieces, format, block.category.kind == BlockCategory::Case::heading,
                                     paragraphReferenceRunProperties(node), figures);
-    return startTag(node) + properties + opening.join(QString()) + runs + closing.join(QString()) + QStringLiteral("</")
-           + m_document.elements().at(std::size_t(node)).name + u'>';
+    return startTag(node) + properties + opening.join(QString()) + runs + closing.join(QString()) +
+        QStringLiteral("</") + m_document.elements().at(std::size_t(node)).name + u'>';
 }
 
 QString WriteBackSession::newParagraph(const NewBlock &block, qsizetype offset, bool pageBreak)
@@ -299,12 +312,13 @@ QString WriteBackSession::newParagraph(const NewBlock &block, qsizetype offset, 
     } else {
         QString parts;
         if (style)
-            parts += u'<' + m_w + QStringLiteral("pStyle ") + m_w + QStringLiteral("val=\"")
-                     + XMLByteDocument::escapeText(*style) + QStringLiteral("\"/>");
+            parts += u'<' + m_w + QStringLiteral("pStyle ") + m_w + QStringLiteral("val=\"") +
+                XMLByteDocument::escapeText(*style) + QStringLiteral("\"/>");
         if (pageBreak)
             parts += u'<' + m_w + QStringLiteral("pageBreakBefore/>");
         if (!parts.isEmpty())
-            properties = u'<' + m_w + QStringLiteral("pPr>") + parts + QStringLiteral("</") + m_w + QStringLiteral("pPr>");
+            properties =
+                u'<' + m_w + QStringLiteral("pPr>") + parts + QStringLiteral("</") + m_w + QStringLiteral("pPr>");
         format = styleFormat(style, boldFallback);
     }
     if (block.quote && !style) {
@@ -322,10 +336,12 @@ QString WriteBackSession::newParagraph(const NewBlock &block, qsizetype offset, 
     const QList<DocxMarkdown::Piece> pieces = DocxMarkdown::pieces(block.content);
     if (std::any_of(pieces.begin(), pieces.end(),
                     [](const DocxMarkdown::Piece &p) { return p.kind == DocxMarkdown::Piece::Kind::placeholder; }))
-        m_summary.warnings.append(QStringLiteral("\u201C%1\u201D mentions an omitted figure or equation; it's written as text.")
-                                      .arg(warningExcerpt(block.content)));
+        m_summary.warnings.append(
+            QStringLiteral("\u201C%1\u201D mentions an omitted figure or equation; it's written as text.")
+                .arg(warningExcerpt(block.content)));
     QStringList figures;
-    const QString runs = renderRuns(pieces, format, block.category.kind == BlockCategory::Case::heading, references, figures);
+    const QString runs =
+        renderRuns(pieces, format, block.category.kind == BlockCategory::Case::heading, references, figures);
     return u'<' + m_w + QStringLiteral("p>") + properties + runs + QStringLiteral("</") + m_w + QStringLiteral("p>");
 }
 
@@ -334,13 +350,15 @@ QString WriteBackSession::removedParagraph(qsizetype node)
     const auto [opening, closing] = rangeMarkers(node);
     QString markers;
     for (const QString &fragment : opening + closing)
-        if (!fragment.startsWith(u'<' + m_w + QStringLiteral("r>")) && !fragment.startsWith(u'<' + m_w + QStringLiteral("r ")))
+        if (!fragment.startsWith(u'<' + m_w + QStringLiteral("r>")) &&
+            !fragment.startsWith(u'<' + m_w + QStringLiteral("r ")))
             markers += fragment;
     if (XMLByteDocument::localName(m_document.elements().at(std::size_t(node)).name) == u"p") {
         if (const auto pPr = m_document.firstChild(node, u"pPr"); pPr && m_document.firstChild(*pPr, u"sectPr")) {
             m_summary.warnings.append(
                 QStringLiteral("A removed paragraph ended a section; an empty paragraph keeps the section break."));
-            return markers + u'<' + m_w + QStringLiteral("p>") + source(*pPr) + QStringLiteral("</") + m_w + QStringLiteral("p>");
+            return markers + u'<' + m_w + QStringLiteral("p>") + source(*pPr) + QStringLiteral("</") + m_w +
+                QStringLiteral("p>");
         }
     }
     return markers;

@@ -38,9 +38,9 @@ std::optional<QString> cleanUtf8(const QByteArray &bytes)
 
 RunFormat WriteBackSession::baseRunFormat(const XMLByteDocument &document, qsizetype paragraph) const
 {
-    static const QSet<QString> skipped{QStringLiteral("del"),     QStringLiteral("moveFrom"), QStringLiteral("pPr"),
-                                       QStringLiteral("Fallback"), QStringLiteral("drawing"), QStringLiteral("pict"),
-                                       QStringLiteral("object"),  QStringLiteral("rPrChange")};
+    static const QSet<QString> skipped{QStringLiteral("del"),      QStringLiteral("moveFrom"), QStringLiteral("pPr"),
+                                       QStringLiteral("Fallback"), QStringLiteral("drawing"),  QStringLiteral("pict"),
+                                       QStringLiteral("object"),   QStringLiteral("rPrChange")};
     const auto &elements = document.elements();
     const auto local = [&](qsizetype e) { return XMLByteDocument::localName(elements.at(std::size_t(e)).name); };
     const auto visibleText = [&](qsizetype t) {
@@ -71,7 +71,8 @@ RunFormat WriteBackSession::baseRunFormat(const XMLByteDocument &document, qsize
         if (const auto markProperties = document.firstChild(*pPr, u"rPr")) {
             for (const qsizetype child : document.childElements(*markProperties)) {
                 const QStringView name = local(child);
-                if (name != u"ins" && name != u"del" && name != u"moveFrom" && name != u"moveTo" && name != u"rPrChange")
+                if (name != u"ins" && name != u"del" && name != u"moveFrom" && name != u"moveTo" &&
+                    name != u"rPrChange")
                     format.properties.append({name.toString(), source(document, child)});
             }
         }
@@ -154,12 +155,12 @@ QString WriteBackSession::runProperties(const RunFormat &format, bool bold, bool
     QString emphasis;
     if (bold != format.styleBold)
         emphasis += bold ? u'<' + m_w + QStringLiteral("b/><") + m_w + QStringLiteral("bCs/>")
-                         : u'<' + m_w + QStringLiteral("b ") + m_w + QStringLiteral("val=\"0\"/><") + m_w
-                               + QStringLiteral("bCs ") + m_w + QStringLiteral("val=\"0\"/>");
+                         : u'<' + m_w + QStringLiteral("b ") + m_w + QStringLiteral("val=\"0\"/><") + m_w +
+                QStringLiteral("bCs ") + m_w + QStringLiteral("val=\"0\"/>");
     if (italic != format.styleItalic)
         emphasis += italic ? u'<' + m_w + QStringLiteral("i/><") + m_w + QStringLiteral("iCs/>")
-                           : u'<' + m_w + QStringLiteral("i ") + m_w + QStringLiteral("val=\"0\"/><") + m_w
-                                 + QStringLiteral("iCs ") + m_w + QStringLiteral("val=\"0\"/>");
+                           : u'<' + m_w + QStringLiteral("i ") + m_w + QStringLiteral("val=\"0\"/><") + m_w +
+                QStringLiteral("iCs ") + m_w + QStringLiteral("val=\"0\"/>");
     const QString content = head + emphasis + tail;
     if (content.isEmpty())
         return {};
@@ -171,8 +172,8 @@ QString WriteBackSession::textRun(const QString &text, const QString &properties
     QString content, collected;
     const auto flush = [&] {
         if (!collected.isEmpty())
-            content += u'<' + m_w + QStringLiteral("t xml:space=\"preserve\">") + XMLByteDocument::escapeText(collected)
-                       + QStringLiteral("</") + m_w + QStringLiteral("t>");
+            content += u'<' + m_w + QStringLiteral("t xml:space=\"preserve\">") +
+                XMLByteDocument::escapeText(collected) + QStringLiteral("</") + m_w + QStringLiteral("t>");
         collected.clear();
     };
     for (const QChar c : text) {
@@ -197,10 +198,10 @@ QString WriteBackSession::defaultReferenceRunProperties(Kind kind) const
     const auto style = styleIDNamed(kind == Kind::endnote ? QStringLiteral("endnote reference")
                                                           : QStringLiteral("footnote reference"));
     if (style)
-        return u'<' + m_w + QStringLiteral("rPr><") + m_w + QStringLiteral("rStyle ") + m_w + QStringLiteral("val=\"")
-               + XMLByteDocument::escapeText(*style) + QStringLiteral("\"/></") + m_w + QStringLiteral("rPr>");
-    return u'<' + m_w + QStringLiteral("rPr><") + m_w + QStringLiteral("vertAlign ") + m_w
-           + QStringLiteral("val=\"superscript\"/></") + m_w + QStringLiteral("rPr>");
+        return u'<' + m_w + QStringLiteral("rPr><") + m_w + QStringLiteral("rStyle ") + m_w + QStringLiteral("val=\"") +
+            XMLByteDocument::escapeText(*style) + QStringLiteral("\"/></") + m_w + QStringLiteral("rPr>");
+    return u'<' + m_w + QStringLiteral("rPr><") + m_w + QStringLiteral("vertAlign ") + m_w +
+        QStringLiteral("val=\"superscript\"/></") + m_w + QStringLiteral("rPr>");
 }
 
 QHash<ImportedNote::Kind, QString> WriteBackSession::paragraphReferenceRunProperties(qsizetype paragraph) const
@@ -209,8 +210,8 @@ QHash<ImportedNote::Kind, QString> WriteBackSession::paragraphReferenceRunProper
     for (const qsizetype element : m_document.descendants(paragraph)) {
         if (XMLByteDocument::localName(m_document.elements().at(std::size_t(element)).name) != u"r")
             continue;
-        for (const auto &[kind, name] : {std::pair{Kind::footnote, u"footnoteReference"},
-                                         std::pair{Kind::endnote, u"endnoteReference"}}) {
+        for (const auto &[kind, name] :
+             {std::pair{Kind::footnote, u"footnoteReference"}, std::pair{Kind::endnote, u"endnoteReference"}}) {
             if (found.contains(kind) || !m_document.firstChild(element, name))
                 continue;
             const auto rPr = m_document.firstChild(element, u"rPr");
@@ -257,13 +258,14 @@ QString WriteBackSession::renderRuns(const QList<DocxMarkdown::Piece> &pieces, c
                 }
                 break;
             }
-            const QString properties = referenceProperties.contains(key->kind) ? referenceProperties.value(key->kind)
-                                                                               : defaultReferenceRunProperties(key->kind);
-            const QString element = key->kind == Kind::endnote ? QStringLiteral("endnoteReference")
-                                                               : QStringLiteral("footnoteReference");
-            runs += u'<' + m_w + QStringLiteral("r>") + properties + u'<' + m_w + element + u' ' + m_w
-                    + QStringLiteral("id=\"") + XMLByteDocument::escapeText(key->id) + QStringLiteral("\"/></") + m_w
-                    + QStringLiteral("r>");
+            const QString properties = referenceProperties.contains(key->kind)
+                ? referenceProperties.value(key->kind)
+                : defaultReferenceRunProperties(key->kind);
+            const QString element =
+                key->kind == Kind::endnote ? QStringLiteral("endnoteReference") : QStringLiteral("footnoteReference");
+            runs += u'<' + m_w + QStringLiteral("r>") + properties + u'<' + m_w + element + u' ' + m_w +
+                QStringLiteral("id=\"") + XMLByteDocument::escapeText(key->id) + QStringLiteral("\"/></") + m_w +
+                QStringLiteral("r>");
             break;
         }
         }
@@ -291,26 +293,26 @@ QString WriteBackSession::noteElement(const XMLByteDocument *part, std::optional
                 properties = tag + children + QStringLiteral("</") + e.name + u'>';
         }
         for (const qsizetype element : part->descendants(*modelParagraph)) {
-            if (XMLByteDocument::localName(part->elements().at(std::size_t(element)).name) == u"r"
-                && part->firstChild(element, markName)) {
+            if (XMLByteDocument::localName(part->elements().at(std::size_t(element)).name) == u"r" &&
+                part->firstChild(element, markName)) {
                 markRun = source(*part, element);
                 break;
             }
         }
         format = baseRunFormat(*part, *modelParagraph);
     } else {
-        const auto style = styleIDNamed(kind == Kind::endnote ? QStringLiteral("endnote text")
-                                                              : QStringLiteral("footnote text"));
+        const auto style =
+            styleIDNamed(kind == Kind::endnote ? QStringLiteral("endnote text") : QStringLiteral("footnote text"));
         if (style)
-            properties = u'<' + m_w + QStringLiteral("pPr><") + m_w + QStringLiteral("pStyle ") + m_w
-                         + QStringLiteral("val=\"") + XMLByteDocument::escapeText(*style) + QStringLiteral("\"/></") + m_w
-                         + QStringLiteral("pPr>");
+            properties = u'<' + m_w + QStringLiteral("pPr><") + m_w + QStringLiteral("pStyle ") + m_w +
+                QStringLiteral("val=\"") + XMLByteDocument::escapeText(*style) + QStringLiteral("\"/></") + m_w +
+                QStringLiteral("pPr>");
         format = styleFormat(style, false);
         format.bold = format.italic = false;
     }
     if (markRun.isEmpty())
-        markRun = u'<' + m_w + QStringLiteral("r>") + defaultReferenceRunProperties(kind) + u'<' + m_w + markName
-                  + QStringLiteral("/></") + m_w + QStringLiteral("r>");
+        markRun = u'<' + m_w + QStringLiteral("r>") + defaultReferenceRunProperties(kind) + u'<' + m_w + markName +
+            QStringLiteral("/></") + m_w + QStringLiteral("r>");
     const QString space = textRun(QStringLiteral(" "), runProperties(format, false, false));
     QList<DocxMarkdown::Piece> pieces;
     for (const DocxMarkdown::Piece &piece : DocxMarkdown::pieces(text)) {
@@ -323,8 +325,8 @@ QString WriteBackSession::noteElement(const XMLByteDocument *part, std::optional
     }
     QStringList noFigures;
     const QString runs = renderRuns(pieces, format, false, {}, noFigures);
-    return openingTag + u'<' + m_w + QStringLiteral("p>") + properties + markRun + space + runs + QStringLiteral("</") + m_w
-           + QStringLiteral("p></") + closingName + u'>';
+    return openingTag + u'<' + m_w + QStringLiteral("p>") + properties + markRun + space + runs + QStringLiteral("</") +
+        m_w + QStringLiteral("p></") + closingName + u'>';
 }
 
 void WriteBackSession::addNotesPart(Kind kind, const QList<std::pair<NoteKey, QString>> &notes,
@@ -339,8 +341,8 @@ void WriteBackSession::addNotesPart(Kind kind, const QList<std::pair<NoteKey, QS
     const bool related = known != m_notesParts.cend();
     const QString name = related ? known->name : QStringLiteral("word/") + root + QStringLiteral(".xml");
     const bool taken = std::any_of(m_archive.entries().begin(), m_archive.entries().end(),
-                                   [&](const ZipArchive::Entry &e) { return e.name == name; })
-                       || std::any_of(newParts.begin(), newParts.end(), [&](const auto &p) { return p.first == name; });
+                                   [&](const ZipArchive::Entry &e) { return e.name == name; }) ||
+        std::any_of(newParts.begin(), newParts.end(), [&](const auto &p) { return p.first == name; });
     if (taken) {
         m_summary.warnings.append(QStringLiteral("New notes couldn't be added, because the original Word file's %1 "
                                                  "part couldn't be used; their references point nowhere.")
@@ -349,19 +351,20 @@ void WriteBackSession::addNotesPart(Kind kind, const QList<std::pair<NoteKey, QS
     }
     const QString declaration = m_w.isEmpty() ? QStringLiteral("xmlns=\"%1\"").arg(mainNamespace)
                                               : QStringLiteral("xmlns:%1=\"%2\"").arg(m_w.chopped(1), mainNamespace);
-    QString part = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<") + m_w + root + u' '
-                   + declaration + u'>';
+    QString part = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<") + m_w + root +
+        u' ' + declaration + u'>';
     const QString separatorName = m_w + element;
-    part += u'<' + separatorName + u' ' + m_w + QStringLiteral("type=\"separator\" ") + m_w + QStringLiteral("id=\"-1\"><")
-            + m_w + QStringLiteral("p><") + m_w + QStringLiteral("r><") + m_w + QStringLiteral("separator/></") + m_w
-            + QStringLiteral("r></") + m_w + QStringLiteral("p></") + separatorName + u'>';
-    part += u'<' + separatorName + u' ' + m_w + QStringLiteral("type=\"continuationSeparator\" ") + m_w
-            + QStringLiteral("id=\"0\"><") + m_w + QStringLiteral("p><") + m_w + QStringLiteral("r><") + m_w
-            + QStringLiteral("continuationSeparator/></") + m_w + QStringLiteral("r></") + m_w + QStringLiteral("p></")
-            + separatorName + u'>';
+    part += u'<' + separatorName + u' ' + m_w + QStringLiteral("type=\"separator\" ") + m_w +
+        QStringLiteral("id=\"-1\"><") + m_w + QStringLiteral("p><") + m_w + QStringLiteral("r><") + m_w +
+        QStringLiteral("separator/></") + m_w + QStringLiteral("r></") + m_w + QStringLiteral("p></") + separatorName +
+        u'>';
+    part += u'<' + separatorName + u' ' + m_w + QStringLiteral("type=\"continuationSeparator\" ") + m_w +
+        QStringLiteral("id=\"0\"><") + m_w + QStringLiteral("p><") + m_w + QStringLiteral("r><") + m_w +
+        QStringLiteral("continuationSeparator/></") + m_w + QStringLiteral("r></") + m_w + QStringLiteral("p></") +
+        separatorName + u'>';
     for (const auto &[key, text] : notes) {
-        const QString tag = u'<' + separatorName + u' ' + m_w + QStringLiteral("id=\"") + XMLByteDocument::escapeText(key.id)
-                            + QStringLiteral("\">");
+        const QString tag = u'<' + separatorName + u' ' + m_w + QStringLiteral("id=\"") +
+            XMLByteDocument::escapeText(key.id) + QStringLiteral("\">");
         part += noteElement(nullptr, std::nullopt, tag, separatorName, text, kind);
         ++m_summary.notesAdded;
     }
@@ -398,12 +401,13 @@ void WriteBackSession::addNotesPart(Kind kind, const QList<std::pair<NoteKey, QS
         replacements.insert(documentRelationships, updated.toUtf8());
         return;
     }
-    newParts.append({documentRelationships,
-                     (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"")
-                      + packageRelationships + QStringLiteral("\">") + relationship + QStringLiteral("</Relationships>"))
-                         .toUtf8()});
-    ensureContentType(documentRelationships,
-                      QStringLiteral("application/vnd.openxmlformats-package.relationships+xml"), replacements);
+    newParts.append(
+        {documentRelationships,
+         (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"") +
+          packageRelationships + QStringLiteral("\">") + relationship + QStringLiteral("</Relationships>"))
+             .toUtf8()});
+    ensureContentType(documentRelationships, QStringLiteral("application/vnd.openxmlformats-package.relationships+xml"),
+                      replacements);
 }
 
 } // namespace scrivet

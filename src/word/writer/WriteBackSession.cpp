@@ -110,18 +110,15 @@ bool entryExists(const ZipArchive &archive, const QString &name)
 QString DocxWriter::WriteError::errorDescription() const
 {
     switch (kind) {
-    case Kind::unreadableOriginal:
-        return QStringLiteral("Scrivet couldn't read the original Word file. ") + text;
+    case Kind::unreadableOriginal: return QStringLiteral("Scrivet couldn't read the original Word file. ") + text;
     case Kind::malformedPart:
-        return QStringLiteral("The original Word file appears to be damaged (") + text
-               + QStringLiteral(" couldn't be read).");
-    case Kind::invalidOutput:
-        return QStringLiteral("The exported file didn't check out, so it wasn't saved. ") + text;
+        return QStringLiteral("The original Word file appears to be damaged (") + text +
+            QStringLiteral(" couldn't be read).");
+    case Kind::invalidOutput: return QStringLiteral("The exported file didn't check out, so it wasn't saved. ") + text;
     case Kind::structureMismatch:
         return QStringLiteral("The original Word file's layout couldn't be matched to the text in Scrivet, so "
                               "nothing was written.");
-    case Kind::emptyBody:
-        return QStringLiteral("There's no text to export.");
+    case Kind::emptyBody: return QStringLiteral("There's no text to export.");
     }
     return {};
 }
@@ -219,8 +216,8 @@ bool WriteBackSession::categoriesCompatible(int original, int added) const
 
 std::optional<QString> WriteBackSession::rawAttributeValue(const QString &name, const QString &tagText)
 {
-    const QRegularExpression pattern(QStringLiteral("(?:^|[\\s:])") + QRegularExpression::escape(name)
-                                     + QStringLiteral("=\"([^\"]*)\""));
+    const QRegularExpression pattern(QStringLiteral("(?:^|[\\s:])") + QRegularExpression::escape(name) +
+                                     QStringLiteral("=\"([^\"]*)\""));
     const auto match = pattern.match(tagText);
     if (!match.hasMatch())
         return std::nullopt;
@@ -230,10 +227,10 @@ std::optional<QString> WriteBackSession::rawAttributeValue(const QString &name, 
 QList<qsizetype> WriteBackSession::bodyBlockElements() const
 {
     static const QSet<QString> skipped{
-        QStringLiteral("del"),    QStringLiteral("moveFrom"), QStringLiteral("Fallback"),
-        QStringLiteral("sdtPr"),  QStringLiteral("sdtEndPr"), QStringLiteral("sectPr"),
-        QStringLiteral("drawing"), QStringLiteral("pict"),    QStringLiteral("object"),
-        QStringLiteral("oMath"),  QStringLiteral("oMathPara"), QStringLiteral("instrText"),
+        QStringLiteral("del"),         QStringLiteral("moveFrom"),  QStringLiteral("Fallback"),
+        QStringLiteral("sdtPr"),       QStringLiteral("sdtEndPr"),  QStringLiteral("sectPr"),
+        QStringLiteral("drawing"),     QStringLiteral("pict"),      QStringLiteral("object"),
+        QStringLiteral("oMath"),       QStringLiteral("oMathPara"), QStringLiteral("instrText"),
         QStringLiteral("delInstrText")};
     QList<qsizetype> found;
     const auto root = m_document.root();
@@ -271,16 +268,12 @@ void WriteBackSession::collectOriginals(const QList<qsizetype> &elements)
         OriginalBlock original;
         original.block = block;
         switch (block.kind.kind) {
-        case ImportedBlock::Kind::Case::heading:
-            original.category = BlockCategory::heading(block.kind.level);
-            break;
+        case ImportedBlock::Kind::Case::heading: original.category = BlockCategory::heading(block.kind.level); break;
         case ImportedBlock::Kind::Case::table:
             original.category = BlockCategory::table();
             original.cells = DocxMarkdown::tableRows(block.markdown);
             break;
-        case ImportedBlock::Kind::Case::paragraph:
-            original.category = BlockCategory::paragraph();
-            break;
+        case ImportedBlock::Kind::Case::paragraph: original.category = BlockCategory::paragraph(); break;
         }
         for (const int number : DocxMarkdown::noteNumbers(block.markdown)) {
             if (number >= 1 && number <= m_imported.notes.size()) {
@@ -298,8 +291,8 @@ void WriteBackSession::collectOriginals(const QList<qsizetype> &elements)
     for (const qsizetype element : m_document.descendants(*root)) {
         if (XMLByteDocument::localName(m_document.elements().at(std::size_t(element)).name) != u"r")
             continue;
-        for (const auto &[kind, name] : {std::pair{Kind::footnote, u"footnoteReference"},
-                                         std::pair{Kind::endnote, u"endnoteReference"}}) {
+        for (const auto &[kind, name] :
+             {std::pair{Kind::footnote, u"footnoteReference"}, std::pair{Kind::endnote, u"endnoteReference"}}) {
             if (m_referenceRunProperties.contains(kind) || !m_document.firstChild(element, name))
                 continue;
             const auto rPr = m_document.firstChild(element, u"rPr");
@@ -323,8 +316,7 @@ void WriteBackSession::collectNewBlocks()
                 const int number = paragraph.mid(2, close - 2).toInt(&ok);
                 if (ok) {
                     if (!m_noteDefinitions.contains(number))
-                        m_noteDefinitions.insert(
-                            number, text::trimmed(paragraph.mid(close + 2)).replace(u'\n', u' '));
+                        m_noteDefinitions.insert(number, text::trimmed(paragraph.mid(close + 2)).replace(u'\n', u' '));
                     continue;
                 }
             }
@@ -439,14 +431,14 @@ void WriteBackSession::spliceBody()
 {
     if (m_ops.isEmpty())
         return;
-    const auto firstOriginal = std::find_if(m_ops.begin(), m_ops.end(),
-                                            [](const WriteOp &op) { return op.kind != WriteOp::Kind::add; });
+    const auto firstOriginal =
+        std::find_if(m_ops.begin(), m_ops.end(), [](const WriteOp &op) { return op.kind != WriteOp::Kind::add; });
     const qsizetype anchor = firstOriginal == m_ops.end()
-                                 ? bodyEndOffset()
-                                 : m_document.elements().at(std::size_t(m_originals.at(firstOriginal->original).node)).start;
+        ? bodyEndOffset()
+        : m_document.elements().at(std::size_t(m_originals.at(firstOriginal->original).node)).start;
 
-    if (m_ops.first().kind == WriteOp::Kind::add
-        && m_blocks.at(m_ops.first().added).category.kind != BlockCategory::Case::table && firstOriginal != m_ops.end()) {
+    if (m_ops.first().kind == WriteOp::Kind::add &&
+        m_blocks.at(m_ops.first().added).category.kind != BlockCategory::Case::table && firstOriginal != m_ops.end()) {
         const qsizetype node = m_originals.at(firstOriginal->original).node;
         if (XMLByteDocument::localName(m_document.elements().at(std::size_t(node)).name) == u"p") {
             if (const auto pPr = m_document.firstChild(node, u"pPr")) {
@@ -512,8 +504,7 @@ void WriteBackSession::spliceBody()
                 ++m_summary.paragraphsRemoved;
             m_editor.replace(range(original.node), removedParagraph(original.node).toUtf8());
             break;
-        case WriteOp::Kind::add:
-            break;
+        case WriteOp::Kind::add: break;
         }
         cursor = m_document.elements().at(std::size_t(original.node)).end;
         noOriginalYet = false;
@@ -523,9 +514,9 @@ void WriteBackSession::spliceBody()
 DocxWriter::Output WriteBackSession::render()
 {
     const QList<qsizetype> elements = bodyBlockElements();
-    if (elements.size() != m_imported.sourceElementCount
-        || std::any_of(m_imported.blocks.begin(), m_imported.blocks.end(),
-                       [&](const ImportedBlock &b) { return b.sourceIndex < 0 || b.sourceIndex >= elements.size(); }))
+    if (elements.size() != m_imported.sourceElementCount ||
+        std::any_of(m_imported.blocks.begin(), m_imported.blocks.end(),
+                    [&](const ImportedBlock &b) { return b.sourceIndex < 0 || b.sourceIndex >= elements.size(); }))
         throw WriteError::structureMismatch();
     collectOriginals(elements);
     collectNewBlocks();
@@ -577,7 +568,8 @@ DocxWriter::Output WriteBackSession::render()
     return {data, m_summary};
 }
 
-std::optional<QByteArray> WriteBackSession::partBytes(const QString &name, QMap<QString, QByteArray> &replacements) const
+std::optional<QByteArray> WriteBackSession::partBytes(const QString &name,
+                                                      QMap<QString, QByteArray> &replacements) const
 {
     if (replacements.contains(name))
         return replacements.value(name);
@@ -598,15 +590,16 @@ void WriteBackSession::ensureContentType(const QString &part, const QString &con
     if (text->contains(QStringLiteral("PartName=\"/") + part + u'"', Qt::CaseInsensitive))
         return;
     const QString extension = part.section(u'.', -1);
-    if (!part.endsWith(QStringLiteral(".xml"))
-        && text->contains(QStringLiteral("Extension=\"") + extension + u'"', Qt::CaseInsensitive))
+    if (!part.endsWith(QStringLiteral(".xml")) &&
+        text->contains(QStringLiteral("Extension=\"") + extension + u'"', Qt::CaseInsensitive))
         return;
     const qsizetype end = text->lastIndexOf(QStringLiteral("</Types>"));
     if (end < 0)
         return;
     QString updated = *text;
-    updated.insert(end, QStringLiteral("<Override PartName=\"/%1\" ContentType=\"%2\"/>")
-                            .arg(XMLByteDocument::escapeText(part), contentType));
+    updated.insert(end,
+                   QStringLiteral("<Override PartName=\"/%1\" ContentType=\"%2\"/>")
+                       .arg(XMLByteDocument::escapeText(part), contentType));
     replacements.insert(contentTypesPart, updated.toUtf8());
 }
 
@@ -628,13 +621,14 @@ void WriteBackSession::checkWritten(QMap<QString, QByteArray> replacements,
     // A package without a content-types part was never a valid package;
     // there is nothing to give the new parts a type in.
     const bool hasTypes = entryExists(m_archive, contentTypesPart);
-    const QString types = QString::fromUtf8(replacements.value(contentTypesPart,
-                                                               partBytes(contentTypesPart, replacements).value_or(QByteArray())));
+    const QString types = QString::fromUtf8(
+        replacements.value(contentTypesPart, partBytes(contentTypesPart, replacements).value_or(QByteArray())));
     for (const auto &[name, bytes] : newParts) {
         check(name, bytes);
-        const bool typed = !hasTypes || types.contains(QStringLiteral("PartName=\"/") + name + u'"', Qt::CaseInsensitive)
-                           || (name.endsWith(QStringLiteral(".rels"))
-                               && types.contains(QStringLiteral("Extension=\"rels\""), Qt::CaseInsensitive));
+        const bool typed = !hasTypes ||
+            types.contains(QStringLiteral("PartName=\"/") + name + u'"', Qt::CaseInsensitive) ||
+            (name.endsWith(QStringLiteral(".rels")) &&
+             types.contains(QStringLiteral("Extension=\"rels\""), Qt::CaseInsensitive));
         if (!typed)
             throw WriteError::invalidOutput(
                 DocxReader::ReadError::malformedPart(QStringLiteral("the export"), name).errorDescription());
@@ -833,7 +827,8 @@ void WriteBackSession::rewriteNotesPart(Kind kind, const QSet<QString> &referenc
             editor.replace({element.start, element.end}, {});
             ++m_summary.notesRemoved;
         } else if (m_revisedNotes.contains(key)) {
-            const QString tag = QString::fromUtf8(document.bytes().mid(element.start, element.startTagEnd - element.start));
+            const QString tag =
+                QString::fromUtf8(document.bytes().mid(element.start, element.startTagEnd - element.start));
             editor.replace({element.start, element.end},
                            noteElement(&document, note, tag, element.name, m_revisedNotes.value(key), kind).toUtf8());
             ++m_summary.notesRevised;
@@ -843,8 +838,8 @@ void WriteBackSession::rewriteNotesPart(Kind kind, const QSet<QString> &referenc
     }
     const qsizetype rootEnd = document.elements().at(std::size_t(*document.root())).contentEnd;
     for (const auto &[key, text] : std::as_const(added)) {
-        const QString tag = u'<' + m_w + kindName + u' ' + m_w + QStringLiteral("id=\"")
-                            + XMLByteDocument::escapeText(key.id) + QStringLiteral("\">");
+        const QString tag = u'<' + m_w + kindName + u' ' + m_w + QStringLiteral("id=\"") +
+            XMLByteDocument::escapeText(key.id) + QStringLiteral("\">");
         editor.insert(rootEnd, noteElement(&document, model, tag, m_w + kindName, text, kind).toUtf8());
         ++m_summary.notesAdded;
     }

@@ -56,9 +56,10 @@ void WriteBackSession::updateTable(const OriginalBlock &original, const NewBlock
                 m_editor.replace({element.start, element.end}, rebuiltCell(cell, newText).toUtf8());
                 replaced = true;
             } else {
-                m_summary.warnings.append(QStringLiteral("A table cell (row %1, column %2) spans merged cells and wasn't updated.")
-                                              .arg(r + 1)
-                                              .arg(c + 1));
+                m_summary.warnings.append(
+                    QStringLiteral("A table cell (row %1, column %2) spans merged cells and wasn't updated.")
+                        .arg(r + 1)
+                        .arg(c + 1));
             }
         }
     }
@@ -75,7 +76,8 @@ QString WriteBackSession::rebuiltCell(qsizetype cell, const QString &text)
     const auto tcPr = m_document.firstChild(cell, u"tcPr");
     const QString cellProperties = tcPr ? source(*tcPr) : QString();
     if (m_document.firstChild(cell, u"tbl"))
-        m_summary.warnings.append(QStringLiteral("A table cell held a nested table; the rewritten cell keeps only its text."));
+        m_summary.warnings.append(
+            QStringLiteral("A table cell held a nested table; the rewritten cell keeps only its text."));
     QString properties;
     RunFormat format;
     QHash<Kind, QString> references = m_referenceRunProperties;
@@ -96,8 +98,8 @@ QString WriteBackSession::rebuiltCell(qsizetype cell, const QString &text)
     const QString runs = renderRuns(DocxMarkdown::pieces(text), format, false, references, figures);
     const QString &name = m_document.elements().at(std::size_t(cell)).name;
     const QString closingName = name.startsWith(m_w) ? name : m_w + QStringLiteral("tc");
-    return start + cellProperties + u'<' + m_w + QStringLiteral("p>") + properties + opening.join(QString()) + runs
-           + closing.join(QString()) + QStringLiteral("</") + m_w + QStringLiteral("p></") + closingName + u'>';
+    return start + cellProperties + u'<' + m_w + QStringLiteral("p>") + properties + opening.join(QString()) + runs +
+        closing.join(QString()) + QStringLiteral("</") + m_w + QStringLiteral("p></") + closingName + u'>';
 }
 
 QString WriteBackSession::newTable(const NewBlock &block)
@@ -114,13 +116,13 @@ QString WriteBackSession::newTable(const NewBlock &block)
     const auto nearest = nearestOriginal(paragraphs, bodyEndOffset());
     const RunFormat format = nearest ? baseRunFormat(m_document, nearest->node) : RunFormat();
     const QString w = m_w;
-    QString xml = u'<' + w + QStringLiteral("tbl><") + w + QStringLiteral("tblPr><") + w + QStringLiteral("tblW ") + w
-                  + QStringLiteral("w=\"0\" ") + w + QStringLiteral("type=\"auto\"/><") + w + QStringLiteral("tblBorders>");
+    QString xml = u'<' + w + QStringLiteral("tbl><") + w + QStringLiteral("tblPr><") + w + QStringLiteral("tblW ") + w +
+        QStringLiteral("w=\"0\" ") + w + QStringLiteral("type=\"auto\"/><") + w + QStringLiteral("tblBorders>");
     for (const char *side : {"top", "left", "bottom", "right", "insideH", "insideV"})
-        xml += u'<' + w + QLatin1String(side) + u' ' + w + QStringLiteral("val=\"single\" ") + w + QStringLiteral("sz=\"4\" ")
-               + w + QStringLiteral("space=\"0\" ") + w + QStringLiteral("color=\"auto\"/>");
-    xml += QStringLiteral("</") + w + QStringLiteral("tblBorders></") + w + QStringLiteral("tblPr><") + w
-           + QStringLiteral("tblGrid>");
+        xml += u'<' + w + QLatin1String(side) + u' ' + w + QStringLiteral("val=\"single\" ") + w +
+            QStringLiteral("sz=\"4\" ") + w + QStringLiteral("space=\"0\" ") + w + QStringLiteral("color=\"auto\"/>");
+    xml += QStringLiteral("</") + w + QStringLiteral("tblBorders></") + w + QStringLiteral("tblPr><") + w +
+        QStringLiteral("tblGrid>");
     for (qsizetype c = 0; c < columns; ++c)
         xml += u'<' + w + QStringLiteral("gridCol ") + w + QStringLiteral("w=\"%1\"/>").arg(width);
     xml += QStringLiteral("</") + w + QStringLiteral("tblGrid>");
@@ -129,11 +131,11 @@ QString WriteBackSession::newTable(const NewBlock &block)
         for (qsizetype c = 0; c < columns; ++c) {
             QStringList noFigures;
             const QString text = c < row.size() ? row.at(c) : QString();
-            xml += u'<' + w + QStringLiteral("tc><") + w + QStringLiteral("tcPr><") + w + QStringLiteral("tcW ") + w
-                   + QStringLiteral("w=\"%1\" ").arg(width) + w + QStringLiteral("type=\"dxa\"/></") + w
-                   + QStringLiteral("tcPr><") + w + QStringLiteral("p>")
-                   + renderRuns(DocxMarkdown::pieces(text), format, false, m_referenceRunProperties, noFigures)
-                   + QStringLiteral("</") + w + QStringLiteral("p></") + w + QStringLiteral("tc>");
+            xml += u'<' + w + QStringLiteral("tc><") + w + QStringLiteral("tcPr><") + w + QStringLiteral("tcW ") + w +
+                QStringLiteral("w=\"%1\" ").arg(width) + w + QStringLiteral("type=\"dxa\"/></") + w +
+                QStringLiteral("tcPr><") + w + QStringLiteral("p>") +
+                renderRuns(DocxMarkdown::pieces(text), format, false, m_referenceRunProperties, noFigures) +
+                QStringLiteral("</") + w + QStringLiteral("p></") + w + QStringLiteral("tc>");
         }
         xml += QStringLiteral("</") + w + QStringLiteral("tr>");
     }

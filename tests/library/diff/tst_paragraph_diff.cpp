@@ -15,18 +15,10 @@ QStringList shape(const QList<ParagraphDiff::AlignedPair> &pairs)
     QStringList out;
     for (const auto &pair : pairs) {
         switch (pair.kind) {
-        case Kind::identical:
-            out.append(QStringLiteral("=%1,%2").arg(*pair.leftIndex).arg(*pair.rightIndex));
-            break;
-        case Kind::modified:
-            out.append(QStringLiteral("~%1,%2").arg(*pair.leftIndex).arg(*pair.rightIndex));
-            break;
-        case Kind::removed:
-            out.append(QStringLiteral("-%1").arg(*pair.leftIndex));
-            break;
-        case Kind::added:
-            out.append(QStringLiteral("+%1").arg(*pair.rightIndex));
-            break;
+        case Kind::identical: out.append(QStringLiteral("=%1,%2").arg(*pair.leftIndex).arg(*pair.rightIndex)); break;
+        case Kind::modified: out.append(QStringLiteral("~%1,%2").arg(*pair.leftIndex).arg(*pair.rightIndex)); break;
+        case Kind::removed: out.append(QStringLiteral("-%1").arg(*pair.leftIndex)); break;
+        case Kind::added: out.append(QStringLiteral("+%1").arg(*pair.rightIndex)); break;
         }
     }
     return out;
@@ -84,18 +76,19 @@ private slots:
                                       << QStringList{"=0,0", "=1,1", "=2,2"};
         QTest::newRow("canonical equivalence") << QStringList{QString::fromUtf8("caf\xc3\xa9")}
                                                << QStringList{QString::fromUtf8("cafe\xcc\x81")} << QStringList{"=0,0"};
-        QTest::newRow("one word changed") << QStringList{"x", ten, "y"}
-                                          << QStringList{"x", QString(ten).replace("five", "5"), "y"}
-                                          << QStringList{"=0,0", "~1,1", "=2,2"};
+        QTest::newRow("one word changed")
+            << QStringList{"x", ten, "y"} << QStringList{"x", QString(ten).replace("five", "5"), "y"}
+            << QStringList{"=0,0", "~1,1", "=2,2"};
         QTest::newRow("rewritten") << QStringList{"x", "the cat sat on the mat", "y"}
                                    << QStringList{"x", "a dog ran far away today", "y"}
                                    << QStringList{"=0,0", "-1", "+1", "=2,2"};
         QTest::newRow("first moved to the end") << QStringList{"A a", "B b", "C c"} << QStringList{"B b", "C c", "A a"}
                                                 << QStringList{"-0", "=1,0", "=2,1", "+2"};
         QTest::newRow("second copy removed") << QStringList{"X", "X"} << QStringList{"X"} << QStringList{"=0,0", "-1"};
-        QTest::newRow("first equal candidate pairs") << QStringList{"k", "red blue green", "z"}
-                                                     << QStringList{"k", "red blue green gold", "red blue green gold", "z"}
-                                                     << QStringList{"=0,0", "~1,1", "+2", "=2,3"};
+        QTest::newRow("first equal candidate pairs")
+            << QStringList{"k", "red blue green", "z"}
+            << QStringList{"k", "red blue green gold", "red blue green gold", "z"}
+            << QStringList{"=0,0", "~1,1", "+2", "=2,3"};
         QTest::newRow("removed before added between pairs")
             << QStringList{"k", "gone away now", "red blue green", "z"}
             << QStringList{"k", "brand new text", "red blue green gold", "z"}
@@ -233,11 +226,17 @@ private slots:
         QTest::addColumn<QString>("earlier");
         QTest::addColumn<QString>("later");
         QTest::addColumn<bool>("same");
-        QTest::newRow("spacing") << "a  b\n\n\n\nc " << " a b\n\nc" << true;
-        QTest::newRow("line break inside") << "a\nb" << "a b" << true;
-        QTest::newRow("split paragraph") << "a b" << "a\n\nb" << false;
-        QTest::newRow("word changed") << "a b" << "a c" << false;
-        QTest::newRow("both empty") << "" << "\n\n" << true;
+        QTest::newRow("spacing") << "a  b\n\n\n\nc "
+                                 << " a b\n\nc" << true;
+        QTest::newRow("line break inside") << "a\nb"
+                                           << "a b" << true;
+        QTest::newRow("split paragraph") << "a b"
+                                         << "a\n\nb" << false;
+        QTest::newRow("word changed") << "a b"
+                                      << "a c" << false;
+        QTest::newRow("both empty") << ""
+                                    << "\n\n"
+                                    << true;
     }
 
     void sameParagraphs()
@@ -255,12 +254,17 @@ private slots:
         QTest::addColumn<QString>("later");
         QTest::addColumn<QList<R>>("earlierRanges");
         QTest::addColumn<QList<R>>("laterRanges");
-        QTest::newRow("one word") << "The cat sat." << "The dog sat." << QList<R>{{4, 3}} << QList<R>{{4, 3}};
-        QTest::newRow("two words for one") << "a small cat" << "a big red cat" << QList<R>{{2, 5}} << QList<R>{{2, 7}};
-        QTest::newRow("punctuation is part of the word") << "sat." << "sat" << QList<R>{{0, 4}} << QList<R>{{0, 3}};
-        QTest::newRow("tab separates") << "one\ttwo" << "one\tthree" << QList<R>{{4, 3}} << QList<R>{{4, 5}};
-        QTest::newRow("units of an emoji") << QString::fromUtf8("\xf0\x9f\x8c\xa7 x") << QString::fromUtf8("\xf0\x9f\x8c\xa7 y")
-                                           << QList<R>{{3, 1}} << QList<R>{{3, 1}};
+        QTest::newRow("one word") << "The cat sat."
+                                  << "The dog sat." << QList<R>{{4, 3}} << QList<R>{{4, 3}};
+        QTest::newRow("two words for one") << "a small cat"
+                                           << "a big red cat" << QList<R>{{2, 5}} << QList<R>{{2, 7}};
+        QTest::newRow("punctuation is part of the word") << "sat."
+                                                         << "sat" << QList<R>{{0, 4}} << QList<R>{{0, 3}};
+        QTest::newRow("tab separates") << "one\ttwo"
+                                       << "one\tthree" << QList<R>{{4, 3}} << QList<R>{{4, 5}};
+        QTest::newRow("units of an emoji")
+            << QString::fromUtf8("\xf0\x9f\x8c\xa7 x") << QString::fromUtf8("\xf0\x9f\x8c\xa7 y") << QList<R>{{3, 1}}
+            << QList<R>{{3, 1}};
     }
 
     void wordHighlights()
