@@ -19,6 +19,17 @@ bool isBlank(QStringView text)
     return text.trimmed().isEmpty();
 }
 
+QStringList splitIntoParagraphs(QStringView text)
+{
+    QStringList paragraphs;
+    for (const QStringView piece : text.split(u"\n\n")) {
+        const QStringView kept = piece.trimmed();
+        if (!kept.isEmpty())
+            paragraphs.append(kept.toString());
+    }
+    return paragraphs;
+}
+
 qsizetype graphemeCount(QStringView text)
 {
     if (text.isEmpty())

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace scrivet::text {
@@ -11,6 +12,10 @@ QString trimmed(QStringView text);
 // Absent, or nothing left after trimming.
 bool isMissing(const std::optional<QString> &text);
 bool isBlank(QStringView text);
+// The paragraphs of a text: cut at every blank line (two line feeds in a
+// row), each piece trimmed of white space and line breaks, empty pieces
+// dropped, order kept.
+QStringList splitIntoParagraphs(QStringView text);
 
 // "Characters" are grapheme clusters: a cut never splits one.
 qsizetype graphemeCount(QStringView text);

@@ -65,6 +65,25 @@ private Q_SLOTS:
         QCOMPARE(text::isBlank(text), trimmed.isEmpty());
     }
 
+    void paragraphs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("paragraphs");
+        QTest::newRow("empty") << QString() << QStringList();
+        QTest::newRow("blank lines") << QStringLiteral("\n\n \n\n") << QStringList();
+        QTest::newRow("two, trimmed") << QStringLiteral("  one\ntwo \n\n\n\tthree\n")
+                                      << QStringList{"one\ntwo", "three"};
+        QTest::newRow("a line of spaces is not a blank line")
+            << QStringLiteral("one\n \ntwo") << QStringList{"one\n \ntwo"};
+    }
+
+    void paragraphs()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, paragraphs);
+        QCOMPARE(text::splitIntoParagraphs(text), paragraphs);
+    }
+
     void missing()
     {
         QVERIFY(text::isMissing(std::nullopt));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "word/writer/DocxWriteSummary.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,6 +13,37 @@ namespace scrivet {
 class DocxWriter {
 public:
     DocxWriter() = delete;
+
+    // The bytes of a written package and what the write did.
+    struct Output {
+        QByteArray data;
+        DocxWriteSummary summary;
+    };
+
+    // Why nothing was written.
+    struct WriteError {
+        enum class Kind { unreadableOriginal, malformedPart, invalidOutput, structureMismatch, emptyBody };
+        Kind kind = Kind::unreadableOriginal;
+        // The detail sentence (unreadableOriginal, invalidOutput) or the
+        // part's name (malformedPart).
+        QString text;
+
+        static WriteError unreadableOriginal(QString detail) { return {Kind::unreadableOriginal, std::move(detail)}; }
+        static WriteError malformedPart(QString part) { return {Kind::malformedPart, std::move(part)}; }
+        static WriteError invalidOutput(QString detail) { return {Kind::invalidOutput, std::move(detail)}; }
+        static WriteError structureMismatch() { return {Kind::structureMismatch, {}}; }
+        static WriteError emptyBody() { return {Kind::emptyBody, {}}; }
+
+        // The sentence screens show unchanged.
+        QString errorDescription() const;
+        bool operator==(const WriteError &) const = default;
+    };
+
+    // The draft (in the draft dialect) written back into a copy of the
+    // original package: every element and part the draft did not change
+    // keeps its bytes. Throws WriteError, or XMLByteDocument::ParseError
+    // when the edited document part no longer parses.
+    static Output write(const QByteArray &original, const QString &markdown);
 
     // A blank document of seven parts: content types, package and document
     // relationships, a body holding only its section properties (US Letter,
