@@ -108,10 +108,18 @@ struct Context::Private {
     QHash<ListKey, QList<Record *>> lists;
     QHash<JoinKey, QList<Record *>> joinLists;
     ChangeSet pendingNotification;
+    // Per record type, raised by every insertion, change and deletion in memory.
+    std::unordered_map<const Entity *, quint64> changeStamps;
     bool notificationScheduled = false;
     std::vector<std::unique_ptr<Record>> graveyard;
     std::optional<StoreError> lastSaveError;
     int undecodableCount = 0;
+
+    void noteChange(const Entity &entity, const QUuid &id, ChangeKind kind)
+    {
+        ++changeStamps[&entity];
+        pendingNotification.add(entity, id, kind);
+    }
 
     ~Private()
     {
@@ -385,7 +393,7 @@ void Context::insertRecord(std::unique_ptr<Record> record)
         if (list != d->lists.end())
             list->append(r);
     }
-    d->pendingNotification.add(r->entity(), r->m_id, ChangeKind::inserted);
+    d->noteChange(r->entity(), r->m_id, ChangeKind::inserted);
     scheduleNotification();
 }
 
@@ -397,7 +405,7 @@ void Context::recordChanged(Record &record)
         record.m_pendingUpdate = true;
         d->updated.push_back(&record);
     }
-    d->pendingNotification.add(record.entity(), record.m_id, ChangeKind::updated);
+    d->noteChange(record.entity(), record.m_id, ChangeKind::updated);
     scheduleNotification();
 }
 
@@ -552,8 +560,8 @@ void Context::setLinked(Record &record, Record &other, const JoinRelation &relat
             list->removeOne(counterpart);
     }
     d->linkChanges.push_back(LinkChange{&relation, left.m_id, right.m_id, link});
-    d->pendingNotification.add(left.entity(), left.m_id, ChangeKind::updated);
-    d->pendingNotification.add(right.entity(), right.m_id, ChangeKind::updated);
+    d->noteChange(left.entity(), left.m_id, ChangeKind::updated);
+    d->noteChange(right.entity(), right.m_id, ChangeKind::updated);
     scheduleNotification();
 }
 
@@ -566,7 +574,7 @@ void Context::remove(Record *record)
     record->m_state = Record::State::deleted;
     if (wasStored)
         d->deleted.push_back(record);
-    d->pendingNotification.add(entity, record->m_id, ChangeKind::deleted);
+    d->noteChange(entity, record->m_id, ChangeKind::deleted);
 
     // The records that point at this one: owned records go too, others let go.
     const auto pointers = d->pointingAt(entity);
@@ -711,8 +719,10 @@ std::optional<StoreError> Context::lastSaveError() const
     return d->lastSaveError;
 }
 
-QList<Record *> Context::fetchRecords(const Entity &entity, const FetchRequest &request)
+QList<Record *> Context::fetchRecords(const Entity &entity, const FetchRequest &request, bool *failed)
 {
+    if (failed)
+        *failed = false;
     struct Key {
         SqlType type;
         const FieldDescriptor *field;
@@ -737,8 +747,11 @@ QList<Record *> Context::fetchRecords(const Entity &entity, const FetchRequest &
     QStringList clauses;
     for (const Condition &c : request.where) {
         const auto key = keyOf(c.key);
-        if (!key)
+        if (!key) {
+            if (failed)
+                *failed = true;
             return {};
+        }
         conditionKeys.push_back(*key);
         const QString column = quoted(c.key);
         switch (c.comparison) {
@@ -755,8 +768,11 @@ QList<Record *> Context::fetchRecords(const Entity &entity, const FetchRequest &
     std::vector<Key> sortKeys;
     for (const SortKey &s : request.sortBy) {
         const auto key = keyOf(s.key);
-        if (!key)
+        if (!key) {
+            if (failed)
+                *failed = true;
             return {};
+        }
         sortKeys.push_back(*key);
     }
 
@@ -780,6 +796,8 @@ QList<Record *> Context::fetchRecords(const Entity &entity, const FetchRequest &
             candidates.append(d->materialize(this, table, s));
     } catch (const SqliteError &e) {
         qWarning("[Store] Could not fetch %s records: %s", qPrintable(entity.name()), qPrintable(e.message));
+        if (failed)
+            *failed = true;
         return {};
     }
 
@@ -859,6 +877,12 @@ void Context::processPendingChanges()
         return;
     const ChangeSet changes = std::exchange(d->pendingNotification, ChangeSet());
     emit objectsChanged(changes);
+}
+
+quint64 Context::changeStamp(const Entity &entity) const
+{
+    const auto found = d->changeStamps.find(&entity);
+    return found == d->changeStamps.end() ? 0 : found->second;
 }
 
 QString Context::preserveUndecodable(const QString &label, const QByteArray &bytes)

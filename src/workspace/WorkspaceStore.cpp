@@ -427,6 +427,48 @@ void WorkspaceStore::backfillSampleEvidence()
     m_voice->backfillSampleEvidence();
 }
 
+bool WorkspaceStore::isVoicePopulated() const
+{
+    return m_voice->isVoicePopulated();
+}
+
+std::optional<QString> WorkspaceStore::voiceBriefText(std::optional<Mode> mode) const
+{
+    return m_voice->voiceBriefText(mode);
+}
+
+QFuture<void> WorkspaceStore::listenToDraft(const Project &project, const Draft &draft, const QDateTime &time)
+{
+    return m_voice->listenToDraft(project, draft, time);
+}
+
+QFuture<void> WorkspaceStore::runListeningPass(const QString &text, std::optional<Mode> mode,
+                                               const VoiceDetectors::Measurements &measurements,
+                                               const ListenedSource &source, const QDateTime &now)
+{
+    return m_voice->listenForActiveGap(text, mode, measurements, source, now);
+}
+
+void WorkspaceStore::recordSittingParagraph(const QString &sourceID, const QString &rewrite)
+{
+    m_voice->storeSittingRewrite(sourceID, rewrite);
+}
+
+void WorkspaceStore::setReserveQueue(const QStringList &pairIDs)
+{
+    m_voice->storeReserveQueue(pairIDs);
+}
+
+void WorkspaceStore::recordBlindTestGiveaway(const QString &note)
+{
+    m_voice->storeBlindTestGiveaway(note);
+}
+
+void WorkspaceStore::openVoiceLabOnboarding()
+{
+    setLocation(WorkspaceLocation::voiceLabOnboarding);
+}
+
 void WorkspaceStore::continueWhenClear(const PieceScope &scope, std::function<void(Project &, Prompt *)> work)
 {
     m_backgroundLLM.waitUntilClear().then(this, [store = QPointer(this), scope, work = std::move(work)] {

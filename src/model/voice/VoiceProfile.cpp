@@ -37,12 +37,13 @@ VoiceDecisions VoiceProfile::decisions() const
     return VoiceDecisions::decode(*bytes).value_or(VoiceDecisions{});
 }
 
-void VoiceProfile::setDecisions(const VoiceDecisions &decisions)
+bool VoiceProfile::setDecisions(const VoiceDecisions &decisions)
 {
     const auto &stored = decisionsJSON();
-    if (stored && !VoiceDecisions::decode(*stored))
-        keepUndecodableJson(*this, "decisionsJSON", *stored);
+    if (stored && !VoiceDecisions::decode(*stored) && !keepUndecodableJson(*this, "decisionsJSON", *stored))
+        return false;
     decisionsJSON.set(decisions.encode());
+    return true;
 }
 
 std::optional<VoicePortraitReading> VoiceProfile::reading() const
