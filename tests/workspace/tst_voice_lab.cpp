@@ -525,6 +525,35 @@ private slots:
         QCOMPARE(writer->calls.count(), 3);
     }
 
+    // A burst of changes leads to one write, 3 s after the last, once the
+    // gate is clear.
+    void scheduledRefreshesFoldIntoOneWrite()
+    {
+        auto writer = std::make_shared<HeldPortraitWriter>();
+        m_fixture->workspace().setVoicePortraitWriter(writer);
+        voice().addAdmiredPassage(prose(3), QStringLiteral("A"));
+        for (int i = 0; i < 3; ++i) {
+            voice().schedulePortraitRefresh();
+            m_fixture->waits().advance(std::chrono::seconds(1));
+        }
+        const BackgroundLLMGate::Hold hold = m_fixture->workspace().backgroundLLM().hold(QStringLiteral("critique"));
+        m_fixture->waits().advance(std::chrono::seconds(2));
+        drainEvents();
+        QCOMPARE(writer->calls.count(), 0);
+        m_fixture->workspace().backgroundLLM().release(hold);
+        QTRY_COMPARE(writer->calls.count(), 1);
+        writer->write(0);
+        m_fixture->waits().advance(std::chrono::seconds(10));
+        drainEvents();
+        QCOMPARE(writer->calls.count(), 1);
+
+        voice().schedulePortraitRefresh();
+        QVERIFY(voice().hasPendingPortraitRefresh());
+        m_fixture->workspace().setVoicePortraitWriter(nullptr);
+        voice().schedulePortraitRefresh();
+        QVERIFY(voice().hasPendingPortraitRefresh());
+    }
+
     // Pieces whose drafts belong to prompts count too: the newest live draft
     // of the piece, whichever prompt it answers.
     void theMaterialTakesEachPiecesNewestDraftAcrossPrompts()
