@@ -128,7 +128,7 @@ WorkspaceVoice::addVoiceSample(const QString &text, const QString &title, const 
         return VoiceSampleAddFailure{VoiceSampleAddFailure::Kind::empty, 0};
     VoiceProfile *profile = fetchOrCreateVoiceProfile();
     if (!profile)
-        return VoiceSampleAddFailure{VoiceSampleAddFailure::Kind::empty, 0};
+        return VoiceSampleAddFailure{VoiceSampleAddFailure::Kind::unreadable, 0};
     if (profile->samples.size() >= VoiceProfile::sampleLimit)
         return VoiceSampleAddFailure{VoiceSampleAddFailure::Kind::libraryFull, VoiceProfile::sampleLimit};
     const QString givenTitle = text::isBlank(title) ? VoiceSample::titleFromFilename(filename).value_or(QString())

@@ -218,8 +218,8 @@ private slots:
         QVERIFY(!voice().fetchVoiceProfile());
         QVERIFY(!voice().updateVoiceDecisions([](VoiceDecisions &d) { d.briefTravels = false; }));
         voice().replaceVoiceEvidence({}, gapEvidence(VoiceAxis::plainOrnate, std::nullopt, 30, 60));
-        QVERIFY(std::holds_alternative<VoiceSampleAddFailure>(
-            voice().addVoiceSample(prose(3), QString(), QStringLiteral("other"), std::nullopt, std::nullopt)));
+        auto refused = voice().addVoiceSample(prose(3), QString(), QStringLiteral("other"), std::nullopt, std::nullopt);
+        QCOMPARE(std::get<VoiceSampleAddFailure>(refused).kind, VoiceSampleAddFailure::Kind::unreadable);
         QVERIFY(plain.exec(QStringLiteral("ALTER TABLE VoiceProfileAside RENAME TO VoiceProfile")));
         m_fixture->reopen();
         QCOMPARE(storedProfiles(), 1);
