@@ -104,6 +104,14 @@ struct Context::Private {
     bool notificationScheduled = false;
     std::vector<std::unique_ptr<Record>> graveyard;
     std::optional<StoreError> lastSaveError;
+    // Per record type, raised by every insertion, change and deletion in memory.
+    std::unordered_map<const Entity *, quint64> changeStamps;
+
+    void noteChange(const Entity &entity, const QUuid &id, ChangeKind kind)
+    {
+        ++changeStamps[&entity];
+        pendingNotification.add(entity, id, kind);
+    }
 
     ~Private()
     {
@@ -326,7 +334,7 @@ void Context::insertRecord(std::unique_ptr<Record> record)
     r->m_state = Record::State::inserted;
     table.objects.emplace(r->m_id, std::move(record));
     d->inserted.push_back(r);
-    d->pendingNotification.add(r->entity(), r->m_id, ChangeKind::inserted);
+    d->noteChange(r->entity(), r->m_id, ChangeKind::inserted);
     bool ownerDeleted = false;
     for (const ToOneDescriptor &desc : r->entity().toOnes()) {
         ToOneLink &link = desc.link(*r);
@@ -361,7 +369,7 @@ void Context::recordChanged(Record &record)
         record.m_pendingUpdate = true;
         d->updated.push_back(&record);
     }
-    d->pendingNotification.add(record.entity(), record.m_id, ChangeKind::updated);
+    d->noteChange(record.entity(), record.m_id, ChangeKind::updated);
     scheduleNotification();
 }
 
@@ -513,8 +521,8 @@ void Context::setLinked(Record &record, Record &other, const JoinRelation &relat
             list->removeOne(counterpart);
     }
     d->linkChanges.push_back(LinkChange{&relation, left.m_id, right.m_id, link});
-    d->pendingNotification.add(left.entity(), left.m_id, ChangeKind::updated);
-    d->pendingNotification.add(right.entity(), right.m_id, ChangeKind::updated);
+    d->noteChange(left.entity(), left.m_id, ChangeKind::updated);
+    d->noteChange(right.entity(), right.m_id, ChangeKind::updated);
     scheduleNotification();
 }
 
@@ -527,7 +535,7 @@ void Context::remove(Record *record)
     record->m_state = Record::State::deleted;
     if (wasStored)
         d->deleted.push_back(record);
-    d->pendingNotification.add(entity, record->m_id, ChangeKind::deleted);
+    d->noteChange(entity, record->m_id, ChangeKind::deleted);
 
     // The records that point at this one: owned records go too, others let go.
     const auto pointers = d->pointingAt(entity);
@@ -672,11 +680,16 @@ std::optional<StoreError> Context::lastSaveError() const
     return d->lastSaveError;
 }
 
-QList<Record *> Context::fetchRecords(const Entity &entity, const FetchRequest &request)
+QList<Record *> Context::fetchRecords(const Entity &entity, const FetchRequest &request, bool *failed)
 {
+    if (failed)
+        *failed = false;
     const std::optional<detail::FetchPlan> plan = detail::FetchPlan::make(entity, request);
-    if (!plan)
+    if (!plan) {
+        if (failed)
+            *failed = true;
         return {};
+    }
     Table &table = d->table(entity);
     QList<Record *> candidates;
     try {
@@ -688,6 +701,8 @@ QList<Record *> Context::fetchRecords(const Entity &entity, const FetchRequest &
             candidates.append(d->materialize(this, table, s));
     } catch (const SqliteError &e) {
         qWarning("[Store] Could not fetch %s records: %s", qPrintable(entity.name()), qPrintable(e.detail()));
+        if (failed)
+            *failed = true;
         return {};
     }
 
@@ -702,6 +717,12 @@ QList<Record *> Context::fetchRecords(const Entity &entity, const FetchRequest &
         }
     }
     return plan->apply(candidates);
+}
+
+quint64 Context::changeStamp(const Entity &entity) const
+{
+    const auto found = d->changeStamps.find(&entity);
+    return found == d->changeStamps.end() ? 0 : found->second;
 }
 
 void Context::scheduleNotification()

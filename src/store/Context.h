@@ -142,6 +142,27 @@ public:
         return typed;
     }
 
+    // The same, or none when the file could not be read: a failed fetch is
+    // told apart from one that found nothing.
+    template <typename T>
+    std::optional<QList<T *>> tryFetch(const FetchRequest &request = {})
+    {
+        bool failed = false;
+        const QList<Record *> found = fetchRecords(T::staticEntity(), request, &failed);
+        if (failed)
+            return std::nullopt;
+        QList<T *> typed;
+        typed.reserve(found.size());
+        for (Record *r : found)
+            typed.append(static_cast<T *>(r));
+        return typed;
+    }
+
+    // A number that grows with every insertion, change and deletion of a
+    // record of that type in memory, so a value computed from such records
+    // can be kept until it moves.
+    quint64 changeStamp(const Entity &entity) const;
+
     bool hasChanges() const;
 
     // Writes every pending insertion, change, link and deletion in one
@@ -179,7 +200,7 @@ private:
     struct Private;
     explicit Context(std::unique_ptr<Private> d);
     void insertRecord(std::unique_ptr<Record> record);
-    QList<Record *> fetchRecords(const Entity &entity, const FetchRequest &request);
+    QList<Record *> fetchRecords(const Entity &entity, const FetchRequest &request, bool *failed = nullptr);
     void scheduleNotification();
     static void adopt(Context *context, Record &record, const QUuid &id);
 

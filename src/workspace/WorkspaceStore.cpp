@@ -57,6 +57,15 @@ WorkspaceStore::WorkspaceStore(store::Context &modelContext, MentorContextStore 
     , m_versions(std::make_unique<WorkspaceVersions>(*this))
     , m_library(std::make_unique<WorkspaceLibrary>(*this))
 {
+    // A version the writer keeps is read for the voice, from its stored records
+    // (the piece or draft may be gone by the time the event arrives).
+    connect(m_versions.get(), &WorkspaceVersions::draftKept, this,
+            [this](const QUuid &projectID, const QUuid &draftID, const QDateTime &at) {
+                Project *project = m_modelContext.object<Project>(projectID);
+                Draft *draft = m_modelContext.object<Draft>(draftID);
+                if (project && draft)
+                    m_voice->listenToDraft(*project, *draft, at);
+            });
     // The connections end with the store, so a notification after it is gone
     // reaches nobody.
     if (auto *app = QCoreApplication::instance())
@@ -603,6 +612,48 @@ bool WorkspaceStore::isPastTrashWindow(const QDateTime &deletedAt, const QDateTi
 WorkspaceStore::PromptStatus WorkspaceStore::promptStatus(const Prompt &prompt) const
 {
     return promptStatusOf(prompt);
+}
+
+bool WorkspaceStore::isVoicePopulated() const
+{
+    return m_voice->isVoicePopulated();
+}
+
+std::optional<QString> WorkspaceStore::voiceBriefText(std::optional<Mode> mode) const
+{
+    return m_voice->voiceBriefText(mode);
+}
+
+QFuture<void> WorkspaceStore::listenToDraft(const Project &project, const Draft &draft, const QDateTime &time)
+{
+    return m_voice->listenToDraft(project, draft, time);
+}
+
+QFuture<void> WorkspaceStore::runListeningPass(const QString &text, std::optional<Mode> mode,
+                                               const VoiceDetectors::Measurements &measurements,
+                                               const ListenedSource &source, const QDateTime &now)
+{
+    return m_voice->listenForActiveGap(text, mode, measurements, source, now);
+}
+
+void WorkspaceStore::recordSittingParagraph(const QString &sourceID, const QString &rewrite)
+{
+    m_voice->storeSittingRewrite(sourceID, rewrite);
+}
+
+void WorkspaceStore::setReserveQueue(const QStringList &pairIDs)
+{
+    m_voice->storeReserveQueue(pairIDs);
+}
+
+void WorkspaceStore::recordBlindTestGiveaway(const QString &note)
+{
+    m_voice->storeBlindTestGiveaway(note);
+}
+
+void WorkspaceStore::openVoiceLabOnboarding()
+{
+    setLocation(WorkspaceLocation::voiceLabOnboarding);
 }
 
 void WorkspaceStore::continueWhenClear(const PieceScope &scope, std::function<void(Project &, Prompt *)> work)

@@ -12,6 +12,11 @@
 #include "workspace/RestoreNotice.h"
 #include "workspace/RevisionArrival.h"
 #include "workspace/WorkspaceLocation.h"
+#include "model/project/Mode.h"
+#include "voice/engine/VoiceDetectors.h"
+#include "workspace/ListenedSource.h"
+
+#include <QFuture>
 
 #include <QObject>
 #include <QString>
@@ -24,6 +29,7 @@
 namespace scrivet {
 
 class DiffSummarizing;
+class Draft;
 class HedgeJudging;
 class MentorContextStore;
 class PhaseCoordinator;
@@ -99,6 +105,7 @@ public:
     DiffSummarizing *diffSummaryService() const { return m_diffSummaryService; }
     BackgroundLLMGate &backgroundLLM() { return m_backgroundLLM; }
     const Clock &clock() const { return m_environment.clock; }
+    ContinuousClock &continuousClock() const { return m_environment.continuousClock; }
     Preferences &preferences() const { return m_environment.preferences; }
     const PieceSideFiles *sideFiles() const { return m_environment.sideFiles; }
 
@@ -207,9 +214,19 @@ public:
     // The Trash (WorkspaceTrash).
     void purgeExpiredTrash(const std::function<bool(const QDateTime &deletedAt)> &isExpired);
 
-    // Voice data (WorkspaceVoice).
+    // Voice data (WorkspaceVoice; the Voice Lab's screens call voice() for the rest).
     qint64 voiceRevision() const;
     void backfillSampleEvidence();
+    bool isVoicePopulated() const;
+    std::optional<QString> voiceBriefText(std::optional<Mode> mode) const;
+    QFuture<void> listenToDraft(const Project &project, const Draft &draft, const QDateTime &time);
+    QFuture<void> runListeningPass(const QString &text, std::optional<Mode> mode,
+                                   const VoiceDetectors::Measurements &measurements, const ListenedSource &source,
+                                   const QDateTime &now);
+    void recordSittingParagraph(const QString &sourceID, const QString &rewrite);
+    void setReserveQueue(const QStringList &pairIDs);
+    void recordBlindTestGiveaway(const QString &note);
+    void openVoiceLabOnboarding();
 
     // Versions (WorkspaceVersions), starting a piece and the library's actions
     // (WorkspaceLibrary), the rest of the Trash (WorkspaceTrash), prompt

@@ -1,25 +1,29 @@
 #include "workspace/WorkspaceVoice.h"
 
+#include "core/Text.h"
 #include "core/Uuid.h"
+#include "model/project/Draft.h"
+#include "model/project/Project.h"
 #include "model/voice/VoiceEvidence.h"
-#include "model/voice/VoiceLaunchMigrations.h"
 #include "model/voice/VoiceProfile.h"
 #include "model/voice/VoiceSample.h"
 #include "store/Context.h"
 #include "voice/engine/VoiceCeiling.h"
-#include "voice/engine/VoiceDetectors.h"
 #include "voice/engine/VoiceLabEvidence.h"
 #include "voice/engine/WritingSampleImporter.h"
 #include "workspace/WorkspaceSave.h"
 #include "workspace/WorkspaceStore.h"
+#include "workspace/WorkspaceVoice_p.h"
 
+#include <QPointer>
 #include <algorithm>
 
 namespace scrivet {
 
-namespace {
+using detail::admiredSourceID;
+using detail::sampleSourceID;
 
-constexpr qint64 minimumSampleWords = 20;
+namespace {
 
 template <typename T, typename Notify>
 void assign(T &field, T value, Notify notify)
@@ -30,9 +34,23 @@ void assign(T &field, T value, Notify notify)
     notify();
 }
 
-QString sampleSourceID(const VoiceSample &sample)
+VoiceDetectors::Measurements measured(const QString &text, qint64 minimumWords)
 {
-    return QStringLiteral("sample-") + uuidText(sample.id());
+    return VoiceDetectors::measure(text, VoiceCeiling::sharedScorer(), minimumWords);
+}
+
+QString modeRawOrUnsure(std::optional<Mode> mode)
+{
+    return mode ? rawValue(*mode) : QStringLiteral("unsure");
+}
+
+VoiceSample *sampleWithID(const VoiceProfile &profile, const QUuid &id)
+{
+    for (VoiceSample *sample : profile.samples()) {
+        if (sample->id() == id)
+            return sample;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -42,18 +60,47 @@ WorkspaceVoice::WorkspaceVoice(WorkspaceStore &store)
 {
 }
 
+WorkspaceVoice::~WorkspaceVoice() = default;
+
+// The profile -----------------------------------------------------------------
+
 VoiceProfile *WorkspaceVoice::fetchVoiceProfile() const
 {
-    return voiceLaunch::firstProfile(m_store.modelContext());
+    const std::optional<QList<VoiceProfile *>> profiles = m_store.modelContext().tryFetch<VoiceProfile>();
+    return profiles && !profiles->isEmpty() ? profiles->first() : nullptr;
 }
 
-VoiceProfile &WorkspaceVoice::fetchOrCreateVoiceProfile()
+VoiceProfile *WorkspaceVoice::fetchOrCreateVoiceProfile()
 {
-    if (VoiceProfile *profile = fetchVoiceProfile())
-        return *profile;
-    return *m_store.modelContext().insert(
+    store::Context &context = m_store.modelContext();
+    const std::optional<QList<VoiceProfile *>> profiles = context.tryFetch<VoiceProfile>();
+    if (!profiles) {
+        qWarning("[Voice] The voice profile could not be read; the change was not made.");
+        return nullptr;
+    }
+    if (!profiles->isEmpty())
+        return profiles->first();
+    return context.insert(
         std::make_unique<VoiceProfile>(QUuid::createUuid(), std::nullopt, QString(), m_store.clock().now()));
 }
+
+bool WorkspaceVoice::isVoicePopulated() const
+{
+    const VoiceProfile *profile = fetchVoiceProfile();
+    return profile && profile->populatedAt();
+}
+
+void WorkspaceVoice::raiseRevision()
+{
+    setVoiceRevision(m_voiceRevision + 1);
+}
+
+void WorkspaceVoice::saveVoice(QStringView category)
+{
+    saveWorkspace(m_store.modelContext(), category);
+}
+
+// Samples ---------------------------------------------------------------------
 
 QList<VoiceSample *> WorkspaceVoice::voiceSamples() const
 {
@@ -66,41 +113,101 @@ QList<VoiceSample *> WorkspaceVoice::voiceSamples() const
     return samples;
 }
 
-VoiceDecisions WorkspaceVoice::voiceDecisions() const
+QString WorkspaceVoice::normalizedSampleText(const QString &text)
 {
-    const VoiceProfile *profile = fetchVoiceProfile();
-    return profile ? profile->decisions() : VoiceDecisions();
+    const QString trimmed = text::trimmed(text);
+    return text::truncated(trimmed, sampleTextLimit);
 }
 
-void WorkspaceVoice::replaceVoiceEvidence(const QStringList &sourceIDs, const std::vector<VoiceEvidenceItem> &items)
+std::variant<VoiceSample *, VoiceSampleAddFailure>
+WorkspaceVoice::addVoiceSample(const QString &text, const QString &title, const QString &workTypeRaw,
+                               std::optional<Mode> mode, const std::optional<QString> &filename)
 {
-    store::Context &context = m_store.modelContext();
-    VoiceProfile &profile = fetchOrCreateVoiceProfile();
-    for (VoiceEvidence *evidence : profile.evidence()) {
-        if (sourceIDs.contains(evidence->sourceID())) {
-            evidence->profile.set(nullptr);
-            context.remove(evidence);
+    const QString normalized = normalizedSampleText(text);
+    if (normalized.isEmpty())
+        return VoiceSampleAddFailure{VoiceSampleAddFailure::Kind::empty, 0};
+    VoiceProfile *profile = fetchOrCreateVoiceProfile();
+    if (!profile)
+        return VoiceSampleAddFailure{VoiceSampleAddFailure::Kind::unreadable, 0};
+    if (profile->samples.size() >= VoiceProfile::sampleLimit)
+        return VoiceSampleAddFailure{VoiceSampleAddFailure::Kind::libraryFull, VoiceProfile::sampleLimit};
+    const QString givenTitle = text::isBlank(title) ? VoiceSample::titleFromFilename(filename).value_or(QString())
+                                                    : title;
+    auto *sample = m_store.modelContext().insert(std::make_unique<VoiceSample>(
+        normalized, givenTitle, workTypeRaw, filename, modeRawOrUnsure(mode), profile, m_store.clock()));
+    const QDateTime now = m_store.clock().now();
+    if (!profile->populatedAt())
+        profile->populatedAt.set(now);
+    profile->updatedAt.set(now);
+    saveVoice(u"voice-sample");
+    recordSampleEvidence(*sample);
+    startSampleReading(*sample);
+    const QUuid sampleID = sample->id();
+    QMetaObject::invokeMethod(this, [this, sampleID] {
+        if (const VoiceProfile *current = fetchVoiceProfile()) {
+            if (const VoiceSample *added = sampleWithID(*current, sampleID))
+                listenToSample(*added);
         }
+    }, Qt::QueuedConnection);
+    return sample;
+}
+
+void WorkspaceVoice::removeVoiceSample(const QUuid &sampleID)
+{
+    VoiceProfile *profile = fetchVoiceProfile();
+    VoiceSample *sample = profile ? sampleWithID(*profile, sampleID) : nullptr;
+    if (!sample)
+        return;
+    m_store.modelContext().remove(sample);
+    profile->updatedAt.set(m_store.clock().now());
+    saveVoice(u"voice-sample");
+    replaceVoiceEvidence({sampleSourceID(sampleID)}, {});
+    schedulePortraitRefresh();
+}
+
+bool WorkspaceVoice::renameVoiceSample(const QUuid &sampleID, const QString &title)
+{
+    const QString trimmed = text::trimmed(title);
+    if (trimmed.isEmpty())
+        return false;
+    VoiceProfile *profile = fetchVoiceProfile();
+    VoiceSample *sample = profile ? sampleWithID(*profile, sampleID) : nullptr;
+    if (!sample)
+        return false;
+    sample->title.set(trimmed);
+    sample->updatedAt.set(m_store.clock().now());
+    saveVoice(u"voice-sample");
+    raiseRevision();
+    return true;
+}
+
+void WorkspaceVoice::setVoiceSampleMode(const QUuid &sampleID, std::optional<Mode> mode)
+{
+    VoiceProfile *profile = fetchVoiceProfile();
+    VoiceSample *sample = profile ? sampleWithID(*profile, sampleID) : nullptr;
+    if (!sample)
+        return;
+    sample->modeRaw.set(modeRawOrUnsure(mode));
+    sample->updatedAt.set(m_store.clock().now());
+    const QString sourceID = sampleSourceID(sampleID);
+    for (VoiceEvidence *evidence : profile->evidence()) {
+        if (evidence->sourceID() == sourceID)
+            evidence->modeRaw.set(mode ? std::optional(rawValue(*mode)) : std::nullopt);
     }
-    for (const VoiceEvidenceItem &item : items)
-        context.insert(std::make_unique<VoiceEvidence>(QUuid::createUuid(), item, &profile));
-    profile.updatedAt.set(m_store.clock().now());
-    saveWorkspace(context, u"voice-evidence");
-    setVoiceRevision(m_voiceRevision + 1);
+    saveVoice(u"voice-sample");
+    raiseRevision();
+    schedulePortraitRefresh();
 }
 
 void WorkspaceVoice::recordSampleEvidence(VoiceSample &sample)
 {
-    const QString sourceID = sampleSourceID(sample);
     const QString cleaned = WritingSampleImporter::cleanText(sample.text());
-    const std::optional<Mode> mode = sample.modeRaw() ? enumFromRaw<Mode>(*sample.modeRaw()) : std::nullopt;
+    const std::optional<Mode> mode = sample.mode();
     const QDateTime now = m_store.clock().now();
-    const VoiceDetectors::Measurements measurements =
-        VoiceDetectors::measure(cleaned, VoiceCeiling::sharedScorer(), minimumSampleWords);
     std::vector<VoiceEvidenceItem> items;
-    for (const auto &[axis, measurement] : measurements)
+    for (const auto &[axis, measurement] : measured(cleaned, minimumWords))
         items.push_back(PortraitBuilder::sampleEvidence(measurement, mode, now, sample.id()));
-    replaceVoiceEvidence({sourceID}, items);
+    replaceVoiceEvidence({sampleSourceID(sample.id())}, items);
 }
 
 void WorkspaceVoice::backfillSampleEvidence()
@@ -108,14 +215,405 @@ void WorkspaceVoice::backfillSampleEvidence()
     VoiceProfile *profile = fetchVoiceProfile();
     if (!profile)
         return;
-    QSet<QString> measured;
+    QSet<QString> measuredSources;
     for (const VoiceEvidence *evidence : profile->evidence())
-        measured.insert(evidence->sourceID());
+        measuredSources.insert(evidence->sourceID());
     for (VoiceSample *sample : profile->samples()) {
-        if (!measured.contains(sampleSourceID(*sample)))
+        if (!measuredSources.contains(sampleSourceID(sample->id())))
             recordSampleEvidence(*sample);
     }
 }
+
+// Evidence --------------------------------------------------------------------
+
+std::vector<VoiceEvidenceItem> WorkspaceVoice::voiceEvidenceItems() const
+{
+    std::vector<VoiceEvidenceItem> items;
+    const VoiceProfile *profile = fetchVoiceProfile();
+    if (!profile)
+        return items;
+    for (const VoiceEvidence *evidence : profile->evidence()) {
+        if (std::optional<VoiceEvidenceItem> item = evidence->item())
+            items.push_back(std::move(*item));
+    }
+    return items;
+}
+
+void WorkspaceVoice::replaceVoiceEvidence(const QStringList &sourceIDs, const std::vector<VoiceEvidenceItem> &items)
+{
+    store::Context &context = m_store.modelContext();
+    VoiceProfile *profile = fetchOrCreateVoiceProfile();
+    if (!profile)
+        return;
+    for (VoiceEvidence *evidence : profile->evidence()) {
+        if (sourceIDs.contains(evidence->sourceID())) {
+            evidence->profile.set(nullptr);
+            context.remove(evidence);
+        }
+    }
+    for (const VoiceEvidenceItem &item : items)
+        context.insert(std::make_unique<VoiceEvidence>(QUuid::createUuid(), item, profile));
+    profile->updatedAt.set(m_store.clock().now());
+    saveVoice(u"voice-evidence");
+    raiseRevision();
+}
+
+// Decisions -------------------------------------------------------------------
+
+VoiceDecisions WorkspaceVoice::voiceDecisions() const
+{
+    const VoiceProfile *profile = fetchVoiceProfile();
+    return profile ? profile->decisions() : VoiceDecisions();
+}
+
+bool WorkspaceVoice::updateVoiceDecisions(const std::function<void(VoiceDecisions &)> &change)
+{
+    VoiceProfile *profile = fetchOrCreateVoiceProfile();
+    if (!profile)
+        return false;
+    VoiceDecisions decisions = profile->decisions();
+    change(decisions);
+    if (!profile->setDecisions(decisions)) {
+        qWarning("[Voice] The stored Voice Lab decisions no longer read and could not be kept aside; "
+                 "they were left as they are and the change was not made.");
+        return false;
+    }
+    profile->updatedAt.set(m_store.clock().now());
+    saveVoice(u"voice-decisions");
+    raiseRevision();
+    return true;
+}
+
+void WorkspaceVoice::markVoicePopulated()
+{
+    VoiceProfile *profile = fetchOrCreateVoiceProfile();
+    if (!profile || profile->populatedAt())
+        return;
+    profile->populatedAt.set(m_store.clock().now());
+    saveVoice(u"voice-populated");
+    raiseRevision();
+}
+
+// The sitting -----------------------------------------------------------------
+
+void WorkspaceVoice::recordPairAnswer(const QString &pairID, const VoiceDecisions::SittingProgress::PairAnswer &answer)
+{
+    updateVoiceDecisions([&](VoiceDecisions &d) { d.sitting.pairAnswers[pairID] = answer; });
+}
+
+void WorkspaceVoice::storeSittingRewrite(const QString &sourceID, const QString &rewrite)
+{
+    updateVoiceDecisions([&](VoiceDecisions &d) {
+        d.sitting.paragraphs[sourceID] = rewrite;
+        d.sitting.paragraphsPassed = false;
+    });
+}
+
+void WorkspaceVoice::keepSmallPage(const QString &text)
+{
+    updateVoiceDecisions([&](VoiceDecisions &d) {
+        d.sitting.smallPage = text;
+        d.sitting.smallPagePassed = false;
+    });
+}
+
+void WorkspaceVoice::recordRefusals(const std::set<QString> &refusalIDs)
+{
+    updateVoiceDecisions([&](VoiceDecisions &d) {
+        d.wonts = refusalIDs;
+        d.sitting.refusalsDone = true;
+    });
+}
+
+void WorkspaceVoice::storeReserveQueue(const QStringList &pairIDs)
+{
+    updateVoiceDecisions([&](VoiceDecisions &d) { d.sitting.reserveQueue = pairIDs; });
+}
+
+void WorkspaceVoice::storeBlindTestGiveaway(const QString &note)
+{
+    updateVoiceDecisions([&](VoiceDecisions &d) {
+        if (!d.blindTests.empty())
+            d.blindTests.back().gaveAway = note;
+    });
+}
+
+void WorkspaceVoice::markVoiceSourceRead(const QString &sourceID)
+{
+    updateVoiceDecisions([&](VoiceDecisions &d) { d.modelReadSources.insert(sourceID); });
+}
+
+bool WorkspaceVoice::keepSittingParagraph(const QString &rewrite, const VoiceSittingContent::ParagraphSource &source)
+{
+    storeSittingRewrite(source.id, rewrite);
+    const QDateTime now = m_store.clock().now();
+    std::vector<VoiceEvidenceItem> items;
+    if (newSentenceFraction(rewrite, source.text) >= 0.5) {
+        for (const auto &[axis, measurement] : measured(rewrite, minimumWords))
+            items.push_back(PortraitBuilder::paragraphEvidence(measurement, source, now));
+    }
+    replaceVoiceEvidence({QStringLiteral("sitting-paragraph-") + source.id}, items);
+    return !items.empty();
+}
+
+void WorkspaceVoice::passSittingParagraphs()
+{
+    updateVoiceDecisions([](VoiceDecisions &d) { d.sitting.paragraphsPassed = true; });
+}
+
+void WorkspaceVoice::passSmallPage()
+{
+    updateVoiceDecisions([](VoiceDecisions &d) { d.sitting.smallPagePassed = true; });
+}
+
+void WorkspaceVoice::planReservePairs()
+{
+    const VoiceDecisions decisions = voiceDecisions();
+    const PortraitBuilder::Portrait portrait =
+        PortraitBuilder::build(voiceEvidenceItems(), decisions, m_store.clock().now());
+    storeReserveQueue(PortraitBuilder::reservePairIDs(decisions.sitting, portrait));
+}
+
+void WorkspaceVoice::finishSitting(const QDateTime &finishedAt)
+{
+    markVoicePopulated();
+    if (m_store.voicePieceReader() || m_store.voicePortraitWriter())
+        QMetaObject::invokeMethod(this, [this] { refreshVoicePortrait(); }, Qt::QueuedConnection);
+    const std::optional<PortraitBuilder::Gap> gap =
+        PortraitBuilder::build(voiceEvidenceItems(), voiceDecisions(), m_store.clock().now()).largestGap();
+    updateVoiceDecisions([&](VoiceDecisions &d) {
+        if (!d.sitting.finishedAt)
+            d.sitting.finishedAt = finishedAt;
+        if (gap && !d.activeGap)
+            d.activeGap = VoiceDecisions::GapState{gap->axis, gap->mode, VoiceDecisions::GapState::Stage::listening,
+                                                   false, finishedAt};
+    });
+}
+
+void WorkspaceVoice::addAdmiredPassage(const QString &text, const QString &author)
+{
+    const QString trimmed = text::trimmed(text);
+    if (trimmed.isEmpty())
+        return;
+    const VoiceDecisions::AdmiredPassage passage{QUuid::createUuid(), trimmed, text::trimmed(author),
+                                                 m_store.clock().now()};
+    updateVoiceDecisions([&](VoiceDecisions &d) { d.admired.push_back(passage); });
+    markVoicePopulated();
+    const QDateTime now = m_store.clock().now();
+    std::vector<VoiceEvidenceItem> items;
+    for (const auto &[axis, measurement] : measured(trimmed, minimumWords))
+        items.push_back(PortraitBuilder::admiredEvidence(measurement, now, passage.id));
+    replaceVoiceEvidence({admiredSourceID(passage.id)}, items);
+    QMetaObject::invokeMethod(this, [this, passage] {
+        const QUuid id = passage.id;
+        readVoicePiece(VoicePiece{VoicePiece::Admired{passage.author}, passage.text, std::nullopt},
+                       admiredSourceID(id), std::nullopt, [self = QPointer(this), id] {
+                           if (!self)
+                               return false;
+                           const VoiceDecisions d = self->voiceDecisions();
+                           return std::any_of(d.admired.begin(), d.admired.end(),
+                                              [&](const VoiceDecisions::AdmiredPassage &p) { return p.id == id; });
+                       });
+    }, Qt::QueuedConnection);
+}
+
+void WorkspaceVoice::removeAdmiredPassage(const QUuid &passageID)
+{
+    updateVoiceDecisions([&](VoiceDecisions &d) {
+        std::erase_if(d.admired, [&](const VoiceDecisions::AdmiredPassage &p) { return p.id == passageID; });
+    });
+    replaceVoiceEvidence({admiredSourceID(passageID)}, {});
+    schedulePortraitRefresh();
+}
+
+void WorkspaceVoice::setVerdict(VoiceAxis axis, std::optional<Mode> mode, std::optional<VoiceVerdict> verdict)
+{
+    const QString key = VoiceDecisions::verdictKey(axis, mode);
+    updateVoiceDecisions([&](VoiceDecisions &d) {
+        if (verdict)
+            d.verdictOverrides[key] = *verdict;
+        else
+            d.verdictOverrides.erase(key);
+    });
+}
+
+void WorkspaceVoice::leaveActiveGap()
+{
+    updateVoiceDecisions([](VoiceDecisions &d) {
+        if (!d.activeGap)
+            return;
+        d.verdictOverrides[VoiceDecisions::verdictKey(d.activeGap->axis, d.activeGap->mode)] = VoiceVerdict::leave;
+        d.activeGap.reset();
+    });
+}
+
+void WorkspaceVoice::setBriefTravels(bool travels)
+{
+    updateVoiceDecisions([&](VoiceDecisions &d) { d.briefTravels = travels; });
+}
+
+void WorkspaceVoice::dismissVoiceLabIntro()
+{
+    updateVoiceDecisions([](VoiceDecisions &d) { d.introDismissed = true; });
+}
+
+void WorkspaceVoice::resetPortrait()
+{
+    VoiceProfile *profile = fetchVoiceProfile();
+    if (!profile)
+        return;
+    if (!profile->setDecisions(VoiceDecisions())) {
+        qWarning("[Voice] The stored Voice Lab decisions could not be kept aside; the portrait was not started over.");
+        return;
+    }
+    store::Context &context = m_store.modelContext();
+    for (VoiceEvidence *evidence : profile->evidence()) {
+        evidence->profile.set(nullptr);
+        context.remove(evidence);
+    }
+    profile->setReading(std::nullopt);
+    profile->updatedAt.set(m_store.clock().now());
+    saveVoice(u"voice-reset");
+    raiseRevision();
+    setVoicePiecesFailed({});
+    setVoicePortraitFailed(false);
+    setVoiceBlindRound(std::nullopt);
+    for (VoiceSample *sample : profile->samples())
+        recordSampleEvidence(*sample);
+}
+
+void WorkspaceVoice::markDraftNotInMyVoice(const QUuid &draftID, const QUuid &projectID)
+{
+    const QList<Draft *> drafts = m_store.modelContext().fetch<Draft>();
+    const auto found = std::find_if(drafts.begin(), drafts.end(), [&](const Draft *d) { return d->id() == draftID; });
+    if (found == drafts.end())
+        return;
+    (*found)->notInMyVoice.set(true);
+    saveVoice(u"voice-draft");
+    replaceVoiceEvidence({detail::projectSourceID(projectID)}, {});
+    schedulePortraitRefresh();
+}
+
+void WorkspaceVoice::recordLastLearned(const Project &project, const Draft &draft)
+{
+    const VoiceDecisions::LearnedFrom learned{project.title(), draft.createdAt()};
+    updateVoiceDecisions([&](VoiceDecisions &d) { d.lastLearned = learned; });
+}
+
+// The mirror and corrections --------------------------------------------------
+
+void WorkspaceVoice::storeCorrection(VoiceAxis axis, double position, const QStringList &sentences)
+{
+    const QString sourceID = QStringLiteral("correction-") + rawValue(axis);
+    VoiceEvidenceItem item;
+    item.kind = VoiceEvidenceItem::Kind::reach;
+    item.source = VoiceEvidenceItem::Source::ownSentence;
+    item.axis = axis;
+    item.position = position;
+    item.weight = 10.0;
+    item.recordedAt = m_store.clock().now();
+    item.sourceID = sourceID;
+    item.sentences = sentences;
+    replaceVoiceEvidence({sourceID}, {item});
+}
+
+bool WorkspaceVoice::placeOwnSentence(VoiceAxis axis, const QString &sentence)
+{
+    const QString trimmed = text::trimmed(sentence);
+    if (scoring(axis) != VoiceAxisScoring::detected)
+        return false;
+    const VoiceDetectors::Measurements measurements = measured(trimmed, 1);
+    const auto found = measurements.find(axis);
+    if (found == measurements.end())
+        return false;
+    storeCorrection(axis, found->second.position, {trimmed});
+    return true;
+}
+
+void WorkspaceVoice::moveReachToWrite(VoiceAxis axis, std::optional<Mode> mode)
+{
+    const std::optional<PortraitBuilder::Mark> mark =
+        PortraitBuilder::build(voiceEvidenceItems(), voiceDecisions(), m_store.clock().now()).writeMark(axis, mode);
+    if (!mark)
+        return;
+    storeCorrection(axis, mark->position, {});
+    dropActiveGapOnAxis(axis);
+}
+
+void WorkspaceVoice::dropActiveGapOnAxis(VoiceAxis axis)
+{
+    updateVoiceDecisions([&](VoiceDecisions &d) {
+        if (d.activeGap && d.activeGap->axis == axis)
+            d.activeGap.reset();
+    });
+}
+
+void WorkspaceVoice::rejectMirrorDraft()
+{
+    const std::optional<VoiceDecisions::MirrorFinding> finding = voiceDecisions().pendingFinding;
+    if (!finding)
+        return;
+    if (finding->sampleID)
+        removeVoiceSample(*finding->sampleID);
+    else
+        markDraftNotInMyVoice(finding->draftID, finding->projectID);
+    dismissMirrorFinding();
+}
+
+void WorkspaceVoice::admireNotWrite()
+{
+    const std::optional<VoiceDecisions::MirrorFinding> finding = voiceDecisions().pendingFinding;
+    if (!finding)
+        return;
+    moveReachToWrite(finding->axis, finding->mode);
+    clearMirrorFinding();
+}
+
+bool WorkspaceVoice::placeMirrorSentence(const QString &sentence)
+{
+    const std::optional<VoiceDecisions::MirrorFinding> finding = voiceDecisions().pendingFinding;
+    if (!finding || !placeOwnSentence(finding->axis, sentence))
+        return false;
+    dismissMirrorFinding();
+    return true;
+}
+
+void WorkspaceVoice::followMirrorGap()
+{
+    updateVoiceDecisions([](VoiceDecisions &d) {
+        if (d.activeGap)
+            d.activeGap->stage = VoiceDecisions::GapState::Stage::thread;
+        d.pendingFinding.reset();
+    });
+}
+
+void WorkspaceVoice::leaveMirrorGap()
+{
+    updateVoiceDecisions([](VoiceDecisions &d) {
+        if (d.activeGap)
+            d.verdictOverrides[VoiceDecisions::verdictKey(d.activeGap->axis, d.activeGap->mode)] = VoiceVerdict::leave;
+        d.activeGap.reset();
+        d.pendingFinding.reset();
+    });
+}
+
+void WorkspaceVoice::dismissMirrorFinding()
+{
+    updateVoiceDecisions([](VoiceDecisions &d) {
+        if (d.activeGap) {
+            d.activeGap->stage = VoiceDecisions::GapState::Stage::listening;
+            d.activeGap->confirmed = false;
+        }
+        d.pendingFinding.reset();
+    });
+}
+
+void WorkspaceVoice::clearMirrorFinding()
+{
+    updateVoiceDecisions([](VoiceDecisions &d) { d.pendingFinding.reset(); });
+}
+
+// Observed fields -------------------------------------------------------------
 
 void WorkspaceVoice::setVoiceRevision(qint64 revision)
 {
@@ -155,6 +653,11 @@ void WorkspaceVoice::setVoiceRefreshProgress(const std::optional<Progress> &prog
 void WorkspaceVoice::setVoiceLabDestination(const std::optional<VoiceLabDestination> &destination)
 {
     assign(m_voiceLabDestination, destination, [this] { emit voiceLabDestinationChanged(); });
+}
+
+void WorkspaceVoice::setVoiceBlindRound(const std::optional<VoiceBlindRound> &round)
+{
+    assign(m_voiceBlindRound, round, [this] { emit voiceBlindRoundChanged(); });
 }
 
 } // namespace scrivet

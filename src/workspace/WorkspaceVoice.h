@@ -1,28 +1,48 @@
 #pragma once
 
+#include "model/project/Mode.h"
 #include "model/voice/VoiceDecisions.h"
 #include "model/voice/VoiceEvidenceItem.h"
+#include "model/voice/VoiceSittingContent.h"
+#include "voice/engine/PortraitBuilder.h"
+#include "voice/engine/VoiceDetectors.h"
+#include "voice/engine/VoicePiece.h"
+#include "voice/engine/VoicePortraitMaterial.h"
+#include "workspace/ListenedSource.h"
+#include "workspace/VoiceBlindRound.h"
 #include "workspace/VoiceLabDestination.h"
+#include "workspace/VoiceSampleAddFailure.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace scrivet {
 
+class Draft;
+class Project;
 class VoiceProfile;
 class VoiceSample;
 class WorkspaceStore;
 
 // The workspace's voice data: the writer's one voice profile, its samples,
-// decisions and stored evidence, and the Voice Lab's transient state. Every
-// write of voice data ends by raising voiceRevision, which the Voice Lab's
-// screens observe. Main thread only.
+// decisions and stored evidence, the readings and portrait writes of the
+// model services, the listening pass and the blind test, and the Voice Lab's
+// transient state. Every write of voice data ends by raising voiceRevision,
+// which the Voice Lab's screens observe. Main thread only; asynchronous work
+// holds this object weakly and does nothing once the store is gone.
 class WorkspaceVoice final : public QObject {
     Q_OBJECT
 
@@ -34,25 +54,127 @@ public:
         friend bool operator==(const Progress &, const Progress &) = default;
     };
 
+    // Evaluated when a reading's answer arrives: false drops the answer.
+    using Freshness = std::function<bool()>;
+
+    static constexpr std::chrono::seconds portraitRefreshDelay{3};
+    static constexpr qint64 minimumWords = 20;
+    static constexpr qsizetype sampleTextLimit = 20000;
+
     explicit WorkspaceVoice(WorkspaceStore &store);
+    ~WorkspaceVoice() override;
 
-    // The first stored profile; none when there is none.
+    // The profile, or none when there is none or the fetch failed.
     VoiceProfile *fetchVoiceProfile() const;
-    VoiceProfile &fetchOrCreateVoiceProfile();
-    // The profile's samples, latest added first; empty without a profile.
-    QList<VoiceSample *> voiceSamples() const;
-    // The profile's decisions; the default value without a profile.
-    VoiceDecisions voiceDecisions() const;
+    // The profile, created when a fetch confirms there is none. Null when the
+    // fetch failed: the write is given up rather than making a second profile.
+    VoiceProfile *fetchOrCreateVoiceProfile();
+    bool isVoicePopulated() const;
 
+    // Samples.
+    QList<VoiceSample *> voiceSamples() const;
+    std::variant<VoiceSample *, VoiceSampleAddFailure> addVoiceSample(const QString &text, const QString &title,
+                                                                      const QString &workTypeRaw,
+                                                                      std::optional<Mode> mode,
+                                                                      const std::optional<QString> &filename);
+    void removeVoiceSample(const QUuid &sampleID);
+    bool renameVoiceSample(const QUuid &sampleID, const QString &title);
+    void setVoiceSampleMode(const QUuid &sampleID, std::optional<Mode> mode);
+    void recordSampleEvidence(VoiceSample &sample);
+    void backfillSampleEvidence();
+    // The trimmed text, cut at sampleTextLimit graphemes plus "…"; empty when blank.
+    static QString normalizedSampleText(const QString &text);
+
+    // Evidence.
+    std::vector<VoiceEvidenceItem> voiceEvidenceItems() const;
     // The single write path of stored evidence: deletes the evidence of the
     // given sources, stores the items, stamps and saves the profile and
     // raises voiceRevision.
     void replaceVoiceEvidence(const QStringList &sourceIDs, const std::vector<VoiceEvidenceItem> &items);
-    // Measures a sample with the model-free detectors and stores the result as
-    // the evidence of "sample-" + its id.
-    void recordSampleEvidence(VoiceSample &sample);
-    // Measures every sample that has no stored evidence yet.
-    void backfillSampleEvidence();
+
+    // Decisions. Every change is one read-modify-write through the profile;
+    // it writes nothing when the profile cannot be fetched or undecodable
+    // stored decisions cannot be kept aside first. True when written.
+    VoiceDecisions voiceDecisions() const;
+    bool updateVoiceDecisions(const std::function<void(VoiceDecisions &)> &change);
+    void markVoicePopulated();
+
+    // The sitting.
+    void recordPairAnswer(const QString &pairID, const VoiceDecisions::SittingProgress::PairAnswer &answer);
+    void storeSittingRewrite(const QString &sourceID, const QString &rewrite);
+    void keepSmallPage(const QString &text);
+    void recordRefusals(const std::set<QString> &refusalIDs);
+    void storeReserveQueue(const QStringList &pairIDs);
+    void storeBlindTestGiveaway(const QString &note);
+    void markVoiceSourceRead(const QString &sourceID);
+    bool keepSittingParagraph(const QString &rewrite, const VoiceSittingContent::ParagraphSource &source);
+    void passSittingParagraphs();
+    void passSmallPage();
+    void planReservePairs();
+    void finishSitting(const QDateTime &finishedAt);
+    void addAdmiredPassage(const QString &text, const QString &author);
+    void removeAdmiredPassage(const QUuid &passageID);
+    void setVerdict(VoiceAxis axis, std::optional<Mode> mode, std::optional<VoiceVerdict> verdict);
+    void leaveActiveGap();
+    void setBriefTravels(bool travels);
+    void dismissVoiceLabIntro();
+    void resetPortrait();
+    void markDraftNotInMyVoice(const QUuid &draftID, const QUuid &projectID);
+    void recordLastLearned(const Project &project, const Draft &draft);
+
+    // The mirror and corrections.
+    bool placeOwnSentence(VoiceAxis axis, const QString &sentence);
+    void moveReachToWrite(VoiceAxis axis, std::optional<Mode> mode);
+    void dropActiveGapOnAxis(VoiceAxis axis);
+    void rejectMirrorDraft();
+    void admireNotWrite();
+    bool placeMirrorSentence(const QString &sentence);
+    void followMirrorGap();
+    void leaveMirrorGap();
+    void dismissMirrorFinding();
+    void clearMirrorFinding();
+
+    // Listening (WorkspaceVoiceListening.cpp).
+    QFuture<void> listenToSample(const VoiceSample &sample);
+    QFuture<void> listenToDraft(const Project &project, const Draft &draft, const QDateTime &time);
+    QFuture<void> listenForActiveGap(const QString &text, std::optional<Mode> mode,
+                                     const VoiceDetectors::Measurements &measurements, const ListenedSource &source,
+                                     const QDateTime &now);
+    static VoiceEvidenceItem draftEvidenceItem(const VoiceDetectors::Measurement &measurement,
+                                               std::optional<Mode> mode, const QDateTime &recordedAt,
+                                               const QString &sourceID, const Draft &draft);
+
+    // Model readings (WorkspaceVoiceReading.cpp). The notes, or none when
+    // nothing was stored.
+    QFuture<std::optional<QStringList>> readVoicePiece(const VoicePiece &piece, const QString &sourceID,
+                                                       std::optional<qint64> sourceVersion,
+                                                       Freshness freshness = {});
+    void startSampleReading(const VoiceSample &sample);
+    QFuture<std::optional<QStringList>> readSittingParagraph(const QString &rewrite,
+                                                             const VoiceSittingContent::ParagraphSource &source);
+    QFuture<void> readOwnPairSentences();
+
+    // The portrait (WorkspaceVoicePortrait.cpp).
+    VoicePortraitMaterial portraitMaterial() const;
+    bool isPortraitStale() const;
+    static QString marksSummaryLine(VoiceAxis axis, const PortraitBuilder::Portrait &portrait);
+    QFuture<void> writeVoicePortrait(bool force);
+    void schedulePortraitRefresh(std::chrono::milliseconds delay = portraitRefreshDelay);
+    bool hasPendingPortraitRefresh() const;
+    QFuture<void> refreshVoicePortrait();
+    std::optional<QString> voiceReadingFailureNote() const;
+
+    // The voice brief and the blind test (WorkspaceVoiceBlindTest.cpp).
+    std::optional<QString> voiceBriefText(std::optional<Mode> mode) const;
+    bool canPlayBlindRound() const;
+    std::vector<VoiceSittingContent::ParagraphSource> blindTestCandidates() const;
+    static bool isBlindTestCandidate(const VoiceSittingContent::ParagraphSource &source,
+                                     const VoiceDecisions &decisions);
+    QFuture<void> playBlindRound(bool writersOnLeft);
+    void pickInBlindRound(bool claimedIsWritersOwn);
+    void recordBlindTest(const QString &sourceID, bool spotted);
+    void recordBlindTestTells(const QString &note);
+    std::pair<qint64, qint64> blindTestTally() const;
 
     // Observed fields.
     qint64 voiceRevision() const { return m_voiceRevision; }
@@ -71,6 +193,8 @@ public:
     void setVoiceRefreshProgress(const std::optional<Progress> &progress);
     const std::optional<VoiceLabDestination> &voiceLabDestination() const { return m_voiceLabDestination; }
     void setVoiceLabDestination(const std::optional<VoiceLabDestination> &destination);
+    const std::optional<VoiceBlindRound> &voiceBlindRound() const { return m_voiceBlindRound; }
+    void setVoiceBlindRound(const std::optional<VoiceBlindRound> &round);
 
 signals:
     void voiceRevisionChanged();
@@ -81,8 +205,39 @@ signals:
     void voicePortraitFailedChanged();
     void voiceRefreshProgressChanged();
     void voiceLabDestinationChanged();
+    void voiceBlindRoundChanged();
 
 private:
+    // The material without its marks lines (which move with the date), its
+    // fingerprint (which does not count the marks lines) and the evidence it
+    // was gathered with, valid while `stamps` hold.
+    struct MaterialCache {
+        std::vector<quint64> stamps;
+        VoicePortraitMaterial material;
+        QString fingerprint;
+        std::vector<VoiceEvidenceItem> evidence;
+    };
+    // The blind-test candidates, valid while `stamps` hold.
+    struct CandidateCache {
+        std::vector<quint64> stamps;
+        std::vector<VoiceSittingContent::ParagraphSource> candidates;
+    };
+    using Job = std::function<QFuture<void>()>;
+
+    void raiseRevision();
+    void saveVoice(QStringView category);
+    void insertPieceInFlight(const QString &sourceID);
+    void removePieceInFlight(const QString &sourceID);
+    void setPieceFailed(const QString &sourceID, bool failed);
+    void storeCorrection(VoiceAxis axis, double position, const QStringList &sentences);
+    std::vector<Job> refreshJobs();
+    void runJobs(std::shared_ptr<std::vector<Job>> jobs, size_t next, std::shared_ptr<QPromise<void>> done);
+    QFuture<void> readListenedDraft(const QString &text, std::optional<Mode> mode, const QString &sourceID,
+                                    qint64 version);
+    // The cache key of everything the portrait material is gathered from.
+    std::vector<quint64> materialStamps() const;
+    const MaterialCache &cachedMaterial() const;
+
     WorkspaceStore &m_store;
     qint64 m_voiceRevision = 0;
     bool m_voicePortraitInFlight = false;
@@ -92,6 +247,13 @@ private:
     bool m_voicePortraitFailed = false;
     std::optional<Progress> m_voiceRefreshProgress;
     std::optional<VoiceLabDestination> m_voiceLabDestination;
+    std::optional<VoiceBlindRound> m_voiceBlindRound;
+    // Each round started gets the next number; a late answer lands only in its own.
+    quint64 m_blindRoundGeneration = 0;
+    // The pending delayed refresh: cancelled by setting the flag.
+    std::shared_ptr<bool> m_portraitRefreshTask;
+    mutable std::unique_ptr<MaterialCache> m_materialCache;
+    mutable std::unique_ptr<CandidateCache> m_candidateCache;
 };
 
 } // namespace scrivet

@@ -37,12 +37,13 @@ VoiceDecisions VoiceProfile::decisions() const
     return VoiceDecisions::decode(*bytes).value_or(VoiceDecisions{});
 }
 
-void VoiceProfile::setDecisions(const VoiceDecisions &decisions)
+bool VoiceProfile::setDecisions(const VoiceDecisions &decisions)
 {
     const auto &stored = decisionsJSON();
     if (stored && !VoiceDecisions::decode(*stored) && !keepUndecodableJson(*this, "decisionsJSON", *stored))
-        return;
+        return false;
     decisionsJSON.set(decisions.encode());
+    return true;
 }
 
 std::optional<VoicePortraitReading> VoiceProfile::reading() const
@@ -54,8 +55,8 @@ std::optional<VoicePortraitReading> VoiceProfile::reading() const
 void VoiceProfile::setReading(const std::optional<VoicePortraitReading> &reading)
 {
     const auto &stored = readingJSON();
-    if (stored && !VoicePortraitReading::decode(*stored) && !keepUndecodableJson(*this, "readingJSON", *stored))
-        return;
+    if (stored && !VoicePortraitReading::decode(*stored))
+        keepUndecodableJson(*this, "readingJSON", *stored);
     readingJSON.set(reading ? reading->encode() : std::nullopt);
 }
 

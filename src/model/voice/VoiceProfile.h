@@ -42,10 +42,10 @@ public:
 
     // The default decisions when absent or undecodable.
     VoiceDecisions decisions() const;
-    // Absent when the value cannot be encoded. Undecodable bytes it would
-    // replace are first kept beside the store; when they cannot be kept,
-    // nothing is written (as for every setter of a JSON view).
-    void setDecisions(const VoiceDecisions &decisions);
+    // Absent when the value cannot be encoded. Undecodable bytes it replaces
+    // are kept beside the store first; when they cannot be kept nothing is
+    // written and the result is false.
+    bool setDecisions(const VoiceDecisions &decisions);
 
     // None when absent or undecodable.
     std::optional<VoicePortraitReading> reading() const;
