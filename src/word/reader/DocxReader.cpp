@@ -95,7 +95,7 @@ QString DocxReader::ReadError::errorDescription() const
         return filename + QStringLiteral(" appears to be damaged (") + part + QStringLiteral(" couldn't be read).");
     case Kind::archive:
         return QStringLiteral("Couldn't open ") + filename + QStringLiteral(". ")
-               + (zipError ? zipError->errorDescription() : QString());
+               + (zipError ? zipError->description() : QString());
     }
     return {};
 }
@@ -103,8 +103,8 @@ QString DocxReader::ReadError::errorDescription() const
 QString DocxReader::ReadError::detail() const
 {
     QString text = errorDescription();
-    if (zipError && zipError->kind == ZipArchive::ZipError::Kind::corrupt)
-        text += QStringLiteral(" [") + zipError->text + u']';
+    if (zipError)
+        text += QStringLiteral(" [") + zipError->detail() + u']';
     return text;
 }
 
