@@ -182,7 +182,7 @@ private slots:
         const auto error = failure(compoundFile({QStringLiteral("EncryptedPackage")}));
         QVERIFY(error);
         QCOMPARE(error->kind, ReadError::Kind::archive);
-        QCOMPARE(error->zipError->kind, ZipArchive::ZipError::Kind::encryptedEntry);
+        QCOMPARE(error->zipError->kind(), ZipArchive::ZipError::Kind::encryptedEntry);
         QVERIFY(CompoundFile::namesStream(compoundFile({QStringLiteral("encryptedpackage")}), u"EncryptedPackage"));
         // A truncated or looping directory names nothing and never reads out
         // of bounds.
