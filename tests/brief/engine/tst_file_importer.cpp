@@ -230,12 +230,12 @@ private slots:
         QCOMPARE(imported.title, QStringLiteral("essay-rubric"));
         QCOMPARE(imported.suggestedRole, BriefRole::rubric);
         QVERIFY(!imported.text.trimmed().isEmpty());
-        qInfo().noquote() << imported.text.left(400);
 
         const auto failure = importFailure<WordReadError>(write(QStringLiteral("plain.docx"), "Not a package"));
         QVERIFY(failure);
         QCOMPARE(failure->kind(), WordReadError::Kind::reader);
-        QCOMPARE(failure->description(), QStringLiteral("plain.docx isn't a Word document Scrivet can read."));
+        QCOMPARE(failure->description(),
+                 QStringLiteral("Couldn't open plain.docx. This file isn't a Word document (it isn't a ZIP archive)."));
     }
 
     void flatteningWord()
