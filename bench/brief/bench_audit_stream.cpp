@@ -10,9 +10,7 @@ using namespace scrivet;
 
 namespace {
 
-constexpr qsizetype replySize = 40 * 1024;
-
-QString auditReply()
+QString auditReply(qsizetype replySize)
 {
     QString reply;
     for (int i = 0; reply.size() < replySize; ++i) {
@@ -29,7 +27,7 @@ QString auditReply()
     return reply.left(replySize);
 }
 
-QString unclosedReply()
+QString unclosedReply(qsizetype replySize)
 {
     QString reply = QStringLiteral("<requirement id=\"R1\" status=\"met\" paragraphs=\"1\">");
     while (reply.size() < replySize)
@@ -59,20 +57,26 @@ void readReply(benchmark::State &state, const QString &reply)
 
 void BM_AuditReply(benchmark::State &state)
 {
-    static const QString reply = auditReply();
-    readReply(state, reply);
+    readReply(state, auditReply(state.range(1) * 1024));
 }
 
 void BM_UnclosedElement(benchmark::State &state)
 {
-    static const QString reply = unclosedReply();
-    readReply(state, reply);
+    readReply(state, unclosedReply(state.range(1) * 1024));
 }
 
 } // namespace
 
-// Delta size in characters; 0 is the whole reply in one delta.
-BENCHMARK(BM_AuditReply)->Arg(0)->Arg(1)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnclosedElement)->Arg(0)->Arg(1)->Arg(4096)->Unit(benchmark::kMillisecond);
+// Delta size in characters (0 is the whole reply in one delta), reply size in
+// KB; the 20 KB rows show the cost growing with the length, not its square.
+BENCHMARK(BM_AuditReply)
+    ->ArgsProduct({{0, 1, 4096}, {40}})
+    ->Args({1, 20})
+    ->Args({0, 20})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnclosedElement)
+    ->ArgsProduct({{0, 1, 4096}, {40}})
+    ->Args({1, 20})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

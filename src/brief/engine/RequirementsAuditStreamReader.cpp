@@ -100,7 +100,7 @@ std::vector<RequirementsAuditPartial> RequirementsAuditStreamReader::drainBuffer
             m_scan = end + 1;
             m_phase = Phase::seekingClose;
         }
-        const QString closing = u"</"_s + m_name + u'>';
+        const QString &closing = m_closing;
         const qsizetype close = m_buffer.indexOf(closing, m_scan);
         if (close < 0) {
             // A closing tag may begin in the text still to come.
@@ -147,6 +147,7 @@ bool RequirementsAuditStreamReader::findElementStart()
             if (rest.startsWith(*name) && (next.isSpace() || next == u'>')) {
                 m_begin = open;
                 m_name = *name;
+                m_closing = u"</"_s + *name + u'>';
                 m_scan = open + 1 + name->size();
                 m_phase = Phase::seekingHeaderEnd;
                 return true;

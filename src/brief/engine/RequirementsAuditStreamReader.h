@@ -60,6 +60,7 @@ private:
     Phase m_phase = Phase::seekingStart;
     // The element being read, from m_begin; its opening tag ends at m_headerEnd.
     QString m_name;
+    QString m_closing;
     qsizetype m_headerEnd = 0;
     // The last "<" seen while looking for a start, or -1.
     qsizetype m_lastOpen = -1;
