@@ -74,9 +74,6 @@ BENCHMARK(BM_AuditReply)
     ->Args({1, 20})
     ->Args({0, 20})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnclosedElement)
-    ->ArgsProduct({{0, 1, 4096}, {40}})
-    ->Args({1, 20})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnclosedElement)->ArgsProduct({{0, 1, 4096}, {40}})->Args({1, 20})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -34,8 +34,8 @@ BriefWordDocument::Block briefBlock(const ImportedBlock &block)
     }
     converted.markdown = block.markdown;
     if (block.list)
-        converted.list = BriefWordDocument::ListMarker{block.list->level, briefFormat(block.list->format),
-                                                       block.list->ordinal};
+        converted.list =
+            BriefWordDocument::ListMarker{block.list->level, briefFormat(block.list->format), block.list->ordinal};
     return converted;
 }
 

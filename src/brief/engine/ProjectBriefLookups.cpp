@@ -67,7 +67,8 @@ std::optional<LatestAudit> latestRequirementsAudit(const Project &project)
     const WholeDraftReading found = latestWholeDraftReading(project, ReadingField::requirementsAudit);
     if (!found.reading)
         return std::nullopt;
-    std::optional<RequirementsAudit> audit = RequirementsAudit::decoded(found.reading->requirementsAuditJSON()->toUtf8());
+    std::optional<RequirementsAudit> audit =
+        RequirementsAudit::decoded(found.reading->requirementsAuditJSON()->toUtf8());
     if (!audit)
         return std::nullopt;
     return LatestAudit{std::move(*audit), found.isCurrent};

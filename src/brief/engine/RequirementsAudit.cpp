@@ -41,8 +41,7 @@ QString linkStep(const QString &step)
 bool isGoverningGroup(const QString &group)
 {
     const QString lowered = group.toLower();
-    static const QStringList markers{u"self-check"_s, u"self check"_s, u"selfcheck"_s, u"checklist"_s,
-                                     u"governing"_s};
+    static const QStringList markers{u"self-check"_s, u"self check"_s, u"selfcheck"_s, u"checklist"_s, u"governing"_s};
     return std::any_of(markers.begin(), markers.end(),
                        [&lowered](const QString &marker) { return lowered.contains(marker); });
 }
@@ -211,7 +210,7 @@ RequirementsAudit RequirementsAudit::fromJson(const QJsonValue &value)
     const QJsonObject o = json::asObject(value);
     RequirementsAudit audit;
     audit.requirements = json::arrayOf<BriefChecklist::Requirement>(json::required(o, u"requirements"_s),
-                                                                     BriefChecklist::Requirement::fromJson);
+                                                                    BriefChecklist::Requirement::fromJson);
     for (const QString &step : json::arrayOf<QString>(json::required(o, u"chain"_s), json::asString))
         audit.chain.append(step);
     audit.items = json::arrayOf<Item>(json::required(o, u"items"_s), Item::fromJson);

@@ -111,8 +111,8 @@ struct RequirementsAudit {
     // then `completed` with the whole audit. A failure of the call ends the
     // stream with that error and no completion; dropping the stream stops
     // the call.
-    static std::unique_ptr<PartialStream<RequirementsAuditPartial>>
-    streamPartials(const RequirementsAudit &prepared, std::unique_ptr<LLMStream> events);
+    static std::unique_ptr<PartialStream<RequirementsAuditPartial>> streamPartials(const RequirementsAudit &prepared,
+                                                                                   std::unique_ptr<LLMStream> events);
 
     friend bool operator==(const RequirementsAudit &, const RequirementsAudit &) = default;
 };

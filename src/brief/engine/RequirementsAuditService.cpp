@@ -145,8 +145,8 @@ std::optional<QString> RequirementsAuditService::briefBlock(const std::optional<
     if (text::isMissing(briefText))
         return std::nullopt;
     return u"The assignment brief (guidance, rubric, and any reference material the writer attached). Read "
-           u"requirements in its terms.\n\n<brief>\n"_s
-        + text::trimmed(*briefText) + u"\n</brief>"_s;
+           u"requirements in its terms.\n\n<brief>\n"_s +
+        text::trimmed(*briefText) + u"\n</brief>"_s;
 }
 
 QString RequirementsAuditService::userMessage(const Request &request)

@@ -35,7 +35,7 @@ public:
     // then the whole audit; a failed call ends it with the client's LLMError
     // and no completion. Dropping the stream stops the call.
     std::unique_ptr<PartialStream<RequirementsAuditPartial>> stream(const Request &request,
-                                                                     const QDateTime &createdAt) const;
+                                                                    const QDateTime &createdAt) const;
 
     // The audit before any verdict: the selection, the chain, the body hash.
     static RequirementsAudit preparedAudit(const Request &request, const QDateTime &createdAt);

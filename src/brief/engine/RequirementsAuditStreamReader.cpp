@@ -178,9 +178,8 @@ void RequirementsAuditStreamReader::deliver(std::vector<RequirementsAuditPartial
     out.push_back(std::move(*partial));
 }
 
-std::optional<RequirementsAuditPartial> RequirementsAuditStreamReader::parseElement(QStringView name,
-                                                                                   QStringView header,
-                                                                                   QStringView inner)
+std::optional<RequirementsAuditPartial>
+RequirementsAuditStreamReader::parseElement(QStringView name, QStringView header, QStringView inner)
 {
     std::optional<QString> paragraphsValue = attribute(header, u"paragraphs");
     if (!paragraphsValue)

@@ -58,8 +58,8 @@ private slots:
         QTEST(request.maxTokens(), "maxTokens");
         QCOMPARE(request.model(), u"claude-opus-4-7"_s);
         QVERIFY(request.stream);
-        QVERIFY(!request.thinking && !request.outputConfig && !request.fallbacks && request.betas.isEmpty()
-                && !request.timeout);
+        QVERIFY(!request.thinking && !request.outputConfig && !request.fallbacks && request.betas.isEmpty() &&
+                !request.timeout);
         QCOMPARE(request.messages().size(), 1u);
         QVERIFY(!request.messages()[0].content[0].cacheControl);
     }
@@ -98,8 +98,9 @@ private slots:
         const QStringList lines = Service::auditPrompt().split(u'\n');
         QCOMPARE(lines.size(), 31);
         QCOMPARE(lines[4], u"Requirement status \u2014 exactly one of:"_s);
-        QCOMPARE(lines[21], u"<requirement id=\"ID\" status=\"met|thin|missing\" paragraphs=\"N, N\">One line: where "
-                             "the paper does it, or what is absent.</requirement>"_s);
+        QCOMPARE(lines[21],
+                 u"<requirement id=\"ID\" status=\"met|thin|missing\" paragraphs=\"N, N\">One line: where "
+                 "the paper does it, or what is absent.</requirement>"_s);
         QVERIFY(!Service::auditPrompt().endsWith(u'\n'));
     }
 
@@ -141,7 +142,8 @@ private slots:
 
     void windowsLineEndingsNumberTheSameParagraphs()
     {
-        QCOMPARE(Service::numberedPaper(u"One.\r\n\r\nTwo.\r\nMore."_s), Service::numberedPaper(u"One.\n\nTwo.\nMore."_s));
+        QCOMPARE(Service::numberedPaper(u"One.\r\n\r\nTwo.\r\nMore."_s),
+                 Service::numberedPaper(u"One.\n\nTwo.\nMore."_s));
     }
 
     void auditable_data()
@@ -211,8 +213,17 @@ private slots:
         QCOMPARE(body.value(u"stream"_s).toBool(), true);
         QCOMPARE(body.value(u"max_tokens"_s).toInteger(), 800 + 60 + 40);
         QCOMPARE(body.value(u"system"_s).toArray().size(), 2);
-        QVERIFY(body.value(u"messages"_s).toArray().at(0).toObject().value(u"content"_s).toArray().at(0).toObject()
-                    .value(u"text"_s).toString().contains(u"[\u00B61] More."_s));
+        QVERIFY(body.value(u"messages"_s)
+                    .toArray()
+                    .at(0)
+                    .toObject()
+                    .value(u"content"_s)
+                    .toArray()
+                    .at(0)
+                    .toObject()
+                    .value(u"text"_s)
+                    .toString()
+                    .contains(u"[\u00B61] More."_s));
     }
 };
 

@@ -17,19 +17,20 @@ Q_DECLARE_METATYPE(std::vector<qint64>)
 
 namespace {
 
-const QString reply = u"Here is the audit.\n"
-                      "<requirement id=\"R1\" status=\"met\" paragraphs=\"0, 2\">The thesis\n"
-                      "      stands in the opening.</requirement>\n"
-                      "<requirement id='R2' status=\"THIN\" paragraph=\"\u00B64\">Sources are thin.</requirement>\n"
-                      "<requirements>not an element</requirements><linked from=\"a\" to=\"b\" status=\"missing\">x</linked>\n"
-                      "<requirement status=\"met\">No id.</requirement>\n"
-                      "<requirement id=\"R3\" status=\"partial\">Bad status.</requirement>\n"
-                      "<Requirement id=\"R4\" status=\"met\">Capital name.</Requirement>\n"
-                      "<link from=\"Question\" to=\"Claim\" status=\"inferred\" paragraphs=\"1-3\">Implied, not said."
-                      "</link>\n"
-                      "<requirement id=\"R1\" status=\"missing\" paragraphs=\"\">Second verdict.</requirement>\n"
-                      "<link from=\" question\" to=\"CLAIM\" status=\"explicit\">Said at last.</link>\n"
-                      "<requirement id=\"R5\" status=\"met\">Cut off"_s;
+const QString reply =
+    u"Here is the audit.\n"
+    "<requirement id=\"R1\" status=\"met\" paragraphs=\"0, 2\">The thesis\n"
+    "      stands in the opening.</requirement>\n"
+    "<requirement id='R2' status=\"THIN\" paragraph=\"\u00B64\">Sources are thin.</requirement>\n"
+    "<requirements>not an element</requirements><linked from=\"a\" to=\"b\" status=\"missing\">x</linked>\n"
+    "<requirement status=\"met\">No id.</requirement>\n"
+    "<requirement id=\"R3\" status=\"partial\">Bad status.</requirement>\n"
+    "<Requirement id=\"R4\" status=\"met\">Capital name.</Requirement>\n"
+    "<link from=\"Question\" to=\"Claim\" status=\"inferred\" paragraphs=\"1-3\">Implied, not said."
+    "</link>\n"
+    "<requirement id=\"R1\" status=\"missing\" paragraphs=\"\">Second verdict.</requirement>\n"
+    "<link from=\" question\" to=\"CLAIM\" status=\"explicit\">Said at last.</link>\n"
+    "<requirement id=\"R5\" status=\"met\">Cut off"_s;
 
 RequirementsAudit prepared()
 {
@@ -83,8 +84,8 @@ private slots:
         QTest::newRow("en dash range") << u"2\u20134"_s << std::vector<qint64>{2, 3, 4};
         QTest::newRow("backwards") << u"7-3"_s << std::vector<qint64>{};
         QTest::newRow("span over 20") << u"1-30"_s << std::vector<qint64>{};
-        QTest::newRow("span of 20") << u"0-20"_s << std::vector<qint64>{0, 1, 2,  3,  4,  5,  6,  7,  8,  9, 10,
-                                                                      11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+        QTest::newRow("span of 20") << u"0-20"_s << std::vector<qint64>{0,  1,  2,  3,  4,  5,  6,  7,  8,  9, 10,
+                                                                        11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
         QTest::newRow("repeats") << u"5, 5, 2"_s << std::vector<qint64>{5, 2};
         QTest::newRow("three numbers") << u"1-2-3"_s << std::vector<qint64>{};
         QTest::newRow("empty") << QString() << std::vector<qint64>{};
@@ -174,8 +175,8 @@ private slots:
     void aReplyWithoutItsStop()
     {
         Reader reader(prepared());
-        QVERIFY(reader.take(AnthropicStreamEvent::textDelta(u"<link from=\"A\" to=\"B\" status=\"missing\">"_s))
-                    .empty());
+        QVERIFY(
+            reader.take(AnthropicStreamEvent::textDelta(u"<link from=\"A\" to=\"B\" status=\"missing\">"_s)).empty());
         const std::vector<Partial> partials = reader.finish();
         QCOMPARE(partials.size(), 1u);
         QVERIFY(!partials[0].asCompleted()->isComplete);

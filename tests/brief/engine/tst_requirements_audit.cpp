@@ -113,10 +113,14 @@ private slots:
     {
         QTest::addColumn<QByteArray>("from");
         QTest::addColumn<QByteArray>("to");
-        QTest::newRow("status in capitals") << "\"status\":\"met\""_ba << "\"status\":\"Met\""_ba;
-        QTest::newRow("unknown link status") << "\"status\":\"inferred\""_ba << "\"status\":\"implied\""_ba;
-        QTest::newRow("missing hash") << "\"draftBodyHash\""_ba << "\"draftBody\""_ba;
-        QTest::newRow("missing chain") << "\"chain\""_ba << "\"chains\""_ba;
+        QTest::newRow("status in capitals") << "\"status\":\"met\""_ba
+                                            << "\"status\":\"Met\""_ba;
+        QTest::newRow("unknown link status") << "\"status\":\"inferred\""_ba
+                                             << "\"status\":\"implied\""_ba;
+        QTest::newRow("missing hash") << "\"draftBodyHash\""_ba
+                                      << "\"draftBody\""_ba;
+        QTest::newRow("missing chain") << "\"chain\""_ba
+                                       << "\"chains\""_ba;
     }
 
     void unreadableJson()

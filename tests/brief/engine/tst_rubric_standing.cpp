@@ -67,8 +67,8 @@ class TestRubricStanding : public QObject {
     {
         m_clock.set(m_clock.now().addSecs(60 * minutesLater));
         const QUuid id = newUuid();
-        auto *reading = m_context->insert(std::make_unique<CritiqueResult>(
-            id, CritiqueResult::Reading{}, m_clock.now(), CritiqueResult::resultsFileName(id)));
+        auto *reading = m_context->insert(std::make_unique<CritiqueResult>(id, CritiqueResult::Reading{}, m_clock.now(),
+                                                                           CritiqueResult::resultsFileName(id)));
         reading->draft.set(draft);
         return reading;
     }
@@ -107,11 +107,11 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("shortName");
         QTest::newRow("criterion label") << u"Criterion 1: Critical analysis of sources"_s << u"Criterion 1"_s;
-        QTest::newRow("numbered, joined") << u"1. Critical analysis and evaluation of sources"_s
-                                          << u"Critical analysis"_s;
+        QTest::newRow("numbered, joined")
+            << u"1. Critical analysis and evaluation of sources"_s << u"Critical analysis"_s;
         QTest::newRow("lead-in verb") << u"Use of evidence"_s << u"Evidence"_s;
-        QTest::newRow("only base forms lead in") << u"Demonstrates understanding of theory"_s
-                                                 << u"Demonstrates understanding"_s;
+        QTest::newRow("only base forms lead in")
+            << u"Demonstrates understanding of theory"_s << u"Demonstrates understanding"_s;
         QTest::newRow("bracket") << u"Thesis (20%)"_s << u"Thesis"_s;
         QTest::newRow("em dash") << u"Structure \u2014 clarity and flow"_s << u"Structure"_s;
         QTest::newRow("roman numeral and comma") << u"IV. Argument, structure and style"_s << u"Argument"_s;
@@ -155,8 +155,8 @@ private slots:
         QTest::newRow("3") << QList<Tone>{Tone::top, Tone::middle, Tone::bottom};
         QTest::newRow("4") << QList<Tone>{Tone::top, Tone::upper, Tone::lower, Tone::bottom};
         QTest::newRow("5") << QList<Tone>{Tone::top, Tone::upper, Tone::middle, Tone::lower, Tone::bottom};
-        QTest::newRow("6") << QList<Tone>{Tone::top, Tone::upper, Tone::middle, Tone::middle, Tone::lower,
-                                          Tone::bottom};
+        QTest::newRow("6") << QList<Tone>{Tone::top,    Tone::upper, Tone::middle,
+                                          Tone::middle, Tone::lower, Tone::bottom};
         QTest::newRow("7") << QList<Tone>{Tone::top,   Tone::upper, Tone::upper, Tone::middle,
                                           Tone::lower, Tone::lower, Tone::bottom};
         QTest::newRow("8") << QList<Tone>{Tone::top,    Tone::upper, Tone::upper, Tone::middle,
