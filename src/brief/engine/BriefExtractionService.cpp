@@ -12,16 +12,6 @@ namespace {
 const QString model = QStringLiteral("claude-opus-4-7");
 constexpr qint64 maxTokens = 4000;
 
-QString replyText(const AnthropicResponse &response)
-{
-    QString text;
-    for (const AnthropicContentBlock &block : response.content) {
-        if (block.type == u"text")
-            text += block.text;
-    }
-    return text;
-}
-
 } // namespace
 
 QString BriefExtractionService::ExtractionError::description() const
@@ -42,7 +32,7 @@ QFuture<BriefChecklist> BriefExtractionService::extractChecklist(BriefRole role,
             std::make_exception_ptr(ExtractionError(ExtractionError::Kind::emptyText)));
     return mappedFuture(m_llmClient->sendMessage(makeRequest(role, title, text)), m_llmClient,
                         [role](const AnthropicResponse &response) {
-                            const std::optional<BriefChecklist> parsed = parseChecklist(replyText(response));
+                            const std::optional<BriefChecklist> parsed = parseChecklist(response.text());
                             if (!parsed)
                                 throw ExtractionError(ExtractionError::Kind::noChecklist);
                             BriefChecklist filtered = filter(*parsed, role);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "brief/engine/BriefWordDocument.h"
+#include "brief/engine/DocxBriefReading.h"
 #include "brief/engine/PDFReferenceImporter.h"
 #include "brief/engine/WordBriefReading.h"
 #include "model/brief/BriefRole.h"
@@ -50,11 +51,11 @@ public:
         QString m_filename;
     };
 
-    // The readers of the two binary formats. Without a Word reading, a .docx
-    // file is refused as unsupported.
+    // The readers of the two binary formats, by default the application's
+    // own. Without a Word reading, a .docx file is refused as unsupported.
     struct Readers {
         std::shared_ptr<const PdfDocumentSource> pdf = std::make_shared<PopplerDocumentSource>();
-        std::shared_ptr<const WordBriefReading> word;
+        std::shared_ptr<const WordBriefReading> word = std::make_shared<DocxBriefReading>();
         PDFReferenceImporter::Limits pdfLimits;
     };
 

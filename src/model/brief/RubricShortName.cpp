@@ -145,7 +145,9 @@ QString deriveShortName(const QString &name)
     QStringList collected = collectWords(words);
     while (collected.size() > 1 && fillerWords().contains(wordKey(collected.last())))
         collected.removeLast();
-    return withUpperCaseFirst(collected.join(u' '));
+    // A first word of only "," or ";" leaves nothing to show: keep the name.
+    const QString label = collected.join(u' ');
+    return label.isEmpty() ? name : withUpperCaseFirst(label);
 }
 
 } // namespace scrivet::rubric

@@ -167,7 +167,9 @@ private slots:
     void unsupportedFiles()
     {
         QFETCH(QString, name);
-        const auto failure = importFailure<ImportError>(write(name, "Text"));
+        BriefFileImporter::Readers readers;
+        readers.word = nullptr;
+        const auto failure = importFailure<ImportError>(write(name, "Text"), readers);
         QCOMPARE(failure, ImportError(ImportError::Kind::unsupported, name));
         QCOMPARE(failure->description(),
                  QStringLiteral("Scrivet can't read ") + name +
@@ -218,6 +220,22 @@ private slots:
         readers.word = std::make_shared<FakeWordReading>(Document{{}, {paragraph("  **  ")}, {}});
         QCOMPARE(importFailure<ImportError>(briefFixture("essay-rubric.docx"), readers),
                  ImportError(ImportError::Kind::empty, QStringLiteral("essay-rubric.docx")));
+    }
+
+    // The default reading is the application's Word reader; its refusals
+    // come through with the reader's own sentence.
+    void aWordFileThroughTheWordReader()
+    {
+        const Imported imported = BriefFileImporter::importFile(briefFixture("essay-rubric.docx"), {});
+        QCOMPARE(imported.title, QStringLiteral("essay-rubric"));
+        QCOMPARE(imported.suggestedRole, BriefRole::rubric);
+        QVERIFY(!imported.text.trimmed().isEmpty());
+
+        const auto failure = importFailure<WordReadError>(write(QStringLiteral("plain.docx"), "Not a package"));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), WordReadError::Kind::reader);
+        QCOMPARE(failure->description(),
+                 QStringLiteral("Couldn't open plain.docx. This file isn't a Word document (it isn't a ZIP archive)."));
     }
 
     void flatteningWord()
