@@ -26,7 +26,7 @@ ZipArchive openArchive(const QByteArray &bytes)
     try {
         return ZipArchive(bytes);
     } catch (const ZipArchive::ZipError &error) {
-        throw WriteError::unreadableOriginal(error.errorDescription());
+        throw WriteError::unreadableOriginal(error.description());
     }
 }
 
@@ -131,7 +131,7 @@ DocxWriter::Output DocxWriter::write(const QByteArray &original, const QString &
     } catch (const DocxReader::ReadError &error) {
         throw WriteError::unreadableOriginal(error.errorDescription());
     } catch (const ZipArchive::ZipError &error) {
-        throw WriteError::unreadableOriginal(error.errorDescription());
+        throw WriteError::unreadableOriginal(error.description());
     }
     WriteBackSession session(original, std::move(imported), markdown);
     return session.render();
@@ -547,7 +547,7 @@ DocxWriter::Output WriteBackSession::render()
         try {
             entries.append(m_archive.copiedEntry(entry));
         } catch (const ZipArchive::ZipError &error) {
-            throw WriteError::unreadableOriginal(error.errorDescription());
+            throw WriteError::unreadableOriginal(error.description());
         }
     }
     for (const auto &[name, bytes] : std::as_const(newParts))
@@ -556,14 +556,14 @@ DocxWriter::Output WriteBackSession::render()
     try {
         data = ZipArchive::write(entries);
     } catch (const ZipArchive::ZipError &error) {
-        throw WriteError::invalidOutput(error.errorDescription());
+        throw WriteError::invalidOutput(error.description());
     }
     try {
         DocxReader::read(data, QStringLiteral("the export"));
     } catch (const DocxReader::ReadError &error) {
         throw WriteError::invalidOutput(error.errorDescription());
     } catch (const ZipArchive::ZipError &error) {
-        throw WriteError::invalidOutput(error.errorDescription());
+        throw WriteError::invalidOutput(error.description());
     }
     return {data, m_summary};
 }
