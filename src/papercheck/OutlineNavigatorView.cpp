@@ -129,6 +129,7 @@ void OutlineNavigatorView::rebuild()
         connect(button, &QAbstractButton::clicked, m_model, [model = m_model, row] { model->selectRow(row); });
         m_stack->addWidget(button);
     }
+    m_stack->addStretch(1);
 }
 
 } // namespace scrivet

@@ -186,6 +186,7 @@ void PaperCheckPanel::rebuild()
         stack->addWidget(content);
         m_stack->addWidget(section);
     }
+    m_stack->addStretch(1); // spare height stays below the parts
 }
 
 QWidget *PaperCheckPanel::partContent(Part part)

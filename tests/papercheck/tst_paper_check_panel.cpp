@@ -75,7 +75,7 @@ void screenshot(QWidget *widget, const QString &name)
     widget->layout()->activate();
     int bottom = 0;
     for (auto *child : widget->findChildren<QWidget *>()) {
-        if (child->isVisibleTo(widget))
+        if (child->isVisibleTo(widget) && child->findChildren<QWidget *>().isEmpty())
             bottom = std::max(bottom, child->mapTo(widget, QPoint(0, child->height())).y());
     }
     widget->resize(widget->width(), bottom + 20);
