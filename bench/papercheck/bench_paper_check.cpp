@@ -14,10 +14,11 @@ namespace {
 
 const QStringList &vocabulary()
 {
-    static const QStringList words = QStringLiteral(
-        "the basin farms drew water compact allowed state answered patchwork local rules settlement followed rivers "
-        "claims survey ledgers district office rainfall records court filings period acre figures")
-                                         .split(u' ');
+    static const QStringList words =
+        QStringLiteral("the basin farms drew water compact allowed state answered patchwork local rules settlement "
+                       "followed rivers "
+                       "claims survey ledgers district office rainfall records court filings period acre figures")
+            .split(u' ');
     return words;
 }
 
@@ -35,8 +36,9 @@ QString makePaper(int words, int headings, int notes, bool hostile)
     for (int p = 0; p < paragraphs; ++p) {
         if (p % std::max(1, paragraphs / headings) == 0 && p / std::max(1, paragraphs / headings) < headings) {
             const int h = p / std::max(1, paragraphs / headings) + 1;
-            parts << (hostile ? QStringLiteral("## %1 Part").arg(QString::number(9999999999LL + h * 7919LL))
-                              : QStringLiteral("## %1. Section on %2").arg(QString::number(h), vocab[h % vocab.size()]));
+            parts << (hostile
+                          ? QStringLiteral("## %1 Part").arg(QString::number(9999999999LL + h * 7919LL))
+                          : QStringLiteral("## %1. Section on %2").arg(QString::number(h), vocab[h % vocab.size()]));
         }
         QStringList sentence;
         for (int w = 0; w < 110; ++w)
@@ -45,7 +47,8 @@ QString makePaper(int words, int headings, int notes, bool hostile)
             sentence << QStringLiteral("*The Long Dry Years of the Basin*");
         if (note < notes && p % std::max(1, paragraphs / notes) == 0) {
             ++note;
-            sentence.last() += QStringLiteral("[^%1]").arg(hostile ? QString::number(9999999999LL * note) : QString::number(note));
+            sentence.last() +=
+                QStringLiteral("[^%1]").arg(hostile ? QString::number(9999999999LL * note) : QString::number(note));
         }
         written += 110;
         parts << sentence.join(u' ') + u'.';

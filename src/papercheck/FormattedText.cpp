@@ -10,14 +10,19 @@
 
 namespace scrivet {
 
-FormattedText::FormattedText(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-    : QWidget(parent), m_text(text), m_document(new QTextDocument(this))
+FormattedText::FormattedText(const QString &text, const QFont &font, const QColor &color, Markup markup,
+                             QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_document(new QTextDocument(this))
 {
     setFont(font);
     m_document->setDefaultFont(font);
     m_document->setDocumentMargin(0);
     QTextCursor cursor(m_document);
-    for (const InlineMarkdown::Run &run : InlineMarkdown::runs(text)) {
+    const std::vector<InlineMarkdown::Run> runs =
+        markup == Markup::inlineEmphasis ? InlineMarkdown::runs(text) : std::vector<InlineMarkdown::Run>{{text}};
+    for (const InlineMarkdown::Run &run : runs) {
         QTextCharFormat format;
         format.setForeground(color);
         if (run.code) {

@@ -6,14 +6,18 @@ class QTextDocument;
 
 namespace scrivet {
 
-// A message that may hold emphasis, strong emphasis and code spans, shown
-// styled and wrapped to the width it is given. Nothing else in the text is
-// interpreted: links, images and HTML stay literal.
+// A text wrapped to the width it is given, as tall as its lines. With
+// `inlineEmphasis` its emphasis, strong emphasis and code spans show as
+// styling; nothing else is interpreted: links, images and HTML stay literal.
+// With `none` it is shown verbatim.
 class FormattedText final : public QWidget {
     Q_OBJECT
 
 public:
-    FormattedText(const QString &text, const QFont &font, const QColor &color, QWidget *parent = nullptr);
+    enum class Markup { inlineEmphasis, none };
+
+    FormattedText(const QString &text, const QFont &font, const QColor &color, Markup markup,
+                  QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
     // The text as shown, markers removed.

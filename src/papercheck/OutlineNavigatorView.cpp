@@ -20,9 +20,12 @@ constexpr double indentPerDepth = 14;
 class OutlineRowButton final : public QAbstractButton {
 public:
     OutlineRowButton(const OutlineNavigator::Row &row, bool current, int findings, QWidget *parent)
-        : QAbstractButton(parent), m_row(row), m_current(current), m_findings(findings),
-          m_titleFont(detail::panelFont(12.5, current ? QFont::DemiBold : QFont::Medium)),
-          m_wordsFont(detail::panelFont(11))
+        : QAbstractButton(parent)
+        , m_row(row)
+        , m_current(current)
+        , m_findings(findings)
+        , m_titleFont(detail::panelFont(12.5, current ? QFont::DemiBold : QFont::Medium))
+        , m_wordsFont(detail::panelFont(11))
     {
         setText(row.title);
         setCursor(Qt::PointingHandCursor);
@@ -35,8 +38,8 @@ public:
     {
         const QFontMetricsF title(m_titleFont);
         const QFontMetricsF words(m_wordsFont);
-        return QSizeF(m_row.depth * indentPerDepth + title.horizontalAdvance(text()) + 24
-                          + words.horizontalAdvance(m_row.wordsLabel()) + 16,
+        return QSizeF(m_row.depth * indentPerDepth + title.horizontalAdvance(text()) + 24 +
+                          words.horizontalAdvance(m_row.wordsLabel()) + 16,
                       std::ceil(title.height()) + 8)
             .toSize();
     }
@@ -100,7 +103,9 @@ private:
 } // namespace
 
 OutlineNavigatorView::OutlineNavigatorView(OutlineNavigatorModel *model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_stack(new QVBoxLayout(this))
+    : QWidget(parent)
+    , m_model(model)
+    , m_stack(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("outlineNavigator"));
     m_stack->setContentsMargins(0, 0, 0, 0);

@@ -88,14 +88,17 @@ void paintPanelGlyph(QPainter &painter, PanelGlyph glyph, const QRectF &box, con
         painter.drawPath(hook);
         break;
     }
-    case PanelGlyph::chevronRight:
-        break;
+    case PanelGlyph::chevronRight: break;
     }
     painter.restore();
 }
 
 GlyphColumn::GlyphColumn(PanelGlyph glyph, double size, const QColor &color, double top, QWidget *parent)
-    : QWidget(parent), m_glyph(glyph), m_size(size), m_color(color), m_top(top)
+    : QWidget(parent)
+    , m_glyph(glyph)
+    , m_size(size)
+    , m_color(color)
+    , m_top(top)
 {
     setFixedSize(14, static_cast<int>(std::ceil(top + size + 1)));
 }
@@ -107,7 +110,8 @@ void GlyphColumn::paintEvent(QPaintEvent *)
 }
 
 TextButton::TextButton(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-    : QAbstractButton(parent), m_color(color)
+    : QAbstractButton(parent)
+    , m_color(color)
 {
     setText(text);
     setFont(font);
@@ -140,7 +144,8 @@ void TextButton::paintEvent(QPaintEvent *)
                      metrics.elidedText(text(), Qt::ElideRight, width()));
     if (hasFocus()) {
         painter.setPen(QPen(m_color, 1, Qt::DotLine));
-        painter.drawLine(QPointF(0, height() - 0.5), QPointF(std::min<double>(width(), metrics.horizontalAdvance(text())), height() - 0.5));
+        painter.drawLine(QPointF(0, height() - 0.5),
+                         QPointF(std::min<double>(width(), metrics.horizontalAdvance(text())), height() - 0.5));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "papercheck/PaperCheckBudgetRow.h"
 
 #include "design/core/Palette.h"
+#include "papercheck/FormattedText.h"
 #include "papercheck/PanelWidgets_p.h"
 #include "papercheck/core/PaperCheckRowText.h"
 #include "papercheck/core/SectionBudgetText.h"
@@ -19,7 +20,9 @@ namespace {
 class BudgetBar final : public QWidget {
 public:
     BudgetBar(const PaperCheck::BudgetStatus &status, const QColor &color, QWidget *parent)
-        : QWidget(parent), m_status(status), m_color(color)
+        : QWidget(parent)
+        , m_status(status)
+        , m_color(color)
     {
         setFixedHeight(8);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -64,18 +67,21 @@ PaperCheckBudgetRow::PaperCheckBudgetRow(const PaperCheck::BudgetStatus &status,
 
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
-    auto *title = new detail::TextButton(status.budget.title, detail::panelFont(12.5, QFont::Medium), Palette::ink(), this);
+    auto *title =
+        new detail::TextButton(status.budget.title, detail::panelFont(12.5, QFont::Medium), Palette::ink(), this);
     title->setObjectName(QStringLiteral("budgetTitle"));
     title->setAccessibleName(status.budget.title);
     title->setEnabled(status.paragraph.has_value());
     if (status.paragraph) {
         const int paragraph = *status.paragraph;
-        connect(title, &QAbstractButton::clicked, this, [onSelectParagraph, paragraph] { onSelectParagraph(paragraph); });
+        connect(title, &QAbstractButton::clicked, this,
+                [onSelectParagraph, paragraph] { onSelectParagraph(paragraph); });
     }
     first->addWidget(title, 0, Qt::AlignBaseline);
     if (status.budget.parentKey)
-        first->addWidget(detail::panelLabel(QStringLiteral("part"), detail::panelFont(10), Palette::inkMuted(), false, this),
-                         0, Qt::AlignBaseline);
+        first->addWidget(
+            detail::panelLabel(QStringLiteral("part"), detail::panelFont(10), Palette::inkMuted(), false, this), 0,
+            Qt::AlignBaseline);
     first->addStretch(1);
     first->addSpacing(8);
     const QFont labelFont = detail::panelFont(11.5, QFont::Medium);
@@ -87,14 +93,15 @@ PaperCheckBudgetRow::PaperCheckBudgetRow(const PaperCheck::BudgetStatus &status,
     QString detailText;
     if (status.status == PaperCheck::BudgetStatus::Status::notFound) {
         detailText = SectionBudgetText::notFoundExplanation(status.budget);
-        auto *why = detail::panelLabel(detailText, detail::panelFont(11), Palette::inkMuted(), true, this);
+        auto *why = new FormattedText(detailText, detail::panelFont(11), Palette::inkMuted(),
+                                      FormattedText::Markup::none, this);
         why->setObjectName(QStringLiteral("budgetExplanation"));
         stack->addWidget(why);
     } else {
         stack->addWidget(new BudgetBar(status, tone, this));
         const QFont countFont = detail::panelFont(11);
         detailText = PaperCheckRowText::budgetDetail(status);
-        auto *counts = detail::panelLabel(detailText, countFont, Palette::inkMuted(), true, this);
+        auto *counts = new FormattedText(detailText, countFont, Palette::inkMuted(), FormattedText::Markup::none, this);
         counts->setObjectName(QStringLiteral("budgetDetail"));
         stack->addWidget(counts);
     }

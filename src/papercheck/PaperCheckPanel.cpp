@@ -3,6 +3,7 @@
 #include "design/core/Motion.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
+#include "papercheck/FormattedText.h"
 #include "papercheck/IssueRow.h"
 #include "papercheck/NoteFlagRow.h"
 #include "papercheck/PanelWidgets_p.h"
@@ -29,14 +30,10 @@ constexpr int toggleMs = 180;
 QString partName(Part part)
 {
     switch (part) {
-    case Part::budgets:
-        return QStringLiteral("budgets");
-    case Part::submission:
-        return QStringLiteral("submission");
-    case Part::notes:
-        return QStringLiteral("notes");
-    case Part::support:
-        return QStringLiteral("support");
+    case Part::budgets: return QStringLiteral("budgets");
+    case Part::submission: return QStringLiteral("submission");
+    case Part::notes: return QStringLiteral("notes");
+    case Part::support: return QStringLiteral("support");
     }
     return {};
 }
@@ -46,9 +43,12 @@ QString partName(Part part)
 class PartHeader final : public QAbstractButton {
 public:
     PartHeader(const QString &title, const std::optional<QString> &summary, bool expanded, QWidget *parent)
-        : QAbstractButton(parent), m_title(title.toUpper()), m_summary(summary.value_or(QString())),
-          m_expanded(expanded), m_titleFont(detail::panelFont(11, QFont::DemiBold)),
-          m_summaryFont(detail::panelFont(11))
+        : QAbstractButton(parent)
+        , m_title(title.toUpper())
+        , m_summary(summary.value_or(QString()))
+        , m_expanded(expanded)
+        , m_titleFont(detail::panelFont(11, QFont::DemiBold))
+        , m_summaryFont(detail::panelFont(11))
     {
         m_titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
         setCursor(Qt::PointingHandCursor);
@@ -126,9 +126,9 @@ QWidget *wordCountLine(const PaperCheck::WordCount &wordCount, QWidget *parent)
         const QString remainder = PaperCheckRowText::remainderText(wordCount.count, *wordCount.limit);
         row->addWidget(detail::panelLabel(limit, detail::panelFont(12), Palette::inkSecondary(), false, line), 0,
                        Qt::AlignBaseline);
-        auto *rest = detail::panelLabel(remainder, detail::panelFont(12, QFont::Medium),
-                                        PaperCheckRowText::remainderColor(wordCount.count, *wordCount.limit), false,
-                                        line);
+        auto *rest =
+            detail::panelLabel(remainder, detail::panelFont(12, QFont::Medium),
+                               PaperCheckRowText::remainderColor(wordCount.count, *wordCount.limit), false, line);
         rest->setObjectName(QStringLiteral("wordCountRemainder"));
         row->addWidget(rest, 0, Qt::AlignBaseline);
         spoken += u' ' + limit + QStringLiteral(", ") + remainder;
@@ -149,7 +149,9 @@ QVBoxLayout *column(QWidget *widget, int spacing)
 } // namespace
 
 PaperCheckPanel::PaperCheckPanel(PaperCheckPanelModel *model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_stack(column(this, 20))
+    : QWidget(parent)
+    , m_model(model)
+    , m_stack(column(this, 20))
 {
     setObjectName(QStringLiteral("paperCheckPanel"));
     m_stack->setAlignment(Qt::AlignTop);
@@ -204,8 +206,8 @@ QWidget *PaperCheckPanel::partContent(Part part)
     case Part::submission:
         stack = column(content, 8);
         if (check.submissionIssues.empty()) {
-            auto *quiet = detail::panelLabel(PaperCheckPanelModel::noIssuesText(), detail::panelFont(12),
-                                             Palette::inkMuted(), true, content);
+            auto *quiet = new FormattedText(PaperCheckPanelModel::noIssuesText(), detail::panelFont(12),
+                                            Palette::inkMuted(), FormattedText::Markup::none, content);
             quiet->setObjectName(QStringLiteral("quietLine"));
             stack->addWidget(quiet);
         }
@@ -229,7 +231,8 @@ QWidget *PaperCheckPanel::partContent(Part part)
 
 void PaperCheckPanel::showCollapsed(Part part)
 {
-    auto *header = static_cast<PartHeader *>(findChild<QAbstractButton *>(QStringLiteral("partHeader-") + partName(part)));
+    auto *header =
+        static_cast<PartHeader *>(findChild<QAbstractButton *>(QStringLiteral("partHeader-") + partName(part)));
     auto *content = findChild<QWidget *>(QStringLiteral("partContent-") + partName(part));
     if (!header || !content)
         return;

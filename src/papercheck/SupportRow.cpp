@@ -19,8 +19,10 @@ namespace {
 class UnsupportedLine final : public QAbstractButton {
 public:
     UnsupportedLine(const PaperCheck::UnsupportedParagraph &paragraph, QWidget *parent)
-        : QAbstractButton(parent), m_sign(PaperCheckRowText::paragraphSign(paragraph.paragraph)),
-          m_signFont(detail::monospacedFont(10.5, QFont::Medium)), m_textFont(detail::panelFont(11.5))
+        : QAbstractButton(parent)
+        , m_sign(PaperCheckRowText::paragraphSign(paragraph.paragraph))
+        , m_signFont(detail::monospacedFont(10.5, QFont::Medium))
+        , m_textFont(detail::panelFont(11.5))
     {
         setText(PaperCheckRowText::unsupportedText(paragraph));
         setCursor(Qt::PointingHandCursor);

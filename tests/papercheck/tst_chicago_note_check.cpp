@@ -47,9 +47,8 @@ private slots:
             << QStringList();
         QTest::newRow("web and yearless citations skipped")
             << QStringLiteral("A [^1].\n\n[^1]: https://example.org (2001); Smith, no year.") << QStringList();
-        QTest::newRow("italic label")
-            << QStringLiteral("A [^1].\n\n[^1]: Smith, *A Book* (2001).")
-            << QStringList{QStringLiteral("Note 1 cites *A Book* with no page number.")};
+        QTest::newRow("italic label") << QStringLiteral("A [^1].\n\n[^1]: Smith, *A Book* (2001).")
+                                      << QStringList{QStringLiteral("Note 1 cites *A Book* with no page number.")};
         QTest::newRow("five words without ellipsis")
             << QStringLiteral("A [^1].\n\n[^1]: One two three four (2001).")
             << QStringList{QStringLiteral("Note 1 cites “One two three four (2001).” with no page number.")};
@@ -76,7 +75,8 @@ private slots:
             << QStringList{
                    QStringLiteral(
                        "Note 1 opens with “Ibid.” but is the first note, so there is no source for it to repeat."),
-                   QStringLiteral("Note 1 gives “The Long Walk Home” in plain type; the paper italicizes it elsewhere."),
+                   QStringLiteral(
+                       "Note 1 gives “The Long Walk Home” in plain type; the paper italicizes it elsewhere."),
                    QStringLiteral("Note 2 cites “Jane Smith, Long Roads (2001).” with no page number."),
                };
     }
@@ -90,7 +90,8 @@ private slots:
 
     void flagPointsAtTheDefinition()
     {
-        const auto flags = ChicagoNoteCheck::flags(PaperOutline(QStringLiteral("A [^1].\n\nB.\n\n[^1]: Smith (2001).")));
+        const auto flags =
+            ChicagoNoteCheck::flags(PaperOutline(QStringLiteral("A [^1].\n\nB.\n\n[^1]: Smith (2001).")));
         QCOMPARE(flags.size(), size_t(1));
         QCOMPARE(flags.front().paragraph, 2);
         QCOMPARE(flags.front().kind, PaperCheck::NoteFlag::Kind::missingLocator);

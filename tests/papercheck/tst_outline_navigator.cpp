@@ -51,7 +51,8 @@ private slots:
 
     void depths()
     {
-        const auto rows = rowsOf(QStringLiteral("## 1 A\n\nx\n\n## 1.1 B\n\n**1.1a Run.** In.\n\n## 2 C\n\ny\n\n## 3 D"));
+        const auto rows =
+            rowsOf(QStringLiteral("## 1 A\n\nx\n\n## 1.1 B\n\n**1.1a Run.** In.\n\n## 2 C\n\ny\n\n## 3 D"));
         std::vector<int> depths;
         for (const Row &row : rows)
             depths.push_back(row.depth);
@@ -106,11 +107,11 @@ private slots:
 
     void findings()
     {
-        const QString body = QStringLiteral("## 1 A\n\nx\n\n## 2 B\n\ny\n\n## 2.1 C\n\nz\n\nw [^4]\n\nv [^4]\n\n[^4]: n");
+        const QString body =
+            QStringLiteral("## 1 A\n\nx\n\n## 2 B\n\ny\n\n## 2.1 C\n\nz\n\nw [^4]\n\nv [^4]\n\n[^4]: n");
         const auto rows = rowsOf(body);
-        const auto counts = findingCounts(rows, {{7, std::nullopt}, {std::nullopt, 4}, {std::nullopt, std::nullopt},
-                                                 {99, std::nullopt}},
-                                          body);
+        const auto counts = findingCounts(
+            rows, {{7, std::nullopt}, {std::nullopt, 4}, {std::nullopt, std::nullopt}, {99, std::nullopt}}, body);
         // 2.1 runs from ¶4 to ¶7 and 2 holds it; note 4 is first cited in ¶6.
         QCOMPARE(counts.at(4), 2);
         QCOMPARE(counts.at(2), 2);

@@ -70,12 +70,14 @@ private slots:
         QCOMPARE(at.wordCount, (WordCount{5000, 5000}));
         QVERIFY(at.submissionIssues.empty());
         const Result over = run(words(5001) + QStringLiteral(" TODO"), std::nullopt, 5000);
-        QCOMPARE(over.submissionIssues.front().message, QStringLiteral("The body runs 2 words over the 5000-word limit."));
+        QCOMPARE(over.submissionIssues.front().message,
+                 QStringLiteral("The body runs 2 words over the 5000-word limit."));
         QCOMPARE(over.submissionIssues.front().severity, SubmissionIssue::Severity::problem);
         QVERIFY(!over.submissionIssues.front().paragraph);
         QCOMPARE(over.submissionIssues.at(1).kind, SubmissionIssue::Kind::placeholder);
         const Result one = run(words(5001), std::nullopt, 5000);
-        QCOMPARE(one.submissionIssues.front().message, QStringLiteral("The body runs 1 words over the 5000-word limit."));
+        QCOMPARE(one.submissionIssues.front().message,
+                 QStringLiteral("The body runs 1 words over the 5000-word limit."));
         QVERIFY(run(words(10), std::nullopt, std::nullopt).submissionIssues.empty());
     }
 
@@ -86,8 +88,8 @@ private slots:
         const Result result = run(QString(), checklist, 100);
         QCOMPARE(result.budgets.front().status, Status::notFound);
         QCOMPARE(result.wordCount.count, 0);
-        QVERIFY(result.submissionIssues.empty() && result.noteFlags.empty() && result.support.empty()
-                && result.sections.empty());
+        QVERIFY(result.submissionIssues.empty() && result.noteFlags.empty() && result.support.empty() &&
+                result.sections.empty());
     }
 
     void approximateEdges_data()
@@ -112,7 +114,8 @@ private slots:
         QFETCH(int, delta);
         QFETCH(bool, nearEdge);
         const PaperOutline outline(paper({QStringLiteral("## 1. Methods"), words(count)}));
-        const auto statuses = budgetStatuses({budget(QStringLiteral("1"), QStringLiteral("Methods"), 500, std::nullopt, true)}, outline);
+        const auto statuses =
+            budgetStatuses({budget(QStringLiteral("1"), QStringLiteral("Methods"), 500, std::nullopt, true)}, outline);
         const BudgetStatus &s = statuses.front();
         QCOMPARE(s.status, status);
         QCOMPARE(s.delta, delta);
@@ -125,12 +128,16 @@ private slots:
 
     void boundsAndEdges()
     {
-        QCOMPARE(detail::budgetBounds(budget({}, {}, 250, std::nullopt, true)), (std::pair<std::optional<qint64>, std::optional<qint64>>{225, 275}));
-        QCOMPARE(detail::budgetBounds(budget({}, {}, 400, 600, true)), (std::pair<std::optional<qint64>, std::optional<qint64>>{360, 660}));
+        QCOMPARE(detail::budgetBounds(budget({}, {}, 250, std::nullopt, true)),
+                 (std::pair<std::optional<qint64>, std::optional<qint64>>{225, 275}));
+        QCOMPARE(detail::budgetBounds(budget({}, {}, 400, 600, true)),
+                 (std::pair<std::optional<qint64>, std::optional<qint64>>{360, 660}));
         const PaperOutline outline(paper({QStringLiteral("## 1. Methods"), words(286)}));
-        const auto near = budgetStatuses({budget(QStringLiteral("1"), QStringLiteral("Methods"), std::nullopt, 300)}, outline);
+        const auto near =
+            budgetStatuses({budget(QStringLiteral("1"), QStringLiteral("Methods"), std::nullopt, 300)}, outline);
         QVERIFY(near.front().nearEdge);
-        const auto zero = budgetStatuses({budget(QStringLiteral("1"), QStringLiteral("Methods"), 0, std::nullopt)}, outline);
+        const auto zero =
+            budgetStatuses({budget(QStringLiteral("1"), QStringLiteral("Methods"), 0, std::nullopt)}, outline);
         QCOMPARE(zero.front().status, Status::within);
         QVERIFY(!zero.front().nearEdge);
     }
@@ -169,7 +176,8 @@ private slots:
         QTest::newRow("introduction names the opening")
             << QStringList{QStringLiteral("Opening words."), QStringLiteral("## 1. Aims"),
                            QStringLiteral("## 3. Introduction")}
-            << budget(QStringLiteral("Introduction"), QStringLiteral("Introduction"), 1, 10) << QStringLiteral("Opening");
+            << budget(QStringLiteral("Introduction"), QStringLiteral("Introduction"), 1, 10)
+            << QStringLiteral("Opening");
     }
 
     void matching()
@@ -195,16 +203,19 @@ private slots:
 
     void parentCountsEachBlockOnce()
     {
-        const PaperOutline outline(paper({QStringLiteral("## 2. Methods"), words(10), QStringLiteral("### 2a. Sampling"),
-                                          words(5), QStringLiteral("## 5. Appendix sampling"), words(7)}));
+        const PaperOutline outline(
+            paper({QStringLiteral("## 2. Methods"), words(10), QStringLiteral("### 2a. Sampling"), words(5),
+                   QStringLiteral("## 5. Appendix sampling"), words(7)}));
         Budget child = budget(QStringLiteral("2a"), QStringLiteral("Sampling"), 1, 100);
         child.parentKey = QStringLiteral("2");
-        const auto inside = budgetStatuses({budget(QStringLiteral("2"), QStringLiteral("Methods"), 1, 100), child}, outline);
+        const auto inside =
+            budgetStatuses({budget(QStringLiteral("2"), QStringLiteral("Methods"), 1, 100), child}, outline);
         QCOMPARE(inside[0].words, 15);
         QCOMPARE(inside[1].matchedTitle, QStringLiteral("2a. Sampling"));
         Budget elsewhere = budget(QStringLiteral("x"), QStringLiteral("Appendix"), 1, 100);
         elsewhere.parentKey = QStringLiteral("2");
-        const auto outside = budgetStatuses({budget(QStringLiteral("2"), QStringLiteral("Methods"), 1, 100), elsewhere}, outline);
+        const auto outside =
+            budgetStatuses({budget(QStringLiteral("2"), QStringLiteral("Methods"), 1, 100), elsewhere}, outline);
         QCOMPARE(outside[0].words, 22);
     }
 
@@ -244,9 +255,11 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<double>("similarity");
-        QTest::newRow("subset") << QStringLiteral("Literature review") << QStringLiteral("Review of the literature") << 1.0;
+        QTest::newRow("subset") << QStringLiteral("Literature review") << QStringLiteral("Review of the literature")
+                                << 1.0;
         QTest::newRow("no shared word") << QStringLiteral("Methods") << QStringLiteral("Methodology") << 0.0;
-        QTest::newRow("a third") << QStringLiteral("Data and methods") << QStringLiteral("Methods and results") << 1.0 / 3;
+        QTest::newRow("a third") << QStringLiteral("Data and methods") << QStringLiteral("Methods and results")
+                                 << 1.0 / 3;
         QTest::newRow("empty") << QString() << QStringLiteral("Methods") << 0.0;
         QTest::newRow("letters only") << QStringLiteral("2b. Methods") << QStringLiteral("method") << 1.0;
     }
@@ -264,9 +277,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("messages");
         const QString in = QStringLiteral(" left in ¶0.");
-        QTest::newRow("bracketed before bare")
-            << QStringLiteral("Results are [citation needed] here. TODO: rewrite.")
-            << QStringList{QStringLiteral("Placeholder “[citation needed]”") + in, QStringLiteral("Placeholder “TODO”") + in};
+        QTest::newRow("bracketed before bare") << QStringLiteral("Results are [citation needed] here. TODO: rewrite.")
+                                               << QStringList{QStringLiteral("Placeholder “[citation needed]”") + in,
+                                                              QStringLiteral("Placeholder “TODO”") + in};
         QTest::newRow("both patterns") << QStringLiteral("[TODO] and [???]")
                                        << QStringList{QStringLiteral("Placeholder “[TODO]”") + in,
                                                       QStringLiteral("Placeholder “[???]”") + in,
@@ -278,8 +291,8 @@ private slots:
                            QStringLiteral("Placeholder “[XXX]”") + in, QStringLiteral("Placeholder “[??]”") + in,
                            QStringLiteral("Placeholder “XXX”") + in};
         QTest::newRow("lower case todo is prose") << QStringLiteral("todo and tbd") << QStringList();
-        QTest::newRow("lorem ipsum any case") << QStringLiteral("Lorem Ipsum dolor")
-                                              << QStringList{QStringLiteral("Placeholder “Lorem Ipsum”") + in};
+        QTest::newRow("lorem ipsum any case")
+            << QStringLiteral("Lorem Ipsum dolor") << QStringList{QStringLiteral("Placeholder “Lorem Ipsum”") + in};
         QTest::newRow("roman twenty") << QStringLiteral("Article XX of the treaty, the XX century, XX Corps.")
                                       << QStringList();
         QTest::newRow("XX placeholder") << QStringLiteral("the XX results")
@@ -304,22 +317,27 @@ private slots:
     {
         QTest::addColumn<QStringList>("headings");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("gap") << QStringList{QStringLiteral("## 1 A"), QStringLiteral("## 2 B"), QStringLiteral("## 4 C")}
+        QTest::newRow("gap") << QStringList{QStringLiteral("## 1 A"), QStringLiteral("## 2 B"),
+                                            QStringLiteral("## 4 C")}
                              << QStringList{QStringLiteral("Section 3 is missing (the headings run 1, 2, 4).")};
         QTest::newRow("starts at 2") << QStringList{QStringLiteral("## 2 A"), QStringLiteral("## 3 B")}
                                      << QStringList{QStringLiteral("Section 1 is missing (the headings run 2, 3).")};
-        QTest::newRow("starts at 3") << QStringList{QStringLiteral("## 3 A"), QStringLiteral("## 4 B"), QStringLiteral("## 6 C")}
+        QTest::newRow("starts at 3") << QStringList{QStringLiteral("## 3 A"), QStringLiteral("## 4 B"),
+                                                    QStringLiteral("## 6 C")}
                                      << QStringList{QStringLiteral("Section 5 is missing (the headings run 3, 4, 6).")};
         QTest::newRow("two missing share a sentence")
             << QStringList{QStringLiteral("## 1 A"), QStringLiteral("## 2 B"), QStringLiteral("## 5 C")}
             << QStringList{QStringLiteral("Section 3, 4 is missing (the headings run 1, 2, 5).")};
-        QTest::newRow("duplicate") << QStringList{QStringLiteral("## 1 A"), QStringLiteral("## 3 B"), QStringLiteral("## 3 C")}
+        QTest::newRow("duplicate") << QStringList{QStringLiteral("## 1 A"), QStringLiteral("## 3 B"),
+                                                  QStringLiteral("## 3 C")}
                                    << QStringList{QStringLiteral("Section 3 is numbered twice (¶2 and ¶4)."),
                                                   QStringLiteral("Section 2 is missing (the headings run 1, 3, 3).")};
-        QTest::newRow("order") << QStringList{QStringLiteral("## 1 A"), QStringLiteral("## 3 B"), QStringLiteral("## 2 C")}
+        QTest::newRow("order") << QStringList{QStringLiteral("## 1 A"), QStringLiteral("## 3 B"),
+                                              QStringLiteral("## 2 C")}
                                << QStringList{QStringLiteral("Section 2 comes after section 3.")};
         QTest::newRow("decimal headings take no part")
-            << QStringList{QStringLiteral("## 1. Introduction"), QStringLiteral("## 2.1 Scope"), QStringLiteral("## 3. Results")}
+            << QStringList{QStringLiteral("## 1. Introduction"), QStringLiteral("## 2.1 Scope"),
+                           QStringLiteral("## 3. Results")}
             << QStringList{QStringLiteral("Section 2 is missing (the headings run 1, 3).")};
         QTest::newRow("only zero") << QStringList{QStringLiteral("## 0 Preface")} << QStringList();
         QTest::newRow("a year among sections is no gap")
@@ -336,9 +354,8 @@ private slots:
             << QStringList{QStringLiteral("### 2a A"), QStringLiteral("### 2b B"), QStringLiteral("### 2B C"),
                            QStringLiteral("### 2d D")}
             << QStringList{QStringLiteral("2b appears twice."), QStringLiteral("2c is missing (2a, 2b, 2B, 2d).")};
-        QTest::newRow("sub-part order")
-            << QStringList{QStringLiteral("### 2b A"), QStringLiteral("### 2a B")}
-            << QStringList{QStringLiteral("Sub-parts of 2 run out of order (2b, 2a).")};
+        QTest::newRow("sub-part order") << QStringList{QStringLiteral("### 2b A"), QStringLiteral("### 2a B")}
+                                        << QStringList{QStringLiteral("Sub-parts of 2 run out of order (2b, 2a).")};
         QTest::newRow("sub-part formats")
             << QStringList{QStringLiteral("### 2a. A"), QStringLiteral("### 2b) B")}
             << QStringList{QStringLiteral("Sub-parts of 2 are formatted differently: 2a as level-3 headings with “.” "
@@ -347,12 +364,12 @@ private slots:
             << QStringList{QStringLiteral("*2a. First.* Words."), QStringLiteral("_2b. Second._ Words.")}
             << QStringList{QStringLiteral("Sub-parts of 2 are formatted differently: 2a, 2b as italic run-in labels "
                                           "with “.” after the number.")};
-        QTest::newRow("main formats")
-            << QStringList{QStringLiteral("## 1. A"), QStringLiteral("## 2. B"), QStringLiteral("## 3 C"),
-                           QStringLiteral("## 4. D")}
-            << QStringList{QStringLiteral("Numbered headings are formatted differently: 1, 2, 4 as level-2 headings "
-                                          "with “.” after the number; 3 as level-2 headings with no point after the "
-                                          "number.")};
+        QTest::newRow("main formats") << QStringList{QStringLiteral("## 1. A"), QStringLiteral("## 2. B"),
+                                                     QStringLiteral("## 3 C"), QStringLiteral("## 4. D")}
+                                      << QStringList{QStringLiteral(
+                                             "Numbered headings are formatted differently: 1, 2, 4 as level-2 headings "
+                                             "with “.” after the number; 3 as level-2 headings with no point after the "
+                                             "number.")};
         QTest::newRow("run-in without letter takes no part")
             << QStringList{QStringLiteral("## 1 A"), QStringLiteral("*1. Aims.* Text."), QStringLiteral("## 2 B")}
             << QStringList();
@@ -369,9 +386,9 @@ private slots:
     {
         QCOMPARE(detail::missingNumbers({1, 2, 4}, 1, 4, 3), (std::vector<qint64>{3}));
         QVERIFY(detail::missingNumbers({1, 2, 3, 2024}, 1, 2024, 4).empty());
-        QVERIFY(detail::missingNumbers({1, std::numeric_limits<qint64>::max()}, 1,
-                                       std::numeric_limits<qint64>::max(), 2)
-                    .empty());
+        QVERIFY(
+            detail::missingNumbers({1, std::numeric_limits<qint64>::max()}, 1, std::numeric_limits<qint64>::max(), 2)
+                .empty());
         QVERIFY(detail::missingNumbers({0}, 1, 0, 5).empty());
         QCOMPARE(detail::wholeNumber(u"99999999999999999999"), std::nullopt);
         QCOMPARE(detail::wholeNumber(u"-3"), -3);
@@ -387,8 +404,10 @@ private slots:
         QTest::newRow("referenced twice once")
             << paper({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("[^2] x [^1]"),
                       QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g"),
-                      QStringLiteral("[^2]"), QStringLiteral("[^2]"), QStringLiteral("[^1]: n"), QStringLiteral("[^2]: n")})
-            << QStringList{QStringLiteral("Note 2 is referenced twice (¶3 and ¶8). Each reference needs its own note.")};
+                      QStringLiteral("[^2]"), QStringLiteral("[^2]"), QStringLiteral("[^1]: n"),
+                      QStringLiteral("[^2]: n")})
+            << QStringList{
+                   QStringLiteral("Note 2 is referenced twice (¶3 and ¶8). Each reference needs its own note.")};
         QTest::newRow("defined twice and thrice")
             << paper({QStringLiteral("[^4]"), QStringLiteral("[^4]: a"), QStringLiteral("x"), QStringLiteral("[^4]: b"),
                       QStringLiteral("[^4]: c")})
@@ -402,19 +421,20 @@ private slots:
                            QStringLiteral("Note 9 has text but no marker in the body.")};
         QTest::newRow("skip 3") << QStringLiteral("[^1] [^2] [^4]\n\n[^1]: a\n\n[^2]: b\n\n[^4]: c")
                                 << QStringList{QStringLiteral("Note numbers skip 3.")};
-        QTest::newRow("too many missing") << QStringLiteral("[^1] [^2] [^7]\n\n[^1]: a\n\n[^2]: b\n\n[^7]: c")
-                                          << QStringList();
-        QTest::newRow("exactly half") << QStringLiteral("[^1] [^2] [^3] [^7]\n\n[^1]: a\n\n[^2]: b\n\n[^3]: b\n\n[^7]: c")
+        QTest::newRow("too many missing")
+            << QStringLiteral("[^1] [^2] [^7]\n\n[^1]: a\n\n[^2]: b\n\n[^7]: c") << QStringList();
+        QTest::newRow("exactly half") << QStringLiteral(
+                                             "[^1] [^2] [^3] [^7]\n\n[^1]: a\n\n[^2]: b\n\n[^3]: b\n\n[^7]: c")
                                       << QStringList{QStringLiteral("Note numbers skip 4, 5, 6.")};
         QTest::newRow("1 and 3") << QStringLiteral("[^1] [^3]\n\n[^1]: a\n\n[^3]: c")
                                  << QStringList{QStringLiteral("Note numbers skip 2.")};
-        QTest::newRow("a label that is no number") << QStringLiteral("[^1] [^2] [^a] [^9]\n\n[^1]: a\n\n[^2]: b\n\n[^a]: c\n\n[^9]: d")
-                                                   << QStringList();
+        QTest::newRow("a label that is no number")
+            << QStringLiteral("[^1] [^2] [^a] [^9]\n\n[^1]: a\n\n[^2]: b\n\n[^a]: c\n\n[^9]: d") << QStringList();
         QTest::newRow("only zero") << QStringLiteral("[^0]\n\n[^0]: a") << QStringList();
         QTest::newRow("huge label") << QStringLiteral("[^1] [^9999999999]\n\n[^1]: a\n\n[^9999999999]: b")
                                     << QStringList();
-        QTest::newRow("overflowing label") << QStringLiteral("[^1] [^99999999999999999999]\n\n[^1]: a\n\n[^99999999999999999999]: b")
-                                           << QStringList();
+        QTest::newRow("overflowing label")
+            << QStringLiteral("[^1] [^99999999999999999999]\n\n[^1]: a\n\n[^99999999999999999999]: b") << QStringList();
     }
 
     void noteIssues()
@@ -426,8 +446,8 @@ private slots:
 
     void noteIssueSeverities()
     {
-        const auto issues = PaperCheck::noteIssues(
-            PaperOutline(QStringLiteral("[^1] [^1] [^5]\n\n[^1]: a\n\n[^1]: b\n\n[^8]: c")));
+        const auto issues =
+            PaperCheck::noteIssues(PaperOutline(QStringLiteral("[^1] [^1] [^5]\n\n[^1]: a\n\n[^1]: b\n\n[^8]: c")));
         QCOMPARE(issues.size(), size_t(4));
         QCOMPARE(issues[0].severity, SubmissionIssue::Severity::warning);
         QCOMPARE(issues[1].severity, SubmissionIssue::Severity::problem);
@@ -440,7 +460,8 @@ private slots:
     {
         const QString body = paper({QStringLiteral("## Introduction"), words(120), QStringLiteral("## 1. Aims"),
                                     words(80), words(120) + QStringLiteral(" [^1]"), QStringLiteral("### 1.1 Sub"),
-                                    words(90) + QStringLiteral(" [^2] [^2]"), QStringLiteral("| t |\n|---|\n| ") + words(90) + QStringLiteral(" |"),
+                                    words(90) + QStringLiteral(" [^2] [^2]"),
+                                    QStringLiteral("| t |\n|---|\n| ") + words(90) + QStringLiteral(" |"),
                                     QStringLiteral("[^1]: n"), QStringLiteral("[^2]: m")});
         const auto map = sectionSupport(PaperOutline(body));
         QCOMPARE(map.size(), size_t(3));
@@ -475,8 +496,8 @@ private slots:
 
     void issueOrderAndIdentity()
     {
-        const Result result = run(paper({QStringLiteral("## 1 A"), QStringLiteral("TODO [^3]"), QStringLiteral("## 3 B")}),
-                                  std::nullopt, 1);
+        const Result result = run(
+            paper({QStringLiteral("## 1 A"), QStringLiteral("TODO [^3]"), QStringLiteral("## 3 B")}), std::nullopt, 1);
         QCOMPARE(result.submissionIssues.size(), size_t(4));
         QCOMPARE(result.submissionIssues[0].kind, SubmissionIssue::Kind::overWordLimit);
         QCOMPARE(result.submissionIssues[1].kind, SubmissionIssue::Kind::placeholder);
@@ -488,8 +509,8 @@ private slots:
 
     void headingChoicesListEachLabelOnce()
     {
-        const PaperOutline outline(paper({QStringLiteral("Opening words."), QStringLiteral("## 1. A"), QStringLiteral("x"),
-                                          QStringLiteral("## 1. A"), QStringLiteral("y")}));
+        const PaperOutline outline(paper({QStringLiteral("Opening words."), QStringLiteral("## 1. A"),
+                                          QStringLiteral("x"), QStringLiteral("## 1. A"), QStringLiteral("y")}));
         QCOMPARE(headingChoices(outline), (QStringList{QStringLiteral("Opening"), QStringLiteral("1. A")}));
         const auto entries = outlineEntries(outline);
         QCOMPARE(entries.size(), size_t(3));

@@ -44,8 +44,10 @@ QString samplePaper()
 BriefChecklist sampleChecklist()
 {
     BriefChecklist checklist;
-    BriefChecklist::SectionBudget background{QStringLiteral("1"), QStringLiteral("Background"), 150, 250, false, {}, {}};
-    BriefChecklist::SectionBudget methods{QStringLiteral("2"), QStringLiteral("Methods"), std::nullopt, 60, true, {}, {}};
+    BriefChecklist::SectionBudget background{
+        QStringLiteral("1"), QStringLiteral("Background"), 150, 250, false, {}, {}};
+    BriefChecklist::SectionBudget methods{
+        QStringLiteral("2"), QStringLiteral("Methods"), std::nullopt, 60, true, {}, {}};
     BriefChecklist::SectionBudget findings{QStringLiteral("4"), QStringLiteral("Findings"), 10, 40, false, {}, {}};
     BriefChecklist::SectionBudget discussion{QStringLiteral("5"), QStringLiteral("Discussion"), 400, 600, true, {}, {}};
     checklist.sectionBudgets = {background, methods, findings, discussion};
@@ -73,9 +75,13 @@ void screenshot(QWidget *widget, const QString &name)
     QCoreApplication::sendPostedEvents();
     widget->resize(widget->width(), 1400);
     widget->layout()->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // The bottom of the content's own parts (rows, sections), not of the
+    // content widget, which fills the frame.
+    QWidget *content = widget->layout()->itemAt(0)->widget();
     int bottom = 0;
-    for (auto *child : widget->findChildren<QWidget *>()) {
-        if (child->isVisibleTo(widget) && child->findChildren<QWidget *>().isEmpty())
+    for (auto *child : content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisibleTo(widget))
             bottom = std::max(bottom, child->mapTo(widget, QPoint(0, child->height())).y());
     }
     widget->resize(widget->width(), bottom + 20);
@@ -144,8 +150,8 @@ private slots:
     void clearPanel()
     {
         PaperCheckPanelModel model;
-        model.setCheck(PaperCheck::run(QStringLiteral("A short clean paper with nothing left to fix."), std::nullopt,
-                                       1500));
+        model.setCheck(
+            PaperCheck::run(QStringLiteral("A short clean paper with nothing left to fix."), std::nullopt, 1500));
         auto *panel = new PaperCheckPanel(&model);
         std::unique_ptr<QWidget> frame(framed(panel));
         frame->show();
@@ -155,9 +161,10 @@ private slots:
         QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("part-notes")));
         QCOMPARE(panel->findChild<QAbstractButton *>(QStringLiteral("partHeader-submission"))->accessibleName(),
                  QStringLiteral("Before you submit, expanded"));
-        QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("quietLine"))->text(),
+        QCOMPARE(panel->findChild<FormattedText *>(QStringLiteral("quietLine"))->displayedText(),
                  QStringLiteral("No placeholders, numbering gaps, or note mismatches found."));
-        QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("wordCountRemainder"))->text(), QStringLiteral("1,491 left"));
+        QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("wordCountRemainder"))->text(),
+                 QStringLiteral("1,491 left"));
     }
 
     void outline()

@@ -57,7 +57,8 @@ private slots:
         model.setCheck(check);
         model.setCheck(check);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(model.visibleParts(), (std::vector<Part>{Part::budgets, Part::submission, Part::notes, Part::support}));
+        QCOMPARE(model.visibleParts(),
+                 (std::vector<Part>{Part::budgets, Part::submission, Part::notes, Part::support}));
         QCOMPARE(model.summary(Part::budgets), QStringLiteral("all within"));
         QCOMPARE(model.summary(Part::submission), QStringLiteral("3 to look at"));
         QCOMPARE(model.summary(Part::notes), QStringLiteral("2 to look at"));
@@ -97,7 +98,8 @@ private slots:
     void budgetLabelsAndTones()
     {
         QCOMPARE(PaperCheckRowText::budgetLabel(status(Status::within, 0, {}, {})), QStringLiteral("within"));
-        QCOMPARE(PaperCheckRowText::budgetLabel(status(Status::within, 0, {}, {}, 0, true)), QStringLiteral("at the line"));
+        QCOMPARE(PaperCheckRowText::budgetLabel(status(Status::within, 0, {}, {}, 0, true)),
+                 QStringLiteral("at the line"));
         QCOMPARE(PaperCheckRowText::budgetLabel(status(Status::under, 0, {}, {}, -120)), QStringLiteral("120 under"));
         QCOMPARE(PaperCheckRowText::budgetLabel(status(Status::over, 0, {}, {}, 1040)), QStringLiteral("1,040 over"));
         QCOMPARE(PaperCheckRowText::budgetLabel(status(Status::notFound, 0, {}, {})), QStringLiteral("not found"));

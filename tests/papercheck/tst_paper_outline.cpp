@@ -76,18 +76,17 @@ private slots:
 
     void blockKinds()
     {
-        const PaperOutline outline(QStringLiteral(
-            "# 1. The Title Line\n\n"                     // 0 title
-            "## 2. Methods\n\n"                           // 1 heading
-            "## 3 & 4 Results\n\n"                        // 2 heading 3&4
-            "## 1.Introduction\n\n"                       // 3 unnumbered
-            "####### seven marks\n\n"                     // 4 paragraph
-            "## two\nlines\n\n"                           // 5 paragraph
-            "**2.1 Sampling.** We drew [^3] and [^3].\n\n" // 6 run-in
-            "**2.1 Sampling.* We drew.\n\n"               // 7 paragraph
-            "| a | b |\n|---|---|\n| c | d |\n\n"         // 8 table
-            "# Part Two\n\n"                              // 9 level-1 heading
-            "[^3]: The note text here."));                // 10 definition
+        const PaperOutline outline(QStringLiteral("# 1. The Title Line\n\n" // 0 title
+                                                  "## 2. Methods\n\n" // 1 heading
+                                                  "## 3 & 4 Results\n\n" // 2 heading 3&4
+                                                  "## 1.Introduction\n\n" // 3 unnumbered
+                                                  "####### seven marks\n\n" // 4 paragraph
+                                                  "## two\nlines\n\n" // 5 paragraph
+                                                  "**2.1 Sampling.** We drew [^3] and [^3].\n\n" // 6 run-in
+                                                  "**2.1 Sampling.* We drew.\n\n" // 7 paragraph
+                                                  "| a | b |\n|---|---|\n| c | d |\n\n" // 8 table
+                                                  "# Part Two\n\n" // 9 level-1 heading
+                                                  "[^3]: The note text here.")); // 10 definition
         const auto &b = outline.blocks;
         QCOMPARE(b.size(), size_t(11));
         QCOMPARE(b[0].kind.kind, Kind::title);
@@ -152,7 +151,8 @@ private slots:
         QTest::newRow("title, introduction text, numbered heading")
             << QStringLiteral("# Title\n\nAn unheaded introduction.\n\n## 1. Aims\n\nText.") << 1 << 1;
         QTest::newRow("abstract then introduction heading")
-            << QStringLiteral("# Title\n\n## Abstract\n\nShort.\n\n## Introduction\n\nOpening words.\n\n## 1. Aims\n\nT.")
+            << QStringLiteral(
+                   "# Title\n\n## Abstract\n\nShort.\n\n## Introduction\n\nOpening words.\n\n## 1. Aims\n\nT.")
             << 3 << 2;
         QTest::newRow("no words before the first numbered heading")
             << QStringLiteral("# Title\n\n## 1. Aims\n\nText.") << -1 << 0;
@@ -181,8 +181,8 @@ private slots:
 
     void runInSectionEndsAtNextRunIn()
     {
-        const PaperOutline outline(
-            QStringLiteral("## 1 Aims\n\n*1a. First.* Words here.\n\nMore words.\n\n*1b. Second.* Others.\n\n## 2 Next"));
+        const PaperOutline outline(QStringLiteral(
+            "## 1 Aims\n\n*1a. First.* Words here.\n\nMore words.\n\n*1b. Second.* Others.\n\n## 2 Next"));
         QCOMPARE(outline.sections[1].blocks, (std::vector<int>{1, 2}));
         QCOMPARE(outline.sections[1].words, 4);
         QCOMPARE(outline.sections[2].blocks, (std::vector<int>{3}));

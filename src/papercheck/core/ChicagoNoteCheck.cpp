@@ -24,8 +24,8 @@ NoteFlag flag(NoteFlag::Kind kind, const Note &note, const QString &continuation
 
 bool countsAsSource(const QString &citation)
 {
-    return matches(PaperCheckPattern::parentheticalYear(), citation) || matches(PaperCheckPattern::url(), citation)
-           || matches(PaperCheckPattern::italic(), citation) || matches(PaperCheckPattern::ibid(), citation);
+    return matches(PaperCheckPattern::parentheticalYear(), citation) || matches(PaperCheckPattern::url(), citation) ||
+        matches(PaperCheckPattern::italic(), citation) || matches(PaperCheckPattern::ibid(), citation);
 }
 
 std::vector<NoteFlag> ibidFlags(const std::vector<Note> &notes)
@@ -74,9 +74,9 @@ std::vector<NoteFlag> locatorFlags(const std::vector<Note> &notes)
                 continue;
             if (hasLocator(citation))
                 continue;
-            flags.push_back(flag(NoteFlag::Kind::missingLocator, note,
-                                 QStringLiteral(" cites ") + citationLabel(citation)
-                                     + QStringLiteral(" with no page number.")));
+            flags.push_back(
+                flag(NoteFlag::Kind::missingLocator, note,
+                     QStringLiteral(" cites ") + citationLabel(citation) + QStringLiteral(" with no page number.")));
             break;
         }
     }
@@ -155,7 +155,8 @@ bool isWordCharacter(QChar c)
     return c.isLetterOrNumber() || c.isMark();
 }
 
-bool isPassedOver(const QString &text, qsizetype start, qsizetype end, const std::vector<std::pair<qsizetype, qsizetype>> &italics)
+bool isPassedOver(const QString &text, qsizetype start, qsizetype end,
+                  const std::vector<std::pair<qsizetype, qsizetype>> &italics)
 {
     for (const auto &[from, to] : italics) {
         if (start >= from && end <= to)
@@ -199,8 +200,8 @@ std::vector<NoteFlag> titleFlags(const std::vector<Note> &notes, const PaperOutl
                 const qsizetype end = at + title.size();
                 if (!isPassedOver(note.text, at, end, italics)) {
                     flags.push_back(flag(NoteFlag::Kind::unitalicizedTitle, note,
-                                         QStringLiteral(" gives “") + title
-                                             + QStringLiteral("” in plain type; the paper italicizes it elsewhere.")));
+                                         QStringLiteral(" gives “") + title +
+                                             QStringLiteral("” in plain type; the paper italicizes it elsewhere.")));
                     break;
                 }
                 from = end;
@@ -276,8 +277,8 @@ QString citationLabel(const QString &citation)
     QString plain = citation;
     plain.remove(u'*');
     const QStringList words = plain.split(u' ', Qt::SkipEmptyParts);
-    return QStringLiteral("“") + words.first(std::min<qsizetype>(words.size(), 6)).join(u' ')
-           + (words.size() >= 6 ? QStringLiteral("…") : QString()) + QStringLiteral("”");
+    return QStringLiteral("“") + words.first(std::min<qsizetype>(words.size(), 6)).join(u' ') +
+        (words.size() >= 6 ? QStringLiteral("…") : QString()) + QStringLiteral("”");
 }
 
 std::vector<PaperCheck::NoteFlag> flags(const PaperOutline &outline)

@@ -7,9 +7,9 @@ namespace {
 struct Token {
     enum class Kind { text, delimiter, code };
     Kind kind = Kind::text;
-    QString text;       // text and code
-    QChar mark;         // delimiter: '*' or '_'
-    int count = 0;      // delimiter: characters left unmatched
+    QString text; // text and code
+    QChar mark; // delimiter: '*' or '_'
+    int count = 0; // delimiter: characters left unmatched
     bool canOpen = false;
     bool canClose = false;
     int italic = 0;
@@ -97,8 +97,8 @@ std::vector<Token> tokenize(const QString &text)
             }
             QString content = text.sliced(runEnd, found - runEnd);
             content.replace(u'\n', u' ');
-            if (content.size() >= 2 && content.front() == u' ' && content.back() == u' '
-                && content.trimmed().size() > 0)
+            if (content.size() >= 2 && content.front() == u' ' && content.back() == u' ' &&
+                content.trimmed().size() > 0)
                 content = content.sliced(1, content.size() - 2);
             flush();
             tokens.push_back({Token::Kind::code, content});
@@ -169,23 +169,17 @@ std::vector<Run> runs(const QString &text)
         if (piece.isEmpty())
             return;
         const Run run{piece, token.italic > 0, token.bold > 0, code};
-        if (!result.empty() && result.back().italic == run.italic && result.back().bold == run.bold
-            && result.back().code == run.code)
+        if (!result.empty() && result.back().italic == run.italic && result.back().bold == run.bold &&
+            result.back().code == run.code)
             result.back().text += piece;
         else
             result.push_back(run);
     };
     for (const Token &token : tokens) {
         switch (token.kind) {
-        case Token::Kind::text:
-            append(token.text, token, false);
-            break;
-        case Token::Kind::code:
-            append(token.text, token, true);
-            break;
-        case Token::Kind::delimiter:
-            append(QString(token.count, token.mark), token, false);
-            break;
+        case Token::Kind::text: append(token.text, token, false); break;
+        case Token::Kind::code: append(token.text, token, true); break;
+        case Token::Kind::delimiter: append(QString(token.count, token.mark), token, false); break;
         }
     }
     return result;

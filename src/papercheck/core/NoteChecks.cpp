@@ -138,10 +138,10 @@ std::vector<SubmissionIssue> noteIssues(const PaperOutline &outline)
         if (firstDefinition.contains(label))
             continue;
         const int paragraph = firstMarker.value(label);
-        issues.push_back({Kind::noteWithoutDefinition, Severity::problem,
-                          QStringLiteral("Note %1 is marked in ¶%2 but has no note text.")
-                              .arg(label, QString::number(paragraph)),
-                          paragraph});
+        issues.push_back(
+            {Kind::noteWithoutDefinition, Severity::problem,
+             QStringLiteral("Note %1 is marked in ¶%2 but has no note text.").arg(label, QString::number(paragraph)),
+             paragraph});
     }
     for (const QString &label : defined) {
         if (firstMarker.contains(label))
@@ -173,8 +173,8 @@ std::vector<SectionSupport> sectionSupport(const PaperOutline &outline)
     for (const PaperOutline::Section &section : outline.sections) {
         if (section.kind != PaperOutline::Section::Kind::heading || openingBlocks.contains(section.firstBlock))
             continue;
-        map.push_back(supportOfSection(section.displayTitle(), section.firstBlock, ownBlocks(section.blocks, outline),
-                                       outline));
+        map.push_back(
+            supportOfSection(section.displayTitle(), section.firstBlock, ownBlocks(section.blocks, outline), outline));
     }
     return map;
 }

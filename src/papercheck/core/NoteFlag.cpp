@@ -5,16 +5,11 @@ namespace scrivet::PaperCheck {
 QString NoteFlag::rawValue(Kind kind)
 {
     switch (kind) {
-    case Kind::ibidFirst:
-        return QStringLiteral("ibidFirst");
-    case Kind::ibidAfterMultipleSources:
-        return QStringLiteral("ibidAfterMultipleSources");
-    case Kind::missingLocator:
-        return QStringLiteral("missingLocator");
-    case Kind::repeatedFullCitation:
-        return QStringLiteral("repeatedFullCitation");
-    case Kind::unitalicizedTitle:
-        return QStringLiteral("unitalicizedTitle");
+    case Kind::ibidFirst: return QStringLiteral("ibidFirst");
+    case Kind::ibidAfterMultipleSources: return QStringLiteral("ibidAfterMultipleSources");
+    case Kind::missingLocator: return QStringLiteral("missingLocator");
+    case Kind::repeatedFullCitation: return QStringLiteral("repeatedFullCitation");
+    case Kind::unitalicizedTitle: return QStringLiteral("unitalicizedTitle");
     }
     return {};
 }

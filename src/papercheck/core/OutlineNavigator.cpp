@@ -19,20 +19,17 @@ bool holds(const Row &row, int paragraph)
 QString Row::wordsLabel() const
 {
     const QLocale locale;
-    QString label = locale.toString(static_cast<qint64>(words)) + QStringLiteral(" word")
-                    + (words == 1 ? QString() : QStringLiteral("s"));
+    QString label = locale.toString(static_cast<qint64>(words)) + QStringLiteral(" word") +
+        (words == 1 ? QString() : QStringLiteral("s"));
     if (!budget)
         return label;
     using Status = PaperCheck::BudgetStatus::Status;
     switch (budget->status) {
     case Status::under:
         return label + QStringLiteral(" · ") + locale.toString(-budget->delta) + QStringLiteral(" under");
-    case Status::within:
-        return label + QStringLiteral(" · within budget");
-    case Status::over:
-        return label + QStringLiteral(" · ") + locale.toString(budget->delta) + QStringLiteral(" over");
-    case Status::notFound:
-        break;
+    case Status::within: return label + QStringLiteral(" · within budget");
+    case Status::over: return label + QStringLiteral(" · ") + locale.toString(budget->delta) + QStringLiteral(" over");
+    case Status::notFound: break;
     }
     return label;
 }
@@ -53,8 +50,7 @@ std::vector<Row> buildRows(const std::vector<PaperCheck::OutlineEntry> &entries,
     for (const auto &entry : entries) {
         if (entry.isOpening && headingStarts.contains(entry.paragraph))
             continue;
-        while (!stack.empty()
-               && !(stack.back().second >= entry.paragraph && stack.back().first < entry.rank))
+        while (!stack.empty() && !(stack.back().second >= entry.paragraph && stack.back().first < entry.rank))
             stack.pop_back();
         Row row;
         row.title = entry.displayText;
@@ -102,8 +98,8 @@ std::map<int, int> findingCounts(const std::vector<Row> &rows, const std::vector
     const std::map<int, NoteAnchorMap::Location> locations = NoteAnchorMap::locations(notes, body);
     for (const auto &anchor : anchors) {
         std::optional<int> chosen;
-        if (anchor.paragraph
-            && std::any_of(rows.begin(), rows.end(), [&](const Row &row) { return holds(row, *anchor.paragraph); }))
+        if (anchor.paragraph &&
+            std::any_of(rows.begin(), rows.end(), [&](const Row &row) { return holds(row, *anchor.paragraph); }))
             chosen = anchor.paragraph;
         else if (anchor.note) {
             const auto location = locations.find(*anchor.note);

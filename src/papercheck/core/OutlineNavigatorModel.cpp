@@ -2,7 +2,9 @@
 
 namespace scrivet {
 
-OutlineNavigatorModel::OutlineNavigatorModel(QObject *parent) : QObject(parent) {}
+OutlineNavigatorModel::OutlineNavigatorModel(QObject *parent) : QObject(parent)
+{
+}
 
 void OutlineNavigatorModel::setSections(const std::vector<PaperCheck::OutlineEntry> &entries,
                                         const std::vector<PaperCheck::BudgetStatus> &budgets)
@@ -54,8 +56,8 @@ int OutlineNavigatorModel::findingCount(const OutlineNavigator::Row &row) const
 QString OutlineNavigatorModel::accessibleName(const OutlineNavigator::Row &row) const
 {
     const auto current = currentRow();
-    return row.title + QStringLiteral(", ") + row.wordsLabel()
-           + (current && current->paragraph == row.paragraph ? QStringLiteral(", current") : QString());
+    return row.title + QStringLiteral(", ") + row.wordsLabel() +
+        (current && current->paragraph == row.paragraph ? QStringLiteral(", current") : QString());
 }
 
 void OutlineNavigatorModel::selectRow(const OutlineNavigator::Row &row)

@@ -136,9 +136,8 @@ std::vector<Candidate> budgetCandidates(const BriefChecklist::SectionBudget &bud
         for (const QString &name : names)
             candidate.title = std::max(candidate.title, titleSimilarity(name, section.title));
         candidate.number = numeric && section.key == normalized;
-        candidate.insideParent = parentBlocks && !parentBlocks->empty()
-                                 && std::find(parentBlocks->begin(), parentBlocks->end(), section.firstBlock)
-                                        != parentBlocks->end();
+        candidate.insideParent = parentBlocks && !parentBlocks->empty() &&
+            std::find(parentBlocks->begin(), parentBlocks->end(), section.firstBlock) != parentBlocks->end();
         candidates.push_back(candidate);
     }
     return candidates;
@@ -183,7 +182,8 @@ std::optional<Match> matchBudget(const BriefChecklist::SectionBudget &budget, co
 
     const bool numeric = isNumericKey(normalized);
     const std::vector<Candidate> candidates = budgetCandidates(budget, normalized, numeric, outline, parentBlocks);
-    const bool anyNumber = std::any_of(candidates.begin(), candidates.end(), [](const Candidate &c) { return c.number; });
+    const bool anyNumber =
+        std::any_of(candidates.begin(), candidates.end(), [](const Candidate &c) { return c.number; });
     if (numeric && !anyNumber) {
         if (auto combined = combinedNumbers(normalized, outline))
             return combined;
@@ -195,8 +195,8 @@ std::optional<Match> matchBudget(const BriefChecklist::SectionBudget &budget, co
             pool.push_back(&candidate);
     }
     if (pool.empty()) {
-        const bool namesHaveNoWords
-            = detail::titleWords(budget.title).isEmpty() && (numeric || detail::titleWords(budget.key).isEmpty());
+        const bool namesHaveNoWords =
+            detail::titleWords(budget.title).isEmpty() && (numeric || detail::titleWords(budget.key).isEmpty());
         for (const Candidate &candidate : candidates) {
             if (candidate.number && (namesHaveNoWords || candidate.title > 0 || candidate.section->title.isEmpty()))
                 pool.push_back(&candidate);
@@ -205,8 +205,8 @@ std::optional<Match> matchBudget(const BriefChecklist::SectionBudget &budget, co
     if (pool.empty())
         return std::nullopt;
     const auto score = [](const Candidate &c) {
-        return ((c.title + (c.number ? 0.3 : 0.0)) + (c.insideParent ? 0.05 : 0.0))
-               - (c.section->kind == Section::Kind::runIn ? 0.01 : 0.0);
+        return ((c.title + (c.number ? 0.3 : 0.0)) + (c.insideParent ? 0.05 : 0.0)) -
+            (c.section->kind == Section::Kind::runIn ? 0.01 : 0.0);
     };
     const Candidate *best = pool.front();
     for (const Candidate *candidate : pool) {
@@ -216,8 +216,7 @@ std::optional<Match> matchBudget(const BriefChecklist::SectionBudget &budget, co
     return Match{best->section, best->section->blocks};
 }
 
-BudgetStatus measureBudget(const BriefChecklist::SectionBudget &budget,
-                           const QHash<QString, std::vector<int>> &claimed,
+BudgetStatus measureBudget(const BriefChecklist::SectionBudget &budget, const QHash<QString, std::vector<int>> &claimed,
                            const QHash<QString, const Section *> &matched,
                            const std::vector<BriefChecklist::SectionBudget> &all, const PaperOutline &outline)
 {
@@ -250,8 +249,8 @@ BudgetStatus measureBudget(const BriefChecklist::SectionBudget &budget,
     } else {
         status.status = BudgetStatus::Status::within;
         const double words = static_cast<double>(status.words);
-        status.nearEdge = (upper && 0.05 * static_cast<double>(*upper) >= static_cast<double>(*upper) - words)
-                          || (lower && *lower > 0 && 0.05 * static_cast<double>(*lower) >= words - static_cast<double>(*lower));
+        status.nearEdge = (upper && 0.05 * static_cast<double>(*upper) >= static_cast<double>(*upper) - words) ||
+            (lower && *lower > 0 && 0.05 * static_cast<double>(*lower) >= words - static_cast<double>(*lower));
     }
     const Section *section = matched.value(budget.key);
     status.matchedTitle = section->displayTitle();
@@ -345,8 +344,8 @@ Result run(const QString &body, const std::optional<BriefChecklist> &checklist, 
     const PaperOutline outline(body);
     Result result;
     result.wordCount = {static_cast<qint64>(outline.bodyWordCount), wordLimit};
-    result.budgets = budgetStatuses(checklist ? checklist->sectionBudgets : std::vector<BriefChecklist::SectionBudget>{},
-                                    outline);
+    result.budgets =
+        budgetStatuses(checklist ? checklist->sectionBudgets : std::vector<BriefChecklist::SectionBudget>{}, outline);
     if (wordLimit && result.wordCount.count > *wordLimit) {
         result.submissionIssues.push_back(
             {SubmissionIssue::Kind::overWordLimit, SubmissionIssue::Severity::problem,

@@ -2,7 +2,9 @@
 
 namespace scrivet {
 
-PaperCheckPanelModel::PaperCheckPanelModel(QObject *parent) : QObject(parent) {}
+PaperCheckPanelModel::PaperCheckPanelModel(QObject *parent) : QObject(parent)
+{
+}
 
 void PaperCheckPanelModel::setCheck(const PaperCheck::Result &check)
 {
@@ -28,14 +30,10 @@ std::vector<PaperCheckPanelModel::Part> PaperCheckPanelModel::visibleParts() con
 QString PaperCheckPanelModel::title(Part part)
 {
     switch (part) {
-    case Part::budgets:
-        return QStringLiteral("Section budgets");
-    case Part::submission:
-        return QStringLiteral("Before you submit");
-    case Part::notes:
-        return QStringLiteral("Note form");
-    case Part::support:
-        return QStringLiteral("Support map");
+    case Part::budgets: return QStringLiteral("Section budgets");
+    case Part::submission: return QStringLiteral("Before you submit");
+    case Part::notes: return QStringLiteral("Note form");
+    case Part::support: return QStringLiteral("Support map");
     }
     return {};
 }
@@ -54,8 +52,7 @@ std::optional<QString> PaperCheckPanelModel::summary(Part part) const
         if (m_check.submissionIssues.empty())
             return QStringLiteral("clear");
         return QString::number(m_check.submissionIssues.size()) + QStringLiteral(" to look at");
-    case Part::notes:
-        return QString::number(m_check.noteFlags.size()) + QStringLiteral(" to look at");
+    case Part::notes: return QString::number(m_check.noteFlags.size()) + QStringLiteral(" to look at");
     case Part::support: {
         qsizetype unsupported = 0;
         for (const auto &section : m_check.support)

@@ -3,8 +3,8 @@
 #include "papercheck/core/PaperCheckResult.h"
 
 #include <QObject>
-#include <set>
 #include <optional>
+#include <set>
 
 namespace scrivet {
 

@@ -15,14 +15,10 @@ QString budgetLabel(const PaperCheck::BudgetStatus &status)
 {
     const QLocale locale;
     switch (status.status) {
-    case Status::within:
-        return status.nearEdge ? QStringLiteral("at the line") : QStringLiteral("within");
-    case Status::under:
-        return locale.toString(-status.delta) + QStringLiteral(" under");
-    case Status::over:
-        return locale.toString(status.delta) + QStringLiteral(" over");
-    case Status::notFound:
-        break;
+    case Status::within: return status.nearEdge ? QStringLiteral("at the line") : QStringLiteral("within");
+    case Status::under: return locale.toString(-status.delta) + QStringLiteral(" under");
+    case Status::over: return locale.toString(status.delta) + QStringLiteral(" over");
+    case Status::notFound: break;
     }
     return QStringLiteral("not found");
 }
@@ -30,14 +26,10 @@ QString budgetLabel(const PaperCheck::BudgetStatus &status)
 QColor budgetTone(const PaperCheck::BudgetStatus &status)
 {
     switch (status.status) {
-    case Status::under:
-        return Palette::blue(); // slate
-    case Status::within:
-        return status.nearEdge ? Palette::ochreLight() : Palette::accent();
-    case Status::over:
-        return Palette::ochre();
-    case Status::notFound:
-        break;
+    case Status::under: return Palette::blue(); // slate
+    case Status::within: return status.nearEdge ? Palette::ochreLight() : Palette::accent();
+    case Status::over: return Palette::ochre();
+    case Status::notFound: break;
     }
     return Palette::inkMuted(); // faint ink
 }
@@ -53,9 +45,9 @@ QString budgetDetail(const PaperCheck::BudgetStatus &status)
 BudgetBarGeometry budgetBar(const PaperCheck::BudgetStatus &status, double width, double height)
 {
     const double lower = static_cast<double>(status.lowerBound.value_or(0));
-    const double scale = std::max({static_cast<double>(status.words), lower,
-                                   static_cast<double>(status.upperBound.value_or(0)), 1.0})
-                         * 1.15;
+    const double scale =
+        std::max({static_cast<double>(status.words), lower, static_cast<double>(status.upperBound.value_or(0)), 1.0}) *
+        1.15;
     const auto x = [&](double v) { return v / scale * width; };
     const double upper = status.upperBound ? static_cast<double>(*status.upperBound) : std::trunc(scale);
     BudgetBarGeometry bar;
@@ -99,12 +91,9 @@ QString noteNumber(const QString &label)
 QColor severityColor(PaperCheck::SubmissionIssue::Severity severity)
 {
     switch (severity) {
-    case PaperCheck::SubmissionIssue::Severity::info:
-        return Palette::inkMuted();
-    case PaperCheck::SubmissionIssue::Severity::warning:
-        return Palette::ochre();
-    case PaperCheck::SubmissionIssue::Severity::problem:
-        return Palette::ochreDeep();
+    case PaperCheck::SubmissionIssue::Severity::info: return Palette::inkMuted();
+    case PaperCheck::SubmissionIssue::Severity::warning: return Palette::ochre();
+    case PaperCheck::SubmissionIssue::Severity::problem: return Palette::ochreDeep();
     }
     return Palette::inkMuted();
 }
@@ -112,12 +101,9 @@ QColor severityColor(PaperCheck::SubmissionIssue::Severity severity)
 QString severityName(PaperCheck::SubmissionIssue::Severity severity)
 {
     switch (severity) {
-    case PaperCheck::SubmissionIssue::Severity::info:
-        return QStringLiteral("info");
-    case PaperCheck::SubmissionIssue::Severity::warning:
-        return QStringLiteral("warning");
-    case PaperCheck::SubmissionIssue::Severity::problem:
-        return QStringLiteral("problem");
+    case PaperCheck::SubmissionIssue::Severity::info: return QStringLiteral("info");
+    case PaperCheck::SubmissionIssue::Severity::warning: return QStringLiteral("warning");
+    case PaperCheck::SubmissionIssue::Severity::problem: return QStringLiteral("problem");
     }
     return {};
 }

@@ -12,8 +12,8 @@ namespace {
 
 bool isLineBreak(QChar c)
 {
-    return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x0B)
-           || c == QChar(0x0C) || c == QChar(0x85);
+    return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x0B) ||
+        c == QChar(0x0C) || c == QChar(0x85);
 }
 
 bool isWhiteSpace(QChar c)

@@ -14,11 +14,11 @@ namespace scrivet {
 struct PaperOutline {
     // The parsed number and title of a heading or run-in head.
     struct Label {
-        std::optional<QString> key;       // the normalised number, such as "2.1" or "3&4"
+        std::optional<QString> key; // the normalised number, such as "2.1" or "3&4"
         std::optional<QString> rawNumber; // the number as written
         QString title;
         QString numberPunctuation; // ".", ")", ":" or empty
-        QString emphasis;          // "**", "*" or "_" for a run-in head; empty for a heading
+        QString emphasis; // "**", "*" or "_" for a run-in head; empty for a heading
 
         friend bool operator==(const Label &, const Label &) = default;
     };
@@ -27,8 +27,8 @@ struct PaperOutline {
         struct Kind {
             enum Case { heading, noteDefinition, title, runInParagraph, table, paragraph };
             Case kind = paragraph;
-            int level = 0;          // heading
-            QString label;          // noteDefinition
+            int level = 0; // heading
+            QString label; // noteDefinition
 
             friend bool operator==(const Kind &, const Kind &) = default;
         };

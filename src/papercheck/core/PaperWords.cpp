@@ -30,8 +30,8 @@ qsizetype proseWords(QString text)
     static const QRegularExpression references(QStringLiteral("\\[\\^[^\\]\\s]+\\]"),
                                                QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression marks(QStringLiteral("^\\s*(#{1,6}|>)\\s+"),
-                                          QRegularExpression::MultilineOption
-                                              | QRegularExpression::UseUnicodePropertiesOption);
+                                          QRegularExpression::MultilineOption |
+                                              QRegularExpression::UseUnicodePropertiesOption);
     if (text.contains(QStringLiteral("[^")))
         text.remove(references);
     if (text.contains(u'#') || text.contains(u'>'))
@@ -131,8 +131,8 @@ qsizetype wordCount(const QString &text, bool dropWordCountLine)
     qsizetype total = 0;
     for (const QStringView paragraph : paragraphs) {
         const auto lines = paragraph.split(u'\n');
-        const bool table = std::all_of(lines.begin(), lines.end(),
-                                       [](QStringView line) { return line.trimmed().startsWith(u'|'); });
+        const bool table =
+            std::all_of(lines.begin(), lines.end(), [](QStringView line) { return line.trimmed().startsWith(u'|'); });
         total += table ? tableWords(paragraph) : proseWords(paragraph.toString());
     }
     return total;

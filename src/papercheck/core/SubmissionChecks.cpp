@@ -40,11 +40,11 @@ QString firstLetterRun(QStringView text)
 bool isNumeralContext(const QString &text, qsizetype start, qsizetype end)
 {
     static const QSet<QString> words{
-        QStringLiteral("article"), QStringLiteral("chapter"),   QStringLiteral("part"),  QStringLiteral("title"),
-        QStringLiteral("annex"),   QStringLiteral("appendix"),  QStringLiteral("volume"), QStringLiteral("vol"),
-        QStringLiteral("book"),    QStringLiteral("section"),   QStringLiteral("amendment"), QStringLiteral("corps"),
-        QStringLiteral("century"), QStringLiteral("pope"),      QStringLiteral("king"),  QStringLiteral("louis"),
-        QStringLiteral("olympiad"), QStringLiteral("bomber"),   QStringLiteral("air"),   QStringLiteral("army"),
+        QStringLiteral("article"),  QStringLiteral("chapter"),  QStringLiteral("part"),      QStringLiteral("title"),
+        QStringLiteral("annex"),    QStringLiteral("appendix"), QStringLiteral("volume"),    QStringLiteral("vol"),
+        QStringLiteral("book"),     QStringLiteral("section"),  QStringLiteral("amendment"), QStringLiteral("corps"),
+        QStringLiteral("century"),  QStringLiteral("pope"),     QStringLiteral("king"),      QStringLiteral("louis"),
+        QStringLiteral("olympiad"), QStringLiteral("bomber"),   QStringLiteral("air"),       QStringLiteral("army"),
     };
     const QString before = lastLetterRun(QStringView(text).first(start));
     const QString after = firstLetterRun(QStringView(text).sliced(end));
@@ -117,15 +117,15 @@ bool formatsDiffer(const std::vector<NumberedEntry> &entries)
 QString formatDescription(const NumberedEntry &entry)
 {
     const QString punctuation = entry.label.numberPunctuation.isEmpty()
-                                    ? QStringLiteral("no point after the number")
-                                    : QStringLiteral("“") + entry.label.numberPunctuation
-                                          + QStringLiteral("” after the number");
+        ? QStringLiteral("no point after the number")
+        : QStringLiteral("“") + entry.label.numberPunctuation + QStringLiteral("” after the number");
     if (entry.isRunIn()) {
-        return QStringLiteral("as ") + (entry.label.emphasis == u"**" ? QStringLiteral("bold") : QStringLiteral("italic"))
-               + QStringLiteral(" run-in labels with ") + punctuation;
+        return QStringLiteral("as ") +
+            (entry.label.emphasis == u"**" ? QStringLiteral("bold") : QStringLiteral("italic")) +
+            QStringLiteral(" run-in labels with ") + punctuation;
     }
-    return QStringLiteral("as level-") + QString::number(entry.block->kind.level) + QStringLiteral(" headings with ")
-           + punctuation;
+    return QStringLiteral("as level-") + QString::number(entry.block->kind.level) + QStringLiteral(" headings with ") +
+        punctuation;
 }
 
 QString formatSummary(const std::vector<NumberedEntry> &entries)
@@ -158,20 +158,20 @@ void mainHeadingIssues(const std::vector<NumberedEntry> &mains, std::vector<Subm
         for (const qint64 n : entry.majors) {
             const auto first = firstOf.find(n);
             if (first != firstOf.end()) {
-                issues.push_back(issue(Kind::numberingDuplicate, Severity::warning,
-                                       QStringLiteral("Section %1 is numbered twice (¶%2 and ¶%3).")
-                                           .arg(QString::number(n), QString::number(first->second->block->index),
-                                                QString::number(index)),
-                                       index));
+                issues.push_back(issue(
+                    Kind::numberingDuplicate, Severity::warning,
+                    QStringLiteral("Section %1 is numbered twice (¶%2 and ¶%3).")
+                        .arg(QString::number(n), QString::number(first->second->block->index), QString::number(index)),
+                    index));
             } else {
                 firstOf.emplace(n, &entry);
             }
         }
         if (entry.majors.front() < highest) {
-            issues.push_back(issue(Kind::numberingOrder, Severity::warning,
-                                   QStringLiteral("Section %1 comes after section %2.")
-                                       .arg(entry.written(), QString::number(highest)),
-                                   index));
+            issues.push_back(issue(
+                Kind::numberingOrder, Severity::warning,
+                QStringLiteral("Section %1 comes after section %2.").arg(entry.written(), QString::number(highest)),
+                index));
         }
         highest = std::max(highest, *std::max_element(entry.majors.begin(), entry.majors.end()));
     }
@@ -239,17 +239,16 @@ void subPartIssues(const std::vector<NumberedEntry> &lettered, std::vector<Submi
                     missing.append(p + QChar(c));
             }
             if (!missing.isEmpty()) {
-                issues.push_back(issue(Kind::numberingGap, Severity::warning,
-                                       QStringLiteral("%1 is missing (%2).")
-                                           .arg(missing.join(QStringLiteral(", ")), joined(group)),
-                                       first));
+                issues.push_back(
+                    issue(Kind::numberingGap, Severity::warning,
+                          QStringLiteral("%1 is missing (%2).").arg(missing.join(QStringLiteral(", ")), joined(group)),
+                          first));
             }
         }
         if (formatsDiffer(group)) {
-            issues.push_back(issue(Kind::headingFormat, Severity::info,
-                                   QStringLiteral("Sub-parts of %1 are formatted differently: %2.")
-                                       .arg(p, formatSummary(group)),
-                                   first));
+            issues.push_back(issue(
+                Kind::headingFormat, Severity::info,
+                QStringLiteral("Sub-parts of %1 are formatted differently: %2.").arg(p, formatSummary(group)), first));
         }
     }
 }
@@ -279,16 +278,16 @@ std::vector<SubmissionIssue> placeholderIssues(const PaperOutline &outline)
         auto bare = PaperCheckPattern::barePlaceholder().regex.globalMatch(block.text);
         while (bare.hasNext()) {
             const auto match = bare.next();
-            if (match.captured(0).startsWith(QStringLiteral("XX"))
-                && detail::isNumeralContext(block.text, match.capturedStart(0), match.capturedEnd(0)))
+            if (match.captured(0).startsWith(QStringLiteral("XX")) &&
+                detail::isNumeralContext(block.text, match.capturedStart(0), match.capturedEnd(0)))
                 continue;
             found.append(match.captured(0));
         }
         if (found.isEmpty())
             continue;
         const QString place = block.is(Block::Kind::noteDefinition)
-                                  ? QStringLiteral("in note ") + block.kind.label
-                                  : QStringLiteral("in ¶") + QString::number(block.index);
+            ? QStringLiteral("in note ") + block.kind.label
+            : QStringLiteral("in ¶") + QString::number(block.index);
         for (const QString &text : found) {
             issues.push_back(issue(Kind::placeholder, Severity::problem,
                                    QStringLiteral("Placeholder “%1” left %2.").arg(text, place), block.index));
@@ -324,10 +323,10 @@ std::vector<SubmissionIssue> headingNumberingIssues(const PaperOutline &outline)
     mainHeadingIssues(mains, issues);
     subPartIssues(lettered, issues);
     if (!mains.empty() && formatsDiffer(mains)) {
-        issues.push_back(issue(Kind::headingFormat, Severity::info,
-                               QStringLiteral("Numbered headings are formatted differently: ") + formatSummary(mains)
-                                   + u'.',
-                               mains.front().block->index));
+        issues.push_back(
+            issue(Kind::headingFormat, Severity::info,
+                  QStringLiteral("Numbered headings are formatted differently: ") + formatSummary(mains) + u'.',
+                  mains.front().block->index));
     }
     crossParentIssue(letteredHeadings, QStringLiteral("Lettered headings are formatted differently: "), issues);
     crossParentIssue(letteredRunIns, QStringLiteral("Run-in labels are formatted differently: "), issues);
