@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QSignalSpy>
@@ -68,29 +69,30 @@ QWidget *framed(QWidget *content)
     return frame;
 }
 
-// Lays the frame out as the event loop would, then grabs it down to the
-// bottom of its content.
+// Grabs the frame, cut 20 px below the last row that holds anything but the
+// frame's ground.
 void screenshot(QWidget *widget, const QString &name)
 {
     QCoreApplication::sendPostedEvents();
-    widget->resize(widget->width(), 1400);
-    widget->layout()->activate();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    // The bottom of the content's own parts (rows, sections), not of the
-    // content widget, which fills the frame.
-    QWidget *content = widget->layout()->itemAt(0)->widget();
-    int bottom = 0;
-    for (auto *child : content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (child->isVisibleTo(widget))
-            bottom = std::max(bottom, child->mapTo(widget, QPoint(0, child->height())).y());
-    }
-    widget->resize(widget->width(), bottom + 20);
-    widget->layout()->activate();
+    widget->adjustSize(); // as a popover sizes itself to the panel
+    QCoreApplication::sendPostedEvents();
     const QString dir = qEnvironmentVariable("SCRIVET_SCREENSHOT_DIR");
     if (dir.isEmpty())
         return;
+    const QImage image = widget->grab().toImage();
+    const QRgb ground = Palette::surface().rgb();
+    int bottom = 0;
+    for (int y = image.height() - 1; y >= 0 && bottom == 0; --y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != ground) {
+                bottom = y;
+                break;
+            }
+        }
+    }
     QDir().mkpath(dir);
-    widget->grab().save(QDir(dir).filePath(QStringLiteral("papercheck-%1.png").arg(name)));
+    image.copy(0, 0, image.width(), std::min(image.height(), bottom + 21))
+        .save(QDir(dir).filePath(QStringLiteral("papercheck-%1.png").arg(name)));
 }
 
 } // namespace
