@@ -1,0 +1,60 @@
+#pragma once
+
+#include "design/core/TextStyle.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+
+namespace scrivet::detail {
+
+// A text in the panel: plain text only, in a font and colour, wrapping when
+// asked (otherwise on one line).
+QLabel *panelLabel(const QString &text, const QFont &font, const QColor &color, bool wrap, QWidget *parent);
+
+// The text font of the panel ("Pontano Sans", else the system font).
+QFont panelFont(double size, QFont::Weight weight = QFont::Normal);
+// The system's monospaced font at a size and weight.
+QFont monospacedFont(double size, QFont::Weight weight);
+
+// The panel's small symbols, drawn by our own painter code.
+enum class PanelGlyph { chevronRight, infoCircle, questionCircle, exclamationCircle };
+void paintPanelGlyph(QPainter &painter, PanelGlyph glyph, const QRectF &box, const QColor &color);
+
+// A glyph centred in the rows' 14 pt leading column, a given distance from
+// the top.
+class GlyphColumn final : public QWidget {
+public:
+    GlyphColumn(PanelGlyph glyph, double size, const QColor &color, double top, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    PanelGlyph m_glyph;
+    double m_size;
+    QColor m_color;
+    double m_top;
+};
+
+// A chromeless button that is just its text on one line, elided at the end
+// when squeezed; the pointing hand while enabled, dimmed while pressed.
+class TextButton final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    TextButton(const QString &text, const QFont &font, const QColor &color, QWidget *parent);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QColor m_color;
+};
+
+} // namespace scrivet::detail

@@ -1,0 +1,263 @@
+#include "papercheck/PaperCheckPanel.h"
+
+#include "design/core/Motion.h"
+#include "design/core/Palette.h"
+#include "design/core/TextStyles.h"
+#include "papercheck/FormattedText.h"
+#include "papercheck/IssueRow.h"
+#include "papercheck/NoteFlagRow.h"
+#include "papercheck/PanelWidgets_p.h"
+#include "papercheck/PaperCheckBudgetRow.h"
+#include "papercheck/SupportRow.h"
+#include "papercheck/core/PaperCheckRowText.h"
+
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+namespace scrivet {
+
+namespace {
+
+using Part = PaperCheckPanelModel::Part;
+
+constexpr int toggleMs = 180;
+
+QString partName(Part part)
+{
+    switch (part) {
+    case Part::budgets: return QStringLiteral("budgets");
+    case Part::submission: return QStringLiteral("submission");
+    case Part::notes: return QStringLiteral("notes");
+    case Part::support: return QStringLiteral("support");
+    }
+    return {};
+}
+
+// A part's header: chevron, upper-case title and the summary at the far
+// end, the whole row one chromeless button.
+class PartHeader final : public QAbstractButton {
+public:
+    PartHeader(const QString &title, const std::optional<QString> &summary, bool expanded, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_title(title.toUpper())
+        , m_summary(summary.value_or(QString()))
+        , m_expanded(expanded)
+        , m_titleFont(detail::panelFont(11, QFont::DemiBold))
+        , m_summaryFont(detail::panelFont(11))
+    {
+        m_titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    void setExpanded(bool expanded)
+    {
+        m_expanded = expanded;
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF title(m_titleFont);
+        const QFontMetricsF summary(m_summaryFont);
+        const double width = 9 + 8 + title.horizontalAdvance(m_title) + 8 + summary.horizontalAdvance(m_summary);
+        return QSizeF(width, std::ceil(std::max(title.height(), summary.height())) + 2).toSize();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(isDown() ? 0.7 : 1.0);
+        const double mid = height() / 2.0;
+        painter.save();
+        painter.translate(4.5, mid);
+        if (m_expanded)
+            painter.rotate(90);
+        detail::paintPanelGlyph(painter, detail::PanelGlyph::chevronRight, QRectF(-4.5, -4.5, 9, 9),
+                                Palette::inkMuted());
+        painter.restore();
+        painter.setFont(m_titleFont);
+        painter.setPen(Palette::inkSecondary());
+        painter.drawText(QRectF(17, 0, width() - 17, height()), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+        if (!m_summary.isEmpty()) {
+            painter.setFont(m_summaryFont);
+            painter.setPen(Palette::inkMuted());
+            painter.drawText(QRectF(rect()), Qt::AlignRight | Qt::AlignVCenter, m_summary);
+        }
+        if (hasFocus()) {
+            painter.setPen(QPen(withOpacity(Palette::accent(), 0.5), 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        }
+    }
+
+private:
+    QString m_title;
+    QString m_summary;
+    bool m_expanded;
+    QFont m_titleFont;
+    QFont m_summaryFont;
+};
+
+// The count against the limit: the figure in the display face, then the
+// limit and what is left or over.
+QWidget *wordCountLine(const PaperCheck::WordCount &wordCount, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("wordCountLine"));
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    const TextStyle figure{TextStyles::facultyGlyphic, 16, QFont::Normal, FontDesign::serif};
+    QString spoken = PaperCheckRowText::countText(wordCount.count);
+    auto *count = detail::panelLabel(spoken, figure.font(), Palette::ink(), false, line);
+    count->setObjectName(QStringLiteral("wordCount"));
+    row->addWidget(count, 0, Qt::AlignBaseline);
+    if (wordCount.limit) {
+        const QString limit = PaperCheckRowText::limitText(*wordCount.limit);
+        const QString remainder = PaperCheckRowText::remainderText(wordCount.count, *wordCount.limit);
+        row->addWidget(detail::panelLabel(limit, detail::panelFont(12), Palette::inkSecondary(), false, line), 0,
+                       Qt::AlignBaseline);
+        auto *rest =
+            detail::panelLabel(remainder, detail::panelFont(12, QFont::Medium),
+                               PaperCheckRowText::remainderColor(wordCount.count, *wordCount.limit), false, line);
+        rest->setObjectName(QStringLiteral("wordCountRemainder"));
+        row->addWidget(rest, 0, Qt::AlignBaseline);
+        spoken += u' ' + limit + QStringLiteral(", ") + remainder;
+    }
+    row->addStretch(1);
+    line->setAccessibleName(spoken);
+    return line;
+}
+
+QVBoxLayout *column(QWidget *widget, int spacing)
+{
+    auto *stack = new QVBoxLayout(widget);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(spacing);
+    return stack;
+}
+
+} // namespace
+
+PaperCheckPanel::PaperCheckPanel(PaperCheckPanelModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_stack(column(this, 20))
+{
+    setObjectName(QStringLiteral("paperCheckPanel"));
+    m_stack->setAlignment(Qt::AlignTop);
+    connect(m_model, &PaperCheckPanelModel::checkChanged, this, &PaperCheckPanel::rebuild);
+    connect(m_model, &PaperCheckPanelModel::collapsedChanged, this, &PaperCheckPanel::showCollapsed);
+    rebuild();
+}
+
+void PaperCheckPanel::rebuild()
+{
+    while (QLayoutItem *item = m_stack->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            // Out of the tree at once, so lookups by name find only the new parts.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_stack->addWidget(wordCountLine(m_model->check().wordCount, this));
+    for (const Part part : m_model->visibleParts()) {
+        auto *section = new QWidget(this);
+        section->setObjectName(QStringLiteral("part-") + partName(part));
+        auto *stack = column(section, 10);
+        auto *header = new PartHeader(PaperCheckPanelModel::title(part), m_model->summary(part),
+                                      !m_model->isCollapsed(part), section);
+        header->setObjectName(QStringLiteral("partHeader-") + partName(part));
+        header->setAccessibleName(m_model->headerAccessibleName(part));
+        connect(header, &QAbstractButton::clicked, m_model, [this, part] { m_model->toggle(part); });
+        stack->addWidget(header);
+        QWidget *content = partContent(part);
+        content->setObjectName(QStringLiteral("partContent-") + partName(part));
+        content->setVisible(!m_model->isCollapsed(part));
+        stack->addWidget(content);
+        m_stack->addWidget(section);
+    }
+    m_stack->addStretch(1); // spare height stays below the parts
+}
+
+QWidget *PaperCheckPanel::partContent(Part part)
+{
+    auto *content = new QWidget(this);
+    const auto onSelect = [model = m_model](int paragraph) { model->selectParagraph(paragraph); };
+    const auto &check = m_model->check();
+    QVBoxLayout *stack = nullptr;
+    switch (part) {
+    case Part::budgets:
+        stack = column(content, 10);
+        for (const auto &status : check.budgets)
+            stack->addWidget(new PaperCheckBudgetRow(status, onSelect, content));
+        break;
+    case Part::submission:
+        stack = column(content, 8);
+        if (check.submissionIssues.empty()) {
+            auto *quiet = new FormattedText(PaperCheckPanelModel::noIssuesText(), detail::panelFont(12),
+                                            Palette::inkMuted(), FormattedText::Markup::none, content);
+            quiet->setObjectName(QStringLiteral("quietLine"));
+            stack->addWidget(quiet);
+        }
+        for (const auto &issue : check.submissionIssues)
+            stack->addWidget(new IssueRow(issue, onSelect, content));
+        break;
+    case Part::notes:
+        stack = column(content, 8);
+        for (const auto &flag : check.noteFlags)
+            stack->addWidget(new NoteFlagRow(flag, onSelect, content));
+        break;
+    case Part::support:
+        stack = column(content, 14);
+        for (const auto &section : check.support)
+            stack->addWidget(new SupportRow(section, onSelect, content));
+        break;
+    }
+    stack->setContentsMargins(16, 0, 0, 0);
+    return content;
+}
+
+void PaperCheckPanel::showCollapsed(Part part)
+{
+    auto *header =
+        static_cast<PartHeader *>(findChild<QAbstractButton *>(QStringLiteral("partHeader-") + partName(part)));
+    auto *content = findChild<QWidget *>(QStringLiteral("partContent-") + partName(part));
+    if (!header || !content)
+        return;
+    const bool expanded = !m_model->isCollapsed(part);
+    header->setExpanded(expanded);
+    header->setAccessibleName(m_model->headerAccessibleName(part));
+    if (reduceMotion()) {
+        content->setVisible(expanded);
+        return;
+    }
+    // Fade the content in or out over the toggle's 0.18 s.
+    auto *effect = new QGraphicsOpacityEffect(content);
+    content->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", content);
+    fade->setDuration(toggleMs);
+    fade->setEasingCurve(QEasingCurve::InOutQuad);
+    fade->setStartValue(expanded ? 0.0 : 1.0);
+    fade->setEndValue(expanded ? 1.0 : 0.0);
+    if (expanded)
+        content->setVisible(true);
+    connect(fade, &QPropertyAnimation::finished, content, [content, expanded] {
+        content->setGraphicsEffect(nullptr);
+        content->setVisible(expanded);
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace scrivet
