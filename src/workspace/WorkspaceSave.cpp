@@ -12,7 +12,7 @@ bool saveWorkspace(store::Context &context, QStringView category)
         return true;
     const std::optional<store::StoreError> error = context.lastSaveError();
     qCWarning(lcWorkspaceSave, "[Workspace] A save failed (%s); the changes stay pending for the next save: %s",
-              qPrintable(category.toString()), qPrintable(error ? error->detail : QString()));
+              qPrintable(category.toString()), qPrintable(error ? error->detail() : QString()));
     return false;
 }
 

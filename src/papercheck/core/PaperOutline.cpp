@@ -2,7 +2,7 @@
 
 #include "papercheck/core/PaperCheckPattern.h"
 #include "papercheck/core/PaperOutline_p.h"
-#include "papercheck/core/PaperWords.h"
+#include "word/markdown/DocxMarkdown.h"
 
 namespace scrivet {
 
@@ -104,7 +104,7 @@ Block makeBlock(int index, const QString &text, bool isFirst, bool isLastBody)
         while (it.hasNext())
             block.markers.append(it.next().captured(1));
     }
-    block.words = PaperWords::wordCount(text, isLastBody);
+    block.words = DocxMarkdown::wordCount(text, isLastBody, false);
 
     if (!text.contains(u'\n') && text.startsWith(u'#')) {
         const auto heading = PaperCheckPattern::heading().regex.match(text);
@@ -141,7 +141,7 @@ Block makeBlock(int index, const QString &text, bool isFirst, bool isLastBody)
             label.emphasis = head.captured(1);
             block.kind = {Block::Kind::runInParagraph};
             block.label = label;
-            block.labelWords = std::min(PaperWords::wordCount(head.captured(0), false), block.words);
+            block.labelWords = std::min(DocxMarkdown::wordCount(head.captured(0), false, false), block.words);
             return block;
         }
     }
