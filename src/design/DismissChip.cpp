@@ -1,0 +1,7 @@
+#include "design/DismissChip.h"
+
+namespace scrivet {
+
+DismissChip::DismissChip(QWidget *parent) : FeedbackChip(ChipLook::dismiss(), parent) {}
+
+} // namespace scrivet

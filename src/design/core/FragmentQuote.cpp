@@ -1,0 +1,114 @@
+#include "design/core/FragmentQuote.h"
+
+#include "core/Text.h"
+#include "model/discovery/DiscoveryHarvestRecord.h"
+#include "model/discovery/WorkingNote.h"
+#include "model/project/Draft.h"
+#include "model/project/Project.h"
+
+#include <QRegularExpression>
+
+namespace scrivet {
+
+namespace {
+
+constexpr qsizetype excerptLimit = 140;
+
+template <typename T, typename Before>
+QList<T *> stableSorted(QList<T *> records, Before before)
+{
+    std::stable_sort(records.begin(), records.end(), before);
+    return records;
+}
+
+std::optional<FragmentQuote> fromDiscovery(const Project &project)
+{
+    const auto harvests = stableSorted(project.discoveryHarvests(), [](const auto *a, const auto *b) {
+        return a->createdAt() > b->createdAt();
+    });
+    if (harvests.isEmpty())
+        return std::nullopt;
+    const std::optional<DiscoveryHarvest> harvest = harvests.first()->harvest();
+    if (!harvest)
+        return std::nullopt;
+    const std::optional<SurpriseThread> thread = harvest->topSurpriseThread();
+    if (!thread)
+        return std::nullopt;
+    const QString text = text::trimmed(thread->element);
+    if (text.isEmpty())
+        return std::nullopt;
+    return FragmentQuote{text, QStringLiteral("from Discovery")};
+}
+
+std::optional<FragmentQuote> fromPinnedNote(const Project &project)
+{
+    QList<WorkingNote *> pinned;
+    for (WorkingNote *note : project.workingNotes()) {
+        if (note->pinned())
+            pinned.append(note);
+    }
+    pinned = stableSorted(pinned, [](const auto *a, const auto *b) { return a->createdAt() < b->createdAt(); });
+    if (pinned.isEmpty())
+        return std::nullopt;
+    const QString text = text::trimmed(pinned.first()->text());
+    if (text.isEmpty())
+        return std::nullopt;
+    return FragmentQuote{text, QStringLiteral("Pinned note")};
+}
+
+std::optional<FragmentQuote> fromDraft(const Project &project)
+{
+    const auto drafts = stableSorted(project.liveDrafts(), [](const auto *a, const auto *b) {
+        return a->createdAt() > b->createdAt();
+    });
+    if (drafts.isEmpty())
+        return std::nullopt;
+    const std::optional<QString> text = FragmentQuote::excerpt(drafts.first()->body());
+    if (!text)
+        return std::nullopt;
+    return FragmentQuote{*text, QStringLiteral("Draft ") + QString::number(drafts.first()->version())};
+}
+
+} // namespace
+
+std::optional<FragmentQuote> FragmentQuote::forProject(const Project &project)
+{
+    if (auto quote = fromDiscovery(project))
+        return quote;
+    if (auto quote = fromPinnedNote(project))
+        return quote;
+    return fromDraft(project);
+}
+
+std::optional<QString> FragmentQuote::excerpt(const QString &body)
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\{\\{[^}]*\\}\\}"),
+                                                QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression markup(QStringLiteral("[#*_>`]"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression space(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression sentenceEnd(QStringLiteral("[.!?]"));
+
+    QString cleaned = body;
+    cleaned.replace(placeholder, QStringLiteral(" "));
+    cleaned.remove(markup);
+    cleaned.replace(space, QStringLiteral(" "));
+    cleaned = text::trimmed(cleaned);
+    if (cleaned.isEmpty())
+        return std::nullopt;
+
+    const qsizetype stop = cleaned.indexOf(sentenceEnd);
+    if (stop >= 0) {
+        const QString sentence = text::trimmed(QStringView(cleaned).first(stop + 1));
+        if (!sentence.isEmpty())
+            return sentence;
+    }
+    if (text::graphemeCount(cleaned) <= excerptLimit)
+        return cleaned;
+    QString prefix = text::graphemePrefix(cleaned, excerptLimit);
+    const qsizetype lastSpace = prefix.lastIndexOf(QLatin1Char(' '));
+    if (lastSpace >= 0)
+        prefix.truncate(lastSpace);
+    return prefix + QStringLiteral("\u2026");
+}
+
+} // namespace scrivet
