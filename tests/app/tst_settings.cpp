@@ -287,7 +287,8 @@ private Q_SLOTS:
         QVERIFY(remove->isVisible());
         test::screenshot(&view, QStringLiteral("settings-saved"));
 
-        SettingsView again(*harness.model());
+        auto laterModel = harness.model();
+        SettingsView again(*laterModel);
         again.show();
         auto *againStatus = again.findChild<StatusLine *>(QStringLiteral("keyStatus"));
         QTRY_COMPARE(againStatus->text(), QStringLiteral("A key is currently stored."));

@@ -5,6 +5,7 @@
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "shell/AppWindows.h"
+#include "shell/SettingsView.h"
 #include "store/Context.h"
 #include "workspace/MentorContextStore.h"
 #include "workspace/MentorPresenceController.h"
