@@ -211,8 +211,10 @@ SettingsView::SettingsView(SettingsViewModel &model, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette paper = scroll->viewport()->palette();
+    paper.setColor(QPalette::Window, Palette::paper());
+    scroll->viewport()->setPalette(paper);
+    scroll->viewport()->setAutoFillBackground(true);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);

@@ -116,8 +116,9 @@ private Q_SLOTS:
         QVERIFY(!file.readAll().contains(key.toUtf8()));
         for (const QString &line : std::as_const(capturedLog))
             QVERIFY2(!line.contains(key), qPrintable(line));
-        QCOMPARE(claude.runs().size(), 1);
-        for (const QString &value : claude.runs().first().environment)
+        const QList<FakeClaude::Run> runs = claude.runs();
+        QCOMPARE(runs.size(), 1);
+        for (const QString &value : runs.first().environment)
             QVERIFY(!value.contains(key));
 
         awaitedVoid(client.keychain().remove());
