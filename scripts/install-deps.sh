@@ -9,6 +9,7 @@ packages=(
   qtkeychain-qt6-dev libpoppler-qt6-dev
   libsqlite3-dev zlib1g-dev libbenchmark-dev
   python3 unzip zip
+  dbus dbus-x11 gnome-keyring libsecret-tools desktop-file-utils appstream
 )
 
 missing=()

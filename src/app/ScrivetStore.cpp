@@ -99,7 +99,16 @@ ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeF
     }
 
     const std::vector<const store::Entity *> models = ScrivetSchemaV1::models();
-    const QStringList backupsMade = StoreBackup::run(path, models, clock.now(), backupsFolder, files);
+    std::optional<FileError> safetyCopyFailure;
+    const QStringList backupsMade =
+        StoreBackup::run(path, models, clock.now(), backupsFolder, files, &safetyCopyFailure);
+    // Opening may update the file to the current schema: never without the
+    // copy that would undo it.
+    if (safetyCopyFailure) {
+        const FileError error{QStringLiteral("make a safety copy of"), path, safetyCopyFailure->description()};
+        qWarning("%s", qUtf8Printable(QStringLiteral("[ScrivetStore] not opening %1: %2").arg(path, error.description())));
+        return OpenFailure{storeURL, backupsFolderURL(backupsFolder, files), fileURLs(backupsMade), error};
+    }
 
     store::StoreError error;
     std::unique_ptr<store::Context> container;

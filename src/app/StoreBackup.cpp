@@ -68,10 +68,12 @@ int StoreBackup::retention(Kind kind)
 }
 
 QStringList StoreBackup::run(const QString &storeFile, const std::vector<const store::Entity *> &models,
-                             const QDateTime &now, const std::optional<QString> &backupsRoot, const FileManager &files)
+                             const QDateTime &now, const std::optional<QString> &backupsRoot, const FileManager &files,
+                             std::optional<FileError> *safetyCopyFailure)
 {
     if (!QFileInfo::exists(storeFile))
         return {};
+    const bool migrationCopyDue = needsPreMigrationBackup(storeFile, models) != Answer::no;
     QString root;
     if (backupsRoot) {
         root = *backupsRoot;
@@ -80,13 +82,18 @@ QStringList StoreBackup::run(const QString &storeFile, const std::vector<const s
             root = backupsDirectory(files);
         } catch (const FileError &error) {
             log(QStringLiteral("cannot create backups folder: ") + error.description());
+            if (migrationCopyDue && safetyCopyFailure)
+                *safetyCopyFailure = error;
             return {};
         }
     }
     QStringList made;
-    if (needsPreMigrationBackup(storeFile, models) != Answer::no) {
-        if (auto copy = takeCopy(Kind::preMigration, storeFile, now, root, files))
+    if (migrationCopyDue) {
+        FileError failure;
+        if (auto copy = takeCopy(Kind::preMigration, storeFile, now, root, files, &failure))
             made.append(*copy);
+        else if (safetyCopyFailure)
+            *safetyCopyFailure = failure;
     }
     if (!hasBackupForDay(Kind::daily, now, root)) {
         if (auto copy = takeCopy(Kind::daily, storeFile, now, root, files))
@@ -137,7 +144,8 @@ bool StoreBackup::hasBackupForDay(Kind kind, const QDateTime &date, const QStrin
 }
 
 std::optional<QString> StoreBackup::takeCopy(Kind kind, const QString &storeFile, const QDateTime &date,
-                                             const QString &backupsRoot, const FileManager &files)
+                                             const QString &backupsRoot, const FileManager &files,
+                                             FileError *failure)
 {
     const QString folder = kindFolder(kind, backupsRoot);
     const QString staging = folder + u'/' + inProgressName;
@@ -154,6 +162,8 @@ std::optional<QString> StoreBackup::takeCopy(Kind kind, const QString &storeFile
         moveIntoPlace(staging, destination, folder, files);
     } catch (const FileError &error) {
         log(rawValue(kind) + QStringLiteral(" backup failed: ") + error.description());
+        if (failure)
+            *failure = error;
         try {
             files.removeItem(staging);
         } catch (const FileError &) {

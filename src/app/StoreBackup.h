@@ -42,10 +42,14 @@ public:
     // Takes the copies that are due and prunes their kinds. Gives the copy
     // folders made, in the order made (pre-migration first); empty when the
     // store file does not exist (nothing is created then) or nothing was due.
-    // Must run while no connection to the store is open.
+    // When a pre-migration copy was due and could not be made (nor its
+    // backups folder), `safetyCopyFailure` receives why: the store must not
+    // be opened then, since opening may update it. Must run while no
+    // connection to the store is open.
     static QStringList run(const QString &storeFile, const std::vector<const store::Entity *> &models,
                            const QDateTime &now, const std::optional<QString> &backupsRoot,
-                           const FileManager &files = FileManager());
+                           const FileManager &files = FileManager(),
+                           std::optional<FileError> *safetyCopyFailure = nullptr);
 
     // The application folder's "backups" folder, created when missing;
     // throws the file manager's FileError.
@@ -61,9 +65,11 @@ public:
     static bool hasBackupForDay(Kind kind, const QDateTime &date, const QString &backupsRoot);
 
     // Copies the store file and its companions into a new copy folder and
-    // prunes the kind. Gives the folder, or nothing when the copy failed.
+    // prunes the kind. Gives the folder, or nothing when the copy failed
+    // (then `failure`, when given, receives why).
     static std::optional<QString> takeCopy(Kind kind, const QString &storeFile, const QDateTime &date,
-                                           const QString &backupsRoot, const FileManager &files = FileManager());
+                                           const QString &backupsRoot, const FileManager &files = FileManager(),
+                                           FileError *failure = nullptr);
 
     // Removes the oldest copies beyond the kind's retention; never fails.
     static void prune(Kind kind, const QString &backupsRoot, const FileManager &files = FileManager());

@@ -51,7 +51,12 @@ QFuture<void> KeychainService::save(const QString &value) const
 
 QFuture<void> KeychainService::remove() const
 {
-    return m_store->remove(m_service, m_account);
+    return remove(m_service);
+}
+
+QFuture<void> KeychainService::remove(const QString &serviceName) const
+{
+    return m_store->remove(serviceName, m_account);
 }
 
 QFuture<OptionalText> KeychainService::readWithLegacyFallback() const

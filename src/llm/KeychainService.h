@@ -28,6 +28,8 @@ public:
     QFuture<void> save(const QString &value) const;
     // Removes the item under the current service; a missing item is fine.
     QFuture<void> remove() const;
+    // Removes the item under `serviceName` and the account.
+    QFuture<void> remove(const QString &serviceName) const;
     // The lookup the client and Settings use; never fails. The current
     // service comes first (an empty value counts as found); a value found only
     // under the legacy service is copied forward to the current one.

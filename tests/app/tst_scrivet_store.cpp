@@ -127,6 +127,43 @@ private Q_SLOTS:
         QCOMPARE(entries(backups() + QStringLiteral("/daily")), QStringList{name});
     }
 
+    // Opening may update an incompatible store; without the copy that would
+    // undo it, the store is not opened at all.
+    void anIncompatibleStoreWhoseSafetyCopyFailsIsNotOpened_data()
+    {
+        QTest::addColumn<bool>("backupsFolderMissing");
+        QTest::newRow("copy fails") << false;
+        QTest::newRow("backups folder cannot be made") << true;
+    }
+    void anIncompatibleStoreWhoseSafetyCopyFailsIsNotOpened()
+    {
+        QFETCH(bool, backupsFolderMissing);
+        makeStore(1);
+        QVERIFY(exec(storeFile(), QStringLiteral("UPDATE ScrivetMetadata SET value = 'changed' "
+                                                 "WHERE key = 'entity:Paragraph'")));
+        const QByteArray before = readAll(storeFile());
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (backupsFolderMissing) {
+            QVERIFY(writeAll(backups(), "a file where the backups folder should be"));
+        } else {
+            readOnly = std::make_unique<ReadOnlyFolder>(backups());
+            if (!readOnly->ready())
+                QSKIP("this machine refuses a read-only mount");
+        }
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[ScrivetStore\\] not opening ") +
+                                                              QRegularExpression::escape(storeFile()) +
+                                                              QStringLiteral(": Could not make a safety copy of ")));
+        ScrivetStore::OpenResult result = launch();
+        auto *failure = std::get_if<ScrivetStore::OpenFailure>(&result);
+        QVERIFY(failure);
+        QCOMPARE(failure->storeURL, QUrl::fromLocalFile(storeFile()));
+        QVERIFY(failure->backupsMade.isEmpty());
+        QVERIFY(std::holds_alternative<FileError>(failure->underlying));
+        QVERIFY(failure->errorDescription().startsWith(QStringLiteral("Could not make a safety copy of ") + storeFile()));
+        QCOMPARE(readAll(storeFile()), before);
+    }
+
     void aStoreThatIsNoDatabaseFails_data()
     {
         QTest::addColumn<QString>("damage");

@@ -1,0 +1,103 @@
+// Start-up to the first painted main window: opening the store with its
+// backups, building the services, the windows and the menus, and painting
+// the window once. A store of 500 pieces of 200 paragraphs beside an empty
+// one; the full store should take at most 1.3 times as long.
+
+#include "app/MainWindow.h"
+#include "app/ScrivetStore.h"
+#include "core/Preferences.h"
+#include "llm/MemorySecretStore.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
+#include "shell/AppWindows.h"
+#include "startup/ScrivetApp.h"
+#include "store/Context.h"
+#include "workspace/ContinuousClock.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace scrivet;
+
+namespace {
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// The data folder holding a store of `pieces` pieces of `paragraphs` each.
+QString dataFolder(int pieces, int paragraphs)
+{
+    const QString data = folder().filePath(QStringLiteral("data-%1").arg(pieces));
+    if (QFileInfo::exists(data))
+        return data;
+    SystemClock clock;
+    auto opened = ScrivetStore::open(std::nullopt, std::nullopt, FileManager(data), clock);
+    auto &context = *std::get<std::unique_ptr<store::Context>>(opened);
+    for (int p = 0; p < pieces; ++p) {
+        auto *project = context.insert(std::make_unique<Project>(QStringLiteral("Piece %1").arg(p), QString(),
+                                                                 std::nullopt, std::nullopt, Phase::composition, clock));
+        for (int i = 0; i < paragraphs; ++i) {
+            auto *paragraph = context.insert(std::make_unique<Paragraph>(
+                QStringLiteral("Paragraph %1 of piece %2, a sentence or two of the writer's own prose to fill it.")
+                    .arg(i)
+                    .arg(p),
+                i, clock));
+            paragraph->project.set(project);
+        }
+        if (p % 50 == 49)
+            context.save();
+    }
+    context.save();
+    return data;
+}
+
+void startUp(benchmark::State &state, int pieces)
+{
+    const QString data = dataFolder(pieces, 200);
+    for (auto _ : state) {
+        ScrivetApp::Setup setup;
+        setup.files = FileManager(data);
+        setup.secrets = std::make_shared<MemorySecretStore>();
+        setup.baseURL = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        setup.preferences = std::make_unique<MemoryPreferences>();
+        setup.clock = std::make_unique<SystemClock>();
+        setup.continuousClock = std::make_unique<ManualContinuousClock>();
+        ScrivetApp app(std::move(setup));
+        AppWindows windows(app);
+        windows.showMainWindow();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(windows.mainWindow().grab());
+        state.PauseTiming();
+        windows.mainWindow().hide();
+        app.quit();
+        state.ResumeTiming();
+    }
+}
+
+void BM_StartupEmptyStore(benchmark::State &state)
+{
+    startUp(state, 0);
+}
+void BM_StartupFullStore(benchmark::State &state)
+{
+    startUp(state, 500);
+}
+
+} // namespace
+
+BENCHMARK(BM_StartupEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartupFullStore)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

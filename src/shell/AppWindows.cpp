@@ -1,0 +1,187 @@
+#include "shell/AppWindows.h"
+
+#include "app/MainWindow.h"
+#include "design/PrimaryButton.h"
+#include "design/Sheet.h"
+#include "design/core/Palette.h"
+#include "design/core/TextStyles.h"
+#include "shell/SettingsView.h"
+#include "shell/ShellText.h"
+#include "shell/StoreRecoveryView.h"
+#include "startup/AppUpdater.h"
+#include "startup/ScrivetApp.h"
+#include "startup/SettingsViewModel.h"
+#include "startup/StoreRecoveryViewModel.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace scrivet {
+
+namespace {
+
+// Runs `onShow` after each showing of the watched window.
+class ShowWatcher final : public QObject {
+public:
+    ShowWatcher(QObject *parent, std::function<void()> onShow) : QObject(parent), m_onShow(std::move(onShow)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            QTimer::singleShot(0, this, m_onShow);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onShow;
+};
+
+// The sentence shown once before quitting when the last save failed.
+void warnOfUnsavedChanges(QWidget *window)
+{
+    Sheet sheet(window);
+    sheet.setObjectName(QStringLiteral("unsavedChangesSheet"));
+    auto *layout = new QVBoxLayout(&sheet);
+    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setSpacing(20);
+    layout->addWidget(styledLabel(QStringLiteral("Your latest changes could not be saved"),
+                                  {TextStyles::facultyGlyphic, 22, QFont::Normal, FontDesign::serif}, Palette::ink()));
+    layout->addWidget(styledLabel(QStringLiteral("Scrivet tried to save them again before quitting and could not. "
+                                                 "They are lost when Scrivet quits."),
+                                  TextStyles::sans(15, QFont::Normal, FontDesign::serif), Palette::inkSecondary(), true));
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    auto *quit = new PrimaryButton(QStringLiteral("Quit Scrivet"));
+    quit->setObjectName(QStringLiteral("quitAnyway"));
+    QObject::connect(quit, &QAbstractButton::clicked, &sheet, &QDialog::accept);
+    row->addWidget(quit);
+    layout->addLayout(row);
+    sheet.setFixedWidth(480);
+    sheet.exec();
+}
+
+} // namespace
+
+AppWindows::AppWindows(ScrivetApp &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_mainWindow(std::make_unique<MainWindow>())
+{
+    if (const auto &failure = m_app.storeFailure()) {
+        m_recovery = std::make_unique<StoreRecoveryViewModel>(*failure);
+        auto *recovery = new StoreRecoveryView(*m_recovery);
+        connect(recovery, &StoreRecoveryView::quitRequested, this, &AppWindows::quitApplication);
+        m_mainWindow->setCentralWidget(recovery);
+        recovery->setFocus();
+    }
+    m_mainWindow->installEventFilter(new ShowWatcher(this, [this] { m_app.runLaunchTask(); }));
+    buildMenus();
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { m_app.quit(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_app.quit(); });
+}
+
+AppWindows::~AppWindows() = default;
+
+SettingsView &AppWindows::settingsWindow()
+{
+    if (!m_settingsWindow) {
+        m_updater = std::make_unique<AppUpdater>(m_app.preferences());
+        m_settingsModel = std::make_unique<SettingsViewModel>(m_app.llmClient(), m_app.preferences(), *m_updater);
+        m_settingsWindow = std::make_unique<SettingsView>(*m_settingsModel);
+        m_settingsWindow->setWindowFlag(Qt::Window);
+    }
+    return *m_settingsWindow;
+}
+
+QAction *AppWindows::action(const QString &objectName) const
+{
+    return m_mainWindow->findChild<QAction *>(objectName);
+}
+
+void AppWindows::showMainWindow()
+{
+    m_mainWindow->show();
+}
+
+void AppWindows::openSettings()
+{
+    SettingsView &window = settingsWindow();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void AppWindows::activate()
+{
+    m_mainWindow->show();
+    m_mainWindow->setWindowState((m_mainWindow->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
+}
+
+void AppWindows::quitApplication()
+{
+    if (m_app.hasQuit())
+        return;
+    if (m_app.quit() && m_mainWindow->isVisible())
+        warnOfUnsavedChanges(m_mainWindow.get());
+    QCoreApplication::quit();
+}
+
+void AppWindows::buildMenus()
+{
+    QMenuBar *bar = m_mainWindow->menuBar();
+    const bool withStore = m_app.storeCommandsEnabled();
+    const auto add = [this](QMenu *menu, const QString &name, const QString &title, const QKeySequence &keys,
+                            bool enabled, auto slot) {
+        QAction *action = menu->addAction(title);
+        action->setObjectName(name);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    add(file, QStringLiteral("startNewWritingRoom"), QStringLiteral("Start a new writing room"),
+        QKeySequence(Qt::CTRL | Qt::Key_N), withStore, [this] { m_app.startNewWritingRoom(); });
+    add(file, QStringLiteral("askTheMentor"), QStringLiteral("Ask the mentor"), QKeySequence(Qt::CTRL | Qt::Key_Slash),
+        true, [this] { m_app.askTheMentor(); });
+    file->addSeparator();
+    add(file, QStringLiteral("settings"), QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), true,
+        [this] { openSettings(); });
+    file->addSeparator();
+    add(file, QStringLiteral("quit"), QStringLiteral("Quit Scrivet"), QKeySequence(Qt::CTRL | Qt::Key_Q), true,
+        [this] { quitApplication(); });
+
+    QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
+    const auto editCommand = [edit](const QString &name, const QString &title, QKeySequence::StandardKey key,
+                                    const char *slot) {
+        QAction *action = edit->addAction(title);
+        action->setObjectName(name);
+        action->setShortcut(key);
+        QObject::connect(action, &QAction::triggered, [slot] {
+            if (QWidget *focus = QApplication::focusWidget())
+                QMetaObject::invokeMethod(focus, slot);
+        });
+    };
+    editCommand(QStringLiteral("undo"), QStringLiteral("Undo"), QKeySequence::Undo, "undo");
+    editCommand(QStringLiteral("redo"), QStringLiteral("Redo"), QKeySequence::Redo, "redo");
+    edit->addSeparator();
+    editCommand(QStringLiteral("cut"), QStringLiteral("Cut"), QKeySequence::Cut, "cut");
+    editCommand(QStringLiteral("copy"), QStringLiteral("Copy"), QKeySequence::Copy, "copy");
+    editCommand(QStringLiteral("paste"), QStringLiteral("Paste"), QKeySequence::Paste, "paste");
+    editCommand(QStringLiteral("selectAll"), QStringLiteral("Select All"), QKeySequence::SelectAll, "selectAll");
+
+    QMenu *view = bar->addMenu(QStringLiteral("&View"));
+    add(view, QStringLiteral("backToYourDraft"), QStringLiteral("Back to your draft"),
+        QKeySequence(Qt::CTRL | Qt::Key_1), withStore, [this] { m_app.backToYourDraft(); });
+}
+
+} // namespace scrivet

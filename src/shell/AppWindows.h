@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class QAction;
+
+namespace scrivet {
+
+class AppUpdater;
+class MainWindow;
+class ScrivetApp;
+class SettingsView;
+class SettingsViewModel;
+class StoreRecoveryViewModel;
+
+// The application's two windows and its menu commands over a ScrivetApp:
+// the main window (its placeholder page, or the recovery screen when the
+// store did not open) and the Settings window (Ctrl+,). Quitting, from the
+// menu, the recovery screen, SIGTERM, SIGINT or the session manager, goes
+// through quitApplication().
+class AppWindows final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AppWindows(ScrivetApp &app, QObject *parent = nullptr);
+    ~AppWindows() override;
+
+    MainWindow &mainWindow() const { return *m_mainWindow; }
+    // Made on first use; lives until the application quits.
+    SettingsView &settingsWindow();
+    QAction *action(const QString &objectName) const;
+
+    void showMainWindow();
+    void openSettings();
+    // Brings the main window forward, for a second start.
+    void activate();
+    // Runs the application's quit; tells the writer once when the last save
+    // failed; then ends the event loop.
+    void quitApplication();
+
+private:
+    void buildMenus();
+
+    ScrivetApp &m_app;
+    std::unique_ptr<AppUpdater> m_updater;
+    std::unique_ptr<StoreRecoveryViewModel> m_recovery;
+    std::unique_ptr<SettingsViewModel> m_settingsModel;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<SettingsView> m_settingsWindow;
+};
+
+} // namespace scrivet

@@ -1,0 +1,32 @@
+#include "shell/ShellText.h"
+
+#include <QFontDatabase>
+
+namespace scrivet {
+
+QLabel *styledLabel(const QString &text, const TextStyle &style, const QColor &color, bool wraps, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(style.font());
+    label->setWordWrap(wraps);
+    setLabelColor(label, color);
+    return label;
+}
+
+void setLabelColor(QLabel *label, const QColor &color)
+{
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, color);
+    label->setPalette(colors);
+}
+
+QFont monospacedFont(double size, QFont::Weight weight)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    setFontSize(font, size);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace scrivet

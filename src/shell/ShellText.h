@@ -1,0 +1,18 @@
+#pragma once
+
+#include "design/core/TextStyle.h"
+
+#include <QColor>
+#include <QLabel>
+
+namespace scrivet {
+
+// A plain-text label in a text style and colour, wrapping when asked.
+QLabel *styledLabel(const QString &text, const TextStyle &style, const QColor &color, bool wraps = false,
+                    QWidget *parent = nullptr);
+void setLabelColor(QLabel *label, const QColor &color);
+
+// The system's fixed-pitch font at a size and weight.
+QFont monospacedFont(double size, QFont::Weight weight);
+
+} // namespace scrivet

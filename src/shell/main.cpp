@@ -1,0 +1,44 @@
+#include "app/AppFolders.h"
+#include "design/ScrivetFonts.h"
+#include "shell/AppWindows.h"
+#include "startup/AppIdentity.h"
+#include "startup/ScrivetApp.h"
+#include "startup/SingleInstance.h"
+#include "startup/TerminationSignals.h"
+
+#include <QApplication>
+
+using namespace scrivet;
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Scrivet"));
+    QApplication::setApplicationName(QStringLiteral("Scrivet"));
+    QApplication::setApplicationVersion(AppIdentity::shortVersion());
+    QGuiApplication::setDesktopFileName(AppIdentity::identifier);
+    ScrivetFonts::registerApplicationFonts();
+
+    // Claimed before the store is opened, so a second start never copies or
+    // opens the store the first one holds. A test host's store is its own.
+    const bool testHost = qEnvironmentVariableIsSet(AppIdentity::testHostVariable);
+    std::unique_ptr<SingleInstance> oneInstance;
+    if (!testHost) {
+        try {
+            oneInstance = std::make_unique<SingleInstance>(appSupportRoot());
+        } catch (const FileError &error) {
+            qWarning("%s", qUtf8Printable(QStringLiteral("[Scrivet] no single-instance lock: ") + error.description()));
+        }
+        if (oneInstance && !oneInstance->claim())
+            return 0;
+    }
+
+    ScrivetApp app(ScrivetApp::Setup::system());
+    AppWindows windows(app);
+    if (oneInstance)
+        QObject::connect(oneInstance.get(), &SingleInstance::activationRequested, &windows, &AppWindows::activate);
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &windows, &AppWindows::quitApplication);
+    windows.showMainWindow();
+    return application.exec();
+}

@@ -1,0 +1,40 @@
+#include "startup/AppServices.h"
+
+#include "store/Context.h"
+#include "voice/engine/HedgeJudgeService.h"
+#include "voice/engine/VoiceImitationService.h"
+#include "voice/engine/VoicePortraitService.h"
+#include "voice/engine/VoiceReadingService.h"
+#include "workspace/MentorContextStore.h"
+#include "workspace/PhaseCoordinator.h"
+#include "workspace/WorkspaceStore.h"
+
+namespace scrivet {
+
+AppServices::AppServices(std::unique_ptr<store::Context> modelContainer, LLMClient &llmClient, bool isTestHost,
+                         const Environment &environment)
+    : m_modelContainer(std::move(modelContainer))
+    , m_isTestHost(isTestHost)
+{
+    m_mentorContextStore = std::make_unique<MentorContextStore>(*m_modelContainer, MentorContextStore::defaultWindowSize,
+                                                                environment.clock);
+    m_phaseCoordinator = std::make_unique<PhaseCoordinator>();
+    m_workspace = std::make_unique<WorkspaceStore>(
+        *m_modelContainer, *m_mentorContextStore, *m_phaseCoordinator, nullptr,
+        WorkspaceStore::Environment{environment.clock, environment.continuousClock, environment.preferences,
+                                    environment.sideFiles});
+    m_workspace->setHedgeJudge(std::make_shared<HedgeJudgeService>(llmClient));
+    m_workspace->setVoicePieceReader(std::make_shared<VoiceReadingService>(llmClient));
+    m_workspace->setVoicePortraitWriter(std::make_shared<VoicePortraitService>(llmClient, environment.clock));
+    m_workspace->setVoiceImitator(std::make_shared<VoiceImitationService>(llmClient));
+}
+
+AppServices::~AppServices()
+{
+    m_workspace.reset();
+    m_phaseCoordinator.reset();
+    m_mentorContextStore.reset();
+    m_modelContainer.reset();
+}
+
+} // namespace scrivet

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/Preferences.h"
+#include "workspace/ContinuousClock.h"
+
+#include <memory>
+
+namespace scrivet {
+
+class LLMClient;
+class MentorContextStore;
+class PhaseCoordinator;
+class PieceSideFiles;
+class WorkspaceStore;
+
+namespace store {
+class Context;
+}
+
+// What exists only with an open store, built in this order: the store's one
+// context, the mentor's context store (a window of 32 turns), the phase
+// coordinator, the workspace store, and the workspace's four voice services
+// over the shared model client. Owns them all; destroyed in reverse order,
+// the store's context last.
+class AppServices {
+public:
+    struct Environment {
+        const Clock &clock;
+        ContinuousClock &continuousClock;
+        Preferences &preferences;
+        // The side files of a piece deleted for good; none leaves them.
+        const PieceSideFiles *sideFiles = nullptr;
+    };
+
+    AppServices(std::unique_ptr<store::Context> modelContainer, LLMClient &llmClient, bool isTestHost,
+                const Environment &environment);
+    ~AppServices();
+
+    store::Context &sharedModelContext() const { return *m_modelContainer; }
+    MentorContextStore &mentorContextStore() const { return *m_mentorContextStore; }
+    PhaseCoordinator &phaseCoordinator() const { return *m_phaseCoordinator; }
+    WorkspaceStore &workspace() const { return *m_workspace; }
+    bool isTestHost() const { return m_isTestHost; }
+
+private:
+    std::unique_ptr<store::Context> m_modelContainer;
+    std::unique_ptr<MentorContextStore> m_mentorContextStore;
+    std::unique_ptr<PhaseCoordinator> m_phaseCoordinator;
+    std::unique_ptr<WorkspaceStore> m_workspace;
+    bool m_isTestHost;
+};
+
+} // namespace scrivet

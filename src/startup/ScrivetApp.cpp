@@ -1,0 +1,127 @@
+#include "startup/ScrivetApp.h"
+
+#include "app/CritiqueResultStore.h"
+#include "app/ImportedOriginalStore.h"
+#include "app/PieceSideFiles.h"
+#include "app/TranscriptStore.h"
+#include "llm/ClaudeCLITransport.h"
+#include "llm/KeychainService.h"
+#include "llm/LLMClient.h"
+#include "llm/QtKeychainStore.h"
+#include "startup/AppIdentity.h"
+#include "startup/AppServices.h"
+#include "workspace/MentorPresenceController.h"
+#include "workspace/WorkspaceStore.h"
+
+#include <QNetworkAccessManager>
+
+namespace scrivet {
+
+namespace {
+
+// The side files of the application folder; none when it cannot be made
+// (a piece deleted for good then keeps its side files).
+std::unique_ptr<PieceSideFiles> applicationSideFiles(const FileManager &files)
+{
+    try {
+        return std::make_unique<PieceSideFiles>(TranscriptStore(std::nullopt, files),
+                                                CritiqueResultStore(std::nullopt, files),
+                                                ImportedOriginalStore(std::nullopt, files));
+    } catch (const FileError &error) {
+        qWarning("%s", qUtf8Printable(QStringLiteral("[ScrivetApp] side files unavailable: ") + error.description()));
+        return nullptr;
+    }
+}
+
+} // namespace
+
+ScrivetApp::Setup ScrivetApp::Setup::system()
+{
+    Setup setup;
+    setup.secrets = std::make_shared<QtKeychainStore>();
+    setup.baseURL = QUrl(AppIdentity::apiBaseURL);
+    setup.preferences = std::make_unique<SettingsPreferences>();
+    setup.clock = std::make_unique<SystemClock>();
+    setup.continuousClock = std::make_unique<BootTimeClock>();
+    setup.environment = QProcessEnvironment::systemEnvironment();
+    return setup;
+}
+
+ScrivetApp::ScrivetApp(Setup setup, QObject *parent)
+    : QObject(parent)
+    , m_setup(std::move(setup))
+    , m_session(new QNetworkAccessManager(this))
+{
+    // The one model client, with both routes.
+    m_llmClient = std::make_unique<LLMClient>(
+        m_setup.baseURL, m_session,
+        KeychainService(m_setup.secrets, AppIdentity::identifier, AppIdentity::keychainAccount,
+                        AppIdentity::legacyKeychainService),
+        std::nullopt, timerRetryWait(), *m_setup.preferences);
+    m_llmClient->setCommandLineRoute(m_setup.commandLineRoute ? std::move(m_setup.commandLineRoute)
+                                                              : std::make_unique<ClaudeCLITransport>());
+
+    m_mentorPresenceController = std::make_unique<MentorPresenceController>();
+
+    m_isTestHost = m_setup.environment.contains(QString::fromLatin1(AppIdentity::testHostVariable));
+    ScrivetStore::OpenResult opened = m_isTestHost
+                                          ? ScrivetStore::openForTestHost(m_setup.files, *m_setup.clock)
+                                          : ScrivetStore::open(std::nullopt, std::nullopt, m_setup.files, *m_setup.clock);
+    if (auto *failure = std::get_if<ScrivetStore::OpenFailure>(&opened)) {
+        m_storeFailure = std::move(*failure);
+        return;
+    }
+    // A test host's pieces live in its temporary store; their side files
+    // must not reach the writer's own folder.
+    if (!m_isTestHost)
+        m_sideFiles = applicationSideFiles(m_setup.files);
+    m_services = std::make_unique<AppServices>(
+        std::move(std::get<std::unique_ptr<store::Context>>(opened)), *m_llmClient, m_isTestHost,
+        AppServices::Environment{*m_setup.clock, *m_setup.continuousClock, *m_setup.preferences, m_sideFiles.get()});
+}
+
+ScrivetApp::~ScrivetApp()
+{
+    quit();
+}
+
+void ScrivetApp::startNewWritingRoom()
+{
+    if (m_services)
+        m_services->workspace().openNewDraftDesk();
+}
+
+void ScrivetApp::askTheMentor()
+{
+    m_mentorPresenceController->setInvocationNonce(m_mentorPresenceController->invocationNonce() + 1);
+}
+
+void ScrivetApp::backToYourDraft()
+{
+    if (m_services)
+        m_services->workspace().returnToWorkshop();
+}
+
+void ScrivetApp::runLaunchTask()
+{
+    if (!m_services)
+        return;
+    ++m_launchCount;
+    m_services->workspace().bootstrap();
+}
+
+bool ScrivetApp::quit()
+{
+    if (m_hasQuit)
+        return false;
+    m_hasQuit = true;
+    if (!m_services)
+        return false;
+    WorkspaceStore &workspace = m_services->workspace();
+    workspace.applicationWillTerminate();
+    const bool lastSaveFailed = workspace.takeQuitWarning();
+    m_services.reset();
+    return lastSaveFailed;
+}
+
+} // namespace scrivet

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/FileManager.h"
+#include "app/ScrivetStore.h"
+#include "core/Clock.h"
+#include "core/Preferences.h"
+#include "llm/LLMRoute.h"
+#include "llm/SecretStore.h"
+#include "workspace/ContinuousClock.h"
+
+#include <QObject>
+#include <QProcessEnvironment>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace scrivet {
+
+class AppServices;
+class LLMClient;
+class MentorPresenceController;
+class PieceSideFiles;
+
+// The application: everything made before the first window. Builds the one
+// model client (HTTPS and the command-line route), the mentor presence, tells
+// whether the process hosts tests, opens the store and, when it opened, the
+// services that need it; otherwise keeps the failure for the recovery screen.
+// The outcome never changes during the process. Holds the menu commands'
+// actions and the one ordered quit. Main thread only.
+class ScrivetApp final : public QObject {
+    Q_OBJECT
+
+public:
+    // What the application is built over; `system()` is the real machine.
+    struct Setup {
+        // Where the application folder lives.
+        FileManager files;
+        std::shared_ptr<SecretStore> secrets;
+        QUrl baseURL;
+        // The command-line route; none installs the `claude` tool's route.
+        std::unique_ptr<LLMRoute> commandLineRoute;
+        std::unique_ptr<Preferences> preferences;
+        std::unique_ptr<Clock> clock;
+        std::unique_ptr<ContinuousClock> continuousClock;
+        // The process environment, read for the test-host check.
+        QProcessEnvironment environment;
+
+        static Setup system();
+    };
+
+    explicit ScrivetApp(Setup setup, QObject *parent = nullptr);
+    ~ScrivetApp() override;
+
+    // Exactly one of the two is present.
+    AppServices *services() const { return m_services.get(); }
+    const std::optional<ScrivetStore::OpenFailure> &storeFailure() const { return m_storeFailure; }
+
+    MentorPresenceController &mentorPresenceController() const { return *m_mentorPresenceController; }
+    LLMClient &llmClient() const { return *m_llmClient; }
+    Preferences &preferences() const { return *m_setup.preferences; }
+    bool isTestHost() const { return m_isTestHost; }
+
+    // Whether the commands that need the store are enabled.
+    bool storeCommandsEnabled() const { return m_services != nullptr; }
+
+    // The menu commands. Those that need the store do nothing without it.
+    void startNewWritingRoom();
+    void askTheMentor();
+    void backToYourDraft();
+
+    // The launch each showing of the main window's content starts: the
+    // workspace's bootstrap. Nothing without the store.
+    void runLaunchTask();
+    int launchCount() const { return m_launchCount; }
+
+    // The one way out, run once (later calls do nothing): commits the
+    // editor's pending text, saves, and closes the store. Gives true when
+    // the last save failed and its changes are lost: the writer is told.
+    bool quit();
+    bool hasQuit() const { return m_hasQuit; }
+
+private:
+    Setup m_setup;
+    QNetworkAccessManager *m_session;
+    std::unique_ptr<LLMClient> m_llmClient;
+    std::unique_ptr<MentorPresenceController> m_mentorPresenceController;
+    bool m_isTestHost = false;
+    std::unique_ptr<PieceSideFiles> m_sideFiles;
+    std::unique_ptr<AppServices> m_services;
+    std::optional<ScrivetStore::OpenFailure> m_storeFailure;
+    int m_launchCount = 0;
+    bool m_hasQuit = false;
+};
+
+} // namespace scrivet

@@ -1,0 +1,57 @@
+#include "startup/SingleInstance.h"
+
+#include <QLocalSocket>
+
+namespace scrivet {
+
+namespace {
+
+constexpr int connectTimeoutMs = 2000;
+const QByteArray activateMessage = QByteArrayLiteral("activate\n");
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString &folder, QObject *parent)
+    : QObject(parent)
+    , m_socketPath(folder + QStringLiteral("/scrivet.socket"))
+    , m_lock(folder + QStringLiteral("/scrivet.lock"))
+{
+    // A lock is stale only when its process is gone, never by age.
+    m_lock.setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::claim()
+{
+    if (m_lock.tryLock(0)) {
+        // The socket a crashed instance left behind goes first.
+        QLocalServer::removeServer(m_socketPath);
+        m_server = std::make_unique<QLocalServer>();
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+                connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                    if (socket->readAll().contains(activateMessage))
+                        emit activationRequested();
+                    socket->disconnectFromServer();
+                });
+                connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        if (!m_server->listen(m_socketPath))
+            qWarning("%s", qUtf8Printable(QStringLiteral("[SingleInstance] cannot listen on %1: %2")
+                                              .arg(m_socketPath, m_server->errorString())));
+        return true;
+    }
+    QLocalSocket socket;
+    socket.connectToServer(m_socketPath);
+    if (socket.waitForConnected(connectTimeoutMs)) {
+        socket.write(activateMessage);
+        socket.waitForBytesWritten(connectTimeoutMs);
+        socket.disconnectFromServer();
+    }
+    return false;
+}
+
+} // namespace scrivet

@@ -1,0 +1,47 @@
+#include "startup/StoreRecoveryViewModel.h"
+
+namespace scrivet {
+
+StoreRecoveryViewModel::StoreRecoveryViewModel(ScrivetStore::OpenFailure failure, QObject *parent)
+    : QObject(parent)
+    , m_failure(std::move(failure))
+{
+}
+
+QString StoreRecoveryViewModel::explanation() const
+{
+    const QString backups = m_failure.backupsMade.isEmpty()
+                                ? QStringLiteral("No new backup was needed or possible this launch; earlier backups, "
+                                                 "if any, are in the backups folder.")
+                                : QStringLiteral("A copy was saved to the backups folder before Scrivet tried to open "
+                                                 "them.");
+    return QStringLiteral("Your projects are still on disk and have not been changed. ") + backups +
+           QStringLiteral(" Quit, and send the details below to support.");
+}
+
+QString StoreRecoveryViewModel::storePath() const
+{
+    return m_failure.storeURL.toLocalFile();
+}
+
+std::optional<QString> StoreRecoveryViewModel::backupsPath() const
+{
+    if (!m_failure.backupsURL)
+        return std::nullopt;
+    return m_failure.backupsURL->toLocalFile();
+}
+
+QString StoreRecoveryViewModel::errorText() const
+{
+    return m_failure.errorDescription();
+}
+
+QString StoreRecoveryViewModel::details() const
+{
+    return QStringList{QStringLiteral("Scrivet could not open its store."), QStringLiteral("Store: ") + storePath(),
+                       QStringLiteral("Backups: ") + backupsPath().value_or(QStringLiteral("unavailable")),
+                       QStringLiteral("Error: ") + errorText()}
+        .join(u'\n');
+}
+
+} // namespace scrivet

@@ -1,0 +1,128 @@
+#include "Screenshot.h"
+#include "design/PrimaryButton.h"
+#include "design/SecondaryButton.h"
+#include "shell/ClampedText.h"
+#include "shell/StoreRecoveryView.h"
+#include "startup/StoreRecoveryViewModel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace scrivet;
+
+namespace {
+
+ScrivetStore::OpenFailure failure(bool withBackups, bool copied, QString storePath = QStringLiteral(
+                                                                    "/home/writer/.local/share/Scrivet Dazu/store/scrivet.store"))
+{
+    ScrivetStore::OpenFailure value;
+    value.storeURL = QUrl::fromLocalFile(storePath);
+    if (withBackups)
+        value.backupsURL = QUrl::fromLocalFile(QStringLiteral("/home/writer/.local/share/Scrivet Dazu/backups"));
+    if (copied)
+        value.backupsMade = {QUrl::fromLocalFile(QStringLiteral("/b/daily/2026-03-04T09-00-07"))};
+    value.underlying = store::StoreError{store::StoreError::Kind::openFailed,
+                                         QStringLiteral("file is not a database (26)\nwhile reading the header")};
+    return value;
+}
+
+} // namespace
+
+class TestRecoveryScreen : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void explainsWhetherACopyWasTaken_data()
+    {
+        QTest::addColumn<bool>("copied");
+        QTest::addColumn<QString>("middle");
+        QTest::newRow("copy taken") << true
+                                    << "A copy was saved to the backups folder before Scrivet tried to open them.";
+        QTest::newRow("no copy") << false
+                                 << "No new backup was needed or possible this launch; earlier backups, if any, are "
+                                    "in the backups folder.";
+    }
+    void explainsWhetherACopyWasTaken()
+    {
+        QFETCH(bool, copied);
+        QFETCH(QString, middle);
+        StoreRecoveryViewModel model(failure(true, copied));
+        QCOMPARE(model.explanation(), QStringLiteral("Your projects are still on disk and have not been changed. ") +
+                                          middle + QStringLiteral(" Quit, and send the details below to support."));
+    }
+
+    void theDetailsCarryEverythingWhole_data()
+    {
+        QTest::addColumn<bool>("withBackups");
+        QTest::addColumn<QString>("backupsLine");
+        QTest::newRow("backups folder") << true << "Backups: /home/writer/.local/share/Scrivet Dazu/backups";
+        QTest::newRow("no backups folder") << false << "Backups: unavailable";
+    }
+    void theDetailsCarryEverythingWhole()
+    {
+        QFETCH(bool, withBackups);
+        QFETCH(QString, backupsLine);
+        StoreRecoveryViewModel model(failure(withBackups, false));
+        QCOMPARE(model.details(), QStringLiteral("Scrivet could not open its store.\n"
+                                                 "Store: /home/writer/.local/share/Scrivet Dazu/store/scrivet.store\n") +
+                                      backupsLine +
+                                      QStringLiteral("\nError: file is not a database (26)\nwhile reading the header"));
+        StoreRecoveryView view(model);
+        QCOMPARE(view.findChild<QWidget *>(QStringLiteral("backupsRow")) != nullptr, withBackups);
+    }
+
+    void copyDetailsLeavesOneCopyOnTheClipboard()
+    {
+        StoreRecoveryViewModel model(failure(true, true));
+        StoreRecoveryView view(model);
+        auto *copy = view.findChild<SecondaryButton *>(QStringLiteral("copyDetails"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+        QTest::mouseClick(copy, Qt::LeftButton);
+        QTest::mouseClick(copy, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), model.details());
+    }
+
+    void returnAndTheButtonQuit()
+    {
+        StoreRecoveryViewModel model(failure(true, false));
+        StoreRecoveryView view(model);
+        view.resize(1440, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy quit(&view, &StoreRecoveryView::quitRequested);
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(quit.size(), 1);
+        QTest::mouseClick(view.findChild<PrimaryButton *>(QStringLiteral("quitScrivet")), Qt::LeftButton);
+        QCOMPARE(quit.size(), 2);
+        test::screenshot(&view, QStringLiteral("recovery-screen"));
+    }
+
+    void longTextIsCutButTheDetailsKeepIt()
+    {
+        const QString longPath = QStringLiteral("/home/writer/") + QStringLiteral("a-very-long-folder-name/").repeated(12) +
+                                 QStringLiteral("scrivet.store");
+        ScrivetStore::OpenFailure value = failure(false, false, longPath);
+        QStringList lines;
+        for (int i = 1; i <= 12; ++i)
+            lines.append(QStringLiteral("line %1 of the error").arg(i));
+        value.underlying = store::StoreError{store::StoreError::Kind::openFailed, lines.join(u'\n')};
+        StoreRecoveryViewModel model(value);
+        StoreRecoveryView view(model);
+        view.resize(1440, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *path = view.findChild<ClampedText *>(QStringLiteral("storeRowPath"));
+        auto *error = view.findChild<ClampedText *>(QStringLiteral("recoveryError"));
+        QCOMPARE(path->visibleLines().size(), 2);
+        QVERIFY(path->visibleLines().last().endsWith(QStringLiteral("…")));
+        QCOMPARE(error->visibleLines().size(), 8);
+        QVERIFY(model.details().contains(longPath));
+        QVERIFY(model.details().endsWith(QStringLiteral("line 12 of the error")));
+        test::screenshot(&view, QStringLiteral("recovery-screen-long"));
+    }
+};
+
+QTEST_MAIN(TestRecoveryScreen)
+#include "tst_recovery_screen.moc"
