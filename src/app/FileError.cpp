@@ -29,6 +29,7 @@ QString FileError::description() const
         action = m_source.isEmpty() ? QStringLiteral("move a file to") : QStringLiteral("move %1 to").arg(m_source);
         break;
     case Kind::remove: action = QStringLiteral("remove"); break;
+    case Kind::safetyCopy: action = QStringLiteral("make a safety copy of"); break;
     }
     return QStringLiteral("Could not %1 %2: %3").arg(action, m_path, m_reason);
 }

@@ -15,6 +15,7 @@ public:
         copy,   // copying to `path`
         move,   // moving `source` (or a temporary file) to `path`
         remove,
+        safetyCopy, // copying a store aside before it may be changed
     };
 
     FileError(Kind kind, QString path, QString reason, QString source = QString());

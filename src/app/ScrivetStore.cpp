@@ -105,7 +105,7 @@ ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeF
     // Opening may update the file to the current schema: never without the
     // copy that would undo it.
     if (safetyCopyFailure) {
-        const FileError error{QStringLiteral("make a safety copy of"), path, safetyCopyFailure->description()};
+        const FileError error(FileError::Kind::safetyCopy, path, safetyCopyFailure->description());
         qWarning("%s", qUtf8Printable(QStringLiteral("[ScrivetStore] not opening %1: %2").arg(path, error.description())));
         return OpenFailure{storeURL, backupsFolderURL(backupsFolder, files), fileURLs(backupsMade), error};
     }

@@ -89,7 +89,7 @@ QStringList StoreBackup::run(const QString &storeFile, const std::vector<const s
     }
     QStringList made;
     if (migrationCopyDue) {
-        FileError failure;
+        FileError failure(FileError::Kind::copy, storeFile, QString());
         if (auto copy = takeCopy(Kind::preMigration, storeFile, now, root, files, &failure))
             made.append(*copy);
         else if (safetyCopyFailure)

@@ -17,14 +17,17 @@ namespace {
 ScrivetStore::OpenFailure failure(bool withBackups, bool copied, QString storePath = QStringLiteral(
                                                                     "/home/writer/.local/share/Scrivet Dazu/store/scrivet.store"))
 {
-    ScrivetStore::OpenFailure value;
-    value.storeURL = QUrl::fromLocalFile(storePath);
+    ScrivetStore::OpenFailure value{
+        QUrl::fromLocalFile(storePath),
+        std::nullopt,
+        {},
+        store::StoreError{store::StoreError::Kind::openFailed,
+                          QStringLiteral("file is not a database (26)\nwhile reading the header")},
+    };
     if (withBackups)
         value.backupsURL = QUrl::fromLocalFile(QStringLiteral("/home/writer/.local/share/Scrivet Dazu/backups"));
     if (copied)
         value.backupsMade = {QUrl::fromLocalFile(QStringLiteral("/b/daily/2026-03-04T09-00-07"))};
-    value.underlying = store::StoreError{store::StoreError::Kind::openFailed,
-                                         QStringLiteral("file is not a database (26)\nwhile reading the header")};
     return value;
 }
 

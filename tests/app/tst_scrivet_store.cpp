@@ -139,7 +139,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, backupsFolderMissing);
         makeStore(1);
-        QVERIFY(exec(storeFile(), QStringLiteral("UPDATE ScrivetMetadata SET value = 'changed' "
+        QVERIFY(PlainSql(storeFile()).exec(QStringLiteral("UPDATE ScrivetMetadata SET value = 'changed' "
                                                  "WHERE key = 'entity:Paragraph'")));
         const QByteArray before = readAll(storeFile());
         std::unique_ptr<ReadOnlyFolder> readOnly;

@@ -138,7 +138,7 @@ private:
         store::StoreError error;
         // No busy wait, so a lock held by another connection fails a save at once.
         m_context = store::Context::open(path(), &error, store::OpenOptions{0});
-        QVERIFY2(m_context, qPrintable(error.detail));
+        QVERIFY2(m_context, qPrintable(error.detail()));
         m_coordinator = std::make_unique<PhaseCoordinator>();
         m_mentor = std::make_unique<MentorContextStore>(*m_context, MentorContextStore::defaultWindowSize, m_clock);
         m_workspace = std::make_unique<WorkspaceStore>(*m_context, *m_mentor, *m_coordinator, nullptr,

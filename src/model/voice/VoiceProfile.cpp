@@ -55,8 +55,8 @@ std::optional<VoicePortraitReading> VoiceProfile::reading() const
 void VoiceProfile::setReading(const std::optional<VoicePortraitReading> &reading)
 {
     const auto &stored = readingJSON();
-    if (stored && !VoicePortraitReading::decode(*stored))
-        keepUndecodableJson(*this, "readingJSON", *stored);
+    if (stored && !VoicePortraitReading::decode(*stored) && !keepUndecodableJson(*this, "readingJSON", *stored))
+        return;
     readingJSON.set(reading ? reading->encode() : std::nullopt);
 }
 
