@@ -248,8 +248,8 @@ QString styles()
         {QStringLiteral("character"), false, QStringLiteral("FootnoteReference"), QStringLiteral("footnote reference"), {}, {}, false,
          {}, emptyElements({}, {{QStringLiteral("w:vertAlign"), QStringLiteral("superscript")}})},
     };
-    for (const StyleSpec &spec : specs)
-        writeStyle(xml, spec);
+    for (const StyleSpec &style : specs)
+        writeStyle(xml, style);
     xml.close(u"w:styles");
     return xml.result();
 }
