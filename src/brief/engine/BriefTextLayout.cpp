@@ -1,5 +1,6 @@
 #include "brief/engine/BriefTextLayout.h"
 
+#include "brief/engine/BriefText_p.h"
 #include "core/Text.h"
 #include "model/brief/PageSelection.h"
 
@@ -10,29 +11,9 @@ namespace scrivet {
 
 namespace {
 
-bool isHorizontalSpace(QChar c)
-{
-    return c == u'\t' ||
-        (c.isSpace() && c != u'\n' && c != u'\r' && c != u'\v' && c != u'\f' && c != QChar::LineSeparator &&
-         c != QChar::ParagraphSeparator && c != u'\x85');
-}
-
-QString trimmedHorizontally(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isHorizontalSpace(text.at(start)))
-        ++start;
-    while (end > start && isHorizontalSpace(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start).toString();
-}
-
-bool isLineBreak(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar::LineSeparator ||
-        c == QChar::ParagraphSeparator || c == u'\x85';
-}
+using detail::isHorizontalSpace;
+using detail::isLineBreak;
+using detail::trimmedHorizontally;
 
 QString trimmedOfLineBreaks(QStringView text)
 {

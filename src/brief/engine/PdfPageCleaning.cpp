@@ -1,6 +1,7 @@
 // Cleaning the raw text of PDF pages: running lines, page numbers and dot
 // leaders removed, lines reflowed into paragraphs.
 
+#include "brief/engine/BriefText_p.h"
 #include "brief/engine/PDFReferenceImporter.h"
 #include "core/Text.h"
 
@@ -12,23 +13,9 @@ namespace scrivet {
 
 namespace {
 
-bool isHorizontalSpace(QChar c)
-{
-    return c == u'\t' ||
-        (c.isSpace() && c != u'\n' && c != u'\r' && c != u'\v' && c != u'\f' && c != QChar::LineSeparator &&
-         c != QChar::ParagraphSeparator && c != u'\x85');
-}
-
-QString trimmedHorizontally(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isHorizontalSpace(text.at(start)))
-        ++start;
-    while (end > start && isHorizontalSpace(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start).toString();
-}
+using detail::isHorizontalSpace;
+using detail::isLineBreak;
+using detail::trimmedHorizontally;
 
 qsizetype characters(QStringView text)
 {
