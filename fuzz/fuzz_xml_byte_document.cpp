@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     XMLByteEditor editor;
     for (qsizetype i = 0; i < qsizetype(elements.size()); ++i) {
         const auto &e = elements[std::size_t(i)];
-        if (!(e.start < e.startTagEnd && e.startTagEnd <= e.contentEnd && e.contentEnd <= e.end && e.end <= qsizetype(size)))
+        if (!(e.start < e.startTagEnd && e.startTagEnd <= e.contentEnd && e.contentEnd <= e.end &&
+              e.end <= qsizetype(size)))
             std::abort();
         if (e.parent && (*e.parent >= i || !elements[std::size_t(*e.parent)].children.contains(i)))
             std::abort();

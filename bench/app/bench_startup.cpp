@@ -38,8 +38,8 @@ QString dataFolder(int pieces, int paragraphs)
     auto opened = ScrivetStore::open(std::nullopt, std::nullopt, FileManager(data), clock);
     auto &context = *std::get<std::unique_ptr<store::Context>>(opened);
     for (int p = 0; p < pieces; ++p) {
-        auto *project = context.insert(std::make_unique<Project>(QStringLiteral("Piece %1").arg(p), QString(),
-                                                                 std::nullopt, std::nullopt, Phase::composition, clock));
+        auto *project = context.insert(std::make_unique<Project>(
+            QStringLiteral("Piece %1").arg(p), QString(), std::nullopt, std::nullopt, Phase::composition, clock));
         for (int i = 0; i < paragraphs; ++i) {
             auto *paragraph = context.insert(std::make_unique<Paragraph>(
                 QStringLiteral("Paragraph %1 of piece %2, a sentence or two of the writer's own prose to fill it.")

@@ -27,33 +27,19 @@ QString draft(qint64 wordCount)
     int paragraph = 0;
     while (words < wordCount) {
         switch (paragraph++ % 12) {
-        case 0:
-            text += QStringLiteral("## Part ");
-            break;
-        case 5:
-            text += QStringLiteral("> ");
-            break;
-        case 9:
-            text += QStringLiteral("| a | b |\n| c | d |\n\n");
-            continue;
-        default:
-            break;
+        case 0: text += QStringLiteral("## Part "); break;
+        case 5: text += QStringLiteral("> "); break;
+        case 9: text += QStringLiteral("| a | b |\n| c | d |\n\n"); continue;
+        default: break;
         }
         const int length = paragraph % 12 == 1 ? 4 : 40 + int(random.bounded(80));
         for (int w = 0; w < length && words < wordCount; ++w, ++words) {
             const QString &word = vocabulary.at(random.bounded(vocabulary.size()));
             switch (random.bounded(20)) {
-            case 0:
-                text += u'*' + word + u'*';
-                break;
-            case 1:
-                text += QStringLiteral("**") + word + QStringLiteral("**");
-                break;
-            case 2:
-                text += word + QStringLiteral("[^n") + QString::number(w) + u']';
-                break;
-            default:
-                text += word;
+            case 0: text += u'*' + word + u'*'; break;
+            case 1: text += QStringLiteral("**") + word + QStringLiteral("**"); break;
+            case 2: text += word + QStringLiteral("[^n") + QString::number(w) + u']'; break;
+            default: text += word;
             }
             text += u' ';
         }
@@ -83,7 +69,8 @@ qint64 restyle(const QString &text)
             continue;
         const double size = ManuscriptTypography::blockSize(block->kind, 16);
         for (const auto &run : block->runs) {
-            benchmark::DoNotOptimize(ManuscriptTypography::fontFor(ManuscriptTypography::keyFor(block->kind, size, run.style)));
+            benchmark::DoNotOptimize(
+                ManuscriptTypography::fontFor(ManuscriptTypography::keyFor(block->kind, size, run.style)));
             ++runs;
         }
     }

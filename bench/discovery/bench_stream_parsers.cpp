@@ -15,9 +15,9 @@ namespace {
 
 QString filler(qsizetype size)
 {
-    static const QString words[] = {QStringLiteral("The "), QStringLiteral("kitchen "), QStringLiteral("went "),
-                                     QStringLiteral("quiet, "), QStringLiteral("and "), QStringLiteral("caf\u00e9 "),
-                                     QStringLiteral("\u2014 "), QStringLiteral("< "), QStringLiteral("stakes. ")};
+    static const QString words[] = {QStringLiteral("The "),    QStringLiteral("kitchen "), QStringLiteral("went "),
+                                    QStringLiteral("quiet, "), QStringLiteral("and "),     QStringLiteral("caf\u00e9 "),
+                                    QStringLiteral("\u2014 "), QStringLiteral("< "),       QStringLiteral("stakes. ")};
     QString text;
     for (qsizetype i = 0; text.size() < size; ++i)
         text += words[(i * 7) % std::size(words)];
@@ -35,8 +35,9 @@ QString mentorReply(qsizetype size)
 
 QString openerReply(qsizetype size)
 {
-    const QString head = QStringLiteral("<classification><form>essay</form><mode>narrative</mode><modifiers>artistic</modifiers>"
-                                        "</classification>\n<opener>");
+    const QString head =
+        QStringLiteral("<classification><form>essay</form><mode>narrative</mode><modifiers>artistic</modifiers>"
+                       "</classification>\n<opener>");
     const QString tail = QStringLiteral("</opener>");
     return head + filler(size - head.size() - tail.size()) + tail;
 }

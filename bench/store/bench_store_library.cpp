@@ -30,7 +30,8 @@ const QString &libraryPath()
         sqlite3_open(p.toUtf8().constData(), &db);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt *project = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO Project (id, title, createdAt, updatedAt, archivedAt) VALUES (?, ?, ?, ?, ?)",
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO Project (id, title, createdAt, updatedAt, archivedAt) VALUES (?, ?, ?, ?, ?)",
                            -1, &project, nullptr);
         sqlite3_stmt *paragraph = nullptr;
         sqlite3_prepare_v2(db,
@@ -100,7 +101,8 @@ void openAndListProjects(benchmark::State &state)
     for (auto _ : state) {
         const long before = residentKilobytes();
         auto context = store::Context::open(path);
-        const auto projects = context->fetch<Project>({{store::isNull("deletedAt")}, {store::descending("updatedAt")}, {}});
+        const auto projects =
+            context->fetch<Project>({{store::isNull("deletedAt")}, {store::descending("updatedAt")}, {}});
         qsizetype characters = 0;
         for (const Project *project : projects) {
             characters += project->title().size();

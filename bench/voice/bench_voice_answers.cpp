@@ -52,8 +52,9 @@ QString readingAnswer()
             {QStringLiteral("axis"), axes.at(i)},
             {QStringLiteral("position"), 50},
             {QStringLiteral("confidence"), QStringLiteral("high")},
-            {QStringLiteral("quote"), i % 2 ? QStringLiteral("says \"goodbye\" to the garden")
-                                            : QStringLiteral("a phrase the writer never wrote")},
+            {QStringLiteral("quote"),
+             i % 2 ? QStringLiteral("says \"goodbye\" to the garden")
+                   : QStringLiteral("a phrase the writer never wrote")},
             {QStringLiteral("observation"), QStringLiteral("You end on the garden.")},
         });
     }

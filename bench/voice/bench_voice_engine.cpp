@@ -16,14 +16,14 @@ namespace {
 // overused phrases, in paragraphs of three to eight sentences.
 QString manuscript(qint64 wordCount)
 {
-    static const QStringList vocabulary = QStringLiteral(
-        "the river ran past our house and into a town where people kept small gardens, "
-        "which flooded every spring because the banks were low; I think we might move, "
-        "though it's hard to leave a place that feels like home. Perhaps the council will "
-        "build a wall. We delve into the archive and find a rich tapestry of letters, "
-        "maps, ledgers and notes; it's important to note that nobody wrote \u201Cthe end\u201D "
-        "on any of them \u2014 not once. Dr. Hale said the water rose twelve feet in 1927.")
-                                               .split(u' ', Qt::SkipEmptyParts);
+    static const QStringList vocabulary =
+        QStringLiteral("the river ran past our house and into a town where people kept small gardens, "
+                       "which flooded every spring because the banks were low; I think we might move, "
+                       "though it's hard to leave a place that feels like home. Perhaps the council will "
+                       "build a wall. We delve into the archive and find a rich tapestry of letters, "
+                       "maps, ledgers and notes; it's important to note that nobody wrote \u201Cthe end\u201D "
+                       "on any of them \u2014 not once. Dr. Hale said the water rose twelve feet in 1927.")
+            .split(u' ', Qt::SkipEmptyParts);
     QRandomGenerator random(2024);
     QString text;
     qint64 words = 0;

@@ -37,12 +37,18 @@ double docx2txtSeconds = 0;
 // emphasis and a footnote now and then; the same text on every run.
 QString novelMarkdown()
 {
-    static const char *vocabulary[] = {
-        "the", "river", "ran", "past", "our", "house", "and", "mother", "said", "nothing", "about", "it", "winter",
-        "came", "early", "that", "year", "we", "walked", "to", "school", "through", "fields", "of", "frost", "my",
-        "brother", "kept", "a", "list", "every", "bird", "he", "saw", "light", "fell", "across", "kitchen", "table",
-        "evening", "letters", "arrived", "from", "city", "nobody", "answered", "them", "caf\u00e9", "na\u00efve",
-        "\u201cquietly\u201d", "remembered", "window", "garden", "silence", "train", "station", "morning", "rain"};
+    static const char *vocabulary[] = {"the",        "river",   "ran",       "past",       "our",
+                                       "house",      "and",     "mother",    "said",       "nothing",
+                                       "about",      "it",      "winter",    "came",       "early",
+                                       "that",       "year",    "we",        "walked",     "to",
+                                       "school",     "through", "fields",    "of",         "frost",
+                                       "my",         "brother", "kept",      "a",          "list",
+                                       "every",      "bird",    "he",        "saw",        "light",
+                                       "fell",       "across",  "kitchen",   "table",      "evening",
+                                       "letters",    "arrived", "from",      "city",       "nobody",
+                                       "answered",   "them",    "caf\u00e9", "na\u00efve", "\u201cquietly\u201d",
+                                       "remembered", "window",  "garden",    "silence",    "train",
+                                       "station",    "morning", "rain"};
     const int vocabularySize = int(std::size(vocabulary));
     QRandomGenerator random(20261216);
     QString text;
@@ -130,7 +136,8 @@ void BM_PandocPlain(benchmark::State &state)
 {
     double total = 0;
     for (auto _ : state) {
-        const double seconds = runProcess(QStringLiteral("pandoc"), {novel->docxPath, QStringLiteral("-t"), QStringLiteral("plain")});
+        const double seconds =
+            runProcess(QStringLiteral("pandoc"), {novel->docxPath, QStringLiteral("-t"), QStringLiteral("plain")});
         state.SetIterationTime(seconds);
         total += seconds;
     }
@@ -181,8 +188,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const long long peakBytes = peakOfOneImport();
-    std::printf("\nnovel: %d words, %lld bytes of text, %lld bytes of .docx\n", novelWords,
-                (long long)novel->textBytes, (long long)novel->docx.size());
+    std::printf("\nnovel: %d words, %lld bytes of text, %lld bytes of .docx\n", novelWords, (long long)novel->textBytes,
+                (long long)novel->docx.size());
     for (const auto &entry : scrivet::ZipArchive(novel->docx).entries()) {
         if (entry.name == u"word/document.xml")
             std::printf("word/document.xml: %lld bytes inflated\n", (long long)entry.uncompressedSize);

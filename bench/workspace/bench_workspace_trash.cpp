@@ -100,8 +100,9 @@ struct Workspace {
         QFile::copy(templatePath, path);
         context = store::Context::open(path);
         mentor = std::make_unique<MentorContextStore>(*context, MentorContextStore::defaultWindowSize, clock);
-        workspace = std::make_unique<WorkspaceStore>(*context, *mentor, coordinator, nullptr,
-                                                     WorkspaceStore::Environment{clock, waits, preferences, &sideFiles});
+        workspace =
+            std::make_unique<WorkspaceStore>(*context, *mentor, coordinator, nullptr,
+                                             WorkspaceStore::Environment{clock, waits, preferences, &sideFiles});
     }
 
     // Well past the window of every trashed item.
@@ -147,9 +148,8 @@ void removeTrash(benchmark::State &state, bool purge)
         state.ResumeTiming();
     }
     state.counters["pieces"] = trashed;
-    state.counters["per_piece"] =
-        benchmark::Counter(double(trashed) * double(state.iterations()), benchmark::Counter::kIsRate |
-                                                                             benchmark::Counter::kInvert);
+    state.counters["per_piece"] = benchmark::Counter(double(trashed) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void emptyTrash(benchmark::State &state)

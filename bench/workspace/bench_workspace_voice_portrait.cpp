@@ -65,8 +65,8 @@ struct Library {
                                  Mode::narrative, std::nullopt);
         std::vector<VoiceEvidenceItem> items;
         for (int i = 0; i < pieceCount; ++i) {
-            auto *project = context->insert(std::make_unique<Project>(QStringLiteral("Piece %1").arg(i), QString(),
-                                                                      std::nullopt, std::nullopt, Phase::composition, clock));
+            auto *project = context->insert(std::make_unique<Project>(
+                QStringLiteral("Piece %1").arg(i), QString(), std::nullopt, std::nullopt, Phase::composition, clock));
             auto *draft = context->insert(std::make_unique<Draft>(DraftKind::fullDraft, prose(3000, i), 1, clock));
             draft->project.set(project);
             VoiceEvidenceItem item;

@@ -1,13 +1,13 @@
 #include "app/ConversationExportOrder.h"
 
-#include "model/project/AssemblyBlock.h"
-#include "model/critique/CritiqueResult.h"
 #include "model/conversation/DiscussionQueueItem.h"
-#include "model/project/Draft.h"
 #include "model/conversation/InterviewTurn.h"
+#include "model/critique/CritiqueResult.h"
+#include "model/discovery/WorkingNote.h"
+#include "model/project/AssemblyBlock.h"
+#include "model/project/Draft.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
-#include "model/discovery/WorkingNote.h"
 
 namespace scrivet::ConversationExportOrder {
 

@@ -12,8 +12,8 @@ public:
         createFolder,
         read,
         write,
-        copy,   // copying to `path`
-        move,   // moving `source` (or a temporary file) to `path`
+        copy, // copying to `path`
+        move, // moving `source` (or a temporary file) to `path`
         remove,
         safetyCopy, // copying a store aside before it may be changed
     };

@@ -20,7 +20,7 @@ QByteArray native(const QString &path)
 
 bool isFolder(const QByteArray &path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -71,13 +71,11 @@ QString folderOf(const QString &path)
 
 } // namespace
 
-FileManager::FileManager()
-    : m_dataLocation(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+FileManager::FileManager() : m_dataLocation(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
 {
 }
 
-FileManager::FileManager(QString dataLocation)
-    : m_dataLocation(std::move(dataLocation))
+FileManager::FileManager(QString dataLocation) : m_dataLocation(std::move(dataLocation))
 {
 }
 
@@ -189,7 +187,7 @@ QString FileManager::ownerOnlyTemporaryFolder(const QString &name) const
     const QByteArray nativePath = native(path);
     if (::mkdir(nativePath.constData(), 0700) != 0 && errno != EEXIST)
         throw FileError::fromErrno(FileError::Kind::createFolder, path, errno);
-    struct stat info {};
+    struct stat info { };
     if (::lstat(nativePath.constData(), &info) != 0)
         throw FileError::fromErrno(FileError::Kind::createFolder, path, errno);
     if (!S_ISDIR(info.st_mode))

@@ -87,8 +87,8 @@ ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeF
         try {
             path = storeDirectory(files) + QStringLiteral("/scrivet.store");
         } catch (const FileError &error) {
-            return OpenFailure{QUrl::fromLocalFile(QStringLiteral("/")), backupsFolderURL(backupsFolder, files), {},
-                               error};
+            return OpenFailure{
+                QUrl::fromLocalFile(QStringLiteral("/")), backupsFolderURL(backupsFolder, files), {}, error};
         }
     }
     const QUrl storeURL = QUrl::fromLocalFile(path);
@@ -106,7 +106,8 @@ ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeF
     // copy that would undo it.
     if (safetyCopyFailure) {
         const FileError error(FileError::Kind::safetyCopy, path, safetyCopyFailure->description());
-        qWarning("%s", qUtf8Printable(QStringLiteral("[ScrivetStore] not opening %1: %2").arg(path, error.description())));
+        qWarning("%s",
+                 qUtf8Printable(QStringLiteral("[ScrivetStore] not opening %1: %2").arg(path, error.description())));
         return OpenFailure{storeURL, backupsFolderURL(backupsFolder, files), fileURLs(backupsMade), error};
     }
 

@@ -28,14 +28,12 @@ QString kindFolder(StoreBackup::Kind kind, const QString &backupsRoot)
 // The names in a folder, hidden ones included; empty when it cannot be listed.
 QStringList entryNames(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::NoSort);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
 }
 
 // Puts the finished copy in `staging` at `destination`. A copy already there
 // (a launch in the same second) is replaced, and put back if the swap fails.
-void moveIntoPlace(const QString &staging, const QString &destination, const QString &folder,
-                   const FileManager &files)
+void moveIntoPlace(const QString &staging, const QString &destination, const QString &folder, const FileManager &files)
 {
     if (!QFileInfo::exists(destination)) {
         files.move(staging, destination);
@@ -144,8 +142,7 @@ bool StoreBackup::hasBackupForDay(Kind kind, const QDateTime &date, const QStrin
 }
 
 std::optional<QString> StoreBackup::takeCopy(Kind kind, const QString &storeFile, const QDateTime &date,
-                                             const QString &backupsRoot, const FileManager &files,
-                                             FileError *failure)
+                                             const QString &backupsRoot, const FileManager &files, FileError *failure)
 {
     const QString folder = kindFolder(kind, backupsRoot);
     const QString staging = folder + u'/' + inProgressName;

@@ -10,16 +10,14 @@ namespace scrivet {
 Json Json::fromQJsonValue(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QJsonValue::Bool:
-        return Json(value.toBool());
+    case QJsonValue::Bool: return Json(value.toBool());
     case QJsonValue::Double: {
         const double d = value.toDouble();
         if (std::trunc(d) == d && std::abs(d) < 9007199254740992.0)
             return Json(static_cast<qint64>(d));
         return Json(d);
     }
-    case QJsonValue::String:
-        return Json(value.toString());
+    case QJsonValue::String: return Json(value.toString());
     case QJsonValue::Array: {
         Array items;
         for (const QJsonValue &item : value.toArray())
@@ -34,8 +32,7 @@ Json Json::fromQJsonValue(const QJsonValue &value)
         return Json(std::move(members));
     }
     case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
+    case QJsonValue::Undefined: break;
     }
     return Json();
 }
@@ -67,16 +64,11 @@ void Json::append(Json value)
 QJsonValue Json::toQJsonValue() const
 {
     switch (type()) {
-    case Type::Null:
-        return QJsonValue(QJsonValue::Null);
-    case Type::Bool:
-        return boolValue();
-    case Type::Integer:
-        return integerValue();
-    case Type::Double:
-        return doubleValue();
-    case Type::String:
-        return stringValue();
+    case Type::Null: return QJsonValue(QJsonValue::Null);
+    case Type::Bool: return boolValue();
+    case Type::Integer: return integerValue();
+    case Type::Double: return doubleValue();
+    case Type::String: return stringValue();
     case Type::Array: {
         QJsonArray array;
         for (const Json &item : arrayItems())
@@ -97,34 +89,20 @@ namespace {
 
 class Writer {
 public:
-    explicit Writer(JsonWriteOptions options) : m_options(options) {}
+    explicit Writer(JsonWriteOptions options) : m_options(options) { }
 
     QByteArray take() { return std::move(m_out); }
 
     void write(const Json &value, int depth)
     {
         switch (value.type()) {
-        case Json::Type::Null:
-            m_out += "null";
-            break;
-        case Json::Type::Bool:
-            m_out += value.boolValue() ? "true" : "false";
-            break;
-        case Json::Type::Integer:
-            m_out += QByteArray::number(value.integerValue());
-            break;
-        case Json::Type::Double:
-            writeDouble(value.doubleValue());
-            break;
-        case Json::Type::String:
-            writeString(value.stringValue());
-            break;
-        case Json::Type::Array:
-            writeArray(value.arrayItems(), depth);
-            break;
-        case Json::Type::Object:
-            writeObject(value.objectMembers(), depth);
-            break;
+        case Json::Type::Null: m_out += "null"; break;
+        case Json::Type::Bool: m_out += value.boolValue() ? "true" : "false"; break;
+        case Json::Type::Integer: m_out += QByteArray::number(value.integerValue()); break;
+        case Json::Type::Double: writeDouble(value.doubleValue()); break;
+        case Json::Type::String: writeString(value.stringValue()); break;
+        case Json::Type::Array: writeArray(value.arrayItems(), depth); break;
+        case Json::Type::Object: writeObject(value.objectMembers(), depth); break;
         }
     }
 

@@ -23,15 +23,15 @@ public:
     enum class Type { Null, Bool, Integer, Double, String, Array, Object };
 
     Json() = default;
-    Json(std::nullptr_t) {}
-    Json(bool value) : m_value(value) {}
-    Json(int value) : m_value(static_cast<qint64>(value)) {}
-    Json(qint64 value) : m_value(value) {}
-    Json(double value) : m_value(value) {}
-    Json(const QString &value) : m_value(value) {}
-    Json(const char *value) : m_value(QString::fromUtf8(value)) {}
-    Json(Array value) : m_value(std::move(value)) {}
-    Json(Object value) : m_value(std::move(value)) {}
+    Json(std::nullptr_t) { }
+    Json(bool value) : m_value(value) { }
+    Json(int value) : m_value(static_cast<qint64>(value)) { }
+    Json(qint64 value) : m_value(value) { }
+    Json(double value) : m_value(value) { }
+    Json(const QString &value) : m_value(value) { }
+    Json(const char *value) : m_value(QString::fromUtf8(value)) { }
+    Json(Array value) : m_value(std::move(value)) { }
+    Json(Object value) : m_value(std::move(value)) { }
 
     static Json array(Array items = {}) { return Json(std::move(items)); }
     static Json object(Object members = {}) { return Json(std::move(members)); }

@@ -9,14 +9,14 @@ namespace scrivet {
 class JsonError {
 public:
     enum class Kind {
-        notJson,     // the text is not JSON at all
-        wrongShape,  // valid JSON, but not the value asked for
+        notJson, // the text is not JSON at all
+        wrongShape, // valid JSON, but not the value asked for
         notWritable, // the value cannot be written as JSON
     };
 
-    JsonError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail)) {}
+    JsonError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail)) { }
     // The usual failure: JSON that does not hold the value asked for.
-    explicit JsonError(QString detail) : JsonError(Kind::wrongShape, std::move(detail)) {}
+    explicit JsonError(QString detail) : JsonError(Kind::wrongShape, std::move(detail)) { }
 
     Kind kind() const { return m_kind; }
     // The sentence a screen shows.

@@ -105,18 +105,54 @@ std::optional<QJsonValue> optional(const QJsonObject &object, const QString &key
     return value;
 }
 
-QString requireString(const QJsonObject &object, const QString &key) { return asString(required(object, key)); }
-std::optional<QString> optionalString(const QJsonObject &object, const QString &key) { return maybe<QString>(object, key, asString); }
-bool requireBool(const QJsonObject &object, const QString &key) { return asBool(required(object, key)); }
-std::optional<bool> optionalBool(const QJsonObject &object, const QString &key) { return maybe<bool>(object, key, asBool); }
-qint64 requireInteger(const QJsonObject &object, const QString &key) { return asInteger(required(object, key)); }
-std::optional<qint64> optionalInteger(const QJsonObject &object, const QString &key) { return maybe<qint64>(object, key, asInteger); }
-double requireDouble(const QJsonObject &object, const QString &key) { return asDouble(required(object, key)); }
-std::optional<double> optionalDouble(const QJsonObject &object, const QString &key) { return maybe<double>(object, key, asDouble); }
-QUuid requireUuid(const QJsonObject &object, const QString &key) { return asUuid(required(object, key)); }
-std::optional<QUuid> optionalUuid(const QJsonObject &object, const QString &key) { return maybe<QUuid>(object, key, asUuid); }
-QDateTime requireDate(const QJsonObject &object, const QString &key) { return asDate(required(object, key)); }
-std::optional<QDateTime> optionalDate(const QJsonObject &object, const QString &key) { return maybe<QDateTime>(object, key, asDate); }
+QString requireString(const QJsonObject &object, const QString &key)
+{
+    return asString(required(object, key));
+}
+std::optional<QString> optionalString(const QJsonObject &object, const QString &key)
+{
+    return maybe<QString>(object, key, asString);
+}
+bool requireBool(const QJsonObject &object, const QString &key)
+{
+    return asBool(required(object, key));
+}
+std::optional<bool> optionalBool(const QJsonObject &object, const QString &key)
+{
+    return maybe<bool>(object, key, asBool);
+}
+qint64 requireInteger(const QJsonObject &object, const QString &key)
+{
+    return asInteger(required(object, key));
+}
+std::optional<qint64> optionalInteger(const QJsonObject &object, const QString &key)
+{
+    return maybe<qint64>(object, key, asInteger);
+}
+double requireDouble(const QJsonObject &object, const QString &key)
+{
+    return asDouble(required(object, key));
+}
+std::optional<double> optionalDouble(const QJsonObject &object, const QString &key)
+{
+    return maybe<double>(object, key, asDouble);
+}
+QUuid requireUuid(const QJsonObject &object, const QString &key)
+{
+    return asUuid(required(object, key));
+}
+std::optional<QUuid> optionalUuid(const QJsonObject &object, const QString &key)
+{
+    return maybe<QUuid>(object, key, asUuid);
+}
+QDateTime requireDate(const QJsonObject &object, const QString &key)
+{
+    return asDate(required(object, key));
+}
+std::optional<QDateTime> optionalDate(const QJsonObject &object, const QString &key)
+{
+    return maybe<QDateTime>(object, key, asDate);
+}
 
 TaggedCase asTaggedCase(const QJsonValue &value)
 {

@@ -19,7 +19,7 @@ namespace {
 // the value "on" or "off".
 class CheckBoxAccessible final : public QAccessibleWidget {
 public:
-    explicit CheckBoxAccessible(CheckBox *box) : QAccessibleWidget(box, QAccessible::CheckBox) {}
+    explicit CheckBoxAccessible(CheckBox *box) : QAccessibleWidget(box, QAccessible::CheckBox) { }
 
     QString text(QAccessible::Text kind) const override
     {

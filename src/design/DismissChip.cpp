@@ -2,6 +2,8 @@
 
 namespace scrivet {
 
-DismissChip::DismissChip(QWidget *parent) : FeedbackChip(ChipLook::dismiss(), parent) {}
+DismissChip::DismissChip(QWidget *parent) : FeedbackChip(ChipLook::dismiss(), parent)
+{
+}
 
 } // namespace scrivet

@@ -36,7 +36,10 @@ QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidg
 class SymbolView final : public QWidget {
 public:
     SymbolView(Symbol symbol, double size, QColor color, QWidget *parent)
-        : QWidget(parent), m_symbol(symbol), m_size(size), m_color(std::move(color))
+        : QWidget(parent)
+        , m_symbol(symbol)
+        , m_size(size)
+        , m_color(std::move(color))
     {
         setFixedSize(static_cast<int>(std::ceil(size)) + 2, static_cast<int>(std::ceil(size)) + 2);
     }
@@ -119,7 +122,8 @@ private:
 } // namespace
 
 DraftSubRow::DraftSubRow(const Draft &draft, qint64 versionCount, const QDateTime &now, QWidget *parent)
-    : QWidget(parent), m_versionCount(versionCount)
+    : QWidget(parent)
+    , m_versionCount(versionCount)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(20, 7, 20, 7);
@@ -180,9 +184,9 @@ QMenu *DraftSubRow::createContextMenu(QWidget *parent)
                                          DraftRowText::trashItem(m_versionCount), this, &DraftSubRow::trash);
     trashItem->setProperty("destructive", true);
     if (DraftRowText::hasVersions(m_versionCount)) {
-        QAction *all = menu->addAction(symbolIcon(Symbol::trashFill, Palette::red()),
-                                       DraftRowText::trashAllItem(m_versionCount), this,
-                                       &DraftSubRow::trashAllVersions);
+        QAction *all =
+            menu->addAction(symbolIcon(Symbol::trashFill, Palette::red()), DraftRowText::trashAllItem(m_versionCount),
+                            this, &DraftSubRow::trashAllVersions);
         all->setProperty("destructive", true);
     }
     return menu;

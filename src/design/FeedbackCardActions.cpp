@@ -9,10 +9,10 @@
 namespace scrivet {
 
 FeedbackCardActions::FeedbackCardActions(bool isPinned, bool isQueued, QWidget *parent)
-    : QWidget(parent),
-      m_discussion(new DiscussionChip(isQueued, this)),
-      m_pin(new PinChip(isPinned, this)),
-      m_dismiss(new DismissChip(this))
+    : QWidget(parent)
+    , m_discussion(new DiscussionChip(isQueued, this))
+    , m_pin(new PinChip(isPinned, this))
+    , m_dismiss(new DismissChip(this))
 {
     m_discussion->setObjectName(QStringLiteral("discussionChip"));
     m_pin->setObjectName(QStringLiteral("pinChip"));

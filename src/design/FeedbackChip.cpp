@@ -35,8 +35,7 @@ QSize FeedbackChip::sizeHint() const
     if (m_look.symbol != Symbol::none)
         width += ChipLook::symbolSize + ChipLook::iconGap;
     const QMarginsF pad = ChipLook::padding;
-    return QSizeF(width + pad.left() + pad.right(), metrics.height() + pad.top() + pad.bottom()).toSize() +
-           QSize(1, 0);
+    return QSizeF(width + pad.left() + pad.right(), metrics.height() + pad.top() + pad.bottom()).toSize() + QSize(1, 0);
 }
 
 void FeedbackChip::paintEvent(QPaintEvent *)

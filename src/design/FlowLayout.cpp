@@ -5,7 +5,8 @@
 namespace scrivet {
 
 FlowLayout::FlowLayout(double spacing, double lineSpacing, QWidget *parent)
-    : QLayout(parent), m_geometry{spacing, lineSpacing}
+    : QLayout(parent)
+    , m_geometry{spacing, lineSpacing}
 {
     setContentsMargins(0, 0, 0, 0);
 }

@@ -8,7 +8,8 @@
 namespace scrivet {
 
 LinkButton::LinkButton(const QString &text, ButtonRole role, QWidget *parent)
-    : PaintedButton(text, QMarginsF(), parent), m_role(role)
+    : PaintedButton(text, QMarginsF(), parent)
+    , m_role(role)
 {
     setFont(TextStyles::linkButton().font());
     updateCursor();

@@ -65,9 +65,8 @@ std::unique_ptr<QTextLayout> ManuscriptParagraphText::makeLayout() const
     // breaks at; the text keeps its length, so the ranges stay valid.
     QString text = m_display.text;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator).replace(QLatin1Char('\r'), QChar::LineSeparator);
-    auto layout = std::make_unique<QTextLayout>(text,
-                                                ManuscriptTypography::fontFor(ManuscriptTypography::keyFor(
-                                                    m_display.kind, size, {})));
+    auto layout = std::make_unique<QTextLayout>(
+        text, ManuscriptTypography::fontFor(ManuscriptTypography::keyFor(m_display.kind, size, {})));
     const bool secondary =
         m_display.kind.kind == BlockKind::noteDefinition || m_display.kind.kind == BlockKind::blockQuote;
     const QColor ink = secondary ? Palette::inkSecondary() : Palette::ink();

@@ -6,7 +6,8 @@
 namespace scrivet {
 
 PaintedButton::PaintedButton(const QString &text, const QMarginsF &padding, QWidget *parent)
-    : QAbstractButton(parent), m_padding(padding)
+    : QAbstractButton(parent)
+    , m_padding(padding)
 {
     setText(text);
     setAccessibleName(text);

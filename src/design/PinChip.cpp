@@ -2,7 +2,9 @@
 
 namespace scrivet {
 
-PinChip::PinChip(bool isPinned, QWidget *parent) : FeedbackChip(ChipLook::pin(isPinned), parent) {}
+PinChip::PinChip(bool isPinned, QWidget *parent) : FeedbackChip(ChipLook::pin(isPinned), parent)
+{
+}
 
 void PinChip::setPinned(bool isPinned)
 {

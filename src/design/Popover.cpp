@@ -21,7 +21,8 @@ constexpr int shadow = 6;
 } // namespace
 
 Popover::Popover(QWidget *content, QWidget *parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), m_content(content)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+    , m_content(content)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(content->accessibleName());
@@ -45,7 +46,8 @@ void Popover::placeAt(const QRect &anchor, const QRect &screen)
     setArrow(true, 0);
     adjustSize();
     const QSize size = sizeHint();
-    const bool below = anchor.bottom() + size.height() <= screen.bottom() || anchor.top() - size.height() < screen.top();
+    const bool below =
+        anchor.bottom() + size.height() <= screen.bottom() || anchor.top() - size.height() < screen.top();
     setArrow(below, 0);
     adjustSize();
     int x = anchor.center().x() - size.width() / 2;
@@ -90,7 +92,8 @@ void Popover::paintEvent(QPaintEvent *)
 
     // A soft shadow: a few widening, fading outlines.
     for (int i = shadow; i >= 1; --i) {
-        painter.strokePath(shape.translated(0, 1.5), QPen(withOpacity(Palette::ink(), 0.018 * (shadow - i + 1)), i * 2.0));
+        painter.strokePath(shape.translated(0, 1.5),
+                           QPen(withOpacity(Palette::ink(), 0.018 * (shadow - i + 1)), i * 2.0));
     }
     painter.fillPath(shape, Palette::surface());
     painter.strokePath(shape, QPen(Palette::hairline(), 1));

@@ -147,15 +147,12 @@ void paintSymbol(QPainter &painter, Symbol symbol, const QRectF &box, const QCol
     painter.setPen(strokePen(color, line));
 
     switch (symbol) {
-    case Symbol::none:
-        break;
+    case Symbol::none: break;
     case Symbol::checkmark:
         painter.setPen(strokePen(color, std::max(3.2, 1.4 * unit / box.width())));
         painter.drawPath(checkPath());
         break;
-    case Symbol::circle:
-        painter.drawEllipse(QRectF(2.5, 2.5, 19, 19));
-        break;
+    case Symbol::circle: painter.drawEllipse(QRectF(2.5, 2.5, 19, 19)); break;
     case Symbol::checkmarkCircleFill: {
         QPainterPath disc;
         disc.addEllipse(QRectF(1.5, 1.5, 21, 21));
@@ -168,9 +165,7 @@ void paintSymbol(QPainter &painter, Symbol symbol, const QRectF &box, const QCol
         painter.drawPath(disc.subtracted(stroker.createStroke(checkPath())));
         break;
     }
-    case Symbol::bubbleLeftAndBubbleRight:
-        painter.drawPath(bubbles());
-        break;
+    case Symbol::bubbleLeftAndBubbleRight: painter.drawPath(bubbles()); break;
     case Symbol::pin:
     case Symbol::pinFill:
         if (symbol == Symbol::pinFill)
@@ -178,9 +173,7 @@ void paintSymbol(QPainter &painter, Symbol symbol, const QRectF &box, const QCol
         painter.drawPath(pinHead());
         painter.drawLine(QPointF(12, 14), QPointF(12, 21.5));
         break;
-    case Symbol::docText:
-        painter.drawPath(document());
-        break;
+    case Symbol::docText: painter.drawPath(document()); break;
     case Symbol::clockArrowCirclepath:
         painter.drawPath(clockArrow());
         painter.setPen(Qt::NoPen);

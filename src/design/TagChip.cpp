@@ -19,7 +19,9 @@ const QMarginsF padding{7, 3, 7, 3};
 
 } // namespace
 
-TagChip::TagChip(const Tag &tag, QWidget *parent) : TagChip(tag.name(), tag.color(), parent) {}
+TagChip::TagChip(const Tag &tag, QWidget *parent) : TagChip(tag.name(), tag.color(), parent)
+{
+}
 
 TagChip::TagChip(const QString &name, TagColor color, QWidget *parent) : QWidget(parent), m_name(name), m_color(color)
 {

@@ -137,7 +137,9 @@ protected:
 } // namespace
 
 TagEditorPopover::TagEditorPopover(Project *project, TagEditing &workspace, QWidget *parent)
-    : QWidget(parent), m_project(project), m_workspace(workspace)
+    : QWidget(parent)
+    , m_project(project)
+    , m_workspace(workspace)
 {
     setObjectName(QStringLiteral("tagEditor"));
     setAccessibleName(QStringLiteral("Tags"));

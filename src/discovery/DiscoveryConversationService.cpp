@@ -83,15 +83,17 @@ void appendUserIntent(QStringList &lines, const DiscoveryStreaming::UserIntent &
 {
     if (const auto *deepen = std::get_if<DiscoveryStreaming::UserIntent::Deepen>(&intent.value)) {
         lines.append(QStringLiteral("WRITER REQUESTED TO GO DEEPER"));
-        lines.append(QStringLiteral("The writer accepted a prompt to explore their material more deeply. Make your next "
-                                    "turn a warm, single deepening probe along these lines, in their register \u2014 do not "
-                                    "stack questions: ")
-                     + deepen->prompt);
+        lines.append(
+            QStringLiteral("The writer accepted a prompt to explore their material more deeply. Make your next "
+                           "turn a warm, single deepening probe along these lines, in their register \u2014 do not "
+                           "stack questions: ") +
+            deepen->prompt);
         return;
     }
     lines.append(QStringLiteral("WRITER REQUESTED TAKE STOCK"));
     lines.append(QStringLiteral(
-        "The writer asked you to pause and synthesize what's been said so far. Read the accumulated turns and propose a "
+        "The writer asked you to pause and synthesize what's been said so far. Read the accumulated turns and propose "
+        "a "
         "working objective in their register. See the TAKE-STOCK section of your system prompt for the turn shape and "
         "the <proposed_objective> tag you must emit."));
 }
@@ -111,10 +113,13 @@ AnthropicRequest DiscoveryConversationService::buildRequest(const Request &reque
     std::vector<AnthropicMessage> messages = priorTurnMessages(context.priorTurns);
     const QString calibration = calibrationMessage(context, request.qualitySignal, request.userIntent);
     if (!calibration.isEmpty()) {
-        messages.push_back({AnthropicMessage::Role::user, {AnthropicContentBlock::textBlock(calibration, ephemeral())}});
-        messages.push_back({AnthropicMessage::Role::assistant, {AnthropicContentBlock::textBlock(QStringLiteral("Acknowledged."))}});
+        messages.push_back(
+            {AnthropicMessage::Role::user, {AnthropicContentBlock::textBlock(calibration, ephemeral())}});
+        messages.push_back(
+            {AnthropicMessage::Role::assistant, {AnthropicContentBlock::textBlock(QStringLiteral("Acknowledged."))}});
     }
-    messages.push_back(AnthropicMessage::userText(context.priorTurns.empty() ? openingInstruction : continuingInstruction));
+    messages.push_back(
+        AnthropicMessage::userText(context.priorTurns.empty() ? openingInstruction : continuingInstruction));
 
     AnthropicRequest built(model, maxTokens, std::vector{AnthropicContentBlock::textBlock(systemPrompt, ephemeral())},
                            std::move(messages));
@@ -133,10 +138,10 @@ QString DiscoveryConversationService::calibrationMessage(const ProjectContext &c
     lines.append(QStringLiteral("Mode: ") + rawValue(context.mode));
     const QString modifiers = modifierListText(context.modifiers);
     lines.append(QStringLiteral("Modifiers: ") + (modifiers.isEmpty() ? QStringLiteral("(none)") : modifiers));
-    lines.append(QStringLiteral("Length class: ")
-                 + (context.lengthClass ? rawValue(*context.lengthClass) : QStringLiteral("unknown")));
-    QString addressee = QStringLiteral("Addressee shape: ")
-        + (context.addresseeShape ? rawValue(*context.addresseeShape) : QStringLiteral("unknown"));
+    lines.append(QStringLiteral("Length class: ") +
+                 (context.lengthClass ? rawValue(*context.lengthClass) : QStringLiteral("unknown")));
+    QString addressee = QStringLiteral("Addressee shape: ") +
+        (context.addresseeShape ? rawValue(*context.addresseeShape) : QStringLiteral("unknown"));
     const QString descriptor = context.addresseeDescriptor.value_or(QString()).trimmed();
     if (!descriptor.isEmpty())
         addressee += QStringLiteral(" (%1)").arg(descriptor);
@@ -186,7 +191,7 @@ std::vector<AnthropicMessage> DiscoveryConversationService::priorTurnMessages(co
     messages.reserve(turns.size());
     for (const PriorTurn &turn : turns) {
         const auto role = turn.speaker == PriorTurn::Speaker::mentor ? AnthropicMessage::Role::assistant
-                                                                    : AnthropicMessage::Role::user;
+                                                                     : AnthropicMessage::Role::user;
         messages.push_back({role, {AnthropicContentBlock::textBlock(turn.text)}});
     }
     return messages;

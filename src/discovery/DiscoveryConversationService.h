@@ -14,7 +14,7 @@ class LLMClient;
 // client. Keeps no state: every call builds its request afresh.
 class DiscoveryConversationService final : public DiscoveryStreaming {
 public:
-    explicit DiscoveryConversationService(LLMClient &llmClient) : m_llmClient(llmClient) {}
+    explicit DiscoveryConversationService(LLMClient &llmClient) : m_llmClient(llmClient) { }
 
     // The partials of the mentor's reply as they arrive; a failure of the
     // call ends the stream with that error, unchanged. Dropping the stream

@@ -36,7 +36,8 @@ const QByteArray &runKey()
 
 void logEmptyMentorTurnEncountered(const QString &site, const QString &turnID, qint64 orderIndex)
 {
-    write(QStringLiteral("emptyMentorTurnEncountered site=%1 turnID=%2 orderIndex=%3").arg(site, turnID, number(orderIndex)));
+    write(QStringLiteral("emptyMentorTurnEncountered site=%1 turnID=%2 orderIndex=%3")
+              .arg(site, turnID, number(orderIndex)));
 }
 
 void logWriterTurnSubmitted(qint64 length, qint64 before, qint64 after, qint64 projectCount)
@@ -68,12 +69,14 @@ void logMentorTurnStreamFinished(qint64 totalChunks, qint64 totalChars, const QS
 
 void logMentorTurnStreamFailed(qint64 chunks, qint64 chars, const QString &error)
 {
-    write(QStringLiteral("mentorTurnStreamFailed chunks=%1 chars=%2 error=%3").arg(number(chunks), number(chars), error));
+    write(
+        QStringLiteral("mentorTurnStreamFailed chunks=%1 chars=%2 error=%3").arg(number(chunks), number(chars), error));
 }
 
 void logMentorTurnTextDelta(qint64 chunkCount, qint64 totalChars)
 {
-    write(QStringLiteral("mentorTurnTextDelta chunkCount=%1 totalChars=%2").arg(number(chunkCount), number(totalChars)));
+    write(
+        QStringLiteral("mentorTurnTextDelta chunkCount=%1 totalChars=%2").arg(number(chunkCount), number(totalChars)));
 }
 
 void logPreludeFailed(const DiscoveryPreludeError &error)
@@ -89,8 +92,8 @@ void logOldestTurnsDropped(const QString &service, qint64 dropped, qint64 kept, 
 
 bool isLoggedTextDeltaCount(qint64 chunkCount)
 {
-    return chunkCount == 1 || chunkCount == 5 || chunkCount == 25 || chunkCount == 100 || chunkCount == 500
-        || (chunkCount > 0 && chunkCount % 1000 == 0);
+    return chunkCount == 1 || chunkCount == 5 || chunkCount == 25 || chunkCount == 100 || chunkCount == 500 ||
+        (chunkCount > 0 && chunkCount % 1000 == 0);
 }
 
 QString followUpPreviewHash(const QString &followUp)

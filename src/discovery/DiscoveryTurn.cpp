@@ -34,10 +34,10 @@ bool canonicallyEqual(const QStringList &a, const QStringList &b)
 
 bool operator==(const DiscoveryTurn &a, const DiscoveryTurn &b)
 {
-    return canonicallyEqual(a.followUp, b.followUp) && a.sufficiency == b.sufficiency
-        && canonicallyEqual(a.sufficiencyReason, b.sufficiencyReason) && a.currentBeat == b.currentBeat
-        && canonicallyEqual(a.proposedObjective, b.proposedObjective)
-        && canonicallyEqual(a.elevatedFragments, b.elevatedFragments);
+    return canonicallyEqual(a.followUp, b.followUp) && a.sufficiency == b.sufficiency &&
+        canonicallyEqual(a.sufficiencyReason, b.sufficiencyReason) && a.currentBeat == b.currentBeat &&
+        canonicallyEqual(a.proposedObjective, b.proposedObjective) &&
+        canonicallyEqual(a.elevatedFragments, b.elevatedFragments);
 }
 
 const DiscoveryTurn &DiscoveryTurn::empty()
@@ -61,7 +61,8 @@ std::optional<QString> DiscoveryTurn::extractTag(QStringView text, QStringView n
 
 std::optional<std::pair<InterviewSufficiency, QString>> DiscoveryTurn::parseSufficiency(QStringView text)
 {
-    detail::GrowingElement element({QStringLiteral("<sufficiency"), QStringLiteral(">"), QStringLiteral("</sufficiency>")}, 0);
+    detail::GrowingElement element(
+        {QStringLiteral("<sufficiency"), QStringLiteral(">"), QStringLiteral("</sufficiency>")}, 0);
     if (!element.advance(text))
         return std::nullopt;
     const InterviewSufficiency level = parseLevel(element.opening(text)).value_or(InterviewSufficiency::insufficient);
@@ -80,7 +81,8 @@ std::optional<InterviewSufficiency> DiscoveryTurn::parseLevel(QStringView openin
     const qsizetype valueEnd = tag.indexOf(u'"', valueStart);
     if (valueEnd < 0)
         return std::nullopt;
-    return enumFromRaw<InterviewSufficiency>(QStringView(tag).sliced(valueStart, valueEnd - valueStart).trimmed().toString().toLower());
+    return enumFromRaw<InterviewSufficiency>(
+        QStringView(tag).sliced(valueStart, valueEnd - valueStart).trimmed().toString().toLower());
 }
 
 QStringList DiscoveryTurn::extractAllTags(QStringView text, QStringView name)

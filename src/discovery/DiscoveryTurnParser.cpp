@@ -55,7 +55,8 @@ void DiscoveryTurnParser::scan(std::vector<DiscoveryPartial> &out)
     }
     if (!m_sufficiencyDone && m_sufficiency.advance(m_buffer)) {
         m_sufficiencyDone = true;
-        m_turn.sufficiency = DiscoveryTurn::parseLevel(m_sufficiency.opening(m_buffer)).value_or(InterviewSufficiency::insufficient);
+        m_turn.sufficiency =
+            DiscoveryTurn::parseLevel(m_sufficiency.opening(m_buffer)).value_or(InterviewSufficiency::insufficient);
         m_turn.sufficiencyReason = m_sufficiency.content(m_buffer).trimmed().toString();
         out.push_back({DiscoveryPartial::Sufficiency{m_turn.sufficiency, m_turn.sufficiencyReason}});
     }

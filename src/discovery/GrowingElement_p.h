@@ -14,7 +14,7 @@ namespace scrivet::detail {
 // linear in the reply's length however the reply was cut into pieces.
 class GrowingSearch {
 public:
-    explicit GrowingSearch(QString needle, qsizetype from = 0) : m_needle(std::move(needle)), m_from(from) {}
+    explicit GrowingSearch(QString needle, qsizetype from = 0) : m_needle(std::move(needle)), m_from(from) { }
 
     // Where the needle starts, once it has arrived.
     std::optional<qsizetype> find(QStringView text);

@@ -16,7 +16,8 @@ AnthropicRequest OpenerService::buildRequest(const OpenerInput &input)
 {
     AnthropicRequest request(
         model, maxTokens,
-        std::vector{AnthropicContentBlock::textBlock(doorPrompt(), AnthropicContentBlock::CacheControl{QStringLiteral("ephemeral"), std::nullopt})},
+        std::vector{AnthropicContentBlock::textBlock(
+            doorPrompt(), AnthropicContentBlock::CacheControl{QStringLiteral("ephemeral"), std::nullopt})},
         {AnthropicMessage::userText(userMessage(input))});
     request.stream = true;
     return request;
@@ -34,8 +35,9 @@ QString OpenerService::userMessage(const OpenerInput &input)
             typed->text.trimmed(),
             QStringLiteral("\"\"\""),
             QString(),
-            QStringLiteral("Classify, then produce the topical-only opener (if no prompt anchor) or the prompt-detected "
-                           "opener (if a prompt anchor is present and verbatim)."),
+            QStringLiteral(
+                "Classify, then produce the topical-only opener (if no prompt anchor) or the prompt-detected "
+                "opener (if a prompt anchor is present and verbatim)."),
         }
             .join(u'\n');
     }
@@ -45,8 +47,9 @@ QString OpenerService::userMessage(const OpenerInput &input)
         QStringLiteral("Form (given, do not change): ") + rawValue(chip.form),
         QStringLiteral("Typed text: (none)"),
         QString(),
-        QStringLiteral("Produce the chip-tap-shape opener for this form. Classification block: copy the given form into "
-                       "<form>; leave <prompt_anchor> and <topical> empty."),
+        QStringLiteral(
+            "Produce the chip-tap-shape opener for this form. Classification block: copy the given form into "
+            "<form>; leave <prompt_anchor> and <topical> empty."),
     }
         .join(u'\n');
 }

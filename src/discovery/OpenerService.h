@@ -15,7 +15,7 @@ class OpenerService final : public OpenerGenerating {
 public:
     using OpenerResponse = scrivet::OpenerResponse;
 
-    explicit OpenerService(LLMClient &llmClient) : m_llmClient(llmClient) {}
+    explicit OpenerService(LLMClient &llmClient) : m_llmClient(llmClient) { }
 
     std::unique_ptr<PartialStream<OpenerPartial>> streamOpener(const OpenerInput &input) override;
 

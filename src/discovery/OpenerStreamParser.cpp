@@ -151,7 +151,8 @@ void OpenerStreamParser::advanceOpener(std::vector<OpenerPartial> &out, bool fin
     m_emittedEnd = m_trimmedEnd;
     if (m_firstSentenceSent)
         return;
-    const bool complete = m_sentenceEnd.feed(QStringView(m_buffer).sliced(m_sentenceScanned, m_trimmedEnd - m_sentenceScanned));
+    const bool complete =
+        m_sentenceEnd.feed(QStringView(m_buffer).sliced(m_sentenceScanned, m_trimmedEnd - m_sentenceScanned));
     m_sentenceScanned = m_trimmedEnd;
     if (complete) {
         m_firstSentenceSent = true;

@@ -59,10 +59,12 @@ public:
         std::unique_ptr<PartialStream> stream(new PartialStream(std::move(source)));
         auto state = std::make_shared<Parser>(std::move(parser));
         PartialStream *self = stream.get();
-        QObject::connect(self->m_source.get(), &LLMStream::eventsAvailable, self, [self, state] { self->pull(*state); });
+        QObject::connect(self->m_source.get(), &LLMStream::eventsAvailable, self,
+                         [self, state] { self->pull(*state); });
         QObject::connect(self->m_source.get(), &LLMStream::finished, self, [self, state] { self->pull(*state); });
         // Whatever the source delivered before these connections is read too.
-        QMetaObject::invokeMethod(self, [self, state] { self->pull(*state); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self, [self, state] { self->pull(*state); }, Qt::QueuedConnection);
         return stream;
     }
 
@@ -87,7 +89,7 @@ public:
     }
 
 private:
-    explicit PartialStream(std::unique_ptr<LLMStream> source) : m_source(std::move(source)) {}
+    explicit PartialStream(std::unique_ptr<LLMStream> source) : m_source(std::move(source)) { }
 
     bool hasPartials() const override { return !m_partials.empty(); }
 

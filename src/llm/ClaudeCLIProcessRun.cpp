@@ -26,7 +26,7 @@ void ignoreBrokenPipes()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        struct sigaction action {};
+        struct sigaction action { };
         action.sa_handler = SIG_IGN;
         sigemptyset(&action.sa_mask);
         sigaction(SIGPIPE, &action, nullptr);
@@ -114,8 +114,8 @@ LLMError ClaudeCLIProcessRun::toolFailure(int exitCode, QProcess::ExitStatus exi
     QString text = bytes.isValidUtf8() ? text::trimmed(QString::fromUtf8(bytes)) : QString();
     if (text.isEmpty()) {
         text = exitStatus == QProcess::CrashExit
-                   ? QStringLiteral("the tool stopped unexpectedly (signal %1).").arg(exitCode)
-                   : QStringLiteral("the tool exited with status %1.").arg(exitCode);
+            ? QStringLiteral("the tool stopped unexpectedly (signal %1).").arg(exitCode)
+            : QStringLiteral("the tool exited with status %1.").arg(exitCode);
     }
     return LLMError::server(exitCode, QStringLiteral("Claude CLI: ") + text::graphemePrefix(text, standardErrorLimit));
 }
@@ -123,9 +123,10 @@ LLMError ClaudeCLIProcessRun::toolFailure(int exitCode, QProcess::ExitStatus exi
 LLMError ClaudeCLIProcessRun::timeLimitFailure() const
 {
     const QString seconds = QString::number(m_timeLimitSeconds);
-    return LLMError::network(m_restartOnOutput
-                                 ? QStringLiteral("The Claude CLI sent nothing for %1 seconds and was stopped.").arg(seconds)
-                                 : QStringLiteral("The Claude CLI didn't finish within %1 seconds and was stopped.").arg(seconds));
+    return LLMError::network(
+        m_restartOnOutput
+            ? QStringLiteral("The Claude CLI sent nothing for %1 seconds and was stopped.").arg(seconds)
+            : QStringLiteral("The Claude CLI didn't finish within %1 seconds and was stopped.").arg(seconds));
 }
 
 void ClaudeCLIProcessRun::readOutput()

@@ -66,8 +66,8 @@ void ClaudeCLIStreamParser::handleLine(QByteArrayView line, std::vector<Anthropi
         m_sawStop = true;
         m_resultError = detail::claudeCLI::resultError(object);
         if (!m_resultError)
-            events.push_back(AnthropicStreamEvent::messageStop(detail::claudeCLI::parseUsage(
-                json::lenientObject(object, QStringLiteral("usage")))));
+            events.push_back(AnthropicStreamEvent::messageStop(
+                detail::claudeCLI::parseUsage(json::lenientObject(object, QStringLiteral("usage")))));
     }
 }
 

@@ -4,9 +4,8 @@
 
 namespace scrivet {
 
-void ClaudeCLIStreamRun::start(std::unique_ptr<QProcess> process, const QByteArray &prompt,
-                               double silenceLimitSeconds, double killGraceSeconds, LLMStreamFeed feed,
-                               QObject *parent)
+void ClaudeCLIStreamRun::start(std::unique_ptr<QProcess> process, const QByteArray &prompt, double silenceLimitSeconds,
+                               double killGraceSeconds, LLMStreamFeed feed, QObject *parent)
 {
     auto *run = new ClaudeCLIStreamRun(std::move(process), silenceLimitSeconds, killGraceSeconds, feed, parent);
     run->launch(prompt);

@@ -52,9 +52,11 @@ QStringList candidateLocations(const ClaudeCLITransport::Setup &setup)
 QProcessEnvironment toolEnvironment(const ClaudeCLITransport::Setup &setup)
 {
     QProcessEnvironment environment = setup.environment;
-    environment.insert(QStringLiteral("PATH"), setup.homeFolder + QStringLiteral("/.local/bin:/opt/homebrew/bin:"
-                                                                                 "/usr/local/bin:/usr/bin:/bin:"
-                                                                                 "/usr/sbin:/sbin"));
+    environment.insert(QStringLiteral("PATH"),
+                       setup.homeFolder +
+                           QStringLiteral("/.local/bin:/opt/homebrew/bin:"
+                                          "/usr/local/bin:/usr/bin:/bin:"
+                                          "/usr/sbin:/sbin"));
     environment.insert(QStringLiteral("HOME"), setup.homeFolder);
     for (const QString &name : environment.keys()) {
         if (name == u"ANTHROPIC_API_KEY" || name.startsWith(u"CLAUDECODE") || name.startsWith(u"CLAUDE_CODE_"))
@@ -79,10 +81,10 @@ void checkArgumentLengths(const QStringList &arguments)
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i].toUtf8().size() < ClaudeCLITransport::argumentByteLimit)
             continue;
-        throw LLMError::badRequest(argumentName(i > 0 ? arguments[i - 1] : QString())
-                                   + QStringLiteral(" is too long for the Claude CLI, which takes at most 128 KiB "
-                                                    "in one argument. Switch Settings → Model calls to the "
-                                                    "Anthropic API for this request."));
+        throw LLMError::badRequest(argumentName(i > 0 ? arguments[i - 1] : QString()) +
+                                   QStringLiteral(" is too long for the Claude CLI, which takes at most 128 KiB "
+                                                  "in one argument. Switch Settings → Model calls to the "
+                                                  "Anthropic API for this request."));
     }
 }
 
@@ -113,9 +115,7 @@ ClaudeCLITransport::Setup ClaudeCLITransport::Setup::system()
             QProcessEnvironment::systemEnvironment()};
 }
 
-ClaudeCLITransport::ClaudeCLITransport(Setup setup, QObject *parent)
-    : QObject(parent)
-    , m_setup(std::move(setup))
+ClaudeCLITransport::ClaudeCLITransport(Setup setup, QObject *parent) : QObject(parent), m_setup(std::move(setup))
 {
 }
 
@@ -139,8 +139,8 @@ std::unique_ptr<QProcess> ClaudeCLITransport::makeProcess(const QStringList &arg
                                                "Model calls to the Anthropic API."));
     checkArgumentLengths(arguments);
     if (const std::optional<QString> problem = ensurePrivateFolder(m_setup.workingFolder))
-        throw LLMError::network(QStringLiteral("Couldn't prepare a private working folder for the Claude CLI: ")
-                                + *problem);
+        throw LLMError::network(QStringLiteral("Couldn't prepare a private working folder for the Claude CLI: ") +
+                                *problem);
     auto process = std::make_unique<QProcess>();
     process->setProgram(*tool);
     process->setArguments(arguments);
@@ -188,7 +188,7 @@ QString detail::claudeCLI::prompt(const AnthropicRequest &request)
     QStringList lines{QStringLiteral("The conversation so far:"), QString()};
     for (std::size_t i = 0; i + 1 < messages.size(); ++i) {
         lines << (messages[i].role == AnthropicMessage::Role::user ? QStringLiteral("[USER]")
-                                                                    : QStringLiteral("[ASSISTANT]"))
+                                                                   : QStringLiteral("[ASSISTANT]"))
               << joinedText(messages[i].content) << QString();
     }
     lines << QStringLiteral("Respond, as the assistant, to this latest user message:")
@@ -226,7 +226,8 @@ AnthropicResponse detail::claudeCLI::parseResult(const QByteArray &output, const
     response.model = model;
     response.content = {
         AnthropicContentBlock::textBlock(json::lenientString(result, QStringLiteral("result")).value_or(QString()))};
-    response.stopReason = json::lenientString(result, QStringLiteral("stop_reason")).value_or(QStringLiteral("end_turn"));
+    response.stopReason =
+        json::lenientString(result, QStringLiteral("stop_reason")).value_or(QStringLiteral("end_turn"));
     response.usage = parseUsage(json::lenientObject(result, QStringLiteral("usage")));
     return response;
 }
@@ -248,9 +249,9 @@ std::optional<LLMError> detail::claudeCLI::resultError(const QJsonObject &result
     const QJsonValue isError = result.value(QStringLiteral("is_error"));
     if (!isError.isBool() || !isError.toBool())
         return std::nullopt;
-    const QString reason = json::lenientString(result, QStringLiteral("result"))
-                               .value_or(json::lenientString(result, QStringLiteral("subtype"))
-                                             .value_or(QStringLiteral("unknown error")));
+    const QString reason =
+        json::lenientString(result, QStringLiteral("result"))
+            .value_or(json::lenientString(result, QStringLiteral("subtype")).value_or(QStringLiteral("unknown error")));
     return LLMError::server(1, QStringLiteral("Claude CLI: ") + reason);
 }
 
@@ -264,7 +265,8 @@ QFuture<AnthropicResponse> ClaudeCLITransport::sendMessage(const AnthropicReques
 void ClaudeCLITransport::streamMessage(const AnthropicRequest &request, LLMStreamFeed feed)
 {
     try {
-        ClaudeCLIStreamRun::start(makeProcess(detail::claudeCLI::arguments(request, true)), detail::claudeCLI::prompt(request).toUtf8(), detail::claudeCLI::timeLimit(request),
+        ClaudeCLIStreamRun::start(makeProcess(detail::claudeCLI::arguments(request, true)),
+                                  detail::claudeCLI::prompt(request).toUtf8(), detail::claudeCLI::timeLimit(request),
                                   m_setup.killGraceSeconds, feed, this);
     } catch (const LLMError &error) {
         feed.fail(error);

@@ -15,9 +15,9 @@ namespace {
 bool isStatusError(QNetworkReply::NetworkError error)
 {
     const int code = static_cast<int>(error);
-    return (code >= 200 && code < 300) || (code >= 400 && code < 500)
-        || error == QNetworkReply::ProtocolInvalidOperationError
-        || error == QNetworkReply::ProxyAuthenticationRequiredError;
+    return (code >= 200 && code < 300) || (code >= 400 && code < 500) ||
+        error == QNetworkReply::ProtocolInvalidOperationError ||
+        error == QNetworkReply::ProxyAuthenticationRequiredError;
 }
 
 } // namespace
@@ -95,7 +95,8 @@ void HttpsExchange::handleFinished()
             if (error == QNetworkReply::OperationCanceledError)
                 emit failed(LLMError::cancelled());
             else
-                emit failed(LLMError::network(error == QNetworkReply::NoError ? QStringLiteral("no HTTPURLResponse") : text));
+                emit failed(
+                    LLMError::network(error == QNetworkReply::NoError ? QStringLiteral("no HTTPURLResponse") : text));
             return;
         }
     } else {

@@ -1,7 +1,7 @@
 #include "llm/HttpsStreamCall.h"
 
-#include "llm/MessagesApiRules_p.h"
 #include "llm/LLMDiagnostics.h"
+#include "llm/MessagesApiRules_p.h"
 
 namespace scrivet {
 
@@ -17,12 +17,9 @@ AnthropicRequest streamed(AnthropicRequest request)
 QString diagnosticText(const LLMError &error)
 {
     switch (error.kind()) {
-    case LLMError::Kind::cancelled:
-        return QStringLiteral("cancelled");
-    case LLMError::Kind::network:
-        return error.message();
-    default:
-        return error.detail();
+    case LLMError::Kind::cancelled: return QStringLiteral("cancelled");
+    case LLMError::Kind::network: return error.message();
+    default: return error.detail();
     }
 }
 

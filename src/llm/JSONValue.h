@@ -49,7 +49,7 @@ public:
 
 private:
     using Storage = std::variant<std::monostate, QString, double, bool, Array, Object>;
-    explicit JSONValue(Storage value) : m_value(std::move(value)) {}
+    explicit JSONValue(Storage value) : m_value(std::move(value)) { }
     Storage m_value;
 };
 

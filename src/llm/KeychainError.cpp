@@ -6,7 +6,8 @@ QString KeychainError::description() const
 {
     if (m_kind == Kind::decodeFailed)
         return QStringLiteral("Failed to decode keychain data.");
-    const QString message = m_platformMessage.isEmpty() ? QStringLiteral("Unhandled keychain error") : m_platformMessage;
+    const QString message =
+        m_platformMessage.isEmpty() ? QStringLiteral("Unhandled keychain error") : m_platformMessage;
     return message + QStringLiteral(" (status %1)").arg(m_status);
 }
 

@@ -32,7 +32,9 @@ public:
 
 private:
     KeychainError(Kind kind, int status, QString platformMessage)
-        : m_kind(kind), m_status(status), m_platformMessage(std::move(platformMessage))
+        : m_kind(kind)
+        , m_status(status)
+        , m_platformMessage(std::move(platformMessage))
     {
     }
 

@@ -6,7 +6,6 @@
 #include "llm/MappedFuture.h"
 #include "llm/MessagesApiRules_p.h"
 
-
 namespace scrivet {
 
 namespace {
@@ -99,7 +98,8 @@ void LLMClient::setApiKeyOverride(std::optional<QString> key)
     emit apiKeyOverrideChanged();
 }
 
-MessagesHttpRequest LLMClient::makeURLRequest(const QUrl &baseURL, const AnthropicRequest &request, const QString &apiKey)
+MessagesHttpRequest LLMClient::makeURLRequest(const QUrl &baseURL, const AnthropicRequest &request,
+                                              const QString &apiKey)
 {
     return detail::messagesApi::makeURLRequest(baseURL, request, apiKey);
 }

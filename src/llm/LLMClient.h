@@ -60,7 +60,8 @@ public:
 
     // The Messages API request for `request`, sent with `apiKey`. Throws
     // LLMError `decodingFailed` when the body cannot be written.
-    static MessagesHttpRequest makeURLRequest(const QUrl &baseURL, const AnthropicRequest &request, const QString &apiKey);
+    static MessagesHttpRequest makeURLRequest(const QUrl &baseURL, const AnthropicRequest &request,
+                                              const QString &apiKey);
     // Passes a 2xx status; otherwise throws the LLMError the status maps to,
     // with the server's message. No status means the answer was not HTTP.
     static void checkHTTPResponse(const QByteArray &body, std::optional<int> status);

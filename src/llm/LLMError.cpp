@@ -47,28 +47,20 @@ QString kindName(LLMError::Kind kind)
 QString LLMError::description() const
 {
     switch (m_kind) {
-    case Kind::unauthorized:
-        return QStringLiteral("Anthropic rejected the API key. Check it in Settings.");
-    case Kind::rateLimited:
-        return QStringLiteral("Anthropic is limiting requests right now. Try again in a moment.");
-    case Kind::overloaded:
-        return QStringLiteral("Anthropic is overloaded right now. Try again in a moment.");
+    case Kind::unauthorized: return QStringLiteral("Anthropic rejected the API key. Check it in Settings.");
+    case Kind::rateLimited: return QStringLiteral("Anthropic is limiting requests right now. Try again in a moment.");
+    case Kind::overloaded: return QStringLiteral("Anthropic is overloaded right now. Try again in a moment.");
     case Kind::badRequest:
         return QStringLiteral("The request was rejected: ") + text::graphemePrefix(m_message, badRequestLimit);
     case Kind::server:
         if (isCommandLineMessage(m_message))
             return text::graphemePrefix(m_message, commandLineMessageLimit);
         return QStringLiteral("Anthropic returned an error (%1).").arg(m_status);
-    case Kind::decodingFailed:
-        return QStringLiteral("Couldn't read the model's response.");
-    case Kind::streamProtocol:
-        return QStringLiteral("The response broke off partway. Try again.");
-    case Kind::network:
-        return m_message;
-    case Kind::missingAPIKey:
-        return QStringLiteral("No Anthropic API key. Add one in Settings → Anthropic API Key.");
-    case Kind::cancelled:
-        return QStringLiteral("Cancelled.");
+    case Kind::decodingFailed: return QStringLiteral("Couldn't read the model's response.");
+    case Kind::streamProtocol: return QStringLiteral("The response broke off partway. Try again.");
+    case Kind::network: return m_message;
+    case Kind::missingAPIKey: return QStringLiteral("No Anthropic API key. Add one in Settings → Anthropic API Key.");
+    case Kind::cancelled: return QStringLiteral("Cancelled.");
     }
     return {};
 }
@@ -77,38 +69,25 @@ QString LLMError::detail() const
 {
     switch (m_kind) {
     case Kind::missingAPIKey:
-    case Kind::cancelled:
-        return kindName(m_kind);
-    case Kind::server:
-        return QStringLiteral("server(%1, %2)").arg(QString::number(m_status), quoted(m_message));
-    default:
-        return kindName(m_kind) + u'(' + quoted(m_message) + u')';
+    case Kind::cancelled: return kindName(m_kind);
+    case Kind::server: return QStringLiteral("server(%1, %2)").arg(QString::number(m_status), quoted(m_message));
+    default: return kindName(m_kind) + u'(' + quoted(m_message) + u')';
     }
 }
 
 QString userMessageForLLMError(const LLMError &error)
 {
     switch (error.kind()) {
-    case LLMError::Kind::unauthorized:
-        return QStringLiteral("Anthropic rejected the API key.");
-    case LLMError::Kind::rateLimited:
-        return QStringLiteral("Rate limited. Try again in a moment.");
-    case LLMError::Kind::overloaded:
-        return QStringLiteral("Anthropic is overloaded. Try again.");
-    case LLMError::Kind::badRequest:
-        return QStringLiteral("Bad request: ") + error.message();
-    case LLMError::Kind::server:
-        return QStringLiteral("Server error %1.").arg(error.status());
-    case LLMError::Kind::decodingFailed:
-        return QStringLiteral("Could not decode the response.");
-    case LLMError::Kind::streamProtocol:
-        return QStringLiteral("Streaming protocol error.");
-    case LLMError::Kind::network:
-        return QStringLiteral("Network error: ") + error.message();
-    case LLMError::Kind::missingAPIKey:
-        return QStringLiteral("Add your API key in Settings (Ctrl+,).");
-    case LLMError::Kind::cancelled:
-        return QStringLiteral("Cancelled.");
+    case LLMError::Kind::unauthorized: return QStringLiteral("Anthropic rejected the API key.");
+    case LLMError::Kind::rateLimited: return QStringLiteral("Rate limited. Try again in a moment.");
+    case LLMError::Kind::overloaded: return QStringLiteral("Anthropic is overloaded. Try again.");
+    case LLMError::Kind::badRequest: return QStringLiteral("Bad request: ") + error.message();
+    case LLMError::Kind::server: return QStringLiteral("Server error %1.").arg(error.status());
+    case LLMError::Kind::decodingFailed: return QStringLiteral("Could not decode the response.");
+    case LLMError::Kind::streamProtocol: return QStringLiteral("Streaming protocol error.");
+    case LLMError::Kind::network: return QStringLiteral("Network error: ") + error.message();
+    case LLMError::Kind::missingAPIKey: return QStringLiteral("Add your API key in Settings (Ctrl+,).");
+    case LLMError::Kind::cancelled: return QStringLiteral("Cancelled.");
     }
     return {};
 }

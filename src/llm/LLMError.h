@@ -49,7 +49,7 @@ public:
     friend bool operator==(const LLMError &, const LLMError &) = default;
 
 private:
-    LLMError(Kind kind, int status, QString message) : m_kind(kind), m_status(status), m_message(std::move(message)) {}
+    LLMError(Kind kind, int status, QString message) : m_kind(kind), m_status(status), m_message(std::move(message)) { }
 
     Kind m_kind;
     int m_status;

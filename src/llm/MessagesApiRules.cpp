@@ -17,7 +17,8 @@ constexpr double defaultTimeoutSeconds = 60.0;
 // A header value must not be able to end its line and start another.
 bool isSafeHeaderValue(const QString &value)
 {
-    return std::none_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    return std::none_of(value.cbegin(), value.cend(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
 QUrl messagesURL(const QUrl &baseURL)
@@ -44,7 +45,8 @@ AnthropicResponse::Usage streamedUsage(const QJsonObject &usage)
 {
     const QJsonObject error = object.value(QStringLiteral("error")).toObject();
     const QString type = json::lenientString(error, QStringLiteral("type")).value_or(QString());
-    const QString message = json::lenientString(error, QStringLiteral("message")).value_or(QStringLiteral("stream error"));
+    const QString message =
+        json::lenientString(error, QStringLiteral("message")).value_or(QStringLiteral("stream error"));
     if (type == u"overloaded_error")
         throw LLMError::overloaded(message);
     if (type == u"rate_limit_error")
@@ -123,7 +125,7 @@ void checkHTTPResponse(const QByteArray &body, std::optional<int> status)
 }
 
 std::optional<AnthropicStreamEvent> decodeStreamEvent(const std::optional<QString> &event,
-                                                                 const std::optional<QString> &data)
+                                                      const std::optional<QString> &data)
 {
     if (!data)
         return std::nullopt;

@@ -47,8 +47,9 @@ const QString VersionChangeSummaryService::systemPrompt = QStringLiteral(
     "Output your summary wrapped in `<summary>` tags. No preamble, no after-text — the parser strips the tags "
     "and stores the inside verbatim.");
 
-QFuture<std::optional<QString>> VersionChangeSummaryService::summarizeVersionChange(
-    const std::optional<QString> &mintTrigger, const std::optional<QString> &parentText, const QString &childText)
+QFuture<std::optional<QString>>
+VersionChangeSummaryService::summarizeVersionChange(const std::optional<QString> &mintTrigger,
+                                                    const std::optional<QString> &parentText, const QString &childText)
 {
     return mappedFuture(m_llmClient.sendMessage(makeVersionChangeSummaryRequest(mintTrigger, parentText, childText)),
                         &m_llmClient,
@@ -58,13 +59,13 @@ QFuture<std::optional<QString>> VersionChangeSummaryService::summarizeVersionCha
 QString versionChangeSummaryUserMessage(const std::optional<QString> &mintTrigger,
                                         const std::optional<QString> &parentText, const QString &childText)
 {
-    QString message = mintTrigger ? QStringLiteral("Mint trigger: ") + *mintTrigger
-                                  : QStringLiteral("Mint trigger: (initial draft)");
+    QString message =
+        mintTrigger ? QStringLiteral("Mint trigger: ") + *mintTrigger : QStringLiteral("Mint trigger: (initial draft)");
     message += u'\n';
     if (parentText)
         message += QStringLiteral("\n<parent_version>\n") + *parentText + QStringLiteral("\n</parent_version>");
-    message += QStringLiteral("\n\n<child_version>\n") + childText
-               + QStringLiteral("\n</child_version>\n\nWrite the change summary.");
+    message += QStringLiteral("\n\n<child_version>\n") + childText +
+        QStringLiteral("\n</child_version>\n\nWrite the change summary.");
     return message;
 }
 
@@ -74,9 +75,9 @@ AnthropicRequest makeVersionChangeSummaryRequest(const std::optional<QString> &m
     const AnthropicContentBlock system = AnthropicContentBlock::textBlock(
         VersionChangeSummaryService::systemPrompt,
         AnthropicContentBlock::CacheControl{QStringLiteral("ephemeral"), std::nullopt});
-    return AnthropicRequest(summaryModel, summaryMaxTokens, std::vector{system},
-                            {AnthropicMessage::userText(versionChangeSummaryUserMessage(mintTrigger, parentText,
-                                                                                        childText))});
+    return AnthropicRequest(
+        summaryModel, summaryMaxTokens, std::vector{system},
+        {AnthropicMessage::userText(versionChangeSummaryUserMessage(mintTrigger, parentText, childText))});
 }
 
 std::optional<QString> extractSummaryTag(const QString &reply)

@@ -27,7 +27,7 @@ namespace {
 // Runs `onShow` after each showing of the watched window.
 class ShowWatcher final : public QObject {
 public:
-    ShowWatcher(QObject *parent, std::function<void()> onShow) : QObject(parent), m_onShow(std::move(onShow)) {}
+    ShowWatcher(QObject *parent, std::function<void()> onShow) : QObject(parent), m_onShow(std::move(onShow)) { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -53,7 +53,8 @@ void warnOfUnsavedChanges(QWidget *window)
                                   {TextStyles::facultyGlyphic, 22, QFont::Normal, FontDesign::serif}, Palette::ink()));
     layout->addWidget(styledLabel(QStringLiteral("Scrivet tried to save them again before quitting and could not. "
                                                  "They are lost when Scrivet quits."),
-                                  TextStyles::sans(15, QFont::Normal, FontDesign::serif), Palette::inkSecondary(), true));
+                                  TextStyles::sans(15, QFont::Normal, FontDesign::serif), Palette::inkSecondary(),
+                                  true));
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     auto *quit = new PrimaryButton(QStringLiteral("Quit Scrivet"));

@@ -74,9 +74,7 @@ QLabel *note(const QString &text)
 
 } // namespace
 
-SettingsView::SettingsView(SettingsViewModel &model, QWidget *parent)
-    : QWidget(parent)
-    , m_model(model)
+SettingsView::SettingsView(SettingsViewModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Settings"));
@@ -123,8 +121,8 @@ SettingsView::SettingsView(SettingsViewModel &model, QWidget *parent)
     m_route->setObjectName(QStringLiteral("routePicker"));
     m_route->setAccessibleName(QStringLiteral("Send model calls through"));
     connect(m_route, &RoutePicker::chosen, &m_model, &SettingsViewModel::setTransport);
-    calls->body()->addWidget(styledLabel(QStringLiteral("Send model calls through"), TextStyles::sans(13),
-                                         Palette::ink()));
+    calls->body()->addWidget(
+        styledLabel(QStringLiteral("Send model calls through"), TextStyles::sans(13), Palette::ink()));
     calls->body()->addWidget(m_route);
     m_routeNote = note(QString());
     m_routeNote->setObjectName(QStringLiteral("routeNote"));

@@ -44,9 +44,7 @@ protected:
 
 } // namespace
 
-StoreRecoveryView::StoreRecoveryView(StoreRecoveryViewModel &model, QWidget *parent)
-    : QWidget(parent)
-    , m_model(model)
+StoreRecoveryView::StoreRecoveryView(StoreRecoveryViewModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("storeRecovery"));
     setFocusPolicy(Qt::StrongFocus);
@@ -65,9 +63,8 @@ StoreRecoveryView::StoreRecoveryView(StoreRecoveryViewModel &model, QWidget *par
     title->setAccessibleName(title->text());
     stack->addWidget(title);
 
-    auto *explanation =
-        styledLabel(m_model.explanation(), TextStyles::sans(15, QFont::Normal, FontDesign::serif),
-                    Palette::inkSecondary(), true);
+    auto *explanation = styledLabel(m_model.explanation(), TextStyles::sans(15, QFont::Normal, FontDesign::serif),
+                                    Palette::inkSecondary(), true);
     explanation->setObjectName(QStringLiteral("recoveryExplanation"));
     stack->addWidget(explanation);
 

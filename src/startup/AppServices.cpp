@@ -16,13 +16,13 @@ AppServices::AppServices(std::unique_ptr<store::Context> modelContainer, LLMClie
     : m_modelContainer(std::move(modelContainer))
     , m_isTestHost(isTestHost)
 {
-    m_mentorContextStore = std::make_unique<MentorContextStore>(*m_modelContainer, MentorContextStore::defaultWindowSize,
-                                                                environment.clock);
+    m_mentorContextStore = std::make_unique<MentorContextStore>(
+        *m_modelContainer, MentorContextStore::defaultWindowSize, environment.clock);
     m_phaseCoordinator = std::make_unique<PhaseCoordinator>();
-    m_workspace = std::make_unique<WorkspaceStore>(
-        *m_modelContainer, *m_mentorContextStore, *m_phaseCoordinator, nullptr,
-        WorkspaceStore::Environment{environment.clock, environment.continuousClock, environment.preferences,
-                                    environment.sideFiles});
+    m_workspace =
+        std::make_unique<WorkspaceStore>(*m_modelContainer, *m_mentorContextStore, *m_phaseCoordinator, nullptr,
+                                         WorkspaceStore::Environment{environment.clock, environment.continuousClock,
+                                                                     environment.preferences, environment.sideFiles});
     m_workspace->setHedgeJudge(std::make_shared<HedgeJudgeService>(llmClient));
     m_workspace->setVoicePieceReader(std::make_shared<VoiceReadingService>(llmClient));
     m_workspace->setVoicePortraitWriter(std::make_shared<VoicePortraitService>(llmClient, environment.clock));

@@ -53,11 +53,11 @@ ScrivetApp::ScrivetApp(Setup setup, QObject *parent)
     , m_session(new QNetworkAccessManager(this))
 {
     // The one model client, with both routes.
-    m_llmClient = std::make_unique<LLMClient>(
-        m_setup.baseURL, m_session,
-        KeychainService(m_setup.secrets, AppIdentity::identifier, AppIdentity::keychainAccount,
-                        AppIdentity::legacyKeychainService),
-        std::nullopt, timerRetryWait(), *m_setup.preferences);
+    m_llmClient =
+        std::make_unique<LLMClient>(m_setup.baseURL, m_session,
+                                    KeychainService(m_setup.secrets, AppIdentity::identifier,
+                                                    AppIdentity::keychainAccount, AppIdentity::legacyKeychainService),
+                                    std::nullopt, timerRetryWait(), *m_setup.preferences);
     m_llmClient->setCommandLineRoute(m_setup.commandLineRoute ? std::move(m_setup.commandLineRoute)
                                                               : std::make_unique<ClaudeCLITransport>());
 
@@ -65,8 +65,8 @@ ScrivetApp::ScrivetApp(Setup setup, QObject *parent)
 
     m_isTestHost = m_setup.environment.contains(QString::fromLatin1(AppIdentity::testHostVariable));
     ScrivetStore::OpenResult opened = m_isTestHost
-                                          ? ScrivetStore::openForTestHost(m_setup.files, *m_setup.clock)
-                                          : ScrivetStore::open(std::nullopt, std::nullopt, m_setup.files, *m_setup.clock);
+        ? ScrivetStore::openForTestHost(m_setup.files, *m_setup.clock)
+        : ScrivetStore::open(std::nullopt, std::nullopt, m_setup.files, *m_setup.clock);
     if (auto *failure = std::get_if<ScrivetStore::OpenFailure>(&opened)) {
         m_storeFailure = std::move(*failure);
         return;

@@ -143,8 +143,8 @@ void SettingsViewModel::loadStoredKeyState()
 {
     whenFinished(m_llmClient.keychain().readWithLegacyFallback(), this,
                  [this](const QFuture<std::optional<QString>> &read) {
-                     const bool stored = !failureOf(read) && read.resultCount() > 0 && read.result() &&
-                                         !read.result()->isEmpty();
+                     const bool stored =
+                         !failureOf(read) && read.resultCount() > 0 && read.result() && !read.result()->isEmpty();
                      setHasStoredKey(stored);
                  });
 }

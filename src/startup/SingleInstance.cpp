@@ -40,8 +40,9 @@ bool SingleInstance::claim()
             }
         });
         if (!m_server->listen(m_socketPath))
-            qWarning("%s", qUtf8Printable(QStringLiteral("[SingleInstance] cannot listen on %1: %2")
-                                              .arg(m_socketPath, m_server->errorString())));
+            qWarning("%s",
+                     qUtf8Printable(QStringLiteral("[SingleInstance] cannot listen on %1: %2")
+                                        .arg(m_socketPath, m_server->errorString())));
         return true;
     }
     QLocalSocket socket;

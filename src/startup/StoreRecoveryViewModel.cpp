@@ -11,12 +11,12 @@ StoreRecoveryViewModel::StoreRecoveryViewModel(ScrivetStore::OpenFailure failure
 QString StoreRecoveryViewModel::explanation() const
 {
     const QString backups = m_failure.backupsMade.isEmpty()
-                                ? QStringLiteral("No new backup was needed or possible this launch; earlier backups, "
-                                                 "if any, are in the backups folder.")
-                                : QStringLiteral("A copy was saved to the backups folder before Scrivet tried to open "
-                                                 "them.");
+        ? QStringLiteral("No new backup was needed or possible this launch; earlier backups, "
+                         "if any, are in the backups folder.")
+        : QStringLiteral("A copy was saved to the backups folder before Scrivet tried to open "
+                         "them.");
     return QStringLiteral("Your projects are still on disk and have not been changed. ") + backups +
-           QStringLiteral(" Quit, and send the details below to support.");
+        QStringLiteral(" Quit, and send the details below to support.");
 }
 
 QString StoreRecoveryViewModel::storePath() const

@@ -24,7 +24,8 @@ QString settingsVersionLine(const VersionInfo &info)
 QString updatesVersionLine(const VersionInfo &info)
 {
     const QString unknown = QStringLiteral("?");
-    return QStringLiteral("Scrivet Dazu %1 (%2)").arg(info.shortVersion.value_or(unknown), info.build.value_or(unknown));
+    return QStringLiteral("Scrivet Dazu %1 (%2)")
+        .arg(info.shortVersion.value_or(unknown), info.build.value_or(unknown));
 }
 
 } // namespace scrivet

@@ -7,8 +7,8 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QSet>
-#include <sqlite3.h>
 #include <set>
+#include <sqlite3.h>
 #include <unordered_map>
 
 namespace scrivet::store {
@@ -61,7 +61,7 @@ struct Join {
     Statement insert;
     Statement remove;
     Statement selectRight; // rights of one left
-    Statement selectLeft;  // lefts of one right
+    Statement selectLeft; // lefts of one right
 };
 
 // Binds the record's columns from index `first` in column order: fields, then to-ones.
@@ -235,7 +235,8 @@ struct Context::Private {
         for (const FieldDescriptor &f : table.entity->fields())
             f.load(s, column++, *record);
         for (const ToOneDescriptor &r : table.entity->toOnes()) {
-            r.link(*record).loadTargetId(s.isNull(column) ? std::nullopt : std::optional(Column<QUuid>::read(s, column)));
+            r.link(*record).loadTargetId(s.isNull(column) ? std::nullopt
+                                                          : std::optional(Column<QUuid>::read(s, column)));
             ++column;
         }
         Record *raw = record.get();
@@ -260,8 +261,7 @@ struct Context::Private {
     }
 };
 
-Context::Context(std::unique_ptr<Private> d)
-    : d(std::move(d))
+Context::Context(std::unique_ptr<Private> d) : d(std::move(d))
 {
 }
 
@@ -281,8 +281,8 @@ std::unique_ptr<Context> Context::open(const QString &path, StoreError *error, O
             *error = StoreError(StoreError::Kind::openFailed, detail);
         return nullptr;
     };
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK)
         return fail(d->db ? QString::fromUtf8(sqlite3_errmsg(d->db)) : QStringLiteral("out of memory"));
     sqlite3_extended_result_codes(d->db, 1);
@@ -425,9 +425,7 @@ QList<Record *> Context::children(Record &owner, const Entity &child, const ToOn
     if (cached != d->lists.constEnd())
         return *cached;
     QList<Record *> list;
-    const auto pointsAtOwner = [&](Record *r) {
-        return !r->isDeleted() && inverse.link(*r).targetId() == owner.m_id;
-    };
+    const auto pointsAtOwner = [&](Record *r) { return !r->isDeleted() && inverse.link(*r).targetId() == owner.m_id; };
     Table &table = d->table(child);
     // A record being deleted still has its row until the save.
     if (owner.m_state == Record::State::stored || owner.m_state == Record::State::deleted) {

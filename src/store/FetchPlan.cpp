@@ -95,12 +95,12 @@ bool FetchPlan::meets(Record &record) const
         if (!value.isValid() || !wanted.isValid())
             return false;
         const int order = store::compareStoredForms(m_conditionKeys[i].type, value, wanted);
-        const bool ok = c.comparison == Comparison::equal          ? order == 0
-                        : c.comparison == Comparison::notEqual     ? order != 0
-                        : c.comparison == Comparison::less         ? order < 0
-                        : c.comparison == Comparison::lessOrEqual  ? order <= 0
-                        : c.comparison == Comparison::greater      ? order > 0
-                                                                   : order >= 0;
+        const bool ok = c.comparison == Comparison::equal ? order == 0
+            : c.comparison == Comparison::notEqual        ? order != 0
+            : c.comparison == Comparison::less            ? order < 0
+            : c.comparison == Comparison::lessOrEqual     ? order <= 0
+            : c.comparison == Comparison::greater         ? order > 0
+                                                          : order >= 0;
         if (!ok)
             return false;
     }
@@ -117,8 +117,8 @@ QList<Record *> FetchPlan::apply(const QList<Record *> &candidates) const
     if (!m_sortKeys.empty()) {
         std::stable_sort(result.begin(), result.end(), [&](Record *a, Record *b) {
             for (size_t i = 0; i < m_sortKeys.size(); ++i) {
-                const int order = store::compareStoredForms(m_sortKeys[i].type, m_sortKeys[i].valueOf(*a),
-                                                            m_sortKeys[i].valueOf(*b));
+                const int order =
+                    store::compareStoredForms(m_sortKeys[i].type, m_sortKeys[i].valueOf(*a), m_sortKeys[i].valueOf(*b));
                 if (order != 0)
                     return m_request.sortBy[i].ascending ? order < 0 : order > 0;
             }

@@ -35,7 +35,7 @@ public:
 protected:
     // Records made with no id take a fresh one when inserted.
     Record() = default;
-    explicit Record(QUuid id) : m_id(id) {}
+    explicit Record(QUuid id) : m_id(id) { }
 
 private:
     friend class Context;
@@ -59,7 +59,7 @@ private:
 template <typename T>
 class Field {
 public:
-    explicit Field(Record *owner, T initial = T{}) : m_owner(owner), m_value(std::move(initial)) {}
+    explicit Field(Record *owner, T initial = T{}) : m_owner(owner), m_value(std::move(initial)) { }
     Field(const Field &) = delete;
     Field &operator=(const Field &) = delete;
 
@@ -96,7 +96,7 @@ public:
     Record *loadedTarget() const { return m_target; }
 
 protected:
-    explicit ToOneLink(Record *owner) : m_owner(owner) {}
+    explicit ToOneLink(Record *owner) : m_owner(owner) { }
     Record *resolve(const Entity &targetEntity) const;
     // Points the link at `target`. In a store, a deleted target or one
     // outside the store is refused with a log line and the link stays as it
@@ -123,7 +123,7 @@ private:
 template <typename T>
 class ToOne : public ToOneLink {
 public:
-    explicit ToOne(Record *owner) : ToOneLink(owner) {}
+    explicit ToOne(Record *owner) : ToOneLink(owner) { }
     T *operator()() const { return static_cast<T *>(resolve(T::staticEntity())); }
     void set(T *target) { assign(T::staticEntity(), target); }
 };
@@ -136,7 +136,7 @@ public:
     ToManyBase &operator=(const ToManyBase &) = delete;
 
 protected:
-    ToManyBase(Record *owner, const char *inverse) : m_owner(owner), m_inverse(inverse) {}
+    ToManyBase(Record *owner, const char *inverse) : m_owner(owner), m_inverse(inverse) { }
     QList<Record *> records(const Entity &child) const;
     void setInverse(const Entity &child, Record *record, Record *target) const;
     Record *owner() const { return m_owner; }
@@ -152,7 +152,7 @@ private:
 template <typename T>
 class ToMany : public ToManyBase {
 public:
-    ToMany(Record *owner, const char *inverse) : ToManyBase(owner, inverse) {}
+    ToMany(Record *owner, const char *inverse) : ToManyBase(owner, inverse) { }
 
     QList<T *> operator()() const
     {
@@ -179,7 +179,7 @@ public:
     ManyToManyBase &operator=(const ManyToManyBase &) = delete;
 
 protected:
-    ManyToManyBase(Record *owner, const JoinRelation &(*relation)()) : m_owner(owner), m_relation(relation) {}
+    ManyToManyBase(Record *owner, const JoinRelation &(*relation)()) : m_owner(owner), m_relation(relation) { }
     QList<Record *> records() const;
     void link(Record *other, bool linked) const;
 
@@ -193,7 +193,7 @@ private:
 template <typename T>
 class ManyToMany : public ManyToManyBase {
 public:
-    ManyToMany(Record *owner, const JoinRelation &(*relation)()) : ManyToManyBase(owner, relation) {}
+    ManyToMany(Record *owner, const JoinRelation &(*relation)()) : ManyToManyBase(owner, relation) { }
 
     QList<T *> operator()() const
     {

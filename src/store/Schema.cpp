@@ -23,8 +23,7 @@ QString joinKey(const JoinRelation &relation)
 
 QString joinHash(const JoinRelation &relation)
 {
-    return text::fnv1a64Hex(
-        (relation.table + u'|' + relation.left().name() + u'|' + relation.right().name()).toUtf8());
+    return text::fnv1a64Hex((relation.table + u'|' + relation.left().name() + u'|' + relation.right().name()).toUtf8());
 }
 
 QString majorVersion(const QString &version)
@@ -36,8 +35,9 @@ QString majorVersion(const QString &version)
 
 void writeSchemaMetadata(sqlite3 *db, const std::function<void()> &createTables)
 {
-    execute(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"ScrivetMetadata\" (\"key\" TEXT NOT NULL PRIMARY KEY, "
-                               "\"value\" TEXT NOT NULL)"));
+    execute(db,
+            QStringLiteral("CREATE TABLE IF NOT EXISTS \"ScrivetMetadata\" (\"key\" TEXT NOT NULL PRIMARY KEY, "
+                           "\"value\" TEXT NOT NULL)"));
     createTables();
     Statement put(db, QStringLiteral("INSERT OR REPLACE INTO \"ScrivetMetadata\" (\"key\", \"value\") VALUES (?, ?)"),
                   false);

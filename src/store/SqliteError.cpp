@@ -33,5 +33,4 @@ QString SqliteError::description() const
     return QStringLiteral("The store could not finish what it was doing.");
 }
 
-
 } // namespace scrivet::store

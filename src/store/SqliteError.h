@@ -9,16 +9,16 @@ namespace scrivet::store {
 class SqliteError {
 public:
     enum class Kind {
-        busy,     // another connection holds the lock
+        busy, // another connection holds the lock
         diskFull, // no room left for the file or its journal
         readOnly, // the file or its folder cannot be written
-        damaged,  // the file is not a store or is corrupt
-        refused,  // a constraint or trigger refused the change
-        failed,   // anything else, a statement that did not prepare included
+        damaged, // the file is not a store or is corrupt
+        refused, // a constraint or trigger refused the change
+        failed, // anything else, a statement that did not prepare included
     };
 
     // `code` is SQLite's (extended) result code, `message` its text.
-    SqliteError(int code, QString message) : m_code(code), m_message(std::move(message)) {}
+    SqliteError(int code, QString message) : m_code(code), m_message(std::move(message)) { }
 
     Kind kind() const;
     int code() const { return m_code; }

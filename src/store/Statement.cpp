@@ -13,8 +13,7 @@ SqliteError errorOf(sqlite3 *db, int code)
 
 } // namespace
 
-Statement::Statement(sqlite3 *db, const QString &sql, bool persistent)
-    : m_db(db)
+Statement::Statement(sqlite3 *db, const QString &sql, bool persistent) : m_db(db)
 {
     const QByteArray utf8 = sql.toUtf8();
     const unsigned flags = persistent ? SQLITE_PREPARE_PERSISTENT : 0;
@@ -92,8 +91,7 @@ bool Statement::step()
 
 void Statement::run()
 {
-    while (step()) {
-    }
+    while (step()) { }
 }
 
 void Statement::reset()

@@ -5,13 +5,11 @@ namespace scrivet::store {
 QString StoreError::description() const
 {
     switch (m_kind) {
-    case Kind::openFailed:
-        return QStringLiteral("Your writing could not be opened.");
+    case Kind::openFailed: return QStringLiteral("Your writing could not be opened.");
     case Kind::saveFailed:
         return QStringLiteral("Your latest changes could not be saved. They are kept and will be saved again with your "
                               "next change.");
-    case Kind::readFailed:
-        return QStringLiteral("Part of your writing could not be read.");
+    case Kind::readFailed: return QStringLiteral("Part of your writing could not be read.");
     }
     return {};
 }

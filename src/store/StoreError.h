@@ -16,7 +16,7 @@ public:
     };
 
     StoreError() = default;
-    StoreError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail)) {}
+    StoreError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail)) { }
 
     Kind kind() const { return m_kind; }
     // The sentence a screen shows.

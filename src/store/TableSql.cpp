@@ -61,7 +61,7 @@ QStringList createTableStatements(const Entity &entity)
     }
     return QStringList{QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
                            .arg(quotedIdentifier(entity.name()), columns.join(u", "))} +
-           indexes;
+        indexes;
 }
 
 QString addColumnStatement(const Entity &entity, const QString &definition)

@@ -43,7 +43,7 @@ struct JoinStatements {
     QString insert;
     QString remove;
     QString selectRight; // the rights of one left
-    QString selectLeft;  // the lefts of one right
+    QString selectLeft; // the lefts of one right
 };
 JoinStatements joinStatements(const store::JoinRelation &relation);
 

@@ -2,9 +2,7 @@
 
 namespace scrivet {
 
-BackgroundLLMGate::BackgroundLLMGate(ContinuousClock &clock, QObject *parent)
-    : QObject(parent)
-    , m_clock(clock)
+BackgroundLLMGate::BackgroundLLMGate(ContinuousClock &clock, QObject *parent) : QObject(parent), m_clock(clock)
 {
 }
 
@@ -45,7 +43,8 @@ void BackgroundLLMGate::resumeWaiters()
     // Each waiter runs after the current main-thread work, oldest first, and
     // looks at the holds again then.
     for (const Waiter &waiter : woken)
-        QMetaObject::invokeMethod(this, [this, waiter] { recheck(waiter); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, waiter] { recheck(waiter); }, Qt::QueuedConnection);
 }
 
 void BackgroundLLMGate::recheck(const Waiter &waiter)

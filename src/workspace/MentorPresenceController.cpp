@@ -15,8 +15,7 @@ void assign(T &field, T value, Notify notify)
 
 } // namespace
 
-MentorPresenceController::MentorPresenceController(QObject *parent)
-    : QObject(parent)
+MentorPresenceController::MentorPresenceController(QObject *parent) : QObject(parent)
 {
 }
 

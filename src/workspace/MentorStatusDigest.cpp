@@ -20,7 +20,8 @@ QStringList durableFacts(const MentorContext &context)
 
 std::optional<QString> newestMentorTurn(const MentorContext &context)
 {
-    const std::vector<MentorTurn> turns = MentorTurn::decodeWindow(context.recentTurnsJSON()).value_or(std::vector<MentorTurn>());
+    const std::vector<MentorTurn> turns =
+        MentorTurn::decodeWindow(context.recentTurnsJSON()).value_or(std::vector<MentorTurn>());
     for (auto turn = turns.rbegin(); turn != turns.rend(); ++turn) {
         if (turn->speaker != InterviewSpeaker::mentor)
             continue;

@@ -2,8 +2,7 @@
 
 namespace scrivet {
 
-PhaseCoordinator::PhaseCoordinator(QObject *parent)
-    : QObject(parent)
+PhaseCoordinator::PhaseCoordinator(QObject *parent) : QObject(parent)
 {
 }
 

@@ -22,8 +22,8 @@ struct VoiceSampleAddFailure {
                                   "Try again in a moment.");
         if (kind != Kind::libraryFull)
             return std::nullopt;
-        return QStringLiteral("Your voice is built from ") + QString::number(limit)
-               + QStringLiteral(" samples. Remove one to add another.");
+        return QStringLiteral("Your voice is built from ") + QString::number(limit) +
+            QStringLiteral(" samples. Remove one to add another.");
     }
 
     friend bool operator==(const VoiceSampleAddFailure &, const VoiceSampleAddFailure &) = default;

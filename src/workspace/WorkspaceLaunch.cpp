@@ -11,8 +11,7 @@
 
 namespace scrivet {
 
-WorkspaceLaunch::WorkspaceLaunch(WorkspaceStore &store)
-    : m_store(store)
+WorkspaceLaunch::WorkspaceLaunch(WorkspaceStore &store) : m_store(store)
 {
 }
 
@@ -66,8 +65,8 @@ bool WorkspaceLaunch::needsVoiceLabOnboarding() const
 {
     const WorkspaceVoice &voice = m_store.voice();
     const VoiceDecisions decisions = voice.voiceDecisions();
-    return !decisions.introDismissed && !decisions.sitting.finishedAt && voice.voiceSamples().isEmpty()
-        && decisions.admired.empty();
+    return !decisions.introDismissed && !decisions.sitting.finishedAt && voice.voiceSamples().isEmpty() &&
+        decisions.admired.empty();
 }
 
 } // namespace scrivet

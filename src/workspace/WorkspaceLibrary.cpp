@@ -51,8 +51,7 @@ qsizetype lastSpace(QStringView text)
 
 } // namespace
 
-WorkspaceLibrary::WorkspaceLibrary(WorkspaceStore &store)
-    : m_store(store)
+WorkspaceLibrary::WorkspaceLibrary(WorkspaceStore &store) : m_store(store)
 {
 }
 
@@ -77,8 +76,8 @@ Project &WorkspaceLibrary::startProject(const QString &seedText, std::optional<F
 {
     store::Context &context = m_store.modelContext();
     const Clock &clock = m_store.clock();
-    auto *project = context.insert(std::make_unique<Project>(newProjectTitle(seedText, form), seedText, form,
-                                                             promptAnchor, initialPhase, clock));
+    auto *project = context.insert(
+        std::make_unique<Project>(newProjectTitle(seedText, form), seedText, form, promptAnchor, initialPhase, clock));
     if (std::unique_ptr<Prompt> first = Prompt::firstPromptOf(project, clock))
         context.insert(std::move(first));
     saveWorkspace(context, u"start");

@@ -359,8 +359,8 @@ Project *WorkspaceStore::mostRecentProject() const
     for (Project *project : projects) {
         if (project->deletedAt() || project->archivedAt())
             continue;
-        if (!project->interviewTurns.isEmpty() || !project->paragraphs.isEmpty() || !project->liveDrafts().isEmpty()
-            || !project->assemblyBlocks.isEmpty())
+        if (!project->interviewTurns.isEmpty() || !project->paragraphs.isEmpty() || !project->liveDrafts().isEmpty() ||
+            !project->assemblyBlocks.isEmpty())
             return project;
     }
     return nullptr;
@@ -470,14 +470,12 @@ void WorkspaceStore::openVersions()
     m_versions->openVersions();
 }
 
-void WorkspaceStore::summarizeNewVersion(Draft &version, const std::optional<QString> &parentText,
-                                         MintTrigger trigger)
+void WorkspaceStore::summarizeNewVersion(Draft &version, const std::optional<QString> &parentText, MintTrigger trigger)
 {
     m_versions->summarizeNewVersion(version, parentText, trigger);
 }
 
-void WorkspaceStore::replaceDraftParagraphs(Project &project, const QString &text,
-                                            const std::optional<QUuid> &promptID)
+void WorkspaceStore::replaceDraftParagraphs(Project &project, const QString &text, const std::optional<QUuid> &promptID)
 {
     m_versions->replaceDraftParagraphs(project, text, promptID);
 }

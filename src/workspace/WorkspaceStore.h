@@ -2,19 +2,19 @@
 
 #include "core/Clock.h"
 #include "core/Preferences.h"
+#include "model/project/Mode.h"
 #include "model/project/Phase.h"
+#include "voice/engine/VoiceDetectors.h"
 #include "workspace/BackgroundLLMGate.h"
 #include "workspace/CompositionOpening.h"
 #include "workspace/CompositionOpeningRequest.h"
 #include "workspace/ContinuousClock.h"
+#include "workspace/ListenedSource.h"
 #include "workspace/PieceScope.h"
 #include "workspace/ReDraftRequest.h"
 #include "workspace/RestoreNotice.h"
 #include "workspace/RevisionArrival.h"
 #include "workspace/WorkspaceLocation.h"
-#include "model/project/Mode.h"
-#include "voice/engine/VoiceDetectors.h"
-#include "workspace/ListenedSource.h"
 
 #include <QFuture>
 

@@ -25,15 +25,13 @@ bool isAutoEmptyTrashEnabled(const Preferences &preferences)
 
 qint64 trashDaysRemaining(const QDateTime &trashedAt, const QDateTime &now)
 {
-    const qint64 remaining =
-        std::chrono::milliseconds(WorkspaceTrash::trashWindow).count() - trashedAt.msecsTo(now);
+    const qint64 remaining = std::chrono::milliseconds(WorkspaceTrash::trashWindow).count() - trashedAt.msecsTo(now);
     if (remaining <= 0)
         return 0;
     return (remaining + msecsPerDay - 1) / msecsPerDay;
 }
 
-WorkspaceTrash::WorkspaceTrash(WorkspaceStore &store)
-    : m_store(store)
+WorkspaceTrash::WorkspaceTrash(WorkspaceStore &store) : m_store(store)
 {
     m_didSave = QObject::connect(&store.modelContext(), &store::Context::didSave, &store,
                                  [this](const store::ChangeSet &saved) { deleteSavedSideFiles(saved); });

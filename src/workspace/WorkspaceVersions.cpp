@@ -27,22 +27,20 @@ Phase groupPhase(const Project &project, const std::optional<QUuid> &promptID)
 
 } // namespace
 
-WorkspaceVersions::WorkspaceVersions(WorkspaceStore &store)
-    : m_store(store)
+WorkspaceVersions::WorkspaceVersions(WorkspaceStore &store) : m_store(store)
 {
 }
 
-Draft &WorkspaceVersions::mintDraftVersion(Project &project, const QString &text,
-                                           const std::optional<QUuid> &promptID, MintTrigger trigger,
-                                           const Draft *reference)
+Draft &WorkspaceVersions::mintDraftVersion(Project &project, const QString &text, const std::optional<QUuid> &promptID,
+                                           MintTrigger trigger, const Draft *reference)
 {
     const Draft *latest = project.latestDraft(promptID);
     const bool notInMyVoice = latest && latest->notInMyVoice();
     const Phase phase = groupPhase(project, promptID);
     const qint64 number = project.nextDraftVersion(promptID);
 
-    auto *version = m_store.modelContext().insert(
-        std::make_unique<Draft>(DraftKind::pastedDraft, text, number, m_store.clock()));
+    auto *version =
+        m_store.modelContext().insert(std::make_unique<Draft>(DraftKind::pastedDraft, text, number, m_store.clock()));
     if (reference) {
         version->kind.set(reference->kind());
         version->registerBaseline.set(reference->registerBaseline());
@@ -62,8 +60,7 @@ Draft *WorkspaceVersions::saveAsVersion(Project &project, const QString &text, c
     return keepVersion(project, text, promptID, MintTrigger::saveAsVersion, QStringLiteral("Snapshot saved as v"));
 }
 
-Draft *WorkspaceVersions::startNewVersion(Project &project, const QString &text,
-                                          const std::optional<QUuid> &promptID)
+Draft *WorkspaceVersions::startNewVersion(Project &project, const QString &text, const std::optional<QUuid> &promptID)
 {
     return keepVersion(project, text, promptID, MintTrigger::startNewVersion, QStringLiteral("Started v"));
 }
@@ -167,22 +164,24 @@ void WorkspaceVersions::summarizeNewVersion(Draft &version, const std::optional<
     // The draft is fetched again by id when the answer comes: a version
     // deleted meanwhile gets nothing.
     const auto store = QPointer<WorkspaceStore>(&m_store);
-    m_store.backgroundLLM().waitUntilClear().then(this, [store, service, projectID, draftID, text, parentText,
-                                                         triggerRaw] {
-        if (!store || !store->modelContext().object<Draft>(draftID))
-            return;
-        QFuture<std::optional<QString>> call = service->summarizeVersionChange(triggerRaw, parentText, text);
-        store->pieceWork().track(projectID, call);
-        call.then(store.data(), [store, draftID](const std::optional<QString> &summary) {
-                if (!store || !summary || summary->isEmpty())
-                    return;
-                Draft *draft = store->modelContext().object<Draft>(draftID);
-                if (!draft)
-                    return;
-                draft->changeSummary.set(*summary);
-                saveWorkspace(store->modelContext(), u"versions");
-            }).onFailed(store.data(), [] {});
-    });
+    m_store.backgroundLLM().waitUntilClear().then(
+        this, [store, service, projectID, draftID, text, parentText, triggerRaw] {
+            if (!store || !store->modelContext().object<Draft>(draftID))
+                return;
+            QFuture<std::optional<QString>> call = service->summarizeVersionChange(triggerRaw, parentText, text);
+            store->pieceWork().track(projectID, call);
+            call.then(store.data(),
+                      [store, draftID](const std::optional<QString> &summary) {
+                          if (!store || !summary || summary->isEmpty())
+                              return;
+                          Draft *draft = store->modelContext().object<Draft>(draftID);
+                          if (!draft)
+                              return;
+                          draft->changeSummary.set(*summary);
+                          saveWorkspace(store->modelContext(), u"versions");
+                      })
+                .onFailed(store.data(), [] {});
+        });
 }
 
 } // namespace scrivet

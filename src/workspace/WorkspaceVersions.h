@@ -64,8 +64,8 @@ signals:
     void draftKept(const QUuid &projectID, const QUuid &draftID, const QDateTime &at);
 
 private:
-    Draft *keepVersion(Project &project, const QString &text, const std::optional<QUuid> &promptID,
-                       MintTrigger trigger, const QString &toastText);
+    Draft *keepVersion(Project &project, const QString &text, const std::optional<QUuid> &promptID, MintTrigger trigger,
+                       const QString &toastText);
 
     WorkspaceStore &m_store;
 };

@@ -55,8 +55,7 @@ VoiceSample *sampleWithID(const VoiceProfile &profile, const QUuid &id)
 
 } // namespace
 
-WorkspaceVoice::WorkspaceVoice(WorkspaceStore &store)
-    : m_store(store)
+WorkspaceVoice::WorkspaceVoice(WorkspaceStore &store) : m_store(store)
 {
 }
 
@@ -131,8 +130,8 @@ WorkspaceVoice::addVoiceSample(const QString &text, const QString &title, const 
         return VoiceSampleAddFailure{VoiceSampleAddFailure::Kind::unreadable, 0};
     if (profile->samples.size() >= VoiceProfile::sampleLimit)
         return VoiceSampleAddFailure{VoiceSampleAddFailure::Kind::libraryFull, VoiceProfile::sampleLimit};
-    const QString givenTitle = text::isBlank(title) ? VoiceSample::titleFromFilename(filename).value_or(QString())
-                                                    : title;
+    const QString givenTitle =
+        text::isBlank(title) ? VoiceSample::titleFromFilename(filename).value_or(QString()) : title;
     auto *sample = m_store.modelContext().insert(std::make_unique<VoiceSample>(
         normalized, givenTitle, workTypeRaw, filename, modeRawOrUnsure(mode), profile, m_store.clock()));
     const QDateTime now = m_store.clock().now();
@@ -143,12 +142,15 @@ WorkspaceVoice::addVoiceSample(const QString &text, const QString &title, const 
     recordSampleEvidence(*sample);
     startSampleReading(*sample);
     const QUuid sampleID = sample->id();
-    QMetaObject::invokeMethod(this, [this, sampleID] {
-        if (const VoiceProfile *current = fetchVoiceProfile()) {
-            if (const VoiceSample *added = sampleWithID(*current, sampleID))
-                listenToSample(*added);
-        }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, sampleID] {
+            if (const VoiceProfile *current = fetchVoiceProfile()) {
+                if (const VoiceSample *added = sampleWithID(*current, sampleID))
+                    listenToSample(*added);
+            }
+        },
+        Qt::QueuedConnection);
     return sample;
 }
 
@@ -378,7 +380,8 @@ void WorkspaceVoice::finishSitting(const QDateTime &finishedAt)
 {
     markVoicePopulated();
     if (m_store.voicePieceReader() || m_store.voicePortraitWriter())
-        QMetaObject::invokeMethod(this, [this] { refreshVoicePortrait(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { refreshVoicePortrait(); }, Qt::QueuedConnection);
     const std::optional<PortraitBuilder::Gap> gap =
         PortraitBuilder::build(voiceEvidenceItems(), voiceDecisions(), m_store.clock().now()).largestGap();
     updateVoiceDecisions([&](VoiceDecisions &d) {
@@ -404,17 +407,20 @@ void WorkspaceVoice::addAdmiredPassage(const QString &text, const QString &autho
     for (const auto &[axis, measurement] : measured(trimmed, minimumWords))
         items.push_back(PortraitBuilder::admiredEvidence(measurement, now, passage.id));
     replaceVoiceEvidence({admiredSourceID(passage.id)}, items);
-    QMetaObject::invokeMethod(this, [this, passage] {
-        const QUuid id = passage.id;
-        readVoicePiece(VoicePiece{VoicePiece::Admired{passage.author}, passage.text, std::nullopt},
-                       admiredSourceID(id), std::nullopt, [self = QPointer(this), id] {
-                           if (!self)
-                               return false;
-                           const VoiceDecisions d = self->voiceDecisions();
-                           return std::any_of(d.admired.begin(), d.admired.end(),
-                                              [&](const VoiceDecisions::AdmiredPassage &p) { return p.id == id; });
-                       });
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, passage] {
+            const QUuid id = passage.id;
+            readVoicePiece(VoicePiece{VoicePiece::Admired{passage.author}, passage.text, std::nullopt},
+                           admiredSourceID(id), std::nullopt, [self = QPointer(this), id] {
+                               if (!self)
+                                   return false;
+                               const VoiceDecisions d = self->voiceDecisions();
+                               return std::any_of(d.admired.begin(), d.admired.end(),
+                                                  [&](const VoiceDecisions::AdmiredPassage &p) { return p.id == id; });
+                           });
+        },
+        Qt::QueuedConnection);
 }
 
 void WorkspaceVoice::removeAdmiredPassage(const QUuid &passageID)

@@ -140,15 +140,14 @@ public:
     QFuture<void> listenForActiveGap(const QString &text, std::optional<Mode> mode,
                                      const VoiceDetectors::Measurements &measurements, const ListenedSource &source,
                                      const QDateTime &now);
-    static VoiceEvidenceItem draftEvidenceItem(const VoiceDetectors::Measurement &measurement,
-                                               std::optional<Mode> mode, const QDateTime &recordedAt,
-                                               const QString &sourceID, const Draft &draft);
+    static VoiceEvidenceItem draftEvidenceItem(const VoiceDetectors::Measurement &measurement, std::optional<Mode> mode,
+                                               const QDateTime &recordedAt, const QString &sourceID,
+                                               const Draft &draft);
 
     // Model readings (WorkspaceVoiceReading.cpp). The notes, or none when
     // nothing was stored.
     QFuture<std::optional<QStringList>> readVoicePiece(const VoicePiece &piece, const QString &sourceID,
-                                                       std::optional<qint64> sourceVersion,
-                                                       Freshness freshness = {});
+                                                       std::optional<qint64> sourceVersion, Freshness freshness = {});
     void startSampleReading(const VoiceSample &sample);
     QFuture<std::optional<QStringList>> readSittingParagraph(const QString &rewrite,
                                                              const VoiceSittingContent::ParagraphSource &source);

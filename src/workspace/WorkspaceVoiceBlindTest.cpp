@@ -74,9 +74,8 @@ std::vector<VoiceSittingContent::ParagraphSource> WorkspaceVoice::blindTestCandi
         if (isBlindTestCandidate(source, decisions))
             candidates.push_back(source);
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [&](const auto &a, const auto &b) {
-        return tested[a.id] < tested[b.id];
-    });
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](const auto &a, const auto &b) { return tested[a.id] < tested[b.id]; });
     m_candidateCache = std::make_unique<CandidateCache>(CandidateCache{std::move(stamps), candidates});
     return candidates;
 }
@@ -100,8 +99,8 @@ QFuture<void> WorkspaceVoice::playBlindRound(bool writersOnLeft)
         return detail::finishedFuture();
 
     const quint64 generation = ++m_blindRoundGeneration;
-    setVoiceBlindRound(VoiceBlindRound{source, rewrite->second, std::nullopt, false, writersOnLeft, std::nullopt,
-                                       generation});
+    setVoiceBlindRound(
+        VoiceBlindRound{source, rewrite->second, std::nullopt, false, writersOnLeft, std::nullopt, generation});
     const QString brief = promptText(reading->brief, source.mode, rewrite->second);
     const qint64 length = std::max(minimumImitationWords, wordCount(rewrite->second));
     QFuture<QString> imitated = mappedFuture(imitator->imitateParagraph(source, brief, length), this,

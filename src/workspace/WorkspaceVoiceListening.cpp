@@ -107,8 +107,8 @@ QFuture<void> WorkspaceVoice::listenToDraft(const Project &project, const Draft 
     replaceVoiceEvidence({sourceID}, items);
     recordLastLearned(project, draft);
 
-    const ListenedSource source{project.id(), draft.id(), draft.version(), project.title(), draft.createdAt(),
-                                std::nullopt};
+    const ListenedSource source{project.id(),    draft.id(),        draft.version(),
+                                project.title(), draft.createdAt(), std::nullopt};
     const qint64 version = draft.version();
     auto done = std::make_shared<QPromise<void>>();
     done->start();
@@ -183,8 +183,8 @@ QFuture<void> WorkspaceVoice::listenForActiveGap(const QString &text, std::optio
         // The finding is about the gap heard at the start; a gap changed
         // while the judge was asked is left to its own listening.
         const std::optional<VoiceDecisions::GapState> active = voiceDecisions().activeGap;
-        if (active && active->axis == hearing.gap.axis && active->mode == hearing.gap.mode
-            && active->stage == Stage::listening) {
+        if (active && active->axis == hearing.gap.axis && active->mode == hearing.gap.mode &&
+            active->stage == Stage::listening) {
             updateVoiceDecisions([&](VoiceDecisions &d) {
                 if (!d.activeGap)
                     return;
@@ -210,8 +210,10 @@ QFuture<void> WorkspaceVoice::listenForActiveGap(const QString &text, std::optio
     for (const auto &entry : hearing.kept)
         sentences.append(entry.first);
     using Notes = std::vector<VoiceDecisions::JustifiedNote>;
-    QFuture<Notes> judged = mappedFuture(judge->judgeHedges(sentences, text), this, [](const Notes &notes) { return notes; });
-    detail::whenSettled<Notes>(judged, this, [conclude](std::optional<Notes> notes) { conclude(notes.value_or(Notes{})); });
+    QFuture<Notes> judged =
+        mappedFuture(judge->judgeHedges(sentences, text), this, [](const Notes &notes) { return notes; });
+    detail::whenSettled<Notes>(judged, this,
+                               [conclude](std::optional<Notes> notes) { conclude(notes.value_or(Notes{})); });
     return done->future();
 }
 

@@ -39,9 +39,9 @@ std::vector<VoicePortraitMaterial::Piece> sittingPieces(const VoiceDecisions::Si
     for (const VoiceSittingContent::ParagraphSource &source : VoiceSittingContent::paragraphSources()) {
         const auto rewrite = sitting.paragraphs.find(source.id);
         if (rewrite != sitting.paragraphs.end())
-            pieces.push_back({QStringLiteral("Rewrite: ") + source.title + QStringLiteral(" (") + source.kind.toLower()
-                                  + u')',
-                              source.mode, rewrite->second});
+            pieces.push_back(
+                {QStringLiteral("Rewrite: ") + source.title + QStringLiteral(" (") + source.kind.toLower() + u')',
+                 source.mode, rewrite->second});
     }
     if (sitting.paragraph)
         pieces.push_back({QStringLiteral("Rewrite: a weekend (story)"), Mode::narrative, *sitting.paragraph});
@@ -89,8 +89,8 @@ QString WorkspaceVoice::marksSummaryLine(VoiceAxis axis, const PortraitBuilder::
     else if (const auto unmoded = portrait.unmodedWrite.find(axis); unmoded != portrait.unmodedWrite.end())
         write = &unmoded->second;
     if (write)
-        parts.append(QStringLiteral("writes ") + wholeNumber(write->position)
-                     + (write->inked ? QStringLiteral(" (confirmed)") : QString()));
+        parts.append(QStringLiteral("writes ") + wholeNumber(write->position) +
+                     (write->inked ? QStringLiteral(" (confirmed)") : QString()));
     if (const auto registers = portrait.registerWrite.find(axis); registers != portrait.registerWrite.end()) {
         std::vector<std::pair<QString, double>> marks;
         for (const auto &[mode, mark] : registers->second)
@@ -207,8 +207,8 @@ QFuture<void> WorkspaceVoice::writeVoicePortrait(bool force)
     setVoicePortraitDirty(false);
     auto done = std::make_shared<QPromise<void>>();
     done->start();
-    QFuture<VoicePortraitReading> written =
-        mappedFuture(writer->writePortrait(material), this, [](const VoicePortraitReading &reading) { return reading; });
+    QFuture<VoicePortraitReading> written = mappedFuture(writer->writePortrait(material), this,
+                                                         [](const VoicePortraitReading &reading) { return reading; });
     detail::whenSettled<VoicePortraitReading>(written, this, [this, done](std::optional<VoicePortraitReading> reading) {
         if (reading) {
             setVoicePortraitFailed(false);
@@ -316,9 +316,8 @@ std::vector<WorkspaceVoice::Job> WorkspaceVoice::refreshJobs()
         if (!unread(sourceID))
             continue;
         const VoicePiece piece{VoicePiece::Admired{passage.author}, passage.text, std::nullopt};
-        jobs.push_back([this, silent, piece, sourceID] {
-            return silent(readVoicePiece(piece, sourceID, std::nullopt), this);
-        });
+        jobs.push_back(
+            [this, silent, piece, sourceID] { return silent(readVoicePiece(piece, sourceID, std::nullopt), this); });
     }
     const std::vector<VoiceEvidenceItem> evidence = voiceEvidenceItems();
     for (const Project *project : m_store.modelContext().fetch<Project>()) {
@@ -333,9 +332,8 @@ std::vector<WorkspaceVoice::Job> WorkspaceVoice::refreshJobs()
         if (!draft || draft->notInMyVoice())
             continue;
         jobs.push_back([this, text = detail::writersOwnText(*project, *draft), mode = detail::listeningMode(*project),
-                        sourceID, version = *item->sourceVersion] {
-            return readListenedDraft(text, mode, sourceID, version);
-        });
+                        sourceID,
+                        version = *item->sourceVersion] { return readListenedDraft(text, mode, sourceID, version); });
     }
     const bool anyOwn = std::any_of(sitting.pairAnswers.begin(), sitting.pairAnswers.end(), [](const auto &entry) {
         return entry.second.answer == VoiceDecisions::SittingProgress::PairAnswer::Case::own;
@@ -381,11 +379,11 @@ std::optional<QString> WorkspaceVoice::voiceReadingFailureNote() const
     if (failed == 1)
         return QStringLiteral("One piece didn't come back from its reading. Its marks come from quick counts for now.");
     if (failed >= 2)
-        return QString::number(failed)
-               + QStringLiteral(" pieces didn't come back from their readings. Their marks come from quick counts for now.");
+        return QString::number(failed) +
+            QStringLiteral(" pieces didn't come back from their readings. Their marks come from quick counts for now.");
     if (m_voicePortraitFailed)
-        return QStringLiteral(
-            "I couldn't finish writing your portrait just now. The marks are current; the words above are from before.");
+        return QStringLiteral("I couldn't finish writing your portrait just now. The marks are current; the words "
+                              "above are from before.");
     return std::nullopt;
 }
 

@@ -101,51 +101,53 @@ QFuture<std::optional<QStringList>> WorkspaceVoice::readVoicePiece(const VoicePi
     const bool admired = std::holds_alternative<VoicePiece::Admired>(piece.kind);
     const VoiceEvidenceItem::Source source = evidenceSource(piece.kind);
     const std::optional<Mode> mode = admired ? std::nullopt : piece.mode;
-    QFuture<StoredReading> reading = mappedFuture(
-        reader->readPiece(piece), this, [this, admired, source, mode, sourceID, sourceVersion](const VoicePieceReadingResult &result) {
-            StoredReading stored{result.notes, {}};
-            for (const VoicePieceReadingResult::AxisReading &axis : result.axes) {
-                VoiceEvidenceItem item;
-                item.kind = admired ? VoiceEvidenceItem::Kind::reach : VoiceEvidenceItem::Kind::write;
-                item.source = source;
-                item.axis = axis.axis;
-                item.mode = mode;
-                item.position = axis.position;
-                item.weight = confidenceWeight(axis.confidence);
-                item.recordedAt = m_store.clock().now();
-                item.sourceID = sourceID;
-                item.sourceVersion = sourceVersion;
-                if (axis.quote)
-                    item.sentences = {*axis.quote};
-                stored.items.push_back(std::move(item));
-            }
-            return stored;
-        });
+    QFuture<StoredReading> reading =
+        mappedFuture(reader->readPiece(piece), this,
+                     [this, admired, source, mode, sourceID, sourceVersion](const VoicePieceReadingResult &result) {
+                         StoredReading stored{result.notes, {}};
+                         for (const VoicePieceReadingResult::AxisReading &axis : result.axes) {
+                             VoiceEvidenceItem item;
+                             item.kind = admired ? VoiceEvidenceItem::Kind::reach : VoiceEvidenceItem::Kind::write;
+                             item.source = source;
+                             item.axis = axis.axis;
+                             item.mode = mode;
+                             item.position = axis.position;
+                             item.weight = confidenceWeight(axis.confidence);
+                             item.recordedAt = m_store.clock().now();
+                             item.sourceID = sourceID;
+                             item.sourceVersion = sourceVersion;
+                             if (axis.quote)
+                                 item.sentences = {*axis.quote};
+                             stored.items.push_back(std::move(item));
+                         }
+                         return stored;
+                     });
     auto promise = std::make_shared<QPromise<std::optional<QStringList>>>();
     promise->start();
-    detail::whenSettled<StoredReading>(reading, this, [this, sourceID, freshness, promise](std::optional<StoredReading> stored) {
-        const auto finish = [&](std::optional<QStringList> notes) {
-            removePieceInFlight(sourceID);
-            promise->addResult(std::move(notes));
-            promise->finish();
-        };
-        // An answer that places the piece on no axis is no reading: the quick
-        // measures stay and the piece is read again by the next refresh.
-        if (!stored || stored->items.empty()) {
-            setPieceFailed(sourceID, true);
-            finish(std::nullopt);
-            return;
-        }
-        setPieceFailed(sourceID, false);
-        if (freshness && !freshness()) {
-            finish(std::nullopt);
-            return;
-        }
-        replaceVoiceEvidence({sourceID}, stored->items);
-        markVoiceSourceRead(sourceID);
-        schedulePortraitRefresh();
-        finish(stored->notes);
-    });
+    detail::whenSettled<StoredReading>(reading, this,
+                                       [this, sourceID, freshness, promise](std::optional<StoredReading> stored) {
+                                           const auto finish = [&](std::optional<QStringList> notes) {
+                                               removePieceInFlight(sourceID);
+                                               promise->addResult(std::move(notes));
+                                               promise->finish();
+                                           };
+                                           // An answer that places the piece on no axis is no reading: the quick
+                                           // measures stay and the piece is read again by the next refresh.
+                                           if (!stored || stored->items.empty()) {
+                                               setPieceFailed(sourceID, true);
+                                               finish(std::nullopt);
+                                               return;
+                                           }
+                                           setPieceFailed(sourceID, false);
+                                           if (freshness && !freshness()) {
+                                               finish(std::nullopt);
+                                               return;
+                                           }
+                                           replaceVoiceEvidence({sourceID}, stored->items);
+                                           markVoiceSourceRead(sourceID);
+                                           schedulePortraitRefresh();
+                                           finish(stored->notes);
+                                       });
     return promise->future();
 }
 
@@ -187,8 +189,8 @@ QFuture<void> WorkspaceVoice::readListenedDraft(const QString &text, std::option
     return done->future();
 }
 
-QFuture<std::optional<QStringList>> WorkspaceVoice::readSittingParagraph(
-    const QString &rewrite, const VoiceSittingContent::ParagraphSource &source)
+QFuture<std::optional<QStringList>>
+WorkspaceVoice::readSittingParagraph(const QString &rewrite, const VoiceSittingContent::ParagraphSource &source)
 {
     const QString sourceID = QStringLiteral("sitting-paragraph-") + source.id;
     const Freshness fresh = [self = QPointer(this), id = source.id, rewrite] {
@@ -217,13 +219,12 @@ QFuture<void> WorkspaceVoice::readOwnPairSentences()
     if (sent.empty())
         return detail::finishedFuture();
     using Placed = std::vector<std::pair<VoicePieceReading::OwnSentence, OwnSentencePlacement>>;
-    QFuture<Placed> placed =
-        mappedFuture(reader->placeOwnSentences(sent), this, [sent](const std::vector<OwnSentencePlacement> &placements) {
+    QFuture<Placed> placed = mappedFuture(
+        reader->placeOwnSentences(sent), this, [sent](const std::vector<OwnSentencePlacement> &placements) {
             Placed matched;
             for (const OwnSentencePlacement &placement : placements) {
-                const auto entry = std::find_if(sent.begin(), sent.end(), [&](const auto &s) {
-                    return s.pair.id == placement.pairID;
-                });
+                const auto entry = std::find_if(sent.begin(), sent.end(),
+                                                [&](const auto &s) { return s.pair.id == placement.pairID; });
                 if (entry != sent.end())
                     matched.emplace_back(*entry, placement);
             }
@@ -237,7 +238,8 @@ QFuture<void> WorkspaceVoice::readOwnPairSentences()
                 const VoiceDecisions current = voiceDecisions();
                 const auto &answers = current.sitting.pairAnswers;
                 const auto stored = answers.find(entry.pair.id);
-                if (stored == answers.end() || stored->second != VoiceDecisions::SittingProgress::PairAnswer::own(entry.sentence))
+                if (stored == answers.end() ||
+                    stored->second != VoiceDecisions::SittingProgress::PairAnswer::own(entry.sentence))
                     continue;
                 VoiceEvidenceItem item;
                 item.kind = VoiceEvidenceItem::Kind::reach;

@@ -47,8 +47,8 @@ Draft *newestLiveDraft(const Project &project)
 {
     Draft *newest = nullptr;
     for (Draft *draft : project.liveDrafts()) {
-        if (!newest || draft->createdAt() > newest->createdAt()
-            || (draft->createdAt() == newest->createdAt() && draft->version() > newest->version()))
+        if (!newest || draft->createdAt() > newest->createdAt() ||
+            (draft->createdAt() == newest->createdAt() && draft->version() > newest->version()))
             newest = draft;
     }
     return newest;

@@ -13,7 +13,7 @@
 namespace scrivet {
 class Draft;
 class Project;
-}
+} // namespace scrivet
 
 namespace scrivet::detail {
 

@@ -19,8 +19,8 @@ class PieceFixture {
 public:
     PieceFixture()
     {
-        auto result = ScrivetStore::open(storeFile(),
-                                         m_dir.filePath(QStringLiteral("backups")), FileManager(m_dir.path()), m_clock);
+        auto result = ScrivetStore::open(storeFile(), m_dir.filePath(QStringLiteral("backups")),
+                                         FileManager(m_dir.path()), m_clock);
         if (auto *opened = std::get_if<std::unique_ptr<store::Context>>(&result))
             m_context = std::move(*opened);
         project = m_context->insert(std::make_unique<Project>(QStringLiteral("Piece"), QString(), std::nullopt,
@@ -56,8 +56,8 @@ public:
 
     CritiqueResult *reading(Draft *draft)
     {
-        auto *r = m_context->insert(std::make_unique<CritiqueResult>(QUuid::createUuid(), CritiqueResult::Reading{},
-                                                                     at(0), QString()));
+        auto *r = m_context->insert(
+            std::make_unique<CritiqueResult>(QUuid::createUuid(), CritiqueResult::Reading{}, at(0), QString()));
         r->draft.set(draft);
         return r;
     }

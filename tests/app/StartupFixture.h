@@ -14,8 +14,9 @@
 
 namespace scrivet::test {
 
-inline ScrivetApp::Setup startupSetup(const QString &dataLocation, bool testHost,
-                                      std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>())
+inline ScrivetApp::Setup
+startupSetup(const QString &dataLocation, bool testHost,
+             std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>())
 {
     ScrivetApp::Setup setup;
     setup.files = FileManager(dataLocation);

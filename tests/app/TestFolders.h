@@ -51,8 +51,7 @@ private:
 // root (permissions do not stop root), mode 0555 otherwise.
 class ReadOnlyFolder {
 public:
-    explicit ReadOnlyFolder(const QString &path)
-        : m_path(path)
+    explicit ReadOnlyFolder(const QString &path) : m_path(path)
     {
         QDir().mkpath(path);
         if (isRoot())

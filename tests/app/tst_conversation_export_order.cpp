@@ -1,10 +1,10 @@
 #include "PieceFixture.h"
 #include "app/ConversationExportOrder.h"
-#include "model/project/AssemblyBlock.h"
 #include "model/conversation/DiscussionQueueItem.h"
 #include "model/conversation/InterviewTurn.h"
-#include "model/project/Paragraph.h"
 #include "model/discovery/WorkingNote.h"
+#include "model/project/AssemblyBlock.h"
+#include "model/project/Paragraph.h"
 
 #include <QTest>
 
@@ -41,9 +41,8 @@ private Q_SLOTS:
             });
         };
         const auto paragraph = [&](qint64 index) {
-            return piece.add<Paragraph>(0, [&](const Clock &clock) {
-                return std::make_unique<Paragraph>(QStringLiteral("p"), index, clock);
-            });
+            return piece.add<Paragraph>(
+                0, [&](const Clock &clock) { return std::make_unique<Paragraph>(QStringLiteral("p"), index, clock); });
         };
         InterviewTurn *t2 = turn(2, 1), *t0 = turn(0, 9), *t1a = turn(1, 3), *t1b = turn(1, 2);
         QCOMPARE(ConversationExportOrder::discoveryTranscript(*piece.project), in({t0, t1a, t1b, t2}));

@@ -15,7 +15,7 @@ namespace {
 
 mode_t modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     ::lstat(QFile::encodeName(path).constData(), &info);
     return info.st_mode & 0777;
 }
@@ -108,7 +108,8 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(FileError, files.writeAtomically("new", target));
             // The rename failed: the complete temporary file stays for the next write.
             QCOMPARE(readAll(m_case + QStringLiteral("/.folder.tmp")), QByteArray("new"));
-            expected = QStringList{QStringLiteral(".folder.tmp"), QStringLiteral("folder"), QStringLiteral("record.json")};
+            expected =
+                QStringList{QStringLiteral(".folder.tmp"), QStringLiteral("folder"), QStringLiteral("record.json")};
         }
         QCOMPARE(readAll(m_case + QStringLiteral("/record.json")), QByteArray("old"));
         QCOMPARE(entries(m_case), expected);
@@ -120,10 +121,10 @@ private Q_SLOTS:
         QVERIFY(writeAll(m_case + QStringLiteral("/source"), QByteArray(200000, 'c')));
         files.copyFile(m_case + QStringLiteral("/source"), m_case + QStringLiteral("/copy"));
         QCOMPARE(readAll(m_case + QStringLiteral("/copy")), QByteArray(200000, 'c'));
-        QVERIFY_THROWS_EXCEPTION(FileError, files.copyFile(m_case + QStringLiteral("/source"),
-                                                           m_case + QStringLiteral("/copy")));
-        QVERIFY_THROWS_EXCEPTION(FileError, files.copyFile(m_case + QStringLiteral("/absent"),
-                                                           m_case + QStringLiteral("/copy2")));
+        QVERIFY_THROWS_EXCEPTION(FileError,
+                                 files.copyFile(m_case + QStringLiteral("/source"), m_case + QStringLiteral("/copy")));
+        QVERIFY_THROWS_EXCEPTION(FileError,
+                                 files.copyFile(m_case + QStringLiteral("/absent"), m_case + QStringLiteral("/copy2")));
         QVERIFY(!QFileInfo::exists(m_case + QStringLiteral("/copy2")));
     }
 

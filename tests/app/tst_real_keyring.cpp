@@ -104,8 +104,8 @@ private Q_SLOTS:
         model.setApiKey(key);
         model.saveAndValidate();
         QTRY_VERIFY_WITH_TIMEOUT(model.status() != SettingsViewModel::Status::validating, 20000);
-        const QFuture<AnthropicResponse> call = client.sendMessage(
-            AnthropicRequest(QStringLiteral("claude-opus-4-7"), 16, std::nullopt, {AnthropicMessage::userText(QStringLiteral("Hi"))}));
+        const QFuture<AnthropicResponse> call = client.sendMessage(AnthropicRequest(
+            QStringLiteral("claude-opus-4-7"), 16, std::nullopt, {AnthropicMessage::userText(QStringLiteral("Hi"))}));
         awaitFuture(call, 20000);
         qInstallMessageHandler(previous);
 

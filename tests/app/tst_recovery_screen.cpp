@@ -14,8 +14,9 @@ using namespace scrivet;
 
 namespace {
 
-ScrivetStore::OpenFailure failure(bool withBackups, bool copied, QString storePath = QStringLiteral(
-                                                                    "/home/writer/.local/share/Scrivet Dazu/store/scrivet.store"))
+ScrivetStore::OpenFailure
+failure(bool withBackups, bool copied,
+        QString storePath = QStringLiteral("/home/writer/.local/share/Scrivet Dazu/store/scrivet.store"))
 {
     ScrivetStore::OpenFailure value{
         QUrl::fromLocalFile(storePath),
@@ -52,8 +53,9 @@ private Q_SLOTS:
         QFETCH(bool, copied);
         QFETCH(QString, middle);
         StoreRecoveryViewModel model(failure(true, copied));
-        QCOMPARE(model.explanation(), QStringLiteral("Your projects are still on disk and have not been changed. ") +
-                                          middle + QStringLiteral(" Quit, and send the details below to support."));
+        QCOMPARE(model.explanation(),
+                 QStringLiteral("Your projects are still on disk and have not been changed. ") + middle +
+                     QStringLiteral(" Quit, and send the details below to support."));
     }
 
     void theDetailsCarryEverythingWhole_data()
@@ -68,10 +70,10 @@ private Q_SLOTS:
         QFETCH(bool, withBackups);
         QFETCH(QString, backupsLine);
         StoreRecoveryViewModel model(failure(withBackups, false));
-        QCOMPARE(model.details(), QStringLiteral("Scrivet could not open its store.\n"
-                                                 "Store: /home/writer/.local/share/Scrivet Dazu/store/scrivet.store\n") +
-                                      backupsLine +
-                                      QStringLiteral("\nError: file is not a database (26)\nwhile reading the header"));
+        QCOMPARE(model.details(),
+                 QStringLiteral("Scrivet could not open its store.\n"
+                                "Store: /home/writer/.local/share/Scrivet Dazu/store/scrivet.store\n") +
+                     backupsLine + QStringLiteral("\nError: file is not a database (26)\nwhile reading the header"));
         StoreRecoveryView view(model);
         QCOMPARE(view.findChild<QWidget *>(QStringLiteral("backupsRow")) != nullptr, withBackups);
     }
@@ -104,8 +106,8 @@ private Q_SLOTS:
 
     void longTextIsCutButTheDetailsKeepIt()
     {
-        const QString longPath = QStringLiteral("/home/writer/") + QStringLiteral("a-very-long-folder-name/").repeated(12) +
-                                 QStringLiteral("scrivet.store");
+        const QString longPath = QStringLiteral("/home/writer/") +
+            QStringLiteral("a-very-long-folder-name/").repeated(12) + QStringLiteral("scrivet.store");
         ScrivetStore::OpenFailure value = failure(false, false, longPath);
         QStringList lines;
         for (int i = 1; i <= 12; ++i)

@@ -53,9 +53,8 @@ class TestScrivetStore : public QObject {
     {
         auto context = opened(launch());
         QVERIFY(context);
-        auto *project = context->insert(
-            std::make_unique<Project>(QStringLiteral("Kept"), QString(), std::nullopt, std::nullopt, Phase::composition,
-                                      m_clock));
+        auto *project = context->insert(std::make_unique<Project>(QStringLiteral("Kept"), QString(), std::nullopt,
+                                                                  std::nullopt, Phase::composition, m_clock));
         for (int i = 0; i < paragraphs; ++i) {
             auto *paragraph = context->insert(std::make_unique<Paragraph>(
                 QStringLiteral("Paragraph %1 with enough words to fill a page or two of the store.").arg(i), i,
@@ -118,8 +117,9 @@ private Q_SLOTS:
     void anIncompatibleStoreIsCopiedBeforeItOpens()
     {
         makeStore(1);
-        QVERIFY(PlainSql(storeFile()).exec(QStringLiteral("UPDATE ScrivetMetadata SET value = 'changed' "
-                                                 "WHERE key = 'entity:Paragraph'")));
+        QVERIFY(PlainSql(storeFile())
+                    .exec(QStringLiteral("UPDATE ScrivetMetadata SET value = 'changed' "
+                                         "WHERE key = 'entity:Paragraph'")));
         m_clock.set(localTime(6, 8));
         QVERIFY(opened(launch()));
         const QString name = StoreBackup::timestamp(m_clock.now());
@@ -139,8 +139,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, backupsFolderMissing);
         makeStore(1);
-        QVERIFY(PlainSql(storeFile()).exec(QStringLiteral("UPDATE ScrivetMetadata SET value = 'changed' "
-                                                 "WHERE key = 'entity:Paragraph'")));
+        QVERIFY(PlainSql(storeFile())
+                    .exec(QStringLiteral("UPDATE ScrivetMetadata SET value = 'changed' "
+                                         "WHERE key = 'entity:Paragraph'")));
         const QByteArray before = readAll(storeFile());
         std::unique_ptr<ReadOnlyFolder> readOnly;
         if (backupsFolderMissing) {
@@ -151,16 +152,18 @@ private Q_SLOTS:
                 QSKIP("this machine refuses a read-only mount");
         }
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[ScrivetStore\\] not opening ") +
-                                                              QRegularExpression::escape(storeFile()) +
-                                                              QStringLiteral(": Could not make a safety copy of ")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[ScrivetStore\\] not opening ") +
+                                                QRegularExpression::escape(storeFile()) +
+                                                QStringLiteral(": Could not make a safety copy of ")));
         ScrivetStore::OpenResult result = launch();
         auto *failure = std::get_if<ScrivetStore::OpenFailure>(&result);
         QVERIFY(failure);
         QCOMPARE(failure->storeURL, QUrl::fromLocalFile(storeFile()));
         QVERIFY(failure->backupsMade.isEmpty());
         QVERIFY(std::holds_alternative<FileError>(failure->underlying));
-        QVERIFY(failure->errorDescription().startsWith(QStringLiteral("Could not make a safety copy of ") + storeFile()));
+        QVERIFY(
+            failure->errorDescription().startsWith(QStringLiteral("Could not make a safety copy of ") + storeFile()));
         QCOMPARE(readAll(storeFile()), before);
     }
 
@@ -190,9 +193,9 @@ private Q_SLOTS:
 
         m_clock.set(localTime(7, 9));
         const QString name = StoreBackup::timestamp(m_clock.now());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[ScrivetStore\\] failed to open ") +
-                                                              QRegularExpression::escape(storeFile()) +
-                                                              QStringLiteral(": .+")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[ScrivetStore\\] failed to open ") +
+                                                QRegularExpression::escape(storeFile()) + QStringLiteral(": .+")));
         ScrivetStore::OpenResult result = launch();
         auto *failure = std::get_if<ScrivetStore::OpenFailure>(&result);
         QVERIFY(failure);
@@ -239,7 +242,8 @@ private Q_SLOTS:
 
     void aGivenStoreWhoseParentCannotBeMadeFails()
     {
-        const QString blocker = m_dir.filePath(QStringLiteral("blocker-%1").arg(QRandomGenerator::global()->generate()));
+        const QString blocker =
+            m_dir.filePath(QStringLiteral("blocker-%1").arg(QRandomGenerator::global()->generate()));
         QVERIFY(writeAll(blocker, "not a folder"));
         const QString given = blocker + QStringLiteral("/store/scrivet.store");
         const QString givenBackups = m_dir.filePath(QStringLiteral("given-backups"));
@@ -274,8 +278,8 @@ private Q_SLOTS:
         auto second = opened(ScrivetStore::openForTestHost(*m_files, m_clock));
         QVERIFY(first && second);
         const QString pattern = QRegularExpression::escape(QDir::tempPath()) +
-                                QStringLiteral("/ScrivetTestHost-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-"
-                                               "[0-9A-F]{12}/store/scrivet\\.store");
+            QStringLiteral("/ScrivetTestHost-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-"
+                           "[0-9A-F]{12}/store/scrivet\\.store");
         QVERIFY(QRegularExpression(QStringLiteral("^") + pattern + u'$').match(first->path()).hasMatch());
         QVERIFY(first->path() != second->path());
         QVERIFY(first->fetch<Project>().isEmpty());

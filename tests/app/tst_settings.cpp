@@ -227,12 +227,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("updates");
         const std::optional<QString> none;
         QTest::newRow("both") << std::optional(QStringLiteral("1.2")) << std::optional(QStringLiteral("42"))
-                              << "Version 1.2 (42)" << "Scrivet Dazu 1.2 (42)";
+                              << "Version 1.2 (42)"
+                              << "Scrivet Dazu 1.2 (42)";
         QTest::newRow("same") << std::optional(QStringLiteral("1.2")) << std::optional(QStringLiteral("1.2"))
-                              << "Version 1.2" << "Scrivet Dazu 1.2 (1.2)";
+                              << "Version 1.2"
+                              << "Scrivet Dazu 1.2 (1.2)";
         QTest::newRow("build only") << none << std::optional(QStringLiteral("42")) << "Build 42"
                                     << "Scrivet Dazu ? (42)";
-        QTest::newRow("neither") << none << none << "" << "Scrivet Dazu ? (?)";
+        QTest::newRow("neither") << none << none << ""
+                                 << "Scrivet Dazu ? (?)";
     }
     void versionLines()
     {

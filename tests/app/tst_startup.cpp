@@ -6,12 +6,12 @@
 #include "model/project/Project.h"
 #include "shell/AppWindows.h"
 #include "shell/SettingsView.h"
+#include "startup/AppServices.h"
 #include "store/Context.h"
 #include "workspace/MentorContextStore.h"
 #include "workspace/MentorPresenceController.h"
 #include "workspace/PhaseCoordinator.h"
 #include "workspace/WorkspaceStore.h"
-#include "startup/AppServices.h"
 
 #include <QAction>
 #include <QDir>
@@ -35,7 +35,8 @@ private Q_SLOTS:
         QVERIFY(!app.storeFailure());
         AppServices *services = app.services();
         QVERIFY(services);
-        QVERIFY(services->sharedModelContext().path().startsWith(QDir::tempPath() + QStringLiteral("/ScrivetTestHost-")));
+        QVERIFY(
+            services->sharedModelContext().path().startsWith(QDir::tempPath() + QStringLiteral("/ScrivetTestHost-")));
         QVERIFY2(!QFileInfo::exists(data(QStringLiteral("host"))), "a test host leaves the application folder alone");
         QCOMPARE(services->mentorContextStore().windowSize(), 32);
         QCOMPARE(services->phaseCoordinator().current(), Phase::discovery);
@@ -49,7 +50,8 @@ private Q_SLOTS:
         QCOMPARE(app.llmClient().keychain().legacyService(), std::optional(AppIdentity::legacyKeychainService));
         QCOMPARE(app.mentorPresenceController().invocationNonce(), 0);
         QVERIFY(app.storeCommandsEnabled());
-        QDir(QFileInfo(services->sharedModelContext().path()).absolutePath() + QStringLiteral("/..")).removeRecursively();
+        QDir(QFileInfo(services->sharedModelContext().path()).absolutePath() + QStringLiteral("/.."))
+            .removeRecursively();
     }
 
     void withoutTheVariableTheApplicationFolderIsUsed()
@@ -108,7 +110,8 @@ private Q_SLOTS:
         ScrivetApp app(startupSetup(data(QStringLiteral("menus")), false));
         AppWindows windows(app);
         WorkspaceStore &workspace = app.services()->workspace();
-        QCOMPARE(windows.action(QStringLiteral("startNewWritingRoom"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+        QCOMPARE(windows.action(QStringLiteral("startNewWritingRoom"))->shortcut(),
+                 QKeySequence(QStringLiteral("Ctrl+N")));
         QCOMPARE(windows.action(QStringLiteral("backToYourDraft"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+1")));
         workspace.setLocation(WorkspaceLocation::library);
         windows.action(QStringLiteral("backToYourDraft"))->trigger();
@@ -130,9 +133,9 @@ private Q_SLOTS:
         const QUuid id = project->id();
         int flushes = 0;
         workspace.setPendingEditFlush(WorkspaceStore::PendingEditFlush{this, [&] {
-                                                                          ++flushes;
-                                                                          project->title.set(QStringLiteral("Typed"));
-                                                                      }});
+                                                                           ++flushes;
+                                                                           project->title.set(QStringLiteral("Typed"));
+                                                                       }});
         QCOMPARE(app.quit(), false);
         QCOMPARE(flushes, 1);
         QVERIFY(!app.services());

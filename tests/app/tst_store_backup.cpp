@@ -94,9 +94,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withModels");
         QTest::addColumn<StoreBackup::Answer>("answer");
         QTest::newRow("written by this schema") << QString() << false << true << StoreBackup::Answer::no;
-        QTest::newRow("a table of another shape")
-            << "UPDATE ScrivetMetadata SET value = 'x' WHERE key = 'entity:Draft'" << false << true
-            << StoreBackup::Answer::yes;
+        QTest::newRow("a table of another shape") << "UPDATE ScrivetMetadata SET value = 'x' WHERE key = 'entity:Draft'"
+                                                  << false << true << StoreBackup::Answer::yes;
         QTest::newRow("another schema") << "UPDATE ScrivetMetadata SET value = 'ScrivetSchemaV0' WHERE key = 'schema'"
                                         << false << true << StoreBackup::Answer::yes;
         QTest::newRow("another major version") << "UPDATE ScrivetMetadata SET value = '2.0.0' WHERE key = 'version'"
@@ -140,10 +139,12 @@ private Q_SLOTS:
     void anIncompatibleStoreGetsBothCopiesUnderOneName()
     {
         makeCompatibleStore();
-        QVERIFY(PlainSql(storeFile()).exec(QStringLiteral("UPDATE ScrivetMetadata SET value = '0.1' WHERE key = 'version'")));
+        QVERIFY(PlainSql(storeFile())
+                    .exec(QStringLiteral("UPDATE ScrivetMetadata SET value = '0.1' WHERE key = 'version'")));
         const QString name = QStringLiteral("/2026-03-04T09-00-07");
-        QCOMPARE(run(localTime(4, 9)), (QStringList{kindFolder(StoreBackup::Kind::preMigration) + name,
-                                                    kindFolder(StoreBackup::Kind::daily) + name}));
+        QCOMPARE(run(localTime(4, 9)),
+                 (QStringList{kindFolder(StoreBackup::Kind::preMigration) + name,
+                              kindFolder(StoreBackup::Kind::daily) + name}));
         // Later the same day only the pre-migration copy is due again.
         QCOMPARE(run(localTime(4, 10)),
                  QStringList{kindFolder(StoreBackup::Kind::preMigration) + QStringLiteral("/2026-03-04T10-00-07")});
@@ -156,7 +157,8 @@ private Q_SLOTS:
         QVERIFY(writeAll(storeFile() + QStringLiteral("-wal"), "log"));
         QVERIFY(writeAll(storeFile() + QStringLiteral("-shm"), "shared"));
         QVERIFY(writeAll(storeFile() + QStringLiteral("-journal"), "not a companion of this store"));
-        const auto copy = StoreBackup::takeCopy(StoreBackup::Kind::daily, storeFile(), localTime(4, 9), root(), m_files);
+        const auto copy =
+            StoreBackup::takeCopy(StoreBackup::Kind::daily, storeFile(), localTime(4, 9), root(), m_files);
         QVERIFY(copy);
         QCOMPARE(entries(*copy), (QStringList{"scrivet.store", "scrivet.store-shm", "scrivet.store-wal"}));
         QCOMPARE(readAll(*copy + QStringLiteral("/scrivet.store-wal")), QByteArray("log"));
@@ -232,8 +234,9 @@ private Q_SLOTS:
             QSKIP("this machine refuses a tmpfs mount");
         QVERIFY(QDir().mkpath(QFileInfo(storeFile()).absolutePath()));
         QVERIFY(writeAll(storeFile(), QByteArray(256 * 1024, 's')));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[StoreBackup\\] pre-migration "
-                                                                             "backup failed: .+")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[StoreBackup\\] pre-migration "
+                                                               "backup failed: .+")));
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("^\\[StoreBackup\\] daily backup failed: .+")));
         QCOMPARE(run(localTime(4, 9)), QStringList());

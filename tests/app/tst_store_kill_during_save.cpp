@@ -104,15 +104,16 @@ private Q_SLOTS:
         qInfo("%d of %d saves were killed before they ended", killedMidSave, kills);
 
         // The application opens what is left, and finds the last committed save.
-        auto result = ScrivetStore::open(storeFile(), m_dir.filePath(QStringLiteral("backups")),
-                                         FileManager(m_dir.path()));
+        auto result =
+            ScrivetStore::open(storeFile(), m_dir.filePath(QStringLiteral("backups")), FileManager(m_dir.path()));
         auto *opened = std::get_if<std::unique_ptr<store::Context>>(&result);
         QVERIFY(opened);
         const QList<Project *> projects = (*opened)->fetch<Project>();
         QCOMPARE(projects.size(), 1);
         const QList<Paragraph *> paragraphs = projects.first()->paragraphs();
         QCOMPARE(paragraphs.size(), paragraphCount);
-        QCOMPARE(paragraphs.first()->content(), QStringLiteral("g%1 p%2").arg(committed).arg(paragraphs.first()->orderIndex()));
+        QCOMPARE(paragraphs.first()->content(),
+                 QStringLiteral("g%1 p%2").arg(committed).arg(paragraphs.first()->orderIndex()));
     }
 };
 

@@ -14,8 +14,7 @@ enum class Colour { red, green, blue };
 
 template <>
 struct scrivet::RawEnum<Colour> {
-    static constexpr RawCase<Colour> cases[] = {
-        {Colour::red, "red"}, {Colour::green, "green"}, {Colour::blue, "blue"}};
+    static constexpr RawCase<Colour> cases[] = {{Colour::red, "red"}, {Colour::green, "green"}, {Colour::blue, "blue"}};
 };
 
 namespace {
@@ -54,12 +53,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("pretty");
         QTest::addColumn<int>("escapeSlashes");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("default: insertion order, slash escaped") << 0 << 0 << 1
-                                                                 << QByteArray(R"({"b":"a\/b","a":[1,2.5]})");
+        QTest::newRow("default: insertion order, slash escaped")
+            << 0 << 0 << 1 << QByteArray(R"({"b":"a\/b","a":[1,2.5]})");
         QTest::newRow("sorted keys") << 1 << 0 << 1 << QByteArray(R"({"a":[1,2.5],"b":"a\/b"})");
         QTest::newRow("slash kept") << 0 << 0 << 0 << QByteArray(R"({"b":"a/b","a":[1,2.5]})");
-        QTest::newRow("pretty and sorted") << 1 << 1 << 0
-                                           << QByteArray("{\n  \"a\" : [\n    1,\n    2.5\n  ],\n  \"b\" : \"a/b\"\n}");
+        QTest::newRow("pretty and sorted")
+            << 1 << 1 << 0 << QByteArray("{\n  \"a\" : [\n    1,\n    2.5\n  ],\n  \"b\" : \"a/b\"\n}");
     }
 
     void writerOptions()
@@ -82,12 +81,12 @@ private Q_SLOTS:
         QTest::newRow("whole double") << Json(3.0) << QByteArray("3");
         QTest::newRow("shortest double") << Json(0.1) << QByteArray("0.1");
         QTest::newRow("date seconds") << Json(787654321.125) << QByteArray("787654321.125");
-        QTest::newRow("control characters") << Json(QStringLiteral("a\"b\\c\nd\te\x01"))
-                                            << QByteArray("\"a\\\"b\\\\c\\nd\\te\\u0001\"");
+        QTest::newRow("control characters")
+            << Json(QStringLiteral("a\"b\\c\nd\te\x01")) << QByteArray("\"a\\\"b\\\\c\\nd\\te\\u0001\"");
         QTest::newRow("non-ASCII kept as UTF-8") << Json(QStringLiteral("caf\u00e9 \u2014 \U0001F600"))
                                                  << QStringLiteral("\"caf\u00e9 \u2014 \U0001F600\"").toUtf8();
-        QTest::newRow("empty containers") << Json::object({{"a", Json::array()}, {"o", Json::object()}})
-                                          << QByteArray(R"({"a":[],"o":{}})");
+        QTest::newRow("empty containers")
+            << Json::object({{"a", Json::array()}, {"o", Json::object()}}) << QByteArray(R"({"a":[],"o":{}})");
     }
 
     void scalarsAndEscapes()
@@ -142,11 +141,12 @@ private Q_SLOTS:
 
     void roundTripThroughTheReader()
     {
-        const Json value = Json::object({{"name", "Quay/2"}, {"count", 3}, {"ratio", 0.25},
-                                         {"list", Json::array({true, Json(), "x"})}});
+        const Json value = Json::object(
+            {{"name", "Quay/2"}, {"count", 3}, {"ratio", 0.25}, {"list", Json::array({true, Json(), "x"})}});
         const QByteArray text = compact(value);
-        QCOMPARE(Json::fromQJsonValue(json::parse(text)), Json::object({{"count", 3}, {"list", Json::array({true, Json(), "x"})},
-                                                                         {"name", "Quay/2"}, {"ratio", 0.25}}));
+        QCOMPARE(Json::fromQJsonValue(json::parse(text)),
+                 Json::object(
+                     {{"count", 3}, {"list", Json::array({true, Json(), "x"})}, {"name", "Quay/2"}, {"ratio", 0.25}}));
     }
 
     void requiredOptionalAndNull_data()
@@ -262,7 +262,8 @@ private Q_SLOTS:
 
     void taggedUnionWriting()
     {
-        QCOMPARE(compact(json::taggedCase(QStringLiteral("paint"), {{"_0", "red"}})), QByteArray(R"({"paint":{"_0":"red"}})"));
+        QCOMPARE(compact(json::taggedCase(QStringLiteral("paint"), {{"_0", "red"}})),
+                 QByteArray(R"({"paint":{"_0":"red"}})"));
         QCOMPARE(compact(json::taggedCase(QStringLiteral("erase"))), QByteArray(R"({"erase":{}})"));
     }
 
@@ -282,9 +283,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         QFETCH(int, entries);
-        const auto map = json::tryDecode<std::vector<std::pair<Colour, qint64>>>(text, [](const QJsonValue &value) {
-            return json::asEnumKeyedMap<Colour, qint64>(value, json::asInteger);
-        });
+        const auto map = json::tryDecode<std::vector<std::pair<Colour, qint64>>>(
+            text, [](const QJsonValue &value) { return json::asEnumKeyedMap<Colour, qint64>(value, json::asInteger); });
         QCOMPARE(map.has_value(), entries >= 0);
         if (!map)
             return;

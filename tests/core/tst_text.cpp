@@ -19,12 +19,12 @@ private Q_SLOTS:
         QTest::newRow("cut longer than text") << "ab" << 2 << 5 << "ab";
         QTest::newRow("combining mark stays with its letter")
             << QStringLiteral("e\u0301te\u0301") << 3 << 1 << QStringLiteral("e\u0301");
-        QTest::newRow("emoji outside the BMP") << QStringLiteral("\U0001F600\U0001F601x") << 3 << 1
-                                                << QStringLiteral("\U0001F600");
+        QTest::newRow("emoji outside the BMP")
+            << QStringLiteral("\U0001F600\U0001F601x") << 3 << 1 << QStringLiteral("\U0001F600");
         QTest::newRow("flag is one cluster") << QStringLiteral("\U0001F1EB\U0001F1F7\U0001F1EF\U0001F1F5") << 2 << 1
                                              << QStringLiteral("\U0001F1EB\U0001F1F7");
-        QTest::newRow("family joined by ZWJ") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467!") << 2
-                                              << 1 << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+        QTest::newRow("family joined by ZWJ") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467!") << 2 << 1
+                                              << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
         QTest::newRow("CRLF is one cluster") << QStringLiteral("a\r\nb") << 3 << 2 << QStringLiteral("a\r\n");
     }
 
@@ -50,11 +50,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("trimmed");
-        QTest::newRow("spaces and line breaks") << " \n\t a b \r\n" << "a b";
+        QTest::newRow("spaces and line breaks") << " \n\t a b \r\n"
+                                                << "a b";
         QTest::newRow("no-break and ideographic spaces") << QStringLiteral("\u00A0a\u3000") << "a";
         QTest::newRow("line and paragraph separators") << QStringLiteral("\u2028a\u2029") << "a";
         QTest::newRow("zero-width space is not white space") << QStringLiteral("\u200Ba") << QStringLiteral("\u200Ba");
-        QTest::newRow("only white space") << " \n " << "";
+        QTest::newRow("only white space") << " \n "
+                                          << "";
     }
 
     void trimming()
@@ -98,7 +100,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray() << "cbf29ce484222325";
         QTest::newRow("abc") << QByteArray("abc") << "e71fa2190541574b";
         QTest::newRow("a") << QByteArray("a") << "af63dc4c8601ec8c";
-        QTest::newRow("UTF-8 bytes") << QStringLiteral("\u00e9").toUtf8() << QString::number(text::fnv1a64("\xc3\xa9"), 16);
+        QTest::newRow("UTF-8 bytes") << QStringLiteral("\u00e9").toUtf8()
+                                     << QString::number(text::fnv1a64("\xc3\xa9"), 16);
     }
 
     void fnv1a()

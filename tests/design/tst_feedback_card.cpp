@@ -1,10 +1,10 @@
 #include "Screenshots.h"
 
-#include "design/FeedbackCardActions.h"
 #include "design/DiscussionChip.h"
 #include "design/DismissChip.h"
-#include "design/PinChip.h"
+#include "design/FeedbackCardActions.h"
 #include "design/NoteInput.h"
+#include "design/PinChip.h"
 #include "design/ScrivetFonts.h"
 #include "design/core/Palette.h"
 

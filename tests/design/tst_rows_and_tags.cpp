@@ -29,7 +29,7 @@ namespace {
 // The store's tag operations over a test store.
 class StoreTags final : public TagEditing {
 public:
-    explicit StoreTags(test::RecordStore &store) : m_store(store) {}
+    explicit StoreTags(test::RecordStore &store) : m_store(store) { }
 
     QList<Tag *> allTags() const override { return m_store.context().fetch<Tag>({}); }
     Tag *createTag(const QString &name, TagColor color) override

@@ -47,22 +47,33 @@ class TestDiagnostics : public QObject {
 private slots:
     void formats()
     {
-        QCOMPARE(linesOf([] { diag::logEmptyMentorTurnEncountered(QStringLiteral("ConversationTurnView"), QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"), 7); }),
-                 QStringList{QStringLiteral("emptyMentorTurnEncountered site=ConversationTurnView turnID=6F9619FF-8B86-D011-B42D-00C04FC964FF orderIndex=7")});
+        QCOMPARE(linesOf([] {
+                     diag::logEmptyMentorTurnEncountered(QStringLiteral("ConversationTurnView"),
+                                                         QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"), 7);
+                 }),
+                 QStringList{QStringLiteral("emptyMentorTurnEncountered site=ConversationTurnView "
+                                            "turnID=6F9619FF-8B86-D011-B42D-00C04FC964FF orderIndex=7")});
         QCOMPARE(linesOf([] { diag::logWriterTurnSubmitted(120, 4, 5, 5); }),
                  QStringList{QStringLiteral("writerTurnSubmitted len=120 before=4 after=5 projectCount=5")});
-        QCOMPARE(linesOf([] { diag::logConversationTurnRendered(QStringLiteral("writer"), QStringLiteral("A-B"), 2, 0); }),
-                 QStringList{QStringLiteral("conversationTurnRendered speaker=writer turnID=A-B orderIndex=2 textLength=0")});
+        QCOMPARE(
+            linesOf([] { diag::logConversationTurnRendered(QStringLiteral("writer"), QStringLiteral("A-B"), 2, 0); }),
+            QStringList{
+                QStringLiteral("conversationTurnRendered speaker=writer turnID=A-B orderIndex=2 textLength=0")});
         QCOMPARE(linesOf([] { diag::logMentorTurnRequested(3, Mode::analytical, true); }),
                  QStringList{QStringLiteral("mentorTurnRequested contextTurns=3 mode=analytical qualitySignal=true")});
         QCOMPARE(linesOf([] { diag::logMentorTurnRequested(0, std::nullopt, false); }),
                  QStringList{QStringLiteral("mentorTurnRequested contextTurns=0 mode=nil qualitySignal=false")});
-        QCOMPARE(linesOf([] { diag::logMentorTurnStreamFailed(12, 345, QStringLiteral("Anthropic is overloaded right now.")); }),
-                 QStringList{QStringLiteral("mentorTurnStreamFailed chunks=12 chars=345 error=Anthropic is overloaded right now.")});
+        QCOMPARE(linesOf([] {
+                     diag::logMentorTurnStreamFailed(12, 345, QStringLiteral("Anthropic is overloaded right now."));
+                 }),
+                 QStringList{QStringLiteral(
+                     "mentorTurnStreamFailed chunks=12 chars=345 error=Anthropic is overloaded right now.")});
         QCOMPARE(linesOf([] { diag::logMentorTurnTextDelta(1000, -1); }),
                  QStringList{QStringLiteral("mentorTurnTextDelta chunkCount=1000 totalChars=-1")});
-        QCOMPARE(linesOf([] { diag::logMentorTurnStreamFinished(40, 900, QStringLiteral("growing"), std::nullopt); }),
-                 QStringList{QStringLiteral("mentorTurnStreamFinished totalChunks=40 totalChars=900 sufficiency=growing followUpPreview=(nil)")});
+        QCOMPARE(
+            linesOf([] { diag::logMentorTurnStreamFinished(40, 900, QStringLiteral("growing"), std::nullopt); }),
+            QStringList{QStringLiteral(
+                "mentorTurnStreamFinished totalChunks=40 totalChars=900 sufficiency=growing followUpPreview=(nil)")});
     }
 
     // The follow-up never reaches the log: only a short hash of its first 40
@@ -70,15 +81,18 @@ private slots:
     void followUpPreviewIsAHash()
     {
         const QString secret = QStringLiteral("When the boat tipped, what did your %1 father shout? ").repeated(3);
-        const QStringList lines = linesOf([&] { diag::logMentorTurnStreamFinished(5, 100, QStringLiteral("sufficient"), secret); });
+        const QStringList lines =
+            linesOf([&] { diag::logMentorTurnStreamFinished(5, 100, QStringLiteral("sufficient"), secret); });
         QCOMPARE(lines.size(), 1);
-        const QRegularExpression shape(QStringLiteral("^mentorTurnStreamFinished totalChunks=5 totalChars=100 sufficiency=sufficient "
-                                                      "followUpPreview=<hash:[0-9a-f]{12}>$"));
+        const QRegularExpression shape(
+            QStringLiteral("^mentorTurnStreamFinished totalChunks=5 totalChars=100 sufficiency=sufficient "
+                           "followUpPreview=<hash:[0-9a-f]{12}>$"));
         QVERIFY2(shape.match(lines.first()).hasMatch(), qPrintable(lines.first()));
         QVERIFY(!lines.first().contains(QStringLiteral("boat")));
         QVERIFY(!lines.first().contains(QStringLiteral("%1")));
 
-        QCOMPARE(diag::followUpPreviewHash(secret), diag::followUpPreviewHash(secret.first(40) + QStringLiteral("different tail")));
+        QCOMPARE(diag::followUpPreviewHash(secret),
+                 diag::followUpPreviewHash(secret.first(40) + QStringLiteral("different tail")));
         QVERIFY(diag::followUpPreviewHash(secret) != diag::followUpPreviewHash(secret.sliced(1)));
         // Characters, not code units: 40 emoji are one preview, the 41st is cut.
         const QString emoji = QStringLiteral("\U0001F30A").repeated(40);

@@ -20,20 +20,20 @@ namespace {
 
 using Partials = std::vector<OpenerPartial>;
 
-const QString classification = QStringLiteral(
-    "<classification>\n"
-    "<form>essay</form>\n"
-    "<prompt_anchor>Describe a challenge you overcame (650 words)</prompt_anchor>\n"
-    "<topical>  my grandmother's bakery </topical>\n"
-    "<writing_type>studentApplication</writing_type>\n"
-    "<mode>narrative</mode>\n"
-    "<modifiers>voiceLoaded, artistic</modifiers>\n"
-    "<door_hypothesis>true</door_hypothesis>\n"
-    "<length_class>medium</length_class>\n"
-    "<addressee_shape>audience</addressee_shape>\n"
-    "<addressee_descriptor>admissions readers</addressee_descriptor>\n"
-    "<objective_guess>Show how the bakery taught patience.</objective_guess>\n"
-    "</classification>\n");
+const QString classification =
+    QStringLiteral("<classification>\n"
+                   "<form>essay</form>\n"
+                   "<prompt_anchor>Describe a challenge you overcame (650 words)</prompt_anchor>\n"
+                   "<topical>  my grandmother's bakery </topical>\n"
+                   "<writing_type>studentApplication</writing_type>\n"
+                   "<mode>narrative</mode>\n"
+                   "<modifiers>voiceLoaded, artistic</modifiers>\n"
+                   "<door_hypothesis>true</door_hypothesis>\n"
+                   "<length_class>medium</length_class>\n"
+                   "<addressee_shape>audience</addressee_shape>\n"
+                   "<addressee_descriptor>admissions readers</addressee_descriptor>\n"
+                   "<objective_guess>Show how the bakery taught patience.</objective_guess>\n"
+                   "</classification>\n");
 
 OpenerPartial::ClassificationLanded landed()
 {
@@ -70,9 +70,9 @@ public:
         if (!sentenceSent && !emitted.isEmpty())
             out.push_back({OpenerPartial::FirstSentenceComplete{}});
         const auto c = classification.value_or(OpenerPartial::ClassificationLanded{});
-        out.push_back({OpenerPartial::Completed{{emitted, c.form, c.promptAnchor, c.topical, c.writingType, c.mode, c.modifiers,
-                                                 c.doorHypothesisFlag, c.lengthClass, c.addresseeShape, c.addresseeDescriptor,
-                                                 c.objectiveGuess}}});
+        out.push_back({OpenerPartial::Completed{{emitted, c.form, c.promptAnchor, c.topical, c.writingType, c.mode,
+                                                 c.modifiers, c.doorHypothesisFlag, c.lengthClass, c.addresseeShape,
+                                                 c.addresseeDescriptor, c.objectiveGuess}}});
         return out;
     }
 
@@ -85,7 +85,10 @@ private:
         return end < 0 ? QString() : block.mid(start + open.size(), end - start - open.size()).trimmed();
     }
 
-    static std::optional<QString> nonEmpty(const QString &value) { return value.isEmpty() ? std::nullopt : std::optional(value); }
+    static std::optional<QString> nonEmpty(const QString &value)
+    {
+        return value.isEmpty() ? std::nullopt : std::optional(value);
+    }
 
     void classify(Partials &out)
     {
@@ -166,7 +169,8 @@ QString tokens(const Partials &partials)
 
 qsizetype countOf(const Partials &partials, std::size_t index)
 {
-    return std::count_if(partials.begin(), partials.end(), [index](const OpenerPartial &p) { return p.value.index() == index; });
+    return std::count_if(partials.begin(), partials.end(),
+                         [index](const OpenerPartial &p) { return p.value.index() == index; });
 }
 
 } // namespace
@@ -180,26 +184,31 @@ private slots:
         QTest::addColumn<OpenerInput>("input");
         QTest::addColumn<QString>("expected");
 
-        const QString typedHead = QStringLiteral("Input mode: typed-input\n"
-                                                 "Form: (writer did not declare a form via chip; classify from the text below, "
-                                                 "output `unknown` if not clear)\n"
-                                                 "Typed text:\n\"\"\"\n");
-        const QString typedTail = QStringLiteral("\n\"\"\"\n\nClassify, then produce the topical-only opener (if no prompt "
-                                                 "anchor) or the prompt-detected opener (if a prompt anchor is present and verbatim).");
+        const QString typedHead =
+            QStringLiteral("Input mode: typed-input\n"
+                           "Form: (writer did not declare a form via chip; classify from the text below, "
+                           "output `unknown` if not clear)\n"
+                           "Typed text:\n\"\"\"\n");
+        const QString typedTail =
+            QStringLiteral("\n\"\"\"\n\nClassify, then produce the topical-only opener (if no prompt "
+                           "anchor) or the prompt-detected opener (if a prompt anchor is present and verbatim).");
         QTest::newRow("typed, trimmed, inner breaks kept")
-            << OpenerInput::typed(QStringLiteral("\n  \nA toast for my sister's \"wedding\" <3 & all\n\nTwo minutes.  \n\n"))
+            << OpenerInput::typed(
+                   QStringLiteral("\n  \nA toast for my sister's \"wedding\" <3 & all\n\nTwo minutes.  \n\n"))
             << typedHead + QStringLiteral("A toast for my sister's \"wedding\" <3 & all\n\nTwo minutes.") + typedTail;
         QTest::newRow("typed, blank") << OpenerInput::typed(QStringLiteral(" \n ")) << typedHead + typedTail;
         QTest::newRow("chip, other")
             << OpenerInput::chipTap(FormClassifier::other)
-            << QStringLiteral("Input mode: chip-tap\nForm (given, do not change): other\nTyped text: (none)\n\n"
-                              "Produce the chip-tap-shape opener for this form. Classification block: copy the given form "
-                              "into <form>; leave <prompt_anchor> and <topical> empty.");
+            << QStringLiteral(
+                   "Input mode: chip-tap\nForm (given, do not change): other\nTyped text: (none)\n\n"
+                   "Produce the chip-tap-shape opener for this form. Classification block: copy the given form "
+                   "into <form>; leave <prompt_anchor> and <topical> empty.");
         QTest::newRow("chip, poem")
             << OpenerInput::chipTap(FormClassifier::poem)
-            << QStringLiteral("Input mode: chip-tap\nForm (given, do not change): poem\nTyped text: (none)\n\n"
-                              "Produce the chip-tap-shape opener for this form. Classification block: copy the given form "
-                              "into <form>; leave <prompt_anchor> and <topical> empty.");
+            << QStringLiteral(
+                   "Input mode: chip-tap\nForm (given, do not change): poem\nTyped text: (none)\n\n"
+                   "Produce the chip-tap-shape opener for this form. Classification block: copy the given form "
+                   "into <form>; leave <prompt_anchor> and <topical> empty.");
     }
 
     void userMessage()
@@ -229,12 +238,14 @@ private slots:
             {QStringLiteral("system"),
              QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
                                     {QStringLiteral("text"), OpenerService::doorPrompt()},
-                                    {QStringLiteral("cache_control"), QJsonObject{{QStringLiteral("type"), QStringLiteral("ephemeral")}}}}}},
+                                    {QStringLiteral("cache_control"),
+                                     QJsonObject{{QStringLiteral("type"), QStringLiteral("ephemeral")}}}}}},
             {QStringLiteral("messages"),
-             QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
-                                    {QStringLiteral("content"),
-                                     QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
-                                                            {QStringLiteral("text"), OpenerService::userMessage(input)}}}}}}},
+             QJsonArray{
+                 QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                             {QStringLiteral("content"),
+                              QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                                     {QStringLiteral("text"), OpenerService::userMessage(input)}}}}}}},
             {QStringLiteral("stream"), true},
         };
         QCOMPARE(QJsonDocument::fromJson(request.encoded()).object(), expected);
@@ -245,17 +256,30 @@ private slots:
         const QString &prompt = OpenerService::doorPrompt();
         QVERIFY(prompt.startsWith(QStringLiteral("You are the writer's mentor at the door.")));
         const QStringList inOrder{
-            QStringLiteral("Hard rules \u2014 non-negotiable:"), QStringLiteral("Surface classification:"),
+            QStringLiteral("Hard rules \u2014 non-negotiable:"),
+            QStringLiteral("Surface classification:"),
             QStringLiteral("Err toward `unknown` rather than guessing."),
-            QStringLiteral("Calibration classification (hidden from writer \u2014 drives the per-turn quality layer + beat skeleton in the next room):"),
+            QStringLiteral("Calibration classification (hidden from writer \u2014 drives the per-turn quality layer + "
+                           "beat skeleton in the next room):"),
             QStringLiteral("Opener (one to two sentences, MAXIMUM):"),
             QStringLiteral("The first sentence MUST stand alone as acknowledgment + invitation."),
             QStringLiteral("An essay \u2014 tell me a bit about it, or paste what you have."),
             QStringLiteral("Output format \u2014 emit BOTH blocks in this exact order. No prose outside them."),
-            QStringLiteral("<classification>"), QStringLiteral("<form>"), QStringLiteral("<prompt_anchor>"), QStringLiteral("<topical>"),
-            QStringLiteral("<writing_type>"), QStringLiteral("<mode>"), QStringLiteral("<modifiers>"), QStringLiteral("<door_hypothesis>true|false</door_hypothesis>"),
-            QStringLiteral("<length_class>"), QStringLiteral("<addressee_shape>"), QStringLiteral("<addressee_descriptor>"),
-            QStringLiteral("<objective_guess>"), QStringLiteral("</classification>"), QStringLiteral("<opener>"), QStringLiteral("</opener>")};
+            QStringLiteral("<classification>"),
+            QStringLiteral("<form>"),
+            QStringLiteral("<prompt_anchor>"),
+            QStringLiteral("<topical>"),
+            QStringLiteral("<writing_type>"),
+            QStringLiteral("<mode>"),
+            QStringLiteral("<modifiers>"),
+            QStringLiteral("<door_hypothesis>true|false</door_hypothesis>"),
+            QStringLiteral("<length_class>"),
+            QStringLiteral("<addressee_shape>"),
+            QStringLiteral("<addressee_descriptor>"),
+            QStringLiteral("<objective_guess>"),
+            QStringLiteral("</classification>"),
+            QStringLiteral("<opener>"),
+            QStringLiteral("</opener>")};
         qsizetype at = 0;
         for (const QString &part : inOrder) {
             const qsizetype found = prompt.indexOf(part, at);
@@ -263,7 +287,8 @@ private slots:
                 QFAIL(qPrintable(QStringLiteral("missing or out of order: ") + part));
             at = found + part.size();
         }
-        for (const WritingType type : {WritingType::studentApplication, WritingType::academicPaper, WritingType::pressRelease})
+        for (const WritingType type :
+             {WritingType::studentApplication, WritingType::academicPaper, WritingType::pressRelease})
             QVERIFY(prompt.contains(rawValue(type)));
     }
 
@@ -287,7 +312,8 @@ private slots:
 
     void escapedAttributeValue()
     {
-        QCOMPARE(scrivet::escapedAttributeValue(u"she said \"no\" <b> & left"), QStringLiteral("she said &quot;no&quot; <b> & left"));
+        QCOMPARE(scrivet::escapedAttributeValue(u"she said \"no\" <b> & left"),
+                 QStringLiteral("she said &quot;no&quot; <b> & left"));
         QCOMPARE(scrivet::escapedAttributeValue(u""), QString());
     }
 
@@ -295,9 +321,11 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<std::set<Modifier>>("expected");
-        QTest::newRow("mixed") << "performed, voiceLoaded,,artistic , poetic" << std::set{Modifier::performed, Modifier::voiceLoaded, Modifier::artistic};
+        QTest::newRow("mixed") << "performed, voiceLoaded,,artistic , poetic"
+                               << std::set{Modifier::performed, Modifier::voiceLoaded, Modifier::artistic};
         QTest::newRow("empty") << " \n " << std::set<Modifier>();
-        QTest::newRow("case matters, duplicates collapse") << "Performed,artistic,artistic" << std::set{Modifier::artistic};
+        QTest::newRow("case matters, duplicates collapse")
+            << "Performed,artistic,artistic" << std::set{Modifier::artistic};
         QTest::newRow("new lines") << "\nformallyConventionalized\n" << std::set{Modifier::formallyConventionalized};
     }
 
@@ -338,17 +366,20 @@ private slots:
         QTest::addColumn<QString>("opener");
 
         QTest::newRow("well formed")
-            << classification + QStringLiteral("<opener>\n\u201cDescribe a challenge you overcame\u201d \u2014 and you're "
-                                               "thinking of the bakery. What's the first morning you remember there?\n</opener>")
+            << classification +
+                QStringLiteral("<opener>\n\u201cDescribe a challenge you overcame\u201d \u2014 and you're "
+                               "thinking of the bakery. What's the first morning you remember there?\n</opener>")
             << QStringLiteral("\u201cDescribe a challenge you overcame\u201d \u2014 and you're thinking of the bakery. "
                               "What's the first morning you remember there?");
         QTest::newRow("tag-like text inside the opener")
-            << classification + QStringLiteral("<opener>A note \u2014 </op or </opener is fine. \U0001F370 Go on</opener>")
+            << classification +
+                QStringLiteral("<opener>A note \u2014 </op or </opener is fine. \U0001F370 Go on</opener>")
             << QStringLiteral("A note \u2014 </op or </opener is fine. \U0001F370 Go on");
         QTest::newRow("no classification") << QStringLiteral("<opener>Hello.</opener>") << QString();
         QTest::newRow("no opener") << classification << QString();
         QTest::newRow("cut off inside the opener")
-            << classification + QStringLiteral("<opener>  A letter \u2014 tell me about it </ope") << QStringLiteral("A letter \u2014 tell me about it </ope");
+            << classification + QStringLiteral("<opener>  A letter \u2014 tell me about it </ope")
+            << QStringLiteral("A letter \u2014 tell me about it </ope");
         QTest::newRow("opener before classification")
             << QStringLiteral("<opener>Early words</opener>") + classification << QStringLiteral("Early words");
     }
@@ -361,7 +392,8 @@ private slots:
             const Partials partials = runParser(OpenerStreamParser(), deltaEvents(deltas));
             const Partials reference = RescanningParser().feed(deltas);
             if (partials != reference)
-                QFAIL(qPrintable(QStringLiteral("differs when cut into %1 deltas, first %2").arg(QString::number(deltas.size()), deltas.first())));
+                QFAIL(qPrintable(QStringLiteral("differs when cut into %1 deltas, first %2")
+                                     .arg(QString::number(deltas.size()), deltas.first())));
             QCOMPARE(completed(partials).openerText, opener);
             QCOMPARE(tokens(partials), opener);
             QCOMPARE(countOf(partials, 2), opener.isEmpty() ? 0 : 1);
@@ -370,7 +402,8 @@ private slots:
 
     void classificationValues()
     {
-        const Partials partials = runParser(OpenerStreamParser(), deltaEvents({classification + QStringLiteral("<opener>Hi.</opener>")}));
+        const Partials partials =
+            runParser(OpenerStreamParser(), deltaEvents({classification + QStringLiteral("<opener>Hi.</opener>")}));
         QCOMPARE(partials.front(), (OpenerPartial{landed()}));
         const OpenerResponse response = completed(partials);
         QCOMPARE(response.detectedWritingType, std::optional(WritingType::studentApplication));
@@ -387,18 +420,22 @@ private slots:
         OpenerPartial::ClassificationLanded odd;
         odd.doorHypothesisFlag = false;
         QTest::newRow("unknown values, FALSE, empty anchors")
-            << QStringLiteral("<form>unknown</form><prompt_anchor> </prompt_anchor><topical></topical><writing_type>Memoir</writing_type>"
-                              "<mode>unknown</mode><door_hypothesis> FALSE </door_hypothesis><length_class>Long</length_class>")
+            << QStringLiteral(
+                   "<form>unknown</form><prompt_anchor> "
+                   "</prompt_anchor><topical></topical><writing_type>Memoir</writing_type>"
+                   "<mode>unknown</mode><door_hypothesis> FALSE </door_hypothesis><length_class>Long</length_class>")
             << odd;
-        QTest::newRow("no means true") << QStringLiteral("<door_hypothesis>no</door_hypothesis><form></form>") << defaults;
+        QTest::newRow("no means true") << QStringLiteral("<door_hypothesis>no</door_hypothesis><form></form>")
+                                       << defaults;
     }
 
     void classificationVocabulary()
     {
         QFETCH(QString, block);
         QFETCH(OpenerPartial::ClassificationLanded, expected);
-        const Partials partials = runParser(OpenerStreamParser(),
-                                            deltaEvents({QStringLiteral("<classification>") + block + QStringLiteral("</classification>")}));
+        const Partials partials =
+            runParser(OpenerStreamParser(),
+                      deltaEvents({QStringLiteral("<classification>") + block + QStringLiteral("</classification>")}));
         QCOMPARE(partials.front(), (OpenerPartial{expected}));
     }
 
@@ -408,7 +445,8 @@ private slots:
     {
         OpenerStreamParser parser;
         QVERIFY(parser.take(AnthropicStreamEvent::textDelta(classification.chopped(5))).empty());
-        const Partials partials = parser.take(AnthropicStreamEvent::textDelta(classification.right(5) + QStringLiteral("<opener>A poem")));
+        const Partials partials =
+            parser.take(AnthropicStreamEvent::textDelta(classification.right(5) + QStringLiteral("<opener>A poem")));
         QCOMPARE(partials.size(), std::size_t(2));
         QVERIFY(std::holds_alternative<OpenerPartial::ClassificationLanded>(partials[0].value));
         QCOMPARE(partials[1], (OpenerPartial{OpenerPartial::OpenerToken{QStringLiteral("A poem")}}));
@@ -429,14 +467,18 @@ private slots:
     {
         OpenerStreamParser parser;
         parser.take(AnthropicStreamEvent::textDelta(classification));
-        const Partials first = parser.take(AnthropicStreamEvent::textDelta(QStringLiteral("<opener>An essay \u2014 tell me a bit about it, or paste what you have.<")));
+        const Partials first = parser.take(AnthropicStreamEvent::textDelta(
+            QStringLiteral("<opener>An essay \u2014 tell me a bit about it, or paste what you have.<")));
         QCOMPARE(first.size(), std::size_t(2));
-        QCOMPARE(first[0], (OpenerPartial{OpenerPartial::OpenerToken{QStringLiteral("An essay \u2014 tell me a bit about it, or paste what you have.")}}));
+        QCOMPARE(first[0],
+                 (OpenerPartial{OpenerPartial::OpenerToken{
+                     QStringLiteral("An essay \u2014 tell me a bit about it, or paste what you have.")}}));
         QCOMPARE(first[1], (OpenerPartial{OpenerPartial::FirstSentenceComplete{}}));
         QVERIFY(parser.take(AnthropicStreamEvent::textDelta(QStringLiteral("/ope"))).empty());
         QVERIFY(parser.take(AnthropicStreamEvent::textDelta(QStringLiteral("ner>\n"))).empty());
         const Partials end = parser.take(AnthropicStreamEvent::messageStop());
-        QCOMPARE(completed(end).openerText, QStringLiteral("An essay \u2014 tell me a bit about it, or paste what you have."));
+        QCOMPARE(completed(end).openerText,
+                 QStringLiteral("An essay \u2014 tell me a bit about it, or paste what you have."));
     }
 
     void heldTailThatProvesToBeText()
@@ -451,8 +493,9 @@ private slots:
     // the tokens always add up to the opener's text.
     void combiningMarkInItsOwnDelta()
     {
-        const Partials partials = runParser(OpenerStreamParser(), deltaEvents({classification + QStringLiteral("<opener>Cafe"),
-                                                                               QStringLiteral("\u0301"), QStringLiteral(" talk.</opener>")}));
+        const Partials partials = runParser(OpenerStreamParser(),
+                                            deltaEvents({classification + QStringLiteral("<opener>Cafe"),
+                                                         QStringLiteral("\u0301"), QStringLiteral(" talk.</opener>")}));
         QCOMPARE(tokens(partials), QStringLiteral("Cafe\u0301 talk."));
         QCOMPARE(completed(partials).openerText, QStringLiteral("Cafe\u0301 talk."));
     }

@@ -76,25 +76,33 @@ private slots:
         QVERIFY(raw.startsWith(QStringLiteral("<follow_up>")));
         QVERIFY(raw.endsWith(QStringLiteral("</elevated>")));
         QCOMPARE(tagged.size(), std::size_t(4));
-        QCOMPARE(tagged[0], (DiscoveryPartial{DiscoveryPartial::FollowUp{QStringLiteral("When the boat went under, what did the water sound like?")}}));
-        QCOMPARE(tagged[1], (DiscoveryPartial{DiscoveryPartial::Sufficiency{InterviewSufficiency::growing, QStringLiteral("Anchor landed.")}}));
+        QCOMPARE(tagged[0],
+                 (DiscoveryPartial{DiscoveryPartial::FollowUp{
+                     QStringLiteral("When the boat went under, what did the water sound like?")}}));
+        QCOMPARE(tagged[1],
+                 (DiscoveryPartial{
+                     DiscoveryPartial::Sufficiency{InterviewSufficiency::growing, QStringLiteral("Anchor landed.")}}));
         QCOMPARE(tagged[2], (DiscoveryPartial{DiscoveryPartial::CurrentBeat{BeatID::texture}}));
         const DiscoveryTurn turn = std::get<DiscoveryPartial::Completed>(tagged[3].value).turn;
         QCOMPARE(turn.elevatedFragments, QStringList{QStringLiteral("the boat went under")});
 
         QCOMPARE(harness.server.requests().size(), 1);
-        QCOMPARE(harness.server.requests().first().jsonBody(),
-                 QJsonDocument::fromJson(DiscoveryConversationService::buildRequest(interviewTurn()).encoded()).object());
+        QCOMPARE(
+            harness.server.requests().first().jsonBody(),
+            QJsonDocument::fromJson(DiscoveryConversationService::buildRequest(interviewTurn()).encoded()).object());
     }
 
     void openerEndToEnd()
     {
         ApiClientHarness harness;
         harness.server.enqueue(ScriptedReply::eventStream({StreamEvents::textStream({
-            QStringLiteral("<classification><form>poem</form><prompt_anchor></prompt_anchor><topical></topical><writing_type>poem"),
-            QStringLiteral("</writing_type><mode>artistic</mode><modifiers>artistic</modifiers><door_hypothesis>true</door_hypothesis>"
-                           "<length_class>short</length_class><addressee_shape>none</addressee_shape><addressee_descriptor>"
-                           "</addressee_descriptor><objective_guess></objective_guess></classifica"),
+            QStringLiteral("<classification><form>poem</form><prompt_anchor></prompt_anchor><topical></"
+                           "topical><writing_type>poem"),
+            QStringLiteral(
+                "</writing_type><mode>artistic</mode><modifiers>artistic</modifiers><door_hypothesis>true</"
+                "door_hypothesis>"
+                "<length_class>short</length_class><addressee_shape>none</addressee_shape><addressee_descriptor>"
+                "</addressee_descriptor><objective_guess></objective_guess></classifica"),
             QStringLiteral("tion>\n<opener>\nA poem \u2014 tell me a bit about it, or paste what you have.<"),
             QStringLiteral("/opener>"),
         })}));
@@ -105,7 +113,9 @@ private slots:
         QCOMPARE(partials.size(), std::size_t(4));
         const auto &landed = std::get<OpenerPartial::ClassificationLanded>(partials[0].value);
         QCOMPARE(landed.mode, std::optional(Mode::artistic));
-        QCOMPARE(partials[1], (OpenerPartial{OpenerPartial::OpenerToken{QStringLiteral("A poem \u2014 tell me a bit about it, or paste what you have.")}}));
+        QCOMPARE(partials[1],
+                 (OpenerPartial{OpenerPartial::OpenerToken{
+                     QStringLiteral("A poem \u2014 tell me a bit about it, or paste what you have.")}}));
         QCOMPARE(partials[2], (OpenerPartial{OpenerPartial::FirstSentenceComplete{}}));
         const OpenerResponse response = std::get<OpenerPartial::Completed>(partials[3].value).response;
         QCOMPARE(response.openerText, QStringLiteral("A poem \u2014 tell me a bit about it, or paste what you have."));
@@ -116,7 +126,8 @@ private slots:
     void failedCallEndsWithItsError()
     {
         ApiClientHarness harness;
-        harness.server.enqueue(ScriptedReply::error(400, QStringLiteral("invalid_request_error"), QStringLiteral("prompt is too long")));
+        harness.server.enqueue(
+            ScriptedReply::error(400, QStringLiteral("invalid_request_error"), QStringLiteral("prompt is too long")));
         DiscoveryConversationService service(harness.client);
         auto stream = service.streamMentorTurn(interviewTurn());
         QVERIFY(drain(*stream).empty());
@@ -128,11 +139,14 @@ private slots:
     void droppingTheStreamClosesTheConnection()
     {
         ApiClientHarness harness;
-        harness.server.enqueue(ScriptedReply::eventStream({StreamEvents::messageStart(),
-                                                           StreamEvents::textDelta(QStringLiteral("<classification><mode>narrative</mode></classification><opener>A"))})
-                                   .endingWith(ScriptedReply::Ending::stayOpen));
+        harness.server.enqueue(
+            ScriptedReply::eventStream({StreamEvents::messageStart(),
+                                        StreamEvents::textDelta(QStringLiteral(
+                                            "<classification><mode>narrative</mode></classification><opener>A"))})
+                .endingWith(ScriptedReply::Ending::stayOpen));
         OpenerService service(harness.client);
-        auto stream = service.streamOpener(OpenerInput::typed(QStringLiteral("The opening of a finished draft I'm bringing in from Word:\n\nIt was May.")));
+        auto stream = service.streamOpener(OpenerInput::typed(
+            QStringLiteral("The opening of a finished draft I'm bringing in from Word:\n\nIt was May.")));
         QSignalSpy available(stream.get(), &PartialStreamBase::partialsAvailable);
         QVERIFY(available.wait());
         const std::vector<OpenerPartial> partials = stream->takePartials();

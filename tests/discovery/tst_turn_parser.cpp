@@ -33,7 +33,8 @@ public:
     }
 
 private:
-    std::optional<QString> element(const QString &open, const QString &close, qsizetype from = 0, qsizetype *end = nullptr) const
+    std::optional<QString> element(const QString &open, const QString &close, qsizetype from = 0,
+                                   qsizetype *end = nullptr) const
     {
         const qsizetype start = buffer.indexOf(open, from);
         if (start < 0)
@@ -61,7 +62,8 @@ private:
             const qsizetype close = bracket < 0 ? -1 : buffer.indexOf(QStringLiteral("</sufficiency>"), bracket + 1);
             if (close >= 0) {
                 sufficiencyDone = true;
-                turn.sufficiency = DiscoveryTurn::parseLevel(buffer.mid(open, bracket + 1 - open)).value_or(InterviewSufficiency::insufficient);
+                turn.sufficiency = DiscoveryTurn::parseLevel(buffer.mid(open, bracket + 1 - open))
+                                       .value_or(InterviewSufficiency::insufficient);
                 turn.sufficiencyReason = buffer.mid(bracket + 1, close - bracket - 1).trimmed();
                 out.push_back({DiscoveryPartial::Sufficiency{turn.sufficiency, turn.sufficiencyReason}});
             }
@@ -123,8 +125,10 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<std::optional<QString>>("expected");
-        QTest::newRow("trimmed") << "x<follow_up>\n Hi? \n</follow_up>" << std::optional<QString>(QStringLiteral("Hi?"));
-        QTest::newRow("first of two") << "<follow_up>a</follow_up><follow_up>b</follow_up>" << std::optional<QString>(QStringLiteral("a"));
+        QTest::newRow("trimmed") << "x<follow_up>\n Hi? \n</follow_up>"
+                                 << std::optional<QString>(QStringLiteral("Hi?"));
+        QTest::newRow("first of two") << "<follow_up>a</follow_up><follow_up>b</follow_up>"
+                                      << std::optional<QString>(QStringLiteral("a"));
         QTest::newRow("empty") << "<follow_up> </follow_up>" << std::optional<QString>(QString());
         QTest::newRow("no closing") << "<follow_up>Hi" << std::optional<QString>();
         QTest::newRow("closing before opening") << "</follow_up><follow_up>Hi" << std::optional<QString>();
@@ -142,10 +146,14 @@ private slots:
     {
         QTest::addColumn<QString>("tag");
         QTest::addColumn<std::optional<InterviewSufficiency>>("expected");
-        QTest::newRow("double quotes") << "<sufficiency level=\"sufficient\">" << std::optional(InterviewSufficiency::sufficient);
-        QTest::newRow("single quotes, capitals") << "<sufficiency level='GROWING'>" << std::optional(InterviewSufficiency::growing);
-        QTest::newRow("spaces inside") << "<sufficiency level=\" insufficient \">" << std::optional(InterviewSufficiency::insufficient);
-        QTest::newRow("spaces around =") << "<sufficiency level = \"growing\">" << std::optional<InterviewSufficiency>();
+        QTest::newRow("double quotes") << "<sufficiency level=\"sufficient\">"
+                                       << std::optional(InterviewSufficiency::sufficient);
+        QTest::newRow("single quotes, capitals")
+            << "<sufficiency level='GROWING'>" << std::optional(InterviewSufficiency::growing);
+        QTest::newRow("spaces inside") << "<sufficiency level=\" insufficient \">"
+                                       << std::optional(InterviewSufficiency::insufficient);
+        QTest::newRow("spaces around =") << "<sufficiency level = \"growing\">"
+                                         << std::optional<InterviewSufficiency>();
         QTest::newRow("unknown") << "<sufficiency level=\"nearly\">" << std::optional<InterviewSufficiency>();
         QTest::newRow("missing") << "<sufficiency>" << std::optional<InterviewSufficiency>();
         QTest::newRow("unclosed value") << "<sufficiency level=\"growing>" << std::optional<InterviewSufficiency>();
@@ -171,8 +179,10 @@ private slots:
 
     void extractAllTags()
     {
-        QCOMPARE(DiscoveryTurn::extractAllTags(u"<elevated> a </elevated>x<elevated></elevated><elevated>b</elevated><elevated>a</elevated><elevated>open",
-                                               u"elevated"),
+        QCOMPARE(DiscoveryTurn::extractAllTags(
+                     u"<elevated> a "
+                     u"</elevated>x<elevated></elevated><elevated>b</elevated><elevated>a</elevated><elevated>open",
+                     u"elevated"),
                  (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a")}));
         QVERIFY(DiscoveryTurn::extractAllTags(u"no tags", u"elevated").isEmpty());
     }
@@ -201,10 +211,12 @@ private slots:
         odd.sufficiencyReason = QStringLiteral("Thin.");
         odd.elevatedFragments = {QStringLiteral("one"), QStringLiteral("two \U0001F30A")};
         QTest::newRow("out of order, repeats, bad beat, empty objective")
-            << QStringLiteral("<sufficiency level='GROWING'>\nThin.\n</sufficiency><current_beat>counter-tension</current_beat>"
-                              "<follow_up>First?</follow_up><follow_up>Second?</follow_up><proposed_objective>  </proposed_objective>"
-                              "<current_beat>claim</current_beat><elevated>one</elevated><elevated> </elevated>"
-                              "<elevated>two \U0001F30A</elevated><elevated>still open")
+            << QStringLiteral(
+                   "<sufficiency level='GROWING'>\nThin.\n</sufficiency><current_beat>counter-tension</current_beat>"
+                   "<follow_up>First?</follow_up><follow_up>Second?</follow_up><proposed_objective>  "
+                   "</proposed_objective>"
+                   "<current_beat>claim</current_beat><elevated>one</elevated><elevated> </elevated>"
+                   "<elevated>two \U0001F30A</elevated><elevated>still open")
             << odd;
 
         DiscoveryTurn unclosed;
@@ -220,7 +232,8 @@ private slots:
         nearMisses.sufficiency = InterviewSufficiency::sufficient;
         nearMisses.sufficiencyReason = QStringLiteral("x");
         QTest::newRow("near misses of the tags")
-            << QStringLiteral("<follow_u<follow_up><follow_up</follow_up></follow_u><sufficiency\nlevel=\"sufficient\"\n>x</sufficiency>")
+            << QStringLiteral("<follow_u<follow_up><follow_up</follow_up></"
+                              "follow_u><sufficiency\nlevel=\"sufficient\"\n>x</sufficiency>")
             << nearMisses;
     }
 
@@ -232,7 +245,8 @@ private slots:
             const Partials partials = runParser(DiscoveryTurnParser(), deltaEvents(deltas));
             const Partials reference = RescanningParser().feed(deltas);
             if (partials != reference)
-                QFAIL(qPrintable(QStringLiteral("differs when cut into %1 deltas, first %2").arg(QString::number(deltas.size()), deltas.first())));
+                QFAIL(qPrintable(QStringLiteral("differs when cut into %1 deltas, first %2")
+                                     .arg(QString::number(deltas.size()), deltas.first())));
             QCOMPARE(completedTurn(partials), expected);
         }
     }
@@ -240,8 +254,8 @@ private slots:
     void tagSplitOverThreeDeltas()
     {
         const Partials partials = runParser(DiscoveryTurnParser(),
-                                            deltaEvents({QStringLiteral("<follow_up>What did yo"), QStringLiteral("u hear?</fol"),
-                                                         QStringLiteral("low_up>")}));
+                                            deltaEvents({QStringLiteral("<follow_up>What did yo"),
+                                                         QStringLiteral("u hear?</fol"), QStringLiteral("low_up>")}));
         const Partials expected{
             {DiscoveryPartial::TextDelta{QStringLiteral("<follow_up>What did yo")}},
             {DiscoveryPartial::TextDelta{QStringLiteral("u hear?</fol")}},
@@ -260,14 +274,17 @@ private slots:
     // their order in the text.
     void oneDeltaReportsInScanOrder()
     {
-        const Partials partials = runParser(
-            DiscoveryTurnParser(),
-            deltaEvents({QStringLiteral("<proposed_objective>Aim</proposed_objective><current_beat>tone</current_beat>"
-                                        "<sufficiency level=\"sufficient\">Done.</sufficiency><follow_up>Ready?</follow_up>")}));
+        const Partials partials =
+            runParser(DiscoveryTurnParser(),
+                      deltaEvents({QStringLiteral(
+                          "<proposed_objective>Aim</proposed_objective><current_beat>tone</current_beat>"
+                          "<sufficiency level=\"sufficient\">Done.</sufficiency><follow_up>Ready?</follow_up>")}));
         QCOMPARE(partials.size(), std::size_t(6));
         QVERIFY(std::holds_alternative<DiscoveryPartial::TextDelta>(partials[0].value));
         QCOMPARE(partials[1], (DiscoveryPartial{DiscoveryPartial::FollowUp{QStringLiteral("Ready?")}}));
-        QCOMPARE(partials[2], (DiscoveryPartial{DiscoveryPartial::Sufficiency{InterviewSufficiency::sufficient, QStringLiteral("Done.")}}));
+        QCOMPARE(partials[2],
+                 (DiscoveryPartial{
+                     DiscoveryPartial::Sufficiency{InterviewSufficiency::sufficient, QStringLiteral("Done.")}}));
         QCOMPARE(partials[3], (DiscoveryPartial{DiscoveryPartial::CurrentBeat{BeatID::tone}}));
         QCOMPARE(partials[4], (DiscoveryPartial{DiscoveryPartial::ProposedObjective{QStringLiteral("Aim")}}));
     }
@@ -275,7 +292,8 @@ private slots:
     void messageDeltaChangesNothingAndStopEnds()
     {
         DiscoveryTurnParser parser;
-        QCOMPARE(parser.take(AnthropicStreamEvent::messageDelta(QStringLiteral("end_turn"), 12)).size(), std::size_t(0));
+        QCOMPARE(parser.take(AnthropicStreamEvent::messageDelta(QStringLiteral("end_turn"), 12)).size(),
+                 std::size_t(0));
         parser.take(AnthropicStreamEvent::textDelta(QStringLiteral("<follow_up>Hi?</follow_up>")));
         const Partials atStop = parser.take(AnthropicStreamEvent::messageStop());
         QVERIFY(parser.isFinished());

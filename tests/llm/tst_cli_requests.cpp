@@ -1,6 +1,6 @@
+#include "llm/ClaudeCLIStreamParser.h"
 #include "llm/ClaudeCLITransport.h"
 #include "llm/ClaudeCLITransport_p.h"
-#include "llm/ClaudeCLIStreamParser.h"
 
 #include <QTest>
 
@@ -35,8 +35,8 @@ const QStringList streamedOutput{QStringLiteral("--output-format"), QStringLiter
 
 AnthropicContentBlock cached(const QString &text)
 {
-    return AnthropicContentBlock::textBlock(text, AnthropicContentBlock::CacheControl{QStringLiteral("ephemeral"),
-                                                                                      QStringLiteral("1h")});
+    return AnthropicContentBlock::textBlock(
+        text, AnthropicContentBlock::CacheControl{QStringLiteral("ephemeral"), QStringLiteral("1h")});
 }
 
 AnthropicRequest request(std::optional<std::vector<AnthropicContentBlock>> system,
@@ -58,13 +58,14 @@ JSONValue schema()
     return JSONValue::object({
         {QStringLiteral("type"), JSONValue::string(QStringLiteral("object"))},
         {QStringLiteral("properties"),
-         JSONValue::object({{QStringLiteral("url"),
-                             JSONValue::object({{QStringLiteral("pattern"), JSONValue::string(QStringLiteral("^https://"))},
-                                                {QStringLiteral("maxLength"), JSONValue::number(5)}})}})},
+         JSONValue::object(
+             {{QStringLiteral("url"),
+               JSONValue::object({{QStringLiteral("pattern"), JSONValue::string(QStringLiteral("^https://"))},
+                                  {QStringLiteral("maxLength"), JSONValue::number(5)}})}})},
     });
 }
-const QString schemaText = QStringLiteral(
-    "{\"properties\":{\"url\":{\"maxLength\":5,\"pattern\":\"^https://\"}},\"type\":\"object\"}");
+const QString schemaText =
+    QStringLiteral("{\"properties\":{\"url\":{\"maxLength\":5,\"pattern\":\"^https://\"}},\"type\":\"object\"}");
 
 AnthropicResponse reply(QString id, QString text, std::optional<QString> stopReason,
                         std::optional<AnthropicResponse::Usage> usage)
@@ -86,8 +87,9 @@ QByteArray line(const QByteArray &json)
 
 QByteArray textDeltaLine(const QByteArray &text)
 {
-    return line("{\"type\":\"stream_event\",\"event\":{\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"text_delta\",\"text\":\""
-                + text + "\"}}}");
+    return line("{\"type\":\"stream_event\",\"event\":{\"type\":\"content_block_delta\",\"index\":0,\"delta\":{"
+                "\"type\":\"text_delta\",\"text\":\"" +
+                text + "\"}}}");
 }
 
 std::optional<LLMError> parseError(const QByteArray &output)
@@ -112,36 +114,38 @@ private slots:
         QTest::addColumn<bool>("streamed");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("whole, one system block")
-            << request(std::vector{cached(QStringLiteral("Be brief."))}) << false
-            << fixedArguments + wholeOutput + QStringList{QStringLiteral("--system-prompt"), QStringLiteral("Be brief.")};
-        QTest::newRow("streamed, no system")
-            << request(std::nullopt) << true << fixedArguments + streamedOutput;
+        QTest::newRow("whole, one system block") << request(std::vector{cached(QStringLiteral("Be brief."))}) << false
+                                                 << fixedArguments + wholeOutput +
+                QStringList{QStringLiteral("--system-prompt"), QStringLiteral("Be brief.")};
+        QTest::newRow("streamed, no system") << request(std::nullopt) << true << fixedArguments + streamedOutput;
         QTest::newRow("two system blocks become one prompt")
-            << request(std::vector{cached(QStringLiteral("One.")), AnthropicContentBlock::textBlock(QStringLiteral("Two."))})
+            << request(std::vector{cached(QStringLiteral("One.")),
+                                   AnthropicContentBlock::textBlock(QStringLiteral("Two."))})
             << false
-            << fixedArguments + wholeOutput + QStringList{QStringLiteral("--system-prompt"), QStringLiteral("One.\n\nTwo.")};
+            << fixedArguments + wholeOutput +
+                QStringList{QStringLiteral("--system-prompt"), QStringLiteral("One.\n\nTwo.")};
         QTest::newRow("empty system blocks add nothing")
-            << request(std::vector{AnthropicContentBlock::textBlock(QString())}) << false << fixedArguments + wholeOutput;
+            << request(std::vector{AnthropicContentBlock::textBlock(QString())}) << false
+            << fixedArguments + wholeOutput;
 
         AnthropicRequest full = request(std::vector{cached(QStringLiteral("Sys"))});
-        full.outputConfig = AnthropicRequest::OutputConfig{QStringLiteral("xhigh"),
-                                                           AnthropicRequest::OutputConfig::Format{QStringLiteral("json_schema"), schema()}};
+        full.outputConfig = AnthropicRequest::OutputConfig{
+            QStringLiteral("xhigh"), AnthropicRequest::OutputConfig::Format{QStringLiteral("json_schema"), schema()}};
         full.thinking = AnthropicRequest::Thinking{QStringLiteral("adaptive")};
         full.fallbacks = QStringLiteral("default");
         full.betas = {QStringLiteral("server-side-fallback-2026-07-01")};
         QTest::newRow("effort and schema follow the system prompt; thinking, fallbacks and betas stay out")
             << full << false
-            << fixedArguments + wholeOutput
-                   + QStringList{QStringLiteral("--system-prompt"), QStringLiteral("Sys"), QStringLiteral("--effort"),
-                                 QStringLiteral("xhigh"), QStringLiteral("--json-schema"), schemaText};
+            << fixedArguments + wholeOutput + QStringList{QStringLiteral("--system-prompt"), QStringLiteral("Sys"),
+                                                          QStringLiteral("--effort"),        QStringLiteral("xhigh"),
+                                                          QStringLiteral("--json-schema"),   schemaText};
 
         AnthropicRequest schemaOnly = request(std::nullopt);
         schemaOnly.outputConfig = AnthropicRequest::OutputConfig{
             std::nullopt, AnthropicRequest::OutputConfig::Format{QStringLiteral("json_schema"), schema()}};
         QTest::newRow("schema only") << schemaOnly << true
-                                     << fixedArguments + streamedOutput
-                                            + QStringList{QStringLiteral("--json-schema"), schemaText};
+                                     << fixedArguments + streamedOutput +
+                QStringList{QStringLiteral("--json-schema"), schemaText};
 
         AnthropicRequest emptyConfig = request(std::nullopt);
         emptyConfig.outputConfig = AnthropicRequest::OutputConfig{};
@@ -168,7 +172,8 @@ private slots:
         QTest::newRow("one assistant message is taken as it is")
             << std::vector{message(Role::assistant, {QStringLiteral("Only me.")})} << QStringLiteral("Only me.");
         QTest::newRow("user, assistant, user")
-            << std::vector{message(Role::user, {QStringLiteral("Hello")}), message(Role::assistant, {QStringLiteral("Hi, writer.")}),
+            << std::vector{message(Role::user, {QStringLiteral("Hello")}),
+                           message(Role::assistant, {QStringLiteral("Hi, writer.")}),
                            message(Role::user, {QStringLiteral("Read this"), QStringLiteral("please")})}
             << QStringLiteral("The conversation so far:\n\n[USER]\nHello\n\n[ASSISTANT]\nHi, writer.\n\n"
                               "Respond, as the assistant, to this latest user message:\nRead this\n\nplease");
@@ -207,13 +212,15 @@ private slots:
             << reply(QStringLiteral("abc-1"), QStringLiteral("Hello."), QStringLiteral("end_turn"),
                      AnthropicResponse::Usage{10, 2, std::nullopt, std::nullopt});
         QTest::newRow("the tool's stop reason and cache counts")
-            << QByteArray("{\"result\":\"x\",\"session_id\":\"s\",\"stop_reason\":\"max_tokens\",\"usage\":{\"input_tokens\":1,"
+            << QByteArray("{\"result\":\"x\",\"session_id\":\"s\",\"stop_reason\":\"max_tokens\",\"usage\":{\"input_"
+                          "tokens\":1,"
                           "\"output_tokens\":2,\"cache_creation_input_tokens\":3,\"cache_read_input_tokens\":4}}")
             << reply(QStringLiteral("s"), QStringLiteral("x"), QStringLiteral("max_tokens"),
                      AnthropicResponse::Usage{1, 2, 3, 4});
         QTest::newRow("members of the wrong type count as missing")
-            << QByteArray("{\"is_error\":\"true\",\"result\":7,\"session_id\":\"s\",\"stop_reason\":null,"
-                          "\"usage\":{\"input_tokens\":\"10\",\"output_tokens\":2.5,\"cache_read_input_tokens\":\"1\"}}")
+            << QByteArray(
+                   "{\"is_error\":\"true\",\"result\":7,\"session_id\":\"s\",\"stop_reason\":null,"
+                   "\"usage\":{\"input_tokens\":\"10\",\"output_tokens\":2.5,\"cache_read_input_tokens\":\"1\"}}")
             << reply(QStringLiteral("s"), QString(), QStringLiteral("end_turn"),
                      AnthropicResponse::Usage{0, 0, std::nullopt, std::nullopt});
         QTest::newRow("usage that is not an object")
@@ -250,10 +257,13 @@ private slots:
             << LLMError::server(1, QStringLiteral("Claude CLI: error_max_turns"));
         QTest::newRow("error with neither")
             << QByteArray("{\"is_error\":true}") << LLMError::server(1, QStringLiteral("Claude CLI: unknown error"));
-        QTest::newRow("plain text")
-            << QByteArray("Not logged in\n") << LLMError::decodingFailed(QStringLiteral("Claude CLI returned no JSON: Not logged in\n"));
-        QTest::newRow("a JSON array") << QByteArray("[1]") << LLMError::decodingFailed(QStringLiteral("Claude CLI returned no JSON: [1]"));
-        QTest::newRow("nothing at all") << QByteArray() << LLMError::decodingFailed(QStringLiteral("Claude CLI returned no JSON: "));
+        QTest::newRow("plain text") << QByteArray("Not logged in\n")
+                                    << LLMError::decodingFailed(
+                                           QStringLiteral("Claude CLI returned no JSON: Not logged in\n"));
+        QTest::newRow("a JSON array") << QByteArray("[1]")
+                                      << LLMError::decodingFailed(QStringLiteral("Claude CLI returned no JSON: [1]"));
+        QTest::newRow("nothing at all") << QByteArray()
+                                        << LLMError::decodingFailed(QStringLiteral("Claude CLI returned no JSON: "));
         QTest::newRow("bytes that are not UTF-8")
             << QByteArray("\xff\xfe junk") << LLMError::decodingFailed(QStringLiteral("Claude CLI returned no JSON: "));
     }
@@ -279,13 +289,15 @@ private slots:
 
     void streamLinesSplitAcrossChunksAreHandledOnce()
     {
-        const QByteArray output = textDeltaLine("Hel") + textDeltaLine("lo") + line("not json")
-                                  + line("{\"type\":\"system\",\"subtype\":\"init\"}")
-                                  + line("{\"type\":\"stream_event\",\"event\":{\"type\":\"message_start\"}}")
-                                  + line("{\"type\":\"stream_event\",\"event\":{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"input_json_delta\",\"partial_json\":\"[1\"}}}")
-                                  + line("{\"type\":\"stream_event\",\"event\":{\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"end_turn\"},\"usage\":{\"output_tokens\":57}}}")
-                                  + line("{\"type\":\"stream_event\",\"event\":{\"type\":\"message_delta\",\"delta\":{}}}")
-                                  + line("{\"type\":\"result\",\"is_error\":false,\"usage\":{\"input_tokens\":10,\"output_tokens\":57}}");
+        const QByteArray output = textDeltaLine("Hel") + textDeltaLine("lo") + line("not json") +
+            line("{\"type\":\"system\",\"subtype\":\"init\"}") +
+            line("{\"type\":\"stream_event\",\"event\":{\"type\":\"message_start\"}}") +
+            line("{\"type\":\"stream_event\",\"event\":{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"input_"
+                 "json_delta\",\"partial_json\":\"[1\"}}}") +
+            line("{\"type\":\"stream_event\",\"event\":{\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"end_"
+                 "turn\"},\"usage\":{\"output_tokens\":57}}}") +
+            line("{\"type\":\"stream_event\",\"event\":{\"type\":\"message_delta\",\"delta\":{}}}") +
+            line("{\"type\":\"result\",\"is_error\":false,\"usage\":{\"input_tokens\":10,\"output_tokens\":57}}");
         const std::vector<AnthropicStreamEvent> expected{
             AnthropicStreamEvent::textDelta(QStringLiteral("Hel")),
             AnthropicStreamEvent::textDelta(QStringLiteral("lo")),
@@ -309,9 +321,11 @@ private slots:
     void aLineWaitsForItsLineFeedUntilTheOutputEnds()
     {
         ClaudeCLIStreamParser parser;
-        QVERIFY(parser.consume(textDeltaLine("one") + "{\"type\":\"result\",\"usage\":{\"input_tokens\":1}}").size() == 1);
+        QVERIFY(parser.consume(textDeltaLine("one") + "{\"type\":\"result\",\"usage\":{\"input_tokens\":1}}").size() ==
+                1);
         QVERIFY(!parser.sawStop());
-        QCOMPARE(parser.finish(), std::vector{AnthropicStreamEvent::messageStop(AnthropicResponse::Usage{1, 0, {}, {}})});
+        QCOMPARE(parser.finish(),
+                 std::vector{AnthropicStreamEvent::messageStop(AnthropicResponse::Usage{1, 0, {}, {}})});
         QVERIFY(parser.sawStop());
     }
 
@@ -326,7 +340,8 @@ private slots:
     {
         ClaudeCLIStreamParser parser;
         const std::vector<AnthropicStreamEvent> events =
-            parser.consume(textDeltaLine("partial") + line("{\"type\":\"result\",\"is_error\":true,\"result\":\"Credit balance is too low\"}"));
+            parser.consume(textDeltaLine("partial") +
+                           line("{\"type\":\"result\",\"is_error\":true,\"result\":\"Credit balance is too low\"}"));
         QCOMPARE(events, std::vector{AnthropicStreamEvent::textDelta(QStringLiteral("partial"))});
         QVERIFY(parser.sawStop());
         QCOMPARE(parser.resultError(), LLMError::server(1, QStringLiteral("Claude CLI: Credit balance is too low")));

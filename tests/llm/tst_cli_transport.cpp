@@ -23,8 +23,8 @@ Q_DECLARE_METATYPE(std::optional<scrivet::LLMError>)
 namespace {
 
 const QString model = QStringLiteral("claude-opus-4-7");
-const QString notFound = QStringLiteral(
-    "Claude CLI not found. Install Claude Code, or switch Settings → Model calls to the Anthropic API.");
+const QString notFound =
+    QStringLiteral("Claude CLI not found. Install Claude Code, or switch Settings → Model calls to the Anthropic API.");
 
 AnthropicRequest request(const QString &system = QStringLiteral("Be brief."),
                          const QString &text = QStringLiteral("Hello"))
@@ -42,15 +42,15 @@ AnthropicRequest limited(double seconds)
 
 QByteArray resultJson(const QByteArray &text)
 {
-    return "{\"type\":\"result\",\"subtype\":\"success\",\"is_error\":false,\"result\":\"" + text
-           + "\",\"session_id\":\"session-1\",\"usage\":{\"input_tokens\":10,\"output_tokens\":2}}";
+    return "{\"type\":\"result\",\"subtype\":\"success\",\"is_error\":false,\"result\":\"" + text +
+        "\",\"session_id\":\"session-1\",\"usage\":{\"input_tokens\":10,\"output_tokens\":2}}";
 }
 
 QByteArray textLine(const QByteArray &text)
 {
     return "{\"type\":\"stream_event\",\"event\":{\"type\":\"content_block_delta\",\"index\":0,"
-           "\"delta\":{\"type\":\"text_delta\",\"text\":\""
-           + text + "\"}}}\n";
+           "\"delta\":{\"type\":\"text_delta\",\"text\":\"" +
+        text + "\"}}}\n";
 }
 
 bool processGone(qint64 pid)
@@ -101,11 +101,12 @@ private slots:
             << QStringList{QStringLiteral("root:/usr/local/bin/claude"), QStringLiteral("home:/.claude/local/claude")}
             << QStringLiteral("home:/.claude/local/claude");
         QTest::newRow("a file that is not executable is passed over")
-            << QStringList{QStringLiteral("plain:home:/.local/bin/claude"), QStringLiteral("root:/opt/homebrew/bin/claude")}
+            << QStringList{QStringLiteral("plain:home:/.local/bin/claude"),
+                           QStringLiteral("root:/opt/homebrew/bin/claude")}
             << QStringLiteral("root:/opt/homebrew/bin/claude");
-        QTest::newRow("a folder is passed over")
-            << QStringList{QStringLiteral("folder:home:/.local/bin/claude"), QStringLiteral("root:/usr/local/bin/claude")}
-            << QStringLiteral("root:/usr/local/bin/claude");
+        QTest::newRow("a folder is passed over") << QStringList{QStringLiteral("folder:home:/.local/bin/claude"),
+                                                                QStringLiteral("root:/usr/local/bin/claude")}
+                                                 << QStringLiteral("root:/usr/local/bin/claude");
         QTest::newRow("nowhere") << QStringList{} << QString();
     }
 
@@ -116,7 +117,8 @@ private slots:
         FakeClaude fake(false);
         const auto resolve = [&](QString entry) {
             entry.remove(QStringLiteral("plain:")).remove(QStringLiteral("folder:"));
-            return entry.replace(QStringLiteral("home:"), fake.homeFolder()).replace(QStringLiteral("root:"), fake.systemRoot());
+            return entry.replace(QStringLiteral("home:"), fake.homeFolder())
+                .replace(QStringLiteral("root:"), fake.systemRoot());
         };
         for (const QString &entry : installed) {
             if (entry.startsWith(u"folder:")) {
@@ -150,7 +152,7 @@ private slots:
 
         const QString folder = fake.setup().workingFolder;
         QCOMPARE(runs[0].workingFolder, QFileInfo(folder).canonicalFilePath());
-        struct stat info {};
+        struct stat info { };
         QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
         QCOMPARE(info.st_mode & 07777, 0700u);
     }
@@ -185,7 +187,8 @@ private slots:
         const QMap<QString, QString> environment = fake.runs().at(0).environment;
         QCOMPARE(environment.contains(name), reachesTheTool);
         QCOMPARE(environment.value(QStringLiteral("PATH")),
-                 fake.homeFolder() + QStringLiteral("/.local/bin:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin"));
+                 fake.homeFolder() +
+                     QStringLiteral("/.local/bin:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin"));
         QCOMPARE(environment.value(QStringLiteral("HOME")), fake.homeFolder());
     }
 
@@ -219,8 +222,8 @@ private slots:
             << QByteArray("Not logged in\n") << QByteArray("ignored") << 1
             << LLMError::decodingFailed(QStringLiteral("Claude CLI returned no JSON: Not logged in\n"));
         QTest::newRow("an error result")
-            << QByteArray("{\"type\":\"result\",\"is_error\":true,\"result\":\"Prompt is too long\"}") << QByteArray() << 1
-            << LLMError::server(1, QStringLiteral("Claude CLI: Prompt is too long"));
+            << QByteArray("{\"type\":\"result\",\"is_error\":true,\"result\":\"Prompt is too long\"}") << QByteArray()
+            << 1 << LLMError::server(1, QStringLiteral("Claude CLI: Prompt is too long"));
     }
 
     void wholeRunFailures()
@@ -278,7 +281,8 @@ private slots:
         const std::optional<LLMError> error = awaitFailure(transport.sendMessage(request()));
         QVERIFY(error);
         QCOMPARE(error->kind(), LLMError::Kind::network);
-        QVERIFY2(error->message().startsWith(QStringLiteral("Couldn't launch the Claude CLI: ")), qPrintable(error->message()));
+        QVERIFY2(error->message().startsWith(QStringLiteral("Couldn't launch the Claude CLI: ")),
+                 qPrintable(error->message()));
 
         std::unique_ptr<LLMStream> stream = streamOf(transport, request());
         QVERIFY(drainStream(*stream).empty());
@@ -324,7 +328,8 @@ private slots:
         FakeClaude fake;
         fake.hang();
         ClaudeCLITransport transport(fake.setup());
-        QFuture<QByteArray> output = transport.run(detail::claudeCLI::arguments(request(), false), QStringLiteral("x"), 600);
+        QFuture<QByteArray> output =
+            transport.run(detail::claudeCLI::arguments(request(), false), QStringLiteral("x"), 600);
         QTRY_VERIFY(firstRunPid(fake) > 0);
         output.cancel();
         QTRY_VERIFY(processGone(firstRunPid(fake)));
@@ -431,8 +436,9 @@ private slots:
         ClaudeCLITransport transport(fake.setup());
         AnthropicRequest withSchema = request();
         withSchema.outputConfig = AnthropicRequest::OutputConfig{
-            std::nullopt, AnthropicRequest::OutputConfig::Format{QStringLiteral("json_schema"),
-                                                                 JSONValue::string(QString(140000, u's'))}};
+            std::nullopt,
+            AnthropicRequest::OutputConfig::Format{QStringLiteral("json_schema"),
+                                                   JSONValue::string(QString(140000, u's'))}};
         std::unique_ptr<LLMStream> stream = streamOf(transport, withSchema);
         QVERIFY(drainStream(*stream).empty());
         QVERIFY(stream->error()->message().startsWith(QStringLiteral("The output schema is too long")));
@@ -490,13 +496,14 @@ private slots:
         if (!usable) {
             QVERIFY(error);
             QCOMPARE(error->kind(), LLMError::Kind::network);
-            QVERIFY2(error->message().startsWith(QStringLiteral("Couldn't prepare a private working folder for the Claude CLI: ")),
+            QVERIFY2(error->message().startsWith(
+                         QStringLiteral("Couldn't prepare a private working folder for the Claude CLI: ")),
                      qPrintable(error->message()));
             QVERIFY(fake.runs().isEmpty());
             return;
         }
         QCOMPARE(error, std::nullopt);
-        struct stat info {};
+        struct stat info { };
         QCOMPARE(::lstat(native.constData(), &info), 0);
         QVERIFY(S_ISDIR(info.st_mode));
         QCOMPARE(info.st_mode & 07777, 0700u);
@@ -511,7 +518,8 @@ private slots:
             .print(textLine("lo, ").left(20))
             .pause(0.05)
             .print(textLine("lo, ").mid(20) + "not json\n" + textLine("writer."))
-            .print("{\"type\":\"stream_event\",\"event\":{\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"end_turn\"},"
+            .print("{\"type\":\"stream_event\",\"event\":{\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"end_"
+                   "turn\"},"
                    "\"usage\":{\"output_tokens\":57}}}\n")
             .print(resultJson("Hello, writer.") + '\n');
         ClaudeCLITransport transport(fake.setup());
@@ -520,13 +528,14 @@ private slots:
         std::unique_ptr<LLMStream> stream = streamOf(transport, streamed);
         const std::vector<AnthropicStreamEvent> events = drainStream(*stream);
         QCOMPARE(stream->error(), std::nullopt);
-        QCOMPARE(events, (std::vector{
-                             AnthropicStreamEvent::textDelta(QStringLiteral("Hel")),
-                             AnthropicStreamEvent::textDelta(QStringLiteral("lo, ")),
-                             AnthropicStreamEvent::textDelta(QStringLiteral("writer.")),
-                             AnthropicStreamEvent::messageDelta(QStringLiteral("end_turn"), 57),
-                             AnthropicStreamEvent::messageStop(AnthropicResponse::Usage{10, 2, std::nullopt, std::nullopt}),
-                         }));
+        QCOMPARE(events,
+                 (std::vector{
+                     AnthropicStreamEvent::textDelta(QStringLiteral("Hel")),
+                     AnthropicStreamEvent::textDelta(QStringLiteral("lo, ")),
+                     AnthropicStreamEvent::textDelta(QStringLiteral("writer.")),
+                     AnthropicStreamEvent::messageDelta(QStringLiteral("end_turn"), 57),
+                     AnthropicStreamEvent::messageStop(AnthropicResponse::Usage{10, 2, std::nullopt, std::nullopt}),
+                 }));
         QCOMPARE(fake.runs().at(0).arguments, detail::claudeCLI::arguments(streamed, true));
         QCOMPARE(fake.runs().at(0).input, QByteArray("Hello"));
     }
@@ -541,9 +550,8 @@ private slots:
 
         QTest::newRow("exit 0 without a result line stops without usage")
             << textLine("text") << QByteArray() << 0 << true << std::optional<LLMError>();
-        QTest::newRow("a result line then a failing exit ends normally")
-            << textLine("text") + resultJson("text") + '\n' << QByteArray("late complaint") << 1 << true
-            << std::optional<LLMError>();
+        QTest::newRow("a result line then a failing exit ends normally") << textLine("text") + resultJson("text") +
+                '\n' << QByteArray("late complaint") << 1 << true << std::optional<LLMError>();
         QTest::newRow("a last line without its line feed is still read")
             << textLine("text") + resultJson("text") << QByteArray() << 0 << true << std::optional<LLMError>();
         QTest::newRow("a failing exit before any result tells standard error")
@@ -618,10 +626,12 @@ private slots:
         harness.preferences.remove(QString::fromLatin1(llmTransportPreferenceKey));
         harness.client.setCommandLineRoute(std::make_unique<ClaudeCLITransport>(fake.setup()));
 
-        QCOMPARE(awaitResponse(harness.client.sendMessage(request())).content.at(0).text, QStringLiteral("through the tool"));
+        QCOMPARE(awaitResponse(harness.client.sendMessage(request())).content.at(0).text,
+                 QStringLiteral("through the tool"));
         std::unique_ptr<LLMStream> stream = harness.client.streamMessage(request());
         QCOMPARE(drainStream(*stream),
-                 std::vector{AnthropicStreamEvent::messageStop(AnthropicResponse::Usage{10, 2, std::nullopt, std::nullopt})});
+                 std::vector{
+                     AnthropicStreamEvent::messageStop(AnthropicResponse::Usage{10, 2, std::nullopt, std::nullopt})});
         QCOMPARE(stream->error(), std::nullopt);
         QCOMPARE(fake.runs().size(), 2);
         QCOMPARE(fake.runs().at(1).arguments, detail::claudeCLI::arguments(request(), true));

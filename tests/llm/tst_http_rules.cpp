@@ -41,9 +41,11 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<LLMError>("expected");
 
-        const QByteArray jsonBody = R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})";
+        const QByteArray jsonBody =
+            R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})";
         QTest::newRow("401 with JSON body") << 401 << jsonBody << LLMError::unauthorized("invalid x-api-key");
-        QTest::newRow("401 with plain text") << 401 << QByteArray("Unauthorized") << LLMError::unauthorized("Unauthorized");
+        QTest::newRow("401 with plain text")
+            << 401 << QByteArray("Unauthorized") << LLMError::unauthorized("Unauthorized");
         QTest::newRow("403") << 403 << jsonBody << LLMError::unauthorized("invalid x-api-key");
         QTest::newRow("429") << 429 << jsonBody << LLMError::rateLimited("invalid x-api-key");
         QTest::newRow("503") << 503 << QByteArray("busy") << LLMError::overloaded("busy");
@@ -132,15 +134,15 @@ private slots:
         QTest::addColumn<double>("timeoutSeconds");
 
         QTest::newRow("plain") << QUrl("https://api.example.test") << QStringList() << std::optional<double>()
-                               << QUrl("https://api.example.test/v1/messages") << QByteArray("prompt-caching-2024-07-31")
-                               << 60.0;
+                               << QUrl("https://api.example.test/v1/messages")
+                               << QByteArray("prompt-caching-2024-07-31") << 60.0;
         QTest::newRow("voice betas and a long timeout")
             << QUrl("https://api.example.test/") << QStringList{"server-side-fallback-2026-07-01"}
             << std::optional<double>(300) << QUrl("https://api.example.test/v1/messages")
             << QByteArray("prompt-caching-2024-07-31,server-side-fallback-2026-07-01") << 300.0;
-        QTest::newRow("base with a path") << QUrl("http://127.0.0.1:9/proxy") << QStringList{"a", "b"}
-                                          << std::optional<double>(45) << QUrl("http://127.0.0.1:9/proxy/v1/messages")
-                                          << QByteArray("prompt-caching-2024-07-31,a,b") << 45.0;
+        QTest::newRow("base with a path")
+            << QUrl("http://127.0.0.1:9/proxy") << QStringList{"a", "b"} << std::optional<double>(45)
+            << QUrl("http://127.0.0.1:9/proxy/v1/messages") << QByteArray("prompt-caching-2024-07-31,a,b") << 45.0;
     }
 
     void urlRequest()
@@ -178,8 +180,9 @@ private slots:
             QVERIFY(error.message().startsWith(QStringLiteral("encode: ")));
         }
         // A key that could end the header line never goes out.
-        QVERIFY_THROWS_EXCEPTION(LLMError, LLMClient::makeURLRequest(QUrl("https://api.example.test"), request(),
-                                                                     QStringLiteral("sk-ant-1\r\nx-evil: 1")));
+        QVERIFY_THROWS_EXCEPTION(LLMError,
+                                 LLMClient::makeURLRequest(QUrl("https://api.example.test"), request(),
+                                                           QStringLiteral("sk-ant-1\r\nx-evil: 1")));
     }
 
     void streamEvents_data()
@@ -207,17 +210,21 @@ private slots:
             << none << Text(R"({"type":"content_block_delta","delta":{"type":"input_json_delta","partial_json":"x"}})")
             << Result();
         QTest::newRow("message delta")
-            << none << Text(R"({"type":"message_delta","delta":{"stop_reason":"end_turn"},"usage":{"output_tokens":15}})")
+            << none
+            << Text(R"({"type":"message_delta","delta":{"stop_reason":"end_turn"},"usage":{"output_tokens":15}})")
             << Result(AnthropicStreamEvent::messageDelta(QStringLiteral("end_turn"), 15));
         QTest::newRow("bare message delta is still delivered")
-            << none << Text(R"({"type":"message_delta"})") << Result(AnthropicStreamEvent::messageDelta(std::nullopt, std::nullopt));
+            << none << Text(R"({"type":"message_delta"})")
+            << Result(AnthropicStreamEvent::messageDelta(std::nullopt, std::nullopt));
         QTest::newRow("message start carries usage but delivers nothing")
             << Text("message_start") << Text(R"({"type":"message_start","message":{"usage":{"input_tokens":3}}})")
             << Result();
-        QTest::newRow("message stop without usage")
-            << Text("message_stop") << Text(R"({"type":"message_stop"})") << Result(AnthropicStreamEvent::messageStop());
+        QTest::newRow("message stop without usage") << Text("message_stop") << Text(R"({"type":"message_stop"})")
+                                                    << Result(AnthropicStreamEvent::messageStop());
         QTest::newRow("message stop with usage")
-            << none << Text(R"({"type":"message_stop","usage":{"output_tokens":4,"cache_read_input_tokens":2,"cache_creation_input_tokens":"x"}})")
+            << none
+            << Text(
+                   R"({"type":"message_stop","usage":{"output_tokens":4,"cache_read_input_tokens":2,"cache_creation_input_tokens":"x"}})")
             << Result(AnthropicStreamEvent::messageStop(AnthropicResponse::Usage{0, 4, std::nullopt, 2}));
         QTest::newRow("ping") << Text("ping") << Text(R"({"type":"ping"})") << Result();
     }

@@ -34,9 +34,8 @@ private slots:
         QVERIFY(awaitFuture(passed));
         QCOMPARE(futureError(passed), LLMError::overloaded(QStringLiteral("busy")));
 
-        QFuture<int> thrown = mappedFuture(QtFuture::makeReadyFuture(1), &context, [](int) -> int {
-            throw LLMError::decodingFailed(QStringLiteral("bad"));
-        });
+        QFuture<int> thrown = mappedFuture(QtFuture::makeReadyFuture(1), &context,
+                                           [](int) -> int { throw LLMError::decodingFailed(QStringLiteral("bad")); });
         QVERIFY(awaitFuture(thrown));
         QCOMPARE(futureError(thrown), LLMError::decodingFailed(QStringLiteral("bad")));
     }

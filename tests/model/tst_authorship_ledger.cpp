@@ -39,7 +39,8 @@ private slots:
         QTest::addColumn<QString>("normalized");
         QTest::newRow("everything") << QStringLiteral("  \u201CIt\u2019s  Late\u201D \u2014 she said\u2026\n\tGo ")
                                     << QStringLiteral("\"it's late\" - she said... go");
-        QTest::newRow("en dash and single quotes") << QStringLiteral("\u2018A\u2019 \u2013 B") << QStringLiteral("'a' - b");
+        QTest::newRow("en dash and single quotes")
+            << QStringLiteral("\u2018A\u2019 \u2013 B") << QStringLiteral("'a' - b");
         QTest::newRow("blank") << QStringLiteral(" \n ") << QString();
     }
 
@@ -110,8 +111,9 @@ private slots:
         QCOMPARE(ledger.encode(), QByteArray(R"({"schemaVersion":1,"sentences":["a\/b.","c."]})"));
         QCOMPARE(AuthorshipLedger::decode(ledger.encode()), ledger);
         QCOMPARE(AuthorshipLedger::decode(R"({"sentences":[],"schemaVersion":2,"extra":true})")->schemaVersion, 2);
-        for (const char *bad : {R"({"schemaVersion":1})", R"({"sentences":[]})", R"({"schemaVersion":"1","sentences":[]})",
-                                R"({"schemaVersion":1,"sentences":[3]})", "[]", "not json"})
+        for (const char *bad :
+             {R"({"schemaVersion":1})", R"({"sentences":[]})", R"({"schemaVersion":"1","sentences":[]})",
+              R"({"schemaVersion":1,"sentences":[3]})", "[]", "not json"})
             QVERIFY2(!AuthorshipLedger::decode(bad), bad);
     }
 };

@@ -75,12 +75,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("decodes");
         QTest::newRow("complete, empty partial")
             << QByteArray(R"({"beat":"claim","satisfied":true,"distinctiveness":0.8,"partial":{}})") << true;
-        QTest::newRow("no partial") << QByteArray(R"({"beat":"claim","satisfied":true,"distinctiveness":0.8})") << false;
+        QTest::newRow("no partial") << QByteArray(R"({"beat":"claim","satisfied":true,"distinctiveness":0.8})")
+                                    << false;
         QTest::newRow("no distinctiveness") << QByteArray(R"({"beat":"claim","satisfied":true,"partial":{}})") << false;
         QTest::newRow("partial member not a boolean")
             << QByteArray(R"({"beat":"claim","satisfied":true,"distinctiveness":0.8,"partial":{"who":1}})") << false;
-        QTest::newRow("unknown beat")
-            << QByteArray(R"({"beat":"thesis","satisfied":true,"distinctiveness":0.8,"partial":{}})") << false;
+        QTest::newRow("unknown beat") << QByteArray(
+                                             R"({"beat":"thesis","satisfied":true,"distinctiveness":0.8,"partial":{}})")
+                                      << false;
     }
     void satisfactionRequiresEveryKey()
     {
@@ -114,7 +116,8 @@ private Q_SLOTS:
         QTest::newRow("one unknown beat among good ones")
             << QByteArray("[\"claim\"," + claim + ",\"thesis\"," + claim + "]") << 0;
         QTest::newRow("one entry lacking partial")
-            << QByteArray(R"(["claim",)" + claim + R"(,"tone",{"beat":"tone","satisfied":true,"distinctiveness":1}])") << 0;
+            << QByteArray(R"(["claim",)" + claim + R"(,"tone",{"beat":"tone","satisfied":true,"distinctiveness":1}])")
+            << 0;
         QTest::newRow("not JSON") << QByteArray("[\"claim\",") << 0;
     }
     void mapReadFailsAsAWhole()

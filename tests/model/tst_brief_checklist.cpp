@@ -77,9 +77,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("decodes");
-        const QByteArray lists = R"("sectionBudgets":[],"requirements":[],"rubric":[],"rubricLevels":[],"traceabilityChain":[])";
+        const QByteArray lists =
+            R"("sectionBudgets":[],"requirements":[],"rubric":[],"rubricLevels":[],"traceabilityChain":[])";
         QTest::newRow("minimal") << "{" + lists + R"(,"glossary":[]})" << true;
-        QTest::newRow("null optionals, unknown keys") << "{" + lists + R"(,"glossary":[],"wordLimit":null,"reader":null,"extra":1})" << true;
+        QTest::newRow("null optionals, unknown keys")
+            << "{" + lists + R"(,"glossary":[],"wordLimit":null,"reader":null,"extra":1})" << true;
         QTest::newRow("no glossary") << "{" + lists + "}" << false;
         QTest::newRow("null glossary") << "{" + lists + R"(,"glossary":null})" << false;
         QTest::newRow("fractional limit") << "{" + lists + R"(,"glossary":[],"wordLimit":2500.5})" << false;
@@ -106,10 +108,10 @@ private Q_SLOTS:
         QTest::addColumn<BriefChecklist>("second");
         QTest::addColumn<std::optional<qint64>>("limit");
         QTest::addColumn<std::optional<QString>>("scope");
-        QTest::newRow("first has no limit") << withLimit(std::nullopt) << withLimit(3000)
-                                            << std::optional<qint64>(3000) << std::optional<QString>();
-        QTest::newRow("first limit wins") << withLimit(2500) << withLimit(3000) << std::optional<qint64>(2500)
-                                          << std::optional<QString>();
+        QTest::newRow("first has no limit")
+            << withLimit(std::nullopt) << withLimit(3000) << std::optional<qint64>(3000) << std::optional<QString>();
+        QTest::newRow("first limit wins")
+            << withLimit(2500) << withLimit(3000) << std::optional<qint64>(2500) << std::optional<QString>();
         QTest::newRow("limit and scope from different documents")
             << withLimit(2500) << withLimit(3000, u"excluding notes"_s) << std::optional<qint64>(2500)
             << std::optional<QString>(u"excluding notes"_s);
@@ -213,9 +215,9 @@ private Q_SLOTS:
         QVERIFY(referenceOnly);
         QCOMPARE(referenceOnly->wordLimit, std::optional<qint64>(5));
         QCOMPARE(referenceOnly->glossary, reference.glossary);
-        QVERIFY(referenceOnly->sectionBudgets.empty() && referenceOnly->requirements.empty()
-                && referenceOnly->rubric.empty() && referenceOnly->rubricLevels.isEmpty()
-                && referenceOnly->traceabilityChain.isEmpty() && !referenceOnly->reader);
+        QVERIFY(referenceOnly->sectionBudgets.empty() && referenceOnly->requirements.empty() &&
+                referenceOnly->rubric.empty() && referenceOnly->rubricLevels.isEmpty() &&
+                referenceOnly->traceabilityChain.isEmpty() && !referenceOnly->reader);
 
         // Handed over in the wrong order: role first, then date.
         const auto merged = BriefChecklist::mergedOverDocuments({{BriefRole::reference, early, reference},
@@ -266,16 +268,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("shortName");
-        QTest::newRow("numbered prefix before colon") << u"Criterion 1: Critical analysis of sources"_s << u"Criterion 1"_s;
-        QTest::newRow("numbering and joining word") << u"1. Critical analysis and evaluation of sources"_s << u"Critical analysis"_s;
+        QTest::newRow("numbered prefix before colon")
+            << u"Criterion 1: Critical analysis of sources"_s << u"Criterion 1"_s;
+        QTest::newRow("numbering and joining word")
+            << u"1. Critical analysis and evaluation of sources"_s << u"Critical analysis"_s;
         QTest::newRow("lead-in and filler") << u"Use of evidence"_s << u"Evidence"_s;
-        QTest::newRow("inflected verb kept") << u"Demonstrates understanding of theory"_s << u"Demonstrates understanding"_s;
+        QTest::newRow("inflected verb kept")
+            << u"Demonstrates understanding of theory"_s << u"Demonstrates understanding"_s;
         QTest::newRow("parenthesis") << u"Thesis (20%)"_s << u"Thesis"_s;
         QTest::newRow("em dash") << u"Structure — clarity and flow"_s << u"Structure"_s;
         QTest::newRow("roman numbering and comma") << u"IV. Argument, structure and style"_s << u"Argument"_s;
         QTest::newRow("ampersand") << u"Analysis & evaluation"_s << u"Analysis"_s;
         QTest::newRow("C-numbering") << u"C2) Referencing accuracy"_s << u"Referencing accuracy"_s;
-        QTest::newRow("trailing fillers, lower case") << u"analysis of the literature review quality"_s << u"Analysis"_s;
+        QTest::newRow("trailing fillers, lower case")
+            << u"analysis of the literature review quality"_s << u"Analysis"_s;
         QTest::newRow("only numbering") << u"1."_s << u"1."_s;
     }
 

@@ -19,10 +19,11 @@ BriefChecklist checklistWithLimit(qint64 limit)
     return c;
 }
 
-BriefDocument *addDocument(RecordStore &store, Project *project, BriefRole role, std::optional<BriefChecklist> checklist)
+BriefDocument *addDocument(RecordStore &store, Project *project, BriefRole role,
+                           std::optional<BriefChecklist> checklist)
 {
-    auto *document = store.context().insert(
-        std::make_unique<BriefDocument>(role, u"Doc"_s, u"text"_s, u"doc.pdf"_s, store.clock()));
+    auto *document =
+        store.context().insert(std::make_unique<BriefDocument>(role, u"Doc"_s, u"text"_s, u"doc.pdf"_s, store.clock()));
     document->project.set(project);
     document->setExtractedChecklist(checklist);
     store.clock().advance(1000);

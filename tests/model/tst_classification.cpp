@@ -72,10 +72,10 @@ private slots:
                 list << displayName(c.value);
             return list;
         }();
-        QCOMPARE(names, (QStringList{"Application", "School Assignment", "Cover Letter", "Note", "Letter", "Proposal",
-                                     "Status Update", "Analytical Report", "Academic Paper", "Speech",
-                                     "Personal Essay", "Memoir", "Journal", "Short Story", "Poem", "Marketing Copy",
-                                     "Press Release"}));
+        QCOMPARE(names,
+                 (QStringList{"Application", "School Assignment", "Cover Letter", "Note", "Letter", "Proposal",
+                              "Status Update", "Analytical Report", "Academic Paper", "Speech", "Personal Essay",
+                              "Memoir", "Journal", "Short Story", "Poem", "Marketing Copy", "Press Release"}));
         QVERIFY(isStudentKind(WritingType::studentApplication));
         QVERIFY(isStudentKind(WritingType::studentSchoolAssignment));
         QVERIFY(!isStudentKind(WritingType::coverLetter));
@@ -102,13 +102,18 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("rewritten");
-        QTest::newRow("commas at the ends and doubled") << ",performed,,artistic," << "artistic,performed";
-        QTest::newRow("blank after comma") << "performed, artistic" << "performed";
-        QTest::newRow("unknown piece") << "voiceLoaded,grand,artistic" << "artistic,voiceLoaded";
-        QTest::newRow("repeated") << "performed,performed" << "performed";
+        QTest::newRow("commas at the ends and doubled") << ",performed,,artistic,"
+                                                        << "artistic,performed";
+        QTest::newRow("blank after comma") << "performed, artistic"
+                                           << "performed";
+        QTest::newRow("unknown piece") << "voiceLoaded,grand,artistic"
+                                       << "artistic,voiceLoaded";
+        QTest::newRow("repeated") << "performed,performed"
+                                  << "performed";
         QTest::newRow("all four") << "voiceLoaded,performed,formallyConventionalized,artistic"
                                   << "artistic,formallyConventionalized,performed,voiceLoaded";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void modifierListText()

@@ -1,7 +1,7 @@
 #include "RecordStoreFixture.h"
-#include "model/project/AssemblyBlock.h"
 #include "model/conversation/CompositionTurn.h"
 #include "model/conversation/InterviewTurn.h"
+#include "model/project/AssemblyBlock.h"
 #include "model/project/Prompt.h"
 #include "model/project/PromptScoped.h"
 
@@ -25,12 +25,14 @@ private Q_SLOTS:
         QCOMPARE(InterviewTurn::nextOrderIndex(*project), 0);
         QCOMPARE(CompositionTurn::nextOrderIndex(*project), 0);
         for (int i = 0; i < 7; ++i) {
-            auto *turn = store.context().insert(std::make_unique<InterviewTurn>(
-                InterviewSpeaker::writer, u"answer"_s, InterviewTurn::nextOrderIndex(*project), promptQ, store.clock()));
+            auto *turn = store.context().insert(std::make_unique<InterviewTurn>(InterviewSpeaker::writer, u"answer"_s,
+                                                                                InterviewTurn::nextOrderIndex(*project),
+                                                                                promptQ, store.clock()));
             turn->project.set(project);
         }
-        auto *composition = store.context().insert(std::make_unique<CompositionTurn>(
-            u"writer"_s, u"hi"_s, CompositionTurn::nextOrderIndex(*project), promptQ, std::nullopt, false, store.clock()));
+        auto *composition = store.context().insert(
+            std::make_unique<CompositionTurn>(u"writer"_s, u"hi"_s, CompositionTurn::nextOrderIndex(*project), promptQ,
+                                              std::nullopt, false, store.clock()));
         composition->project.set(project);
         composition->orderIndex.set(4);
 
@@ -49,7 +51,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::optional<QString>>("raw");
         QTest::addColumn<std::optional<InterviewSufficiency>>("sufficiency");
-        QTest::newRow("sufficient") << std::optional(u"sufficient"_s) << std::optional(InterviewSufficiency::sufficient);
+        QTest::newRow("sufficient") << std::optional(u"sufficient"_s)
+                                    << std::optional(InterviewSufficiency::sufficient);
         QTest::newRow("growing") << std::optional(u"growing"_s) << std::optional(InterviewSufficiency::growing);
         QTest::newRow("other case") << std::optional(u"Sufficient"_s) << std::optional<InterviewSufficiency>();
         QTest::newRow("other word") << std::optional(u"enough"_s) << std::optional<InterviewSufficiency>();
@@ -81,8 +84,8 @@ private Q_SLOTS:
         Project *project = store.newProject();
         const QUuid prompt = newUuid();
         auto *mentor = store.context().insert(std::make_unique<InterviewTurn>(
-            InterviewSpeaker::mentor, u"What happened next?"_s, 0, prompt, store.clock(),
-            InterviewSufficiency::growing, QStringList{u"the red door"_s, u"\"quoted\" / slashed"_s}));
+            InterviewSpeaker::mentor, u"What happened next?"_s, 0, prompt, store.clock(), InterviewSufficiency::growing,
+            QStringList{u"the red door"_s, u"\"quoted\" / slashed"_s}));
         auto *quiet = store.context().insert(std::make_unique<InterviewTurn>(
             InterviewSpeaker::mentor, u"Go on."_s, 1, prompt, store.clock(), InterviewSufficiency::insufficient));
         auto *writer = store.context().insert(
@@ -98,7 +101,8 @@ private Q_SLOTS:
         QCOMPARE(mentor->speaker(), std::optional(InterviewSpeaker::mentor));
         QCOMPARE(mentor->createdAt(), store.clock().now());
         QCOMPARE(mentor->sufficiency(), std::optional(InterviewSufficiency::growing));
-        QCOMPARE(mentor->elevatedFragmentsRaw(), std::optional(QStringList{u"the red door"_s, u"\"quoted\" / slashed"_s}));
+        QCOMPARE(mentor->elevatedFragmentsRaw(),
+                 std::optional(QStringList{u"the red door"_s, u"\"quoted\" / slashed"_s}));
         QVERIFY(mentor->hiddenPromptIDs().isEmpty());
         QCOMPARE(mentor->promptID(), std::optional(prompt));
 
@@ -179,14 +183,18 @@ private Q_SLOTS:
     {
         RecordStore store;
         Project *project = store.newProject();
-        auto *turn = store.context().insert(
-            std::make_unique<InterviewTurn>(InterviewSpeaker::writer, u"the red door"_s, 0, std::nullopt, store.clock()));
+        auto *turn = store.context().insert(std::make_unique<InterviewTurn>(InterviewSpeaker::writer, u"the red door"_s,
+                                                                            0, std::nullopt, store.clock()));
         turn->project.set(project);
         const QUuid turnID = turn->id();
         const QUuid prompt = newUuid();
         for (int i = 0; i < 9; ++i) {
-            AssemblyBlock::Content content{AssemblyBlockKind::fragment, u"words %1"_s.arg(i), std::nullopt, std::nullopt,
-                                           u"Discovery · Session 1"_s, turnID};
+            AssemblyBlock::Content content{AssemblyBlockKind::fragment,
+                                           u"words %1"_s.arg(i),
+                                           std::nullopt,
+                                           std::nullopt,
+                                           u"Discovery · Session 1"_s,
+                                           turnID};
             auto *block = store.context().insert(std::make_unique<AssemblyBlock>(content, i, prompt, store.clock()));
             block->project.set(project);
         }

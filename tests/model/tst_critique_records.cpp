@@ -1,8 +1,8 @@
 #include "RecordStoreFixture.h"
+#include "model/conversation/DiscussionQueueItem.h"
 #include "model/critique/CritiqueConfirmation.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/critique/CritiqueResult.h"
-#include "model/conversation/DiscussionQueueItem.h"
 #include "model/project/Draft.h"
 
 using namespace scrivet;
@@ -24,8 +24,8 @@ Reading newReading(RecordStore &store)
     draft->project.set(project);
     const QUuid id = newUuid();
     CritiqueResult::Reading reading{u"Hook"_s, 3, u"It drifts."_s, u"The claim."_s, std::nullopt, 7.5};
-    auto *result = store.context().insert(std::make_unique<CritiqueResult>(id, reading, store.clock().now(),
-                                                                           CritiqueResult::resultsFileName(id)));
+    auto *result = store.context().insert(
+        std::make_unique<CritiqueResult>(id, reading, store.clock().now(), CritiqueResult::resultsFileName(id)));
     result->draft.set(draft);
     return {project, draft, result};
 }
@@ -33,8 +33,9 @@ Reading newReading(RecordStore &store)
 CritiqueFinding *addFinding(RecordStore &store, qint64 number, const QDateTime &at,
                             FindingCategory category = FindingCategory::tonal)
 {
-    CritiqueFinding::Observation observation{number, category, 2, std::nullopt, u"Summary %1"_s.arg(number),
-                                             u"Impact"_s, u"Recommendation"_s, 80, std::nullopt};
+    CritiqueFinding::Observation observation{
+        number, category,    2, std::nullopt, u"Summary %1"_s.arg(number), u"Impact"_s, u"Recommendation"_s,
+        80,     std::nullopt};
     return store.context().insert(std::make_unique<CritiqueFinding>(newUuid(), observation, at));
 }
 
@@ -73,9 +74,9 @@ private Q_SLOTS:
         QCOMPARE(result->numericScore(), std::optional(7.5));
         QCOMPARE(result->fullCritiqueCutOff(), false);
         QVERIFY(result->findings().isEmpty() && result->confirmations().isEmpty());
-        QVERIFY(!result->readinessRaw() && !result->readinessNote() && !result->rubricAssessmentJSON()
-                && !result->mechanicsJSON() && !result->requirementsAuditJSON() && !result->includedMechanics()
-                && !result->sectionScopeJSON() && !result->recipientJSON() && !result->recipientSimulation());
+        QVERIFY(!result->readinessRaw() && !result->readinessNote() && !result->rubricAssessmentJSON() &&
+                !result->mechanicsJSON() && !result->requirementsAuditJSON() && !result->includedMechanics() &&
+                !result->sectionScopeJSON() && !result->recipientJSON() && !result->recipientSimulation());
         QVERIFY(!result->readiness() && !result->sectionScope() && !result->recipient());
         QCOMPARE(result->draft()->critiques().size(), 1);
     }
@@ -101,13 +102,16 @@ private Q_SLOTS:
 
         const CritiqueRubricLine line{u"c1"_s, u"Analysis"_s, u"Meets"_s, {4, 1}, u"Sound, a/b."_s, u""_s};
         result.setRubricAssessment({line});
-        QCOMPARE(*result.rubricAssessmentJSON(),
-                 uR"([{"evidence":"Sound, a\/b.","id":"c1","level":"Meets","name":"Analysis","nextLevel":"","paragraphs":[4,1]}])"_s);
+        QCOMPARE(
+            *result.rubricAssessmentJSON(),
+            uR"([{"evidence":"Sound, a\/b.","id":"c1","level":"Meets","name":"Analysis","nextLevel":"","paragraphs":[4,1]}])"_s);
         QCOMPARE(result.rubricAssessment(), std::optional(std::vector{line}));
 
-        const CritiqueMechanicsItem item{1, CritiqueMechanicsItem::Kind::grammar, 2, std::nullopt, u"q"_s, u"i"_s, u"f"_s};
+        const CritiqueMechanicsItem item{1,     CritiqueMechanicsItem::Kind::grammar, 2, std::nullopt, u"q"_s, u"i"_s,
+                                         u"f"_s};
         result.setMechanics({item});
-        QCOMPARE(*result.mechanicsJSON(), uR"([{"fix":"f","issue":"i","kind":"grammar","number":1,"paragraph":2,"quote":"q"}])"_s);
+        QCOMPARE(*result.mechanicsJSON(),
+                 uR"([{"fix":"f","issue":"i","kind":"grammar","number":1,"paragraph":2,"quote":"q"}])"_s);
         QCOMPARE(result.mechanics(), std::optional(std::vector{item}));
         // One element that does not decode spoils the whole list.
         result.mechanicsJSON.set(uR"([{"number":1,"kind":"grammar","quote":"q","issue":"i","fix":"f"},)"
@@ -175,10 +179,14 @@ private Q_SLOTS:
         const QDateTime t0 = store.clock().now();
         const QUuid runA = newUuid();
         const QUuid runB = newUuid();
-        struct FindingRow { qint64 number; qint64 secs; std::optional<QUuid> run; };
+        struct FindingRow {
+            qint64 number;
+            qint64 secs;
+            std::optional<QUuid> run;
+        };
         // Stored order: B before A, both runs starting at t0; two lone findings.
-        const std::vector<FindingRow> rows{{2, 5, runB}, {1, 0, runB}, {3, 0, runA}, {1, 1, runA}, {2, 2, runA},
-                                      {9, 3, std::nullopt}, {8, 3, std::nullopt}};
+        const std::vector<FindingRow> rows{{2, 5, runB}, {1, 0, runB},         {3, 0, runA},        {1, 1, runA},
+                                           {2, 2, runA}, {9, 3, std::nullopt}, {8, 3, std::nullopt}};
         for (const FindingRow &s : rows) {
             auto *finding = addFinding(store, s.number, t0.addSecs(s.secs));
             finding->project.set(project);

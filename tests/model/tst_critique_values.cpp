@@ -42,7 +42,8 @@ private Q_SLOTS:
         QTest::newRow("bare ready") << u"ready"_s << verdict(CritiqueReadiness::ready);
         QTest::newRow("close with blank note") << u"close:   "_s << verdict(CritiqueReadiness::close);
         QTest::newRow("spaces everywhere") << u"  READY  :  fine "_s << verdict(CritiqueReadiness::ready, u"fine"_s);
-        QTest::newRow("tab before verdict") << u"\tclose\t: one thing"_s << verdict(CritiqueReadiness::close, u"one thing"_s);
+        QTest::newRow("tab before verdict")
+            << u"\tclose\t: one thing"_s << verdict(CritiqueReadiness::close, u"one thing"_s);
         QTest::newRow("only first colon splits") << u"close: a: b"_s << verdict(CritiqueReadiness::close, u"a: b"_s);
         QTest::newRow("not yet with underscore") << u"not_yet"_s << verdict(CritiqueReadiness::notYet);
         QTest::newRow("two spaces") << u"not  yet: x"_s << none;
@@ -73,20 +74,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<std::optional<QString>>("match");
         const QStringList three{u"Exceeds"_s, u"Meets+"_s, u"Approaching standard"_s};
-        QTest::newRow("case and spacing") << u"approaching   STANDARD"_s << three
-                                          << std::optional<QString>(u"Approaching standard"_s);
+        QTest::newRow("case and spacing")
+            << u"approaching   STANDARD"_s << three << std::optional<QString>(u"Approaching standard"_s);
         QTest::newRow("spaced plus") << u"meets +"_s << three << std::optional<QString>(u"Meets+"_s);
-        QTest::newRow("en dash against hyphen") << u"Meets – Partly"_s << QStringList{u"meets-partly"_s}
-                                                << std::optional<QString>(u"meets-partly"_s);
-        QTest::newRow("em dash and minus sign") << u"A—B−C"_s << QStringList{u"a - b - c"_s}
-                                                << std::optional<QString>(u"a - b - c"_s);
+        QTest::newRow("en dash against hyphen")
+            << u"Meets – Partly"_s << QStringList{u"meets-partly"_s} << std::optional<QString>(u"meets-partly"_s);
+        QTest::newRow("em dash and minus sign")
+            << u"A—B−C"_s << QStringList{u"a - b - c"_s} << std::optional<QString>(u"a - b - c"_s);
         QTest::newRow("no-break space ignored") << u"Meets\u00a0+"_s << three << std::optional<QString>(u"Meets+"_s);
         QTest::newRow("trailing full stop") << u"Exceeds."_s << three << std::optional<QString>();
-        QTest::newRow("first of equal names") << u"good"_s << QStringList{u"Go od"_s, u"GOOD"_s}
-                                              << std::optional<QString>(u"Go od"_s);
+        QTest::newRow("first of equal names")
+            << u"good"_s << QStringList{u"Go od"_s, u"GOOD"_s} << std::optional<QString>(u"Go od"_s);
         QTest::newRow("empty list") << u"Exceeds"_s << QStringList{} << std::optional<QString>();
-        QTest::newRow("empty text, blank name") << u""_s << QStringList{u"Exceeds"_s, u"  "_s}
-                                                << std::optional<QString>(u"  "_s);
+        QTest::newRow("empty text, blank name")
+            << u""_s << QStringList{u"Exceeds"_s, u"  "_s} << std::optional<QString>(u"  "_s);
         QTest::newRow("empty text, no blank name") << u""_s << three << std::optional<QString>();
     }
 
@@ -105,9 +106,10 @@ private Q_SLOTS:
         QTest::newRow("empty paragraphs and next level")
             << R"({"id":"c1","name":"N","level":"Meets","paragraphs":[],"evidence":"E","nextLevel":""})"_ba << true;
         QTest::newRow("extra keys ignored")
-            << R"({"id":"c1","name":"N","level":"L","paragraphs":[2,0],"evidence":"E","nextLevel":"x","more":1})"_ba << true;
-        QTest::newRow("no next level")
-            << R"({"id":"c1","name":"N","level":"L","paragraphs":[],"evidence":"E"})"_ba << false;
+            << R"({"id":"c1","name":"N","level":"L","paragraphs":[2,0],"evidence":"E","nextLevel":"x","more":1})"_ba
+            << true;
+        QTest::newRow("no next level") << R"({"id":"c1","name":"N","level":"L","paragraphs":[],"evidence":"E"})"_ba
+                                       << false;
         QTest::newRow("paragraph as text")
             << R"({"id":"c1","name":"N","level":"L","paragraphs":["2"],"evidence":"E","nextLevel":""})"_ba << false;
         QTest::newRow("null level")
@@ -131,9 +133,11 @@ private Q_SLOTS:
         QTest::newRow("without paragraph and note")
             << R"({"number":1,"kind":"grammar","quote":"q","issue":"i","fix":"f"})"_ba << true;
         QTest::newRow("null paragraph and note")
-            << R"({"number":1,"kind":"citation","paragraph":null,"note":null,"quote":"q","issue":"i","fix":"f"})"_ba << true;
-        QTest::newRow("with footnote") << R"({"number":2,"kind":"punctuation","paragraph":4,"note":"3","quote":"q","issue":"i","fix":"f"})"_ba
-                                       << true;
+            << R"({"number":1,"kind":"citation","paragraph":null,"note":null,"quote":"q","issue":"i","fix":"f"})"_ba
+            << true;
+        QTest::newRow("with footnote")
+            << R"({"number":2,"kind":"punctuation","paragraph":4,"note":"3","quote":"q","issue":"i","fix":"f"})"_ba
+            << true;
         QTest::newRow("capitalised kind")
             << R"({"number":1,"kind":"Grammar","quote":"q","issue":"i","fix":"f"})"_ba << false;
         QTest::newRow("no fix") << R"({"number":1,"kind":"grammar","quote":"q","issue":"i"})"_ba << false;
@@ -151,8 +155,8 @@ private Q_SLOTS:
 
     void mechanicsItemLeavesOutAbsentKeys()
     {
-        const CritiqueMechanicsItem item{3, CritiqueMechanicsItem::Kind::citation, std::nullopt, std::nullopt,
-                                         u"q"_s, u"i"_s, u"f"_s};
+        const CritiqueMechanicsItem item{
+            3, CritiqueMechanicsItem::Kind::citation, std::nullopt, std::nullopt, u"q"_s, u"i"_s, u"f"_s};
         QCOMPARE(writeJson(item.toJson(), {.sortedKeys = true}),
                  QByteArray(R"({"fix":"f","issue":"i","kind":"citation","number":3,"quote":"q"})"));
     }
@@ -160,7 +164,8 @@ private Q_SLOTS:
     void sectionScopeJson()
     {
         const CritiqueSectionScope scope{u"2. Method"_s, 4, 9};
-        QCOMPARE(writeJson(scope.toJson()), QByteArray(R"({"title":"2. Method","firstParagraph":4,"lastParagraph":9})"));
+        QCOMPARE(writeJson(scope.toJson()),
+                 QByteArray(R"({"title":"2. Method","firstParagraph":4,"lastParagraph":9})"));
         QCOMPARE(decode<CritiqueSectionScope>(writeJson(scope.toJson())), std::optional(scope));
         QVERIFY(!decode<CritiqueSectionScope>(R"({"title":"x","firstParagraph":1})"));
     }

@@ -1,5 +1,5 @@
-#include "core/JsonRead.h"
 #include "RecordStoreFixture.h"
+#include "core/JsonRead.h"
 #include "model/discovery/DiscoveryHarvestRecord.h"
 
 #include <QTest>
@@ -120,11 +120,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("decodes");
         QTest::newRow("stored form") << good << true;
-        QTest::newRow("extra outer key ignored") << QByteArray(good).replace("{\"narrative\"", "{\"v\":1,\"narrative\"") << true;
+        QTest::newRow("extra outer key ignored")
+            << QByteArray(good).replace("{\"narrative\"", "{\"v\":1,\"narrative\"") << true;
         QTest::newRow("scene shape named moment") << QByteArray(good).replace("\"recurring\"", "\"moment\"") << false;
         QTest::newRow("bare harvest object") << bare << false;
-        QTest::newRow("two case keys")
-            << QByteArray("{\"narrative\":{\"_0\":" + bare + "},\"analytical\":{\"_0\":" + bare + "}}") << false;
+        QTest::newRow("two case keys") << QByteArray("{\"narrative\":{\"_0\":" + bare +
+                                                     "},\"analytical\":{\"_0\":" + bare + "}}")
+                                       << false;
         QTest::newRow("case without _0") << QByteArray(R"({"narrative":{}})") << false;
         QTest::newRow("wrong harvest shape under case")
             << QByteArray("{\"analytical\":{\"_0\":" + bare + "}}") << false;

@@ -35,11 +35,15 @@ private slots:
         QTest::newRow("no trigger, first") << std::optional<QString>() << qint64(1) << "Initial draft.";
         QTest::newRow("no trigger, later") << std::optional<QString>() << qint64(4) << "Snapshot taken.";
         QTest::newRow("unknown trigger") << std::optional<QString>("autoSave") << qint64(1) << "Initial draft.";
-        QTest::newRow("re-draft") << std::optional<QString>("reDraftFromConcept") << qint64(2) << "Re-drafted from Concept.";
-        QTest::newRow("new version") << std::optional<QString>("startNewVersion") << qint64(2) << "Started a new version.";
+        QTest::newRow("re-draft") << std::optional<QString>("reDraftFromConcept") << qint64(2)
+                                  << "Re-drafted from Concept.";
+        QTest::newRow("new version") << std::optional<QString>("startNewVersion") << qint64(2)
+                                     << "Started a new version.";
         QTest::newRow("snapshot") << std::optional<QString>("saveAsVersion") << qint64(1) << "Snapshot taken.";
-        QTest::newRow("pre critique") << std::optional<QString>("preCritiqueAuto") << qint64(2) << "Snapshot before critique.";
-        QTest::newRow("post critique") << std::optional<QString>("postCritiqueEdits") << qint64(2) << "Edits applied after critique.";
+        QTest::newRow("pre critique") << std::optional<QString>("preCritiqueAuto") << qint64(2)
+                                      << "Snapshot before critique.";
+        QTest::newRow("post critique") << std::optional<QString>("postCritiqueEdits") << qint64(2)
+                                       << "Edits applied after critique.";
         QTest::newRow("final") << std::optional<QString>("markedFinal") << qint64(3) << "Made final.";
     }
 
@@ -58,8 +62,8 @@ private slots:
         QTest::addColumn<std::optional<QString>>("raw");
         QTest::addColumn<QList<Phase>>("phases");
         QTest::newRow("absent") << std::optional<QString>() << QList<Phase>{};
-        QTest::newRow("repeats and unknown") << std::optional<QString>(R"(["assembly","drafting","assembly"])")
-                                             << QList<Phase>{Phase::assembly};
+        QTest::newRow("repeats and unknown")
+            << std::optional<QString>(R"(["assembly","drafting","assembly"])") << QList<Phase>{Phase::assembly};
         QTest::newRow("object") << std::optional<QString>(R"({"assembly":1})") << QList<Phase>{};
         QTest::newRow("number") << std::optional<QString>("3") << QList<Phase>{};
         QTest::newRow("not JSON") << std::optional<QString>("assembly") << QList<Phase>{};
@@ -113,7 +117,8 @@ private slots:
         const QUuid prompt = QUuid::createUuid();
         {
             auto context = store::Context::open(path);
-            auto *draft = context->insert(std::make_unique<Draft>(DraftKind::skeleton, QStringLiteral("B"), 2, m_clock));
+            auto *draft =
+                context->insert(std::make_unique<Draft>(DraftKind::skeleton, QStringLiteral("B"), 2, m_clock));
             draft->promptID.set(prompt);
             draft->registerBaseline.set(0.25);
             draft->parentVersion.set(1);

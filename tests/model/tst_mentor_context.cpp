@@ -127,7 +127,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("ruledOut");
         QTest::newRow("unknown beat / unknown mode / one bad element")
             << QByteArray(R"(["thesis",{"beat":"claim","satisfied":true,"distinctiveness":0.8,"partial":{}}])")
-            << QByteArray(R"({"target":{"proposedMode":"lyric","evidence":"e"},"proposedAtTurn":1,"composedQuestion":""})")
+            << QByteArray(
+                   R"({"target":{"proposedMode":"lyric","evidence":"e"},"proposedAtTurn":1,"composedQuestion":""})")
             << QByteArray(R"([{"proposedSwap":{"evidence":"e"},"rejectedAtTurn":1},{"rejectedAtTurn":2}])");
         QTest::newRow("entry lacking partial / no question / not JSON")
             << QByteArray(R"(["claim",{"beat":"claim","satisfied":true,"distinctiveness":0.8}])")

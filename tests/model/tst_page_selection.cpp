@@ -51,11 +51,16 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("selection");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("one page, selected") << std::optional<QString>(u"1"_s) << "whole" << "whole";
-        QTest::newRow("one page, invalid") << std::optional<QString>(u"2"_s) << "whole" << "whole";
-        QTest::newRow("two of three, reordered") << std::optional<QString>(u"3,1"_s) << "a\fb\fc" << "a\fc";
-        QTest::newRow("empty page keeps numbering") << std::optional<QString>(u"3"_s) << "a\f\fc" << "c";
-        QTest::newRow("no selection") << std::optional<QString>() << "a\fb" << "a\fb";
+        QTest::newRow("one page, selected") << std::optional<QString>(u"1"_s) << "whole"
+                                            << "whole";
+        QTest::newRow("one page, invalid") << std::optional<QString>(u"2"_s) << "whole"
+                                           << "whole";
+        QTest::newRow("two of three, reordered") << std::optional<QString>(u"3,1"_s) << "a\fb\fc"
+                                                 << "a\fc";
+        QTest::newRow("empty page keeps numbering") << std::optional<QString>(u"3"_s) << "a\f\fc"
+                                                    << "c";
+        QTest::newRow("no selection") << std::optional<QString>() << "a\fb"
+                                      << "a\fb";
     }
 
     void applying()

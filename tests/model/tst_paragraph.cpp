@@ -29,8 +29,8 @@ private slots:
         QTest::addColumn<bool>("writersOwn");
         QTest::newRow("original") << std::optional<QString>("writerOriginal")
                                   << std::optional(ParagraphOrigin::writerOriginal) << true;
-        QTest::newRow("edited") << std::optional<QString>("writerEdited") << std::optional(ParagraphOrigin::writerEdited)
-                                << true;
+        QTest::newRow("edited") << std::optional<QString>("writerEdited")
+                                << std::optional(ParagraphOrigin::writerEdited) << true;
         QTest::newRow("assembled") << std::optional<QString>("aiAssembled")
                                    << std::optional(ParagraphOrigin::aiAssembled) << false;
         QTest::newRow("absent") << std::optional<QString>() << std::optional<ParagraphOrigin>() << false;

@@ -55,8 +55,8 @@ private slots:
         QVERIFY(!project.deletedAt() && !project.archivedAt() && !project.lengthClassRaw());
         QVERIFY(!project.writeWithMe() && !project.publicFacing() && !project.askedForReview());
 
-        Project essay(QStringLiteral("t"), QString(), FormClassifier::essay, QStringLiteral("anchor"),
-                      Phase::discovery, clock);
+        Project essay(QStringLiteral("t"), QString(), FormClassifier::essay, QStringLiteral("anchor"), Phase::discovery,
+                      clock);
         QCOMPARE(essay.formClassifierRaw(), QStringLiteral("essay"));
         QCOMPARE(essay.promptAnchor(), QStringLiteral("anchor"));
     }
@@ -233,10 +233,10 @@ private slots:
             doomed->tags.insert(b);
             kept->tags.insert(a);
             for (Project *p : {doomed, kept}) {
-                auto *prompt = context->insert(std::make_unique<Prompt>(QStringLiteral("Q"), std::nullopt, 0,
-                                                                        Phase::discovery, p, clock));
-                auto *draft = context->insert(std::make_unique<Draft>(DraftKind::fullDraft, QStringLiteral("B"), 1,
-                                                                      clock));
+                auto *prompt = context->insert(
+                    std::make_unique<Prompt>(QStringLiteral("Q"), std::nullopt, 0, Phase::discovery, p, clock));
+                auto *draft =
+                    context->insert(std::make_unique<Draft>(DraftKind::fullDraft, QStringLiteral("B"), 1, clock));
                 draft->promptID.set(prompt->id());
                 draft->project.set(p);
                 auto *paragraph = context->insert(std::make_unique<Paragraph>(QStringLiteral("P"), 0, clock));

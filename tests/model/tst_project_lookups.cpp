@@ -51,7 +51,8 @@ private:
 private slots:
     void init()
     {
-        m_context = store::Context::open(m_dir.filePath(QStringLiteral("%1.store").arg(QUuid::createUuid().toString(QUuid::Id128))));
+        m_context = store::Context::open(
+            m_dir.filePath(QStringLiteral("%1.store").arg(QUuid::createUuid().toString(QUuid::Id128))));
         m_project = m_context->insert(std::make_unique<Project>(QStringLiteral("T"), QString(), std::nullopt,
                                                                 std::nullopt, Phase::composition, m_clock));
     }

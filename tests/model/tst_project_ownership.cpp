@@ -1,21 +1,21 @@
 #include "RecordStoreFixture.h"
-#include "model/project/AssemblyBlock.h"
 #include "model/brief/BriefDocument.h"
 #include "model/conversation/CompositionTurn.h"
+#include "model/conversation/DiscussionQueueItem.h"
+#include "model/conversation/InterviewTurn.h"
 #include "model/critique/CritiqueConfirmation.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/critique/CritiqueResult.h"
-#include "model/conversation/DiscussionQueueItem.h"
-#include "model/project/Draft.h"
-#include "model/conversation/InterviewTurn.h"
-#include "model/project/Paragraph.h"
-#include "model/project/Prompt.h"
 #include "model/critique/ReviewChange.h"
 #include "model/critique/ReviewNote.h"
 #include "model/critique/ReviewResult.h"
 #include "model/critique/ReviewSnippet.h"
-#include "model/project/Tag.h"
 #include "model/discovery/WorkingNote.h"
+#include "model/project/AssemblyBlock.h"
+#include "model/project/Draft.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Prompt.h"
+#include "model/project/Tag.h"
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -24,9 +24,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList ownedTables{
-    u"Prompt"_s,          u"InterviewTurn"_s,  u"Draft"_s,        u"CritiqueResult"_s, u"CritiqueFinding"_s,
-    u"CritiqueConfirmation"_s, u"WorkingNote"_s, u"AssemblyBlock"_s, u"Paragraph"_s, u"CompositionTurn"_s,
-    u"DiscussionQueueItem"_s, u"ReviewNote"_s, u"ReviewSnippet"_s, u"ReviewResult"_s, u"ReviewChange"_s,
+    u"Prompt"_s,          u"InterviewTurn"_s,       u"Draft"_s,
+    u"CritiqueResult"_s,  u"CritiqueFinding"_s,     u"CritiqueConfirmation"_s,
+    u"WorkingNote"_s,     u"AssemblyBlock"_s,       u"Paragraph"_s,
+    u"CompositionTurn"_s, u"DiscussionQueueItem"_s, u"ReviewNote"_s,
+    u"ReviewSnippet"_s,   u"ReviewResult"_s,        u"ReviewChange"_s,
     u"BriefDocument"_s,
 };
 
@@ -37,7 +39,8 @@ void fill(RecordStore &store, Project *project, Tag *tag)
     const Clock &clock = store.clock();
     auto *prompt = c.insert(std::make_unique<Prompt>(u"Why?"_s, std::nullopt, 0, Phase::composition, project, clock));
     const QUuid promptID = prompt->id();
-    c.insert(std::make_unique<InterviewTurn>(InterviewSpeaker::writer, u"a"_s, 0, promptID, clock))->project.set(project);
+    c.insert(std::make_unique<InterviewTurn>(InterviewSpeaker::writer, u"a"_s, 0, promptID, clock))
+        ->project.set(project);
     auto *draft = c.insert(std::make_unique<Draft>(DraftKind::fullDraft, u"Body"_s, 1, clock));
     draft->project.set(project);
     const QUuid readingID = newUuid();
@@ -56,11 +59,13 @@ void fill(RecordStore &store, Project *project, Tag *tag)
     c.insert(std::make_unique<CompositionTurn>(u"writer"_s, u"t"_s, 0, promptID, std::nullopt, false, clock))
         ->project.set(project);
     DiscussionQueueItem::toggle(c, *project, *finding, clock);
-    c.insert(std::make_unique<ReviewNote>(std::nullopt, u"tighten"_s, std::nullopt, promptID, clock))->project.set(project);
+    c.insert(std::make_unique<ReviewNote>(std::nullopt, u"tighten"_s, std::nullopt, promptID, clock))
+        ->project.set(project);
     c.insert(std::make_unique<ReviewSnippet>(u"kept"_s, std::nullopt, promptID, clock))->project.set(project);
     auto *result = c.insert(std::make_unique<ReviewResult>(u"reply"_s, clock));
     result->project.set(project);
-    c.insert(std::make_unique<ReviewChange>(0, u"b"_s, u"a"_s, ReviewChangeKind::modified, true, 0))->result.set(result);
+    c.insert(std::make_unique<ReviewChange>(0, u"b"_s, u"a"_s, ReviewChangeKind::modified, true, 0))
+        ->result.set(result);
     c.insert(std::make_unique<BriefDocument>(BriefRole::prompt, u"Brief"_s, u"text"_s, std::nullopt, clock))
         ->project.set(project);
     project->tags.insert(tag);
@@ -88,11 +93,11 @@ private Q_SLOTS:
         c.remove(piece);
         QVERIFY(c.save());
 
-        auto *prompt = c.insert(
-            std::make_unique<Prompt>(u"Late?"_s, std::nullopt, 0, Phase::composition, piece, store.clock()));
+        auto *prompt =
+            c.insert(std::make_unique<Prompt>(u"Late?"_s, std::nullopt, 0, Phase::composition, piece, store.clock()));
         const QUuid readingID = newUuid();
-        auto *reading = c.insert(std::make_unique<CritiqueResult>(readingID, CritiqueResult::Reading{},
-                                                                  store.clock().now(), QString()));
+        auto *reading = c.insert(
+            std::make_unique<CritiqueResult>(readingID, CritiqueResult::Reading{}, store.clock().now(), QString()));
         reading->draft.set(draft);
         auto *note = c.insert(std::make_unique<WorkingNote>(WorkingNote::Material{u"late"_s}, store.clock()));
         note->project.set(piece);
@@ -109,8 +114,8 @@ private Q_SLOTS:
     void deletingAProjectDeletesEverythingItOwns()
     {
         RecordStore store;
-        auto *tag = store.context().insert(
-            std::make_unique<Tag>(newUuid(), u"Essays"_s, TagColor{}, store.clock().now()));
+        auto *tag =
+            store.context().insert(std::make_unique<Tag>(newUuid(), u"Essays"_s, TagColor{}, store.clock().now()));
         Project *doomed = store.newProject(u"Doomed"_s);
         Project *kept = store.newProject(u"Kept"_s);
         fill(store, doomed, tag);

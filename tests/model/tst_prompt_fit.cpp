@@ -62,12 +62,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("decodes");
         QTest::newRow("good, extra key ignored")
-            << QByteArray(R"([{"promptID":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","score":1,"rationale":"r","x":2}])") << true;
+            << QByteArray(R"([{"promptID":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","score":1,"rationale":"r","x":2}])")
+            << true;
         QTest::newRow("empty list") << QByteArray("[]") << true;
         QTest::newRow("no rationale")
             << QByteArray("[" + good + R"(,{"promptID":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","score":0.5}])") << false;
         QTest::newRow("score as text")
-            << QByteArray(R"([{"promptID":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","score":"0.5","rationale":"r"}])") << false;
+            << QByteArray(R"([{"promptID":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","score":"0.5","rationale":"r"}])")
+            << false;
         QTest::newRow("id not a UUID") << QByteArray(R"([{"promptID":"p1","score":0.5,"rationale":"r"}])") << false;
         QTest::newRow("object instead of array") << good << false;
     }

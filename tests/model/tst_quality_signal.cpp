@@ -92,9 +92,9 @@ private Q_SLOTS:
         signal.insufficiencyReason = QStringLiteral("No place or time yet");
         signal.confidenceLevel = 0.75;
         signal.materialShape = {"draft-ready", "steering-signal"};
-        signal.proposalResolution =
-            ProposalResolution{ProposalResolution::Amend{{Mode::analytical, WritingType::proposal, "x",
-                                                          std::set<Modifier>{Modifier::performed, Modifier::artistic}}}};
+        signal.proposalResolution = ProposalResolution{
+            ProposalResolution::Amend{{Mode::analytical, WritingType::proposal, "x",
+                                       std::set<Modifier>{Modifier::performed, Modifier::artistic}}}};
         signal.deepeningPrompt = QStringLiteral("What did the room smell like?");
         QCOMPARE(decode(writeJson(signal.toJson())), std::optional(signal));
     }
@@ -131,8 +131,9 @@ private Q_SLOTS:
                           R"("contradictions":[],"confidenceLevel":0.5,"materialShape":[]})")
             << false;
         QTest::newRow("unknown contradiction axis")
-            << QByteArray(R"({"routing":{"proceed":{}},"satisfiedBeats":[],"beatSatisfactionUpdates":[],)"
-                          R"("contradictions":[{"axis":"tone","signal":"s"}],"confidenceLevel":0.5,"materialShape":[]})")
+            << QByteArray(
+                   R"({"routing":{"proceed":{}},"satisfiedBeats":[],"beatSatisfactionUpdates":[],)"
+                   R"("contradictions":[{"axis":"tone","signal":"s"}],"confidenceLevel":0.5,"materialShape":[]})")
             << false;
         QTest::newRow("null optional keys")
             << signalWith(R"("routing":{"proceed":{}},"proposalResolution":null,"deepeningPrompt":null)") << true;

@@ -1,7 +1,7 @@
 #include "RecordStoreFixture.h"
+#include "model/conversation/DiscussionQueueItem.h"
 #include "model/critique/CritiqueConfirmation.h"
 #include "model/critique/CritiqueFinding.h"
-#include "model/conversation/DiscussionQueueItem.h"
 #include "model/critique/ReviewChange.h"
 #include "model/critique/ReviewResult.h"
 
@@ -16,8 +16,15 @@ namespace {
 
 CritiqueFinding *newFinding(RecordStore &store, const QString &recommendation, const QString &category = u"audience"_s)
 {
-    CritiqueFinding::Observation o{4, FindingCategory::audience, 6, std::nullopt, u"Too much jargon."_s,
-                                   u"The reader skims."_s, recommendation, std::nullopt, std::nullopt};
+    CritiqueFinding::Observation o{4,
+                                   FindingCategory::audience,
+                                   6,
+                                   std::nullopt,
+                                   u"Too much jargon."_s,
+                                   u"The reader skims."_s,
+                                   recommendation,
+                                   std::nullopt,
+                                   std::nullopt};
     auto *finding = store.context().insert(std::make_unique<CritiqueFinding>(newUuid(), o, store.clock().now()));
     finding->categoryRaw.set(category);
     return finding;
@@ -55,7 +62,8 @@ private Q_SLOTS:
         const QString exact = QString(140, u'a');
         QTest::newRow("140 characters whole") << u"\n "_s + exact + u"  "_s << exact;
         QTest::newRow("141 characters cut") << exact + u"b"_s << exact + u"…"_s;
-        QTest::newRow("clusters are not split") << QString(139, u'a') + u"e\u0301z"_s << QString(139, u'a') + u"e\u0301…"_s;
+        QTest::newRow("clusters are not split")
+            << QString(139, u'a') + u"e\u0301z"_s << QString(139, u'a') + u"e\u0301…"_s;
     }
 
     void passageEntries()
@@ -181,8 +189,8 @@ private Q_SLOTS:
                                                   ReviewChangeKind::added};
         for (qint64 i : {2, 0, 1}) {
             const ReviewChangeKind kind = kinds.at(size_t(i));
-            auto *change = store.context().insert(std::make_unique<ReviewChange>(
-                i, u"before"_s, u"after"_s, kind, kind != ReviewChangeKind::removed, i));
+            auto *change = store.context().insert(
+                std::make_unique<ReviewChange>(i, u"before"_s, u"after"_s, kind, kind != ReviewChangeKind::removed, i));
             QCOMPARE(change->staleConfirmed(), false);
             change->result.set(result);
         }

@@ -70,9 +70,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<Recipient>("recipient");
         QTest::addColumn<QString>("expected"); // "-" for absent
-        QTest::newRow("archetype with label")
-            << archetype("  Admissions reader ", "\n Read for character.  ")
-            << "This draft will be read by a admissions reader.\nRead for character.";
+        QTest::newRow("archetype with label") << archetype("  Admissions reader ", "\n Read for character.  ")
+                                              << "This draft will be read by a admissions reader.\nRead for character.";
         QTest::newRow("archetype without label") << archetype(std::nullopt, "Read slowly.") << "Read slowly.";
         QTest::newRow("archetype with blank label") << archetype("  ", "Read slowly.") << "Read slowly.";
         QTest::newRow("archetype with blank conditioning") << archetype("Hiring manager", " \n ") << "-";
@@ -106,10 +105,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("line");
         QTest::newRow("custom without relationship")
-            << custom(std::nullopt, std::nullopt, "x", std::nullopt) << "A specific reader" << "Reading as A specific reader";
-        QTest::newRow("custom with relationship") << custom(" My editor ", {}, {}, {}) << "My editor" << "Reading as My editor";
-        QTest::newRow("archetype with blank label") << archetype("  ", "x") << "Reader" << "Reading as Reader";
-        QTest::newRow("grader") << custom("Grader", {}, "x", {}, true) << "Grader" << "Grader · from your rubric";
+            << custom(std::nullopt, std::nullopt, "x", std::nullopt) << "A specific reader"
+            << "Reading as A specific reader";
+        QTest::newRow("custom with relationship") << custom(" My editor ", {}, {}, {}) << "My editor"
+                                                  << "Reading as My editor";
+        QTest::newRow("archetype with blank label") << archetype("  ", "x") << "Reader"
+                                                    << "Reading as Reader";
+        QTest::newRow("grader") << custom("Grader", {}, "x", {}, true) << "Grader"
+                                << "Grader · from your rubric";
     }
     void labels()
     {
@@ -124,7 +127,8 @@ private Q_SLOTS:
     {
         const Recipient grader = custom("Grader", std::nullopt, "Rigour", std::nullopt, true);
         const QByteArray bytes = grader.encode();
-        QCOMPARE(bytes, QByteArray(R"({"kind":"custom","relationship":"Grader","caresAbout":"Rigour","origin":"brief"})"));
+        QCOMPARE(bytes,
+                 QByteArray(R"({"kind":"custom","relationship":"Grader","caresAbout":"Rigour","origin":"brief"})"));
         QCOMPARE(Recipient::decode(bytes), std::optional(grader));
         const Recipient picked = archetype("Admissions reader", "Read for character.");
         QCOMPARE(Recipient::decode(picked.encode()), std::optional(picked));
@@ -151,8 +155,8 @@ private Q_SLOTS:
         QTest::newRow("only self-check groups, with rubric")
             << checklist(std::nullopt, {"Clarity"}, {requirement("Self-check · Ends", "Did I answer?")})
             << faculty + " Grades on: Clarity.";
-        QTest::newRow("only formatting requirements") << checklist(std::nullopt, {}, {requirement("Task", "Double space", true)})
-                                                      << "-";
+        QTest::newRow("only formatting requirements")
+            << checklist(std::nullopt, {}, {requirement("Task", "Double space", true)}) << "-";
         QTest::newRow("chosen requirement blank, later one ignored")
             << checklist(std::nullopt, {}, {requirement("Task", "  "), requirement("Task", "Argue")}) << "-";
     }
@@ -177,7 +181,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("decodes");
         QTest::newRow("minimal") << QByteArray(R"({"kind":"archetype"})") << true;
-        QTest::newRow("nulls and unknown keys") << QByteArray(R"({"kind":"custom","relationship":null,"mood":"x"})") << true;
+        QTest::newRow("nulls and unknown keys")
+            << QByteArray(R"({"kind":"custom","relationship":null,"mood":"x"})") << true;
         QTest::newRow("capitalised kind") << QByteArray(R"({"kind":"Custom"})") << false;
         QTest::newRow("missing kind") << QByteArray(R"({"relationship":"Aunt"})") << false;
         QTest::newRow("unknown origin") << QByteArray(R"({"kind":"custom","origin":"rubric"})") << false;

@@ -34,17 +34,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("decodes");
-        QTest::newRow("evidence only") << QByteArray(R"({"target":{"evidence":"e"},"proposedAtTurn":1,"composedQuestion":""})") << true;
+        QTest::newRow("evidence only") << QByteArray(
+                                              R"({"target":{"evidence":"e"},"proposedAtTurn":1,"composedQuestion":""})")
+                                       << true;
         QTest::newRow("nulls read as none")
-            << QByteArray(R"({"target":{"evidence":"e","proposedMode":null},"proposedAtTurn":1,"composedQuestion":""})") << true;
+            << QByteArray(R"({"target":{"evidence":"e","proposedMode":null},"proposedAtTurn":1,"composedQuestion":""})")
+            << true;
         QTest::newRow("mode names no case")
-            << QByteArray(R"({"target":{"evidence":"e","proposedMode":"lyrical"},"proposedAtTurn":1,"composedQuestion":""})") << false;
+            << QByteArray(
+                   R"({"target":{"evidence":"e","proposedMode":"lyrical"},"proposedAtTurn":1,"composedQuestion":""})")
+            << false;
         QTest::newRow("type names no case")
-            << QByteArray(R"({"target":{"evidence":"e","proposedType":"Letter"},"proposedAtTurn":1,"composedQuestion":""})") << false;
+            << QByteArray(
+                   R"({"target":{"evidence":"e","proposedType":"Letter"},"proposedAtTurn":1,"composedQuestion":""})")
+            << false;
         QTest::newRow("target without evidence")
-            << QByteArray(R"({"target":{"proposedMode":"narrative"},"proposedAtTurn":1,"composedQuestion":""})") << false;
+            << QByteArray(R"({"target":{"proposedMode":"narrative"},"proposedAtTurn":1,"composedQuestion":""})")
+            << false;
         QTest::newRow("no question") << QByteArray(R"({"target":{"evidence":"e"},"proposedAtTurn":1})") << false;
-        QTest::newRow("fractional turn") << QByteArray(R"({"target":{"evidence":"e"},"proposedAtTurn":1.5,"composedQuestion":""})") << false;
+        QTest::newRow("fractional turn")
+            << QByteArray(R"({"target":{"evidence":"e"},"proposedAtTurn":1.5,"composedQuestion":""})") << false;
     }
     void decodeRules()
     {

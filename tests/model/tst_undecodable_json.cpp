@@ -32,16 +32,16 @@ const ReplaceCase cases[] = {
      }},
     {"draft visited phases",
      [](RecordStore &store) {
-         auto *draft = store.context().insert(
-             std::make_unique<Draft>(DraftKind::fullDraft, u"Body"_s, 1, store.clock()));
+         auto *draft =
+             store.context().insert(std::make_unique<Draft>(DraftKind::fullDraft, u"Body"_s, 1, store.clock()));
          draft->visitedPhasesRaw.set(QString::fromUtf8(broken));
          draft->markPhaseVisited(Phase::composition);
          return draft->visitedPhasesRaw().value_or(QString()).toUtf8();
      }},
     {"brief checklist",
      [](RecordStore &store) {
-         auto *document = store.context().insert(std::make_unique<BriefDocument>(
-             BriefRole::rubric, u"Doc"_s, u"text"_s, std::nullopt, store.clock()));
+         auto *document = store.context().insert(
+             std::make_unique<BriefDocument>(BriefRole::rubric, u"Doc"_s, u"text"_s, std::nullopt, store.clock()));
          document->extractedChecklistJSON.set(QString::fromUtf8(broken));
          document->replaceExtractedChecklist(BriefChecklist{});
          return document->extractedChecklistJSON().value_or(QString()).toUtf8();

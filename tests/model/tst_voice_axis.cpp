@@ -1,7 +1,7 @@
 #include "model/voice/VoiceAxis.h"
 
-#include <QTest>
 #include "SharedMetaTypes.h"
+#include <QTest>
 
 using namespace scrivet;
 
@@ -53,26 +53,27 @@ private slots:
         QTest::addColumn<bool>("isCore");
         QTest::addColumn<bool>("isDetected");
         QTest::addColumn<QString>("description");
-        QTest::newRow("plainOrnate") << VoiceAxis::plainOrnate << "Plain" << "Ornate" << true << true
-                                     << "How much ornament your sentences carry.";
-        QTest::newRow("hedgedCommitted") << VoiceAxis::hedgedCommitted << "Hedged" << "Committed" << false << true
-                                         << "How sure your claims sound.";
-        QTest::newRow("clippedRolling") << VoiceAxis::clippedRolling << "Clipped" << "Rolling" << true << true
-                                        << "How long your sentences run.";
-        QTest::newRow("coolWarm") << VoiceAxis::coolWarm << "Cool" << "Warm" << false << false
-                                  << "How close you let the reader stand.";
-        QTest::newRow("concreteAbstract") << VoiceAxis::concreteAbstract << "Concrete" << "Abstract" << true << false
-                                          << "Whether you name the thing or the pattern.";
-        QTest::newRow("absentPresent") << VoiceAxis::absentPresent << "Absent" << "Present" << false << true
-                                       << "How much you stand in your own writing.";
-        QTest::newRow("earnestWry") << VoiceAxis::earnestWry << "Earnest" << "Wry" << false << false
-                                    << "How straight you say it.";
-        QTest::newRow("directOblique") << VoiceAxis::directOblique << "Direct" << "Oblique" << true << false
-                                       << "How much you say outright.";
-        QTest::newRow("formalConversational") << VoiceAxis::formalConversational << "Formal" << "Conversational"
-                                              << false << true << "How formal you sound.";
-        QTest::newRow("compressedUnfolded") << VoiceAxis::compressedUnfolded << "Compressed" << "Unfolded" << true
-                                            << true << "How much you pack into a sentence.";
+        QTest::newRow("plainOrnate") << VoiceAxis::plainOrnate << "Plain"
+                                     << "Ornate" << true << true << "How much ornament your sentences carry.";
+        QTest::newRow("hedgedCommitted") << VoiceAxis::hedgedCommitted << "Hedged"
+                                         << "Committed" << false << true << "How sure your claims sound.";
+        QTest::newRow("clippedRolling") << VoiceAxis::clippedRolling << "Clipped"
+                                        << "Rolling" << true << true << "How long your sentences run.";
+        QTest::newRow("coolWarm") << VoiceAxis::coolWarm << "Cool"
+                                  << "Warm" << false << false << "How close you let the reader stand.";
+        QTest::newRow("concreteAbstract")
+            << VoiceAxis::concreteAbstract << "Concrete"
+            << "Abstract" << true << false << "Whether you name the thing or the pattern.";
+        QTest::newRow("absentPresent") << VoiceAxis::absentPresent << "Absent"
+                                       << "Present" << false << true << "How much you stand in your own writing.";
+        QTest::newRow("earnestWry") << VoiceAxis::earnestWry << "Earnest"
+                                    << "Wry" << false << false << "How straight you say it.";
+        QTest::newRow("directOblique") << VoiceAxis::directOblique << "Direct"
+                                       << "Oblique" << true << false << "How much you say outright.";
+        QTest::newRow("formalConversational") << VoiceAxis::formalConversational << "Formal"
+                                              << "Conversational" << false << true << "How formal you sound.";
+        QTest::newRow("compressedUnfolded") << VoiceAxis::compressedUnfolded << "Compressed"
+                                            << "Unfolded" << true << true << "How much you pack into a sentence.";
     }
 
     void fixedValuesPerAxis()
@@ -128,25 +129,25 @@ private slots:
         QTest::addColumn<std::optional<Mode>>("mode");
         QTest::addColumn<VoiceVerdict>("expected");
         const std::optional<Mode> none;
-        QTest::newRow("core detected ignores mode") << VoiceAxis::plainOrnate << std::optional(Mode::analytical)
-                                                    << VoiceVerdict::work;
-        QTest::newRow("core judged ignores mode") << VoiceAxis::directOblique << std::optional(Mode::narrative)
-                                                  << VoiceVerdict::try_;
+        QTest::newRow("core detected ignores mode")
+            << VoiceAxis::plainOrnate << std::optional(Mode::analytical) << VoiceVerdict::work;
+        QTest::newRow("core judged ignores mode")
+            << VoiceAxis::directOblique << std::optional(Mode::narrative) << VoiceVerdict::try_;
         QTest::newRow("core judged without mode") << VoiceAxis::concreteAbstract << none << VoiceVerdict::try_;
         QTest::newRow("register judged without mode") << VoiceAxis::coolWarm << none << VoiceVerdict::try_;
         QTest::newRow("register detected without mode") << VoiceAxis::hedgedCommitted << none << VoiceVerdict::work;
-        QTest::newRow("coolWarm transactional") << VoiceAxis::coolWarm << std::optional(Mode::transactional)
-                                                << VoiceVerdict::work;
-        QTest::newRow("coolWarm analytical") << VoiceAxis::coolWarm << std::optional(Mode::analytical)
-                                             << VoiceVerdict::leave;
-        QTest::newRow("hedgedCommitted ambiguous") << VoiceAxis::hedgedCommitted << std::optional(Mode::ambiguous)
-                                                   << VoiceVerdict::try_;
-        QTest::newRow("hedgedCommitted artistic") << VoiceAxis::hedgedCommitted << std::optional(Mode::artistic)
-                                                  << VoiceVerdict::leave;
-        QTest::newRow("absentPresent reflective") << VoiceAxis::absentPresent << std::optional(Mode::reflective)
-                                                  << VoiceVerdict::leave;
-        QTest::newRow("earnestWry narrative") << VoiceAxis::earnestWry << std::optional(Mode::narrative)
-                                              << VoiceVerdict::try_;
+        QTest::newRow("coolWarm transactional")
+            << VoiceAxis::coolWarm << std::optional(Mode::transactional) << VoiceVerdict::work;
+        QTest::newRow("coolWarm analytical")
+            << VoiceAxis::coolWarm << std::optional(Mode::analytical) << VoiceVerdict::leave;
+        QTest::newRow("hedgedCommitted ambiguous")
+            << VoiceAxis::hedgedCommitted << std::optional(Mode::ambiguous) << VoiceVerdict::try_;
+        QTest::newRow("hedgedCommitted artistic")
+            << VoiceAxis::hedgedCommitted << std::optional(Mode::artistic) << VoiceVerdict::leave;
+        QTest::newRow("absentPresent reflective")
+            << VoiceAxis::absentPresent << std::optional(Mode::reflective) << VoiceVerdict::leave;
+        QTest::newRow("earnestWry narrative")
+            << VoiceAxis::earnestWry << std::optional(Mode::narrative) << VoiceVerdict::try_;
         QTest::newRow("formalConversational transactional")
             << VoiceAxis::formalConversational << std::optional(Mode::transactional) << VoiceVerdict::work;
         QTest::newRow("formalConversational reflective")

@@ -103,18 +103,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("outcome");
         QTest::newRow("unknown verdict") << QByteArray(R"({"verdictOverrides":{"plainOrnate":"Work"}})") << "fails";
         QTest::newRow("gap with unknown stage")
-            << QByteArray(R"({"activeGap":{"axis":"coolWarm","stage":"asleep","confirmed":false,"updatedAt":1}})") << "fails";
+            << QByteArray(R"({"activeGap":{"axis":"coolWarm","stage":"asleep","confirmed":false,"updatedAt":1}})")
+            << "fails";
         QTest::newRow("gap without confirmed")
             << QByteArray(R"({"activeGap":{"axis":"coolWarm","stage":"thread","updatedAt":1}})") << "fails";
         QTest::newRow("wonts not strings") << QByteArray(R"({"wonts":[1]})") << "fails";
         QTest::newRow("fractional schema version") << QByteArray(R"({"schemaVersion":1.5})") << "fails";
         QTest::newRow("admired without author")
-            << QByteArray(R"({"admired":[{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","text":"t","addedAt":0}]})") << "fails";
+            << QByteArray(R"({"admired":[{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","text":"t","addedAt":0}]})")
+            << "fails";
         QTest::newRow("briefTravels as text") << QByteArray(R"({"briefTravels":"yes"})") << "fails";
         QTest::newRow("not an object") << QByteArray("[]") << "fails";
-        QTest::newRow("null keeps defaults") << QByteArray(R"({"briefTravels":null,"sitting":null,"wonts":null})") << "default";
+        QTest::newRow("null keeps defaults")
+            << QByteArray(R"({"briefTravels":null,"sitting":null,"wonts":null})") << "default";
         QTest::newRow("bad pair answer drops the sitting")
-            << QByteArray(R"({"introDismissed":true,"sitting":{"refusalsDone":true,"pairAnswers":{"pair-1":{"maybe":{}}}}})")
+            << QByteArray(
+                   R"({"introDismissed":true,"sitting":{"refusalsDone":true,"pairAnswers":{"pair-1":{"maybe":{}}}}})")
             << "introDismissed, default sitting";
         QTest::newRow("finding without draftID")
             << QByteArray(R"({"introDismissed":true,"pendingFinding":{"outcome":"confirmed","axis":"coolWarm",)"
@@ -122,7 +126,8 @@ private Q_SLOTS:
                           R"("draftDate":0,"choseIsWritersOwn":false,"others":[],"leftAlone":[]}})")
             << "introDismissed";
         QTest::newRow("round without spotted")
-            << QByteArray(R"({"introDismissed":true,"blindTests":[{"sourceID":"weekend","date":0}]})") << "introDismissed";
+            << QByteArray(R"({"introDismissed":true,"blindTests":[{"sourceID":"weekend","date":0}]})")
+            << "introDismissed";
         QTest::newRow("learned without date")
             << QByteArray(R"({"introDismissed":true,"lastLearned":{"title":"t"}})") << "introDismissed";
     }
@@ -180,11 +185,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("axis");
         QTest::addColumn<int>("mode"); // -1 for none
         QTest::addColumn<QString>("key");
-        QTest::newRow("register axis with mode") << int(VoiceAxis::coolWarm) << int(Mode::narrative) << "coolWarm|narrative";
+        QTest::newRow("register axis with mode")
+            << int(VoiceAxis::coolWarm) << int(Mode::narrative) << "coolWarm|narrative";
         QTest::newRow("register axis without mode") << int(VoiceAxis::coolWarm) << -1 << "coolWarm|all";
-        QTest::newRow("formalConversational") << int(VoiceAxis::formalConversational) << int(Mode::ambiguous)
-                                              << "formalConversational|ambiguous";
-        QTest::newRow("core axis ignores mode") << int(VoiceAxis::plainOrnate) << int(Mode::analytical) << "plainOrnate";
+        QTest::newRow("formalConversational")
+            << int(VoiceAxis::formalConversational) << int(Mode::ambiguous) << "formalConversational|ambiguous";
+        QTest::newRow("core axis ignores mode")
+            << int(VoiceAxis::plainOrnate) << int(Mode::analytical) << "plainOrnate";
         QTest::newRow("core axis without mode") << int(VoiceAxis::compressedUnfolded) << -1 << "compressedUnfolded";
     }
     void verdictKeys()
@@ -199,7 +206,8 @@ private Q_SLOTS:
     void giveaways()
     {
         VoiceDecisions d;
-        d.blindTests = {{"a", at(0), true, std::nullopt}, {"b", at(1), false, QStringLiteral("   ")},
+        d.blindTests = {{"a", at(0), true, std::nullopt},
+                        {"b", at(1), false, QStringLiteral("   ")},
                         {"c", at(2), true, QStringLiteral("  rhythm \n")}};
         QCOMPARE(d.blindTestGiveaways(), QStringList{"rhythm"});
     }

@@ -53,7 +53,8 @@ class TestVoiceEvidence : public QObject {
 
     VoiceEvidence *storedEvidence(const Item &item)
     {
-        auto *record = m_store->context().insert(std::make_unique<VoiceEvidence>(QUuid::createUuid(), item, newProfile()));
+        auto *record =
+            m_store->context().insert(std::make_unique<VoiceEvidence>(QUuid::createUuid(), item, newProfile()));
         return m_store->reload<VoiceEvidence>(QUuid(record->id()));
     }
 
@@ -87,13 +88,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("kind in another case") << "kind" << "Write" << "no item";
-        QTest::newRow("unknown source") << "source" << "sample" << "no item";
-        QTest::newRow("unknown axis") << "axis" << "plainornate" << "no item";
-        QTest::newRow("mode unsure") << "mode" << "unsure" << "no mode";
-        QTest::newRow("sentences absent") << "sentences" << "-" << "no sentences";
-        QTest::newRow("sentences as object") << "sentences" << R"({"0":"a"})" << "no sentences";
-        QTest::newRow("sentences not JSON") << "sentences" << "[\"a\"" << "no sentences";
+        QTest::newRow("kind in another case") << "kind"
+                                              << "Write"
+                                              << "no item";
+        QTest::newRow("unknown source") << "source"
+                                        << "sample"
+                                        << "no item";
+        QTest::newRow("unknown axis") << "axis"
+                                      << "plainornate"
+                                      << "no item";
+        QTest::newRow("mode unsure") << "mode"
+                                     << "unsure"
+                                     << "no mode";
+        QTest::newRow("sentences absent") << "sentences"
+                                          << "-"
+                                          << "no sentences";
+        QTest::newRow("sentences as object") << "sentences"
+                                             << R"({"0":"a"})"
+                                             << "no sentences";
+        QTest::newRow("sentences not JSON") << "sentences"
+                                            << "[\"a\""
+                                            << "no sentences";
     }
     void unreadableFields()
     {
@@ -132,8 +147,8 @@ private Q_SLOTS:
         QList<QUuid> ids;
         for (int i = 0; i < 3; ++i) {
             ids.append(m_store->context()
-                           .insert(std::make_unique<VoiceEvidence>(QUuid::createUuid(), bareItem(m_store->clock().now()),
-                                                                   profile))
+                           .insert(std::make_unique<VoiceEvidence>(QUuid::createUuid(),
+                                                                   bareItem(m_store->clock().now()), profile))
                            ->id());
         }
         m_store->reopen();

@@ -135,12 +135,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("filename"); // "-" for none
         QTest::addColumn<QString>("shown");
-        QTest::newRow("title trimmed") << "  My essay \n" << "x.docx" << "My essay";
-        QTest::newRow("blank title, Word file") << "   " << "Essay draft.docx" << "Essay draft";
-        QTest::newRow("two extensions") << "" << "notes.final.txt" << "notes.final";
-        QTest::newRow("leading dot only") << "" << ".notes" << ".notes";
-        QTest::newRow("extension only, nothing left") << "" << " .txt" << "Untitled sample";
-        QTest::newRow("no file name") << " " << "-" << "Untitled sample";
+        QTest::newRow("title trimmed") << "  My essay \n"
+                                       << "x.docx"
+                                       << "My essay";
+        QTest::newRow("blank title, Word file") << "   "
+                                                << "Essay draft.docx"
+                                                << "Essay draft";
+        QTest::newRow("two extensions") << ""
+                                        << "notes.final.txt"
+                                        << "notes.final";
+        QTest::newRow("leading dot only") << ""
+                                          << ".notes"
+                                          << ".notes";
+        QTest::newRow("extension only, nothing left") << ""
+                                                      << " .txt"
+                                                      << "Untitled sample";
+        QTest::newRow("no file name") << " "
+                                      << "-"
+                                      << "Untitled sample";
     }
     void sampleTitles()
     {

@@ -23,9 +23,10 @@ private Q_SLOTS:
 
     void reservePairsCoverTheListedAxes()
     {
-        const VoiceAxis expected[] = {VoiceAxis::plainOrnate, VoiceAxis::hedgedCommitted, VoiceAxis::clippedRolling,
-                                      VoiceAxis::concreteAbstract, VoiceAxis::absentPresent,
-                                      VoiceAxis::formalConversational, VoiceAxis::compressedUnfolded};
+        const VoiceAxis expected[] = {VoiceAxis::plainOrnate,       VoiceAxis::hedgedCommitted,
+                                      VoiceAxis::clippedRolling,    VoiceAxis::concreteAbstract,
+                                      VoiceAxis::absentPresent,     VoiceAxis::formalConversational,
+                                      VoiceAxis::compressedUnfolded};
         const auto &reserves = Content::reservePairs();
         QCOMPARE(reserves.size(), std::size(expected));
         for (size_t i = 0; i < reserves.size(); ++i) {
@@ -83,14 +84,15 @@ private Q_SLOTS:
         QVERIFY(!Content::reservePair(VoiceAxis::coolWarm));
         QVERIFY(!Content::reservePair(VoiceAxis::earnestWry));
         QVERIFY(!Content::reservePair(VoiceAxis::directOblique));
-        QCOMPARE(Content::reservePair(VoiceAxis::formalConversational)->id, QStringLiteral("reserve-formalConversational"));
+        QCOMPARE(Content::reservePair(VoiceAxis::formalConversational)->id,
+                 QStringLiteral("reserve-formalConversational"));
     }
 
     void paragraphSources()
     {
         const auto &sources = Content::paragraphSources();
         const QStringList ids = {"weekend", "coat", "kitchen", "library", "sleep", "order", "letter"};
-        const Mode modes[] = {Mode::narrative, Mode::reflective, Mode::artistic, Mode::analytical,
+        const Mode modes[] = {Mode::narrative,  Mode::reflective,    Mode::artistic,     Mode::analytical,
                               Mode::analytical, Mode::transactional, Mode::transactional};
         QCOMPARE(qsizetype(sources.size()), ids.size());
         for (size_t i = 0; i < sources.size(); ++i) {
@@ -108,8 +110,8 @@ private Q_SLOTS:
     {
         QCOMPARE(Content::smallPage().options.size(), 3);
         QCOMPARE(Content::smallPage().sentenceCeiling, 4);
-        const QStringList ids = {"throat-clearing",    "worn-phrasing", "formality-as-cover", "showpiece-metaphor",
-                                 "meeting-speak",      "pre-emptive-apology", "raised-voice"};
+        const QStringList ids = {"throat-clearing", "worn-phrasing",       "formality-as-cover", "showpiece-metaphor",
+                                 "meeting-speak",   "pre-emptive-apology", "raised-voice"};
         const auto &refusals = Content::refusals();
         QCOMPARE(qsizetype(refusals.size()), ids.size());
         for (size_t i = 0; i < refusals.size(); ++i) {

@@ -1,6 +1,6 @@
 #include "RecordStoreFixture.h"
-#include "model/discovery/WorkingNote.h"
 #include "SharedMetaTypes.h"
+#include "model/discovery/WorkingNote.h"
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -79,8 +79,8 @@ private Q_SLOTS:
         RecordStore store;
         Project *project = store.newProject();
         const auto add = [&](std::optional<CoverageDimension> dimension) {
-            WorkingNote::Material material{u"material"_s, WorkingNote::Kind::writerPinned, dimension, true,
-                                           std::nullopt, 0.5};
+            WorkingNote::Material material{
+                u"material"_s, WorkingNote::Kind::writerPinned, dimension, true, std::nullopt, 0.5};
             auto *note = store.context().insert(std::make_unique<WorkingNote>(material, store.clock()));
             note->project.set(project);
             return note;
@@ -93,8 +93,9 @@ private Q_SLOTS:
 
         project = store.reload<Project>(project->id());
         const CoverageMap map = WorkingNote::coverage(project->workingNotes());
-        QCOMPARE(map.openDimensions(), (std::vector{CoverageDimension::argument, CoverageDimension::tension,
-                                                    CoverageDimension::audience, CoverageDimension::structure}));
+        QCOMPARE(map.openDimensions(),
+                 (std::vector{CoverageDimension::argument, CoverageDimension::tension, CoverageDimension::audience,
+                              CoverageDimension::structure}));
         QCOMPARE(coverageDimensionLabel(CoverageDimension::audience), u"Audience"_s);
         const WorkingNote *first = project->workingNotes().first();
         QCOMPARE(first->kind(), WorkingNote::Kind::writerPinned);

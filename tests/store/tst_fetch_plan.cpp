@@ -56,11 +56,12 @@ private slots:
         QTest::addColumn<store::FetchRequest>("request");
         QTest::addColumn<QStringList>("expected");
         using namespace store;
-        QTest::newRow("everything, stored order") << FetchRequest{} << QStringList{"Dune", "Anathem", "Canticle", "Babel"};
+        QTest::newRow("everything, stored order")
+            << FetchRequest{} << QStringList{"Dune", "Anathem", "Canticle", "Babel"};
         QTest::newRow("equal text") << FetchRequest{{equals("title", QStringLiteral("Babel"))}, {}, {}}
                                     << QStringList{"Babel"};
-        QTest::newRow("not equal number") << FetchRequest{{notEquals("orderIndex", 2)}, {}, {}}
-                                          << QStringList{"Dune", "Anathem"};
+        QTest::newRow("not equal number")
+            << FetchRequest{{notEquals("orderIndex", 2)}, {}, {}} << QStringList{"Dune", "Anathem"};
         QTest::newRow("less than") << FetchRequest{{lessThan("orderIndex", 3)}, {}, {}}
                                    << QStringList{"Anathem", "Canticle", "Babel"};
         QTest::newRow("at most, at least")
@@ -68,18 +69,20 @@ private slots:
                             {},
                             {}}
             << QStringList{"Canticle", "Babel"};
-        QTest::newRow("absent never compares") << FetchRequest{{greaterThan("weight", 0.0)}, {}, {}}
-                                               << QStringList{"Dune", "Canticle", "Babel"};
+        QTest::newRow("absent never compares")
+            << FetchRequest{{greaterThan("weight", 0.0)}, {}, {}} << QStringList{"Dune", "Canticle", "Babel"};
         QTest::newRow("is null") << FetchRequest{{isNull("weight")}, {}, {}} << QStringList{"Anathem"};
         QTest::newRow("is not null, by weight descending")
-            << FetchRequest{{isNotNull("weight")}, {descending("weight")}, {}} << QStringList{"Babel", "Dune", "Canticle"};
-        QTest::newRow("absent sorts first") << FetchRequest{{}, {ascending("weight")}, {}}
-                                            << QStringList{"Anathem", "Canticle", "Dune", "Babel"};
-        QTest::newRow("ties keep stored order") << FetchRequest{{}, {ascending("orderIndex")}, {}}
-                                                << QStringList{"Anathem", "Canticle", "Babel", "Dune"};
+            << FetchRequest{{isNotNull("weight")}, {descending("weight")}, {}}
+            << QStringList{"Babel", "Dune", "Canticle"};
+        QTest::newRow("absent sorts first")
+            << FetchRequest{{}, {ascending("weight")}, {}} << QStringList{"Anathem", "Canticle", "Dune", "Babel"};
+        QTest::newRow("ties keep stored order")
+            << FetchRequest{{}, {ascending("orderIndex")}, {}} << QStringList{"Anathem", "Canticle", "Babel", "Dune"};
         QTest::newRow("second key breaks ties") << FetchRequest{{}, {ascending("orderIndex"), ascending("title")}, {}}
                                                 << QStringList{"Anathem", "Babel", "Canticle", "Dune"};
-        QTest::newRow("limit after sort") << FetchRequest{{}, {descending("title")}, 2} << QStringList{"Dune", "Canticle"};
+        QTest::newRow("limit after sort")
+            << FetchRequest{{}, {descending("title")}, 2} << QStringList{"Dune", "Canticle"};
         QTest::newRow("unset to-one is null") << FetchRequest{{isNull("shelf")}, {}, 1} << QStringList{"Dune"};
     }
 

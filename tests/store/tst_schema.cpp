@@ -23,8 +23,8 @@ private slots:
         }
         QCOMPARE(store::storeCompatibility(path), store::Compatibility::compatible);
 
-        QVERIFY(PlainSql(path).exec(
-            QStringLiteral("UPDATE ScrivetMetadata SET value = '0000' WHERE key = 'entity:Book'")));
+        QVERIFY(
+            PlainSql(path).exec(QStringLiteral("UPDATE ScrivetMetadata SET value = '0000' WHERE key = 'entity:Book'")));
         QCOMPARE(store::storeCompatibility(path), store::Compatibility::notCompatible);
         // A store that does not know a record type at all is still compatible.
         QCOMPARE(store::storeCompatibility(path, {&Shelf::staticEntity()}, {}), store::Compatibility::compatible);

@@ -39,8 +39,7 @@ public:
         sqlite3_stmt *stmt = prepare(sql, values);
         int rc = SQLITE_ERROR;
         if (stmt) {
-            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            }
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) { }
         }
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE)
@@ -69,10 +68,7 @@ public:
     }
 
     // The number of rows of a table.
-    qint64 rows(const QString &table)
-    {
-        return integer(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table));
-    }
+    qint64 rows(const QString &table) { return integer(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)); }
 
 private:
     sqlite3_stmt *prepare(const QString &sql, const QVariantList &values)

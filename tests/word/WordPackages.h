@@ -13,11 +13,12 @@ inline const QString mainNamespace = QStringLiteral("http://schemas.openxmlforma
 
 inline QByteArray documentXML(const QString &body)
 {
-    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                           "<w:document xmlns:w=\"%1\" xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\" "
-                           "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><w:body>")
-                .arg(mainNamespace)
-            + body + QStringLiteral("</w:body></w:document>"))
+    return (QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                "<w:document xmlns:w=\"%1\" xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\" "
+                "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><w:body>")
+                .arg(mainNamespace) +
+            body + QStringLiteral("</w:body></w:document>"))
         .toUtf8();
 }
 
@@ -25,8 +26,8 @@ inline QByteArray notesXML(const QString &kind, const QString &notes)
 {
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:%1s xmlns:w=\"%2\">"
                            "<w:%1 w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:t>SEPARATOR</w:t></w:r></w:p></w:%1>")
-                .arg(kind, mainNamespace)
-            + notes + QStringLiteral("</w:%1s>").arg(kind))
+                .arg(kind, mainNamespace) +
+            notes + QStringLiteral("</w:%1s>").arg(kind))
         .toUtf8();
 }
 
@@ -34,19 +35,22 @@ inline QByteArray notesXML(const QString &kind, const QString &notes)
 // character style, a style based on heading 1, and a list paragraph style.
 inline QByteArray stylesXML()
 {
-    return (QStringLiteral("<?xml version=\"1.0\"?><w:styles xmlns:w=\"%1\">").arg(mainNamespace)
-            + QStringLiteral(
-                "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/></w:style>"
-                "<w:style w:type=\"paragraph\" w:styleId=\"H1\"><w:name w:val=\"heading 1\"/></w:style>"
-                "<w:style w:type=\"paragraph\" w:styleId=\"H2\"><w:name w:val=\"heading 2\"/></w:style>"
-                "<w:style w:type=\"paragraph\" w:styleId=\"H7\"><w:name w:val=\"Heading 7\"/></w:style>"
-                "<w:style w:type=\"paragraph\" w:styleId=\"Odd\"><w:name w:val=\"Chapter Head\"/><w:basedOn w:val=\"H1\"/></w:style>"
-                "<w:style w:type=\"paragraph\" w:styleId=\"Loud\"><w:name w:val=\"Loud\"/><w:rPr><w:b/></w:rPr></w:style>"
-                "<w:style w:type=\"character\" w:styleId=\"Strong\"><w:name w:val=\"Strong\"/><w:rPr><w:b w:val=\"1\"/></w:rPr></w:style>"
-                "<w:style w:type=\"paragraph\" w:styleId=\"Listed\"><w:name w:val=\"List Bullet\"/>"
-                "<w:pPr><w:numPr><w:numId w:val=\"9\"/></w:numPr></w:pPr></w:style>"
-                "<w:style w:type=\"paragraph\" w:styleId=\"Loop\"><w:name w:val=\"Loop\"/><w:basedOn w:val=\"Loop\"/></w:style>"
-                "</w:styles>"))
+    return (QStringLiteral("<?xml version=\"1.0\"?><w:styles xmlns:w=\"%1\">").arg(mainNamespace) +
+            QStringLiteral("<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/></w:style>"
+                           "<w:style w:type=\"paragraph\" w:styleId=\"H1\"><w:name w:val=\"heading 1\"/></w:style>"
+                           "<w:style w:type=\"paragraph\" w:styleId=\"H2\"><w:name w:val=\"heading 2\"/></w:style>"
+                           "<w:style w:type=\"paragraph\" w:styleId=\"H7\"><w:name w:val=\"Heading 7\"/></w:style>"
+                           "<w:style w:type=\"paragraph\" w:styleId=\"Odd\"><w:name w:val=\"Chapter Head\"/><w:basedOn "
+                           "w:val=\"H1\"/></w:style>"
+                           "<w:style w:type=\"paragraph\" w:styleId=\"Loud\"><w:name "
+                           "w:val=\"Loud\"/><w:rPr><w:b/></w:rPr></w:style>"
+                           "<w:style w:type=\"character\" w:styleId=\"Strong\"><w:name w:val=\"Strong\"/><w:rPr><w:b "
+                           "w:val=\"1\"/></w:rPr></w:style>"
+                           "<w:style w:type=\"paragraph\" w:styleId=\"Listed\"><w:name w:val=\"List Bullet\"/>"
+                           "<w:pPr><w:numPr><w:numId w:val=\"9\"/></w:numPr></w:pPr></w:style>"
+                           "<w:style w:type=\"paragraph\" w:styleId=\"Loop\"><w:name w:val=\"Loop\"/><w:basedOn "
+                           "w:val=\"Loop\"/></w:style>"
+                           "</w:styles>"))
         .toUtf8();
 }
 
@@ -54,12 +58,14 @@ inline QByteArray stylesXML()
 // 9: bullets.
 inline QByteArray numberingXML()
 {
-    return (QStringLiteral("<?xml version=\"1.0\"?><w:numbering xmlns:w=\"%1\">").arg(mainNamespace)
-            + QStringLiteral(
+    return (QStringLiteral("<?xml version=\"1.0\"?><w:numbering xmlns:w=\"%1\">").arg(mainNamespace) +
+            QStringLiteral(
                 "<w:abstractNum w:abstractNumId=\"10\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/></w:lvl>"
                 "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"lowerLetter\"/></w:lvl></w:abstractNum>"
-                "<w:abstractNum w:abstractNumId=\"11\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"upperLetter\"/></w:lvl></w:abstractNum>"
-                "<w:abstractNum w:abstractNumId=\"12\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/></w:lvl></w:abstractNum>"
+                "<w:abstractNum w:abstractNumId=\"11\"><w:lvl w:ilvl=\"0\"><w:numFmt "
+                "w:val=\"upperLetter\"/></w:lvl></w:abstractNum>"
+                "<w:abstractNum w:abstractNumId=\"12\"><w:lvl w:ilvl=\"0\"><w:numFmt "
+                "w:val=\"bullet\"/></w:lvl></w:abstractNum>"
                 "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"10\"/></w:num>"
                 "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"11\"/></w:num>"
                 "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"10\"/></w:num>"

@@ -34,41 +34,44 @@ private slots:
     {
         QTest::addColumn<QString>("paragraph");
         QTest::addColumn<Pieces>("expected");
-        QTest::newRow("bold and italic")
-            << QStringLiteral("**bold** and *it*")
-            << Pieces{Piece::plain(QStringLiteral("bold"), true), Piece::plain(QStringLiteral(" and ")),
-                      Piece::plain(QStringLiteral("it"), false, true)};
+        QTest::newRow("bold and italic") << QStringLiteral("**bold** and *it*")
+                                         << Pieces{Piece::plain(QStringLiteral("bold"), true),
+                                                   Piece::plain(QStringLiteral(" and ")),
+                                                   Piece::plain(QStringLiteral("it"), false, true)};
         QTest::newRow("bold italic") << QStringLiteral("***both***")
                                      << Pieces{Piece::plain(QStringLiteral("both"), true, true)};
         QTest::newRow("italic inside bold")
             << QStringLiteral("**a *b* c**")
             << Pieces{Piece::plain(QStringLiteral("a "), true), Piece::plain(QStringLiteral("b"), true, true),
                       Piece::plain(QStringLiteral(" c"), true)};
-        QTest::newRow("spaced asterisk stays") << QStringLiteral("5 * 3 is 15")
-                                               << Pieces{Piece::plain(QStringLiteral("5 * 3 is 15"))};
-        QTest::newRow("escaped asterisks") << QStringLiteral("\\*not\\*")
-                                           << Pieces{Piece::plain(QStringLiteral("*not*"))};
-        QTest::newRow("note reference")
-            << QStringLiteral("word[^12] more")
-            << Pieces{Piece::plain(QStringLiteral("word")), Piece::noteReference(12), Piece::plain(QStringLiteral(" more"))};
-        QTest::newRow("letter reference stays") << QStringLiteral("a[^x] b") << Pieces{Piece::plain(QStringLiteral("a[^x] b"))};
-        QTest::newRow("unclosed reference stays") << QStringLiteral("a[^3 b") << Pieces{Piece::plain(QStringLiteral("a[^3 b"))};
+        QTest::newRow("spaced asterisk stays")
+            << QStringLiteral("5 * 3 is 15") << Pieces{Piece::plain(QStringLiteral("5 * 3 is 15"))};
+        QTest::newRow("escaped asterisks")
+            << QStringLiteral("\\*not\\*") << Pieces{Piece::plain(QStringLiteral("*not*"))};
+        QTest::newRow("note reference") << QStringLiteral("word[^12] more")
+                                        << Pieces{Piece::plain(QStringLiteral("word")), Piece::noteReference(12),
+                                                  Piece::plain(QStringLiteral(" more"))};
+        QTest::newRow("letter reference stays")
+            << QStringLiteral("a[^x] b") << Pieces{Piece::plain(QStringLiteral("a[^x] b"))};
+        QTest::newRow("unclosed reference stays")
+            << QStringLiteral("a[^3 b") << Pieces{Piece::plain(QStringLiteral("a[^3 b"))};
         QTest::newRow("overflowing reference stays")
             << QStringLiteral("[^99999999999]") << Pieces{Piece::plain(QStringLiteral("[^99999999999]"))};
-        QTest::newRow("placeholders")
-            << QStringLiteral("see [figure omitted] and [equation omitted]")
-            << Pieces{Piece::plain(QStringLiteral("see ")), Piece::placeholder(QStringLiteral("[figure omitted]")),
-                      Piece::plain(QStringLiteral(" and ")), Piece::placeholder(QStringLiteral("[equation omitted]"))};
+        QTest::newRow("placeholders") << QStringLiteral("see [figure omitted] and [equation omitted]")
+                                      << Pieces{Piece::plain(QStringLiteral("see ")),
+                                                Piece::placeholder(QStringLiteral("[figure omitted]")),
+                                                Piece::plain(QStringLiteral(" and ")),
+                                                Piece::placeholder(QStringLiteral("[equation omitted]"))};
         QTest::newRow("lone backslash") << QStringLiteral("a\\b\\") << Pieces{Piece::plain(QStringLiteral("a\\b\\"))};
         QTest::newRow("escaped symbol outside the basic plane")
             << QStringLiteral("\\\U0001F600") << Pieces{Piece::plain(QStringLiteral("\U0001F600"))};
         QTest::newRow("unmatched opener") << QStringLiteral("**open") << Pieces{Piece::plain(QStringLiteral("**open"))};
-        QTest::newRow("intraword emphasis") << QStringLiteral("a*b*c")
-                                            << Pieces{Piece::plain(QStringLiteral("a")),
-                                                      Piece::plain(QStringLiteral("b"), false, true),
-                                                      Piece::plain(QStringLiteral("c"))};
-        QTest::newRow("escaped heading marker") << QStringLiteral("\\# not a heading")
-                                                << Pieces{Piece::plain(QStringLiteral("# not a heading"))};
+        QTest::newRow("intraword emphasis")
+            << QStringLiteral("a*b*c")
+            << Pieces{Piece::plain(QStringLiteral("a")), Piece::plain(QStringLiteral("b"), false, true),
+                      Piece::plain(QStringLiteral("c"))};
+        QTest::newRow("escaped heading marker")
+            << QStringLiteral("\\# not a heading") << Pieces{Piece::plain(QStringLiteral("# not a heading"))};
     }
 
     void pieces()
@@ -78,10 +81,7 @@ private slots:
         QCOMPARE(DocxMarkdown::pieces(paragraph), expected);
     }
 
-    void noteNumbers()
-    {
-        QCOMPARE(DocxMarkdown::noteNumbers(u"a[^2] b[^1] c[^x]"), (QList<int>{2, 1}));
-    }
+    void noteNumbers() { QCOMPARE(DocxMarkdown::noteNumbers(u"a[^2] b[^1] c[^x]"), (QList<int>{2, 1})); }
 
     void wordCount_data()
     {
@@ -99,11 +99,12 @@ private slots:
                                << false << qsizetype(6);
         QTest::newRow("placeholder and note reference count nothing")
             << QStringLiteral("Look [figure omitted] here[^1].") << false << false << qsizetype(2);
-        QTest::newRow("escaped bar joins a word") << QStringLiteral("| a\\|b | c |\n| --- | --- |") << false << false
-                                                  << qsizetype(2);
-        QTest::newRow("bare bar separates cells") << QStringLiteral("| a|b |\n| --- |") << false << false << qsizetype(2);
-        QTest::newRow("note definitions") << QStringLiteral("Text[^1] here.\n\n[^1]: A long note text.") << false
-                                          << false << qsizetype(2);
+        QTest::newRow("escaped bar joins a word")
+            << QStringLiteral("| a\\|b | c |\n| --- | --- |") << false << false << qsizetype(2);
+        QTest::newRow("bare bar separates cells")
+            << QStringLiteral("| a|b |\n| --- |") << false << false << qsizetype(2);
+        QTest::newRow("note definitions")
+            << QStringLiteral("Text[^1] here.\n\n[^1]: A long note text.") << false << false << qsizetype(2);
         QTest::newRow("quote marker") << QStringLiteral("> quoted words") << false << false << qsizetype(2);
         QTest::newRow("emphasis markers") << QStringLiteral("**bold** * lone") << false << false << qsizetype(2);
     }
@@ -165,7 +166,8 @@ private slots:
 
     void cells()
     {
-        QCOMPARE(DocxMarkdown::tableCells(u"  | a | b\\| |  "), (QStringList{QStringLiteral("a"), QStringLiteral("b|")}));
+        QCOMPARE(DocxMarkdown::tableCells(u"  | a | b\\| |  "),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("b|")}));
         QCOMPARE(DocxMarkdown::tableCells(u"|"), QStringList{QString()});
         QCOMPARE(DocxMarkdown::tableRowCells(u"|"), QStringList());
         QCOMPARE(DocxMarkdown::tableRowCells(u"a | b"), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));

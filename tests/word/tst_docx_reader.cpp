@@ -58,12 +58,12 @@ QByteArray compoundFile(const QStringList &streams)
     put16(file, 0x1C, 0xFFFE);
     put16(file, 0x1E, 9);
     put16(file, 0x20, 6);
-    put32(file, 0x2C, 1);          // one allocation-table sector
-    put32(file, 0x30, 1);          // directory in sector 1
+    put32(file, 0x2C, 1); // one allocation-table sector
+    put32(file, 0x30, 1); // directory in sector 1
     put32(file, 0x38, 4096);
     put32(file, 0x3C, 0xFFFFFFFE); // no mini table
     put32(file, 0x44, 0xFFFFFFFE); // no further table sectors
-    put32(file, 0x4C, 0);          // the table is sector 0
+    put32(file, 0x4C, 0); // the table is sector 0
     for (int i = 1; i < 109; ++i)
         put32(file, 0x4C + i * 4, 0xFFFFFFFF);
     const qsizetype fat = 512;
@@ -111,9 +111,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("no document part")
-            << package({{QStringLiteral("xl/workbook.xml"), "<workbook/>"}})
-            << QStringLiteral("Essay.docx isn't a Word document Scrivet can read.");
+        QTest::newRow("no document part") << package({{QStringLiteral("xl/workbook.xml"), "<workbook/>"}})
+                                          << QStringLiteral("Essay.docx isn't a Word document Scrivet can read.");
         QTest::newRow("document not XML")
             << package({{QStringLiteral("word/document.xml"), "not <xml"}})
             << QStringLiteral("Essay.docx appears to be damaged (word/document.xml couldn't be read).");
@@ -128,15 +127,17 @@ private slots:
         // Any document type declaration is refused, so no entity is
         // expanded (here, one that would grow a billionfold).
         QTest::newRow("document type declaration")
-            << package({{QStringLiteral("word/document.xml"),
-                         "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY a \"aaaaaaaaaa\">"
-                         "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
-                         "<w:document xmlns:w=\"x\"><w:body><w:p><w:r><w:t>&c;</w:t></w:r></w:p></w:body></w:document>"}})
+            << package(
+                   {{QStringLiteral("word/document.xml"),
+                     "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY a \"aaaaaaaaaa\">"
+                     "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
+                     "<w:document xmlns:w=\"x\"><w:body><w:p><w:r><w:t>&c;</w:t></w:r></w:p></w:body></w:document>"}})
             << QStringLiteral("Essay.docx appears to be damaged (word/document.xml couldn't be read).");
         QTest::newRow("external entity")
-            << package({{QStringLiteral("word/document.xml"),
-                         "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
-                         "<w:document xmlns:w=\"x\"><w:body><w:p><w:r><w:t>&x;</w:t></w:r></w:p></w:body></w:document>"}})
+            << package(
+                   {{QStringLiteral("word/document.xml"),
+                     "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                     "<w:document xmlns:w=\"x\"><w:body><w:p><w:r><w:t>&x;</w:t></w:r></w:p></w:body></w:document>"}})
             << QStringLiteral("Essay.docx appears to be damaged (word/document.xml couldn't be read).");
         QTest::newRow("password-protected")
             << compoundFile({QStringLiteral("EncryptionInfo"), QStringLiteral("EncryptedPackage")})
@@ -272,8 +273,9 @@ private slots:
                               "<w:t>plain</w:t></w:r></w:p>")
             << none << QStringLiteral("plain");
         QTest::newRow("field shows its result")
-            << QStringLiteral("<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r>"
-                              "<w:r><w:t>7</w:t></w:r><w:hyperlink><w:r><w:t> link</w:t></w:r></w:hyperlink></w:p>")
+            << QStringLiteral(
+                   "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r>"
+                   "<w:r><w:t>7</w:t></w:r><w:hyperlink><w:r><w:t> link</w:t></w:r></w:hyperlink></w:p>")
             << none << QStringLiteral("7 link");
         QTest::newRow("alternate content")
             << QStringLiteral("<w:p><mc:AlternateContent><mc:Choice><w:r><w:t>chosen</w:t></w:r></mc:Choice>"
@@ -293,45 +295,54 @@ private slots:
                               "<w:r><w:rPr><w:b/><w:i w:val=\"none\"/></w:rPr><w:t> bold</w:t></w:r></w:p>")
             << none << QStringLiteral("plain ***both* bold**");
         QTest::newRow("style bold unless the run says no")
-            << QStringLiteral("<w:p><w:pPr><w:pStyle w:val=\"Loud\"/></w:pPr><w:r><w:t>loud </w:t></w:r>"
-                              "<w:r><w:rPr><w:b w:val=\"0\"/></w:rPr><w:t>quiet and more words so that it is no heading at all "
-                              "because it is long</w:t></w:r></w:p>")
+            << QStringLiteral(
+                   "<w:p><w:pPr><w:pStyle w:val=\"Loud\"/></w:pPr><w:r><w:t>loud </w:t></w:r>"
+                   "<w:r><w:rPr><w:b w:val=\"0\"/></w:rPr><w:t>quiet and more words so that it is no heading at all "
+                   "because it is long</w:t></w:r></w:p>")
             << none
             << QStringLiteral("**loud** quiet and more words so that it is no heading at all because it is long");
         QTest::newRow("character style")
-            << QStringLiteral("<w:p><w:r><w:t>a </w:t></w:r><w:r><w:rPr><w:rStyle w:val=\"Strong\"/></w:rPr><w:t>b</w:t></w:r>"
-                              "<w:r><w:t> c</w:t></w:r></w:p>")
+            << QStringLiteral(
+                   "<w:p><w:r><w:t>a </w:t></w:r><w:r><w:rPr><w:rStyle w:val=\"Strong\"/></w:rPr><w:t>b</w:t></w:r>"
+                   "<w:r><w:t> c</w:t></w:r></w:p>")
             << none << QStringLiteral("a **b** c");
         QTest::newRow("symbols")
             << QStringLiteral("<w:p><w:r><w:t>x</w:t><w:sym w:font=\"WINGDINGS 2\" w:char=\"F0FC\"/>"
                               "<w:sym w:font=\"Symbol\" w:char=\"F0FC\"/><w:sym w:font=\"Arial\" w:char=\"2192\"/>"
                               "<w:sym w:font=\"Wingdings\" w:char=\"F041\"/><w:sym w:char=\"D800\"/></w:r></w:p>")
             << none << QStringLiteral("x\u2713\u2192");
-        QTest::newRow("style headings")
-            << styled(QStringLiteral("Title"), QStringLiteral("T")) + styled(QStringLiteral("H1"), QStringLiteral("One"))
-                   + styled(QStringLiteral("H2"), QStringLiteral("Two")) + styled(QStringLiteral("H7"), QStringLiteral("Seven"))
-                   + styled(QStringLiteral("Odd"), QStringLiteral("Odd")) + styled(QStringLiteral("Loop"), QStringLiteral("Loop"))
-            << none << QStringLiteral("# T\n\n## One\n\n### Two\n\n###### Seven\n\n## Odd\n\nLoop");
+        QTest::newRow("style headings") << styled(QStringLiteral("Title"), QStringLiteral("T")) +
+                styled(QStringLiteral("H1"), QStringLiteral("One")) +
+                styled(QStringLiteral("H2"), QStringLiteral("Two")) +
+                styled(QStringLiteral("H7"), QStringLiteral("Seven")) +
+                styled(QStringLiteral("Odd"), QStringLiteral("Odd")) +
+                styled(QStringLiteral("Loop"), QStringLiteral("Loop"))
+                                        << none
+                                        << QStringLiteral("# T\n\n## One\n\n### Two\n\n###### Seven\n\n## Odd\n\nLoop");
         QTest::newRow("bold look headings")
             << QStringLiteral("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>2. Methods</w:t></w:r></w:p>"
                               "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>2.1 Sampling</w:t></w:r></w:p>"
                               "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>Table 3 Results</w:t></w:r></w:p>"
-                              "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>one two three four five six seven eight nine ten eleven twelve.</w:t></w:r></w:p>"
-                              "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>one two three four five six seven eight nine ten eleven twelve</w:t></w:r></w:p>")
+                              "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>one two three four five six seven eight nine ten "
+                              "eleven twelve.</w:t></w:r></w:p>"
+                              "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>one two three four five six seven eight nine ten "
+                              "eleven twelve</w:t></w:r></w:p>")
             << none
             << QStringLiteral("## 2. Methods\n\n### 2.1 Sampling\n\n**Table 3 Results**\n\n"
                               "**one two three four five six seven eight nine ten eleven twelve.**\n\n"
                               "## one two three four five six seven eight nine ten eleven twelve");
         QTest::newRow("centred bold title only first")
-            << QStringLiteral("<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>Title</w:t></w:r></w:p>")
-                   + p(QStringLiteral("Body."))
-                   + QStringLiteral("<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>Later</w:t></w:r></w:p>")
+            << QStringLiteral("<w:p><w:pPr><w:jc "
+                              "w:val=\"center\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>Title</w:t></w:r></w:p>") +
+                p(QStringLiteral("Body.")) +
+                QStringLiteral("<w:p><w:pPr><w:jc "
+                               "w:val=\"center\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>Later</w:t></w:r></w:p>")
             << none << QStringLiteral("# Title\n\nBody.\n\n## Later");
-        QTest::newRow("tables")
-            << QStringLiteral("<w:tbl><w:tr><w:tc>%1</w:tc></w:tr><w:tr><w:tc>%2</w:tc><w:tc>"
-                              "<w:tbl><w:tr><w:tc>%3</w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>")
-                   .arg(p(QStringLiteral("Head")), p(QStringLiteral("a|b")), p(QStringLiteral("nested")))
-            << none << QStringLiteral("| Head |  |\n| --- | --- |\n| a\\|b | nested |");
+        QTest::newRow("tables") << QStringLiteral("<w:tbl><w:tr><w:tc>%1</w:tc></w:tr><w:tr><w:tc>%2</w:tc><w:tc>"
+                                                  "<w:tbl><w:tr><w:tc>%3</w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>")
+                                       .arg(p(QStringLiteral("Head")), p(QStringLiteral("a|b")),
+                                            p(QStringLiteral("nested")))
+                                << none << QStringLiteral("| Head |  |\n| --- | --- |\n| a\\|b | nested |");
         // Rows deleted with tracked changes are dropped, not kept as empty
         // rows.
         QTest::newRow("deleted row")
@@ -342,21 +353,23 @@ private slots:
                    .arg(p(QStringLiteral("Head")), p(QStringLiteral("kept")))
             << none << QStringLiteral("| Head |\n| --- |\n| kept |");
         QTest::newRow("table of empty cells dropped")
-            << QStringLiteral("<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>") + p(QStringLiteral("After."))
-            << none << QStringLiteral("After.");
+            << QStringLiteral("<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>") + p(QStringLiteral("After.")) << none
+            << QStringLiteral("After.");
         // Word text that merely looks like the dialect's block markers stays
         // a plain paragraph.
         QTest::newRow("leading markers escaped")
-            << p(QStringLiteral("# 1 in the charts")) + p(QStringLiteral("> not quoted"))
-                   + p(QStringLiteral("| not a table")) + p(QStringLiteral("[^3]: not a note"))
-                   + p(QStringLiteral("  #spaced"))
+            << p(QStringLiteral("# 1 in the charts")) + p(QStringLiteral("> not quoted")) +
+                p(QStringLiteral("| not a table")) + p(QStringLiteral("[^3]: not a note")) +
+                p(QStringLiteral("  #spaced"))
             << none
-            << QStringLiteral("\\# 1 in the charts\n\n\\> not quoted\n\n\\| not a table\n\n\\[^3]: not a note\n\n\\#spaced");
+            << QStringLiteral(
+                   "\\# 1 in the charts\n\n\\> not quoted\n\n\\| not a table\n\n\\[^3]: not a note\n\n\\#spaced");
         QTest::newRow("notes numbered by first reference")
-            << QStringLiteral("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Bold </w:t></w:r>"
-                              "<w:r><w:footnoteReference w:id=\"5\"/></w:r><w:r><w:t xml:space=\"preserve\"> and</w:t></w:r>"
-                              "<w:r><w:footnoteReference w:id=\"2\"/></w:r><w:r><w:footnoteReference w:id=\"5\"/></w:r>"
-                              "<w:r><w:footnoteReference w:id=\"404\"/></w:r></w:p>")
+            << QStringLiteral(
+                   "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Bold </w:t></w:r>"
+                   "<w:r><w:footnoteReference w:id=\"5\"/></w:r><w:r><w:t xml:space=\"preserve\"> and</w:t></w:r>"
+                   "<w:r><w:footnoteReference w:id=\"2\"/></w:r><w:r><w:footnoteReference w:id=\"5\"/></w:r>"
+                   "<w:r><w:footnoteReference w:id=\"404\"/></w:r></w:p>")
             << QStringLiteral("<w:footnote w:id=\"2\"><w:p><w:r><w:t>Two.</w:t></w:r></w:p></w:footnote>"
                               "<w:footnote w:id=\"5\"><w:p><w:r><w:t>Five</w:t></w:r><w:r><w:rPr><w:i/></w:rPr>"
                               "<w:t xml:space=\"preserve\"> ital</w:t></w:r></w:p><w:p/><w:p><w:r><w:t>more</w:t></w:r>"
@@ -375,24 +388,26 @@ private slots:
     void lists()
     {
         const auto item = [](const QString &text, int numId, int level) {
-            return p(text, QStringLiteral("<w:pPr><w:numPr><w:ilvl w:val=\"%1\"/><w:numId w:val=\"%2\"/></w:numPr></w:pPr>")
-                               .arg(level)
-                               .arg(numId));
+            return p(text,
+                     QStringLiteral("<w:pPr><w:numPr><w:ilvl w:val=\"%1\"/><w:numId w:val=\"%2\"/></w:numPr></w:pPr>")
+                         .arg(level)
+                         .arg(numId));
         };
-        QString body = item(QStringLiteral("one"), 1, 0) + item(QStringLiteral("two"), 1, 0)
-                       + item(QStringLiteral("nested"), 1, 1) + item(QStringLiteral("three"), 1, 0)
-                       + item(QStringLiteral("again"), 3, 0) + item(QStringLiteral("styled"), 9, 0)
-                       + styled(QStringLiteral("Listed"), QStringLiteral("by style"))
-                       + item(QStringLiteral("none"), 0, 0);
+        QString body = item(QStringLiteral("one"), 1, 0) + item(QStringLiteral("two"), 1, 0) +
+            item(QStringLiteral("nested"), 1, 1) + item(QStringLiteral("three"), 1, 0) +
+            item(QStringLiteral("again"), 3, 0) + item(QStringLiteral("styled"), 9, 0) +
+            styled(QStringLiteral("Listed"), QStringLiteral("by style")) + item(QStringLiteral("none"), 0, 0);
         for (int i = 0; i < 27; ++i)
             body += item(QStringLiteral("letter"), 2, 0);
         const ImportedDocument document = read(docx(body));
         QStringList markers;
         for (const ImportedBlock &block : document.blocks)
-            markers.append(block.list ? QString::number(block.list->level) + u':' + block.list->text() : QStringLiteral("-"));
-        QCOMPARE(markers.mid(0, 8), (QStringList{QStringLiteral("0:1. "), QStringLiteral("0:2. "), QStringLiteral("1:a. "),
-                                                 QStringLiteral("0:3. "), QStringLiteral("0:1. "), QStringLiteral("0:- "),
-                                                 QStringLiteral("0:- "), QStringLiteral("-")}));
+            markers.append(block.list ? QString::number(block.list->level) + u':' + block.list->text()
+                                      : QStringLiteral("-"));
+        QCOMPARE(markers.mid(0, 8),
+                 (QStringList{QStringLiteral("0:1. "), QStringLiteral("0:2. "), QStringLiteral("1:a. "),
+                              QStringLiteral("0:3. "), QStringLiteral("0:1. "), QStringLiteral("0:- "),
+                              QStringLiteral("0:- "), QStringLiteral("-")}));
         QCOMPARE(markers.at(8), QStringLiteral("0:A. "));
         QCOMPARE(markers.at(8 + 25), QStringLiteral("0:Z. "));
         QCOMPARE(markers.at(8 + 26), QStringLiteral("0:A. "));
@@ -401,21 +416,22 @@ private slots:
 
     void summaryCounts()
     {
-        const QString body
-            = QStringLiteral("<w:p><w:r><w:t>Cover words</w:t></w:r><w:r><w:footnoteReference w:id=\"9\"/></w:r></w:p>"
-                             "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>")
-              + styled(QStringLiteral("H1"), QStringLiteral("Start"))
-              + QStringLiteral("<w:p><w:r><w:t>Body one two three four five six</w:t></w:r>"
-                               "<w:r><w:footnoteReference w:id=\"1\"/></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r>"
-                               "<w:r><w:drawing/></w:r><m:oMathPara><m:oMath/></m:oMathPara>"
-                               "<w:del><w:r><w:drawing/></w:r></w:del></w:p>"
-                               "<w:p><w:r><w:t xml:space=\"preserve\">   </w:t></w:r></w:p>"
-                               "<w:tbl><w:tr><w:tc>%1</w:tc></w:tr></w:tbl>"
-                               "<w:p><w:r><w:t>Word count: 9</w:t></w:r></w:p>")
-                    .arg(p(QStringLiteral("cell words")));
-        const QString notes = QStringLiteral("<w:footnote w:id=\"1\"><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p></w:footnote>"
-                                             "<w:footnote w:id=\"7\"><w:p><w:r><w:t>never</w:t></w:r></w:p></w:footnote>"
-                                             "<w:footnote w:id=\"9\"><w:p><w:r><w:t>cover</w:t></w:r></w:p></w:footnote>");
+        const QString body =
+            QStringLiteral("<w:p><w:r><w:t>Cover words</w:t></w:r><w:r><w:footnoteReference w:id=\"9\"/></w:r></w:p>"
+                           "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>") +
+            styled(QStringLiteral("H1"), QStringLiteral("Start")) +
+            QStringLiteral("<w:p><w:r><w:t>Body one two three four five six</w:t></w:r>"
+                           "<w:r><w:footnoteReference w:id=\"1\"/></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r>"
+                           "<w:r><w:drawing/></w:r><m:oMathPara><m:oMath/></m:oMathPara>"
+                           "<w:del><w:r><w:drawing/></w:r></w:del></w:p>"
+                           "<w:p><w:r><w:t xml:space=\"preserve\">   </w:t></w:r></w:p>"
+                           "<w:tbl><w:tr><w:tc>%1</w:tc></w:tr></w:tbl>"
+                           "<w:p><w:r><w:t>Word count: 9</w:t></w:r></w:p>")
+                .arg(p(QStringLiteral("cell words")));
+        const QString notes = QStringLiteral(
+            "<w:footnote w:id=\"1\"><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p></w:footnote>"
+            "<w:footnote w:id=\"7\"><w:p><w:r><w:t>never</w:t></w:r></w:p></w:footnote>"
+            "<w:footnote w:id=\"9\"><w:p><w:r><w:t>cover</w:t></w:r></w:p></w:footnote>");
         const ImportedDocument document = read(docx(body, notes));
         ImportSummary expected;
         expected.paragraphCount = 2;
@@ -432,19 +448,22 @@ private slots:
         QCOMPARE(document.summary, expected);
         QCOMPARE(document.frontMatter, QStringList{QStringLiteral("Cover words")});
         QCOMPARE(document.sourceElementCount, 7);
-        QCOMPARE(document.notes, (QList<ImportedNote>{{1, ImportedNote::Kind::footnote, QStringLiteral("1"), QStringLiteral("a b")}}));
+        QCOMPARE(document.notes,
+                 (QList<ImportedNote>{{1, ImportedNote::Kind::footnote, QStringLiteral("1"), QStringLiteral("a b")}}));
     }
 
     void missingPartsReadAsEmpty()
     {
-        const auto document = read(package({{QStringLiteral("word/document.xml"), documentXML(p(QStringLiteral("Only.")))},
-                                            {QStringLiteral("word/styles.xml"), "<broken"}}));
+        const auto document =
+            read(package({{QStringLiteral("word/document.xml"), documentXML(p(QStringLiteral("Only.")))},
+                          {QStringLiteral("word/styles.xml"), "<broken"}}));
         QCOMPARE(document.bodyMarkdown, QStringLiteral("Only."));
         // A style sheet that declares a document type reads as empty too.
         const auto withDtd = read(package(
             {{QStringLiteral("word/document.xml"), documentXML(styled(QStringLiteral("H1"), QStringLiteral("Plain")))},
-             {QStringLiteral("word/styles.xml"), "<!DOCTYPE s><w:styles xmlns:w=\"x\"><w:style w:styleId=\"H1\">"
-                                                 "<w:name w:val=\"heading 1\"/></w:style></w:styles>"}}));
+             {QStringLiteral("word/styles.xml"),
+              "<!DOCTYPE s><w:styles xmlns:w=\"x\"><w:style w:styleId=\"H1\">"
+              "<w:name w:val=\"heading 1\"/></w:style></w:styles>"}}));
         QCOMPARE(withDtd.bodyMarkdown, QStringLiteral("Plain"));
     }
 
@@ -455,8 +474,9 @@ private slots:
         QStringList headings;
         for (const auto &heading : document.summary.headings)
             headings.append(QString::number(heading.level) + u' ' + heading.text);
-        QCOMPARE(headings, (QStringList{QStringLiteral("1 The Long Field"), QStringLiteral("2 Beginnings"),
-                                        QStringLiteral("2 2. Methods"), QStringLiteral("3 Endings")}));
+        QCOMPARE(headings,
+                 (QStringList{QStringLiteral("1 The Long Field"), QStringLiteral("2 Beginnings"),
+                              QStringLiteral("2 2. Methods"), QStringLiteral("3 Endings")}));
         // LibreOffice writes its own style based on a heading style without
         // the link, so by Word's style names it is a plain paragraph.
         QVERIFY(document.bodyMarkdown.contains(QStringLiteral("\n\nAn Odd Style\n\n")));
@@ -488,14 +508,16 @@ private slots:
     void pandocDocument()
     {
         const ImportedDocument document = read(fixture(QStringLiteral("features-pandoc.docx")));
-        QCOMPARE(document.summary.headings.value(0), (ImportSummary::Heading{QStringLiteral("A Pandoc Title"), 2, true}));
+        QCOMPARE(document.summary.headings.value(0),
+                 (ImportSummary::Heading{QStringLiteral("A Pandoc Title"), 2, true}));
         QVERIFY(document.summary.hasTrackedChanges);
         const QString body = document.bodyMarkdown;
         // Pandoc keeps a commented passage as the comment's text, which the
         // import leaves out.
-        QVERIFY2(body.contains(QStringLiteral("Plain words with **bold**, *italic* and ***both***.[^1] A tracked inserted "
-                                              "words  change and a .")),
-                 qPrintable(body));
+        QVERIFY2(
+            body.contains(QStringLiteral("Plain words with **bold**, *italic* and ***both***.[^1] A tracked inserted "
+                                         "words  change and a .")),
+            qPrintable(body));
         QVERIFY(body.contains(QStringLiteral("| Name | Pipe |\n| --- | --- |\n| a | b\\|c |")));
         QVERIFY(body.endsWith(QStringLiteral("[^1]: The footnote, with *emphasis*.")));
         QCOMPARE(document.suggestedTitle(name), QStringLiteral("Essay"));

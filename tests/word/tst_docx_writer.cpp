@@ -61,8 +61,9 @@ QString run(const QString &program, const QStringList &arguments, int timeoutMs 
 
 bool pythonDocxAvailable()
 {
-    return QFile::exists(QStringLiteral("/usr/bin/python3"))
-           && QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import docx")}) == 0;
+    return QFile::exists(QStringLiteral("/usr/bin/python3")) &&
+        QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import docx")}) ==
+        0;
 }
 
 } // namespace
@@ -85,10 +86,11 @@ private slots:
             QVERIFY2(wellFormed(xml), qPrintable(entry.name));
             QCOMPARE(xml.count(u'\n'), 1);
         }
-        QCOMPARE(names, (QStringList{QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"),
-                                     QStringLiteral("word/document.xml"), QStringLiteral("word/_rels/document.xml.rels"),
-                                     QStringLiteral("word/styles.xml"), QStringLiteral("word/settings.xml"),
-                                     QStringLiteral("word/footnotes.xml")}));
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"),
+                              QStringLiteral("word/document.xml"), QStringLiteral("word/_rels/document.xml.rels"),
+                              QStringLiteral("word/styles.xml"), QStringLiteral("word/settings.xml"),
+                              QStringLiteral("word/footnotes.xml")}));
         const ImportedDocument document = DocxReader::read(bytes, QStringLiteral("Blank.docx"));
         QVERIFY(document.blocks.isEmpty());
         QVERIFY(document.notes.isEmpty());
@@ -105,26 +107,29 @@ private slots:
             QStringLiteral("<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
                            "relationships/officeDocument\" Target=\"word/document.xml\"/>")));
         const QString relationships = DocxWriter::blankDocumentRelationshipsXML();
-        QVERIFY(relationships.indexOf(QStringLiteral("styles.xml")) < relationships.indexOf(QStringLiteral("settings.xml")));
-        QVERIFY(relationships.contains(QStringLiteral("Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/"
-                                                      "officeDocument/2006/relationships/footnotes\" Target=\"footnotes.xml\"")));
+        QVERIFY(relationships.indexOf(QStringLiteral("styles.xml")) <
+                relationships.indexOf(QStringLiteral("settings.xml")));
+        QVERIFY(relationships.contains(
+            QStringLiteral("Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/"
+                           "officeDocument/2006/relationships/footnotes\" Target=\"footnotes.xml\"")));
         QVERIFY(DocxWriter::blankDocumentXML().endsWith(
             QStringLiteral("<w:body><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" "
                            "w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" "
                            "w:gutter=\"0\"/></w:sectPr></w:body></w:document>")));
-        QVERIFY(DocxWriter::blankFootnotesXML().contains(
-            QStringLiteral("<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:pPr><w:spacing w:after=\"0\" "
-                           "w:line=\"240\" w:lineRule=\"auto\"/></w:pPr><w:r><w:continuationSeparator/></w:r></w:p></w:footnote>")));
+        QVERIFY(DocxWriter::blankFootnotesXML().contains(QStringLiteral(
+            "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:pPr><w:spacing w:after=\"0\" "
+            "w:line=\"240\" w:lineRule=\"auto\"/></w:pPr><w:r><w:continuationSeparator/></w:r></w:p></w:footnote>")));
 
         const auto styles = StyleSheetParser::parse(DocxWriter::blankStylesXML().toUtf8());
         QVERIFY(styles);
         QStringList names;
-        for (const char *id : {"Normal", "Title", "Heading1", "Heading2", "Heading3", "Quote", "FootnoteText",
-                               "FootnoteReference"})
+        for (const char *id :
+             {"Normal", "Title", "Heading1", "Heading2", "Heading3", "Quote", "FootnoteText", "FootnoteReference"})
             names.append(styles->value(QLatin1String(id)).name);
-        QCOMPARE(names, (QStringList{QStringLiteral("Normal"), QStringLiteral("Title"), QStringLiteral("heading 1"),
-                                     QStringLiteral("heading 2"), QStringLiteral("heading 3"), QStringLiteral("Quote"),
-                                     QStringLiteral("footnote text"), QStringLiteral("footnote reference")}));
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("Normal"), QStringLiteral("Title"), QStringLiteral("heading 1"),
+                              QStringLiteral("heading 2"), QStringLiteral("heading 3"), QStringLiteral("Quote"),
+                              QStringLiteral("footnote text"), QStringLiteral("footnote reference")}));
         QCOMPARE(styles->value(QStringLiteral("Heading3")).italic, std::optional(true));
         QCOMPARE(styles->value(QStringLiteral("FootnoteReference")).type, QStringLiteral("character"));
     }
@@ -136,8 +141,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("markup") << QStringLiteral("a\"b&c<d>e") << QStringLiteral("a&quot;b&amp;c&lt;d&gt;e")
                                 << QStringLiteral("a\"b&amp;c&lt;d&gt;e");
-        QTest::newRow("white space kept in attributes") << QStringLiteral("a\tb\nc\rd") << QStringLiteral("a&#9;b&#10;c&#13;d")
-                                                        << QStringLiteral("a\tb\nc\rd");
+        QTest::newRow("white space kept in attributes")
+            << QStringLiteral("a\tb\nc\rd") << QStringLiteral("a&#9;b&#10;c&#13;d") << QStringLiteral("a\tb\nc\rd");
         QTest::newRow("characters XML cannot carry")
             << QStringLiteral("a\u0001b\u000Bc") + QChar(0xD800) + QStringLiteral("d\uFFFEe\U0001F600")
             << QStringLiteral("abcde\U0001F600") << QStringLiteral("abcde\U0001F600");
@@ -165,7 +170,8 @@ private slots:
         xml.close(u"w:r");
         QVERIFY(xml.result().endsWith(QStringLiteral("<w:r><w:t xml:space=\"preserve\">one</w:t><w:br/>"
                                                      "<w:t xml:space=\"preserve\">two</w:t></w:r>")));
-        const QByteArray bytes = packageWithParagraph(QStringLiteral("one\u000Btwo & \"three\""), QStringLiteral("Quote"));
+        const QByteArray bytes =
+            packageWithParagraph(QStringLiteral("one\u000Btwo & \"three\""), QStringLiteral("Quote"));
         QCOMPARE(DocxReader::read(bytes, QStringLiteral("x.docx")).bodyMarkdown, QStringLiteral("one two & \"three\""));
     }
 
@@ -179,16 +185,18 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(packageWithParagraph(QStringLiteral("Caf\u00e9 <&> one\u000Btwo"), QStringLiteral("Heading1")));
         file.close();
-        const QString out = run(QStringLiteral("/usr/bin/python3"),
-                                {QStringLiteral("-c"),
-                                 QStringLiteral("import docx,sys\nd=docx.Document(sys.argv[1])\n"
-                                                "print(len(d.paragraphs), d.paragraphs[0].style.name, repr(d.paragraphs[0].text))\n"
-                                                "print(sorted(s.name for s in d.styles))\n"
-                                                "print(d.sections[0].page_width.twips, d.sections[0].left_margin.twips)"),
-                                 path});
+        const QString out =
+            run(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import docx,sys\nd=docx.Document(sys.argv[1])\n"
+                                "print(len(d.paragraphs), d.paragraphs[0].style.name, repr(d.paragraphs[0].text))\n"
+                                "print(sorted(s.name for s in d.styles))\n"
+                                "print(d.sections[0].page_width.twips, d.sections[0].left_margin.twips)"),
+                 path});
         QStringList lines = out.split(u'\n');
         QCOMPARE(lines.value(0), QStringLiteral("1 Heading 1 'Café <&> one\\ntwo'"));
-        QVERIFY2(lines.value(1).contains(QStringLiteral("'Quote'")) && lines.value(1).contains(QStringLiteral("'Title'")),
+        QVERIFY2(lines.value(1).contains(QStringLiteral("'Quote'")) &&
+                     lines.value(1).contains(QStringLiteral("'Title'")),
                  qPrintable(lines.value(1)));
         QCOMPARE(lines.value(2), QStringLiteral("12240 1440"));
     }
@@ -204,12 +212,14 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(packageWithParagraph(QStringLiteral("Fresh words & more"), QStringLiteral("Title")));
         file.close();
-        run(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text"),
-                      QStringLiteral("--outdir"), dir.path(), path});
+        run(soffice,
+            {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text"),
+             QStringLiteral("--outdir"), dir.path(), path});
         QFile text(dir.filePath(QStringLiteral("fresh.txt")));
         QVERIFY(text.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(text.readAll()).remove(QChar(0xFEFF)).trimmed(), QStringLiteral("Fresh words & more"));
+        QCOMPARE(QString::fromUtf8(text.readAll()).remove(QChar(0xFEFF)).trimmed(),
+                 QStringLiteral("Fresh words & more"));
     }
 };
 

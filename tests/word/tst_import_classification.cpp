@@ -81,8 +81,9 @@ private slots:
         FakeOpener opener;
         WordImportClassifier classifier(opener);
         QFuture<Result> future = classifier.classifyImport(QStringLiteral("It was a cold spring."));
-        QCOMPARE(opener.requests, QStringList{QStringLiteral(
-                                      "The opening of a finished draft I'm bringing in from Word:\n\nIt was a cold spring.")});
+        QCOMPARE(opener.requests,
+                 QStringList{QStringLiteral(
+                     "The opening of a finished draft I'm bringing in from Word:\n\nIt was a cold spring.")});
         QPointer<FakeOpenerStream> stream = opener.last;
         stream->push(ImportOpenerEvent::other());
         const ImportClassification poem{WritingType::poem, std::nullopt, {Modifier::artistic}};
@@ -133,12 +134,12 @@ private slots:
         const QString b = words(125, QStringLiteral("b"));
         QTest::newRow("cut inside the third paragraph")
             << a + QStringLiteral("\n\n") + b + QStringLiteral("\r\n\r\n") + words(100, QStringLiteral("c"))
-            << a + QStringLiteral("\n\n") + b + QStringLiteral("\n\n") + words(50, QStringLiteral("c")) + QStringLiteral(" \u2026");
+            << a + QStringLiteral("\n\n") + b + QStringLiteral("\n\n") + words(50, QStringLiteral("c")) +
+                QStringLiteral(" \u2026");
         QTest::newRow("note definition left out")
             << QStringLiteral("[^1]: ") + words(299) + QStringLiteral("\n\nOpening words.")
             << QStringLiteral("Opening words.");
-        QTest::newRow("limit at a boundary")
-            << words(300) + QStringLiteral("\n\nmore") << words(300);
+        QTest::newRow("limit at a boundary") << words(300) + QStringLiteral("\n\nmore") << words(300);
     }
 
     void openingExcerpt()
@@ -162,15 +163,17 @@ private slots:
         const QString student = QStringLiteral("studentApplication");
         const std::optional<QString> none;
         QTest::newRow("poem without mode or modifiers")
-            << student << none << none << std::optional(WritingType::poem) << std::optional<Mode>() << std::set<Modifier>()
-            << QStringLiteral("poem") << std::optional(QStringLiteral("artistic")) << std::optional(QStringLiteral("artistic"));
+            << student << none << none << std::optional(WritingType::poem) << std::optional<Mode>()
+            << std::set<Modifier>() << QStringLiteral("poem") << std::optional(QStringLiteral("artistic"))
+            << std::optional(QStringLiteral("artistic"));
         QTest::newRow("poem keeps existing modifiers")
             << student << none << std::optional(QStringLiteral("performed")) << std::optional(WritingType::poem)
             << std::optional<Mode>() << std::set<Modifier>() << QStringLiteral("poem")
             << std::optional(QStringLiteral("artistic")) << std::optional(QStringLiteral("performed"));
-        QTest::newRow("speech") << student << none << none << std::optional(WritingType::speech) << std::optional<Mode>()
-                                << std::set<Modifier>() << QStringLiteral("speech")
-                                << std::optional(QStringLiteral("ambiguous")) << std::optional(QStringLiteral("performed"));
+        QTest::newRow("speech") << student << none << none << std::optional(WritingType::speech)
+                                << std::optional<Mode>() << std::set<Modifier>() << QStringLiteral("speech")
+                                << std::optional(QStringLiteral("ambiguous"))
+                                << std::optional(QStringLiteral("performed"));
         QTest::newRow("detected mode and modifiers")
             << student << none << none << std::optional(WritingType::letter) << std::optional(Mode::reflective)
             << std::set<Modifier>{Modifier::artistic} << QStringLiteral("letter")
@@ -184,9 +187,9 @@ private slots:
             << std::optional(WritingType::studentSchoolAssignment) << std::optional<Mode>() << std::set<Modifier>()
             << QStringLiteral("memoir") << std::optional(QStringLiteral("reflective")) << none;
         QTest::newRow("nothing detected mends an unknown mode")
-            << QStringLiteral("journal") << std::optional(QStringLiteral("lyrical")) << none << std::optional<WritingType>()
-            << std::optional<Mode>() << std::set<Modifier>() << QStringLiteral("journal")
-            << std::optional(QStringLiteral("reflective")) << none;
+            << QStringLiteral("journal") << std::optional(QStringLiteral("lyrical")) << none
+            << std::optional<WritingType>() << std::optional<Mode>() << std::set<Modifier>()
+            << QStringLiteral("journal") << std::optional(QStringLiteral("reflective")) << none;
     }
 
     void applyWritingType()

@@ -20,8 +20,8 @@ QString outline(const XMLByteDocument &document)
     for (const auto &e : document.elements()) {
         parts.append(QStringLiteral("%1(%2) %3:%4:%5:%6")
                          .arg(e.name, e.parent ? QString::number(*e.parent) : QStringLiteral("-"),
-                              QString::number(e.start), QString::number(e.startTagEnd),
-                              QString::number(e.contentEnd), QString::number(e.end)));
+                              QString::number(e.start), QString::number(e.startTagEnd), QString::number(e.contentEnd),
+                              QString::number(e.end)));
     }
     return parts.join(QStringLiteral(" | "));
 }
@@ -54,17 +54,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("end tag closes whatever is open") << QByteArray("<a><b></c></a>")
-                                                         << "a(-) 0:3:10:14 | b(0) 3:6:6:10";
-        QTest::newRow("quoted > inside a self-closing tag")
-            << QByteArray("<w:x w:val='a>b'/>") << "w:x(-) 0:18:18:18";
+        QTest::newRow("end tag closes whatever is open")
+            << QByteArray("<a><b></c></a>") << "a(-) 0:3:10:14 | b(0) 3:6:6:10";
+        QTest::newRow("quoted > inside a self-closing tag") << QByteArray("<w:x w:val='a>b'/>") << "w:x(-) 0:18:18:18";
         QTest::newRow("declarations, comments and character data skipped")
             << QByteArray("<?xml version=\"1.0\"?><!-- <x> --><a><![CDATA[<b></b>]]><?pi <c>?></a>")
             << "a(-) 33:36:65:69";
         QTest::newRow("text is not examined") << QByteArray("<w:t>a&gt;b</w:t>") << "w:t(-) 0:5:11:17";
         QTest::newRow("attributes with white space") << QByteArray("<a\n x=\"1\"\t/>") << "a(-) 0:12:12:12";
-        QTest::newRow("later top-level elements are kept") << QByteArray("<a/><b></b>")
-                                                           << "a(-) 0:4:4:4 | b(-) 4:7:7:11";
+        QTest::newRow("later top-level elements are kept")
+            << QByteArray("<a/><b></b>") << "a(-) 0:4:4:4 | b(-) 4:7:7:11";
     }
 
     void parsing()
@@ -95,8 +94,7 @@ private Q_SLOTS:
         QTest::newRow("quote never closed") << QByteArray("<a b='>") << qsizetype(0);
         QTest::newRow("document type with entities")
             << QByteArray("<!DOCTYPE a [<!ENTITY e \"xx\">]><a>&e;</a>") << qsizetype(0);
-        QTest::newRow("entity declaration inside an element") << QByteArray("<a><!ENTITY e \"x\"></a>")
-                                                              << qsizetype(3);
+        QTest::newRow("entity declaration inside an element") << QByteArray("<a><!ENTITY e \"x\"></a>") << qsizetype(3);
     }
 
     void malformed()
@@ -111,17 +109,26 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("localName");
         QTest::addColumn<QString>("expected"); // "<none>" when absent
-        QTest::newRow("w: prefix preferred") << QByteArray("<w:x val=\"plain\" w:val=\"word\"/>") << "val" << "word";
-        QTest::newRow("other prefix") << QByteArray("<w:x r:id=\"rId4\"/>") << "id" << "rId4";
-        QTest::newRow("unprefixed") << QByteArray("<x id='7'/>") << "id" << "7";
-        QTest::newRow("entities decoded") << QByteArray("<x t=\"a &amp; b &#x41;\"/>") << "t" << "a & b A";
-        QTest::newRow("later duplicate wins") << QByteArray("<x a=\"1\" a=\"2\"/>") << "a" << "2";
+        QTest::newRow("w: prefix preferred") << QByteArray("<w:x val=\"plain\" w:val=\"word\"/>") << "val"
+                                             << "word";
+        QTest::newRow("other prefix") << QByteArray("<w:x r:id=\"rId4\"/>") << "id"
+                                      << "rId4";
+        QTest::newRow("unprefixed") << QByteArray("<x id='7'/>") << "id"
+                                    << "7";
+        QTest::newRow("entities decoded") << QByteArray("<x t=\"a &amp; b &#x41;\"/>") << "t"
+                                          << "a & b A";
+        QTest::newRow("later duplicate wins") << QByteArray("<x a=\"1\" a=\"2\"/>") << "a"
+                                              << "2";
         QTest::newRow("quotes of the other kind inside") << QByteArray("<x a='say \"hi\"'/>") << "a"
                                                          << "say \"hi\"";
-        QTest::newRow("name without value skipped") << QByteArray("<x checked b=\"2\"/>") << "b" << "2";
-        QTest::newRow("unquoted value stops the scan") << QByteArray("<x a=1 b=\"2\"/>") << "b" << "<none>";
-        QTest::newRow("missing") << QByteArray("<x a=\"1\"/>") << "b" << "<none>";
-        QTest::newRow("local name is not a suffix match") << QByteArray("<x w:vals=\"1\"/>") << "val" << "<none>";
+        QTest::newRow("name without value skipped") << QByteArray("<x checked b=\"2\"/>") << "b"
+                                                    << "2";
+        QTest::newRow("unquoted value stops the scan") << QByteArray("<x a=1 b=\"2\"/>") << "b"
+                                                       << "<none>";
+        QTest::newRow("missing") << QByteArray("<x a=\"1\"/>") << "b"
+                                 << "<none>";
+        QTest::newRow("local name is not a suffix match") << QByteArray("<x w:vals=\"1\"/>") << "val"
+                                                          << "<none>";
     }
 
     void attributes()
@@ -153,8 +160,8 @@ private Q_SLOTS:
         QCOMPARE(document.firstChild(body, u"w:p"), std::nullopt);
         QCOMPARE(names(document, document.childElements(paragraph, u"r")), QStringList({"w:r"}));
         QCOMPARE(names(document, document.descendants(paragraph)),
-                 QStringList({"w:pPr", "w:rPr", "w:r", "w:rPr", "w:b", "w:t", "w:del", "w:r", "w:delText",
-                              "w:moveFrom", "w:r", "w:ins", "w:r", "w:t"}));
+                 QStringList({"w:pPr", "w:rPr", "w:r", "w:rPr", "w:b", "w:t", "w:del", "w:r", "w:delText", "w:moveFrom",
+                              "w:r", "w:ins", "w:r", "w:t"}));
         QCOMPARE(names(document, document.contentDescendants(paragraph)),
                  QStringList({"w:r", "w:t", "w:ins", "w:r", "w:t"}));
         QCOMPARE(names(document, document.descendantsSkipping(paragraph, {"ins", "del"})),
@@ -173,21 +180,35 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("decoded");
-        QTest::newRow("no ampersand") << "plain" << "plain";
-        QTest::newRow("the five names") << "&amp;&lt;&gt;&quot;&apos;" << "&<>\"'";
-        QTest::newRow("one pass only") << "&amp;lt;" << "&lt;";
-        QTest::newRow("decimal") << "&#65;" << "A";
-        QTest::newRow("hexadecimal") << "&#x41;&#X41;" << "AA";
+        QTest::newRow("no ampersand") << "plain"
+                                      << "plain";
+        QTest::newRow("the five names") << "&amp;&lt;&gt;&quot;&apos;"
+                                        << "&<>\"'";
+        QTest::newRow("one pass only") << "&amp;lt;"
+                                       << "&lt;";
+        QTest::newRow("decimal") << "&#65;"
+                                 << "A";
+        QTest::newRow("hexadecimal") << "&#x41;&#X41;"
+                                     << "AA";
         QTest::newRow("outside the BMP") << "&#x1F600;" << QStringLiteral("\U0001F600");
-        QTest::newRow("surrogate") << "&#xD800;" << "&#xD800;";
-        QTest::newRow("beyond Unicode") << "&#x110000;" << "&#x110000;";
-        QTest::newRow("unknown name") << "&nbsp;" << "&nbsp;";
-        QTest::newRow("space after the ampersand") << "& amp;" << "& amp;";
-        QTest::newRow("name of ten characters") << "&abcdefghij;" << "&abcdefghij;";
-        QTest::newRow("empty digits") << "&#;&#x;" << "&#;&#x;";
-        QTest::newRow("signed digits") << "&#+65;" << "&#+65;";
-        QTest::newRow("no semicolon") << "a & b" << "a & b";
-        QTest::newRow("literal then reference") << "&&amp;" << "&&";
+        QTest::newRow("surrogate") << "&#xD800;"
+                                   << "&#xD800;";
+        QTest::newRow("beyond Unicode") << "&#x110000;"
+                                        << "&#x110000;";
+        QTest::newRow("unknown name") << "&nbsp;"
+                                      << "&nbsp;";
+        QTest::newRow("space after the ampersand") << "& amp;"
+                                                   << "& amp;";
+        QTest::newRow("name of ten characters") << "&abcdefghij;"
+                                                << "&abcdefghij;";
+        QTest::newRow("empty digits") << "&#;&#x;"
+                                      << "&#;&#x;";
+        QTest::newRow("signed digits") << "&#+65;"
+                                       << "&#+65;";
+        QTest::newRow("no semicolon") << "a & b"
+                                      << "a & b";
+        QTest::newRow("literal then reference") << "&&amp;"
+                                                << "&&";
     }
 
     void decoding()
@@ -201,9 +222,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("escaped");
-        QTest::newRow("markup characters") << "a & b < c > \"d\" 'e'" << "a &amp; b &lt; c &gt; &quot;d&quot; 'e'";
-        QTest::newRow("tab and line breaks kept") << "a\tb\nc\rd" << "a\tb\nc\rd";
-        QTest::newRow("controls XML forbids dropped") << QString::fromUtf8("a\0b\x01\x0B\x1F" "c", 7) << "abc";
+        QTest::newRow("markup characters") << "a & b < c > \"d\" 'e'"
+                                           << "a &amp; b &lt; c &gt; &quot;d&quot; 'e'";
+        QTest::newRow("tab and line breaks kept") << "a\tb\nc\rd"
+                                                  << "a\tb\nc\rd";
+        QTest::newRow("controls XML forbids dropped") << QString::fromUtf8("a\0b\x01\x0B\x1F"
+                                                                           "c",
+                                                                           7)
+                                                      << "abc";
         QTest::newRow("noncharacters dropped") << QStringLiteral("a\uFFFEb\uFFFF") << "ab";
         QTest::newRow("lone surrogates dropped") << (QString(u'a') + QChar(0xD800) + u'b' + QChar(0xDC00)) << "ab";
         QTest::newRow("pairs kept") << QStringLiteral("\U0001F600") << QStringLiteral("\U0001F600");
@@ -221,19 +247,15 @@ private Q_SLOTS:
         QTest::addColumn<Edits>("record");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("nothing") << Edits([](XMLByteEditor &) {}) << QByteArray("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-        QTest::newRow("insertions before the replacement at one offset")
-            << Edits([](XMLByteEditor &e) {
-                   e.replace({10, 20}, "[R]");
-                   e.insert(10, "[I1]");
-                   e.insert(10, "[I2]");
-               })
-            << QByteArray("0123456789[I1][I2][R]KLMNOPQRSTUVWXYZ");
-        QTest::newRow("overlapping replacements in recorded order")
-            << Edits([](XMLByteEditor &e) {
-                   e.replace({5, 15}, "[A]");
-                   e.replace({10, 20}, "[B]");
-               })
-            << QByteArray("01234[A][B]KLMNOPQRSTUVWXYZ");
+        QTest::newRow("insertions before the replacement at one offset") << Edits([](XMLByteEditor &e) {
+            e.replace({10, 20}, "[R]");
+            e.insert(10, "[I1]");
+            e.insert(10, "[I2]");
+        }) << QByteArray("0123456789[I1][I2][R]KLMNOPQRSTUVWXYZ");
+        QTest::newRow("overlapping replacements in recorded order") << Edits([](XMLByteEditor &e) {
+            e.replace({5, 15}, "[A]");
+            e.replace({10, 20}, "[B]");
+        }) << QByteArray("01234[A][B]KLMNOPQRSTUVWXYZ");
         QTest::newRow("recorded out of order") << Edits([](XMLByteEditor &e) {
             e.replace({30, 31}, "u");
             e.replace({0, 1}, "z");
@@ -270,9 +292,8 @@ private Q_SLOTS:
         const QByteArray xml = *original.entryDataNamed("word/document.xml");
         const XMLByteDocument document(xml);
         const auto &elements = document.elements();
-        const auto text = std::find_if(elements.begin(), elements.end(), [](const auto &e) {
-            return XMLByteDocument::localName(e.name) == u"t";
-        });
+        const auto text = std::find_if(elements.begin(), elements.end(),
+                                       [](const auto &e) { return XMLByteDocument::localName(e.name) == u"t"; });
         QVERIFY(text != elements.end());
         XMLByteEditor editor;
         editor.replace({text->startTagEnd, text->contentEnd},

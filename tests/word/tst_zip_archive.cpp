@@ -31,8 +31,8 @@ QByteArray readFile(const QString &path)
 
 quint32 u32(const QByteArray &b, qsizetype at)
 {
-    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
-           | quint32(quint8(b[at + 3])) << 24;
+    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16 |
+        quint32(quint8(b[at + 3])) << 24;
 }
 
 quint16 u16(const QByteArray &b, qsizetype at)
@@ -181,12 +181,13 @@ private Q_SLOTS:
         }
         if (!python.isEmpty()) {
             QProcess process;
-            process.start(python, {"-W", "error", "-c",
-                                   "import sys, zipfile\n"
-                                   "z = zipfile.ZipFile(sys.argv[1])\n"
-                                   "assert z.testzip() is None\n"
-                                   "print('|'.join(z.namelist()))\n",
-                                   path});
+            process.start(python,
+                          {"-W", "error", "-c",
+                           "import sys, zipfile\n"
+                           "z = zipfile.ZipFile(sys.argv[1])\n"
+                           "assert z.testzip() is None\n"
+                           "print('|'.join(z.namelist()))\n",
+                           path});
             QVERIFY(process.waitForFinished());
             QCOMPARE(process.exitCode(), 0);
             QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
@@ -243,18 +244,16 @@ private Q_SLOTS:
                                   << true;
         QTest::newRow("end record beyond the comment window")
             << Mutation([](QByteArray &b) { b.append(QByteArray(65536, 'x')); }) << ZipError::notAZipArchive() << true;
-        QTest::newRow("zip64 locator before the end record")
-            << Mutation([](QByteArray &b) {
-                   const qsizetype at = endRecord(b);
-                   QByteArray zip64("PK\x06\x06", 4);
-                   zip64.append(QByteArray(52, '\0'));
-                   zip64.append("PK\x06\x07", 4);
-                   zip64.append(QByteArray(16, '\0'));
-                   put32(zip64, 56 + 8, quint32(at));
-                   put32(zip64, 56 + 16, 1);
-                   b.insert(at, zip64);
-               })
-            << ZipError::zip64Unsupported() << true;
+        QTest::newRow("zip64 locator before the end record") << Mutation([](QByteArray &b) {
+            const qsizetype at = endRecord(b);
+            QByteArray zip64("PK\x06\x06", 4);
+            zip64.append(QByteArray(52, '\0'));
+            zip64.append("PK\x06\x07", 4);
+            zip64.append(QByteArray(16, '\0'));
+            put32(zip64, 56 + 8, quint32(at));
+            put32(zip64, 56 + 16, 1);
+            b.insert(at, zip64);
+        }) << ZipError::zip64Unsupported() << true;
         QTest::newRow("0xFFFF entries") << Mutation([](QByteArray &b) { put16(b, endRecord(b) + 10, 0xFFFF); })
                                         << ZipError::zip64Unsupported() << true;
         QTest::newRow("entry size 0xFFFFFFFF")
@@ -388,7 +387,8 @@ private Q_SLOTS:
     void namesHoldingTheLocatorSignature_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("digits after the signature") << QString::fromUtf8("a/PK\x06\x07" "0000000000000000");
+        QTest::newRow("digits after the signature") << QString::fromUtf8("a/PK\x06\x07"
+                                                                         "0000000000000000");
         QTest::newRow("one disk in every byte") << QString::fromUtf8("PK\x06\x07" + QByteArray(16, '\x01'));
     }
 
@@ -479,11 +479,12 @@ private Q_SLOTS:
                                    << "This file isn't a Word document (it isn't a ZIP archive).";
         QTest::newRow("zip64") << ZipError::zip64Unsupported()
                                << "This document is too large to open (zip64 archives aren't supported).";
-        QTest::newRow("method, name with placeholders") << ZipError::unsupportedCompression("%1%2.xml", 12)
-                                                        << "Couldn't read %1%2.xml: it uses compression method 12, which "
-                                                           "Scrivet doesn't support.";
-        QTest::newRow("too large, name with placeholders") << ZipError::entryTooLarge("media/%2%1.png")
-                                                           << "Couldn't read media/%2%1.png: it is larger than 50 MB.";
+        QTest::newRow("method, name with placeholders")
+            << ZipError::unsupportedCompression("%1%2.xml", 12)
+            << "Couldn't read %1%2.xml: it uses compression method 12, which "
+               "Scrivet doesn't support.";
+        QTest::newRow("too large, name with placeholders")
+            << ZipError::entryTooLarge("media/%2%1.png") << "Couldn't read media/%2%1.png: it is larger than 50 MB.";
         QTest::newRow("total") << ZipError::archiveTooLarge()
                                << "This document is too large to open (its parts would expand to more than 1024 MB).";
     }

@@ -65,7 +65,7 @@ public:
 class HeldHedgeJudge final : public HedgeJudging {
 public:
     QFuture<std::vector<VoiceDecisions::JustifiedNote>> judgeHedges(const QStringList &sentences,
-                                                                   const QString &) override
+                                                                    const QString &) override
     {
         asked.push_back(sentences);
         return calls.start();

@@ -56,8 +56,8 @@ public:
     WorkspaceFixture()
     {
         // Made once through the start-up path, so the file has the real schema.
-        auto result = ScrivetStore::open(path(), m_dir.filePath(QStringLiteral("backups")), FileManager(m_dir.path()),
-                                         m_clock);
+        auto result =
+            ScrivetStore::open(path(), m_dir.filePath(QStringLiteral("backups")), FileManager(m_dir.path()), m_clock);
         QVERIFY(std::holds_alternative<std::unique_ptr<store::Context>>(result));
         std::get<std::unique_ptr<store::Context>>(result).reset();
         open();
@@ -118,7 +118,8 @@ public:
                  std::optional<qint64> parentVersion = std::nullopt)
     {
         m_clock.set(at(1, minute));
-        auto *d = m_context->insert(std::make_unique<Draft>(DraftKind::fullDraft, QStringLiteral("Body"), version, m_clock));
+        auto *d =
+            m_context->insert(std::make_unique<Draft>(DraftKind::fullDraft, QStringLiteral("Body"), version, m_clock));
         d->project.set(project);
         d->promptID.set(promptID);
         d->parentVersion.set(parentVersion);
@@ -141,8 +142,9 @@ private:
         QVERIFY2(m_context, qPrintable(error.detail()));
         m_coordinator = std::make_unique<PhaseCoordinator>();
         m_mentor = std::make_unique<MentorContextStore>(*m_context, MentorContextStore::defaultWindowSize, m_clock);
-        m_workspace = std::make_unique<WorkspaceStore>(*m_context, *m_mentor, *m_coordinator, nullptr,
-                                                       WorkspaceStore::Environment{m_clock, m_waits, m_preferences, &m_sideFiles});
+        m_workspace = std::make_unique<WorkspaceStore>(
+            *m_context, *m_mentor, *m_coordinator, nullptr,
+            WorkspaceStore::Environment{m_clock, m_waits, m_preferences, &m_sideFiles});
     }
 
     void close()

@@ -16,9 +16,9 @@ namespace {
 // version, the minute it was made and its parent version (-1 for none).
 using DraftRows = QList<QList<int>>;
 
-const QString passage = QStringLiteral(
-    "  I walked down to the river every morning that spring, and I kept telling myself I would "
-    "write it all down before the water went back to being only water.  ");
+const QString passage =
+    QStringLiteral("  I walked down to the river every morning that spring, and I kept telling myself I would "
+                   "write it all down before the water went back to being only water.  ");
 
 QString sql(const QDateTime &date)
 {
@@ -70,8 +70,7 @@ private Q_SLOTS:
             << DraftRows{{1, 3, 1, -1}, {2, 5, 2, -1}} << DraftRows{{3, -1}, {5, -1}};
         QTest::newRow("drafts without a prompt count among themselves")
             << DraftRows{{0, 1, 1, -1}, {1, 1, 2, -1}, {0, 1, 3, -1}} << DraftRows{{1, -1}, {1, -1}, {2, 1}};
-        QTest::newRow("made out of order")
-            << DraftRows{{1, 2, 1, -1}, {1, 1, 2, -1}} << DraftRows{{1, -1}, {2, 1}};
+        QTest::newRow("made out of order") << DraftRows{{1, 2, 1, -1}, {1, 1, 2, -1}} << DraftRows{{1, -1}, {2, 1}};
         // A draft deleted for good leaves a gap: the numbers and the lineage
         // of a restore (4 made from 1) stay.
         QTest::newRow("a gap keeps its numbers and lineage")
@@ -90,8 +89,9 @@ private Q_SLOTS:
         const std::optional<QUuid> prompts[] = {std::nullopt, QUuid::createUuid(), QUuid::createUuid()};
         QList<QUuid> ids;
         for (const QList<int> &row : drafts) {
-            ids.append(m_fixture->draft(piece, prompts[row[0]], row[1], row[2],
-                                        row[3] < 0 ? std::nullopt : std::optional<qint64>(row[3]))
+            ids.append(m_fixture
+                           ->draft(piece, prompts[row[0]], row[1], row[2],
+                                   row[3] < 0 ? std::nullopt : std::optional<qint64>(row[3]))
                            ->id());
         }
         m_fixture->reopen();
@@ -123,8 +123,9 @@ private Q_SLOTS:
         const QString sampleID = uuidText(QUuid::createUuid());
         {
             PlainConnection legacy(m_fixture->path());
-            QVERIFY(legacy.exec(QStringLiteral("INSERT INTO VoiceProfile (id, sampleText, updatedAt) VALUES ('%1', '%2', %3)")
-                                    .arg(profileID, passage, sql(WorkspaceFixture::at(1)))));
+            QVERIFY(legacy.exec(
+                QStringLiteral("INSERT INTO VoiceProfile (id, sampleText, updatedAt) VALUES ('%1', '%2', %3)")
+                    .arg(profileID, passage, sql(WorkspaceFixture::at(1)))));
             QVERIFY(legacy.exec(QStringLiteral("INSERT INTO VoiceSample (id, text, title, workTypeRaw, sourceFilename, "
                                                "addedAt, updatedAt, profile) VALUES ('%1', '%2', '  ', 'poem', "
                                                "'the.river.docx', %3, %3, '%4')")
@@ -163,8 +164,9 @@ private Q_SLOTS:
         QSet<QString> sources;
         for (const VoiceEvidence *evidence : profile->evidence())
             sources.insert(evidence->sourceID());
-        QCOMPARE(sources, (QSet<QString>{QStringLiteral("sample-") + uuidText(moved->id()),
-                                         QStringLiteral("sample-") + sampleID}));
+        QCOMPARE(
+            sources,
+            (QSet<QString>{QStringLiteral("sample-") + uuidText(moved->id()), QStringLiteral("sample-") + sampleID}));
 
         // Nothing is left to do for the next launch.
         const qint64 revision = m_fixture->workspace().voiceRevision();

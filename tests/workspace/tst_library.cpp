@@ -50,16 +50,14 @@ private Q_SLOTS:
         QTest::newRow("exactly 60 characters") << sixty << Form() << sixty;
         QTest::newRow("61 characters, cut at the last space")
             << sixty + u'x' << Form() << repeated(QStringLiteral("word "), 11).chopped(1) + u'\u2026';
-        QTest::newRow("no space to cut at") << repeated(QStringLiteral("x"), 70) << Form()
-                                            << repeated(QStringLiteral("x"), 60) + u'\u2026';
-        QTest::newRow("two spaces before the cut keep one")
-            << repeated(QStringLiteral("a"), 57) + QStringLiteral("  bcdef") << Form()
-            << repeated(QStringLiteral("a"), 57) + QStringLiteral(" \u2026");
-        QTest::newRow("a whole word at the cut is dropped too")
-            << repeated(QStringLiteral("abcd "), 11) + QStringLiteral("efghi jkl") << Form()
-            << repeated(QStringLiteral("abcd "), 11).chopped(1) + u'\u2026';
-        QTest::newRow("blank lines and spaces first") << " \n\n  \t Dear committee,  \nI write" << Form()
-                                                      << "Dear committee,  ";
+        QTest::newRow("no space to cut at")
+            << repeated(QStringLiteral("x"), 70) << Form() << repeated(QStringLiteral("x"), 60) + u'\u2026';
+        QTest::newRow("two spaces before the cut keep one") << repeated(QStringLiteral("a"), 57) +
+                QStringLiteral("  bcdef") << Form() << repeated(QStringLiteral("a"), 57) + QStringLiteral(" \u2026");
+        QTest::newRow("a whole word at the cut is dropped too") << repeated(QStringLiteral("abcd "), 11) +
+                QStringLiteral("efghi jkl") << Form() << repeated(QStringLiteral("abcd "), 11).chopped(1) + u'\u2026';
+        QTest::newRow("blank lines and spaces first")
+            << " \n\n  \t Dear committee,  \nI write" << Form() << "Dear committee,  ";
         QTest::newRow("carriage return and line feed") << "\r\nTitle line\r\nBody" << Form() << "Title line";
         QTest::newRow("a line separator") << QStringLiteral("One\u2028Two") << Form() << "One";
         // A letter with its accent written as two code points is one character.
@@ -163,12 +161,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("asked");
         QTest::addColumn<bool>("found");
-        QTest::newRow("letter case") << "Essays" << "eSSAYS" << true;
-        QTest::newRow("accented letters") << "Été" << "éTÉ" << true;
-        QTest::newRow("accents matter") << "Été" << "Ete" << false;
-        QTest::newRow("quotes are plain text") << "it's" << "IT'S" << true;
-        QTest::newRow("no pattern matching") << "a_c" << "abc" << false;
-        QTest::newRow("no SQL") << "x' OR '1'='1" << "X' or '1'='1" << true;
+        QTest::newRow("letter case") << "Essays"
+                                     << "eSSAYS" << true;
+        QTest::newRow("accented letters") << "Été"
+                                          << "éTÉ" << true;
+        QTest::newRow("accents matter") << "Été"
+                                        << "Ete" << false;
+        QTest::newRow("quotes are plain text") << "it's"
+                                               << "IT'S" << true;
+        QTest::newRow("no pattern matching") << "a_c"
+                                             << "abc" << false;
+        QTest::newRow("no SQL") << "x' OR '1'='1"
+                                << "X' or '1'='1" << true;
     }
 
     void tagsAreFoundWhateverTheirCase()
@@ -176,8 +180,8 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, asked);
         QFETCH(bool, found);
-        m_fixture->context().insert(
-            std::make_unique<Tag>(QUuid::createUuid(), QStringLiteral("Other"), TagColor::blue, WorkspaceFixture::at(1)));
+        m_fixture->context().insert(std::make_unique<Tag>(QUuid::createUuid(), QStringLiteral("Other"), TagColor::blue,
+                                                          WorkspaceFixture::at(1)));
         Tag *tag = workspace().createTag(QStringLiteral("  %1 \n").arg(stored), TagColor::green);
         QCOMPARE(tag->name(), stored);
         m_fixture->reopen();

@@ -85,8 +85,9 @@ private Q_SLOTS:
     void theWindowKeepsTheNewest32Turns()
     {
         for (int i = 1; i <= 33; ++i) {
-            mentor().appendTurn(*m_piece, MentorTurn{i % 2 ? InterviewSpeaker::mentor : InterviewSpeaker::writer,
-                                                     QStringLiteral("Turn %1").arg(i), WorkspaceFixture::at(1, i)});
+            mentor().appendTurn(*m_piece,
+                                MentorTurn{i % 2 ? InterviewSpeaker::mentor : InterviewSpeaker::writer,
+                                           QStringLiteral("Turn %1").arg(i), WorkspaceFixture::at(1, i)});
         }
         reload();
         const auto turns = MentorTurn::decodeWindow(context().recentTurnsJSON());
@@ -104,7 +105,8 @@ private Q_SLOTS:
     void anUnreadableWindowStartsAgainAndIsKeptBesideTheStore()
     {
         context().recentTurnsJSON.set(QByteArrayLiteral("[{not json"));
-        mentor().appendTurn(*m_piece, MentorTurn{InterviewSpeaker::writer, QStringLiteral("Hello."), WorkspaceFixture::at(2)});
+        mentor().appendTurn(*m_piece,
+                            MentorTurn{InterviewSpeaker::writer, QStringLiteral("Hello."), WorkspaceFixture::at(2)});
         QCOMPARE(mentor().snapshot(*m_piece).turnCount, 1);
         const QDir kept(QFileInfo(m_fixture->path()).dir().filePath(QStringLiteral("Undecodable")));
         QCOMPARE(kept.entryList(QDir::Files).size(), 1);
@@ -190,17 +192,23 @@ private Q_SLOTS:
         const Routing::Reclassify newer{toMode(Mode::artistic)};
 
         QTest::newRow("confirm takes the proposed mode")
-            << true << signalWith(Routing::Proceed{}, confirm) << "narrative" << "Get the scholarship." << false << false << 0;
+            << true << signalWith(Routing::Proceed{}, confirm) << "narrative"
+            << "Get the scholarship." << false << false << 0;
         QTest::newRow("confirm without a proposal only lowers the flag")
-            << false << signalWith(Routing::Proceed{}, confirm) << "transactional" << "Get the scholarship." << false << false << 0;
+            << false << signalWith(Routing::Proceed{}, confirm) << "transactional"
+            << "Get the scholarship." << false << false << 0;
         QTest::newRow("amend writes the writer's own state")
-            << true << signalWith(Routing::Proceed{}, amend) << "reflective" << "Say why I left." << false << false << 0;
+            << true << signalWith(Routing::Proceed{}, amend) << "reflective"
+            << "Say why I left." << false << false << 0;
         QTest::newRow("reject rules the proposal out and keeps the flag")
-            << true << signalWith(Routing::Proceed{}, reject) << "transactional" << "Get the scholarship." << true << false << 1;
+            << true << signalWith(Routing::Proceed{}, reject) << "transactional"
+            << "Get the scholarship." << true << false << 1;
         QTest::newRow("a new proposal with a reject ends with none pending")
-            << true << signalWith(newer, reject) << "transactional" << "Get the scholarship." << true << false << 1;
+            << true << signalWith(newer, reject) << "transactional"
+            << "Get the scholarship." << true << false << 1;
         QTest::newRow("a new proposal with a confirm applies the earlier and keeps the new")
-            << true << signalWith(newer, confirm) << "narrative" << "Get the scholarship." << false << true << 0;
+            << true << signalWith(newer, confirm) << "narrative"
+            << "Get the scholarship." << false << true << 0;
     }
 
     void theWritersAnswerIsFolded()
@@ -241,7 +249,8 @@ private Q_SLOTS:
     void aBlankProposedObjectiveLeavesTheObjective()
     {
         propose(toMode(Mode::narrative, QStringLiteral(" \n ")));
-        mentor().applyQualitySignal(*m_piece, signalWith(Routing::Proceed{}, ProposalResolution{ProposalResolution::Confirm{}}), 5);
+        mentor().applyQualitySignal(
+            *m_piece, signalWith(Routing::Proceed{}, ProposalResolution{ProposalResolution::Confirm{}}), 5);
         QCOMPARE(m_piece->objective(), QStringLiteral("Get the scholarship."));
         QCOMPARE(m_piece->mode(), Mode::narrative);
     }
@@ -253,7 +262,9 @@ private Q_SLOTS:
         {
             PlainConnection other(m_fixture->path());
             QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed \\(mentor-context\\)")));
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed \\(mentor-context\\)")));
             mentor().setCurrentFocus(*m_piece, BeatID::claim);
             QVERIFY(m_fixture->context().hasChanges());
             QVERIFY(other.exec(QStringLiteral("ROLLBACK")));

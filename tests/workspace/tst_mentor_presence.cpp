@@ -103,7 +103,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("newestMentorText");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("trimmed") << QStringLiteral("  Say more about the river.\n") << QVariant(QStringLiteral("Say more about the river."));
+        QTest::newRow("trimmed") << QStringLiteral("  Say more about the river.\n")
+                                 << QVariant(QStringLiteral("Say more about the river."));
         QTest::newRow("blank newest: none, older not used") << QStringLiteral("   ") << QVariant();
     }
 
@@ -111,9 +112,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, newestMentorText);
         QFETCH(QVariant, expected);
-        const MentorContext &context = contextWith(
-            {}, {turn(InterviewSpeaker::mentor, QStringLiteral("An older question.")),
-                 turn(InterviewSpeaker::mentor, newestMentorText), turn(InterviewSpeaker::writer, QStringLiteral("My answer."))});
+        const MentorContext &context =
+            contextWith({},
+                        {turn(InterviewSpeaker::mentor, QStringLiteral("An older question.")),
+                         turn(InterviewSpeaker::mentor, newestMentorText),
+                         turn(InterviewSpeaker::writer, QStringLiteral("My answer."))});
         MentorPresenceController presence;
         presence.setMode(MentorPresenceMode::listening);
         presence.setCurrentRoom(MentorRoom::composition);

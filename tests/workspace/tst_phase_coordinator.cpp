@@ -39,8 +39,9 @@ private Q_SLOTS:
         coordinator.transition(Phase::composition, at(1));
         coordinator.transition(Phase::assembly, at(2));
         using T = PhaseCoordinator::Transition;
-        QCOMPARE(coordinator.transitions(), (QList<T>{T{Phase::discovery, Phase::composition, at(1)},
-                                                      T{Phase::composition, Phase::assembly, at(2)}}));
+        QCOMPARE(
+            coordinator.transitions(),
+            (QList<T>{T{Phase::discovery, Phase::composition, at(1)}, T{Phase::composition, Phase::assembly, at(2)}}));
         QCOMPARE(coordinator.current(), Phase::assembly);
     }
 

@@ -72,8 +72,8 @@ private Q_SLOTS:
             } else if (record == u"same paragraphs" || record == u"other paragraphs") {
                 Paragraph *one = m_fixture->paragraph(piece, QStringLiteral("One."));
                 one->promptID.set(mine);
-                Paragraph *two = m_fixture->paragraph(piece, record == u"same paragraphs" ? QStringLiteral("Two.")
-                                                                                          : QStringLiteral("Three."));
+                Paragraph *two = m_fixture->paragraph(
+                    piece, record == u"same paragraphs" ? QStringLiteral("Two.") : QStringLiteral("Three."));
                 two->promptID.set(mine);
                 two->orderIndex.set(1);
             } else if (record == u"turn") {

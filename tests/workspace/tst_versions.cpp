@@ -105,14 +105,12 @@ private Q_SLOTS:
         QTest::newRow("a snapshot passes a number in the Trash")
             << "snapshot" << Numbers{1, 2, 3} << Numbers{5} << Numbers{6, 3} << QStringList{"saveAsVersion"}
             << "Snapshot saved as v6";
-        QTest::newRow("the first snapshot of a group")
-            << "snapshot" << Numbers{} << Numbers{} << Numbers{1, -1} << QStringList{"saveAsVersion"}
-            << "Snapshot saved as v1";
+        QTest::newRow("the first snapshot of a group") << "snapshot" << Numbers{} << Numbers{} << Numbers{1, -1}
+                                                       << QStringList{"saveAsVersion"} << "Snapshot saved as v1";
         QTest::newRow("a new version") << "start" << Numbers{1, 2, 3} << Numbers{} << Numbers{4, 3}
                                        << QStringList{"startNewVersion"} << "Started v4";
-        QTest::newRow("a group with only trashed drafts")
-            << "snapshot" << Numbers{} << Numbers{4} << Numbers{5, -1} << QStringList{"saveAsVersion"}
-            << "Snapshot saved as v5";
+        QTest::newRow("a group with only trashed drafts") << "snapshot" << Numbers{} << Numbers{4} << Numbers{5, -1}
+                                                          << QStringList{"saveAsVersion"} << "Snapshot saved as v5";
         QTest::newRow("review changes keep the text before and after")
             << "critique" << Numbers{1, 2} << Numbers{} << Numbers{3, 2, 4, 3}
             << QStringList{"preCritiqueAuto", "postCritiqueEdits"}
@@ -222,8 +220,7 @@ private Q_SLOTS:
         int flushes = 0;
         workspace().setPendingEditFlush(WorkspaceStore::PendingEditFlush{&flushes, [&flushes] { ++flushes; }});
 
-        Draft *restored =
-            workspace().restoreVersionAsNew(*m_fixture->context().object<Draft>(secondID), *piece);
+        Draft *restored = workspace().restoreVersionAsNew(*m_fixture->context().object<Draft>(secondID), *piece);
         QCOMPARE(flushes, 1);
         QCOMPARE(workspace().location(), WorkspaceLocation::workshop);
         QCOMPARE(workspace().pendingRestoreNotice(), std::optional(RestoreNotice{2, 6, piece->id(), promptID}));
@@ -308,8 +305,8 @@ private Q_SLOTS:
         QCOMPARE(piece->drafts().size(), 2);
 
         Draft *made = deletion == u"restore"
-                          ? workspace().restoreVersionAsNew(*m_fixture->context().object<Draft>(firstID), *piece)
-                          : workspace().saveAsVersion(*piece, QStringLiteral("Again."), promptID);
+            ? workspace().restoreVersionAsNew(*m_fixture->context().object<Draft>(firstID), *piece)
+            : workspace().saveAsVersion(*piece, QStringLiteral("Again."), promptID);
         QCOMPARE(made->version(), 4);
         QCOMPARE(m_fixture->reopened(piece)->nextDraftVersion(promptID), 5);
     }
@@ -334,8 +331,7 @@ private Q_SLOTS:
         QVERIFY(piece);
         QVERIFY(!piece->promptWithID(promptID)->draftVersionHighWater());
         QCOMPARE(workspace().saveAsVersion(*piece, QStringLiteral("Words."), promptID)->version(), 3);
-        QCOMPARE(m_fixture->reopened(piece)->promptWithID(promptID)->draftVersionHighWater(),
-                 std::optional<qint64>(3));
+        QCOMPARE(m_fixture->reopened(piece)->promptWithID(promptID)->draftVersionHighWater(), std::optional<qint64>(3));
     }
 
     void theVersionsScreenNeedsAnActivePiece()

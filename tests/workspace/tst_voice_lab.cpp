@@ -58,20 +58,24 @@ VoiceEvidenceItem item(VoiceEvidenceItem::Kind kind, VoiceAxis axis, std::option
 std::vector<VoiceEvidenceItem> gapEvidence(VoiceAxis axis, std::optional<Mode> mode, double write, double reach)
 {
     using Kind = VoiceEvidenceItem::Kind;
-    return {item(Kind::write, axis, mode, write, QStringLiteral("w1")), item(Kind::write, axis, mode, write, QStringLiteral("w2")),
+    return {item(Kind::write, axis, mode, write, QStringLiteral("w1")),
+            item(Kind::write, axis, mode, write, QStringLiteral("w2")),
             item(Kind::reach, axis, std::nullopt, reach, QStringLiteral("r1")),
             item(Kind::reach, axis, std::nullopt, reach, QStringLiteral("r2"))};
 }
 
 QString readingAnswer(const Json::Array &axes)
 {
-    return QString::fromUtf8(
-        writeJson(Json::object({{"notes", Json::array({Json(QStringLiteral("Short and plain."))})}, {"axes", Json::array(axes)}})));
+    return QString::fromUtf8(writeJson(Json::object(
+        {{"notes", Json::array({Json(QStringLiteral("Short and plain."))})}, {"axes", Json::array(axes)}})));
 }
 
 Json axisEntry(const QString &axis, double position)
 {
-    return Json::object({{"axis", axis}, {"position", position}, {"confidence", "high"}, {"quote", ""},
+    return Json::object({{"axis", axis},
+                         {"position", position},
+                         {"confidence", "high"},
+                         {"quote", ""},
                          {"observation", "Plainly said."}});
 }
 
@@ -132,7 +136,8 @@ private slots:
         auto full = voice().addVoiceSample(prose(3), QString(), QStringLiteral("other"), std::nullopt, std::nullopt);
         const VoiceSampleAddFailure failure = std::get<VoiceSampleAddFailure>(full);
         QCOMPARE(failure.limit, 12);
-        QCOMPARE(failure.message(), std::optional(QStringLiteral("Your voice is built from 12 samples. Remove one to add another.")));
+        QCOMPARE(failure.message(),
+                 std::optional(QStringLiteral("Your voice is built from 12 samples. Remove one to add another.")));
         QCOMPARE(m_fixture->reopened(first)->profile()->samples().size(), 12);
     }
 
@@ -266,10 +271,10 @@ private slots:
     {
         QTest::addColumn<int>("axis");
         QTest::addColumn<QString>("line");
-        QTest::newRow("inked write and reach") << int(VoiceAxis::plainOrnate)
-                                               << QStringLiteral("Plain/Ornate: writes 42 (confirmed) reaches 60");
-        QTest::newRow("register marks in text order") << int(VoiceAxis::hedgedCommitted)
-                                                      << QStringLiteral("Hedged/Committed: analytical 55 narrative 38");
+        QTest::newRow("inked write and reach")
+            << int(VoiceAxis::plainOrnate) << QStringLiteral("Plain/Ornate: writes 42 (confirmed) reaches 60");
+        QTest::newRow("register marks in text order")
+            << int(VoiceAxis::hedgedCommitted) << QStringLiteral("Hedged/Committed: analytical 55 narrative 38");
         QTest::newRow("no marks") << int(VoiceAxis::coolWarm) << QStringLiteral("Cool/Warm:");
         QTest::newRow("core before unmoded, fractions dropped")
             << int(VoiceAxis::clippedRolling) << QStringLiteral("Clipped/Rolling: writes 99 reaches 0");
@@ -307,7 +312,8 @@ private slots:
 
         voice().replaceVoiceEvidence({}, gapEvidence(VoiceAxis::hedgedCommitted, Mode::narrative, 30, 70));
         voice().updateVoiceDecisions([](VoiceDecisions &d) {
-            d.activeGap = VoiceDecisions::GapState{VoiceAxis::hedgedCommitted, Mode::analytical, Stage::listening, false, {}};
+            d.activeGap =
+                VoiceDecisions::GapState{VoiceAxis::hedgedCommitted, Mode::analytical, Stage::listening, false, {}};
         });
         voice().moveReachToWrite(VoiceAxis::hedgedCommitted, std::nullopt);
         QVERIFY(voice().voiceDecisions().activeGap);
@@ -340,12 +346,14 @@ private slots:
         voice().updateVoiceDecisions([&](VoiceDecisions &d) {
             d.activeGap = VoiceDecisions::GapState{VoiceAxis::hedgedCommitted, gapMode, Stage::listening, false, {}};
         });
-        const QString text = QStringLiteral("I think it might perhaps rain later. Maybe the boats will wait, I suppose.");
-        VoiceDetectors::Measurements measured{{VoiceAxis::hedgedCommitted,
-                                               VoiceDetectors::Measurement{VoiceAxis::hedgedCommitted, measuredAt, 0, {}}}};
-        const ListenedSource source{QUuid::createUuid(), QUuid::createUuid(), 3, QStringLiteral("Harbour"),
-                                    WorkspaceFixture::at(2), std::nullopt};
-        QVERIFY(awaitFuture(voice().listenForActiveGap(text, Mode::narrative, measured, source, WorkspaceFixture::at(4))));
+        const QString text =
+            QStringLiteral("I think it might perhaps rain later. Maybe the boats will wait, I suppose.");
+        VoiceDetectors::Measurements measured{
+            {VoiceAxis::hedgedCommitted, VoiceDetectors::Measurement{VoiceAxis::hedgedCommitted, measuredAt, 0, {}}}};
+        const ListenedSource source{QUuid::createUuid(),       QUuid::createUuid(),     3,
+                                    QStringLiteral("Harbour"), WorkspaceFixture::at(2), std::nullopt};
+        QVERIFY(
+            awaitFuture(voice().listenForActiveGap(text, Mode::narrative, measured, source, WorkspaceFixture::at(4))));
         const VoiceDecisions d = voice().voiceDecisions();
         QCOMPARE(bool(d.pendingFinding), stored);
         if (!stored) {
@@ -370,14 +378,17 @@ private slots:
         m_fixture->workspace().setHedgeJudge(judge);
         voice().replaceVoiceEvidence({}, gapEvidence(VoiceAxis::hedgedCommitted, Mode::narrative, 40, 70));
         voice().updateVoiceDecisions([](VoiceDecisions &d) {
-            d.activeGap = VoiceDecisions::GapState{VoiceAxis::hedgedCommitted, Mode::narrative, Stage::listening, false, {}};
+            d.activeGap =
+                VoiceDecisions::GapState{VoiceAxis::hedgedCommitted, Mode::narrative, Stage::listening, false, {}};
         });
-        const QString text = QStringLiteral("I think it might perhaps rain later. Maybe the boats will wait, I suppose.");
+        const QString text =
+            QStringLiteral("I think it might perhaps rain later. Maybe the boats will wait, I suppose.");
         VoiceDetectors::Measurements measured{
             {VoiceAxis::hedgedCommitted, VoiceDetectors::Measurement{VoiceAxis::hedgedCommitted, 50, 0, {}}}};
-        const ListenedSource source{QUuid::createUuid(), QUuid::createUuid(), 1, QStringLiteral("Harbour"),
-                                    WorkspaceFixture::at(2), std::nullopt};
-        QFuture<void> pass = voice().listenForActiveGap(text, Mode::narrative, measured, source, WorkspaceFixture::at(4));
+        const ListenedSource source{QUuid::createUuid(),       QUuid::createUuid(),     1,
+                                    QStringLiteral("Harbour"), WorkspaceFixture::at(2), std::nullopt};
+        QFuture<void> pass =
+            voice().listenForActiveGap(text, Mode::narrative, measured, source, WorkspaceFixture::at(4));
         QCOMPARE(judge->calls.count(), 1);
         const VoiceDecisions::GapState other{VoiceAxis::clippedRolling, std::nullopt, Stage::listening, false,
                                              WorkspaceFixture::at(3)};
@@ -481,9 +492,10 @@ private slots:
     {
         QCOMPARE(voice().voiceReadingFailureNote(), std::nullopt);
         voice().setVoicePortraitFailed(true);
-        QCOMPARE(voice().voiceReadingFailureNote(),
-                 std::optional(QStringLiteral("I couldn't finish writing your portrait just now. The marks are current; "
-                                              "the words above are from before.")));
+        QCOMPARE(
+            voice().voiceReadingFailureNote(),
+            std::optional(QStringLiteral("I couldn't finish writing your portrait just now. The marks are current; "
+                                         "the words above are from before.")));
         voice().setVoicePiecesFailed({QStringLiteral("a")});
         QCOMPARE(voice().voiceReadingFailureNote(),
                  std::optional(QStringLiteral("One piece didn't come back from its reading. Its marks come from quick "

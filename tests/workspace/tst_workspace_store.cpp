@@ -20,10 +20,10 @@ class TestWorkspaceStore : public QObject {
     void registerFlush(int &runs, std::function<void()> also = {})
     {
         workspace().setPendingEditFlush(WorkspaceStore::PendingEditFlush{&runs, [&runs, also] {
-                                                                              ++runs;
-                                                                              if (also)
-                                                                                  also();
-                                                                          }});
+                                                                             ++runs;
+                                                                             if (also)
+                                                                                 also();
+                                                                         }});
     }
 
     // A piece with content, so it can be resumed.
@@ -193,7 +193,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("prompts");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("one prompt follows") << 1 << QStringList{QStringLiteral("composition")};
-        QTest::newRow("two prompts are left") << 2 << QStringList{QStringLiteral("discovery"), QStringLiteral("assembly")};
+        QTest::newRow("two prompts are left")
+            << 2 << QStringList{QStringLiteral("discovery"), QStringLiteral("assembly")};
     }
 
     void aSinglePromptTakesThePiecesPhase()
@@ -238,7 +239,8 @@ private Q_SLOTS:
         QCOMPARE(piece->orderedPrompts().first()->currentPhaseRaw(), rawValue(phase));
         QCOMPARE(piece->lastVisitedRoomRaw(), room);
         QCOMPARE(piece->updatedAt(), WorkspaceFixture::at(9));
-        QVERIFY(Draft::decodeVisitedPhases(m_fixture->context().object<Draft>(draftID)->visitedPhasesRaw()).contains(phase));
+        QVERIFY(Draft::decodeVisitedPhases(m_fixture->context().object<Draft>(draftID)->visitedPhasesRaw())
+                    .contains(phase));
     }
 
     void settingThePhaseWithoutAPieceDoesNothing()
@@ -304,12 +306,14 @@ private Q_SLOTS:
         QVERIFY(m_fixture->context().save());
         PlainConnection other(m_fixture->path());
         QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed \\(rename\\)")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed \\(rename\\)")));
         workspace().renameProject(*piece, QStringLiteral("New"));
         QVERIFY(m_fixture->context().hasChanges());
         QVERIFY(m_fixture->context().lastSaveError());
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed \\(quit\\)")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed \\(quit\\)")));
         workspace().applicationWillTerminate(); // retried, and still locked
         QVERIFY(workspace().takeQuitWarning());
         QVERIFY(!workspace().takeQuitWarning());

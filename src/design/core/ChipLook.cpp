@@ -14,13 +14,14 @@ ChipLook ChipLook::discussion(bool queued)
                 withOpacity(Palette::accent(), 0.6),
                 Palette::accent(),
                 QStringLiteral("Queued for Discussion. Click to remove from the queue.")};
-    return {Symbol::bubbleLeftAndBubbleRight,
-            QStringLiteral("Add to Discussion"),
-            QFont::Medium,
-            Palette::accent(),
-            withOpacity(Palette::accent(), 0.4),
-            withOpacity(Palette::accent(), 0.08),
-            QStringLiteral("Queue this for Discussion. Talk it through, push back, or ask Scrivet for help applying it.")};
+    return {
+        Symbol::bubbleLeftAndBubbleRight,
+        QStringLiteral("Add to Discussion"),
+        QFont::Medium,
+        Palette::accent(),
+        withOpacity(Palette::accent(), 0.4),
+        withOpacity(Palette::accent(), 0.08),
+        QStringLiteral("Queue this for Discussion. Talk it through, push back, or ask Scrivet for help applying it.")};
 }
 
 ChipLook ChipLook::pin(bool pinned)

@@ -33,7 +33,8 @@ QString versions(qint64 versionCount)
 
 QString trashItem(qint64 versionCount)
 {
-    return hasVersions(versionCount) ? QStringLiteral("Move current version to Trash") : QStringLiteral("Move to Trash");
+    return hasVersions(versionCount) ? QStringLiteral("Move current version to Trash")
+                                     : QStringLiteral("Move to Trash");
 }
 
 QString trashAllItem(qint64 versionCount)

@@ -23,9 +23,8 @@ QList<T *> stableSorted(QList<T *> records, Before before)
 
 std::optional<FragmentQuote> fromDiscovery(const Project &project)
 {
-    const auto harvests = stableSorted(project.discoveryHarvests(), [](const auto *a, const auto *b) {
-        return a->createdAt() > b->createdAt();
-    });
+    const auto harvests = stableSorted(project.discoveryHarvests(),
+                                       [](const auto *a, const auto *b) { return a->createdAt() > b->createdAt(); });
     if (harvests.isEmpty())
         return std::nullopt;
     const std::optional<DiscoveryHarvest> harvest = harvests.first()->harvest();
@@ -58,9 +57,8 @@ std::optional<FragmentQuote> fromPinnedNote(const Project &project)
 
 std::optional<FragmentQuote> fromDraft(const Project &project)
 {
-    const auto drafts = stableSorted(project.liveDrafts(), [](const auto *a, const auto *b) {
-        return a->createdAt() > b->createdAt();
-    });
+    const auto drafts = stableSorted(project.liveDrafts(),
+                                     [](const auto *a, const auto *b) { return a->createdAt() > b->createdAt(); });
     if (drafts.isEmpty())
         return std::nullopt;
     const std::optional<QString> text = FragmentQuote::excerpt(drafts.first()->body());

@@ -70,12 +70,9 @@ qsizetype findCloser(QStringView units, qsizetype from, qsizetype to, qsizetype 
 quint8 emphasis(qsizetype length)
 {
     switch (length) {
-    case 1:
-        return InlineStyle::italic;
-    case 2:
-        return InlineStyle::bold;
-    default:
-        return InlineStyle::italic | InlineStyle::bold;
+    case 1: return InlineStyle::italic;
+    case 2: return InlineStyle::bold;
+    default: return InlineStyle::italic | InlineStyle::bold;
     }
 }
 
@@ -133,9 +130,8 @@ void InlineScan::scan(qsizetype from, qsizetype to)
                 p = after;
                 continue;
             }
-            const qsizetype closer = after >= noCloserFrom[static_cast<size_t>(length)]
-                ? -1
-                : findCloser(units, after, to, length);
+            const qsizetype closer =
+                after >= noCloserFrom[static_cast<size_t>(length)] ? -1 : findCloser(units, after, to, length);
             if (closer < 0) {
                 noCloserFrom[static_cast<size_t>(length)] = after;
                 p = after;

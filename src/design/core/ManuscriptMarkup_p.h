@@ -11,7 +11,7 @@ struct InlineScan {
     std::vector<ManuscriptMarkup::InlineStyle> styles;
     std::vector<TextRange> markup;
 
-    explicit InlineScan(QStringView block) : units(block), styles(static_cast<size_t>(block.size())) {}
+    explicit InlineScan(QStringView block) : units(block), styles(static_cast<size_t>(block.size())) { }
 
     // Emphasis and note references in [from, to).
     void scan(qsizetype from, qsizetype to);

@@ -79,13 +79,10 @@ double blockSize(BlockKind kind, double baseSize)
         if (kind.level == 2)
             return nearest(baseSize * 1.25);
         return nearest(baseSize * 1.1);
-    case BlockKind::noteDefinition:
-        return nearest(baseSize * 0.82);
-    case BlockKind::table:
-        return nearest(baseSize * 0.84);
+    case BlockKind::noteDefinition: return nearest(baseSize * 0.82);
+    case BlockKind::table: return nearest(baseSize * 0.84);
     case BlockKind::paragraph:
-    case BlockKind::blockQuote:
-        return baseSize;
+    case BlockKind::blockQuote: return baseSize;
     }
     return baseSize;
 }
@@ -146,7 +143,7 @@ std::vector<Piece> attributedText(const ManuscriptDisplay &display, const std::v
     const double size = blockSize(display.kind, baseSize);
     const auto styleAt = [&](qsizetype i) {
         return i < static_cast<qsizetype>(display.styles.size()) ? display.styles[static_cast<size_t>(i)]
-                                                                  : InlineStyle{};
+                                                                 : InlineStyle{};
     };
 
     std::vector<Piece> pieces;

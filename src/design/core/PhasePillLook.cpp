@@ -9,12 +9,9 @@ namespace {
 QString phaseName(Phase phase)
 {
     switch (phase) {
-    case Phase::discovery:
-        return QStringLiteral("Discovery");
-    case Phase::assembly:
-        return QStringLiteral("Assembly");
-    case Phase::composition:
-        return QStringLiteral("Composition");
+    case Phase::discovery: return QStringLiteral("Discovery");
+    case Phase::assembly: return QStringLiteral("Assembly");
+    case Phase::composition: return QStringLiteral("Composition");
     }
     return {};
 }
@@ -24,14 +21,10 @@ QString phaseName(Phase phase)
 QString label(Phase phase, ProjectStatus status)
 {
     switch (status) {
-    case ProjectStatus::exploring:
-        return phaseName(phase);
-    case ProjectStatus::drafting:
-        return phase == Phase::composition ? QStringLiteral("Drafting") : phaseName(phase);
-    case ProjectStatus::revising:
-        return QStringLiteral("Critique");
-    case ProjectStatus::final:
-        return QStringLiteral("Final");
+    case ProjectStatus::exploring: return phaseName(phase);
+    case ProjectStatus::drafting: return phase == Phase::composition ? QStringLiteral("Drafting") : phaseName(phase);
+    case ProjectStatus::revising: return QStringLiteral("Critique");
+    case ProjectStatus::final: return QStringLiteral("Final");
     }
     return {};
 }
@@ -45,14 +38,10 @@ QString text(Phase phase, ProjectStatus status)
 QColor color(ProjectStatus status)
 {
     switch (status) {
-    case ProjectStatus::exploring:
-        return Palette::accent();
-    case ProjectStatus::drafting:
-        return Palette::ochre();
-    case ProjectStatus::revising:
-        return Palette::blue();
-    case ProjectStatus::final:
-        return Palette::accentDeep();
+    case ProjectStatus::exploring: return Palette::accent();
+    case ProjectStatus::drafting: return Palette::ochre();
+    case ProjectStatus::revising: return Palette::blue();
+    case ProjectStatus::final: return Palette::accentDeep();
     }
     return Palette::accent();
 }

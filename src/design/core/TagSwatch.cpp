@@ -7,16 +7,11 @@ namespace scrivet {
 QColor swatch(TagColor color)
 {
     switch (color) {
-    case TagColor::neutral:
-        return Palette::inkMuted();
-    case TagColor::green:
-        return Palette::accent();
-    case TagColor::ochre:
-        return Palette::ochre();
-    case TagColor::blue:
-        return Palette::blue();
-    case TagColor::plum:
-        return Palette::plum();
+    case TagColor::neutral: return Palette::inkMuted();
+    case TagColor::green: return Palette::accent();
+    case TagColor::ochre: return Palette::ochre();
+    case TagColor::blue: return Palette::blue();
+    case TagColor::plum: return Palette::plum();
     }
     return Palette::inkMuted();
 }

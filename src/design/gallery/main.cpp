@@ -104,15 +104,15 @@ protected:
 // The library's tags, kept in a store file in a temporary folder.
 class GalleryTags final : public TagEditing {
 public:
-    explicit GalleryTags(store::Context &context) : m_context(context) {}
+    explicit GalleryTags(store::Context &context) : m_context(context) { }
     QList<Tag *> allTags() const override { return m_context.fetch<Tag>({}); }
     Tag *createTag(const QString &name, TagColor color) override
     {
         const QString trimmed = name.trimmed();
         if (trimmed.isEmpty())
             return nullptr;
-        return m_context.insert(std::make_unique<Tag>(QUuid::createUuid(), trimmed, color,
-                                                      QDateTime::currentDateTimeUtc()));
+        return m_context.insert(
+            std::make_unique<Tag>(QUuid::createUuid(), trimmed, color, QDateTime::currentDateTimeUtc()));
     }
     void assignTag(Tag *tag, Project *project) override { project->tags.insert(tag); }
     void removeTag(Tag *tag, Project *project) override { project->tags.remove(tag); }
@@ -250,9 +250,10 @@ QWidget *rowsPillsAndTags(store::Context &context, GalleryTags &tags)
     auto *rowsColumn = new QVBoxLayout(rows);
     rowsColumn->setContentsMargins(0, 6, 0, 6);
     rowsColumn->setSpacing(0);
-    auto *first = context.insert(std::make_unique<Draft>(DraftKind::fullDraft, QStringLiteral("one two three"), 1, clock));
-    auto *second = context.insert(std::make_unique<Draft>(
-        DraftKind::skeleton, QString(QStringLiteral("word ")).repeated(250), 3, clock));
+    auto *first =
+        context.insert(std::make_unique<Draft>(DraftKind::fullDraft, QStringLiteral("one two three"), 1, clock));
+    auto *second = context.insert(
+        std::make_unique<Draft>(DraftKind::skeleton, QString(QStringLiteral("word ")).repeated(250), 3, clock));
     auto *third = context.insert(std::make_unique<Draft>(DraftKind::pastedDraft, QStringLiteral("single"), 1, clock));
     rowsColumn->addWidget(new DraftSubRow(*first, 1, now));
     rowsColumn->addWidget(new DraftSubRow(*second, 3, now));
@@ -277,11 +278,13 @@ QWidget *rowsPillsAndTags(store::Context &context, GalleryTags &tags)
     auto *chips = new QWidget;
     chips->setFixedWidth(300);
     auto *flow = new FlowLayout(6, 6, chips);
-    const QList<QPair<QString, TagColor>> names{
-        {QStringLiteral("Essays"), TagColor::green},      {QStringLiteral("Applications"), TagColor::ochre},
-        {QStringLiteral("Letters"), TagColor::blue},      {QStringLiteral("Grandmother"), TagColor::plum},
-        {QStringLiteral("Unsorted"), TagColor::neutral}, {QStringLiteral("Spring 2026"), TagColor::green},
-        {QStringLiteral("A rather long tag name"), TagColor::ochre}};
+    const QList<QPair<QString, TagColor>> names{{QStringLiteral("Essays"), TagColor::green},
+                                                {QStringLiteral("Applications"), TagColor::ochre},
+                                                {QStringLiteral("Letters"), TagColor::blue},
+                                                {QStringLiteral("Grandmother"), TagColor::plum},
+                                                {QStringLiteral("Unsorted"), TagColor::neutral},
+                                                {QStringLiteral("Spring 2026"), TagColor::green},
+                                                {QStringLiteral("A rather long tag name"), TagColor::ochre}};
     for (const auto &[name, color] : names)
         flow->addWidget(new TagChip(name, color));
     chips->setFixedHeight(flow->heightForWidth(300));

@@ -31,7 +31,7 @@ private:
         quint64 size = 0;
     };
 
-    explicit CompoundFile(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    explicit CompoundFile(QByteArray bytes) : m_bytes(std::move(bytes)) { }
     bool readHeader();
     std::optional<std::vector<quint32>> chain(quint32 start, const std::vector<quint32> &table) const;
     std::optional<QByteArray> sectorChainData(quint32 start) const;

@@ -150,8 +150,7 @@ QString plainText(QStringView raw)
                 inCode.pop_back();
             }
             continue;
-        default:
-            break;
+        default: break;
         }
         if (codeDepth > 0)
             continue;
@@ -159,15 +158,9 @@ QString plainText(QStringView raw)
         case u'\r':
         case 0x0B:
         case 0x0C:
-        case 0x07:
-            text += u'\n';
-            break;
-        case 0x1E:
-            text += u'-';
-            break;
-        case u'\t':
-            text += c;
-            break;
+        case 0x07: text += u'\n'; break;
+        case 0x1E: text += u'-'; break;
+        case u'\t': text += c; break;
         default:
             if (c.unicode() >= 0x20)
                 text += c;

@@ -25,10 +25,8 @@ FrequencyCorpus FrequencyCorpus::load(const QString &resourceFolder)
 QString FrequencyCorpus::CorpusError::description() const
 {
     switch (m_kind) {
-    case Kind::resourceMissing:
-        return QStringLiteral("The word-frequency list is not among the program's resources.");
-    case Kind::unreadable:
-        return QStringLiteral("The word-frequency list could not be read.");
+    case Kind::resourceMissing: return QStringLiteral("The word-frequency list is not among the program's resources.");
+    case Kind::unreadable: return QStringLiteral("The word-frequency list could not be read.");
     }
     return {};
 }

@@ -17,7 +17,7 @@ struct FrequencyCorpus {
         enum class Kind { resourceMissing, unreadable };
 
         // `reason` says why the list could not be read, for the log.
-        CorpusError(Kind kind, QString reason = {}) : m_kind(kind), m_reason(std::move(reason)) {}
+        CorpusError(Kind kind, QString reason = {}) : m_kind(kind), m_reason(std::move(reason)) { }
 
         Kind kind() const { return m_kind; }
         QString description() const;

@@ -41,18 +41,22 @@ namespace detail::hedgeJudge {
 
 const QString &systemPrompt()
 {
-    static const QString prompt = QStringList{
-        QStringLiteral("You read a writer's draft and judge each listed hedged sentence. A hedge is justified when the "
-                       "uncertainty is real \u2014 the evidence is mixed, the claim is a prediction, the writer is "
-                       "reporting someone else's view \u2014 and reflexive when it only softens a claim the draft "
-                       "otherwise stands behind. Judge against the draft itself, not general knowledge. Be "
-                       "conservative: when in doubt, call it reflexive."),
-        QString(),
-        QStringLiteral("Output one tag per listed sentence, nothing else. For a justified hedge, give the reason in one "
-                       "short sentence the writer would recognize:"),
-        QStringLiteral("<sentence n=\"1\" verdict=\"justified\">The studies really do disagree.</sentence>"),
-        QStringLiteral("<sentence n=\"2\" verdict=\"reflexive\"></sentence>"),
-    }.join(u'\n');
+    static const QString prompt =
+        QStringList{
+            QStringLiteral(
+                "You read a writer's draft and judge each listed hedged sentence. A hedge is justified when the "
+                "uncertainty is real \u2014 the evidence is mixed, the claim is a prediction, the writer is "
+                "reporting someone else's view \u2014 and reflexive when it only softens a claim the draft "
+                "otherwise stands behind. Judge against the draft itself, not general knowledge. Be "
+                "conservative: when in doubt, call it reflexive."),
+            QString(),
+            QStringLiteral(
+                "Output one tag per listed sentence, nothing else. For a justified hedge, give the reason in one "
+                "short sentence the writer would recognize:"),
+            QStringLiteral("<sentence n=\"1\" verdict=\"justified\">The studies really do disagree.</sentence>"),
+            QStringLiteral("<sentence n=\"2\" verdict=\"reflexive\"></sentence>"),
+        }
+            .join(u'\n');
     return prompt;
 }
 

@@ -10,10 +10,10 @@ class LLMClient;
 // justified by real uncertainty; keeps the justified ones with a reason.
 class HedgeJudgeService final : public HedgeJudging {
 public:
-    explicit HedgeJudgeService(LLMClient &llmClient) : m_llmClient(&llmClient) {}
+    explicit HedgeJudgeService(LLMClient &llmClient) : m_llmClient(&llmClient) { }
 
     QFuture<std::vector<VoiceDecisions::JustifiedNote>> judgeHedges(const QStringList &sentences,
-                                                                  const QString &draft) override;
+                                                                    const QString &draft) override;
 
 private:
     LLMClient *m_llmClient;

@@ -16,7 +16,7 @@ public:
     // The justified hedges among `sentences`, each with the reason; the
     // others are absent.
     virtual QFuture<std::vector<VoiceDecisions::JustifiedNote>> judgeHedges(const QStringList &sentences,
-                                                                          const QString &draft) = 0;
+                                                                            const QString &draft) = 0;
 };
 
 } // namespace scrivet

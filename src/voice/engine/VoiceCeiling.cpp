@@ -51,15 +51,15 @@ const QSet<QString> &stopWords()
 {
     static const QSet<QString> words = [] {
         QSet<QString> set;
-        for (const char *word : {
-                 "the", "a", "an", "and", "or", "but", "nor", "of", "to", "in", "on", "at", "by", "for",
-                 "with", "as", "is", "am", "are", "was", "were", "be", "been", "being", "it", "its",
-                 "this", "that", "these", "those", "i", "you", "he", "she", "we", "they", "me", "him",
-                 "her", "us", "them", "my", "your", "his", "our", "their", "what", "which", "who",
-                 "whom", "when", "where", "why", "how", "not", "no", "so", "if", "then", "than", "too",
-                 "very", "can", "will", "would", "should", "could", "just", "do", "does", "did", "done",
-                 "have", "has", "had", "from", "up", "out", "about", "into", "over", "off", "after",
-                 "before", "again", "there", "here", "all", "any", "some", "such", "ll", "ve", "re", "em"})
+        for (const char *word :
+             {"the",   "a",     "an",   "and",   "or",    "but",    "nor",   "of",   "to",   "in",    "on",    "at",
+              "by",    "for",   "with", "as",    "is",    "am",     "are",   "was",  "were", "be",    "been",  "being",
+              "it",    "its",   "this", "that",  "these", "those",  "i",     "you",  "he",   "she",   "we",    "they",
+              "me",    "him",   "her",  "us",    "them",  "my",     "your",  "his",  "our",  "their", "what",  "which",
+              "who",   "whom",  "when", "where", "why",   "how",    "not",   "no",   "so",   "if",    "then",  "than",
+              "too",   "very",  "can",  "will",  "would", "should", "could", "just", "do",   "does",  "did",   "done",
+              "have",  "has",   "had",  "from",  "up",    "out",    "about", "into", "over", "off",   "after", "before",
+              "again", "there", "here", "all",   "any",   "some",   "such",  "ll",   "ve",   "re",    "em"})
             set.insert(QString::fromLatin1(word));
         return set;
     }();

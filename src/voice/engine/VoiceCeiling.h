@@ -75,8 +75,8 @@ struct Attempt {
 
 struct Decision {
     enum class Kind {
-        accept,     // use these paragraphs
-        fallBack,   // stop and use the least elevated attempt's paragraphs
+        accept, // use these paragraphs
+        fallBack, // stop and use the least elevated attempt's paragraphs
         regenerate, // generate again with the register correction
     };
     Kind kind = Kind::accept;

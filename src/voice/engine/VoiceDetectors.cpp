@@ -60,15 +60,15 @@ Measurement measured(VoiceAxis axis, double position, double raw, const QStringL
 const QStringList &hedgePhraseList()
 {
     static const QStringList phrases{
-        QStringLiteral("it seems"), QStringLiteral("seems like"), QStringLiteral("seems"),
-        QStringLiteral("seem"), QStringLiteral("seemed"), QStringLiteral("appears"),
-        QStringLiteral("apparently"), QStringLiteral("might"), QStringLiteral("may"),
-        QStringLiteral("possibly"), QStringLiteral("perhaps"), QStringLiteral("probably"),
-        QStringLiteral("maybe"), QStringLiteral("arguably"), QStringLiteral("likely"),
-        QStringLiteral("i think"), QStringLiteral("i suspect"), QStringLiteral("i believe"),
-        QStringLiteral("i guess"), QStringLiteral("i feel like"), QStringLiteral("sort of"),
-        QStringLiteral("kind of"), QStringLiteral("somewhat"), QStringLiteral("could suggest"),
-        QStringLiteral("suggests"), QStringLiteral("tend to"), QStringLiteral("presumably"),
+        QStringLiteral("it seems"),    QStringLiteral("seems like"),  QStringLiteral("seems"),
+        QStringLiteral("seem"),        QStringLiteral("seemed"),      QStringLiteral("appears"),
+        QStringLiteral("apparently"),  QStringLiteral("might"),       QStringLiteral("may"),
+        QStringLiteral("possibly"),    QStringLiteral("perhaps"),     QStringLiteral("probably"),
+        QStringLiteral("maybe"),       QStringLiteral("arguably"),    QStringLiteral("likely"),
+        QStringLiteral("i think"),     QStringLiteral("i suspect"),   QStringLiteral("i believe"),
+        QStringLiteral("i guess"),     QStringLiteral("i feel like"), QStringLiteral("sort of"),
+        QStringLiteral("kind of"),     QStringLiteral("somewhat"),    QStringLiteral("could suggest"),
+        QStringLiteral("suggests"),    QStringLiteral("tend to"),     QStringLiteral("presumably"),
         QStringLiteral("conceivably"),
     };
     return phrases;
@@ -77,8 +77,7 @@ const QStringList &hedgePhraseList()
 const QSet<QString> &informalWords()
 {
     static const QSet<QString> words = setOf({"gonna", "kinda", "yeah", "okay", "ok", "stuff", "guess", "pretty",
-                                              "really", "honestly", "anyway", "totally", "basically", "super",
-                                              "lots"});
+                                              "really", "honestly", "anyway", "totally", "basically", "super", "lots"});
     return words;
 }
 
@@ -91,8 +90,8 @@ const QSet<QString> &firstPersonWords()
 
 const QSet<QString> &subordinators()
 {
-    static const QSet<QString> words = setOf({"which", "that", "who", "because", "although", "though", "while",
-                                              "whereas", "since", "unless", "if", "when"});
+    static const QSet<QString> words = setOf(
+        {"which", "that", "who", "because", "although", "though", "while", "whereas", "since", "unless", "if", "when"});
     return words;
 }
 
@@ -219,8 +218,8 @@ QStringList hedgePhrases(QStringView sentence)
 
 bool isContraction(QStringView word)
 {
-    static const QSet<QString> apostropheS = setOf({"it's", "that's", "there's", "here's", "what's", "he's",
-                                                    "she's", "who's", "let's"});
+    static const QSet<QString> apostropheS =
+        setOf({"it's", "that's", "there's", "here's", "what's", "he's", "she's", "who's", "let's"});
     if (word.endsWith(u"'s"))
         return apostropheS.contains(word.toString());
     for (const char16_t *ending : {u"n't", u"'re", u"'ve", u"'ll", u"'d", u"'m"}) {
@@ -296,9 +295,8 @@ Measurement measureCompression(const QStringList &sentences, qint64 paragraphCou
 {
     QList<double> markers;
     for (const QString &sentence : sentences) {
-        const qint64 punctuation = std::count_if(sentence.begin(), sentence.end(), [](QChar c) {
-            return c == u',' || c == u';' || c == u':';
-        });
+        const qint64 punctuation = std::count_if(sentence.begin(), sentence.end(),
+                                                 [](QChar c) { return c == u',' || c == u';' || c == u':'; });
         markers.append(double(punctuation + countIn(words(sentence), subordinators())));
     }
     const double sentenceCount = double(sentences.size());

@@ -12,8 +12,8 @@ namespace scrivet {
 class VoiceImitating {
 public:
     virtual ~VoiceImitating() = default;
-    virtual QFuture<QString> imitateParagraph(const VoiceSittingContent::ParagraphSource &source,
-                                              const QString &brief, qint64 length) = 0;
+    virtual QFuture<QString> imitateParagraph(const VoiceSittingContent::ParagraphSource &source, const QString &brief,
+                                              qint64 length) = 0;
 };
 
 } // namespace scrivet

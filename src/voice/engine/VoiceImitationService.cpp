@@ -51,19 +51,17 @@ const QString &imitationPrompt()
     return prompt;
 }
 
-QString userMessage(const VoiceSittingContent::ParagraphSource &source, const QString &brief,
-                                           qint64 length)
+QString userMessage(const VoiceSittingContent::ParagraphSource &source, const QString &brief, qint64 length)
 {
     return brief + QStringLiteral("\n\nTHE PLAIN PARAGRAPH (") + source.kind.toLower() + QStringLiteral(": ") +
-           source.title.toLower() + QStringLiteral(")\n") + source.text +
-           QStringLiteral("\n\nThe writer's instruction was: rewrite this so it sounds like you. ") +
-           QStringLiteral("Add anything you like \u2014 details from your own life, or ones you make up. It only has to "
-                          "sound like you.") +
-           QStringLiteral("\n\nLength: about ") + QString::number(length) + QStringLiteral(" words.");
+        source.title.toLower() + QStringLiteral(")\n") + source.text +
+        QStringLiteral("\n\nThe writer's instruction was: rewrite this so it sounds like you. ") +
+        QStringLiteral("Add anything you like \u2014 details from your own life, or ones you make up. It only has to "
+                       "sound like you.") +
+        QStringLiteral("\n\nLength: about ") + QString::number(length) + QStringLiteral(" words.");
 }
 
-AnthropicRequest request(const VoiceSittingContent::ParagraphSource &source,
-                                                const QString &brief, qint64 length)
+AnthropicRequest request(const VoiceSittingContent::ParagraphSource &source, const QString &brief, qint64 length)
 {
     AnthropicRequest request = makeVoiceRequest(imitationPrompt(), userMessage(source, brief, length),
                                                 imitationSchema(), imitationEffort, imitationMaxTokens);

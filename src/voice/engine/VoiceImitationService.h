@@ -10,7 +10,7 @@ class LLMClient;
 // at about the writer's length.
 class VoiceImitationService final : public VoiceImitating {
 public:
-    explicit VoiceImitationService(LLMClient &llmClient) : m_llmClient(&llmClient) {}
+    explicit VoiceImitationService(LLMClient &llmClient) : m_llmClient(&llmClient) { }
 
     QFuture<QString> imitateParagraph(const VoiceSittingContent::ParagraphSource &source, const QString &brief,
                                       qint64 length) override;

@@ -32,14 +32,14 @@ const QString smallPageOverrunID = QStringLiteral("sitting-small-page-overrun");
 VoiceEvidenceItem measuredItem(Kind kind, Source source, const VoiceDetectors::Measurement &measurement,
                                std::optional<Mode> mode, const QDateTime &now, QString sourceID, QStringList sentences)
 {
-    return VoiceEvidenceItem{kind,    source, measurement.axis, mode, measurement.position, 1.0, now,
-                             std::move(sourceID), std::nullopt, std::move(sentences)};
+    return VoiceEvidenceItem{kind, source, measurement.axis,    mode,         measurement.position,
+                             1.0,  now,    std::move(sourceID), std::nullopt, std::move(sentences)};
 }
 
 VoiceEvidenceItem pairReach(const VoiceSittingContent::Pair &pair, double position, const QDateTime &now)
 {
-    return VoiceEvidenceItem{Kind::reach, Source::pair, pair.axis, std::nullopt, position, 1.0, now, pair.id,
-                             std::nullopt, {}};
+    return VoiceEvidenceItem{Kind::reach, Source::pair, pair.axis, std::nullopt, position,
+                             1.0,         now,          pair.id,   std::nullopt, {}};
 }
 
 std::optional<double> answerPosition(const PairAnswer &answer)
@@ -80,7 +80,8 @@ std::optional<std::pair<QString, bool>> exampleSentence(VoiceAxis axis, const st
 {
     const VoiceEvidenceItem *latest = nullptr;
     for (const VoiceEvidenceItem &item : items) {
-        if (item.axis != axis || item.kind != Kind::reach || item.source != Source::ownSentence || item.sentences.isEmpty())
+        if (item.axis != axis || item.kind != Kind::reach || item.source != Source::ownSentence ||
+            item.sentences.isEmpty())
             continue;
         if (!latest || item.recordedAt > latest->recordedAt)
             latest = &item;
@@ -110,9 +111,8 @@ std::optional<std::pair<QString, QStringList>> splitAtMedian(const std::vector<s
         if (index != median)
             others.push_back(index);
     }
-    std::stable_sort(others.begin(), others.end(), [median](qsizetype a, qsizetype b) {
-        return std::abs(a - median) < std::abs(b - median);
-    });
+    std::stable_sort(others.begin(), others.end(),
+                     [median](qsizetype a, qsizetype b) { return std::abs(a - median) < std::abs(b - median); });
     QStringList otherTexts;
     for (qsizetype index : others)
         otherTexts.append(byDistance.at(index).first);
@@ -140,10 +140,8 @@ std::vector<VoiceEvidenceItem> choiceEvidence(const PairAnswer &answer, const Vo
                                               const QDateTime &now)
 {
     switch (answer.answer) {
-    case PairAnswer::Case::left:
-        return {pairReach(pair, leftAnswerPosition, now)};
-    case PairAnswer::Case::right:
-        return {pairReach(pair, rightAnswerPosition, now)};
+    case PairAnswer::Case::left: return {pairReach(pair, leftAnswerPosition, now)};
+    case PairAnswer::Case::right: return {pairReach(pair, rightAnswerPosition, now)};
     case PairAnswer::Case::own: {
         // Sentences on model-judgment axes are placed by the model instead.
         if (scoring(pair.axis) == VoiceAxisScoring::modelJudgment)
@@ -153,12 +151,19 @@ std::vector<VoiceEvidenceItem> choiceEvidence(const PairAnswer &answer, const Vo
         const auto found = measured.find(pair.axis);
         if (found == measured.end())
             return {};
-        return {VoiceEvidenceItem{Kind::reach, Source::ownSentence, pair.axis, std::nullopt, found->second.position, 1.0,
-                                  now, pair.id + QStringLiteral("-own"), std::nullopt, {answer.sentence}}};
+        return {VoiceEvidenceItem{Kind::reach,
+                                  Source::ownSentence,
+                                  pair.axis,
+                                  std::nullopt,
+                                  found->second.position,
+                                  1.0,
+                                  now,
+                                  pair.id + QStringLiteral("-own"),
+                                  std::nullopt,
+                                  {answer.sentence}}};
     }
     case PairAnswer::Case::neither:
-    case PairAnswer::Case::pass:
-        return {};
+    case PairAnswer::Case::pass: return {};
     }
     return {};
 }
@@ -179,8 +184,8 @@ VoiceEvidenceItem pageEvidence(const VoiceDetectors::Measurement &measurement, c
 VoiceEvidenceItem sampleEvidence(const VoiceDetectors::Measurement &measurement, std::optional<Mode> mode,
                                  const QDateTime &now, const QUuid &sampleID)
 {
-    return measuredItem(Kind::write, Source::upload, measurement, mode, now, QStringLiteral("sample-") + uuidText(sampleID),
-                        measurement.drivers);
+    return measuredItem(Kind::write, Source::upload, measurement, mode, now,
+                        QStringLiteral("sample-") + uuidText(sampleID), measurement.drivers);
 }
 
 VoiceEvidenceItem admiredEvidence(const VoiceDetectors::Measurement &measurement, const QDateTime &now,
@@ -200,8 +205,16 @@ std::vector<VoiceEvidenceItem> smallPageEvidence(const QString &text, const QDat
     const SentenceSplit split = splitIntoSentences(text);
     const qsizetype finished = split.sentences.size() - (split.lastIsUnfinished ? 1 : 0);
     if (finished > smallPageSentenceLimit) {
-        items.push_back(VoiceEvidenceItem{Kind::write, Source::page, VoiceAxis::compressedUnfolded, std::nullopt, 100.0,
-                                          0.0, now, smallPageOverrunID, std::nullopt, {}});
+        items.push_back(VoiceEvidenceItem{Kind::write,
+                                          Source::page,
+                                          VoiceAxis::compressedUnfolded,
+                                          std::nullopt,
+                                          100.0,
+                                          0.0,
+                                          now,
+                                          smallPageOverrunID,
+                                          std::nullopt,
+                                          {}});
     }
     return items;
 }

@@ -53,7 +53,7 @@ QString choiceLine(const Material::Choice &choice)
         line += QStringLiteral("neither sounded like them");
     else if (choice.chosen)
         line += QStringLiteral("chose ") + quoted(*choice.chosen) + QStringLiteral(" over ") +
-                quoted(choice.rejected.value_or(QString()));
+            quoted(choice.rejected.value_or(QString()));
     return line;
 }
 
@@ -73,7 +73,7 @@ RawPortrait decodePortrait(const QString &text)
         json::requireString(o, QStringLiteral("headline")),
         json::asStringArray(json::required(o, QStringLiteral("portrait"))),
         json::arrayOf<VoicePortraitReading::SignatureMove>(json::required(o, QStringLiteral("signatureMoves")),
-                                                            VoicePortraitReading::SignatureMove::fromJson),
+                                                           VoicePortraitReading::SignatureMove::fromJson),
         json::asStringArray(json::required(o, QStringLiteral("avoids"))),
         json::requireString(o, QStringLiteral("reach")),
         VoicePortraitReading::Brief::fromJson(json::required(o, QStringLiteral("brief"))),
@@ -145,28 +145,35 @@ const JSONValue &portraitSchema()
 
 const QString &portraitPrompt()
 {
-    static const QString prompt = QStringList{
-        QStringLiteral("You are the reader behind Voice Lab. You have everything a writer has given you: pages they "
-                       "wrote, rewrites of plain paragraphs, the sentences they chose between (and ones they wrote "
-                       "instead), phrasings they refuse, and passages by writers they admire. Write two things."),
-        QStringLiteral("1. A portrait for the writer. Address them as \"you\". Say how they sound \u2014 concretely "
-                       "enough that they recognize themselves and learn something. Name their signature moves with an "
-                       "exact example from their own writing. Say what they steer clear of. Say where they reach: how "
-                       "their choices and admirations differ from how they write, without judging the difference. "
-                       "Quote only their own words, character for character; never quote the pair sentences or "
-                       "admired passages as theirs."),
-        QStringLiteral("2. A voice brief for an AI that will draft and advise in this writer's voice. It must describe "
-                       "how the writer actually writes now \u2014 never the voice they reach for. Make it operational: "
-                       "diction, sentence rhythm (including variation), figurative habits, stance and certainty, how "
-                       "they address the reader, concrete dos and don'ts, and notes per kind of writing where the "
-                       "material shows a difference. Include exemplar sentences, copied exactly from their own "
-                       "writing, that most sound like them. Honor their refusals as don'ts."),
-        QStringLiteral("Voice: the headline, portrait, signature moves, avoids, and reach are all written to the writer "
-                       "\u2014 \"you\", never \"she\", \"he\", or \"the writer\". The brief is written as instructions "
-                       "to the AI."),
-        QStringLiteral("Be specific over flattering. Where the material is thin, say less rather than guess, and say so "
-                       "in the brief's summary."),
-    }.join(QStringLiteral("\n\n"));
+    static const QString prompt =
+        QStringList{
+            QStringLiteral(
+                "You are the reader behind Voice Lab. You have everything a writer has given you: pages they "
+                "wrote, rewrites of plain paragraphs, the sentences they chose between (and ones they wrote "
+                "instead), phrasings they refuse, and passages by writers they admire. Write two things."),
+            QStringLiteral(
+                "1. A portrait for the writer. Address them as \"you\". Say how they sound \u2014 concretely "
+                "enough that they recognize themselves and learn something. Name their signature moves with an "
+                "exact example from their own writing. Say what they steer clear of. Say where they reach: how "
+                "their choices and admirations differ from how they write, without judging the difference. "
+                "Quote only their own words, character for character; never quote the pair sentences or "
+                "admired passages as theirs."),
+            QStringLiteral(
+                "2. A voice brief for an AI that will draft and advise in this writer's voice. It must describe "
+                "how the writer actually writes now \u2014 never the voice they reach for. Make it operational: "
+                "diction, sentence rhythm (including variation), figurative habits, stance and certainty, how "
+                "they address the reader, concrete dos and don'ts, and notes per kind of writing where the "
+                "material shows a difference. Include exemplar sentences, copied exactly from their own "
+                "writing, that most sound like them. Honor their refusals as don'ts."),
+            QStringLiteral(
+                "Voice: the headline, portrait, signature moves, avoids, and reach are all written to the writer "
+                "\u2014 \"you\", never \"she\", \"he\", or \"the writer\". The brief is written as instructions "
+                "to the AI."),
+            QStringLiteral(
+                "Be specific over flattering. Where the material is thin, say less rather than guess, and say so "
+                "in the brief's summary."),
+        }
+            .join(QStringLiteral("\n\n"));
     return prompt;
 }
 
@@ -217,8 +224,7 @@ AnthropicRequest request(const VoicePortraitMaterial &material)
     return request;
 }
 
-VoicePortraitReading parsePortrait(const QString &text, const VoicePortraitMaterial &material,
-                                                         const QDateTime &now)
+VoicePortraitReading parsePortrait(const QString &text, const VoicePortraitMaterial &material, const QDateTime &now)
 {
     RawPortrait raw;
     try {

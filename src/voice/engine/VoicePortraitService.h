@@ -12,7 +12,7 @@ class LLMClient;
 class VoicePortraitService final : public VoicePortraitWriting {
 public:
     // `clock` dates the readings; it must outlive the service.
-    VoicePortraitService(LLMClient &llmClient, const Clock &clock) : m_llmClient(&llmClient), m_clock(&clock) {}
+    VoicePortraitService(LLMClient &llmClient, const Clock &clock) : m_llmClient(&llmClient), m_clock(&clock) { }
 
     QFuture<VoicePortraitReading> writePortrait(const VoicePortraitMaterial &material) override;
 

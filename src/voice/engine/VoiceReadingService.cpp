@@ -55,7 +55,7 @@ QString axisLine(VoiceAxis axis)
 {
     const auto [left, right] = poleLabels(axis);
     return rawValue(axis) + QStringLiteral(" (") + left + QStringLiteral(" \u2192 ") + right + QStringLiteral("): ") +
-           anchorDefinition(axis);
+        anchorDefinition(axis);
 }
 
 QStringList openingLines(const VoicePiece::Kind &kind)
@@ -65,7 +65,10 @@ QStringList openingLines(const VoicePiece::Kind &kind)
         {
             return {QStringLiteral("Material: a rewrite exercise (") + p.title +
                         QStringLiteral("). The writer was asked to make a plain paragraph their own."),
-                    QString(), QStringLiteral("The source they started from:"), p.source, QString(),
+                    QString(),
+                    QStringLiteral("The source they started from:"),
+                    p.source,
+                    QString(),
                     QStringLiteral("The writer's version:")};
         }
         QStringList operator()(const VoicePiece::SmallPage &p) const
@@ -116,8 +119,8 @@ RawReading decodeReading(const QString &text)
     const QJsonObject object = json::asObject(json::parse(text.toUtf8()));
     RawReading raw;
     raw.notes = json::asStringArray(json::required(object, QStringLiteral("notes")));
-    raw.axes = json::arrayOf<RawReading::Axis>(
-        json::required(object, QStringLiteral("axes")), [](const QJsonValue &value) {
+    raw.axes =
+        json::arrayOf<RawReading::Axis>(json::required(object, QStringLiteral("axes")), [](const QJsonValue &value) {
             const QJsonObject axis = json::asObject(value);
             return RawReading::Axis{
                 json::requireString(axis, QStringLiteral("axis")),
@@ -189,18 +192,19 @@ QFuture<std::vector<OwnSentencePlacement>> VoiceReadingService::placeOwnSentence
 
 namespace detail::voiceReading {
 
-
 const JSONValue &readingSchema()
 {
     static const JSONValue schema = closedObject({
         {QStringLiteral("notes"), stringList()},
-        {QStringLiteral("axes"), arrayOf(closedObject({
-                                     {QStringLiteral("axis"), stringEnum(axisRawValues())},
-                                     {QStringLiteral("position"), typed(QStringLiteral("number"))},
-                                     {QStringLiteral("confidence"), stringEnum({QStringLiteral("low"), QStringLiteral("medium"), QStringLiteral("high")})},
-                                     {QStringLiteral("quote"), typed(QStringLiteral("string"))},
-                                     {QStringLiteral("observation"), typed(QStringLiteral("string"))},
-                                 }))},
+        {QStringLiteral("axes"),
+         arrayOf(closedObject({
+             {QStringLiteral("axis"), stringEnum(axisRawValues())},
+             {QStringLiteral("position"), typed(QStringLiteral("number"))},
+             {QStringLiteral("confidence"),
+              stringEnum({QStringLiteral("low"), QStringLiteral("medium"), QStringLiteral("high")})},
+             {QStringLiteral("quote"), typed(QStringLiteral("string"))},
+             {QStringLiteral("observation"), typed(QStringLiteral("string"))},
+         }))},
     });
     return schema;
 }
@@ -208,48 +212,59 @@ const JSONValue &readingSchema()
 const JSONValue &placementSchema()
 {
     static const JSONValue schema = closedObject({
-        {QStringLiteral("placements"), arrayOf(closedObject({
-                                           {QStringLiteral("id"), typed(QStringLiteral("string"))},
-                                           {QStringLiteral("position"), typed(QStringLiteral("number"))},
-                                           {QStringLiteral("observation"), typed(QStringLiteral("string"))},
-                                       }))},
+        {QStringLiteral("placements"),
+         arrayOf(closedObject({
+             {QStringLiteral("id"), typed(QStringLiteral("string"))},
+             {QStringLiteral("position"), typed(QStringLiteral("number"))},
+             {QStringLiteral("observation"), typed(QStringLiteral("string"))},
+         }))},
     });
     return schema;
 }
 
 const QString &readingPrompt()
 {
-    static const QString prompt = QStringList{
-        QStringLiteral("You are the reader behind Voice Lab, a mentor that learns how a writer sounds. You read one "
-                       "piece of the writer's material and place it on ten fixed axes of voice, each from 0 to 100. "
-                       "Your reading becomes part of a portrait the writer sees and that later guides how an AI drafts "
-                       "and advises in their voice, so precision matters more than flattery."),
-        QString(),
-        QStringLiteral("For every axis:"),
-        QStringLiteral("- Place the piece where the writing actually sits, judged by how it reads to an attentive "
-                       "editor. Detector metrics are supplied as hints; they count words reliably and miss figures of "
-                       "speech and register, so overrule them when the prose says otherwise."),
-        QStringLiteral("- Quote the shortest exact span from the piece that best shows the placement, copied character "
-                       "for character. The span must sit where you placed the piece: for a piece placed toward one "
-                       "pole, quote writing that leans that way, never an exception to the placement. If nothing in "
-                       "the piece bears on an axis, quote nothing and set confidence to low."),
-        QStringLiteral("- Give one plain sentence of observation, addressed to the writer as \"you\", saying what they "
-                       "did."),
-        QStringLiteral("- Set confidence by how much the piece shows: a few sentences rarely support high confidence."),
-        QString(),
-        QStringLiteral("For a rewrite exercise, read the writer's version, not the source; the source is given only so "
-                       "you can see what the writer changed."),
-        QString(),
-        QStringLiteral("Margin notes: two to four one-sentence notes that prove you read this piece \u2014 each names "
-                       "one specific thing the writer did, quoting their exact words where it helps. No praise, no "
-                       "grades, no advice."),
-    }.join(u'\n');
+    static const QString prompt =
+        QStringList{
+            QStringLiteral(
+                "You are the reader behind Voice Lab, a mentor that learns how a writer sounds. You read one "
+                "piece of the writer's material and place it on ten fixed axes of voice, each from 0 to 100. "
+                "Your reading becomes part of a portrait the writer sees and that later guides how an AI drafts "
+                "and advises in their voice, so precision matters more than flattery."),
+            QString(),
+            QStringLiteral("For every axis:"),
+            QStringLiteral(
+                "- Place the piece where the writing actually sits, judged by how it reads to an attentive "
+                "editor. Detector metrics are supplied as hints; they count words reliably and miss figures of "
+                "speech and register, so overrule them when the prose says otherwise."),
+            QStringLiteral(
+                "- Quote the shortest exact span from the piece that best shows the placement, copied character "
+                "for character. The span must sit where you placed the piece: for a piece placed toward one "
+                "pole, quote writing that leans that way, never an exception to the placement. If nothing in "
+                "the piece bears on an axis, quote nothing and set confidence to low."),
+            QStringLiteral(
+                "- Give one plain sentence of observation, addressed to the writer as \"you\", saying what they "
+                "did."),
+            QStringLiteral(
+                "- Set confidence by how much the piece shows: a few sentences rarely support high confidence."),
+            QString(),
+            QStringLiteral(
+                "For a rewrite exercise, read the writer's version, not the source; the source is given only so "
+                "you can see what the writer changed."),
+            QString(),
+            QStringLiteral(
+                "Margin notes: two to four one-sentence notes that prove you read this piece \u2014 each names "
+                "one specific thing the writer did, quoting their exact words where it helps. No praise, no "
+                "grades, no advice."),
+        }
+            .join(u'\n');
     return prompt;
 }
 
 const QString &placementPrompt()
 {
-    static const QString prompt = QStringLiteral("You place sentences on axes of prose voice with an editor's judgment.");
+    static const QString prompt =
+        QStringLiteral("You place sentences on axes of prose voice with an editor's judgment.");
     return prompt;
 }
 
@@ -295,8 +310,8 @@ AnthropicRequest readingRequest(const VoicePiece &piece)
 
 AnthropicRequest placementRequest(const std::vector<OwnSentence> &items)
 {
-    AnthropicRequest request =
-        makeVoiceRequest(placementPrompt(), placementMessage(items), placementSchema(), readingEffort, readingMaxTokens);
+    AnthropicRequest request = makeVoiceRequest(placementPrompt(), placementMessage(items), placementSchema(),
+                                                readingEffort, readingMaxTokens);
     request.timeout = placementTimeoutSeconds;
     return request;
 }
@@ -325,8 +340,8 @@ VoicePieceReadingResult parseReading(const QString &text, const VoicePiece &piec
     return result;
 }
 
-std::optional<VoicePieceReadingResult::AxisReading>
-axisReading(const RawReading::Axis &raw, std::set<VoiceAxis> &taken, const FoldedText &pieceText)
+std::optional<VoicePieceReadingResult::AxisReading> axisReading(const RawReading::Axis &raw, std::set<VoiceAxis> &taken,
+                                                                const FoldedText &pieceText)
 {
     const std::optional<VoiceAxis> axis = enumFromRaw<VoiceAxis>(raw.axis);
     if (!axis || !taken.insert(*axis).second)
@@ -335,8 +350,7 @@ axisReading(const RawReading::Axis &raw, std::set<VoiceAxis> &taken, const Folde
                                anchoredQuote(raw.quote, pieceText), raw.observation};
 }
 
-std::vector<OwnSentencePlacement> parsePlacements(const QString &text,
-                                                                       const std::vector<OwnSentence> &items)
+std::vector<OwnSentencePlacement> parsePlacements(const QString &text, const std::vector<OwnSentence> &items)
 {
     Placements placements;
     try {
@@ -352,8 +366,9 @@ std::vector<OwnSentencePlacement> parsePlacements(const QString &text,
     }
     Placements kept;
     for (OwnSentencePlacement &placement : placements) {
-        const bool known = std::any_of(items.begin(), items.end(),
-                                       [&placement](const OwnSentence &item) { return item.pair.id == placement.pairID; });
+        const bool known = std::any_of(items.begin(), items.end(), [&placement](const OwnSentence &item) {
+            return item.pair.id == placement.pairID;
+        });
         if (!known)
             continue;
         placement.position = clampedPosition(placement.position);

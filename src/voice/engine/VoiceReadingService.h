@@ -11,7 +11,7 @@ class LLMClient;
 // checked against the writer's text before they are returned.
 class VoiceReadingService final : public VoicePieceReading {
 public:
-    explicit VoiceReadingService(LLMClient &llmClient) : m_llmClient(&llmClient) {}
+    explicit VoiceReadingService(LLMClient &llmClient) : m_llmClient(&llmClient) { }
 
     QFuture<VoicePieceReadingResult> readPiece(const VoicePiece &piece) override;
     QFuture<std::vector<OwnSentencePlacement>> placeOwnSentences(const std::vector<OwnSentence> &items) override;

@@ -157,7 +157,8 @@ QString withoutLongQuotations(QString text)
 
 QString cleanedParagraph(const QString &paragraph)
 {
-    static const QRegularExpression heading(QStringLiteral("^#{1,6}\\s"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression heading(QStringLiteral("^#{1,6}\\s"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression noteDefinition(QStringLiteral("^\\[\\^[^\\]\\s]+\\]:"),
                                                    QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression noteMarker(QStringLiteral("[ \\t]*\\[\\^[^\\]\\s]+\\]"),
@@ -172,8 +173,8 @@ QString cleanedParagraph(const QString &paragraph)
             form = form.sliced(1);
         while (!form.isEmpty() && (form.back() == u' ' || form.back() == u'\t'))
             form.chop(1);
-        const bool dropped = heading.match(form).hasMatch() || form.startsWith(u'>') || form.startsWith(u'|')
-                             || noteDefinition.match(form).hasMatch();
+        const bool dropped = heading.match(form).hasMatch() || form.startsWith(u'>') || form.startsWith(u'|') ||
+            noteDefinition.match(form).hasMatch();
         if (!dropped)
             kept.append(line);
     }
@@ -197,8 +198,7 @@ QString WritingSampleImporter::ImportError::description() const
         return QStringLiteral("Couldn't read %1. Upload a TXT, Markdown, RTF, or Word (.docx) file.").arg(filename);
     case Kind::unreadable:
         return QStringLiteral("Couldn't read %1. The file may be damaged or in an unexpected encoding.").arg(filename);
-    case Kind::noTextFound:
-        return QStringLiteral("There's no text in %1 that I could read.").arg(filename);
+    case Kind::noTextFound: return QStringLiteral("There's no text in %1 that I could read.").arg(filename);
     case Kind::tooLarge:
         return QStringLiteral("%1 is too large to read. A page or two of prose is plenty.").arg(filename);
     }
@@ -217,8 +217,8 @@ const QStringList &WritingSampleImporter::allowedContentTypes()
         QStringList list{QStringLiteral("text/plain"), QStringLiteral("application/rtf")};
         const QMimeDatabase database;
         for (const QString &optional : {QStringLiteral("text/markdown"),
-                                       QStringLiteral("application/vnd.openxmlformats-officedocument."
-                                                      "wordprocessingml.document")}) {
+                                        QStringLiteral("application/vnd.openxmlformats-officedocument."
+                                                       "wordprocessingml.document")}) {
             if (database.mimeTypeForName(optional).isValid())
                 list.append(optional);
         }

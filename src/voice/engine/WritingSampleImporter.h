@@ -19,7 +19,7 @@ public:
     public:
         enum class Kind { unsupportedFormat, unreadable, noTextFound, tooLarge };
 
-        ImportError(Kind kind, QString filename) : m_kind(kind), m_filename(std::move(filename)) {}
+        ImportError(Kind kind, QString filename) : m_kind(kind), m_filename(std::move(filename)) { }
 
         Kind kind() const { return m_kind; }
         const QString &filename() const { return m_filename; }

@@ -132,10 +132,8 @@ bool isPunctuationOrSymbol(char32_t code)
     case QChar::Symbol_Math:
     case QChar::Symbol_Currency:
     case QChar::Symbol_Modifier:
-    case QChar::Symbol_Other:
-        return true;
-    default:
-        return false;
+    case QChar::Symbol_Other: return true;
+    default: return false;
     }
 }
 
@@ -364,15 +362,15 @@ qsizetype DocxMarkdown::wordCount(const QString &text, bool dropWordCountLine, b
 
 qsizetype DocxMarkdown::textWordCount(QStringView paragraph)
 {
-    const bool plain = !paragraph.contains(u'[') && !paragraph.contains(u'#') && !paragraph.contains(u'>')
-                       && !paragraph.contains(u'*') && !paragraph.contains(u'\\');
+    const bool plain = !paragraph.contains(u'[') && !paragraph.contains(u'#') && !paragraph.contains(u'>') &&
+        !paragraph.contains(u'*') && !paragraph.contains(u'\\');
     if (plain)
         return countWords(paragraph);
     QString text = withoutNoteReferences(paragraph.toString());
     if (text.contains(u'#') || text.contains(u'>')) {
         static const QRegularExpression markers(QStringLiteral("^\\s*(#{1,6}|>)\\s+"),
-                                                QRegularExpression::MultilineOption
-                                                    | QRegularExpression::UseUnicodePropertiesOption);
+                                                QRegularExpression::MultilineOption |
+                                                    QRegularExpression::UseUnicodePropertiesOption);
         text.remove(markers);
     }
     if (text.contains(u'[')) {
@@ -430,13 +428,13 @@ std::optional<QList<QStringList>> DocxMarkdown::tableRows(const QString &paragra
         if (!trimmed.isEmpty())
             lines.append(trimmed);
     }
-    if (lines.size() < 2
-        || !std::all_of(lines.begin(), lines.end(), [](QStringView line) { return line.startsWith(u'|'); }))
+    if (lines.size() < 2 ||
+        !std::all_of(lines.begin(), lines.end(), [](QStringView line) { return line.startsWith(u'|'); }))
         return std::nullopt;
     const QStringList separator = tableRowCells(lines[1]);
-    if (separator.isEmpty()
-        || !std::all_of(separator.begin(), separator.end(),
-                        [](const QString &cell) { return isSeparatorCell(cell, false); }))
+    if (separator.isEmpty() || !std::all_of(separator.begin(), separator.end(), [](const QString &cell) {
+            return isSeparatorCell(cell, false);
+        }))
         return std::nullopt;
     QList<QStringList> rows;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -472,8 +470,8 @@ QList<DocxMarkdown::Piece> DocxMarkdown::pieces(QStringView paragraph)
     const auto appendText = [&](const QString &text, bool bold, bool italic) {
         if (text.isEmpty())
             return;
-        if (!result.isEmpty() && result.last().kind == Piece::Kind::text && result.last().bold == bold
-            && result.last().italic == italic)
+        if (!result.isEmpty() && result.last().kind == Piece::Kind::text && result.last().bold == bold &&
+            result.last().italic == italic)
             result.last().text.append(text);
         else
             result.append(Piece::plain(text, bold, italic));
@@ -485,18 +483,10 @@ QList<DocxMarkdown::Piece> DocxMarkdown::pieces(QStringView paragraph)
         italic += italicDepth[i];
         const Token &token = found[i];
         switch (token.kind) {
-        case Token::Kind::note:
-            result.append(Piece::noteReference(token.note));
-            break;
-        case Token::Kind::placeholder:
-            result.append(Piece::placeholder(token.text));
-            break;
-        case Token::Kind::text:
-            appendText(token.text, bold > 0, italic > 0);
-            break;
-        case Token::Kind::delimiter:
-            appendText(QString(token.remaining, u'*'), bold > 0, italic > 0);
-            break;
+        case Token::Kind::note: result.append(Piece::noteReference(token.note)); break;
+        case Token::Kind::placeholder: result.append(Piece::placeholder(token.text)); break;
+        case Token::Kind::text: appendText(token.text, bold > 0, italic > 0); break;
+        case Token::Kind::delimiter: appendText(QString(token.remaining, u'*'), bold > 0, italic > 0); break;
         }
     }
     return result;
@@ -514,8 +504,8 @@ QList<int> DocxMarkdown::noteNumbers(QStringView paragraph)
 
 QString DocxMarkdown::escapingLeadingMarker(QString paragraph)
 {
-    if (paragraph.startsWith(u'#') || paragraph.startsWith(u'>') || paragraph.startsWith(u'|')
-        || paragraph.startsWith(QStringLiteral("[^")))
+    if (paragraph.startsWith(u'#') || paragraph.startsWith(u'>') || paragraph.startsWith(u'|') ||
+        paragraph.startsWith(QStringLiteral("[^")))
         paragraph.prepend(u'\\');
     return paragraph;
 }

@@ -20,10 +20,10 @@ public:
     struct Piece {
         enum class Kind { text, note, placeholder };
         Kind kind = Kind::text;
-        QString text;     // text and placeholder
+        QString text; // text and placeholder
         bool bold = false;
         bool italic = false;
-        int note = 0;     // note
+        int note = 0; // note
 
         static Piece plain(QString text, bool bold = false, bool italic = false)
         {

@@ -17,10 +17,7 @@ constexpr quint8 streamObject = 2;
 
 class Reader {
 public:
-    explicit Reader(QByteArrayView bytes)
-        : m_bytes(bytes)
-    {
-    }
+    explicit Reader(QByteArrayView bytes) : m_bytes(bytes) { }
 
     std::optional<quint32> u32(qsizetype at) const
     {
@@ -114,9 +111,8 @@ private:
 
 bool CompoundFile::hasSignature(QByteArrayView bytes)
 {
-    return bytes.size() >= qsizetype(sizeof signature)
-           && std::equal(std::begin(signature), std::end(signature),
-                         reinterpret_cast<const unsigned char *>(bytes.data()));
+    return bytes.size() >= qsizetype(sizeof signature) &&
+        std::equal(std::begin(signature), std::end(signature), reinterpret_cast<const unsigned char *>(bytes.data()));
 }
 
 bool CompoundFile::namesStream(QByteArrayView bytes, QStringView name)

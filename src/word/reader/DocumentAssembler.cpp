@@ -36,8 +36,8 @@ bool startsWith(const QRegularExpression &expression, const QString &text)
 ImportedBlock::ListMarker::Format listFormat(const QString &name)
 {
     using Format = ImportedBlock::ListMarker::Format;
-    if (name == u"decimal" || name == u"decimalZero" || name == u"decimalEnclosedParen"
-        || name == u"decimalEnclosedFullstop")
+    if (name == u"decimal" || name == u"decimalZero" || name == u"decimalEnclosedParen" ||
+        name == u"decimalEnclosedFullstop")
         return Format::decimal;
     if (name == u"lowerLetter")
         return Format::lowerLetter;
@@ -158,8 +158,8 @@ std::optional<int> DocumentAssembler::styleHeadingLevel(const DocxStyleSheet &st
             return 1;
         if (name.startsWith(u"heading ")) {
             const QStringView digits = QStringView(name).sliced(8);
-            bool ok = !digits.isEmpty()
-                      && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+            bool ok = !digits.isEmpty() &&
+                std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
             const int n = ok ? digits.toInt(&ok) : 0;
             if (ok && n >= 1 && n <= 9)
                 return n <= 4 ? n + 1 : 6;
@@ -181,8 +181,8 @@ std::optional<int> DocumentAssembler::numberedHeadingLevel(const QString &text)
     return std::nullopt;
 }
 
-std::optional<DocumentAssembler::HeadingCandidate>
-DocumentAssembler::headingCandidate(const DocxStyleSheet &styles, const ParsedParagraph &paragraph)
+std::optional<DocumentAssembler::HeadingCandidate> DocumentAssembler::headingCandidate(const DocxStyleSheet &styles,
+                                                                                       const ParsedParagraph &paragraph)
 {
     const QString plain = paragraph.plainText();
     if (plain.isEmpty())
@@ -262,8 +262,8 @@ int DocumentAssembler::frontMatterEnd(const std::vector<std::optional<HeadingCan
 std::optional<ImportedBlock::ListMarker> DocumentAssembler::listMarker(const ParsedParagraph &paragraph)
 {
     const QList<const DocxStyleSheet::Style *> chain = m_styles.chain(paragraph.styleID);
-    const auto numberedStyle = std::find_if(chain.begin(), chain.end(),
-                                            [](const DocxStyleSheet::Style *style) { return style->numID.has_value(); });
+    const auto numberedStyle = std::find_if(
+        chain.begin(), chain.end(), [](const DocxStyleSheet::Style *style) { return style->numID.has_value(); });
     QString id;
     int level = 0;
     if (paragraph.numID) {
@@ -313,18 +313,14 @@ QString DocumentAssembler::renderInline(const QList<Segment> &segments, bool inN
     InlineRenderer renderer;
     for (const Segment &segment : segments) {
         switch (segment.kind) {
-        case Segment::Kind::text:
-            renderer.text(segment);
-            break;
+        case Segment::Kind::text: renderer.text(segment); break;
         case Segment::Kind::noteReference:
             if (!inNote) {
                 if (const auto marker = noteMarker(segment.value))
                     renderer.literal(*marker);
             }
             break;
-        case Segment::Kind::placeholder:
-            renderer.literal(segment.value);
-            break;
+        case Segment::Kind::placeholder: renderer.literal(segment.value); break;
         }
     }
     return renderer.finish();

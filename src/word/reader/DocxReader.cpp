@@ -21,8 +21,8 @@ struct NoteParts {
     bool sawTrackedChanges = false;
 };
 
-void readNotePart(const ZipArchive &archive, const QString &path, ImportedNote::Kind kind,
-                  const DocxStyleSheet &styles, const QString &filename, NoteParts &merged)
+void readNotePart(const ZipArchive &archive, const QString &path, ImportedNote::Kind kind, const DocxStyleSheet &styles,
+                  const QString &filename, NoteParts &merged)
 {
     const auto entry = std::find_if(archive.entries().begin(), archive.entries().end(),
                                     [&](const ZipArchive::Entry &e) { return e.name == path; });
@@ -74,8 +74,9 @@ ImportedDocument readPackage(const QByteArray &data, const QString &filename)
     document.summary.omittedFigureCount = body.figureCount();
     document.summary.omittedEquationCount = body.equationCount();
     document.summary.hasTrackedChanges = body.sawTrackedChanges() || notes.sawTrackedChanges;
-    document.summary.unreferencedNoteCount = int(std::count_if(
-        notes.order.begin(), notes.order.end(), [&](const QString &key) { return !assembler.noteNumbers().contains(key); }));
+    document.summary.unreferencedNoteCount =
+        int(std::count_if(notes.order.begin(), notes.order.end(),
+                          [&](const QString &key) { return !assembler.noteNumbers().contains(key); }));
     document.sourceElementCount = elementCount;
     return document;
 }
@@ -85,17 +86,14 @@ ImportedDocument readPackage(const QByteArray &data, const QString &filename)
 QString DocxReader::ReadError::errorDescription() const
 {
     switch (kind) {
-    case Kind::unreadable:
-        return QStringLiteral("Couldn't read ") + filename + u'.';
-    case Kind::tooLarge:
-        return filename + QStringLiteral(" is too large to import.");
-    case Kind::notAWordDocument:
-        return filename + QStringLiteral(" isn't a Word document Scrivet can read.");
+    case Kind::unreadable: return QStringLiteral("Couldn't read ") + filename + u'.';
+    case Kind::tooLarge: return filename + QStringLiteral(" is too large to import.");
+    case Kind::notAWordDocument: return filename + QStringLiteral(" isn't a Word document Scrivet can read.");
     case Kind::malformedPart:
         return filename + QStringLiteral(" appears to be damaged (") + part + QStringLiteral(" couldn't be read).");
     case Kind::archive:
-        return QStringLiteral("Couldn't open ") + filename + QStringLiteral(". ")
-               + (zipError ? zipError->description() : QString());
+        return QStringLiteral("Couldn't open ") + filename + QStringLiteral(". ") +
+            (zipError ? zipError->description() : QString());
     }
     return {};
 }
@@ -116,8 +114,8 @@ ImportedDocument DocxReader::read(const QByteArray &data, const QString &filenam
     // the encrypted package; old .doc files share the container.
     if (CompoundFile::hasSignature(data)) {
         if (CompoundFile::namesStream(data, CompoundFile::encryptedPackageStream()))
-            throw ReadError::archive(filename,
-                                     ZipArchive::ZipError::encryptedEntry(CompoundFile::encryptedPackageStream().toString()));
+            throw ReadError::archive(
+                filename, ZipArchive::ZipError::encryptedEntry(CompoundFile::encryptedPackageStream().toString()));
         throw ReadError::notAWordDocument(filename);
     }
     try {

@@ -11,8 +11,8 @@ struct ImportedBlock {
     struct Kind {
         enum class Case { heading, table, paragraph };
         Case kind = Case::paragraph;
-        int level = 0;   // heading
-        int rows = 0;    // table
+        int level = 0; // heading
+        int rows = 0; // table
         int columns = 0; // table
 
         static Kind heading(int level) { return {Case::heading, level}; }

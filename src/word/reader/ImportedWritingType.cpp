@@ -9,27 +9,21 @@ Mode modeForWritingType(WritingType type)
     switch (type) {
     case WritingType::studentApplication:
     case WritingType::memoir:
-    case WritingType::shortStory:
-        return Mode::narrative;
+    case WritingType::shortStory: return Mode::narrative;
     case WritingType::studentSchoolAssignment:
     case WritingType::analyticalReport:
     case WritingType::academicPaper:
-    case WritingType::personalEssay:
-        return Mode::analytical;
-    case WritingType::speech:
-        return Mode::ambiguous;
-    case WritingType::journal:
-        return Mode::reflective;
-    case WritingType::poem:
-        return Mode::artistic;
+    case WritingType::personalEssay: return Mode::analytical;
+    case WritingType::speech: return Mode::ambiguous;
+    case WritingType::journal: return Mode::reflective;
+    case WritingType::poem: return Mode::artistic;
     case WritingType::coverLetter:
     case WritingType::note:
     case WritingType::letter:
     case WritingType::proposal:
     case WritingType::statusUpdate:
     case WritingType::marketingCopy:
-    case WritingType::pressRelease:
-        return Mode::transactional;
+    case WritingType::pressRelease: return Mode::transactional;
     }
     return Mode::analytical;
 }
@@ -39,17 +33,12 @@ std::set<Modifier> defaultModifiers(WritingType type)
     switch (type) {
     case WritingType::letter:
     case WritingType::personalEssay:
-    case WritingType::memoir:
-        return {Modifier::voiceLoaded};
-    case WritingType::speech:
-        return {Modifier::performed};
+    case WritingType::memoir: return {Modifier::voiceLoaded};
+    case WritingType::speech: return {Modifier::performed};
     case WritingType::shortStory:
-    case WritingType::poem:
-        return {Modifier::artistic};
-    case WritingType::pressRelease:
-        return {Modifier::formallyConventionalized};
-    default:
-        return {};
+    case WritingType::poem: return {Modifier::artistic};
+    case WritingType::pressRelease: return {Modifier::formallyConventionalized};
+    default: return {};
     }
 }
 
@@ -59,9 +48,8 @@ void applyWritingType(Project &project, std::optional<WritingType> detectedType,
     const WritingType current = writingTypeOrStudentApplication(project.writingTypeRaw());
     if (current != typeAtStart)
         return;
-    const bool adoptable = detectedType && *detectedType != WritingType::studentApplication
-                           && *detectedType != WritingType::studentSchoolAssignment
-                           && *detectedType != WritingType::academicPaper;
+    const bool adoptable = detectedType && *detectedType != WritingType::studentApplication &&
+        *detectedType != WritingType::studentSchoolAssignment && *detectedType != WritingType::academicPaper;
     if (adoptable) {
         project.writingTypeRaw.set(rawValue(*detectedType));
         project.setMode(detectedMode.value_or(modeForWritingType(*detectedType)));

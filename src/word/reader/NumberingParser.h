@@ -17,10 +17,13 @@ public:
 
     void startElement(QStringView qualifiedName, const QXmlStreamAttributes &attributes) override;
     void endElement(QStringView qualifiedName) override;
-    void characters(QStringView) override {}
+    void characters(QStringView) override { }
 
 private:
-    QStringView parent() const { return m_stack.size() >= 2 ? QStringView(m_stack[m_stack.size() - 2]) : QStringView(); }
+    QStringView parent() const
+    {
+        return m_stack.size() >= 2 ? QStringView(m_stack[m_stack.size() - 2]) : QStringView();
+    }
 
     Numbering m_numbering;
     QStringList m_stack;

@@ -17,7 +17,7 @@ public:
 
     void startElement(QStringView qualifiedName, const QXmlStreamAttributes &attributes) override;
     void endElement(QStringView qualifiedName) override;
-    void characters(QStringView) override {}
+    void characters(QStringView) override { }
 
 private:
     bool under(std::initializer_list<QStringView> ancestors) const;

@@ -18,9 +18,7 @@ bool isTrackedRemoval(QStringView name)
 
 } // namespace
 
-WordContentParser::WordContentParser(Mode mode, const DocxStyleSheet &styles)
-    : m_mode(mode)
-    , m_styles(styles)
+WordContentParser::WordContentParser(Mode mode, const DocxStyleSheet &styles) : m_mode(mode), m_styles(styles)
 {
 }
 
@@ -53,8 +51,8 @@ void WordContentParser::startElement(QStringView qualifiedName, const QXmlStream
         skip();
     } else if (name == u"ins" || name == u"moveTo") {
         m_sawTrackedChanges = true;
-    } else if (name == u"Fallback" || name == u"sdtPr" || name == u"sdtEndPr" || name == u"instrText"
-               || name == u"delInstrText") {
+    } else if (name == u"Fallback" || name == u"sdtPr" || name == u"sdtEndPr" || name == u"instrText" ||
+               name == u"delInstrText") {
         skip();
     } else if (name == u"drawing" || name == u"pict" || name == u"object") {
         addPlaceholder(DocxMarkdown::figurePlaceholder());
@@ -188,8 +186,7 @@ void WordContentParser::characters(QStringView text)
         appendText(text);
 }
 
-bool WordContentParser::effective(std::optional<bool> run,
-                                  std::optional<bool> DocxStyleSheet::Style::*property) const
+bool WordContentParser::effective(std::optional<bool> run, std::optional<bool> DocxStyleSheet::Style::*property) const
 {
     if (run)
         return *run;
@@ -211,8 +208,8 @@ void WordContentParser::appendText(QStringView text)
     const bool bold = effective(m_runBold, &DocxStyleSheet::Style::bold);
     const bool italic = effective(m_runItalic, &DocxStyleSheet::Style::italic);
     QList<Segment> &segments = m_paragraph->segments;
-    if (!segments.isEmpty() && segments.last().kind == Segment::Kind::text && segments.last().bold == bold
-        && segments.last().italic == italic)
+    if (!segments.isEmpty() && segments.last().kind == Segment::Kind::text && segments.last().bold == bold &&
+        segments.last().italic == italic)
         segments.last().value.append(text);
     else
         segments.append(Segment::text(text.toString(), bold, italic));

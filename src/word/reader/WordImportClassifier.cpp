@@ -17,8 +17,7 @@ using Result = std::optional<ImportClassification>;
 // request, and deletes itself.
 class ClassificationRun final : public QObject {
 public:
-    explicit ClassificationRun(std::unique_ptr<ImportOpenerStream> stream)
-        : m_stream(std::move(stream))
+    explicit ClassificationRun(std::unique_ptr<ImportOpenerStream> stream) : m_stream(std::move(stream))
     {
         m_promise.start();
         connect(m_stream.get(), &ImportOpenerStream::eventsAvailable, this, &ClassificationRun::drain);
@@ -92,8 +91,7 @@ QStringList wordsOf(const QString &text)
 
 } // namespace
 
-WordImportClassifier::WordImportClassifier(ImportOpenerStreaming &opener)
-    : m_opener(opener)
+WordImportClassifier::WordImportClassifier(ImportOpenerStreaming &opener) : m_opener(opener)
 {
 }
 

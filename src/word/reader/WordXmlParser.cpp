@@ -4,8 +4,7 @@
 
 namespace scrivet {
 
-WordXmlParser::WordXmlParser(WordXmlHandler &handler)
-    : m_handler(handler)
+WordXmlParser::WordXmlParser(WordXmlHandler &handler) : m_handler(handler)
 {
     m_reader.setNamespaceProcessing(false);
 }
@@ -40,17 +39,10 @@ void WordXmlParser::advance()
         case QXmlStreamReader::StartElement:
             m_handler.startElement(m_reader.qualifiedName(), m_reader.attributes());
             break;
-        case QXmlStreamReader::EndElement:
-            m_handler.endElement(m_reader.qualifiedName());
-            break;
-        case QXmlStreamReader::Characters:
-            m_handler.characters(m_reader.text());
-            break;
-        case QXmlStreamReader::EndDocument:
-            m_ended = true;
-            return;
-        default:
-            break;
+        case QXmlStreamReader::EndElement: m_handler.endElement(m_reader.qualifiedName()); break;
+        case QXmlStreamReader::Characters: m_handler.characters(m_reader.text()); break;
+        case QXmlStreamReader::EndDocument: m_ended = true; return;
+        default: break;
         }
     }
 }
@@ -141,22 +133,14 @@ std::optional<char32_t> wingdingsCharacter(quint32 code)
 {
     switch (code) {
     case 0x6F:
-    case 0xA8:
-        return U'\u2610';
-    case 0xFD:
-        return U'\u2612';
-    case 0xFE:
-        return U'\u2611';
-    case 0xFC:
-        return U'\u2713';
-    case 0xFB:
-        return U'\u2717';
-    case 0x9F:
-        return U'\u2022';
-    case 0xA7:
-        return U'\u25AA';
-    default:
-        return std::nullopt;
+    case 0xA8: return U'\u2610';
+    case 0xFD: return U'\u2612';
+    case 0xFE: return U'\u2611';
+    case 0xFC: return U'\u2713';
+    case 0xFB: return U'\u2717';
+    case 0x9F: return U'\u2022';
+    case 0xA7: return U'\u25AA';
+    default: return std::nullopt;
     }
 }
 

@@ -20,25 +20,31 @@ Attributes value(const QString &v)
 
 void relationship(WordXmlWriter &xml, const QString &id, const QString &type, const QString &target)
 {
-    xml.empty(u"Relationship", {{QStringLiteral("Id"), id},
-                                {QStringLiteral("Type"), relationshipTypes + u'/' + type},
-                                {QStringLiteral("Target"), target}});
+    xml.empty(u"Relationship",
+              {{QStringLiteral("Id"), id},
+               {QStringLiteral("Type"), relationshipTypes + u'/' + type},
+               {QStringLiteral("Target"), target}});
 }
 
 QString contentTypes()
 {
     WordXmlWriter xml;
-    xml.open(u"Types", {{QStringLiteral("xmlns"), QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types")}});
-    xml.empty(u"Default", {{QStringLiteral("Extension"), QStringLiteral("rels")},
-                           {QStringLiteral("ContentType"), QStringLiteral("application/vnd.openxmlformats-package.relationships+xml")}});
-    xml.empty(u"Default", {{QStringLiteral("Extension"), QStringLiteral("xml")},
-                           {QStringLiteral("ContentType"), QStringLiteral("application/xml")}});
+    xml.open(
+        u"Types",
+        {{QStringLiteral("xmlns"), QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types")}});
+    xml.empty(
+        u"Default",
+        {{QStringLiteral("Extension"), QStringLiteral("rels")},
+         {QStringLiteral("ContentType"), QStringLiteral("application/vnd.openxmlformats-package.relationships+xml")}});
+    xml.empty(u"Default",
+              {{QStringLiteral("Extension"), QStringLiteral("xml")},
+               {QStringLiteral("ContentType"), QStringLiteral("application/xml")}});
     const QString wordML = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.");
-    for (const auto &[part, type] : QList<std::pair<QString, QString>>{
-             {QStringLiteral("/word/document.xml"), QStringLiteral("document.main+xml")},
-             {QStringLiteral("/word/styles.xml"), QStringLiteral("styles+xml")},
-             {QStringLiteral("/word/settings.xml"), QStringLiteral("settings+xml")},
-             {QStringLiteral("/word/footnotes.xml"), QStringLiteral("footnotes+xml")}})
+    for (const auto &[part, type] :
+         QList<std::pair<QString, QString>>{{QStringLiteral("/word/document.xml"), QStringLiteral("document.main+xml")},
+                                            {QStringLiteral("/word/styles.xml"), QStringLiteral("styles+xml")},
+                                            {QStringLiteral("/word/settings.xml"), QStringLiteral("settings+xml")},
+                                            {QStringLiteral("/word/footnotes.xml"), QStringLiteral("footnotes+xml")}})
         xml.empty(u"Override", {{QStringLiteral("PartName"), part}, {QStringLiteral("ContentType"), wordML + type}});
     xml.close(u"Types");
     return xml.result();
@@ -67,17 +73,20 @@ QString documentRelationships()
 QString document()
 {
     WordXmlWriter xml;
-    xml.open(u"w:document", {{QStringLiteral("xmlns:w"), mainNamespace}, {QStringLiteral("xmlns:r"), relationshipTypes}});
+    xml.open(u"w:document",
+             {{QStringLiteral("xmlns:w"), mainNamespace}, {QStringLiteral("xmlns:r"), relationshipTypes}});
     xml.open(u"w:body");
     xml.open(u"w:sectPr");
-    xml.empty(u"w:pgSz", {{QStringLiteral("w:w"), QStringLiteral("12240")}, {QStringLiteral("w:h"), QStringLiteral("15840")}});
-    xml.empty(u"w:pgMar", {{QStringLiteral("w:top"), QStringLiteral("1440")},
-                           {QStringLiteral("w:right"), QStringLiteral("1440")},
-                           {QStringLiteral("w:bottom"), QStringLiteral("1440")},
-                           {QStringLiteral("w:left"), QStringLiteral("1440")},
-                           {QStringLiteral("w:header"), QStringLiteral("720")},
-                           {QStringLiteral("w:footer"), QStringLiteral("720")},
-                           {QStringLiteral("w:gutter"), QStringLiteral("0")}});
+    xml.empty(u"w:pgSz",
+              {{QStringLiteral("w:w"), QStringLiteral("12240")}, {QStringLiteral("w:h"), QStringLiteral("15840")}});
+    xml.empty(u"w:pgMar",
+              {{QStringLiteral("w:top"), QStringLiteral("1440")},
+               {QStringLiteral("w:right"), QStringLiteral("1440")},
+               {QStringLiteral("w:bottom"), QStringLiteral("1440")},
+               {QStringLiteral("w:left"), QStringLiteral("1440")},
+               {QStringLiteral("w:header"), QStringLiteral("720")},
+               {QStringLiteral("w:footer"), QStringLiteral("720")},
+               {QStringLiteral("w:gutter"), QStringLiteral("0")}});
     xml.close(u"w:sectPr");
     xml.close(u"w:body");
     xml.close(u"w:document");
@@ -93,9 +102,10 @@ QString settings()
     xml.empty(u"w:footnote", {{QStringLiteral("w:id"), QStringLiteral("0")}});
     xml.close(u"w:footnotePr");
     xml.open(u"w:compat");
-    xml.empty(u"w:compatSetting", {{QStringLiteral("w:name"), QStringLiteral("compatibilityMode")},
-                                   {QStringLiteral("w:uri"), QStringLiteral("http://schemas.microsoft.com/office/word")},
-                                   {QStringLiteral("w:val"), QStringLiteral("15")}});
+    xml.empty(u"w:compatSetting",
+              {{QStringLiteral("w:name"), QStringLiteral("compatibilityMode")},
+               {QStringLiteral("w:uri"), QStringLiteral("http://schemas.microsoft.com/office/word")},
+               {QStringLiteral("w:val"), QStringLiteral("15")}});
     xml.close(u"w:compat");
     xml.close(u"w:settings");
     return xml.result();
@@ -106,9 +116,10 @@ void separatorNote(WordXmlWriter &xml, const QString &type, const QString &id, Q
     xml.open(u"w:footnote", {{QStringLiteral("w:type"), type}, {QStringLiteral("w:id"), id}});
     xml.open(u"w:p");
     xml.open(u"w:pPr");
-    xml.empty(u"w:spacing", {{QStringLiteral("w:after"), QStringLiteral("0")},
-                             {QStringLiteral("w:line"), QStringLiteral("240")},
-                             {QStringLiteral("w:lineRule"), QStringLiteral("auto")}});
+    xml.empty(u"w:spacing",
+              {{QStringLiteral("w:after"), QStringLiteral("0")},
+               {QStringLiteral("w:line"), QStringLiteral("240")},
+               {QStringLiteral("w:lineRule"), QStringLiteral("auto")}});
     xml.close(u"w:pPr");
     xml.open(u"w:r");
     xml.empty(mark);
@@ -196,10 +207,11 @@ QString styles()
     xml.open(u"w:rPrDefault");
     xml.open(u"w:rPr");
     const QString times = QStringLiteral("Times New Roman");
-    xml.empty(u"w:rFonts", {{QStringLiteral("w:ascii"), times},
-                            {QStringLiteral("w:hAnsi"), times},
-                            {QStringLiteral("w:eastAsia"), times},
-                            {QStringLiteral("w:cs"), times}});
+    xml.empty(u"w:rFonts",
+              {{QStringLiteral("w:ascii"), times},
+               {QStringLiteral("w:hAnsi"), times},
+               {QStringLiteral("w:eastAsia"), times},
+               {QStringLiteral("w:cs"), times}});
     xml.empty(u"w:sz", value(QStringLiteral("24")));
     xml.empty(u"w:szCs", value(QStringLiteral("24")));
     xml.empty(u"w:lang", value(QStringLiteral("en-US")));
@@ -207,9 +219,10 @@ QString styles()
     xml.close(u"w:rPrDefault");
     xml.open(u"w:pPrDefault");
     xml.open(u"w:pPr");
-    xml.empty(u"w:spacing", {{QStringLiteral("w:after"), QStringLiteral("160")},
-                             {QStringLiteral("w:line"), QStringLiteral("276")},
-                             {QStringLiteral("w:lineRule"), QStringLiteral("auto")}});
+    xml.empty(u"w:spacing",
+              {{QStringLiteral("w:after"), QStringLiteral("160")},
+               {QStringLiteral("w:line"), QStringLiteral("276")},
+               {QStringLiteral("w:lineRule"), QStringLiteral("auto")}});
     xml.close(u"w:pPr");
     xml.close(u"w:pPrDefault");
     xml.close(u"w:docDefaults");
@@ -224,29 +237,54 @@ QString styles()
              xml.empty(u"w:jc", value(QStringLiteral("center")));
              xml.empty(u"w:spacing", {{QStringLiteral("w:after"), QStringLiteral("240")}});
          },
-         emptyElements(bold, {{QStringLiteral("w:sz"), QStringLiteral("32")}, {QStringLiteral("w:szCs"), QStringLiteral("32")}})},
+         emptyElements(
+             bold, {{QStringLiteral("w:sz"), QStringLiteral("32")}, {QStringLiteral("w:szCs"), QStringLiteral("32")}})},
         {paragraph, false, QStringLiteral("Heading1"), QStringLiteral("heading 1"), normal, normal, true,
          headingParagraph(QStringLiteral("240"), QStringLiteral("120"), QStringLiteral("0")),
-         emptyElements(bold, {{QStringLiteral("w:sz"), QStringLiteral("26")}, {QStringLiteral("w:szCs"), QStringLiteral("26")}})},
+         emptyElements(
+             bold, {{QStringLiteral("w:sz"), QStringLiteral("26")}, {QStringLiteral("w:szCs"), QStringLiteral("26")}})},
         {paragraph, false, QStringLiteral("Heading2"), QStringLiteral("heading 2"), normal, normal, true,
          headingParagraph(QStringLiteral("200"), QStringLiteral("80"), QStringLiteral("1")), emptyElements(bold)},
         {paragraph, false, QStringLiteral("Heading3"), QStringLiteral("heading 3"), normal, normal, true,
          headingParagraph(QStringLiteral("160"), QStringLiteral("60"), QStringLiteral("2")),
          emptyElements(bold + QList<QString>{QStringLiteral("w:i"), QStringLiteral("w:iCs")})},
-        {paragraph, false, QStringLiteral("Quote"), QStringLiteral("Quote"), normal, normal, true,
+        {paragraph,
+         false,
+         QStringLiteral("Quote"),
+         QStringLiteral("Quote"),
+         normal,
+         normal,
+         true,
          [](WordXmlWriter &xml) {
-             xml.empty(u"w:ind", {{QStringLiteral("w:left"), QStringLiteral("720")}, {QStringLiteral("w:right"), QStringLiteral("720")}});
+             xml.empty(u"w:ind",
+                       {{QStringLiteral("w:left"), QStringLiteral("720")},
+                        {QStringLiteral("w:right"), QStringLiteral("720")}});
          },
          {}},
-        {paragraph, false, QStringLiteral("FootnoteText"), QStringLiteral("footnote text"), normal, {}, false,
+        {paragraph,
+         false,
+         QStringLiteral("FootnoteText"),
+         QStringLiteral("footnote text"),
+         normal,
+         {},
+         false,
          [](WordXmlWriter &xml) {
-             xml.empty(u"w:spacing", {{QStringLiteral("w:after"), QStringLiteral("0")},
-                                      {QStringLiteral("w:line"), QStringLiteral("240")},
-                                      {QStringLiteral("w:lineRule"), QStringLiteral("auto")}});
+             xml.empty(u"w:spacing",
+                       {{QStringLiteral("w:after"), QStringLiteral("0")},
+                        {QStringLiteral("w:line"), QStringLiteral("240")},
+                        {QStringLiteral("w:lineRule"), QStringLiteral("auto")}});
          },
-         emptyElements({}, {{QStringLiteral("w:sz"), QStringLiteral("20")}, {QStringLiteral("w:szCs"), QStringLiteral("20")}})},
-        {QStringLiteral("character"), false, QStringLiteral("FootnoteReference"), QStringLiteral("footnote reference"), {}, {}, false,
-         {}, emptyElements({}, {{QStringLiteral("w:vertAlign"), QStringLiteral("superscript")}})},
+         emptyElements(
+             {}, {{QStringLiteral("w:sz"), QStringLiteral("20")}, {QStringLiteral("w:szCs"), QStringLiteral("20")}})},
+        {QStringLiteral("character"),
+         false,
+         QStringLiteral("FootnoteReference"),
+         QStringLiteral("footnote reference"),
+         {},
+         {},
+         false,
+         {},
+         emptyElements({}, {{QStringLiteral("w:vertAlign"), QStringLiteral("superscript")}})},
     };
     for (const StyleSpec &style : specs)
         writeStyle(xml, style);

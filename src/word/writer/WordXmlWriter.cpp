@@ -19,8 +19,8 @@ QString escaped(QStringView text, Escape escape)
             continue;
         }
         const char16_t u = c.unicode();
-        const bool allowed = u == u'\t' || u == u'\n' || u == u'\r'
-                             || (u >= 0x20 && !c.isSurrogate() && u != 0xFFFE && u != 0xFFFF);
+        const bool allowed =
+            u == u'\t' || u == u'\n' || u == u'\r' || (u >= 0x20 && !c.isSurrogate() && u != 0xFFFE && u != 0xFFFF);
         if (allowed && !escape(c, out))
             out.append(c);
     }
@@ -30,17 +30,10 @@ QString escaped(QStringView text, Escape escape)
 bool escapeMarkup(QChar c, QString &out)
 {
     switch (c.unicode()) {
-    case u'&':
-        out.append(u"&amp;");
-        return true;
-    case u'<':
-        out.append(u"&lt;");
-        return true;
-    case u'>':
-        out.append(u"&gt;");
-        return true;
-    default:
-        return false;
+    case u'&': out.append(u"&amp;"); return true;
+    case u'<': out.append(u"&lt;"); return true;
+    case u'>': out.append(u"&gt;"); return true;
+    default: return false;
     }
 }
 
@@ -57,20 +50,11 @@ QString WordXmlWriter::escapedAttribute(QStringView value)
         if (escapeMarkup(c, out))
             return true;
         switch (c.unicode()) {
-        case u'"':
-            out.append(u"&quot;");
-            return true;
-        case u'\t':
-            out.append(u"&#9;");
-            return true;
-        case u'\n':
-            out.append(u"&#10;");
-            return true;
-        case u'\r':
-            out.append(u"&#13;");
-            return true;
-        default:
-            return false;
+        case u'"': out.append(u"&quot;"); return true;
+        case u'\t': out.append(u"&#9;"); return true;
+        case u'\n': out.append(u"&#10;"); return true;
+        case u'\r': out.append(u"&#13;"); return true;
+        default: return false;
         }
     });
 }

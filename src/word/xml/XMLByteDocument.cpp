@@ -34,8 +34,8 @@ std::optional<char32_t> characterReference(QStringView name)
     quint64 value = 0;
     for (const QChar c : digits) {
         const int digit = base == 16 && c.isLetter() && c.toLower() >= u'a' && c.toLower() <= u'f'
-                              ? c.toLower().unicode() - 'a' + 10
-                              : (c >= u'0' && c <= u'9' ? c.unicode() - '0' : -1);
+            ? c.toLower().unicode() - 'a' + 10
+            : (c >= u'0' && c <= u'9' ? c.unicode() - '0' : -1);
         if (digit < 0)
             return std::nullopt;
         value = value * base + digit;
@@ -73,8 +73,7 @@ QString XMLByteDocument::ParseError::detail() const
     return QStringLiteral("malformed XML at byte %1").arg(m_offset);
 }
 
-XMLByteDocument::XMLByteDocument(QByteArray bytes)
-    : m_bytes(std::move(bytes))
+XMLByteDocument::XMLByteDocument(QByteArray bytes) : m_bytes(std::move(bytes))
 {
     parse();
 }
@@ -308,8 +307,7 @@ QString XMLByteDocument::decodeEntities(const QString &text)
         }
         // A reference longer than "&" + nine characters + ";" is not one.
         const qsizetype semicolon = QStringView(text).mid(i + 1, 10).indexOf(u';');
-        const auto replacement
-            = semicolon < 0 ? std::nullopt : namedReference(QStringView(text).mid(i + 1, semicolon));
+        const auto replacement = semicolon < 0 ? std::nullopt : namedReference(QStringView(text).mid(i + 1, semicolon));
         if (replacement) {
             out.append(*replacement);
             i += semicolon + 2;
@@ -336,20 +334,11 @@ QString XMLByteDocument::escapeText(QStringView text)
         if (c.isSurrogate() || (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
             continue;
         switch (u) {
-        case u'&':
-            out.append(u"&amp;");
-            break;
-        case u'<':
-            out.append(u"&lt;");
-            break;
-        case u'>':
-            out.append(u"&gt;");
-            break;
-        case u'"':
-            out.append(u"&quot;");
-            break;
-        default:
-            out.append(c);
+        case u'&': out.append(u"&amp;"); break;
+        case u'<': out.append(u"&lt;"); break;
+        case u'>': out.append(u"&gt;"); break;
+        case u'"': out.append(u"&quot;"); break;
+        default: out.append(c);
         }
     }
     return out;

@@ -18,11 +18,11 @@ namespace scrivet {
 class XMLByteDocument {
 public:
     struct Element {
-        QString name;                // qualified, as written ("w:p")
-        qsizetype start = 0;         // the "<" of the start tag
-        qsizetype startTagEnd = 0;   // just after the start tag's ">"
-        qsizetype contentEnd = 0;    // the "</" of the end tag
-        qsizetype end = 0;           // just after the end tag's ">"
+        QString name; // qualified, as written ("w:p")
+        qsizetype start = 0; // the "<" of the start tag
+        qsizetype startTagEnd = 0; // just after the start tag's ">"
+        qsizetype contentEnd = 0; // the "</" of the end tag
+        qsizetype end = 0; // just after the end tag's ">"
         QList<qsizetype> children;
         std::optional<qsizetype> parent;
     };
@@ -33,7 +33,7 @@ public:
     public:
         enum class Kind { malformed };
 
-        explicit ParseError(qsizetype offset) : m_offset(offset) {}
+        explicit ParseError(qsizetype offset) : m_offset(offset) { }
 
         Kind kind() const { return Kind::malformed; }
         qsizetype offset() const { return m_offset; }

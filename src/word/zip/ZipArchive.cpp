@@ -54,8 +54,8 @@ bool hasZip64Locator(const QByteArray &bytes, qint64 end, qint64 directoryEnd)
     if (directoryEnd > at || readU32(bytes, at + 16) > 1)
         return false;
     const quint64 recordOffset = readU64(bytes, at + 8);
-    return at >= zip64EndRecordSize && recordOffset <= quint64(at - zip64EndRecordSize)
-           && readU32(bytes, qint64(recordOffset)) == zip64EndRecordSignature;
+    return at >= zip64EndRecordSize && recordOffset <= quint64(at - zip64EndRecordSize) &&
+        readU32(bytes, qint64(recordOffset)) == zip64EndRecordSignature;
 }
 
 void appendU16(QByteArray &out, quint16 value)
@@ -134,29 +134,27 @@ QString ZipArchive::ZipError::description() const
         return QStringLiteral("Couldn't read %1: it uses compression method %2, which Scrivet doesn't support.")
             .arg(text, QString::number(m_method));
     case Kind::entryTooLarge:
-        return QStringLiteral("Couldn't read %1: it is larger than %2 MB.").arg(text, QString::number(maxEntrySize / (1024 * 1024)));
-    case Kind::corrupt:
-        return QStringLiteral("This document appears to be damaged (%1).").arg(text);
+        return QStringLiteral("Couldn't read %1: it is larger than %2 MB.")
+            .arg(text, QString::number(maxEntrySize / (1024 * 1024)));
+    case Kind::corrupt: return QStringLiteral("This document appears to be damaged (%1).").arg(text);
     case Kind::checksumMismatch:
         return QStringLiteral("This document appears to be damaged (%1 failed its checksum).").arg(text);
-    case Kind::notAZipArchive:
-        return QStringLiteral("This file isn't a Word document (it isn't a ZIP archive).");
+    case Kind::notAZipArchive: return QStringLiteral("This file isn't a Word document (it isn't a ZIP archive).");
     case Kind::zip64Unsupported:
         return QStringLiteral("This document is too large to open (zip64 archives aren't supported).");
     case Kind::archiveTooLarge:
         return QStringLiteral("This document is too large to open (its parts would expand to more than %1 MB).")
             .arg(maxTotalSize / (1024 * 1024));
-    case Kind::tooLargeToWrite:
-        return QStringLiteral("The document is too large to write as a plain ZIP archive.");
+    case Kind::tooLargeToWrite: return QStringLiteral("The document is too large to write as a plain ZIP archive.");
     }
     return {};
 }
 
 QString ZipArchive::ZipError::detail() const
 {
-    static const char *const names[] = {"encryptedEntry", "unsupportedCompression", "entryTooLarge",
-                                        "corrupt",        "checksumMismatch",       "notAZipArchive",
-                                        "zip64Unsupported", "archiveTooLarge",      "tooLargeToWrite"};
+    static const char *const names[] = {"encryptedEntry",   "unsupportedCompression", "entryTooLarge",
+                                        "corrupt",          "checksumMismatch",       "notAZipArchive",
+                                        "zip64Unsupported", "archiveTooLarge",        "tooLargeToWrite"};
     QString line = QString::fromLatin1(names[int(m_kind)]);
     if (!m_text.isEmpty())
         line += QStringLiteral(" (%1)").arg(m_text);
@@ -193,8 +191,7 @@ quint32 ZipArchive::crc32(const QByteArray &data)
     return c ^ 0xFFFFFFFFu;
 }
 
-ZipArchive::ZipArchive(QByteArray bytes)
-    : m_bytes(std::move(bytes))
+ZipArchive::ZipArchive(QByteArray bytes) : m_bytes(std::move(bytes))
 {
     const qint64 length = m_bytes.size();
     if (length < endRecordSize)
@@ -312,11 +309,9 @@ QByteArray ZipArchive::entryData(const Entry &entry) const
     case 8: {
         if (entry.uncompressedSize == 0)
             break;
-        const qint64 produced
-            = entry.uncompressedSize > payload.length * largestDeflateRatio + deflateRatioSlack
-                  ? 0
-                  : inflateRaw(m_bytes.constData() + payload.start, payload.length, data,
-                               entry.uncompressedSize + 1);
+        const qint64 produced = entry.uncompressedSize > payload.length * largestDeflateRatio + deflateRatioSlack
+            ? 0
+            : inflateRaw(m_bytes.constData() + payload.start, payload.length, data, entry.uncompressedSize + 1);
         if (produced != entry.uncompressedSize)
             throw ZipError::corrupt(entry.name + QStringLiteral(" did not inflate to its recorded size"));
         data.truncate(produced);
@@ -327,8 +322,7 @@ QByteArray ZipArchive::entryData(const Entry &entry) const
             throw ZipError::corrupt(entry.name + QStringLiteral(" has mismatched stored sizes"));
         data = m_bytes.mid(payload.start, payload.length);
         break;
-    default:
-        throw ZipError::unsupportedCompression(entry.name, entry.method);
+    default: throw ZipError::unsupportedCompression(entry.name, entry.method);
     }
     if (crc32(data) != entry.crc32)
         throw ZipError::checksumMismatch(entry.name);
@@ -388,8 +382,8 @@ void ZipArchive::readEntry(const Entry &entry, const std::function<void(QByteArr
 
 std::optional<QByteArray> ZipArchive::entryDataNamed(const QString &name) const
 {
-    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
-                                    [&](const Entry &entry) { return entry.name == name; });
+    const auto found =
+        std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &entry) { return entry.name == name; });
     if (found == m_entries.end())
         return std::nullopt;
     return entryData(*found);
@@ -401,8 +395,8 @@ ZipArchive::WritableEntry ZipArchive::copiedEntry(const Entry &entry) const
     const PayloadLocation payload = locatePayload(entry);
     WritableEntry copy;
     copy.name = entry.name;
-    copy.copied = CopiedPayload{entry.method, entry.crc32, m_bytes.mid(payload.start, payload.length),
-                                entry.uncompressedSize};
+    copy.copied =
+        CopiedPayload{entry.method, entry.crc32, m_bytes.mid(payload.start, payload.length), entry.uncompressedSize};
     return copy;
 }
 
@@ -437,8 +431,8 @@ QByteArray ZipArchive::write(const QList<WritableEntry> &entries)
             payload = compressed ? *compressed : entry.data;
         }
         const qint64 offset = out.size();
-        if (name.size() > 0xFFFF || offset > largestValue || payload.size() > largestValue
-            || uncompressedSize > largestValue || uncompressedSize < 0)
+        if (name.size() > 0xFFFF || offset > largestValue || payload.size() > largestValue ||
+            uncompressedSize > largestValue || uncompressedSize < 0)
             throw ZipError::tooLargeToWrite();
 
         appendU32(out, localHeaderSignature);

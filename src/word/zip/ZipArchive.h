@@ -85,7 +85,9 @@ public:
         bool operator==(const ZipError &) const = default;
 
     private:
-        ZipError(Kind kind, QString text, quint16 method = 0) : m_kind(kind), m_text(std::move(text)), m_method(method) {}
+        ZipError(Kind kind, QString text, quint16 method = 0) : m_kind(kind), m_text(std::move(text)), m_method(method)
+        {
+        }
 
         Kind m_kind;
         // The entry's name, or the detail text of `corrupt`.

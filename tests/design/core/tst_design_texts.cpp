@@ -83,10 +83,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("text");
-        QTest::newRow("empty") << "" << "0 words";
-        QTest::newRow("one word between breaks") << "\n\nword\n" << "1 word";
-        QTest::newRow("spaces and a tab") << "a   b\tc" << "3 words";
-        QTest::newRow("many") << "one two three four" << "4 words";
+        QTest::newRow("empty") << ""
+                               << "0 words";
+        QTest::newRow("one word between breaks") << "\n\nword\n"
+                                                 << "1 word";
+        QTest::newRow("spaces and a tab") << "a   b\tc"
+                                          << "3 words";
+        QTest::newRow("many") << "one two three four"
+                              << "4 words";
     }
 
     void words()
@@ -111,14 +115,14 @@ private Q_SLOTS:
         QTest::addColumn<ProjectStatus>("status");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("color");
-        QTest::newRow("exploring discovery") << Phase::discovery << ProjectStatus::exploring << "DISCOVERY"
-                                             << Palette::accent();
-        QTest::newRow("exploring composition") << Phase::composition << ProjectStatus::exploring << "COMPOSITION"
-                                               << Palette::accent();
-        QTest::newRow("drafting assembly") << Phase::assembly << ProjectStatus::drafting << "ASSEMBLY"
-                                           << Palette::ochre();
-        QTest::newRow("drafting composition") << Phase::composition << ProjectStatus::drafting << "DRAFTING"
-                                              << Palette::ochre();
+        QTest::newRow("exploring discovery")
+            << Phase::discovery << ProjectStatus::exploring << "DISCOVERY" << Palette::accent();
+        QTest::newRow("exploring composition")
+            << Phase::composition << ProjectStatus::exploring << "COMPOSITION" << Palette::accent();
+        QTest::newRow("drafting assembly")
+            << Phase::assembly << ProjectStatus::drafting << "ASSEMBLY" << Palette::ochre();
+        QTest::newRow("drafting composition")
+            << Phase::composition << ProjectStatus::drafting << "DRAFTING" << Palette::ochre();
         QTest::newRow("revising") << Phase::discovery << ProjectStatus::revising << "CRITIQUE" << Palette::blue();
         QTest::newRow("final") << Phase::assembly << ProjectStatus::final << "FINAL" << Palette::accentDeep();
     }

@@ -31,8 +31,8 @@ private Q_SLOTS:
                                    << Points{{0, 0}, {48, 0}, {0, 14}};
         QTest::newRow("one too wide") << std::optional<double>(50) << Sizes{{80, 10}} << QSizeF(50, 10)
                                       << Points{{0, 0}};
-        QTest::newRow("no width: one row") << std::optional<double>() << three << QSizeF(136, 10)
-                                           << Points{{0, 0}, {48, 0}, {96, 0}};
+        QTest::newRow("no width: one row")
+            << std::optional<double>() << three << QSizeF(136, 10) << Points{{0, 0}, {48, 0}, {96, 0}};
         QTest::newRow("infinite width") << std::optional<double>(std::numeric_limits<double>::infinity()) << three
                                         << QSizeF(136, 10) << Points{{0, 0}, {48, 0}, {96, 0}};
         QTest::newRow("zero width") << std::optional<double>(0) << three << QSizeF(0, 38)

@@ -37,8 +37,8 @@ private:
 
     Draft *draft(const QString &body, qint64 version)
     {
-        auto *d = m_store->context().insert(
-            std::make_unique<Draft>(DraftKind::fullDraft, body, version, m_store->clock()));
+        auto *d =
+            m_store->context().insert(std::make_unique<Draft>(DraftKind::fullDraft, body, version, m_store->clock()));
         d->project.set(m_project);
         return d;
     }
@@ -129,16 +129,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("excerpt");
 
         const QString words140 = QString(139, u'a') + u'b';
-        QTest::newRow("markup and first sentence")
-            << "## Opening\n\nSome *bold* words here. More follows." << "Opening Some bold words here.";
-        QTest::newRow("placeholder") << "Dear {{name}}, thanks" << "Dear , thanks";
-        QTest::newRow("abbreviation ends it") << "See e.g. the list" << "See e.";
+        QTest::newRow("markup and first sentence") << "## Opening\n\nSome *bold* words here. More follows."
+                                                   << "Opening Some bold words here.";
+        QTest::newRow("placeholder") << "Dear {{name}}, thanks"
+                                     << "Dear , thanks";
+        QTest::newRow("abbreviation ends it") << "See e.g. the list"
+                                              << "See e.";
         QTest::newRow("exactly 140") << words140 << words140;
         QTest::newRow("141 without a space") << (words140 + u'c') << (words140 + u'\u2026');
         QTest::newRow("long sentence whole") << (QString(499, u'w') + u'.') << (QString(499, u'w') + u'.');
-        QTest::newRow("only markup") << "*** ##" << "";
-        QTest::newRow("question mark") << "Why? Because." << "Why?";
-        QTest::newRow("backticks and quotes") << "> `code` _x_" << "code x";
+        QTest::newRow("only markup") << "*** ##"
+                                     << "";
+        QTest::newRow("question mark") << "Why? Because."
+                                       << "Why?";
+        QTest::newRow("backticks and quotes") << "> `code` _x_"
+                                              << "code x";
     }
 
     void excerpts()

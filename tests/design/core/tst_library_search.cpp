@@ -38,8 +38,8 @@ private Q_SLOTS:
         m_resume = m_store->newProject(QStringLiteral("Résumé notes"));
         m_rich = m_store->newProject(QStringLiteral("Rich"));
         auto &context = m_store->context();
-        auto *live = context.insert(std::make_unique<Draft>(DraftKind::fullDraft, QStringLiteral("the lighthouse keeper"),
-                                                            1, m_store->clock()));
+        auto *live = context.insert(std::make_unique<Draft>(
+            DraftKind::fullDraft, QStringLiteral("the lighthouse keeper"), 1, m_store->clock()));
         live->project.set(m_rich);
         auto *trashed = context.insert(
             std::make_unique<Draft>(DraftKind::fullDraft, QStringLiteral("a hidden harbour"), 2, m_store->clock()));
@@ -48,8 +48,9 @@ private Q_SLOTS:
         WorkingNote::Material material;
         material.text = QStringLiteral("an unpinned orchard");
         context.insert(std::make_unique<WorkingNote>(material, m_store->clock()))->project.set(m_rich);
-        context.insert(std::make_unique<InterviewTurn>(InterviewSpeaker::writer, QStringLiteral("my grandmother's kiln"),
-                                                       0, std::nullopt, m_store->clock()))
+        context
+            .insert(std::make_unique<InterviewTurn>(InterviewSpeaker::writer, QStringLiteral("my grandmother's kiln"),
+                                                    0, std::nullopt, m_store->clock()))
             ->project.set(m_rich);
     }
 
@@ -63,8 +64,8 @@ private Q_SLOTS:
         QTest::newRow("spaces only, titles") << "   " << LibrarySearchScope::titles << all;
         QTest::newRow("spaces only, full") << " \n" << LibrarySearchScope::fullText << all;
         QTest::newRow("trimmed word") << "  rich " << LibrarySearchScope::titles << QStringList{"Rich"};
-        QTest::newRow("upper case, no accents") << "RESUME" << LibrarySearchScope::titles
-                                                << QStringList{"Résumé notes"};
+        QTest::newRow("upper case, no accents")
+            << "RESUME" << LibrarySearchScope::titles << QStringList{"Résumé notes"};
         QTest::newRow("accent in the query") << "Éte" << LibrarySearchScope::titles << QStringList{"Plain"};
         QTest::newRow("body under titles") << "lighthouse" << LibrarySearchScope::titles << QStringList{};
         QTest::newRow("body under full text") << "LIGHTHOUSE" << LibrarySearchScope::fullText << QStringList{"Rich"};
@@ -82,18 +83,26 @@ private Q_SLOTS:
         QCOMPARE(titles(LibrarySearch::filter({m_plain, m_resume, m_rich}, query, scope)), kept);
     }
 
-    void emptyListGivesEmpty() { QVERIFY(LibrarySearch::filter({}, QStringLiteral("a"), LibrarySearchScope::fullText).isEmpty()); }
+    void emptyListGivesEmpty()
+    {
+        QVERIFY(LibrarySearch::filter({}, QStringLiteral("a"), LibrarySearchScope::fullText).isEmpty());
+    }
 
     void folding_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("query");
         QTest::addColumn<bool>("found");
-        QTest::newRow("accent in text") << "Résumé" << "resume" << true;
-        QTest::newRow("accent in query") << "ete" << "Éte" << true;
-        QTest::newRow("upper text") << "RESUMED" << "resume" << true;
-        QTest::newRow("decomposed accent") << "e\u0301te" << "ÉTÉ" << true;
-        QTest::newRow("absent") << "Résumé" << "resumes" << false;
+        QTest::newRow("accent in text") << "Résumé"
+                                        << "resume" << true;
+        QTest::newRow("accent in query") << "ete"
+                                         << "Éte" << true;
+        QTest::newRow("upper text") << "RESUMED"
+                                    << "resume" << true;
+        QTest::newRow("decomposed accent") << "e\u0301te"
+                                           << "ÉTÉ" << true;
+        QTest::newRow("absent") << "Résumé"
+                                << "resumes" << false;
     }
 
     void folding()

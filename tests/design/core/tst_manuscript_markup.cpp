@@ -17,26 +17,13 @@ QString styleLetters(const ManuscriptDisplay &display)
     QString letters;
     for (const InlineStyle s : display.styles) {
         switch (s.rawValue) {
-        case 0:
-            letters += u'.';
-            break;
-        case InlineStyle::italic:
-            letters += u'i';
-            break;
-        case InlineStyle::bold:
-            letters += u'b';
-            break;
-        case InlineStyle::italic | InlineStyle::bold:
-            letters += u'B';
-            break;
-        case InlineStyle::noteReference:
-            letters += u'r';
-            break;
-        case InlineStyle::noteLabel:
-            letters += u'l';
-            break;
-        default:
-            letters += u'?';
+        case 0: letters += u'.'; break;
+        case InlineStyle::italic: letters += u'i'; break;
+        case InlineStyle::bold: letters += u'b'; break;
+        case InlineStyle::italic | InlineStyle::bold: letters += u'B'; break;
+        case InlineStyle::noteReference: letters += u'r'; break;
+        case InlineStyle::noteLabel: letters += u'l'; break;
+        default: letters += u'?';
         }
     }
     return letters;
@@ -45,16 +32,11 @@ QString styleLetters(const ManuscriptDisplay &display)
 QString kindName(BlockKind kind)
 {
     switch (kind.kind) {
-    case BlockKind::heading:
-        return QStringLiteral("h%1").arg(kind.level);
-    case BlockKind::paragraph:
-        return QStringLiteral("p");
-    case BlockKind::noteDefinition:
-        return QStringLiteral("note");
-    case BlockKind::table:
-        return QStringLiteral("table");
-    case BlockKind::blockQuote:
-        return QStringLiteral("quote");
+    case BlockKind::heading: return QStringLiteral("h%1").arg(kind.level);
+    case BlockKind::paragraph: return QStringLiteral("p");
+    case BlockKind::noteDefinition: return QStringLiteral("note");
+    case BlockKind::table: return QStringLiteral("table");
+    case BlockKind::blockQuote: return QStringLiteral("quote");
     }
     return {};
 }
@@ -81,48 +63,162 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("styles");
 
-        QTest::newRow("heading 1") << "# Title" << "h1" << "Title" << ".....";
-        QTest::newRow("heading 6") << "###### Six" << "h6" << "Six" << "...";
-        QTest::newRow("seven signs") << "####### Seven" << "p" << "####### Seven" << ".............";
-        QTest::newRow("two spaces hidden") << "#  Title" << "h1" << "Title" << ".....";
-        QTest::newRow("sign alone") << "#" << "p" << "#" << ".";
-        QTest::newRow("sign and space") << "# " << "p" << "#" << ".";
-        QTest::newRow("sign then letter") << "#Tag" << "p" << "#Tag" << "....";
-        QTest::newRow("heading then line") << "# Title\nmore" << "p" << "# Title\nmore" << "............";
-        QTest::newRow("tab after sign") << "#\tTitle" << "p" << "#\tTitle" << ".......";
-        QTest::newRow("heading with bold") << "## A **b**" << "h2" << "A b" << "..b";
+        QTest::newRow("heading 1") << "# Title"
+                                   << "h1"
+                                   << "Title"
+                                   << ".....";
+        QTest::newRow("heading 6") << "###### Six"
+                                   << "h6"
+                                   << "Six"
+                                   << "...";
+        QTest::newRow("seven signs") << "####### Seven"
+                                     << "p"
+                                     << "####### Seven"
+                                     << ".............";
+        QTest::newRow("two spaces hidden") << "#  Title"
+                                           << "h1"
+                                           << "Title"
+                                           << ".....";
+        QTest::newRow("sign alone") << "#"
+                                    << "p"
+                                    << "#"
+                                    << ".";
+        QTest::newRow("sign and space") << "# "
+                                        << "p"
+                                        << "#"
+                                        << ".";
+        QTest::newRow("sign then letter") << "#Tag"
+                                          << "p"
+                                          << "#Tag"
+                                          << "....";
+        QTest::newRow("heading then line") << "# Title\nmore"
+                                           << "p"
+                                           << "# Title\nmore"
+                                           << "............";
+        QTest::newRow("tab after sign") << "#\tTitle"
+                                        << "p"
+                                        << "#\tTitle"
+                                        << ".......";
+        QTest::newRow("heading with bold") << "## A **b**"
+                                           << "h2"
+                                           << "A b"
+                                           << "..b";
 
-        QTest::newRow("note definition") << "[^1]: The note" << "note" << "1 The note" << "l.........";
-        QTest::newRow("definition without colon") << "[^1] text" << "p" << "1 text" << "r.....";
-        QTest::newRow("empty label") << "[^]: text" << "p" << "[^]: text" << ".........";
-        QTest::newRow("inline reference") << "See this[^a1] now" << "p" << "See thisa1 now" << "........rr....";
-        QTest::newRow("label with space") << "See [^a 1] now" << "p" << "See [^a 1] now" << "..............";
-        QTest::newRow("unclosed reference") << "See [^a1 now" << "p" << "See [^a1 now" << "............";
-        QTest::newRow("reference at the end") << "x[^" << "p" << "x[^" << "...";
+        QTest::newRow("note definition") << "[^1]: The note"
+                                         << "note"
+                                         << "1 The note"
+                                         << "l.........";
+        QTest::newRow("definition without colon") << "[^1] text"
+                                                  << "p"
+                                                  << "1 text"
+                                                  << "r.....";
+        QTest::newRow("empty label") << "[^]: text"
+                                     << "p"
+                                     << "[^]: text"
+                                     << ".........";
+        QTest::newRow("inline reference") << "See this[^a1] now"
+                                          << "p"
+                                          << "See thisa1 now"
+                                          << "........rr....";
+        QTest::newRow("label with space") << "See [^a 1] now"
+                                          << "p"
+                                          << "See [^a 1] now"
+                                          << "..............";
+        QTest::newRow("unclosed reference") << "See [^a1 now"
+                                            << "p"
+                                            << "See [^a1 now"
+                                            << "............";
+        QTest::newRow("reference at the end") << "x[^"
+                                              << "p"
+                                              << "x[^"
+                                              << "...";
 
-        QTest::newRow("table") << "| a |\n| b |\n| c |" << "table" << "| a |\n| b |\n| c |" << ".................";
-        QTest::newRow("table keeps asterisks") << "| *a* |" << "table" << "| *a* |" << ".......";
-        QTest::newRow("not a table") << "| a |\nb\n| c |" << "p" << "| a |\nb\n| c |" << ".............";
+        QTest::newRow("table") << "| a |\n| b |\n| c |"
+                               << "table"
+                               << "| a |\n| b |\n| c |"
+                               << ".................";
+        QTest::newRow("table keeps asterisks") << "| *a* |"
+                                               << "table"
+                                               << "| *a* |"
+                                               << ".......";
+        QTest::newRow("not a table") << "| a |\nb\n| c |"
+                                     << "p"
+                                     << "| a |\nb\n| c |"
+                                     << ".............";
 
-        QTest::newRow("two quoted lines") << "> one\n> two" << "quote" << "one\ntwo" << ".......";
-        QTest::newRow("continuation line") << "> one\ntwo" << "quote" << "one\ntwo" << ".......";
-        QTest::newRow("marker without space") << ">one" << "quote" << "one" << "...";
+        QTest::newRow("two quoted lines") << "> one\n> two"
+                                          << "quote"
+                                          << "one\ntwo"
+                                          << ".......";
+        QTest::newRow("continuation line") << "> one\ntwo"
+                                           << "quote"
+                                           << "one\ntwo"
+                                           << ".......";
+        QTest::newRow("marker without space") << ">one"
+                                              << "quote"
+                                              << "one"
+                                              << "...";
 
-        QTest::newRow("italic") << "a *word* b" << "p" << "a word b" << "..iiii..";
-        QTest::newRow("bold") << "a **word** b" << "p" << "a word b" << "..bbbb..";
-        QTest::newRow("both") << "a ***word*** b" << "p" << "a word b" << "..BBBB..";
-        QTest::newRow("four stay literal") << "****w****" << "p" << "****w****" << ".........";
-        QTest::newRow("bold inside italic") << "*a **b** c*" << "p" << "a b c" << "iiBii";
-        QTest::newRow("ends in two asterisks") << "a **" << "p" << "a **" << "....";
-        QTest::newRow("asterisk then space") << "a * b*" << "p" << "a * b*" << "......";
-        QTest::newRow("closer after space") << "*a *" << "p" << "*a *" << "....";
-        QTest::newRow("two opened, one closes") << "**a*" << "p" << "**a*" << "....";
-        QTest::newRow("between digits") << "2*3*4" << "p" << "234" << ".i.";
-        QTest::newRow("spans lines") << "*a\nb*" << "p" << "a\nb" << "iii";
-        QTest::newRow("underscores are text") << "_a_" << "p" << "_a_" << "...";
-        QTest::newRow("reference in italic") << "*x[^n]*" << "p" << "xn" << "i?";
-        QTest::newRow("trimmed") << "  \n text \u00A0\n" << "p" << "text" << "....";
-        QTest::newRow("spacing only") << " \t\n" << "p" << "" << "";
+        QTest::newRow("italic") << "a *word* b"
+                                << "p"
+                                << "a word b"
+                                << "..iiii..";
+        QTest::newRow("bold") << "a **word** b"
+                              << "p"
+                              << "a word b"
+                              << "..bbbb..";
+        QTest::newRow("both") << "a ***word*** b"
+                              << "p"
+                              << "a word b"
+                              << "..BBBB..";
+        QTest::newRow("four stay literal") << "****w****"
+                                           << "p"
+                                           << "****w****"
+                                           << ".........";
+        QTest::newRow("bold inside italic") << "*a **b** c*"
+                                            << "p"
+                                            << "a b c"
+                                            << "iiBii";
+        QTest::newRow("ends in two asterisks") << "a **"
+                                               << "p"
+                                               << "a **"
+                                               << "....";
+        QTest::newRow("asterisk then space") << "a * b*"
+                                             << "p"
+                                             << "a * b*"
+                                             << "......";
+        QTest::newRow("closer after space") << "*a *"
+                                            << "p"
+                                            << "*a *"
+                                            << "....";
+        QTest::newRow("two opened, one closes") << "**a*"
+                                                << "p"
+                                                << "**a*"
+                                                << "....";
+        QTest::newRow("between digits") << "2*3*4"
+                                        << "p"
+                                        << "234"
+                                        << ".i.";
+        QTest::newRow("spans lines") << "*a\nb*"
+                                     << "p"
+                                     << "a\nb"
+                                     << "iii";
+        QTest::newRow("underscores are text") << "_a_"
+                                              << "p"
+                                              << "_a_"
+                                              << "...";
+        QTest::newRow("reference in italic") << "*x[^n]*"
+                                             << "p"
+                                             << "xn"
+                                             << "i?";
+        QTest::newRow("trimmed") << "  \n text \u00A0\n"
+                                 << "p"
+                                 << "text"
+                                 << "....";
+        QTest::newRow("spacing only") << " \t\n"
+                                      << "p"
+                                      << ""
+                                      << "";
     }
 
     void display()
@@ -154,11 +250,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("markup");
         QTest::addColumn<QString>("runs");
 
-        QTest::newRow("heading") << "# Title" << 0 << 7 << "0+7" << "0+2" << "";
-        QTest::newRow("in place") << "xx\n\n  *a* b\n\nyy" << 4 << 8 << "6+5" << "6+1 8+1" << "7+1";
-        QTest::newRow("note definition") << "[^ab]: t" << 0 << 8 << "0+8" << "0+2 4+2" << "2+2";
-        QTest::newRow("quote markers") << "> a\n  > b" << 0 << 9 << "0+9" << "0+2 6+2" << "";
-        QTest::newRow("reference") << "a[^1]" << 0 << 5 << "0+5" << "1+2 4+1" << "3+1";
+        QTest::newRow("heading") << "# Title" << 0 << 7 << "0+7"
+                                 << "0+2"
+                                 << "";
+        QTest::newRow("in place") << "xx\n\n  *a* b\n\nyy" << 4 << 8 << "6+5"
+                                  << "6+1 8+1"
+                                  << "7+1";
+        QTest::newRow("note definition") << "[^ab]: t" << 0 << 8 << "0+8"
+                                         << "0+2 4+2"
+                                         << "2+2";
+        QTest::newRow("quote markers") << "> a\n  > b" << 0 << 9 << "0+9"
+                                       << "0+2 6+2"
+                                       << "";
+        QTest::newRow("reference") << "a[^1]" << 0 << 5 << "0+5"
+                                   << "1+2 4+1"
+                                   << "3+1";
     }
 
     void markupRangesAndRuns()

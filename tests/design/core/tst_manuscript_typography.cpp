@@ -106,8 +106,7 @@ private Q_SLOTS:
         // starts before the text.
         const ManuscriptDisplay display(QStringLiteral("see [^a1] here"));
         QCOMPARE(display.text, QStringLiteral("see a1 here"));
-        const auto pieces =
-            Typo::attributedText(display, {{2, 6}, {-5, 7}}, Palette::selection(), 16);
+        const auto pieces = Typo::attributedText(display, {{2, 6}, {-5, 7}}, Palette::selection(), 16);
         QCOMPARE(pieces.size(), size_t(4));
         QCOMPARE(pieces[0].range, (TextRange{0, 4}));
         QCOMPARE(pieces[0].background, Palette::selection());

@@ -66,12 +66,15 @@ private Q_SLOTS:
         QTest::newRow("as LibreOffice wrote it") << Mutation([](QByteArray &) {}) << sampleText;
         QTest::newRow("a field keeps its result, not its code")
             << rewrite("Morning", "\x13Mo\x14in\x15") << QString(sampleText).replace("Morning", "in");
-        QTest::newRow("nested fields")
-            << rewrite("Morning", "\x13\x13\x15\x14ng\x15") << QString(sampleText).replace("Morning", "ng");
-        QTest::newRow("line and page breaks") << rewrite("opened", "op\x0B" "e\x0C" "d")
+        QTest::newRow("nested fields") << rewrite("Morning", "\x13\x13\x15\x14ng\x15")
+                                       << QString(sampleText).replace("Morning", "ng");
+        QTest::newRow("line and page breaks") << rewrite("opened",
+                                                         "op\x0B"
+                                                         "e\x0C"
+                                                         "d")
                                               << QString(sampleText).replace("opened", "op\ne\nd");
-        QTest::newRow("hyphens and object marks") << rewrite("again", "a\x1Eg\x1F\x01")
-                                                  << QString(sampleText).replace("again", "a-g");
+        QTest::newRow("hyphens and object marks")
+            << rewrite("again", "a\x1Eg\x1F\x01") << QString(sampleText).replace("again", "a-g");
         QTest::newRow("a field left open hides the rest")
             << rewrite("roses", "ro\x13se") << QString(sampleText).replace("roses.\n", "ro");
     }

@@ -1,10 +1,9 @@
 #include "voice/engine/FoldedText.h"
 
-#include <QTest>
 #include "SharedMetaTypes.h"
+#include <QTest>
 
 using namespace scrivet;
-
 
 class TestFoldedText : public QObject {
     Q_OBJECT
@@ -78,8 +77,7 @@ private slots:
             << std::optional(QStringLiteral("note\u200Bbook."));
         QTest::newRow("not there") << QStringLiteral("Nothing to see.") << QStringLiteral("something")
                                    << std::optional<QString>();
-        QTest::newRow("empty quotation") << QStringLiteral("Nothing to see.") << QString()
-                                         << std::optional<QString>();
+        QTest::newRow("empty quotation") << QStringLiteral("Nothing to see.") << QString() << std::optional<QString>();
         QTest::newRow("empty haystack") << QString() << QStringLiteral("a") << std::optional<QString>();
     }
 

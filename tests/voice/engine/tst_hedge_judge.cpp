@@ -25,14 +25,15 @@ private slots:
     void theRequestAndAGoodReply()
     {
         ApiClientHarness harness;
-        harness.server.enqueue(ScriptedReply::message(QStringLiteral(
-            "<sentence n=\"1\" verdict=\"justified\">The forecast really is split.</sentence>\n"
-            "<sentence n=\"2\" verdict=\"reflexive\"></sentence>")));
+        harness.server.enqueue(ScriptedReply::message(
+            QStringLiteral("<sentence n=\"1\" verdict=\"justified\">The forecast really is split.</sentence>\n"
+                           "<sentence n=\"2\" verdict=\"reflexive\"></sentence>")));
         HedgeJudgeService service(harness.client);
         const QString draft = QStringLiteral("First line.\nIt may rain.\n\nPerhaps I am right.");
         const QFuture<Notes> judged = service.judgeHedges(twoSentences, draft);
         QCOMPARE(awaitedError(judged), std::nullopt);
-        QCOMPARE(judged.result(), (Notes{{QStringLiteral("It may rain."), QStringLiteral("The forecast really is split.")}}));
+        QCOMPARE(judged.result(),
+                 (Notes{{QStringLiteral("It may rain."), QStringLiteral("The forecast really is split.")}}));
 
         QCOMPARE(harness.server.requests().size(), 1);
         const RecordedRequest &sent = harness.server.requests().first();
@@ -45,12 +46,13 @@ private slots:
                  (QJsonArray{QJsonObject{{"type", "text"},
                                          {"text", detail::hedgeJudge::systemPrompt()},
                                          {"cache_control", QJsonObject{{"type", "ephemeral"}}}}}));
-        const QString expectedMessage = QStringLiteral(
-            "Draft:\nFirst line.\nIt may rain.\n\nPerhaps I am right.\n\nHedged sentences:\n1. It may rain.\n2. Perhaps I "
-            "am right.");
-        QCOMPARE(body.value("messages").toArray(),
-                 (QJsonArray{QJsonObject{{"role", "user"},
-                                         {"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", expectedMessage}}}}}}));
+        const QString expectedMessage = QStringLiteral("Draft:\nFirst line.\nIt may rain.\n\nPerhaps I am "
+                                                       "right.\n\nHedged sentences:\n1. It may rain.\n2. Perhaps I "
+                                                       "am right.");
+        QCOMPARE(
+            body.value("messages").toArray(),
+            (QJsonArray{QJsonObject{
+                {"role", "user"}, {"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", expectedMessage}}}}}}));
         // No thinking, output format or fallbacks, and the client's default time limit.
         QCOMPARE(body.keys(), (QStringList{"max_tokens", "messages", "model", "stream", "system"}));
         QCOMPARE(detail::hedgeJudge::request(twoSentences, draft).timeout, std::nullopt);
@@ -60,7 +62,8 @@ private slots:
     {
         const QStringList lines = detail::hedgeJudge::systemPrompt().split(u'\n');
         QCOMPARE(lines.size(), 5);
-        QVERIFY(lines.at(0).startsWith(QStringLiteral("You read a writer's draft and judge each listed hedged sentence.")));
+        QVERIFY(
+            lines.at(0).startsWith(QStringLiteral("You read a writer's draft and judge each listed hedged sentence.")));
         QVERIFY(lines.at(0).contains(QStringLiteral("uncertainty is real \u2014 the evidence is mixed")));
         QVERIFY(lines.at(0).endsWith(QStringLiteral("when in doubt, call it reflexive.")));
         QCOMPARE(lines.at(1), QString());
@@ -121,9 +124,9 @@ private slots:
     void aTagCutAcrossTextBlocks()
     {
         ApiClientHarness harness;
-        harness.server.enqueue(blocksReply({QStringLiteral("<sentence n=\"2\" verd"),
-                                            QStringLiteral("ict=\"justified\">Someone else's view.</sent"),
-                                            QStringLiteral("ence>")}));
+        harness.server.enqueue(
+            blocksReply({QStringLiteral("<sentence n=\"2\" verd"),
+                         QStringLiteral("ict=\"justified\">Someone else's view.</sent"), QStringLiteral("ence>")}));
         HedgeJudgeService service(harness.client);
         const QFuture<Notes> judged = service.judgeHedges(twoSentences, QStringLiteral("Draft."));
         QCOMPARE(awaitedError(judged), std::nullopt);

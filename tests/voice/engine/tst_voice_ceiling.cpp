@@ -45,9 +45,9 @@ class TestVoiceCeiling : public QObject {
 private slots:
     void buildsRanksFromLines()
     {
-        const FrequencyCorpus corpus = FrequencyCorpus::fromLines(
-            {QStringLiteral("house"), QStringLiteral("House"), QStringLiteral(""), QStringLiteral(" \t river\t "),
-             QStringLiteral("   ")});
+        const FrequencyCorpus corpus =
+            FrequencyCorpus::fromLines({QStringLiteral("house"), QStringLiteral("House"), QStringLiteral(""),
+                                        QStringLiteral(" \t river\t "), QStringLiteral("   ")});
         QCOMPARE(corpus.ranks.value(QStringLiteral("house")), 1);
         QCOMPARE(corpus.ranks.value(QStringLiteral("river")), 3);
         QCOMPARE(corpus.size(), 2);
@@ -93,8 +93,10 @@ private slots:
         QCOMPARE(scorer->syntacticWeight, 0.0);
         QVERIFY(scorer->corpus.ranks.value(QStringLiteral("the")) < 10);
         // Common words score low, rare ones high.
-        QVERIFY(scorer->composite(u"The good house").elevation < scorer->composite(u"Perspicacious"
-                                                                                      " lucubrations").elevation);
+        QVERIFY(scorer->composite(u"The good house").elevation < scorer
+                                                                     ->composite(u"Perspicacious"
+                                                                                 " lucubrations")
+                                                                     .elevation);
     }
 
     void findsContentWords_data()
@@ -105,11 +107,11 @@ private slots:
         QTest::newRow("stop words only") << QStringLiteral("We'll be there, and so will I.") << QStringList();
         QTest::newRow("hyphen splits") << QStringLiteral("e-mail") << QStringList{QStringLiteral("mail")};
         QTest::newRow("lower-cased, digits split")
-            << QStringLiteral("Rivers2Oceans ran") << QStringList{QStringLiteral("rivers"), QStringLiteral("oceans"),
-                                                                   QStringLiteral("ran")};
+            << QStringLiteral("Rivers2Oceans ran")
+            << QStringList{QStringLiteral("rivers"), QStringLiteral("oceans"), QStringLiteral("ran")};
         QTest::newRow("accents stay in the word")
-            << QStringLiteral("Cafe\u0301 nai\u0308ve") << QStringList{QStringLiteral("cafe\u0301"),
-                                                                       QStringLiteral("nai\u0308ve")};
+            << QStringLiteral("Cafe\u0301 nai\u0308ve")
+            << QStringList{QStringLiteral("cafe\u0301"), QStringLiteral("nai\u0308ve")};
         QTest::newRow("one-letter words dropped") << QStringLiteral("x y z") << QStringList();
     }
 
@@ -137,8 +139,7 @@ private slots:
     {
         QCOMPARE(VoiceCeiling::splitSentences(u"Wait... what?"),
                  (QStringList{QStringLiteral("Wait."), QStringLiteral("what?")}));
-        QCOMPARE(VoiceCeiling::splitSentences(u"  1. 2. Go home  "),
-                 (QStringList{QStringLiteral("Go home")}));
+        QCOMPARE(VoiceCeiling::splitSentences(u"  1. 2. Go home  "), (QStringList{QStringLiteral("Go home")}));
     }
 
     void scoresSyntax_data()
@@ -152,8 +153,7 @@ private slots:
         QTest::newRow("long sentence of long words")
             << (QStringList(32, QStringLiteral("letters")).join(u' ') + u'.') << 1.0;
         // 20 words of 5.5 letters: (12/24 + 1.5/3) / 2.
-        QTest::newRow("halfway")
-            << (QStringList(10, QStringLiteral("abcde abcdef")).join(u' ') + u'.') << 0.5;
+        QTest::newRow("halfway") << (QStringList(10, QStringLiteral("abcde abcdef")).join(u' ') + u'.') << 0.5;
     }
 
     void scoresSyntax()
@@ -165,8 +165,8 @@ private slots:
 
     void blendsTheComposite()
     {
-        const FrequencyCorpus corpus = FrequencyCorpus::fromLines({QStringLiteral("house"), QStringLiteral("river"),
-                                                                   QStringLiteral("stone")});
+        const FrequencyCorpus corpus =
+            FrequencyCorpus::fromLines({QStringLiteral("house"), QStringLiteral("river"), QStringLiteral("stone")});
         const QString text = QStringList(32, QStringLiteral("letters")).join(u' ') + u'.';
         const VoiceCeiling::Scorer half{corpus, 1.0, 1.0};
         QCOMPARE(half.composite(text).elevation, (1.0 + 1.0) / 2);
@@ -180,8 +180,8 @@ private slots:
     void measuresTheRegisterBaseline()
     {
         const VoiceCeiling::Scorer scorer{
-            FrequencyCorpus::fromLines({QStringLiteral("house"), QStringLiteral("stone"), QStringLiteral("tree")}),
-            1.0, 0.0};
+            FrequencyCorpus::fromLines({QStringLiteral("house"), QStringLiteral("stone"), QStringLiteral("tree")}), 1.0,
+            0.0};
         const QString mentorWords = distinctWords(50);
         const QList<VoiceCeiling::Turn> thin{
             {InterviewSpeaker::mentor, mentorWords},

@@ -1,12 +1,11 @@
 #include "voice/engine/VoiceDetectors.h"
 
+#include "SharedMetaTypes.h"
 #include <QTest>
 #include <cmath>
-#include "SharedMetaTypes.h"
 
 using namespace scrivet;
 using namespace scrivet::VoiceDetectors;
-
 
 namespace {
 
@@ -43,11 +42,11 @@ private slots:
                                          << QStringLiteral("He said and left.");
         QTest::newRow("space before punctuation")
             << QStringLiteral("She shouted \u201Cnow\u201D , then \"later\" !") << QStringLiteral("She shouted, then!");
-        QTest::newRow("unclosed straight quote") << QStringLiteral("Keep this \"and drop all of this. And this.")
-                                                 << QStringLiteral("Keep this ");
+        QTest::newRow("unclosed straight quote")
+            << QStringLiteral("Keep this \"and drop all of this. And this.") << QStringLiteral("Keep this ");
         QTest::newRow("line breaks untouched") << QStringLiteral("One\n\n  Two") << QStringLiteral("One\n\n Two");
-        QTest::newRow("single quotes stay") << QStringLiteral("It\u2019s \u2018fine\u2019.")
-                                            << QStringLiteral("It\u2019s \u2018fine\u2019.");
+        QTest::newRow("single quotes stay")
+            << QStringLiteral("It\u2019s \u2018fine\u2019.") << QStringLiteral("It\u2019s \u2018fine\u2019.");
     }
 
     void stripsQuotations()
@@ -71,25 +70,25 @@ private slots:
     {
         QTest::addColumn<QString>("sentence");
         QTest::addColumn<QStringList>("hedges");
-        QTest::newRow("seems like counts once") << QStringLiteral("It seems like rain.")
-                                                << QStringList{QStringLiteral("seems like")};
+        QTest::newRow("seems like counts once")
+            << QStringLiteral("It seems like rain.") << QStringList{QStringLiteral("seems like")};
         QTest::newRow("longest first") << QStringLiteral("I think it seems fine.")
                                        << QStringList{QStringLiteral("it seems"), QStringLiteral("i think")};
         QTest::newRow("repeats counted") << QStringLiteral("Maybe, just maybe, it might.")
                                          << QStringList{QStringLiteral("might"), QStringLiteral("maybe"),
                                                         QStringLiteral("maybe")};
         QTest::newRow("whole words only") << QStringLiteral("Mayhem in Mayfair; seemly.") << QStringList();
-        QTest::newRow("adjacent repeats") << QStringLiteral("Maybe maybe maybe.")
-                                          << QStringList{QStringLiteral("maybe"), QStringLiteral("maybe"),
-                                                         QStringLiteral("maybe")};
+        QTest::newRow("adjacent repeats")
+            << QStringLiteral("Maybe maybe maybe.")
+            << QStringList{QStringLiteral("maybe"), QStringLiteral("maybe"), QStringLiteral("maybe")};
         QTest::newRow("a used word joins no other phrase")
             << QStringLiteral("It seems like I think so.")
             << QStringList{QStringLiteral("seems like"), QStringLiteral("i think")};
         QTest::newRow("overlapping repeats") << QStringLiteral("Sort of of sort of sort.")
                                              << QStringList{QStringLiteral("sort of"), QStringLiteral("sort of")};
-        QTest::newRow("curly apostrophe and case") << QStringLiteral("PERHAPS I Feel Like going.")
-                                                   << QStringList{QStringLiteral("i feel like"),
-                                                                  QStringLiteral("perhaps")};
+        QTest::newRow("curly apostrophe and case")
+            << QStringLiteral("PERHAPS I Feel Like going.")
+            << QStringList{QStringLiteral("i feel like"), QStringLiteral("perhaps")};
     }
 
     void findsHedges()
@@ -184,8 +183,7 @@ private slots:
             << QStringLiteral("Perhaps it rained. It snowed. It might clear. It held. It ended.")
             << VoiceAxis::hedgedCommitted << 50.0 << 0.4;
         QTest::newRow("4 informal words a hundred is conversational")
-            << (QStringLiteral("Yeah ") + sentenceOf(24).toLower()) << VoiceAxis::formalConversational << 100.0
-            << 4.0;
+            << (QStringLiteral("Yeah ") + sentenceOf(24).toLower()) << VoiceAxis::formalConversational << 100.0 << 4.0;
         QTest::newRow("2 contractions a hundred is halfway")
             << (QStringLiteral("It's ") + sentenceOf(49).toLower()) << VoiceAxis::formalConversational << 50.0 << 2.0;
         QTest::newRow("possessives are not contractions")
@@ -232,8 +230,9 @@ private slots:
         // rarest sentences drive it.
         QVERIFY(qFuzzyCompare(m.position, 50.0));
         QVERIFY(m.position >= 50);
-        QCOMPARE(m.drivers, (QStringList{QStringLiteral("Zephyr quillet."), QStringLiteral("Wordj zephyr."),
-                                         QStringLiteral("Worda the.")}));
+        QCOMPARE(m.drivers,
+                 (QStringList{QStringLiteral("Zephyr quillet."), QStringLiteral("Wordj zephyr."),
+                              QStringLiteral("Worda the.")}));
 
         const Measurement plain = measure(QStringLiteral("Worda wordb."), &scorer, 1).at(VoiceAxis::plainOrnate);
         QCOMPARE(plain.rawMetric, std::log(2.0) / std::log(10.0) / 2);
@@ -242,8 +241,7 @@ private slots:
 
     void picksDrivers()
     {
-        const QStringList sentences{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                    QStringLiteral("d")};
+        const QStringList sentences{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
         const QList<double> numbers{1, 3, 1, 0};
         QCOMPARE(driverSentences(sentences, numbers, 50),
                  (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")}));
@@ -259,8 +257,9 @@ private slots:
         const Measurement m = measure(text, nullptr, 1).at(VoiceAxis::hedgedCommitted);
         // Three hedges in four sentences: position below 50, most hedged first.
         QCOMPARE(m.position, 100 - 0.75 / 0.8 * 100);
-        QCOMPARE(m.drivers, (QStringList{QStringLiteral("Perhaps it might snow."), QStringLiteral("Maybe not."),
-                                         QStringLiteral("It rained.")}));
+        QCOMPARE(m.drivers,
+                 (QStringList{QStringLiteral("Perhaps it might snow."), QStringLiteral("Maybe not."),
+                              QStringLiteral("It rained.")}));
     }
 };
 

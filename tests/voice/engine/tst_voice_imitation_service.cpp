@@ -4,8 +4,8 @@
 #include "VoiceModelReplies.h"
 #include "voice/engine/VoiceBriefPrompt.h"
 
-#include <QTest>
 #include "SharedMetaTypes.h"
+#include <QTest>
 
 using namespace scrivet;
 
@@ -56,18 +56,18 @@ private slots:
         QTest::addColumn<std::optional<QString>>("exclude");
         QTest::addColumn<QString>("text");
 
-        const QString fields = QStringLiteral(
-            "Summary: Short and sure.\nDiction: Plain words.\nFigures: Rare figures.\nStance: Committed.\nAddress: Talks "
-            "to you.");
+        const QString fields = QStringLiteral("Summary: Short and sure.\nDiction: Plain words.\nFigures: Rare "
+                                              "figures.\nStance: Committed.\nAddress: Talks "
+                                              "to you.");
         const QString lists = QStringLiteral("Do:\n- Say it once.\n-  keep spacing \nDon't:\n- No hedging.");
         QTest::newRow("every mode note without a mode")
             << fullBrief() << std::optional<Mode>() << std::optional<QString>()
-            << fields + "\nIn analytical essays writing: Claims first.\nIn narrative writing: Present tense.\n" + lists +
-                   "\n" + exemplarHeader + "\n- \"I go at one.\"\n- \"The bakery shuts at two.\"";
+            << fields + "\nIn analytical essays writing: Claims first.\nIn narrative writing: Present tense.\n" +
+                lists + "\n" + exemplarHeader + "\n- \"I go at one.\"\n- \"The bakery shuts at two.\"";
         QTest::newRow("a mode matches notes that contain its name")
             << fullBrief() << std::optional<Mode>(Mode::analytical) << std::optional<QString>()
             << fields + "\nIn analytical essays writing: Claims first.\n" + lists + "\n" + exemplarHeader +
-                   "\n- \"I go at one.\"\n- \"The bakery shuts at two.\"";
+                "\n- \"I go at one.\"\n- \"The bakery shuts at two.\"";
         QTest::newRow("exemplars inside the excluded text are left out; case counts")
             << fullBrief() << std::optional<Mode>(Mode::transactional)
             << std::optional<QString>("At two: I go at one. THE BAKERY SHUTS AT TWO.")
@@ -76,8 +76,8 @@ private slots:
             << fullBrief() << std::optional<Mode>(Mode::narrative)
             << std::optional<QString>("I go at one. The bakery shuts at two.")
             << fields + "\nIn narrative writing: Present tense.\n" + lists;
-        QTest::newRow("a blank brief renders as nothing") << Brief{} << std::optional<Mode>() << std::optional<QString>()
-                                                          << QString();
+        QTest::newRow("a blank brief renders as nothing")
+            << Brief{} << std::optional<Mode>() << std::optional<QString>() << QString();
     }
 
     void renderingTheBrief()
@@ -90,11 +90,12 @@ private slots:
 
     void theUserMessage()
     {
-        QCOMPARE(detail::voiceImitation::userMessage(plainParagraph(), QString(), 40),
-                 QStringLiteral("\n\nTHE PLAIN PARAGRAPH (scene: the bakery)\nThe bakery closes at two.\n\nThe writer's "
-                                "instruction was: rewrite this so it sounds like you. Add anything you like \u2014 "
-                                "details from your own life, or ones you make up. It only has to sound like you.\n\n"
-                                "Length: about 40 words."));
+        QCOMPARE(
+            detail::voiceImitation::userMessage(plainParagraph(), QString(), 40),
+            QStringLiteral("\n\nTHE PLAIN PARAGRAPH (scene: the bakery)\nThe bakery closes at two.\n\nThe writer's "
+                           "instruction was: rewrite this so it sounds like you. Add anything you like \u2014 "
+                           "details from your own life, or ones you make up. It only has to sound like you.\n\n"
+                           "Length: about 40 words."));
         QVERIFY(detail::voiceImitation::userMessage(plainParagraph(), QStringLiteral("Summary: Plain."), 120)
                     .startsWith(QStringLiteral("Summary: Plain.\n\nTHE PLAIN PARAGRAPH (")));
     }
@@ -117,17 +118,18 @@ private slots:
         QTest::addColumn<QString>("paragraph");
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("curly quotes and a trailing newline")
-            << R"({"paragraph":"“A day.”\n"})" << "A day." << QString();
-        QTest::newRow("other members are ignored") << "{\"paragraph\":\" \\\"Fine\\\" \",\"note\":1}" << "Fine" << QString();
-        QTest::newRow("inner quotes stay") << "{\"paragraph\":\"She said \\\"no\\\" twice.\"}" << "She said \"no\" twice."
-                                           << QString();
+        QTest::newRow("curly quotes and a trailing newline") << R"({"paragraph":"“A day.”\n"})"
+                                                             << "A day." << QString();
+        QTest::newRow("other members are ignored") << "{\"paragraph\":\" \\\"Fine\\\" \",\"note\":1}"
+                                                   << "Fine" << QString();
+        QTest::newRow("inner quotes stay") << "{\"paragraph\":\"She said \\\"no\\\" twice.\"}"
+                                           << "She said \"no\" twice." << QString();
         QTest::newRow("two spaces") << R"({"paragraph":"  "})" << QString() << "Empty imitation";
         QTest::newRow("only quotation marks") << R"({"paragraph":"“”"})" << QString() << "Empty imitation";
         QTest::newRow("plain prose") << "A day went by." << QString() << "Imitation wasn't valid JSON";
         QTest::newRow("paragraph missing") << R"({"text":"A day."})" << QString() << "Imitation wasn't valid JSON";
-        QTest::newRow("paragraph not a string") << R"({"paragraph":["A day."]})" << QString()
-                                                << "Imitation wasn't valid JSON";
+        QTest::newRow("paragraph not a string")
+            << R"({"paragraph":["A day."]})" << QString() << "Imitation wasn't valid JSON";
     }
 
     void parsingTheImitation()

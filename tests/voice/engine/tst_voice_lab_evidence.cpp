@@ -25,8 +25,8 @@ const VoiceSittingContent::Pair &mainPair(VoiceAxis axis)
 
 VoiceEvidenceItem ownSentence(VoiceAxis axis, QString sentence, QDateTime at)
 {
-    return VoiceEvidenceItem{Kind::reach, Source::ownSentence, axis, std::nullopt, 50.0, 1.0, std::move(at),
-                             QStringLiteral("own"), std::nullopt, {std::move(sentence)}};
+    return VoiceEvidenceItem{Kind::reach,   Source::ownSentence,   axis,         std::nullopt,         50.0, 1.0,
+                             std::move(at), QStringLiteral("own"), std::nullopt, {std::move(sentence)}};
 }
 
 VoiceDetectors::Measurement measurement(VoiceAxis axis, double position)
@@ -114,12 +114,14 @@ private slots:
 
         std::vector<VoiceEvidenceItem> newer = items;
         newer.push_back(ownSentence(VoiceAxis::clippedRolling, "Newest.", now.addSecs(1)));
-        QCOMPARE(PortraitBuilder::exampleSentence(VoiceAxis::clippedRolling, newer, 10)->first, QStringLiteral("Newest."));
+        QCOMPARE(PortraitBuilder::exampleSentence(VoiceAxis::clippedRolling, newer, 10)->first,
+                 QStringLiteral("Newest."));
     }
 
     void disagreementLines()
     {
-        QCOMPARE(disagreementLine(VoiceAxis::hedgedCommitted), QStringLiteral("They disagree about how sure to sound."));
+        QCOMPARE(disagreementLine(VoiceAxis::hedgedCommitted),
+                 QStringLiteral("They disagree about how sure to sound."));
         QCOMPARE(disagreementLine(VoiceAxis::compressedUnfolded),
                  QStringLiteral("They disagree about how much to pack in."));
         for (const auto &axis : allCases<VoiceAxis>())
@@ -135,10 +137,12 @@ private slots:
 
         QTest::newRow("left") << VoiceAxis::coolWarm << PairAnswer{PairAnswer::Case::left, {}} << true << 30.0;
         QTest::newRow("right") << VoiceAxis::clippedRolling << PairAnswer{PairAnswer::Case::right, {}} << true << 70.0;
-        QTest::newRow("neither") << VoiceAxis::clippedRolling << PairAnswer{PairAnswer::Case::neither, {}} << false << 0.0;
+        QTest::newRow("neither") << VoiceAxis::clippedRolling << PairAnswer{PairAnswer::Case::neither, {}} << false
+                                 << 0.0;
         QTest::newRow("pass") << VoiceAxis::clippedRolling << PairAnswer{PairAnswer::Case::pass, {}} << false << 0.0;
         QTest::newRow("own on a model-judgment axis")
-            << VoiceAxis::coolWarm << PairAnswer::own(QStringLiteral("You'd have liked them, I think.")) << false << 0.0;
+            << VoiceAxis::coolWarm << PairAnswer::own(QStringLiteral("You'd have liked them, I think.")) << false
+            << 0.0;
     }
 
     void choiceEvidence()
@@ -152,8 +156,8 @@ private slots:
         QCOMPARE(items.size(), size_t(makesItem ? 1 : 0));
         if (!makesItem)
             return;
-        const VoiceEvidenceItem expected{Kind::reach, Source::pair, axis, std::nullopt, position, 1.0,
-                                         now, pair.id, std::nullopt, {}};
+        const VoiceEvidenceItem expected{Kind::reach, Source::pair, axis,    std::nullopt, position,
+                                         1.0,         now,          pair.id, std::nullopt, {}};
         QCOMPARE(items.front(), expected);
     }
 
@@ -184,21 +188,30 @@ private slots:
         const VoiceSittingContent::ParagraphSource source = VoiceSittingContent::paragraphSources().front();
 
         const VoiceEvidenceItem paragraph = paragraphEvidence(m, source, now);
-        QCOMPARE(paragraph, (VoiceEvidenceItem{Kind::write, Source::paragraph, VoiceAxis::clippedRolling, source.mode,
-                                               64.0, 1.0, now, "sitting-paragraph-" + source.id, std::nullopt,
-                                               m.drivers}));
+        QCOMPARE(paragraph,
+                 (VoiceEvidenceItem{Kind::write, Source::paragraph, VoiceAxis::clippedRolling, source.mode, 64.0, 1.0,
+                                    now, "sitting-paragraph-" + source.id, std::nullopt, m.drivers}));
         const VoiceEvidenceItem pageItem = pageEvidence(m, now, QStringLiteral("page-id"));
-        QCOMPARE(pageItem, (VoiceEvidenceItem{Kind::write, Source::page, VoiceAxis::clippedRolling, std::nullopt, 64.0,
-                                              1.0, now, "page-id", std::nullopt, m.drivers}));
+        QCOMPARE(pageItem,
+                 (VoiceEvidenceItem{Kind::write, Source::page, VoiceAxis::clippedRolling, std::nullopt, 64.0, 1.0, now,
+                                    "page-id", std::nullopt, m.drivers}));
         const VoiceEvidenceItem sample = sampleEvidence(m, Mode::reflective, now, id);
         QCOMPARE(sample.sourceID, QStringLiteral("sample-0F8FAD5B-D9CB-469F-A165-70867728950E"));
         QCOMPARE(sample.mode, Mode::reflective);
         QCOMPARE(sample.source, Source::upload);
         QCOMPARE(sample.sentences, m.drivers);
         const VoiceEvidenceItem admired = admiredEvidence(m, now, id);
-        QCOMPARE(admired, (VoiceEvidenceItem{Kind::reach, Source::admired, VoiceAxis::clippedRolling, std::nullopt, 64.0,
-                                             1.0, now, "admired-0F8FAD5B-D9CB-469F-A165-70867728950E", std::nullopt,
-                                             {}}));
+        QCOMPARE(admired,
+                 (VoiceEvidenceItem{Kind::reach,
+                                    Source::admired,
+                                    VoiceAxis::clippedRolling,
+                                    std::nullopt,
+                                    64.0,
+                                    1.0,
+                                    now,
+                                    "admired-0F8FAD5B-D9CB-469F-A165-70867728950E",
+                                    std::nullopt,
+                                    {}}));
     }
 
     void smallPageOverrun_data()
@@ -223,8 +236,17 @@ private slots:
         });
         QCOMPARE(marker != items.end(), overrun);
         if (overrun) {
-            QCOMPARE(*marker, (VoiceEvidenceItem{Kind::write, Source::page, VoiceAxis::compressedUnfolded, std::nullopt,
-                                                 100.0, 0.0, now, "sitting-small-page-overrun", std::nullopt, {}}));
+            QCOMPARE(*marker,
+                     (VoiceEvidenceItem{Kind::write,
+                                        Source::page,
+                                        VoiceAxis::compressedUnfolded,
+                                        std::nullopt,
+                                        100.0,
+                                        0.0,
+                                        now,
+                                        "sitting-small-page-overrun",
+                                        std::nullopt,
+                                        {}}));
         }
         // Every other item is one measured axis of the page.
         std::set<VoiceAxis> axes;
@@ -277,8 +299,8 @@ private slots:
                                VoiceAxis::compressedUnfolded, VoiceAxis::absentPresent})
             progress.pairAnswers[mainPair(axis).id] = PairAnswer{PairAnswer::Case::right, {}};
         Portrait portrait;
-        portrait.coreWrite[VoiceAxis::plainOrnate] = markAt(50);        // 20
-        portrait.coreWrite[VoiceAxis::clippedRolling] = markAt(40);     // 30
+        portrait.coreWrite[VoiceAxis::plainOrnate] = markAt(50); // 20
+        portrait.coreWrite[VoiceAxis::clippedRolling] = markAt(40); // 30
         portrait.coreWrite[VoiceAxis::compressedUnfolded] = markAt(45); // 25
         // A register axis takes the widest of its modes: 70 - 10 = 60.
         portrait.registerWrite[VoiceAxis::hedgedCommitted] = {{Mode::analytical, markAt(60)},

@@ -34,8 +34,7 @@ Material richMaterial()
     return material;
 }
 
-QString portraitAnswer(const QStringList &exemplars, const QList<QPair<QString, QString>> &moves,
-                       bool withReach = true)
+QString portraitAnswer(const QStringList &exemplars, const QList<QPair<QString, QString>> &moves, bool withReach = true)
 {
     Json::Array exemplarValues;
     for (const QString &exemplar : exemplars)
@@ -88,20 +87,18 @@ private slots:
         QTest::addColumn<Change>("change");
         QTest::addColumn<bool>("changesFingerprint");
 
-        QTest::newRow("pieces reordered") << Change([](Material &m) { std::reverse(m.pieces.begin(), m.pieces.end()); })
-                                          << false;
+        QTest::newRow("pieces reordered")
+            << Change([](Material &m) { std::reverse(m.pieces.begin(), m.pieces.end()); }) << false;
         QTest::newRow("choices reordered")
             << Change([](Material &m) { std::reverse(m.choices.begin(), m.choices.end()); }) << false;
-        QTest::newRow("refusals reordered") << Change([](Material &m) { std::reverse(m.refusals.begin(), m.refusals.end()); })
-                                            << false;
-        QTest::newRow("an admired passage moved before the pieces")
-            << Change([](Material &m) {
-                   m.admired.push_back(m.pieces.front());
-                   m.pieces.erase(m.pieces.begin());
-                   m.pieces.push_back(m.admired.front());
-                   m.admired.erase(m.admired.begin());
-               })
-            << false;
+        QTest::newRow("refusals reordered")
+            << Change([](Material &m) { std::reverse(m.refusals.begin(), m.refusals.end()); }) << false;
+        QTest::newRow("an admired passage moved before the pieces") << Change([](Material &m) {
+            m.admired.push_back(m.pieces.front());
+            m.pieces.erase(m.pieces.begin());
+            m.pieces.push_back(m.admired.front());
+            m.admired.erase(m.admired.begin());
+        }) << false;
         QTest::newRow("a piece's mode") << Change([](Material &m) { m.pieces[0].mode = Mode::analytical; }) << false;
         QTest::newRow("a rejected sentence") << Change([](Material &m) { m.choices[0].rejected = "Other."; }) << false;
         QTest::newRow("the marks summary") << Change([](Material &m) { m.marksSummary.clear(); }) << false;
@@ -129,39 +126,40 @@ private slots:
 
     void theUserMessage()
     {
-        const QString expected = QStringLiteral(
-            "THE WRITER'S OWN WRITING\n"
-            "\n"
-            "\u2014 Sitting rewrite: The bakery (narrative)\n"
-            "The bakery shuts at two. I go at one.\n"
-            "\n"
-            "\u2014 Writing sample\n"
-            "Honestly? I never liked \u201Cbrunch\u201D \u2014 too late.\n"
-            "\n"
-            "CHOICES BETWEEN SENTENCES (the sentences were written by Scrivet, not the writer)\n"
-            "- Hedged/Committed: chose \"It saves time.\" over \"It might save time.\"\n"
-            "- Clipped/Rolling: wrote their own instead: \"Late again, as ever.\"\n"
-            "- Cool/Warm: neither sounded like them\n"
-            "- Earnest/Wry: chose \"Chosen.\" over \"\"\n"
-            "- Direct/Oblique: \n"
-            "\n"
-            "SENTENCES THEY'D BE EMBARRASSED TO SIGN\n"
-            "- In today's fast-paced world.\n"
-            "- It is what it is.\n"
-            "\n"
-            "PASSAGES BY WRITERS THEY ADMIRE (not their writing)\n"
-            "\n"
-            "\u2014 Admired: Ann Ford\n"
-            "The sea was a slow grey animal.\n"
-            "\n"
-            "WHAT GAVE SCRIVET AWAY (the writer read rewrites Scrivet made from the earlier brief and named what wasn't "
-            "them \u2014 correct the brief for each)\n"
-            "- Too many semicolons.\n"
-            "- I never say 'indeed'.\n"
-            "\n"
-            "WHERE THE MARKS SIT NOW (0\u2013100 per axis)\n"
-            "Plain/Ornate: writes 30, reaches 45\n"
-            "Hedged/Committed: writes 60");
+        const QString expected =
+            QStringLiteral("THE WRITER'S OWN WRITING\n"
+                           "\n"
+                           "\u2014 Sitting rewrite: The bakery (narrative)\n"
+                           "The bakery shuts at two. I go at one.\n"
+                           "\n"
+                           "\u2014 Writing sample\n"
+                           "Honestly? I never liked \u201Cbrunch\u201D \u2014 too late.\n"
+                           "\n"
+                           "CHOICES BETWEEN SENTENCES (the sentences were written by Scrivet, not the writer)\n"
+                           "- Hedged/Committed: chose \"It saves time.\" over \"It might save time.\"\n"
+                           "- Clipped/Rolling: wrote their own instead: \"Late again, as ever.\"\n"
+                           "- Cool/Warm: neither sounded like them\n"
+                           "- Earnest/Wry: chose \"Chosen.\" over \"\"\n"
+                           "- Direct/Oblique: \n"
+                           "\n"
+                           "SENTENCES THEY'D BE EMBARRASSED TO SIGN\n"
+                           "- In today's fast-paced world.\n"
+                           "- It is what it is.\n"
+                           "\n"
+                           "PASSAGES BY WRITERS THEY ADMIRE (not their writing)\n"
+                           "\n"
+                           "\u2014 Admired: Ann Ford\n"
+                           "The sea was a slow grey animal.\n"
+                           "\n"
+                           "WHAT GAVE SCRIVET AWAY (the writer read rewrites Scrivet made from the earlier brief and "
+                           "named what wasn't "
+                           "them \u2014 correct the brief for each)\n"
+                           "- Too many semicolons.\n"
+                           "- I never say 'indeed'.\n"
+                           "\n"
+                           "WHERE THE MARKS SIT NOW (0\u2013100 per axis)\n"
+                           "Plain/Ornate: writes 30, reaches 45\n"
+                           "Hedged/Committed: writes 60");
         QCOMPARE(detail::voicePortrait::userMessage(richMaterial()), expected);
 
         Material piecesOnly;
@@ -203,11 +201,11 @@ private slots:
     {
         const QString answer = portraitAnswer(
             {
-                "\u201Cthe bakery shuts at two.\u201D ",   // curly marks and a trailing space
-                "The sea was a slow grey animal.",         // admired, not theirs
-                "It saves time.",                          // a pair sentence, not theirs
-                "late again, AS EVER",                     // an own sentence of a choice
-                "never liked \"brunch\" - too late",       // folded quotes and dash
+                "\u201Cthe bakery shuts at two.\u201D ", // curly marks and a trailing space
+                "The sea was a slow grey animal.", // admired, not theirs
+                "It saves time.", // a pair sentence, not theirs
+                "late again, AS EVER", // an own sentence of a choice
+                "never liked \"brunch\" - too late", // folded quotes and dash
                 "I made this up.",
             },
             {{"Short lines", "I go at one."}, {"Invented", "Nothing like this."}});
@@ -227,8 +225,7 @@ private slots:
         QCOMPARE(reading.portrait, (QStringList{"You write short.", "You stay close."}));
         QCOMPARE(reading.avoids, QStringList{"Brunch."});
         QCOMPARE(reading.reach, QStringLiteral("You admire the sea."));
-        QCOMPARE(reading.brief.byMode,
-                 (std::vector<VoicePortraitReading::ModeNotes>{{"Narrative", "Present tense."}}));
+        QCOMPARE(reading.brief.byMode, (std::vector<VoicePortraitReading::ModeNotes>{{"Narrative", "Present tense."}}));
         QCOMPARE(reading.brief.dos, QStringList{"Say it once."});
     }
 
@@ -247,7 +244,9 @@ private slots:
     void anchoringAQuote()
     {
         QFETCH(QString, quote);
-        QTEST(detail::voicePortrait::anchorQuote(quote, {FoldedText(QStringLiteral("Words first.")), FoldedText(QStringLiteral("Second words."))}), "passage");
+        QTEST(detail::voicePortrait::anchorQuote(
+                  quote, {FoldedText(QStringLiteral("Words first.")), FoldedText(QStringLiteral("Second words."))}),
+              "passage");
     }
 
     void unreadableAnswers_data()
@@ -300,8 +299,9 @@ private slots:
         QVERIFY(paragraphs.at(1).startsWith(QStringLiteral(
             "1. A portrait for the writer. Address them as \"you\". Say how they sound \u2014 concretely")));
         QVERIFY(paragraphs.at(3).contains(QStringLiteral("\u2014 \"you\", never \"she\", \"he\", or \"the writer\".")));
-        QCOMPARE(paragraphs.at(4), QStringLiteral("Be specific over flattering. Where the material is thin, say less "
-                                                  "rather than guess, and say so in the brief's summary."));
+        QCOMPARE(paragraphs.at(4),
+                 QStringLiteral("Be specific over flattering. Where the material is thin, say less "
+                                "rather than guess, and say so in the brief's summary."));
     }
 
     void writingAPortraitThroughTheServer()
@@ -313,12 +313,12 @@ private slots:
         harness.server.enqueue(ScriptedReply::message(portraitAnswer({"I go at one."}, {})));
         const QFuture<VoicePortraitReading> written = service.writePortrait(material);
         QCOMPARE(awaitedError(written), std::nullopt);
-        QCOMPARE(written.result(), detail::voicePortrait::parsePortrait(portraitAnswer({"I go at one."}, {}), material,
-                                                                       readAt));
+        QCOMPARE(written.result(),
+                 detail::voicePortrait::parsePortrait(portraitAnswer({"I go at one."}, {}), material, readAt));
         QCOMPARE(written.result().generatedAt, readAt);
         verifyVoiceRequest(harness.server.requests().first(), detail::voicePortrait::portraitPrompt(),
-                           detail::voicePortrait::userMessage(material), detail::voicePortrait::portraitSchema(), "xhigh",
-                           16000);
+                           detail::voicePortrait::userMessage(material), detail::voicePortrait::portraitSchema(),
+                           "xhigh", 16000);
         QCOMPARE(detail::voicePortrait::request(material).timeout, 900.0);
 
         harness.server.enqueue(blocksReply({QStringLiteral("No.")}, QStringLiteral("refusal")));

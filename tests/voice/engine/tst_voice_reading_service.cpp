@@ -40,7 +40,8 @@ QString answer(const QStringList &notes, const Json::Array &axes)
     Json::Array noteValues;
     for (const QString &note : notes)
         noteValues.emplace_back(note);
-    return QString::fromUtf8(writeJson(Json::object({{"notes", Json::array(noteValues)}, {"axes", Json::array(axes)}})));
+    return QString::fromUtf8(
+        writeJson(Json::object({{"notes", Json::array(noteValues)}, {"axes", Json::array(axes)}})));
 }
 
 Reading reading(VoiceAxis axis, double position, Confidence confidence = Confidence::medium,
@@ -87,7 +88,9 @@ private slots:
             R"("notes":{"type":"array","items":{"type":"string"}},)"
             R"("axes":{"type":"array","items":{"type":"object","additionalProperties":false,)"
             R"("required":["axis","position","confidence","quote","observation"],"properties":{)"
-            R"("axis":{"type":"string","enum":)" + axisEnum + R"(},"position":{"type":"number"},)"
+            R"("axis":{"type":"string","enum":)" +
+            axisEnum +
+            R"(},"position":{"type":"number"},)"
             R"("confidence":{"type":"string","enum":["low","medium","high"]},)"
             R"("quote":{"type":"string"},"observation":{"type":"string"}}}}}})";
         QVERIFY(JSONValue::decode(reading) == detail::voiceReading::readingSchema());
@@ -109,8 +112,9 @@ private slots:
                  QStringLiteral("- Give one plain sentence of observation, addressed to the writer as \"you\", saying "
                                 "what they did."));
         QCOMPARE(lines.at(7), QString());
-        QVERIFY(lines.at(10).startsWith(QStringLiteral("Margin notes: two to four one-sentence notes that prove you read "
-                                                       "this piece \u2014 each names")));
+        QVERIFY(
+            lines.at(10).startsWith(QStringLiteral("Margin notes: two to four one-sentence notes that prove you read "
+                                                   "this piece \u2014 each names")));
         QVERIFY(lines.at(10).endsWith(QStringLiteral("No praise, no grades, no advice.")));
     }
 
@@ -122,27 +126,35 @@ private slots:
         const QString quoted = QStringLiteral("\u201CEvery word of this is quoted.\u201D");
         QTest::newRow("sample") << sample(quoted)
                                 << "Material: writing the writer chose to share as representative of how they "
-                                   "write.\n\nThe piece:\n" + quoted;
+                                   "write.\n\nThe piece:\n" +
+                quoted;
         QTest::newRow("draft") << VoicePiece{VoicePiece::Draft{}, quoted, std::nullopt}
                                << "Material: a draft the writer is working on. Read only what is on the page.\n\nThe "
-                                  "draft:\n" + quoted;
+                                  "draft:\n" +
+                quoted;
         QTest::newRow("small page") << VoicePiece{VoicePiece::SmallPage{" A room you left "}, quoted, std::nullopt}
                                     << "Material: a short page written to this prompt:  A room you left \n\nThe "
-                                       "writer's page:\n" + quoted;
+                                       "writer's page:\n" +
+                quoted;
         QTest::newRow("admired without an author")
             << VoicePiece{VoicePiece::Admired{QString()}, quoted, std::nullopt}
-            << "Material: a passage by a writer that the writer admires and would like to sound like. Place the passage "
+            << "Material: a passage by a writer that the writer admires and would like to sound like. Place the "
+               "passage "
                "itself; it tells us where the writer reaches, not how they write. Margin notes should say what in it "
-               "the writer may be reaching for.\n\nThe passage:\n" + quoted;
+               "the writer may be reaching for.\n\nThe passage:\n" +
+                quoted;
         QTest::newRow("admired with an author")
             << VoicePiece{VoicePiece::Admired{"Ann Ford"}, quoted, std::nullopt}
-            << "Material: a passage by Ann Ford that the writer admires and would like to sound like. Place the passage "
+            << "Material: a passage by Ann Ford that the writer admires and would like to sound like. Place the "
+               "passage "
                "itself; it tells us where the writer reaches, not how they write. Margin notes should say what in it "
-               "the writer may be reaching for.\n\nThe passage:\n" + quoted;
+               "the writer may be reaching for.\n\nThe passage:\n" +
+                quoted;
         QTest::newRow("paragraph rewrite")
             << VoicePiece{VoicePiece::Paragraph{"The plain source.", "The bakery"}, quoted, std::nullopt}
             << "Material: a rewrite exercise (The bakery). The writer was asked to make a plain paragraph their "
-               "own.\n\nThe source they started from:\nThe plain source.\n\nThe writer's version:\n" + quoted;
+               "own.\n\nThe source they started from:\nThe plain source.\n\nThe writer's version:\n" +
+                quoted;
     }
 
     // A text with no words outside quotations has no detector hints, so the
@@ -189,7 +201,8 @@ private slots:
 
         QCOMPARE(harness.server.requests().size(), 1);
         verifyVoiceRequest(harness.server.requests().first(), detail::voiceReading::readingPrompt(),
-                           detail::voiceReading::userMessage(piece), detail::voiceReading::readingSchema(), "high", 16000);
+                           detail::voiceReading::userMessage(piece), detail::voiceReading::readingSchema(), "high",
+                           16000);
         QCOMPARE(detail::voiceReading::readingRequest(piece).timeout, 600.0);
     }
 
@@ -253,8 +266,9 @@ private slots:
         const QStringList six{"One.", "Two.", "Three.", "Four.", "Five.", "Six."};
         QTest::newRow("at most four") << six << plain << six.first(4);
         QTest::newRow("a note quoting words not in the piece is dropped")
-            << QStringList{"You wrote \u201Cwe left at dawn\u201D.", "You wrote \"we left at noon\".", "You wrote "
-                                                                                                          "\"home\"."}
+            << QStringList{"You wrote \u201Cwe left at dawn\u201D.", "You wrote \"we left at noon\".",
+                           "You wrote "
+                           "\"home\"."}
             << plain << QStringList{"You wrote \u201Cwe left at dawn\u201D.", "You wrote \"home\"."};
         QTest::newRow("dropped notes make room for later ones")
             << QStringList{"\"Nowhere.\"", "One.", "Two.", "Three.", "Four.", "Five."} << plain
@@ -335,10 +349,13 @@ private slots:
         const auto [left, right] = poleLabels(first.axis);
         const QString message = detail::voiceReading::placementMessage(items);
         QVERIFY(message.startsWith(QStringLiteral(
-            "Each item below is a pair of sentences that differ on one axis of voice, and the sentence the writer wrote "
-            "instead of choosing either. Place the writer's sentence on that axis, 0 to 100, relative to the pair's two "
+            "Each item below is a pair of sentences that differ on one axis of voice, and the sentence the writer "
+            "wrote "
+            "instead of choosing either. Place the writer's sentence on that axis, 0 to 100, relative to the pair's "
+            "two "
             "poles, and say in one sentence (to the writer, as \"you\") what their version does.\n\nid: p1\naxis: ")));
-        QVERIFY(message.contains("\n" + left + " pole (0): " + first.left + "\n" + right + " pole (100): " + first.right +
+        QVERIFY(message.contains("\n" + left + " pole (0): " + first.left + "\n" + right +
+                                 " pole (100): " + first.right +
                                  "\nthe writer's sentence: The route saves time, I'd guess.\n\nid: p2\n"));
         QVERIFY(message.endsWith(QStringLiteral("the writer's sentence: Late. Again.\n")));
         QVERIFY(!message.contains(first.gist));
@@ -363,7 +380,8 @@ private slots:
         QCOMPARE(awaitedError(service.placeOwnSentences(ownSentences())), notValid);
         harness.server.enqueue(ScriptedReply::error(529, "overloaded_error", "busy"));
         harness.server.enqueue(ScriptedReply::error(500, "api_error", "down"));
-        QCOMPARE(awaitedError(service.placeOwnSentences(ownSentences())), LLMError::server(500, QStringLiteral("down")));
+        QCOMPARE(awaitedError(service.placeOwnSentences(ownSentences())),
+                 LLMError::server(500, QStringLiteral("down")));
     }
 
     void quotedPassages_data()

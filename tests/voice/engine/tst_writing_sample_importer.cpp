@@ -101,31 +101,39 @@ private Q_SLOTS:
         QTest::newRow("UTF-8") << "notes.txt" << QByteArray("  caf\xc3\xa9\r\nline\rend \n") << "caf\u00e9\nline\nend";
         QTest::newRow("no extension") << "NOTES" << QByteArray("plain words") << "plain words";
         QTest::newRow("empty") << "empty.txt" << QByteArray() << sentence(Kind::noTextFound, "empty.txt");
-        QTest::newRow("only white space") << "blank.md" << QByteArray(" \n\r\n\t ")
-                                          << sentence(Kind::noTextFound, "blank.md");
+        QTest::newRow("only white space")
+            << "blank.md" << QByteArray(" \n\r\n\t ") << sentence(Kind::noTextFound, "blank.md");
         QTest::newRow("UTF-16 little-endian")
             << "le.txt" << utf16(QStringLiteral("Zo\u00eb \u2014 \u5199"), false) << "Zo\u00eb \u2014 \u5199";
         QTest::newRow("UTF-16 big-endian") << "be.txt" << utf16(QStringLiteral("Zo\u00eb"), true) << "Zo\u00eb";
-        QTest::newRow("Windows-1252") << "old.txt" << QByteArray("caf\xe9 \x93quoted\x94") << "caf\u00e9 \u201cquoted\u201d";
+        QTest::newRow("Windows-1252") << "old.txt" << QByteArray("caf\xe9 \x93quoted\x94")
+                                      << "caf\u00e9 \u201cquoted\u201d";
         QTest::newRow("ISO Latin-1 when Windows-1252 has no such byte")
-            << "older.txt" << (QByteArray("caf\xe9 ").repeated(30) + "\x81") << QString("caf\u00e9 ").repeated(30).trimmed();
-        QTest::newRow("readable text under another extension") << "data.json" << QByteArray("{\"a\": 1}")
-                                                               << "{\"a\": 1}";
-        QTest::newRow("byte-order marks removed") << "bom.txt" << QByteArray("\xEF\xBB\xBFHello\xEF\xBB\xBF world")
-                                                  << "Hello world";
-        QTest::newRow("format characters removed, no-break spaces made plain")
-            << "format.txt" << QByteArray("a\xE2\x80\x8B" "b\xC2\xAD" "c\xC2\xA0" "d") << "abc d";
-        QTest::newRow("binary under a text extension") << "binary.txt" << binary
-                                                       << sentence(Kind::unreadable, "binary.txt");
-        QTest::newRow("binary under another extension") << "picture.png" << binary
-                                                        << sentence(Kind::unsupportedFormat, "picture.png");
+            << "older.txt" << (QByteArray("caf\xe9 ").repeated(30) + "\x81")
+            << QString("caf\u00e9 ").repeated(30).trimmed();
+        QTest::newRow("readable text under another extension")
+            << "data.json" << QByteArray("{\"a\": 1}") << "{\"a\": 1}";
+        QTest::newRow("byte-order marks removed")
+            << "bom.txt" << QByteArray("\xEF\xBB\xBFHello\xEF\xBB\xBF world") << "Hello world";
+        QTest::newRow("format characters removed, no-break spaces made plain") << "format.txt"
+                                                                               << QByteArray("a\xE2\x80\x8B"
+                                                                                             "b\xC2\xAD"
+                                                                                             "c\xC2\xA0"
+                                                                                             "d")
+                                                                               << "abc d";
+        QTest::newRow("binary under a text extension")
+            << "binary.txt" << binary << sentence(Kind::unreadable, "binary.txt");
+        QTest::newRow("binary under another extension")
+            << "picture.png" << binary << sentence(Kind::unsupportedFormat, "picture.png");
         QTest::newRow("control characters without NUL")
-            << "controls.dat" << QByteArray("\x01\x02\x03\x04\x05\x06 some words") << sentence(Kind::unsupportedFormat, "controls.dat");
+            << "controls.dat" << QByteArray("\x01\x02\x03\x04\x05\x06 some words")
+            << sentence(Kind::unsupportedFormat, "controls.dat");
         QTest::newRow("RTF under a Word extension")
             << "letter.doc" << QByteArray("{\\rtf1\\ansi Dear\\~friend,\\par Caf\\'e9.}") << "Dear friend,\nCaf\u00e9.";
         QTest::newRow("RTF with a picture")
-            << "pic.rtf" << QByteArray("{\\rtf1\\ansi Before {\\*\\shppict{\\pict\\pngblip 89504e47}}"
-                                       "{\\pict\\pngblip 0000}after\\par}")
+            << "pic.rtf"
+            << QByteArray("{\\rtf1\\ansi Before {\\*\\shppict{\\pict\\pngblip 89504e47}}"
+                          "{\\pict\\pngblip 0000}after\\par}")
             << "Before after";
         QTest::newRow("damaged package") << "broken.docx" << QByteArray("PK\x03\x04 not really a zip")
                                          << sentence(Kind::unreadable, "broken.docx");
@@ -191,8 +199,8 @@ private Q_SLOTS:
         QTest::newRow("breaks and tabs") << QByteArray("{\\rtf1 a\\line b\\tab c\\par\r\nd}") << "a\nb\tc\nd";
         QTest::newRow("escaped symbols") << QByteArray("{\\rtf1 \\{x\\} \\\\ y\\_z}") << "{x} \\ y\u2011z";
         QTest::newRow("unicode with the default fallback") << QByteArray("{\\rtf1 \\u8212?x}") << "\u2014x";
-        QTest::newRow("unicode with a two-byte fallback") << QByteArray("{\\rtf1\\uc2 \\u8220\\'93\\'94x}")
-                                                          << "\u201cx";
+        QTest::newRow("unicode with a two-byte fallback")
+            << QByteArray("{\\rtf1\\uc2 \\u8220\\'93\\'94x}") << "\u201cx";
         QTest::newRow("negative unicode") << QByteArray("{\\rtf1 \\u-4064?}") << "\uF020";
         QTest::newRow("surrogate pair") << QByteArray("{\\rtf1 \\uc0 \\u55356\\u57127 rain}")
                                         << QStringLiteral("\U0001F327rain");
@@ -200,11 +208,13 @@ private Q_SLOTS:
             << QByteArray("{\\rtf1 {\\uc3 \\u233 abc}\\u233 ?d}") << "\u00e9\u00e9d";
         QTest::newRow("fallback ends at a group boundary") << QByteArray("{\\rtf1\\uc4 \\u233 a}") << "\u00e9";
         QTest::newRow("binary data skipped") << QByteArray("{\\rtf1 a{\\*\\blipuid x}\\bin4 }{\\}b}") << "ab";
-        QTest::newRow("typographic words") << QByteArray("{\\rtf1 \\lquote a\\rquote  \\ldblquote b\\rdblquote\\endash}")
-                                           << "\u2018a\u2019 \u201cb\u201d\u2013";
-        QTest::newRow("field keeps its result") << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt link}}}")
-                                                << "link";
-        QTest::newRow("other code page") << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8}") << "\u041f\u0440\u0438";
+        QTest::newRow("typographic words")
+            << QByteArray("{\\rtf1 \\lquote a\\rquote  \\ldblquote b\\rdblquote\\endash}")
+            << "\u2018a\u2019 \u201cb\u201d\u2013";
+        QTest::newRow("field keeps its result")
+            << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt link}}}") << "link";
+        QTest::newRow("other code page") << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8}")
+                                         << "\u041f\u0440\u0438";
     }
 
     void rtf()
@@ -224,31 +234,41 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("cleaned");
-        QTest::newRow("front matter removed")
-            << "---\ntitle: Notes\ndate:\n- draft\n---\nBody text." << "Body text.";
-        QTest::newRow("front matter after blank lines") << "\n\n---\ntitle: x\n  more of it\n---\nBody." << "Body.";
-        QTest::newRow("front matter with prose is kept")
-            << "---\ntitle: Notes\nThis is prose\n---\nBody." << "---\ntitle: Notes\nThis is prose\n---\nBody.";
-        QTest::newRow("unclosed front matter is kept") << "---\ntitle: x\nBody." << "---\ntitle: x\nBody.";
-        QTest::newRow("adjacent fences are kept") << "---\n---\nBody." << "---\n---\nBody.";
-        QTest::newRow("headings dropped, hashtags kept")
-            << "# Title\n###### Six\n####### Seven\n#hashtag stays" << "####### Seven\n#hashtag stays";
+        QTest::newRow("front matter removed") << "---\ntitle: Notes\ndate:\n- draft\n---\nBody text."
+                                              << "Body text.";
+        QTest::newRow("front matter after blank lines") << "\n\n---\ntitle: x\n  more of it\n---\nBody."
+                                                        << "Body.";
+        QTest::newRow("front matter with prose is kept") << "---\ntitle: Notes\nThis is prose\n---\nBody."
+                                                         << "---\ntitle: Notes\nThis is prose\n---\nBody.";
+        QTest::newRow("unclosed front matter is kept") << "---\ntitle: x\nBody."
+                                                       << "---\ntitle: x\nBody.";
+        QTest::newRow("adjacent fences are kept") << "---\n---\nBody."
+                                                  << "---\n---\nBody.";
+        QTest::newRow("headings dropped, hashtags kept") << "# Title\n###### Six\n####### Seven\n#hashtag stays"
+                                                         << "####### Seven\n#hashtag stays";
         QTest::newRow("quotes, tables and note definitions dropped")
-            << "Kept line\n> quoted\n  | a | b |\n[^1]: A note.\nAlso kept" << "Kept line\nAlso kept";
-        QTest::newRow("note marker removed with its space") << "A word [^1] and another[^note]." << "A word and another.";
-        QTest::newRow("emphasis and links stay") << "*Some* **bold** [link](http://x)" << "*Some* **bold** [link](http://x)";
+            << "Kept line\n> quoted\n  | a | b |\n[^1]: A note.\nAlso kept"
+            << "Kept line\nAlso kept";
+        QTest::newRow("note marker removed with its space") << "A word [^1] and another[^note]."
+                                                            << "A word and another.";
+        QTest::newRow("emphasis and links stay") << "*Some* **bold** [link](http://x)"
+                                                 << "*Some* **bold** [link](http://x)";
         QTest::newRow("twelve quoted words kept")
             << "She said \u201cone two three four five six seven eight nine ten eleven twelve\u201d today."
             << "She said \u201cone two three four five six seven eight nine ten eleven twelve\u201d today.";
         QTest::newRow("thirteen quoted words removed")
             << "She said \u201cone two three four five six seven eight nine ten eleven twelve thirteen\u201d ."
             << "She said.";
-        QTest::newRow("straight quotes too")
-            << "He wrote \"a b c d e f g h i j k l m\" , then left." << "He wrote, then left.";
-        QTest::newRow("paragraphs separated once") << "One.\n\n\n\nTwo.\r\n\r\nThree." << "One.\n\nTwo.\n\nThree.";
-        QTest::newRow("paragraph of headings dropped") << "# A\n## B\n\nProse." << "Prose.";
-        QTest::newRow("runs of spaces and tabs") << "a  \t b ,c" << "a b,c";
-        QTest::newRow("all front matter") << "---\nk: v\n---\n" << "";
+        QTest::newRow("straight quotes too") << "He wrote \"a b c d e f g h i j k l m\" , then left."
+                                             << "He wrote, then left.";
+        QTest::newRow("paragraphs separated once") << "One.\n\n\n\nTwo.\r\n\r\nThree."
+                                                   << "One.\n\nTwo.\n\nThree.";
+        QTest::newRow("paragraph of headings dropped") << "# A\n## B\n\nProse."
+                                                       << "Prose.";
+        QTest::newRow("runs of spaces and tabs") << "a  \t b ,c"
+                                                 << "a b,c";
+        QTest::newRow("all front matter") << "---\nk: v\n---\n"
+                                          << "";
     }
 
     void cleaning()
