@@ -206,6 +206,7 @@ void MaterialMapView::refreshBody()
     }
     m_bodyKind = kind;
     m_bodyHolder->addWidget(m_body);
+    m_body->show();
     if (m_list) {
         m_list->widget()->adjustSize();
         m_list->verticalScrollBar()->setValue(scroll);
@@ -227,6 +228,7 @@ QWidget *MaterialMapView::messageBlock(const QString &title, const QString &body
     text->setAlignment(Qt::AlignHCenter);
     text->setWordWrap(true);
     text->setFixedWidth(380);
+    text->setMinimumHeight(text->heightForWidth(380));
     column->addWidget(heading, 0, Qt::AlignHCenter);
     column->addWidget(text, 0, Qt::AlignHCenter);
     return block;
