@@ -264,6 +264,7 @@ void FilterChip::setSelected(bool selected)
     if (m_selected == selected)
         return;
     m_selected = selected;
+    setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
     setFont(mapStyle(11.5, selected ? QFont::DemiBold : QFont::Normal).font());
     updateGeometry();
     update();

@@ -58,7 +58,8 @@ class MaterialFixture {
 public:
     MaterialFixture()
     {
-        m_context = store::Context::open(m_dir.filePath(QStringLiteral("scrivet.store")));
+        // No busy wait, so a lock held by another connection fails a save at once.
+        m_context = store::Context::open(storePath(), nullptr, store::OpenOptions{0});
         m_project = m_context->insert(std::make_unique<Project>(QStringLiteral("Applications"), QString(), std::nullopt,
                                                                 std::nullopt, Phase::discovery, m_clock));
     }

@@ -1,5 +1,6 @@
 #include "Awaiting.h"
 #include "MaterialFixture.h"
+#include "PlainSql.h"
 #include "material/core/MaterialMapText.h"
 #include "material/core/MaterialMapViewModel.h"
 #include "workspace/PieceModelWork.h"
@@ -268,6 +269,28 @@ private slots:
         QVERIFY(!note->assignedPromptID());
         model->reserve(*note, QUuid::createUuid());
         QVERIFY(!note->assignedPromptID());
+        QVERIFY(!map.fixture.context().hasChanges());
+    }
+
+    // A save that fails keeps the change pending and says so; the next one
+    // that succeeds writes it and clears the sentence.
+    void aFailedSaveIsKeptAndTold()
+    {
+        Map map;
+        WorkingNote *note = map.fixture.addNote(QStringLiteral("n"));
+        QVERIFY(map.fixture.context().save());
+        auto model = map.model();
+        {
+            PlainSql other(map.fixture.storePath());
+            QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            model->reserve(*note, map.a->id());
+            QVERIFY(model->saveError());
+            QCOMPARE(note->assignedPromptID(), std::optional(map.a->id()));
+            QVERIFY(map.fixture.context().hasChanges());
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        model->reserve(*note, map.b->id());
+        QVERIFY(!model->saveError());
         QVERIFY(!map.fixture.context().hasChanges());
     }
 
