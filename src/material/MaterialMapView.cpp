@@ -188,8 +188,11 @@ void MaterialMapView::refreshBody()
         kind = Body::introduction;
 
     int scroll = 0;
-    if (m_bodyKind == Body::map && kind == Body::map && m_list)
+    qsizetype builtRows = rowBatch;
+    if (m_bodyKind == Body::map && kind == Body::map && m_list) {
         scroll = m_list->verticalScrollBar()->value();
+        builtRows = std::max(builtRows, m_builtRows);
+    }
     if (m_body) {
         // The old body may hold the button whose click got here: it goes
         // once control returns to the event loop.
@@ -198,6 +201,9 @@ void MaterialMapView::refreshBody()
         m_body->deleteLater();
     }
     m_list = nullptr;
+    m_rows = nullptr;
+    m_unbuiltNotes.clear();
+    m_builtRows = 0;
     switch (kind) {
     case Body::empty: m_body = emptyState(); break;
     case Body::introduction: m_body = introduction(); break;
@@ -208,8 +214,9 @@ void MaterialMapView::refreshBody()
     m_bodyHolder->addWidget(m_body);
     m_body->show();
     if (m_list) {
-        m_list->widget()->adjustSize();
-        m_list->verticalScrollBar()->setValue(scroll);
+        // The place in the list comes back once the rows' height allows it.
+        m_pendingScroll = scroll > 0 ? std::optional(scroll) : std::nullopt;
+        appendRows(builtRows);
     }
 }
 
@@ -319,17 +326,53 @@ QWidget *MaterialMapView::map()
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *rows = new QWidget;
     fill(rows, MapColors::canvas());
-    auto *rowColumn = new QVBoxLayout(rows);
-    rowColumn->setContentsMargins(0, 0, 0, 0);
-    rowColumn->setSpacing(0);
-    for (WorkingNote *note : m_viewModel->orderedNotes()) {
-        rowColumn->addWidget(new MaterialNoteRow(*note, *m_viewModel, rows));
-        rowColumn->addWidget(divider(MapColors::rule(), 20, rows));
-    }
-    rowColumn->addStretch(1);
+    m_rows = new QVBoxLayout(rows);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    m_rows->addStretch(1);
+    for (const WorkingNote *note : m_viewModel->orderedNotes())
+        m_unbuiltNotes.append(note->id());
     m_list->setWidget(rows);
+    QScrollBar *bar = m_list->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &MaterialMapView::appendRowsNearTheEnd);
+    connect(bar, &QScrollBar::rangeChanged, this, &MaterialMapView::appendRowsNearTheEnd);
     column->addWidget(m_list, 1);
     return page;
+}
+
+void MaterialMapView::appendRows(qsizetype count)
+{
+    if (!m_rows)
+        return;
+    QWidget *rows = m_list->widget();
+    for (qsizetype i = 0; i < count && !m_unbuiltNotes.isEmpty(); ++i) {
+        WorkingNote *note = m_viewModel->context().object<WorkingNote>(m_unbuiltNotes.takeFirst());
+        if (!note)
+            continue;
+        // Before the closing stretch.
+        const int at = m_rows->count() - 1;
+        auto *row = new MaterialNoteRow(*note, *m_viewModel, rows);
+        QWidget *line = divider(MapColors::rule(), 20, rows);
+        m_rows->insertWidget(at, row);
+        m_rows->insertWidget(at + 1, line);
+        row->show();
+        line->show();
+        ++m_builtRows;
+    }
+}
+
+void MaterialMapView::appendRowsNearTheEnd()
+{
+    if (!m_list)
+        return;
+    QScrollBar *bar = m_list->verticalScrollBar();
+    if (m_pendingScroll && bar->maximum() >= *m_pendingScroll) {
+        const int scroll = *m_pendingScroll;
+        m_pendingScroll.reset();
+        bar->setValue(scroll);
+    }
+    if (!m_unbuiltNotes.isEmpty() && !m_pendingScroll && bar->value() >= bar->maximum() - m_list->viewport()->height())
+        appendRows(rowBatch);
 }
 
 void MaterialMapView::startScoring()

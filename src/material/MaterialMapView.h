@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QScrollArea;
@@ -25,6 +26,9 @@ class MaterialMapView final : public QWidget {
     Q_OBJECT
 
 public:
+    // Rows are built this many at a time as the list scrolls.
+    static constexpr qsizetype rowBatch = 30;
+
     explicit MaterialMapView(std::shared_ptr<MaterialMapViewModel> viewModel, QWidget *parent = nullptr);
     ~MaterialMapView() override;
 
@@ -45,6 +49,8 @@ private:
     QWidget *map();
     QWidget *filterBar();
     void startScoring();
+    void appendRows(qsizetype count);
+    void appendRowsNearTheEnd();
 
     enum class Body { none, empty, introduction, map };
 
@@ -59,6 +65,12 @@ private:
     QWidget *m_body = nullptr;
     Body m_bodyKind = Body::none;
     QScrollArea *m_list = nullptr;
+    // The note list builds its rows as they scroll into view: these notes,
+    // in list order, have no row yet.
+    QList<QUuid> m_unbuiltNotes;
+    QVBoxLayout *m_rows = nullptr;
+    qsizetype m_builtRows = 0;
+    std::optional<int> m_pendingScroll;
     QLabel *m_saveError;
 };
 

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -191,6 +193,37 @@ private slots:
         QTest::mouseClick(cellOf(0, 2), Qt::LeftButton);
         QCoreApplication::processEvents();
         QVERIFY(!screen.notes[1]->assignedPromptID());
+    }
+
+    void rowsAreBuiltAsTheyScrollIntoView()
+    {
+        Screen screen;
+        for (int i = 0; i < 80; ++i)
+            screen.fixture.addNote(QStringLiteral("Note %1").arg(i));
+        screen.show();
+        screen.model().runScoring();
+        std::vector<NoteFitResult> results;
+        for (const WorkingNote *note : screen.fixture.project().workingNotes())
+            results.push_back({note->id(), {}, false});
+        screen.service->answer(results);
+        QTRY_VERIFY(screen.find<QWidget>(QStringLiteral("map")));
+        const auto rowCount = [&] { return screen.view->findChildren<MaterialNoteRow *>().size(); };
+        QCOMPARE(rowCount(), MaterialMapView::rowBatch);
+        QCoreApplication::processEvents();
+        const auto bar = [&] { return screen.find<QScrollArea>(QStringLiteral("noteList"))->verticalScrollBar(); };
+        for (int i = 0; i < 5 && rowCount() < 84; ++i) {
+            bar()->setValue(bar()->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(rowCount(), 84);
+        // A change keeps the rows built so far and the place in the list.
+        bar()->setValue(bar()->maximum() / 2);
+        const int place = bar()->value();
+        QVERIFY(place > 0);
+        screen.model().setPromptFilter(screen.b->id());
+        QCoreApplication::processEvents();
+        QCOMPARE(rowCount(), 84);
+        QTRY_COMPARE(bar()->value(), place);
     }
 
     void staleAndError()
