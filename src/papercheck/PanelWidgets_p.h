@@ -18,8 +18,22 @@ QFont panelFont(double size, QFont::Weight weight = QFont::Normal);
 // The system's monospaced font at a size and weight.
 QFont monospacedFont(double size, QFont::Weight weight);
 
+// A quiet line: the text verbatim in faint ink, wrapping.
+QWidget *quietLine(const QString &text, QWidget *parent);
+
 // The panel's small symbols, drawn by our own painter code.
-enum class PanelGlyph { chevronRight, infoCircle, questionCircle, exclamationCircle };
+enum class PanelGlyph {
+    chevronRight,
+    infoCircle,
+    questionCircle,
+    exclamationCircle,
+    exclamationTriangle,
+    checkmarkCircleFill,
+    circleLeftHalfFilled,
+    circleDashed,
+    ellipsisCircle,
+    circle,
+};
 void paintPanelGlyph(QPainter &painter, PanelGlyph glyph, const QRectF &box, const QColor &color);
 
 // A glyph centred in the rows' 14 pt leading column, a given distance from
