@@ -7,14 +7,18 @@
 #include "papercheck/ParagraphChips.h"
 #include "papercheck/panel/AuditRowText.h"
 
+#include "design/core/Motion.h"
+
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace scrivet {
 
 AuditRequirementRow::AuditRequirementRow(const BriefChecklist::Requirement &requirement,
                                          const std::optional<RequirementsAudit::Item> &item, bool pending,
-                                         std::function<void(int)> onSelectParagraph, QWidget *parent)
+                                         std::function<void(int)> onSelectParagraph, bool arriving, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("auditRequirementRow"));
@@ -44,6 +48,21 @@ AuditRequirementRow::AuditRequirementRow(const BriefChecklist::Requirement &requ
         text->addLayout(verdict);
     }
     row->addLayout(text, 1);
+    if (item && arriving && !reduceMotion())
+        fadeIn();
+}
+
+void AuditRequirementRow::fadeIn()
+{
+    auto *effect = new QGraphicsOpacityEffect(this);
+    setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", this);
+    fade->setDuration(200);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    fade->setStartValue(0.4); // about the faint ink it had while it waited
+    fade->setEndValue(1.0);
+    connect(fade, &QPropertyAnimation::finished, this, [this] { setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 } // namespace scrivet

@@ -248,7 +248,8 @@ QWidget *PaperCheckPanel::partContent(Part part)
             quiet->setObjectName(QStringLiteral("skippedRequirementsNote"));
             stack->addWidget(quiet);
         }
-        stack->addWidget(new RequirementsList(*m_model->audit(), m_model->auditInProgress(), onSelect, content));
+        stack->addWidget(new RequirementsList(*m_model->audit(), m_model->auditInProgress(), onSelect,
+                                              m_model->arrivedVerdicts(), content));
         break;
     case Part::chain:
         stack = column(content, 0);

@@ -10,7 +10,8 @@
 namespace scrivet {
 
 RequirementsList::RequirementsList(const RequirementsAudit &audit, bool inProgress,
-                                   std::function<void(int)> onSelectParagraph, QWidget *parent)
+                                   std::function<void(int)> onSelectParagraph, const QSet<QString> &arriving,
+                                   QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("requirementsList"));
@@ -29,7 +30,8 @@ RequirementsList::RequirementsList(const RequirementsAudit &audit, bool inProgre
         for (const BriefChecklist::Requirement &requirement : group.requirements) {
             const RequirementsAudit::Item *item = audit.item(requirement.id);
             stack->addWidget(new AuditRequirementRow(requirement, item ? std::optional(*item) : std::nullopt,
-                                                     inProgress, onSelectParagraph, this));
+                                                     inProgress, onSelectParagraph, arriving.contains(requirement.id),
+                                                     this));
         }
         groups->addLayout(stack);
     }

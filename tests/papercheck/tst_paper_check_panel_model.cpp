@@ -262,6 +262,23 @@ private slots:
         QCOMPARE(PaperCheckPanelModel::pendingText(), QStringLiteral("Checking the paper against the brief…"));
     }
 
+    void arrivedVerdicts()
+    {
+        PaperCheckPanelModel model;
+        model.setAuditInProgress(true);
+        model.setAudit(audit(3, {}));
+        QVERIFY(model.arrivedVerdicts().isEmpty());
+        model.setAudit(audit(3, {Verdict::met}));
+        QCOMPARE(model.arrivedVerdicts(), QSet<QString>{QStringLiteral("R0")});
+        model.setAudit(audit(3, {Verdict::met, Verdict::thin}));
+        QCOMPARE(model.arrivedVerdicts(), QSet<QString>{QStringLiteral("R1")});
+        // A repeated verdict that changes fades in again.
+        model.setAudit(audit(3, {Verdict::missing, Verdict::thin}));
+        QCOMPARE(model.arrivedVerdicts(), QSet<QString>{QStringLiteral("R0")});
+        model.setAuditInProgress(false);
+        QVERIFY(model.arrivedVerdicts().isEmpty());
+    }
+
     void skippedRequirementsNote_data()
     {
         QTest::addColumn<int>("checked");

@@ -11,6 +11,7 @@ void PaperCheckPanelModel::setCheck(const PaperCheck::Result &check)
     if (check == m_check)
         return;
     m_check = check;
+    m_arrivedVerdicts.clear();
     Q_EMIT checkChanged();
 }
 
@@ -18,6 +19,14 @@ void PaperCheckPanelModel::setAudit(const std::optional<RequirementsAudit> &audi
 {
     if (audit == m_audit)
         return;
+    m_arrivedVerdicts.clear();
+    if (audit) {
+        for (const RequirementsAudit::Item &item : audit->items) {
+            const RequirementsAudit::Item *before = m_audit ? m_audit->item(item.id) : nullptr;
+            if (!before || !(*before == item))
+                m_arrivedVerdicts.insert(item.id);
+        }
+    }
     m_audit = audit;
     Q_EMIT auditChanged();
 }
@@ -27,6 +36,7 @@ void PaperCheckPanelModel::setAuditInProgress(bool inProgress)
     if (inProgress == m_auditInProgress)
         return;
     m_auditInProgress = inProgress;
+    m_arrivedVerdicts.clear();
     Q_EMIT auditChanged();
 }
 
@@ -35,6 +45,7 @@ void PaperCheckPanelModel::setAuditFailure(const std::optional<QString> &failure
     if (failure == m_auditFailure)
         return;
     m_auditFailure = failure;
+    m_arrivedVerdicts.clear();
     Q_EMIT auditChanged();
 }
 

@@ -4,6 +4,7 @@
 #include "papercheck/core/PaperCheckResult.h"
 
 #include <QObject>
+#include <QSet>
 #include <optional>
 #include <set>
 
@@ -48,6 +49,10 @@ public:
     // still on its way; the chain when the audit's has two steps or more;
     // "Before you submit" always; notes and support when they have rows.
     std::vector<Part> visibleParts() const;
+    // The requirements whose verdict arrived or changed with the latest
+    // audit, so their rows can fade the verdict in; emptied by any other
+    // change of input.
+    const QSet<QString> &arrivedVerdicts() const { return m_arrivedVerdicts; }
     // The requirements part waits for an audit that has not arrived yet.
     bool requirementsPending() const;
     static QString pendingText();
@@ -85,6 +90,7 @@ private:
     std::optional<RequirementsAudit> m_audit;
     bool m_auditInProgress = false;
     std::optional<QString> m_auditFailure;
+    QSet<QString> m_arrivedVerdicts;
     std::set<Part> m_collapsed;
 };
 
