@@ -42,9 +42,11 @@ AuditRequirementRow::AuditRequirementRow(const BriefChecklist::Requirement &requ
                                          FormattedText::Markup::none, this);
         reason->setObjectName(QStringLiteral("requirementReason"));
         verdict->addWidget(reason, 1, Qt::AlignTop);
-        verdict->addWidget(
-            new ParagraphChips(AuditRowText::chipParagraphs(item->paragraphs), std::move(onSelectParagraph), this), 0,
-            Qt::AlignTop);
+        auto *chips =
+            new ParagraphChips(AuditRowText::chipParagraphs(item->paragraphs), std::move(onSelectParagraph), this);
+        chips->setContentsMargins(
+            0, detail::baselineDrop(reason->font(), detail::monospacedFont(10.5, QFont::Medium), 1), 0, 0);
+        verdict->addWidget(chips, 0, Qt::AlignTop);
         text->addLayout(verdict);
     }
     row->addLayout(text, 1);

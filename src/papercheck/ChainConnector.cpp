@@ -62,14 +62,17 @@ ChainConnector::ChainConnector(const std::optional<RequirementsAudit::Link> &lin
         auto *word = detail::panelLabel(AuditRowText::linkWord(link->status), detail::panelFont(10.5, QFont::Medium),
                                         AuditRowText::linkColor(known), false, this);
         word->setObjectName(QStringLiteral("linkStatus"));
+        word->setContentsMargins(0, detail::baselineDrop(detail::panelFont(11.5), word->font()), 0, 0);
         line->addWidget(word, 0, Qt::AlignTop);
         auto *reason = new FormattedText(link->reason, detail::panelFont(11.5), Palette::inkSecondary(),
                                          FormattedText::Markup::none, this);
         reason->setObjectName(QStringLiteral("linkReason"));
         line->addWidget(reason, 1, Qt::AlignTop);
-        line->addWidget(
-            new ParagraphChips(AuditRowText::chipParagraphs(link->paragraphs), std::move(onSelectParagraph), this), 0,
-            Qt::AlignTop);
+        auto *chips =
+            new ParagraphChips(AuditRowText::chipParagraphs(link->paragraphs), std::move(onSelectParagraph), this);
+        chips->setContentsMargins(
+            0, detail::baselineDrop(detail::panelFont(11.5), detail::monospacedFont(10.5, QFont::Medium), 1), 0, 0);
+        line->addWidget(chips, 0, Qt::AlignTop);
         label->addLayout(line);
     } else {
         auto *waiting = detail::panelLabel(AuditRowText::missingLinkText(pending), detail::panelFont(11),

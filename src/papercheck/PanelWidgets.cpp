@@ -29,6 +29,12 @@ QLabel *panelLabel(const QString &text, const QFont &font, const QColor &color, 
     return label;
 }
 
+int baselineDrop(const QFont &reference, const QFont &font, double padding)
+{
+    const double drop = QFontMetricsF(reference).ascent() - QFontMetricsF(font).ascent() - padding;
+    return std::max(0, static_cast<int>(std::lround(drop)));
+}
+
 QFont panelFont(double size, QFont::Weight weight)
 {
     return TextStyles::sans(size, weight).font();

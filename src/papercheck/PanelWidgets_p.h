@@ -13,6 +13,11 @@ namespace scrivet::detail {
 // asked (otherwise on one line).
 QLabel *panelLabel(const QString &text, const QFont &font, const QColor &color, bool wrap, QWidget *parent);
 
+// How far below the top a text in `font`, padded `padding` from the top,
+// must start for its first baseline to meet that of a text in `reference`
+// that starts at the top; never negative.
+int baselineDrop(const QFont &reference, const QFont &font, double padding = 0);
+
 // The text font of the panel ("Pontano Sans", else the system font).
 QFont panelFont(double size, QFont::Weight weight = QFont::Normal);
 // The system's monospaced font at a size and weight.
