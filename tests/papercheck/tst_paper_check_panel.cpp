@@ -1,7 +1,9 @@
+#include "papercheck/AuditRequirementRow.h"
 #include "papercheck/FormattedText.h"
 #include "papercheck/OutlineNavigatorView.h"
 #include "papercheck/PaperCheckPanel.h"
 #include "papercheck/PendingLine.h"
+#include "papercheck/TraceabilityChainList.h"
 #include "papercheck/core/PaperCheck.h"
 
 #include "design/ScrivetFonts.h"
@@ -335,6 +337,28 @@ private slots:
         QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("part-requirements")));
         QCOMPARE(panel->findChild<FormattedText *>(QStringLiteral("auditFailure"))->displayedText(),
                  QStringLiteral("The audit could not reach the model. Check the connection."));
+    }
+
+    void rowsOnTheirOwn()
+    {
+        const auto ignore = [](int) {};
+        RequirementsAudit audit;
+        TraceabilityChainList empty(audit, false, ignore);
+        QVERIFY(empty.findChildren<QWidget *>(QStringLiteral("chainStep")).isEmpty());
+        audit.chain = {QStringLiteral("Claim")};
+        TraceabilityChainList single(audit, true, ignore);
+        QCOMPARE(single.findChildren<QWidget *>(QStringLiteral("chainStep")).size(), 1);
+        QVERIFY(single.findChildren<QWidget *>(QStringLiteral("chainConnector")).isEmpty());
+
+        // A verdict without paragraphs shows its reason and no chip.
+        const BriefChecklist::Requirement requirement{QStringLiteral("R1"), QStringLiteral("Self-check"),
+                                                      QStringLiteral("Name the question."), false};
+        const RequirementsAudit::Item item{
+            QStringLiteral("R1"), RequirementsAudit::Status::thin, {}, QStringLiteral("Implied only.")};
+        AuditRequirementRow row(requirement, item, false, ignore);
+        QCOMPARE(row.findChild<FormattedText *>(QStringLiteral("requirementReason"))->displayedText(),
+                 QStringLiteral("Implied only."));
+        QVERIFY(row.findChildren<QAbstractButton *>().isEmpty());
     }
 
     void outline()
