@@ -13,13 +13,32 @@ namespace scrivet::detail {
 // asked (otherwise on one line).
 QLabel *panelLabel(const QString &text, const QFont &font, const QColor &color, bool wrap, QWidget *parent);
 
+// How far below the top a text in `font`, padded `padding` from the top,
+// must start for its first baseline to meet that of a text in `reference`
+// that starts at the top; never negative.
+int baselineDrop(const QFont &reference, const QFont &font, double padding = 0);
+
 // The text font of the panel ("Pontano Sans", else the system font).
 QFont panelFont(double size, QFont::Weight weight = QFont::Normal);
 // The system's monospaced font at a size and weight.
 QFont monospacedFont(double size, QFont::Weight weight);
 
+// A quiet line: the text verbatim in faint ink, wrapping.
+QWidget *quietLine(const QString &text, QWidget *parent);
+
 // The panel's small symbols, drawn by our own painter code.
-enum class PanelGlyph { chevronRight, infoCircle, questionCircle, exclamationCircle };
+enum class PanelGlyph {
+    chevronRight,
+    infoCircle,
+    questionCircle,
+    exclamationCircle,
+    exclamationTriangle,
+    checkmarkCircleFill,
+    circleLeftHalfFilled,
+    circleDashed,
+    ellipsisCircle,
+    circle,
+};
 void paintPanelGlyph(QPainter &painter, PanelGlyph glyph, const QRectF &box, const QColor &color);
 
 // A glyph centred in the rows' 14 pt leading column, a given distance from

@@ -8,8 +8,12 @@
 #include "papercheck/NoteFlagRow.h"
 #include "papercheck/PanelWidgets_p.h"
 #include "papercheck/PaperCheckBudgetRow.h"
+#include "papercheck/PendingLine.h"
+#include "papercheck/RequirementsList.h"
 #include "papercheck/SupportRow.h"
+#include "papercheck/TraceabilityChainList.h"
 #include "papercheck/core/PaperCheckRowText.h"
+#include "papercheck/panel/AuditRowText.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -31,6 +35,8 @@ QString partName(Part part)
 {
     switch (part) {
     case Part::budgets: return QStringLiteral("budgets");
+    case Part::requirements: return QStringLiteral("requirements");
+    case Part::chain: return QStringLiteral("chain");
     case Part::submission: return QStringLiteral("submission");
     case Part::notes: return QStringLiteral("notes");
     case Part::support: return QStringLiteral("support");
@@ -146,6 +152,29 @@ QVBoxLayout *column(QWidget *widget, int spacing)
     return stack;
 }
 
+// Under the audit's parts: the failure sentence as a quiet line, or the
+// cut-off warning in deep ochre behind a warning triangle.
+QWidget *closingLine(const PaperCheckPanelModel::ClosingLine &closing, QWidget *parent)
+{
+    if (closing.kind == PaperCheckPanelModel::ClosingLine::Kind::failure) {
+        QWidget *line = detail::quietLine(closing.text, parent);
+        line->setObjectName(QStringLiteral("auditFailure"));
+        return line;
+    }
+    auto *line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("auditCutOff"));
+    line->setAccessibleName(closing.text);
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(new detail::GlyphColumn(detail::PanelGlyph::exclamationTriangle, 12, Palette::ochreDeep(), 1, line),
+                   0, Qt::AlignTop);
+    row->addWidget(
+        new FormattedText(closing.text, detail::panelFont(12), Palette::ochreDeep(), FormattedText::Markup::none, line),
+        1, Qt::AlignTop);
+    return line;
+}
+
 } // namespace
 
 PaperCheckPanel::PaperCheckPanel(PaperCheckPanelModel *model, QWidget *parent)
@@ -156,6 +185,7 @@ PaperCheckPanel::PaperCheckPanel(PaperCheckPanelModel *model, QWidget *parent)
     setObjectName(QStringLiteral("paperCheckPanel"));
     m_stack->setAlignment(Qt::AlignTop);
     connect(m_model, &PaperCheckPanelModel::checkChanged, this, &PaperCheckPanel::rebuild);
+    connect(m_model, &PaperCheckPanelModel::auditChanged, this, &PaperCheckPanel::rebuild);
     connect(m_model, &PaperCheckPanelModel::collapsedChanged, this, &PaperCheckPanel::showCollapsed);
     rebuild();
 }
@@ -173,6 +203,10 @@ void PaperCheckPanel::rebuild()
     }
     m_stack->addWidget(wordCountLine(m_model->check().wordCount, this));
     for (const Part part : m_model->visibleParts()) {
+        if (part == Part::submission) { // always shown, right under the audit's parts
+            if (const auto closing = m_model->closingLine())
+                m_stack->addWidget(closingLine(*closing, this));
+        }
         auto *section = new QWidget(this);
         section->setObjectName(QStringLiteral("part-") + partName(part));
         auto *stack = column(section, 10);
@@ -203,14 +237,28 @@ QWidget *PaperCheckPanel::partContent(Part part)
         for (const auto &status : check.budgets)
             stack->addWidget(new PaperCheckBudgetRow(status, onSelect, content));
         break;
-    case Part::submission:
+    case Part::requirements:
         stack = column(content, 8);
-        if (check.submissionIssues.empty()) {
-            auto *quiet = new FormattedText(PaperCheckPanelModel::noIssuesText(), detail::panelFont(12),
-                                            Palette::inkMuted(), FormattedText::Markup::none, content);
-            quiet->setObjectName(QStringLiteral("quietLine"));
+        if (m_model->requirementsPending()) {
+            stack->addWidget(new PendingLine(PaperCheckPanelModel::pendingText(), content));
+            break;
+        }
+        if (const auto note = AuditRowText::skippedRequirementsNote(*m_model->audit())) {
+            QWidget *quiet = detail::quietLine(*note, content);
+            quiet->setObjectName(QStringLiteral("skippedRequirementsNote"));
             stack->addWidget(quiet);
         }
+        stack->addWidget(new RequirementsList(*m_model->audit(), m_model->auditInProgress(), onSelect,
+                                              m_model->arrivedVerdicts(), content));
+        break;
+    case Part::chain:
+        stack = column(content, 0);
+        stack->addWidget(new TraceabilityChainList(*m_model->audit(), m_model->auditInProgress(), onSelect, content));
+        break;
+    case Part::submission:
+        stack = column(content, 8);
+        if (check.submissionIssues.empty())
+            stack->addWidget(detail::quietLine(PaperCheckPanelModel::noIssuesText(), content));
         for (const auto &issue : check.submissionIssues)
             stack->addWidget(new IssueRow(issue, onSelect, content));
         break;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "papercheck/core/PaperCheckPanelModel.h"
+#include "papercheck/panel/PaperCheckPanelModel.h"
 
 #include <QWidget>
 
@@ -9,8 +9,9 @@ class QVBoxLayout;
 namespace scrivet {
 
 // The read-out of one paper check: the word count against the limit, then
-// the section budgets, the checks before submitting, the note form and the
-// support map as collapsible parts. It shows its view model and forwards the
+// the section budgets, the brief's requirements and traceability chain as
+// the audit judged them, the checks before submitting, the note form and
+// the support map as collapsible parts. It shows its view model and forwards the
 // writer's clicks; it decides nothing.
 class PaperCheckPanel final : public QWidget {
     Q_OBJECT

@@ -1,6 +1,9 @@
+#include "papercheck/AuditRequirementRow.h"
 #include "papercheck/FormattedText.h"
 #include "papercheck/OutlineNavigatorView.h"
 #include "papercheck/PaperCheckPanel.h"
+#include "papercheck/PendingLine.h"
+#include "papercheck/TraceabilityChainList.h"
 #include "papercheck/core/PaperCheck.h"
 
 #include "design/ScrivetFonts.h"
@@ -53,6 +56,73 @@ BriefChecklist sampleChecklist()
     BriefChecklist::SectionBudget discussion{QStringLiteral("5"), QStringLiteral("Discussion"), 400, 600, true, {}, {}};
     checklist.sectionBudgets = {background, methods, findings, discussion};
     return checklist;
+}
+
+// An audit of the sample paper: a met, a thin, a missing and an unreturned
+// requirement in two groups, and a chain of four steps with one link of
+// each kind.
+RequirementsAudit sampleAudit()
+{
+    using S = RequirementsAudit::Status;
+    using L = RequirementsAudit::LinkStatus;
+    RequirementsAudit audit;
+    const QString self = QStringLiteral("Self-check");
+    const QString governing = QStringLiteral("Governing requirements");
+    audit.requirements = {
+        {QStringLiteral("R1"), self, QStringLiteral("State the research question in the opening paragraph."), false},
+        {QStringLiteral("R2"), self, QStringLiteral("Draw on at least five primary sources from the period."), false},
+        {QStringLiteral("G1"), governing, QStringLiteral("Use notes, not author–date citations."), false},
+        {QStringLiteral("R3"), self, QStringLiteral("Close with a section on the limits of the evidence."), false},
+        {QStringLiteral("G2"), governing, QStringLiteral("Name the districts studied in the title."), false},
+    };
+    audit.items = {
+        {QStringLiteral("R1"), S::met, {0, 1}, QStringLiteral("The opening asks why the basin overdrew its water.")},
+        {QStringLiteral("R2"),
+         S::thin,
+         {3, 0, 5, 7, 8, 9, 10},
+         QStringLiteral("Ledgers and court filings are named, but only two are cited.")},
+        {QStringLiteral("G1"), S::met, {}, QStringLiteral("Every citation is a note.")},
+        {QStringLiteral("R3"), S::missing, {}, QStringLiteral("No section weighs what the ledgers leave out.")},
+    };
+    audit.chain = {QStringLiteral("Research question"), QStringLiteral("Evidence"), QStringLiteral("Analysis"),
+                   QStringLiteral("Recommendation")};
+    audit.links = {
+        {QStringLiteral("Research question"),
+         QStringLiteral("Evidence"),
+         L::explicit_,
+         {1, 3},
+         QStringLiteral("The ledgers are introduced as the answer to the question.")},
+        {QStringLiteral("evidence"),
+         QStringLiteral("ANALYSIS "),
+         L::inferred,
+         {7},
+         QStringLiteral("The comparison is made but never named as analysis.")},
+        {QStringLiteral("Analysis"),
+         QStringLiteral("Recommendation"),
+         L::missing,
+         {},
+         QStringLiteral("The paper ends on findings and recommends nothing.")},
+    };
+    audit.skippedRequirementCount = 3;
+    audit.isComplete = true;
+    return audit;
+}
+
+template <typename T>
+QStringList accessibleNames(const QWidget *root, const QString &name)
+{
+    QStringList names;
+    for (const auto *widget : root->findChildren<T *>(name))
+        names.append(widget->accessibleName());
+    return names;
+}
+
+QStringList labelTexts(const QWidget *root, const QString &name)
+{
+    QStringList texts;
+    for (const auto *label : root->findChildren<QLabel *>(name))
+        texts.append(label->text());
+    return texts;
 }
 
 QWidget *framed(QWidget *content)
@@ -167,6 +237,128 @@ private slots:
                  QStringLiteral("No placeholders, numbering gaps, or note mismatches found."));
         QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("wordCountRemainder"))->text(),
                  QStringLiteral("1,491 left"));
+    }
+
+    void auditDone()
+    {
+        PaperCheckPanelModel model;
+        model.setCheck(PaperCheck::run(samplePaper(), sampleChecklist(), 120));
+        model.setAudit(sampleAudit());
+        auto *panel = new PaperCheckPanel(&model);
+        std::unique_ptr<QWidget> frame(framed(panel));
+        frame->show();
+        screenshot(frame.get(), QStringLiteral("panel-audit"));
+
+        QCOMPARE(panel->findChild<QAbstractButton *>(QStringLiteral("partHeader-requirements"))->accessibleName(),
+                 QStringLiteral("Requirements, expanded"));
+        QCOMPARE(panel->findChild<FormattedText *>(QStringLiteral("skippedRequirementsNote"))->displayedText(),
+                 QStringLiteral("The brief lists 8 requirements. This audit checks the 5 self-check and governing "
+                                "ones and skips 3 others."));
+        // Grouped by first appearance: the self-checks, then the governing ones.
+        QStringList groups;
+        for (auto *group : panel->findChildren<FormattedText *>(QStringLiteral("requirementGroup")))
+            groups.append(group->displayedText());
+        QCOMPARE(groups, (QStringList{QStringLiteral("Self-check"), QStringLiteral("Governing requirements")}));
+        QCOMPARE(accessibleNames<QWidget>(panel, QStringLiteral("auditStatusMark")),
+                 (QStringList{QStringLiteral("met"), QStringLiteral("thin"), QStringLiteral("missing"),
+                              QStringLiteral("met"), QStringLiteral("not returned")}));
+        // Seven paragraphs give four chips, in the audit's order.
+        const auto rows = panel->findChildren<QWidget *>(QStringLiteral("auditRequirementRow"));
+        QCOMPARE(accessibleNames<QAbstractButton>(rows.at(1), {}),
+                 (QStringList{QStringLiteral("Go to paragraph 3"), QStringLiteral("Go to paragraph 0"),
+                              QStringLiteral("Go to paragraph 5"), QStringLiteral("Go to paragraph 7")}));
+        QVERIFY(rows.at(4)->findChildren<FormattedText *>(QStringLiteral("requirementReason")).isEmpty());
+        QSignalSpy selected(&model, &PaperCheckPanelModel::paragraphSelected);
+        rows.at(1)->findChild<QAbstractButton *>(QStringLiteral("paragraphChip0"))->click();
+        QCOMPARE(selected.takeFirst().at(0).toInt(), 0);
+
+        QCOMPARE(panel->findChildren<QWidget *>(QStringLiteral("chainStep")).size(), 4);
+        QCOMPARE(labelTexts(panel, QStringLiteral("linkStatus")),
+                 (QStringList{QStringLiteral("explicit"), QStringLiteral("inferred"), QStringLiteral("missing")}));
+        const auto *inferred = panel->findChildren<QLabel *>(QStringLiteral("linkStatus")).at(1);
+        QCOMPARE(inferred->palette().color(QPalette::WindowText), QColor(217, 164, 116));
+        QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("auditCutOff")));
+        QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("auditFailure")));
+    }
+
+    void auditStreaming()
+    {
+        RequirementsAudit audit = sampleAudit();
+        audit.items.resize(2);
+        audit.links.resize(1);
+        audit.skippedRequirementCount.reset();
+        audit.isComplete = false;
+        PaperCheckPanelModel model;
+        model.setCheck(PaperCheck::run(QStringLiteral("A short clean paper."), std::nullopt, 1500));
+        model.setAudit(audit);
+        model.setAuditInProgress(true);
+        model.setAuditFailure(QStringLiteral("The last audit could not reach the model."));
+        auto *panel = new PaperCheckPanel(&model);
+        std::unique_ptr<QWidget> frame(framed(panel));
+        frame->show();
+        screenshot(frame.get(), QStringLiteral("panel-audit-streaming"));
+        QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("skippedRequirementsNote")));
+        QCOMPARE(accessibleNames<QWidget>(panel, QStringLiteral("auditStatusMark")),
+                 (QStringList{QStringLiteral("met"), QStringLiteral("thin"), QStringLiteral("checking"),
+                              QStringLiteral("checking"), QStringLiteral("checking")}));
+        QCOMPARE(labelTexts(panel, QStringLiteral("linkStatus")),
+                 (QStringList{QStringLiteral("explicit"), QStringLiteral("checking…"), QStringLiteral("checking…")}));
+        // While a run streams, neither the old failure nor a cut-off shows.
+        QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("auditFailure")));
+        QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("auditCutOff")));
+
+        // The run ends short: the rows that never came are not returned.
+        model.setAuditInProgress(false);
+        model.setAuditFailure(std::nullopt);
+        QCOMPARE(accessibleNames<QWidget>(panel, QStringLiteral("auditStatusMark")).last(),
+                 QStringLiteral("not returned"));
+        QCOMPARE(labelTexts(panel, QStringLiteral("linkStatus")).last(), QStringLiteral("not returned"));
+        QVERIFY(panel->findChild<QWidget *>(QStringLiteral("auditCutOff")));
+        screenshot(frame.get(), QStringLiteral("panel-audit-cutoff"));
+    }
+
+    void auditPendingAndFailed()
+    {
+        PaperCheckPanelModel model;
+        model.setCheck(PaperCheck::run(QStringLiteral("A short clean paper."), std::nullopt, 1500));
+        model.setAuditInProgress(true);
+        auto *panel = new PaperCheckPanel(&model);
+        std::unique_ptr<QWidget> frame(framed(panel));
+        frame->show();
+        screenshot(frame.get(), QStringLiteral("panel-audit-pending"));
+        auto *pending = panel->findChild<PendingLine *>(QStringLiteral("pendingLine"));
+        QVERIFY(pending);
+        QCOMPARE(pending->accessibleName(), QStringLiteral("Checking the paper against the brief…"));
+        QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("part-chain")));
+
+        model.setAuditInProgress(false);
+        model.setAuditFailure(QStringLiteral("The audit could not reach the model. Check the connection."));
+        screenshot(frame.get(), QStringLiteral("panel-audit-failed"));
+        QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("part-requirements")));
+        QCOMPARE(panel->findChild<FormattedText *>(QStringLiteral("auditFailure"))->displayedText(),
+                 QStringLiteral("The audit could not reach the model. Check the connection."));
+    }
+
+    void rowsOnTheirOwn()
+    {
+        const auto ignore = [](int) {};
+        RequirementsAudit audit;
+        TraceabilityChainList empty(audit, false, ignore);
+        QVERIFY(empty.findChildren<QWidget *>(QStringLiteral("chainStep")).isEmpty());
+        audit.chain = {QStringLiteral("Claim")};
+        TraceabilityChainList single(audit, true, ignore);
+        QCOMPARE(single.findChildren<QWidget *>(QStringLiteral("chainStep")).size(), 1);
+        QVERIFY(single.findChildren<QWidget *>(QStringLiteral("chainConnector")).isEmpty());
+
+        // A verdict without paragraphs shows its reason and no chip.
+        const BriefChecklist::Requirement requirement{QStringLiteral("R1"), QStringLiteral("Self-check"),
+                                                      QStringLiteral("Name the question."), false};
+        const RequirementsAudit::Item item{
+            QStringLiteral("R1"), RequirementsAudit::Status::thin, {}, QStringLiteral("Implied only.")};
+        AuditRequirementRow row(requirement, item, false, ignore);
+        QCOMPARE(row.findChild<FormattedText *>(QStringLiteral("requirementReason"))->displayedText(),
+                 QStringLiteral("Implied only."));
+        QVERIFY(row.findChildren<QAbstractButton *>().isEmpty());
     }
 
     void outline()

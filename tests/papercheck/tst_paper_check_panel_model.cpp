@@ -1,7 +1,8 @@
 #include "papercheck/core/OutlineNavigatorModel.h"
 #include "papercheck/core/PaperCheck.h"
-#include "papercheck/core/PaperCheckPanelModel.h"
 #include "papercheck/core/PaperCheckRowText.h"
+#include "papercheck/panel/AuditRowText.h"
+#include "papercheck/panel/PaperCheckPanelModel.h"
 
 #include "design/core/Palette.h"
 
@@ -12,6 +13,19 @@
 using namespace scrivet;
 using Part = PaperCheckPanelModel::Part;
 using Status = PaperCheck::BudgetStatus::Status;
+using Verdict = RequirementsAudit::Status;
+using LinkStatus = RequirementsAudit::LinkStatus;
+using ClosingKind = PaperCheckPanelModel::ClosingLine::Kind;
+
+Q_DECLARE_METATYPE(RequirementsAudit)
+Q_DECLARE_METATYPE(std::optional<RequirementsAudit>)
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<ClosingKind>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(std::optional<Verdict>)
+Q_DECLARE_METATYPE(std::optional<LinkStatus>)
+Q_DECLARE_METATYPE(AuditRowText::MarkGlyph)
+Q_DECLARE_METATYPE(std::vector<double>)
 
 namespace {
 
@@ -26,6 +40,34 @@ PaperCheck::BudgetStatus status(Status s, qint64 words, std::optional<qint64> lo
     st.delta = delta;
     st.nearEdge = nearEdge;
     return st;
+}
+
+// An audit of `requirements` requirements with verdicts for the first ones,
+// in the order given.
+RequirementsAudit audit(int requirements, const std::vector<Verdict> &verdicts)
+{
+    RequirementsAudit made;
+    for (int i = 0; i < requirements; ++i)
+        made.requirements.push_back({QStringLiteral("R%1").arg(i), QStringLiteral("Self-check"),
+                                     QStringLiteral("Requirement %1").arg(i), false});
+    for (size_t i = 0; i < verdicts.size(); ++i)
+        made.items.push_back({QStringLiteral("R%1").arg(i), verdicts[i], {}, QStringLiteral("Because.")});
+    made.isComplete = true;
+    return made;
+}
+
+// An audit whose chain has the given steps and a link for each pair that
+// has a status (none where the list says so).
+RequirementsAudit chained(const QStringList &steps, const std::vector<std::optional<LinkStatus>> &links)
+{
+    RequirementsAudit made;
+    made.chain = steps;
+    for (size_t i = 0; i < links.size(); ++i) {
+        if (links[i])
+            made.links.push_back({steps.at(qsizetype(i)), steps.at(qsizetype(i) + 1), *links[i], {}, {}});
+    }
+    made.isComplete = true;
+    return made;
 }
 
 } // namespace
@@ -69,6 +111,278 @@ private slots:
         model.setCheck(check);
         QCOMPARE(model.summary(Part::budgets), QStringLiteral("2 outside"));
         QCOMPARE(model.summary(Part::support), QStringLiteral("2 long ¶ without a note"));
+    }
+
+    void requirementsPart_data()
+    {
+        QTest::addColumn<std::optional<RequirementsAudit>>("audit");
+        QTest::addColumn<bool>("inProgress");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<std::optional<QString>>("summary");
+        const std::optional<QString> none;
+        const auto three = audit(10, {Verdict::met, Verdict::met, Verdict::thin});
+        QTest::newRow("no audit, none running")
+            << std::optional<RequirementsAudit>() << false << false << false << none;
+        QTest::newRow("first audit on its way")
+            << std::optional<RequirementsAudit>() << true << true << true << std::optional(QStringLiteral("checking…"));
+        QTest::newRow("streaming, 3 of 10")
+            << std::optional(three) << true << true << false << std::optional(QStringLiteral("3 of 10 checked"));
+        QTest::newRow("ended after 3 of 10") << std::optional(three) << false << true << false
+                                             << std::optional(QStringLiteral("2 met · 1 thin · 0 missing"));
+        QTest::newRow("every row in while streaming")
+            << std::optional(audit(2, {Verdict::missing, Verdict::met})) << true << true << false
+            << std::optional(QStringLiteral("1 met · 0 thin · 1 missing"));
+        QTest::newRow("audit without requirements") << std::optional(audit(0, {})) << true << false << false
+                                                    << std::optional(QStringLiteral("0 met · 0 thin · 0 missing"));
+    }
+
+    void requirementsPart()
+    {
+        QFETCH(std::optional<RequirementsAudit>, audit);
+        QFETCH(bool, inProgress);
+        QFETCH(bool, shown);
+        QFETCH(bool, pending);
+        QFETCH(std::optional<QString>, summary);
+        PaperCheckPanelModel model;
+        model.setAudit(audit);
+        model.setAuditInProgress(inProgress);
+        const auto parts = model.visibleParts();
+        QCOMPARE(std::ranges::find(parts, Part::requirements) != parts.end(), shown);
+        QCOMPARE(model.requirementsPending(), pending);
+        QCOMPARE(model.summary(Part::requirements), summary);
+        QCOMPARE(model.headerAccessibleName(Part::requirements), QStringLiteral("Requirements, expanded"));
+    }
+
+    void chainPart_data()
+    {
+        QTest::addColumn<RequirementsAudit>("audit");
+        QTest::addColumn<bool>("inProgress");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("summary");
+        const QStringList four{QStringLiteral("Claim"), QStringLiteral("Evidence"), QStringLiteral("Analysis"),
+                               QStringLiteral("Recommendation")};
+        const auto judged = chained(four, {LinkStatus::explicit_, LinkStatus::inferred, LinkStatus::missing});
+        QTest::newRow("one step") << chained({QStringLiteral("Claim")}, {}) << false << false
+                                  << QStringLiteral("0 inferred · 0 missing");
+        QTest::newRow("three links judged") << judged << false << true << QStringLiteral("1 inferred · 1 missing");
+        QTest::newRow("two of three while streaming")
+            << chained(four, {LinkStatus::inferred, std::nullopt, LinkStatus::explicit_}) << true << true
+            << QStringLiteral("2 of 3 links");
+        QTest::newRow("run ended without links")
+            << chained(four, {}) << false << true << QStringLiteral("0 inferred · 0 missing");
+        auto spaced = chained({QStringLiteral("Claim"), QStringLiteral("Evidence")}, {});
+        spaced.links.push_back({QStringLiteral(" claim\t"), QStringLiteral("EVIDENCE "), LinkStatus::missing, {}, {}});
+        QTest::newRow("link matched without case or spaces")
+            << spaced << true << true << QStringLiteral("0 inferred · 1 missing");
+    }
+
+    void chainPart()
+    {
+        QFETCH(RequirementsAudit, audit);
+        QFETCH(bool, inProgress);
+        QFETCH(bool, shown);
+        QFETCH(QString, summary);
+        PaperCheckPanelModel model;
+        model.setAudit(audit);
+        model.setAuditInProgress(inProgress);
+        const auto parts = model.visibleParts();
+        QCOMPARE(std::ranges::find(parts, Part::chain) != parts.end(), shown);
+        QCOMPARE(model.summary(Part::chain), std::optional(summary));
+    }
+
+    void closingLine_data()
+    {
+        QTest::addColumn<std::optional<RequirementsAudit>>("audit");
+        QTest::addColumn<bool>("inProgress");
+        QTest::addColumn<std::optional<QString>>("failure");
+        QTest::addColumn<std::optional<ClosingKind>>("kind");
+        const std::optional<QString> noFailure;
+        const std::optional<QString> failed(QStringLiteral("The audit could not reach the model."));
+        auto cut = audit(3, {Verdict::met});
+        cut.isComplete = false;
+        QTest::newRow("nothing") << std::optional<RequirementsAudit>() << false << noFailure
+                                 << std::optional<ClosingKind>();
+        QTest::newRow("complete audit") << std::optional(audit(1, {Verdict::met})) << false << noFailure
+                                        << std::optional<ClosingKind>();
+        QTest::newRow("failure") << std::optional<RequirementsAudit>() << false << failed
+                                 << std::optional(ClosingKind::failure);
+        QTest::newRow("failure while another runs")
+            << std::optional<RequirementsAudit>() << true << failed << std::optional<ClosingKind>();
+        QTest::newRow("cut off") << std::optional(cut) << false << noFailure << std::optional(ClosingKind::cutOff);
+        QTest::newRow("cut off while running")
+            << std::optional(cut) << true << noFailure << std::optional<ClosingKind>();
+        QTest::newRow("failure before cut off")
+            << std::optional(cut) << false << failed << std::optional(ClosingKind::failure);
+    }
+
+    void closingLine()
+    {
+        QFETCH(std::optional<RequirementsAudit>, audit);
+        QFETCH(bool, inProgress);
+        QFETCH(std::optional<QString>, failure);
+        QFETCH(std::optional<ClosingKind>, kind);
+        PaperCheckPanelModel model;
+        model.setAudit(audit);
+        model.setAuditInProgress(inProgress);
+        model.setAuditFailure(failure);
+        const auto closing = model.closingLine();
+        QCOMPARE(closing ? std::optional(closing->kind) : std::nullopt, kind);
+        if (kind == ClosingKind::failure)
+            QCOMPARE(closing->text, *failure);
+        if (kind == ClosingKind::cutOff)
+            QCOMPARE(closing->text,
+                     QStringLiteral("The audit was cut off before every row came back. Run the "
+                                    "reading again to finish it."));
+    }
+
+    void auditInputsNotifyOnChange()
+    {
+        PaperCheckPanelModel model;
+        QSignalSpy changed(&model, &PaperCheckPanelModel::auditChanged);
+        model.setAudit(audit(2, {}));
+        model.setAudit(audit(2, {}));
+        model.setAuditInProgress(true);
+        model.setAuditInProgress(true);
+        model.setAuditFailure(QStringLiteral("Failed."));
+        model.setAuditFailure(QStringLiteral("Failed."));
+        QCOMPARE(changed.count(), 3);
+        auto full = chained({QStringLiteral("A"), QStringLiteral("B")}, {LinkStatus::explicit_});
+        full.requirements = audit(1, {}).requirements;
+        model.setAudit(full);
+        PaperCheck::Result check;
+        check.budgets.resize(1);
+        check.noteFlags.resize(1);
+        check.support.resize(1);
+        model.setCheck(check);
+        QCOMPARE(model.visibleParts(),
+                 (std::vector<Part>{Part::budgets, Part::requirements, Part::chain, Part::submission, Part::notes,
+                                    Part::support}));
+        QCOMPARE(PaperCheckPanelModel::title(Part::chain), QStringLiteral("Traceability chain"));
+        QCOMPARE(PaperCheckPanelModel::pendingText(), QStringLiteral("Checking the paper against the brief…"));
+    }
+
+    void arrivedVerdicts()
+    {
+        PaperCheckPanelModel model;
+        model.setAuditInProgress(true);
+        model.setAudit(audit(3, {}));
+        QVERIFY(model.arrivedVerdicts().isEmpty());
+        model.setAudit(audit(3, {Verdict::met}));
+        QCOMPARE(model.arrivedVerdicts(), QSet<QString>{QStringLiteral("R0")});
+        model.setAudit(audit(3, {Verdict::met, Verdict::thin}));
+        QCOMPARE(model.arrivedVerdicts(), QSet<QString>{QStringLiteral("R1")});
+        // A repeated verdict that changes fades in again.
+        model.setAudit(audit(3, {Verdict::missing, Verdict::thin}));
+        QCOMPARE(model.arrivedVerdicts(), QSet<QString>{QStringLiteral("R0")});
+        model.setAuditInProgress(false);
+        QVERIFY(model.arrivedVerdicts().isEmpty());
+    }
+
+    void skippedRequirementsNote_data()
+    {
+        QTest::addColumn<int>("checked");
+        QTest::addColumn<std::optional<qint64>>("skipped");
+        QTest::addColumn<std::optional<QString>>("note");
+        QTest::newRow("absent") << 60 << std::optional<qint64>() << std::optional<QString>();
+        QTest::newRow("none skipped") << 60 << std::optional<qint64>(0) << std::optional<QString>();
+        QTest::newRow("one skipped") << 60 << std::optional<qint64>(1)
+                                     << std::optional(QStringLiteral(
+                                            "The brief lists 61 requirements. This audit checks the 60 self-check "
+                                            "and governing ones and skips 1 others."));
+        QTest::newRow("grouped") << 2 << std::optional<qint64>(1234)
+                                 << std::optional(QStringLiteral(
+                                        "The brief lists 1,236 requirements. This audit checks the 2 self-check "
+                                        "and governing ones and skips 1,234 others."));
+    }
+
+    void skippedRequirementsNote()
+    {
+        QFETCH(int, checked);
+        QFETCH(std::optional<qint64>, skipped);
+        QFETCH(std::optional<QString>, note);
+        auto made = audit(checked, {});
+        made.skippedRequirementCount = skipped;
+        QCOMPARE(AuditRowText::skippedRequirementsNote(made), note);
+    }
+
+    void statusMarks_data()
+    {
+        QTest::addColumn<std::optional<Verdict>>("status");
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<AuditRowText::MarkGlyph>("glyph");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<QString>("name");
+        const QColor quiet = withOpacity(QColor(138, 148, 148), 0.7);
+        using Glyph = AuditRowText::MarkGlyph;
+        QTest::newRow("met") << std::optional(Verdict::met) << true << Glyph::checkmarkCircleFill << QColor(54, 87, 80)
+                             << QStringLiteral("met");
+        QTest::newRow("thin") << std::optional(Verdict::thin) << false << Glyph::circleLeftHalfFilled
+                              << QColor(201, 124, 68) << QStringLiteral("thin");
+        QTest::newRow("missing") << std::optional(Verdict::missing) << false << Glyph::circleDashed
+                                 << QColor(138, 79, 31) << QStringLiteral("missing");
+        QTest::newRow("awaited") << std::optional<Verdict>() << true << Glyph::ellipsisCircle << quiet
+                                 << QStringLiteral("checking");
+        QTest::newRow("not returned") << std::optional<Verdict>() << false << Glyph::circle << quiet
+                                      << QStringLiteral("not returned");
+    }
+
+    void statusMarks()
+    {
+        QFETCH(std::optional<Verdict>, status);
+        QFETCH(bool, pending);
+        QFETCH(AuditRowText::MarkGlyph, glyph);
+        QFETCH(QColor, color);
+        QFETCH(QString, name);
+        QCOMPARE(AuditRowText::statusMark(status, pending), (AuditRowText::StatusMark{glyph, color, name}));
+    }
+
+    void connectorPens_data()
+    {
+        QTest::addColumn<std::optional<LinkStatus>>("status");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<std::vector<double>>("dashes");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("explicit") << std::optional(LinkStatus::explicit_) << QColor(54, 87, 80) << std::vector<double>{}
+                                  << QStringLiteral("explicit");
+        QTest::newRow("inferred") << std::optional(LinkStatus::inferred) << QColor(217, 164, 116)
+                                  << std::vector<double>{4, 3} << QStringLiteral("inferred");
+        QTest::newRow("missing") << std::optional(LinkStatus::missing) << QColor(138, 79, 31)
+                                 << std::vector<double>{1, 4} << QStringLiteral("missing");
+        QTest::newRow("no link") << std::optional<LinkStatus>() << QColor(221, 216, 206) << std::vector<double>{2, 3}
+                                 << QStringLiteral("not returned");
+    }
+
+    void connectorPens()
+    {
+        QFETCH(std::optional<LinkStatus>, status);
+        QFETCH(QColor, color);
+        QFETCH(std::vector<double>, dashes);
+        QFETCH(QString, words);
+        std::optional<RequirementsAudit::Link> link;
+        if (status)
+            link = RequirementsAudit::Link{QStringLiteral("a"), QStringLiteral("b"), *status, {}, {}};
+        const QPen pen = AuditRowText::connectorPen(link ? &*link : nullptr);
+        QCOMPARE(pen.color(), color);
+        QCOMPARE(pen.widthF(), 1.5);
+        QCOMPARE(pen.capStyle(), Qt::FlatCap);
+        QCOMPARE(pen.joinStyle(), Qt::MiterJoin);
+        QCOMPARE(pen.miterLimit(), 10.0);
+        QCOMPARE(pen.dashOffset(), 0.0);
+        const std::vector<double> drawn = AuditRowText::dashesInPoints(pen);
+        QCOMPARE(drawn.size(), dashes.size());
+        for (size_t i = 0; i < drawn.size(); ++i)
+            QVERIFY(qFuzzyCompare(drawn[i], dashes[i]));
+        QCOMPARE(link ? AuditRowText::linkWord(*status) : AuditRowText::missingLinkText(false), words);
+        QCOMPARE(AuditRowText::missingLinkText(true), QStringLiteral("checking…"));
+    }
+
+    void chipParagraphs()
+    {
+        QCOMPARE(AuditRowText::chipParagraphs({}), std::vector<int>{});
+        QCOMPARE(AuditRowText::chipParagraphs({9, 0, 4, 2, 7, 1, 3}), (std::vector<int>{9, 0, 4, 2}));
+        // A number no paper can reach is not offered, so no chip jumps to a wrapped one.
+        QCOMPARE(AuditRowText::chipParagraphs({4294967297, 5, -1, 6}), (std::vector<int>{5, 6}));
     }
 
     void collapsing()

@@ -4,6 +4,7 @@
 #include "core/Text.h"
 #include "discovery/PartialStream.h"
 #include "llm/LLMClient.h"
+#include "papercheck/core/PaperOutline.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -19,21 +20,6 @@ constexpr qint64 baseTokens = 800;
 constexpr qint64 tokensPerRequirement = 60;
 constexpr qint64 tokensPerLink = 40;
 constexpr qint64 tokenCeiling = 12000;
-
-// The paper's paragraphs: blank-line separated, trimmed, empty ones dropped,
-// so the numbers match those of the paper's outline.
-QStringList paragraphs(const QString &body)
-{
-    QString unified = body;
-    unified.replace(u"\r\n"_s, u"\n"_s);
-    QStringList found;
-    for (const QString &piece : unified.split(u"\n\n"_s)) {
-        QString trimmed = text::trimmed(piece);
-        if (!trimmed.isEmpty())
-            found.append(std::move(trimmed));
-    }
-    return found;
-}
 
 AnthropicContentBlock::CacheControl ephemeral(std::optional<QString> ttl)
 {
@@ -188,7 +174,9 @@ QString RequirementsAuditService::userMessage(const Request &request)
 
 QString RequirementsAuditService::numberedPaper(const QString &body)
 {
-    const QStringList found = paragraphs(body);
+    // The outline's own split, so a "[¶N]" the model cites is the paragraph
+    // the paper checks and the panels call N.
+    const QStringList found = PaperOutline::splitParagraphs(body);
     QStringList numbered;
     numbered.reserve(found.size());
     for (qsizetype i = 0; i < found.size(); ++i)

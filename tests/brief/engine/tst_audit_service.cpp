@@ -1,4 +1,5 @@
 #include "brief/engine/RequirementsAuditService.h"
+#include "papercheck/core/PaperOutline.h"
 
 #include "ApiClientHarness.h"
 #include "brief/engine/RequirementsAuditPartial.h"
@@ -144,6 +145,14 @@ private slots:
     {
         QCOMPARE(Service::numberedPaper(u"One.\r\n\r\nTwo.\r\nMore."_s),
                  Service::numberedPaper(u"One.\n\nTwo.\nMore."_s));
+    }
+
+    void paragraphNumbersAreTheOutlines()
+    {
+        const QString body = u"# Title\n\n \t\n\nOne.\n\n\nTwo.\u00A0\n\n[^1]: A note."_s;
+        QCOMPARE(Service::numberedPaper(body),
+                 u"[\u00B60] # Title\n\n[\u00B61] One.\n\n[\u00B62] Two.\n\n[\u00B63] [^1]: A note."_s);
+        QCOMPARE(PaperOutline::splitParagraphs(body).at(2), u"Two."_s);
     }
 
     void auditable_data()
