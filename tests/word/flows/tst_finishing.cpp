@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(moment->title, QStringLiteral("Untitled"));
         QCOMPARE(moment->firstVersion, moment->finalVersion);
         const Draft *final = project->latestDraft(std::nullopt);
-        QCOMPARE(final->kind(), DraftKind::pastedDraft);
+        QCOMPARE(final->kind(), rawValue(DraftKind::pastedDraft));
         QVERIFY(!final->parentVersion());
         QCOMPARE(WorkspaceFinishing::markdownFileName(moment->title), QStringLiteral("Untitled.md"));
         QCOMPARE(WorkspaceFinishing::markdownFileName(QStringLiteral("A/B: notes")), QStringLiteral("A-B- notes.md"));
