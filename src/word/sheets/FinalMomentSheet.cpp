@@ -118,10 +118,13 @@ void FinalMomentSheet::showReport()
     const std::optional<WordExportReport> &report = m_wordExport.wordExportReport();
     if (!report || report->origin != WordExportReport::Origin::final)
         return;
-    m_reportArea->addWidget(divider(Palette::shade()));
-    auto *view = new WordExportSummaryView(*report, nullptr);
+    QWidget *rule = divider(Palette::shade(), this);
+    auto *view = new WordExportSummaryView(*report, nullptr, this);
     view->setFixedWidth(576);
+    m_reportArea->addWidget(rule);
     m_reportArea->addWidget(view);
+    rule->show();
+    view->show();
 }
 
 void FinalMomentSheet::keyPressEvent(QKeyEvent *event)

@@ -14,8 +14,6 @@ QLabel *sheetLabel(const QString &text, const TextStyle &style, const QColor &co
     QPalette colors = label->palette();
     colors.setColor(QPalette::WindowText, color);
     label->setPalette(colors);
-    if (wraps)
-        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
 }
 

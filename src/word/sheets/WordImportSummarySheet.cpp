@@ -172,7 +172,7 @@ QWidget *WordImportSummarySheet::headingsDetected(const ImportSummary &summary)
         row->addSpacing(14 * std::max(heading.level - 1, 0));
         auto *text = sheetLabel(heading.text, sans(13, QFont::Normal, 0, FontDesign::serif), Palette::ink());
         text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
-        row->addWidget(text, 1, Qt::AlignTop);
+        row->addWidget(text, 0, Qt::AlignTop);
         if (!heading.fromStyle) {
             auto *bold = sheetLabel(QStringLiteral("from bold"), sans(10), inkFaint(), false);
             bold->setToolTip(QStringLiteral(
@@ -180,6 +180,7 @@ QWidget *WordImportSummarySheet::headingsDetected(const ImportSummary &summary)
             bold->setContentsMargins(0, QFontMetrics(textFont).ascent() - QFontMetrics(bold->font()).ascent(), 0, 0);
             row->addWidget(bold, 0, Qt::AlignTop);
         }
+        row->addStretch(1);
         body->addLayout(row);
     }
     body->addSpacing(4);

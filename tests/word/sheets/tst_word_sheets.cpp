@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QtTest>
@@ -214,7 +215,7 @@ private slots:
         sheet.findChild<PaintedButton *>(QStringLiteral("finalExportToWord"))->click();
         QVERIFY(QFile::exists(f.filePath(QStringLiteral("On Rivers (Scrivet).docx"))));
         QVERIFY(sheet.findChild<WordExportSummaryView *>());
-        sheet.adjustSize();
+        sheet.layout()->activate();
         screenshot(&sheet, QStringLiteral("final-moment-exported"));
 
         sheet.findChild<PaintedButton *>(QStringLiteral("finalDone"))->click();
