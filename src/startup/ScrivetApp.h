@@ -22,6 +22,7 @@ class AppServices;
 class LLMClient;
 class MentorPresenceController;
 class PieceSideFiles;
+class RailCeremonyController;
 
 // The application: everything made before the first window. Builds the one
 // model client (HTTPS and the command-line route), the mentor presence, tells
@@ -58,7 +59,9 @@ public:
     const std::optional<ScrivetStore::OpenFailure> &storeFailure() const { return m_storeFailure; }
 
     MentorPresenceController &mentorPresenceController() const { return *m_mentorPresenceController; }
+    RailCeremonyController &railCeremony() const { return *m_railCeremony; }
     LLMClient &llmClient() const { return *m_llmClient; }
+    const Clock &clock() const { return *m_setup.clock; }
     Preferences &preferences() const { return *m_setup.preferences; }
     bool isTestHost() const { return m_isTestHost; }
 
@@ -86,6 +89,7 @@ private:
     QNetworkAccessManager *m_session;
     std::unique_ptr<LLMClient> m_llmClient;
     std::unique_ptr<MentorPresenceController> m_mentorPresenceController;
+    std::unique_ptr<RailCeremonyController> m_railCeremony;
     bool m_isTestHost = false;
     std::unique_ptr<PieceSideFiles> m_sideFiles;
     std::unique_ptr<AppServices> m_services;
