@@ -5,9 +5,11 @@
 #include "design/Sheet.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
+#include "shell/ContentView.h"
 #include "shell/SettingsView.h"
 #include "shell/ShellText.h"
 #include "shell/StoreRecoveryView.h"
+#include "startup/AppServices.h"
 #include "startup/AppUpdater.h"
 #include "startup/ScrivetApp.h"
 #include "startup/SettingsViewModel.h"
@@ -79,6 +81,10 @@ AppWindows::AppWindows(ScrivetApp &app, QObject *parent)
         connect(recovery, &StoreRecoveryView::quitRequested, this, &AppWindows::quitApplication);
         m_mainWindow->setCentralWidget(recovery);
         recovery->setFocus();
+    } else if (AppServices *services = m_app.services()) {
+        m_content = new ContentView(services->workspace(), m_app.mentorPresenceController(), m_app.railCeremony(),
+                                    ContentView::Hooks{});
+        m_mainWindow->setCentralWidget(m_content);
     }
     m_mainWindow->installEventFilter(new ShowWatcher(this, [this] { m_app.runLaunchTask(); }));
     buildMenus();

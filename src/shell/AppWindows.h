@@ -9,6 +9,7 @@ class QAction;
 namespace scrivet {
 
 class AppUpdater;
+class ContentView;
 class MainWindow;
 class ScrivetApp;
 class SettingsView;
@@ -16,8 +17,8 @@ class SettingsViewModel;
 class StoreRecoveryViewModel;
 
 // The application's two windows and its menu commands over a ScrivetApp:
-// the main window (its placeholder page, or the recovery screen when the
-// store did not open) and the Settings window (Ctrl+,). Quitting, from the
+// the main window (its content, or the recovery screen when the store did
+// not open) and the Settings window (Ctrl+,). Quitting, from the
 // menu, the recovery screen, SIGTERM, SIGINT or the session manager, goes
 // through quitApplication().
 class AppWindows final : public QObject {
@@ -28,6 +29,8 @@ public:
     ~AppWindows() override;
 
     MainWindow &mainWindow() const { return *m_mainWindow; }
+    // The main window's content; none when the store did not open.
+    ContentView *contentView() const { return m_content; }
     // Made on first use; lives until the application quits.
     SettingsView &settingsWindow();
     QAction *action(const QString &objectName) const;
@@ -48,6 +51,7 @@ private:
     std::unique_ptr<StoreRecoveryViewModel> m_recovery;
     std::unique_ptr<SettingsViewModel> m_settingsModel;
     std::unique_ptr<MainWindow> m_mainWindow;
+    ContentView *m_content = nullptr;
     std::unique_ptr<SettingsView> m_settingsWindow;
 };
 

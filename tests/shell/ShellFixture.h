@@ -17,9 +17,9 @@ class ShellFixture : public WorkspaceFixture {
 public:
     InterviewTurn *interviewTurn(Project *piece, const Prompt *prompt)
     {
-        auto *turn = context().insert(std::make_unique<InterviewTurn>(
-            InterviewSpeaker::writer, QStringLiteral("An answer."), 0,
-            prompt ? std::optional(prompt->id()) : std::nullopt, clock()));
+        auto *turn = context().insert(
+            std::make_unique<InterviewTurn>(InterviewSpeaker::writer, QStringLiteral("An answer."), 0,
+                                            prompt ? std::optional(prompt->id()) : std::nullopt, clock()));
         turn->project.set(piece);
         return turn;
     }

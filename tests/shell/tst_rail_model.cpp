@@ -64,10 +64,10 @@ private Q_SLOTS:
                                       << true;
         QTest::newRow("in the library") << true << WorkspaceLocation::library
                                         << QStringLiteral("Back to your draft (Ctrl+1)") << 0.95 << false;
-        QTest::newRow("no piece, workshop") << false << WorkspaceLocation::workshop << QStringLiteral("Current draft")
-                                            << 0.65 << true;
-        QTest::newRow("no piece, library") << false << WorkspaceLocation::library << QStringLiteral("Current draft")
-                                           << 0.65 << false;
+        QTest::newRow("no piece, workshop")
+            << false << WorkspaceLocation::workshop << QStringLiteral("Current draft") << 0.65 << true;
+        QTest::newRow("no piece, library")
+            << false << WorkspaceLocation::library << QStringLiteral("Current draft") << 0.65 << false;
     }
 
     void theFeatherReadsWhereTheDraftIs()

@@ -103,10 +103,10 @@ private Q_SLOTS:
         f().prompt(piece, QStringLiteral("Also two"), 2);
         f().prompt(piece, QStringLiteral(" \n  "), 9);
         PromptSidebarModel model(workspace(), *piece);
-        QCOMPARE(sidebarTitles(model), (QStringList{QStringLiteral("PROMPT 1: Zero"), QStringLiteral("PROMPT 2: Two"),
-                                                    QStringLiteral("PROMPT 3: Also two"),
-                                                    QStringLiteral("PROMPT 4: Five"),
-                                                    QStringLiteral("PROMPT 5: Untitled prompt")}));
+        QCOMPARE(sidebarTitles(model),
+                 (QStringList{QStringLiteral("PROMPT 1: Zero"), QStringLiteral("PROMPT 2: Two"),
+                              QStringLiteral("PROMPT 3: Also two"), QStringLiteral("PROMPT 4: Five"),
+                              QStringLiteral("PROMPT 5: Untitled prompt")}));
     }
 
     void onlyTheActivePromptsRowIsActive()
@@ -282,7 +282,8 @@ private Q_SLOTS:
         MentorPresenceController presence;
         const MentorStatusDigest digest = MentorStatusText::digestFor(presence, piece);
         QCOMPARE(digest.heldFacts.size(), qsizetype(4));
-        QCOMPARE(digest.additionalFactCount > 0 ? MentorStatusText::moreFactsLine(digest.additionalFactCount) : QString(),
+        QCOMPARE(digest.additionalFactCount > 0 ? MentorStatusText::moreFactsLine(digest.additionalFactCount)
+                                                : QString(),
                  more);
         QVERIFY(!MentorStatusText::isFreshRoom(digest));
     }
@@ -347,10 +348,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("live");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("button");
-        QTest::newRow("voice, pieces set aside") << true << true << QStringLiteral("Your pieces are finished or set aside.")
-                                                 << QStringLiteral("Start a new draft");
-        QTest::newRow("voice, clear desk") << true << false << QStringLiteral("Your desk is clear.")
-                                           << QStringLiteral("Start your first draft");
+        QTest::newRow("voice, pieces set aside")
+            << true << true << QStringLiteral("Your pieces are finished or set aside.")
+            << QStringLiteral("Start a new draft");
+        QTest::newRow("voice, clear desk")
+            << true << false << QStringLiteral("Your desk is clear.") << QStringLiteral("Start your first draft");
         QTest::newRow("no voice")
             << false << true
             << QStringLiteral("Show Scrivet a little of how you write, and its feedback will fit your voice.")
@@ -367,8 +369,9 @@ private Q_SLOTS:
         QCOMPARE(message.title, voice ? QStringLiteral("Nothing underway") : QStringLiteral("Share your voice"));
         QCOMPARE(message.body, body);
         QCOMPARE(message.buttonTitle, button);
-        QCOMPARE(message.action, voice ? NothingUnderwayMessage::Action::openNewDraftDesk
-                                       : NothingUnderwayMessage::Action::openVoiceLab);
+        QCOMPARE(message.action,
+                 voice ? NothingUnderwayMessage::Action::openNewDraftDesk
+                       : NothingUnderwayMessage::Action::openVoiceLab);
     }
 
     // The generic-feedback nudge.

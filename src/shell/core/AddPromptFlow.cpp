@@ -7,7 +7,9 @@
 
 namespace scrivet {
 
-AddPromptFlow::AddPromptFlow(WorkspaceStore &workspace, QObject *parent) : QObject(parent), m_workspace(workspace) { }
+AddPromptFlow::AddPromptFlow(WorkspaceStore &workspace, QObject *parent) : QObject(parent), m_workspace(workspace)
+{
+}
 
 void AddPromptFlow::setDraft(const QString &draft)
 {

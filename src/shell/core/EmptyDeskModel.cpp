@@ -14,9 +14,12 @@ const std::vector<EmptyDeskModel::Chip> &EmptyDeskModel::chips()
 {
     static const std::vector<Chip> all = [] {
         const std::pair<FormClassifier, QString> labels[] = {
-            {FormClassifier::essay, QStringLiteral("essay")},   {FormClassifier::speech, QStringLiteral("speech")},
-            {FormClassifier::letter, QStringLiteral("letter")}, {FormClassifier::note, QStringLiteral("note")},
-            {FormClassifier::poem, QStringLiteral("poem")},     {FormClassifier::other, QStringLiteral("something else")},
+            {FormClassifier::essay, QStringLiteral("essay")},
+            {FormClassifier::speech, QStringLiteral("speech")},
+            {FormClassifier::letter, QStringLiteral("letter")},
+            {FormClassifier::note, QStringLiteral("note")},
+            {FormClassifier::poem, QStringLiteral("poem")},
+            {FormClassifier::other, QStringLiteral("something else")},
         };
         std::vector<Chip> chips;
         for (const auto &[form, label] : labels)

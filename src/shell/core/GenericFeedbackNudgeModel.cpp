@@ -4,7 +4,9 @@
 
 namespace scrivet {
 
-GenericFeedbackNudgeModel::GenericFeedbackNudgeModel(WorkspaceStore &workspace) : m_workspace(workspace) { }
+GenericFeedbackNudgeModel::GenericFeedbackNudgeModel(WorkspaceStore &workspace) : m_workspace(workspace)
+{
+}
 
 bool GenericFeedbackNudgeModel::isShown(bool hasLatestReading) const
 {

@@ -10,12 +10,9 @@ namespace scrivet::MentorStatusText {
 QString modeLabel(MentorPresenceMode mode)
 {
     switch (mode) {
-    case MentorPresenceMode::listening:
-        return QStringLiteral("Listening");
-    case MentorPresenceMode::thinking:
-        return QStringLiteral("Thinking");
-    case MentorPresenceMode::quiet:
-        break;
+    case MentorPresenceMode::listening: return QStringLiteral("Listening");
+    case MentorPresenceMode::thinking: return QStringLiteral("Thinking");
+    case MentorPresenceMode::quiet: break;
     }
     return QStringLiteral("Quiet");
 }
@@ -23,14 +20,10 @@ QString modeLabel(MentorPresenceMode mode)
 QString roomLabel(MentorRoom room)
 {
     switch (room) {
-    case MentorRoom::concept_:
-        return QStringLiteral("Discovery");
-    case MentorRoom::composition:
-        return QStringLiteral("Composition");
-    case MentorRoom::assembly:
-        return QStringLiteral("Assembly");
-    case MentorRoom::critique:
-        break;
+    case MentorRoom::concept_: return QStringLiteral("Discovery");
+    case MentorRoom::composition: return QStringLiteral("Composition");
+    case MentorRoom::assembly: return QStringLiteral("Assembly");
+    case MentorRoom::critique: break;
     }
     return QStringLiteral("Critique");
 }
@@ -38,12 +31,9 @@ QString roomLabel(MentorRoom room)
 QColor modeDotColor(MentorPresenceMode mode)
 {
     switch (mode) {
-    case MentorPresenceMode::listening:
-        return Palette::ochre();
-    case MentorPresenceMode::thinking:
-        return Palette::accent();
-    case MentorPresenceMode::quiet:
-        break;
+    case MentorPresenceMode::listening: return Palette::ochre();
+    case MentorPresenceMode::thinking: return Palette::accent();
+    case MentorPresenceMode::quiet: break;
     }
     return Palette::inkMuted();
 }

@@ -11,7 +11,10 @@
 namespace scrivet {
 
 PromptSidebarModel::PromptSidebarModel(WorkspaceStore &workspace, Project &project, QObject *parent)
-    : QObject(parent), m_workspace(workspace), m_projectID(project.id()), m_statuses(workspace.modelContext())
+    : QObject(parent)
+    , m_workspace(workspace)
+    , m_projectID(project.id())
+    , m_statuses(workspace.modelContext())
 {
     connect(&workspace, &WorkspaceStore::activePromptChanged, this, &PromptSidebarModel::changed);
     connect(&workspace.modelContext(), &store::Context::objectsChanged, this, &PromptSidebarModel::changed);
@@ -56,14 +59,10 @@ void PromptSidebarModel::select(const QUuid &promptID)
 QString PromptSidebarModel::statusLabel(PromptStatus status)
 {
     switch (status) {
-    case PromptStatus::notStarted:
-        return QStringLiteral("Not started");
-    case PromptStatus::inDiscovery:
-        return QStringLiteral("In Discovery");
-    case PromptStatus::drafted:
-        return QStringLiteral("Drafted");
-    case PromptStatus::final:
-        break;
+    case PromptStatus::notStarted: return QStringLiteral("Not started");
+    case PromptStatus::inDiscovery: return QStringLiteral("In Discovery");
+    case PromptStatus::drafted: return QStringLiteral("Drafted");
+    case PromptStatus::final: break;
     }
     return QStringLiteral("Final");
 }
@@ -71,14 +70,10 @@ QString PromptSidebarModel::statusLabel(PromptStatus status)
 QColor PromptSidebarModel::statusColor(PromptStatus status)
 {
     switch (status) {
-    case PromptStatus::notStarted:
-        return Palette::inkMuted();
-    case PromptStatus::inDiscovery:
-        return Palette::accent();
-    case PromptStatus::drafted:
-        return Palette::ochre();
-    case PromptStatus::final:
-        break;
+    case PromptStatus::notStarted: return Palette::inkMuted();
+    case PromptStatus::inDiscovery: return Palette::accent();
+    case PromptStatus::drafted: return Palette::ochre();
+    case PromptStatus::final: break;
     }
     return Palette::accentDeep();
 }

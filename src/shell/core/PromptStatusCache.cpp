@@ -9,7 +9,9 @@
 
 namespace scrivet {
 
-PromptStatusCache::PromptStatusCache(store::Context &context) : m_context(context), m_stamps(currentStamps()) { }
+PromptStatusCache::PromptStatusCache(store::Context &context) : m_context(context), m_stamps(currentStamps())
+{
+}
 
 PromptStatusCache::Stamps PromptStatusCache::currentStamps() const
 {

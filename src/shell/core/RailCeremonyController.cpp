@@ -56,12 +56,9 @@ void RailCeremonyController::recordReturn(qint64 &counter, const QDateTime &now)
 bool RailCeremonyController::isQuiet(CueKind cue, const QDateTime &now) const
 {
     switch (cue) {
-    case CueKind::returnInkSettle:
-        return false;
-    case CueKind::voiceLabPopulation:
-        return m_firedThisSession.contains(CueKind::voiceLabPopulation);
-    case CueKind::exitInkBloom:
-        break;
+    case CueKind::returnInkSettle: return false;
+    case CueKind::voiceLabPopulation: return m_firedThisSession.contains(CueKind::voiceLabPopulation);
+    case CueKind::exitInkBloom: break;
     }
     const bool fired = m_firedThisSession.contains(CueKind::exitInkBloom);
     if (m_lastReturnAt && m_lastReturnAt->msecsTo(now) > longAbsenceSeconds * 1000)

@@ -56,12 +56,9 @@ QString WorkspaceRailModel::label(Destination destination) const
         if (m_workspace.activeProject() && m_workspace.location() != WorkspaceLocation::workshop)
             return QStringLiteral("Back to your draft (Ctrl+1)");
         return QStringLiteral("Current draft");
-    case Destination::newDraft:
-        return QStringLiteral("Start a new draft (Ctrl+N)");
-    case Destination::library:
-        return QStringLiteral("Your library");
-    case Destination::voiceLab:
-        break;
+    case Destination::newDraft: return QStringLiteral("Start a new draft (Ctrl+N)");
+    case Destination::library: return QStringLiteral("Your library");
+    case Destination::voiceLab: break;
     }
     if (!m_voicePopulated)
         return QStringLiteral("Voice Lab — set up your writing voice");
@@ -74,14 +71,10 @@ bool WorkspaceRailModel::isActive(Destination destination) const
 {
     const WorkspaceLocation location = m_workspace.location();
     switch (destination) {
-    case Destination::currentDraft:
-        return location == WorkspaceLocation::workshop;
-    case Destination::newDraft:
-        return location == WorkspaceLocation::newDraft;
-    case Destination::library:
-        return location == WorkspaceLocation::library;
-    case Destination::voiceLab:
-        break;
+    case Destination::currentDraft: return location == WorkspaceLocation::workshop;
+    case Destination::newDraft: return location == WorkspaceLocation::newDraft;
+    case Destination::library: return location == WorkspaceLocation::library;
+    case Destination::voiceLab: break;
     }
     return location == WorkspaceLocation::voiceLab;
 }
@@ -117,15 +110,9 @@ void WorkspaceRailModel::press(Destination destination)
         m_ceremony.recordFeatherReturn(now());
         m_workspace.returnToWorkshop();
         return;
-    case Destination::newDraft:
-        m_workspace.openNewDraftDesk();
-        return;
-    case Destination::library:
-        m_workspace.openLibrary();
-        return;
-    case Destination::voiceLab:
-        m_workspace.setLocation(WorkspaceLocation::voiceLab);
-        return;
+    case Destination::newDraft: m_workspace.openNewDraftDesk(); return;
+    case Destination::library: m_workspace.openLibrary(); return;
+    case Destination::voiceLab: m_workspace.setLocation(WorkspaceLocation::voiceLab); return;
     }
 }
 

@@ -30,8 +30,8 @@ public:
         QStringLiteral("Got it. I'll write back to your voice from here.");
     static constexpr int voicePopulationAnnouncementPriority = 50;
 
-    WorkspaceRailModel(WorkspaceStore &workspace, RailCeremonyController &ceremony,
-                       MentorPresenceController &presence, QObject *parent = nullptr);
+    WorkspaceRailModel(WorkspaceStore &workspace, RailCeremonyController &ceremony, MentorPresenceController &presence,
+                       QObject *parent = nullptr);
 
     // The rail came on screen: a new ceremony session, and the voice as it is
     // now never plays the population cue.
