@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/Popover.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -9,7 +11,6 @@ class QPlainTextEdit;
 namespace scrivet {
 
 class AddPromptFlow;
-class Popover;
 class WorkspaceStore;
 
 // A host's "Add a prompt" button with its popover: a title, a line of

@@ -79,10 +79,7 @@ void MentorStatusSheet::rebuild()
     m_built = true;
     auto *column = static_cast<QVBoxLayout *>(layout());
     while (QLayoutItem *item = column->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        else if (QLayout *inner = item->layout())
-            delete inner;
+        delete item->widget();
         delete item;
     }
     // A fresh container each time keeps nested layouts simple to discard.

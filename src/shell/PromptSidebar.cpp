@@ -72,6 +72,9 @@ private:
     PromptStatus m_status = PromptStatus::notStarted;
 };
 
+// The sidebar's width less the bar and the row's padding.
+constexpr int titleWidth = 210 - 15 - 12;
+
 } // namespace
 
 // One prompt: its number, title and status, the active one on the rail
@@ -93,6 +96,7 @@ public:
         m_title =
             styledLabel(QString(), TextStyles::sans(12.5, QFont::Normal, FontDesign::serif), Palette::ink(), true);
         m_title->setObjectName(QStringLiteral("promptTitle"));
+        m_title->setFixedWidth(titleWidth);
         stack->addWidget(m_title);
         m_pill = new PromptStatusPill(row.status);
         stack->addWidget(m_pill, 0, Qt::AlignLeft);
@@ -155,9 +159,8 @@ private:
     QString twoLines(const QString &title) const
     {
         const QFontMetricsF metrics(m_title->font());
-        const double width = 210 - 2.5 - 24;
         QString shown = title;
-        while (metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, shown).height() >
+        while (metrics.boundingRect(QRectF(0, 0, titleWidth, 1e6), Qt::TextWordWrap, shown).height() >
                    metrics.lineSpacing() * 2 + 1 &&
                shown.size() > 1) {
             const qsizetype cut = shown.lastIndexOf(QLatin1Char(' '), shown.size() - 2);
@@ -196,8 +199,12 @@ PromptSidebar::PromptSidebar(PromptSidebarModel &model, WorkspaceStore &workspac
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget;
-    list->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    for (QWidget *surface : {static_cast<QWidget *>(scroll), scroll->viewport(), list}) {
+        QPalette colors = surface->palette();
+        colors.setColor(QPalette::Window, Palette::surface());
+        surface->setPalette(colors);
+        surface->setAutoFillBackground(true);
+    }
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     auto *listColumn = new QVBoxLayout(list);

@@ -11,6 +11,8 @@ namespace scrivet {
 
 namespace {
 
+constexpr int dotRoom = 4;
+
 QColor blend(const QColor &from, const QColor &to, double t)
 {
     return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
@@ -24,7 +26,7 @@ RailDestination::RailDestination(RailGlyph::Kind kind, QWidget *parent)
     : QAbstractButton(parent)
     , m_glyph(new RailGlyph(kind, this))
 {
-    setFixedSize(40, 40);
+    setFixedSize(sizeHint());
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -109,7 +111,8 @@ void RailDestination::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF square = rect();
+    // The 40 pt square, with room beside it for the current-page dot.
+    const QRectF square(dotRoom, 0, 40, 40);
     if (m_focusRing > 0 && !m_active) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(withOpacity(Palette::ochre(), 0.2 * m_focusRing));
@@ -131,7 +134,7 @@ void RailDestination::paintEvent(QPaintEvent *)
     painter.translate(square.center());
     painter.scale(m_scale, m_scale);
     painter.translate(-square.center());
-    m_glyph->paint(painter, QRectF(4, 4, 32, 32), currentInk(), Palette::panel());
+    m_glyph->paint(painter, QRectF(square.left() + 4, 4, 32, 32), currentInk(), Palette::panel());
     painter.restore();
     if (m_active) {
         painter.setPen(Qt::NoPen);

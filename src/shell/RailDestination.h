@@ -32,7 +32,8 @@ public:
     RailGlyphState glyphState() const;
     QColor currentInk() const;
 
-    QSize sizeHint() const override { return {40, 40}; }
+    // The 40 pt square and 4 pt each side, for the dot beside it.
+    QSize sizeHint() const override { return {48, 40}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -68,7 +68,7 @@ WorkspaceRail::WorkspaceRail(WorkspaceRailModel &model, WorkspaceStore &workspac
     setObjectName(QStringLiteral("workspaceRail"));
     setFixedWidth(56);
     auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(8, 14, 8, 16);
+    stack->setContentsMargins(0, 14, 0, 16);
     stack->setSpacing(14);
     const QString names[] = {QStringLiteral("railCurrentDraft"), QStringLiteral("railNewDraft"),
                              QStringLiteral("railLibrary"), QStringLiteral("railVoiceLab")};
@@ -138,7 +138,9 @@ void WorkspaceRail::refresh()
 void WorkspaceRail::placeBadges()
 {
     // At the Voice Lab destination's top trailing corner, moved in and down.
-    const QRectF voiceLab = m_destinations[3]->geometry();
+    // The destination's 40 pt square stands 4 pt in from its left edge.
+    const QRectF widget = m_destinations[3]->geometry();
+    const QRectF voiceLab(widget.left() + 4, widget.top(), 40, 40);
     const QPointF pulseCentre(voiceLab.right() + 1 - 4 - 6.5, voiceLab.top() + 5 + 6.5);
     m_pulse->move((pulseCentre - QPointF(m_pulse->width() / 2.0, m_pulse->height() / 2.0)).toPoint());
     m_findingDot->move(qRound(voiceLab.right() + 1 - 8 - m_findingDot->width()), qRound(voiceLab.top() + 9));

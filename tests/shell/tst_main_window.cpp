@@ -1,7 +1,9 @@
 #include "ShellFixture.h"
 #include "app/MainWindow.h"
 #include "design/Popover.h"
+#include "design/ScrivetFonts.h"
 #include "design/core/Motion.h"
+#include "shell/AddPromptAffordance.h"
 #include "shell/ContentView.h"
 #include "shell/DeskHeading.h"
 #include "shell/EmptyDeskView.h"
@@ -64,6 +66,17 @@ class TestMainWindow : public QObject {
         shot.save(QDir(dir).filePath(QStringLiteral("shell-%1.png").arg(name)));
     }
 
+    // A part of the window four times its size, for looking at small drawings.
+    void closeUp(QWidget *widget, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("SCRIVET_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        const QPixmap shot = widget->grab();
+        shot.scaled(shot.size() * 4, Qt::KeepAspectRatio, Qt::FastTransformation)
+            .save(QDir(dir).filePath(QStringLiteral("shell-%1.png").arg(name)));
+    }
+
     Project *pieceWithThreePrompts()
     {
         Project *piece = m_fixture->project(QStringLiteral("College applications"));
@@ -82,6 +95,8 @@ class TestMainWindow : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase() { ScrivetFonts::registerApplicationFonts(); }
+
     void init()
     {
         setReduceMotion(true);
@@ -149,11 +164,12 @@ private Q_SLOTS:
         m_fixture->project(QStringLiteral("Set aside"))->archivedAt.set(ShellFixture::at(2));
         workspace().setLocation(WorkspaceLocation::library);
         workspace().setLocation(WorkspaceLocation::workshop);
-        auto *body = m_window->findChild<QLabel *>(QStringLiteral("nothingUnderwayBody"));
+        auto *body = m_content->currentScreen()->findChild<QLabel *>(QStringLiteral("nothingUnderwayBody"));
         QCOMPARE(body->text(), QStringLiteral("Your pieces are finished or set aside."));
         picture(QStringLiteral("nothing-underway"));
-        QTest::mouseClick(m_window->findChild<QAbstractButton *>(QStringLiteral("nothingUnderwayButton")),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            m_content->currentScreen()->findChild<QAbstractButton *>(QStringLiteral("nothingUnderwayButton")),
+            Qt::LeftButton);
         QCOMPARE(workspace().location(), WorkspaceLocation::newDraft);
     }
 
@@ -194,6 +210,7 @@ private Q_SLOTS:
         QVERIFY(sidebar);
         QCOMPARE(sidebar->rowCount(), 3);
         picture(QStringLiteral("three-prompts"));
+        closeUp(&m_content->rail(), QStringLiteral("rail-close-up"));
         auto *third = m_window->findChild<QAbstractButton *>(QStringLiteral("promptRow3"));
         QTest::mouseClick(third, Qt::LeftButton);
         QCOMPARE(workspace().activePrompt()->text(), QStringLiteral("Tell us about a problem you have solved."));
@@ -286,7 +303,7 @@ private Q_SLOTS:
         QCOMPARE(workspace().location(), WorkspaceLocation::library);
         QVERIFY(rail.destination(2)->isActive());
         QCOMPARE(rail.destination(0)->toolTip(), QStringLiteral("Back to your draft (Ctrl+1)"));
-        QVERIFY(rail.destination(2)->bloomOpacity() > 0);
+        QTRY_VERIFY(rail.destination(2)->bloomOpacity() > 0);
         QTRY_COMPARE(rail.destination(2)->bloomOpacity(), 0.0);
         QTest::mouseClick(rail.destination(0), Qt::LeftButton);
         QCOMPARE(workspace().location(), WorkspaceLocation::workshop);
