@@ -1,12 +1,14 @@
 #pragma once
 
+#include "workspace/WordFileOpening.h"
+
 #include <QString>
 #include <variant>
 
 namespace scrivet {
 
 // How the composition room opens a piece: with the writer's own draft to
-// start from, or with an empty page.
+// start from, with an empty page, or with a Word file.
 struct CompositionOpening {
     struct WritersDraft {
         QString text;
@@ -16,7 +18,12 @@ struct CompositionOpening {
         friend bool operator==(const EmptyPage &, const EmptyPage &) = default;
     };
 
-    std::variant<WritersDraft, EmptyPage> how;
+    struct WordFile {
+        WordFileOpening file;
+        friend bool operator==(const WordFile &, const WordFile &) = default;
+    };
+
+    std::variant<WritersDraft, EmptyPage, WordFile> how;
 
     friend bool operator==(const CompositionOpening &, const CompositionOpening &) = default;
 };

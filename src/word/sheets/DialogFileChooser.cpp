@@ -1,0 +1,73 @@
+#include "word/sheets/DialogFileChooser.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLayout>
+
+namespace scrivet {
+
+namespace {
+
+// Qt's dialog has no message line of its own: every row of its grid moves
+// down one, and the message, plain text, takes the top row.
+void addMessage(QFileDialog &dialog, const QString &message)
+{
+    auto *grid = qobject_cast<QGridLayout *>(dialog.layout());
+    if (message.isEmpty() || !grid)
+        return;
+    struct Placed {
+        QLayoutItem *item;
+        int row, column, rows, columns;
+    };
+    QList<Placed> placed;
+    while (grid->count() > 0) {
+        Placed p{nullptr, 0, 0, 0, 0};
+        grid->getItemPosition(0, &p.row, &p.column, &p.rows, &p.columns);
+        p.item = grid->takeAt(0);
+        placed << p;
+    }
+    auto *label = new QLabel(message, &dialog);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setObjectName(QStringLiteral("fileChooserMessage"));
+    grid->addWidget(label, 0, 0, 1, -1);
+    for (const Placed &p : placed)
+        grid->addItem(p.item, p.row + 1, p.column, p.rows, p.columns);
+}
+
+} // namespace
+
+std::optional<QString> DialogFileChooser::chooseFileToOpen(const OpenRequest &request)
+{
+    QFileDialog dialog(m_window);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(request.nameFilters);
+    dialog.setLabelText(QFileDialog::Accept, request.prompt);
+    dialog.setWindowTitle(request.prompt);
+    addMessage(dialog, request.message);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> DialogFileChooser::chooseSaveLocation(const SaveRequest &request)
+{
+    QFileDialog dialog(m_window);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(request.nameFilters);
+    if (request.folder && QDir(*request.folder).exists())
+        dialog.setDirectory(*request.folder);
+    dialog.selectFile(request.proposedName);
+    dialog.setWindowTitle(QStringLiteral("Save"));
+    addMessage(dialog, request.message);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace scrivet

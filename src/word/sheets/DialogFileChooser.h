@@ -1,0 +1,24 @@
+#pragma once
+
+#include "word/flows/FileChooser.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace scrivet {
+
+// The file panels as Qt's own (non-native) file dialogs over a window, so
+// their confirm button and message read as the flows word them.
+class DialogFileChooser final : public FileChooser {
+public:
+    // `window` may be null: the dialogs then stand on their own.
+    explicit DialogFileChooser(QWidget *window) : m_window(window) { }
+
+    std::optional<QString> chooseFileToOpen(const OpenRequest &request) override;
+    std::optional<QString> chooseSaveLocation(const SaveRequest &request) override;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+} // namespace scrivet

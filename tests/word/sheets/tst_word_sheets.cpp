@@ -1,0 +1,291 @@
+#include "../flows/WordFlowFixture.h"
+#include "design/CheckBox.h"
+#include "design/PaintedButton.h"
+#include "design/ScrivetFonts.h"
+#include "model/project/Project.h"
+#include "word/flows/WorkspaceFinishing.h"
+#include "word/flows/WorkspaceWordExport.h"
+#include "word/sheets/DeskWordImport.h"
+#include "word/sheets/FinalMomentSheet.h"
+#include "word/sheets/WordExportSummaryView.h"
+#include "word/sheets/WordImportSummarySheet.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace scrivet;
+using namespace scrivet::test;
+
+namespace {
+
+void screenshot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("SCRIVET_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    widget->grab().save(QDir(dir).filePath(QStringLiteral("word-%1.png").arg(name)));
+}
+
+PendingWordImport richImport(PendingWordImport::Mode mode)
+{
+    PendingWordImport pending;
+    pending.filename = QStringLiteral("Migration and the Rivers of Memory \u2014 final draft.docx");
+    pending.mode = mode;
+    ImportSummary &s = pending.document.summary;
+    s.paragraphCount = 48;
+    s.noteCount = 12;
+    s.tableCount = 2;
+    s.academicWordCount = 4312;
+    s.headings = {{QStringLiteral("Introduction"), 1, true},
+                  {QStringLiteral("Rivers as memory"), 2, true},
+                  {QStringLiteral("What the delta keeps"), 3, false},
+                  {QStringLiteral("Conclusion"), 1, true}};
+    s.frontMatterParagraphCount = 3;
+    s.hasTrackedChanges = true;
+    s.omittedFigureCount = 2;
+    s.unreferencedNoteCount = 1;
+    pending.document.frontMatter = {QStringLiteral("Jane Doe, Department of Geography, Spring term"), QString(),
+                                    QStringLiteral("Professor Lark")};
+    return pending;
+}
+
+QString textOf(QWidget *root, const QString &name)
+{
+    auto *label = root->findChild<QLabel *>(name);
+    return label ? label->text() : QString();
+}
+
+QStringList allTexts(QWidget *root)
+{
+    QStringList texts;
+    for (QLabel *label : root->findChildren<QLabel *>())
+        texts << label->text();
+    return texts;
+}
+
+} // namespace
+
+class TestWordSheets : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ScrivetFonts::registerApplicationFonts(); }
+
+    void importSheetForANewPiece()
+    {
+        QMainWindow window;
+        WordImportSummarySheet sheet(richImport(PendingWordImport::Mode::newPiece()), 4000, &window);
+        sheet.show();
+        QVERIFY(sheet.asAcademicPaper());
+        QCOMPARE(textOf(&sheet, QStringLiteral("wordImportWords")),
+                 QLocale().toString(4312) + QStringLiteral(" / ") + QLocale().toString(4000));
+        QCOMPARE(textOf(&sheet, QStringLiteral("wordImportOverLimit")), QStringLiteral("312 words over the limit."));
+        QVERIFY(allTexts(&sheet).contains(QStringLiteral("HEADINGS DETECTED")));
+        QVERIFY(allTexts(&sheet).contains(QStringLiteral("from bold")));
+        auto *withBrief = sheet.findChild<PaintedButton *>(QStringLiteral("wordImportOpenWithBrief"));
+        QVERIFY(withBrief && withBrief->isVisible());
+        screenshot(&sheet, QStringLiteral("import-new-piece"));
+
+        QSignalSpy confirmed(&sheet, &WordImportSummarySheet::confirmed);
+        auto *toggle = sheet.findChild<CheckBox *>(QStringLiteral("academicPaperToggle"));
+        toggle->click();
+        QVERIFY(!withBrief->isVisible());
+        screenshot(&sheet, QStringLiteral("import-new-piece-toggle-off"));
+        QTest::keyClick(&sheet, Qt::Key_Return);
+        QCOMPARE(confirmed.size(), 1);
+        QCOMPARE(confirmed.constFirst(), (QVariantList{false, false}));
+    }
+
+    void importSheetOpensWithTheBrief()
+    {
+        QMainWindow window;
+        WordImportSummarySheet sheet(richImport(PendingWordImport::Mode::fillCurrent()), std::nullopt, &window);
+        sheet.show();
+        QSignalSpy confirmed(&sheet, &WordImportSummarySheet::confirmed);
+        sheet.findChild<PaintedButton *>(QStringLiteral("wordImportOpenWithBrief"))->click();
+        QCOMPARE(confirmed.constFirst(), (QVariantList{true, true}));
+        QVERIFY(!sheet.findChild<QLabel *>(QStringLiteral("wordImportOverLimit")));
+    }
+
+    void importSheetForAnUpdate()
+    {
+        QMainWindow window;
+        PendingWordImport pending = richImport(PendingWordImport::Mode::update(4));
+        pending.changeSummary = QStringLiteral("3 paragraphs rewritten, 1 added.");
+        WordImportSummarySheet sheet(pending, std::nullopt, &window);
+        sheet.show();
+        QVERIFY(!sheet.findChild<CheckBox *>(QStringLiteral("academicPaperToggle")));
+        QVERIFY(allTexts(&sheet).contains(QStringLiteral("UPDATE FROM WORD")));
+        QVERIFY(allTexts(&sheet).contains(QStringLiteral("What changes: 3 paragraphs rewritten, 1 added.")));
+        screenshot(&sheet, QStringLiteral("import-update"));
+        QSignalSpy confirmed(&sheet, &WordImportSummarySheet::confirmed);
+        sheet.findChild<PaintedButton *>(QStringLiteral("wordImportReplace"))->click();
+        QCOMPARE(confirmed.size(), 1);
+    }
+
+    void importSheetOfAPlainFile()
+    {
+        QMainWindow window;
+        PendingWordImport pending;
+        pending.filename = QStringLiteral("Letter.docx");
+        pending.mode = PendingWordImport::Mode::newPiece();
+        pending.document.summary.paragraphCount = 6;
+        pending.document.summary.academicWordCount = 410;
+        WordImportSummarySheet sheet(pending, std::nullopt, &window);
+        sheet.show();
+        QVERIFY(!sheet.asAcademicPaper());
+        QVERIFY(!allTexts(&sheet).contains(QStringLiteral("HEADINGS DETECTED")));
+        QVERIFY(!allTexts(&sheet).contains(QStringLiteral("SET ASIDE OR CHANGED")));
+        QSignalSpy cancelled(&sheet, &WordImportSummarySheet::cancelled);
+        screenshot(&sheet, QStringLiteral("import-plain"));
+        sheet.findChild<PaintedButton *>(QStringLiteral("wordImportCancel"))->click();
+        QCOMPARE(cancelled.size(), 1);
+    }
+
+    void exportReports()
+    {
+        DocxWriteSummary summary;
+        summary.paragraphsKept = 40;
+        summary.paragraphsRevised = 6;
+        summary.paragraphsAdded = 1;
+        summary.notesKept = 12;
+        summary.warnings = {QStringLiteral("A table's shape changed, so it was left as it was: \u201CYear, Flow, "
+                                           "Height\u201D. Check it in Word."),
+                            QStringLiteral("A note was removed from \u201CThe delta keeps what the river "
+                                           "forgets\u2026\u201D.")};
+        bool done = false;
+        WordExportSummaryView success(WordExportReport::success(WordExportReport::Origin::composition,
+                                                                QStringLiteral("Essay (Scrivet).docx"), summary),
+                                      [&done] { done = true; });
+        success.setFixedWidth(480);
+        success.setContentsMargins(28, 28, 28, 28);
+        success.show();
+        QCOMPARE(textOf(&success, QStringLiteral("wordExportSaved")),
+                 QStringLiteral("Saved \u201CEssay (Scrivet).docx\u201D."));
+        QVERIFY(allTexts(&success).contains(QStringLiteral("CHECK IN WORD")));
+        screenshot(&success, QStringLiteral("export-report"));
+        success.findChild<PaintedButton *>(QStringLiteral("wordExportDone"))->click();
+        QVERIFY(done);
+
+        WordExportSummaryView failure(
+            WordExportReport::failed(WordExportReport::Origin::composition,
+                                     QStringLiteral("That's your original file. Scrivet never writes over it; choose "
+                                                    "another name.")),
+            nullptr);
+        failure.setFixedWidth(480);
+        failure.show();
+        QVERIFY(allTexts(&failure).contains(QStringLiteral("EXPORT TO WORD")));
+        QVERIFY(!failure.findChild<PaintedButton *>(QStringLiteral("wordExportDone")));
+        screenshot(&failure, QStringLiteral("export-failure"));
+    }
+
+    // Finishing end to end: the sheet shows the moment, exports into a new
+    // Word file and reports it inside itself; Done clears both.
+    void finalMomentSheetExportsAndReports()
+    {
+        WordFlowFixture f;
+        Project *project = f.project(QStringLiteral("On Rivers"));
+        project->writingTypeRaw.set(QStringLiteral("academicPaper"));
+        f.draft(project, std::nullopt, 1, 1)->body.set(QStringLiteral("Water runs."));
+        f.paragraph(project, QStringLiteral("Water runs downhill to the sea, always."));
+        f.workspace().setActiveProject(project);
+        WorkspaceWordExport wordExport(f.workspace(), f.chooser());
+        WorkspaceFinishing finishing(f.workspace(), wordExport, f.chooser());
+        const std::optional<FinalMoment> moment = finishing.markFinal(*project, std::nullopt, WorkspaceFixture::at(2));
+        QVERIFY(moment);
+
+        QMainWindow window;
+        FinalMomentSheet sheet(*moment, finishing, wordExport, f.workspace(), &window);
+        sheet.show();
+        QCOMPARE(textOf(&sheet, QStringLiteral("finalMomentTitle")), QStringLiteral("\u201COn Rivers\u201D is done."));
+        QCOMPARE(textOf(&sheet, QStringLiteral("finalMomentSummary")),
+                 QStringLiteral("v1 \u2192 v2 \u00B7 2 \u2192 7 words"));
+        QVERIFY(textOf(&sheet, QStringLiteral("finalMomentBody"))
+                    .startsWith(QStringLiteral("It's saved as v2 and marked final")));
+        QCOMPARE(sheet.findChild<PaintedButton *>(QStringLiteral("finalExportToWord"))->toolTip(),
+                 QStringLiteral("Save the piece as a Word file, with its headings, notes, and tables."));
+        screenshot(&sheet, QStringLiteral("final-moment"));
+
+        f.chooser().answerSave(f.filePath(QStringLiteral("On Rivers (Scrivet).docx")));
+        sheet.findChild<PaintedButton *>(QStringLiteral("finalExportToWord"))->click();
+        QVERIFY(QFile::exists(f.filePath(QStringLiteral("On Rivers (Scrivet).docx"))));
+        QVERIFY(sheet.findChild<WordExportSummaryView *>());
+        sheet.layout()->activate();
+        screenshot(&sheet, QStringLiteral("final-moment-exported"));
+
+        sheet.findChild<PaintedButton *>(QStringLiteral("finalDone"))->click();
+        QVERIFY(!finishing.finalMoment());
+        QVERIFY(!wordExport.wordExportReport());
+    }
+
+    void finalMomentSheetShowsAFailedSave()
+    {
+        WordFlowFixture f;
+        Project *project = f.project(QStringLiteral("Letter to the council"));
+        f.paragraph(project, QStringLiteral("Dear council, the river needs you."));
+        f.context().save();
+        f.workspace().setActiveProject(project);
+        WorkspaceWordExport wordExport(f.workspace(), f.chooser());
+        WorkspaceFinishing finishing(f.workspace(), wordExport, f.chooser());
+        std::optional<FinalMoment> moment;
+        {
+            PlainConnection other(f.path());
+            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            moment = finishing.markFinal(*project, std::nullopt, WorkspaceFixture::at(2));
+            other.exec(QStringLiteral("ROLLBACK"));
+        }
+        QVERIFY(moment && finishing.saveFailure());
+        QMainWindow window;
+        FinalMomentSheet sheet(*moment, finishing, wordExport, f.workspace(), &window);
+        sheet.show();
+        QCOMPARE(textOf(&sheet, QStringLiteral("finalMomentBody")), *finishing.saveFailure());
+        QVERIFY(sheet.findChild<PaintedButton *>(QStringLiteral("finalCopyText"))->isEnabled());
+        QVERIFY(sheet.findChild<PaintedButton *>(QStringLiteral("finalExportToWord"))->isEnabled());
+        QVERIFY(allTexts(&sheet).contains(QStringLiteral("READY TO SUBMIT")));
+        screenshot(&sheet, QStringLiteral("final-moment-save-failed"));
+    }
+
+    void deskImportShowsTheSheetThenStartsThePiece()
+    {
+        WordFlowFixture f;
+        f.chooser().answerOpen(f.writeDocx(QStringLiteral("Rivers.docx"), QStringLiteral("# On Rivers\n\nWater.")));
+        QMainWindow window;
+        window.resize(1000, 800);
+        window.show();
+        DeskWordImport import(f.workspace(), f.chooser(), &window);
+        QSignalSpy finished(&import, &DeskWordImport::finished);
+        import.start();
+        auto *sheet = window.findChild<WordImportSummarySheet *>();
+        QVERIFY(sheet);
+        QVERIFY(sheet->isVisible());
+        sheet->findChild<PaintedButton *>(QStringLiteral("wordImportOpen"))->click();
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(f.workspace().activeProject());
+    }
+
+    void deskImportShowsTheError()
+    {
+        WordFlowFixture f;
+        f.chooser().answerOpen(f.writeBytes(QStringLiteral("Notes.docx"), QByteArrayLiteral("not a package")));
+        QMainWindow window;
+        window.show();
+        DeskWordImport import(f.workspace(), f.chooser(), &window);
+        QSignalSpy failed(&import, &DeskWordImport::failed);
+        import.start();
+        QCOMPARE(failed.size(), 1);
+        auto *alert = window.findChild<QDialog *>(QStringLiteral("wordImportError"));
+        QVERIFY(alert && alert->isVisible());
+        QCOMPARE(textOf(alert, QStringLiteral("wordImportErrorSentence")), failed.constFirst().constFirst().toString());
+        screenshot(alert, QStringLiteral("import-error"));
+        alert->findChild<PaintedButton *>(QStringLiteral("wordImportErrorOK"))->click();
+        QVERIFY(!import.flow().wordImportError());
+    }
+};
+
+QTEST_MAIN(TestWordSheets)
+#include "tst_word_sheets.moc"
