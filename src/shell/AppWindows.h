@@ -10,6 +10,9 @@ namespace scrivet {
 
 class AppUpdater;
 class ContentView;
+class DeskWordImport;
+class FileChooser;
+class Project;
 class MainWindow;
 class ScrivetApp;
 class SettingsView;
@@ -45,6 +48,9 @@ public:
 
 private:
     void buildMenus();
+    // The desk's Word link and the prompt sidebar's "Material Map".
+    void openWordFile();
+    void openMaterialMap(Project &project);
 
     ScrivetApp &m_app;
     std::unique_ptr<AppUpdater> m_updater;
@@ -52,6 +58,8 @@ private:
     std::unique_ptr<SettingsViewModel> m_settingsModel;
     std::unique_ptr<MainWindow> m_mainWindow;
     ContentView *m_content = nullptr;
+    std::unique_ptr<FileChooser> m_fileChooser;
+    QPointer<DeskWordImport> m_wordImport;
     std::unique_ptr<SettingsView> m_settingsWindow;
 };
 

@@ -217,6 +217,18 @@ private Q_SLOTS:
         QCOMPARE(m_content->promptSidebar(), sidebar);
     }
 
+    void theMaterialMapOpensForThePiece()
+    {
+        Project *piece = pieceWithThreePrompts();
+        Project *given = nullptr;
+        open({{}, [&given](Project &project, QWidget *) { given = &project; }});
+        auto *button = m_window->findChild<QAbstractButton *>(QStringLiteral("materialMap"));
+        QVERIFY(button->isVisible());
+        picture(QStringLiteral("three-prompts-with-material-map"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(given, piece);
+    }
+
     void aSecondPromptBringsTheSidebar()
     {
         Project *piece = m_fixture->project(QStringLiteral("One prompt"));
