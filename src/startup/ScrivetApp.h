@@ -25,7 +25,8 @@ class PieceSideFiles;
 class RailCeremonyController;
 
 // The application: everything made before the first window. Builds the one
-// model client (HTTPS and the command-line route), the mentor presence, tells
+// model client (HTTPS and the command-line route), the mentor presence, the
+// rail's ceremony, tells
 // whether the process hosts tests, opens the store and, when it opened, the
 // services that need it; otherwise keeps the failure for the recovery screen.
 // The outcome never changes during the process. Holds the menu commands'

@@ -3,19 +3,23 @@
 #include "design/Popover.h"
 #include "design/ScrivetFonts.h"
 #include "design/core/Motion.h"
+#include "design/core/Palette.h"
 #include "shell/AddPromptAffordance.h"
 #include "shell/ContentView.h"
 #include "shell/DeskHeading.h"
 #include "shell/EmptyDeskView.h"
 #include "shell/ExportToast.h"
 #include "shell/FormChip.h"
+#include "shell/GenericFeedbackNudge.h"
 #include "shell/MentorPresenceButton.h"
 #include "shell/MentorStatusSheet.h"
 #include "shell/PlacePage.h"
 #include "shell/PromptSidebar.h"
 #include "shell/RailDestination.h"
+#include "shell/RailGlyph.h"
 #include "shell/VoiceLabPulse.h"
 #include "shell/WorkspaceRail.h"
+#include "shell/core/GenericFeedbackNudgeModel.h"
 #include "shell/core/RailCeremonyController.h"
 #include "workspace/MentorPresenceController.h"
 
@@ -24,7 +28,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -319,6 +325,53 @@ private Q_SLOTS:
         QTRY_COMPARE(rail.destination(2)->bloomOpacity(), 0.0);
         QTest::mouseClick(rail.destination(0), Qt::LeftButton);
         QCOMPARE(workspace().location(), WorkspaceLocation::workshop);
+    }
+
+    void glyphsMoveOnlyWhenMotionIsAllowed()
+    {
+        RailGlyph still(RailGlyph::Kind::feather);
+        still.setHovered(true, true);
+        QTest::qWait(450);
+        QCOMPARE(still.squiggleTrim(), 0.0);
+        QCOMPARE(still.featherTurn(), 0.0);
+        RailGlyph feather(RailGlyph::Kind::feather);
+        feather.setHovered(true, false);
+        QTRY_VERIFY(feather.squiggleTrim() > 0);
+        QVERIFY(feather.featherTurn() != 0);
+        RailGlyph library(RailGlyph::Kind::library);
+        library.setHovered(true, false);
+        QTRY_VERIFY(library.middleBookLift() > 0);
+        library.setHovered(false, false);
+        QTRY_COMPARE(library.middleBookLift(), 0.0);
+        pieceWithThreePrompts();
+        open();
+        QVERIFY(m_content->rail().voiceLabPulse()->isVisible());
+        QVERIFY(!m_content->rail().voiceLabPulse()->isBreathing());
+    }
+
+    void theNudgeAnswersForGood()
+    {
+        GenericFeedbackNudgeModel model(workspace());
+        auto *host = new QWidget;
+        host->resize(600, 160);
+        auto *layout = new QVBoxLayout(host);
+        layout->setContentsMargins(20, 14, 20, 14);
+        auto *nudge = new GenericFeedbackNudge(model);
+        layout->addWidget(nudge);
+        QPalette colors = host->palette();
+        colors.setColor(QPalette::Window, Palette::paper());
+        host->setPalette(colors);
+        host->setAutoFillBackground(true);
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host));
+        if (const QString dir = qEnvironmentVariable("SCRIVET_SCREENSHOT_DIR"); !dir.isEmpty())
+            host->grab().save(QDir(dir).filePath(QStringLiteral("shell-feedback-nudge.png")));
+        QSignalSpy answered(nudge, &GenericFeedbackNudge::answered);
+        QTest::mouseClick(nudge->findChild<QAbstractButton *>(QStringLiteral("nudgeNotNow")), Qt::LeftButton);
+        QCOMPARE(answered.count(), 1);
+        QVERIFY(!model.isShown(true));
+        QCOMPARE(workspace().location(), WorkspaceLocation::workshop);
+        delete host;
     }
 
     void theWindowNeverLaysOutSmallerThanItsRow()
