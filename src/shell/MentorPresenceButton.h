@@ -19,7 +19,6 @@ public:
 
     void setMode(MentorPresenceMode mode);
     MentorPresenceMode mode() const { return m_mode; }
-    QColor currentDotColor() const { return m_dot; }
 
     QSize sizeHint() const override { return {34, 34}; }
 

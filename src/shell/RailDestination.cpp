@@ -45,6 +45,7 @@ void RailDestination::setActive(bool active)
         return;
     m_active = active;
     setAccessibleDescription(active ? QStringLiteral("Current page") : QString());
+    m_glyph->setState(glyphState());
     QAccessibleStateChangeEvent event(this, [] {
         QAccessible::State state;
         state.selected = true;
@@ -147,7 +148,7 @@ void RailDestination::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
     ease(m_hoverAnimation, m_hoverInk, 1, 180);
-    m_glyph->setHovered(true, reduceMotion());
+    m_glyph->setState(glyphState());
     QAbstractButton::enterEvent(event);
 }
 
@@ -155,7 +156,7 @@ void RailDestination::leaveEvent(QEvent *event)
 {
     m_hovered = false;
     ease(m_hoverAnimation, m_hoverInk, 0, 180);
-    m_glyph->setHovered(false, reduceMotion());
+    m_glyph->setState(glyphState());
     QAbstractButton::leaveEvent(event);
 }
 
@@ -163,12 +164,14 @@ void RailDestination::focusInEvent(QFocusEvent *event)
 {
     ease(m_focusAnimation, m_focusRing, 1, 180);
     QAbstractButton::focusInEvent(event);
+    m_glyph->setState(glyphState());
 }
 
 void RailDestination::focusOutEvent(QFocusEvent *event)
 {
     ease(m_focusAnimation, m_focusRing, 0, 180);
     QAbstractButton::focusOutEvent(event);
+    m_glyph->setState(glyphState());
 }
 
 void RailDestination::showEvent(QShowEvent *event)

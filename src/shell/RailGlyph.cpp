@@ -206,10 +206,15 @@ void RailGlyph::stopAll()
         animation->stop();
 }
 
-void RailGlyph::setHovered(bool hovered, bool reducedMotion)
+void RailGlyph::setState(const RailGlyphState &state)
 {
+    const bool hoverChanged = state.isHovered != m_state.isHovered;
+    m_state = state;
+    if (!hoverChanged)
+        return;
+    const bool hovered = state.isHovered;
     stopAll();
-    if (reducedMotion) {
+    if (state.reducedMotion) {
         emit repaintNeeded();
         return;
     }

@@ -33,8 +33,9 @@ public:
     RailGlyph(Kind kind, QObject *parent = nullptr);
 
     Kind kind() const { return m_kind; }
-    // Starts or reverses the glyph's motion.
-    void setHovered(bool hovered, bool reducedMotion);
+    // A change of hover starts or reverses the glyph's motion.
+    void setState(const RailGlyphState &state);
+    const RailGlyphState &state() const { return m_state; }
     // The flame's endless flicker runs only while its destination is shown.
     void setShown(bool shown);
 
@@ -44,9 +45,7 @@ public:
     // The motion's state, for tests: 0 at rest.
     double squiggleTrim() const { return m_squiggleTrim; }
     double featherTurn() const { return m_featherTurn; }
-    double lineTrim(int line) const { return m_lineTrims[line]; }
     double middleBookLift() const { return m_middleBookLift; }
-    double flickerAmplitude() const { return m_flickerAmplitude; }
 
 signals:
     void repaintNeeded();
@@ -61,6 +60,7 @@ private:
     void paintVoiceLab(QPainter &painter, const QRectF &frame, const QColor &ink) const;
 
     Kind m_kind;
+    RailGlyphState m_state;
     bool m_shown = false;
     double m_squiggleTrim = 0;
     double m_featherTurn = 0;

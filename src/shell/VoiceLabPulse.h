@@ -15,7 +15,6 @@ class VoiceLabPulse final : public QWidget {
 public:
     explicit VoiceLabPulse(QWidget *parent = nullptr);
 
-    double phase() const { return m_phase; }
     bool isBreathing() const;
 
 protected:

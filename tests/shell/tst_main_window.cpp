@@ -330,18 +330,18 @@ private Q_SLOTS:
     void glyphsMoveOnlyWhenMotionIsAllowed()
     {
         RailGlyph still(RailGlyph::Kind::feather);
-        still.setHovered(true, true);
+        still.setState({true, false, false, true});
         QTest::qWait(450);
         QCOMPARE(still.squiggleTrim(), 0.0);
         QCOMPARE(still.featherTurn(), 0.0);
         RailGlyph feather(RailGlyph::Kind::feather);
-        feather.setHovered(true, false);
+        feather.setState({true, false, false, false});
         QTRY_VERIFY(feather.squiggleTrim() > 0);
         QVERIFY(feather.featherTurn() != 0);
         RailGlyph library(RailGlyph::Kind::library);
-        library.setHovered(true, false);
+        library.setState({true, false, false, false});
         QTRY_VERIFY(library.middleBookLift() > 0);
-        library.setHovered(false, false);
+        library.setState({false, false, false, false});
         QTRY_COMPARE(library.middleBookLift(), 0.0);
         pieceWithThreePrompts();
         open();
