@@ -6,15 +6,21 @@
 #include "word/flows/WorkspaceFinishing.h"
 #include "word/flows/WorkspaceWordExport.h"
 #include "word/sheets/DeskWordImport.h"
+#include "word/sheets/DialogFileChooser.h"
 #include "word/sheets/FinalMomentSheet.h"
+#include "word/sheets/WordExportReportSheet.h"
 #include "word/sheets/WordExportSummaryView.h"
 #include "word/sheets/WordImportSummarySheet.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 using namespace scrivet;
@@ -158,19 +164,23 @@ private slots:
                                            "Height\u201D. Check it in Word."),
                             QStringLiteral("A note was removed from \u201CThe delta keeps what the river "
                                            "forgets\u2026\u201D.")};
-        bool done = false;
-        WordExportSummaryView success(WordExportReport::success(WordExportReport::Origin::composition,
-                                                                QStringLiteral("Essay (Scrivet).docx"), summary),
-                                      [&done] { done = true; });
-        success.setFixedWidth(480);
-        success.setContentsMargins(28, 28, 28, 28);
-        success.show();
-        QCOMPARE(textOf(&success, QStringLiteral("wordExportSaved")),
+        WordFlowFixture f;
+        WorkspaceWordExport wordExport(f.workspace(), f.chooser());
+        const WordExportReport report = WordExportReport::success(WordExportReport::Origin::composition,
+                                                                  QStringLiteral("Essay (Scrivet).docx"), summary);
+        wordExport.setWordExportReport(report);
+        QVERIFY(WordExportReportSheet::shows(report));
+        QVERIFY(!WordExportReportSheet::shows(WordExportReport::failed(WordExportReport::Origin::final, QString())));
+        QMainWindow window;
+        WordExportReportSheet sheet(report, wordExport, &window);
+        sheet.show();
+        sheet.layout()->activate();
+        QCOMPARE(textOf(&sheet, QStringLiteral("wordExportSaved")),
                  QStringLiteral("Saved \u201CEssay (Scrivet).docx\u201D."));
-        QVERIFY(allTexts(&success).contains(QStringLiteral("CHECK IN WORD")));
-        screenshot(&success, QStringLiteral("export-report"));
-        success.findChild<PaintedButton *>(QStringLiteral("wordExportDone"))->click();
-        QVERIFY(done);
+        QVERIFY(allTexts(&sheet).contains(QStringLiteral("CHECK IN WORD")));
+        screenshot(&sheet, QStringLiteral("export-report"));
+        sheet.findChild<PaintedButton *>(QStringLiteral("wordExportDone"))->click();
+        QVERIFY(!wordExport.wordExportReport());
 
         WordExportSummaryView failure(
             WordExportReport::failed(WordExportReport::Origin::composition,
@@ -178,6 +188,7 @@ private slots:
                                                     "another name.")),
             nullptr);
         failure.setFixedWidth(480);
+        failure.resize(480, failure.heightForWidth(480));
         failure.show();
         QVERIFY(allTexts(&failure).contains(QStringLiteral("EXPORT TO WORD")));
         QVERIFY(!failure.findChild<PaintedButton *>(QStringLiteral("wordExportDone")));
@@ -266,6 +277,60 @@ private slots:
         sheet->findChild<PaintedButton *>(QStringLiteral("wordImportOpen"))->click();
         QCOMPARE(finished.size(), 1);
         QVERIFY(f.workspace().activeProject());
+    }
+
+    // The panels are Qt's own dialogs, so the flows' button texts and
+    // messages show as worded.
+    void dialogChooserOpensOneWordFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Essay.docx"));
+        QFile(path).open(QIODevice::WriteOnly);
+        DialogFileChooser chooser(nullptr);
+        QString acceptText;
+        QString message;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->resize(640, 420);
+            acceptText = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open)->text();
+            message = dialog->findChild<QLabel *>(QStringLiteral("fileChooserMessage"))->text();
+            screenshot(dialog, QStringLiteral("open-panel"));
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        const std::optional<QString> chosen =
+            chooser.chooseFileToOpen({QStringLiteral("Use This File"),
+                                      QStringLiteral("Where is \u201CEssay.docx\u201D?"),
+                                      {FileChooser::docxFilter()}});
+        QCOMPARE(acceptText, QStringLiteral("Use This File"));
+        QCOMPARE(message, QStringLiteral("Where is \u201CEssay.docx\u201D?"));
+        QCOMPARE(chosen, path);
+    }
+
+    void dialogChooserProposesANameAndFolder()
+    {
+        QTemporaryDir dir;
+        DialogFileChooser chooser(nullptr);
+        QString proposed;
+        QString folder;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->resize(640, 420);
+            folder = dialog->directory().absolutePath();
+            proposed = dialog->selectedFiles().value(0);
+            screenshot(dialog, QStringLiteral("save-panel"));
+            dialog->reject();
+        });
+        const std::optional<QString> chosen = chooser.chooseSaveLocation(
+            {QStringLiteral("Your original stays as it is. Scrivet saves a copy with your changes."),
+             QStringLiteral("Essay (Scrivet).docx"),
+             dir.path(),
+             {FileChooser::docxFilter()}});
+        QVERIFY(!chosen);
+        QCOMPARE(folder, QDir(dir.path()).absolutePath());
+        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("Essay (Scrivet).docx"));
     }
 
     void deskImportShowsTheError()
