@@ -45,21 +45,6 @@ QString roomName(Phase phase)
     return QStringLiteral("Composition");
 }
 
-QString placeDetail(ContentScreen screen)
-{
-    switch (screen) {
-    case ContentScreen::library: return QStringLiteral("Your pieces, their tags and their versions.");
-    case ContentScreen::voiceLab:
-    case ContentScreen::voiceLabOnboarding: return QStringLiteral("How you sound, read from what you write.");
-    case ContentScreen::critique: return QStringLiteral("A reading of the whole draft, as its reader would hear it.");
-    case ContentScreen::trash: return QStringLiteral("Pieces set aside for deletion.");
-    case ContentScreen::archive: return QStringLiteral("Pieces you have put away.");
-    case ContentScreen::versions: return QStringLiteral("Every saved version of this piece.");
-    default: break;
-    }
-    return {};
-}
-
 // The room of the active piece's phase, as a plain page for now: the room's
 // name, the piece and the prompt worked on, and the mentor's mode pill.
 class RoomPage final : public QWidget {
@@ -218,7 +203,7 @@ QWidget *ContentView::makeScreen(ContentScreen screen)
     default: break;
     }
     auto *page = new PlacePage;
-    page->setPlace(placeName(screen), placeDetail(screen));
+    page->setPlace(placeName(screen), QString());
     return page;
 }
 

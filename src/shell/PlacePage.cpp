@@ -5,6 +5,7 @@
 #include "shell/DeskHeading.h"
 #include "shell/ShellText.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -17,8 +18,17 @@ PlacePage::PlacePage(QWidget *parent)
                            withOpacity(Palette::ink(), 0.6), true))
 {
     setObjectName(QStringLiteral("placePage"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(96, 120, 96, 64);
+    // The desk's column: at most 1080 pt wide, centred, inside the same margins.
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(96, 120, 96, 64);
+    outer->setSpacing(0);
+    auto *columnHost = new QWidget;
+    columnHost->setMaximumWidth(1080);
+    outer->addStretch(0);
+    outer->addWidget(columnHost, 1);
+    outer->addStretch(0);
+    auto *column = new QVBoxLayout(columnHost);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_heading);
     column->addSpacing(28);

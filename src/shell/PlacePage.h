@@ -9,7 +9,7 @@ namespace scrivet {
 class DeskHeading;
 
 // A plain page naming a place whose screen is not here yet (a room, the
-// library, the Voice Lab, the Trash…), with one line saying what it holds.
+// library, the Voice Lab, the Trash…), with an optional line under the name.
 class PlacePage final : public QWidget {
     Q_OBJECT
 
