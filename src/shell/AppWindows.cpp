@@ -5,13 +5,18 @@
 #include "design/Sheet.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
+#include "material/MaterialMapSheet.h"
+#include "shell/ContentView.h"
 #include "shell/SettingsView.h"
 #include "shell/ShellText.h"
 #include "shell/StoreRecoveryView.h"
+#include "startup/AppServices.h"
 #include "startup/AppUpdater.h"
 #include "startup/ScrivetApp.h"
 #include "startup/SettingsViewModel.h"
 #include "startup/StoreRecoveryViewModel.h"
+#include "word/sheets/DeskWordImport.h"
+#include "word/sheets/DialogFileChooser.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -79,6 +84,13 @@ AppWindows::AppWindows(ScrivetApp &app, QObject *parent)
         connect(recovery, &StoreRecoveryView::quitRequested, this, &AppWindows::quitApplication);
         m_mainWindow->setCentralWidget(recovery);
         recovery->setFocus();
+    } else if (AppServices *services = m_app.services()) {
+        m_fileChooser = std::make_unique<DialogFileChooser>(m_mainWindow.get());
+        m_content =
+            new ContentView(services->workspace(), m_app.mentorPresenceController(), m_app.railCeremony(),
+                            ContentView::Hooks{[this](QWidget *) { openWordFile(); },
+                                               [this](Project &project, QWidget *) { openMaterialMap(project); }});
+        m_mainWindow->setCentralWidget(m_content);
     }
     m_mainWindow->installEventFilter(new ShowWatcher(this, [this] { m_app.runLaunchTask(); }));
     buildMenus();
@@ -107,6 +119,26 @@ QAction *AppWindows::action(const QString &objectName) const
 void AppWindows::showMainWindow()
 {
     m_mainWindow->show();
+}
+
+void AppWindows::openWordFile()
+{
+    // One import at a time; it goes when it has finished, failed or been cancelled.
+    if (m_wordImport)
+        return;
+    m_wordImport = new DeskWordImport(m_app.services()->workspace(), *m_fileChooser, m_mainWindow.get(), this);
+    connect(m_wordImport, &DeskWordImport::cancelled, m_wordImport, &QObject::deleteLater);
+    connect(m_wordImport, &DeskWordImport::finished, m_wordImport, &QObject::deleteLater);
+    connect(m_wordImport, &DeskWordImport::failed, m_wordImport, &QObject::deleteLater);
+    m_wordImport->start();
+}
+
+void AppWindows::openMaterialMap(Project &project)
+{
+    auto *sheet = new MaterialMapSheet(project, m_app.llmClient(), m_app.services()->workspace(), m_mainWindow.get());
+    sheet->setObjectName(QStringLiteral("materialMapSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
 }
 
 void AppWindows::openSettings()

@@ -8,6 +8,7 @@
 #include "llm/KeychainService.h"
 #include "llm/LLMClient.h"
 #include "llm/QtKeychainStore.h"
+#include "shell/core/RailCeremonyController.h"
 #include "startup/AppIdentity.h"
 #include "startup/AppServices.h"
 #include "workspace/MentorPresenceController.h"
@@ -62,6 +63,7 @@ ScrivetApp::ScrivetApp(Setup setup, QObject *parent)
                                                               : std::make_unique<ClaudeCLITransport>());
 
     m_mentorPresenceController = std::make_unique<MentorPresenceController>();
+    m_railCeremony = std::make_unique<RailCeremonyController>(*m_setup.preferences, m_setup.clock->now());
 
     m_isTestHost = m_setup.environment.contains(QString::fromLatin1(AppIdentity::testHostVariable));
     ScrivetStore::OpenResult opened = m_isTestHost
@@ -98,8 +100,10 @@ void ScrivetApp::askTheMentor()
 
 void ScrivetApp::backToYourDraft()
 {
-    if (m_services)
-        m_services->workspace().returnToWorkshop();
+    if (!m_services)
+        return;
+    m_railCeremony->recordCmd1Use(m_setup.clock->now());
+    m_services->workspace().returnToWorkshop();
 }
 
 void ScrivetApp::runLaunchTask()

@@ -22,9 +22,11 @@ class AppServices;
 class LLMClient;
 class MentorPresenceController;
 class PieceSideFiles;
+class RailCeremonyController;
 
 // The application: everything made before the first window. Builds the one
-// model client (HTTPS and the command-line route), the mentor presence, tells
+// model client (HTTPS and the command-line route), the mentor presence, the
+// rail's ceremony, tells
 // whether the process hosts tests, opens the store and, when it opened, the
 // services that need it; otherwise keeps the failure for the recovery screen.
 // The outcome never changes during the process. Holds the menu commands'
@@ -58,7 +60,9 @@ public:
     const std::optional<ScrivetStore::OpenFailure> &storeFailure() const { return m_storeFailure; }
 
     MentorPresenceController &mentorPresenceController() const { return *m_mentorPresenceController; }
+    RailCeremonyController &railCeremony() const { return *m_railCeremony; }
     LLMClient &llmClient() const { return *m_llmClient; }
+    const Clock &clock() const { return *m_setup.clock; }
     Preferences &preferences() const { return *m_setup.preferences; }
     bool isTestHost() const { return m_isTestHost; }
 
@@ -86,6 +90,7 @@ private:
     QNetworkAccessManager *m_session;
     std::unique_ptr<LLMClient> m_llmClient;
     std::unique_ptr<MentorPresenceController> m_mentorPresenceController;
+    std::unique_ptr<RailCeremonyController> m_railCeremony;
     bool m_isTestHost = false;
     std::unique_ptr<PieceSideFiles> m_sideFiles;
     std::unique_ptr<AppServices> m_services;

@@ -6,6 +6,7 @@
 #include "model/project/Project.h"
 #include "shell/AppWindows.h"
 #include "shell/SettingsView.h"
+#include "shell/core/RailCeremonyController.h"
 #include "startup/AppServices.h"
 #include "store/Context.h"
 #include "workspace/MentorContextStore.h"
@@ -116,6 +117,23 @@ private Q_SLOTS:
         workspace.setLocation(WorkspaceLocation::library);
         windows.action(QStringLiteral("backToYourDraft"))->trigger();
         QCOMPARE(workspace.location(), WorkspaceLocation::workshop);
+        // Ctrl+1 is a way back the rail's ceremony counts.
+        QCOMPARE(app.railCeremony().cmd1UsesEver(), qint64(1));
+        QVERIFY(app.railCeremony().lastReturnAt());
+    }
+
+    // With the store open the window shows the rail and the desk, with the
+    // Word import behind the desk's link.
+    void theMainWindowShowsTheRailAndTheDesk()
+    {
+        ScrivetApp app(startupSetup(data(QStringLiteral("window")), false));
+        AppWindows windows(app);
+        QVERIFY(windows.contentView());
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        app.services()->workspace().openNewDraftDesk();
+        QVERIFY(windows.mainWindow().findChild<QWidget *>(QStringLiteral("workspaceRail"))->isVisible());
+        QVERIFY(windows.mainWindow().findChild<QWidget *>(QStringLiteral("openWordFile"))->isVisible());
     }
 
     // Quitting commits the editor's pending text, saves it and closes the

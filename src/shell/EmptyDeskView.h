@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QLineEdit;
+
+namespace scrivet {
+
+class DeskLink;
+class EmptyDeskModel;
+
+// The new-draft desk: "A room for writing." and three ways to start a piece:
+// a line describing it, a form chip, or a Word file. The Word link is shown
+// only when the window is given the Word import to start.
+class EmptyDeskView final : public QWidget {
+    Q_OBJECT
+
+public:
+    // `openWordFile` starts the Word import over the desk; none hides the link.
+    EmptyDeskView(EmptyDeskModel &model, std::function<void(QWidget *)> openWordFile, QWidget *parent = nullptr);
+
+    QLineEdit *field() const { return m_field; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    EmptyDeskModel &m_model;
+    QLineEdit *m_field;
+    DeskLink *m_wordLink;
+};
+
+} // namespace scrivet

@@ -1,0 +1,47 @@
+#include "shell/core/ContentScreen.h"
+
+#include "model/project/Project.h"
+#include "model/project/Prompt.h"
+
+namespace scrivet {
+
+ContentScreen contentScreenFor(WorkspaceLocation location, bool hasActiveProject)
+{
+    switch (location) {
+    case WorkspaceLocation::workshop:
+        return hasActiveProject ? ContentScreen::workshop : ContentScreen::nothingUnderway;
+    case WorkspaceLocation::newDraft: return ContentScreen::newDraftDesk;
+    case WorkspaceLocation::library: return ContentScreen::library;
+    case WorkspaceLocation::voiceLab: return ContentScreen::voiceLab;
+    case WorkspaceLocation::voiceLabOnboarding: return ContentScreen::voiceLabOnboarding;
+    case WorkspaceLocation::critique: return hasActiveProject ? ContentScreen::critique : ContentScreen::newDraftDesk;
+    case WorkspaceLocation::trash: return ContentScreen::trash;
+    case WorkspaceLocation::archive: return ContentScreen::archive;
+    case WorkspaceLocation::versions: return hasActiveProject ? ContentScreen::versions : ContentScreen::newDraftDesk;
+    }
+    return ContentScreen::nothingUnderway;
+}
+
+bool showsPromptSidebar(const Project &project)
+{
+    return project.prompts().size() >= 2;
+}
+
+QString placeName(ContentScreen screen)
+{
+    switch (screen) {
+    case ContentScreen::library: return QStringLiteral("Library");
+    case ContentScreen::voiceLab:
+    case ContentScreen::voiceLabOnboarding: return QStringLiteral("Voice Lab");
+    case ContentScreen::critique: return QStringLiteral("Critique");
+    case ContentScreen::trash: return QStringLiteral("Trash");
+    case ContentScreen::archive: return QStringLiteral("Archive");
+    case ContentScreen::versions: return QStringLiteral("Versions");
+    case ContentScreen::workshop:
+    case ContentScreen::nothingUnderway:
+    case ContentScreen::newDraftDesk: break;
+    }
+    return {};
+}
+
+} // namespace scrivet

@@ -1,0 +1,388 @@
+#include "ShellFixture.h"
+#include "app/MainWindow.h"
+#include "design/Popover.h"
+#include "design/ScrivetFonts.h"
+#include "design/core/Motion.h"
+#include "design/core/Palette.h"
+#include "shell/AddPromptAffordance.h"
+#include "shell/ContentView.h"
+#include "shell/DeskHeading.h"
+#include "shell/EmptyDeskView.h"
+#include "shell/ExportToast.h"
+#include "shell/FormChip.h"
+#include "shell/GenericFeedbackNudge.h"
+#include "shell/MentorPresenceButton.h"
+#include "shell/MentorStatusSheet.h"
+#include "shell/PlacePage.h"
+#include "shell/PromptSidebar.h"
+#include "shell/RailDestination.h"
+#include "shell/RailGlyph.h"
+#include "shell/VoiceLabPulse.h"
+#include "shell/WorkspaceRail.h"
+#include "shell/core/GenericFeedbackNudgeModel.h"
+#include "shell/core/RailCeremonyController.h"
+#include "workspace/MentorPresenceController.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace scrivet;
+using namespace scrivet::test;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ShellFixture> m_fixture;
+    std::unique_ptr<RailCeremonyController> m_ceremony;
+    std::unique_ptr<MentorPresenceController> m_presence;
+    std::unique_ptr<MainWindow> m_window;
+    ContentView *m_content = nullptr;
+
+    WorkspaceStore &workspace() { return m_fixture->workspace(); }
+
+    void open(ContentView::Hooks hooks = {})
+    {
+        m_window = std::make_unique<MainWindow>();
+        m_content = new ContentView(workspace(), *m_presence, *m_ceremony, std::move(hooks));
+        m_window->setCentralWidget(m_content);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    // The window at 1440 × 900, with any open popover drawn where it stands.
+    void picture(const QString &name, QWidget *popover = nullptr)
+    {
+        const QString dir = qEnvironmentVariable("SCRIVET_SCREENSHOT_DIR");
+        drainEvents();
+        QPixmap shot = m_window->grab();
+        QCOMPARE(shot.size(), QSize(1440, 900));
+        if (dir.isEmpty())
+            return;
+        if (popover) {
+            QPainter painter(&shot);
+            painter.drawPixmap(popover->pos() - m_window->mapToGlobal(QPoint(0, 0)), popover->grab());
+        }
+        QDir().mkpath(dir);
+        shot.save(QDir(dir).filePath(QStringLiteral("shell-%1.png").arg(name)));
+    }
+
+    // A part of the window four times its size, for looking at small drawings.
+    void closeUp(QWidget *widget, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("SCRIVET_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        const QPixmap shot = widget->grab();
+        shot.scaled(shot.size() * 4, Qt::KeepAspectRatio, Qt::FastTransformation)
+            .save(QDir(dir).filePath(QStringLiteral("shell-%1.png").arg(name)));
+    }
+
+    Project *pieceWithThreePrompts()
+    {
+        Project *piece = m_fixture->project(QStringLiteral("College applications"));
+        Prompt *one = m_fixture->prompt(piece,
+                                        QStringLiteral("Describe a place where you are perfectly content. "
+                                                       "What do you do there, and why is it meaningful to you?"),
+                                        0);
+        Prompt *two = m_fixture->prompt(piece, QStringLiteral("Why this college? (250 words)"), 1);
+        m_fixture->prompt(piece, QStringLiteral("Tell us about a problem you have solved."), 2);
+        m_fixture->interviewTurn(piece, one);
+        m_fixture->draft(piece, one->id(), 1, 3);
+        m_fixture->interviewTurn(piece, two);
+        workspace().setActiveProject(piece);
+        workspace().setActivePrompt(two);
+        return piece;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { ScrivetFonts::registerApplicationFonts(); }
+
+    void init()
+    {
+        setReduceMotion(true);
+        m_fixture = std::make_unique<ShellFixture>();
+        m_ceremony = std::make_unique<RailCeremonyController>(m_fixture->preferences(), ShellFixture::at(1));
+        m_presence = std::make_unique<MentorPresenceController>();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_presence.reset();
+        m_ceremony.reset();
+        m_fixture.reset();
+    }
+
+    void theDeskStartsAPieceFromALine()
+    {
+        workspace().setLocation(WorkspaceLocation::newDraft);
+        open();
+        QCOMPARE(m_content->screen(), ContentScreen::newDraftDesk);
+        auto *heading = m_window->findChild<DeskHeading *>(QStringLiteral("deskHeading"));
+        QCOMPARE(heading->accessibleName(), QStringLiteral("A room for writing."));
+        // No Word import given: its link is not offered.
+        QVERIFY(!m_window->findChild<QWidget *>(QStringLiteral("openWordFile"))->isVisible());
+        picture(QStringLiteral("empty-desk"));
+        auto *field = m_window->findChild<QLineEdit *>(QStringLiteral("deskField"));
+        QTest::keyClicks(field, QStringLiteral("  a speech for my grandmother  "));
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(workspace().activeProject());
+        QCOMPARE(workspace().activeProject()->seedText(), QStringLiteral("a speech for my grandmother"));
+        QCOMPARE(m_content->screen(), ContentScreen::workshop);
+    }
+
+    void theWordLinkStartsTheGivenImport()
+    {
+        workspace().setLocation(WorkspaceLocation::newDraft);
+        QWidget *given = nullptr;
+        open({[&given](QWidget *desk) { given = desk; }, {}});
+        auto *link = m_window->findChild<QAbstractButton *>(QStringLiteral("openWordFile"));
+        QVERIFY(link->isVisible());
+        picture(QStringLiteral("empty-desk-with-word-link"));
+        QTest::mouseClick(link, Qt::LeftButton);
+        QVERIFY(qobject_cast<EmptyDeskView *>(given));
+    }
+
+    void somethingElseStartsAPiece()
+    {
+        workspace().setLocation(WorkspaceLocation::newDraft);
+        open();
+        auto *chip = m_window->findChild<FormChip *>(QStringLiteral("formChip_something"));
+        QCOMPARE(chip->accessibleName(), QStringLiteral("Form: something else"));
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QVERIFY(workspace().activeProject());
+        QCOMPARE(workspace().activeProject()->title(), QStringLiteral("Untitled"));
+        QCOMPARE(workspace().location(), WorkspaceLocation::workshop);
+    }
+
+    void nothingUnderwayLeadsOneWay()
+    {
+        open();
+        QCOMPARE(m_content->screen(), ContentScreen::nothingUnderway);
+        picture(QStringLiteral("nothing-underway-voice"));
+        m_fixture->populateVoice();
+        m_fixture->project(QStringLiteral("Set aside"))->archivedAt.set(ShellFixture::at(2));
+        workspace().setLocation(WorkspaceLocation::library);
+        workspace().setLocation(WorkspaceLocation::workshop);
+        auto *body = m_content->currentScreen()->findChild<QLabel *>(QStringLiteral("nothingUnderwayBody"));
+        QCOMPARE(body->text(), QStringLiteral("Your pieces are finished or set aside."));
+        picture(QStringLiteral("nothing-underway"));
+        QTest::mouseClick(
+            m_content->currentScreen()->findChild<QAbstractButton *>(QStringLiteral("nothingUnderwayButton")),
+            Qt::LeftButton);
+        QCOMPARE(workspace().location(), WorkspaceLocation::newDraft);
+    }
+
+    void eachLocationShowsItsPage_data()
+    {
+        QTest::addColumn<WorkspaceLocation>("location");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("library") << WorkspaceLocation::library << QStringLiteral("Library");
+        QTest::newRow("voice lab") << WorkspaceLocation::voiceLab << QStringLiteral("Voice Lab");
+        QTest::newRow("onboarding") << WorkspaceLocation::voiceLabOnboarding << QStringLiteral("Voice Lab");
+        QTest::newRow("critique") << WorkspaceLocation::critique << QStringLiteral("Critique");
+        QTest::newRow("trash") << WorkspaceLocation::trash << QStringLiteral("Trash");
+        QTest::newRow("archive") << WorkspaceLocation::archive << QStringLiteral("Archive");
+        QTest::newRow("versions") << WorkspaceLocation::versions << QStringLiteral("Versions");
+    }
+
+    void eachLocationShowsItsPage()
+    {
+        QFETCH(WorkspaceLocation, location);
+        QFETCH(QString, place);
+        pieceWithThreePrompts();
+        open();
+        workspace().setLocation(location);
+        auto *page = qobject_cast<PlacePage *>(m_content->currentScreen());
+        QVERIFY(page);
+        QCOMPARE(page->placeName(), place);
+        if (location == WorkspaceLocation::library)
+            picture(QStringLiteral("library-page"));
+    }
+
+    void aPieceWithThreePromptsShowsTheSidebar()
+    {
+        pieceWithThreePrompts();
+        m_presence->setMode(MentorPresenceMode::listening);
+        open();
+        QCOMPARE(m_content->screen(), ContentScreen::workshop);
+        PromptSidebar *sidebar = m_content->promptSidebar();
+        QVERIFY(sidebar);
+        QCOMPARE(sidebar->rowCount(), 3);
+        picture(QStringLiteral("three-prompts"));
+        closeUp(&m_content->rail(), QStringLiteral("rail-close-up"));
+        auto *third = m_window->findChild<QAbstractButton *>(QStringLiteral("promptRow3"));
+        QTest::mouseClick(third, Qt::LeftButton);
+        QCOMPARE(workspace().activePrompt()->text(), QStringLiteral("Tell us about a problem you have solved."));
+        QCOMPARE(m_content->promptSidebar(), sidebar);
+    }
+
+    void theMaterialMapOpensForThePiece()
+    {
+        Project *piece = pieceWithThreePrompts();
+        Project *given = nullptr;
+        open({{}, [&given](Project &project, QWidget *) { given = &project; }});
+        auto *button = m_window->findChild<QAbstractButton *>(QStringLiteral("materialMap"));
+        QVERIFY(button->isVisible());
+        picture(QStringLiteral("three-prompts-with-material-map"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(given, piece);
+    }
+
+    void aSecondPromptBringsTheSidebar()
+    {
+        Project *piece = m_fixture->project(QStringLiteral("One prompt"));
+        m_fixture->prompt(piece, QStringLiteral("The first"));
+        workspace().setActiveProject(piece);
+        open();
+        QVERIFY(!m_content->promptSidebar());
+        workspace().addPrompt(QStringLiteral("The second"));
+        drainEvents();
+        QVERIFY(m_content->promptSidebar());
+        QCOMPARE(m_content->promptSidebar()->rowCount(), 2);
+    }
+
+    void addingAPromptFromTheSidebar()
+    {
+        pieceWithThreePrompts();
+        open();
+        QTest::mouseClick(m_window->findChild<QAbstractButton *>(QStringLiteral("addPrompt")), Qt::LeftButton);
+        Popover *popover = m_content->promptSidebar()->addPrompt().popover();
+        QVERIFY(popover && popover->isVisible());
+        auto *field = popover->findChild<QPlainTextEdit *>(QStringLiteral("addPromptField"));
+        auto *add = popover->findChild<QAbstractButton *>(QStringLiteral("addPromptConfirm"));
+        QVERIFY(!add->isEnabled());
+        QTest::keyClicks(field, QStringLiteral("Describe your community."));
+        QVERIFY(add->isEnabled());
+        picture(QStringLiteral("add-prompt"), popover);
+        QTest::mouseClick(add, Qt::LeftButton);
+        drainEvents();
+        QCOMPARE(workspace().activePrompt()->text(), QStringLiteral("Describe your community."));
+        QCOMPARE(m_content->promptSidebar()->rowCount(), 4);
+    }
+
+    void toastsAppearAndLeave()
+    {
+        pieceWithThreePrompts();
+        open();
+        workspace().showExportToast(QStringLiteral("Conversation copied"));
+        QVERIFY(m_content->exportToast()->isVisible());
+        QCOMPARE(m_content->exportToast()->message(), QStringLiteral("Conversation copied"));
+        const QRect toast = m_content->exportToast()->geometry();
+        QVERIFY(qAbs(toast.center().x() - m_content->width() / 2) <= 1);
+        picture(QStringLiteral("toast"));
+        m_fixture->waits().advance(WorkspaceStore::toastDuration);
+        QVERIFY(!m_content->exportToast()->isVisible());
+    }
+
+    void theStatusPopoverShowsWhatTheMentorHolds()
+    {
+        Project *piece = pieceWithThreePrompts();
+        m_fixture->mentorMemory(*piece,
+                                {QStringLiteral("The essay is for a small liberal-arts college."),
+                                 QStringLiteral("The lake house is where you read as a child."),
+                                 QStringLiteral("Your grandmother taught you to fish there."),
+                                 QStringLiteral("You want the reader to feel the quiet."),
+                                 QStringLiteral("250 words at most.")},
+                                {ShellFixture::mentorTurn(QStringLiteral("What did the water sound like in the "
+                                                                         "morning, before anyone else was up?"))},
+                                QStringLiteral("stakes"));
+        m_presence->setMode(MentorPresenceMode::thinking);
+        m_presence->setCurrentRoom(MentorRoom::concept_);
+        open();
+        QTest::mouseClick(m_content->rail().presenceButton(), Qt::LeftButton);
+        QVERIFY(m_presence->isStatusSheetPresented());
+        Popover *popover = m_content->rail().statusPopover();
+        QVERIFY(popover && popover->isVisible());
+        auto *more = popover->findChild<QLabel *>(QStringLiteral("moreFacts"));
+        QCOMPARE(more->text(), QStringLiteral("+ 1 more"));
+        QCOMPARE(popover->findChild<QLabel *>(QStringLiteral("mentorStatusHeader"))->text(),
+                 QStringLiteral("Thinking · Discovery"));
+        QCOMPARE(m_content->rail().presenceButton()->toolTip(), QStringLiteral("Scrivet — Thinking"));
+        picture(QStringLiteral("status-popover"), popover);
+        popover->hide();
+        QTRY_VERIFY(!m_presence->isStatusSheetPresented());
+    }
+
+    void theRailFollowsTheLocation()
+    {
+        pieceWithThreePrompts();
+        open();
+        WorkspaceRail &rail = m_content->rail();
+        QVERIFY(rail.destination(0)->isActive());
+        QVERIFY(rail.voiceLabPulse()->isVisible());
+        QTest::mouseClick(rail.destination(2), Qt::LeftButton);
+        QCOMPARE(workspace().location(), WorkspaceLocation::library);
+        QVERIFY(rail.destination(2)->isActive());
+        QCOMPARE(rail.destination(0)->toolTip(), QStringLiteral("Back to your draft (Ctrl+1)"));
+        QTRY_VERIFY(rail.destination(2)->bloomOpacity() > 0);
+        QTRY_COMPARE(rail.destination(2)->bloomOpacity(), 0.0);
+        QTest::mouseClick(rail.destination(0), Qt::LeftButton);
+        QCOMPARE(workspace().location(), WorkspaceLocation::workshop);
+    }
+
+    void glyphsMoveOnlyWhenMotionIsAllowed()
+    {
+        RailGlyph still(RailGlyph::Kind::feather);
+        still.setState({true, false, false, true});
+        QTest::qWait(450);
+        QCOMPARE(still.squiggleTrim(), 0.0);
+        QCOMPARE(still.featherTurn(), 0.0);
+        RailGlyph feather(RailGlyph::Kind::feather);
+        feather.setState({true, false, false, false});
+        QTRY_VERIFY(feather.squiggleTrim() > 0);
+        QVERIFY(feather.featherTurn() != 0);
+        RailGlyph library(RailGlyph::Kind::library);
+        library.setState({true, false, false, false});
+        QTRY_VERIFY(library.middleBookLift() > 0);
+        library.setState({false, false, false, false});
+        QTRY_COMPARE(library.middleBookLift(), 0.0);
+        pieceWithThreePrompts();
+        open();
+        QVERIFY(m_content->rail().voiceLabPulse()->isVisible());
+        QVERIFY(!m_content->rail().voiceLabPulse()->isBreathing());
+    }
+
+    void theNudgeAnswersForGood()
+    {
+        GenericFeedbackNudgeModel model(workspace());
+        auto *host = new QWidget;
+        host->resize(600, 160);
+        auto *layout = new QVBoxLayout(host);
+        layout->setContentsMargins(20, 14, 20, 14);
+        auto *nudge = new GenericFeedbackNudge(model);
+        layout->addWidget(nudge);
+        QPalette colors = host->palette();
+        colors.setColor(QPalette::Window, Palette::paper());
+        host->setPalette(colors);
+        host->setAutoFillBackground(true);
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host));
+        if (const QString dir = qEnvironmentVariable("SCRIVET_SCREENSHOT_DIR"); !dir.isEmpty())
+            host->grab().save(QDir(dir).filePath(QStringLiteral("shell-feedback-nudge.png")));
+        QSignalSpy answered(nudge, &GenericFeedbackNudge::answered);
+        QTest::mouseClick(nudge->findChild<QAbstractButton *>(QStringLiteral("nudgeNotNow")), Qt::LeftButton);
+        QCOMPARE(answered.count(), 1);
+        QVERIFY(!model.isShown(true));
+        QCOMPARE(workspace().location(), WorkspaceLocation::workshop);
+        delete host;
+    }
+
+    void theWindowNeverLaysOutSmallerThanItsRow()
+    {
+        open();
+        m_window->resize(800, 500);
+        drainEvents();
+        QVERIFY(m_content->width() >= 1080);
+        QVERIFY(m_content->height() >= 720);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
