@@ -10,6 +10,7 @@
 #include "llm/QtKeychainStore.h"
 #include "startup/AppIdentity.h"
 #include "startup/AppServices.h"
+#include "startup/WritingBackupService.h"
 #include "workspace/MentorPresenceController.h"
 #include "workspace/WorkspaceStore.h"
 
@@ -119,6 +120,7 @@ bool ScrivetApp::quit()
         return false;
     WorkspaceStore &workspace = m_services->workspace();
     workspace.applicationWillTerminate();
+    m_services->writingBackup().flushBeforeTermination();
     const bool lastSaveFailed = workspace.takeQuitWarning();
     m_services.reset();
     return lastSaveFailed;

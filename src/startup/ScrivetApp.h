@@ -76,8 +76,9 @@ public:
     int launchCount() const { return m_launchCount; }
 
     // The one way out, run once (later calls do nothing): commits the
-    // editor's pending text, saves, and closes the store. Gives true when
-    // the last save failed and its changes are lost: the writer is told.
+    // editor's pending text, saves, runs the writing backup's last sync and
+    // closes the store. Gives true when the last save failed and its changes
+    // are lost: the writer is told.
     bool quit();
     bool hasQuit() const { return m_hasQuit; }
 
