@@ -14,6 +14,8 @@ class ScrivetApp;
 class SettingsView;
 class SettingsViewModel;
 class StoreRecoveryViewModel;
+class WritingBackupSettingsModel;
+class WritingBackupSetupSheet;
 
 // The application's two windows and its menu commands over a ScrivetApp:
 // the main window (its placeholder page, or the recovery screen when the
@@ -40,15 +42,26 @@ public:
     // failed; then ends the event loop.
     void quitApplication();
 
+    // The writing backup's setup sheet over the main window, offered on each
+    // change of screen until the writer chose a folder or declined; null
+    // while none is open.
+    WritingBackupSetupSheet *backupSetupSheet() const { return m_backupSheet; }
+
 private:
     void buildMenus();
+    void offerBackupSetup();
+    // Made on first use when the store opened; null otherwise.
+    WritingBackupSettingsModel *backupModel();
+    void exportConversationToFile();
 
     ScrivetApp &m_app;
     std::unique_ptr<AppUpdater> m_updater;
     std::unique_ptr<StoreRecoveryViewModel> m_recovery;
     std::unique_ptr<SettingsViewModel> m_settingsModel;
+    std::unique_ptr<WritingBackupSettingsModel> m_backupModel;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<SettingsView> m_settingsWindow;
+    QPointer<WritingBackupSetupSheet> m_backupSheet;
 };
 
 } // namespace scrivet

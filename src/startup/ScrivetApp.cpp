@@ -103,6 +103,18 @@ void ScrivetApp::backToYourDraft()
         m_services->workspace().returnToWorkshop();
 }
 
+void ScrivetApp::copyConversationExport()
+{
+    if (m_services)
+        m_services->workspace().copyConversationExport();
+}
+
+void ScrivetApp::exportConversationToFile(const std::function<std::optional<QString>(const QString &)> &chooseFile)
+{
+    if (m_services)
+        m_services->workspace().exportConversationToFile(chooseFile);
+}
+
 void ScrivetApp::runLaunchTask()
 {
     if (!m_services)

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -69,6 +70,9 @@ public:
     void startNewWritingRoom();
     void askTheMentor();
     void backToYourDraft();
+    void copyConversationExport();
+    // `chooseFile` is the save panel, given the suggested file name.
+    void exportConversationToFile(const std::function<std::optional<QString>(const QString &)> &chooseFile);
 
     // The launch each showing of the main window's content starts: the
     // workspace's bootstrap. Nothing without the store.
