@@ -54,6 +54,8 @@ QWidget *labelledRow(const QString &label, QWidget *value)
 SecondaryButton *button(const QString &text, const QString &name)
 {
     auto *b = new SecondaryButton(text);
+    // The form's compact size, so a row of four fits the window's width.
+    b->setFont(TextStyles::sans(12, QFont::Medium).font());
     b->setObjectName(name);
     b->setAccessibleName(text);
     return b;
@@ -120,6 +122,7 @@ QWidget *WritingBackupSettingsSection::readyContent()
         time->setObjectName(QStringLiteral("lastBackup"));
         stack->addWidget(labelledRow(QStringLiteral("Last backup"), time));
     }
+    // Two rows: the four buttons do not fit the window's width in one.
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     auto *now = button(QStringLiteral("Back Up Everything Now"), QStringLiteral("backUpNow"));
@@ -133,9 +136,13 @@ QWidget *WritingBackupSettingsSection::readyContent()
     buttons->addWidget(now);
     buttons->addWidget(reveal);
     buttons->addStretch(1);
-    buttons->addWidget(change);
-    buttons->addWidget(off);
     stack->addLayout(buttons);
+    auto *folderButtons = new QHBoxLayout;
+    folderButtons->setSpacing(8);
+    folderButtons->addStretch(1);
+    folderButtons->addWidget(change);
+    folderButtons->addWidget(off);
+    stack->addLayout(folderButtons);
     return content;
 }
 

@@ -26,7 +26,6 @@ WritingBackupSetupSheet::WritingBackupSetupSheet(WritingBackupSettingsModel &mod
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(32, 32, 32, 32);
     stack->setSpacing(20);
-    stack->setSizeConstraint(QLayout::SetFixedSize);
 
     auto *title = styledLabel(QStringLiteral("Keep a copy of your writing"),
                               {TextStyles::facultyGlyphic, 26, QFont::Normal, FontDesign::serif}, Palette::ink(), true);

@@ -4,6 +4,7 @@
 #include "startup/WritingBackupService.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 namespace scrivet {
@@ -44,8 +45,11 @@ std::optional<QString> WritingBackupSettingsModel::lastBackupText() const
         return std::nullopt;
     const QDateTime local = when->toTimeZone(QTimeZone::systemTimeZone());
     const QLocale locale = QLocale::system();
+    // The locale's short time, without seconds where its format has them.
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    timeFormat.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
     return locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ") +
-        locale.toString(local.time(), QLocale::ShortFormat);
+        locale.toString(local.time(), timeFormat);
 }
 
 QString WritingBackupSettingsModel::unavailableReason() const
