@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/WritingBackupSetupSheet.h"
+
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -15,7 +17,6 @@ class SettingsView;
 class SettingsViewModel;
 class StoreRecoveryViewModel;
 class WritingBackupSettingsModel;
-class WritingBackupSetupSheet;
 
 // The application's two windows and its menu commands over a ScrivetApp:
 // the main window (its placeholder page, or the recovery screen when the

@@ -19,7 +19,7 @@ namespace {
 // visible; selectable, with the whole path in its tooltip.
 class PathLabel final : public QLabel {
 public:
-    explicit PathLabel(const QString &path) : m_path(path)
+    explicit PathLabel(const QString &path) : QLabel(path), m_path(path)
     {
         setTextFormat(Qt::PlainText);
         setTextInteractionFlags(Qt::TextSelectableByMouse);

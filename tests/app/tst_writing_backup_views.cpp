@@ -154,6 +154,8 @@ private slots:
         Harness h;
         auto *section = new WritingBackupSettingsSection(h.model, h.picker());
         auto frame = framed(section);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
         QVERIFY(child<QLabel>(section, QStringLiteral("backupOff")));
         test::screenshot(frame.get(), QStringLiteral("backup-section-off"));
 
@@ -168,6 +170,7 @@ private slots:
         test::screenshot(frame.get(), QStringLiteral("backup-section-ready"));
         // The path's end stays visible.
         QLabel *path = child<QLabel>(section, QStringLiteral("backupFolderPath"));
+        QVERIFY(path->text().startsWith(QStringLiteral("\u2026")));
         QVERIFY(path->text().endsWith(QStringLiteral("Scrivet copies")));
 
         // A failed change keeps the folder and shows the sentence once.
