@@ -6,17 +6,30 @@
 #include "Screenshot.h"
 #include "StartupFixture.h"
 #include "app/MainWindow.h"
+#include "app/WritingBackupFormat.h"
 #include "design/PrimaryButton.h"
 #include "design/SecondaryButton.h"
 #include "design/core/Palette.h"
+#include "llm/LLMClient.h"
+#include "llm/MemorySecretStore.h"
+#include "llm/RetryWait.h"
+#include "model/project/Paragraph.h"
 #include "shell/AppWindows.h"
+#include "shell/SettingsView.h"
 #include "shell/StatusLine.h"
 #include "shell/WritingBackupSettingsSection.h"
 #include "shell/WritingBackupSetupSheet.h"
+#include "startup/AppIdentity.h"
 #include "startup/AppServices.h"
+#include "startup/AppUpdater.h"
+#include "startup/SettingsViewModel.h"
 #include "startup/WritingBackupService.h"
 #include "startup/WritingBackupSettingsModel.h"
+#include "store/Context.h"
 #include "workspace/WorkspaceStore.h"
+#include <QNetworkAccessManager>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <QApplication>
 #include <QDir>
@@ -196,6 +209,60 @@ private slots:
         QTest::qWait(0);
         QVERIFY(child<QLabel>(section, QStringLiteral("backupOff")));
         QVERIFY(!child<StatusLine>(section, QStringLiteral("backupError")));
+    }
+
+    // The section in its place in the Settings window, scrolled into view.
+    void settingsWindowShowsTheSection()
+    {
+        Harness h;
+        QVERIFY(h.adopt(h.backup()));
+        QNetworkAccessManager session;
+        LLMClient client(QUrl(QStringLiteral("http://127.0.0.1:9")), &session,
+                         KeychainService(std::make_shared<MemorySecretStore>(), AppIdentity::identifier,
+                                         AppIdentity::keychainAccount, AppIdentity::legacyKeychainService),
+                         std::nullopt, timerRetryWait(), h.preferences);
+        AppUpdater updater(h.preferences);
+        SettingsViewModel settings(client, h.preferences, updater);
+        SettingsView window(settings, &h.model, h.picker());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.findChild<WritingBackupSettingsSection *>());
+        QScrollArea *scroll = window.findChild<QScrollArea *>();
+        scroll->ensureWidgetVisible(window.findChild<WritingBackupSettingsSection *>());
+        test::screenshot(&window, QStringLiteral("backup-settings-window"));
+        SettingsView withoutStore(settings);
+        QVERIFY(!withoutStore.findChild<WritingBackupSettingsSection *>());
+    }
+
+    // Quitting the application commits the editor's text, saves, and runs
+    // the backup's waiting sync before the store closes.
+    void quittingTheApplicationBacksUp()
+    {
+        QTemporaryDir data;
+        ScrivetApp app(test::startupSetup(data.path(), false));
+        WritingBackupService &backup = app.services()->writingBackup();
+        const QString folder = data.filePath(QStringLiteral("Copies"));
+        QDir().mkpath(folder);
+        QSignalSpy finished(&backup, &WritingBackupService::syncFinished);
+        backup.chooseFolder(folder);
+        QVERIFY(finished.wait());
+        WorkspaceStore &workspace = app.services()->workspace();
+        store::Context &context = app.services()->sharedModelContext();
+        ManualClock clock(QDateTime(QDate(2026, 3, 4), QTime(9, 0)));
+        auto *project = context.insert(std::make_unique<Project>(QStringLiteral("Quitting"), QString(), std::nullopt,
+                                                                 std::nullopt, Phase::composition, clock));
+        workspace.setActiveProject(project);
+        workspace.setPendingEditFlush(WorkspaceStore::PendingEditFlush{
+            this, [&] {
+                auto *paragraph = context.insert(std::make_unique<Paragraph>(QStringLiteral("Last words."), 0, clock));
+                paragraph->project.set(project);
+            }});
+        const QString file = folder + u'/' + WritingBackupFormat::fileStem(project->title()) +
+            WritingBackupFormat::pieceFileSuffix(project->id());
+        app.quit();
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().endsWith("Last words.\n"));
     }
 
     void mainWindowOffersTheSheetOnEachMove()
