@@ -15,6 +15,7 @@
 #include "startup/ScrivetApp.h"
 #include "startup/SettingsViewModel.h"
 #include "startup/StoreRecoveryViewModel.h"
+#include "startup/WritingBackupService.h"
 #include "startup/WritingBackupSettingsModel.h"
 #include "workspace/WorkspaceStore.h"
 
@@ -146,7 +147,8 @@ void AppWindows::offerBackupSetup()
 {
     AppServices *services = m_app.services();
     if (!services || m_backupSheet || !m_mainWindow->isVisible() ||
-        !WritingBackupSettingsModel::offersSetupSheet(m_app.preferences(), services->workspace().location()))
+        !WritingBackupSettingsModel::offersSetupSheet(services->writingBackup().folder().preferences(),
+                                                      services->workspace().location()))
         return;
     m_backupSheet = new WritingBackupSetupSheet(
         *backupModel(), [this] { return promptForBackupFolder(m_backupSheet); }, m_mainWindow.get());

@@ -30,8 +30,11 @@ AppServices::AppServices(std::unique_ptr<store::Context> modelContainer, LLMClie
     m_workspace->setVoicePieceReader(std::make_shared<VoiceReadingService>(llmClient));
     m_workspace->setVoicePortraitWriter(std::make_shared<VoicePortraitService>(llmClient, environment.clock));
     m_workspace->setVoiceImitator(std::make_shared<VoiceImitationService>(llmClient));
+    if (isTestHost)
+        m_testHostBackupPreferences = std::make_unique<MemoryPreferences>();
+    Preferences &backupPreferences = isTestHost ? *m_testHostBackupPreferences : environment.preferences;
     m_writingBackup = std::make_unique<WritingBackupService>(
-        *m_modelContainer, std::make_unique<BackupFolder>(environment.preferences),
+        *m_modelContainer, std::make_unique<BackupFolder>(backupPreferences),
         WritingBackupService::Environment{environment.clock, environment.continuousClock});
     m_writingBackup->setBeforeFlush([workspace = QPointer<WorkspaceStore>(m_workspace.get())] {
         if (workspace)

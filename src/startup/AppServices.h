@@ -51,6 +51,9 @@ private:
     std::unique_ptr<MentorContextStore> m_mentorContextStore;
     std::unique_ptr<PhaseCoordinator> m_phaseCoordinator;
     std::unique_ptr<WorkspaceStore> m_workspace;
+    // A test host's backup decision and folder, kept apart from the writer's
+    // own so its pieces never reach the writer's backup folder.
+    std::unique_ptr<Preferences> m_testHostBackupPreferences;
     std::unique_ptr<WritingBackupService> m_writingBackup;
     bool m_isTestHost;
 };

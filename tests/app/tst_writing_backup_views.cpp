@@ -265,6 +265,17 @@ private slots:
         QVERIFY(written.readAll().endsWith("Last words.\n"));
     }
 
+    // A test host never backs up into the writer's own folder.
+    void aTestHostKeepsItsBackupApart()
+    {
+        QTemporaryDir data;
+        ScrivetApp::Setup setup = test::startupSetup(data.path(), true);
+        setup.preferences->setValue(BackupFolder::bookmarkKey, data.path());
+        setup.preferences->setValue(BackupFolder::decisionKey, QStringLiteral("chosen"));
+        ScrivetApp app(std::move(setup));
+        QCOMPARE(app.services()->writingBackup().folderState(), BackupFolder::State::notSet());
+    }
+
     void mainWindowOffersTheSheetOnEachMove()
     {
         QTemporaryDir data;
