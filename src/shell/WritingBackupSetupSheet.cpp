@@ -69,6 +69,9 @@ void WritingBackupSetupSheet::refresh()
     m_error->setText(error.value_or(QString()));
     m_error->setAccessibleName(error.value_or(QString()));
     m_error->setVisible(error.has_value());
+    // As tall as its wrapped text at the fixed width, no taller.
+    layout()->activate();
+    setFixedHeight(layout()->heightForWidth(width()));
 }
 
 void WritingBackupSetupSheet::chooseFolder()
