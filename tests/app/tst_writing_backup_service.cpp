@@ -9,7 +9,9 @@
 #include "startup/WritingBackupService.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <sys/stat.h>
@@ -27,13 +29,13 @@ struct Harness {
     ManualContinuousClock continuous;
     std::unique_ptr<WritingBackupService> service;
 
-    Harness()
+    explicit Harness(std::chrono::milliseconds quitTimeLimit = WritingBackupService::defaultQuitTimeLimit)
     {
         QDir().mkpath(documents());
         QDir().mkpath(backup());
-        service = std::make_unique<WritingBackupService>(pieces.context(),
-                                                         std::make_unique<BackupFolder>(preferences, documents()),
-                                                         WritingBackupService::Environment{clock, continuous});
+        service = std::make_unique<WritingBackupService>(
+            pieces.context(), std::make_unique<BackupFolder>(preferences, documents()),
+            WritingBackupService::Environment{clock, continuous, WritingBackupService::defaultDebounce, quitTimeLimit});
     }
 
     QString documents() const { return root.filePath(QStringLiteral("home/Documents")); }
@@ -330,6 +332,26 @@ private slots:
         QVERIFY(test::readAll(h.pieceFile(h.pieces.project)).endsWith("Typed and flushed\n"));
         QVERIFY(!h.service->hasPendingSync());
         QVERIFY(!h.service->isSyncing());
+    }
+
+    // A folder too slow to finish in time does not hold up quitting.
+    void quittingWaitsNoLongerThanItsLimit()
+    {
+        Harness h(0ms);
+        QVERIFY(h.adopt(h.backup()));
+        for (int i = 0; i < 200; ++i)
+            h.write(h.addPiece(QStringLiteral("Piece %1").arg(i)), QStringLiteral("Words."));
+        QVERIFY(h.pieces.context().save());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[WritingBackup\\] sync at quit did "
+                                                               "not finish within 0 s")));
+        QElapsedTimer quitting;
+        quitting.start();
+        h.service->flushBeforeTermination();
+        QVERIFY(quitting.elapsed() < 2000);
+        QVERIFY(h.service->isSyncing());
+        QSignalSpy finished(h.service.get(), &WritingBackupService::syncFinished);
+        QVERIFY(finished.wait(20000));
     }
 
     void quittingWithNothingWaitingWritesNothing()
