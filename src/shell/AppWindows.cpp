@@ -6,20 +6,27 @@
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 #include "material/MaterialMapSheet.h"
+#include "shell/BackupFolderPicker.h"
 #include "shell/ContentView.h"
 #include "shell/SettingsView.h"
 #include "shell/ShellText.h"
 #include "shell/StoreRecoveryView.h"
+#include "shell/WritingBackupSetupSheet.h"
 #include "startup/AppServices.h"
 #include "startup/AppUpdater.h"
 #include "startup/ScrivetApp.h"
 #include "startup/SettingsViewModel.h"
 #include "startup/StoreRecoveryViewModel.h"
+#include "startup/WritingBackupService.h"
+#include "startup/WritingBackupSettingsModel.h"
 #include "word/sheets/DeskWordImport.h"
 #include "word/sheets/DialogFileChooser.h"
+#include "workspace/WorkspaceStore.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QTimer>
@@ -93,6 +100,8 @@ AppWindows::AppWindows(ScrivetApp &app, QObject *parent)
         m_mainWindow->setCentralWidget(m_content);
     }
     m_mainWindow->installEventFilter(new ShowWatcher(this, [this] { m_app.runLaunchTask(); }));
+    if (AppServices *services = m_app.services())
+        connect(&services->workspace(), &WorkspaceStore::locationChanged, this, &AppWindows::offerBackupSetup);
     buildMenus();
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { m_app.quit(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_app.quit(); });
@@ -105,7 +114,8 @@ SettingsView &AppWindows::settingsWindow()
     if (!m_settingsWindow) {
         m_updater = std::make_unique<AppUpdater>(m_app.preferences());
         m_settingsModel = std::make_unique<SettingsViewModel>(m_app.llmClient(), m_app.preferences(), *m_updater);
-        m_settingsWindow = std::make_unique<SettingsView>(*m_settingsModel);
+        m_settingsWindow = std::make_unique<SettingsView>(
+            *m_settingsModel, backupModel(), [this] { return promptForBackupFolder(m_settingsWindow.get()); });
         m_settingsWindow->setWindowFlag(Qt::Window);
     }
     return *m_settingsWindow;
@@ -157,6 +167,38 @@ void AppWindows::activate()
     m_mainWindow->activateWindow();
 }
 
+WritingBackupSettingsModel *AppWindows::backupModel()
+{
+    if (!m_backupModel && m_app.services())
+        m_backupModel = std::make_unique<WritingBackupSettingsModel>(m_app.services()->writingBackup());
+    return m_backupModel.get();
+}
+
+void AppWindows::offerBackupSetup()
+{
+    AppServices *services = m_app.services();
+    if (!services || m_backupSheet || !m_mainWindow->isVisible() ||
+        !WritingBackupSettingsModel::offersSetupSheet(services->writingBackup().folder().preferences(),
+                                                      services->workspace().location()))
+        return;
+    m_backupSheet = new WritingBackupSetupSheet(
+        *backupModel(), [this] { return promptForBackupFolder(m_backupSheet); }, m_mainWindow.get());
+    m_backupSheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_backupSheet->open();
+}
+
+void AppWindows::exportConversationToFile()
+{
+    m_app.exportConversationToFile([this](const QString &suggestedName) -> std::optional<QString> {
+        const QString path =
+            QFileDialog::getSaveFileName(m_mainWindow.get(), QStringLiteral("Export conversation"),
+                                         QDir::home().filePath(suggestedName), QStringLiteral("Markdown (*.md)"));
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    });
+}
+
 void AppWindows::quitApplication()
 {
     if (m_app.hasQuit())
@@ -184,6 +226,10 @@ void AppWindows::buildMenus()
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
     add(file, QStringLiteral("startNewWritingRoom"), QStringLiteral("Start a new writing room"),
         QKeySequence(Qt::CTRL | Qt::Key_N), withStore, [this] { m_app.startNewWritingRoom(); });
+    add(file, QStringLiteral("copyConversationExport"), QStringLiteral("Copy conversation export"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), withStore, [this] { m_app.copyConversationExport(); });
+    add(file, QStringLiteral("exportConversationToFile"), QStringLiteral("Export conversation to file\u2026"),
+        QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E), withStore, [this] { exportConversationToFile(); });
     add(file, QStringLiteral("askTheMentor"), QStringLiteral("Ask the mentor"), QKeySequence(Qt::CTRL | Qt::Key_Slash),
         true, [this] { m_app.askTheMentor(); });
     file->addSeparator();

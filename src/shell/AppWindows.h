@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/WritingBackupSetupSheet.h"
+
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -18,6 +20,7 @@ class ScrivetApp;
 class SettingsView;
 class SettingsViewModel;
 class StoreRecoveryViewModel;
+class WritingBackupSettingsModel;
 
 // The application's two windows and its menu commands over a ScrivetApp:
 // the main window (its content, or the recovery screen when the store did
@@ -46,21 +49,32 @@ public:
     // failed; then ends the event loop.
     void quitApplication();
 
+    // The writing backup's setup sheet over the main window, offered on each
+    // change of screen until the writer chose a folder or declined; null
+    // while none is open.
+    WritingBackupSetupSheet *backupSetupSheet() const { return m_backupSheet; }
+
 private:
     void buildMenus();
     // The desk's Word link and the prompt sidebar's "Material Map".
     void openWordFile();
     void openMaterialMap(Project &project);
+    void offerBackupSetup();
+    // Made on first use when the store opened; null otherwise.
+    WritingBackupSettingsModel *backupModel();
+    void exportConversationToFile();
 
     ScrivetApp &m_app;
     std::unique_ptr<AppUpdater> m_updater;
     std::unique_ptr<StoreRecoveryViewModel> m_recovery;
     std::unique_ptr<SettingsViewModel> m_settingsModel;
+    std::unique_ptr<WritingBackupSettingsModel> m_backupModel;
     std::unique_ptr<MainWindow> m_mainWindow;
     ContentView *m_content = nullptr;
     std::unique_ptr<FileChooser> m_fileChooser;
     QPointer<DeskWordImport> m_wordImport;
     std::unique_ptr<SettingsView> m_settingsWindow;
+    QPointer<WritingBackupSetupSheet> m_backupSheet;
 };
 
 } // namespace scrivet

@@ -9,6 +9,7 @@
 #include "shell/RoutePicker.h"
 #include "shell/ShellText.h"
 #include "shell/StatusLine.h"
+#include "shell/WritingBackupSettingsSection.h"
 #include "startup/AppUpdater.h"
 #include "startup/SettingsViewModel.h"
 
@@ -74,7 +75,10 @@ QLabel *note(const QString &text)
 
 } // namespace
 
-SettingsView::SettingsView(SettingsViewModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+SettingsView::SettingsView(SettingsViewModel &model, WritingBackupSettingsModel *backup, FolderPicker pickBackupFolder,
+                           QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
 {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Settings"));
@@ -150,6 +154,13 @@ SettingsView::SettingsView(SettingsViewModel &model, QWidget *parent) : QWidget(
     checkRow->addWidget(updatesVersion);
     updates->body()->addLayout(checkRow);
     form->addWidget(updates);
+
+    // Backups.
+    if (backup) {
+        auto *backups = new FormSection(QStringLiteral("Backups"));
+        backups->body()->addWidget(new WritingBackupSettingsSection(*backup, std::move(pickBackupFolder)));
+        form->addWidget(backups);
+    }
 
     // API key.
     auto *key = new FormSection(QStringLiteral("Anthropic API Key"));

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 class QLabel;
 
@@ -13,15 +16,21 @@ class SettingsViewModel;
 class StatusLine;
 class TextField;
 class RoutePicker;
+class WritingBackupSettingsModel;
 
 // The Settings window, 520 × 560: the header with the logo and version, the
-// route of model calls, updates, the API key with its status line, the Trash
-// and the closing note. It binds to its view model and decides nothing.
+// route of model calls, updates, the writing backup (only when the store
+// opened), the API key with its status line, the Trash and the closing note.
+// It binds to its view models and decides nothing.
 class SettingsView final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SettingsView(SettingsViewModel &model, QWidget *parent = nullptr);
+    using FolderPicker = std::function<std::optional<QString>()>;
+
+    // Without `backup` the form has no "Backups" section.
+    explicit SettingsView(SettingsViewModel &model, WritingBackupSettingsModel *backup = nullptr,
+                          FolderPicker pickBackupFolder = {}, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,5 +1,6 @@
 #include "startup/AppServices.h"
 
+#include "startup/WritingBackupService.h"
 #include "store/Context.h"
 #include "voice/engine/HedgeJudgeService.h"
 #include "voice/engine/VoiceImitationService.h"
@@ -8,6 +9,8 @@
 #include "workspace/MentorContextStore.h"
 #include "workspace/PhaseCoordinator.h"
 #include "workspace/WorkspaceStore.h"
+
+#include <QPointer>
 
 namespace scrivet {
 
@@ -27,10 +30,21 @@ AppServices::AppServices(std::unique_ptr<store::Context> modelContainer, LLMClie
     m_workspace->setVoicePieceReader(std::make_shared<VoiceReadingService>(llmClient));
     m_workspace->setVoicePortraitWriter(std::make_shared<VoicePortraitService>(llmClient, environment.clock));
     m_workspace->setVoiceImitator(std::make_shared<VoiceImitationService>(llmClient));
+    if (isTestHost)
+        m_testHostBackupPreferences = std::make_unique<MemoryPreferences>();
+    Preferences &backupPreferences = isTestHost ? *m_testHostBackupPreferences : environment.preferences;
+    m_writingBackup = std::make_unique<WritingBackupService>(
+        *m_modelContainer, std::make_unique<BackupFolder>(backupPreferences),
+        WritingBackupService::Environment{environment.clock, environment.continuousClock});
+    m_writingBackup->setBeforeFlush([workspace = QPointer<WorkspaceStore>(m_workspace.get())] {
+        if (workspace)
+            workspace->flushPendingEdit();
+    });
 }
 
 AppServices::~AppServices()
 {
+    m_writingBackup.reset();
     m_workspace.reset();
     m_phaseCoordinator.reset();
     m_mentorContextStore.reset();

@@ -13,6 +13,7 @@ class MentorContextStore;
 class PhaseCoordinator;
 class PieceSideFiles;
 class WorkspaceStore;
+class WritingBackupService;
 
 namespace store {
 class Context;
@@ -20,8 +21,9 @@ class Context;
 
 // What exists only with an open store, built in this order: the store's one
 // context, the mentor's context store (a window of 32 turns), the phase
-// coordinator, the workspace store, and the workspace's four voice services
-// over the shared model client. Owns them all; destroyed in reverse order,
+// coordinator, the workspace store, the workspace's four voice services
+// over the shared model client, and the writing backup service, whose last
+// sync at quit first commits the editor's pending text. Owns them all; destroyed in reverse order,
 // the store's context last.
 class AppServices {
 public:
@@ -41,6 +43,7 @@ public:
     MentorContextStore &mentorContextStore() const { return *m_mentorContextStore; }
     PhaseCoordinator &phaseCoordinator() const { return *m_phaseCoordinator; }
     WorkspaceStore &workspace() const { return *m_workspace; }
+    WritingBackupService &writingBackup() const { return *m_writingBackup; }
     bool isTestHost() const { return m_isTestHost; }
 
 private:
@@ -48,6 +51,10 @@ private:
     std::unique_ptr<MentorContextStore> m_mentorContextStore;
     std::unique_ptr<PhaseCoordinator> m_phaseCoordinator;
     std::unique_ptr<WorkspaceStore> m_workspace;
+    // A test host's backup decision and folder, kept apart from the writer's
+    // own so its pieces never reach the writer's backup folder.
+    std::unique_ptr<Preferences> m_testHostBackupPreferences;
+    std::unique_ptr<WritingBackupService> m_writingBackup;
     bool m_isTestHost;
 };
 

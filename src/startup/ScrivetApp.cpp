@@ -11,6 +11,7 @@
 #include "shell/core/RailCeremonyController.h"
 #include "startup/AppIdentity.h"
 #include "startup/AppServices.h"
+#include "startup/WritingBackupService.h"
 #include "workspace/MentorPresenceController.h"
 #include "workspace/WorkspaceStore.h"
 
@@ -106,6 +107,18 @@ void ScrivetApp::backToYourDraft()
     m_services->workspace().returnToWorkshop();
 }
 
+void ScrivetApp::copyConversationExport()
+{
+    if (m_services)
+        m_services->workspace().copyConversationExport();
+}
+
+void ScrivetApp::exportConversationToFile(const std::function<std::optional<QString>(const QString &)> &chooseFile)
+{
+    if (m_services)
+        m_services->workspace().exportConversationToFile(chooseFile);
+}
+
 void ScrivetApp::runLaunchTask()
 {
     if (!m_services)
@@ -123,6 +136,7 @@ bool ScrivetApp::quit()
         return false;
     WorkspaceStore &workspace = m_services->workspace();
     workspace.applicationWillTerminate();
+    m_services->writingBackup().flushBeforeTermination();
     const bool lastSaveFailed = workspace.takeQuitWarning();
     m_services.reset();
     return lastSaveFailed;

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -73,6 +74,9 @@ public:
     void startNewWritingRoom();
     void askTheMentor();
     void backToYourDraft();
+    void copyConversationExport();
+    // `chooseFile` is the save panel, given the suggested file name.
+    void exportConversationToFile(const std::function<std::optional<QString>(const QString &)> &chooseFile);
 
     // The launch each showing of the main window's content starts: the
     // workspace's bootstrap. Nothing without the store.
@@ -80,8 +84,9 @@ public:
     int launchCount() const { return m_launchCount; }
 
     // The one way out, run once (later calls do nothing): commits the
-    // editor's pending text, saves, and closes the store. Gives true when
-    // the last save failed and its changes are lost: the writer is told.
+    // editor's pending text, saves, runs the writing backup's last sync and
+    // closes the store. Gives true when the last save failed and its changes
+    // are lost: the writer is told.
     bool quit();
     bool hasQuit() const { return m_hasQuit; }
 

@@ -1,5 +1,7 @@
 #include "workspace/WorkspaceStore.h"
 
+#include "app/ConversationExport.h"
+#include "app/FileManager.h"
 #include "core/Text.h"
 #include "model/conversation/InterviewTurn.h"
 #include "model/project/AssemblyBlock.h"
@@ -19,7 +21,9 @@
 #include "workspace/WorkspaceVersions.h"
 #include "workspace/WorkspaceVoice.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 
@@ -169,6 +173,39 @@ void WorkspaceStore::setDraftVersionToastMessage(const QString &message)
 void WorkspaceStore::showExportToast(const QString &message)
 {
     showToast(ToastKind::exportToast, message);
+}
+
+void WorkspaceStore::copyConversationExport()
+{
+    if (!m_activeProject) {
+        showExportToast(QStringLiteral("No active project to export."));
+        return;
+    }
+    const QString document = conversationExportMarkdown(*m_activeProject, clock().now());
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(document);
+    }
+    showExportToast(QStringLiteral("Conversation copied to clipboard."));
+}
+
+void WorkspaceStore::exportConversationToFile(const ExportFileChooser &chooseFile)
+{
+    if (!m_activeProject) {
+        showExportToast(QStringLiteral("No active project to export."));
+        return;
+    }
+    const QByteArray document = conversationExportMarkdown(*m_activeProject, clock().now()).toUtf8();
+    const std::optional<QString> path = chooseFile(conversationExportFileName(*m_activeProject));
+    if (!path || path->isEmpty())
+        return;
+    try {
+        FileManager(QString()).writeAtomically(document, *path);
+    } catch (const FileError &error) {
+        showExportToast(QStringLiteral("Couldn't write export: ") + error.description());
+        return;
+    }
+    showExportToast(QStringLiteral("Exported to ") + QFileInfo(*path).fileName() + u'.');
 }
 
 void WorkspaceStore::showDraftVersionToast(const QString &message)

@@ -158,6 +158,14 @@ public:
     void showExportToast(const QString &message);
     void showDraftVersionToast(const QString &message);
 
+    // The active piece's conversation export, reported in the export toast:
+    // to the clipboard as plain text, or to a Markdown file. `chooseFile`
+    // shows the save panel with the suggested name and gives the chosen
+    // path, or none when the writer cancels (nothing is reported then).
+    using ExportFileChooser = std::function<std::optional<QString>(const QString &suggestedName)>;
+    void copyConversationExport();
+    void exportConversationToFile(const ExportFileChooser &chooseFile);
+
     // Hand-offs between screens: each holds at most one value, taken once.
     const std::optional<ReDraftRequest> &pendingReDraftRequest() const { return m_pendingReDraftRequest; }
     void setPendingReDraftRequest(const std::optional<ReDraftRequest> &request);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace scrivet {
+
+// The open panel through which the writer picks the backup folder: folders
+// only, one of them, new folders allowed, starting in Documents, confirmed
+// with "Keep Copies Here". None when the writer cancels.
+std::optional<QString> promptForBackupFolder(QWidget *parent);
+
+} // namespace scrivet

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "design/Sheet.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace scrivet {
+
+class WritingBackupSettingsModel;
+
+// The sheet that offers the writing backup: choose a folder or "Not now"
+// (Escape). A failed choice keeps it open with the reason under its buttons.
+class WritingBackupSetupSheet final : public Sheet {
+    Q_OBJECT
+
+public:
+    using FolderPicker = std::function<std::optional<QString>()>;
+
+    WritingBackupSetupSheet(WritingBackupSettingsModel &model, FolderPicker pickFolder, QWidget *window);
+
+    void chooseFolder();
+    void decline();
+
+protected:
+    // Return chooses a folder; Escape declines.
+    void keyPressEvent(QKeyEvent *event) override;
+    void reject() override;
+
+private:
+    void refresh();
+
+    WritingBackupSettingsModel &m_model;
+    FolderPicker m_pickFolder;
+    QLabel *m_error;
+};
+
+} // namespace scrivet

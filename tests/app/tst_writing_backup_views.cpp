@@ -1,0 +1,307 @@
+// The writing backup's setup sheet, its Settings section in each state, and
+// the main window offering the sheet on every change of screen until the
+// writer decides.
+
+#include "PieceFixture.h"
+#include "Screenshot.h"
+#include "StartupFixture.h"
+#include "app/MainWindow.h"
+#include "app/WritingBackupFormat.h"
+#include "design/PrimaryButton.h"
+#include "design/SecondaryButton.h"
+#include "design/core/Palette.h"
+#include "llm/LLMClient.h"
+#include "llm/MemorySecretStore.h"
+#include "llm/RetryWait.h"
+#include "model/project/Paragraph.h"
+#include "shell/AppWindows.h"
+#include "shell/SettingsView.h"
+#include "shell/StatusLine.h"
+#include "shell/WritingBackupSettingsSection.h"
+#include "shell/WritingBackupSetupSheet.h"
+#include "startup/AppIdentity.h"
+#include "startup/AppServices.h"
+#include "startup/AppUpdater.h"
+#include "startup/SettingsViewModel.h"
+#include "startup/WritingBackupService.h"
+#include "startup/WritingBackupSettingsModel.h"
+#include "store/Context.h"
+#include "workspace/WorkspaceStore.h"
+#include <QNetworkAccessManager>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace scrivet;
+
+namespace {
+
+struct Harness {
+    test::PieceFixture pieces;
+    QTemporaryDir root;
+    MemoryPreferences preferences;
+    ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(9, 9))};
+    ManualContinuousClock continuous;
+    WritingBackupService service{
+        pieces.context(), std::make_unique<BackupFolder>(preferences, root.filePath(QStringLiteral("Documents"))),
+        WritingBackupService::Environment{clock, continuous}};
+    WritingBackupSettingsModel model{service};
+    std::optional<QString> picked;
+
+    Harness() { QDir().mkpath(backup()); }
+    QString backup() const { return root.filePath(QStringLiteral("Writing/Backups of my pieces/Scrivet copies")); }
+    std::function<std::optional<QString>()> picker()
+    {
+        return [this] { return picked; };
+    }
+    bool adopt(const QString &folder)
+    {
+        QSignalSpy finished(&service, &WritingBackupService::syncFinished);
+        service.chooseFolder(folder);
+        return finished.wait(10000);
+    }
+};
+
+// The section as it sits in the Settings form: on paper, 480 wide.
+std::unique_ptr<QWidget> framed(QWidget *content)
+{
+    auto frame = std::make_unique<QWidget>();
+    frame->setAutoFillBackground(true);
+    QPalette colors = frame->palette();
+    colors.setColor(QPalette::Window, Palette::surface());
+    frame->setPalette(colors);
+    auto *layout = new QVBoxLayout(frame.get());
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->addWidget(content);
+    frame->setFixedWidth(480);
+    frame->adjustSize();
+    return frame;
+}
+
+template <typename T>
+T *child(QWidget *parent, const QString &name)
+{
+    T *found = parent->findChild<T *>(name);
+    return found && found->isVisibleTo(parent) ? found : nullptr;
+}
+
+} // namespace
+
+class WritingBackupViewsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void offeredUntilADecision_data()
+    {
+        QTest::addColumn<QVariant>("decision");
+        QTest::addColumn<int>("location");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("undecided") << QVariant() << int(WorkspaceLocation::library) << true;
+        QTest::newRow("other text") << QVariant(QStringLiteral("later")) << int(WorkspaceLocation::workshop) << true;
+        QTest::newRow("chosen") << QVariant(QStringLiteral("chosen")) << int(WorkspaceLocation::library) << false;
+        QTest::newRow("declined") << QVariant(QStringLiteral("declined")) << int(WorkspaceLocation::library) << false;
+        QTest::newRow("onboarding") << QVariant() << int(WorkspaceLocation::voiceLabOnboarding) << false;
+    }
+    void offeredUntilADecision()
+    {
+        QFETCH(QVariant, decision);
+        QFETCH(int, location);
+        QFETCH(bool, offered);
+        MemoryPreferences preferences;
+        if (decision.isValid())
+            preferences.setValue(BackupFolder::decisionKey, decision);
+        QCOMPARE(WritingBackupSettingsModel::offersSetupSheet(preferences, WorkspaceLocation(location)), offered);
+    }
+
+    void sheetChoosesOrDeclines()
+    {
+        Harness h;
+        QWidget window;
+        WritingBackupSetupSheet sheet(h.model, h.picker(), &window);
+        sheet.adjustSize();
+        test::screenshot(&sheet, QStringLiteral("backup-setup-sheet"));
+        QVERIFY(!child<QLabel>(&sheet, QStringLiteral("backupError")));
+
+        // A cancelled panel changes nothing.
+        sheet.chooseFolder();
+        QCOMPARE(sheet.result(), int(QDialog::Rejected));
+        QVERIFY(!h.preferences.contains(BackupFolder::decisionKey));
+
+        // A folder that cannot be used keeps the sheet open with the reason.
+        h.picked = h.root.filePath(QStringLiteral("missing"));
+        sheet.chooseFolder();
+        QLabel *error = child<QLabel>(&sheet, QStringLiteral("backupError"));
+        QVERIFY(error);
+        QVERIFY(error->text().startsWith(QStringLiteral("Couldn't use that folder: ")));
+        QVERIFY(!h.preferences.contains(BackupFolder::decisionKey));
+        sheet.adjustSize();
+        test::screenshot(&sheet, QStringLiteral("backup-setup-sheet-error"));
+
+        h.picked = h.backup();
+        QSignalSpy finished(&h.service, &WritingBackupService::syncFinished);
+        sheet.chooseFolder();
+        QCOMPARE(sheet.result(), int(QDialog::Accepted));
+        QCOMPARE(h.preferences.stringValue(BackupFolder::decisionKey), QStringLiteral("chosen"));
+        QVERIFY(finished.wait());
+    }
+
+    void escapeDeclines()
+    {
+        Harness h;
+        QWidget window;
+        WritingBackupSetupSheet sheet(h.model, h.picker(), &window);
+        sheet.show();
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        QCOMPARE(sheet.result(), int(QDialog::Rejected));
+        QCOMPARE(h.preferences.stringValue(BackupFolder::decisionKey), QStringLiteral("declined"));
+    }
+
+    void sectionFollowsTheFolder()
+    {
+        Harness h;
+        auto *section = new WritingBackupSettingsSection(h.model, h.picker());
+        auto frame = framed(section);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        QVERIFY(child<QLabel>(section, QStringLiteral("backupOff")));
+        test::screenshot(frame.get(), QStringLiteral("backup-section-off"));
+
+        h.picked = h.backup();
+        QVERIFY(h.adopt(h.backup()));
+        QTest::qWait(0);
+        frame->adjustSize();
+        QVERIFY(child<QLabel>(section, QStringLiteral("backupFolderPath")));
+        QVERIFY(child<QLabel>(section, QStringLiteral("lastBackup")));
+        QVERIFY(child<SecondaryButton>(section, QStringLiteral("backUpNow")));
+        QVERIFY(!child<StatusLine>(section, QStringLiteral("backupError")));
+        test::screenshot(frame.get(), QStringLiteral("backup-section-ready"));
+        // The path's end stays visible.
+        QLabel *path = child<QLabel>(section, QStringLiteral("backupFolderPath"));
+        QVERIFY(path->text().startsWith(QStringLiteral("\u2026")));
+        QVERIFY(path->text().endsWith(QStringLiteral("Scrivet copies")));
+
+        // A failed change keeps the folder and shows the sentence once.
+        h.model.changeFolder(h.root.filePath(QStringLiteral("missing")));
+        QTest::qWait(0);
+        frame->adjustSize();
+        StatusLine *error = child<StatusLine>(section, QStringLiteral("backupError"));
+        QVERIFY(error);
+        QVERIFY(error->text().startsWith(QStringLiteral("Couldn't use that folder: ")));
+        test::screenshot(frame.get(), QStringLiteral("backup-section-ready-error"));
+
+        // A folder that went away shows its reason once, not twice.
+        QDir(h.backup()).removeRecursively();
+        h.service.syncNow();
+        QTest::qWait(0);
+        frame->adjustSize();
+        QVERIFY(child<StatusLine>(section, QStringLiteral("backupReason")));
+        QVERIFY(!child<StatusLine>(section, QStringLiteral("backupError")));
+        QVERIFY(child<SecondaryButton>(section, QStringLiteral("chooseFolder")));
+        test::screenshot(frame.get(), QStringLiteral("backup-section-unavailable"));
+
+        h.model.turnOff();
+        QTest::qWait(0);
+        QVERIFY(child<QLabel>(section, QStringLiteral("backupOff")));
+        QVERIFY(!child<StatusLine>(section, QStringLiteral("backupError")));
+    }
+
+    // The section in its place in the Settings window, scrolled into view.
+    void settingsWindowShowsTheSection()
+    {
+        Harness h;
+        QVERIFY(h.adopt(h.backup()));
+        QNetworkAccessManager session;
+        LLMClient client(QUrl(QStringLiteral("http://127.0.0.1:9")), &session,
+                         KeychainService(std::make_shared<MemorySecretStore>(), AppIdentity::identifier,
+                                         AppIdentity::keychainAccount, AppIdentity::legacyKeychainService),
+                         std::nullopt, timerRetryWait(), h.preferences);
+        AppUpdater updater(h.preferences);
+        SettingsViewModel settings(client, h.preferences, updater);
+        SettingsView window(settings, &h.model, h.picker());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.findChild<WritingBackupSettingsSection *>());
+        QScrollArea *scroll = window.findChild<QScrollArea *>();
+        scroll->ensureWidgetVisible(window.findChild<WritingBackupSettingsSection *>());
+        test::screenshot(&window, QStringLiteral("backup-settings-window"));
+        SettingsView withoutStore(settings);
+        QVERIFY(!withoutStore.findChild<WritingBackupSettingsSection *>());
+    }
+
+    // Quitting the application commits the editor's text, saves, and runs
+    // the backup's waiting sync before the store closes.
+    void quittingTheApplicationBacksUp()
+    {
+        QTemporaryDir data;
+        ScrivetApp app(test::startupSetup(data.path(), false));
+        WritingBackupService &backup = app.services()->writingBackup();
+        const QString folder = data.filePath(QStringLiteral("Copies"));
+        QDir().mkpath(folder);
+        QSignalSpy finished(&backup, &WritingBackupService::syncFinished);
+        backup.chooseFolder(folder);
+        QVERIFY(finished.wait());
+        WorkspaceStore &workspace = app.services()->workspace();
+        store::Context &context = app.services()->sharedModelContext();
+        ManualClock clock(QDateTime(QDate(2026, 3, 4), QTime(9, 0)));
+        auto *project = context.insert(std::make_unique<Project>(QStringLiteral("Quitting"), QString(), std::nullopt,
+                                                                 std::nullopt, Phase::composition, clock));
+        workspace.setActiveProject(project);
+        workspace.setPendingEditFlush(WorkspaceStore::PendingEditFlush{
+            this, [&] {
+                auto *paragraph = context.insert(std::make_unique<Paragraph>(QStringLiteral("Last words."), 0, clock));
+                paragraph->project.set(project);
+            }});
+        const QString file = folder + u'/' + WritingBackupFormat::fileStem(project->title()) +
+            WritingBackupFormat::pieceFileSuffix(project->id());
+        app.quit();
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().endsWith("Last words.\n"));
+    }
+
+    // A test host never backs up into the writer's own folder.
+    void aTestHostKeepsItsBackupApart()
+    {
+        QTemporaryDir data;
+        ScrivetApp::Setup setup = test::startupSetup(data.path(), true);
+        setup.preferences->setValue(BackupFolder::bookmarkKey, data.path());
+        setup.preferences->setValue(BackupFolder::decisionKey, QStringLiteral("chosen"));
+        ScrivetApp app(std::move(setup));
+        QCOMPARE(app.services()->writingBackup().folderState(), BackupFolder::State::notSet());
+    }
+
+    void mainWindowOffersTheSheetOnEachMove()
+    {
+        QTemporaryDir data;
+        ScrivetApp app(test::startupSetup(data.path(), false));
+        QVERIFY(app.services());
+        AppWindows windows(app);
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        WorkspaceStore &workspace = app.services()->workspace();
+        workspace.setLocation(WorkspaceLocation::voiceLabOnboarding);
+        QVERIFY(!windows.backupSetupSheet());
+        workspace.setLocation(WorkspaceLocation::library);
+        QVERIFY(windows.backupSetupSheet());
+        QVERIFY(windows.action(QStringLiteral("copyConversationExport"))->isEnabled());
+
+        // Closing with the panel cancelled leaves it undecided: offered again.
+        windows.backupSetupSheet()->done(QDialog::Rejected);
+        QTRY_VERIFY(!windows.backupSetupSheet());
+        workspace.setLocation(WorkspaceLocation::trash);
+        QVERIFY(windows.backupSetupSheet());
+        windows.backupSetupSheet()->decline();
+        QTRY_VERIFY(!windows.backupSetupSheet());
+        workspace.setLocation(WorkspaceLocation::archive);
+        QVERIFY(!windows.backupSetupSheet());
+    }
+};
+
+QTEST_MAIN(WritingBackupViewsTest)
+#include "tst_writing_backup_views.moc"
