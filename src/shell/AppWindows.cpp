@@ -102,6 +102,7 @@ AppWindows::AppWindows(ScrivetApp &app, QObject *parent)
     m_mainWindow->installEventFilter(new ShowWatcher(this, [this] { m_app.runLaunchTask(); }));
     if (AppServices *services = m_app.services())
         connect(&services->workspace(), &WorkspaceStore::locationChanged, this, &AppWindows::offerBackupSetup);
+    connect(&m_app, &ScrivetApp::servicesClosing, this, &AppWindows::releaseServices);
     buildMenus();
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { m_app.quit(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_app.quit(); });
@@ -148,6 +149,7 @@ void AppWindows::openMaterialMap(Project &project)
     auto *sheet = new MaterialMapSheet(project, m_app.llmClient(), m_app.services()->workspace(), m_mainWindow.get());
     sheet->setObjectName(QStringLiteral("materialMapSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_materialMap = sheet;
     sheet->open();
 }
 
@@ -185,6 +187,21 @@ void AppWindows::offerBackupSetup()
         *backupModel(), [this] { return promptForBackupFolder(m_backupSheet); }, m_mainWindow.get());
     m_backupSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_backupSheet->open();
+}
+
+void AppWindows::releaseServices()
+{
+    // The unsaved-changes warning runs its own event loop after the services
+    // closed: nothing that paints or ticks may still point at them.
+    delete m_wordImport;
+    delete m_materialMap;
+    delete m_backupSheet;
+    m_settingsWindow.reset();
+    m_backupModel.reset();
+    if (m_content) {
+        delete m_mainWindow->takeCentralWidget();
+        m_content = nullptr;
+    }
 }
 
 void AppWindows::exportConversationToFile()

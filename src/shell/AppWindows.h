@@ -14,8 +14,9 @@ class AppUpdater;
 class ContentView;
 class DeskWordImport;
 class FileChooser;
-class Project;
 class MainWindow;
+class MaterialMapSheet;
+class Project;
 class ScrivetApp;
 class SettingsView;
 class SettingsViewModel;
@@ -60,6 +61,8 @@ private:
     void openWordFile();
     void openMaterialMap(Project &project);
     void offerBackupSetup();
+    // Lets go of every window part that refers to the closing services.
+    void releaseServices();
     // Made on first use when the store opened; null otherwise.
     WritingBackupSettingsModel *backupModel();
     void exportConversationToFile();
@@ -73,6 +76,7 @@ private:
     ContentView *m_content = nullptr;
     std::unique_ptr<FileChooser> m_fileChooser;
     QPointer<DeskWordImport> m_wordImport;
+    QPointer<MaterialMapSheet> m_materialMap;
     std::unique_ptr<SettingsView> m_settingsWindow;
     QPointer<WritingBackupSetupSheet> m_backupSheet;
 };

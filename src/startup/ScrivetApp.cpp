@@ -138,6 +138,7 @@ bool ScrivetApp::quit()
     workspace.applicationWillTerminate();
     m_services->writingBackup().flushBeforeTermination();
     const bool lastSaveFailed = workspace.takeQuitWarning();
+    emit servicesClosing();
     m_services.reset();
     return lastSaveFailed;
 }

@@ -90,6 +90,11 @@ public:
     bool quit();
     bool hasQuit() const { return m_hasQuit; }
 
+signals:
+    // Sent by quit() after the last save and sync, just before the services
+    // close: whatever holds on to them lets go now.
+    void servicesClosing();
+
 private:
     Setup m_setup;
     QNetworkAccessManager *m_session;

@@ -136,6 +136,24 @@ private Q_SLOTS:
         QVERIFY(windows.mainWindow().findChild<QWidget *>(QStringLiteral("openWordFile"))->isVisible());
     }
 
+    // After quitting, the window keeps nothing that points at the closed
+    // services: the unsaved-changes warning's event loop may still paint it.
+    void quittingLetsTheWindowGoOfTheServices()
+    {
+        ScrivetApp app(startupSetup(data(QStringLiteral("release")), false));
+        AppWindows windows(app);
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        app.services()->workspace().openNewDraftDesk();
+        windows.openSettings();
+        app.quit();
+        QVERIFY(!windows.contentView());
+        QVERIFY(!windows.mainWindow().findChild<QWidget *>(QStringLiteral("workspaceRail")));
+        QVERIFY(!windows.backupSetupSheet());
+        windows.mainWindow().grab();
+        windows.openSettings();
+    }
+
     // Quitting commits the editor's pending text, saves it and closes the
     // store, once.
     void quitFlushesThePendingEditSavesAndClosesTheStore()
