@@ -103,20 +103,8 @@ QString trimmedSpacesAndTabs(const QString &text)
 bool hasLetterMarkOrDigit(QStringView text)
 {
     for (const char32_t c : text.toUcs4()) {
-        switch (QChar::category(c)) {
-        case QChar::Letter_Uppercase:
-        case QChar::Letter_Lowercase:
-        case QChar::Letter_Titlecase:
-        case QChar::Letter_Modifier:
-        case QChar::Letter_Other:
-        case QChar::Mark_NonSpacing:
-        case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing:
-        case QChar::Number_DecimalDigit:
-        case QChar::Number_Letter:
-        case QChar::Number_Other: return true;
-        default: break;
-        }
+        if (QChar::isLetterOrNumber(c) || QChar::isMark(c))
+            return true;
     }
     return false;
 }
