@@ -2,6 +2,7 @@
 
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
+#include "shell/DeskColumn.h"
 #include "shell/DeskHeading.h"
 #include "shell/DeskLink.h"
 #include "shell/FormChip.h"
@@ -63,17 +64,7 @@ EmptyDeskView::EmptyDeskView(EmptyDeskModel &model, std::function<void(QWidget *
     , m_field(new QLineEdit)
 {
     setObjectName(QStringLiteral("emptyDesk"));
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(96, 120, 96, 64);
-    auto *columnHost = new QWidget;
-    columnHost->setMaximumWidth(1080);
-    outer->setSpacing(0);
-    outer->addStretch(0);
-    outer->addWidget(columnHost, 1);
-    outer->addStretch(0);
-    auto *column = new QVBoxLayout(columnHost);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = addDeskColumn(this);
 
     auto *heading = new DeskHeading(QStringLiteral("A room for writing"));
     heading->setObjectName(QStringLiteral("deskHeading"));

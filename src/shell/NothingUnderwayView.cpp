@@ -3,12 +3,12 @@
 #include "design/PrimaryButton.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
+#include "shell/DeskColumn.h"
 #include "shell/DeskHeading.h"
 #include "shell/ShellText.h"
 #include "shell/core/NothingUnderwayMessage.h"
 #include "workspace/WorkspaceStore.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -23,17 +23,7 @@ NothingUnderwayView::NothingUnderwayView(WorkspaceStore &workspace, QWidget *par
     , m_button(new PrimaryButton(QString()))
 {
     setObjectName(QStringLiteral("nothingUnderway"));
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(96, 120, 96, 64);
-    outer->setSpacing(0);
-    auto *columnHost = new QWidget;
-    columnHost->setMaximumWidth(1080);
-    outer->addStretch(0);
-    outer->addWidget(columnHost, 1);
-    outer->addStretch(0);
-    auto *column = new QVBoxLayout(columnHost);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = addDeskColumn(this);
     m_heading->setObjectName(QStringLiteral("nothingUnderwayHeading"));
     column->addWidget(m_heading);
     column->addSpacing(28);

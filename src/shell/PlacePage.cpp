@@ -2,10 +2,10 @@
 
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
+#include "shell/DeskColumn.h"
 #include "shell/DeskHeading.h"
 #include "shell/ShellText.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -18,18 +18,7 @@ PlacePage::PlacePage(QWidget *parent)
                            withOpacity(Palette::ink(), 0.6), true))
 {
     setObjectName(QStringLiteral("placePage"));
-    // The desk's column: at most 1080 pt wide, centred, inside the same margins.
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(96, 120, 96, 64);
-    outer->setSpacing(0);
-    auto *columnHost = new QWidget;
-    columnHost->setMaximumWidth(1080);
-    outer->addStretch(0);
-    outer->addWidget(columnHost, 1);
-    outer->addStretch(0);
-    auto *column = new QVBoxLayout(columnHost);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = addDeskColumn(this);
     column->addWidget(m_heading);
     column->addSpacing(28);
     QFont italic = m_detail->font();
