@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "app/WritingBackupFormat.h"
 #include "design/PrimaryButton.h"
+#include "design/ScrivetFonts.h"
 #include "design/SecondaryButton.h"
 #include "design/core/Palette.h"
 #include "llm/LLMClient.h"
@@ -97,6 +98,9 @@ class WritingBackupViewsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The pictures show the application's own typefaces, as the writer sees them.
+    void initTestCase() { ScrivetFonts::registerApplicationFonts(); }
+
     void offeredUntilADecision_data()
     {
         QTest::addColumn<QVariant>("decision");
