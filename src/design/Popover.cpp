@@ -68,6 +68,12 @@ void Popover::popUp(QWidget *anchor)
     m_content->setFocus();
 }
 
+void Popover::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    emit closed();
+}
+
 void Popover::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -22,8 +22,14 @@ public:
     // Places the popover as `popUp` would, without showing it.
     void placeAt(const QRect &anchorGlobal, const QRect &screen);
 
+signals:
+    // The popover was hidden: closed by its owner, a click elsewhere or
+    // Escape. Not sent while it is being destroyed.
+    void closed();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void setArrow(bool up, double x);

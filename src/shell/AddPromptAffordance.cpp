@@ -146,7 +146,8 @@ void AddPromptAffordance::build()
 
     m_popover = new Popover(content, m_button->window());
     m_popover->setObjectName(QStringLiteral("addPromptPopover"));
-    m_popover->installEventFilter(this);
+    // A click outside closes the popover: the flow keeps the text.
+    connect(m_popover, &Popover::closed, m_flow, &AddPromptFlow::dismiss);
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] { m_flow->setDraft(m_field->toPlainText()); });
     connect(m_flow, &AddPromptFlow::draftChanged, this, [this] {
         if (m_field->toPlainText() != m_flow->draft())
@@ -155,14 +156,6 @@ void AddPromptAffordance::build()
     });
     connect(cancel, &QAbstractButton::clicked, m_flow, &AddPromptFlow::cancel);
     connect(m_add, &QAbstractButton::clicked, m_flow, &AddPromptFlow::add);
-}
-
-bool AddPromptAffordance::eventFilter(QObject *watched, QEvent *event)
-{
-    // A click outside closes the popover: the flow keeps the text.
-    if (watched == m_popover && event->type() == QEvent::Hide)
-        m_flow->dismiss();
-    return QObject::eventFilter(watched, event);
 }
 
 void AddPromptAffordance::present()

@@ -27,9 +27,6 @@ public:
     AddPromptFlow &flow() const { return *m_flow; }
     Popover *popover() const { return m_popover; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void present();
     void build();

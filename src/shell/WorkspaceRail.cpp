@@ -170,7 +170,11 @@ void WorkspaceRail::refreshStatusSheet()
     m_statusSheet->setDigest(digest);
     m_statusPopover = new Popover(m_statusSheet, this);
     m_statusPopover->setObjectName(QStringLiteral("mentorStatusPopover"));
-    m_statusPopover->installEventFilter(this);
+    // Closed by a click outside or Escape: the controller hears of it.
+    connect(m_statusPopover, &Popover::closed, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { m_presence.setStatusSheetPresented(false); }, Qt::QueuedConnection);
+    });
     connect(m_statusPopover, &QObject::destroyed, this, [this](QObject *gone) {
         if (gone == m_statusPopover) {
             m_statusPopover = nullptr;
@@ -178,15 +182,6 @@ void WorkspaceRail::refreshStatusSheet()
         }
     });
     m_statusPopover->popUp(m_presenceButton);
-}
-
-bool WorkspaceRail::eventFilter(QObject *watched, QEvent *event)
-{
-    // Closed by a click outside or Escape: the controller hears of it.
-    if (watched == m_statusPopover && event->type() == QEvent::Hide)
-        QMetaObject::invokeMethod(
-            this, [this] { m_presence.setStatusSheetPresented(false); }, Qt::QueuedConnection);
-    return QWidget::eventFilter(watched, event);
 }
 
 void WorkspaceRail::paintEvent(QPaintEvent *)
