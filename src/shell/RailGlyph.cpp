@@ -170,7 +170,8 @@ RailGlyph::RailGlyph(Kind kind, QObject *parent) : QObject(parent), m_kind(kind)
 
 QVariantAnimation *RailGlyph::animate(double &value, double to, int durationMs, int delayMs, int easing)
 {
-    auto *animation = new QVariantAnimation;
+    // Parented, so a glyph destroyed mid-motion takes its animations with it.
+    auto *animation = new QVariantAnimation(this);
     animation->setStartValue(value);
     animation->setEndValue(to);
     animation->setDuration(durationMs);
@@ -182,7 +183,7 @@ QVariantAnimation *RailGlyph::animate(double &value, double to, int durationMs, 
     });
     QAbstractAnimation *run = animation;
     if (delayMs > 0) {
-        auto *group = new QSequentialAnimationGroup;
+        auto *group = new QSequentialAnimationGroup(this);
         group->addPause(delayMs);
         group->addAnimation(animation);
         // The start value is taken when the delay ends.
@@ -223,7 +224,7 @@ void RailGlyph::setState(const RailGlyphState &state)
         if (hovered) {
             animate(m_squiggleTrim, 1, 700, 350, QEasingCurve::OutCubic);
             // The wobble: five cubic keyframes ending at rest.
-            auto *wobble = new QSequentialAnimationGroup;
+            auto *wobble = new QSequentialAnimationGroup(this);
             double from = m_featherTurn;
             const std::pair<double, int> keyframes[] = {{-3.0, 572}, {1.2, 598}, {-1.5, 598}, {2.0, 442}, {0.0, 390}};
             for (const auto &[to, ms] : keyframes) {
