@@ -66,13 +66,16 @@ private slots:
         auto service = std::make_shared<ControlledFitService>();
         auto model = MaterialMapViewModel::create(fixture.project(), fixture.context(), service, fixture.clock());
         QCOMPARE(model->sortedPrompts(), (QList<Prompt *>{zero, one, two}));
-        model->runScoring();
+        const QFuture<void> run = model->runScoring();
         QCOMPARE(service->calls.size(), size_t(1));
         const auto &call = service->calls.front();
         QCOMPARE(call.objective, std::optional(QStringLiteral("Get in")));
         QCOMPARE(call.prompts.front().id, zero->id());
         QCOMPARE(call.notes[0].dimension, std::nullopt);
         QCOMPARE(call.notes[1].dimension, std::optional(QStringLiteral("tension")));
+        // A run left open would keep the view model and the service alive.
+        service->fail(LLMError::network(QStringLiteral("down")));
+        QVERIFY(awaitFuture(run));
     }
 
     void aRunStoresFitsWithOneInstant()
@@ -206,9 +209,12 @@ private slots:
 
         // The next run clears the sentence as it starts.
         QSignalSpy errors(model.get(), &MaterialMapViewModel::scoreErrorChanged);
-        model->runScoring();
+        const QFuture<void> next = model->runScoring();
         QCOMPARE(errors.count(), 1);
         QVERIFY(!model->scoreError());
+        // A run left open would keep the view model and the service alive.
+        map.service->fail(LLMError::network(QStringLiteral("down")));
+        QVERIFY(awaitFuture(next));
     }
 
     void aRunOutlivesItsSheet()
