@@ -78,17 +78,6 @@ TextStyle mapSerif(double size)
     return {TextStyles::facultyGlyphic, size, QFont::Normal, FontDesign::serif};
 }
 
-QLabel *mapLabel(const QString &text, const TextStyle &style, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font());
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, color);
-    label->setPalette(colors);
-    return label;
-}
-
 namespace {
 
 QPainterPath capsule(const QRectF &rect)

@@ -34,9 +34,6 @@ TextStyle mapStyle(double size, QFont::Weight weight = QFont::Normal, FontDesign
                    double tracking = 0);
 TextStyle mapSerif(double size);
 
-// A plain-text label in a style and colour.
-QLabel *mapLabel(const QString &text, const TextStyle &style, const QColor &color, QWidget *parent = nullptr);
-
 // A small turning ring; still when reduce motion is on.
 class ProgressRing final : public QWidget {
     Q_OBJECT

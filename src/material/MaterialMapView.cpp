@@ -1,6 +1,7 @@
 #include "material/MaterialMapView.h"
 
 #include "design/LinkButton.h"
+#include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "material/MaterialMapControls_p.h"
 #include "material/MaterialNoteRow.h"
@@ -66,10 +67,10 @@ MaterialMapView::MaterialMapView(std::shared_ptr<MaterialMapViewModel> viewModel
     auto *titles = new QVBoxLayout;
     titles->setSpacing(3);
     QLabel *eyebrow =
-        mapLabel(MaterialMapText::eyebrow.toUpper(), mapStyle(10, QFont::DemiBold, FontDesign::standard, 1.4),
-                 MapColors::inkMuted(), headerBlock);
+        styledLabel(MaterialMapText::eyebrow.toUpper(), mapStyle(10, QFont::DemiBold, FontDesign::standard, 1.4),
+                    MapColors::inkMuted(), false, headerBlock);
     eyebrow->setAccessibleName(MaterialMapText::eyebrow);
-    m_title = mapLabel(QString(), mapSerif(16), MapColors::ink(), headerBlock);
+    m_title = styledLabel(QString(), mapSerif(16), MapColors::ink(), false, headerBlock);
     m_title->setObjectName(QStringLiteral("projectTitle"));
     m_title->setAccessibleDescription(QStringLiteral("heading"));
     titles->addWidget(eyebrow);
@@ -93,7 +94,7 @@ MaterialMapView::MaterialMapView(std::shared_ptr<MaterialMapViewModel> viewModel
     auto *bannerRow = new QHBoxLayout(m_banner);
     bannerRow->setContentsMargins(20, 8, 20, 8);
     bannerRow->setSpacing(8);
-    m_bannerSentence = mapLabel(QString(), mapStyle(12), MapColors::inkMuted(), m_banner);
+    m_bannerSentence = styledLabel(QString(), mapStyle(12), MapColors::inkMuted(), false, m_banner);
     m_bannerSentence->setObjectName(QStringLiteral("bannerSentence"));
     m_bannerSentence->setWordWrap(true);
     m_bannerButton = new LinkButton(QString(), ButtonRole::destructive, m_banner);
@@ -111,7 +112,7 @@ MaterialMapView::MaterialMapView(std::shared_ptr<MaterialMapViewModel> viewModel
     m_bodyHolder->setContentsMargins(0, 0, 0, 0);
     stack->addLayout(m_bodyHolder, 1);
 
-    m_saveError = mapLabel(QString(), mapStyle(11.5), MapColors::umber(), this);
+    m_saveError = styledLabel(QString(), mapStyle(11.5), MapColors::umber(), false, this);
     m_saveError->setObjectName(QStringLiteral("saveStatus"));
     m_saveError->setContentsMargins(20, 6, 20, 8);
     m_saveError->setWordWrap(true);
@@ -226,11 +227,11 @@ QWidget *MaterialMapView::messageBlock(const QString &title, const QString &body
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    QLabel *heading = mapLabel(title, mapSerif(18), MapColors::ink(), block);
+    QLabel *heading = styledLabel(title, mapSerif(18), MapColors::ink(), false, block);
     heading->setObjectName(QStringLiteral("messageTitle"));
     heading->setAlignment(Qt::AlignHCenter);
     heading->setAccessibleDescription(QStringLiteral("heading"));
-    QLabel *text = mapLabel(body, mapStyle(13), MapColors::inkMuted(), block);
+    QLabel *text = styledLabel(body, mapStyle(13), MapColors::inkMuted(), false, block);
     text->setObjectName(QStringLiteral("messageBody"));
     text->setAlignment(Qt::AlignHCenter);
     text->setWordWrap(true);

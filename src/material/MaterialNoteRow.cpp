@@ -1,5 +1,6 @@
 #include "material/MaterialNoteRow.h"
 
+#include "design/StyledLabel.h"
 #include "material/MaterialMapControls_p.h"
 #include "material/core/MaterialMapText.h"
 #include "material/core/MaterialMapViewModel.h"
@@ -35,7 +36,8 @@ MaterialNoteRow::MaterialNoteRow(WorkingNote &note, MaterialMapViewModel &viewMo
     column->setSpacing(9);
 
     // The note's own text falls back to the serif design.
-    QLabel *text = mapLabel(note.text(), mapStyle(13.5, QFont::Normal, FontDesign::serif), MapColors::ink(), this);
+    QLabel *text =
+        styledLabel(note.text(), mapStyle(13.5, QFont::Normal, FontDesign::serif), MapColors::ink(), false, this);
     text->setObjectName(QStringLiteral("noteText"));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -53,7 +55,7 @@ MaterialNoteRow::MaterialNoteRow(WorkingNote &note, MaterialMapViewModel &viewMo
 
     const std::vector<FitCell> cells = viewModel.cells(note);
     if (cells.empty()) {
-        QLabel *line = mapLabel(MaterialMapText::notYetMapped, mapStyle(11.5), MapColors::inkFaint(), this);
+        QLabel *line = styledLabel(MaterialMapText::notYetMapped, mapStyle(11.5), MapColors::inkFaint(), false, this);
         line->setObjectName(QStringLiteral("notYetMapped"));
         column->addWidget(line);
         return;

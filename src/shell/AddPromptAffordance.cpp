@@ -1,9 +1,9 @@
 #include "shell/AddPromptAffordance.h"
 
 #include "design/Popover.h"
+#include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
-#include "shell/ShellText.h"
 #include "shell/core/AddPromptFlow.h"
 
 #include <QAbstractButton>

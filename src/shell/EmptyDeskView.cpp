@@ -1,12 +1,12 @@
 #include "shell/EmptyDeskView.h"
 
+#include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 #include "shell/DeskColumn.h"
 #include "shell/DeskHeading.h"
 #include "shell/DeskLink.h"
 #include "shell/FormChip.h"
-#include "shell/ShellText.h"
 #include "shell/core/EmptyDeskModel.h"
 
 #include <QHBoxLayout>

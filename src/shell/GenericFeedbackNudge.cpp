@@ -1,8 +1,8 @@
 #include "shell/GenericFeedbackNudge.h"
 
+#include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
-#include "shell/ShellText.h"
 #include "shell/core/GenericFeedbackNudgeModel.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
 #include "shell/MentorStatusSheet.h"
 
+#include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
-#include "shell/ShellText.h"
 #include "shell/core/MentorStatusText.h"
 
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "shell/NothingUnderwayView.h"
 
 #include "design/PrimaryButton.h"
+#include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 #include "shell/DeskColumn.h"
 #include "shell/DeskHeading.h"
-#include "shell/ShellText.h"
 #include "shell/core/NothingUnderwayMessage.h"
 #include "workspace/WorkspaceStore.h"
 

@@ -1,10 +1,10 @@
 #include "shell/PlacePage.h"
 
+#include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 #include "shell/DeskColumn.h"
 #include "shell/DeskHeading.h"
-#include "shell/ShellText.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

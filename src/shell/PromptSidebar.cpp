@@ -1,11 +1,11 @@
 #include "shell/PromptSidebar.h"
 
+#include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 #include "model/project/Project.h"
 #include "shell/AddPromptAffordance.h"
 #include "shell/DeskLink.h"
-#include "shell/ShellText.h"
 #include "shell/core/PromptSidebarModel.h"
 
 #include <QAbstractButton>

@@ -2,10 +2,10 @@
 
 #include "design/PrimaryButton.h"
 #include "design/SecondaryButton.h"
+#include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 #include "shell/ClampedText.h"
-#include "shell/ShellText.h"
 #include "startup/FileManagerReveal.h"
 #include "startup/StoreRecoveryViewModel.h"
 

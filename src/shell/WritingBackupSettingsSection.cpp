@@ -1,9 +1,9 @@
 #include "shell/WritingBackupSettingsSection.h"
 
 #include "design/SecondaryButton.h"
+#include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
-#include "shell/ShellText.h"
 #include "shell/StatusLine.h"
 #include "startup/WritingBackupSettingsModel.h"
 

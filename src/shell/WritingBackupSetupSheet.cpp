@@ -3,9 +3,9 @@
 #include "app/BackupFolder.h"
 #include "design/PrimaryButton.h"
 #include "design/SecondaryButton.h"
+#include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
-#include "shell/ShellText.h"
 #include "startup/WritingBackupSettingsModel.h"
 
 #include <QHBoxLayout>

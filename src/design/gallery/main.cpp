@@ -16,6 +16,7 @@
 #include "design/ScrivetFonts.h"
 #include "design/SecondaryButton.h"
 #include "design/Sheet.h"
+#include "design/StyledLabel.h"
 #include "design/TagChip.h"
 #include "design/TagEditorPopover.h"
 #include "design/TextField.h"
@@ -46,13 +47,7 @@ namespace {
 
 QLabel *text(const QString &content, const TextStyle &style, const QColor &color, QWidget *parent = nullptr)
 {
-    auto *label = new QLabel(content, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font());
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, color);
-    label->setPalette(colors);
-    return label;
+    return styledLabel(content, style, color, false, parent);
 }
 
 QLabel *caption(const QString &content)

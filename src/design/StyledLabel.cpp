@@ -1,4 +1,4 @@
-#include "shell/ShellText.h"
+#include "design/StyledLabel.h"
 
 #include <QFontDatabase>
 
