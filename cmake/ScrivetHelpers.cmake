@@ -40,3 +40,12 @@ function(scrivet_add_test_folder)
     scrivet_add_test(NAME ${ARG_PREFIX}_${unit} SOURCES ${source} ${ARG_SOURCES} LIBS ${ARG_LIBS})
   endforeach()
 endfunction()
+
+# scrivet_add_folder(<path>)
+# Adds <path> below the current folder once it holds a CMakeLists.txt, so the
+# folder lists name every library in order before its code arrives.
+function(scrivet_add_folder path)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${path}/CMakeLists.txt)
+    add_subdirectory(${path})
+  endif()
+endfunction()
