@@ -13,6 +13,7 @@
 #include "workspace/WorkspaceStore.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace scrivet {
 
@@ -23,6 +24,25 @@ Phase groupPhase(const Project &project, const std::optional<QUuid> &promptID)
 {
     const Prompt *prompt = project.promptWithID(promptID);
     return prompt ? prompt->currentPhase() : project.currentPhase();
+}
+
+// The working text of the group: its paragraphs in order, as the editor
+// composes them; none without paragraphs.
+std::optional<QString> workingText(const Project &project, const std::optional<QUuid> &promptID)
+{
+    QList<const Paragraph *> kept;
+    for (const Paragraph *paragraph : project.paragraphs()) {
+        if (paragraph->promptID() == promptID)
+            kept.append(paragraph);
+    }
+    if (kept.isEmpty())
+        return std::nullopt;
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Paragraph *a, const Paragraph *b) { return a->orderIndex() < b->orderIndex(); });
+    QStringList contents;
+    for (const Paragraph *paragraph : kept)
+        contents.append(paragraph->content());
+    return contents.join(QStringLiteral("\n\n"));
 }
 
 } // namespace
@@ -110,10 +130,23 @@ Draft *WorkspaceVersions::restoreVersionAsNew(Draft &version, Project &project)
     m_store.flushPendingEdit();
     const std::optional<QUuid> promptID = version.promptID();
     const Draft *latest = project.latestDraft(promptID);
-    const std::optional<QString> latestText = latest ? std::optional(latest->body()) : std::nullopt;
+    std::optional<QString> latestText = latest ? std::optional(latest->body()) : std::nullopt;
+    // The working text is replaced below: text typed since the last version
+    // is kept as a version of its own first, unless it is the text being
+    // restored or the latest version already holds it.
+    const std::optional<QString> working = workingText(project, promptID);
+    Draft *keptWorking = nullptr;
+    if (working && !text::isBlank(*working) && *working != version.body() && working != latestText) {
+        keptWorking = &mintDraftVersion(project, *working, promptID, MintTrigger::saveAsVersion, latest);
+    }
+    const std::optional<QString> keptParentText = latestText;
+    if (keptWorking)
+        latestText = keptWorking->body();
     Draft &restored = mintDraftVersion(project, version.body(), promptID, MintTrigger::startNewVersion, &version);
     replaceDraftParagraphs(project, version.body(), promptID);
     saveWorkspace(m_store.modelContext(), u"versions");
+    if (keptWorking)
+        summarizeNewVersion(*keptWorking, keptParentText, MintTrigger::saveAsVersion);
     summarizeNewVersion(restored, latestText, MintTrigger::startNewVersion);
     m_store.setPendingRestoreNotice(RestoreNotice{version.version(), restored.version(), project.id(), promptID});
     m_store.setLocation(WorkspaceLocation::workshop);

@@ -37,7 +37,10 @@ public:
                                                    const std::optional<QUuid> &promptID);
     // A new version holding `version`'s text, made from it, whose text also
     // replaces the working paragraphs of its prompt (the editor's text is
-    // committed first). Leaves the restore notice and shows the workshop.
+    // committed first). Working text that differs from both the restored and
+    // the latest version is first kept as a version of its own (a snapshot),
+    // so nothing typed is lost. Leaves the restore notice and shows the
+    // workshop.
     // None, and nothing changes, when the body is empty.
     Draft *restoreVersionAsNew(Draft &version, Project &project);
     // Shows the versions of the active piece, remembering where to return.

@@ -210,7 +210,8 @@ private Q_SLOTS:
         second->body.set(QStringLiteral("First line\n\n\n\nSecond line\n \nstill second"));
         second->kind.set(QStringLiteral("skeleton"));
         second->registerBaseline.set(0.7);
-        m_fixture->paragraph(piece, QStringLiteral("Old working text"))->promptID.set(prompt->id());
+        // The working text is the latest version's: nothing to keep first.
+        m_fixture->paragraph(piece, QStringLiteral("Text of v5"))->promptID.set(prompt->id());
         m_fixture->paragraph(piece, QStringLiteral("Other prompt's text"))->promptID.set(other->id());
         const QUuid secondID = second->id();
         const QUuid promptID = prompt->id();
@@ -246,6 +247,79 @@ private Q_SLOTS:
         }
         QCOMPARE(working, (QStringList{"First line", "Second line\n \nstill second"}));
         QCOMPARE(others, QStringList{"Other prompt's text"});
+    }
+
+    // Text typed since the last version is kept as a version before the
+    // restore replaces it; text already held by a version is not kept twice.
+    void restoringKeepsTheWorkingTextFirst_data()
+    {
+        QTest::addColumn<QStringList>("working"); // paragraphs; the editor's text comes last
+        QTest::addColumn<QString>("kept"); // the kept version's body, empty for none
+
+        QTest::newRow("typed since the last version")
+            << QStringList{"New opening", "New ending"} << QStringLiteral("New opening\n\nNew ending");
+        QTest::newRow("typed in the editor, not yet committed")
+            << QStringList{"Text of v3", "+ uncommitted"} << QStringLiteral("Text of v3\n\nuncommitted");
+        QTest::newRow("the latest version's text") << QStringList{"Text of v3"} << QString();
+        QTest::newRow("the restored version's text") << QStringList{"Text of v1"} << QString();
+        QTest::newRow("no working text") << QStringList{} << QString();
+        QTest::newRow("blank working text") << QStringList{"  "} << QString();
+    }
+
+    void restoringKeepsTheWorkingTextFirst()
+    {
+        QFETCH(QStringList, working);
+        QFETCH(QString, kept);
+        Project *piece = m_fixture->project(QStringLiteral("Piece"));
+        Prompt *prompt = m_fixture->prompt(piece, QStringLiteral("Prompt"));
+        makeGroup(piece, prompt->id(), {1, 2, 3}, {});
+        QString uncommitted;
+        int order = 0;
+        for (const QString &text : working) {
+            if (text.startsWith(u'+')) {
+                uncommitted = text.mid(2);
+                continue;
+            }
+            Paragraph *paragraph = m_fixture->paragraph(piece, text);
+            paragraph->promptID.set(prompt->id());
+            paragraph->orderIndex.set(order++);
+        }
+        const QUuid firstID = versionOf(*piece, 1)->id();
+        const QUuid promptID = prompt->id();
+        piece = m_fixture->reopened(piece);
+        workspace().setActiveProject(piece);
+        // The editor commits its text as one more paragraph when flushed.
+        workspace().setPendingEditFlush(
+            WorkspaceStore::PendingEditFlush{this, [this, uncommitted, promptID, order] {
+                                                 if (uncommitted.isEmpty())
+                                                     return;
+                                                 Project *active = workspace().activeProject();
+                                                 Paragraph *paragraph = m_fixture->paragraph(active, uncommitted);
+                                                 paragraph->promptID.set(promptID);
+                                                 paragraph->orderIndex.set(order);
+                                             }});
+
+        Draft *restored = workspace().restoreVersionAsNew(*m_fixture->context().object<Draft>(firstID), *piece);
+        QVERIFY(restored);
+        const qint64 restoredNumber = kept.isEmpty() ? 4 : 5;
+        QCOMPARE(workspace().pendingRestoreNotice(),
+                 std::optional(RestoreNotice{1, restoredNumber, piece->id(), promptID}));
+
+        piece = m_fixture->reopened(piece);
+        QCOMPARE(piece->drafts().size(), kept.isEmpty() ? 4 : 5);
+        QCOMPARE(versionOf(*piece, restoredNumber)->body(), QStringLiteral("Text of v1"));
+        QCOMPARE(versionOf(*piece, restoredNumber)->parentVersion(), std::optional<qint64>(1));
+        if (!kept.isEmpty()) {
+            const Draft *keptVersion = versionOf(*piece, 4);
+            QCOMPARE(keptVersion->body(), kept);
+            QCOMPARE(keptVersion->parentVersion(), std::optional<qint64>(3));
+            QCOMPARE(keptVersion->mintTriggerRaw(), std::optional(QStringLiteral("saveAsVersion")));
+            QVERIFY(keptVersion->notInMyVoice()); // from version 3, the latest before it
+        }
+        QStringList paragraphs;
+        for (const Paragraph *paragraph : piece->paragraphs())
+            paragraphs.append(paragraph->content());
+        QCOMPARE(paragraphs, QStringList{"Text of v1"});
     }
 
     void anEmptyBodyIsNotRestored_data()
