@@ -20,13 +20,13 @@ std::map<std::optional<QUuid>, QList<Draft *>> groupsOf(const Project &project)
     return groups;
 }
 
-bool isRising(const QList<Draft *> &ordered)
+bool hasRepeatedNumber(const QList<Draft *> &ordered)
 {
     for (qsizetype k = 1; k < ordered.size(); ++k) {
-        if (ordered[k]->version() <= ordered[k - 1]->version())
-            return false;
+        if (ordered[k]->version() == ordered[k - 1]->version())
+            return true;
     }
-    return true;
+    return false;
 }
 
 // The new number of the version `draft` was made from: the latest earlier
@@ -46,9 +46,14 @@ std::optional<qint64> newParent(const QList<Draft *> &ordered, const QList<qint6
 
 bool renumberGroup(QList<Draft *> ordered)
 {
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const Draft *a, const Draft *b) { return a->createdAt() < b->createdAt(); });
-    if (isRising(ordered))
+    // Numbers first: creation times follow the system clock, which can be set
+    // back, while unique numbers already say which version came first.
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Draft *a, const Draft *b) {
+        if (a->version() != b->version())
+            return a->version() < b->version();
+        return a->createdAt() < b->createdAt();
+    });
+    if (!hasRepeatedNumber(ordered))
         return false;
     QList<qint64> oldVersions;
     for (const Draft *draft : ordered)

@@ -70,7 +70,11 @@ private Q_SLOTS:
             << DraftRows{{1, 3, 1, -1}, {2, 5, 2, -1}} << DraftRows{{3, -1}, {5, -1}};
         QTest::newRow("drafts without a prompt count among themselves")
             << DraftRows{{0, 1, 1, -1}, {1, 1, 2, -1}, {0, 1, 3, -1}} << DraftRows{{1, -1}, {1, -1}, {2, 1}};
-        QTest::newRow("made out of order") << DraftRows{{1, 2, 1, -1}, {1, 1, 2, -1}} << DraftRows{{1, -1}, {2, 1}};
+        // Unique numbers stay whatever the creation times say: the clock may
+        // have been set back.
+        QTest::newRow("made out of order") << DraftRows{{1, 2, 1, -1}, {1, 1, 2, -1}} << DraftRows{{2, -1}, {1, -1}};
+        QTest::newRow("a repeat orders by number, then creation time")
+            << DraftRows{{1, 2, 1, -1}, {1, 1, 3, -1}, {1, 1, 2, -1}} << DraftRows{{3, 2}, {2, 1}, {1, -1}};
         // A draft deleted for good leaves a gap: the numbers and the lineage
         // of a restore (4 made from 1) stay.
         QTest::newRow("a gap keeps its numbers and lineage")
