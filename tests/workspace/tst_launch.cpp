@@ -20,6 +20,10 @@ const QString passage =
     QStringLiteral("  I walked down to the river every morning that spring, and I kept telling myself I would "
                    "write it all down before the water went back to being only water.  ");
 
+const QString otherPassage =
+    QStringLiteral("The house on the hill had seven windows facing the sea, and in winter my grandmother would "
+                   "light a candle in each of them for the boats that were still out.");
+
 QString sql(const QDateTime &date)
 {
     return QString::number(ReferenceDate::secondsSinceEpoch(date), 'f', 3);
@@ -133,7 +137,7 @@ private Q_SLOTS:
             QVERIFY(legacy.exec(QStringLiteral("INSERT INTO VoiceSample (id, text, title, workTypeRaw, sourceFilename, "
                                                "addedAt, updatedAt, profile) VALUES ('%1', '%2', '  ', 'poem', "
                                                "'the.river.docx', %3, %3, '%4')")
-                                    .arg(sampleID, passage, sql(WorkspaceFixture::at(1)), profileID)));
+                                    .arg(sampleID, otherPassage, sql(WorkspaceFixture::at(1)), profileID)));
         }
         m_fixture->reopen();
         m_fixture->clock().set(WorkspaceFixture::at(10));
@@ -177,6 +181,35 @@ private Q_SLOTS:
         m_fixture->workspace().bootstrap();
         QVERIFY(!m_fixture->context().hasChanges());
         QCOMPARE(m_fixture->workspace().voiceRevision(), revision);
+    }
+
+    // The old single text, when a stored sample holds it already, is only
+    // emptied; otherwise it becomes a sample of its own.
+    void theLegacyTextIsNeverKeptTwice_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("samples");
+        QTest::newRow("the same text") << passage << 1;
+        QTest::newRow("the same text, trimmed") << passage.trimmed() << 1;
+        QTest::newRow("another text") << otherPassage << 2;
+    }
+
+    void theLegacyTextIsNeverKeptTwice()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, samples);
+        auto *profile = m_fixture->context().insert(
+            std::make_unique<VoiceProfile>(QUuid::createUuid(), std::nullopt, passage, WorkspaceFixture::at(1)));
+        m_fixture->context().insert(std::make_unique<VoiceSample>(stored, QStringLiteral("Kept"),
+                                                                  QStringLiteral("essay"), std::nullopt, std::nullopt,
+                                                                  profile, m_fixture->clock()));
+        m_fixture->reopen();
+
+        workspace().bootstrap();
+        m_fixture->reopen();
+        const VoiceProfile *migrated = m_fixture->workspace().voice().fetchVoiceProfile();
+        QCOMPARE(migrated->sampleText(), QString());
+        QCOMPARE(m_fixture->workspace().voice().voiceSamples().size(), samples);
     }
 
     void theFirstScreenFollowsTheWritersState_data()

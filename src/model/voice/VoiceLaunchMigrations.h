@@ -16,6 +16,7 @@ VoiceProfile *firstProfile(store::Context &context);
 
 // Moves the profile's single legacy sample text into a sample of its own
 // (while the library has room; a full library keeps the text for later).
+// When a stored sample already holds the text, the old field is only emptied.
 void migrateLegacyVoiceSample(store::Context &context, const Clock &clock);
 // Gives every sample with a blank title its file name without the extension,
 // or "Untitled sample".
