@@ -201,7 +201,7 @@ void WorkspaceVoice::setVoiceSampleMode(const QUuid &sampleID, std::optional<Mod
     schedulePortraitRefresh();
 }
 
-void WorkspaceVoice::recordSampleEvidence(VoiceSample &sample)
+std::vector<VoiceEvidenceItem> WorkspaceVoice::sampleEvidence(const VoiceSample &sample) const
 {
     const QString cleaned = WritingSampleImporter::cleanText(sample.text());
     const std::optional<Mode> mode = sample.mode();
@@ -209,7 +209,12 @@ void WorkspaceVoice::recordSampleEvidence(VoiceSample &sample)
     std::vector<VoiceEvidenceItem> items;
     for (const auto &[axis, measurement] : measured(cleaned, minimumWords))
         items.push_back(PortraitBuilder::sampleEvidence(measurement, mode, now, sample.id()));
-    replaceVoiceEvidence({sampleSourceID(sample.id())}, items);
+    return items;
+}
+
+void WorkspaceVoice::recordSampleEvidence(VoiceSample &sample)
+{
+    replaceVoiceEvidence({sampleSourceID(sample.id())}, sampleEvidence(sample));
 }
 
 void WorkspaceVoice::backfillSampleEvidence()
@@ -220,9 +225,14 @@ void WorkspaceVoice::backfillSampleEvidence()
     QSet<QString> measuredSources;
     for (const VoiceEvidence *evidence : profile->evidence())
         measuredSources.insert(evidence->sourceID());
+    // A sample too short to measure has no evidence and gets none: it
+    // changes nothing, launch after launch.
     for (VoiceSample *sample : profile->samples()) {
-        if (!measuredSources.contains(sampleSourceID(sample->id())))
-            recordSampleEvidence(*sample);
+        if (measuredSources.contains(sampleSourceID(sample->id())))
+            continue;
+        std::vector<VoiceEvidenceItem> items = sampleEvidence(*sample);
+        if (!items.empty())
+            replaceVoiceEvidence({sampleSourceID(sample->id())}, items);
     }
 }
 

@@ -81,6 +81,8 @@ public:
     bool renameVoiceSample(const QUuid &sampleID, const QString &title);
     void setVoiceSampleMode(const QUuid &sampleID, std::optional<Mode> mode);
     void recordSampleEvidence(VoiceSample &sample);
+    // Measures every sample that has no evidence yet; one too short to
+    // measure is left alone, so a launch with nothing to do changes nothing.
     void backfillSampleEvidence();
     // The trimmed text, cut at sampleTextLimit graphemes plus "…"; empty when blank.
     static QString normalizedSampleText(const QString &text);
@@ -207,6 +209,9 @@ signals:
     void voiceBlindRoundChanged();
 
 private:
+    // The evidence measured from a sample's text; none when it is too short.
+    std::vector<VoiceEvidenceItem> sampleEvidence(const VoiceSample &sample) const;
+
     // The material without its marks lines (which move with the date), its
     // fingerprint (which does not count the marks lines) and the evidence it
     // was gathered with, valid while `stamps` hold.

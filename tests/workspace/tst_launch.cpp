@@ -212,6 +212,30 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->workspace().voice().voiceSamples().size(), samples);
     }
 
+    // A launch with nothing to do, here a sample too short to measure,
+    // writes nothing: the profile keeps its update time.
+    void aLaunchWithNothingToDoLeavesTheProfileAlone()
+    {
+        dismissVoiceLabIntro();
+        VoiceProfile *profile = m_fixture->context().fetch<VoiceProfile>().first();
+        m_fixture->context().insert(std::make_unique<VoiceSample>(
+            QStringLiteral("Too short to measure."), QStringLiteral("Short"), QStringLiteral("essay"), std::nullopt,
+            std::nullopt, profile, m_fixture->clock()));
+        m_fixture->reopen();
+        m_fixture->clock().set(WorkspaceFixture::at(10));
+        workspace().bootstrap();
+        m_fixture->reopen();
+        const QDateTime stamped = m_fixture->workspace().voice().fetchVoiceProfile()->updatedAt();
+
+        m_fixture->clock().set(WorkspaceFixture::at(20));
+        const qint64 revision = m_fixture->workspace().voiceRevision();
+        m_fixture->workspace().bootstrap();
+        QVERIFY(!m_fixture->context().hasChanges());
+        QCOMPARE(m_fixture->workspace().voiceRevision(), revision);
+        m_fixture->reopen();
+        QCOMPARE(m_fixture->workspace().voice().fetchVoiceProfile()->updatedAt(), stamped);
+    }
+
     void theFirstScreenFollowsTheWritersState_data()
     {
         QTest::addColumn<bool>("introDismissed");
