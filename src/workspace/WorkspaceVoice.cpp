@@ -482,6 +482,9 @@ void WorkspaceVoice::resetPortrait()
         qWarning("[Voice] The stored Voice Lab decisions could not be kept aside; the portrait was not started over.");
         return;
     }
+    // Readings and portrait writes still out were asked from the old
+    // material: their answers store nothing.
+    ++m_resetGeneration;
     store::Context &context = m_store.modelContext();
     for (VoiceEvidence *evidence : profile->evidence()) {
         evidence->profile.set(nullptr);

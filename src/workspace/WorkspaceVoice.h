@@ -14,6 +14,7 @@
 #include "workspace/VoiceSampleAddFailure.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPromise>
@@ -236,8 +237,10 @@ private:
     void storeCorrection(VoiceAxis axis, double position, const QStringList &sentences);
     std::vector<Job> refreshJobs();
     void runJobs(std::shared_ptr<std::vector<Job>> jobs, size_t next, std::shared_ptr<QPromise<void>> done);
+    // `draftID` names the draft read: a reading that comes back after another
+    // draft of the piece (of any prompt) was listened to stores nothing.
     QFuture<void> readListenedDraft(const QString &text, std::optional<Mode> mode, const QString &sourceID,
-                                    qint64 version);
+                                    qint64 version, const QUuid &draftID);
     // The cache key of everything the portrait material is gathered from.
     std::vector<quint64> materialStamps() const;
     const MaterialCache &cachedMaterial() const;
@@ -254,6 +257,11 @@ private:
     std::optional<VoiceBlindRound> m_voiceBlindRound;
     // Each round started gets the next number; a late answer lands only in its own.
     quint64 m_blindRoundGeneration = 0;
+    // Raised when the portrait starts over: work begun before stores nothing.
+    quint64 m_resetGeneration = 0;
+    // The draft whose quick measures each piece's evidence now holds, by
+    // source id; a piece missing here was not listened to this session.
+    QHash<QString, QUuid> m_listenedDrafts;
     // The pending delayed refresh: cancelled by setting the flag.
     std::shared_ptr<bool> m_portraitRefreshTask;
     mutable std::unique_ptr<MaterialCache> m_materialCache;

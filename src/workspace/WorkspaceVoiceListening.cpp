@@ -105,16 +105,18 @@ QFuture<void> WorkspaceVoice::listenToDraft(const Project &project, const Draft 
     for (const auto &[axis, measurement] : measurements)
         items.push_back(draftEvidenceItem(measurement, mode, time, sourceID, draft));
     replaceVoiceEvidence({sourceID}, items);
+    m_listenedDrafts.insert(sourceID, draft.id());
     recordLastLearned(project, draft);
 
     const ListenedSource source{project.id(),    draft.id(),        draft.version(),
                                 project.title(), draft.createdAt(), std::nullopt};
     const qint64 version = draft.version();
+    const QUuid draftID = draft.id();
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     detail::whenFinished(m_store.backgroundLLM().waitUntilClear(), this,
-                         [this, done, text, mode, measurements, source, sourceID, version, time] {
-                             readListenedDraft(text, mode, sourceID, version);
+                         [this, done, text, mode, measurements, source, sourceID, version, draftID, time] {
+                             readListenedDraft(text, mode, sourceID, version, draftID);
                              detail::whenFinished(listenForActiveGap(text, mode, measurements, source, time), this,
                                                   [done] { done->finish(); });
                          });

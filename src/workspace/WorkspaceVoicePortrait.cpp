@@ -209,26 +209,35 @@ QFuture<void> WorkspaceVoice::writeVoicePortrait(bool force)
     done->start();
     QFuture<VoicePortraitReading> written = mappedFuture(writer->writePortrait(material), this,
                                                          [](const VoicePortraitReading &reading) { return reading; });
-    detail::whenSettled<VoicePortraitReading>(written, this, [this, done](std::optional<VoicePortraitReading> reading) {
-        if (reading) {
-            setVoicePortraitFailed(false);
-            if (VoiceProfile *profile = fetchVoiceProfile()) {
-                profile->setReading(*reading);
-                profile->updatedAt.set(m_store.clock().now());
-                saveVoice(u"voice-portrait");
-                raiseRevision();
+    const quint64 generation = m_resetGeneration;
+    detail::whenSettled<VoicePortraitReading>(
+        written, this, [this, done, generation](std::optional<VoicePortraitReading> reading) {
+            // A portrait written from the material before a start over is dropped.
+            if (reading && generation != m_resetGeneration) {
+                setVoicePortraitInFlight(false);
+                setVoicePortraitDirty(false);
+                done->finish();
+                return;
             }
-        } else {
-            setVoicePortraitFailed(true);
-        }
-        setVoicePortraitInFlight(false);
-        if (!m_voicePortraitDirty) {
-            done->finish();
-            return;
-        }
-        setVoicePortraitDirty(false);
-        detail::whenFinished(writeVoicePortrait(false), this, [done] { done->finish(); });
-    });
+            if (reading) {
+                setVoicePortraitFailed(false);
+                if (VoiceProfile *profile = fetchVoiceProfile()) {
+                    profile->setReading(*reading);
+                    profile->updatedAt.set(m_store.clock().now());
+                    saveVoice(u"voice-portrait");
+                    raiseRevision();
+                }
+            } else {
+                setVoicePortraitFailed(true);
+            }
+            setVoicePortraitInFlight(false);
+            if (!m_voicePortraitDirty) {
+                done->finish();
+                return;
+            }
+            setVoicePortraitDirty(false);
+            detail::whenFinished(writeVoicePortrait(false), this, [done] { done->finish(); });
+        });
     return done->future();
 }
 
@@ -316,8 +325,18 @@ std::vector<WorkspaceVoice::Job> WorkspaceVoice::refreshJobs()
         if (!unread(sourceID))
             continue;
         const VoicePiece piece{VoicePiece::Admired{passage.author}, passage.text, std::nullopt};
-        jobs.push_back(
-            [this, silent, piece, sourceID] { return silent(readVoicePiece(piece, sourceID, std::nullopt), this); });
+        // A passage removed (or the portrait started over) while it was read
+        // gets nothing.
+        const Freshness fresh = [self = QPointer(this), id = passage.id, text = passage.text] {
+            if (!self)
+                return false;
+            const VoiceDecisions d = self->voiceDecisions();
+            return std::any_of(d.admired.begin(), d.admired.end(),
+                               [&](const VoiceDecisions::AdmiredPassage &p) { return p.id == id && p.text == text; });
+        };
+        jobs.push_back([this, silent, piece, sourceID, fresh] {
+            return silent(readVoicePiece(piece, sourceID, std::nullopt, fresh), this);
+        });
     }
     const std::vector<VoiceEvidenceItem> evidence = voiceEvidenceItems();
     for (const Project *project : m_store.modelContext().fetch<Project>()) {
@@ -332,8 +351,8 @@ std::vector<WorkspaceVoice::Job> WorkspaceVoice::refreshJobs()
         if (!draft || draft->notInMyVoice())
             continue;
         jobs.push_back([this, text = detail::writersOwnText(*project, *draft), mode = detail::listeningMode(*project),
-                        sourceID,
-                        version = *item->sourceVersion] { return readListenedDraft(text, mode, sourceID, version); });
+                        sourceID, version = *item->sourceVersion,
+                        draftID = draft->id()] { return readListenedDraft(text, mode, sourceID, version, draftID); });
     }
     const bool anyOwn = std::any_of(sitting.pairAnswers.begin(), sitting.pairAnswers.end(), [](const auto &entry) {
         return entry.second.answer == VoiceDecisions::SittingProgress::PairAnswer::Case::own;

@@ -98,6 +98,7 @@ QFuture<std::optional<QStringList>> WorkspaceVoice::readVoicePiece(const VoicePi
     if (!reader || (freshness && !freshness()))
         return readyFuture<std::optional<QStringList>>(std::nullopt);
     insertPieceInFlight(sourceID);
+    const quint64 generation = m_resetGeneration;
     const bool admired = std::holds_alternative<VoicePiece::Admired>(piece.kind);
     const VoiceEvidenceItem::Source source = evidenceSource(piece.kind);
     const std::optional<Mode> mode = admired ? std::nullopt : piece.mode;
@@ -124,30 +125,32 @@ QFuture<std::optional<QStringList>> WorkspaceVoice::readVoicePiece(const VoicePi
                      });
     auto promise = std::make_shared<QPromise<std::optional<QStringList>>>();
     promise->start();
-    detail::whenSettled<StoredReading>(reading, this,
-                                       [this, sourceID, freshness, promise](std::optional<StoredReading> stored) {
-                                           const auto finish = [&](std::optional<QStringList> notes) {
-                                               removePieceInFlight(sourceID);
-                                               promise->addResult(std::move(notes));
-                                               promise->finish();
-                                           };
-                                           // An answer that places the piece on no axis is no reading: the quick
-                                           // measures stay and the piece is read again by the next refresh.
-                                           if (!stored || stored->items.empty()) {
-                                               setPieceFailed(sourceID, true);
-                                               finish(std::nullopt);
-                                               return;
-                                           }
-                                           setPieceFailed(sourceID, false);
-                                           if (freshness && !freshness()) {
-                                               finish(std::nullopt);
-                                               return;
-                                           }
-                                           replaceVoiceEvidence({sourceID}, stored->items);
-                                           markVoiceSourceRead(sourceID);
-                                           schedulePortraitRefresh();
-                                           finish(stored->notes);
-                                       });
+    detail::whenSettled<StoredReading>(
+        reading, this, [this, sourceID, freshness, promise, generation](std::optional<StoredReading> stored) {
+            const auto finish = [&](std::optional<QStringList> notes) {
+                removePieceInFlight(sourceID);
+                promise->addResult(std::move(notes));
+                promise->finish();
+            };
+            // An answer that places the piece on no axis is no reading: the quick
+            // measures stay and the piece is read again by the next refresh.
+            if (!stored || stored->items.empty()) {
+                setPieceFailed(sourceID, true);
+                finish(std::nullopt);
+                return;
+            }
+            setPieceFailed(sourceID, false);
+            // Begun before the portrait started over, or about a
+            // piece changed meanwhile: nothing is stored.
+            if (generation != m_resetGeneration || (freshness && !freshness())) {
+                finish(std::nullopt);
+                return;
+            }
+            replaceVoiceEvidence({sourceID}, stored->items);
+            markVoiceSourceRead(sourceID);
+            schedulePortraitRefresh();
+            finish(stored->notes);
+        });
     return promise->future();
 }
 
@@ -171,10 +174,15 @@ void WorkspaceVoice::startSampleReading(const VoiceSample &sample)
 }
 
 QFuture<void> WorkspaceVoice::readListenedDraft(const QString &text, std::optional<Mode> mode, const QString &sourceID,
-                                                qint64 version)
+                                                qint64 version, const QUuid &draftID)
 {
-    const Freshness fresh = [self = QPointer(this), sourceID, version] {
+    // Versions are numbered per prompt: another prompt's draft may carry the
+    // same number, so the draft listened to last must be this one too.
+    const Freshness fresh = [self = QPointer(this), sourceID, version, draftID] {
         if (!self)
+            return false;
+        if (const auto listened = self->m_listenedDrafts.constFind(sourceID);
+            listened != self->m_listenedDrafts.cend() && *listened != draftID)
             return false;
         const std::vector<VoiceEvidenceItem> items = self->voiceEvidenceItems();
         return std::any_of(items.begin(), items.end(), [&](const VoiceEvidenceItem &item) {

@@ -6,6 +6,7 @@
 #include "llm/LLMError.h"
 #include "voice/engine/HedgeJudging.h"
 #include "voice/engine/VoiceImitating.h"
+#include "voice/engine/VoicePieceReading.h"
 #include "voice/engine/VoicePortraitWriting.h"
 
 #include <QFuture>
@@ -86,6 +87,31 @@ public:
     QStringList briefs;
     std::vector<qint64> lengths;
     PendingCalls<QString> calls;
+};
+
+class HeldPieceReader final : public VoicePieceReading {
+public:
+    QFuture<VoicePieceReadingResult> readPiece(const VoicePiece &piece) override
+    {
+        pieces.push_back(piece);
+        return calls.start();
+    }
+    QFuture<std::vector<OwnSentencePlacement>> placeOwnSentences(const std::vector<OwnSentence> &) override
+    {
+        return placements.start();
+    }
+    // Answers call `index` with one plain-or-ornate reading at `position`.
+    void read(qsizetype index, double position)
+    {
+        VoicePieceReadingResult result;
+        result.notes = {QStringLiteral("Plain.")};
+        result.axes.push_back({VoiceAxis::plainOrnate, position, VoicePieceReadingResult::Confidence::high,
+                               std::nullopt, QStringLiteral("Plainly said.")});
+        calls.answer(index, result);
+    }
+    std::vector<VoicePiece> pieces;
+    PendingCalls<VoicePieceReadingResult> calls;
+    PendingCalls<std::vector<OwnSentencePlacement>> placements;
 };
 
 } // namespace scrivet::test

@@ -622,6 +622,97 @@ private slots:
         QVERIFY(voice().voiceDecisions().modelReadSources.contains(sourceID));
     }
 
+    // A refresh run's reading that comes back after the writer moved on
+    // stores nothing: its passage was removed, or the portrait started over.
+    void aRefreshReadingAfterTheWriterMovedOnStoresNothing_data()
+    {
+        QTest::addColumn<QString>("piece");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("an admired passage removed") << "admired"
+                                                    << "remove";
+        QTest::newRow("an admired passage, portrait started over") << "admired"
+                                                                   << "reset";
+        QTest::newRow("a sample, portrait started over") << "sample"
+                                                         << "reset";
+    }
+
+    void aRefreshReadingAfterTheWriterMovedOnStoresNothing()
+    {
+        QFETCH(QString, piece);
+        QFETCH(QString, change);
+        QString sourceID;
+        if (piece == u"admired") {
+            voice().addAdmiredPassage(prose(4), QStringLiteral("Someone"));
+            sourceID = QStringLiteral("admired-") + uuidText(voice().voiceDecisions().admired[0].id);
+        } else {
+            sourceID = QStringLiteral("sample-") + uuidText(added(prose(6))->id());
+        }
+        drainEvents(); // no reader yet: nothing read on adding
+        auto reader = std::make_shared<HeldPieceReader>();
+        m_fixture->workspace().setVoicePieceReader(reader);
+        QFuture<void> run = voice().refreshVoicePortrait();
+        QTRY_COMPARE(reader->calls.count(), 1);
+
+        if (change == u"remove")
+            voice().removeAdmiredPassage(voice().voiceDecisions().admired[0].id);
+        else
+            voice().resetPortrait();
+        const std::vector<VoiceEvidenceItem> before = itemsOf(voice(), sourceID);
+        reader->read(0, 90);
+        QVERIFY(awaitFuture(run));
+        QCOMPARE(itemsOf(voice(), sourceID), before);
+        QVERIFY(!voice().voiceDecisions().modelReadSources.contains(sourceID));
+    }
+
+    // A portrait asked for before the writer started over never lands.
+    void aPortraitWrittenBeforeAStartOverIsDropped()
+    {
+        auto writer = std::make_shared<HeldPortraitWriter>();
+        m_fixture->workspace().setVoicePortraitWriter(writer);
+        voice().addAdmiredPassage(prose(3), QStringLiteral("A"));
+        QFuture<void> write = voice().writeVoicePortrait(true);
+        QCOMPARE(writer->calls.count(), 1);
+        voice().resetPortrait();
+        writer->write(0, QStringLiteral("The old brief."));
+        QVERIFY(awaitFuture(write));
+        QVERIFY(!voice().fetchVoiceProfile()->reading());
+        QVERIFY(!voice().voicePortraitInFlight());
+        QVERIFY(!voice().voicePortraitFailed());
+    }
+
+    // Drafts of two prompts of one piece can share a version number: a late
+    // reading of the first never overwrites the reading of the second, kept
+    // after it.
+    void aLateDraftReadingKeepsToItsOwnDraft()
+    {
+        Project *project = m_fixture->project(QStringLiteral("Harbour"));
+        Prompt *first = m_fixture->prompt(project, QStringLiteral("One"), 0);
+        Prompt *second = m_fixture->prompt(project, QStringLiteral("Two"), 1);
+        Draft *older = m_fixture->draft(project, first->id(), 1, 10);
+        older->body.set(prose(4, QStringLiteral("older")));
+        Draft *newer = m_fixture->draft(project, second->id(), 1, 20);
+        newer->body.set(prose(4, QStringLiteral("newer")));
+        auto reader = std::make_shared<HeldPieceReader>();
+        m_fixture->workspace().setVoicePieceReader(reader);
+        const QString sourceID = QStringLiteral("project-") + uuidText(project->id());
+
+        voice().listenToDraft(*project, *older, WorkspaceFixture::at(2));
+        QTRY_COMPARE(reader->calls.count(), 1);
+        voice().listenToDraft(*project, *newer, WorkspaceFixture::at(3));
+        QTRY_COMPARE(reader->calls.count(), 2);
+        // Each answer is handled within one drain of the event queue.
+        const auto storedPosition = [&]() -> std::optional<double> {
+            const std::vector<VoiceEvidenceItem> stored = itemsOf(voice(), sourceID);
+            return stored.size() == 1 ? stored[0].position : std::nullopt;
+        };
+        reader->read(1, 20);
+        drainEvents();
+        QCOMPARE(storedPosition(), std::optional<double>(20));
+        reader->read(0, 80);
+        drainEvents();
+        QCOMPARE(storedPosition(), std::optional<double>(20));
+    }
+
     // A sample removed while its reading waits at the gate is never sent.
     void aSampleRemovedAtTheGateIsNotSent()
     {
