@@ -14,32 +14,59 @@ PieceSideFiles::PieceSideFiles(TranscriptStore transcripts, CritiqueResultStore 
 {
 }
 
-PieceSideFiles::Owner PieceSideFiles::ownerOf(const Project &project)
-{
-    Owner owner{project.id(), {}};
-    for (const Draft *draft : project.drafts()) {
-        for (const CritiqueResult *reading : draft->critiques())
-            owner.readingIDs.append(reading->id());
-    }
-    return owner;
-}
+namespace {
 
-QList<FileError> PieceSideFiles::deleteFor(const Owner &owner) const
-{
-    QList<FileError> failures;
-    const auto attempt = [&](const auto &removal) {
+// Runs each removal; a failure is logged and collected, the rest still run.
+class Attempts {
+public:
+    template <typename Removal>
+    void operator()(const Removal &removal)
+    {
         try {
             removal();
         } catch (const FileError &error) {
             qWarning("%s", qUtf8Printable(QStringLiteral("[SideFiles] ") + error.description()));
             failures.append(error);
         }
-    };
+    }
+
+    QList<FileError> failures;
+};
+
+} // namespace
+
+QList<QUuid> PieceSideFiles::readingsOf(const Draft &draft)
+{
+    QList<QUuid> ids;
+    for (const CritiqueResult *reading : draft.critiques())
+        ids.append(reading->id());
+    return ids;
+}
+
+PieceSideFiles::Owner PieceSideFiles::ownerOf(const Project &project)
+{
+    Owner owner{project.id(), {}};
+    for (const Draft *draft : project.drafts())
+        owner.readingIDs.append(readingsOf(*draft));
+    return owner;
+}
+
+QList<FileError> PieceSideFiles::deleteReadings(const QList<QUuid> &readingIDs) const
+{
+    Attempts attempt;
+    for (const QUuid &reading : readingIDs)
+        attempt([&] { m_critiques.remove(reading); });
+    return attempt.failures;
+}
+
+QList<FileError> PieceSideFiles::deleteFor(const Owner &owner) const
+{
+    Attempts attempt;
     attempt([&] { m_transcripts.remove(owner.projectID); });
     for (const QUuid &reading : owner.readingIDs)
         attempt([&] { m_critiques.remove(reading); });
     attempt([&] { m_originals.remove(owner.projectID); });
-    return failures;
+    return attempt.failures;
 }
 
 } // namespace scrivet

@@ -10,6 +10,7 @@
 
 namespace scrivet {
 
+class Draft;
 class Project;
 
 // The files kept beside the store for a piece: its interview transcript, the
@@ -26,6 +27,9 @@ public:
 
     PieceSideFiles(TranscriptStore transcripts, CritiqueResultStore critiques, ImportedOriginalStore originals);
 
+    // The ids of a draft's readings, noted before the draft is deleted.
+    static QList<QUuid> readingsOf(const Draft &draft);
+
     // Noted before the project record is deleted, while its readings can
     // still be found through its drafts, trashed ones included.
     static Owner ownerOf(const Project &project);
@@ -34,6 +38,9 @@ public:
     // saved. Every file is tried; the failures are logged and given back
     // (empty when all went).
     QList<FileError> deleteFor(const Owner &owner) const;
+    // Deletes the record files of the readings of a draft deleted for good on
+    // its own, once that deletion has been saved; as deleteFor otherwise.
+    QList<FileError> deleteReadings(const QList<QUuid> &readingIDs) const;
 
 private:
     TranscriptStore m_transcripts;

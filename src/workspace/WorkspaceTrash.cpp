@@ -149,6 +149,10 @@ void WorkspaceTrash::deleteDraft(Draft &draft)
 {
     if (Project *project = draft.project())
         project->noteDraftVersionGiven(draft.promptID(), draft.version());
+    if (m_store.sideFiles()) {
+        if (QList<QUuid> readings = PieceSideFiles::readingsOf(draft); !readings.isEmpty())
+            m_unsavedDraftReadings.append({draft.id(), std::move(readings)});
+    }
     m_store.modelContext().remove(&draft);
 }
 
@@ -160,7 +164,19 @@ void WorkspaceTrash::saveDeletions()
 void WorkspaceTrash::deleteSavedSideFiles(const store::ChangeSet &saved)
 {
     const PieceSideFiles *sideFiles = m_store.sideFiles();
-    if (!sideFiles || m_unsavedSideFiles.isEmpty() || !saved.contains<Project>())
+    if (!sideFiles)
+        return;
+    if (!m_unsavedDraftReadings.isEmpty() && saved.contains<Draft>()) {
+        QList<std::pair<QUuid, QList<QUuid>>> unsaved;
+        for (auto &entry : std::exchange(m_unsavedDraftReadings, {})) {
+            if (saved.contains<Draft>(entry.first))
+                sideFiles->deleteReadings(entry.second);
+            else
+                unsaved.append(std::move(entry));
+        }
+        m_unsavedDraftReadings = std::move(unsaved);
+    }
+    if (m_unsavedSideFiles.isEmpty() || !saved.contains<Project>())
         return;
     QList<PieceSideFiles::Owner> unsaved;
     for (const PieceSideFiles::Owner &owner : std::exchange(m_unsavedSideFiles, {})) {

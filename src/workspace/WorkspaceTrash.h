@@ -86,6 +86,9 @@ private:
     WorkspaceStore &m_store;
     // Pieces deleted for good whose deletion is not saved yet.
     QList<PieceSideFiles::Owner> m_unsavedSideFiles;
+    // Drafts deleted for good on their own, not saved yet, with the readings
+    // whose record files go with them.
+    QList<std::pair<QUuid, QList<QUuid>>> m_unsavedDraftReadings;
     QMetaObject::Connection m_didSave;
 };
 

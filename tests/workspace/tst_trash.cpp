@@ -300,6 +300,61 @@ private Q_SLOTS:
         QCOMPARE(draft->project()->updatedAt(), WorkspaceFixture::at(5));
     }
 
+    // A draft deleted for good on its own takes its readings' record files
+    // with it, once the deletion is saved; the other drafts keep theirs.
+    void aDraftDeletedForGoodTakesItsReadingFiles_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("deleted for good") << "draft";
+        QTest::newRow("the Trash emptied") << "empty";
+        QTest::newRow("deleted, then its piece") << "draft, then piece";
+    }
+
+    void aDraftDeletedForGoodTakesItsReadingFiles()
+    {
+        QFETCH(QString, how);
+        Project *piece = m_fixture->project(QStringLiteral("Piece"));
+        Draft *gone = m_fixture->draft(piece, std::nullopt, 1, 1);
+        gone->deletedAt.set(WorkspaceFixture::at(2));
+        Draft *kept = m_fixture->draft(piece, std::nullopt, 2, 2);
+        const QString folder =
+            QFileInfo(m_fixture->transcripts().directory()).absolutePath() + QStringLiteral("/critiques");
+        QVERIFY(QDir().mkpath(folder));
+        QHash<const Draft *, QString> files;
+        for (Draft *draft : {gone, kept}) {
+            auto *reading = m_fixture->context().insert(std::make_unique<CritiqueResult>(
+                QUuid::createUuid(), CritiqueResult::Reading{}, WorkspaceFixture::at(1), QString()));
+            reading->draft.set(draft);
+            const QString file = folder + u'/' + CritiqueResultStore::fileName(reading->id());
+            QFile record(file);
+            QVERIFY(record.open(QIODevice::WriteOnly));
+            record.write("{}");
+            files.insert(draft, file);
+        }
+        const QString goneFile = files.value(gone);
+        const QString keptFile = files.value(kept);
+        const QUuid goneID = gone->id();
+        piece = m_fixture->reopened(piece);
+
+        // A save that cannot write leaves the file until one does.
+        PlainConnection other(m_fixture->path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        if (how == u"empty")
+            workspace().emptyTrash();
+        else
+            workspace().deleteDraftPermanently(*m_fixture->context().object<Draft>(goneID));
+        QVERIFY(QFile::exists(goneFile));
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        QVERIFY(m_fixture->context().save());
+        QVERIFY(!QFile::exists(goneFile));
+        QVERIFY(QFile::exists(keptFile));
+
+        if (how == u"draft, then piece") {
+            workspace().deleteProjectPermanently(*piece);
+            QVERIFY(!QFile::exists(keptFile));
+        }
+    }
+
     // A trashed draft whose piece is gone has nowhere to go back to: it is
     // only offered deletion, and a restore leaves it where it is.
     void aDraftWithoutAPieceCanOnlyBeDeleted()
