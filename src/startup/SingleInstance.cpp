@@ -45,6 +45,16 @@ bool SingleInstance::claim()
                                         .arg(m_socketPath, m_server->errorString())));
         return true;
     }
+    if (m_lock.error() != QLockFile::LockFailedError) {
+        // No lock file could be made (an unwritable folder, a full disk): no
+        // other copy is known to run, so this one goes on unguarded and the
+        // store reports its own trouble.
+        qWarning("%s",
+                 qUtf8Printable(QStringLiteral("[SingleInstance] no lock file at %1 (error %2); going on "
+                                               "without the single-instance guard")
+                                    .arg(m_lock.fileName(), QString::number(int(m_lock.error())))));
+        return true;
+    }
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
     if (socket.waitForConnected(connectTimeoutMs)) {

@@ -19,8 +19,9 @@ public:
     explicit SingleInstance(const QString &folder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is now the one instance. False when another
-    // holds the lock: that one has been asked to come forward.
+    // True when this process is now the one instance, or when no lock file
+    // can be made at all (logged; the process goes on unguarded). False only
+    // when another holds the lock: that one has been asked to come forward.
     bool claim();
 
 signals:

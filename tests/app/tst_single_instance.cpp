@@ -1,5 +1,7 @@
 #include "startup/SingleInstance.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +23,29 @@ private Q_SLOTS:
         QVERIFY(!second.claim());
         QVERIFY(activation.wait(5000));
         QCOMPARE(activation.size(), 1);
+    }
+
+    // A lock file that cannot be made is no sign of another copy: the start
+    // goes on without the guard and says so in the log.
+    void aLockThatCannotBeMadeLetsTheStartGoOn_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("a missing folder") << "missing";
+        QTest::newRow("a file in the folder's place") << "file";
+    }
+
+    void aLockThatCannotBeMadeLetsTheStartGoOn()
+    {
+        QFETCH(QString, where);
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("Scrivet"));
+        if (where == u"file") {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        SingleInstance instance(folder);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[SingleInstance\\] no lock file")));
+        QVERIFY(instance.claim());
     }
 
     void theLockIsFreeAgainOnceTheFirstIsGone()
