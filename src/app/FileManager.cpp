@@ -1,5 +1,6 @@
 #include "app/FileManager.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -102,25 +103,35 @@ void FileManager::createFolder(const QString &path) const
 QString FileManager::temporaryPathFor(const QString &destination)
 {
     const QFileInfo info(destination);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp");
+    QString name = info.fileName();
+    // Most file systems take 255 bytes a name.
+    if (QFile::encodeName(name).size() > 255 - 5)
+        name =
+            QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+    return info.absolutePath() + QStringLiteral("/.") + name + QStringLiteral(".tmp");
 }
 
-void FileManager::writeAtomically(const QByteArray &bytes, const QString &destination) const
+void FileManager::writeAtomically(const QByteArray &bytes, const QString &destination, Access access) const
 {
     const QString temporary = temporaryPathFor(destination);
     const QByteArray temporaryName = native(temporary);
-    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const mode_t mode = access == Access::ownerOnly ? 0600 : 0666;
+    // A temporary left behind by a killed write is truncated and reused.
+    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         throw FileError::fromErrno(FileError::Kind::write, temporary, errno);
-    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = (access != Access::ownerOnly || ::fchmod(fd, 0600) == 0) && writeAll(fd, bytes) && ::fsync(fd) == 0;
     ok = closeKeepingError(fd, ok);
     if (!ok) {
         const int error = errno;
         ::unlink(temporaryName.constData());
         throw FileError::fromErrno(FileError::Kind::write, temporary, error);
     }
-    if (::rename(temporaryName.constData(), native(destination).constData()) != 0)
-        throw FileError::fromErrno(FileError::Kind::move, destination, errno);
+    if (::rename(temporaryName.constData(), native(destination).constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporaryName.constData());
+        throw FileError::fromErrno(FileError::Kind::move, destination, error);
+    }
     syncFolder(folderOf(destination));
 }
 

@@ -27,12 +27,17 @@ public:
     // reused as it is.
     void createFolder(const QString &path) const;
 
-    // Writes the bytes to the hidden file "." + name + ".tmp" beside the
-    // destination, flushes it to disk and renames it over the destination,
-    // so a reader sees the old file or the new one, never a part. A failed
-    // write leaves no temporary file; a failed rename leaves the complete
-    // temporary file and the destination as it was.
-    void writeAtomically(const QByteArray &bytes, const QString &destination) const;
+    // Who may read a file written here: its owner only (mode 0600), or as
+    // the user's file-creation mask allows (a document the writer keeps).
+    enum class Access { ownerOnly, asUmaskAllows };
+
+    // Writes the bytes to the hidden temporary file beside the destination
+    // (temporaryPathFor), flushes it to disk and renames it over the
+    // destination, so a reader sees the old file or the new one, never a
+    // part. A failure leaves no temporary file and the destination as it
+    // was; a temporary left by a write that was killed has the same name,
+    // so the next write to the destination takes it over.
+    void writeAtomically(const QByteArray &bytes, const QString &destination, Access access = Access::ownerOnly) const;
 
     // Copies a file to a destination that must not exist yet, flushed to disk.
     void copyFile(const QString &source, const QString &destination) const;
@@ -50,7 +55,9 @@ public:
     // others when it is not already.
     QString ownerOnlyTemporaryFolder(const QString &name) const;
 
-    // The name of the hidden temporary file that writeAtomically uses.
+    // The name of the hidden temporary file that writeAtomically uses:
+    // "." + name + ".tmp", or, for a name too long to take five more bytes,
+    // "." + a digest of the name + ".tmp".
     static QString temporaryPathFor(const QString &destination);
 
 private:

@@ -106,13 +106,36 @@ private Q_SLOTS:
             target = m_case + QStringLiteral("/folder");
             QVERIFY(QDir().mkpath(target + QStringLiteral("/inside")));
             QVERIFY_THROWS_EXCEPTION(FileError, files.writeAtomically("new", target));
-            // The rename failed: the complete temporary file stays for the next write.
-            QCOMPARE(readAll(m_case + QStringLiteral("/.folder.tmp")), QByteArray("new"));
-            expected =
-                QStringList{QStringLiteral(".folder.tmp"), QStringLiteral("folder"), QStringLiteral("record.json")};
+            // The rename failed: the temporary file goes too.
+            expected = QStringList{QStringLiteral("folder"), QStringLiteral("record.json")};
         }
         QCOMPARE(readAll(m_case + QStringLiteral("/record.json")), QByteArray("old"));
         QCOMPARE(entries(m_case), expected);
+    }
+
+    // A temporary left by a killed write is hidden and named after its
+    // file, so the next write takes it over; a name too long for the usual
+    // temporary name gets a short one.
+    void aLeftOverTemporaryIsTakenOver_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a short name") << QStringLiteral("record.json");
+        QTest::newRow("a name of 250 bytes") << QString(245, QLatin1Char('n')) + QStringLiteral(".json");
+    }
+
+    void aLeftOverTemporaryIsTakenOver()
+    {
+        QFETCH(QString, name);
+        const FileManager files;
+        const QString target = m_case + u'/' + name;
+        const QString temporary = FileManager::temporaryPathFor(target);
+        QVERIFY(QFileInfo(temporary).fileName().startsWith(u'.'));
+        QVERIFY(QFile::encodeName(QFileInfo(temporary).fileName()).size() <= 255);
+        QCOMPARE(FileManager::temporaryPathFor(target), temporary);
+        QVERIFY(writeAll(temporary, QByteArray(1 << 20, 'x'))); // a killed write
+        files.writeAtomically("whole", target);
+        QCOMPARE(readAll(target), QByteArray("whole"));
+        QCOMPARE(entries(m_case), QStringList{name});
     }
 
     void copiesAFile()

@@ -1,8 +1,9 @@
 #include "word/flows/ExportFiles.h"
 
+#include "app/FileManager.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextBoundaryFinder>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,16 +80,13 @@ std::optional<QString> writeAtomically(const QString &path, const QByteArray &by
     const QFileInfo file(path);
     if (file.fileName().toUtf8().size() > fileNameLimit(file.absolutePath()))
         return QStringLiteral("The file name is too long. Choose a shorter name.");
-    QSaveFile save(path);
-    if (!save.open(QIODevice::WriteOnly))
-        return save.errorString();
-    if (save.write(bytes) != bytes.size()) {
-        const QString reason = save.errorString();
-        save.cancelWriting();
-        return reason;
+    // Through the hidden temporary beside the file, which a failure removes
+    // and the next export to the same file takes over after a kill.
+    try {
+        FileManager(QString()).writeAtomically(bytes, path, FileManager::Access::asUmaskAllows);
+    } catch (const FileError &error) {
+        return error.reason();
     }
-    if (!save.commit())
-        return save.errorString();
     return std::nullopt;
 }
 

@@ -100,6 +100,45 @@ private slots:
         QVERIFY(read.bodyMarkdown.contains(QStringLiteral("The sea waits.")));
     }
 
+    // The temporary an export writes through is hidden and named after the
+    // file: one left by a killed export is taken over by the next, and a
+    // failed export leaves none.
+    void anExportLeavesNoTemporaryBehind_data()
+    {
+        QTest::addColumn<bool>("leftOver");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("a plain export") << false << false;
+        QTest::newRow("after a killed export") << true << false;
+        QTest::newRow("a failed export") << false << true;
+    }
+
+    void anExportLeavesNoTemporaryBehind()
+    {
+        QFETCH(bool, leftOver);
+        QFETCH(bool, fails);
+        WordFlowFixture f;
+        Project *project = f.project(QStringLiteral("Essay"));
+        const QString folder = f.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = folder + QStringLiteral("/Essay (Scrivet).docx");
+        if (leftOver) {
+            QFile stale(folder + QStringLiteral("/.Essay (Scrivet).docx.tmp"));
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.write(QByteArray(1 << 20, 'x'));
+        }
+        if (fails)
+            QVERIFY(QDir().mkpath(target + QStringLiteral("/in the way")));
+        WorkspaceWordExport wordExport(f.workspace(), f.chooser());
+        f.chooser().answerSave(target);
+        wordExport.exportToWord(*project, originalText, WordExportReport::Origin::composition);
+        QCOMPARE(wordExport.wordExportReport()->failure.has_value(), fails);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Essay (Scrivet).docx")});
+        if (!fails)
+            QVERIFY(DocxReader::read(WordFlowFixture::readBytes(target), QStringLiteral("x"))
+                        .bodyMarkdown.contains(QStringLiteral("The sea waits.")));
+    }
+
     void writesBackIntoACopyOfTheOriginal()
     {
         WordFlowFixture f;
