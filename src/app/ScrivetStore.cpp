@@ -28,18 +28,61 @@ std::optional<QUrl> backupsFolderURL(const std::optional<QString> &backupsFolder
     }
 }
 
-// Reads an existing store file through, so that a file that is not a store,
+store::StoreError damaged(const QString &detail)
+{
+    return store::StoreError(store::StoreError::Kind::openFailed, detail);
+}
+
+quint32 bigEndian(const QByteArray &bytes, int at, int size)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | quint8(bytes.at(at + i));
+    return value;
+}
+
+// The cheap check of every launch: the file's header names a store, and the
+// pages it counts are all there. Refuses an empty or truncated file before
+// anything writes to it; damage inside the pages needs the whole-file check.
+// With a log left beside the store (`logLeft`), the file may lag behind the
+// log and only the header is checked.
+std::optional<store::StoreError> headerDamage(const QString &storeFile, bool logLeft)
+{
+    QFile file(storeFile);
+    const qint64 size = file.size();
+    if (size == 0)
+        return damaged(QStringLiteral("the store file is empty"));
+    if (!file.open(QIODevice::ReadOnly))
+        return damaged(QStringLiteral("the store file cannot be read: ") + file.errorString());
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return damaged(QStringLiteral("the store file is not a store"));
+    const quint32 rawPageSize = bigEndian(header, 16, 2);
+    const qint64 pageSize = rawPageSize == 1 ? 65536 : rawPageSize;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return damaged(QStringLiteral("the store file's header is damaged"));
+    if (logLeft)
+        return std::nullopt;
+    if (size % pageSize != 0)
+        return damaged(QStringLiteral("the store file is cut short"));
+    const quint32 pages = bigEndian(header, 28, 4);
+    const bool countValid = pages != 0 && bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
+    if (countValid && qint64(pages) * pageSize > size)
+        return damaged(QStringLiteral("the store file is cut short: %1 of %2 pages")
+                           .arg(QString::number(size / pageSize), QString::number(pages)));
+    return std::nullopt;
+}
+
+// Reads the whole store file through, so that a file that is not a store,
 // or a damaged one, is refused before the store writes to it. The connection
 // may write (it only ever would to recover a crashed save) so that closing
 // it removes the companion files that reading made.
-std::optional<store::StoreError> damage(const QString &storeFile)
+std::optional<store::StoreError> wholeFileDamage(const QString &storeFile)
 {
-    if (!QFileInfo::exists(storeFile))
-        return std::nullopt;
     sqlite3 *db = nullptr;
     const auto failure = [&](const QString &detail) {
         sqlite3_close_v2(db);
-        return std::optional(store::StoreError(store::StoreError::Kind::openFailed, detail));
+        return std::optional(damaged(detail));
     };
     if (sqlite3_open_v2(QFile::encodeName(storeFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return failure(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"));
@@ -99,6 +142,24 @@ ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeF
     }
 
     const std::vector<const store::Entity *> models = ScrivetSchemaV1::models();
+    // An existing store is refused before anything writes to it or copies it
+    // when it fails the check. The whole file is read through only when it
+    // pays: after an exit that left the log behind (not clean), and before a
+    // backup copy, so that a damaged file never takes a good copy's place;
+    // otherwise the header and the page count are checked.
+    if (QFileInfo::exists(path)) {
+        const bool logLeft = QFileInfo::exists(path + QStringLiteral("-wal"));
+        std::optional<store::StoreError> damage = headerDamage(path, logLeft);
+        if (!damage && (logLeft || StoreBackup::copyDue(path, models, clock.now(), backupsFolder, files)))
+            damage = wholeFileDamage(path);
+        if (damage) {
+            qWarning(
+                "%s",
+                qUtf8Printable(QStringLiteral("[ScrivetStore] failed to open %1: %2").arg(path, damage->detail())));
+            return OpenFailure{storeURL, backupsFolderURL(backupsFolder, files), {}, *damage};
+        }
+    }
+
     std::optional<FileError> safetyCopyFailure;
     const QStringList backupsMade =
         StoreBackup::run(path, models, clock.now(), backupsFolder, files, &safetyCopyFailure);
@@ -112,11 +173,7 @@ ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeF
     }
 
     store::StoreError error;
-    std::unique_ptr<store::Context> container;
-    if (auto damaged = damage(path))
-        error = *damaged;
-    else
-        container = store::Context::open(path, &error);
+    std::unique_ptr<store::Context> container = store::Context::open(path, &error);
     if (container)
         return container;
     qWarning("%s", qUtf8Printable(QStringLiteral("[ScrivetStore] failed to open %1: %2").arg(path, error.detail())));

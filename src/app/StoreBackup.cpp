@@ -54,6 +54,33 @@ void moveIntoPlace(const QString &staging, const QString &destination, const QSt
     files.removeItem(aside);
 }
 
+// The backups root given, else the application's own; none when it cannot
+// be made (logged).
+std::optional<QString> resolvedRoot(const std::optional<QString> &backupsRoot, const FileManager &files,
+                                    FileError *failure = nullptr, bool quiet = false)
+{
+    if (backupsRoot)
+        return backupsRoot;
+    try {
+        return StoreBackup::backupsDirectory(files);
+    } catch (const FileError &error) {
+        if (!quiet)
+            log(QStringLiteral("cannot create backups folder: ") + error.description());
+        if (failure)
+            *failure = error;
+        return std::nullopt;
+    }
+}
+
+// The copy folders of a kind, oldest first; hidden ones left out.
+QStringList copyNames(const QString &folder)
+{
+    QStringList names = entryNames(folder);
+    names.removeIf([](const QString &name) { return name.startsWith(u'.'); });
+    names.sort(Qt::CaseSensitive);
+    return names;
+}
+
 } // namespace
 
 int StoreBackup::retention(Kind kind)
@@ -72,19 +99,14 @@ QStringList StoreBackup::run(const QString &storeFile, const std::vector<const s
     if (!QFileInfo::exists(storeFile))
         return {};
     const bool migrationCopyDue = needsPreMigrationBackup(storeFile, models) != Answer::no;
-    QString root;
-    if (backupsRoot) {
-        root = *backupsRoot;
-    } else {
-        try {
-            root = backupsDirectory(files);
-        } catch (const FileError &error) {
-            log(QStringLiteral("cannot create backups folder: ") + error.description());
-            if (migrationCopyDue && safetyCopyFailure)
-                *safetyCopyFailure = error;
-            return {};
-        }
+    FileError rootFailure(FileError::Kind::createFolder, QString(), QString());
+    const std::optional<QString> resolved = resolvedRoot(backupsRoot, files, &rootFailure);
+    if (!resolved) {
+        if (migrationCopyDue && safetyCopyFailure)
+            *safetyCopyFailure = rootFailure;
+        return {};
     }
+    const QString &root = *resolved;
     QStringList made;
     if (migrationCopyDue) {
         FileError failure(FileError::Kind::copy, storeFile, QString());
@@ -98,6 +120,17 @@ QStringList StoreBackup::run(const QString &storeFile, const std::vector<const s
             made.append(*copy);
     }
     return made;
+}
+
+bool StoreBackup::copyDue(const QString &storeFile, const std::vector<const store::Entity *> &models,
+                          const QDateTime &now, const std::optional<QString> &backupsRoot, const FileManager &files)
+{
+    if (!QFileInfo::exists(storeFile))
+        return false;
+    if (needsPreMigrationBackup(storeFile, models) != Answer::no)
+        return true;
+    const std::optional<QString> root = resolvedRoot(backupsRoot, files, nullptr, true);
+    return root && !hasBackupForDay(Kind::daily, now, *root);
 }
 
 QString StoreBackup::backupsDirectory(const FileManager &files)
@@ -174,9 +207,7 @@ std::optional<QString> StoreBackup::takeCopy(Kind kind, const QString &storeFile
 void StoreBackup::prune(Kind kind, const QString &backupsRoot, const FileManager &files)
 {
     const QString folder = kindFolder(kind, backupsRoot);
-    QStringList names = entryNames(folder);
-    names.removeIf([](const QString &name) { return name.startsWith(u'.'); });
-    names.sort(Qt::CaseSensitive);
+    const QStringList names = copyNames(folder);
     const qsizetype surplus = names.size() - retention(kind);
     for (qsizetype i = 0; i < surplus; ++i) {
         try {

@@ -51,6 +51,13 @@ public:
                            const FileManager &files = FileManager(),
                            std::optional<FileError> *safetyCopyFailure = nullptr);
 
+    // Whether `run` would take a copy now: a pre-migration copy is due, or
+    // the day has no daily copy yet. The store must pass the whole-file
+    // check before such a copy is taken. False without a store file.
+    static bool copyDue(const QString &storeFile, const std::vector<const store::Entity *> &models,
+                        const QDateTime &now, const std::optional<QString> &backupsRoot,
+                        const FileManager &files = FileManager());
+
     // The application folder's "backups" folder, created when missing;
     // throws the file manager's FileError.
     static QString backupsDirectory(const FileManager &files = FileManager());

@@ -64,6 +64,25 @@ class TestScrivetStore : public QObject {
         QVERIFY(context->save());
     }
 
+    // Half the store file gone.
+    void cutShort()
+    {
+        QFile file(storeFile());
+        QVERIFY(file.resize(file.size() / 2 / 4096 * 4096));
+    }
+
+    // A page in the middle of the store overwritten; the header and the
+    // size stay right.
+    void damageInside()
+    {
+        QFile file(storeFile());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(file.size() / 2 / 4096 * 4096));
+        QCOMPARE(file.write(QByteArray(4096, '\xff')), 4096);
+    }
+
+    QStringList copies(const QString &kind) const { return entries(backups() + u'/' + kind); }
+
 private Q_SLOTS:
     void init()
     {
@@ -171,8 +190,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QStringList>("kindsCopied");
-        QTest::newRow("random bytes") << "random" << QStringList{"pre-migration", "daily"};
-        QTest::newRow("truncated copy") << "truncated" << QStringList{"pre-migration", "daily"};
+        // A damaged store is refused before any copy is taken.
+        QTest::newRow("random bytes") << "random" << QStringList{};
+        QTest::newRow("truncated copy") << "truncated" << QStringList{};
+        QTest::newRow("damaged inside") << "inside" << QStringList{};
+        // The application never leaves its store empty.
+        QTest::newRow("an empty file") << "empty" << QStringList{};
     }
 
     void aStoreThatIsNoDatabaseFails()
@@ -184,10 +207,15 @@ private Q_SLOTS:
             QByteArray noise(40000, Qt::Uninitialized);
             QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
             QVERIFY(writeAll(storeFile(), noise));
+        } else if (damage == u"empty") {
+            QDir().mkpath(QFileInfo(storeFile()).absolutePath());
+            QVERIFY(writeAll(storeFile(), QByteArray()));
         } else {
             makeStore(2000);
-            QFile file(storeFile());
-            QVERIFY(file.resize(file.size() / 2));
+            if (damage == u"truncated")
+                cutShort();
+            else
+                damageInside();
         }
         const QByteArray before = readAll(storeFile());
 
@@ -213,6 +241,44 @@ private Q_SLOTS:
 
         QCOMPARE(readAll(storeFile()), before);
         QCOMPARE(entries(QFileInfo(storeFile()).absolutePath()), QStringList{QStringLiteral("scrivet.store")});
+    }
+
+    // Every launch refuses a store cut short before anything writes; damage
+    // inside the pages is found by reading the whole file, which happens
+    // after an exit that left the log behind and before a backup copy.
+    void damageIsFoundBeforeAnythingWrites_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("logLeft");
+        QTest::addColumn<bool>("copyDue");
+        QTest::newRow("cut short, clean exit, no copy due") << "truncated" << false << false;
+        QTest::newRow("cut short, log left") << "truncated" << true << false;
+        QTest::newRow("inside, log left") << "inside" << true << false;
+        QTest::newRow("inside, a daily copy due") << "inside" << false << true;
+    }
+
+    void damageIsFoundBeforeAnythingWrites()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, logLeft);
+        QFETCH(bool, copyDue);
+        makeStore(2000);
+        m_clock.set(localTime(4, 10));
+        QVERIFY(opened(launch())); // today's copy taken
+        if (damage == u"truncated")
+            cutShort();
+        else
+            damageInside();
+        if (logLeft)
+            QVERIFY(writeAll(storeFile() + QStringLiteral("-wal"), QByteArray()));
+        const QByteArray before = readAll(storeFile());
+        m_clock.set(copyDue ? localTime(5, 9) : localTime(4, 11));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[ScrivetStore\\] failed to open ")));
+        ScrivetStore::OpenResult result = launch();
+        QVERIFY(std::holds_alternative<ScrivetStore::OpenFailure>(result));
+        QCOMPARE(readAll(storeFile()), before);
+        QCOMPARE(copies(QStringLiteral("daily")).size(), 1);
     }
 
     void aRootThatCannotBeMadeNamesNoStoreFile()
