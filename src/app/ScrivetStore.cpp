@@ -153,10 +153,13 @@ ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeF
         if (!damage && (logLeft || StoreBackup::copyDue(path, models, clock.now(), backupsFolder, files)))
             damage = wholeFileDamage(path);
         if (damage) {
+            QList<QUrl> aside;
+            if (auto copy = StoreBackup::copyDamagedAside(path, clock.now(), backupsFolder, files))
+                aside.append(QUrl::fromLocalFile(*copy));
             qWarning(
                 "%s",
                 qUtf8Printable(QStringLiteral("[ScrivetStore] failed to open %1: %2").arg(path, damage->detail())));
-            return OpenFailure{storeURL, backupsFolderURL(backupsFolder, files), {}, *damage};
+            return OpenFailure{storeURL, backupsFolderURL(backupsFolder, files), aside, *damage};
         }
     }
 

@@ -81,6 +81,20 @@ QStringList copyNames(const QString &folder)
     return names;
 }
 
+bool sameBytes(const QString &a, const QString &b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (first.size() != second.size() || !first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 chunk = 1 << 20;
+    while (!first.atEnd()) {
+        if (first.read(chunk) != second.read(chunk))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int StoreBackup::retention(Kind kind)
@@ -88,6 +102,7 @@ int StoreBackup::retention(Kind kind)
     switch (kind) {
     case Kind::preMigration: return 20;
     case Kind::daily: return 14;
+    case Kind::damaged: return 5;
     }
     return 0;
 }
@@ -131,6 +146,22 @@ bool StoreBackup::copyDue(const QString &storeFile, const std::vector<const stor
         return true;
     const std::optional<QString> root = resolvedRoot(backupsRoot, files, nullptr, true);
     return root && !hasBackupForDay(Kind::daily, now, *root);
+}
+
+std::optional<QString> StoreBackup::copyDamagedAside(const QString &storeFile, const QDateTime &now,
+                                                     const std::optional<QString> &backupsRoot,
+                                                     const FileManager &files)
+{
+    if (QFileInfo(storeFile).size() <= 0)
+        return std::nullopt;
+    const std::optional<QString> root = resolvedRoot(backupsRoot, files);
+    if (!root)
+        return std::nullopt;
+    const QString folder = kindFolder(Kind::damaged, *root);
+    const QStringList names = copyNames(folder);
+    if (!names.isEmpty() && sameBytes(storeFile, folder + u'/' + names.last() + u'/' + QFileInfo(storeFile).fileName()))
+        return std::nullopt;
+    return takeCopy(Kind::damaged, storeFile, now, *root, files);
 }
 
 QString StoreBackup::backupsDirectory(const FileManager &files)

@@ -28,6 +28,9 @@ public:
     enum class Kind {
         preMigration,
         daily,
+        // A store that failed the check, copied aside once so that it never
+        // takes the place of a copy that passed.
+        damaged,
     };
 
     enum class Answer {
@@ -36,7 +39,7 @@ public:
         unknown,
     };
 
-    // Copies kept of each kind: 20 before migrations, 14 daily.
+    // Copies kept of each kind: 20 before migrations, 14 daily, 5 damaged.
     static int retention(Kind kind);
 
     // Takes the copies that are due and prunes their kinds. Gives the copy
@@ -57,6 +60,13 @@ public:
     static bool copyDue(const QString &storeFile, const std::vector<const store::Entity *> &models,
                         const QDateTime &now, const std::optional<QString> &backupsRoot,
                         const FileManager &files = FileManager());
+
+    // Copies a store that failed the check into the "damaged" kind, unless
+    // the newest copy there already holds the same bytes (or the file is
+    // empty). Never touches the other kinds. Gives the copy folder made, if any.
+    static std::optional<QString> copyDamagedAside(const QString &storeFile, const QDateTime &now,
+                                                   const std::optional<QString> &backupsRoot,
+                                                   const FileManager &files = FileManager());
 
     // The application folder's "backups" folder, created when missing;
     // throws the file manager's FileError.
@@ -87,6 +97,7 @@ struct RawEnum<StoreBackup::Kind> {
     static constexpr RawCase<StoreBackup::Kind> cases[] = {
         {StoreBackup::Kind::preMigration, "pre-migration"},
         {StoreBackup::Kind::daily, "daily"},
+        {StoreBackup::Kind::damaged, "damaged"},
     };
 };
 

@@ -190,10 +190,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QStringList>("kindsCopied");
-        // A damaged store is refused before any copy is taken.
-        QTest::newRow("random bytes") << "random" << QStringList{};
-        QTest::newRow("truncated copy") << "truncated" << QStringList{};
-        QTest::newRow("damaged inside") << "inside" << QStringList{};
+        // A damaged store is copied aside, never into the kinds of good copies.
+        QTest::newRow("random bytes") << "random" << QStringList{"damaged"};
+        QTest::newRow("truncated copy") << "truncated" << QStringList{"damaged"};
+        QTest::newRow("damaged inside") << "inside" << QStringList{"damaged"};
         // The application never leaves its store empty.
         QTest::newRow("an empty file") << "empty" << QStringList{};
     }
@@ -243,6 +243,39 @@ private Q_SLOTS:
         QCOMPARE(entries(QFileInfo(storeFile()).absolutePath()), QStringList{QStringLiteral("scrivet.store")});
     }
 
+    // However often a damaged store is launched, it is copied aside once and
+    // the copies that passed the check stay.
+    void aDamagedStoreIsCopiedAsideOnce()
+    {
+        makeStore(2000);
+        m_clock.set(localTime(4, 10));
+        QVERIFY(opened(launch()));
+        const QStringList goodCopies = copies(QStringLiteral("daily"));
+        QCOMPARE(goodCopies.size(), 1);
+        cutShort();
+
+        for (int day = 5; day <= 28; ++day) {
+            m_clock.set(localTime(day, 9));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^\\[ScrivetStore\\] failed to open ")));
+            ScrivetStore::OpenResult result = launch();
+            auto *failure = std::get_if<ScrivetStore::OpenFailure>(&result);
+            QVERIFY(failure);
+            QCOMPARE(failure->backupsMade.size(), day == 5 ? 1 : 0);
+        }
+        QCOMPARE(copies(QStringLiteral("damaged")), QStringList{StoreBackup::timestamp(localTime(5, 9))});
+        QCOMPARE(copies(QStringLiteral("daily")), goodCopies);
+        QVERIFY(!QFileInfo::exists(backups() + QStringLiteral("/pre-migration")));
+
+        // Damaged again in another way: one more copy aside.
+        QFile file(storeFile());
+        QVERIFY(file.resize(file.size() - 4096));
+        m_clock.set(localTime(29, 9));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[ScrivetStore\\] failed to open ")));
+        QVERIFY(std::holds_alternative<ScrivetStore::OpenFailure>(launch()));
+        QCOMPARE(copies(QStringLiteral("damaged")).size(), 2);
+    }
+
     // Every launch refuses a store cut short before anything writes; damage
     // inside the pages is found by reading the whole file, which happens
     // after an exit that left the log behind and before a backup copy.
@@ -279,6 +312,7 @@ private Q_SLOTS:
         QVERIFY(std::holds_alternative<ScrivetStore::OpenFailure>(result));
         QCOMPARE(readAll(storeFile()), before);
         QCOMPARE(copies(QStringLiteral("daily")).size(), 1);
+        QCOMPARE(copies(QStringLiteral("damaged")).size(), 1);
     }
 
     void aRootThatCannotBeMadeNamesNoStoreFile()
