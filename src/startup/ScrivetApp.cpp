@@ -121,7 +121,7 @@ void ScrivetApp::exportConversationToFile(const std::function<std::optional<QStr
 
 void ScrivetApp::runLaunchTask()
 {
-    if (!m_services)
+    if (!m_services || m_launchCount > 0)
         return;
     ++m_launchCount;
     m_services->workspace().bootstrap();

@@ -78,8 +78,10 @@ public:
     // `chooseFile` is the save panel, given the suggested file name.
     void exportConversationToFile(const std::function<std::optional<QString>(const QString &)> &chooseFile);
 
-    // The launch each showing of the main window's content starts: the
-    // workspace's bootstrap. Nothing without the store.
+    // The launch the first showing of the main window's content starts: the
+    // workspace's bootstrap, once per process (a later showing, a restore
+    // from minimised or a second start's activation runs nothing). Nothing
+    // without the store.
     void runLaunchTask();
     int launchCount() const { return m_launchCount; }
 

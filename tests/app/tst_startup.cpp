@@ -64,7 +64,10 @@ private Q_SLOTS:
                  data(QStringLiteral("own")) + QStringLiteral("/Scrivet Dazu/store/scrivet.store"));
     }
 
-    void theLaunchRunsOncePerShowing()
+    // A later showing, a restore from minimised or a second start's
+    // activation runs no second launch: the Trash is purged and the writer
+    // placed once per process.
+    void theLaunchRunsOncePerLaunch()
     {
         ScrivetApp app(startupSetup(data(QStringLiteral("launch")), false));
         AppWindows windows(app);
@@ -72,9 +75,20 @@ private Q_SLOTS:
         windows.showMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
         QTRY_COMPARE(app.launchCount(), 1);
+        WorkspaceStore &workspace = app.services()->workspace();
+        workspace.setLocation(WorkspaceLocation::library);
+
         windows.mainWindow().hide();
         windows.showMainWindow();
-        QTRY_COMPARE(app.launchCount(), 2);
+        windows.mainWindow().showMinimized();
+        windows.activate();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(app.launchCount(), 1);
+        QCOMPARE(workspace.location(), WorkspaceLocation::library);
+        app.runLaunchTask();
+        QCOMPARE(app.launchCount(), 1);
         QCOMPARE(windows.mainWindow().size(), QSize(1440, 900));
     }
 
