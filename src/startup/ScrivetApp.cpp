@@ -127,6 +127,15 @@ void ScrivetApp::runLaunchTask()
     m_services->workspace().bootstrap();
 }
 
+bool ScrivetApp::saveBeforeQuitting()
+{
+    if (m_hasQuit || !m_services)
+        return false;
+    WorkspaceStore &workspace = m_services->workspace();
+    workspace.applicationWillTerminate();
+    return workspace.saveFailing();
+}
+
 bool ScrivetApp::quit()
 {
     if (m_hasQuit)

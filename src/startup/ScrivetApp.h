@@ -85,6 +85,11 @@ public:
     void runLaunchTask();
     int launchCount() const { return m_launchCount; }
 
+    // Before any quit: commits the editor's pending text and saves, with
+    // every service still in place. True when changes stay unsaved, so the
+    // writer can be offered to stay rather than lose them.
+    bool saveBeforeQuitting();
+
     // The one way out, run once (later calls do nothing): commits the
     // editor's pending text, saves, runs the writing backup's last sync and
     // closes the store. Gives true when the last save failed and its changes

@@ -1,3 +1,4 @@
+#include "PlainSql.h"
 #include "StartupFixture.h"
 #include "TestFolders.h"
 #include "app/MainWindow.h"
@@ -8,15 +9,19 @@
 #include "shell/SettingsView.h"
 #include "shell/core/RailCeremonyController.h"
 #include "startup/AppServices.h"
+#include "startup/TerminationSignals.h"
 #include "store/Context.h"
 #include "workspace/MentorContextStore.h"
 #include "workspace/MentorPresenceController.h"
 #include "workspace/PhaseCoordinator.h"
 #include "workspace/WorkspaceStore.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -27,6 +32,16 @@ class TestStartup : public QObject {
     QTemporaryDir m_dir;
 
     QString data(const QString &name) const { return m_dir.filePath(name); }
+
+    // A stored piece, ready to be renamed while another connection holds the
+    // store's write lock.
+    static Project *lockedStoreWithUnsavedTitle(ScrivetApp &app)
+    {
+        store::Context &context = app.services()->sharedModelContext();
+        auto *project = context.insert(std::make_unique<Project>(QStringLiteral("Kept"), QString(), std::nullopt,
+                                                                 std::nullopt, Phase::composition, SystemClock()));
+        return context.save() ? project : nullptr;
+    }
 
 private Q_SLOTS:
     void aTestHostBuildsItsServicesOnAFreshStore()
@@ -166,6 +181,118 @@ private Q_SLOTS:
         QVERIFY(!windows.backupSetupSheet());
         windows.mainWindow().grab();
         windows.openSettings();
+    }
+
+    // How the writer asks to quit, and what they answer when the last save
+    // failed: every way asks before anything is torn down.
+    void aFailedSaveOffersToStayBeforeQuitting_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("stays");
+        for (const QString way : {QStringLiteral("menu"), QStringLiteral("close"), QStringLiteral("call")}) {
+            QTest::addRow("%s, stays", qPrintable(way)) << way << true;
+            QTest::addRow("%s, quits", qPrintable(way)) << way << false;
+        }
+    }
+
+    void aFailedSaveOffersToStayBeforeQuitting()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, stays);
+        ScrivetApp app(
+            startupSetup(data(QStringLiteral("stay-") + QString::fromLatin1(QTest::currentDataTag())), false));
+        AppWindows windows(app);
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        Project *piece = lockedStoreWithUnsavedTitle(app);
+        QVERIFY(piece);
+        PlainSql other(app.services()->sharedModelContext().path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed")));
+        app.services()->workspace().renameProject(*piece, QStringLiteral("Unsaved"));
+        QVERIFY(app.services()->workspace().saveFailing());
+
+        bool asked = false;
+        QTimer::singleShot(0, this, [&] {
+            QDialog *sheet = windows.quitSheet();
+            if (!sheet)
+                return;
+            // Nothing is torn down while the writer decides.
+            asked = sheet->isVisible() && app.services() && windows.contentView() && !app.hasQuit();
+            auto *button = sheet->findChild<QAbstractButton *>(stays ? QStringLiteral("stayInScrivet")
+                                                                     : QStringLiteral("quitAnyway"));
+            QVERIFY(button);
+            button->click();
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed")));
+        if (!stays)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed")));
+        if (way == QStringLiteral("menu"))
+            windows.action(QStringLiteral("quit"))->trigger();
+        else if (way == QStringLiteral("close"))
+            windows.mainWindow().close();
+        else
+            windows.quitApplication();
+        QVERIFY(asked);
+        QVERIFY(!windows.quitSheet());
+        QCOMPARE(app.hasQuit(), !stays);
+        if (!stays)
+            return;
+        QVERIFY(app.services());
+        QVERIFY(windows.contentView());
+        QVERIFY(windows.mainWindow().isVisible());
+
+        // Once the store writes again, the quit asks nothing.
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        bool askedAgain = false;
+        QTimer::singleShot(0, this, [&] {
+            if (QDialog *sheet = windows.quitSheet()) {
+                askedAgain = true;
+                sheet->done(QDialog::Accepted);
+            }
+        });
+        windows.quitApplication();
+        QVERIFY(!askedAgain);
+        QVERIFY(app.hasQuit());
+    }
+
+    // A termination request while the sheet waits ends the application,
+    // after a last save attempt, without the writer's answer.
+    void terminationEndsAQuitWaitingOnTheWriter()
+    {
+        ScrivetApp app(startupSetup(data(QStringLiteral("term")), false));
+        AppWindows windows(app);
+        TerminationSignals termination;
+        connect(&termination, &TerminationSignals::terminationRequested, &windows, &AppWindows::terminate);
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        Project *piece = lockedStoreWithUnsavedTitle(app);
+        const QUuid id = piece->id();
+        const QString path = app.services()->sharedModelContext().path();
+        auto other = std::make_unique<PlainSql>(path);
+        QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed")));
+        app.services()->workspace().renameProject(*piece, QStringLiteral("Saved at the end"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed")));
+
+        bool asked = false;
+        QTimer::singleShot(0, this, [&] {
+            QDialog *sheet = windows.quitSheet();
+            if (!sheet)
+                return;
+            asked = true;
+            other.reset(); // the store is free again for the last attempt
+            ::raise(SIGTERM);
+            // Only a guard against a hang: the signal's notifier ends the sheet.
+            QTimer::singleShot(10000, sheet, [sheet] { sheet->done(QDialog::Rejected); });
+        });
+        windows.quitApplication();
+        QVERIFY(asked);
+        QVERIFY(app.hasQuit());
+        QVERIFY(!app.services());
+        auto reopened = store::Context::open(path);
+        QVERIFY(reopened);
+        QCOMPARE(reopened->object<Project>(id)->title(), QStringLiteral("Saved at the end"));
     }
 
     // Quitting commits the editor's pending text, saves it and closes the
