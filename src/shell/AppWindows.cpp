@@ -193,6 +193,9 @@ void AppWindows::launch()
         return;
     m_launched = true;
     m_app.runLaunchTask();
+    // A returning writer may stay in the workshop: the first appearance of a
+    // launch offers the sheet as well as each change of screen.
+    offerBackupSetup();
 }
 
 void AppWindows::offerBackupSetup()

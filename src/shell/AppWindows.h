@@ -60,9 +60,9 @@ public:
     // The sheet asking whether to stay, while a quit waits on it.
     QDialog *quitSheet() const { return m_quitSheet; }
 
-    // The writing backup's setup sheet over the main window, offered on each
-    // change of screen until the writer chose a folder or declined; null
-    // while none is open.
+    // The writing backup's setup sheet over the main window, offered at the
+    // first appearance of each launch and on each change of screen, until the
+    // writer chose a folder or declined; null while none is open.
     WritingBackupSetupSheet *backupSetupSheet() const { return m_backupSheet; }
 
 private:

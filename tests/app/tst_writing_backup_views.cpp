@@ -28,6 +28,7 @@
 #include "startup/WritingBackupSettingsModel.h"
 #include "store/Context.h"
 #include "workspace/WorkspaceStore.h"
+#include "workspace/WorkspaceVoice.h"
 #include <QNetworkAccessManager>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -278,6 +279,52 @@ private slots:
         setup.preferences->setValue(BackupFolder::decisionKey, QStringLiteral("chosen"));
         ScrivetApp app(std::move(setup));
         QCOMPARE(app.services()->writingBackup().folderState(), BackupFolder::State::notSet());
+    }
+
+    // A returning writer who stays where the launch puts them is offered the
+    // sheet once, at the window's first appearance; never over the Voice
+    // Lab's onboarding, nor once the writer has decided.
+    void mainWindowOffersTheSheetAtTheLaunch_data()
+    {
+        QTest::addColumn<bool>("introDismissed");
+        QTest::addColumn<QString>("decision");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("returning writer") << true << QString() << true;
+        QTest::newRow("Voice Lab onboarding") << false << QString() << false;
+        QTest::newRow("declined") << true << QStringLiteral("declined") << false;
+    }
+
+    void mainWindowOffersTheSheetAtTheLaunch()
+    {
+        QFETCH(bool, introDismissed);
+        QFETCH(QString, decision);
+        QFETCH(bool, offered);
+        QTemporaryDir data;
+        ScrivetApp::Setup setup = test::startupSetup(data.path(), false);
+        if (!decision.isEmpty())
+            setup.preferences->setValue(BackupFolder::decisionKey, decision);
+        ScrivetApp app(std::move(setup));
+        QVERIFY(app.services());
+        WorkspaceStore &workspace = app.services()->workspace();
+        if (introDismissed)
+            workspace.voice().dismissVoiceLabIntro();
+        AppWindows windows(app);
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        QTRY_COMPARE(app.launchCount(), 1);
+        QCOMPARE(workspace.location() == WorkspaceLocation::voiceLabOnboarding, !introDismissed);
+        QCOMPARE(bool(windows.backupSetupSheet()), offered);
+        if (!offered)
+            return;
+
+        // Once a launch: showing the window again offers nothing more.
+        windows.backupSetupSheet()->done(QDialog::Rejected);
+        QTRY_VERIFY(!windows.backupSetupSheet());
+        windows.mainWindow().hide();
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        QCoreApplication::processEvents();
+        QVERIFY(!windows.backupSetupSheet());
     }
 
     void mainWindowOffersTheSheetOnEachMove()
