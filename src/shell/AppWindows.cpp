@@ -30,10 +30,12 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSessionManager>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace scrivet {
 
@@ -167,6 +169,19 @@ void AppWindows::openMaterialMap(Project &project)
 void AppWindows::openSettings()
 {
     SettingsView &window = settingsWindow();
+    if (!window.isVisible()) {
+        // Centred over the main window, inside the main window's screen.
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(m_mainWindow->frameGeometry().center());
+        if (const QScreen *screen = m_mainWindow->screen()) {
+            const QRect available = screen->availableGeometry();
+            frame.moveLeft(std::clamp(frame.left(), available.left(),
+                                      std::max(available.left(), available.right() - frame.width() + 1)));
+            frame.moveTop(std::clamp(frame.top(), available.top(),
+                                     std::max(available.top(), available.bottom() - frame.height() + 1)));
+        }
+        window.move(frame.topLeft());
+    }
     window.show();
     window.raise();
     window.activateWindow();

@@ -10,6 +10,8 @@
 #include "shell/core/RailCeremonyController.h"
 #include "startup/AppServices.h"
 #include "startup/TerminationSignals.h"
+#include "startup/WritingBackupService.h"
+#include "startup/WritingBackupSettingsModel.h"
 #include "store/Context.h"
 #include "workspace/MentorContextStore.h"
 #include "workspace/MentorPresenceController.h"
@@ -19,6 +21,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -181,6 +185,90 @@ private Q_SLOTS:
         QVERIFY(!windows.backupSetupSheet());
         windows.mainWindow().grab();
         windows.openSettings();
+    }
+
+    // The controls of a window that take focus from Tab, in the order they
+    // stand: top to bottom, then left to right.
+    static QStringList visualOrder(QWidget &window)
+    {
+        QList<QWidget *> controls;
+        for (QWidget *child : window.findChildren<QWidget *>())
+            if (child->isVisibleTo(&window) && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus))
+                controls << child;
+        std::sort(controls.begin(), controls.end(), [&window](QWidget *a, QWidget *b) {
+            const QPoint pa = a->mapTo(&window, QPoint(0, 0)), pb = b->mapTo(&window, QPoint(0, 0));
+            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        QStringList names;
+        for (QWidget *control : controls)
+            names << control->objectName();
+        return names;
+    }
+
+    static QStringList tabOrder(QWidget &window, const QString &first, qsizetype count)
+    {
+        auto *start = window.findChild<QWidget *>(first);
+        start->setFocus(Qt::TabFocusReason);
+        QStringList names{QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()};
+        while (names.size() < count) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            names << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        return names;
+    }
+
+    // Settings opens centred over the main window, Tab follows the form as
+    // it stands (also after the backup section changed its buttons), and
+    // Escape and Ctrl+W close it.
+    void theSettingsWindowOpensOverTheMainWindowAndFollowsTheKeyboard()
+    {
+        ScrivetApp app(startupSetup(data(QStringLiteral("settings")), false));
+        AppWindows windows(app);
+        windows.mainWindow().move(120, 60);
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        windows.openSettings();
+        SettingsView &settings = windows.settingsWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&settings));
+        // Centred over the main window, as far as the screen allows.
+        const QRect frame = settings.frameGeometry();
+        const QRect screen = settings.screen()->availableGeometry();
+        const QPoint centre = windows.mainWindow().frameGeometry().center();
+        QVERIFY(screen.contains(frame));
+        const auto centred = [](int at, int wanted, int low, int high, int edgeLow, int edgeHigh) {
+            return std::abs(at - wanted) <= 2 || (wanted > at && high == edgeHigh) || (wanted < at && low == edgeLow);
+        };
+        QVERIFY2(centred(frame.center().x(), centre.x(), frame.left(), frame.right(), screen.left(), screen.right()),
+                 qPrintable(QStringLiteral("x %1 for %2").arg(frame.center().x()).arg(centre.x())));
+        QVERIFY2(centred(frame.center().y(), centre.y(), frame.top(), frame.bottom(), screen.top(), screen.bottom()),
+                 qPrintable(QStringLiteral("y %1 for %2").arg(frame.center().y()).arg(centre.y())));
+        auto *packageNote = settings.findChild<QLabel *>(QStringLiteral("updatesNote"));
+        QVERIFY(packageNote && packageNote->isVisible());
+        QVERIFY(packageNote->text().contains(QStringLiteral("package manager")));
+
+        QStringList expected = visualOrder(settings);
+        QVERIFY(expected.contains(QStringLiteral("chooseFolder")));
+        QCOMPARE(tabOrder(settings, expected.first(), expected.size()), expected);
+
+        QTemporaryDir folder;
+        app.services()->writingBackup().chooseFolder(folder.path());
+        QCoreApplication::processEvents();
+        settings.layout()->activate();
+        expected = visualOrder(settings);
+        QVERIFY(expected.contains(QStringLiteral("turnOff")));
+        QCOMPARE(tabOrder(settings, expected.first(), expected.size()), expected);
+
+        const auto closesWith = [&](const QKeySequence &keys) {
+            windows.openSettings();
+            QVERIFY(QTest::qWaitForWindowExposed(&settings));
+            QApplication::setActiveWindow(&settings);
+            auto *field = settings.findChild<QWidget *>(QStringLiteral("apiKeyField"));
+            field->setFocus();
+            QTest::keySequence(field, keys);
+            QTRY_VERIFY2(!settings.isVisible(), qPrintable(keys.toString()));
+        };
+        closesWith(QKeySequence(Qt::Key_Escape));
+        closesWith(QKeySequence(Qt::CTRL | Qt::Key_W));
     }
 
     // How the writer asks to quit, and what they answer when the last save
