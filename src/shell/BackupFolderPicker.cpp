@@ -12,7 +12,6 @@ std::optional<QString> promptForBackupFolder(QWidget *parent)
 {
     QFileDialog panel(parent);
     panel.setObjectName(QStringLiteral("backupFolderPanel"));
-    panel.setOption(QFileDialog::DontUseNativeDialog);
     panel.setFileMode(QFileDialog::Directory);
     panel.setOption(QFileDialog::ShowDirsOnly);
     panel.setAcceptMode(QFileDialog::AcceptOpen);

@@ -41,7 +41,6 @@ void addMessage(QFileDialog &dialog, const QString &message)
 std::optional<QString> DialogFileChooser::chooseFileToOpen(const OpenRequest &request)
 {
     QFileDialog dialog(m_window);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(request.nameFilters);
@@ -56,7 +55,6 @@ std::optional<QString> DialogFileChooser::chooseFileToOpen(const OpenRequest &re
 std::optional<QString> DialogFileChooser::chooseSaveLocation(const SaveRequest &request)
 {
     QFileDialog dialog(m_window);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(request.nameFilters);
