@@ -250,7 +250,7 @@ void AppWindows::exportConversationToFile()
                                          QDir::home().filePath(suggestedName), QStringLiteral("Markdown (*.md)"));
         if (path.isEmpty())
             return std::nullopt;
-        return path;
+        return FileChooser::completedSavePath(path, {QStringLiteral("Markdown (*.md)")});
     });
 }
 

@@ -16,6 +16,7 @@
 #include "llm/RetryWait.h"
 #include "model/project/Paragraph.h"
 #include "shell/AppWindows.h"
+#include "shell/BackupFolderPicker.h"
 #include "shell/SettingsView.h"
 #include "shell/StatusLine.h"
 #include "shell/WritingBackupSettingsSection.h"
@@ -35,9 +36,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace scrivet;
@@ -154,6 +157,34 @@ private slots:
         QCOMPARE(sheet.result(), int(QDialog::Accepted));
         QCOMPARE(h.preferences.stringValue(BackupFolder::decisionKey), QStringLiteral("chosen"));
         QVERIFY(finished.wait());
+    }
+
+    // The sheet and the folder panel say what choosing Documents does, and
+    // the panel is the desktop's own chooser where it has one.
+    void theSheetAndThePanelNameTheFolderMadeInDocuments()
+    {
+        Harness h;
+        QWidget window;
+        WritingBackupSetupSheet sheet(h.model, h.picker(), &window);
+        const QString sentence = QStringLiteral("Choosing Documents makes a Scrivet Dazu folder inside it.");
+        bool sheetSays = false;
+        for (QLabel *label : sheet.findChildren<QLabel *>())
+            sheetSays = sheetSays || label->text().startsWith(sentence);
+        QVERIFY(sheetSays);
+
+        bool desktopChooserAsked = false;
+        bool panelSays = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(panel);
+            desktopChooserAsked = !panel->testOption(QFileDialog::DontUseNativeDialog);
+            for (QLabel *label : panel->findChildren<QLabel *>())
+                panelSays = panelSays || label->text().endsWith(sentence);
+            panel->reject();
+        });
+        QCOMPARE(promptForBackupFolder(&window), std::nullopt);
+        QVERIFY(desktopChooserAsked);
+        QVERIFY(panelSays);
     }
 
     void escapeDeclines()

@@ -61,11 +61,15 @@ std::optional<QString> DialogFileChooser::chooseSaveLocation(const SaveRequest &
     if (request.folder && QDir(*request.folder).exists())
         dialog.setDirectory(*request.folder);
     dialog.selectFile(request.proposedName);
+    if (const QStringList known = extensions(request.nameFilters); !known.isEmpty())
+        dialog.setDefaultSuffix(known.constFirst());
     dialog.setWindowTitle(QStringLiteral("Save"));
     addMessage(dialog, request.message);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    // A typed name without the format's extension gets it, whichever dialog
+    // the desktop gave.
+    return completedSavePath(dialog.selectedFiles().constFirst(), request.nameFilters);
 }
 
 } // namespace scrivet
