@@ -163,6 +163,7 @@ void AppWindows::openMaterialMap(Project &project)
     sheet->setObjectName(QStringLiteral("materialMapSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_materialMap = sheet;
+    connect(sheet, &MaterialMapSheet::settingsRequested, this, &AppWindows::openSettings);
     sheet->open();
 }
 
