@@ -170,10 +170,11 @@ void AppWindows::openMaterialMap(Project &project)
 void AppWindows::openSettings()
 {
     SettingsView &window = settingsWindow();
-    if (!window.isVisible()) {
-        // Centred over the main window, inside the main window's screen.
+    // Centred over the main window, inside the main window's screen; once
+    // shown, moved in again if the window manager's frame made it stick out.
+    const auto place = [this, &window](QPoint centre) {
         QRect frame = window.frameGeometry();
-        frame.moveCenter(m_mainWindow->frameGeometry().center());
+        frame.moveCenter(centre);
         if (const QScreen *screen = m_mainWindow->screen()) {
             const QRect available = screen->availableGeometry();
             frame.moveLeft(std::clamp(frame.left(), available.left(),
@@ -181,9 +182,15 @@ void AppWindows::openSettings()
             frame.moveTop(std::clamp(frame.top(), available.top(),
                                      std::max(available.top(), available.bottom() - frame.height() + 1)));
         }
-        window.move(frame.topLeft());
-    }
+        if (frame.topLeft() != window.frameGeometry().topLeft())
+            window.move(frame.topLeft());
+    };
+    const bool opening = !window.isVisible();
+    if (opening)
+        place(m_mainWindow->frameGeometry().center());
     window.show();
+    if (opening)
+        place(window.frameGeometry().center());
     window.raise();
     window.activateWindow();
 }

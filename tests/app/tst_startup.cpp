@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -234,7 +235,14 @@ private Q_SLOTS:
         const QRect frame = settings.frameGeometry();
         const QRect screen = settings.screen()->availableGeometry();
         const QPoint centre = windows.mainWindow().frameGeometry().center();
-        QVERIFY(screen.contains(frame));
+        QVERIFY2(screen.contains(frame),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
         const auto centred = [](int at, int wanted, int low, int high, int edgeLow, int edgeHigh) {
             return std::abs(at - wanted) <= 2 || (wanted > at && high == edgeHigh) || (wanted < at && low == edgeLow);
         };
@@ -277,7 +285,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("way");
         QTest::addColumn<bool>("stays");
-        for (const QString way : {QStringLiteral("menu"), QStringLiteral("close"), QStringLiteral("call")}) {
+        for (const QString &way : {QStringLiteral("menu"), QStringLiteral("close"), QStringLiteral("call")}) {
             QTest::addRow("%s, stays", qPrintable(way)) << way << true;
             QTest::addRow("%s, quits", qPrintable(way)) << way << false;
         }
