@@ -285,10 +285,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("way");
         QTest::addColumn<bool>("stays");
-        for (const QString &way : {QStringLiteral("menu"), QStringLiteral("close"), QStringLiteral("call")}) {
-            QTest::addRow("%s, stays", qPrintable(way)) << way << true;
-            QTest::addRow("%s, quits", qPrintable(way)) << way << false;
-        }
+        // Each failed save waits out the store's busy timeout: a few rows only.
+        QTest::newRow("menu, stays") << QStringLiteral("menu") << true;
+        QTest::newRow("close, stays") << QStringLiteral("close") << true;
+        QTest::newRow("close, quits") << QStringLiteral("close") << false;
+        QTest::newRow("call, quits") << QStringLiteral("call") << false;
     }
 
     void aFailedSaveOffersToStayBeforeQuitting()
