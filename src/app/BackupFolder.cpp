@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <cerrno>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,16 +99,12 @@ void BackupFolder::decline()
 
 QString BackupFolder::documentsFolder()
 {
-    QString home;
-    if (const passwd *entry = ::getpwuid(::getuid()); entry && entry->pw_dir) {
-        const QByteArray bytes(entry->pw_dir);
-        const QString decoded = QString::fromUtf8(bytes);
-        if (!bytes.isEmpty() && decoded.toUtf8() == bytes)
-            home = decoded;
-    }
-    if (home.isEmpty())
-        home = QDir::homePath();
-    return home + QStringLiteral("/Documents");
+    // The desktop's documents folder (the user's XDG_DOCUMENTS_DIR, which a
+    // writer may have named otherwise or in their own language).
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty())
+        return documents;
+    return QDir::homePath() + QStringLiteral("/Documents");
 }
 
 } // namespace scrivet

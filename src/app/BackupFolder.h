@@ -64,8 +64,8 @@ public:
     // Forgets the folder and stores "declined". Never fails.
     void decline();
 
-    // The "Documents" folder in the home folder of the user database's
-    // entry for this user, else in the process's home folder.
+    // The desktop's documents folder, as the file chooser shows it; the
+    // home folder's "Documents" when the desktop names none.
     static QString documentsFolder();
 
 private:

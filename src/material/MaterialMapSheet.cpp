@@ -46,6 +46,7 @@ void MaterialMapSheet::ensureViewModel()
                                               &m_workspace.pieceWork());
     m_view = new MaterialMapView(std::move(model), this);
     connect(m_view, &MaterialMapView::closeRequested, this, &QDialog::accept);
+    connect(m_view, &MaterialMapView::settingsRequested, this, &MaterialMapSheet::settingsRequested);
     m_waiting->hide();
     layout()->removeWidget(m_waiting);
     layout()->addWidget(m_view);

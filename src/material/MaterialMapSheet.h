@@ -31,6 +31,10 @@ public:
     // None until the sheet was first shown.
     MaterialMapView *view() const { return m_view; }
 
+signals:
+    // The map's banner asked for the Settings window.
+    void settingsRequested();
+
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -100,7 +100,12 @@ MaterialMapView::MaterialMapView(std::shared_ptr<MaterialMapViewModel> viewModel
     m_bannerButton = new LinkButton(QString(), ButtonRole::destructive, m_banner);
     m_bannerButton->setObjectName(QStringLiteral("bannerButton"));
     m_bannerButton->setFont(mapStyle(12, QFont::DemiBold).font());
-    connect(m_bannerButton, &QAbstractButton::clicked, this, &MaterialMapView::startScoring);
+    connect(m_bannerButton, &QAbstractButton::clicked, this, [this] {
+        if (m_viewModel->scoreError() && m_viewModel->scoreErrorOpensSettings())
+            emit settingsRequested();
+        else
+            startScoring();
+    });
     bannerRow->addWidget(m_bannerSentence, 1);
     bannerRow->addSpacing(8);
     bannerRow->addWidget(m_bannerButton);
@@ -157,7 +162,8 @@ void MaterialMapView::refreshBanner()
     QColor ground;
     if (const std::optional<QString> &error = m_viewModel->scoreError()) {
         m_bannerSentence->setText(*error);
-        m_bannerButton->setText(MaterialMapText::retry);
+        m_bannerButton->setText(m_viewModel->scoreErrorOpensSettings() ? MaterialMapText::openSettings
+                                                                       : MaterialMapText::retry);
         m_bannerButton->setEnabled(true);
         ground = withOpacity(MapColors::umber(), 0.1);
     } else if (stale) {

@@ -37,6 +37,8 @@ public:
 Q_SIGNALS:
     // The close button was pressed.
     void closeRequested();
+    // The banner's failure is mended in Settings: the writer asked for it.
+    void settingsRequested();
 
 private:
     void refresh();

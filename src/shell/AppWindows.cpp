@@ -11,6 +11,7 @@
 #include "shell/ContentView.h"
 #include "shell/SettingsView.h"
 #include "shell/StoreRecoveryView.h"
+#include "shell/UnsavedChangesSheet.h"
 #include "shell/WritingBackupSetupSheet.h"
 #include "startup/AppServices.h"
 #include "startup/AppUpdater.h"
@@ -29,54 +30,44 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSessionManager>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace scrivet {
 
 namespace {
 
-// Runs `onShow` after each showing of the watched window.
-class ShowWatcher final : public QObject {
+// Runs `onShow` after each showing of the watched window, and hands its
+// closing to `onClose`, which decides: true lets the window close.
+class WindowWatcher final : public QObject {
 public:
-    ShowWatcher(QObject *parent, std::function<void()> onShow) : QObject(parent), m_onShow(std::move(onShow)) { }
+    WindowWatcher(QObject *parent, std::function<void()> onShow, std::function<bool()> onClose)
+        : QObject(parent)
+        , m_onShow(std::move(onShow))
+        , m_onClose(std::move(onClose))
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show)
             QTimer::singleShot(0, this, m_onShow);
+        if (event->type() == QEvent::Close && !m_onClose()) {
+            event->ignore();
+            return true;
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     std::function<void()> m_onShow;
+    std::function<bool()> m_onClose;
 };
-
-// The sentence shown once before quitting when the last save failed.
-void warnOfUnsavedChanges(QWidget *window)
-{
-    Sheet sheet(window);
-    sheet.setObjectName(QStringLiteral("unsavedChangesSheet"));
-    auto *layout = new QVBoxLayout(&sheet);
-    layout->setContentsMargins(32, 32, 32, 32);
-    layout->setSpacing(20);
-    layout->addWidget(styledLabel(QStringLiteral("Your latest changes could not be saved"),
-                                  {TextStyles::facultyGlyphic, 22, QFont::Normal, FontDesign::serif}, Palette::ink()));
-    layout->addWidget(styledLabel(QStringLiteral("Scrivet tried to save them again before quitting and could not. "
-                                                 "They are lost when Scrivet quits."),
-                                  TextStyles::sans(15, QFont::Normal, FontDesign::serif), Palette::inkSecondary(),
-                                  true));
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    auto *quit = new PrimaryButton(QStringLiteral("Quit Scrivet"));
-    quit->setObjectName(QStringLiteral("quitAnyway"));
-    QObject::connect(quit, &QAbstractButton::clicked, &sheet, &QDialog::accept);
-    row->addWidget(quit);
-    layout->addLayout(row);
-    sheet.setFixedWidth(480);
-    sheet.exec();
-}
 
 } // namespace
 
@@ -99,12 +90,34 @@ AppWindows::AppWindows(ScrivetApp &app, QObject *parent)
                                                [this](Project &project, QWidget *) { openMaterialMap(project); }});
         m_mainWindow->setCentralWidget(m_content);
     }
-    m_mainWindow->installEventFilter(new ShowWatcher(this, [this] { m_app.runLaunchTask(); }));
+    m_mainWindow->installEventFilter(new WindowWatcher(
+        this, [this] { launch(); },
+        [this] {
+            // Closing the main window is the writer's quit.
+            if (m_app.hasQuit())
+                return true;
+            quitApplication();
+            return m_app.hasQuit();
+        }));
     if (AppServices *services = m_app.services())
         connect(&services->workspace(), &WorkspaceStore::locationChanged, this, &AppWindows::offerBackupSetup);
     connect(&m_app, &ScrivetApp::servicesClosing, this, &AppWindows::releaseServices);
     buildMenus();
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { m_app.quit(); });
+    // The session manager's logout quits as the writer does, asking to stay
+    // only when it lets the application interact.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &session) {
+        if (m_app.hasQuit() || m_quitSheet)
+            return;
+        bool asked = false;
+        const bool stays = writerStays([&] { return asked = session.allowsInteraction(); });
+        if (asked)
+            session.release();
+        if (stays) {
+            session.cancel();
+            return;
+        }
+        endApplication();
+    });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_app.quit(); });
 }
 
@@ -150,13 +163,34 @@ void AppWindows::openMaterialMap(Project &project)
     sheet->setObjectName(QStringLiteral("materialMapSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_materialMap = sheet;
+    connect(sheet, &MaterialMapSheet::settingsRequested, this, &AppWindows::openSettings);
     sheet->open();
 }
 
 void AppWindows::openSettings()
 {
     SettingsView &window = settingsWindow();
+    // Centred over the main window, inside the main window's screen; once
+    // shown, moved in again if the window manager's frame made it stick out.
+    const auto place = [this, &window](QPoint centre) {
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(centre);
+        if (const QScreen *screen = m_mainWindow->screen()) {
+            const QRect available = screen->availableGeometry();
+            frame.moveLeft(std::clamp(frame.left(), available.left(),
+                                      std::max(available.left(), available.right() - frame.width() + 1)));
+            frame.moveTop(std::clamp(frame.top(), available.top(),
+                                     std::max(available.top(), available.bottom() - frame.height() + 1)));
+        }
+        if (frame.topLeft() != window.frameGeometry().topLeft())
+            window.move(frame.topLeft());
+    };
+    const bool opening = !window.isVisible();
+    if (opening)
+        place(m_mainWindow->frameGeometry().center());
     window.show();
+    if (opening)
+        place(window.frameGeometry().center());
     window.raise();
     window.activateWindow();
 }
@@ -176,6 +210,17 @@ WritingBackupSettingsModel *AppWindows::backupModel()
     return m_backupModel.get();
 }
 
+void AppWindows::launch()
+{
+    if (m_launched)
+        return;
+    m_launched = true;
+    m_app.runLaunchTask();
+    // A returning writer may stay in the workshop: the first appearance of a
+    // launch offers the sheet as well as each change of screen.
+    offerBackupSetup();
+}
+
 void AppWindows::offerBackupSetup()
 {
     AppServices *services = m_app.services();
@@ -191,8 +236,9 @@ void AppWindows::offerBackupSetup()
 
 void AppWindows::releaseServices()
 {
-    // The unsaved-changes warning runs its own event loop after the services
-    // closed: nothing that paints or ticks may still point at them.
+    // The event loop may still run after the services closed (a quit from
+    // inside a dialog's loop): nothing that paints or ticks may still point
+    // at them.
     delete m_wordImport;
     delete m_materialMap;
     delete m_backupSheet;
@@ -212,7 +258,7 @@ void AppWindows::exportConversationToFile()
                                          QDir::home().filePath(suggestedName), QStringLiteral("Markdown (*.md)"));
         if (path.isEmpty())
             return std::nullopt;
-        return path;
+        return FileChooser::completedSavePath(path, {QStringLiteral("Markdown (*.md)")});
     });
 }
 
@@ -220,8 +266,52 @@ void AppWindows::quitApplication()
 {
     if (m_app.hasQuit())
         return;
-    if (m_app.quit() && m_mainWindow->isVisible())
-        warnOfUnsavedChanges(m_mainWindow.get());
+    if (m_quitSheet) {
+        m_quitSheet->raise();
+        m_quitSheet->activateWindow();
+        return;
+    }
+    if (writerStays([] { return true; }))
+        return;
+    endApplication();
+}
+
+void AppWindows::terminate()
+{
+    m_terminating = true;
+    if (m_quitSheet) {
+        // The quit waiting on the sheet goes on, with a last save attempt.
+        m_quitSheet->done(QDialog::Accepted);
+        return;
+    }
+    if (m_app.hasQuit())
+        return;
+    if (QThread::currentThread()->loopLevel() > 1) {
+        // Another dialog's loop is running: leaving every loop lets the code
+        // that opened it finish before aboutToQuit runs the quit.
+        QCoreApplication::quit();
+        return;
+    }
+    endApplication();
+}
+
+bool AppWindows::writerStays(const std::function<bool()> &mayAsk)
+{
+    // Saved first, with every service and screen still in place, so staying
+    // leaves the writer where they were.
+    if (!m_app.saveBeforeQuitting() || m_terminating || !m_mainWindow->isVisible() || !mayAsk())
+        return false;
+    UnsavedChangesSheet sheet(m_mainWindow.get());
+    m_quitSheet = &sheet;
+    const int answer = sheet.exec();
+    m_quitSheet = nullptr;
+    return answer != QDialog::Accepted && !m_terminating;
+}
+
+void AppWindows::endApplication()
+{
+    // The quit's own warning is not needed: the writer has been asked already.
+    m_app.quit();
     QCoreApplication::quit();
 }
 

@@ -2,8 +2,10 @@
 
 #include "shell/WritingBackupSetupSheet.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -46,13 +48,21 @@ public:
     void openSettings();
     // Brings the main window forward, for a second start.
     void activate();
-    // Runs the application's quit; tells the writer once when the last save
-    // failed; then ends the event loop.
+    // The writer's quit (the menu, the recovery screen, closing the main
+    // window; the session manager's logout takes the same path): saves, and
+    // when changes stay unsaved asks over the main window, with every service
+    // still in place, whether to stay. Unless the writer stays, runs the
+    // application's quit and ends the event loop.
     void quitApplication();
+    // SIGTERM or SIGINT: ends the application after a last save attempt,
+    // without asking; a quit sheet already open gives way.
+    void terminate();
+    // The sheet asking whether to stay, while a quit waits on it.
+    QDialog *quitSheet() const { return m_quitSheet; }
 
-    // The writing backup's setup sheet over the main window, offered on each
-    // change of screen until the writer chose a folder or declined; null
-    // while none is open.
+    // The writing backup's setup sheet over the main window, offered at the
+    // first appearance of each launch and on each change of screen, until the
+    // writer chose a folder or declined; null while none is open.
     WritingBackupSetupSheet *backupSetupSheet() const { return m_backupSheet; }
 
 private:
@@ -60,7 +70,13 @@ private:
     // The desk's Word link and the prompt sidebar's "Material Map".
     void openWordFile();
     void openMaterialMap(Project &project);
+    // The first showing of the main window: the launch task, once.
+    void launch();
     void offerBackupSetup();
+    // True when the writer, asked because changes stay unsaved, chose to
+    // stay; `mayAsk` tells whether a sheet may be shown.
+    bool writerStays(const std::function<bool()> &mayAsk);
+    void endApplication();
     // Lets go of every window part that refers to the closing services.
     void releaseServices();
     // Made on first use when the store opened; null otherwise.
@@ -79,6 +95,9 @@ private:
     QPointer<MaterialMapSheet> m_materialMap;
     std::unique_ptr<SettingsView> m_settingsWindow;
     QPointer<WritingBackupSetupSheet> m_backupSheet;
+    QPointer<QDialog> m_quitSheet;
+    bool m_launched = false;
+    bool m_terminating = false;
 };
 
 } // namespace scrivet

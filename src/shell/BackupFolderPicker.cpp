@@ -12,14 +12,13 @@ std::optional<QString> promptForBackupFolder(QWidget *parent)
 {
     QFileDialog panel(parent);
     panel.setObjectName(QStringLiteral("backupFolderPanel"));
-    panel.setOption(QFileDialog::DontUseNativeDialog);
     panel.setFileMode(QFileDialog::Directory);
     panel.setOption(QFileDialog::ShowDirsOnly);
     panel.setAcceptMode(QFileDialog::AcceptOpen);
     panel.setDirectory(BackupFolder::documentsFolder());
     panel.setLabelText(QFileDialog::Accept, QStringLiteral("Keep Copies Here"));
     const QString message = QStringLiteral("Choose where Scrivet keeps a readable copy of your writing. Choosing "
-                                           "Documents makes an ") +
+                                           "Documents makes a ") +
         BackupFolder::defaultFolderName + QStringLiteral(" folder inside it.");
     panel.setWindowTitle(QStringLiteral("Choose a Backup Folder"));
     if (auto *grid = qobject_cast<QGridLayout *>(panel.layout())) {

@@ -11,6 +11,7 @@
 #include "shell/NothingUnderwayView.h"
 #include "shell/PlacePage.h"
 #include "shell/PromptSidebar.h"
+#include "shell/SaveFailureLine.h"
 #include "shell/WorkspaceRail.h"
 #include "shell/core/EmptyDeskModel.h"
 #include "shell/core/PromptSidebarModel.h"
@@ -126,6 +127,7 @@ ContentView::ContentView(WorkspaceStore &workspace, MentorPresenceController &pr
     m_draftVersionToast->setObjectName(QStringLiteral("draftVersionToast"));
     m_exportToast->hide();
     m_draftVersionToast->hide();
+    new SaveFailureLine(workspace, m_content);
 
     connect(&workspace, &WorkspaceStore::locationChanged, this, &ContentView::route);
     connect(&workspace, &WorkspaceStore::activeProjectChanged, this, &ContentView::route);

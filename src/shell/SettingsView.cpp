@@ -12,11 +12,13 @@
 #include "shell/WritingBackupSettingsSection.h"
 #include "startup/AppUpdater.h"
 #include "startup/SettingsViewModel.h"
+#include "startup/WritingBackupSettingsModel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
@@ -67,6 +69,36 @@ private:
     QWidget *m_panel;
     QVBoxLayout *m_body;
 };
+
+// The widgets under `widget` that take focus from Tab, in the order their
+// layouts place them: top to bottom, left to right.
+void collectControls(QWidget *widget, QList<QWidget *> &controls);
+
+void collectControls(QLayout *layout, QList<QWidget *> &controls)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (QWidget *child = item->widget())
+            collectControls(child, controls);
+        else if (QLayout *inner = item->layout())
+            collectControls(inner, controls);
+    }
+}
+
+void collectControls(QWidget *widget, QList<QWidget *> &controls)
+{
+    if (widget->focusPolicy() & Qt::TabFocus)
+        controls << widget;
+    if (widget->layout())
+        collectControls(widget->layout(), controls);
+}
+
+QList<QWidget *> controlsInLayoutOrder(QWidget *root)
+{
+    QList<QWidget *> controls;
+    collectControls(root, controls);
+    return controls;
+}
 
 QLabel *note(const QString &text)
 {
@@ -141,6 +173,10 @@ SettingsView::SettingsView(SettingsViewModel &model, WritingBackupSettingsModel 
     connect(m_automaticChecks, &QAbstractButton::toggled, &m_model.updater(),
             &AppUpdater::setAutomaticallyChecksForUpdates);
     updates->body()->addWidget(m_automaticChecks);
+    auto *packageNote = note(QStringLiteral("Updates to Scrivet come from your system\u2019s package manager."));
+    packageNote->setObjectName(QStringLiteral("updatesNote"));
+    packageNote->setContentsMargins(20, 0, 0, 0);
+    updates->body()->addWidget(packageNote);
     auto *checkRow = new QHBoxLayout;
     checkRow->setSpacing(12);
     auto *checkNow = new SecondaryButton(QStringLiteral("Check Now"));
@@ -228,8 +264,27 @@ SettingsView::SettingsView(SettingsViewModel &model, WritingBackupSettingsModel 
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
+    // Tab goes through the controls as they stand, also once the backup
+    // section has rebuilt its buttons; Escape and Ctrl+W close the window.
+    m_form = content;
+    orderTabs();
+    if (backup)
+        connect(backup, &WritingBackupSettingsModel::changed, this, &SettingsView::orderTabs);
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
+
     connect(&m_model, &SettingsViewModel::changed, this, &SettingsView::refresh);
     refresh();
+}
+
+void SettingsView::orderTabs()
+{
+    const QList<QWidget *> controls = controlsInLayoutOrder(m_form);
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        setTabOrder(controls[i - 1], controls[i]);
 }
 
 void SettingsView::refresh()

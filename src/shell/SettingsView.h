@@ -21,7 +21,8 @@ class WritingBackupSettingsModel;
 // The Settings window, 520 × 560: the header with the logo and version, the
 // route of model calls, updates, the writing backup (only when the store
 // opened), the API key with its status line, the Trash and the closing note.
-// It binds to its view models and decides nothing.
+// It binds to its view models and decides nothing. Escape and Ctrl+W close
+// it.
 class SettingsView final : public QWidget {
     Q_OBJECT
 
@@ -38,8 +39,12 @@ protected:
 
 private:
     void refresh();
+    // Chains Tab through the form's controls in the order the layouts place
+    // them: top to bottom, left to right.
+    void orderTabs();
 
     SettingsViewModel &m_model;
+    QWidget *m_form = nullptr;
     RoutePicker *m_route;
     QLabel *m_routeNote;
     CheckBox *m_automaticChecks;

@@ -36,7 +36,7 @@ WritingBackupSetupSheet::WritingBackupSetupSheet(WritingBackupSettingsModel &mod
                                                 "the copies in any editor, even without Scrivet."),
                                  TextStyles::sans(15, QFont::Normal, FontDesign::serif), Palette::inkSecondary(),
                                  true));
-    stack->addWidget(styledLabel(QStringLiteral("Choosing Documents makes an %1 folder inside it. You can change or "
+    stack->addWidget(styledLabel(QStringLiteral("Choosing Documents makes a %1 folder inside it. You can change or "
                                                 "turn this off in Settings.")
                                      .arg(BackupFolder::defaultFolderName),
                                  TextStyles::sans(12), Palette::inkMuted(), true));

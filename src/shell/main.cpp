@@ -38,7 +38,7 @@ int main(int argc, char *argv[])
     if (oneInstance)
         QObject::connect(oneInstance.get(), &SingleInstance::activationRequested, &windows, &AppWindows::activate);
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &windows, &AppWindows::quitApplication);
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &windows, &AppWindows::terminate);
     windows.showMainWindow();
     return application.exec();
 }

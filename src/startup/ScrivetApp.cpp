@@ -121,10 +121,19 @@ void ScrivetApp::exportConversationToFile(const std::function<std::optional<QStr
 
 void ScrivetApp::runLaunchTask()
 {
-    if (!m_services)
+    if (!m_services || m_launchCount > 0)
         return;
     ++m_launchCount;
     m_services->workspace().bootstrap();
+}
+
+bool ScrivetApp::saveBeforeQuitting()
+{
+    if (m_hasQuit || !m_services)
+        return false;
+    WorkspaceStore &workspace = m_services->workspace();
+    workspace.applicationWillTerminate();
+    return workspace.saveFailing();
 }
 
 bool ScrivetApp::quit()

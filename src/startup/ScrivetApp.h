@@ -78,10 +78,17 @@ public:
     // `chooseFile` is the save panel, given the suggested file name.
     void exportConversationToFile(const std::function<std::optional<QString>(const QString &)> &chooseFile);
 
-    // The launch each showing of the main window's content starts: the
-    // workspace's bootstrap. Nothing without the store.
+    // The launch the first showing of the main window's content starts: the
+    // workspace's bootstrap, once per process (a later showing, a restore
+    // from minimised or a second start's activation runs nothing). Nothing
+    // without the store.
     void runLaunchTask();
     int launchCount() const { return m_launchCount; }
+
+    // Before any quit: commits the editor's pending text and saves, with
+    // every service still in place. True when changes stay unsaved, so the
+    // writer can be offered to stay rather than lose them.
+    bool saveBeforeQuitting();
 
     // The one way out, run once (later calls do nothing): commits the
     // editor's pending text, saves, runs the writing backup's last sync and

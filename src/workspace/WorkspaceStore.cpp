@@ -70,6 +70,17 @@ WorkspaceStore::WorkspaceStore(store::Context &modelContext, MentorContextStore 
                 if (project && draft)
                     m_voice->listenToDraft(*project, *draft, at);
             });
+    // Every save of the context, the workspace's own or another screen's,
+    // tells whether changes are left unsaved.
+    const auto followSaves = [this] {
+        const bool failing = m_modelContext.lastSaveError().has_value() && m_modelContext.hasChanges();
+        if (failing == m_saveFailing)
+            return;
+        m_saveFailing = failing;
+        emit saveFailingChanged();
+    };
+    connect(&m_modelContext, &store::Context::saveFailed, this, followSaves);
+    connect(&m_modelContext, &store::Context::didSave, this, followSaves);
     // The connections end with the store, so a notification after it is gone
     // reaches nobody.
     if (auto *app = QCoreApplication::instance())
@@ -711,6 +722,14 @@ void WorkspaceStore::applicationWillTerminate()
     flushPendingEdit();
     if (m_modelContext.hasChanges())
         save(u"quit");
+}
+
+QString WorkspaceStore::saveFailureText() const
+{
+    if (!m_saveFailing)
+        return {};
+    return QStringLiteral("Your latest changes could not be saved yet; Scrivet keeps them and tries again with your "
+                          "next change.");
 }
 
 bool WorkspaceStore::takeQuitWarning()

@@ -295,6 +295,12 @@ public:
     // so quitting now would lose them: the caller warns the writer.
     bool takeQuitWarning();
 
+    // Whether the last save of the context failed and its changes are still
+    // pending (saveFailingChanged() tells of each change), and the one
+    // sentence a screen shows for it: empty while saves succeed.
+    bool saveFailing() const { return m_saveFailing; }
+    QString saveFailureText() const;
+
 signals:
     void hedgeJudgeChanged();
     void voicePieceReaderChanged();
@@ -314,6 +320,7 @@ signals:
     void pendingRevisionArrivalChanged();
     void pendingRestoreNoticeChanged();
     void importedOriginalsDirectoryChanged();
+    void saveFailingChanged();
 
 private:
     enum class ToastKind { exportToast, draftVersion };
@@ -358,6 +365,7 @@ private:
     std::optional<RestoreNotice> m_pendingRestoreNotice;
     std::optional<QString> m_importedOriginalsDirectory;
     bool m_quitWarningGiven = false;
+    bool m_saveFailing = false;
 };
 
 } // namespace scrivet

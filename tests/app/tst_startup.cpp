@@ -1,3 +1,4 @@
+#include "PlainSql.h"
 #include "StartupFixture.h"
 #include "TestFolders.h"
 #include "app/MainWindow.h"
@@ -8,15 +9,24 @@
 #include "shell/SettingsView.h"
 #include "shell/core/RailCeremonyController.h"
 #include "startup/AppServices.h"
+#include "startup/TerminationSignals.h"
+#include "startup/WritingBackupService.h"
+#include "startup/WritingBackupSettingsModel.h"
 #include "store/Context.h"
 #include "workspace/MentorContextStore.h"
 #include "workspace/MentorPresenceController.h"
 #include "workspace/PhaseCoordinator.h"
 #include "workspace/WorkspaceStore.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QLabel>
+#include <QLayout>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -27,6 +37,16 @@ class TestStartup : public QObject {
     QTemporaryDir m_dir;
 
     QString data(const QString &name) const { return m_dir.filePath(name); }
+
+    // A stored piece, ready to be renamed while another connection holds the
+    // store's write lock.
+    static Project *lockedStoreWithUnsavedTitle(ScrivetApp &app)
+    {
+        store::Context &context = app.services()->sharedModelContext();
+        auto *project = context.insert(std::make_unique<Project>(QStringLiteral("Kept"), QString(), std::nullopt,
+                                                                 std::nullopt, Phase::composition, SystemClock()));
+        return context.save() ? project : nullptr;
+    }
 
 private Q_SLOTS:
     void aTestHostBuildsItsServicesOnAFreshStore()
@@ -64,7 +84,10 @@ private Q_SLOTS:
                  data(QStringLiteral("own")) + QStringLiteral("/Scrivet Dazu/store/scrivet.store"));
     }
 
-    void theLaunchRunsOncePerShowing()
+    // A later showing, a restore from minimised or a second start's
+    // activation runs no second launch: the Trash is purged and the writer
+    // placed once per process.
+    void theLaunchRunsOncePerLaunch()
     {
         ScrivetApp app(startupSetup(data(QStringLiteral("launch")), false));
         AppWindows windows(app);
@@ -72,9 +95,20 @@ private Q_SLOTS:
         windows.showMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
         QTRY_COMPARE(app.launchCount(), 1);
+        WorkspaceStore &workspace = app.services()->workspace();
+        workspace.setLocation(WorkspaceLocation::library);
+
         windows.mainWindow().hide();
         windows.showMainWindow();
-        QTRY_COMPARE(app.launchCount(), 2);
+        windows.mainWindow().showMinimized();
+        windows.activate();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(app.launchCount(), 1);
+        QCOMPARE(workspace.location(), WorkspaceLocation::library);
+        app.runLaunchTask();
+        QCOMPARE(app.launchCount(), 1);
         QCOMPARE(windows.mainWindow().size(), QSize(1440, 900));
     }
 
@@ -152,6 +186,210 @@ private Q_SLOTS:
         QVERIFY(!windows.backupSetupSheet());
         windows.mainWindow().grab();
         windows.openSettings();
+    }
+
+    // The controls of a window that take focus from Tab, in the order they
+    // stand: top to bottom, then left to right.
+    static QStringList visualOrder(QWidget &window)
+    {
+        QList<QWidget *> controls;
+        for (QWidget *child : window.findChildren<QWidget *>())
+            if (child->isVisibleTo(&window) && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus))
+                controls << child;
+        std::sort(controls.begin(), controls.end(), [&window](QWidget *a, QWidget *b) {
+            const QPoint pa = a->mapTo(&window, QPoint(0, 0)), pb = b->mapTo(&window, QPoint(0, 0));
+            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        QStringList names;
+        for (QWidget *control : controls)
+            names << control->objectName();
+        return names;
+    }
+
+    static QStringList tabOrder(QWidget &window, const QString &first, qsizetype count)
+    {
+        auto *start = window.findChild<QWidget *>(first);
+        start->setFocus(Qt::TabFocusReason);
+        QStringList names{QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()};
+        while (names.size() < count) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            names << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        return names;
+    }
+
+    // Settings opens centred over the main window, Tab follows the form as
+    // it stands (also after the backup section changed its buttons), and
+    // Escape and Ctrl+W close it.
+    void theSettingsWindowOpensOverTheMainWindowAndFollowsTheKeyboard()
+    {
+        ScrivetApp app(startupSetup(data(QStringLiteral("settings")), false));
+        AppWindows windows(app);
+        windows.mainWindow().move(120, 60);
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        windows.openSettings();
+        SettingsView &settings = windows.settingsWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&settings));
+        // Centred over the main window, as far as the screen allows.
+        const QRect frame = settings.frameGeometry();
+        const QRect screen = settings.screen()->availableGeometry();
+        const QPoint centre = windows.mainWindow().frameGeometry().center();
+        QVERIFY2(screen.contains(frame),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+        const auto centred = [](int at, int wanted, int low, int high, int edgeLow, int edgeHigh) {
+            return std::abs(at - wanted) <= 2 || (wanted > at && high == edgeHigh) || (wanted < at && low == edgeLow);
+        };
+        QVERIFY2(centred(frame.center().x(), centre.x(), frame.left(), frame.right(), screen.left(), screen.right()),
+                 qPrintable(QStringLiteral("x %1 for %2").arg(frame.center().x()).arg(centre.x())));
+        QVERIFY2(centred(frame.center().y(), centre.y(), frame.top(), frame.bottom(), screen.top(), screen.bottom()),
+                 qPrintable(QStringLiteral("y %1 for %2").arg(frame.center().y()).arg(centre.y())));
+        auto *packageNote = settings.findChild<QLabel *>(QStringLiteral("updatesNote"));
+        QVERIFY(packageNote && packageNote->isVisible());
+        QVERIFY(packageNote->text().contains(QStringLiteral("package manager")));
+
+        QStringList expected = visualOrder(settings);
+        QVERIFY(expected.contains(QStringLiteral("chooseFolder")));
+        QCOMPARE(tabOrder(settings, expected.first(), expected.size()), expected);
+
+        QTemporaryDir folder;
+        app.services()->writingBackup().chooseFolder(folder.path());
+        QCoreApplication::processEvents();
+        settings.layout()->activate();
+        expected = visualOrder(settings);
+        QVERIFY(expected.contains(QStringLiteral("turnOff")));
+        QCOMPARE(tabOrder(settings, expected.first(), expected.size()), expected);
+
+        const auto closesWith = [&](const QKeySequence &keys) {
+            windows.openSettings();
+            QVERIFY(QTest::qWaitForWindowExposed(&settings));
+            QApplication::setActiveWindow(&settings);
+            auto *field = settings.findChild<QWidget *>(QStringLiteral("apiKeyField"));
+            field->setFocus();
+            QTest::keySequence(field, keys);
+            QTRY_VERIFY2(!settings.isVisible(), qPrintable(keys.toString()));
+        };
+        closesWith(QKeySequence(Qt::Key_Escape));
+        closesWith(QKeySequence(Qt::CTRL | Qt::Key_W));
+    }
+
+    // How the writer asks to quit, and what they answer when the last save
+    // failed: every way asks before anything is torn down.
+    void aFailedSaveOffersToStayBeforeQuitting_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("stays");
+        // Each failed save waits out the store's busy timeout: a few rows only.
+        QTest::newRow("menu, stays") << QStringLiteral("menu") << true;
+        QTest::newRow("close, stays") << QStringLiteral("close") << true;
+        QTest::newRow("close, quits") << QStringLiteral("close") << false;
+        QTest::newRow("call, quits") << QStringLiteral("call") << false;
+    }
+
+    void aFailedSaveOffersToStayBeforeQuitting()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, stays);
+        ScrivetApp app(
+            startupSetup(data(QStringLiteral("stay-") + QString::fromLatin1(QTest::currentDataTag())), false));
+        AppWindows windows(app);
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        Project *piece = lockedStoreWithUnsavedTitle(app);
+        QVERIFY(piece);
+        PlainSql other(app.services()->sharedModelContext().path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed")));
+        app.services()->workspace().renameProject(*piece, QStringLiteral("Unsaved"));
+        QVERIFY(app.services()->workspace().saveFailing());
+
+        bool asked = false;
+        QTimer::singleShot(0, this, [&] {
+            QDialog *sheet = windows.quitSheet();
+            if (!sheet)
+                return;
+            // Nothing is torn down while the writer decides.
+            asked = sheet->isVisible() && app.services() && windows.contentView() && !app.hasQuit();
+            auto *button = sheet->findChild<QAbstractButton *>(stays ? QStringLiteral("stayInScrivet")
+                                                                     : QStringLiteral("quitAnyway"));
+            QVERIFY(button);
+            button->click();
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed")));
+        if (!stays)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed")));
+        if (way == QStringLiteral("menu"))
+            windows.action(QStringLiteral("quit"))->trigger();
+        else if (way == QStringLiteral("close"))
+            windows.mainWindow().close();
+        else
+            windows.quitApplication();
+        QVERIFY(asked);
+        QVERIFY(!windows.quitSheet());
+        QCOMPARE(app.hasQuit(), !stays);
+        if (!stays)
+            return;
+        QVERIFY(app.services());
+        QVERIFY(windows.contentView());
+        QVERIFY(windows.mainWindow().isVisible());
+
+        // Once the store writes again, the quit asks nothing.
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        bool askedAgain = false;
+        QTimer::singleShot(0, this, [&] {
+            if (QDialog *sheet = windows.quitSheet()) {
+                askedAgain = true;
+                sheet->done(QDialog::Accepted);
+            }
+        });
+        windows.quitApplication();
+        QVERIFY(!askedAgain);
+        QVERIFY(app.hasQuit());
+    }
+
+    // A termination request while the sheet waits ends the application,
+    // after a last save attempt, without the writer's answer.
+    void terminationEndsAQuitWaitingOnTheWriter()
+    {
+        ScrivetApp app(startupSetup(data(QStringLiteral("term")), false));
+        AppWindows windows(app);
+        TerminationSignals termination;
+        connect(&termination, &TerminationSignals::terminationRequested, &windows, &AppWindows::terminate);
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        Project *piece = lockedStoreWithUnsavedTitle(app);
+        const QUuid id = piece->id();
+        const QString path = app.services()->sharedModelContext().path();
+        auto other = std::make_unique<PlainSql>(path);
+        QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed")));
+        app.services()->workspace().renameProject(*piece, QStringLiteral("Saved at the end"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed")));
+
+        bool asked = false;
+        QTimer::singleShot(0, this, [&] {
+            QDialog *sheet = windows.quitSheet();
+            if (!sheet)
+                return;
+            asked = true;
+            other.reset(); // the store is free again for the last attempt
+            ::raise(SIGTERM);
+            // Only a guard against a hang: the signal's notifier ends the sheet.
+            QTimer::singleShot(10000, sheet, [sheet] { sheet->done(QDialog::Rejected); });
+        });
+        windows.quitApplication();
+        QVERIFY(asked);
+        QVERIFY(app.hasQuit());
+        QVERIFY(!app.services());
+        auto reopened = store::Context::open(path);
+        QVERIFY(reopened);
+        QCOMPARE(reopened->object<Project>(id)->title(), QStringLiteral("Saved at the end"));
     }
 
     // Quitting commits the editor's pending text, saves it and closes the

@@ -125,6 +125,35 @@ private slots:
         QVERIFY(QFileInfo::exists(made + QStringLiteral("/README.txt")));
     }
 
+    // "Documents" is the desktop's own documents folder, whatever the writer
+    // named it, and the home folder's "Documents" when the desktop names none.
+    void documentsIsTheDesktopsDocumentsFolder_data()
+    {
+        QTest::addColumn<QByteArray>("userDirs");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("named") << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Schreibtisch Texte\"\n")
+                               << QDir::homePath() + QStringLiteral("/Schreibtisch Texte");
+        QTest::newRow("none named") << QByteArray() << QDir::homePath() + QStringLiteral("/Documents");
+    }
+
+    void documentsIsTheDesktopsDocumentsFolder()
+    {
+        QFETCH(QByteArray, userDirs);
+        QFETCH(QString, expected);
+        QTemporaryDir config;
+        if (!userDirs.isEmpty())
+            QVERIFY(test::writeAll(config.filePath(QStringLiteral("user-dirs.dirs")), userDirs));
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        const QString documents = BackupFolder::documentsFolder();
+        if (wasSet)
+            qputenv("XDG_CONFIG_HOME", saved);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(documents, expected);
+    }
+
     void savesAreDebounced()
     {
         Harness h;

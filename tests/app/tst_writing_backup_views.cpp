@@ -16,6 +16,7 @@
 #include "llm/RetryWait.h"
 #include "model/project/Paragraph.h"
 #include "shell/AppWindows.h"
+#include "shell/BackupFolderPicker.h"
 #include "shell/SettingsView.h"
 #include "shell/StatusLine.h"
 #include "shell/WritingBackupSettingsSection.h"
@@ -28,15 +29,18 @@
 #include "startup/WritingBackupSettingsModel.h"
 #include "store/Context.h"
 #include "workspace/WorkspaceStore.h"
+#include "workspace/WorkspaceVoice.h"
 #include <QNetworkAccessManager>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace scrivet;
@@ -153,6 +157,34 @@ private slots:
         QCOMPARE(sheet.result(), int(QDialog::Accepted));
         QCOMPARE(h.preferences.stringValue(BackupFolder::decisionKey), QStringLiteral("chosen"));
         QVERIFY(finished.wait());
+    }
+
+    // The sheet and the folder panel say what choosing Documents does, and
+    // the panel is the desktop's own chooser where it has one.
+    void theSheetAndThePanelNameTheFolderMadeInDocuments()
+    {
+        Harness h;
+        QWidget window;
+        WritingBackupSetupSheet sheet(h.model, h.picker(), &window);
+        const QString sentence = QStringLiteral("Choosing Documents makes a Scrivet Dazu folder inside it.");
+        bool sheetSays = false;
+        for (QLabel *label : sheet.findChildren<QLabel *>())
+            sheetSays = sheetSays || label->text().startsWith(sentence);
+        QVERIFY(sheetSays);
+
+        bool desktopChooserAsked = false;
+        bool panelSays = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(panel);
+            desktopChooserAsked = !panel->testOption(QFileDialog::DontUseNativeDialog);
+            for (QLabel *label : panel->findChildren<QLabel *>())
+                panelSays = panelSays || label->text().endsWith(sentence);
+            panel->reject();
+        });
+        QCOMPARE(promptForBackupFolder(&window), std::nullopt);
+        QVERIFY(desktopChooserAsked);
+        QVERIFY(panelSays);
     }
 
     void escapeDeclines()
@@ -278,6 +310,52 @@ private slots:
         setup.preferences->setValue(BackupFolder::decisionKey, QStringLiteral("chosen"));
         ScrivetApp app(std::move(setup));
         QCOMPARE(app.services()->writingBackup().folderState(), BackupFolder::State::notSet());
+    }
+
+    // A returning writer who stays where the launch puts them is offered the
+    // sheet once, at the window's first appearance; never over the Voice
+    // Lab's onboarding, nor once the writer has decided.
+    void mainWindowOffersTheSheetAtTheLaunch_data()
+    {
+        QTest::addColumn<bool>("introDismissed");
+        QTest::addColumn<QString>("decision");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("returning writer") << true << QString() << true;
+        QTest::newRow("Voice Lab onboarding") << false << QString() << false;
+        QTest::newRow("declined") << true << QStringLiteral("declined") << false;
+    }
+
+    void mainWindowOffersTheSheetAtTheLaunch()
+    {
+        QFETCH(bool, introDismissed);
+        QFETCH(QString, decision);
+        QFETCH(bool, offered);
+        QTemporaryDir data;
+        ScrivetApp::Setup setup = test::startupSetup(data.path(), false);
+        if (!decision.isEmpty())
+            setup.preferences->setValue(BackupFolder::decisionKey, decision);
+        ScrivetApp app(std::move(setup));
+        QVERIFY(app.services());
+        WorkspaceStore &workspace = app.services()->workspace();
+        if (introDismissed)
+            workspace.voice().dismissVoiceLabIntro();
+        AppWindows windows(app);
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        QTRY_COMPARE(app.launchCount(), 1);
+        QCOMPARE(workspace.location() == WorkspaceLocation::voiceLabOnboarding, !introDismissed);
+        QCOMPARE(bool(windows.backupSetupSheet()), offered);
+        if (!offered)
+            return;
+
+        // Once a launch: showing the window again offers nothing more.
+        windows.backupSetupSheet()->done(QDialog::Rejected);
+        QTRY_VERIFY(!windows.backupSetupSheet());
+        windows.mainWindow().hide();
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        QCoreApplication::processEvents();
+        QVERIFY(!windows.backupSetupSheet());
     }
 
     void mainWindowOffersTheSheetOnEachMove()

@@ -151,8 +151,22 @@ private slots:
         QVERIFY(screen.find<QWidget>(QStringLiteral("banner"))->isVisible());
         QCOMPARE(screen.find<QLabel>(QStringLiteral("bannerSentence"))->text(),
                  QStringLiteral("Add your API key in settings, then try mapping again."));
-        QCOMPARE(screen.find<LinkButton>(QStringLiteral("bannerButton"))->text(), QStringLiteral("Retry"));
+        // Only Settings mends a missing key: the banner leads there, not to a retry.
+        auto *banner = screen.find<LinkButton>(QStringLiteral("bannerButton"));
+        QCOMPARE(banner->text(), QStringLiteral("Open Settings"));
         screenshot(screen.view.get(), QStringLiteral("error-first-run"));
+        QSignalSpy settings(screen.view.get(), &MaterialMapView::settingsRequested);
+        QTest::mouseClick(banner, Qt::LeftButton);
+        QCOMPARE(settings.size(), 1);
+        QCOMPARE(screen.service->calls.size(), size_t(1));
+
+        // A failure a retry can mend keeps the retry.
+        screen.model().runScoring();
+        QCOMPARE(screen.service->calls.size(), size_t(2));
+        screen.service->fail(LLMError::network(QStringLiteral("down")));
+        QTRY_VERIFY(!screen.model().isScoring());
+        QCoreApplication::processEvents();
+        QCOMPARE(screen.find<LinkButton>(QStringLiteral("bannerButton"))->text(), QStringLiteral("Retry"));
     }
 
     void scoredMap()

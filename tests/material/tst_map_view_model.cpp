@@ -161,27 +161,34 @@ private slots:
     {
         QTest::addColumn<int>("failure");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("missing key") << 0 << QStringLiteral("Add your API key in settings, then try mapping again.");
-        QTest::newRow("rejected key") << 1
-                                      << QStringLiteral("Your API key was rejected \u2014 check it and try again.");
+        QTest::addColumn<bool>("opensSettings");
+        QTest::newRow("missing key") << 0 << QStringLiteral("Add your API key in settings, then try mapping again.")
+                                     << true;
+        QTest::newRow("rejected key") << 1 << QStringLiteral("Your API key was rejected \u2014 check it and try again.")
+                                      << false;
         QTest::newRow("rate limited") << 2
-                                      << QStringLiteral("The model is busy right now. Try mapping again in a moment.");
+                                      << QStringLiteral("The model is busy right now. Try mapping again in a moment.")
+                                      << false;
         QTest::newRow("overloaded") << 3
-                                    << QStringLiteral("The model is busy right now. Try mapping again in a moment.");
+                                    << QStringLiteral("The model is busy right now. Try mapping again in a moment.")
+                                    << false;
         QTest::newRow("network") << 4
                                  << QStringLiteral(
-                                        "Couldn't map your material \u2014 a network or service error. Try again.");
+                                        "Couldn't map your material \u2014 a network or service error. Try again.")
+                                 << false;
         QTest::newRow("server") << 5
                                 << QStringLiteral(
-                                       "Couldn't map your material \u2014 a network or service error. Try again.");
-        QTest::newRow("cancelled") << 6 << QStringLiteral("Mapping was cancelled.");
-        QTest::newRow("something else") << 7 << QStringLiteral("Couldn't map your material. Try again.");
+                                       "Couldn't map your material \u2014 a network or service error. Try again.")
+                                << false;
+        QTest::newRow("cancelled") << 6 << QStringLiteral("Mapping was cancelled.") << false;
+        QTest::newRow("something else") << 7 << QStringLiteral("Couldn't map your material. Try again.") << false;
     }
 
     void failuresAreWorded()
     {
         QFETCH(int, failure);
         QFETCH(QString, sentence);
+        QFETCH(bool, opensSettings);
         Map map;
         WorkingNote *note = map.fixture.addNote(QStringLiteral("n"));
         note->setPromptFits({{map.a->id(), 0.3, QStringLiteral("old")}}, map.fixture.clock().now());
@@ -203,6 +210,7 @@ private slots:
         }
         QVERIFY(awaitFuture(run));
         QCOMPARE(model->scoreError(), std::optional(sentence));
+        QCOMPARE(model->scoreErrorOpensSettings(), opensSettings);
         QVERIFY(!model->isScoring());
         QCOMPARE(note->promptFits().front().rationale, QStringLiteral("old"));
         QVERIFY(!map.fixture.context().hasChanges());
@@ -212,6 +220,7 @@ private slots:
         const QFuture<void> next = model->runScoring();
         QCOMPARE(errors.count(), 1);
         QVERIFY(!model->scoreError());
+        QVERIFY(!model->scoreErrorOpensSettings());
         // A run left open would keep the view model and the service alive.
         map.service->fail(LLMError::network(QStringLiteral("down")));
         QVERIFY(awaitFuture(next));

@@ -17,6 +17,7 @@
 #include "shell/PromptSidebar.h"
 #include "shell/RailDestination.h"
 #include "shell/RailGlyph.h"
+#include "shell/SaveFailureLine.h"
 #include "shell/VoiceLabPulse.h"
 #include "shell/WorkspaceRail.h"
 #include "shell/core/GenericFeedbackNudgeModel.h"
@@ -117,6 +118,37 @@ private Q_SLOTS:
         m_presence.reset();
         m_ceremony.reset();
         m_fixture.reset();
+    }
+
+    // A failed save shows in one sentence over whatever screen is up, stays
+    // across a change of screen, and goes once a save writes the changes.
+    void aFailedSaveShowsWhileTheWriterWorks()
+    {
+        Project *piece = pieceWithThreePrompts();
+        QVERIFY(m_fixture->context().save());
+        open();
+        auto *line = m_window->findChild<SaveFailureLine *>(QStringLiteral("saveFailureLine"));
+        QVERIFY(line);
+        QVERIFY(!line->isVisible());
+
+        PlainConnection other(m_fixture->path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed")));
+        workspace().renameProject(*piece, QStringLiteral("Renamed"));
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), workspace().saveFailureText());
+        QVERIFY(!line->text().isEmpty());
+        workspace().setLocation(WorkspaceLocation::newDraft);
+        drainEvents();
+        QVERIFY(line->isVisible());
+        const QRect shown(line->mapTo(m_window.get(), QPoint(0, 0)), line->size());
+        QVERIFY2(m_window->rect().contains(shown), "the sentence stands inside the window");
+        QVERIFY(line->height() >= 30);
+        picture(QStringLiteral("save-failed"));
+
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        QVERIFY(m_fixture->context().save());
+        QVERIFY(!line->isVisible());
     }
 
     void theDeskStartsAPieceFromALine()

@@ -325,6 +325,37 @@ private Q_SLOTS:
         QVERIFY(!m_fixture->workspace().takeQuitWarning());
     }
 
+    // A failed save shows while the writer works, whichever screen saved, and
+    // goes once a later save writes the changes.
+    void aFailedSaveShowsUntilASaveSucceeds()
+    {
+        Project *piece = m_fixture->project(QStringLiteral("Old"));
+        QVERIFY(m_fixture->context().save());
+        QVERIFY(!workspace().saveFailing());
+        QVERIFY(workspace().saveFailureText().isEmpty());
+        QSignalSpy failing(&workspace(), &WorkspaceStore::saveFailingChanged);
+        PlainConnection other(m_fixture->path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed")));
+        workspace().renameProject(*piece, QStringLiteral("New"));
+        QVERIFY(workspace().saveFailing());
+        QCOMPARE(failing.size(), 1);
+        const QString sentence = workspace().saveFailureText();
+        QVERIFY(sentence.startsWith(QStringLiteral("Your latest changes could not be saved")));
+        QCOMPARE(sentence.count(QLatin1Char('.')), 1);
+
+        // Another screen's own save that fails again changes nothing shown.
+        piece->title.set(QStringLiteral("Newer"));
+        QVERIFY(!m_fixture->context().save());
+        QCOMPARE(failing.size(), 1);
+
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        QVERIFY(m_fixture->context().save());
+        QVERIFY(!workspace().saveFailing());
+        QVERIFY(workspace().saveFailureText().isEmpty());
+        QCOMPARE(failing.size(), 2);
+    }
+
     void goingInactiveCommitsTheEditor()
     {
         int runs = 0;

@@ -21,6 +21,7 @@ inline const QString recompute = QStringLiteral("Recompute");
 inline const QString mapping = QStringLiteral("Mapping\u2026");
 inline const QString close = QStringLiteral("Close");
 inline const QString retry = QStringLiteral("Retry");
+inline const QString openSettings = QStringLiteral("Open Settings");
 inline const QString staleSentence = QStringLiteral("You've added material since this map was last computed.");
 inline const QString emptyTitle = QStringLiteral("Nothing to map yet");
 inline const QString emptyBody =

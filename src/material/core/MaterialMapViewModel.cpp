@@ -208,6 +208,7 @@ QFuture<void> MaterialMapViewModel::runScoring()
     const QDateTime computedAt = m_clock.now();
 
     setIsScoring(true);
+    m_scoreErrorOpensSettings = false;
     setScoreError(std::nullopt);
     QFuture<std::vector<NoteFitResult>> call =
         m_fitService->scoreFits(objective && !objective->isEmpty() ? objective : std::nullopt, prompts, noteInputs);
@@ -226,7 +227,9 @@ QFuture<void> MaterialMapViewModel::runScoring()
                         throw LLMError::cancelled();
                     self->storeResults(finished.result(), noteIDs, computedAt);
                 } catch (...) {
-                    self->setScoreError(mappingErrorMessage(MaterialFitError::fromFailure(std::current_exception())));
+                    const MaterialFitError error = MaterialFitError::fromFailure(std::current_exception());
+                    self->m_scoreErrorOpensSettings = errorOpensSettings(error);
+                    self->setScoreError(mappingErrorMessage(error));
                 }
                 self->setIsScoring(false);
                 done->finish();
@@ -320,6 +323,11 @@ QString MaterialMapViewModel::mappingErrorMessage(const MaterialFitError &error)
     case LLMError::Kind::network: break;
     }
     return QStringLiteral("Couldn't map your material \u2014 a network or service error. Try again.");
+}
+
+bool MaterialMapViewModel::errorOpensSettings(const MaterialFitError &error)
+{
+    return error.llmError() && error.llmError()->kind() == LLMError::Kind::missingAPIKey;
 }
 
 void MaterialMapViewModel::setIsScoring(bool scoring)

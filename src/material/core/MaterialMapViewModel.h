@@ -53,6 +53,9 @@ public:
     bool isScoring() const { return m_isScoring; }
     // The sentence of the last failed run; none from the start of every run.
     const std::optional<QString> &scoreError() const { return m_scoreError; }
+    // Whether the writer mends the last failed run in Settings, so the
+    // banner offers Settings rather than a retry that cannot work.
+    bool scoreErrorOpensSettings() const { return m_scoreErrorOpensSettings; }
     // The prompt the list is ordered by; it never hides a note.
     const std::optional<QUuid> &promptFilter() const { return m_promptFilter; }
     void setPromptFilter(const std::optional<QUuid> &promptID);
@@ -96,6 +99,9 @@ public:
     void clearOrphanedReservations();
 
     static QString mappingErrorMessage(const MaterialFitError &error);
+    // A failure only Settings mends: no API key stored (and a missing
+    // command-line tool, once the client's errors tell it apart).
+    static bool errorOpensSettings(const MaterialFitError &error);
 
 Q_SIGNALS:
     void isScoringChanged();
@@ -125,6 +131,7 @@ private:
     PieceModelWork *m_pieceWork;
     bool m_isScoring = false;
     std::optional<QString> m_scoreError;
+    bool m_scoreErrorOpensSettings = false;
     std::optional<QUuid> m_promptFilter;
     std::optional<QString> m_saveError;
 };

@@ -36,6 +36,14 @@ public:
     static const QString &docxFilter();
     // The Markdown save panel's filters, Markdown first.
     static const QStringList &markdownFilters();
+
+    // The extensions the filters name ("docx" for "Word documents (*.docx)"),
+    // in order.
+    static QStringList extensions(const QStringList &nameFilters);
+    // A chosen save path whose name ends in none of the filters' extensions
+    // (letter case aside) gets the first one: "Essay" and "Essay.final"
+    // become "Essay.docx" and "Essay.final.docx". Other paths stay.
+    static QString completedSavePath(const QString &path, const QStringList &nameFilters);
 };
 
 } // namespace scrivet

@@ -41,7 +41,6 @@ void addMessage(QFileDialog &dialog, const QString &message)
 std::optional<QString> DialogFileChooser::chooseFileToOpen(const OpenRequest &request)
 {
     QFileDialog dialog(m_window);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(request.nameFilters);
@@ -56,18 +55,21 @@ std::optional<QString> DialogFileChooser::chooseFileToOpen(const OpenRequest &re
 std::optional<QString> DialogFileChooser::chooseSaveLocation(const SaveRequest &request)
 {
     QFileDialog dialog(m_window);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(request.nameFilters);
     if (request.folder && QDir(*request.folder).exists())
         dialog.setDirectory(*request.folder);
     dialog.selectFile(request.proposedName);
+    if (const QStringList known = extensions(request.nameFilters); !known.isEmpty())
+        dialog.setDefaultSuffix(known.constFirst());
     dialog.setWindowTitle(QStringLiteral("Save"));
     addMessage(dialog, request.message);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    // A typed name without the format's extension gets it, whichever dialog
+    // the desktop gave.
+    return completedSavePath(dialog.selectedFiles().constFirst(), request.nameFilters);
 }
 
 } // namespace scrivet

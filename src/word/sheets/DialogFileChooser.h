@@ -7,8 +7,10 @@
 
 namespace scrivet {
 
-// The file panels as Qt's own (non-native) file dialogs over a window, so
-// their confirm button and message read as the flows word them.
+// The file panels as the desktop's own file chooser over a window (the
+// platform dialog, through the desktop portal where one runs), with Qt's
+// dialog where the desktop offers none; there the message and the confirm
+// button read as the flows word them.
 class DialogFileChooser final : public FileChooser {
 public:
     // `window` may be null: the dialogs then stand on their own.

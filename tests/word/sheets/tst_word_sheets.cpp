@@ -333,6 +333,46 @@ private slots:
         QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("Essay (Scrivet).docx"));
     }
 
+    // The save panel is the desktop's own chooser where it has one, and a
+    // typed name without the format's extension gets it.
+    void dialogChooserCompletesATypedName_data()
+    {
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        const QStringList docx{FileChooser::docxFilter()};
+        QTest::newRow("bare name") << docx << QStringLiteral("Essay") << QStringLiteral("Essay.docx");
+        QTest::newRow("other dot") << docx << QStringLiteral("Essay.final") << QStringLiteral("Essay.final.docx");
+        QTest::newRow("upper case") << docx << QStringLiteral("Essay.DOCX") << QStringLiteral("Essay.DOCX");
+        QTest::newRow("markdown") << FileChooser::markdownFilters() << QStringLiteral("Notes")
+                                  << QStringLiteral("Notes.md");
+        QTest::newRow("plain text kept") << FileChooser::markdownFilters() << QStringLiteral("Notes.txt")
+                                         << QStringLiteral("Notes.txt");
+    }
+
+    void dialogChooserCompletesATypedName()
+    {
+        QFETCH(QStringList, filters);
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        QTemporaryDir dir;
+        DialogFileChooser chooser(nullptr);
+        bool desktopChooserAsked = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            desktopChooserAsked = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+            dialog->selectFile(QDir(dir.path()).filePath(typed));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        const std::optional<QString> chosen =
+            chooser.chooseSaveLocation({QString(), QStringLiteral("Essay.docx"), dir.path(), filters});
+        QVERIFY(desktopChooserAsked);
+        QVERIFY(chosen);
+        QCOMPARE(QFileInfo(*chosen).fileName(), saved);
+        QCOMPARE(FileChooser::completedSavePath(*chosen, filters), *chosen);
+    }
+
     void deskImportShowsTheError()
     {
         WordFlowFixture f;
