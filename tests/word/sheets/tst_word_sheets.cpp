@@ -333,8 +333,17 @@ private slots:
         QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("Essay (Scrivet).docx"));
     }
 
+    void deskImportShowsTheError_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK clicked") << 0;
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+    }
+
     void deskImportShowsTheError()
     {
+        QFETCH(int, answer);
         WordFlowFixture f;
         f.chooser().answerOpen(f.writeBytes(QStringLiteral("Notes.docx"), QByteArrayLiteral("not a package")));
         QMainWindow window;
@@ -345,10 +354,17 @@ private slots:
         QCOMPARE(failed.size(), 1);
         auto *alert = window.findChild<QDialog *>(QStringLiteral("wordImportError"));
         QVERIFY(alert && alert->isVisible());
-        QCOMPARE(textOf(alert, QStringLiteral("wordImportErrorSentence")), failed.constFirst().constFirst().toString());
-        screenshot(alert, QStringLiteral("import-error"));
-        alert->findChild<PaintedButton *>(QStringLiteral("wordImportErrorOK"))->click();
+        QCOMPARE(textOf(alert, QStringLiteral("alertTitle")), QStringLiteral("Couldn't open that Word file"));
+        QCOMPARE(textOf(alert, QStringLiteral("alertMessage")), failed.constFirst().constFirst().toString());
+        if (answer == 0)
+            screenshot(alert, QStringLiteral("import-error"));
+        QVERIFY(import.flow().wordImportError());
+        if (answer == 0)
+            alert->findChild<PaintedButton *>(QStringLiteral("wordImportErrorOK"))->click();
+        else
+            QTest::keyClick(alert, Qt::Key(answer));
         QVERIFY(!import.flow().wordImportError());
+        QTRY_VERIFY(!window.findChild<QDialog *>(QStringLiteral("wordImportError")));
     }
 };
 
