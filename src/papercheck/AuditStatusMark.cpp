@@ -1,6 +1,6 @@
 #include "papercheck/AuditStatusMark.h"
 
-#include "papercheck/PanelWidgets_p.h"
+#include "design/SymbolPainter.h"
 #include "papercheck/panel/AuditRowText.h"
 
 #include <QPainter>
@@ -12,16 +12,16 @@ namespace {
 constexpr double glyphSize = 12;
 constexpr double topPadding = 2;
 
-detail::PanelGlyph glyphOf(AuditRowText::MarkGlyph glyph)
+Symbol glyphOf(AuditRowText::MarkGlyph glyph)
 {
     switch (glyph) {
-    case AuditRowText::MarkGlyph::checkmarkCircleFill: return detail::PanelGlyph::checkmarkCircleFill;
-    case AuditRowText::MarkGlyph::circleLeftHalfFilled: return detail::PanelGlyph::circleLeftHalfFilled;
-    case AuditRowText::MarkGlyph::circleDashed: return detail::PanelGlyph::circleDashed;
-    case AuditRowText::MarkGlyph::ellipsisCircle: return detail::PanelGlyph::ellipsisCircle;
+    case AuditRowText::MarkGlyph::checkmarkCircleFill: return Symbol::checkmarkCircleFill;
+    case AuditRowText::MarkGlyph::circleLeftHalfFilled: return Symbol::circleLeftHalfFilled;
+    case AuditRowText::MarkGlyph::circleDashed: return Symbol::circleDashed;
+    case AuditRowText::MarkGlyph::ellipsisCircle: return Symbol::ellipsisCircle;
     case AuditRowText::MarkGlyph::circle: break;
     }
-    return detail::PanelGlyph::circle;
+    return Symbol::circle;
 }
 
 } // namespace
@@ -40,8 +40,8 @@ void AuditStatusMark::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const AuditRowText::StatusMark mark = AuditRowText::statusMark(m_status, m_pending);
-    detail::paintPanelGlyph(painter, glyphOf(mark.glyph),
-                            QRectF((14 - glyphSize) / 2, topPadding, glyphSize, glyphSize), mark.color);
+    paintSymbol(painter, glyphOf(mark.glyph), QRectF((14 - glyphSize) / 2, topPadding, glyphSize, glyphSize),
+                mark.color);
 }
 
 } // namespace scrivet

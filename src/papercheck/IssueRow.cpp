@@ -12,14 +12,14 @@ namespace scrivet {
 
 namespace {
 
-detail::PanelGlyph glyphOf(PaperCheck::SubmissionIssue::Severity severity)
+Symbol glyphOf(PaperCheck::SubmissionIssue::Severity severity)
 {
     switch (severity) {
-    case PaperCheck::SubmissionIssue::Severity::info: return detail::PanelGlyph::infoCircle;
-    case PaperCheck::SubmissionIssue::Severity::warning: return detail::PanelGlyph::questionCircle;
-    case PaperCheck::SubmissionIssue::Severity::problem: return detail::PanelGlyph::exclamationCircle;
+    case PaperCheck::SubmissionIssue::Severity::info: return Symbol::infoCircle;
+    case PaperCheck::SubmissionIssue::Severity::warning: return Symbol::questionmarkCircle;
+    case PaperCheck::SubmissionIssue::Severity::problem: return Symbol::exclamationmarkCircle;
     }
-    return detail::PanelGlyph::infoCircle;
+    return Symbol::infoCircle;
 }
 
 } // namespace

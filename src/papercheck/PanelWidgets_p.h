@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/core/Symbol.h"
 #include "design/core/TextStyle.h"
 
 #include <QAbstractButton>
@@ -26,32 +27,17 @@ QFont monospacedFont(double size, QFont::Weight weight);
 // A quiet line: the text verbatim in faint ink, wrapping.
 QWidget *quietLine(const QString &text, QWidget *parent);
 
-// The panel's small symbols, drawn by our own painter code.
-enum class PanelGlyph {
-    chevronRight,
-    infoCircle,
-    questionCircle,
-    exclamationCircle,
-    exclamationTriangle,
-    checkmarkCircleFill,
-    circleLeftHalfFilled,
-    circleDashed,
-    ellipsisCircle,
-    circle,
-};
-void paintPanelGlyph(QPainter &painter, PanelGlyph glyph, const QRectF &box, const QColor &color);
-
-// A glyph centred in the rows' 14 pt leading column, a given distance from
+// A symbol centred in the rows' 14 pt leading column, a given distance from
 // the top.
 class GlyphColumn final : public QWidget {
 public:
-    GlyphColumn(PanelGlyph glyph, double size, const QColor &color, double top, QWidget *parent);
+    GlyphColumn(Symbol glyph, double size, const QColor &color, double top, QWidget *parent);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    PanelGlyph m_glyph;
+    Symbol m_glyph;
     double m_size;
     QColor m_color;
     double m_top;

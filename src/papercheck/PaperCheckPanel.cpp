@@ -1,5 +1,6 @@
 #include "papercheck/PaperCheckPanel.h"
 
+#include "design/DisclosureHeader.h"
 #include "design/core/Motion.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
@@ -43,75 +44,6 @@ QString partName(Part part)
     }
     return {};
 }
-
-// A part's header: chevron, upper-case title and the summary at the far
-// end, the whole row one chromeless button.
-class PartHeader final : public QAbstractButton {
-public:
-    PartHeader(const QString &title, const std::optional<QString> &summary, bool expanded, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_title(title.toUpper())
-        , m_summary(summary.value_or(QString()))
-        , m_expanded(expanded)
-        , m_titleFont(detail::panelFont(11, QFont::DemiBold))
-        , m_summaryFont(detail::panelFont(11))
-    {
-        m_titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-    void setExpanded(bool expanded)
-    {
-        m_expanded = expanded;
-        update();
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF title(m_titleFont);
-        const QFontMetricsF summary(m_summaryFont);
-        const double width = 9 + 8 + title.horizontalAdvance(m_title) + 8 + summary.horizontalAdvance(m_summary);
-        return QSizeF(width, std::ceil(std::max(title.height(), summary.height())) + 2).toSize();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(isDown() ? 0.7 : 1.0);
-        const double mid = height() / 2.0;
-        painter.save();
-        painter.translate(4.5, mid);
-        if (m_expanded)
-            painter.rotate(90);
-        detail::paintPanelGlyph(painter, detail::PanelGlyph::chevronRight, QRectF(-4.5, -4.5, 9, 9),
-                                Palette::inkMuted());
-        painter.restore();
-        painter.setFont(m_titleFont);
-        painter.setPen(Palette::inkSecondary());
-        painter.drawText(QRectF(17, 0, width() - 17, height()), Qt::AlignLeft | Qt::AlignVCenter, m_title);
-        if (!m_summary.isEmpty()) {
-            painter.setFont(m_summaryFont);
-            painter.setPen(Palette::inkMuted());
-            painter.drawText(QRectF(rect()), Qt::AlignRight | Qt::AlignVCenter, m_summary);
-        }
-        if (hasFocus()) {
-            painter.setPen(QPen(withOpacity(Palette::accent(), 0.5), 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-        }
-    }
-
-private:
-    QString m_title;
-    QString m_summary;
-    bool m_expanded;
-    QFont m_titleFont;
-    QFont m_summaryFont;
-};
 
 // The count against the limit: the figure in the display face, then the
 // limit and what is left or over.
@@ -167,8 +99,8 @@ QWidget *closingLine(const PaperCheckPanelModel::ClosingLine &closing, QWidget *
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    row->addWidget(new detail::GlyphColumn(detail::PanelGlyph::exclamationTriangle, 12, Palette::ochreDeep(), 1, line),
-                   0, Qt::AlignTop);
+    row->addWidget(new detail::GlyphColumn(Symbol::exclamationmarkTriangle, 12, Palette::ochreDeep(), 1, line), 0,
+                   Qt::AlignTop);
     row->addWidget(
         new FormattedText(closing.text, detail::panelFont(12), Palette::ochreDeep(), FormattedText::Markup::none, line),
         1, Qt::AlignTop);
@@ -210,8 +142,9 @@ void PaperCheckPanel::rebuild()
         auto *section = new QWidget(this);
         section->setObjectName(QStringLiteral("part-") + partName(part));
         auto *stack = column(section, 10);
-        auto *header = new PartHeader(PaperCheckPanelModel::title(part), m_model->summary(part),
-                                      !m_model->isCollapsed(part), section);
+        auto *header =
+            new DisclosureHeader(PaperCheckPanelModel::title(part), m_model->summary(part).value_or(QString()),
+                                 !m_model->isCollapsed(part), section);
         header->setObjectName(QStringLiteral("partHeader-") + partName(part));
         header->setAccessibleName(m_model->headerAccessibleName(part));
         connect(header, &QAbstractButton::clicked, m_model, [this, part] { m_model->toggle(part); });
@@ -279,8 +212,7 @@ QWidget *PaperCheckPanel::partContent(Part part)
 
 void PaperCheckPanel::showCollapsed(Part part)
 {
-    auto *header =
-        static_cast<PartHeader *>(findChild<QAbstractButton *>(QStringLiteral("partHeader-") + partName(part)));
+    auto *header = findChild<DisclosureHeader *>(QStringLiteral("partHeader-") + partName(part));
     auto *content = findChild<QWidget *>(QStringLiteral("partContent-") + partName(part));
     if (!header || !content)
         return;

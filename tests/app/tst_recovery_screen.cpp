@@ -101,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(quit.size(), 1);
         QTest::mouseClick(view.findChild<PrimaryButton *>(QStringLiteral("quitScrivet")), Qt::LeftButton);
         QCOMPARE(quit.size(), 2);
-        test::screenshot(&view, QStringLiteral("recovery-screen"));
+        test::screenshot(&view, QStringLiteral("app-recovery-screen"));
     }
 
     void longTextIsCutButTheDetailsKeepIt()
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(error->visibleLines().size(), 8);
         QVERIFY(model.details().contains(longPath));
         QVERIFY(model.details().endsWith(QStringLiteral("line 12 of the error")));
-        test::screenshot(&view, QStringLiteral("recovery-screen-long"));
+        test::screenshot(&view, QStringLiteral("app-recovery-screen-long"));
     }
 };
 

@@ -268,17 +268,17 @@ private Q_SLOTS:
         QVERIFY(!checkNow->isEnabled());
         QVERIFY(!save->isEnabled());
         QVERIFY(!remove->isVisible());
-        test::screenshot(&view, QStringLiteral("settings-no-key"));
+        test::screenshot(&view, QStringLiteral("app-settings-no-key"));
 
         QTest::keyClicks(field, QStringLiteral("sk-ant-wrong"));
         QVERIFY(save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(status->text(), QStringLiteral("Validating with Anthropic…"));
-        test::screenshot(&view, QStringLiteral("settings-validating"));
+        test::screenshot(&view, QStringLiteral("app-settings-validating"));
         settle(*model);
         QCOMPARE(status->text(), QStringLiteral("Anthropic rejected the key (401)."));
         QCOMPARE(status->color(), QColor(138, 79, 31));
-        test::screenshot(&view, QStringLiteral("settings-rejected"));
+        test::screenshot(&view, QStringLiteral("app-settings-rejected"));
 
         field->clear();
         QTest::keyClicks(field, QStringLiteral("sk-ant-right"));
@@ -288,14 +288,14 @@ private Q_SLOTS:
         QCOMPARE(status->color(), QColor(54, 87, 80));
         QCOMPARE(field->text(), QString());
         QVERIFY(remove->isVisible());
-        test::screenshot(&view, QStringLiteral("settings-saved"));
+        test::screenshot(&view, QStringLiteral("app-settings-saved"));
 
         auto laterModel = harness.model();
         SettingsView again(*laterModel);
         again.show();
         auto *againStatus = again.findChild<StatusLine *>(QStringLiteral("keyStatus"));
         QTRY_COMPARE(againStatus->text(), QStringLiteral("A key is currently stored."));
-        test::screenshot(&again, QStringLiteral("settings-stored"));
+        test::screenshot(&again, QStringLiteral("app-settings-stored"));
     }
 };
 

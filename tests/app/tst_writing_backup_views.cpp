@@ -133,7 +133,7 @@ private slots:
         QWidget window;
         WritingBackupSetupSheet sheet(h.model, h.picker(), &window);
         sheet.adjustSize();
-        test::screenshot(&sheet, QStringLiteral("backup-setup-sheet"));
+        test::screenshot(&sheet, QStringLiteral("app-backup-setup-sheet"));
         QVERIFY(!child<QLabel>(&sheet, QStringLiteral("backupError")));
 
         // A cancelled panel changes nothing.
@@ -149,7 +149,7 @@ private slots:
         QVERIFY(error->text().startsWith(QStringLiteral("Couldn't use that folder: ")));
         QVERIFY(!h.preferences.contains(BackupFolder::decisionKey));
         sheet.adjustSize();
-        test::screenshot(&sheet, QStringLiteral("backup-setup-sheet-error"));
+        test::screenshot(&sheet, QStringLiteral("app-backup-setup-sheet-error"));
 
         h.picked = h.backup();
         QSignalSpy finished(&h.service, &WritingBackupService::syncFinished);
@@ -206,7 +206,7 @@ private slots:
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
         QVERIFY(child<QLabel>(section, QStringLiteral("backupOff")));
-        test::screenshot(frame.get(), QStringLiteral("backup-section-off"));
+        test::screenshot(frame.get(), QStringLiteral("app-backup-section-off"));
 
         h.picked = h.backup();
         QVERIFY(h.adopt(h.backup()));
@@ -216,7 +216,7 @@ private slots:
         QVERIFY(child<QLabel>(section, QStringLiteral("lastBackup")));
         QVERIFY(child<SecondaryButton>(section, QStringLiteral("backUpNow")));
         QVERIFY(!child<StatusLine>(section, QStringLiteral("backupError")));
-        test::screenshot(frame.get(), QStringLiteral("backup-section-ready"));
+        test::screenshot(frame.get(), QStringLiteral("app-backup-section-ready"));
         // The path's end stays visible.
         QLabel *path = child<QLabel>(section, QStringLiteral("backupFolderPath"));
         QVERIFY(path->text().startsWith(QStringLiteral("\u2026")));
@@ -229,7 +229,7 @@ private slots:
         StatusLine *error = child<StatusLine>(section, QStringLiteral("backupError"));
         QVERIFY(error);
         QVERIFY(error->text().startsWith(QStringLiteral("Couldn't use that folder: ")));
-        test::screenshot(frame.get(), QStringLiteral("backup-section-ready-error"));
+        test::screenshot(frame.get(), QStringLiteral("app-backup-section-ready-error"));
 
         // A folder that went away shows its reason once, not twice.
         QDir(h.backup()).removeRecursively();
@@ -239,7 +239,7 @@ private slots:
         QVERIFY(child<StatusLine>(section, QStringLiteral("backupReason")));
         QVERIFY(!child<StatusLine>(section, QStringLiteral("backupError")));
         QVERIFY(child<SecondaryButton>(section, QStringLiteral("chooseFolder")));
-        test::screenshot(frame.get(), QStringLiteral("backup-section-unavailable"));
+        test::screenshot(frame.get(), QStringLiteral("app-backup-section-unavailable"));
 
         h.model.turnOff();
         QTest::qWait(0);
@@ -265,7 +265,7 @@ private slots:
         QVERIFY(window.findChild<WritingBackupSettingsSection *>());
         QScrollArea *scroll = window.findChild<QScrollArea *>();
         scroll->ensureWidgetVisible(window.findChild<WritingBackupSettingsSection *>());
-        test::screenshot(&window, QStringLiteral("backup-settings-window"));
+        test::screenshot(&window, QStringLiteral("app-backup-settings-window"));
         SettingsView withoutStore(settings);
         QVERIFY(!withoutStore.findChild<WritingBackupSettingsSection *>());
     }

@@ -1,4 +1,4 @@
-#include "Screenshots.h"
+#include "Screenshot.h"
 
 #include "design/CheckBox.h"
 #include "design/LinkButton.h"
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(ControlLook::buttonOpacity(button->controlState()), 0.45);
         unhover(button);
         QVERIFY(!button->isHovering());
-        test::screenshot(m_window.get(), QStringLiteral("controls"));
+        test::screenshot(m_window.get(), QStringLiteral("design-controls"));
     }
 
     void secondaryPressedUnderThePointer()
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(box->boxRect().size(), QSizeF(14, 14));
         QVERIFY(box->boxRect().top() >= 0);
         QVERIFY(box->boxRect().bottom() <= box->height());
-        test::screenshot(box, QStringLiteral("checkbox-on"));
+        test::screenshot(box, QStringLiteral("design-checkbox-on"));
     }
 };
 

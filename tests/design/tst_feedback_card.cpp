@@ -1,4 +1,4 @@
-#include "Screenshots.h"
+#include "Screenshot.h"
 
 #include "design/DiscussionChip.h"
 #include "design/DismissChip.h"
@@ -80,7 +80,7 @@ private Q_SLOTS:
         QTest::qWait(0);
         QCOMPARE(row.dismissChip()->geometry().right(), 419);
         QCOMPARE(row.discussionChip()->geometry().left(), 0);
-        test::screenshot(&row, QStringLiteral("feedback-chips"));
+        test::screenshot(&row, QStringLiteral("design-feedback-chips"));
     }
 
     // The note reports every change with its whole text and saves nothing;
@@ -120,7 +120,7 @@ private Q_SLOTS:
         note.setNote(QStringLiteral("1\n2"));
         QVERIFY2(qAbs(note.height() - (2 * line + 12)) <= 2,
                  qPrintable(QStringLiteral("%1 for line %2").arg(note.height()).arg(line)));
-        test::screenshot(&note, QStringLiteral("note-two-lines"));
+        test::screenshot(&note, QStringLiteral("design-note-two-lines"));
     }
 
     void noteFocusLook()

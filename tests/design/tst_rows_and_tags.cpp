@@ -1,5 +1,5 @@
 #include "RecordStoreFixture.h"
-#include "Screenshots.h"
+#include "Screenshot.h"
 
 #include "design/DraftSubRow.h"
 #include "design/FlowLayout.h"
@@ -124,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(versions.count(), 2);
         QCOMPARE(trash.count(), 1);
         QCOMPARE(trashAll.count(), 1);
-        test::screenshot(&row, QStringLiteral("draft-row"));
+        test::screenshot(&row, QStringLiteral("design-draft-row"));
     }
 
     void phasePill()
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(!second.isAssigned(*essays));
         QVERIFY(editor.isAssigned(*essays));
         QCOMPARE(tags.allTags().size(), 1);
-        test::screenshot(&editor, QStringLiteral("tag-editor"));
+        test::screenshot(&editor, QStringLiteral("design-tag-editor"));
     }
 
     void longTagListScrollsWithin200()
@@ -262,7 +262,7 @@ private Q_SLOTS:
         empty.setDisplay(ManuscriptDisplay(QStringLiteral("  ")), 16, 4);
         QCOMPARE(empty.heightForWidth(600), 0);
         paragraph.resize(300, paragraph.heightForWidth(300));
-        test::screenshot(&paragraph, QStringLiteral("paragraph"));
+        test::screenshot(&paragraph, QStringLiteral("design-paragraph"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "Awaiting.h"
 #include "MaterialFixture.h"
+#include "Screenshot.h"
 #include "design/LinkButton.h"
 #include "design/ScrivetFonts.h"
 #include "material/MaterialMapControls_p.h"
@@ -22,15 +23,6 @@ using detail::FilterChip;
 using detail::FitCellButton;
 
 namespace {
-
-void screenshot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("SCRIVET_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    widget->grab().save(QDir(dir).filePath(QStringLiteral("material-%1.png").arg(name)));
-}
 
 // A piece with three prompts and four notes, shown in a view of the sheet's
 // size.
@@ -122,7 +114,7 @@ private slots:
         QCOMPARE(screen.find<QLabel>(QStringLiteral("messageTitle"))->text(), QStringLiteral("Nothing to map yet"));
         QVERIFY(!screen.find<CapsuleButton>(QStringLiteral("recomputeButton"))->isVisible());
         QVERIFY(!screen.find<QWidget>(QStringLiteral("banner"))->isVisible());
-        screenshot(screen.view.get(), QStringLiteral("empty"));
+        test::screenshot(screen.view.get(), QStringLiteral("material-empty"));
     }
 
     void introductionAndScoring()
@@ -132,7 +124,7 @@ private slots:
         QVERIFY(screen.find<QWidget>(QStringLiteral("introduction")));
         auto *start = screen.find<CapsuleButton>(QStringLiteral("startButton"));
         QCOMPARE(start->text(), QStringLiteral("Map material across prompts"));
-        screenshot(screen.view.get(), QStringLiteral("introduction"));
+        test::screenshot(screen.view.get(), QStringLiteral("material-introduction"));
 
         QTest::mouseClick(start, Qt::LeftButton);
         QCoreApplication::processEvents();
@@ -141,7 +133,7 @@ private slots:
         QCOMPARE(start->text(), QStringLiteral("Mapping your material\u2026"));
         QVERIFY(start->isBusy());
         QVERIFY(!start->isEnabled());
-        screenshot(screen.view.get(), QStringLiteral("scoring"));
+        test::screenshot(screen.view.get(), QStringLiteral("material-scoring"));
 
         // A first run that fails leaves the introduction, with the banner.
         screen.service->fail(LLMError::missingAPIKey());
@@ -154,7 +146,7 @@ private slots:
         // Only Settings mends a missing key: the banner leads there, not to a retry.
         auto *banner = screen.find<LinkButton>(QStringLiteral("bannerButton"));
         QCOMPARE(banner->text(), QStringLiteral("Open Settings"));
-        screenshot(screen.view.get(), QStringLiteral("error-first-run"));
+        test::screenshot(screen.view.get(), QStringLiteral("material-error-first-run"));
         QSignalSpy settings(screen.view.get(), &MaterialMapView::settingsRequested);
         QTest::mouseClick(banner, Qt::LeftButton);
         QCOMPARE(settings.size(), 1);
@@ -183,7 +175,7 @@ private slots:
                  (QStringList{QStringLiteral("My grandmoth"), QStringLiteral("The night th"),
                               QStringLiteral("I want to st"), QStringLiteral("Sunday choir")}));
         QVERIFY(screen.find<QLabel>(QStringLiteral("notYetMapped")));
-        screenshot(screen.view.get(), QStringLiteral("scored"));
+        test::screenshot(screen.view.get(), QStringLiteral("material-scored"));
 
         // The second prompt's chip brings its notes up and marks its cells.
         QTest::mouseClick(screen.find<FilterChip>(QStringLiteral("filterPrompt2")), Qt::LeftButton);
@@ -203,7 +195,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(screen.notes[1]->assignedPromptID(), std::optional(screen.b->id()));
         QVERIFY(cellOf(0, 2)->cell().isAssigned);
-        screenshot(screen.view.get(), QStringLiteral("scored-filtered-reserved"));
+        test::screenshot(screen.view.get(), QStringLiteral("material-scored-filtered-reserved"));
         QTest::mouseClick(cellOf(0, 2), Qt::LeftButton);
         QCoreApplication::processEvents();
         QVERIFY(!screen.notes[1]->assignedPromptID());
@@ -252,14 +244,14 @@ private slots:
         QVERIFY(screen.find<QWidget>(QStringLiteral("banner"))->isVisible());
         QCOMPARE(screen.find<QLabel>(QStringLiteral("bannerSentence"))->text(),
                  QStringLiteral("You've added material since this map was last computed."));
-        screenshot(screen.view.get(), QStringLiteral("stale"));
+        test::screenshot(screen.view.get(), QStringLiteral("material-stale"));
 
         QTest::mouseClick(screen.find<LinkButton>(QStringLiteral("bannerButton")), Qt::LeftButton);
         QCoreApplication::processEvents();
         QVERIFY(!screen.find<LinkButton>(QStringLiteral("bannerButton"))->isEnabled());
         QCOMPARE(screen.find<CapsuleButton>(QStringLiteral("recomputeButton"))->text(),
                  QStringLiteral("Mapping\u2026"));
-        screenshot(screen.view.get(), QStringLiteral("recomputing"));
+        test::screenshot(screen.view.get(), QStringLiteral("material-recomputing"));
         screen.service->fail(LLMError::network(QStringLiteral("down")));
         QTRY_VERIFY(!screen.model().isScoring());
         QCoreApplication::processEvents();
@@ -267,7 +259,7 @@ private slots:
                  QStringLiteral("Couldn't map your material \u2014 a network or service error. Try again."));
         QVERIFY(screen.find<LinkButton>(QStringLiteral("bannerButton"))->isEnabled());
         QVERIFY(screen.find<QWidget>(QStringLiteral("map")));
-        screenshot(screen.view.get(), QStringLiteral("error"));
+        test::screenshot(screen.view.get(), QStringLiteral("material-error"));
 
         QSignalSpy closing(screen.view.get(), &MaterialMapView::closeRequested);
         QTest::mouseClick(screen.find<QWidget>(QStringLiteral("closeButton")), Qt::LeftButton);

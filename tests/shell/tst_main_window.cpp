@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "ShellFixture.h"
 #include "app/MainWindow.h"
 #include "design/Popover.h"
@@ -59,30 +60,12 @@ class TestMainWindow : public QObject {
     // The window at 1440 × 900, with any open popover drawn where it stands.
     void picture(const QString &name, QWidget *popover = nullptr)
     {
-        const QString dir = qEnvironmentVariable("SCRIVET_SCREENSHOT_DIR");
         drainEvents();
-        QPixmap shot = m_window->grab();
-        QCOMPARE(shot.size(), QSize(1440, 900));
-        if (dir.isEmpty())
-            return;
-        if (popover) {
-            QPainter painter(&shot);
-            painter.drawPixmap(popover->pos() - m_window->mapToGlobal(QPoint(0, 0)), popover->grab());
-        }
-        QDir().mkpath(dir);
-        shot.save(QDir(dir).filePath(QStringLiteral("shell-%1.png").arg(name)));
+        QVERIFY(windowScreenshot(m_window.get(), QSize(1440, 900), QStringLiteral("shell-") + name, {popover}));
     }
 
     // A part of the window four times its size, for looking at small drawings.
-    void closeUp(QWidget *widget, const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("SCRIVET_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        const QPixmap shot = widget->grab();
-        shot.scaled(shot.size() * 4, Qt::KeepAspectRatio, Qt::FastTransformation)
-            .save(QDir(dir).filePath(QStringLiteral("shell-%1.png").arg(name)));
-    }
+    void closeUp(QWidget *widget, const QString &name) { test::closeUp(widget, QStringLiteral("shell-") + name); }
 
     Project *pieceWithThreePrompts()
     {
@@ -396,8 +379,7 @@ private Q_SLOTS:
         host->setAutoFillBackground(true);
         host->show();
         QVERIFY(QTest::qWaitForWindowExposed(host));
-        if (const QString dir = qEnvironmentVariable("SCRIVET_SCREENSHOT_DIR"); !dir.isEmpty())
-            host->grab().save(QDir(dir).filePath(QStringLiteral("shell-feedback-nudge.png")));
+        screenshot(host, QStringLiteral("shell-feedback-nudge"));
         QSignalSpy answered(nudge, &GenericFeedbackNudge::answered);
         QTest::mouseClick(nudge->findChild<QAbstractButton *>(QStringLiteral("nudgeNotNow")), Qt::LeftButton);
         QCOMPARE(answered.count(), 1);

@@ -6,10 +6,10 @@
 
 namespace scrivet {
 
-// The file panels the Word flows ask the writer through: one file to open,
-// or a place to save with a proposed name. Each returns the chosen file's
-// absolute path, or nothing when the writer cancels. Modal: returns only
-// once the writer has answered.
+// The file panels the screens ask the writer through: one file or several to
+// open, or a place to save with a proposed name. Each returns the chosen
+// files' absolute paths, or nothing when the writer cancels. Folders cannot
+// be chosen. Modal: returns only once the writer has answered.
 class FileChooser {
 public:
     struct OpenRequest {
@@ -30,6 +30,9 @@ public:
 
     virtual ~FileChooser() = default;
     virtual std::optional<QString> chooseFileToOpen(const OpenRequest &request) = 0;
+    // Several files at once, in the order the panel gives them; empty when
+    // the writer cancels.
+    virtual QStringList chooseFilesToOpen(const OpenRequest &request) = 0;
     virtual std::optional<QString> chooseSaveLocation(const SaveRequest &request) = 0;
 
     // The filter both Word panels use: .docx files only.

@@ -1,17 +1,11 @@
 #include "word/sheets/DeskWordImport.h"
 
-#include "design/PrimaryButton.h"
-#include "design/Sheet.h"
-#include "design/core/Palette.h"
-#include "word/sheets/SheetParts_p.h"
+#include "design/AlertSheet.h"
 #include "word/sheets/WordImportSummarySheet.h"
 
-#include <QHBoxLayout>
-#include <QVBoxLayout>
+#include <QAbstractButton>
 
 namespace scrivet {
-
-using namespace detail;
 
 DeskWordImport::DeskWordImport(WorkspaceStore &workspace, FileChooser &chooser, QWidget *window, QObject *parent)
     : QObject(parent)
@@ -50,31 +44,13 @@ void DeskWordImport::showError()
     const std::optional<QString> &error = m_flow.wordImportError();
     if (!error)
         return;
-    auto *alert = new Sheet(m_window);
+    auto *alert = new AlertSheet(WordImportFlow::errorTitle(), *error, m_window);
     alert->setObjectName(QStringLiteral("wordImportError"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setAccessibleName(WordImportFlow::errorTitle());
-    alert->setFixedWidth(400);
-    setGround(alert, Palette::surface());
-    auto *column = new QVBoxLayout(alert);
-    column->setContentsMargins(24, 22, 24, 18);
-    column->setSpacing(10);
-    column->setSizeConstraint(QLayout::SetFixedSize);
-    auto *title = sheetLabel(WordImportFlow::errorTitle(), sans(15, QFont::DemiBold), Palette::ink());
-    title->setFixedWidth(352);
-    column->addWidget(title);
-    auto *sentence = sheetLabel(*error, sans(13), Palette::inkSecondary());
-    sentence->setObjectName(QStringLiteral("wordImportErrorSentence"));
-    sentence->setFixedWidth(352);
-    column->addWidget(sentence);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 8, 0, 0);
-    row->addStretch(1);
-    auto *ok = new PrimaryButton(QStringLiteral("OK"));
+    QAbstractButton *ok = alert->addButton(QStringLiteral("OK"), AlertSheet::Role::defaultAction);
     ok->setObjectName(QStringLiteral("wordImportErrorOK"));
-    connect(ok, &QAbstractButton::clicked, alert, &QDialog::accept);
-    row->addWidget(ok);
-    column->addLayout(row);
+    // The one answer is also what Escape gives.
+    alert->setCancelButton(ok);
     connect(alert, &QDialog::finished, &m_flow, &WordImportFlow::clearWordImportError);
     alert->open();
 }

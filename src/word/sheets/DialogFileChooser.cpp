@@ -38,18 +38,31 @@ void addMessage(QFileDialog &dialog, const QString &message)
 
 } // namespace
 
-std::optional<QString> DialogFileChooser::chooseFileToOpen(const OpenRequest &request)
+QStringList DialogFileChooser::open(const OpenRequest &request, QFileDialog::FileMode mode)
 {
     QFileDialog dialog(m_window);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(mode);
     dialog.setNameFilters(request.nameFilters);
     dialog.setLabelText(QFileDialog::Accept, request.prompt);
     dialog.setWindowTitle(request.prompt);
     addMessage(dialog, request.message);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+std::optional<QString> DialogFileChooser::chooseFileToOpen(const OpenRequest &request)
+{
+    const QStringList chosen = open(request, QFileDialog::ExistingFile);
+    if (chosen.isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return chosen.constFirst();
+}
+
+QStringList DialogFileChooser::chooseFilesToOpen(const OpenRequest &request)
+{
+    return open(request, QFileDialog::ExistingFiles);
 }
 
 std::optional<QString> DialogFileChooser::chooseSaveLocation(const SaveRequest &request)

@@ -2,6 +2,7 @@
 
 #include "word/flows/FileChooser.h"
 
+#include <QFileDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,9 +18,12 @@ public:
     explicit DialogFileChooser(QWidget *window) : m_window(window) { }
 
     std::optional<QString> chooseFileToOpen(const OpenRequest &request) override;
+    QStringList chooseFilesToOpen(const OpenRequest &request) override;
     std::optional<QString> chooseSaveLocation(const SaveRequest &request) override;
 
 private:
+    QStringList open(const OpenRequest &request, QFileDialog::FileMode mode);
+
     QPointer<QWidget> m_window;
 };
 

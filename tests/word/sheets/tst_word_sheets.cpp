@@ -1,4 +1,5 @@
 #include "../flows/WordFlowFixture.h"
+#include "Screenshot.h"
 #include "design/CheckBox.h"
 #include "design/PaintedButton.h"
 #include "design/ScrivetFonts.h"
@@ -27,15 +28,6 @@ using namespace scrivet;
 using namespace scrivet::test;
 
 namespace {
-
-void screenshot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("SCRIVET_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    widget->grab().save(QDir(dir).filePath(QStringLiteral("word-%1.png").arg(name)));
-}
 
 PendingWordImport richImport(PendingWordImport::Mode mode)
 {
@@ -95,13 +87,13 @@ private slots:
         QVERIFY(allTexts(&sheet).contains(QStringLiteral("from bold")));
         auto *withBrief = sheet.findChild<PaintedButton *>(QStringLiteral("wordImportOpenWithBrief"));
         QVERIFY(withBrief && withBrief->isVisible());
-        screenshot(&sheet, QStringLiteral("import-new-piece"));
+        test::screenshot(&sheet, QStringLiteral("word-import-new-piece"));
 
         QSignalSpy confirmed(&sheet, &WordImportSummarySheet::confirmed);
         auto *toggle = sheet.findChild<CheckBox *>(QStringLiteral("academicPaperToggle"));
         toggle->click();
         QVERIFY(!withBrief->isVisible());
-        screenshot(&sheet, QStringLiteral("import-new-piece-toggle-off"));
+        test::screenshot(&sheet, QStringLiteral("word-import-new-piece-toggle-off"));
         QTest::keyClick(&sheet, Qt::Key_Return);
         QCOMPARE(confirmed.size(), 1);
         QCOMPARE(confirmed.constFirst(), (QVariantList{false, false}));
@@ -128,7 +120,7 @@ private slots:
         QVERIFY(!sheet.findChild<CheckBox *>(QStringLiteral("academicPaperToggle")));
         QVERIFY(allTexts(&sheet).contains(QStringLiteral("UPDATE FROM WORD")));
         QVERIFY(allTexts(&sheet).contains(QStringLiteral("What changes: 3 paragraphs rewritten, 1 added.")));
-        screenshot(&sheet, QStringLiteral("import-update"));
+        test::screenshot(&sheet, QStringLiteral("word-import-update"));
         QSignalSpy confirmed(&sheet, &WordImportSummarySheet::confirmed);
         sheet.findChild<PaintedButton *>(QStringLiteral("wordImportReplace"))->click();
         QCOMPARE(confirmed.size(), 1);
@@ -148,7 +140,7 @@ private slots:
         QVERIFY(!allTexts(&sheet).contains(QStringLiteral("HEADINGS DETECTED")));
         QVERIFY(!allTexts(&sheet).contains(QStringLiteral("SET ASIDE OR CHANGED")));
         QSignalSpy cancelled(&sheet, &WordImportSummarySheet::cancelled);
-        screenshot(&sheet, QStringLiteral("import-plain"));
+        test::screenshot(&sheet, QStringLiteral("word-import-plain"));
         sheet.findChild<PaintedButton *>(QStringLiteral("wordImportCancel"))->click();
         QCOMPARE(cancelled.size(), 1);
     }
@@ -178,7 +170,7 @@ private slots:
         QCOMPARE(textOf(&sheet, QStringLiteral("wordExportSaved")),
                  QStringLiteral("Saved \u201CEssay (Scrivet).docx\u201D."));
         QVERIFY(allTexts(&sheet).contains(QStringLiteral("CHECK IN WORD")));
-        screenshot(&sheet, QStringLiteral("export-report"));
+        test::screenshot(&sheet, QStringLiteral("word-export-report"));
         sheet.findChild<PaintedButton *>(QStringLiteral("wordExportDone"))->click();
         QVERIFY(!wordExport.wordExportReport());
 
@@ -192,7 +184,7 @@ private slots:
         failure.show();
         QVERIFY(allTexts(&failure).contains(QStringLiteral("EXPORT TO WORD")));
         QVERIFY(!failure.findChild<PaintedButton *>(QStringLiteral("wordExportDone")));
-        screenshot(&failure, QStringLiteral("export-failure"));
+        test::screenshot(&failure, QStringLiteral("word-export-failure"));
     }
 
     // Finishing end to end: the sheet shows the moment, exports into a new
@@ -220,14 +212,14 @@ private slots:
                     .startsWith(QStringLiteral("It's saved as v2 and marked final")));
         QCOMPARE(sheet.findChild<PaintedButton *>(QStringLiteral("finalExportToWord"))->toolTip(),
                  QStringLiteral("Save the piece as a Word file, with its headings, notes, and tables."));
-        screenshot(&sheet, QStringLiteral("final-moment"));
+        test::screenshot(&sheet, QStringLiteral("word-final-moment"));
 
         f.chooser().answerSave(f.filePath(QStringLiteral("On Rivers (Scrivet).docx")));
         sheet.findChild<PaintedButton *>(QStringLiteral("finalExportToWord"))->click();
         QVERIFY(QFile::exists(f.filePath(QStringLiteral("On Rivers (Scrivet).docx"))));
         QVERIFY(sheet.findChild<WordExportSummaryView *>());
         sheet.layout()->activate();
-        screenshot(&sheet, QStringLiteral("final-moment-exported"));
+        test::screenshot(&sheet, QStringLiteral("word-final-moment-exported"));
 
         sheet.findChild<PaintedButton *>(QStringLiteral("finalDone"))->click();
         QVERIFY(!finishing.finalMoment());
@@ -258,7 +250,7 @@ private slots:
         QVERIFY(sheet.findChild<PaintedButton *>(QStringLiteral("finalCopyText"))->isEnabled());
         QVERIFY(sheet.findChild<PaintedButton *>(QStringLiteral("finalExportToWord"))->isEnabled());
         QVERIFY(allTexts(&sheet).contains(QStringLiteral("READY TO SUBMIT")));
-        screenshot(&sheet, QStringLiteral("final-moment-save-failed"));
+        test::screenshot(&sheet, QStringLiteral("word-final-moment-save-failed"));
     }
 
     void deskImportShowsTheSheetThenStartsThePiece()
@@ -295,7 +287,7 @@ private slots:
             dialog->resize(640, 420);
             acceptText = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open)->text();
             message = dialog->findChild<QLabel *>(QStringLiteral("fileChooserMessage"))->text();
-            screenshot(dialog, QStringLiteral("open-panel"));
+            test::screenshot(dialog, QStringLiteral("word-open-panel"));
             dialog->selectFile(path);
             QMetaObject::invokeMethod(dialog, "accept");
         });
@@ -306,6 +298,40 @@ private slots:
         QCOMPARE(acceptText, QStringLiteral("Use This File"));
         QCOMPARE(message, QStringLiteral("Where is \u201CEssay.docx\u201D?"));
         QCOMPARE(chosen, path);
+    }
+
+    void dialogChooserOpensSeveralFiles_data()
+    {
+        QTest::addColumn<bool>("accepts");
+        QTest::newRow("two files chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void dialogChooserOpensSeveralFiles()
+    {
+        QFETCH(bool, accepts);
+        QTemporaryDir dir;
+        const QStringList paths{dir.filePath(QStringLiteral("Rubric.docx")), dir.filePath(QStringLiteral("Prompt.md"))};
+        for (const QString &path : paths)
+            QFile(path).open(QIODevice::WriteOnly);
+        DialogFileChooser chooser(nullptr);
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            mode = dialog->fileMode();
+            if (!accepts) {
+                dialog->reject();
+                return;
+            }
+            dialog->setDirectory(dir.path());
+            dialog->selectFile(QStringLiteral("\"Rubric.docx\" \"Prompt.md\""));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        const QStringList chosen = chooser.chooseFilesToOpen(
+            {QStringLiteral("Add"), QStringLiteral("Choose the assignment, rubric, or a reference."), {}});
+        QCOMPARE(mode, QFileDialog::ExistingFiles);
+        QCOMPARE(chosen, accepts ? paths : QStringList());
     }
 
     void dialogChooserProposesANameAndFolder()
@@ -320,7 +346,7 @@ private slots:
             dialog->resize(640, 420);
             folder = dialog->directory().absolutePath();
             proposed = dialog->selectedFiles().value(0);
-            screenshot(dialog, QStringLiteral("save-panel"));
+            test::screenshot(dialog, QStringLiteral("word-save-panel"));
             dialog->reject();
         });
         const std::optional<QString> chosen = chooser.chooseSaveLocation(
@@ -373,8 +399,17 @@ private slots:
         QCOMPARE(FileChooser::completedSavePath(*chosen, filters), *chosen);
     }
 
+    void deskImportShowsTheError_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK clicked") << 0;
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+    }
+
     void deskImportShowsTheError()
     {
+        QFETCH(int, answer);
         WordFlowFixture f;
         f.chooser().answerOpen(f.writeBytes(QStringLiteral("Notes.docx"), QByteArrayLiteral("not a package")));
         QMainWindow window;
@@ -385,10 +420,17 @@ private slots:
         QCOMPARE(failed.size(), 1);
         auto *alert = window.findChild<QDialog *>(QStringLiteral("wordImportError"));
         QVERIFY(alert && alert->isVisible());
-        QCOMPARE(textOf(alert, QStringLiteral("wordImportErrorSentence")), failed.constFirst().constFirst().toString());
-        screenshot(alert, QStringLiteral("import-error"));
-        alert->findChild<PaintedButton *>(QStringLiteral("wordImportErrorOK"))->click();
+        QCOMPARE(textOf(alert, QStringLiteral("alertTitle")), QStringLiteral("Couldn't open that Word file"));
+        QCOMPARE(textOf(alert, QStringLiteral("alertMessage")), failed.constFirst().constFirst().toString());
+        if (answer == 0)
+            test::screenshot(alert, QStringLiteral("word-import-error"));
+        QVERIFY(import.flow().wordImportError());
+        if (answer == 0)
+            alert->findChild<PaintedButton *>(QStringLiteral("wordImportErrorOK"))->click();
+        else
+            QTest::keyClick(alert, Qt::Key(answer));
         QVERIFY(!import.flow().wordImportError());
+        QTRY_VERIFY(!window.findChild<QDialog *>(QStringLiteral("wordImportError")));
     }
 };
 

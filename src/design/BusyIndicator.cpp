@@ -1,0 +1,48 @@
+#include "design/BusyIndicator.h"
+
+#include "design/core/Motion.h"
+#include "design/core/Palette.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace scrivet {
+
+BusyIndicator::BusyIndicator(QWidget *parent, int diameter, const QColor &color)
+    : QWidget(parent)
+    , m_color(color.isValid() ? color : Palette::inkMuted())
+{
+    setObjectName(QStringLiteral("busyIndicator"));
+    setFixedSize(diameter, diameter);
+    if (reduceMotion())
+        return;
+    auto *turn = new QVariantAnimation(this);
+    turn->setStartValue(0);
+    turn->setEndValue(12);
+    turn->setDuration(1000);
+    turn->setLoopCount(-1);
+    connect(turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        if (value.toInt() % 12 != m_step) {
+            m_step = value.toInt() % 12;
+            update();
+        }
+    });
+    turn->start();
+}
+
+void BusyIndicator::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(width() / 2.0, height() / 2.0);
+    // Drawn at 12 points and scaled to the diameter.
+    painter.scale(width() / 12.0, width() / 12.0);
+    for (int i = 0; i < 12; ++i) {
+        const int age = (m_step - i + 12) % 12;
+        painter.setPen(QPen(withOpacity(m_color, 1.0 - age * 0.07), 1.3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(0, -2.6), QPointF(0, -5.4));
+        painter.rotate(30);
+    }
+}
+
+} // namespace scrivet
