@@ -7,7 +7,7 @@
 #include "model/project/Prompt.h"
 #include "shell/EmptyDeskView.h"
 #include "shell/ExportToast.h"
-#include "shell/ModePill.h"
+#include "shell/parts/ModePill.h"
 #include "shell/NothingUnderwayView.h"
 #include "shell/PlacePage.h"
 #include "shell/PromptSidebar.h"
