@@ -9,6 +9,7 @@
 #include "material/MaterialMapSheet.h"
 #include "shell/BackupFolderPicker.h"
 #include "shell/ContentView.h"
+#include "shell/Screens.h"
 #include "shell/SettingsView.h"
 #include "shell/StoreRecoveryView.h"
 #include "shell/WritingBackupSetupSheet.h"
@@ -19,6 +20,8 @@
 #include "startup/StoreRecoveryViewModel.h"
 #include "startup/WritingBackupService.h"
 #include "startup/WritingBackupSettingsModel.h"
+#include "word/flows/WorkspaceFinishing.h"
+#include "word/flows/WorkspaceWordExport.h"
 #include "word/sheets/DeskWordImport.h"
 #include "word/sheets/DialogFileChooser.h"
 #include "workspace/WorkspaceStore.h"
@@ -93,10 +96,15 @@ AppWindows::AppWindows(ScrivetApp &app, QObject *parent)
         recovery->setFocus();
     } else if (AppServices *services = m_app.services()) {
         m_fileChooser = std::make_unique<DialogFileChooser>(m_mainWindow.get());
-        m_content =
-            new ContentView(services->workspace(), m_app.mentorPresenceController(), m_app.railCeremony(),
-                            ContentView::Hooks{[this](QWidget *) { openWordFile(); },
-                                               [this](Project &project, QWidget *) { openMaterialMap(project); }});
+        m_wordExport = std::make_unique<WorkspaceWordExport>(services->workspace(), *m_fileChooser);
+        m_finishing = std::make_unique<WorkspaceFinishing>(services->workspace(), *m_wordExport, *m_fileChooser);
+        registerScreens(m_screens);
+        m_screenContext.emplace(ScreenContext{
+            services->workspace(), m_app.mentorPresenceController(), services->mentorContextStore(), m_app.llmClient(),
+            *m_fileChooser, *m_wordExport, *m_finishing, services->briefExtraction(), m_app.preferences(),
+            m_app.clock(), [this](Project &project, QWidget *) { openMaterialMap(project); }});
+        m_content = new ContentView(*m_screenContext, m_app.railCeremony(), m_screens,
+                                    ContentView::Hooks{[this](QWidget *) { openWordFile(); }});
         m_mainWindow->setCentralWidget(m_content);
     }
     m_mainWindow->installEventFilter(new ShowWatcher(this, [this] { m_app.runLaunchTask(); }));
@@ -104,6 +112,10 @@ AppWindows::AppWindows(ScrivetApp &app, QObject *parent)
         connect(&services->workspace(), &WorkspaceStore::locationChanged, this, &AppWindows::offerBackupSetup);
     connect(&m_app, &ScrivetApp::servicesClosing, this, &AppWindows::releaseServices);
     buildMenus();
+    connect(&m_app, &ScrivetApp::quitting, this, [this] {
+        if (m_content)
+            m_content->leaveScreens();
+    });
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { m_app.quit(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_app.quit(); });
 }
@@ -202,6 +214,10 @@ void AppWindows::releaseServices()
         delete m_mainWindow->takeCentralWidget();
         m_content = nullptr;
     }
+    // The screens used them: they go after the content.
+    m_screenContext.reset();
+    m_finishing.reset();
+    m_wordExport.reset();
 }
 
 void AppWindows::exportConversationToFile()

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "shell/WritingBackupSetupSheet.h"
+#include "shell/core/ScreenContext.h"
+#include "shell/parts/ScreenRegistry.h"
 
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class QAction;
 
@@ -21,6 +24,8 @@ class ScrivetApp;
 class SettingsView;
 class SettingsViewModel;
 class StoreRecoveryViewModel;
+class WorkspaceFinishing;
+class WorkspaceWordExport;
 class WritingBackupSettingsModel;
 
 // The application's two windows and its menu commands over a ScrivetApp:
@@ -38,6 +43,11 @@ public:
     MainWindow &mainWindow() const { return *m_mainWindow; }
     // The main window's content; none when the store did not open.
     ContentView *contentView() const { return m_content; }
+    // What the content's screens are built over; none when the store did not
+    // open, and from the services' closing on.
+    const ScreenContext *screenContext() const { return m_screenContext ? &*m_screenContext : nullptr; }
+    // Where the screens are entered; an entry counts from the next route.
+    ScreenRegistry &screenRegistry() { return m_screens; }
     // Made on first use; lives until the application quits.
     SettingsView &settingsWindow();
     QAction *action(const QString &objectName) const;
@@ -46,8 +56,9 @@ public:
     void openSettings();
     // Brings the main window forward, for a second start.
     void activate();
-    // Runs the application's quit; tells the writer once when the last save
-    // failed; then ends the event loop.
+    // Runs the application's quit (the screens shown first commit what the
+    // writer typed); tells the writer once when the last save failed; then
+    // ends the event loop.
     void quitApplication();
 
     // The writing backup's setup sheet over the main window, offered on each
@@ -75,6 +86,10 @@ private:
     std::unique_ptr<MainWindow> m_mainWindow;
     ContentView *m_content = nullptr;
     std::unique_ptr<FileChooser> m_fileChooser;
+    std::unique_ptr<WorkspaceWordExport> m_wordExport;
+    std::unique_ptr<WorkspaceFinishing> m_finishing;
+    ScreenRegistry m_screens;
+    std::optional<ScreenContext> m_screenContext;
     QPointer<DeskWordImport> m_wordImport;
     QPointer<MaterialMapSheet> m_materialMap;
     std::unique_ptr<SettingsView> m_settingsWindow;
