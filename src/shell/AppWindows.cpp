@@ -9,6 +9,7 @@
 #include "material/MaterialMapSheet.h"
 #include "shell/BackupFolderPicker.h"
 #include "shell/ContentView.h"
+#include "shell/Screens.h"
 #include "shell/SettingsView.h"
 #include "shell/StoreRecoveryView.h"
 #include "shell/UnsavedChangesSheet.h"
@@ -20,6 +21,8 @@
 #include "startup/StoreRecoveryViewModel.h"
 #include "startup/WritingBackupService.h"
 #include "startup/WritingBackupSettingsModel.h"
+#include "word/flows/WorkspaceFinishing.h"
+#include "word/flows/WorkspaceWordExport.h"
 #include "word/sheets/DeskWordImport.h"
 #include "word/sheets/DialogFileChooser.h"
 #include "workspace/WorkspaceStore.h"
@@ -84,10 +87,15 @@ AppWindows::AppWindows(ScrivetApp &app, QObject *parent)
         recovery->setFocus();
     } else if (AppServices *services = m_app.services()) {
         m_fileChooser = std::make_unique<DialogFileChooser>(m_mainWindow.get());
-        m_content =
-            new ContentView(services->workspace(), m_app.mentorPresenceController(), m_app.railCeremony(),
-                            ContentView::Hooks{[this](QWidget *) { openWordFile(); },
-                                               [this](Project &project, QWidget *) { openMaterialMap(project); }});
+        m_wordExport = std::make_unique<WorkspaceWordExport>(services->workspace(), *m_fileChooser);
+        m_finishing = std::make_unique<WorkspaceFinishing>(services->workspace(), *m_wordExport, *m_fileChooser);
+        registerScreens(m_screens);
+        m_screenContext.emplace(ScreenContext{
+            services->workspace(), m_app.mentorPresenceController(), services->mentorContextStore(), m_app.llmClient(),
+            *m_fileChooser, *m_wordExport, *m_finishing, services->briefExtraction(), m_app.preferences(),
+            m_app.clock(), [this](Project &project, QWidget *) { openMaterialMap(project); }});
+        m_content = new ContentView(*m_screenContext, m_app.railCeremony(), m_screens,
+                                    ContentView::Hooks{[this](QWidget *) { openWordFile(); }});
         m_mainWindow->setCentralWidget(m_content);
     }
     m_mainWindow->installEventFilter(new WindowWatcher(
@@ -103,6 +111,10 @@ AppWindows::AppWindows(ScrivetApp &app, QObject *parent)
         connect(&services->workspace(), &WorkspaceStore::locationChanged, this, &AppWindows::offerBackupSetup);
     connect(&m_app, &ScrivetApp::servicesClosing, this, &AppWindows::releaseServices);
     buildMenus();
+    connect(&m_app, &ScrivetApp::quitting, this, [this] {
+        if (m_content)
+            m_content->leaveScreens();
+    });
     // The session manager's logout quits as the writer does, asking to stay
     // only when it lets the application interact.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &session) {
@@ -248,6 +260,10 @@ void AppWindows::releaseServices()
         delete m_mainWindow->takeCentralWidget();
         m_content = nullptr;
     }
+    // The screens used them: they go after the content.
+    m_screenContext.reset();
+    m_finishing.reset();
+    m_wordExport.reset();
 }
 
 void AppWindows::exportConversationToFile()

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "shell/WritingBackupSetupSheet.h"
+#include "shell/core/ScreenContext.h"
+#include "shell/parts/ScreenRegistry.h"
 
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 
@@ -23,6 +26,8 @@ class ScrivetApp;
 class SettingsView;
 class SettingsViewModel;
 class StoreRecoveryViewModel;
+class WorkspaceFinishing;
+class WorkspaceWordExport;
 class WritingBackupSettingsModel;
 
 // The application's two windows and its menu commands over a ScrivetApp:
@@ -40,6 +45,11 @@ public:
     MainWindow &mainWindow() const { return *m_mainWindow; }
     // The main window's content; none when the store did not open.
     ContentView *contentView() const { return m_content; }
+    // What the content's screens are built over; none when the store did not
+    // open, and from the services' closing on.
+    const ScreenContext *screenContext() const { return m_screenContext ? &*m_screenContext : nullptr; }
+    // Where the screens are entered; an entry counts from the next route.
+    ScreenRegistry &screenRegistry() { return m_screens; }
     // Made on first use; lives until the application quits.
     SettingsView &settingsWindow();
     QAction *action(const QString &objectName) const;
@@ -49,10 +59,11 @@ public:
     // Brings the main window forward, for a second start.
     void activate();
     // The writer's quit (the menu, the recovery screen, closing the main
-    // window; the session manager's logout takes the same path): saves, and
-    // when changes stay unsaved asks over the main window, with every service
-    // still in place, whether to stay. Unless the writer stays, runs the
-    // application's quit and ends the event loop.
+    // window; the session manager's logout takes the same path): the screens
+    // shown first commit what the writer typed; then saves, and when changes
+    // stay unsaved asks over the main window, with every service still in
+    // place, whether to stay. Unless the writer stays, runs the application's
+    // quit and ends the event loop.
     void quitApplication();
     // SIGTERM or SIGINT: ends the application after a last save attempt,
     // without asking; a quit sheet already open gives way.
@@ -91,6 +102,10 @@ private:
     std::unique_ptr<MainWindow> m_mainWindow;
     ContentView *m_content = nullptr;
     std::unique_ptr<FileChooser> m_fileChooser;
+    std::unique_ptr<WorkspaceWordExport> m_wordExport;
+    std::unique_ptr<WorkspaceFinishing> m_finishing;
+    ScreenRegistry m_screens;
+    std::optional<ScreenContext> m_screenContext;
     QPointer<DeskWordImport> m_wordImport;
     QPointer<MaterialMapSheet> m_materialMap;
     std::unique_ptr<SettingsView> m_settingsWindow;

@@ -1,13 +1,13 @@
 #include "shell/ContentView.h"
 
 #include "core/Text.h"
+#include "design/Announce.h"
 #include "design/core/Motion.h"
 #include "design/core/Palette.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
 #include "shell/EmptyDeskView.h"
 #include "shell/ExportToast.h"
-#include "shell/ModePill.h"
 #include "shell/NothingUnderwayView.h"
 #include "shell/PlacePage.h"
 #include "shell/PromptSidebar.h"
@@ -16,12 +16,16 @@
 #include "shell/core/EmptyDeskModel.h"
 #include "shell/core/PromptSidebarModel.h"
 #include "shell/core/WorkspaceRailModel.h"
+#include "shell/parts/ModePill.h"
+#include "shell/parts/ScreenRegistry.h"
+#include "shell/parts/ScreenWidget.h"
 #include "store/Context.h"
+#include "word/flows/WorkspaceFinishing.h"
+#include "word/sheets/FinalMomentSheet.h"
 #include "workspace/MentorPresenceController.h"
 #include "workspace/PhaseCoordinator.h"
 #include "workspace/WorkspaceStore.h"
 
-#include <QAccessible>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -46,12 +50,14 @@ QString roomName(Phase phase)
     return QStringLiteral("Composition");
 }
 
-// The room of the active piece's phase, as a plain page for now: the room's
-// name, the piece and the prompt worked on, and the mentor's mode pill.
-class RoomPage final : public QWidget {
+// The room of the active piece's phase while its screen is still to come, as
+// a plain page: the room's name, the piece and the prompt worked on, and the
+// mentor's mode pill.
+class RoomPage final : public ScreenWidget {
 public:
-    RoomPage(WorkspaceStore &workspace, MentorPresenceController &presence)
+    RoomPage(WorkspaceStore &workspace, MentorPresenceController &presence, Phase phase)
         : m_workspace(workspace)
+        , m_phase(phase)
         , m_page(new PlacePage)
         , m_pill(new ModePill(presence.mode()))
     {
@@ -74,7 +80,7 @@ public:
             if (!text.isEmpty() && text != detail)
                 detail += QStringLiteral("\n") + text;
         }
-        m_page->setPlace(roomName(m_workspace.currentPhase()), detail);
+        m_page->setPlace(roomName(m_phase), detail);
     }
 
 protected:
@@ -86,6 +92,7 @@ protected:
 
 private:
     WorkspaceStore &m_workspace;
+    Phase m_phase;
     PlacePage *m_page;
     ModePill *m_pill;
 };
@@ -100,19 +107,139 @@ protected:
 
 } // namespace
 
-ContentView::ContentView(WorkspaceStore &workspace, MentorPresenceController &presence,
-                         RailCeremonyController &ceremony, Hooks hooks, QWidget *parent)
+// The workshop's one room, for the phase worked on. A change of phase swaps
+// the room: the old one hears leaving() first, then both move with the new
+// phase's transition (discovery from and to the leading edge, assembly a
+// plain fade, composition from and to the trailing edge), or swap at once
+// under reduce motion. A change within the phase keeps the room.
+class PhaseSurface final : public QWidget {
+public:
+    explicit PhaseSurface(std::function<ScreenWidget *(Phase)> makeRoom) : m_makeRoom(std::move(makeRoom))
+    {
+        setObjectName(QStringLiteral("phaseSurface"));
+    }
+
+    ScreenWidget *room() const { return m_room; }
+    Phase phase() const { return m_phase; }
+
+    // Shows the phase's room; false when the room shown is already the phase's.
+    bool showPhase(Phase phase)
+    {
+        if (m_room && phase == m_phase)
+            return false;
+        QPointer<ScreenWidget> old = m_room;
+        const std::optional<Phase> oldPhase = m_room ? std::optional(m_phase) : std::nullopt;
+        if (old)
+            old->leave();
+        m_phase = phase;
+        m_room = m_makeRoom(phase);
+        m_room->setParent(this);
+        m_room->setGeometry(rect());
+        if (!old) {
+            m_room->show();
+            return true;
+        }
+        if (reduceMotion() || !isVisible()) {
+            old->hide();
+            old->deleteLater();
+            m_room->show();
+            return true;
+        }
+        animate(old, *oldPhase, m_room, phase);
+        return true;
+    }
+
+    void leave()
+    {
+        if (m_room)
+            m_room->leave();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        if (m_room && !m_moving)
+            m_room->setGeometry(rect());
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    // Where a room of the phase comes from and goes to: -1 the leading
+    // edge, 1 the trailing edge, 0 nowhere (a fade in place).
+    int edgeOf(Phase phase) const
+    {
+        const int leading = layoutDirection() == Qt::LeftToRight ? -1 : 1;
+        switch (phase) {
+        case Phase::discovery: return leading;
+        case Phase::assembly: return 0;
+        case Phase::composition: break;
+        }
+        return -leading;
+    }
+
+    void animate(QPointer<ScreenWidget> old, Phase oldPhase, ScreenWidget *room, Phase phase)
+    {
+        m_moving = true;
+        auto *group = new QParallelAnimationGroup(this);
+        const auto slide = [this, group](QWidget *widget, int edge, bool entering) {
+            auto *fade = new QGraphicsOpacityEffect(widget);
+            widget->setGraphicsEffect(fade);
+            auto *opacity = new QPropertyAnimation(fade, "opacity");
+            opacity->setDuration(ContentView::roomTransitionMs);
+            opacity->setEasingCurve(QEasingCurve::InOutQuad);
+            opacity->setStartValue(entering ? 0.0 : 1.0);
+            opacity->setEndValue(entering ? 1.0 : 0.0);
+            group->addAnimation(opacity);
+            if (edge == 0)
+                return;
+            const QPoint away(edge * width(), 0);
+            auto *move = new QPropertyAnimation(widget, "pos");
+            move->setDuration(ContentView::roomTransitionMs);
+            move->setEasingCurve(QEasingCurve::InOutQuad);
+            move->setStartValue(entering ? away : QPoint());
+            move->setEndValue(entering ? QPoint() : away);
+            group->addAnimation(move);
+        };
+        slide(old, edgeOf(oldPhase), false);
+        slide(room, edgeOf(phase), true);
+        room->show();
+        room->raise();
+        connect(group, &QAbstractAnimation::finished, this, [this, old, room = QPointer<ScreenWidget>(room)] {
+            m_moving = false;
+            if (old) {
+                old->hide();
+                old->deleteLater();
+            }
+            if (room) {
+                room->setGraphicsEffect(nullptr);
+                if (room == m_room)
+                    room->setGeometry(rect());
+            }
+        });
+        group->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+    std::function<ScreenWidget *(Phase)> m_makeRoom;
+    ScreenWidget *m_room = nullptr;
+    Phase m_phase = Phase::discovery;
+    bool m_moving = false;
+};
+
+ContentView::ContentView(const ScreenContext &context, RailCeremonyController &ceremony, const ScreenRegistry &registry,
+                         Hooks hooks, QWidget *parent)
     : QWidget(parent)
-    , m_workspace(workspace)
-    , m_presence(presence)
+    , m_context(context)
+    , m_workspace(context.workspace)
+    , m_registry(registry)
     , m_hooks(std::move(hooks))
-    , m_railModel(std::make_unique<WorkspaceRailModel>(workspace, ceremony, presence))
-    , m_deskModel(std::make_unique<EmptyDeskModel>(workspace))
-    , m_rail(new WorkspaceRail(*m_railModel, workspace, presence))
+    , m_railModel(std::make_unique<WorkspaceRailModel>(context.workspace, ceremony, context.presence))
+    , m_deskModel(std::make_unique<EmptyDeskModel>(context.workspace))
+    , m_rail(new WorkspaceRail(*m_railModel, context.workspace, context.presence))
     , m_content(new QWidget)
     , m_exportToast(new ExportToast(this))
     , m_draftVersionToast(new ExportToast(this))
 {
+    WorkspaceStore &workspace = m_workspace;
     setObjectName(QStringLiteral("contentView"));
     setMinimumSize(minimumRowSize);
     auto *row = new QHBoxLayout(this);
@@ -129,30 +256,66 @@ ContentView::ContentView(WorkspaceStore &workspace, MentorPresenceController &pr
     m_draftVersionToast->hide();
     new SaveFailureLine(workspace, m_content);
 
-    connect(&workspace, &WorkspaceStore::locationChanged, this, &ContentView::route);
-    connect(&workspace, &WorkspaceStore::activeProjectChanged, this, &ContentView::route);
-    connect(&workspace, &WorkspaceStore::activePromptChanged, this, &ContentView::refreshWorkshop);
-    connect(&workspace.phaseCoordinator(), &PhaseCoordinator::currentChanged, this, &ContentView::refreshWorkshop);
-    connect(&workspace.modelContext(), &store::Context::objectsChanged, this, &ContentView::refreshWorkshop);
+    connect(&workspace, &WorkspaceStore::locationChanged, this, &ContentView::scheduleRoute);
+    connect(&workspace, &WorkspaceStore::activeProjectChanged, this, &ContentView::scheduleRoute);
+    connect(&workspace, &WorkspaceStore::activePromptChanged, this, &ContentView::scheduleRoute);
+    connect(&workspace.phaseCoordinator(), &PhaseCoordinator::currentChanged, this, &ContentView::scheduleRoute);
+    connect(&workspace.modelContext(), &store::Context::objectsChanged, this, &ContentView::scheduleRoute);
     connect(&workspace, &WorkspaceStore::exportToastVisibleChanged, this,
             [this] { showToast(m_exportToast, m_workspace.exportToastVisible(), m_workspace.exportToastMessage()); });
     connect(&workspace, &WorkspaceStore::draftVersionToastVisibleChanged, this, [this] {
         showToast(m_draftVersionToast, m_workspace.draftVersionToastVisible(), m_workspace.draftVersionToastMessage());
     });
+    connect(&context.finishing, &WorkspaceFinishing::finalMomentChanged, this, &ContentView::presentFinalMoment);
     route();
 }
 
 ContentView::~ContentView()
 {
+    delete m_finalSheet;
+    leaveScreens();
     // The screens and the rail refer to the models: they go first.
     delete m_screenWidget;
     m_screenWidget = nullptr;
+    m_surface = nullptr;
     delete m_rail;
 }
 
 QWidget *ContentView::currentScreen() const
 {
     return m_screenWidget;
+}
+
+FinalMomentSheet *ContentView::finalMomentSheet() const
+{
+    return m_finalSheet;
+}
+
+ScreenWidget *ContentView::room() const
+{
+    return m_surface ? m_surface->room() : nullptr;
+}
+
+void ContentView::leaveScreens()
+{
+    if (m_surface)
+        m_surface->leave();
+    if (auto *screen = qobject_cast<ScreenWidget *>(m_screenWidget))
+        screen->leave();
+}
+
+void ContentView::scheduleRoute()
+{
+    if (m_routeQueued)
+        return;
+    m_routeQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_routeQueued = false;
+            route();
+        },
+        Qt::QueuedConnection);
 }
 
 void ContentView::route()
@@ -168,9 +331,12 @@ void ContentView::route()
     m_hasScreen = true;
     m_screen = screen;
     if (m_screenWidget) {
+        // What the writer typed is committed before the screen goes.
+        leaveScreens();
         m_screenWidget->hide();
         m_screenWidget->deleteLater();
     }
+    m_surface = nullptr;
     m_sidebar = nullptr;
     m_sidebarModel.reset();
     m_screenWidget = makeScreen(screen);
@@ -182,20 +348,18 @@ void ContentView::route()
 
 void ContentView::refreshWorkshop()
 {
-    if (m_screen != ContentScreen::workshop || !m_screenWidget)
+    if (m_screen != ContentScreen::workshop || !m_surface)
         return;
-    const Project *project = m_workspace.activeProject();
-    if (project && showsPromptSidebar(*project) != m_workshopHasSidebar) {
-        m_hasScreen = false;
-        route();
-        return;
+    if (!m_surface->showPhase(m_workspace.currentPhase())) {
+        if (auto *page = dynamic_cast<RoomPage *>(m_surface->room()))
+            page->refresh();
     }
-    if (auto *room = m_screenWidget->findChild<QWidget *>(QStringLiteral("roomPage")))
-        static_cast<RoomPage *>(room)->refresh();
 }
 
 QWidget *ContentView::makeScreen(ContentScreen screen)
 {
+    if (ScreenWidget *registered = m_registry.makeScreen(screen, m_context))
+        return registered;
     switch (screen) {
     case ContentScreen::workshop: return makeWorkshop(*m_workspace.activeProject());
     case ContentScreen::nothingUnderway: return new NothingUnderwayView(m_workspace);
@@ -209,6 +373,15 @@ QWidget *ContentView::makeScreen(ContentScreen screen)
     return page;
 }
 
+ScreenWidget *ContentView::makeRoom(Phase phase)
+{
+    if (Project *project = m_workspace.activeProject()) {
+        if (ScreenWidget *room = m_registry.makeRoom(phase, m_context, *project))
+            return room;
+    }
+    return new RoomPage(m_workspace, m_context.presence, phase);
+}
+
 QWidget *ContentView::makeWorkshop(Project &project)
 {
     m_workshopProject = project.id();
@@ -220,12 +393,32 @@ QWidget *ContentView::makeWorkshop(Project &project)
     row->setSpacing(0);
     if (m_workshopHasSidebar) {
         m_sidebarModel = std::make_unique<PromptSidebarModel>(m_workspace, project);
-        m_sidebar = new PromptSidebar(*m_sidebarModel, m_workspace, m_hooks.openMaterialMap);
+        m_sidebar = new PromptSidebar(*m_sidebarModel, m_workspace, m_context.openMaterialMap);
         row->addWidget(m_sidebar);
         row->addWidget(new VerticalDivider);
     }
-    row->addWidget(new RoomPage(m_workspace, m_presence), 1);
+    m_surface = new PhaseSurface([this](Phase phase) { return makeRoom(phase); });
+    row->addWidget(m_surface, 1);
+    m_surface->showPhase(m_workspace.currentPhase());
     return columns;
+}
+
+void ContentView::presentFinalMoment()
+{
+    const std::optional<FinalMoment> &moment = m_context.finishing.finalMoment();
+    if (m_finalSheet && (!moment || m_finalSheet->moment() != *moment)) {
+        // Cleared or replaced elsewhere: this sheet's moment is over.
+        FinalMomentSheet *sheet = m_finalSheet;
+        m_finalSheet = nullptr;
+        sheet->hide();
+        sheet->deleteLater();
+    }
+    if (!moment || m_finalSheet)
+        return;
+    m_finalSheet = new FinalMomentSheet(*moment, m_context.finishing, m_context.wordExport, m_workspace, window());
+    m_finalSheet->setObjectName(QStringLiteral("finalMomentSheet"));
+    m_finalSheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_finalSheet->open();
 }
 
 void ContentView::showToast(ExportToast *toast, bool visible, const QString &message)
@@ -238,10 +431,7 @@ void ContentView::showToast(ExportToast *toast, bool visible, const QString &mes
             m_draftVersionToast->raise();
         toast->show();
         // Spoken once as it appears.
-        QWidget *target = window();
-        target->setAccessibleDescription(message);
-        QAccessibleEvent event(target, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&event);
+        announce(this, message);
     }
     if (reduceMotion()) {
         toast->setVisible(visible);

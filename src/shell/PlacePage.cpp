@@ -12,7 +12,7 @@
 namespace scrivet {
 
 PlacePage::PlacePage(QWidget *parent)
-    : QWidget(parent)
+    : ScreenWidget(parent)
     , m_heading(new DeskHeading(QString()))
     , m_detail(styledLabel(QString(), TextStyles::sans(16, QFont::Normal, FontDesign::serif),
                            withOpacity(Palette::ink(), 0.6), true))

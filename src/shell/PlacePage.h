@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "shell/parts/ScreenWidget.h"
 
 class QLabel;
 
@@ -10,7 +10,7 @@ class DeskHeading;
 
 // A plain page naming a place whose screen is not here yet (a room, the
 // library, the Voice Lab, the Trash…), with an optional line under the name.
-class PlacePage final : public QWidget {
+class PlacePage final : public ScreenWidget {
     Q_OBJECT
 
 public:

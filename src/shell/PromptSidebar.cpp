@@ -4,9 +4,9 @@
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 #include "model/project/Project.h"
-#include "shell/AddPromptAffordance.h"
 #include "shell/DeskLink.h"
 #include "shell/core/PromptSidebarModel.h"
+#include "shell/parts/AddPromptAffordance.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -1,5 +1,6 @@
 #include "shell/WorkspaceRail.h"
 
+#include "design/Announce.h"
 #include "design/Popover.h"
 #include "design/core/Palette.h"
 #include "shell/MentorPresenceButton.h"
@@ -11,7 +12,6 @@
 #include "workspace/MentorPresenceController.h"
 #include "workspace/WorkspaceStore.h"
 
-#include <QAccessible>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <utility>
@@ -92,12 +92,8 @@ WorkspaceRail::WorkspaceRail(WorkspaceRailModel &model, WorkspaceStore &workspac
 
     connect(m_presenceButton, &QAbstractButton::clicked, &m_model, &WorkspaceRailModel::openStatusSheet);
     connect(&m_model, &WorkspaceRailModel::changed, this, &WorkspaceRail::refresh);
-    connect(&m_model, &WorkspaceRailModel::announcement, this, [this](const QString &text, int) {
-        QWidget *target = window();
-        target->setAccessibleDescription(text);
-        QAccessibleEvent event(target, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&event);
-    });
+    connect(&m_model, &WorkspaceRailModel::announcement, this,
+            [this](const QString &text, int) { announce(this, text); });
     connect(&m_presence, &MentorPresenceController::isStatusSheetPresentedChanged, this,
             &WorkspaceRail::refreshStatusSheet);
     connect(&m_presence, &MentorPresenceController::modeChanged, this, &WorkspaceRail::refreshStatusSheet);

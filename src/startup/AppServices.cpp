@@ -1,5 +1,7 @@
 #include "startup/AppServices.h"
 
+#include "brief/engine/BriefExtractionCoordinator.h"
+#include "brief/engine/BriefExtractionService.h"
 #include "startup/WritingBackupService.h"
 #include "store/Context.h"
 #include "voice/engine/HedgeJudgeService.h"
@@ -30,6 +32,8 @@ AppServices::AppServices(std::unique_ptr<store::Context> modelContainer, LLMClie
     m_workspace->setVoicePieceReader(std::make_shared<VoiceReadingService>(llmClient));
     m_workspace->setVoicePortraitWriter(std::make_shared<VoicePortraitService>(llmClient, environment.clock));
     m_workspace->setVoiceImitator(std::make_shared<VoiceImitationService>(llmClient));
+    m_briefExtractionService = std::make_unique<BriefExtractionService>(llmClient);
+    m_briefExtraction = std::make_unique<BriefExtractionCoordinator>(*m_briefExtractionService);
     if (isTestHost)
         m_testHostBackupPreferences = std::make_unique<MemoryPreferences>();
     Preferences &backupPreferences = isTestHost ? *m_testHostBackupPreferences : environment.preferences;
@@ -45,6 +49,8 @@ AppServices::AppServices(std::unique_ptr<store::Context> modelContainer, LLMClie
 AppServices::~AppServices()
 {
     m_writingBackup.reset();
+    m_briefExtraction.reset();
+    m_briefExtractionService.reset();
     m_workspace.reset();
     m_phaseCoordinator.reset();
     m_mentorContextStore.reset();

@@ -8,6 +8,8 @@
 
 namespace scrivet {
 
+class BriefExtractionCoordinator;
+class BriefExtractionService;
 class LLMClient;
 class MentorContextStore;
 class PhaseCoordinator;
@@ -22,7 +24,8 @@ class Context;
 // What exists only with an open store, built in this order: the store's one
 // context, the mentor's context store (a window of 32 turns), the phase
 // coordinator, the workspace store, the workspace's four voice services
-// over the shared model client, and the writing backup service, whose last
+// over the shared model client, the brief extraction over the same client,
+// and the writing backup service, whose last
 // sync at quit first commits the editor's pending text. Owns them all; destroyed in reverse order,
 // the store's context last.
 class AppServices {
@@ -44,6 +47,8 @@ public:
     PhaseCoordinator &phaseCoordinator() const { return *m_phaseCoordinator; }
     WorkspaceStore &workspace() const { return *m_workspace; }
     WritingBackupService &writingBackup() const { return *m_writingBackup; }
+    // The one extraction of brief documents every screen starts and watches.
+    BriefExtractionCoordinator &briefExtraction() const { return *m_briefExtraction; }
     bool isTestHost() const { return m_isTestHost; }
 
 private:
@@ -51,6 +56,8 @@ private:
     std::unique_ptr<MentorContextStore> m_mentorContextStore;
     std::unique_ptr<PhaseCoordinator> m_phaseCoordinator;
     std::unique_ptr<WorkspaceStore> m_workspace;
+    std::unique_ptr<BriefExtractionService> m_briefExtractionService;
+    std::unique_ptr<BriefExtractionCoordinator> m_briefExtraction;
     // A test host's backup decision and folder, kept apart from the writer's
     // own so its pieces never reach the writer's backup folder.
     std::unique_ptr<Preferences> m_testHostBackupPreferences;

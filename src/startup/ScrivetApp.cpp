@@ -143,6 +143,8 @@ bool ScrivetApp::quit()
     m_hasQuit = true;
     if (!m_services)
         return false;
+    // The screens commit what the writer typed before the last save.
+    emit quitting();
     WorkspaceStore &workspace = m_services->workspace();
     workspace.applicationWillTerminate();
     m_services->writingBackup().flushBeforeTermination();

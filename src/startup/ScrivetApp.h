@@ -98,6 +98,9 @@ public:
     bool hasQuit() const { return m_hasQuit; }
 
 signals:
+    // Sent by quit() first, while everything is open: the screens shown
+    // commit what the writer typed, which the last save then keeps.
+    void quitting();
     // Sent by quit() after the last save and sync, just before the services
     // close: whatever holds on to them lets go now.
     void servicesClosing();

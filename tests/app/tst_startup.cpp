@@ -1,3 +1,4 @@
+#include "../shell/TestScreens.h"
 #include "PlainSql.h"
 #include "StartupFixture.h"
 #include "TestFolders.h"
@@ -6,6 +7,7 @@
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "shell/AppWindows.h"
+#include "shell/ContentView.h"
 #include "shell/SettingsView.h"
 #include "shell/core/RailCeremonyController.h"
 #include "startup/AppServices.h"
@@ -167,6 +169,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
         app.services()->workspace().openNewDraftDesk();
         QVERIFY(windows.mainWindow().findChild<QWidget *>(QStringLiteral("workspaceRail"))->isVisible());
+        // The content follows once the turn that moved the store is over.
+        QTRY_VERIFY(windows.mainWindow().findChild<QWidget *>(QStringLiteral("openWordFile")));
         QVERIFY(windows.mainWindow().findChild<QWidget *>(QStringLiteral("openWordFile"))->isVisible());
     }
 
@@ -419,6 +423,33 @@ private Q_SLOTS:
         auto reopened = store::Context::open(path);
         QVERIFY(reopened);
         QCOMPARE(reopened->object<Project>(id)->title(), QStringLiteral("Typed"));
+    }
+
+    // Quitting tells the room shown that it is leaving before the last save:
+    // its typing is committed once, before the services close and the room
+    // is destroyed.
+    void quitCommitsTheRoomsTypingBeforeTheLastSave()
+    {
+        const QString folder = data(QStringLiteral("quit-room"));
+        ScrivetApp app(startupSetup(folder, false));
+        AppWindows windows(app);
+        RoomLog log;
+        registerTestRoom(windows.screenRegistry(), Phase::composition, log);
+        WorkspaceStore &workspace = app.services()->workspace();
+        workspace.startProject(QStringLiteral("Kept"), std::nullopt, std::nullopt, Phase::composition);
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        QTRY_VERIFY(dynamic_cast<TestRoom *>(windows.contentView()->room()));
+        auto *room = static_cast<TestRoom *>(windows.contentView()->room());
+        room->type(QStringLiteral("Typed"), false);
+        QObject::connect(&app, &ScrivetApp::servicesClosing, [&log] { log.events << QStringLiteral("closing"); });
+        app.quit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(log.count(QStringLiteral("leaving")), 1);
+        QCOMPARE(log.count(QStringLiteral("flushed")), 1);
+        QCOMPARE(log.count(QStringLiteral("destroyed")), 1);
+        // Committed before the last save and the services' closing.
+        QVERIFY(log.events.indexOf(QStringLiteral("flushed")) < log.events.indexOf(QStringLiteral("closing")));
     }
 };
 

@@ -1,4 +1,4 @@
-#include "../workspace/WorkspaceFixture.h"
+#include "WorkspaceFixture.h"
 #include "ApiClientHarness.h"
 #include "material/MaterialMapSheet.h"
 #include "material/MaterialMapView.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-// The workspace fixture with the records the main window reads: interview
+// The screens' fixture with the records the main window reads: interview
 // turns, final drafts, a populated voice and the mentor's memory.
 
-#include "../workspace/WorkspaceFixture.h"
+#include "ScreenFixture.h"
 #include "core/Json.h"
 #include "model/conversation/InterviewTurn.h"
 #include "model/discovery/MentorContext.h"
@@ -13,7 +13,7 @@
 
 namespace scrivet::test {
 
-class ShellFixture : public WorkspaceFixture {
+class ShellFixture : public ScreenFixture {
 public:
     InterviewTurn *interviewTurn(Project *piece, const Prompt *prompt)
     {

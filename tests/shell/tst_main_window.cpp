@@ -5,13 +5,11 @@
 #include "design/ScrivetFonts.h"
 #include "design/core/Motion.h"
 #include "design/core/Palette.h"
-#include "shell/AddPromptAffordance.h"
 #include "shell/ContentView.h"
 #include "shell/DeskHeading.h"
 #include "shell/EmptyDeskView.h"
 #include "shell/ExportToast.h"
 #include "shell/FormChip.h"
-#include "shell/GenericFeedbackNudge.h"
 #include "shell/MentorPresenceButton.h"
 #include "shell/MentorStatusSheet.h"
 #include "shell/PlacePage.h"
@@ -23,6 +21,9 @@
 #include "shell/WorkspaceRail.h"
 #include "shell/core/GenericFeedbackNudgeModel.h"
 #include "shell/core/RailCeremonyController.h"
+#include "shell/parts/AddPromptAffordance.h"
+#include "shell/parts/GenericFeedbackNudge.h"
+#include "shell/parts/ScreenRegistry.h"
 #include "workspace/MentorPresenceController.h"
 
 #include <QDir>
@@ -42,16 +43,18 @@ class TestMainWindow : public QObject {
 
     std::unique_ptr<ShellFixture> m_fixture;
     std::unique_ptr<RailCeremonyController> m_ceremony;
-    std::unique_ptr<MentorPresenceController> m_presence;
+    MentorPresenceController *m_presence = nullptr;
+    ScreenRegistry m_screens;
     std::unique_ptr<MainWindow> m_window;
     ContentView *m_content = nullptr;
 
     WorkspaceStore &workspace() { return m_fixture->workspace(); }
 
-    void open(ContentView::Hooks hooks = {})
+    void open(ContentView::Hooks hooks = {}, std::function<void(Project &, QWidget *)> openMaterialMap = {})
     {
         m_window = std::make_unique<MainWindow>();
-        m_content = new ContentView(workspace(), *m_presence, *m_ceremony, std::move(hooks));
+        m_content = new ContentView(m_fixture->screenContext(std::move(openMaterialMap)), *m_ceremony, m_screens,
+                                    std::move(hooks));
         m_window->setCentralWidget(m_content);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -92,13 +95,13 @@ private Q_SLOTS:
         setReduceMotion(true);
         m_fixture = std::make_unique<ShellFixture>();
         m_ceremony = std::make_unique<RailCeremonyController>(m_fixture->preferences(), ShellFixture::at(1));
-        m_presence = std::make_unique<MentorPresenceController>();
+        m_presence = &m_fixture->presence;
     }
 
     void cleanup()
     {
         m_window.reset();
-        m_presence.reset();
+        m_presence = nullptr;
         m_ceremony.reset();
         m_fixture.reset();
     }
@@ -149,6 +152,7 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_Return);
         QVERIFY(workspace().activeProject());
         QCOMPARE(workspace().activeProject()->seedText(), QStringLiteral("a speech for my grandmother"));
+        drainEvents();
         QCOMPARE(m_content->screen(), ContentScreen::workshop);
     }
 
@@ -156,7 +160,7 @@ private Q_SLOTS:
     {
         workspace().setLocation(WorkspaceLocation::newDraft);
         QWidget *given = nullptr;
-        open({[&given](QWidget *desk) { given = desk; }, {}});
+        open({[&given](QWidget *desk) { given = desk; }});
         auto *link = m_window->findChild<QAbstractButton *>(QStringLiteral("openWordFile"));
         QVERIFY(link->isVisible());
         picture(QStringLiteral("empty-desk-with-word-link"));
@@ -184,7 +188,9 @@ private Q_SLOTS:
         m_fixture->populateVoice();
         m_fixture->project(QStringLiteral("Set aside"))->archivedAt.set(ShellFixture::at(2));
         workspace().setLocation(WorkspaceLocation::library);
+        drainEvents();
         workspace().setLocation(WorkspaceLocation::workshop);
+        drainEvents();
         auto *body = m_content->currentScreen()->findChild<QLabel *>(QStringLiteral("nothingUnderwayBody"));
         QCOMPARE(body->text(), QStringLiteral("Your pieces are finished or set aside."));
         picture(QStringLiteral("nothing-underway"));
@@ -214,6 +220,7 @@ private Q_SLOTS:
         pieceWithThreePrompts();
         open();
         workspace().setLocation(location);
+        drainEvents();
         auto *page = qobject_cast<PlacePage *>(m_content->currentScreen());
         QVERIFY(page);
         QCOMPARE(page->placeName(), place);
@@ -235,6 +242,7 @@ private Q_SLOTS:
         auto *third = m_window->findChild<QAbstractButton *>(QStringLiteral("promptRow3"));
         QTest::mouseClick(third, Qt::LeftButton);
         QCOMPARE(workspace().activePrompt()->text(), QStringLiteral("Tell us about a problem you have solved."));
+        drainEvents();
         QCOMPARE(m_content->promptSidebar(), sidebar);
     }
 
@@ -242,7 +250,7 @@ private Q_SLOTS:
     {
         Project *piece = pieceWithThreePrompts();
         Project *given = nullptr;
-        open({{}, [&given](Project &project, QWidget *) { given = &project; }});
+        open({}, [&given](Project &project, QWidget *) { given = &project; });
         auto *button = m_window->findChild<QAbstractButton *>(QStringLiteral("materialMap"));
         QVERIFY(button->isVisible());
         picture(QStringLiteral("three-prompts-with-material-map"));

@@ -25,6 +25,8 @@ public:
     FinalMomentSheet(const FinalMoment &moment, WorkspaceFinishing &finishing, WorkspaceWordExport &wordExport,
                      WorkspaceStore &workspace, QWidget *window);
 
+    const FinalMoment &moment() const { return m_moment; }
+
     // The Word export help for the moment's piece.
     static QString exportHelp(const FinalMoment &moment, const WorkspaceStore &workspace);
     // "It's saved as v…" for the moment.

@@ -3,7 +3,7 @@
 // A workspace over a real store file, a scripted file chooser, and a
 // temporary folder of Word files written by Scrivet's own writer.
 
-#include "../../workspace/WorkspaceFixture.h"
+#include "WorkspaceFixture.h"
 #include "ScriptedFileChooser.h"
 #include "word/writer/DocxWriter.h"
 

@@ -1,4 +1,4 @@
-#include "shell/AddPromptAffordance.h"
+#include "shell/parts/AddPromptAffordance.h"
 
 #include "design/Popover.h"
 #include "design/StyledLabel.h"

@@ -1,4 +1,4 @@
-#include "shell/GenericFeedbackNudge.h"
+#include "shell/parts/GenericFeedbackNudge.h"
 
 #include "design/StyledLabel.h"
 #include "design/core/Palette.h"

@@ -1,4 +1,4 @@
-#include "shell/ModePill.h"
+#include "shell/parts/ModePill.h"
 
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace scrivet {
+
+class ScreenRegistry;
+
+// Enters this folder's screens in the main window's registry.
+void registerVoiceLabScreens(ScreenRegistry &registry);
+
+} // namespace scrivet
