@@ -7,6 +7,7 @@
 // scrivet_test_support.
 
 #include "ApiClientHarness.h"
+#include "ScriptedFileChooser.h"
 #include "WorkspaceFixture.h"
 #include "brief/engine/BriefExtractionCoordinator.h"
 #include "brief/engine/BriefExtractionService.h"
@@ -15,11 +16,6 @@
 #include "word/flows/WorkspaceWordExport.h"
 #include "workspace/MentorPresenceController.h"
 
-#if __has_include("ScriptedFileChooser.h")
-#include "ScriptedFileChooser.h"
-#else
-#include "../word/flows/ScriptedFileChooser.h"
-#endif
 
 namespace scrivet::test {
 
