@@ -1,5 +1,6 @@
 #include "shell/core/LineClamp.h"
 #include "shell/core/MentorStatusText.h"
+#include "shell/core/PromptSidebarModel.h"
 
 #include <QFontMetricsF>
 #include <QTest>
@@ -100,6 +101,14 @@ private Q_SLOTS:
         QVERIFY(drawnLines(shown, italic, 232) <= 3);
         QCOMPARE(MentorStatusText::lastTurnShown(QStringLiteral("Tell me more."), italic, 232),
                  QStringLiteral("\u201CTell me more.\u201D"));
+    }
+
+    void aPromptTitleIsCutToTwoLinesAtAWord()
+    {
+        const QString title = repeated(QStringLiteral("Describe"), 3000, QStringLiteral(" "));
+        const QString shown = PromptSidebarModel::titleShown(title, bodyFont(), 183);
+        QVERIFY(shown.endsWith(QStringLiteral("e\u2026")));
+        QVERIFY(drawnLines(shown, bodyFont(), 183) <= 2);
     }
 };
 
