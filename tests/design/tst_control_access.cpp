@@ -1,0 +1,44 @@
+#include "Screenshots.h"
+
+#include "design/StyledLabel.h"
+#include "design/core/Palette.h"
+#include "design/core/TextStyles.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace scrivet;
+
+// What the design system's controls and labels offer keyboard and
+// assistive-technology users, and how outside text reaches them.
+class ControlAccessTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A label inside a button takes the button's colour roles unless its own
+    // colour is the one drawn.
+    void aLabelKeepsItsColourInsideAButton_data()
+    {
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("muted") << Palette::inkMuted();
+        QTest::newRow("ink at 70 %") << withOpacity(Palette::ink(), 0.7);
+    }
+    void aLabelKeepsItsColourInsideAButton()
+    {
+        QFETCH(QColor, color);
+        QPushButton button;
+        auto *column = new QVBoxLayout(&button);
+        QLabel *label = styledLabel(QStringLiteral("PROMPT 2"), TextStyles::sans(9, QFont::DemiBold), color);
+        column->addWidget(label);
+        QCOMPARE(label->palette().color(label->foregroundRole()), color);
+        QLabel *later = styledLabel(QStringLiteral("Title"), TextStyles::sans(9), Palette::ink());
+        column->addWidget(later);
+        setLabelColor(later, color);
+        QCOMPARE(later->palette().color(later->foregroundRole()), color);
+    }
+};
+
+QTEST_MAIN(ControlAccessTest)
+#include "tst_control_access.moc"
