@@ -2,6 +2,7 @@
 #include "design/core/Motion.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
+#include "design/core/ToolTipText.h"
 #include "material/MaterialMapControls_p.h"
 
 #include <QFontMetricsF>
@@ -303,7 +304,7 @@ FitCellButton::FitCellButton(const FitCell &cell, QWidget *parent)
     , m_cell(cell)
 {
     setCursor(Qt::PointingHandCursor);
-    setToolTip(cell.helpText());
+    setToolTip(plainToolTip(cell.helpText()));
     setAccessibleName(cell.accessibleName());
     setAccessibleDescription(cell.scoreDescription() + QStringLiteral(". ") + cell.accessibleHint());
 }

@@ -3,10 +3,12 @@
 #include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
+#include "design/core/ToolTipText.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace scrivet;
@@ -37,6 +39,28 @@ private Q_SLOTS:
         column->addWidget(later);
         setLabelColor(later, color);
         QCOMPARE(later->palette().color(later->foregroundRole()), color);
+    }
+
+    // A tooltip reads markup-like text as rich text; outside text must come
+    // back exactly as written.
+    void aPlainToolTipShowsTheTextAsWritten_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("comparisons") << QStringLiteral("cost < b and c > d");
+        QTest::newRow("tags") << QStringLiteral("<b>not bold</b>");
+        QTest::newRow("entities") << QStringLiteral("fish &amp; chips & peas");
+        QTest::newRow("line break and spaces") << QStringLiteral("one\n  two");
+        QTest::newRow("a path") << QStringLiteral("/home/a<b>/Documents/Scrivet Backups");
+    }
+    void aPlainToolTipShowsTheTextAsWritten()
+    {
+        QFETCH(QString, text);
+        const QString tip = plainToolTip(text);
+        QVERIFY(Qt::mightBeRichText(tip));
+        QTextDocument shown;
+        shown.setHtml(tip);
+        QCOMPARE(shown.toPlainText(), text);
+        QCOMPARE(plainToolTip(QString()), QString());
     }
 };
 
