@@ -24,6 +24,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The field takes the keyboard whenever the desk appears.
+    void showEvent(QShowEvent *event) override;
 
 private:
     EmptyDeskModel &m_model;
