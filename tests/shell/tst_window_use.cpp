@@ -1,9 +1,11 @@
 #include "ShellFixture.h"
 #include "app/MainWindow.h"
+#include "design/Popover.h"
 #include "design/ScrivetFonts.h"
 #include "design/core/Motion.h"
 #include "shell/ContentView.h"
 #include "shell/EmptyDeskView.h"
+#include "shell/MentorPresenceButton.h"
 #include "shell/RailDestination.h"
 #include "shell/WorkspaceRail.h"
 #include "shell/core/RailCeremonyController.h"
@@ -16,9 +18,10 @@
 using namespace scrivet;
 using namespace scrivet::test;
 
-// The main window walked with the keyboard: where typing lands after each
-// way of reaching the desk, and what Tab and clicks leave focused.
-class TestKeyboard : public QObject {
+// The main window as a writer uses it: where typing lands after each way of
+// reaching the desk, what Tab and clicks leave focused, and where the
+// mentor's status card opens.
+class TestWindowUse : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ShellFixture> m_fixture;
@@ -122,7 +125,44 @@ private Q_SLOTS:
         QTest::mouseClick(m_content->rail().destination(2), Qt::LeftButton);
         QVERIFY(!m_content->rail().destination(2)->hasFocus());
     }
+
+    // Beside the rail, level with the presence button, and wholly inside the
+    // window, even with the window at the screen's left edge.
+    void theStatusCardOpensBesideTheRailInsideTheWindow_data()
+    {
+        QTest::addColumn<QPoint>("windowAt");
+        QTest::newRow("at the screen's corner") << QPoint(0, 0);
+        QTest::newRow("inset") << QPoint(60, 40);
+    }
+    void theStatusCardOpensBesideTheRailInsideTheWindow()
+    {
+        QFETCH(QPoint, windowAt);
+        Project *piece = m_fixture->project(QStringLiteral("Letters"));
+        m_fixture->mentorMemory(*piece, {QStringLiteral("The letter is for your sister.")},
+                                {ShellFixture::mentorTurn(QStringLiteral("What do you want her to feel?"))});
+        workspace().setActiveProject(piece);
+        open();
+        m_window->move(windowAt);
+        QTRY_COMPARE(m_window->pos(), windowAt);
+        WorkspaceRail &rail = m_content->rail();
+        QTest::mouseClick(rail.presenceButton(), Qt::LeftButton);
+        Popover *card = rail.statusPopover();
+        QVERIFY(card && card->isVisible());
+        QCOMPARE(card->arrowEdge(), Popover::ArrowEdge::leading);
+        const QRect window(m_window->mapToGlobal(QPoint(0, 0)), m_window->size());
+        QVERIFY2(window.contains(card->geometry()), "the card stays inside the window");
+        const int railRight = rail.mapToGlobal(QPoint(rail.width(), 0)).x();
+        QVERIFY(card->geometry().left() >= railRight - 8);
+        const QRect button(rail.presenceButton()->mapToGlobal(QPoint(0, 0)), rail.presenceButton()->size());
+        QVERIFY(card->geometry().top() <= button.center().y());
+        QVERIFY(card->geometry().bottom() >= button.center().y());
+        // No compositor runs here: the card is opaque, shaped by a mask.
+        QVERIFY(!card->isTranslucent());
+        QVERIFY(!card->testAttribute(Qt::WA_TranslucentBackground));
+        QVERIFY(!card->mask().isEmpty());
+        QVERIFY(!card->mask().contains(QPoint(0, 0)));
+    }
 };
 
-QTEST_MAIN(TestKeyboard)
-#include "tst_keyboard.moc"
+QTEST_MAIN(TestWindowUse)
+#include "tst_window_use.moc"
