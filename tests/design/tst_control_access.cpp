@@ -1,17 +1,27 @@
 #include "Screenshots.h"
 
+#include "design/AccessibleHeading.h"
 #include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 #include "design/core/ToolTipText.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace scrivet;
+
+// A title drawn by a label of our own.
+class TitleLabel final : public QLabel {
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+};
 
 // What the design system's controls and labels offer keyboard and
 // assistive-technology users, and how outside text reaches them.
@@ -61,6 +71,28 @@ private Q_SLOTS:
         shown.setHtml(tip);
         QCOMPARE(shown.toPlainText(), text);
         QCOMPARE(plainToolTip(QString()), QString());
+    }
+
+    void aMarkedTitleIsAHeading()
+    {
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        auto *named = new TitleLabel(QStringLiteral("A room for writing"));
+        markAsHeading(named);
+        named->setAccessibleName(QStringLiteral("A room for writing."));
+        auto *unnamed = new TitleLabel(QStringLiteral("Versions"));
+        markAsHeading(unnamed);
+        auto *plain = new TitleLabel(QStringLiteral("Body text"));
+        column->addWidget(named);
+        column->addWidget(unnamed);
+        column->addWidget(plain);
+        QAccessibleInterface *heading = QAccessible::queryAccessibleInterface(named);
+        QVERIFY(heading);
+        QCOMPARE(heading->role(), QAccessible::Heading);
+        QCOMPARE(heading->text(QAccessible::Name), QStringLiteral("A room for writing."));
+        QCOMPARE(QAccessible::queryAccessibleInterface(unnamed)->role(), QAccessible::Heading);
+        QCOMPARE(QAccessible::queryAccessibleInterface(unnamed)->text(QAccessible::Name), QStringLiteral("Versions"));
+        QVERIFY(QAccessible::queryAccessibleInterface(plain)->role() != QAccessible::Heading);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "design/ScrivetFonts.h"
 #include "design/core/Motion.h"
 #include "shell/ContentView.h"
+#include "shell/DeskHeading.h"
 #include "shell/EmptyDeskView.h"
 #include "shell/MentorPresenceButton.h"
 #include "shell/RailDestination.h"
@@ -11,6 +12,7 @@
 #include "shell/core/RailCeremonyController.h"
 #include "workspace/MentorPresenceController.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -110,6 +112,30 @@ private Q_SLOTS:
         type(QStringLiteral("a letter to my sister"));
         QCOMPARE(deskField()->text(), QStringLiteral("a letter to my sister"));
         QCOMPARE(workspace().location(), WorkspaceLocation::newDraft);
+    }
+
+    // The desk's and the nothing-underway screen's titles are headings.
+    void pageTitlesAreHeadings_data()
+    {
+        QTest::addColumn<bool>("desk");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the desk") << true << QStringLiteral("A room for writing.");
+        QTest::newRow("nothing underway") << false << QString();
+    }
+    void pageTitlesAreHeadings()
+    {
+        QFETCH(bool, desk);
+        QFETCH(QString, name);
+        if (desk)
+            workspace().openNewDraftDesk();
+        else
+            workspace().setLocation(WorkspaceLocation::workshop);
+        open();
+        auto *heading = m_content->findChild<DeskHeading *>();
+        QVERIFY(heading);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(heading);
+        QCOMPARE(a->role(), QAccessible::Heading);
+        QCOMPARE(a->text(QAccessible::Name), name.isEmpty() ? heading->title() + QLatin1Char('.') : name);
     }
 
     // A click moves to the destination without keeping the keyboard there;
