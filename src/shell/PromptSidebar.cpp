@@ -1,5 +1,6 @@
 #include "shell/PromptSidebar.h"
 
+#include "design/FocusRing.h"
 #include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
@@ -142,6 +143,7 @@ protected:
         } else if (underMouse()) {
             painter.fillRect(rect(), withOpacity(Palette::panel(), 0.5));
         }
+        paintFocusRing(painter, *this, QRectF(rect()), 0);
     }
     void enterEvent(QEnterEvent *event) override
     {

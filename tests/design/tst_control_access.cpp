@@ -1,7 +1,14 @@
 #include "Screenshots.h"
 
 #include "design/AccessibleHeading.h"
+#include "design/CheckBox.h"
+#include "design/LinkButton.h"
+#include "design/PinChip.h"
+#include "design/PrimaryButton.h"
+#include "design/ScrivetFonts.h"
+#include "design/SecondaryButton.h"
 #include "design/StyledLabel.h"
+#include "design/TagChip.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 #include "design/core/ToolTipText.h"
@@ -14,6 +21,44 @@
 #include <QVBoxLayout>
 
 using namespace scrivet;
+
+namespace {
+
+// The pixels that differ clearly between two pictures of one control.
+int changedPixels(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 60)
+                ++count;
+        }
+    return count;
+}
+
+QWidget *makeControl(const QString &kind)
+{
+    if (kind == QLatin1String("primary"))
+        return new PrimaryButton(QStringLiteral("Start"));
+    if (kind == QLatin1String("secondary"))
+        return new SecondaryButton(QStringLiteral("Cancel"));
+    if (kind == QLatin1String("link"))
+        return new LinkButton(QStringLiteral("Open"));
+    if (kind == QLatin1String("checkbox"))
+        return new CheckBox(QStringLiteral("Include mechanics"));
+    if (kind == QLatin1String("checked checkbox")) {
+        auto *box = new CheckBox(QStringLiteral("Include mechanics"));
+        box->setChecked(true);
+        return box;
+    }
+    if (kind == QLatin1String("chip"))
+        return new PinChip;
+    return new TagChip(QStringLiteral("Evidence"), TagColor::green);
+}
+
+} // namespace
 
 // A title drawn by a label of our own.
 class TitleLabel final : public QLabel {
@@ -93,6 +138,49 @@ private Q_SLOTS:
         QCOMPARE(QAccessible::queryAccessibleInterface(unnamed)->role(), QAccessible::Heading);
         QCOMPARE(QAccessible::queryAccessibleInterface(unnamed)->text(QAccessible::Name), QStringLiteral("Versions"));
         QVERIFY(QAccessible::queryAccessibleInterface(plain)->role() != QAccessible::Heading);
+    }
+
+    // Every painted control shows where the keyboard is: an accent outline
+    // appears along its shape while it has the focus, and goes with it.
+    void aFocusedControlShowsARing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"primary", "secondary", "link", "checkbox", "checked checkbox", "chip", "tag"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void aFocusedControlShowsARing()
+    {
+        QFETCH(QString, kind);
+        ScrivetFonts::registerApplicationFonts();
+        QWidget window;
+        window.setAutoFillBackground(true);
+        QPalette colors = window.palette();
+        colors.setColor(QPalette::Window, Palette::paper());
+        window.setPalette(colors);
+        auto *row = new QVBoxLayout(&window);
+        auto *other = new PrimaryButton(QStringLiteral("Elsewhere"));
+        row->addWidget(other);
+        QWidget *control = makeControl(kind);
+        control->setFocusPolicy(Qt::StrongFocus);
+        row->addWidget(control, 0, Qt::AlignLeft);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!control->hasFocus());
+        const QImage before = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(control->hasFocus());
+        const QImage focused = control->grab().toImage();
+        test::screenshot(control, QStringLiteral("focus-") + QString(kind).replace(QLatin1Char(' '), QLatin1Char('-')));
+        // At least a third of the outline of the control (of its box, for a
+        // check box) changes clearly.
+        const int outline = 2 * (std::min(control->width(), 14) + std::min(control->height(), 14));
+        const int changed = changedPixels(before, focused);
+        QVERIFY2(changed >= outline / 3, qPrintable(QStringLiteral("%1 pixels changed").arg(changed)));
+        other->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!control->hasFocus());
+        QCOMPARE(changedPixels(before, control->grab().toImage()), 0);
     }
 };
 
