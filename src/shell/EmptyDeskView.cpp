@@ -128,6 +128,13 @@ void EmptyDeskView::showEvent(QShowEvent *event)
     m_field->setFocus(Qt::OtherFocusReason);
 }
 
+void EmptyDeskView::hideEvent(QHideEvent *event)
+{
+    if (m_field->hasFocus())
+        window()->setFocus(Qt::OtherFocusReason);
+    QWidget::hideEvent(event);
+}
+
 void EmptyDeskView::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), Palette::paper());

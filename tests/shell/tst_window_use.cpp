@@ -150,6 +150,14 @@ private Q_SLOTS:
         }
         QTest::mouseClick(m_content->rail().destination(2), Qt::LeftButton);
         QVERIFY(!m_content->rail().destination(2)->hasFocus());
+        // Leaving the desk, whose field had the keyboard, gives it to no
+        // destination either.
+        QTest::mouseClick(m_content->rail().destination(1), Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), deskField());
+        QTest::mouseClick(m_content->rail().destination(2), Qt::LeftButton);
+        QCOMPARE(workspace().location(), WorkspaceLocation::library);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(!m_content->rail().destination(i)->hasFocus());
     }
 
     // Beside the rail, level with the presence button, and wholly inside the
