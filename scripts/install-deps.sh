@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libqt6opengl6-dev libgl-dev
   qtkeychain-qt6-dev libpoppler-qt6-dev
-  libsqlite3-dev zlib1g-dev libbenchmark-dev
+  libsqlite3-dev zlib1g-dev libbenchmark-dev libxcb1-dev
   python3 unzip zip
   dbus dbus-x11 gnome-keyring libsecret-tools desktop-file-utils appstream
 )

@@ -1,5 +1,6 @@
 #include "design/CheckBox.h"
 
+#include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
 #include "design/core/ControlLook.h"
 #include "design/core/Palette.h"
@@ -115,6 +116,7 @@ void CheckBox::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.setPen(Palette::ink());
     painter.drawText(QPointF(ControlLook::checkboxSize + ControlLook::checkboxGap, baseline()), text());
+    paintFocusRing(painter, *this, box, ControlLook::smallCornerRadius);
 }
 
 } // namespace scrivet

@@ -1,5 +1,6 @@
 #include "design/DraftSubRow.h"
 
+#include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
 #include "design/core/DateWording.h"
 #include "design/core/DraftRowText.h"
@@ -74,6 +75,7 @@ protected:
         QPainter painter(this);
         const QRectF box(5.5, 5.5, 11, 11);
         paintSymbol(painter, Symbol::trash, box, withOpacity(Palette::ink(), isDown() ? 0.6 : 0.4));
+        paintFocusRing(painter, *this, QRectF(rect()), 4);
     }
 };
 
@@ -112,6 +114,7 @@ protected:
         painter.setPen(Palette::ochre());
         painter.setFont(font());
         painter.drawText(content.adjusted(symbolSize + gap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+        paintFocusRing(painter, *this, QRectF(rect()), height() / 2.0);
     }
 
 private:

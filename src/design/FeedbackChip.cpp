@@ -1,5 +1,6 @@
 #include "design/FeedbackChip.h"
 
+#include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
 #include "design/core/TextStyles.h"
 
@@ -62,6 +63,7 @@ void FeedbackChip::paintEvent(QPaintEvent *)
     painter.setPen(m_look.textColor);
     painter.drawText(QRectF(x, content.top(), content.right() - x + 1, content.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, m_look.text);
+    paintFocusRing(painter, *this, QRectF(rect()), ChipLook::radius);
 }
 
 } // namespace scrivet

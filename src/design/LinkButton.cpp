@@ -1,5 +1,6 @@
 #include "design/LinkButton.h"
 
+#include "design/FocusRing.h"
 #include "design/core/TextStyles.h"
 
 #include <QEvent>
@@ -46,6 +47,7 @@ void LinkButton::paintEvent(QPaintEvent *)
     painter.setFont(label);
     painter.setPen(currentTextColor());
     painter.drawText(labelRect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+    paintFocusRing(painter, *this, QRectF(rect()), ControlLook::smallCornerRadius);
 }
 
 void LinkButton::changeEvent(QEvent *event)

@@ -5,8 +5,14 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#if SCRIVET_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
 
 namespace scrivet {
 
@@ -18,37 +24,90 @@ constexpr double radius = 8;
 // Room around the panel for its soft shadow.
 constexpr int shadow = 6;
 
+// Whether a compositing manager owns the screen's _NET_WM_CM_Sn selection.
+bool x11Composites()
+{
+#if SCRIVET_HAVE_XCB
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    // The screen number is the one after the display's dot, 0 when none.
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const qsizetype dot = display.lastIndexOf(QLatin1Char('.'));
+    const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+    const int screen = dot > colon ? display.mid(dot + 1).toInt() : 0;
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr);
+    if (!atom)
+        return false;
+    xcb_get_selection_owner_reply_t *owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+    const bool owned = owner && owner->owner != XCB_NONE;
+    free(owner);
+    free(atom);
+    return owned;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 Popover::Popover(QWidget *content, QWidget *parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
     , m_content(content)
+    , m_translucent(screenComposites())
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Without a compositor a see-through window is drawn black: the panel is
+    // then opaque and its rounded shape is cut by a mask.
+    setAttribute(Qt::WA_TranslucentBackground, m_translucent);
     setAccessibleName(content->accessibleName());
     content->setParent(this);
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->addWidget(content);
-    setArrow(true, 0);
+    setArrow(ArrowEdge::top, 0);
 }
 
-void Popover::setArrow(bool up, double x)
+bool Popover::screenComposites()
 {
-    m_arrowUp = up;
-    m_arrowX = x;
-    layout()->setContentsMargins(shadow, shadow + (up ? arrowHeight : 0), shadow, shadow + (up ? 0 : arrowHeight));
+    const QString platform = QGuiApplication::platformName();
+    if (platform.startsWith(QLatin1String("wayland")))
+        return true;
+    if (platform == QLatin1String("xcb"))
+        return x11Composites();
+    return false;
+}
+
+void Popover::setArrow(ArrowEdge edge, double at)
+{
+    m_arrowEdge = edge;
+    m_arrowAt = at;
+    layout()->setContentsMargins(shadow + (edge == ArrowEdge::leading ? arrowHeight : 0),
+                                 shadow + (edge == ArrowEdge::top ? arrowHeight : 0), shadow,
+                                 shadow + (edge == ArrowEdge::bottom ? arrowHeight : 0));
+    if (!m_translucent)
+        setMask(QRegion(shape().toFillPolygon().toPolygon()));
     update();
+}
+
+void Popover::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_translucent)
+        setMask(QRegion(shape().toFillPolygon().toPolygon()));
 }
 
 void Popover::placeAt(const QRect &anchor, const QRect &screen)
 {
-    setArrow(true, 0);
+    setArrow(ArrowEdge::top, 0);
     adjustSize();
     const QSize size = sizeHint();
     const bool below =
         anchor.bottom() + size.height() <= screen.bottom() || anchor.top() - size.height() < screen.top();
-    setArrow(below, 0);
+    setArrow(below ? ArrowEdge::top : ArrowEdge::bottom, 0);
     adjustSize();
     int x = anchor.center().x() - size.width() / 2;
     x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() - size.width()));
@@ -56,7 +115,34 @@ void Popover::placeAt(const QRect &anchor, const QRect &screen)
     move(x, y);
     const double arrowX = std::clamp<double>(anchor.center().x() - x, shadow + radius + arrowHalfWidth,
                                              size.width() - shadow - radius - arrowHalfWidth);
-    setArrow(below, arrowX);
+    setArrow(below ? ArrowEdge::top : ArrowEdge::bottom, arrowX);
+}
+
+void Popover::placeBeside(const QRect &anchor, const QRect &bounds)
+{
+    setArrow(ArrowEdge::leading, 0);
+    adjustSize();
+    const QSize size = sizeHint();
+    // The arrow's tip touches the anchor's trailing edge.
+    int x = anchor.right() + 1 - shadow;
+    x = std::clamp(x, bounds.left(), std::max(bounds.left(), bounds.right() + 1 - size.width()));
+    int y = anchor.center().y() - size.height() / 2;
+    y = std::clamp(y, bounds.top(), std::max(bounds.top(), bounds.bottom() + 1 - size.height()));
+    move(x, y);
+    const double arrowY = std::clamp<double>(anchor.center().y() - y, shadow + radius + arrowHalfWidth,
+                                             size.height() - shadow - radius - arrowHalfWidth);
+    setArrow(ArrowEdge::leading, arrowY);
+}
+
+void Popover::popUpBeside(const QRect &anchorGlobal, QRect bounds)
+{
+    if (bounds.isNull()) {
+        const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
+        bounds = window ? QRect(window->mapToGlobal(QPoint(0, 0)), window->size()) : QRect(0, 0, 4096, 4096);
+    }
+    placeBeside(anchorGlobal, bounds);
+    show();
+    m_content->setFocus();
 }
 
 void Popover::popUp(QWidget *anchor)
@@ -74,35 +160,49 @@ void Popover::hideEvent(QHideEvent *event)
     emit closed();
 }
 
+QPainterPath Popover::shape() const
+{
+    const bool top = m_arrowEdge == ArrowEdge::top;
+    const bool bottom = m_arrowEdge == ArrowEdge::bottom;
+    const bool leading = m_arrowEdge == ArrowEdge::leading;
+    const QRectF panel = QRectF(rect()).adjusted(shadow + (leading ? arrowHeight : 0), shadow + (top ? arrowHeight : 0),
+                                                 -shadow, -shadow - (bottom ? arrowHeight : 0));
+    QPainterPath shape;
+    shape.addRoundedRect(panel, radius, radius);
+    QPainterPath arrow;
+    if (leading) {
+        const double y = m_arrowAt > 0 ? m_arrowAt : panel.center().y();
+        arrow.moveTo(panel.left() + 0.5, y - arrowHalfWidth);
+        arrow.lineTo(panel.left() - arrowHeight, y);
+        arrow.lineTo(panel.left() + 0.5, y + arrowHalfWidth);
+    } else {
+        const double x = m_arrowAt > 0 ? m_arrowAt : panel.center().x();
+        const double edge = top ? panel.top() + 0.5 : panel.bottom() - 0.5;
+        const double tip = top ? panel.top() - arrowHeight : panel.bottom() + arrowHeight;
+        arrow.moveTo(x - arrowHalfWidth, edge);
+        arrow.lineTo(x, tip);
+        arrow.lineTo(x + arrowHalfWidth, edge);
+    }
+    arrow.closeSubpath();
+    return shape.united(arrow).simplified();
+}
+
 void Popover::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF panel = QRectF(rect()).adjusted(shadow, shadow + (m_arrowUp ? arrowHeight : 0), -shadow,
-                                                 -shadow - (m_arrowUp ? 0 : arrowHeight));
-    QPainterPath shape;
-    shape.addRoundedRect(panel, radius, radius);
-    QPainterPath arrow;
-    const double x = m_arrowX > 0 ? m_arrowX : panel.center().x();
-    if (m_arrowUp) {
-        arrow.moveTo(x - arrowHalfWidth, panel.top() + 0.5);
-        arrow.lineTo(x, panel.top() - arrowHeight);
-        arrow.lineTo(x + arrowHalfWidth, panel.top() + 0.5);
+    const QPainterPath outline = shape();
+    if (m_translucent) {
+        // A soft shadow: a few widening, fading outlines.
+        for (int i = shadow; i >= 1; --i) {
+            painter.strokePath(outline.translated(0, 1.5),
+                               QPen(withOpacity(Palette::ink(), 0.018 * (shadow - i + 1)), i * 2.0));
+        }
     } else {
-        arrow.moveTo(x - arrowHalfWidth, panel.bottom() - 0.5);
-        arrow.lineTo(x, panel.bottom() + arrowHeight);
-        arrow.lineTo(x + arrowHalfWidth, panel.bottom() - 0.5);
+        painter.fillRect(rect(), Palette::surface());
     }
-    arrow.closeSubpath();
-    shape = shape.united(arrow).simplified();
-
-    // A soft shadow: a few widening, fading outlines.
-    for (int i = shadow; i >= 1; --i) {
-        painter.strokePath(shape.translated(0, 1.5),
-                           QPen(withOpacity(Palette::ink(), 0.018 * (shadow - i + 1)), i * 2.0));
-    }
-    painter.fillPath(shape, Palette::surface());
-    painter.strokePath(shape, QPen(Palette::hairline(), 1));
+    painter.fillPath(outline, Palette::surface());
+    painter.strokePath(outline, QPen(m_translucent ? Palette::hairline() : Palette::inkMuted(), 1));
 }
 
 } // namespace scrivet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QWidget>
 
 namespace scrivet {
@@ -12,15 +13,32 @@ class Popover final : public QWidget {
 public:
     explicit Popover(QWidget *content, QWidget *parent = nullptr);
 
+    // The edge of the panel that carries the arrow.
+    enum class ArrowEdge { top, bottom, leading };
+
     QWidget *content() const { return m_content; }
+    ArrowEdge arrowEdge() const { return m_arrowEdge; }
     // Whether the arrow points up (the popover below its anchor).
-    bool arrowUp() const { return m_arrowUp; }
+    bool arrowUp() const { return m_arrowEdge == ArrowEdge::top; }
+    // Whether the panel is drawn with a soft shadow on a see-through window
+    // (a compositor runs), rather than opaque and shaped by a mask.
+    bool isTranslucent() const { return m_translucent; }
 
     // Shows the popover below the anchor, centred on it (above it when the
     // screen has no room below), with the arrow at the anchor's centre.
     void popUp(QWidget *anchor);
     // Places the popover as `popUp` would, without showing it.
     void placeAt(const QRect &anchorGlobal, const QRect &screen);
+    // Shows the popover on the anchor's trailing side, its arrow on its
+    // leading edge at the anchor's middle, kept inside `bounds` (global
+    // coordinates, the anchor's window when none is given).
+    void popUpBeside(const QRect &anchorGlobal, QRect bounds = {});
+    // Places the popover as `popUpBeside` would, without showing it.
+    void placeBeside(const QRect &anchorGlobal, const QRect &bounds);
+
+    // Whether the screen composites windows, so a see-through window shows
+    // what lies behind it instead of black.
+    static bool screenComposites();
 
 signals:
     // The popover was hidden: closed by its owner, a click elsewhere or
@@ -30,13 +48,17 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void setArrow(bool up, double x);
+    void setArrow(ArrowEdge edge, double at);
+    QPainterPath shape() const;
 
     QWidget *m_content;
-    bool m_arrowUp = true;
-    double m_arrowX = 0;
+    ArrowEdge m_arrowEdge = ArrowEdge::top;
+    // Along the arrow's edge, from the popover's left or top.
+    double m_arrowAt = 0;
+    bool m_translucent;
 };
 
 } // namespace scrivet

@@ -1,5 +1,6 @@
 #include "design/PrimaryButton.h"
 
+#include "design/FocusRing.h"
 #include "design/core/TextStyles.h"
 
 #include <QPainter>
@@ -29,6 +30,7 @@ void PrimaryButton::paintEvent(QPaintEvent *)
     painter.setPen(ControlLook::primaryText());
     painter.setFont(font());
     painter.drawText(labelRect(), Qt::AlignCenter, text());
+    paintFocusRing(painter, *this, QRectF(rect()), ControlLook::cornerRadius);
 }
 
 } // namespace scrivet

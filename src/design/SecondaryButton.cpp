@@ -1,5 +1,6 @@
 #include "design/SecondaryButton.h"
 
+#include "design/FocusRing.h"
 #include "design/core/TextStyles.h"
 
 #include <QPainter>
@@ -38,6 +39,7 @@ void SecondaryButton::paintEvent(QPaintEvent *)
     painter.setPen(ControlLook::secondaryText());
     painter.setFont(font());
     painter.drawText(labelRect(), Qt::AlignCenter, text());
+    paintFocusRing(painter, *this, QRectF(rect()), ControlLook::cornerRadius);
 }
 
 } // namespace scrivet

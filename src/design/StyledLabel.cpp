@@ -19,6 +19,9 @@ void setLabelColor(QLabel *label, const QColor &color)
     QPalette colors = label->palette();
     colors.setColor(QPalette::WindowText, color);
     label->setPalette(colors);
+    // Inside a button a label would otherwise inherit the button's
+    // foreground role and draw in the button text colour.
+    label->setForegroundRole(QPalette::WindowText);
 }
 
 QFont monospacedFont(double size, QFont::Weight weight)

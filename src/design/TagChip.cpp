@@ -1,5 +1,6 @@
 #include "design/TagChip.h"
 
+#include "design/FocusRing.h"
 #include "design/core/Palette.h"
 #include "design/core/TagSwatch.h"
 #include "design/core/TextStyles.h"
@@ -60,6 +61,7 @@ void TagChip::paintEvent(QPaintEvent *)
     const QRectF label(content.left() + dot + gap, content.top(), content.width() - dot - gap, content.height());
     painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(font()).elidedText(m_name, Qt::ElideRight, label.width()));
+    paintFocusRing(painter, *this, bounds, bounds.height() / 2);
 }
 
 } // namespace scrivet

@@ -1,5 +1,6 @@
 #include "design/TagEditorPopover.h"
 
+#include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Palette.h"
 #include "design/core/TagEditing.h"
@@ -73,6 +74,7 @@ protected:
         const QRectF label(14 + 8 + 7 + 8, content.top(), content.width() - 37, content.height());
         painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, label.width()));
+        paintFocusRing(painter, *this, QRectF(rect()), 4);
     }
 
 private:
@@ -105,6 +107,7 @@ protected:
         painter.setFont(font());
         painter.setPen(isEnabled() ? Palette::accent() : Palette::inkMuted());
         painter.drawText(rect(), Qt::AlignCenter, text());
+        paintFocusRing(painter, *this, QRectF(rect()), 3);
     }
 };
 

@@ -1,7 +1,9 @@
+#include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Motion.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
+#include "design/core/ToolTipText.h"
 #include "material/MaterialMapControls_p.h"
 
 #include <QFontMetricsF>
@@ -221,6 +223,7 @@ void CapsuleButton::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.drawText(QRectF(x, label.top(), label.right() - x, label.height()), Qt::AlignVCenter | Qt::AlignLeft,
                      text());
+    paintFocusRing(painter, *this, QRectF(rect()), height() / 2.0);
 }
 
 CloseButton::CloseButton(QWidget *parent) : PaintedButton(QString(), QMarginsF(6, 6, 6, 6), parent)
@@ -240,6 +243,7 @@ void CloseButton::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).marginsRemoved(QMarginsF(8, 8, 8, 8));
     painter.drawLine(box.topLeft(), box.bottomRight());
     painter.drawLine(box.topRight(), box.bottomLeft());
+    paintFocusRing(painter, *this, QRectF(rect()), height() / 2.0);
 }
 
 FilterChip::FilterChip(const QString &text, QWidget *parent) : PaintedButton(text, QMarginsF(11, 5, 11, 5), parent)
@@ -270,6 +274,7 @@ void FilterChip::paintEvent(QPaintEvent *)
     painter.setPen(m_selected ? MapColors::surface() : MapColors::inkMuted());
     painter.setFont(font());
     painter.drawText(labelRect(), Qt::AlignCenter, text());
+    paintFocusRing(painter, *this, QRectF(rect()), height() / 2.0);
 }
 
 Badge::Badge(const QString &text, const QColor &color, QWidget *parent)
@@ -303,7 +308,7 @@ FitCellButton::FitCellButton(const FitCell &cell, QWidget *parent)
     , m_cell(cell)
 {
     setCursor(Qt::PointingHandCursor);
-    setToolTip(cell.helpText());
+    setToolTip(plainToolTip(cell.helpText()));
     setAccessibleName(cell.accessibleName());
     setAccessibleDescription(cell.scoreDescription() + QStringLiteral(". ") + cell.accessibleHint());
 }
@@ -364,6 +369,7 @@ void FitCellButton::paintEvent(QPaintEvent *)
     const QFontMetricsF scoreMetrics(scoreFont);
     painter.drawText(QRectF(0, track.bottom() + 4, width(), scoreMetrics.height()), Qt::AlignHCenter | Qt::AlignVCenter,
                      m_cell.scoreText());
+    paintFocusRing(painter, *this, QRectF(rect()), 4);
 }
 
 } // namespace scrivet::detail

@@ -305,7 +305,6 @@ QWidget *MaterialMapView::filterBar()
         const QUuid id = prompts[i]->id();
         auto *chip = new FilterChip(MaterialMapText::promptChip(i + 1), chips);
         chip->setObjectName(QStringLiteral("filterPrompt%1").arg(i + 1));
-        chip->setToolTip(prompts[i]->text());
         chip->setSelected(filter == id);
         connect(chip, &QAbstractButton::clicked, this, [this, id] { m_viewModel->setPromptFilter(id); });
         row->addWidget(chip);

@@ -1,5 +1,6 @@
 #include "shell/DeskHeading.h"
 
+#include "design/AccessibleHeading.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 
@@ -19,6 +20,7 @@ QFont headingFont()
 DeskHeading::DeskHeading(const QString &title, QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    markAsHeading(this);
     setTitle(title);
 }
 

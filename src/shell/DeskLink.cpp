@@ -1,5 +1,6 @@
 #include "shell/DeskLink.h"
 
+#include "design/FocusRing.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 
@@ -97,6 +98,7 @@ void DeskLink::paintEvent(QPaintEvent *)
     painter.setFont(textFont());
     painter.setPen(color);
     painter.drawText(inner.adjusted(glyphSize + spacing, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    paintFocusRing(painter, *this, QRectF(rect()), 4);
 }
 
 void DeskLink::enterEvent(QEnterEvent *event)

@@ -122,6 +122,19 @@ EmptyDeskView::EmptyDeskView(EmptyDeskModel &model, std::function<void(QWidget *
     connect(m_field, &QLineEdit::returnPressed, &m_model, &EmptyDeskModel::submitTypedInput);
 }
 
+void EmptyDeskView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_field->setFocus(Qt::OtherFocusReason);
+}
+
+void EmptyDeskView::hideEvent(QHideEvent *event)
+{
+    if (m_field->hasFocus())
+        window()->setFocus(Qt::OtherFocusReason);
+    QWidget::hideEvent(event);
+}
+
 void EmptyDeskView::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), Palette::paper());

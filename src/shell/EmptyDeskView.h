@@ -24,6 +24,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The field takes the keyboard whenever the desk appears.
+    void showEvent(QShowEvent *event) override;
+    // Leaving the desk leaves the keyboard with the window, not with the
+    // next control in the tab order (a rail destination).
+    void hideEvent(QHideEvent *event) override;
 
 private:
     EmptyDeskModel &m_model;

@@ -1,5 +1,6 @@
 #include "shell/FormChip.h"
 
+#include "design/FocusRing.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 
@@ -59,6 +60,7 @@ void FormChip::paintEvent(QPaintEvent *)
     painter.setPen(QPen(withOpacity(Palette::ink(), 0.4), 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(chevron);
+    paintFocusRing(painter, *this, QRectF(rect()), 4);
 }
 
 void FormChip::enterEvent(QEnterEvent *event)

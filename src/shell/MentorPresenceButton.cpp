@@ -1,5 +1,6 @@
 #include "shell/MentorPresenceButton.h"
 
+#include "design/FocusRing.h"
 #include "design/core/Motion.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
@@ -64,6 +65,7 @@ void MentorPresenceButton::paintEvent(QPaintEvent *)
     painter.setPen(outline);
     painter.setBrush(m_dot);
     painter.drawEllipse(dot);
+    paintFocusRing(painter, *this, disc, disc.width() / 2);
 }
 
 } // namespace scrivet

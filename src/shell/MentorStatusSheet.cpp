@@ -135,19 +135,10 @@ void MentorStatusSheet::rebuild()
         last->addWidget(sectionLabel(QStringLiteral("Last")));
         QFont italic = bodyStyle().font();
         italic.setItalic(true);
-        // At most three lines: the text is cut at a word and ends in an ellipsis.
-        const QString quoted = QStringLiteral("“") + *m_digest.lastMentorTurn + QStringLiteral("”");
-        QLabel *turn = styledLabel(quoted, bodyStyle(), Palette::inkSecondary(), true);
+        // At most three lines, cut and closed with "…”" when longer.
+        QLabel *turn = styledLabel(MentorStatusText::lastTurnShown(*m_digest.lastMentorTurn, italic, 264 - 32),
+                                   bodyStyle(), Palette::inkSecondary(), true);
         turn->setFont(italic);
-        const QFontMetricsF metrics(italic);
-        const double width = 264 - 32;
-        QString shown = quoted;
-        while (metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, shown).height() >
-                   metrics.lineSpacing() * 3 + 1 &&
-               shown.size() > 2) {
-            shown = shown.left(shown.lastIndexOf(QLatin1Char(' '), shown.size() - 3)) + QStringLiteral("…”");
-        }
-        turn->setText(shown);
         turn->setObjectName(QStringLiteral("lastMentorTurn"));
         last->addWidget(turn);
         stack->addLayout(last);

@@ -1,5 +1,6 @@
 #include "shell/PromptSidebar.h"
 
+#include "design/FocusRing.h"
 #include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
@@ -114,7 +115,7 @@ public:
         if (first || row.numberLine != m_row.numberLine)
             m_number->setText(row.numberLine);
         if (first || row.title != m_row.title)
-            m_title->setText(twoLines(row.title));
+            m_title->setText(PromptSidebarModel::titleShown(row.title, m_title->font(), titleWidth));
         if (first || row.isActive != m_row.isActive) {
             setLabelColor(m_title, row.isActive ? Palette::ink() : withOpacity(Palette::ink(), 0.7));
             QAccessibleStateChangeEvent event(this, [] {
@@ -142,6 +143,7 @@ protected:
         } else if (underMouse()) {
             painter.fillRect(rect(), withOpacity(Palette::panel(), 0.5));
         }
+        paintFocusRing(painter, *this, QRectF(rect()), 0);
     }
     void enterEvent(QEnterEvent *event) override
     {
@@ -155,20 +157,6 @@ protected:
     }
 
 private:
-    // At most two lines: a longer title ends in an ellipsis at a word.
-    QString twoLines(const QString &title) const
-    {
-        const QFontMetricsF metrics(m_title->font());
-        QString shown = title;
-        while (metrics.boundingRect(QRectF(0, 0, titleWidth, 1e6), Qt::TextWordWrap, shown).height() >
-                   metrics.lineSpacing() * 2 + 1 &&
-               shown.size() > 1) {
-            const qsizetype cut = shown.lastIndexOf(QLatin1Char(' '), shown.size() - 2);
-            shown = (cut > 0 ? shown.left(cut) : shown.left(shown.size() - 2)) + QStringLiteral("…");
-        }
-        return shown;
-    }
-
     PromptSidebarModel::Row m_row;
     QLabel *m_number;
     QLabel *m_title;

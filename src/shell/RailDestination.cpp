@@ -27,7 +27,9 @@ RailDestination::RailDestination(RailGlyph::Kind kind, QWidget *parent)
     , m_glyph(new RailGlyph(kind, this))
 {
     setFixedSize(sizeHint());
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached from Tab only: a click moves the writer on and leaves the
+    // keyboard where the new page puts it.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     connect(m_glyph, &RailGlyph::repaintNeeded, this, qOverload<>(&QWidget::update));

@@ -177,7 +177,11 @@ void WorkspaceRail::refreshStatusSheet()
             m_statusSheet = nullptr;
         }
     });
-    m_statusPopover->popUp(m_presenceButton);
+    // On the rail's trailing side, level with the presence button, inside
+    // the window.
+    const QPoint buttonTop = m_presenceButton->mapTo(this, QPoint(0, 0));
+    m_statusPopover->popUpBeside(
+        QRect(mapToGlobal(QPoint(0, buttonTop.y())), QSize(width(), m_presenceButton->height())));
 }
 
 void WorkspaceRail::paintEvent(QPaintEvent *)

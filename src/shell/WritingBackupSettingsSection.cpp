@@ -4,6 +4,7 @@
 #include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
+#include "design/core/ToolTipText.h"
 #include "shell/StatusLine.h"
 #include "startup/WritingBackupSettingsModel.h"
 
@@ -23,7 +24,7 @@ public:
     {
         setTextFormat(Qt::PlainText);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setToolTip(path);
+        setToolTip(plainToolTip(path));
         setAccessibleName(path);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setMinimumWidth(40);

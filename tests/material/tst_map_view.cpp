@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -64,11 +65,11 @@ struct Screen {
 
     MaterialMapViewModel &model() { return view->viewModel(); }
 
-    void score()
+    void score(const QString &firstRationale = QStringLiteral("Shows curiosity the college prizes."))
     {
         const QFuture<void> run = model().runScoring();
         auto fits = [&](double x, double y, double z) {
-            return std::vector<PromptFit>{{a->id(), x, QStringLiteral("Shows curiosity the college prizes.")},
+            return std::vector<PromptFit>{{a->id(), x, firstRationale},
                                           {b->id(), y, QStringLiteral("A real obstacle, met.")},
                                           {c->id(), z, QStringLiteral("Love of the craft.")}};
         };
@@ -159,6 +160,35 @@ private slots:
         QTRY_VERIFY(!screen.model().isScoring());
         QCoreApplication::processEvents();
         QCOMPARE(screen.find<LinkButton>(QStringLiteral("bannerButton"))->text(), QStringLiteral("Retry"));
+    }
+
+    // The model's rationale is shown as written, and no chip shows a
+    // prompt's text.
+    void tooltipsShowOutsideTextAsWritten_data()
+    {
+        QTest::addColumn<QString>("rationale");
+        QTest::newRow("comparisons") << QStringLiteral("cost < b and c > d");
+        QTest::newRow("markup") << QStringLiteral("<b>bold</b> & <i>more</i>");
+        QTest::newRow("two lines") << QStringLiteral("Fits.\n  Indented.");
+    }
+    void tooltipsShowOutsideTextAsWritten()
+    {
+        QFETCH(QString, rationale);
+        Screen screen;
+        screen.show();
+        screen.score(rationale);
+        QList<FitCellButton *> cells = screen.view->findChildren<FitCellButton *>();
+        QVERIFY(!cells.isEmpty());
+        bool found = false;
+        for (FitCellButton *cell : cells) {
+            QTextDocument shown;
+            shown.setHtml(cell->toolTip());
+            if (shown.toPlainText() == rationale)
+                found = true;
+        }
+        QVERIFY(found);
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(screen.find<FilterChip>(QStringLiteral("filterPrompt%1").arg(i))->toolTip(), QString());
     }
 
     void scoredMap()

@@ -1,5 +1,7 @@
 #include "shell/core/MentorStatusText.h"
 
+#include "shell/core/LineClamp.h"
+
 #include "design/core/Palette.h"
 #include "model/discovery/MentorContext.h"
 #include "model/project/Project.h"
@@ -72,6 +74,12 @@ MentorStatusDigest digestFor(const MentorPresenceController &presence, const Pro
             context = contexts.first();
     }
     return MentorStatusDigest::make(presence, context);
+}
+
+QString lastTurnShown(const QString &turn, const QFont &font, qreal width)
+{
+    return LineClamp::clamp(QStringLiteral("\u201C") + turn + QStringLiteral("\u201D"), font, width, 3,
+                            QStringLiteral("\u2026\u201D"));
 }
 
 } // namespace scrivet::MentorStatusText

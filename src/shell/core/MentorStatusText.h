@@ -5,6 +5,7 @@
 #include "workspace/MentorStatusDigest.h"
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 
 namespace scrivet {
@@ -28,6 +29,10 @@ QString moreFactsLine(qint64 count);
 // Whether the sheet shows only "Nothing carried yet — this is a fresh room.".
 bool isFreshRoom(const MentorStatusDigest &digest);
 inline const QString freshRoomLine = QStringLiteral("Nothing carried yet — this is a fresh room.");
+// The last turn as the sheet shows it: between typographic quotes, on at
+// most three lines of `width` at `font`; a longer turn is cut and ends in
+// "…”".
+QString lastTurnShown(const QString &turn, const QFont &font, qreal width);
 // The presence button's tooltip: "Scrivet — Listening".
 QString presenceTooltip(MentorPresenceMode mode);
 // The mode pill's accessible name: "Scrivet is thinking".

@@ -1,5 +1,7 @@
 #include "shell/core/PromptSidebarModel.h"
 
+#include "shell/core/LineClamp.h"
+
 #include "core/Text.h"
 #include "design/core/Palette.h"
 #include "model/project/Project.h"
@@ -76,6 +78,11 @@ QColor PromptSidebarModel::statusColor(PromptStatus status)
     case PromptStatus::final: break;
     }
     return Palette::accentDeep();
+}
+
+QString PromptSidebarModel::titleShown(const QString &title, const QFont &font, qreal width)
+{
+    return LineClamp::clamp(title, font, width, 2, QStringLiteral("\u2026"));
 }
 
 QString PromptSidebarModel::titleOf(const Prompt &prompt)

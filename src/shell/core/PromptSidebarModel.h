@@ -4,6 +4,7 @@
 #include "workspace/PromptStatus.h"
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -51,6 +52,9 @@ public:
     static QColor statusColor(PromptStatus status);
     // The prompt's text trimmed, or "Untitled prompt".
     static QString titleOf(const Prompt &prompt);
+    // The title as a row shows it: at most two lines of `width` at `font`; a
+    // longer one is cut and ends in "…".
+    static QString titleShown(const QString &title, const QFont &font, qreal width);
 
 signals:
     void changed();

@@ -1,5 +1,7 @@
 #include "word/flows/WordImportSummaryText.h"
 
+#include "core/Text.h"
+
 #include <QLocale>
 
 namespace scrivet::WordImportSummaryText {
@@ -19,7 +21,7 @@ QString frontMatterItem(const ImportedDocument &document)
     const auto first = std::find_if(document.frontMatter.cbegin(), document.frontMatter.cend(),
                                     [](const QString &p) { return !isBlankOfSpacesAndTabs(p); });
     if (first != document.frontMatter.cend())
-        item += QStringLiteral(" (starting \u201C") + first->left(60) + QStringLiteral("\u201D)");
+        item += QStringLiteral(" (starting \u201C") + text::graphemePrefix(*first, 60) + QStringLiteral("\u201D)");
     return item + QStringLiteral(". Critique won't read it; it's kept with the piece.");
 }
 

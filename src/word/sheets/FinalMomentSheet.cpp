@@ -21,13 +21,10 @@ using namespace detail;
 FinalMomentSheet::FinalMomentSheet(const FinalMoment &moment, WorkspaceFinishing &finishing,
                                    WorkspaceWordExport &wordExport, WorkspaceStore &workspace, QWidget *window)
     : Sheet(window)
-    , m_moment(moment)
-    , m_finishing(finishing)
-    , m_wordExport(wordExport)
+    , m_model(moment, finishing, wordExport, workspace)
 {
     setObjectName(QStringLiteral("finalMomentSheet"));
-    const bool student = moment.isStudentWork;
-    setAccessibleName(student ? QStringLiteral("Ready to submit") : QStringLiteral("Final"));
+    setAccessibleName(m_model.accessibleName());
     setFixedWidth(640);
     setGround(this, Palette::paper());
     const QColor &inkMuted = Palette::inkSecondary();
@@ -37,24 +34,21 @@ FinalMomentSheet::FinalMomentSheet(const FinalMoment &moment, WorkspaceFinishing
     column->setSpacing(14);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
-    column->addWidget(sheetLabel(student ? QStringLiteral("READY TO SUBMIT") : QStringLiteral("FINAL"),
-                                 sans(10.5, QFont::DemiBold, 1.4), Palette::accentDeep(), false));
+    column->addWidget(sheetLabel(m_model.eyebrow(), sans(10.5, QFont::DemiBold, 1.4), Palette::accentDeep(), false));
     auto *title =
-        sheetLabel(QStringLiteral("\u201C") + moment.title + QStringLiteral("\u201D is ") +
-                       (student ? QStringLiteral("ready to submit") : QStringLiteral("done")) + QLatin1Char('.'),
-                   {TextStyles::facultyGlyphic, 28, QFont::Normal, FontDesign::serif}, Palette::ink());
+        sheetLabel(m_model.title(), {TextStyles::facultyGlyphic, 28, QFont::Normal, FontDesign::serif}, Palette::ink());
     title->setObjectName(QStringLiteral("finalMomentTitle"));
     title->setFixedWidth(576);
     column->addWidget(title);
     QFont italic = sans(13).font();
     italic.setItalic(true);
-    auto *summary = sheetLabel(moment.summaryLine(), sans(13), inkMuted);
+    auto *summary = sheetLabel(m_model.summaryLine(), sans(13), inkMuted);
     summary->setFont(italic);
     summary->setObjectName(QStringLiteral("finalMomentSummary"));
     column->addWidget(summary);
 
-    const std::optional<QString> &failure = finishing.saveFailure();
-    auto *bodyText = sheetLabel(failure ? *failure : body(moment), sans(14), failure ? Palette::ochreDeep() : inkMuted);
+    auto *bodyText =
+        sheetLabel(m_model.bodyText(), sans(14), m_model.bodyIsFailure() ? Palette::ochreDeep() : inkMuted);
     bodyText->setObjectName(QStringLiteral("finalMomentBody"));
     bodyText->setFixedWidth(576);
     column->addWidget(bodyText);
@@ -64,14 +58,14 @@ FinalMomentSheet::FinalMomentSheet(const FinalMoment &moment, WorkspaceFinishing
     buttons->setSpacing(14);
     auto *copy = new FinishingButton(QStringLiteral("Copy the text"), FinishingButton::Look::filled);
     copy->setObjectName(QStringLiteral("finalCopyText"));
-    connect(copy, &QAbstractButton::clicked, this, [this] { m_finishing.copyFinalMomentText(m_moment); });
+    connect(copy, &QAbstractButton::clicked, &m_model, &FinalMomentModel::copyText);
     auto *save = new FinishingButton(QStringLiteral("Save as a file\u2026"), FinishingButton::Look::outlined);
     save->setObjectName(QStringLiteral("finalSaveAsFile"));
-    connect(save, &QAbstractButton::clicked, this, [this] { m_finishing.saveFinalMomentAsMarkdown(m_moment); });
+    connect(save, &QAbstractButton::clicked, &m_model, &FinalMomentModel::saveAsMarkdown);
     auto *exportWord = new FinishingButton(QStringLiteral("Export to Word\u2026"), FinishingButton::Look::outlined);
     exportWord->setObjectName(QStringLiteral("finalExportToWord"));
-    exportWord->setToolTip(exportHelp(moment, workspace));
-    connect(exportWord, &QAbstractButton::clicked, this, [this] { m_wordExport.exportFinalMomentToWord(m_moment); });
+    exportWord->setToolTip(m_model.exportHelp());
+    connect(exportWord, &QAbstractButton::clicked, &m_model, &FinalMomentModel::exportToWord);
     auto *done = new FinishingButton(QStringLiteral("Done"), FinishingButton::Look::underlined);
     done->setObjectName(QStringLiteral("finalDone"));
     connect(done, &QAbstractButton::clicked, this, &QDialog::accept);
@@ -86,27 +80,10 @@ FinalMomentSheet::FinalMomentSheet(const FinalMoment &moment, WorkspaceFinishing
     m_reportArea->setSpacing(14);
     column->addLayout(m_reportArea);
     showReport();
-    connect(&m_wordExport, &WorkspaceWordExport::wordExportReportChanged, this, &FinalMomentSheet::showReport);
+    connect(&m_model, &FinalMomentModel::reportChanged, this, &FinalMomentSheet::showReport);
     // Done and dismissal both clear the moment and its report.
-    connect(this, &QDialog::finished, this, [this] { m_finishing.dismiss(); });
+    connect(this, &QDialog::finished, &m_model, &FinalMomentModel::dismiss);
     done->setFocus();
-}
-
-QString FinalMomentSheet::body(const FinalMoment &moment)
-{
-    return QStringLiteral("It's saved as v") + QString::number(moment.finalVersion) + QStringLiteral(" and marked ") +
-        (moment.isStudentWork ? QStringLiteral("ready") : QStringLiteral("final")) +
-        QStringLiteral(" in your Library. If you change anything later, the piece goes back to Revising, and "
-                       "this version stays in Versions.");
-}
-
-QString FinalMomentSheet::exportHelp(const FinalMoment &moment, const WorkspaceStore &workspace)
-{
-    const Project *active = workspace.activeProject();
-    if (active && active->id() == moment.projectID && active->importedSourceFilename())
-        return QStringLiteral(
-            "Save a copy of the Word file you imported, with your changes. The original stays as it is.");
-    return QStringLiteral("Save the piece as a Word file, with its headings, notes, and tables.");
 }
 
 void FinalMomentSheet::showReport()
@@ -115,8 +92,8 @@ void FinalMomentSheet::showReport()
         delete item->widget();
         delete item;
     }
-    const std::optional<WordExportReport> &report = m_wordExport.wordExportReport();
-    if (!report || report->origin != WordExportReport::Origin::final)
+    const std::optional<WordExportReport> report = m_model.report();
+    if (!report)
         return;
     QWidget *rule = divider(Palette::shade(), this);
     auto *view = new WordExportSummaryView(*report, nullptr, this);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "design/Sheet.h"
-#include "word/flows/FinalMoment.h"
+#include "word/flows/FinalMomentModel.h"
 
 #include <QPointer>
 
@@ -25,12 +25,8 @@ public:
     FinalMomentSheet(const FinalMoment &moment, WorkspaceFinishing &finishing, WorkspaceWordExport &wordExport,
                      WorkspaceStore &workspace, QWidget *window);
 
-    const FinalMoment &moment() const { return m_moment; }
-
-    // The Word export help for the moment's piece.
-    static QString exportHelp(const FinalMoment &moment, const WorkspaceStore &workspace);
-    // "It's saved as v…" for the moment.
-    static QString body(const FinalMoment &moment);
+    const FinalMoment &moment() const { return m_model.moment(); }
+    FinalMomentModel &model() { return m_model; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -38,9 +34,7 @@ protected:
 private:
     void showReport();
 
-    FinalMoment m_moment;
-    WorkspaceFinishing &m_finishing;
-    WorkspaceWordExport &m_wordExport;
+    FinalMomentModel m_model;
     QVBoxLayout *m_reportArea = nullptr;
     QPointer<QWidget> m_report;
 };

@@ -4,7 +4,6 @@
 #include "design/PrimaryButton.h"
 #include "design/SecondaryButton.h"
 #include "design/core/Palette.h"
-#include "word/flows/WordImportSummaryText.h"
 #include "word/sheets/SheetParts_p.h"
 
 #include <QGridLayout>
@@ -54,87 +53,78 @@ QWidget *section(const QString &title, QLayout *body, int spacing = 10)
 WordImportSummarySheet::WordImportSummarySheet(const PendingWordImport &pending, std::optional<qint64> wordLimit,
                                                QWidget *window)
     : Sheet(window)
-    , m_isUpdate(pending.mode.isUpdate())
+    , m_model(pending, wordLimit)
 {
     setObjectName(QStringLiteral("wordImportSummarySheet"));
-    setAccessibleName(WordImportSummaryText::eyebrow(pending.mode));
+    setAccessibleName(m_model.eyebrow());
     setFixedSize(560, 620);
     setGround(this, Palette::surface());
-    m_asAcademicPaper = !m_isUpdate && WordImportSummaryText::startsAsAcademicPaper(pending.document.summary);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(header(pending));
+    column->addWidget(header());
     column->addWidget(divider(rule()));
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("wordImportContent"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content(pending, wordLimit));
+    scroll->setWidget(content(pending.document.summary));
     setGround(scroll->viewport(), Palette::surface());
     column->addWidget(scroll, 1);
     column->addWidget(divider(rule()));
-    column->addWidget(buttonBar(pending));
+    column->addWidget(buttonBar());
     connect(this, &QDialog::rejected, this, &WordImportSummarySheet::cancelled);
 }
 
-QWidget *WordImportSummarySheet::header(const PendingWordImport &pending)
+QWidget *WordImportSummarySheet::header()
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(28, 24, 28, 16);
     column->setSpacing(6);
-    column->addWidget(
-        sheetLabel(WordImportSummaryText::eyebrow(pending.mode), sans(10, QFont::DemiBold, 0.8), inkFaint(), false));
-    auto *name = sheetLabel(pending.filename, sans(20, QFont::Normal, 0, FontDesign::serif), Palette::ink());
+    column->addWidget(sheetLabel(m_model.eyebrow(), sans(10, QFont::DemiBold, 0.8), inkFaint(), false));
+    auto *name = sheetLabel(m_model.fileName(), sans(20, QFont::Normal, 0, FontDesign::serif), Palette::ink());
     name->setObjectName(QStringLiteral("wordImportFileName"));
     // At most two lines: a longer name ends in an ellipsis.
     const QFontMetrics metrics(name->font());
     name->setMaximumHeight(metrics.lineSpacing() * 2 + 2);
-    name->setText(metrics.elidedText(pending.filename, Qt::ElideMiddle, 504 * 2 - 40));
+    name->setText(metrics.elidedText(m_model.fileName(), Qt::ElideMiddle, 504 * 2 - 40));
     column->addWidget(name);
-    if (const std::optional<QString> change = WordImportSummaryText::changeLine(pending))
+    if (const std::optional<QString> change = m_model.changeLine())
         column->addWidget(sheetLabel(*change, sans(12.5, QFont::Medium), Palette::ink()));
-    if (const std::optional<QString> note = WordImportSummaryText::replaceNote(pending))
+    if (const std::optional<QString> note = m_model.replaceNote())
         column->addWidget(sheetLabel(*note, sans(12), inkMuted()));
     return box;
 }
 
-QWidget *WordImportSummarySheet::content(const PendingWordImport &pending, std::optional<qint64> wordLimit)
+QWidget *WordImportSummarySheet::content(const ImportSummary &summary)
 {
-    const ImportSummary &summary = pending.document.summary;
     auto *box = new QWidget;
     setGround(box, Palette::surface());
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(28, 20, 28, 20);
     column->setSpacing(20);
-    column->addWidget(whatCameIn(summary, wordLimit));
+    column->addWidget(whatCameIn());
     if (!summary.headings.isEmpty())
         column->addWidget(headingsDetected(summary));
-    if (const QStringList items = WordImportSummaryText::setAsideItems(pending.document); !items.isEmpty())
-        column->addWidget(setAside(items));
-    if (!m_isUpdate)
+    if (!m_model.setAsideItems().isEmpty())
+        column->addWidget(setAside(m_model.setAsideItems()));
+    if (m_model.showsAcademicToggle())
         column->addWidget(academicToggle());
     column->addStretch(1);
     return box;
 }
 
-QWidget *WordImportSummarySheet::whatCameIn(const ImportSummary &summary, std::optional<qint64> wordLimit)
+QWidget *WordImportSummarySheet::whatCameIn()
 {
     auto *body = new QVBoxLayout;
     body->setSpacing(8);
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(18);
     grid->setVerticalSpacing(6);
-    const QList<std::pair<QString, QString>> rows{
-        {QStringLiteral("Paragraphs"), QString::number(summary.paragraphCount)},
-        {QStringLiteral("Headings"), QString::number(summary.headings.size())},
-        {QStringLiteral("Notes"), QString::number(summary.noteCount)},
-        {QStringLiteral("Tables"), QString::number(summary.tableCount)},
-        {QStringLiteral("Words"), WordImportSummaryText::wordsValue(summary.academicWordCount, wordLimit)},
-    };
+    const QList<std::pair<QString, QString>> &rows = m_model.countRows();
     for (int i = 0; i < rows.size(); ++i) {
         grid->addWidget(sheetLabel(rows[i].first, sans(12), inkMuted(), false), i, 0);
         auto *value = sheetLabel(rows[i].second, sans(12, QFont::Medium), Palette::ink(), false);
@@ -143,8 +133,7 @@ QWidget *WordImportSummarySheet::whatCameIn(const ImportSummary &summary, std::o
     }
     grid->setColumnStretch(2, 1);
     body->addLayout(grid);
-    if (const std::optional<QString> over =
-            WordImportSummaryText::overLimitLine(summary.academicWordCount, wordLimit)) {
+    if (const std::optional<QString> &over = m_model.overLimitLine()) {
         auto *line = sheetLabel(*over, sans(11.5), Palette::ochreDeep());
         line->setObjectName(QStringLiteral("wordImportOverLimit"));
         body->addWidget(line);
@@ -215,8 +204,8 @@ QWidget *WordImportSummarySheet::academicToggle()
     toggle->setObjectName(QStringLiteral("academicPaperToggle"));
     toggle->setAccessibleName(toggle->text());
     toggle->setFont(sans(12.5, QFont::Medium).font());
-    toggle->setChecked(m_asAcademicPaper);
-    connect(toggle, &QCheckBox::toggled, this, &WordImportSummarySheet::setAsAcademicPaper);
+    toggle->setChecked(m_model.asAcademicPaper());
+    connect(toggle, &QCheckBox::toggled, &m_model, &WordImportSummaryModel::setAsAcademicPaper);
     column->addWidget(toggle);
     auto *explanation = sheetLabel(QStringLiteral("Scrivet counts words the way a word limit does, reads it against "
                                                   "your assignment and rubric, and reviews the notes."),
@@ -226,8 +215,20 @@ QWidget *WordImportSummarySheet::academicToggle()
     return box;
 }
 
-QWidget *WordImportSummarySheet::buttonBar(const PendingWordImport &pending)
+PaintedButton *WordImportSummarySheet::actionButton(WordImportSummaryModel::Action action, PaintedButton *button,
+                                                    const char *name)
 {
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(button->text());
+    connect(button, &QAbstractButton::clicked, this, [this, action] { answer(action); });
+    if (action == m_model.defaultAction())
+        m_default = button;
+    return button;
+}
+
+QWidget *WordImportSummarySheet::buttonBar()
+{
+    using Action = WordImportSummaryModel::Action;
     auto *bar = new QWidget;
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(28, 16, 28, 16);
@@ -238,37 +239,29 @@ QWidget *WordImportSummarySheet::buttonBar(const PendingWordImport &pending)
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     row->addWidget(cancel);
     row->addStretch(1);
-    if (pending.mode.isUpdate()) {
-        auto *replace = new PrimaryButton(QStringLiteral("Replace with this file"));
-        replace->setObjectName(QStringLiteral("wordImportReplace"));
-        replace->setAccessibleName(replace->text());
-        connect(replace, &QAbstractButton::clicked, this, [this] {
-            accept();
-            emit confirmed(false, false);
-        });
-        row->addWidget(replace);
-        m_default = replace;
+    if (m_model.isUpdate()) {
+        row->addWidget(actionButton(Action::replace, new PrimaryButton(QStringLiteral("Replace with this file")),
+                                    "wordImportReplace"));
         return bar;
     }
-    m_openWithBrief = new SecondaryButton(QStringLiteral("Open and add the assignment or rubric\u2026"));
-    m_openWithBrief->setObjectName(QStringLiteral("wordImportOpenWithBrief"));
-    m_openWithBrief->setAccessibleName(m_openWithBrief->text());
-    m_openWithBrief->setVisible(m_asAcademicPaper);
-    connect(m_openWithBrief, &QAbstractButton::clicked, this, [this] {
-        accept();
-        emit confirmed(true, true);
-    });
+    m_openWithBrief = actionButton(Action::openWithBrief,
+                                   new SecondaryButton(QStringLiteral("Open and add the assignment or rubric\u2026")),
+                                   "wordImportOpenWithBrief");
+    m_openWithBrief->setVisible(m_model.showsOpenWithBrief());
+    connect(&m_model, &WordImportSummaryModel::asAcademicPaperChanged, m_openWithBrief,
+            [this] { m_openWithBrief->setVisible(m_model.showsOpenWithBrief()); });
     row->addWidget(m_openWithBrief);
-    auto *open = new PrimaryButton(QStringLiteral("Open"));
-    open->setObjectName(QStringLiteral("wordImportOpen"));
-    open->setAccessibleName(open->text());
-    connect(open, &QAbstractButton::clicked, this, [this] {
-        accept();
-        emit confirmed(m_asAcademicPaper, false);
-    });
-    row->addWidget(open);
-    m_default = open;
+    row->addWidget(actionButton(Action::open, new PrimaryButton(QStringLiteral("Open")), "wordImportOpen"));
     return bar;
+}
+
+void WordImportSummarySheet::answer(WordImportSummaryModel::Action action)
+{
+    const WordImportSummaryModel::Answer answer = m_model.answer(action);
+    if (!answer.accepted)
+        return;
+    accept();
+    emit confirmed(answer.asAcademicPaper, answer.addBriefNext);
 }
 
 void WordImportSummarySheet::keyPressEvent(QKeyEvent *event)
@@ -278,13 +271,6 @@ void WordImportSummarySheet::keyPressEvent(QKeyEvent *event)
         return;
     }
     Sheet::keyPressEvent(event);
-}
-
-void WordImportSummarySheet::setAsAcademicPaper(bool on)
-{
-    m_asAcademicPaper = on;
-    if (m_openWithBrief)
-        m_openWithBrief->setVisible(on);
 }
 
 } // namespace scrivet

@@ -2,6 +2,7 @@
 
 #include "design/Sheet.h"
 #include "word/flows/PendingWordImport.h"
+#include "word/flows/WordImportSummaryModel.h"
 
 #include <optional>
 
@@ -20,7 +21,8 @@ class WordImportSummarySheet final : public Sheet {
 public:
     WordImportSummarySheet(const PendingWordImport &pending, std::optional<qint64> wordLimit, QWidget *window);
 
-    bool asAcademicPaper() const { return m_asAcademicPaper; }
+    bool asAcademicPaper() const { return m_model.asAcademicPaper(); }
+    WordImportSummaryModel &model() { return m_model; }
 
 protected:
     // Return confirms with the default button ("Open" or "Replace with this file").
@@ -33,17 +35,17 @@ signals:
     void cancelled();
 
 private:
-    QWidget *header(const PendingWordImport &pending);
-    QWidget *content(const PendingWordImport &pending, std::optional<qint64> wordLimit);
-    QWidget *whatCameIn(const ImportSummary &summary, std::optional<qint64> wordLimit);
+    QWidget *header();
+    QWidget *content(const ImportSummary &summary);
+    QWidget *whatCameIn();
     QWidget *headingsDetected(const ImportSummary &summary);
     QWidget *setAside(const QStringList &items);
     QWidget *academicToggle();
-    QWidget *buttonBar(const PendingWordImport &pending);
-    void setAsAcademicPaper(bool on);
+    QWidget *buttonBar();
+    PaintedButton *actionButton(WordImportSummaryModel::Action action, PaintedButton *button, const char *name);
+    void answer(WordImportSummaryModel::Action action);
 
-    bool m_asAcademicPaper = false;
-    bool m_isUpdate = false;
+    WordImportSummaryModel m_model;
     PaintedButton *m_openWithBrief = nullptr;
     PaintedButton *m_default = nullptr;
 };

@@ -243,6 +243,16 @@ private slots:
             << QStringList{hundred} << one
             << QStringList{QStringLiteral("Front matter set aside: 1 paragraph (starting \u201C") + hundred.left(60) +
                            QStringLiteral("\u201D). Critique won't read it; it's kept with the piece.")};
+        // Sixty characters, not sixty UTF-16 units: 58 letters, a character
+        // outside the first plane (two units) and an accented letter made of
+        // two code points.
+        QTest::newRow("cut at 60 characters, never inside one")
+            << QStringList{QString(58, QLatin1Char('c')) + QStringLiteral("\U0001D11Ee\u0301") +
+                           QStringLiteral("rest of the line")}
+            << one
+            << QStringList{QStringLiteral("Front matter set aside: 1 paragraph (starting \u201C") +
+                           QString(58, QLatin1Char('c')) + QStringLiteral("\U0001D11Ee\u0301") +
+                           QStringLiteral("\u201D). Critique won't read it; it's kept with the piece.")};
         ImportSummary all;
         all.hasTrackedChanges = true;
         all.omittedFigureCount = 1;

@@ -1,0 +1,34 @@
+#include "design/FocusRing.h"
+
+#include "design/core/ControlLook.h"
+#include "design/core/Palette.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+namespace scrivet {
+
+void paintFocusRing(QPainter &painter, const QWidget &widget, const QRectF &shape, double radius)
+{
+    if (!widget.hasFocus())
+        return;
+    const Stroke ring = ControlLook::fieldBorder(true);
+    const double half = ring.width / 2;
+    painter.save();
+    painter.setClipping(false);
+    painter.setOpacity(1);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath outer;
+    outer.addRoundedRect(shape.adjusted(half, half, -half, -half), std::max(0.0, radius - half),
+                         std::max(0.0, radius - half));
+    painter.strokePath(outer, QPen(ring.color, ring.width));
+    const double in = ring.width + 0.5;
+    QPainterPath inner;
+    inner.addRoundedRect(shape.adjusted(in, in, -in, -in), std::max(0.0, radius - in), std::max(0.0, radius - in));
+    painter.strokePath(inner, QPen(withOpacity(Palette::surface(), 0.9), 1));
+    painter.restore();
+}
+
+} // namespace scrivet

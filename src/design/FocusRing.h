@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QRectF>
+
+class QPainter;
+class QWidget;
+
+namespace scrivet {
+
+// The keyboard focus ring of every painted control, drawn last in its paint
+// event while the control has the focus: a 1.5 pt accent outline along the
+// control's own shape (the text field's focused border), with a thin light
+// line inside it so it shows on dark fills too. `shape` lies inside the
+// widget; `radius` is its corner radius (half its size for a disc).
+void paintFocusRing(QPainter &painter, const QWidget &widget, const QRectF &shape, double radius);
+
+} // namespace scrivet

@@ -1,0 +1,202 @@
+#include "ShellFixture.h"
+#include "app/MainWindow.h"
+#include "design/Popover.h"
+#include "design/ScrivetFonts.h"
+#include "design/core/Motion.h"
+#include "shell/ContentView.h"
+#include "shell/DeskHeading.h"
+#include "shell/EmptyDeskView.h"
+#include "shell/MentorPresenceButton.h"
+#include "shell/RailDestination.h"
+#include "shell/WorkspaceRail.h"
+#include "shell/core/RailCeremonyController.h"
+#include "workspace/MentorPresenceController.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace scrivet;
+using namespace scrivet::test;
+
+// The main window as a writer uses it: where typing lands after each way of
+// reaching the desk, what Tab and clicks leave focused, and where the
+// mentor's status card opens.
+class TestWindowUse : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ShellFixture> m_fixture;
+    std::unique_ptr<RailCeremonyController> m_ceremony;
+    std::unique_ptr<MentorPresenceController> m_presence;
+    std::unique_ptr<MainWindow> m_window;
+    ContentView *m_content = nullptr;
+
+    WorkspaceStore &workspace() { return m_fixture->workspace(); }
+
+    void open()
+    {
+        m_window = std::make_unique<MainWindow>();
+        m_content = new ContentView(workspace(), *m_presence, *m_ceremony, {});
+        m_window->setCentralWidget(m_content);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    QLineEdit *deskField() const
+    {
+        auto *desk = m_content->findChild<EmptyDeskView *>();
+        return desk ? desk->field() : nullptr;
+    }
+
+    // Keys as the window system delivers them: to whatever has the focus.
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(m_window->windowHandle(), c.toLatin1());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { ScrivetFonts::registerApplicationFonts(); }
+
+    void init()
+    {
+        setReduceMotion(true);
+        m_fixture = std::make_unique<ShellFixture>();
+        m_ceremony = std::make_unique<RailCeremonyController>(m_fixture->preferences(), ShellFixture::at(1));
+        m_presence = std::make_unique<MentorPresenceController>();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_presence.reset();
+        m_ceremony.reset();
+        m_fixture.reset();
+    }
+
+    void typingLandsInTheDeskFieldHoweverTheDeskAppears_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("at launch") << QStringLiteral("launch");
+        QTest::newRow("the new-draft command") << QStringLiteral("command");
+        QTest::newRow("a click on the rail") << QStringLiteral("click");
+        QTest::newRow("Tab to the rail, then space") << QStringLiteral("tab");
+    }
+    void typingLandsInTheDeskFieldHoweverTheDeskAppears()
+    {
+        QFETCH(QString, way);
+        Project *piece = m_fixture->project(QStringLiteral("Letters"));
+        workspace().setActiveProject(piece);
+        if (way == QStringLiteral("launch"))
+            workspace().openNewDraftDesk();
+        else
+            workspace().setLocation(WorkspaceLocation::library);
+        open();
+        RailDestination *newDraft = m_content->rail().destination(1);
+        if (way == QStringLiteral("command")) {
+            workspace().openNewDraftDesk();
+        } else if (way == QStringLiteral("click")) {
+            QTest::mouseClick(newDraft, Qt::LeftButton);
+            QVERIFY(!newDraft->hasFocus());
+        } else if (way == QStringLiteral("tab")) {
+            newDraft->setFocus(Qt::TabFocusReason);
+            QVERIFY(newDraft->hasFocus());
+            type(QStringLiteral(" "));
+        }
+        QCOMPARE(workspace().location(), WorkspaceLocation::newDraft);
+        QVERIFY(deskField());
+        QTRY_COMPARE(QApplication::focusWidget(), deskField());
+        // A space no longer presses a rail button and leaves the desk.
+        type(QStringLiteral("a letter to my sister"));
+        QCOMPARE(deskField()->text(), QStringLiteral("a letter to my sister"));
+        QCOMPARE(workspace().location(), WorkspaceLocation::newDraft);
+    }
+
+    // The desk's and the nothing-underway screen's titles are headings.
+    void pageTitlesAreHeadings_data()
+    {
+        QTest::addColumn<bool>("desk");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the desk") << true << QStringLiteral("A room for writing.");
+        QTest::newRow("nothing underway") << false << QString();
+    }
+    void pageTitlesAreHeadings()
+    {
+        QFETCH(bool, desk);
+        QFETCH(QString, name);
+        if (desk)
+            workspace().openNewDraftDesk();
+        else
+            workspace().setLocation(WorkspaceLocation::workshop);
+        open();
+        auto *heading = m_content->findChild<DeskHeading *>();
+        QVERIFY(heading);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(heading);
+        QCOMPARE(a->role(), QAccessible::Heading);
+        QCOMPARE(a->text(QAccessible::Name), name.isEmpty() ? heading->title() + QLatin1Char('.') : name);
+    }
+
+    // A click moves to the destination without keeping the keyboard there;
+    // Tab still reaches every destination.
+    void railDestinationsTakeFocusFromTabOnly()
+    {
+        workspace().setLocation(WorkspaceLocation::library);
+        open();
+        for (int i = 0; i < 4; ++i) {
+            RailDestination *destination = m_content->rail().destination(i);
+            QCOMPARE(destination->focusPolicy(), Qt::TabFocus);
+        }
+        QTest::mouseClick(m_content->rail().destination(2), Qt::LeftButton);
+        QVERIFY(!m_content->rail().destination(2)->hasFocus());
+        // Leaving the desk, whose field had the keyboard, gives it to no
+        // destination either.
+        QTest::mouseClick(m_content->rail().destination(1), Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), deskField());
+        QTest::mouseClick(m_content->rail().destination(2), Qt::LeftButton);
+        QCOMPARE(workspace().location(), WorkspaceLocation::library);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(!m_content->rail().destination(i)->hasFocus());
+    }
+
+    // Beside the rail, level with the presence button, and wholly inside the
+    // window, even with the window at the screen's left edge.
+    void theStatusCardOpensBesideTheRailInsideTheWindow_data()
+    {
+        QTest::addColumn<QPoint>("windowAt");
+        QTest::newRow("at the screen's corner") << QPoint(0, 0);
+        QTest::newRow("inset") << QPoint(60, 40);
+    }
+    void theStatusCardOpensBesideTheRailInsideTheWindow()
+    {
+        QFETCH(QPoint, windowAt);
+        Project *piece = m_fixture->project(QStringLiteral("Letters"));
+        m_fixture->mentorMemory(*piece, {QStringLiteral("The letter is for your sister.")},
+                                {ShellFixture::mentorTurn(QStringLiteral("What do you want her to feel?"))});
+        workspace().setActiveProject(piece);
+        open();
+        m_window->move(windowAt);
+        QTRY_COMPARE(m_window->pos(), windowAt);
+        WorkspaceRail &rail = m_content->rail();
+        QTest::mouseClick(rail.presenceButton(), Qt::LeftButton);
+        Popover *card = rail.statusPopover();
+        QVERIFY(card && card->isVisible());
+        QCOMPARE(card->arrowEdge(), Popover::ArrowEdge::leading);
+        const QRect window(m_window->mapToGlobal(QPoint(0, 0)), m_window->size());
+        QVERIFY2(window.contains(card->geometry()), "the card stays inside the window");
+        const int railRight = rail.mapToGlobal(QPoint(rail.width(), 0)).x();
+        QVERIFY(card->geometry().left() >= railRight - 8);
+        const QRect button(rail.presenceButton()->mapToGlobal(QPoint(0, 0)), rail.presenceButton()->size());
+        QVERIFY(card->geometry().top() <= button.center().y());
+        QVERIFY(card->geometry().bottom() >= button.center().y());
+        // No compositor runs here: the card is opaque, shaped by a mask.
+        QVERIFY(!card->isTranslucent());
+        QVERIFY(!card->testAttribute(Qt::WA_TranslucentBackground));
+        QVERIFY(!card->mask().isEmpty());
+        QVERIFY(!card->mask().contains(QPoint(0, 0)));
+    }
+};
+
+QTEST_MAIN(TestWindowUse)
+#include "tst_window_use.moc"
