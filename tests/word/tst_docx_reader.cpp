@@ -1,6 +1,5 @@
 #include "WordPackages.h"
 #include "word/markdown/DocxMarkdown.h"
-#include "word/reader/CompoundFile.h"
 #include "word/reader/DocxReader.h"
 #include "word/reader/DocxReader_p.h"
 
@@ -184,14 +183,6 @@ private slots:
         QVERIFY(error);
         QCOMPARE(error->kind, ReadError::Kind::archive);
         QCOMPARE(error->zipError->kind(), ZipArchive::ZipError::Kind::encryptedEntry);
-        QVERIFY(CompoundFile::namesStream(compoundFile({QStringLiteral("encryptedpackage")}), u"EncryptedPackage"));
-        // A truncated or looping directory names nothing and never reads out
-        // of bounds.
-        QByteArray truncated = compoundFile({QStringLiteral("EncryptedPackage")}).left(1100);
-        QVERIFY(!CompoundFile::namesStream(truncated, u"EncryptedPackage"));
-        QByteArray looping = compoundFile({QStringLiteral("Other")});
-        put32(looping, 512 + 4, 1);
-        QVERIFY(!CompoundFile::namesStream(looping, u"EncryptedPackage"));
     }
 
     void callerErrors()

@@ -1,7 +1,7 @@
 #include "WorkspaceFixture.h"
 #include "model/conversation/InterviewTurn.h"
 #include "model/discovery/DiscoveryHarvestRecord.h"
-#include "workspace/ProjectStatus.h"
+#include "model/project/ProjectStatus.h"
 #include "workspace/PromptStatus.h"
 
 Q_DECLARE_METATYPE(scrivet::PromptStatus)

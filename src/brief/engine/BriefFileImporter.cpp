@@ -33,12 +33,8 @@ std::optional<QString> decodeStrictly(QStringConverter::Encoding encoding, QByte
 
 QString readText(const QString &path, const QString &filename)
 {
-    const BoundedRead read = readBounded(path, BriefFileImporter::textSizeLimit);
-    if (read.outcome == BoundedRead::Outcome::tooLarge)
-        throw Error(Error::Kind::tooLarge, filename);
-    if (read.outcome == BoundedRead::Outcome::failed)
-        throw Error(Error::Kind::unreadable, filename);
-    std::optional<QString> text = BriefFileImporter::decodeText(read.bytes);
+    const QByteArray bytes = readImportedFile<Error>(path, BriefFileImporter::textSizeLimit, filename);
+    std::optional<QString> text = BriefFileImporter::decodeText(bytes);
     if (!text)
         throw Error(Error::Kind::unreadable, filename);
     text->replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -94,15 +90,16 @@ QString cleanedMarkdown(QString markdown)
 
 } // namespace
 
+template <>
 QString BriefFileImporter::ImportError::description() const
 {
-    switch (m_kind) {
+    switch (kind()) {
     case Kind::unsupported:
-        return QStringLiteral("Scrivet can't read ") + m_filename +
+        return QStringLiteral("Scrivet can't read ") + filename() +
             QStringLiteral(". Add a Word, PDF, text, or Markdown file, or paste the text.");
-    case Kind::unreadable: return QStringLiteral("Couldn't read ") + m_filename + u'.';
-    case Kind::empty: return m_filename + QStringLiteral(" has no text in it.");
-    case Kind::tooLarge: return m_filename + QStringLiteral(" is too large to import.");
+    case Kind::unreadable: return QStringLiteral("Couldn't read ") + filename() + u'.';
+    case Kind::empty: return filename() + QStringLiteral(" has no text in it.");
+    case Kind::tooLarge: return filename() + QStringLiteral(" is too large to import.");
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "brief/engine/BriefWordDocument.h"
 #include "brief/engine/DocxBriefReading.h"
+#include "brief/engine/FileImportError.h"
 #include "brief/engine/PDFReferenceImporter.h"
 #include "brief/engine/WordBriefReading.h"
 #include "model/brief/BriefRole.h"
@@ -37,19 +38,8 @@ public:
         friend bool operator==(const Imported &, const Imported &) = default;
     };
 
-    class ImportError {
-    public:
-        enum class Kind { unsupported, unreadable, empty, tooLarge };
-        ImportError(Kind kind, QString filename) : m_kind(kind), m_filename(std::move(filename)) { }
-        Kind kind() const { return m_kind; }
-        const QString &filename() const { return m_filename; }
-        QString description() const;
-        friend bool operator==(const ImportError &, const ImportError &) = default;
-
-    private:
-        Kind m_kind;
-        QString m_filename;
-    };
+    enum class ImportErrorKind { unsupported, unreadable, empty, tooLarge };
+    using ImportError = FileImportError<ImportErrorKind>;
 
     // The readers of the two binary formats, by default the application's
     // own. Without a Word reading, a .docx file is refused as unsupported.
@@ -80,5 +70,8 @@ public:
     static const QString &wordDocumentType();
     static const QString &markdownType();
 };
+
+template <>
+QString BriefFileImporter::ImportError::description() const;
 
 } // namespace scrivet

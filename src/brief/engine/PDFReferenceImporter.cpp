@@ -1,6 +1,5 @@
 #include "brief/engine/PDFReferenceImporter.h"
 
-#include "brief/engine/BoundedRead.h"
 #include "core/Text.h"
 #include "model/brief/PageSelection.h"
 #include "voice/engine/FrequencyCorpus.h"
@@ -10,15 +9,16 @@
 
 namespace scrivet {
 
+template <>
 QString PDFReferenceImporter::ImportError::description() const
 {
-    switch (m_kind) {
-    case Kind::unreadable: return QStringLiteral("Couldn't read ") + m_filename + QStringLiteral(" as a PDF.");
+    switch (kind()) {
+    case Kind::unreadable: return QStringLiteral("Couldn't read ") + filename() + QStringLiteral(" as a PDF.");
     case Kind::locked:
-        return m_filename + QStringLiteral(" is password-protected. Unlock it in a PDF viewer and add it again.");
+        return filename() + QStringLiteral(" is password-protected. Unlock it in a PDF viewer and add it again.");
     case Kind::noText:
-        return m_filename + QStringLiteral(" has no text Scrivet can read. It may be a scan; paste the text instead.");
-    case Kind::tooLarge: return m_filename + QStringLiteral(" is too large to import.");
+        return filename() + QStringLiteral(" has no text Scrivet can read. It may be a scan; paste the text instead.");
+    case Kind::tooLarge: return filename() + QStringLiteral(" is too large to import.");
     }
     return {};
 }
@@ -39,12 +39,8 @@ PDFReferenceImporter::Result PDFReferenceImporter::importPDF(const QString &path
                                                              const Limits &limits, const CancelCheck &cancelled)
 {
     const QString filename = QFileInfo(path).fileName();
-    const BoundedRead read = readBounded(path, limits.maxBytes);
-    if (read.outcome == BoundedRead::Outcome::tooLarge)
-        throw ImportError(ImportError::Kind::tooLarge, filename);
-    if (read.outcome == BoundedRead::Outcome::failed)
-        throw ImportError(ImportError::Kind::unreadable, filename);
-    const std::unique_ptr<PdfDocument> document = source.open(read.bytes);
+    const QByteArray bytes = readImportedFile<ImportError>(path, limits.maxBytes, filename);
+    const std::unique_ptr<PdfDocument> document = source.open(bytes);
     if (!document)
         throw ImportError(ImportError::Kind::unreadable, filename);
     return importDocument(*document, filename, limits, cancelled);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "brief/engine/FileImportError.h"
 #include "brief/engine/PdfDocumentSource.h"
 #include "brief/engine/PdfImportLimits.h"
 #include "brief/engine/ReferencePageKind.h"
@@ -35,19 +36,8 @@ public:
         friend bool operator==(const Result &, const Result &) = default;
     };
 
-    class ImportError {
-    public:
-        enum class Kind { unreadable, locked, noText, tooLarge };
-        ImportError(Kind kind, QString filename) : m_kind(kind), m_filename(std::move(filename)) { }
-        Kind kind() const { return m_kind; }
-        const QString &filename() const { return m_filename; }
-        QString description() const;
-        friend bool operator==(const ImportError &, const ImportError &) = default;
-
-    private:
-        Kind m_kind;
-        QString m_filename;
-    };
+    enum class ImportErrorKind { unreadable, locked, noText, tooLarge };
+    using ImportError = FileImportError<ImportErrorKind>;
 
     using Limits = PdfImportLimits;
 
@@ -89,5 +79,8 @@ public:
     // The eight characters PDFs use as list bullets.
     static bool isBulletGlyph(QChar c);
 };
+
+template <>
+QString PDFReferenceImporter::ImportError::description() const;
 
 } // namespace scrivet

@@ -1,7 +1,7 @@
 #include "voice/engine/DocTextReader.h"
 
-#include "voice/engine/CompoundFile.h"
 #include "voice/engine/PlainTextDecoder.h"
+#include "word/reader/CompoundFile.h"
 
 #include <QtEndian>
 
@@ -170,11 +170,6 @@ QString plainText(QStringView raw)
 }
 
 } // namespace
-
-bool DocTextReader::isCompoundFile(const QByteArray &bytes)
-{
-    return bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
-}
 
 std::optional<QString> DocTextReader::read(const QByteArray &bytes)
 {

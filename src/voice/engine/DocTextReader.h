@@ -15,7 +15,6 @@ class DocTextReader {
 public:
     DocTextReader() = delete;
 
-    static bool isCompoundFile(const QByteArray &bytes);
     // Nothing when the file is damaged, encrypted, or older than Word 97.
     static std::optional<QString> read(const QByteArray &bytes);
 };

@@ -3,7 +3,8 @@
 #include "voice/engine/PackagePart.h"
 
 #include <QSet>
-#include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace scrivet {
 
@@ -12,15 +13,9 @@ namespace {
 const QString contentPart = QStringLiteral("content.xml");
 constexpr int mostRepeatedSpaces = 1000;
 
-using PackagePart::localName;
-
 // Notes, comments, tracked deletions and the titles and descriptions of
 // pictures are not body text.
-bool isSkipped(QStringView name)
-{
-    static const QSet<QString> skipped{"note", "annotation", "tracked-changes", "title", "desc"};
-    return skipped.contains(name.toString());
-}
+const QSet<QString> skipped{"note", "annotation", "tracked-changes", "title", "desc"};
 
 bool isXmlSpace(QChar c)
 {
@@ -36,75 +31,52 @@ bool OdtTextReader::isPackage(const ZipArchive &archive)
 
 std::optional<QString> OdtTextReader::read(const ZipArchive &archive)
 {
-    const std::optional<QByteArray> xml = PackagePart::read(archive, contentPart);
-    if (!xml)
-        return std::nullopt;
-
-    QXmlStreamReader reader(*xml);
-    reader.setNamespaceProcessing(false);
     QString text;
-    int skippedDepth = 0;
     int paragraphDepth = 0;
     // Runs of white space in a paragraph collapse to one space, and white
     // space at its start is dropped; <text:s/> stands for extra spaces.
     bool afterSpace = true;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::DTD:
-            return std::nullopt; // no declared entities, ever
-        case QXmlStreamReader::StartElement: {
-            const QStringView name = localName(reader.qualifiedName());
-            if (skippedDepth > 0 || isSkipped(name)) {
-                ++skippedDepth;
-            } else if (name == u"p" || name == u"h") {
-                ++paragraphDepth;
-                afterSpace = true;
-            } else if (name == u"s") {
-                const auto attributes = reader.attributes();
-                const auto count = std::find_if(attributes.begin(), attributes.end(), [](const auto &a) {
-                    return localName(a.qualifiedName()) == u"c";
-                });
-                const int spaces = count == attributes.end() ? 1 : count->value().toInt();
-                text.append(QString(std::clamp(spaces, 1, mostRepeatedSpaces), u' '));
+    PackagePart::Visitor visitor;
+    visitor.start = [&](QStringView name, const QXmlStreamAttributes &attributes) {
+        if (name == u"p" || name == u"h") {
+            ++paragraphDepth;
+            afterSpace = true;
+        } else if (name == u"s") {
+            const auto count = std::find_if(attributes.begin(), attributes.end(), [](const auto &a) {
+                return PackagePart::localName(a.qualifiedName()) == u"c";
+            });
+            const int spaces = count == attributes.end() ? 1 : count->value().toInt();
+            text.append(QString(std::clamp(spaces, 1, mostRepeatedSpaces), u' '));
+            afterSpace = false;
+        } else if (name == u"tab") {
+            text.append(u'\t');
+            afterSpace = false;
+        } else if (name == u"line-break") {
+            text.append(u'\n');
+            afterSpace = true;
+        }
+    };
+    visitor.end = [&](QStringView name) {
+        if ((name == u"p" || name == u"h") && paragraphDepth > 0) {
+            --paragraphDepth;
+            text.append(u'\n');
+            afterSpace = true;
+        }
+    };
+    visitor.characters = [&](QStringView characters) {
+        if (paragraphDepth == 0)
+            return;
+        for (const QChar c : characters) {
+            if (!isXmlSpace(c)) {
+                text.append(c);
                 afterSpace = false;
-            } else if (name == u"tab") {
-                text.append(u'\t');
-                afterSpace = false;
-            } else if (name == u"line-break") {
-                text.append(u'\n');
+            } else if (!afterSpace) {
+                text.append(u' ');
                 afterSpace = true;
             }
-            break;
         }
-        case QXmlStreamReader::EndElement: {
-            const QStringView name = localName(reader.qualifiedName());
-            if (skippedDepth > 0) {
-                --skippedDepth;
-            } else if ((name == u"p" || name == u"h") && paragraphDepth > 0) {
-                --paragraphDepth;
-                text.append(u'\n');
-                afterSpace = true;
-            }
-            break;
-        }
-        case QXmlStreamReader::Characters:
-            if (paragraphDepth == 0 || skippedDepth > 0)
-                break;
-            for (const QChar c : reader.text()) {
-                if (!isXmlSpace(c)) {
-                    text.append(c);
-                    afterSpace = false;
-                } else if (!afterSpace) {
-                    text.append(u' ');
-                    afterSpace = true;
-                }
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    if (reader.hasError())
+    };
+    if (!PackagePart::walk(archive, contentPart, skipped, visitor))
         return std::nullopt;
     return text;
 }

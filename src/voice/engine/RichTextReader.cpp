@@ -6,6 +6,7 @@
 #include "voice/engine/OdtTextReader.h"
 #include "voice/engine/PlainTextDecoder.h"
 #include "voice/engine/RtfTextReader.h"
+#include "word/reader/CompoundFile.h"
 #include "word/zip/ZipArchive.h"
 
 namespace scrivet {
@@ -33,7 +34,7 @@ std::optional<QString> RichTextReader::read(const QByteArray &bytes, const QStri
         return RtfTextReader::read(bytes);
     if (bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06"))
         return readPackage(bytes);
-    if (DocTextReader::isCompoundFile(bytes))
+    if (CompoundFile::hasSignature(bytes))
         return DocTextReader::read(bytes);
     const auto text = PlainTextDecoder::decode(bytes);
     if (text && (extension == u"html" || extension == u"htm" || HtmlTextReader::looksLikeHtml(*text)))

@@ -1,147 +1,216 @@
 #include "word/reader/CompoundFile.h"
 
-#include <QString>
-#include <optional>
-#include <vector>
+#include <QtEndian>
+
+#include <algorithm>
 
 namespace scrivet {
 
 namespace {
 
-constexpr unsigned char signature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-constexpr qsizetype headerSize = 512;
-constexpr quint32 maxRegularSector = 0xFFFFFFFA;
-constexpr int headerFatEntries = 109;
-constexpr qsizetype directoryEntrySize = 128;
-constexpr quint8 streamObject = 2;
+constexpr char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+constexpr qint64 headerSize = 512;
+constexpr qint64 directoryEntrySize = 128;
+constexpr quint32 endOfChain = 0xFFFFFFFE;
+constexpr quint32 noStream = 0xFFFFFFFF;
+constexpr quint32 largestSectorNumber = 0xFFFFFFFA;
+constexpr int headerDifatEntries = 109;
+constexpr quint8 storageType = 1;
+constexpr quint8 streamType = 2;
+constexpr quint8 rootType = 5;
 
-class Reader {
-public:
-    explicit Reader(QByteArrayView bytes) : m_bytes(bytes) { }
+quint16 u16(const QByteArray &bytes, qint64 at)
+{
+    return qFromLittleEndian<quint16>(bytes.constData() + at);
+}
 
-    std::optional<quint32> u32(qsizetype at) const
-    {
-        if (at < 0 || at + 4 > m_bytes.size())
-            return std::nullopt;
-        const auto *p = reinterpret_cast<const unsigned char *>(m_bytes.data()) + at;
-        return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
-    }
+quint32 u32(const QByteArray &bytes, qint64 at)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
 
-    std::optional<quint16> u16(qsizetype at) const
-    {
-        if (at < 0 || at + 2 > m_bytes.size())
-            return std::nullopt;
-        const auto *p = reinterpret_cast<const unsigned char *>(m_bytes.data()) + at;
-        return quint16(p[0] | p[1] << 8);
-    }
+quint64 u64(const QByteArray &bytes, qint64 at)
+{
+    return qFromLittleEndian<quint64>(bytes.constData() + at);
+}
 
-    bool open()
-    {
-        const auto shift = u16(0x1E);
-        if (!shift || (*shift != 9 && *shift != 12))
-            return false;
-        m_sectorSize = qsizetype(1) << *shift;
-        m_sectorCount = (m_bytes.size() - headerSize) / m_sectorSize;
-        return readFatSectors();
-    }
-
-    // The byte offset of a sector, when the whole sector lies in the file.
-    std::optional<qsizetype> sectorOffset(quint32 sector) const
-    {
-        if (sector > maxRegularSector || qsizetype(sector) >= m_sectorCount)
-            return std::nullopt;
-        return headerSize + qsizetype(sector) * m_sectorSize;
-    }
-
-    std::optional<quint32> next(quint32 sector) const
-    {
-        const qsizetype perSector = m_sectorSize / 4;
-        const qsizetype fatIndex = qsizetype(sector) / perSector;
-        if (fatIndex >= qsizetype(m_fatSectors.size()))
-            return std::nullopt;
-        const auto offset = sectorOffset(m_fatSectors[fatIndex]);
-        if (!offset)
-            return std::nullopt;
-        return u32(*offset + (qsizetype(sector) % perSector) * 4);
-    }
-
-    // The sectors of a chain, cut at the first bad link or loop.
-    std::vector<quint32> chain(quint32 start) const
-    {
-        std::vector<quint32> sectors;
-        std::optional<quint32> sector = start;
-        while (sector && sectorOffset(*sector) && qsizetype(sectors.size()) < m_sectorCount) {
-            sectors.push_back(*sector);
-            sector = next(*sector);
-        }
-        return sectors;
-    }
-
-    qsizetype sectorSize() const { return m_sectorSize; }
-
-private:
-    bool readFatSectors()
-    {
-        const auto fatCount = u32(0x2C);
-        if (!fatCount || qsizetype(*fatCount) > m_sectorCount)
-            return false;
-        for (int i = 0; i < headerFatEntries && qsizetype(m_fatSectors.size()) < qsizetype(*fatCount); ++i)
-            m_fatSectors.push_back(*u32(0x4C + i * 4));
-        std::optional<quint32> difat = u32(0x44);
-        qsizetype visited = 0;
-        while (qsizetype(m_fatSectors.size()) < qsizetype(*fatCount) && difat && visited++ < m_sectorCount) {
-            const auto offset = sectorOffset(*difat);
-            if (!offset)
-                break;
-            const qsizetype perSector = m_sectorSize / 4 - 1;
-            for (qsizetype i = 0; i < perSector && qsizetype(m_fatSectors.size()) < qsizetype(*fatCount); ++i)
-                m_fatSectors.push_back(*u32(*offset + i * 4));
-            difat = u32(*offset + perSector * 4);
-        }
-        return true;
-    }
-
-    QByteArrayView m_bytes;
-    qsizetype m_sectorSize = 512;
-    qsizetype m_sectorCount = 0;
-    std::vector<quint32> m_fatSectors;
-};
+void appendWords(std::vector<quint32> &words, const QByteArray &bytes)
+{
+    for (qint64 at = 0; at + 4 <= bytes.size(); at += 4)
+        words.push_back(u32(bytes, at));
+}
 
 } // namespace
 
 bool CompoundFile::hasSignature(QByteArrayView bytes)
 {
-    return bytes.size() >= qsizetype(sizeof signature) &&
-        std::equal(std::begin(signature), std::end(signature), reinterpret_cast<const unsigned char *>(bytes.data()));
+    return bytes.startsWith(QByteArrayView(signature, 8));
 }
 
-bool CompoundFile::namesStream(QByteArrayView bytes, QStringView name)
+std::optional<CompoundFile> CompoundFile::open(QByteArray bytes)
 {
-    if (!hasSignature(bytes) || bytes.size() < headerSize)
+    if (bytes.size() < headerSize || !hasSignature(bytes))
+        return std::nullopt;
+    CompoundFile file(std::move(bytes));
+    if (!file.readHeader())
+        return std::nullopt;
+    return file;
+}
+
+bool CompoundFile::readHeader()
+{
+    const quint16 sectorShift = u16(m_bytes, 0x1E);
+    const quint16 miniSectorShift = u16(m_bytes, 0x20);
+    if (u16(m_bytes, 0x1C) != 0xFFFE || (sectorShift != 9 && sectorShift != 12) || miniSectorShift != 6)
         return false;
-    Reader reader(bytes);
-    if (!reader.open())
+    m_sectorSize = qint64(1) << sectorShift;
+    m_miniSectorSize = qint64(1) << miniSectorShift;
+    m_miniStreamCutoff = u32(m_bytes, 0x38);
+    const qint64 sectorCount = m_bytes.size() / m_sectorSize;
+
+    // The sectors of the allocation table: 109 listed in the header, the
+    // rest in a chain of extension sectors.
+    std::vector<quint32> fatSectors;
+    for (int i = 0; i < headerDifatEntries; ++i)
+        fatSectors.push_back(u32(m_bytes, 0x4C + 4 * i));
+    quint32 difat = u32(m_bytes, 0x44);
+    for (qint64 hops = 0; difat <= largestSectorNumber; ++hops) {
+        const qint64 at = (qint64(difat) + 1) * m_sectorSize;
+        if (hops >= sectorCount || at + m_sectorSize > m_bytes.size())
+            return false;
+        for (qint64 i = 0; i + 4 < m_sectorSize; i += 4)
+            fatSectors.push_back(u32(m_bytes, at + i));
+        difat = u32(m_bytes, at + m_sectorSize - 4);
+    }
+    // A table larger than the file it describes is a lie; it would only
+    // cost memory.
+    const auto listed = std::count_if(fatSectors.begin(), fatSectors.end(),
+                                      [](quint32 sector) { return sector <= largestSectorNumber; });
+    if (listed > sectorCount)
         return false;
-    const auto firstDirectorySector = reader.u32(0x30);
-    if (!firstDirectorySector)
+    for (const quint32 sector : fatSectors) {
+        if (sector > largestSectorNumber)
+            continue;
+        const qint64 at = (qint64(sector) + 1) * m_sectorSize;
+        if (at + m_sectorSize > m_bytes.size())
+            return false;
+        appendWords(m_fat, m_bytes.mid(at, m_sectorSize));
+    }
+
+    const auto directory = sectorChainData(u32(m_bytes, 0x30));
+    if (!directory)
         return false;
-    for (const quint32 sector : reader.chain(*firstDirectorySector)) {
-        const qsizetype base = *reader.sectorOffset(sector);
-        for (qsizetype entry = 0; entry + directoryEntrySize <= reader.sectorSize(); entry += directoryEntrySize) {
-            const qsizetype at = base + entry;
-            const auto nameBytes = reader.u16(at + 0x40);
-            if (!nameBytes || *nameBytes < 2 || *nameBytes > 64 || *nameBytes % 2 != 0)
-                continue;
-            if (quint8(bytes[at + 0x42]) != streamObject)
-                continue;
-            QString entryName;
-            for (qsizetype i = 0; i + 2 < *nameBytes; i += 2)
-                entryName.append(QChar(*reader.u16(at + i)));
-            if (entryName.compare(name, Qt::CaseInsensitive) == 0)
-                return true;
+    for (qint64 at = 0; at + directoryEntrySize <= directory->size(); at += directoryEntrySize) {
+        DirectoryEntry entry;
+        const qint64 nameBytes = std::min<qint64>(u16(*directory, at + 0x40), 64);
+        for (qint64 i = 0; i + 2 <= nameBytes - 2; i += 2)
+            entry.name.append(QChar(u16(*directory, at + i)));
+        entry.type = quint8(directory->at(at + 0x42));
+        entry.left = u32(*directory, at + 0x44);
+        entry.right = u32(*directory, at + 0x48);
+        entry.child = u32(*directory, at + 0x4C);
+        entry.start = u32(*directory, at + 0x74);
+        entry.size = u64(*directory, at + 0x78);
+        if (m_sectorSize == 512)
+            entry.size &= 0xFFFFFFFFu;
+        m_directory.push_back(std::move(entry));
+    }
+    if (m_directory.empty() || m_directory.front().type != rootType)
+        return false;
+
+    if (const auto miniFat = sectorChainData(u32(m_bytes, 0x3C)))
+        appendWords(m_miniFat, *miniFat);
+    const DirectoryEntry &root = m_directory.front();
+    if (const auto mini = sectorChainData(root.start); mini && quint64(mini->size()) >= root.size)
+        m_miniStream = mini->left(qsizetype(root.size));
+    return true;
+}
+
+std::optional<std::vector<quint32>> CompoundFile::chain(quint32 start, const std::vector<quint32> &table) const
+{
+    std::vector<quint32> sectors;
+    for (quint32 sector = start; sector != endOfChain;) {
+        if (sector >= table.size() || sectors.size() >= table.size())
+            return std::nullopt;
+        sectors.push_back(sector);
+        sector = table[sector];
+    }
+    return sectors;
+}
+
+std::optional<QByteArray> CompoundFile::sectorChainData(quint32 start) const
+{
+    if (start == endOfChain || start == noStream)
+        return QByteArray();
+    const auto sectors = chain(start, m_fat);
+    if (!sectors)
+        return std::nullopt;
+    QByteArray data;
+    for (const quint32 sector : *sectors) {
+        const qint64 at = (qint64(sector) + 1) * m_sectorSize;
+        if (at + m_sectorSize > m_bytes.size())
+            return std::nullopt;
+        data.append(m_bytes.constData() + at, m_sectorSize);
+    }
+    return data;
+}
+
+std::optional<QByteArray> CompoundFile::miniStreamData(quint32 start, quint64 size) const
+{
+    const auto sectors = chain(start, m_miniFat);
+    if (!sectors)
+        return std::nullopt;
+    QByteArray data;
+    for (const quint32 sector : *sectors) {
+        const qint64 at = qint64(sector) * m_miniSectorSize;
+        if (at + m_miniSectorSize > m_miniStream.size())
+            return std::nullopt;
+        data.append(m_miniStream.constData() + at, m_miniSectorSize);
+    }
+    if (quint64(data.size()) < size)
+        return std::nullopt;
+    return data.left(qsizetype(size));
+}
+
+std::optional<QByteArray> CompoundFile::streamData(const DirectoryEntry &entry) const
+{
+    if (entry.size > quint64(m_bytes.size()))
+        return std::nullopt;
+    if (entry.size < m_miniStreamCutoff)
+        return miniStreamData(entry.start, entry.size);
+    const auto data = sectorChainData(entry.start);
+    if (!data || quint64(data->size()) < entry.size)
+        return std::nullopt;
+    return data->left(qsizetype(entry.size));
+}
+
+std::optional<QByteArray> CompoundFile::rootStream(QStringView name) const
+{
+    // The root's children form a tree through their left and right links.
+    std::vector<quint32> pending{m_directory.front().child};
+    std::vector<bool> seen(m_directory.size(), false);
+    while (!pending.empty()) {
+        const quint32 index = pending.back();
+        pending.pop_back();
+        if (index >= m_directory.size() || seen[index])
+            continue;
+        seen[index] = true;
+        const DirectoryEntry &entry = m_directory[index];
+        if (entry.type == streamType && name.compare(entry.name, Qt::CaseInsensitive) == 0)
+            return streamData(entry);
+        if (entry.type == streamType || entry.type == storageType) {
+            pending.push_back(entry.left);
+            pending.push_back(entry.right);
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+bool CompoundFile::namesStream(QStringView name) const
+{
+    return std::any_of(m_directory.begin(), m_directory.end(), [name](const DirectoryEntry &entry) {
+        return entry.type == streamType && name.compare(entry.name, Qt::CaseInsensitive) == 0;
+    });
 }
 
 } // namespace scrivet

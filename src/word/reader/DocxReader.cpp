@@ -113,7 +113,8 @@ ImportedDocument DocxReader::read(const QByteArray &data, const QString &filenam
     // Word keeps a password-protected document as a compound file holding
     // the encrypted package; old .doc files share the container.
     if (CompoundFile::hasSignature(data)) {
-        if (CompoundFile::namesStream(data, CompoundFile::encryptedPackageStream()))
+        const auto file = CompoundFile::open(data);
+        if (file && file->namesStream(CompoundFile::encryptedPackageStream()))
             throw ReadError::archive(
                 filename, ZipArchive::ZipError::encryptedEntry(CompoundFile::encryptedPackageStream().toString()));
         throw ReadError::notAWordDocument(filename);

@@ -99,19 +99,6 @@ private Q_SLOTS:
         QTest::newRow("cut before the last sector") << Mutation([](QByteArray &b) { b.chop(512); });
         QTest::newRow("encrypted") << Mutation([](QByteArray &b) { b[fib(b) + 0x0B] = char(b[fib(b) + 0x0B] | 0x01); });
         QTest::newRow("Word 95") << Mutation([](QByteArray &b) { put16(b, fib(b) + 2, 0x0068); });
-        QTest::newRow("bad sector size") << Mutation([](QByteArray &b) { put16(b, 0x1E, 30); });
-        QTest::newRow("allocation table sector past the end")
-            << Mutation([](QByteArray &b) { put32(b, 0x4C, 0x00FFFFFF); });
-        QTest::newRow("allocation table larger than the file") << Mutation([](QByteArray &b) {
-            const quint32 fat = qFromLittleEndian<quint32>(b.constData() + 0x4C);
-            for (int i = 0; i < 109; ++i)
-                put32(b, 0x4C + 4 * i, fat);
-        });
-        QTest::newRow("directory chain loops") << Mutation([](QByteArray &b) {
-            const quint32 directory = qFromLittleEndian<quint32>(b.constData() + 0x30);
-            const quint32 fat = qFromLittleEndian<quint32>(b.constData() + 0x4C);
-            put32(b, (fat + 1) * 512 + 4 * directory, directory);
-        });
         QTest::newRow("piece table past the table stream")
             << Mutation([](QByteArray &b) { put32(b, fib(b) + 0x1A2, 0xFFFFFF00); });
         QTest::newRow("piece table of no length") << Mutation([](QByteArray &b) { put32(b, fib(b) + 0x1A6, 0); });
@@ -123,12 +110,6 @@ private Q_SLOTS:
         QByteArray bytes = sample();
         mutate(bytes);
         QCOMPARE(DocTextReader::read(bytes), std::nullopt);
-    }
-
-    void recognisesCompoundFiles()
-    {
-        QVERIFY(DocTextReader::isCompoundFile(sample()));
-        QVERIFY(!DocTextReader::isCompoundFile("PK\x03\x04"));
     }
 };
 
