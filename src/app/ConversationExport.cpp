@@ -327,12 +327,7 @@ void drafts(Document &doc, const QList<Draft *> &list)
 const CritiqueResult *mostRecentReading(const QList<Draft *> &newestFirst)
 {
     for (const Draft *draft : newestFirst) {
-        const CritiqueResult *latest = nullptr;
-        for (const CritiqueResult *reading : draft->critiques()) {
-            if (!reading->sectionScopeJSON() && (!latest || reading->createdAt() > latest->createdAt()))
-                latest = reading;
-        }
-        if (latest)
+        if (const CritiqueResult *latest = draft->latestWholePaperCritique())
             return latest;
     }
     return nullptr;

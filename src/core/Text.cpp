@@ -30,6 +30,44 @@ QStringList splitIntoParagraphs(QStringView text)
     return paragraphs;
 }
 
+namespace {
+
+// Whether the character starting at `at` separates words: its first scalar
+// is white space. QChar::isSpace covers the White_Space property: the space
+// separators, U+2028, U+2029, U+0009 to U+000D and U+0085.
+bool separatesWords(QStringView text, qsizetype at)
+{
+    const QChar unit = text[at];
+    if (unit.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        return QChar::isSpace(QChar::surrogateToUcs4(unit, text[at + 1]));
+    return unit.isSpace();
+}
+
+} // namespace
+
+QStringList splitIntoWords(QStringView text)
+{
+    QStringList words;
+    if (text.isEmpty())
+        return words;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype wordStart = -1;
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+        if (separatesWords(text, start)) {
+            if (wordStart >= 0)
+                words.append(text.sliced(wordStart, start - wordStart).toString());
+            wordStart = -1;
+        } else if (wordStart < 0) {
+            wordStart = start;
+        }
+        start = end;
+    }
+    if (wordStart >= 0)
+        words.append(text.sliced(wordStart).toString());
+    return words;
+}
+
 qsizetype graphemeCount(QStringView text)
 {
     if (text.isEmpty())

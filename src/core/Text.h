@@ -16,6 +16,12 @@ bool isBlank(QStringView text);
 // row), each piece trimmed of white space and line breaks, empty pieces
 // dropped, order kept.
 QStringList splitIntoParagraphs(QStringView text);
+// The counting words of a text, in order: the runs of characters between
+// separators, empty runs dropped. A character (grapheme cluster) separates
+// when its first scalar is white space or a line break (U+000A to U+000D,
+// U+0085, U+2028, U+2029); a no-break space separates too. The length of the
+// list is the text's word count.
+QStringList splitIntoWords(QStringView text);
 
 // "Characters" are grapheme clusters: a cut never splits one.
 qsizetype graphemeCount(QStringView text);

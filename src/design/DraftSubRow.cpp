@@ -1,9 +1,9 @@
 #include "design/DraftSubRow.h"
 
 #include "design/SymbolPainter.h"
+#include "design/core/DateWording.h"
 #include "design/core/DraftRowText.h"
 #include "design/core/Palette.h"
-#include "design/core/RelativeDate.h"
 #include "design/core/TextStyles.h"
 #include "model/project/Draft.h"
 

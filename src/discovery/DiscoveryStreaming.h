@@ -1,7 +1,7 @@
 #pragma once
 
 #include "discovery/DiscoveryPartial.h"
-#include "discovery/PartialStream.h"
+#include "llm/PartialStream.h"
 #include "model/discovery/ProjectContext.h"
 #include "model/discovery/QualitySignal.h"
 

@@ -3,7 +3,7 @@
 #include "discovery/DiscoveryPartial.h"
 #include "discovery/DiscoveryTurnParser.h"
 #include "discovery/GrowingElement_p.h"
-#include "discovery/PartialStream.h"
+#include "llm/PartialStream.h"
 
 namespace scrivet {
 

@@ -2,7 +2,7 @@
 
 #include "discovery/OpenerInput.h"
 #include "discovery/OpenerPartial.h"
-#include "discovery/PartialStream.h"
+#include "llm/PartialStream.h"
 
 #include <memory>
 

@@ -507,7 +507,8 @@ void WorkspaceStore::openVersions()
     m_versions->openVersions();
 }
 
-void WorkspaceStore::summarizeNewVersion(Draft &version, const std::optional<QString> &parentText, MintTrigger trigger)
+void WorkspaceStore::summarizeNewVersion(Draft &version, const std::optional<QString> &parentText,
+                                         std::optional<MintTrigger> trigger)
 {
     m_versions->summarizeNewVersion(version, parentText, trigger);
 }
@@ -518,7 +519,7 @@ void WorkspaceStore::replaceDraftParagraphs(Project &project, const QString &tex
 }
 
 Draft &WorkspaceStore::mintDraftVersion(Project &project, const QString &text, const std::optional<QUuid> &promptID,
-                                        MintTrigger trigger, const Draft *reference)
+                                        std::optional<MintTrigger> trigger, const Draft *reference)
 {
     return m_versions->mintDraftVersion(project, text, promptID, trigger, reference);
 }

@@ -250,10 +250,11 @@ public:
                                                    const std::optional<QUuid> &promptID);
     Draft *restoreVersionAsNew(Draft &version, Project &project);
     void openVersions();
-    void summarizeNewVersion(Draft &version, const std::optional<QString> &parentText, MintTrigger trigger);
+    void summarizeNewVersion(Draft &version, const std::optional<QString> &parentText,
+                             std::optional<MintTrigger> trigger);
     void replaceDraftParagraphs(Project &project, const QString &text, const std::optional<QUuid> &promptID);
     Draft &mintDraftVersion(Project &project, const QString &text, const std::optional<QUuid> &promptID,
-                            MintTrigger trigger, const Draft *reference);
+                            std::optional<MintTrigger> trigger, const Draft *reference);
     Project &startProject(const QString &seedText, std::optional<FormClassifier> form,
                           const std::optional<QString> &promptAnchor, Phase initialPhase);
     static QString newProjectTitle(const QString &seedText, std::optional<FormClassifier> form);

@@ -32,7 +32,7 @@ WorkspaceVersions::WorkspaceVersions(WorkspaceStore &store) : m_store(store)
 }
 
 Draft &WorkspaceVersions::mintDraftVersion(Project &project, const QString &text, const std::optional<QUuid> &promptID,
-                                           MintTrigger trigger, const Draft *reference)
+                                           std::optional<MintTrigger> trigger, const Draft *reference)
 {
     const Draft *latest = project.latestDraft(promptID);
     const bool notInMyVoice = latest && latest->notInMyVoice();
@@ -47,7 +47,7 @@ Draft &WorkspaceVersions::mintDraftVersion(Project &project, const QString &text
         version->parentVersion.set(reference->version());
     }
     version->promptID.set(promptID);
-    version->mintTriggerRaw.set(rawValue(trigger));
+    version->mintTriggerRaw.set(trigger ? std::optional(rawValue(*trigger)) : std::nullopt);
     version->visitedPhasesRaw.set(Draft::encodeVisitedPhases({phase}));
     version->notInMyVoice.set(notInMyVoice);
     version->project.set(&project);
@@ -149,7 +149,7 @@ void WorkspaceVersions::replaceDraftParagraphs(Project &project, const QString &
 }
 
 void WorkspaceVersions::summarizeNewVersion(Draft &version, const std::optional<QString> &parentText,
-                                            MintTrigger trigger)
+                                            std::optional<MintTrigger> trigger)
 {
     DiffSummarizing *service = m_store.diffSummaryService();
     if (!service)
@@ -160,7 +160,7 @@ void WorkspaceVersions::summarizeNewVersion(Draft &version, const std::optional<
     const QUuid projectID = project->id();
     const QUuid draftID = version.id();
     const QString text = version.body();
-    const QString triggerRaw = rawValue(trigger);
+    const std::optional<QString> triggerRaw = trigger ? std::optional(rawValue(*trigger)) : std::nullopt;
     // The draft is fetched again by id when the answer comes: a version
     // deleted meanwhile gets nothing.
     const auto store = QPointer<WorkspaceStore>(&m_store);

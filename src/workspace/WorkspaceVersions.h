@@ -45,18 +45,21 @@ public:
 
     // With the store's summary service only: once the background gate is
     // clear, asks for the summary of what changed and stores it on the
-    // version. The call is the piece's model work (cancelled when the piece
+    // version; no trigger asks as for a first version. The call is the
+    // piece's model work (cancelled when the piece
     // is deleted for good); a version gone by then gets nothing. Failures and
     // empty answers leave no summary and no message.
-    void summarizeNewVersion(Draft &version, const std::optional<QString> &parentText, MintTrigger trigger);
+    void summarizeNewVersion(Draft &version, const std::optional<QString> &parentText,
+                             std::optional<MintTrigger> trigger);
     // Replaces the piece's working paragraphs of the prompt with the text's
     // paragraphs (split at "\n\n", trimmed, empty ones dropped). Saves nothing.
     void replaceDraftParagraphs(Project &project, const QString &text, const std::optional<QUuid> &promptID);
     // Makes the group's next version from `reference` (kind, register, parent)
     // and the group's latest live version (notInMyVoice), and raises the
-    // group's high-water mark. Inserted, not saved.
+    // group's high-water mark; without a trigger the version stores none.
+    // Inserted, not saved.
     Draft &mintDraftVersion(Project &project, const QString &text, const std::optional<QUuid> &promptID,
-                            MintTrigger trigger, const Draft *reference);
+                            std::optional<MintTrigger> trigger, const Draft *reference);
 
 signals:
     // A version just saved or started, handed on after the operation returned

@@ -86,6 +86,35 @@ private Q_SLOTS:
         QCOMPARE(text::splitIntoParagraphs(text), paragraphs);
     }
 
+    void words_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("empty") << QString() << QStringList();
+        QTest::newRow("only separators") << QStringLiteral(" \t\r\n\u2028\u3000") << QStringList();
+        QTest::newRow("spaces, a tab and a trailing line feed")
+            << QStringLiteral("  two\twords \n") << QStringList{"two", "words"};
+        QTest::newRow("a no-break space separates")
+            << QStringLiteral("one\u00A0two\u202Fthree") << QStringList{"one", "two", "three"};
+        QTest::newRow("line breaks of every kind") << QStringLiteral("a\rb\vc\fd\u0085e\u2028f\u2029g\r\nh")
+                                                   << QStringList{"a", "b", "c", "d", "e", "f", "g", "h"};
+        QTest::newRow("punctuation stays with its word") << QStringLiteral("Well — it's done, isn't it?")
+                                                         << QStringList{"Well", "—", "it's", "done,", "isn't", "it?"};
+        // A combining mark belongs to the space before it: the pair is one
+        // character, and it separates.
+        QTest::newRow("a mark on a space") << QStringLiteral("a \u0301b") << QStringList{"a", "b"};
+        QTest::newRow("characters of several scalars") << QStringLiteral("cafe\u0301 \U0001F469\u200D\U0001F4BB!")
+                                                       << QStringList{"cafe\u0301", "\U0001F469\u200D\U0001F4BB!"};
+        QTest::newRow("zero-width space joins") << QStringLiteral("one\u200Btwo") << QStringList{"one\u200Btwo"};
+    }
+
+    void words()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, words);
+        QCOMPARE(text::splitIntoWords(text), words);
+    }
+
     void missing()
     {
         QVERIFY(text::isMissing(std::nullopt));

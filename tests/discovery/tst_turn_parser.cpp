@@ -1,7 +1,7 @@
 #include "StreamFeeding.h"
 #include "discovery/DiscoveryTurn.h"
 #include "discovery/DiscoveryTurnParser.h"
-#include "discovery/PartialStream.h"
+#include "llm/PartialStream.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,3 +1,4 @@
+#include "model/critique/CritiqueResult.h"
 #include "model/project/Draft.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
@@ -8,6 +9,7 @@
 #include <QTimeZone>
 
 using namespace scrivet;
+using namespace Qt::StringLiterals;
 
 // Lookups over a project's drafts, paragraphs and prompts, on a real store.
 class ProjectLookupsTest : public QObject {
@@ -41,6 +43,32 @@ private:
     {
         return m_context->insert(std::make_unique<Prompt>(QStringLiteral("Prompt"), std::nullopt, order,
                                                           Phase::discovery, m_project, m_clock));
+    }
+
+    QDateTime minute(int m) const
+    {
+        return QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc()).addSecs(60 * m);
+    }
+
+    CritiqueResult *reading(Draft *d, int atMinute, const std::optional<QString> &scope)
+    {
+        const QUuid id = QUuid::createUuid();
+        auto *r = m_context->insert(std::make_unique<CritiqueResult>(id, CritiqueResult::Reading{}, minute(atMinute),
+                                                                     CritiqueResult::resultsFileName(id)));
+        r->sectionScopeJSON.set(scope);
+        r->draft.set(d);
+        return r;
+    }
+
+    // Each word of `spec` is a letter and a minute: for readings "w" whole
+    // paper, "s" one section, "x" a section scope that does not decode; for
+    // drafts "d" live, "t" in the trash, "q" live under another prompt.
+    static QList<QPair<QChar, int>> parsed(const QString &spec)
+    {
+        QList<QPair<QChar, int>> items;
+        for (const QString &word : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            items.append({word.front(), word.mid(1).toInt()});
+        return items;
     }
 
     void finalize(Draft *d, int day)
@@ -157,6 +185,64 @@ private slots:
         finalize(older, 9);
         QVERIFY(m_project->isFinal());
         QCOMPARE(*m_project->finalDate(), QDateTime(QDate(2026, 3, 9), QTime(12, 0), QTimeZone::utc()));
+    }
+
+    void latestWholePaperCritique_data()
+    {
+        QTest::addColumn<QString>("readings");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("no readings") << QString() << -1;
+        QTest::newRow("only section readings") << u"s1 s2 x3"_s << -1;
+        QTest::newRow("newest whole reading wins") << u"w1 w5 w3"_s << 1;
+        QTest::newRow("a newer section reading is passed over") << u"w1 s9 w4 x8"_s << 2;
+        QTest::newRow("equal dates give the first stored") << u"w2 w7 s9 w7"_s << 1;
+    }
+
+    void latestWholePaperCritique()
+    {
+        QFETCH(QString, readings);
+        QFETCH(int, expected);
+        Draft *d = draft(P, 1);
+        QList<CritiqueResult *> made;
+        for (const auto &[kind, at] : parsed(readings)) {
+            std::optional<QString> scope;
+            if (kind == u's')
+                scope = u"{\"firstParagraph\":0,\"lastParagraph\":2,\"title\":\"Intro\"}"_s;
+            else if (kind == u'x')
+                scope = u"not a scope"_s;
+            made.append(reading(d, at, scope));
+        }
+        QVERIFY(m_context->save());
+        QCOMPARE(d->latestWholePaperCritique(), expected < 0 ? nullptr : made.at(expected));
+    }
+
+    void newestLiveDraft_data()
+    {
+        QTest::addColumn<QString>("drafts");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("no drafts") << QString() << -1;
+        QTest::newRow("only trashed drafts") << u"t1 t2"_s << -1;
+        QTest::newRow("latest created wins") << u"d1 d6 d3"_s << 1;
+        QTest::newRow("a newer trashed draft is passed over") << u"d1 t9 d4"_s << 2;
+        QTest::newRow("every prompt counts") << u"d1 q5 d3"_s << 1;
+        QTest::newRow("equal dates give the first stored") << u"d1 q6 d6 d2"_s << 1;
+    }
+
+    void newestLiveDraft()
+    {
+        QFETCH(QString, drafts);
+        QFETCH(int, expected);
+        QList<Draft *> made;
+        qint64 version = 0;
+        for (const auto &[kind, at] : parsed(drafts)) {
+            Draft *d = draft(kind == u'q' ? Q : P, ++version);
+            d->createdAt.set(minute(at));
+            if (kind == u't')
+                d->deletedAt.set(minute(at + 1));
+            made.append(d);
+        }
+        QVERIFY(m_context->save());
+        QCOMPARE(m_project->newestLiveDraft(), expected < 0 ? nullptr : made.at(expected));
     }
 
     void promptWithIDTakesTheFirstMatch()

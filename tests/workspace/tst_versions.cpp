@@ -411,6 +411,48 @@ private Q_SLOTS:
         QCOMPARE(version->changeSummary(), stored ? std::optional(reply) : std::nullopt);
     }
 
+    // A version can be made without a trigger: it stores none, reads as the
+    // first or a later snapshot, and its summary is asked for as a first
+    // version's.
+    void aVersionWithoutTrigger_data()
+    {
+        QTest::addColumn<bool>("hasParent");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("first version") << false << "Initial draft.";
+        QTest::newRow("later version") << true << "Snapshot taken.";
+    }
+
+    void aVersionWithoutTrigger()
+    {
+        QFETCH(bool, hasParent);
+        QFETCH(QString, description);
+        ManualSummaries summaries;
+        const auto store = storeWith(summaries);
+        Project *piece = m_fixture->project(QStringLiteral("Piece"));
+        const Draft *parent = nullptr;
+        if (hasParent) {
+            parent = m_fixture->draft(piece, std::nullopt, 1, 1);
+            piece->noteDraftVersionGiven(std::nullopt, 1);
+        }
+
+        Draft &version = store->mintDraftVersion(*piece, QStringLiteral("New."), std::nullopt, std::nullopt, parent);
+        QVERIFY(m_fixture->context().save());
+        QCOMPARE(version.version(), hasParent ? 2 : 1);
+        QVERIFY(!version.mintTriggerRaw());
+        QVERIFY(!version.mintTrigger());
+        QCOMPARE(version.versionDescription(), description);
+        QCOMPARE(version.parentVersion(), hasParent ? std::optional<qint64>(1) : std::nullopt);
+
+        store->summarizeNewVersion(version, parent ? std::optional(parent->body()) : std::nullopt, std::nullopt);
+        drainEvents();
+        QCOMPARE(summaries.calls.size(), size_t(1));
+        QCOMPARE(summaries.calls[0].mintTrigger, std::nullopt);
+        QCOMPARE(summaries.calls[0].childText, QStringLiteral("New."));
+        answer(summaries.calls[0], QStringLiteral("Began the piece."));
+        drainEvents();
+        QCOMPARE(version.changeSummary(), std::optional(QStringLiteral("Began the piece.")));
+    }
+
     // Deleting the piece for good cancels its summary call; an answer that
     // still comes writes nothing. Another piece's call runs on.
     void deletingThePieceCancelsItsSummary_data()

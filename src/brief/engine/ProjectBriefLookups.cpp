@@ -23,16 +23,6 @@ bool carries(const CritiqueResult &reading, ReadingField field)
 
 } // namespace
 
-Draft *newestLiveDraft(const Project &project)
-{
-    Draft *newest = nullptr;
-    for (Draft *draft : project.liveDrafts()) {
-        if (!newest || draft->createdAt() > newest->createdAt())
-            newest = draft;
-    }
-    return newest;
-}
-
 WholeDraftReading latestWholeDraftReading(const Project &project, ReadingField field)
 {
     CritiqueResult *latest = nullptr;
@@ -46,7 +36,7 @@ WholeDraftReading latestWholeDraftReading(const Project &project, ReadingField f
     }
     if (!latest)
         return {};
-    const Draft *newest = newestLiveDraft(project);
+    const Draft *newest = project.newestLiveDraft();
     const Draft *readDraft = latest->draft();
     return {latest, newest && readDraft && newest->id() == readDraft->id()};
 }

@@ -9,20 +9,17 @@
 namespace scrivet {
 
 class CritiqueResult;
-class Draft;
 class Project;
 
 // What the brief views read off a project's records, computed afresh at each
 // call: nothing is cached and nothing is written.
 namespace briefLookups {
 
-// The live draft created last; of equal dates the first in stored order.
-Draft *newestLiveDraft(const Project &project);
-
 enum class ReadingField { rubricAssessment, requirementsAudit };
 
 // The newest whole-draft reading of a live draft that carries the field, and
-// whether its draft is the project's newest live draft.
+// whether its draft is the project's newest live draft
+// (`Project::newestLiveDraft`).
 struct WholeDraftReading {
     CritiqueResult *reading = nullptr;
     bool isCurrent = false;

@@ -2,8 +2,8 @@
 
 #include "brief/engine/RequirementsAuditPartial.h"
 #include "core/Text.h"
-#include "discovery/PartialStream.h"
 #include "llm/LLMClient.h"
+#include "llm/PartialStream.h"
 #include "papercheck/core/PaperOutline.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "brief/engine/RequirementsAuditStreamReader.h"
 
 #include "core/Text.h"
-#include "discovery/PartialStream.h"
+#include "llm/PartialStream.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -11,6 +11,8 @@
 
 namespace scrivet {
 
+class CritiqueResult;
+
 // One saved version of the text of a piece, for one prompt of a project.
 class Draft final : public store::Record {
     SCRIVET_RECORD(Draft)
@@ -40,6 +42,12 @@ public:
 
     // The readings of this version; deleting the draft deletes them.
     store::ToMany<class CritiqueResult> critiques{this, "draft"};
+
+    // The newest reading of the whole paper: of the readings without a stored
+    // section scope, the one created last; of equal dates the first in stored
+    // order. None when every reading is of a section, or there is none.
+    // Defined with the project's lookups (ProjectLookups.cpp).
+    CritiqueResult *latestWholePaperCritique() const;
 
     // `kind` read as a DraftKind; a stored text that names none gives none.
     std::optional<DraftKind> draftKind() const;

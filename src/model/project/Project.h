@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "model/discovery/Stakes.h"
 #include "model/project/AddresseeShape.h"
 #include "model/project/AuthorshipLedger.h"
 #include "model/project/FormClassifier.h"
@@ -9,7 +10,6 @@
 #include "model/project/Modifier.h"
 #include "model/project/Phase.h"
 #include "model/project/ProjectRoom.h"
-#include "model/discovery/Stakes.h"
 #include "model/project/TimePressure.h"
 #include "model/project/WritingType.h"
 #include "store/Context.h"
@@ -115,6 +115,9 @@ public:
     // Lookups over the drafts, paragraphs and prompts, computed afresh at each
     // call (ProjectLookups.cpp).
     QList<Draft *> liveDrafts() const;
+    // The live draft of any prompt created last; of equal dates the first in
+    // stored order. None without a live draft.
+    Draft *newestLiveDraft() const;
     Draft *latestDraft(const std::optional<QUuid> &promptID) const;
     // One more than the highest number of the group's drafts still stored
     // (the Trash included) and than every number the group ever gave.

@@ -1,5 +1,6 @@
 // The lookups of a project over its drafts, paragraphs and prompts.
 #include "core/Text.h"
+#include "model/critique/CritiqueResult.h"
 #include "model/project/Draft.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
@@ -31,6 +32,28 @@ QList<Draft *> Project::liveDrafts() const
             live.append(draft);
     }
     return live;
+}
+
+Draft *Project::newestLiveDraft() const
+{
+    Draft *newest = nullptr;
+    for (Draft *draft : liveDrafts()) {
+        if (!newest || draft->createdAt() > newest->createdAt())
+            newest = draft;
+    }
+    return newest;
+}
+
+CritiqueResult *Draft::latestWholePaperCritique() const
+{
+    CritiqueResult *latest = nullptr;
+    for (CritiqueResult *reading : critiques()) {
+        if (reading->sectionScopeJSON().has_value())
+            continue;
+        if (!latest || reading->createdAt() > latest->createdAt())
+            latest = reading;
+    }
+    return latest;
 }
 
 Draft *Project::latestDraft(const std::optional<QUuid> &promptID) const

@@ -4,7 +4,7 @@
 #include "ApiClientHarness.h"
 #include "brief/engine/RequirementsAuditPartial.h"
 #include "core/ReferenceDate.h"
-#include "discovery/PartialStream.h"
+#include "llm/PartialStream.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "brief/engine/RequirementsAuditStreamReader.h"
-#include "discovery/PartialStream.h"
 #include "llm/LLMStream.h"
+#include "llm/PartialStream.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -231,7 +231,7 @@ private slots:
         QVERIFY(briefLookups::latestRequirementsAudit(*m_project)->isCurrent);
 
         Draft *second = addDraft(u"Second."_s, 5);
-        QCOMPARE(briefLookups::newestLiveDraft(*m_project), second);
+        QCOMPARE(m_project->newestLiveDraft(), second);
         standing = briefLookups::rubricStanding(*m_project);
         QCOMPARE(standing->freshness, Freshness::earlierDraft);
         QCOMPARE(standing->entries[0].estimatedLevel(), u"Above"_s);

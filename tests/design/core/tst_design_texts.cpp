@@ -1,9 +1,9 @@
 #include "design/core/ChipLook.h"
 #include "design/core/ControlLook.h"
+#include "design/core/DateWording.h"
 #include "design/core/DraftRowText.h"
 #include "design/core/Palette.h"
 #include "design/core/PhasePillLook.h"
-#include "design/core/RelativeDate.h"
 #include "design/core/TagSwatch.h"
 
 #include <QTest>

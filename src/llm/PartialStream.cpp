@@ -1,4 +1,4 @@
-#include "discovery/PartialStream.h"
+#include "llm/PartialStream.h"
 
 namespace scrivet {
 
