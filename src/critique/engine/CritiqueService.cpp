@@ -6,9 +6,9 @@
 #include "critique/engine/CritiqueSections.h"
 #include "critique/engine/CritiqueStreamParser.h"
 #include "critique/engine/NumberedDraft.h"
-#include "discovery/PartialStream.h"
 #include "discovery/ResourceText_p.h"
 #include "llm/LLMClient.h"
+#include "llm/PartialStream.h"
 #include "word/markdown/DocxMarkdown.h"
 
 #include <cmath>
