@@ -1,5 +1,6 @@
 #include "critique/engine/CritiqueReadingSummary.h"
 #include "critique/engine/CritiqueSection.h"
+#include "critique/engine/LatestChosenRecipient.h"
 
 #include "core/Clock.h"
 #include "model/critique/CritiqueFinding.h"
@@ -104,6 +105,32 @@ private slots:
         QCOMPARE(ranGrammarCheck(*reading), true);
         reading->includedMechanics.set(false);
         QCOMPARE(ranGrammarCheck(*reading), false);
+    }
+
+    void latestRecipient()
+    {
+        Fixture f;
+        QCOMPARE(latestChosenRecipient(*f.project), std::nullopt);
+        Draft *one = f.draft(1);
+        Draft *gone = f.draft(2, true);
+        Recipient described;
+        described.kind = Recipient::Kind::custom;
+        described.relationship = QStringLiteral("My manager");
+        Recipient older = described;
+        older.relationship = QStringLiteral("Older");
+        Recipient fromBrief = described;
+        fromBrief.origin = Recipient::Origin::brief;
+        Recipient silent;
+        silent.kind = Recipient::Kind::custom;
+        f.reading(one, 1)->recipientJSON.set(older.encode());
+        f.reading(one, 5)->recipientJSON.set(described.encode()); // same time as the next: gathered first wins
+        f.reading(one, 5)->recipientJSON.set(older.encode());
+        f.reading(one, 6)->recipientJSON.set(QByteArray("not a recipient"));
+        f.reading(one, 7)->recipientJSON.set(silent.encode());
+        f.reading(one, 8)->recipientJSON.set(fromBrief.encode());
+        f.reading(one, 9);
+        f.reading(gone, 10)->recipientJSON.set(older.encode());
+        QCOMPARE(latestChosenRecipient(*f.project), described);
     }
 
     void titles()
