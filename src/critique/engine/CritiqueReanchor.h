@@ -1,0 +1,34 @@
+#pragma once
+
+#include "critique/engine/CritiqueAggregate.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+
+// Moves each item of a reading to the paragraph that really holds its quoted
+// words, or that defines the footnote it is about. Only paragraph anchors
+// change. Paragraphs count from 0, definitions included.
+namespace scrivet::CritiqueReanchor {
+
+struct Context {
+    QStringList paragraphs;
+    QHash<QString, int> noteParagraphIndex;
+    // The paragraphs a section reading covers, both ends included.
+    std::optional<std::pair<qint64, qint64>> span;
+
+    static Context of(const QString &draftBody, std::optional<std::pair<qint64, qint64>> span);
+};
+
+// Lower case, typographic quotes and dashes made plain, "*" and note markers
+// removed, white space runs made one space.
+QString normalized(const QString &text);
+bool paragraphMatches(const QString &paragraph, const QString &quote);
+std::optional<qint64> anchor(std::optional<qint64> current, const std::optional<QString> &quote,
+                             const std::optional<QString> &noteKey, const Context &context);
+CritiqueAggregate reanchor(CritiqueAggregate aggregate, const QString &draftBody,
+                           std::optional<std::pair<qint64, qint64>> span);
+
+} // namespace scrivet::CritiqueReanchor
