@@ -11,7 +11,8 @@ namespace {
 
 QString neutralised(QString text)
 {
-    static const QRegularExpression pattern(QStringLiteral("\\[\\^\\d+\\]"));
+    static const QRegularExpression pattern(QStringLiteral("\\[\\^[0-9]+\\]"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
     return text.replace(pattern, QStringLiteral("[^]"));
 }
 

@@ -128,11 +128,24 @@ private slots:
         QCOMPARE(PDFReferenceImporter::pageKinds(cleaned), (Kinds{K::notes, K::notes, K::notes}));
     }
 
+    // Typeset leaders are often spaced with no-break or thin spaces.
+    void dotLeadersGo_data()
+    {
+        QTest::addColumn<QString>("space");
+        QTest::newRow("space") << QStringLiteral(" ");
+        QTest::newRow("no-break space") << QStringLiteral("\u00A0");
+        QTest::newRow("thin space") << QStringLiteral("\u2009");
+        QTest::newRow("narrow no-break space") << QStringLiteral("\u202F");
+    }
+
     void dotLeadersGo()
     {
+        QFETCH(QString, space);
         const QString contents = QStringLiteral("CONTENTS\n1 Introduction . . . . . . . 3\n2 Method.........12\n"
-                                                "Appendix . . . . . xiv\n3 Results");
-        QCOMPARE(PDFReferenceImporter::cleanPages({contents}, nullptr), QStringList{"CONTENTS\n\n3 Results"});
+                                                "Appendix . . . . . xiv\n3 Results")
+                                     .replace(u' ', space);
+        QCOMPARE(PDFReferenceImporter::cleanPages({contents}, nullptr),
+                 QStringList{QStringLiteral("CONTENTS\n\n3 Results").replace(u' ', space)});
     }
 
     void joiningLines_data()

@@ -64,6 +64,9 @@ private slots:
             << "term"
             << "<term name=\"R&amp;D\">&lt;b&gt; &quot;x&quot; &apos;y&#39; &AMP;</term>"
             << Elements{{{{"name", "R&D"}}, "<b> \"x\" 'y' &AMP;"}};
+        QTest::newRow("letters and spaces beyond ASCII") << "term"
+                                                         << "<term cl\u00E9=\"v\" name\u00A0=\u2009\"n\">T</term>"
+                                                         << Elements{{{{"cl\u00E9", "v"}, {"name", "n"}}, "T"}};
         QTest::newRow("a repeated attribute keeps its last value")
             << "budget"
             << "<budget key=\"a\" KEY=\"b\"/>" << Elements{{{{"key", "b"}}, ""}};
