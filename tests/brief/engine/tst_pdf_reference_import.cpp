@@ -327,6 +327,22 @@ private slots:
                  QStringLiteral("an international body"));
     }
 
+    // A manual typeset from Texinfo: its numbered chapter openings fall in
+    // the first third of its pages, and its two indexes are named ones.
+    void aTexinfoManual()
+    {
+        const auto result =
+            PDFReferenceImporter::importPDF(briefFixture("texinfo-manual.pdf"), PopplerDocumentSource());
+        QCOMPARE(result.pageCount, 15);
+        QCOMPARE(result.pageKinds,
+                 (Kinds{K::frontMatter, K::frontMatter, K::contents, K::body, K::body, K::body, K::body, K::body,
+                        K::body, K::body, K::body, K::body, K::body, K::index, K::index}));
+        QCOMPARE(result.suggestedSelection, QStringLiteral("4-13"));
+        const QStringList pages = result.text.split(u'\f');
+        QVERIFY2(pages.at(3).startsWith(QStringLiteral("1 Introduction\n\nTally reads records")),
+                 qPrintable(pages.at(3)));
+    }
+
     void aTypesetManual()
     {
         const auto result =
@@ -335,9 +351,11 @@ private slots:
         const QStringList pages = result.text.split(u'\f');
         QCOMPARE(pages.size(), 15);
         QCOMPARE(result.pageKinds,
-                 (Kinds{K::frontMatter, K::frontMatter, K::contents, K::contents, K::contents, K::body, K::body,
-                        K::body, K::body, K::body, K::body, K::body, K::index, K::index, K::index}));
-        QCOMPARE(result.suggestedSelection, QStringLiteral("6-12"));
+                 (Kinds{K::frontMatter, K::frontMatter, K::contents, K::contents, K::body, K::body, K::body, K::body,
+                        K::body, K::body, K::body, K::body, K::index, K::index, K::index}));
+        // The first chapter's opening ("1 Introduction" over its text) is
+        // body, though it falls among the first third of the pages.
+        QCOMPARE(result.suggestedSelection, QStringLiteral("5-12"));
         QVERIFY(result.glossaryPages.empty());
         // The contents keep their heading and lose their dot-leader entries.
         QVERIFY(pages.at(2).startsWith(QStringLiteral("Table of Contents")));
