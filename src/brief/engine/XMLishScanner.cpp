@@ -1,5 +1,7 @@
 #include "brief/engine/XMLishScanner.h"
 
+#include "core/ReplyEntities.h"
+
 #include <QRegularExpression>
 
 namespace scrivet {
@@ -64,13 +66,7 @@ QHash<QString, QString> XMLishScanner::parseAttributes(QStringView tagText)
 
 QString XMLishScanner::decodeEntities(QString text)
 {
-    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    text.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
-    text.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    return text;
+    return text::decodedEntities(text);
 }
 
 std::optional<qsizetype> XMLishScanner::tagEnd(QStringView text, qsizetype from)
