@@ -45,8 +45,9 @@ void LLMClient::setCommandLineRoute(std::unique_ptr<LLMRoute> route)
     m_commandLineRoute = std::move(route);
 }
 
-QFuture<AnthropicResponse> LLMClient::sendMessage(const AnthropicRequest &request)
+QFuture<AnthropicResponse> LLMClient::sendMessage(const AnthropicRequest &given)
 {
+    const AnthropicRequest request = detail::messagesApi::openingWithUser(given);
     if (currentLLMTransport(m_preferences) == LLMTransport::api)
         return HttpsWholeCall::start(httpsSetup(resolveAPIKey()), request, this);
     if (m_commandLineRoute)
@@ -54,8 +55,9 @@ QFuture<AnthropicResponse> LLMClient::sendMessage(const AnthropicRequest &reques
     return failedFuture<AnthropicResponse>(commandLineRouteMissing());
 }
 
-std::unique_ptr<LLMStream> LLMClient::streamMessage(const AnthropicRequest &request)
+std::unique_ptr<LLMStream> LLMClient::streamMessage(const AnthropicRequest &given)
 {
+    const AnthropicRequest request = detail::messagesApi::openingWithUser(given);
     auto [stream, feed] = LLMStream::create();
     if (currentLLMTransport(m_preferences) == LLMTransport::api)
         HttpsStreamCall::start(httpsSetup(resolveAPIKey()), request, feed, this);
