@@ -14,8 +14,7 @@ constexpr qint64 validationMaxTokens = 16;
 
 LLMError commandLineRouteMissing()
 {
-    return LLMError::network(QStringLiteral(
-        "Claude CLI not found. Install Claude Code, or switch Settings → Model calls to the Anthropic API."));
+    return LLMError::toolMissing();
 }
 
 template <typename T>

@@ -669,8 +669,7 @@ private slots:
         harness.preferences.remove(QString::fromLatin1(llmTransportPreferenceKey));
         QFuture<AnthropicResponse> whole = harness.client.sendMessage(helloRequest());
         QVERIFY(awaitFuture(whole));
-        QCOMPARE(futureError(whole)->kind(), LLMError::Kind::network);
-        QVERIFY(futureError(whole)->message().startsWith(QStringLiteral("Claude CLI not found.")));
+        QCOMPARE(futureError(whole), LLMError::toolMissing());
         QVERIFY(harness.server.requests().isEmpty());
     }
 };

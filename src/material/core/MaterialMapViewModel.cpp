@@ -312,6 +312,7 @@ QString MaterialMapViewModel::mappingErrorMessage(const MaterialFitError &error)
     case LLMError::Kind::overloaded:
         return QStringLiteral("The model is busy right now. Try mapping again in a moment.");
     case LLMError::Kind::missingAPIKey: return QStringLiteral("Add your API key in settings, then try mapping again.");
+    case LLMError::Kind::toolMissing: return error.llmError()->description();
     case LLMError::Kind::cancelled: return QStringLiteral("Mapping was cancelled.");
     case LLMError::Kind::badRequest:
     case LLMError::Kind::server:
