@@ -10,6 +10,9 @@ packages=(
   libsqlite3-dev zlib1g-dev libbenchmark-dev libxcb1-dev
   python3 unzip zip
   dbus dbus-x11 gnome-keyring libsecret-tools desktop-file-utils appstream
+  # The families the screens fall back on (sans, serif and a fixed-width
+  # face for the monospaced text) and the font configuration that finds them.
+  fontconfig fonts-dejavu-core
 )
 
 missing=()

@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   clang libclang-rt-14-dev
   libreoffice-writer-nogui pandoc docx2txt python3-docx
-  qpdf img2pdf texlive-latex-base-doc
+  qpdf img2pdf texlive-latex-base-doc texinfo texlive-base texlive-plain-generic
 )
 
 if [ "$(id -u)" -ne 0 ]; then

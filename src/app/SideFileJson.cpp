@@ -14,7 +14,8 @@ Json isoDate(const QDateTime &date)
 
 QDateTime requireIsoDate(const QJsonObject &object, const QString &key)
 {
-    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}Z$"));
+    static const QRegularExpression form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
     const QString text = json::requireString(object, key);
     const std::optional<QDateTime> date = form.match(text).hasMatch() ? ReferenceDate::fromIso8601(text) : std::nullopt;
     if (!date)

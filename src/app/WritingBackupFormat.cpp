@@ -346,7 +346,8 @@ QMap<QString, QString> versionFiles(const WritingBackupPiece &piece)
 
 const QRegularExpression &versionFileName()
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d+-)?v\\d+\\.md$"));
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]+-)?v[0-9]+\\.md$"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
 }
 

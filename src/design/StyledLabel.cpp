@@ -27,6 +27,8 @@ void setLabelColor(QLabel *label, const QColor &color)
 QFont monospacedFont(double size, QFont::Weight weight)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
     setFontSize(font, size);
     font.setWeight(weight);
     return font;

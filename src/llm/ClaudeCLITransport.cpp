@@ -135,8 +135,7 @@ std::unique_ptr<QProcess> ClaudeCLITransport::makeProcess(const QStringList &arg
 {
     const std::optional<QString> tool = findExecutable(m_setup);
     if (!tool)
-        throw LLMError::network(QStringLiteral("Claude CLI not found. Install Claude Code, or switch Settings → "
-                                               "Model calls to the Anthropic API."));
+        throw LLMError::toolMissing();
     checkArgumentLengths(arguments);
     if (const std::optional<QString> problem = ensurePrivateFolder(m_setup.workingFolder))
         throw LLMError::network(QStringLiteral("Couldn't prepare a private working folder for the Claude CLI: ") +

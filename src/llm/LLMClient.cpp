@@ -14,8 +14,7 @@ constexpr qint64 validationMaxTokens = 16;
 
 LLMError commandLineRouteMissing()
 {
-    return LLMError::network(QStringLiteral(
-        "Claude CLI not found. Install Claude Code, or switch Settings → Model calls to the Anthropic API."));
+    return LLMError::toolMissing();
 }
 
 template <typename T>
@@ -45,8 +44,9 @@ void LLMClient::setCommandLineRoute(std::unique_ptr<LLMRoute> route)
     m_commandLineRoute = std::move(route);
 }
 
-QFuture<AnthropicResponse> LLMClient::sendMessage(const AnthropicRequest &request)
+QFuture<AnthropicResponse> LLMClient::sendMessage(const AnthropicRequest &given)
 {
+    const AnthropicRequest request = detail::messagesApi::openingWithUser(given);
     if (currentLLMTransport(m_preferences) == LLMTransport::api)
         return HttpsWholeCall::start(httpsSetup(resolveAPIKey()), request, this);
     if (m_commandLineRoute)
@@ -54,8 +54,9 @@ QFuture<AnthropicResponse> LLMClient::sendMessage(const AnthropicRequest &reques
     return failedFuture<AnthropicResponse>(commandLineRouteMissing());
 }
 
-std::unique_ptr<LLMStream> LLMClient::streamMessage(const AnthropicRequest &request)
+std::unique_ptr<LLMStream> LLMClient::streamMessage(const AnthropicRequest &given)
 {
+    const AnthropicRequest request = detail::messagesApi::openingWithUser(given);
     auto [stream, feed] = LLMStream::create();
     if (currentLLMTransport(m_preferences) == LLMTransport::api)
         HttpsStreamCall::start(httpsSetup(resolveAPIKey()), request, feed, this);

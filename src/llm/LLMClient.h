@@ -40,6 +40,9 @@ public:
     // reports the tool as not found.
     void setCommandLineRoute(std::unique_ptr<LLMRoute> route);
 
+    // Both calls send a conversation that begins with an assistant turn with
+    // a short user turn before it, as the Messages API requires on either
+    // route.
     // A whole reply. Cancel the returned future itself (not a continuation of
     // it) to stop the transfer or the wait between retries.
     QFuture<AnthropicResponse> sendMessage(const AnthropicRequest &request);

@@ -37,10 +37,14 @@ QString kindName(LLMError::Kind kind)
     case LLMError::Kind::streamProtocol: return QStringLiteral("streamProtocol");
     case LLMError::Kind::network: return QStringLiteral("network");
     case LLMError::Kind::missingAPIKey: return QStringLiteral("missingAPIKey");
+    case LLMError::Kind::toolMissing: return QStringLiteral("toolMissing");
     case LLMError::Kind::cancelled: return QStringLiteral("cancelled");
     }
     return {};
 }
+
+const QString toolMissingSentence =
+    QStringLiteral("Claude CLI not found. Install Claude Code, or switch Settings → Model calls to the Anthropic API.");
 
 } // namespace
 
@@ -60,6 +64,7 @@ QString LLMError::description() const
     case Kind::streamProtocol: return QStringLiteral("The response broke off partway. Try again.");
     case Kind::network: return m_message;
     case Kind::missingAPIKey: return QStringLiteral("No Anthropic API key. Add one in Settings → Anthropic API Key.");
+    case Kind::toolMissing: return toolMissingSentence;
     case Kind::cancelled: return QStringLiteral("Cancelled.");
     }
     return {};
@@ -69,6 +74,7 @@ QString LLMError::detail() const
 {
     switch (m_kind) {
     case Kind::missingAPIKey:
+    case Kind::toolMissing:
     case Kind::cancelled: return kindName(m_kind);
     case Kind::server: return QStringLiteral("server(%1, %2)").arg(QString::number(m_status), quoted(m_message));
     default: return kindName(m_kind) + u'(' + quoted(m_message) + u')';
@@ -87,6 +93,7 @@ QString userMessageForLLMError(const LLMError &error)
     case LLMError::Kind::streamProtocol: return QStringLiteral("Streaming protocol error.");
     case LLMError::Kind::network: return QStringLiteral("Network error: ") + error.message();
     case LLMError::Kind::missingAPIKey: return QStringLiteral("Add your API key in Settings (Ctrl+,).");
+    case LLMError::Kind::toolMissing: return toolMissingSentence;
     case LLMError::Kind::cancelled: return QStringLiteral("Cancelled.");
     }
     return {};

@@ -20,6 +20,9 @@ public:
         streamProtocol,
         network,
         missingAPIKey,
+        // The command-line route's tool is not installed: no retry can help;
+        // the writer installs it or switches the route in Settings.
+        toolMissing,
         cancelled,
     };
 
@@ -32,12 +35,13 @@ public:
     static LLMError streamProtocol(QString detail) { return {Kind::streamProtocol, 0, std::move(detail)}; }
     static LLMError network(QString message) { return {Kind::network, 0, std::move(message)}; }
     static LLMError missingAPIKey() { return {Kind::missingAPIKey, 0, {}}; }
+    static LLMError toolMissing() { return {Kind::toolMissing, 0, {}}; }
     static LLMError cancelled() { return {Kind::cancelled, 0, {}}; }
 
     Kind kind() const { return m_kind; }
     // The status of `server`; 0 for every other case.
     int status() const { return m_status; }
-    // The message or detail the case carries; empty for the two without one.
+    // The message or detail the case carries; empty for the three without one.
     const QString &message() const { return m_message; }
 
     // The sentence a screen shows.

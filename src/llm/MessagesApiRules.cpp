@@ -83,6 +83,30 @@ std::optional<AnthropicStreamEvent> decodeStreamObject(const QString &kind, cons
 
 } // namespace
 
+QString conversationOpening()
+{
+    return QStringLiteral("(The conversation begins.)");
+}
+
+AnthropicRequest openingWithUser(const AnthropicRequest &request)
+{
+    const std::vector<AnthropicMessage> &messages = request.messages();
+    if (messages.empty() || messages.front().role == AnthropicMessage::Role::user)
+        return request;
+    std::vector<AnthropicMessage> opened;
+    opened.reserve(messages.size() + 1);
+    opened.push_back(AnthropicMessage::userText(conversationOpening()));
+    opened.insert(opened.end(), messages.begin(), messages.end());
+    AnthropicRequest result(request.model(), request.maxTokens(), request.system(), std::move(opened));
+    result.stream = request.stream;
+    result.thinking = request.thinking;
+    result.outputConfig = request.outputConfig;
+    result.fallbacks = request.fallbacks;
+    result.betas = request.betas;
+    result.timeout = request.timeout;
+    return result;
+}
+
 MessagesHttpRequest makeURLRequest(const QUrl &baseURL, const AnthropicRequest &request, const QString &apiKey)
 {
     if (!isSafeHeaderValue(apiKey))

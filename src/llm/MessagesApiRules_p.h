@@ -13,6 +13,14 @@
 // LLMClient's statics of the same names.
 namespace scrivet::detail::messagesApi {
 
+// `request` as the Messages API accepts it: a conversation that begins with
+// an assistant turn (a stored opener, say) gets a short user turn before it,
+// since every request must begin with a user message. Either route sends
+// what this returns, so both see the same conversation.
+AnthropicRequest openingWithUser(const AnthropicRequest &request);
+// The text of that user turn.
+QString conversationOpening();
+
 // The Messages API request for `request`, sent with `apiKey`. Throws
 // LLMError: `unauthorized` for a key holding a control character,
 // `decodingFailed` when the body cannot be written.

@@ -51,6 +51,7 @@ QString llmErrorMessage(const LLMError &error)
     case Kind::streamProtocol: return QStringLiteral("Streaming protocol error.");
     case Kind::network: return QStringLiteral("Network error: ") + error.message();
     case Kind::missingAPIKey: return QStringLiteral("No API key provided.");
+    case Kind::toolMissing: return error.description();
     case Kind::cancelled: return QStringLiteral("Cancelled.");
     }
     return error.description();

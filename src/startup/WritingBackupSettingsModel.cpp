@@ -47,7 +47,7 @@ std::optional<QString> WritingBackupSettingsModel::lastBackupText() const
     const QLocale locale = QLocale::system();
     // The locale's short time, without seconds where its format has them.
     QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-    timeFormat.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    timeFormat.remove(QRegularExpression(QStringLiteral("[:.]ss?"), QRegularExpression::UseUnicodePropertiesOption));
     return locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ") +
         locale.toString(local.time(), timeFormat);
 }

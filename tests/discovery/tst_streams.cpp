@@ -86,10 +86,21 @@ private slots:
         const DiscoveryTurn turn = std::get<DiscoveryPartial::Completed>(tagged[3].value).turn;
         QCOMPARE(turn.elevatedFragments, QStringList{QStringLiteral("the boat went under")});
 
+        // The interview's stored turns open with the mentor's opener, so the
+        // request goes out with a user turn before it, as the service
+        // requires.
         QCOMPARE(harness.server.requests().size(), 1);
-        QCOMPARE(
-            harness.server.requests().first().jsonBody(),
-            QJsonDocument::fromJson(DiscoveryConversationService::buildRequest(interviewTurn()).encoded()).object());
+        QJsonObject expected =
+            QJsonDocument::fromJson(DiscoveryConversationService::buildRequest(interviewTurn()).encoded()).object();
+        QJsonArray messages = expected.value(QStringLiteral("messages")).toArray();
+        QCOMPARE(messages.first()[QStringLiteral("role")].toString(), QStringLiteral("assistant"));
+        messages.prepend(QJsonObject{
+            {QStringLiteral("role"), QStringLiteral("user")},
+            {QStringLiteral("content"),
+             QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                    {QStringLiteral("text"), QStringLiteral("(The conversation begins.)")}}}}});
+        expected.insert(QStringLiteral("messages"), messages);
+        QCOMPARE(harness.server.requests().first().jsonBody(), expected);
     }
 
     void openerEndToEnd()

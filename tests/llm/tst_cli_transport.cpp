@@ -23,8 +23,6 @@ Q_DECLARE_METATYPE(std::optional<scrivet::LLMError>)
 namespace {
 
 const QString model = QStringLiteral("claude-opus-4-7");
-const QString notFound =
-    QStringLiteral("Claude CLI not found. Install Claude Code, or switch Settings → Model calls to the Anthropic API.");
 
 AnthropicRequest request(const QString &system = QStringLiteral("Be brief."),
                          const QString &text = QStringLiteral("Hello"))
@@ -259,11 +257,12 @@ private slots:
     {
         FakeClaude fake(false);
         ClaudeCLITransport transport(fake.setup());
-        QCOMPARE(awaitFailure(transport.sendMessage(request())), LLMError::network(notFound));
+        // A kind of its own, never a network error a retry could mend.
+        QCOMPARE(awaitFailure(transport.sendMessage(request())), LLMError::toolMissing());
 
         std::unique_ptr<LLMStream> stream = streamOf(transport, request());
         QVERIFY(drainStream(*stream).empty());
-        QCOMPARE(stream->error(), LLMError::network(notFound));
+        QCOMPARE(stream->error(), LLMError::toolMissing());
     }
 
     void aToolThatCannotBeLaunched()

@@ -2,6 +2,8 @@
 #include "Awaiting.h"
 #include "llm/LLMTransport.h"
 
+#include <QJsonDocument>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -45,15 +47,24 @@ QByteArray withCrlf(QByteArray bytes)
 class RecordingRoute final : public LLMRoute {
 public:
     int *calls;
-    explicit RecordingRoute(int *counter) : calls(counter) {}
-    QFuture<AnthropicResponse> sendMessage(const AnthropicRequest &) override
+    std::vector<AnthropicRequest> *received;
+    explicit RecordingRoute(int *counter, std::vector<AnthropicRequest> *requests = nullptr)
+        : calls(counter)
+        , received(requests)
+    {
+    }
+    QFuture<AnthropicResponse> sendMessage(const AnthropicRequest &request) override
     {
         ++*calls;
+        if (received)
+            received->push_back(request);
         return QtFuture::makeReadyFuture(AnthropicResponse{"cli", "message", "assistant", model, {}, {}, {}, {}});
     }
-    void streamMessage(const AnthropicRequest &, LLMStreamFeed feed) override
+    void streamMessage(const AnthropicRequest &request, LLMStreamFeed feed) override
     {
         ++*calls;
+        if (received)
+            received->push_back(request);
         feed.yield(AnthropicStreamEvent::textDelta(QStringLiteral("from the tool")));
         feed.finish();
     }
@@ -122,17 +133,18 @@ private slots:
             QTest::addRow("%s429 without retry-after", route)
                 << streamed << Replies{ScriptedReply::error(429, "rate_limit_error", "slow"), success} << Waits{2}
                 << Failure();
-            QTest::addRow("%sretry-after 120 waits 30", route) << streamed << Replies{limited("120"), success}
-                                                               << Waits{30} << Failure();
+            QTest::addRow("%sretry-after 120 waits 30", route)
+                << streamed << Replies{limited("120"), success} << Waits{30} << Failure();
             QTest::addRow("%sretry-after 1.5 with spaces", route)
                 << streamed << Replies{limited(" 1.5 "), limited("0"), success} << Waits{1.5, 0} << Failure();
             QTest::addRow("%sretry-after as a date", route)
                 << streamed
-                << Replies{ScriptedReply::error(529, "overloaded_error", "x").withHeader("retry-after", "Wed, 21 Oct 2015 07:28:00 GMT"),
+                << Replies{ScriptedReply::error(529, "overloaded_error", "x")
+                               .withHeader("retry-after", "Wed, 21 Oct 2015 07:28:00 GMT"),
                            success}
                 << Waits{2} << Failure();
-            QTest::addRow("%sretry-after negative", route) << streamed << Replies{limited("-3"), success} << Waits{2}
-                                                           << Failure();
+            QTest::addRow("%sretry-after negative", route)
+                << streamed << Replies{limited("-3"), success} << Waits{2} << Failure();
             QTest::addRow("%slimited to the end", route)
                 << streamed << Replies{limited("1"), limited("1"), limited("1"), limited("1")} << Waits{1, 1, 1}
                 << Failure(LLMError::rateLimited("slow"));
@@ -179,16 +191,17 @@ private slots:
         QTest::newRow("401 with an error body")
             << ScriptedReply::error(401, "authentication_error", "invalid x-api-key")
             << LLMError::unauthorized("invalid x-api-key") << "Anthropic rejected the API key. Check it in Settings.";
-        QTest::newRow("401 with plain text") << ScriptedReply::body(401, "Unauthorized", "text/plain")
-                                             << LLMError::unauthorized("Unauthorized")
-                                             << "Anthropic rejected the API key. Check it in Settings.";
+        QTest::newRow("401 with plain text")
+            << ScriptedReply::body(401, "Unauthorized", "text/plain") << LLMError::unauthorized("Unauthorized")
+            << "Anthropic rejected the API key. Check it in Settings.";
         QTest::newRow("400") << ScriptedReply::error(400, "invalid_request_error", "max_tokens: too large")
                              << LLMError::badRequest("max_tokens: too large")
                              << "The request was rejected: max_tokens: too large";
         QTest::newRow("404") << ScriptedReply::error(404, "not_found_error", "model: nope")
                              << LLMError::badRequest("model: nope") << "The request was rejected: model: nope";
-        QTest::newRow("500 is not retried") << ScriptedReply::error(500, "api_error", "Internal")
-                                            << LLMError::server(500, "Internal") << "Anthropic returned an error (500).";
+        QTest::newRow("500 is not retried")
+            << ScriptedReply::error(500, "api_error", "Internal") << LLMError::server(500, "Internal")
+            << "Anthropic returned an error (500).";
         QTest::newRow("302 is not followed")
             << ScriptedReply::body(302, "", "text/plain").withHeader("location", "http://127.0.0.1:1/elsewhere")
             << LLMError::server(302, "") << "Anthropic returned an error (302).";
@@ -270,7 +283,8 @@ private slots:
     void streamedReplyInAwkwardPieces_data()
     {
         QTest::addColumn<QByteArray>("body");
-        const QByteArray body = StreamEvents::textStream({QStringLiteral("Caf\u00e9 "), QStringLiteral("\U0001F4DD"), QStringLiteral(" done")});
+        const QByteArray body = StreamEvents::textStream(
+            {QStringLiteral("Caf\u00e9 "), QStringLiteral("\U0001F4DD"), QStringLiteral(" done")});
         QTest::newRow("LF") << body;
         QTest::newRow("CRLF") << withCrlf(body);
     }
@@ -292,7 +306,8 @@ private slots:
         ApiClientHarness harness;
         harness.server.enqueue(ScriptedReply::eventStream(cutAt(body, cuts), 5));
         QTest::ignoreMessage(QtCriticalMsg, "llmStreamResponse status=200 purpose=model=claude-opus-4-7");
-        QTest::ignoreMessage(QtCriticalMsg, "llmStreamClosed purpose=model=claude-opus-4-7 rawEvents=8 decodedEvents=5");
+        QTest::ignoreMessage(QtCriticalMsg,
+                             "llmStreamClosed purpose=model=claude-opus-4-7 rawEvents=8 decodedEvents=5");
         std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
         const auto events = drainStream(*stream);
         QCOMPARE(stream->error(), std::nullopt);
@@ -352,8 +367,9 @@ private slots:
     void droppingAStreamStopsTheTransfer()
     {
         ApiClientHarness harness;
-        harness.server.enqueue(ScriptedReply::eventStream({StreamEvents::messageStart() + StreamEvents::textDelta("first")})
-                                   .endingWith(ScriptedReply::Ending::stayOpen));
+        harness.server.enqueue(
+            ScriptedReply::eventStream({StreamEvents::messageStart() + StreamEvents::textDelta("first")})
+                .endingWith(ScriptedReply::Ending::stayOpen));
         std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
         QSignalSpy available(stream.get(), &LLMStream::eventsAvailable);
         QVERIFY(available.wait());
@@ -370,7 +386,8 @@ private slots:
     void cancelledStreamEndsWithCancelled()
     {
         ApiClientHarness harness;
-        harness.server.enqueue(ScriptedReply::eventStream({StreamEvents::messageStart()}).endingWith(ScriptedReply::Ending::stayOpen));
+        harness.server.enqueue(
+            ScriptedReply::eventStream({StreamEvents::messageStart()}).endingWith(ScriptedReply::Ending::stayOpen));
         std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
         QSignalSpy received(&harness.server, &FakeMessagesServer::requestReceived);
         QVERIFY(received.wait());
@@ -419,7 +436,8 @@ private slots:
     void stalledTransferTimesOut()
     {
         ApiClientHarness harness;
-        harness.server.enqueue(ScriptedReply::eventStream({StreamEvents::messageStart()}).endingWith(ScriptedReply::Ending::stayOpen));
+        harness.server.enqueue(
+            ScriptedReply::eventStream({StreamEvents::messageStart()}).endingWith(ScriptedReply::Ending::stayOpen));
         AnthropicRequest request = helloRequest();
         request.timeout = 0.3;
         std::unique_ptr<LLMStream> stream = harness.client.streamMessage(request);
@@ -541,10 +559,92 @@ private slots:
         QFuture<AnthropicResponse> whole = harness.client.sendMessage(helloRequest());
         QVERIFY(awaitFuture(whole));
         std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
-        QCOMPARE(streamedText(drainStream(*stream)), overHttps ? QStringLiteral("over https") : QStringLiteral("from the tool"));
+        QCOMPARE(streamedText(drainStream(*stream)),
+                 overHttps ? QStringLiteral("over https") : QStringLiteral("from the tool"));
         QCOMPARE(whole.result().id, overHttps ? QStringLiteral("msg_fake") : QStringLiteral("cli"));
         QCOMPARE(commandLineCalls, overHttps ? 0 : 2);
         QCOMPARE(harness.server.requests().size(), overHttps ? 2 : 0);
+    }
+
+    // The fake service refuses a conversation that opens with the
+    // assistant's turn, as the real one does.
+    void theServiceRefusesAnAssistantFirstRequest()
+    {
+        ApiClientHarness harness;
+        harness.server.enqueue(ScriptedReply::message(QStringLiteral("kept for the next request")));
+        QNetworkRequest request(harness.server.baseURL().resolved(QUrl(QStringLiteral("/v1/messages"))));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        QNetworkReply *reply =
+            harness.session.post(request,
+                                 R"({"model":"m","max_tokens":5,"messages":[{"role":"assistant","content":"Hi"},)"
+                                 R"({"role":"user","content":"Hello"}]})");
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait());
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
+        QCOMPARE(
+            QJsonDocument::fromJson(reply->readAll())[QStringLiteral("error")][QStringLiteral("message")].toString(),
+            QStringLiteral("messages: first message must use the \"user\" role"));
+        QCOMPARE(harness.server.pendingReplies(), 1);
+        reply->deleteLater();
+    }
+
+    // A conversation that opens with the assistant's turn (an opener stored
+    // as the mentor's first turn) goes out with a user turn before it, on
+    // either route and whole or streamed.
+    void aConversationOpenedByTheAssistant_data()
+    {
+        QTest::addColumn<bool>("overHttps");
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("https, whole") << true << false;
+        QTest::newRow("https, streamed") << true << true;
+        QTest::newRow("command line, whole") << false << false;
+        QTest::newRow("command line, streamed") << false << true;
+    }
+
+    void aConversationOpenedByTheAssistant()
+    {
+        QFETCH(bool, overHttps);
+        QFETCH(bool, streamed);
+        ApiClientHarness harness;
+        const QString key = QString::fromLatin1(llmTransportPreferenceKey);
+        if (overHttps)
+            harness.preferences.setValue(key, QStringLiteral("api"));
+        else
+            harness.preferences.remove(key);
+        int commandLineCalls = 0;
+        std::vector<AnthropicRequest> commandLineRequests;
+        harness.client.setCommandLineRoute(std::make_unique<RecordingRoute>(&commandLineCalls, &commandLineRequests));
+        const std::vector<AnthropicMessage> conversation{
+            {AnthropicMessage::Role::assistant, {AnthropicContentBlock::textBlock(QStringLiteral("What brings you?"))}},
+            AnthropicMessage::userText(QStringLiteral("A field.")),
+            {AnthropicMessage::Role::assistant, {AnthropicContentBlock::textBlock(QStringLiteral("Which field?"))}},
+            AnthropicMessage::userText(QStringLiteral("Go on.")),
+        };
+        AnthropicRequest request(model, 256, std::nullopt, conversation);
+        request.timeout = 30;
+        if (streamed) {
+            harness.server.enqueue(ScriptedReply::eventStream({StreamEvents::textStream({"answered"})}));
+            std::unique_ptr<LLMStream> stream = harness.client.streamMessage(request);
+            QCOMPARE(streamedText(drainStream(*stream)),
+                     overHttps ? QStringLiteral("answered") : QStringLiteral("from the tool"));
+        } else {
+            harness.server.enqueue(ScriptedReply::message(QStringLiteral("answered")));
+            QFuture<AnthropicResponse> whole = harness.client.sendMessage(request);
+            QVERIFY(awaitFuture(whole));
+            QCOMPARE(futureError(whole), std::nullopt);
+        }
+        std::vector<AnthropicMessage> sent;
+        if (overHttps) {
+            QCOMPARE(harness.server.requests().size(), 1);
+            sent = AnthropicRequest::fromJson(harness.server.requests().first().jsonBody()).messages();
+        } else {
+            QCOMPARE(commandLineRequests.size(), 1u);
+            sent = commandLineRequests.front().messages();
+            QCOMPARE(commandLineRequests.front().timeout, 30);
+        }
+        QCOMPARE(sent.size(), conversation.size() + 1);
+        QCOMPARE(sent.front(), AnthropicMessage::userText(QStringLiteral("(The conversation begins.)")));
+        QVERIFY(std::equal(conversation.begin(), conversation.end(), sent.begin() + 1));
     }
 
     void routeIsReadAtTheStartOfEachCall()
@@ -552,7 +652,8 @@ private slots:
         ApiClientHarness harness;
         int commandLineCalls = 0;
         harness.client.setCommandLineRoute(std::make_unique<RecordingRoute>(&commandLineCalls));
-        harness.server.enqueue(ScriptedReply::eventStream({StreamEvents::messageStart(), StreamEvents::textStream({"still https"})}, 20));
+        harness.server.enqueue(
+            ScriptedReply::eventStream({StreamEvents::messageStart(), StreamEvents::textStream({"still https"})}, 20));
         std::unique_ptr<LLMStream> running = harness.client.streamMessage(helloRequest());
         harness.preferences.setValue(QString::fromLatin1(llmTransportPreferenceKey), QStringLiteral("claudeCLI"));
         QCOMPARE(streamedText(drainStream(*running)), QStringLiteral("still https"));
@@ -568,8 +669,7 @@ private slots:
         harness.preferences.remove(QString::fromLatin1(llmTransportPreferenceKey));
         QFuture<AnthropicResponse> whole = harness.client.sendMessage(helloRequest());
         QVERIFY(awaitFuture(whole));
-        QCOMPARE(futureError(whole)->kind(), LLMError::Kind::network);
-        QVERIFY(futureError(whole)->message().startsWith(QStringLiteral("Claude CLI not found.")));
+        QCOMPARE(futureError(whole), LLMError::toolMissing());
         QVERIFY(harness.server.requests().isEmpty());
     }
 };

@@ -32,20 +32,29 @@ private slots:
                                      << "Bad request: max_tokens: too large";
         QTest::newRow("server") << LLMError::server(500, "boom") << "Anthropic returned an error (500)."
                                 << "Server error 500.";
-        QTest::newRow("command-line tool message") << LLMError::server(1, "Claude CLI: exited with status 1")
-                                                   << "Claude CLI: exited with status 1" << "Server error 1.";
-        QTest::newRow("prefix test is case-sensitive") << LLMError::server(2, "claude cli: failed")
-                                                       << "Anthropic returned an error (2)." << "Server error 2.";
+        QTest::newRow("command-line tool message")
+            << LLMError::server(1, "Claude CLI: exited with status 1") << "Claude CLI: exited with status 1"
+            << "Server error 1.";
+        QTest::newRow("prefix test is case-sensitive")
+            << LLMError::server(2, "claude cli: failed") << "Anthropic returned an error (2)."
+            << "Server error 2.";
         QTest::newRow("decoding failed") << LLMError::decodingFailed("Expected a string.")
-                                         << "Couldn't read the model's response." << "Could not decode the response.";
+                                         << "Couldn't read the model's response."
+                                         << "Could not decode the response.";
         QTest::newRow("stream protocol") << LLMError::streamProtocol("weird_error: odd")
-                                         << "The response broke off partway. Try again." << "Streaming protocol error.";
+                                         << "The response broke off partway. Try again."
+                                         << "Streaming protocol error.";
         QTest::newRow("network") << LLMError::network("Connection refused") << "Connection refused"
                                  << "Network error: Connection refused";
         QTest::newRow("missing key") << LLMError::missingAPIKey()
                                      << "No Anthropic API key. Add one in Settings → Anthropic API Key."
                                      << "Add your API key in Settings (Ctrl+,).";
-        QTest::newRow("cancelled") << LLMError::cancelled() << "Cancelled." << "Cancelled.";
+        QTest::newRow("tool missing")
+            << LLMError::toolMissing()
+            << "Claude CLI not found. Install Claude Code, or switch Settings → Model calls to the Anthropic API."
+            << "Claude CLI not found. Install Claude Code, or switch Settings → Model calls to the Anthropic API.";
+        QTest::newRow("cancelled") << LLMError::cancelled() << "Cancelled."
+                                   << "Cancelled.";
     }
 
     void sentences()
@@ -85,6 +94,7 @@ private slots:
     void logDetails()
     {
         QCOMPARE(LLMError::missingAPIKey().detail(), "missingAPIKey");
+        QCOMPARE(LLMError::toolMissing().detail(), "toolMissing");
         QCOMPARE(LLMError::server(500, "boom").detail(), "server(500, \"boom\")");
         QCOMPARE(LLMError::streamProtocol("say \"hi\"").detail(), "streamProtocol(\"say \\\"hi\\\"\")");
     }

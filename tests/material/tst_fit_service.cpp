@@ -202,9 +202,11 @@ private slots:
             << QStringLiteral("<fit prompt=\"P+2\" score=\"0.2\">a</fit><fit score=\"0.2\">b</fit>"
                               "<fit prompt=\"P1\">c</fit><fit prompt=\"\" score=\"0.1\">d</fit>")
             << Fits{{p2, 0.2, QStringLiteral("a")}};
-        QTest::newRow("escaped entity decoded once")
-            << QStringLiteral("<fit prompt=\"P1\" score=\"0.5\">&amp;lt; &quot;q&quot; &#39;s &apos;t</fit>")
-            << Fits{{p1, 0.5, QStringLiteral("&lt; \"q\" 's 't")}};
+        // A rationale that echoes the escaped note text, escaped again.
+        QTest::newRow("escaping undone to the end")
+            << QStringLiteral("<fit prompt=\"P1\" score=\"0.5\">&amp;lt; &quot;q&quot; &#39;s &apos;t "
+                              "Tom &amp;amp; Jerry</fit>")
+            << Fits{{p1, 0.5, QStringLiteral("< \"q\" 's 't Tom & Jerry")}};
     }
 
     void parseFits()
@@ -291,6 +293,22 @@ private slots:
             body.value(QStringLiteral("messages"))[0][QStringLiteral("content")][0][QStringLiteral("text")].toString(),
             MaterialFitService::userMessage(std::nullopt, twoPrompts,
                                             {note(n1, QStringLiteral("Tom & me")), note(n2, QStringLiteral("b"))}));
+    }
+
+    // The request escapes the note; a rationale that quotes it escaped once
+    // more reads as the writer wrote it.
+    void anEchoedEscapedNoteReadsAsWritten()
+    {
+        ApiClientHarness harness;
+        harness.server.enqueue(ScriptedReply::message(
+            QStringLiteral("<fits><note id=\"N1\"><fit prompt=\"P1\" score=\"0.5\">\"Tom &amp;amp; me &amp;lt;3\" "
+                           "fits.</fit></note></fits>")));
+        MaterialFitService service(harness.client);
+        const auto future = service.scoreFits(std::nullopt, twoPrompts, {note(n1, QStringLiteral("Tom & me <3"))});
+        QVERIFY(awaitFuture(future));
+        QVERIFY(harness.server.requests().first().body.contains("Tom &amp; me &lt;3"));
+        QCOMPARE(future.result(),
+                 (std::vector<NoteFitResult>{{n1, {{p1, 0.5, QStringLiteral("\"Tom & me <3\" fits.")}}, false}}));
     }
 
     void nothingToSendSendsNothing()

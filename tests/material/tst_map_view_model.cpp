@@ -182,6 +182,12 @@ private slots:
                                 << false;
         QTest::newRow("cancelled") << 6 << QStringLiteral("Mapping was cancelled.") << false;
         QTest::newRow("something else") << 7 << QStringLiteral("Couldn't map your material. Try again.") << false;
+        // No retry helps a missing tool: the sentence names it and Settings.
+        QTest::newRow("the command-line tool missing")
+            << 8
+            << QStringLiteral("Claude CLI not found. Install Claude Code, or switch Settings → Model calls to the "
+                              "Anthropic API.")
+            << true;
     }
 
     void failuresAreWorded()
@@ -202,6 +208,7 @@ private slots:
         case 3: map.service->fail(LLMError::overloaded(QStringLiteral("busy"))); break;
         case 4: map.service->fail(LLMError::network(QStringLiteral("down"))); break;
         case 5: map.service->fail(LLMError::server(500, QStringLiteral("boom"))); break;
+        case 8: map.service->fail(LLMError::toolMissing()); break;
         case 6:
             map.service->calls.back().promise->future().cancel();
             map.service->calls.back().promise->finish();

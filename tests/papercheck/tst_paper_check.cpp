@@ -344,6 +344,22 @@ private slots:
             << QStringList{QStringLiteral("## 1 A"), QStringLiteral("## 2 B"), QStringLiteral("## 3 C"),
                            QStringLiteral("## 2024 Elections")}
             << QStringList();
+        // A gap shows however few headings there are; only a year or a
+        // number far past the others is taken for no section number.
+        QTest::newRow("two headings") << QStringList{QStringLiteral("## 1. Introduction"),
+                                                     QStringLiteral("## 5. Conclusion")}
+                                      << QStringList{
+                                             QStringLiteral("Section 2, 3, 4 is missing (the headings run 1, 5).")};
+        QTest::newRow("one of three missing")
+            << QStringList{QStringLiteral("## 1 A"), QStringLiteral("## 3 C")}
+            << QStringList{QStringLiteral("Section 2 is missing (the headings run 1, 3).")};
+        QTest::newRow("a year beside a real gap")
+            << QStringList{QStringLiteral("## 1 A"), QStringLiteral("## 2 B"), QStringLiteral("## 4 D"),
+                           QStringLiteral("## 2024 Elections")}
+            << QStringList{QStringLiteral("Section 3 is missing (the headings run 1, 2, 4, 2024).")};
+        QTest::newRow("a number far past the others is no gap")
+            << QStringList{QStringLiteral("## 1 A"), QStringLiteral("## 2 B"), QStringLiteral("## 300 Spartans")}
+            << QStringList();
         QTest::newRow("huge number is no gap")
             << QStringList{QStringLiteral("## 1 A"), QStringLiteral("## 9999999999 x")} << QStringList();
         QTest::newRow("overflowing number is no number")

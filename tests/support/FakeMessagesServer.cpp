@@ -1,5 +1,6 @@
 #include "FakeMessagesServer.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTimer>
@@ -31,6 +32,18 @@ QByteArray chunk(const QByteArray &bytes)
     return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
 }
 
+// The message the Messages API refuses a request with when the request
+// breaks one of its rules; absent when it keeps them.
+std::optional<QString> ruleBroken(const RecordedRequest &request)
+{
+    if (request.method != "POST" || !request.path.endsWith("/v1/messages"))
+        return std::nullopt;
+    const QJsonArray messages = request.jsonBody().value(QStringLiteral("messages")).toArray();
+    if (!messages.isEmpty() && messages.first().toObject().value(QStringLiteral("role")).toString() != u"user")
+        return QStringLiteral("messages: first message must use the \"user\" role");
+    return std::nullopt;
+}
+
 } // namespace
 
 struct FakeMessagesServer::Connection {
@@ -59,8 +72,7 @@ QJsonObject RecordedRequest::jsonBody() const
     return QJsonDocument::fromJson(body).object();
 }
 
-FakeMessagesServer::FakeMessagesServer(QObject *parent)
-    : QObject(parent)
+FakeMessagesServer::FakeMessagesServer(QObject *parent) : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeMessagesServer::accept);
     if (!m_server.listen(QHostAddress::LocalHost, 0))
@@ -114,7 +126,11 @@ void FakeMessagesServer::readFrom(Connection *connection)
         return;
     connection->answered = true;
     ScriptedReply reply;
-    if (m_replies.empty()) {
+    if (const std::optional<QString> refusal = ruleBroken(m_requests.constLast())) {
+        // The real service refuses such a request before anything else; the
+        // scripted reply stays for the next request.
+        reply = ScriptedReply::error(400, QStringLiteral("invalid_request_error"), *refusal);
+    } else if (m_replies.empty()) {
         reply = ScriptedReply::body(500, "no scripted reply left", "text/plain");
     } else {
         reply = std::move(m_replies.front());
@@ -201,8 +217,7 @@ void FakeMessagesServer::finishReply(QTcpSocket *socket, const ScriptedReply &re
         // Closing without the final chunk cuts the body short.
         socket->disconnectFromHost();
         break;
-    case ScriptedReply::Ending::stayOpen:
-        break;
+    case ScriptedReply::Ending::stayOpen: break;
     }
 }
 

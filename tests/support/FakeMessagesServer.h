@@ -32,7 +32,10 @@ struct RecordedRequest {
 // A small HTTP/1.1 server on 127.0.0.1 that plays the Messages API in tests:
 // it answers each request with the next scripted reply, in order, and keeps
 // every request for assertions. A request with no reply left gets a 500.
-// Each answer closes its connection. Runs on the test's event loop.
+// As the real service does, it refuses a Messages request whose first message
+// is not the user's with a 400 ("messages: first message must use the "user"
+// role"), keeping its scripted reply for the next request. Each answer
+// closes its connection. Runs on the test's event loop.
 class FakeMessagesServer final : public QObject {
     Q_OBJECT
 

@@ -355,6 +355,18 @@ private slots:
             << none
             << QStringLiteral(
                    "\\# 1 in the charts\n\n\\> not quoted\n\n\\| not a table\n\n\\[^3]: not a note\n\n\\#spaced");
+        // A paragraph that opens with a real note reference keeps it as a
+        // reference; a missing note's reference shows nothing, so the text
+        // after it still counts as the paragraph's opening.
+        QTest::newRow("paragraph opening with a note reference")
+            << QStringLiteral(
+                   "<w:p><w:r><w:footnoteReference w:id=\"1\"/></w:r>"
+                   "<w:r><w:t xml:space=\"preserve\"> opens the paragraph.</w:t></w:r></w:p>"
+                   "<w:p><w:r><w:t xml:space=\"preserve\">  </w:t></w:r>"
+                   "<w:r><w:footnoteReference w:id=\"1\"/></w:r><w:r><w:t>after space</w:t></w:r></w:p>"
+                   "<w:p><w:r><w:footnoteReference w:id=\"404\"/></w:r><w:r><w:t>[^2] typed</w:t></w:r></w:p>")
+            << QStringLiteral("<w:footnote w:id=\"1\"><w:p><w:r><w:t>One.</w:t></w:r></w:p></w:footnote>")
+            << QStringLiteral("[^1] opens the paragraph.\n\n[^1]after space\n\n\\[^2] typed\n\n[^1]: One.");
         QTest::newRow("notes numbered by first reference")
             << QStringLiteral(
                    "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Bold </w:t></w:r>"

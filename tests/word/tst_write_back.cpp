@@ -410,6 +410,42 @@ private slots:
             QCOMPARE(partsOf(output.data), partsOf(original));
     }
 
+    // A row deleted with tracked changes is not part of the draft's table:
+    // edits to the rows that remain land in their own cells, and the deleted
+    // row stays in the file as Word left it.
+    void tableWithDeletedRow_data()
+    {
+        QTest::addColumn<QString>("lastCell");
+        QTest::addColumn<QList<int>>("counts"); // kept, updated, skipped
+        QTest::newRow("unchanged") << QStringLiteral("d") << QList<int>{1, 0, 0};
+        QTest::newRow("last cell edited") << QStringLiteral("changed") << QList<int>{0, 1, 0};
+    }
+
+    void tableWithDeletedRow()
+    {
+        QFETCH(QString, lastCell);
+        QFETCH(QList<int>, counts);
+        const QString cell = QStringLiteral("<w:tc><w:p><w:r><w:t>%1</w:t></w:r></w:p></w:tc>");
+        const QString deleted = QStringLiteral(
+            "<w:tr><w:trPr><w:del w:id=\"4\" w:author=\"E\"/></w:trPr><w:tc><w:p><w:del><w:r>"
+            "<w:delText>x</w:delText></w:r></w:del></w:p></w:tc><w:tc><w:p><w:del><w:r><w:delText>y</w:delText>"
+            "</w:r></w:del></w:p></w:tc></w:tr>");
+        const QString body = QStringLiteral("<w:tbl><w:tblPr/><w:tr>%1%2</w:tr>%3<w:tr>%4%5</w:tr></w:tbl>")
+                                 .arg(cell.arg(QStringLiteral("a")), cell.arg(QStringLiteral("b")), deleted,
+                                      cell.arg(QStringLiteral("c")), cell.arg(QStringLiteral("d")));
+        const QByteArray original = docx(body);
+        const QString imported = DocxReader::read(original, QStringLiteral("Essay.docx")).bodyMarkdown;
+        QCOMPARE(imported, QStringLiteral("| a | b |\n| --- | --- |\n| c | d |"));
+        const auto output = written(original, QStringLiteral("| a | b |\n| --- | --- |\n| c | %1 |").arg(lastCell));
+        QCOMPARE((QList<int>{output.summary.tablesKept, output.summary.tablesUpdated, output.summary.tablesSkipped}),
+                 counts);
+        QCOMPARE(output.summary.warnings, QStringList());
+        const QString document = documentText(output.data);
+        QVERIFY2(document.contains(deleted), qPrintable(document));
+        QVERIFY2(document.contains(QStringLiteral(">%1</w:t>").arg(lastCell)), qPrintable(document));
+        QVERIFY2(document.contains(QStringLiteral("<w:t>c</w:t>")), qPrintable(document));
+    }
+
     // A new first paragraph takes the page break of the paragraph it now
     // stands before, unless that break is switched off.
     void pageBreakMovesToANewFirstParagraph_data()

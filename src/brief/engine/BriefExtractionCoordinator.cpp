@@ -73,12 +73,19 @@ void BriefExtractionCoordinator::cancel(const QUuid &documentID)
     startWaitingRuns();
 }
 
-void BriefExtractionCoordinator::apply(const BriefChecklist &checklist, BriefDocument &document)
+QString BriefExtractionCoordinator::notStoredSentence()
+{
+    return QStringLiteral("The new checklist wasn't stored: the earlier one no longer reads and a copy of it couldn't "
+                          "be kept.");
+}
+
+bool BriefExtractionCoordinator::apply(const BriefChecklist &checklist, BriefDocument &document)
 {
     const BriefChecklist filtered = BriefExtractionService::filter(checklist, document.role());
     // Keeps the headings the writer matched to budgets, and a copy of a
     // stored checklist that no longer decodes.
-    document.replaceExtractedChecklist(filtered);
+    if (!document.replaceExtractedChecklist(filtered))
+        return false;
     Project *project = document.project();
     if (project && !project->wordLimit() && filtered.wordLimit)
         project->wordLimit.set(filtered.wordLimit);
@@ -86,6 +93,7 @@ void BriefExtractionCoordinator::apply(const BriefChecklist &checklist, BriefDoc
     // for the next save.
     if (store::Context *context = document.context())
         context->save();
+    return true;
 }
 
 void BriefExtractionCoordinator::startWaitingRuns()
@@ -132,10 +140,10 @@ void BriefExtractionCoordinator::finish(const QUuid &documentID, quint64 serial,
         setStatus(documentID, std::nullopt);
     else if (!sentence.isEmpty())
         setStatus(documentID, Status::failed(sentence));
-    else {
-        apply(future.result(), *document);
+    else if (!apply(future.result(), *document))
+        setStatus(documentID, Status::failed(notStoredSentence()));
+    else
         setStatus(documentID, std::nullopt);
-    }
     startWaitingRuns();
 }
 

@@ -55,8 +55,12 @@ public:
     // Stops a document's extraction and forgets its status.
     void cancel(const QUuid &documentID);
     // Stores a checklist in the document as its role now allows, fills the
-    // project's word limit when it has none, and saves.
-    static void apply(const BriefChecklist &checklist, BriefDocument &document);
+    // project's word limit when it has none, and saves. False, with nothing
+    // changed, when the document's stored checklist no longer decodes and no
+    // copy of it could be kept.
+    static bool apply(const BriefChecklist &checklist, BriefDocument &document);
+    // The failure sentence of a run whose checklist could not be stored.
+    static QString notStoredSentence();
 
     // Documents whose run is going or whose last run failed.
     const QHash<QUuid, Status> &statuses() const { return m_statuses; }

@@ -62,13 +62,15 @@ QString readWord(const QString &path, const QString &filename, const WordBriefRe
 
 const QRegularExpression &noteReferencePattern()
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(\[\^([^\]\s]+)\])"));
+    static const QRegularExpression pattern(QStringLiteral(R"(\[\^([^\]\s]+)\])"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
 }
 
 const QRegularExpression &headingMarksPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral(R"((?m)^#{1,6}\s+)"));
+    static const QRegularExpression pattern(QStringLiteral(R"((?m)^#{1,6}\s+)"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
 }
 

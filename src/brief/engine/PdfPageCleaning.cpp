@@ -24,19 +24,22 @@ qsizetype characters(QStringView text)
 
 const QRegularExpression &romanPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("^m{0,3}(cm|cd|d?c{0,3})(xc|xl|l?x{0,3})(ix|iv|v?i{0,3})$"));
+    static const QRegularExpression pattern(QStringLiteral("^m{0,3}(cm|cd|d?c{0,3})(xc|xl|l?x{0,3})(ix|iv|v?i{0,3})$"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
 }
 
 const QRegularExpression &dotLeaderPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral(R"((\.\s?){4,}\s*[0-9ivxlcdmIVXLCDM]*\s*$)"));
+    static const QRegularExpression pattern(QStringLiteral(R"((\.\s?){4,}\s*[0-9ivxlcdmIVXLCDM]*\s*$)"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
 }
 
 const QRegularExpression &glossaryEntryPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^[a-z][a-z\- ]{0,40}\. [A-Z])"));
+    static const QRegularExpression pattern(QStringLiteral(R"(^[a-z][a-z\- ]{0,40}\. [A-Z])"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
 }
 

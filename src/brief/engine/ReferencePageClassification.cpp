@@ -45,9 +45,36 @@ QString trimmedSpacesAndTabs(QStringView text)
     return text.mid(start, end - start).toString();
 }
 
-} // namespace
+// Whether a line is a numbered heading: a chapter or section number
+// ("1", "2.", "3.1") and a few words, as a typeset manual opens its chapters.
+bool isNumberedHeading(QStringView line)
+{
+    qsizetype i = 0;
+    bool digits = false;
+    while (i < line.size() && (line.at(i).isDigit() || (digits && line.at(i) == u'.'))) {
+        digits = digits || line.at(i).isDigit();
+        ++i;
+    }
+    if (!digits || i == line.size() || !line.at(i).isSpace())
+        return false;
+    const QStringView title = line.sliced(i).trimmed();
+    const qsizetype words = title.split(u' ', Qt::SkipEmptyParts).size();
+    return !title.isEmpty() && title.front().isLetter() && words <= 10;
+}
 
-std::optional<ReferencePageKind> PDFReferenceImporter::headingKind(const QString &line)
+// Whether a line is running prose: a paragraph of at least twelve words with
+// a sentence in it, as no contents or index entry is.
+bool isRunningText(QStringView line)
+{
+    if (line.split(u' ', Qt::SkipEmptyParts).size() < 12)
+        return false;
+    const QStringView trimmed = line.trimmed();
+    const QChar last = trimmed.back();
+    return last == u'.' || last == u'?' || last == u'!' || trimmed.contains(QStringLiteral(". "));
+}
+
+// Letters of a heading line, uppercased; absent past 24 letters.
+std::optional<QString> headingLetters(const QString &line)
 {
     QString letters;
     for (QChar c : line.toUpper()) {
@@ -56,10 +83,23 @@ std::optional<ReferencePageKind> PDFReferenceImporter::headingKind(const QString
         if (letters.size() > 24)
             return std::nullopt;
     }
-    const auto found = headingKinds().constFind(letters);
-    if (found == headingKinds().cend())
+    return letters;
+}
+
+} // namespace
+
+std::optional<ReferencePageKind> PDFReferenceImporter::headingKind(const QString &line)
+{
+    const std::optional<QString> letters = headingLetters(line);
+    if (!letters)
         return std::nullopt;
-    return *found;
+    const auto found = headingKinds().constFind(*letters);
+    if (found != headingKinds().cend())
+        return *found;
+    // "Concept Index", "Function and Data Index".
+    if (letters->endsWith(QLatin1StringView("INDEX")))
+        return ReferencePageKind::index;
+    return std::nullopt;
 }
 
 bool PDFReferenceImporter::startsBodyMatter(const QString &line)
@@ -92,11 +132,19 @@ std::vector<ReferencePageKind> PDFReferenceImporter::pageKinds(const QStringList
             kinds.push_back(ReferencePageKind::blank);
             continue;
         }
+        const bool runningText = lines.size() > 1 && isRunningText(lines.at(1));
         std::optional<ReferencePageKind> kind = headingKind(lines.at(0));
-        if (!kind && lines.size() > 1)
+        // A heading that only ends in "Index" ("Consumer Price Index") opens
+        // body text when prose follows it.
+        if (kind == ReferencePageKind::index && runningText &&
+            !headingKinds().contains(headingLetters(lines.at(0)).value_or(QString())))
+            kind = std::nullopt;
+        else if (!kind && lines.size() > 1)
             kind = headingKind(lines.at(1));
         if (!kind) {
-            if (startsBodyMatter(lines.at(0)))
+            // A numbered heading over running text opens a chapter, even
+            // among the first pages, where a contents page could run on.
+            if (startsBodyMatter(lines.at(0)) || (isNumberedHeading(lines.at(0)) && runningText))
                 kind = ReferencePageKind::body;
             else if (isBackKind(previous))
                 kind = previous;

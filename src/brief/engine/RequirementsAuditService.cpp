@@ -145,7 +145,7 @@ QString RequirementsAuditService::userMessage(const Request &request)
         lines.append(u"Requirements (id \u00B7 group \u00B7 text):"_s);
         for (const BriefChecklist::Requirement &requirement : selection.requirements) {
             // \v matches every vertical break; a CR LF pair is one break.
-            static const QRegularExpression lineBreak(u"\\r\\n|\\v"_s);
+            static const QRegularExpression lineBreak(u"\\r\\n|\\v"_s, QRegularExpression::UseUnicodePropertiesOption);
             QString text = requirement.text;
             text.replace(lineBreak, u" "_s);
             lines.append(u"- "_s + requirement.id + u" \u00B7 "_s + requirement.group + u" \u00B7 "_s + text);

@@ -225,8 +225,8 @@ std::vector<qint64> RequirementsAuditStreamReader::parseParagraphList(QStringVie
 {
     QString cleaned = text.toString();
     cleaned.replace(u'\u00B6', u' ');
-    static const QRegularExpression separators(u"[, ;]"_s);
-    static const QRegularExpression dashes(u"[-\u2013]"_s);
+    static const QRegularExpression separators(u"[, ;]"_s, QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression dashes(u"[-\u2013]"_s, QRegularExpression::UseUnicodePropertiesOption);
     std::vector<qint64> numbers;
     QSet<qint64> seen;
     auto add = [&numbers, &seen](qint64 number) {

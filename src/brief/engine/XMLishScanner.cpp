@@ -1,5 +1,7 @@
 #include "brief/engine/XMLishScanner.h"
 
+#include "core/ReplyEntities.h"
+
 #include <QRegularExpression>
 
 namespace scrivet {
@@ -44,7 +46,8 @@ QList<XMLishScanner::Element> XMLishScanner::elements(QStringView tag, QStringVi
 
 QHash<QString, QString> XMLishScanner::parseAttributes(QStringView tagText)
 {
-    const QRegularExpression pattern(QStringLiteral(R"re(([A-Za-z_][\w\-]*)\s*=\s*(?:"([^"]*)"|'([^']*)'))re"));
+    const QRegularExpression pattern(QStringLiteral(R"re(([A-Za-z_][\w\-]*)\s*=\s*(?:"([^"]*)"|'([^']*)'))re"),
+                                     QRegularExpression::UseUnicodePropertiesOption);
     QHash<QString, QString> attributes;
     if (!pattern.isValid())
         return attributes;
@@ -63,13 +66,7 @@ QHash<QString, QString> XMLishScanner::parseAttributes(QStringView tagText)
 
 QString XMLishScanner::decodeEntities(QString text)
 {
-    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    text.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
-    text.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    return text;
+    return text::decodedEntities(text);
 }
 
 std::optional<qsizetype> XMLishScanner::tagEnd(QStringView text, qsizetype from)

@@ -29,7 +29,8 @@ public:
     static QList<Element> elements(QStringView tag, QStringView text);
     // The attributes of an opening tag's text between its name and its ">".
     static QHash<QString, QString> parseAttributes(QStringView tagText);
-    // &lt; &gt; &quot; &apos; &#39; and &amp;, in that order, literally.
+    // &lt; &gt; &quot; &apos; &#39; and &amp; undone, every level of
+    // escaping at once (text::decodedEntities).
     static QString decodeEntities(QString text);
     // The position of the ">" that ends the opening tag begun before `from`,
     // quotes respected; none when the text ends first.

@@ -84,7 +84,8 @@ std::optional<QString> FragmentQuote::excerpt(const QString &body)
                                                 QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression markup(QStringLiteral("[#*_>`]"), QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression space(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression sentenceEnd(QStringLiteral("[.!?]"));
+    static const QRegularExpression sentenceEnd(QStringLiteral("[.!?]"),
+                                                QRegularExpression::UseUnicodePropertiesOption);
 
     QString cleaned = body;
     cleaned.replace(placeholder, QStringLiteral(" "));

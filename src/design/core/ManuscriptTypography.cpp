@@ -110,7 +110,11 @@ QFont fontFor(const Key &key)
     return cachedFont(key, [key] {
         QFont font;
         if (key.mono) {
+            // The desktop's fixed-width family, asked for as fixed pitch so
+            // that matching never settles on a proportional face.
             font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            font.setStyleHint(QFont::TypeWriter);
+            font.setFixedPitch(true);
             setFontSize(font, key.size);
             font.setWeight(key.bold ? QFont::DemiBold : QFont::Normal);
         } else {

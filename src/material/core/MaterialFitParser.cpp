@@ -1,5 +1,6 @@
 #include "material/core/MaterialFitParser.h"
 
+#include "core/ReplyEntities.h"
 #include "material/core/MaterialFitParser_p.h"
 
 #include <cmath>
@@ -149,13 +150,7 @@ std::vector<PromptFit> MaterialFitParser::parseFits(QStringView inner,
 
 QString MaterialFitParser::decodeEntities(QString text)
 {
-    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    text.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
-    text.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    return text;
+    return text::decodedEntities(text);
 }
 
 } // namespace scrivet

@@ -19,7 +19,8 @@ std::vector<NoteFitResult> parse(QStringView reply, const std::vector<MaterialFi
 // ones are skipped, scores clamped to 0…1, the first fit of a prompt kept.
 std::vector<PromptFit> parseFits(QStringView inner, const std::vector<MaterialFitServicing::PromptInput> &prompts);
 
-// "&lt;", "&gt;", "&quot;", "&#39;", "&apos;" and, last, "&amp;" decoded.
+// "&lt;", "&gt;", "&quot;", "&#39;", "&apos;" and "&amp;" undone, every
+// level of escaping at once (text::decodedEntities).
 QString decodeEntities(QString text);
 
 } // namespace MaterialFitParser

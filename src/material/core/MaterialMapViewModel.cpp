@@ -315,6 +315,7 @@ QString MaterialMapViewModel::mappingErrorMessage(const MaterialFitError &error)
     case LLMError::Kind::overloaded:
         return QStringLiteral("The model is busy right now. Try mapping again in a moment.");
     case LLMError::Kind::missingAPIKey: return QStringLiteral("Add your API key in settings, then try mapping again.");
+    case LLMError::Kind::toolMissing: return error.llmError()->description();
     case LLMError::Kind::cancelled: return QStringLiteral("Mapping was cancelled.");
     case LLMError::Kind::badRequest:
     case LLMError::Kind::server:
@@ -327,7 +328,10 @@ QString MaterialMapViewModel::mappingErrorMessage(const MaterialFitError &error)
 
 bool MaterialMapViewModel::errorOpensSettings(const MaterialFitError &error)
 {
-    return error.llmError() && error.llmError()->kind() == LLMError::Kind::missingAPIKey;
+    if (!error.llmError())
+        return false;
+    const LLMError::Kind kind = error.llmError()->kind();
+    return kind == LLMError::Kind::missingAPIKey || kind == LLMError::Kind::toolMissing;
 }
 
 void MaterialMapViewModel::setIsScoring(bool scoring)

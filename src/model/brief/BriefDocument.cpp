@@ -2,8 +2,8 @@
 
 #include "core/Text.h"
 #include "core/Uuid.h"
-#include "model/brief/PageSelection.h"
 #include "model/UndecodableJson.h"
+#include "model/brief/PageSelection.h"
 #include "model/project/Project.h"
 
 namespace scrivet {
@@ -74,13 +74,14 @@ void BriefDocument::setExtractedChecklist(const std::optional<BriefChecklist> &c
     extractedChecklistJSON.set(text);
 }
 
-void BriefDocument::replaceExtractedChecklist(const BriefChecklist &fresh)
+bool BriefDocument::replaceExtractedChecklist(const BriefChecklist &fresh)
 {
     const std::optional<BriefChecklist> previous = extractedChecklist();
     if (!previous && extractedChecklistJSON() &&
         !keepUndecodableJson(*this, "extractedChecklistJSON", extractedChecklistJSON()->toUtf8()))
-        return;
+        return false;
     setExtractedChecklist(previous ? fresh.keepingMatchedHeadings(*previous) : fresh);
+    return true;
 }
 
 qint64 BriefDocument::pageCount() const

@@ -45,8 +45,8 @@ public:
     // Stores a checklist read again from the document, keeping the headings
     // the writer had matched to its section budgets. An undecodable stored
     // checklist is first kept beside the store; when it cannot be kept,
-    // nothing is written.
-    void replaceExtractedChecklist(const BriefChecklist &fresh);
+    // nothing is written and this returns false.
+    bool replaceExtractedChecklist(const BriefChecklist &fresh);
 
     qint64 pageCount() const;
     bool hasPageBreaks() const;

@@ -175,18 +175,26 @@ void mainHeadingIssues(const std::vector<NumberedEntry> &mains, std::vector<Subm
         }
         highest = std::max(highest, *std::max_element(entry.majors.begin(), entry.majors.end()));
     }
-    if (firstOf.empty())
-        return;
-    const qint64 smallest = firstOf.begin()->first;
-    const qint64 end = firstOf.rbegin()->first;
-    const qint64 start = smallest >= 3 ? smallest : 1;
+    // A heading number past any section count (a year such as 2024, a huge
+    // number) names no section, and a run missing more than twenty numbers
+    // is no sequence; any smaller gap counts, however few headings there
+    // are.
+    constexpr qint64 largestSectionNumber = 999;
+    constexpr qint64 mostMissingSections = 20;
     QSet<qint64> present;
-    for (const auto &[n, entry] : firstOf)
+    qint64 smallest = 0;
+    qint64 end = 0;
+    for (const auto &[n, entry] : firstOf) {
+        if (n > largestSectionNumber)
+            continue;
+        smallest = present.isEmpty() ? n : std::min(smallest, n);
+        end = present.isEmpty() ? n : std::max(end, n);
         present.insert(n);
-    // A gap is only a gap while the numbers mostly run: more missing numbers
-    // than numbers present (a year such as 2024 among 1, 2, 3) is no sequence.
-    const std::vector<qint64> missing =
-        detail::missingNumbers(present, start, end, static_cast<qint64>(firstOf.size()));
+    }
+    if (present.isEmpty())
+        return;
+    const qint64 start = smallest >= 3 ? smallest : 1;
+    const std::vector<qint64> missing = detail::missingNumbers(present, start, end, mostMissingSections);
     if (missing.empty())
         return;
     QStringList numbers;

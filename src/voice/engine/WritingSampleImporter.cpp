@@ -141,8 +141,10 @@ qsizetype wordCount(QStringView text)
 
 QString withoutLongQuotations(QString text)
 {
-    static const QRegularExpression curly(QStringLiteral("\u201C[^\u201C\u201D]*\u201D"));
-    static const QRegularExpression straight(QStringLiteral("\"[^\"]*\""));
+    static const QRegularExpression curly(QStringLiteral("\u201C[^\u201C\u201D]*\u201D"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression straight(QStringLiteral("\"[^\"]*\""),
+                                             QRegularExpression::UseUnicodePropertiesOption);
     for (const QRegularExpression *pattern : {&curly, &straight}) {
         QList<QRegularExpressionMatch> matches;
         for (auto it = pattern->globalMatch(text); it.hasNext();)
@@ -163,8 +165,10 @@ QString cleanedParagraph(const QString &paragraph)
                                                    QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression noteMarker(QStringLiteral("[ \\t]*\\[\\^[^\\]\\s]+\\]"),
                                                QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression spaceRun(QStringLiteral("[ \\t]{2,}"));
-    static const QRegularExpression spaceBeforePunctuation(QStringLiteral(" +([,.;:!?])"));
+    static const QRegularExpression spaceRun(QStringLiteral("[ \\t]{2,}"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression spaceBeforePunctuation(QStringLiteral(" +([,.;:!?])"),
+                                                           QRegularExpression::UseUnicodePropertiesOption);
 
     QStringList kept;
     for (const QString &line : paragraph.split(u'\n')) {

@@ -326,6 +326,27 @@ QString DocumentAssembler::renderInline(const QList<Segment> &segments, bool inN
     return renderer.finish();
 }
 
+bool DocumentAssembler::opensWithText(const QList<Segment> &segments) const
+{
+    for (const Segment &segment : segments) {
+        switch (segment.kind) {
+        case Segment::Kind::text:
+            if (!text::trimmed(segment.value).isEmpty())
+                return true;
+            break;
+        case Segment::Kind::noteReference:
+            if (m_notes.contains(segment.value))
+                return false;
+            break;
+        case Segment::Kind::placeholder:
+            if (!segment.value.isEmpty())
+                return false;
+            break;
+        }
+    }
+    return false;
+}
+
 QString DocumentAssembler::headingText(const ParsedParagraph &paragraph)
 {
     QString text;
@@ -438,7 +459,11 @@ ImportedDocument DocumentAssembler::assemble()
             continue;
         }
         const auto marker = listMarker(paragraph);
-        QString markdown = DocxMarkdown::escapingLeadingMarker(renderInline(paragraph.segments, false));
+        QString markdown = renderInline(paragraph.segments, false);
+        // Only the writer's own text can look like a block marker; a note
+        // reference that opens the paragraph is a real reference.
+        if (opensWithText(paragraph.segments))
+            markdown = DocxMarkdown::escapingLeadingMarker(std::move(markdown));
         document.blocks.append({ImportedBlock::Kind::paragraph(), std::move(markdown), i, marker});
         ++summary.paragraphCount;
     }

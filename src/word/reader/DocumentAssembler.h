@@ -51,6 +51,8 @@ private:
     std::optional<ImportedBlock::ListMarker> listMarker(const ParsedParagraph &paragraph);
     std::optional<QString> noteMarker(const QString &key);
     QString renderInline(const QList<Segment> &segments, bool inNote);
+    // Whether the first segment that shows anything is running text.
+    bool opensWithText(const QList<Segment> &segments) const;
     QString headingText(const ParsedParagraph &paragraph);
     std::optional<ImportedBlock> renderTable(const ParsedTable &table, int sourceIndex);
     static QString frontMatterLine(const SourceElement &element);

@@ -90,7 +90,8 @@ QString resolvedTarget(const QString &target)
 
 const QRegularExpression &noteReferencePattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("\\[\\^\\d+\\]"));
+    static const QRegularExpression pattern(QStringLiteral("\\[\\^[0-9]+\\]"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
 }
 
@@ -216,8 +217,10 @@ bool WriteBackSession::categoriesCompatible(int original, int added) const
 
 std::optional<QString> WriteBackSession::rawAttributeValue(const QString &name, const QString &tagText)
 {
-    const QRegularExpression pattern(QStringLiteral("(?:^|[\\s:])") + QRegularExpression::escape(name) +
-                                     QStringLiteral("=\"([^\"]*)\""));
+    // XML separates attributes with ASCII white space only.
+    const QRegularExpression pattern(QStringLiteral("(?:^|[ \\t\\r\\n:])") + QRegularExpression::escape(name) +
+                                         QStringLiteral("=\"([^\"]*)\""),
+                                     QRegularExpression::UseUnicodePropertiesOption);
     const auto match = pattern.match(tagText);
     if (!match.hasMatch())
         return std::nullopt;
@@ -737,7 +740,8 @@ void WriteBackSession::matchNotes()
     }
     // 2. By text.
     const auto normalised = [](const QString &text) {
-        return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).join(u' ');
+        static const QRegularExpression space(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+        return text.split(space, Qt::SkipEmptyParts).join(u' ');
     };
     const QList<int> numbers = draftNoteNumbers();
     for (const int number : numbers) {

@@ -11,7 +11,8 @@ namespace {
 
 QString neutralised(QString text)
 {
-    static const QRegularExpression pattern(QStringLiteral("\\[\\^\\d+\\]"));
+    static const QRegularExpression pattern(QStringLiteral("\\[\\^[0-9]+\\]"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
     return text.replace(pattern, QStringLiteral("[^]"));
 }
 
@@ -21,6 +22,11 @@ void WriteBackSession::updateTable(const OriginalBlock &original, const NewBlock
 {
     QList<QList<qsizetype>> rows;
     for (const qsizetype row : m_document.childElements(original.node, u"tr")) {
+        // A row deleted with tracked changes was never imported, so it has no
+        // place in the draft's table; it stays in the file untouched.
+        const auto rowProperties = m_document.firstChild(row, u"trPr");
+        if (rowProperties && m_document.firstChild(*rowProperties, u"del"))
+            continue;
         const auto cells = m_document.childElements(row, u"tc");
         if (!cells.isEmpty())
             rows.append(cells);

@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(checklist.rubric.at(3).weight, std::nullopt);
         // A weight that is not finite could not be stored, so it is none.
         QCOMPARE(checklist.rubric.at(4).weight, std::nullopt);
-        // Decoded with the criterion, and again with its child.
+        // Every level of escaping is undone.
         QCOMPARE(checklist.rubric.at(5).topDescriptor, QStringLiteral("<"));
     }
 

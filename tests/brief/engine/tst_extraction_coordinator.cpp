@@ -7,6 +7,7 @@
 #include "model/project/Project.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPromise>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -294,6 +295,43 @@ private slots:
         QTRY_VERIFY(!m_coordinator->hasTask(document->id()));
         QCOMPARE(document->extractedChecklist()->sectionBudgets.at(0).matchedHeading, QStringLiteral("Part One"));
         QCOMPARE(document->extractedChecklist()->sectionBudgets.at(0).maxWords, 900);
+    }
+
+    // A stored checklist that no longer decodes is kept aside before the new
+    // one replaces it; when no copy can be made, nothing is stored and the
+    // run ends as a failure the writer sees.
+    void anUndecodableChecklistThatCannotBeKept_data()
+    {
+        QTest::addColumn<bool>("copyRefused");
+        QTest::newRow("copy kept") << false;
+        QTest::newRow("copy refused") << true;
+    }
+
+    void anUndecodableChecklistThatCannotBeKept()
+    {
+        QFETCH(bool, copyRefused);
+        if (copyRefused) {
+            // A file where the copies' folder should be.
+            QFile blocker(m_dir->filePath(QStringLiteral("Undecodable")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        BriefDocument *document = addDocument();
+        const QString broken = QStringLiteral("{broken");
+        document->extractedChecklistJSON.set(broken);
+        QVERIFY(m_context->save());
+        m_coordinator->extract(*document);
+        m_extraction.calls.at(0).succeed(withLimit(3000));
+        QTRY_VERIFY(!m_coordinator->hasTask(document->id()));
+        if (copyRefused) {
+            QCOMPARE(m_coordinator->status(document->id()),
+                     Status::failed(BriefExtractionCoordinator::notStoredSentence()));
+            QCOMPARE(document->extractedChecklistJSON(), broken);
+            QCOMPARE(m_project->wordLimit(), std::nullopt);
+        } else {
+            QCOMPARE(m_coordinator->status(document->id()), std::nullopt);
+            QCOMPARE(document->extractedChecklist(), withLimit(3000));
+            QCOMPARE(m_project->wordLimit(), 3000);
+        }
     }
 
     void manyDocumentsWaitTheirTurn()

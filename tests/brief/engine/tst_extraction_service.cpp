@@ -204,6 +204,37 @@ private slots:
         QCOMPARE(extracted.result(), expected);
     }
 
+    // The request escapes the document's text; a reply that echoes it,
+    // escaped once more or not, reads as the writer's text.
+    void echoedEscapedTextReadsAsWritten_data()
+    {
+        QTest::addColumn<QString>("echoed");
+        QTest::newRow("escaped once") << QStringLiteral("Q&amp;A &lt;draft&gt;");
+        QTest::newRow("the request's escapes escaped again") << QStringLiteral("Q&amp;amp;A &amp;lt;draft&amp;gt;");
+    }
+
+    void echoedEscapedTextReadsAsWritten()
+    {
+        QFETCH(QString, echoed);
+        ApiClientHarness harness;
+        harness.server.enqueue(briefReply({QStringLiteral("<checklist><requirement group=\"%1\">%1</requirement>"
+                                                          "<criterion name=\"%1\"><top>%1</top></criterion>"
+                                                          "</checklist>")
+                                               .arg(echoed)}));
+        BriefExtractionService service(harness.client);
+        const QString written = QStringLiteral("Q&A <draft>");
+        const QFuture<BriefChecklist> extracted = service.extractChecklist(BriefRole::rubric, written, written);
+        QCOMPARE(failureOf<ExtractionError>(extracted), std::nullopt);
+        QVERIFY(harness.server.requests().first().body.contains("Q&amp;A &lt;draft&gt;"));
+        const BriefChecklist checklist = extracted.result();
+        QCOMPARE(checklist.requirements.size(), 1u);
+        QCOMPARE(checklist.requirements.at(0).text, written);
+        QCOMPARE(checklist.requirements.at(0).group, written);
+        QCOMPARE(checklist.rubric.size(), 1u);
+        QCOMPARE(checklist.rubric.at(0).name, written);
+        QCOMPARE(checklist.rubric.at(0).topDescriptor, written);
+    }
+
     void aFailedCallPassesItsError()
     {
         ApiClientHarness keyless(std::nullopt);

@@ -266,7 +266,7 @@ private slots:
         const Imported imported = BriefFileImporter::importFile(briefFixture("texlive-manual.pdf"), {});
         QCOMPARE(imported.title, QStringLiteral("texlive-manual"));
         QCOMPARE(imported.suggestedRole, BriefRole::reference);
-        QCOMPARE(imported.suggestedSelection, QStringLiteral("6-12"));
+        QCOMPARE(imported.suggestedSelection, QStringLiteral("5-12"));
         QCOMPARE(imported.text.count(u'\f'), 14);
     }
 

@@ -128,11 +128,24 @@ private slots:
         QCOMPARE(PDFReferenceImporter::pageKinds(cleaned), (Kinds{K::notes, K::notes, K::notes}));
     }
 
+    // Typeset leaders are often spaced with no-break or thin spaces.
+    void dotLeadersGo_data()
+    {
+        QTest::addColumn<QString>("space");
+        QTest::newRow("space") << QStringLiteral(" ");
+        QTest::newRow("no-break space") << QStringLiteral("\u00A0");
+        QTest::newRow("thin space") << QStringLiteral("\u2009");
+        QTest::newRow("narrow no-break space") << QStringLiteral("\u202F");
+    }
+
     void dotLeadersGo()
     {
+        QFETCH(QString, space);
         const QString contents = QStringLiteral("CONTENTS\n1 Introduction . . . . . . . 3\n2 Method.........12\n"
-                                                "Appendix . . . . . xiv\n3 Results");
-        QCOMPARE(PDFReferenceImporter::cleanPages({contents}, nullptr), QStringList{"CONTENTS\n\n3 Results"});
+                                                "Appendix . . . . . xiv\n3 Results")
+                                     .replace(u' ', space);
+        QCOMPARE(PDFReferenceImporter::cleanPages({contents}, nullptr),
+                 QStringList{QStringLiteral("CONTENTS\n\n3 Results").replace(u' ', space)});
     }
 
     void joiningLines_data()
@@ -314,6 +327,22 @@ private slots:
                  QStringLiteral("an international body"));
     }
 
+    // A manual typeset from Texinfo: its numbered chapter openings fall in
+    // the first third of its pages, and its two indexes are named ones.
+    void aTexinfoManual()
+    {
+        const auto result =
+            PDFReferenceImporter::importPDF(briefFixture("texinfo-manual.pdf"), PopplerDocumentSource());
+        QCOMPARE(result.pageCount, 15);
+        QCOMPARE(result.pageKinds,
+                 (Kinds{K::frontMatter, K::frontMatter, K::contents, K::body, K::body, K::body, K::body, K::body,
+                        K::body, K::body, K::body, K::body, K::body, K::index, K::index}));
+        QCOMPARE(result.suggestedSelection, QStringLiteral("4-13"));
+        const QStringList pages = result.text.split(u'\f');
+        QVERIFY2(pages.at(3).startsWith(QStringLiteral("1 Introduction\n\nTally reads records")),
+                 qPrintable(pages.at(3)));
+    }
+
     void aTypesetManual()
     {
         const auto result =
@@ -322,9 +351,11 @@ private slots:
         const QStringList pages = result.text.split(u'\f');
         QCOMPARE(pages.size(), 15);
         QCOMPARE(result.pageKinds,
-                 (Kinds{K::frontMatter, K::frontMatter, K::contents, K::contents, K::contents, K::body, K::body,
-                        K::body, K::body, K::body, K::body, K::body, K::index, K::index, K::index}));
-        QCOMPARE(result.suggestedSelection, QStringLiteral("6-12"));
+                 (Kinds{K::frontMatter, K::frontMatter, K::contents, K::contents, K::body, K::body, K::body, K::body,
+                        K::body, K::body, K::body, K::body, K::index, K::index, K::index}));
+        // The first chapter's opening ("1 Introduction" over its text) is
+        // body, though it falls among the first third of the pages.
+        QCOMPARE(result.suggestedSelection, QStringLiteral("5-12"));
         QVERIFY(result.glossaryPages.empty());
         // The contents keep their heading and lose their dot-leader entries.
         QVERIFY(pages.at(2).startsWith(QStringLiteral("Table of Contents")));

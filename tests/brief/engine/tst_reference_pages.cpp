@@ -70,6 +70,31 @@ private slots:
             << Kinds{K::body, K::glossary, K::glossary, K::body};
         QTest::newRow("the heading may be the second line")
             << QStringList{"Running head\nWorks Cited\nA."} << Kinds{K::bibliography};
+        // A typeset manual opens its chapters with a numbered heading over
+        // running text; a contents page that runs on holds numbered lines
+        // but no prose. Its indexes are headed by a name ending in "Index".
+        const QString prose = QStringLiteral(
+            "Tally reads records from its input and counts the fields that the writer asks about, one by one.");
+        QTest::newRow("a manual's numbered chapters and named indexes")
+            << QStringList{"The Tally Manual",
+                           "Table of Contents",
+                           "1 Introduction 1\n2 Record structure handling 2",
+                           "1 Introduction\n" + prose,
+                           "2 Record structure handling\n" + prose,
+                           bodyText,
+                           bodyText,
+                           bodyText,
+                           bodyText,
+                           bodyText,
+                           bodyText,
+                           bodyText,
+                           "Concept Index\ncounting 3\noverview 1",
+                           "Function and Data Index\ntally_open 1",
+                           "tally_split 2"}
+            << Kinds{K::frontMatter, K::contents, K::contents, K::body, K::body,  K::body,  K::body, K::body,
+                     K::body,        K::body,     K::body,     K::body, K::index, K::index, K::index};
+        QTest::newRow("a heading that only ends in Index over prose is body")
+            << QStringList{bodyText, "Consumer Price Index\n" + prose, bodyText} << Kinds{K::body, K::body, K::body};
         QTest::newRow("no pages") << QStringList{} << Kinds{};
     }
 
@@ -89,6 +114,9 @@ private slots:
         QTest::newRow("Notes 1") << "Notes 1" << OptionalKind{K::notes};
         QTest::newRow("1 Introduction") << "1 Introduction" << OptionalKind{};
         QTest::newRow("Chapter Notes") << "Chapter Notes" << OptionalKind{};
+        QTest::newRow("Concept Index") << "Concept Index" << OptionalKind{K::index};
+        QTest::newRow("Function and Data Index") << "Function and Data Index" << OptionalKind{K::index};
+        QTest::newRow("Indexing") << "Indexing" << OptionalKind{};
         QTest::newRow("more than 24 letters") << "Acknowledgements and further reading" << OptionalKind{};
     }
 

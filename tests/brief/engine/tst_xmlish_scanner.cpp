@@ -64,6 +64,9 @@ private slots:
             << "term"
             << "<term name=\"R&amp;D\">&lt;b&gt; &quot;x&quot; &apos;y&#39; &AMP;</term>"
             << Elements{{{{"name", "R&D"}}, "<b> \"x\" 'y' &AMP;"}};
+        QTest::newRow("letters and spaces beyond ASCII") << "term"
+                                                         << "<term cl\u00E9=\"v\" name\u00A0=\u2009\"n\">T</term>"
+                                                         << Elements{{{{"cl\u00E9", "v"}, {"name", "n"}}, "T"}};
         QTest::newRow("a repeated attribute keeps its last value")
             << "budget"
             << "<budget key=\"a\" KEY=\"b\"/>" << Elements{{{{"key", "b"}}, ""}};
@@ -80,14 +83,37 @@ private slots:
         QTEST(XMLishScanner::elements(tag, text), "expected");
     }
 
-    void decodingTwiceThroughChildren()
+    // Requests send outside text escaped, and a model that echoes it may
+    // escape it again: every level of escaping is undone, whether the text
+    // is read directly or through a parent's already decoded inner text.
+    void entitiesUndoneToTheEnd_data()
     {
-        // A child read from an already decoded inner text is decoded again.
-        const Elements criteria = XMLishScanner::elements(u"criterion", u"<criterion><top>&amp;lt;</top></criterion>");
+        QTest::addColumn<QString>("escaped");
+        QTest::addColumn<QString>("decoded");
+        QTest::newRow("escaped once") << "Q&amp;A &lt;draft&gt;"
+                                      << "Q&A <draft>";
+        QTest::newRow("echoed and escaped again") << "Q&amp;amp;A &amp;lt;draft&amp;gt;"
+                                                  << "Q&A <draft>";
+        QTest::newRow("three times") << "&amp;amp;amp;quot;"
+                                     << "\"";
+        QTest::newRow("not entities") << "&AMP; &amp &#38; & ;"
+                                      << "&AMP; &amp &#38; & ;";
+        QTest::newRow("an entity split by another") << "&l&amp;t;"
+                                                    << "&l&t;";
+    }
+
+    void entitiesUndoneToTheEnd()
+    {
+        QFETCH(QString, escaped);
+        QFETCH(QString, decoded);
+        QCOMPARE(XMLishScanner::decodeEntities(escaped), decoded);
+        QCOMPARE(XMLishScanner::decodeEntities(decoded), decoded);
+        const QString reply = QStringLiteral("<criterion name=\"%1\"><top>%1</top></criterion>").arg(escaped);
+        const Elements criteria = XMLishScanner::elements(u"criterion", reply);
         QCOMPARE(criteria.size(), 1);
-        QCOMPARE(criteria.first().inner, QStringLiteral("<top>&lt;</top>"));
-        QCOMPARE(XMLishScanner::elements(u"top", criteria.first().inner).first().inner, QStringLiteral("<"));
-        QCOMPARE(XMLishScanner::decodeEntities(QStringLiteral("&amp;lt;")), QStringLiteral("&lt;"));
+        QCOMPARE(criteria.first().attributes.value(QStringLiteral("name")), decoded);
+        QCOMPARE(XMLishScanner::elements(u"top", reply).first().inner, decoded);
+        QCOMPARE(XMLishScanner::elements(u"top", criteria.first().inner).first().inner, decoded);
     }
 
     void tagEnd()
@@ -101,7 +127,8 @@ private slots:
     {
         QCOMPARE(XMLishScanner::escapeText(u"a < b & c > d</document>"),
                  QStringLiteral("a &lt; b &amp; c &gt; d&lt;/document&gt;"));
-        QCOMPARE(XMLishScanner::decodeEntities(XMLishScanner::escapeText(u"&lt; stays")), QStringLiteral("&lt; stays"));
+        QCOMPARE(XMLishScanner::decodeEntities(XMLishScanner::escapeText(u"a < b & c > d")),
+                 QStringLiteral("a < b & c > d"));
     }
 };
 

@@ -96,8 +96,14 @@ private Q_SLOTS:
         QCOMPARE(semibold.pixelSize(), 16);
         const QFont italic = Typo::fontFor({16, false, true, false});
         QVERIFY(italic.style() != QFont::StyleNormal);
+        // What the code asks for, not what the machine's fonts make of it.
         const QFont mono = Typo::fontFor({13, false, false, true});
-        QVERIFY(QFontInfo(mono).fixedPitch());
+        QCOMPARE(mono.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+        QVERIFY(mono.fixedPitch());
+        QCOMPARE(mono.styleHint(), QFont::TypeWriter);
+        QCOMPARE(mono.pixelSize(), 13);
+        QCOMPARE(mono.weight(), QFont::Normal);
+        QCOMPARE(Typo::fontFor({13, true, false, true}).weight(), QFont::DemiBold);
     }
 
     void piecesSplitAtStyleAndHighlight()
