@@ -99,8 +99,8 @@ public:
     void clearOrphanedReservations();
 
     static QString mappingErrorMessage(const MaterialFitError &error);
-    // A failure only Settings mends: no API key stored (and a missing
-    // command-line tool, once the client's errors tell it apart).
+    // A failure only Settings mends: no API key stored, or no command-line
+    // tool installed.
     static bool errorOpensSettings(const MaterialFitError &error);
 
 Q_SIGNALS:
