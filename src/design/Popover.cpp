@@ -89,7 +89,7 @@ void Popover::setArrow(ArrowEdge edge, double at)
                                  shadow + (edge == ArrowEdge::top ? arrowHeight : 0), shadow,
                                  shadow + (edge == ArrowEdge::bottom ? arrowHeight : 0));
     if (!m_translucent)
-        setMask(QRegion(shape().toFillPolygon().toPolygon()));
+        setMask(maskRegion());
     update();
 }
 
@@ -97,7 +97,7 @@ void Popover::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (!m_translucent)
-        setMask(QRegion(shape().toFillPolygon().toPolygon()));
+        setMask(maskRegion());
 }
 
 void Popover::placeAt(const QRect &anchor, const QRect &screen)
@@ -160,6 +160,15 @@ void Popover::hideEvent(QHideEvent *event)
     emit closed();
 }
 
+QRegion Popover::maskRegion() const
+{
+    // The shape and the whole width of its outline.
+    QPainterPathStroker outline;
+    outline.setWidth(2);
+    const QPainterPath path = shape();
+    return QRegion(path.united(outline.createStroke(path)).toFillPolygon().toPolygon());
+}
+
 QPainterPath Popover::shape() const
 {
     const bool top = m_arrowEdge == ArrowEdge::top;
@@ -202,7 +211,7 @@ void Popover::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), Palette::surface());
     }
     painter.fillPath(outline, Palette::surface());
-    painter.strokePath(outline, QPen(m_translucent ? Palette::hairline() : Palette::inkMuted(), 1));
+    painter.strokePath(outline, QPen(m_translucent ? Palette::hairline() : withOpacity(Palette::inkMuted(), 0.7), 1));
 }
 
 } // namespace scrivet

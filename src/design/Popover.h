@@ -53,6 +53,7 @@ protected:
 private:
     void setArrow(ArrowEdge edge, double at);
     QPainterPath shape() const;
+    QRegion maskRegion() const;
 
     QWidget *m_content;
     ArrowEdge m_arrowEdge = ArrowEdge::top;
