@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libqt6opengl6-dev libgl-dev
   qtkeychain-qt6-dev libpoppler-qt6-dev
   libsqlite3-dev zlib1g-dev libbenchmark-dev libxcb1-dev
-  python3 unzip zip
+  python3 unzip zip clang-format
   dbus dbus-x11 gnome-keyring libsecret-tools desktop-file-utils appstream
   # The families the screens fall back on (sans, serif and a fixed-width
   # face for the monospaced text) and the font configuration that finds them.
