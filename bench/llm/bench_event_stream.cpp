@@ -15,18 +15,20 @@ namespace {
 
 QByteArray recordedStream(qsizetype size)
 {
-    static const QByteArray words[] = {"The ", "reader ", "hears ", "a ", "claim, ", "then ", "the ",
-                                       "evidence ", "\xe2\x80\x94 ", "caf\xc3\xa9 ", "and ", "stakes. "};
+    static const QByteArray words[] = {"The ", "reader ",   "hears ",        "a ",           "claim, ", "then ",
+                                       "the ", "evidence ", "\xe2\x80\x94 ", "caf\xc3\xa9 ", "and ",    "stakes. "};
     std::mt19937 random(7);
     QByteArray stream;
     stream.reserve(size + 512);
-    stream += "event: message_start\ndata: {\"type\":\"message_start\",\"message\":{\"id\":\"m\",\"usage\":{\"input_tokens\":9}}}\n\n";
+    stream += "event: message_start\ndata: "
+              "{\"type\":\"message_start\",\"message\":{\"id\":\"m\",\"usage\":{\"input_tokens\":9}}}\n\n";
     while (stream.size() < size) {
         QByteArray text;
         for (int i = 0; i < 1 + int(random() % 6); ++i)
             text += words[random() % std::size(words)];
         stream += "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,"
-                  "\"delta\":{\"type\":\"text_delta\",\"text\":\"" + text + "\"}}\n\n";
+                  "\"delta\":{\"type\":\"text_delta\",\"text\":\"" +
+            text + "\"}}\n\n";
     }
     stream += "event: message_stop\ndata: {\"type\":\"message_stop\"}\n\n";
     return stream;

@@ -67,8 +67,8 @@ QString ImportedOriginalStore::importFolder(const QUuid &importID) const
     return m_directory + u'/' + uuidText(importID);
 }
 
-void ImportedOriginalStore::save(const QByteArray &data, const QString &fileName,
-                                 const std::optional<QUrl> &sourceURL, const QUuid &importID) const
+void ImportedOriginalStore::save(const QByteArray &data, const QString &fileName, const std::optional<QUrl> &sourceURL,
+                                 const QUuid &importID) const
 {
     const QString folder = importFolder(importID);
     m_files.createFolder(folder);

@@ -32,7 +32,8 @@ TranscriptRecord::Turn turnFrom(const QJsonValue &value)
     turn.text = json::requireString(object, QStringLiteral("text"));
     turn.createdAt = sidefile::requireIsoDate(object, QStringLiteral("createdAt"));
     turn.orderIndex = json::requireInteger(object, QStringLiteral("orderIndex"));
-    for (const QUuid &id : json::arrayOf<QUuid>(json::required(object, QStringLiteral("hiddenPromptIDs")), json::asUuid))
+    for (const QUuid &id :
+         json::arrayOf<QUuid>(json::required(object, QStringLiteral("hiddenPromptIDs")), json::asUuid))
         turn.hiddenPromptIDs.append(id);
     return turn;
 }

@@ -17,8 +17,7 @@ class TranscriptStore {
 public:
     // Without a folder, the application's "transcripts" folder, created when
     // missing (throws its FileError). A given folder is used as it is.
-    explicit TranscriptStore(const std::optional<QString> &directory = std::nullopt,
-                             FileManager files = FileManager());
+    explicit TranscriptStore(const std::optional<QString> &directory = std::nullopt, FileManager files = FileManager());
 
     const QString &directory() const { return m_directory; }
 

@@ -18,7 +18,7 @@ public:
 
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(QDateTime start) : m_now(std::move(start)) {}
+    explicit ManualClock(QDateTime start) : m_now(std::move(start)) { }
     QDateTime now() const override { return m_now; }
     void set(QDateTime when) { m_now = std::move(when); }
     void advance(qint64 msecs) { m_now = m_now.addMSecs(msecs); }

@@ -27,7 +27,9 @@ qint64 Preferences::integerValue(const QString &key, qint64 fallback) const
     return ok ? n : fallback;
 }
 
-SettingsPreferences::SettingsPreferences() : m_settings(std::make_unique<QSettings>()) {}
+SettingsPreferences::SettingsPreferences() : m_settings(std::make_unique<QSettings>())
+{
+}
 
 SettingsPreferences::SettingsPreferences(const QString &fileName)
     : m_settings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))

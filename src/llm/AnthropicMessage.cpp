@@ -20,7 +20,8 @@ AnthropicMessage AnthropicMessage::fromJson(const QJsonValue &value)
     const QJsonObject object = json::asObject(value);
     return {
         json::requireEnum<Role>(object, QStringLiteral("role")),
-        json::arrayOf<AnthropicContentBlock>(json::required(object, QStringLiteral("content")), &AnthropicContentBlock::fromJson),
+        json::arrayOf<AnthropicContentBlock>(json::required(object, QStringLiteral("content")),
+                                             &AnthropicContentBlock::fromJson),
     };
 }
 

@@ -85,10 +85,13 @@ AnthropicRequest AnthropicRequest::fromJson(const QJsonValue &value)
     AnthropicRequest request(
         json::requireString(object, QStringLiteral("model")),
         json::requireInteger(object, QStringLiteral("max_tokens")),
-        json::maybe<std::vector<AnthropicContentBlock>>(object, QStringLiteral("system"), [](const QJsonValue &blocks) {
-            return json::arrayOf<AnthropicContentBlock>(blocks, &AnthropicContentBlock::fromJson);
-        }),
-        json::arrayOf<AnthropicMessage>(json::required(object, QStringLiteral("messages")), &AnthropicMessage::fromJson));
+        json::maybe<std::vector<AnthropicContentBlock>>(object, QStringLiteral("system"),
+                                                        [](const QJsonValue &blocks) {
+                                                            return json::arrayOf<AnthropicContentBlock>(
+                                                                blocks, &AnthropicContentBlock::fromJson);
+                                                        }),
+        json::arrayOf<AnthropicMessage>(json::required(object, QStringLiteral("messages")),
+                                        &AnthropicMessage::fromJson));
     request.stream = json::requireBool(object, QStringLiteral("stream"));
     request.thinking = json::maybe<Thinking>(object, QStringLiteral("thinking"), [](const QJsonValue &thinkingValue) {
         return Thinking{json::requireString(json::asObject(thinkingValue), QStringLiteral("type"))};

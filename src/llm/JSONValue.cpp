@@ -7,14 +7,10 @@ namespace scrivet {
 Json JSONValue::toJson() const
 {
     switch (kind()) {
-    case Kind::null:
-        return Json();
-    case Kind::string:
-        return Json(stringValue());
-    case Kind::number:
-        return Json(numberValue());
-    case Kind::boolean:
-        return Json(boolValue());
+    case Kind::null: return Json();
+    case Kind::string: return Json(stringValue());
+    case Kind::number: return Json(numberValue());
+    case Kind::boolean: return Json(boolValue());
     case Kind::array: {
         Json::Array items;
         for (const JSONValue &item : arrayItems())
@@ -34,12 +30,9 @@ Json JSONValue::toJson() const
 JSONValue JSONValue::fromQJsonValue(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QJsonValue::Bool:
-        return boolean(value.toBool());
-    case QJsonValue::Double:
-        return number(value.toDouble());
-    case QJsonValue::String:
-        return string(value.toString());
+    case QJsonValue::Bool: return boolean(value.toBool());
+    case QJsonValue::Double: return number(value.toDouble());
+    case QJsonValue::String: return string(value.toString());
     case QJsonValue::Array: {
         Array items;
         for (const QJsonValue &item : value.toArray())
@@ -53,10 +46,8 @@ JSONValue JSONValue::fromQJsonValue(const QJsonValue &value)
             members.emplace(it.key(), fromQJsonValue(it.value()));
         return JSONValue::object(std::move(members));
     }
-    case QJsonValue::Null:
-        return null();
-    case QJsonValue::Undefined:
-        break;
+    case QJsonValue::Null: return null();
+    case QJsonValue::Undefined: break;
     }
     throw JsonError{QStringLiteral("The value is none of the six JSON kinds.")};
 }
@@ -69,7 +60,8 @@ JSONValue JSONValue::decode(QByteArrayView bytes)
 QString JSONValue::compactJSONString() const
 {
     try {
-        return QString::fromUtf8(writeJson(toJson(), {.sortedKeys = true, .prettyPrinted = false, .escapeSlashes = false}));
+        return QString::fromUtf8(
+            writeJson(toJson(), {.sortedKeys = true, .prettyPrinted = false, .escapeSlashes = false}));
     } catch (const JsonError &) {
         return QStringLiteral("{}");
     }

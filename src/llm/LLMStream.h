@@ -71,7 +71,7 @@ public:
 
 private:
     friend class LLMStream;
-    explicit LLMStreamFeed(LLMStream *stream) : m_stream(stream) {}
+    explicit LLMStreamFeed(LLMStream *stream) : m_stream(stream) { }
     QPointer<LLMStream> m_stream;
 };
 

@@ -36,7 +36,7 @@ std::optional<QString> checkEntries(const QString &path, int fd)
     while (const dirent *entry = ::readdir(folder)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        struct stat info {};
+        struct stat info { };
         if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_uid != ::geteuid()) {
             problem = path + QStringLiteral(" holds files of another user.");
             break;
@@ -50,7 +50,7 @@ std::optional<QString> checkEntries(const QString &path, int fd)
 // it holds.
 std::optional<QString> checkOpenFolder(const QString &path, int fd)
 {
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0)
         return systemProblem(path, errno);
     if (info.st_uid != ::geteuid())

@@ -11,7 +11,7 @@ class LLMClient;
 // Asks the model for a version's change summary through the shared client.
 class VersionChangeSummaryService final : public DiffSummarizing {
 public:
-    explicit VersionChangeSummaryService(LLMClient &llmClient) : m_llmClient(llmClient) {}
+    explicit VersionChangeSummaryService(LLMClient &llmClient) : m_llmClient(llmClient) { }
 
     QFuture<std::optional<QString>> summarizeVersionChange(const std::optional<QString> &mintTrigger,
                                                            const std::optional<QString> &parentText,

@@ -28,9 +28,15 @@ public:
     bool contains(const Entity &entity) const;
     bool contains(const Entity &entity, const QUuid &id) const;
     template <typename T>
-    bool contains() const { return contains(T::staticEntity()); }
+    bool contains() const
+    {
+        return contains(T::staticEntity());
+    }
     template <typename T>
-    bool contains(const QUuid &id) const { return contains(T::staticEntity(), id); }
+    bool contains(const QUuid &id) const
+    {
+        return contains(T::staticEntity(), id);
+    }
 
 private:
     QList<Change> m_changes;

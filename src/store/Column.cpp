@@ -19,8 +19,7 @@ QVariant storedForm(SqlType type, const QVariant &value)
         if (value.metaType() == QMetaType::fromType<QDateTime>())
             return ReferenceDate::secondsSinceEpoch(value.toDateTime());
         return value.toDouble();
-    case SqlType::blob:
-        return value.toByteArray();
+    case SqlType::blob: return value.toByteArray();
     }
     return {};
 }

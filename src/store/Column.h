@@ -88,7 +88,10 @@ struct Column<QByteArray> {
     static void bind(Statement &s, int i, const QByteArray &v) { s.bindBlob(i, v); }
     static QByteArray read(const Statement &s, int c) { return s.blob(c); }
     static QVariant variant(const QByteArray &v) { return v; }
-    static QString literal(const QByteArray &v) { return QStringLiteral("X'") + QString::fromLatin1(v.toHex()) + u'\''; }
+    static QString literal(const QByteArray &v)
+    {
+        return QStringLiteral("X'") + QString::fromLatin1(v.toHex()) + u'\'';
+    }
 };
 
 // Optional values are nullable columns: absent is NULL.

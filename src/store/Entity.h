@@ -76,7 +76,7 @@ private:
 
 // Marks a field whose initial value (the value a default-constructed record
 // holds) is also the schema default of its column.
-struct SchemaDefault {};
+struct SchemaDefault { };
 inline constexpr SchemaDefault schemaDefault{};
 
 template <typename T>
@@ -115,9 +115,9 @@ public:
     template <typename O>
     EntityBuilder &toOne(const char *name, ToOne<O> T::*member, DeleteRule whenTargetDeleted)
     {
-        m_entity.m_toOnes.push_back(ToOneDescriptor{
-            QString::fromUtf8(name), &O::staticEntity, whenTargetDeleted,
-            [member](Record &r) -> ToOneLink & { return static_cast<T &>(r).*member; }});
+        m_entity.m_toOnes.push_back(
+            ToOneDescriptor{QString::fromUtf8(name), &O::staticEntity, whenTargetDeleted,
+                            [member](Record &r) -> ToOneLink & { return static_cast<T &>(r).*member; }});
         return *this;
     }
 
@@ -165,7 +165,10 @@ std::vector<const JoinRelation *> registeredJoins();
 #define SCRIVET_RECORD(Type)                                                                                           \
 public:                                                                                                                \
     static const ::scrivet::store::Entity &staticEntity();                                                             \
-    const ::scrivet::store::Entity &entity() const override { return staticEntity(); }
+    const ::scrivet::store::Entity &entity() const override                                                            \
+    {                                                                                                                  \
+        return staticEntity();                                                                                         \
+    }
 
 // Once, in the record type's .cpp file, after `T::staticEntity()`.
 #define SCRIVET_REGISTER_RECORD(Type)                                                                                  \

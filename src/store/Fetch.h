@@ -32,13 +32,37 @@ struct FetchRequest {
     std::optional<qsizetype> limit;
 };
 
-inline Condition equals(QString key, QVariant value) { return {std::move(key), Comparison::equal, std::move(value)}; }
-inline Condition notEquals(QString key, QVariant value) { return {std::move(key), Comparison::notEqual, std::move(value)}; }
-inline Condition lessThan(QString key, QVariant value) { return {std::move(key), Comparison::less, std::move(value)}; }
-inline Condition greaterThan(QString key, QVariant value) { return {std::move(key), Comparison::greater, std::move(value)}; }
-inline Condition isNull(QString key) { return {std::move(key), Comparison::isNull, {}}; }
-inline Condition isNotNull(QString key) { return {std::move(key), Comparison::isNotNull, {}}; }
-inline SortKey ascending(QString key) { return {std::move(key), true}; }
-inline SortKey descending(QString key) { return {std::move(key), false}; }
+inline Condition equals(QString key, QVariant value)
+{
+    return {std::move(key), Comparison::equal, std::move(value)};
+}
+inline Condition notEquals(QString key, QVariant value)
+{
+    return {std::move(key), Comparison::notEqual, std::move(value)};
+}
+inline Condition lessThan(QString key, QVariant value)
+{
+    return {std::move(key), Comparison::less, std::move(value)};
+}
+inline Condition greaterThan(QString key, QVariant value)
+{
+    return {std::move(key), Comparison::greater, std::move(value)};
+}
+inline Condition isNull(QString key)
+{
+    return {std::move(key), Comparison::isNull, {}};
+}
+inline Condition isNotNull(QString key)
+{
+    return {std::move(key), Comparison::isNotNull, {}};
+}
+inline SortKey ascending(QString key)
+{
+    return {std::move(key), true};
+}
+inline SortKey descending(QString key)
+{
+    return {std::move(key), false};
+}
 
 } // namespace scrivet::store

@@ -19,9 +19,9 @@ inline constexpr char version[] = "1.0.0";
 } // namespace Schema
 
 enum class Compatibility {
-    compatible,    // same schema, and every table the file has matches its declaration
+    compatible, // same schema, and every table the file has matches its declaration
     notCompatible, // another schema, another major version, or a table that changed shape
-    cannotTell,    // no metadata, or the file could not be read
+    cannotTell, // no metadata, or the file could not be read
 };
 
 // Tells whether the store file at `path` matches the given record types,

@@ -111,8 +111,8 @@ private Q_SLOTS:
             << "annotations"
             << QJsonValue(QJsonArray{QJsonObject{{"paragraphIndex", 1}, {"text", "t"}, {"kind", "praise"}}}) << false;
         QTest::newRow("a date in seconds") << "createdAt" << QJsonValue(794307907.0) << false;
-        QTest::newRow("a date with a fraction") << "createdAt" << QJsonValue(QStringLiteral("2026-03-04T09:05:07.5Z"))
-                                                << false;
+        QTest::newRow("a date with a fraction")
+            << "createdAt" << QJsonValue(QStringLiteral("2026-03-04T09:05:07.5Z")) << false;
         QTest::newRow("a date with an offset")
             << "createdAt" << QJsonValue(QStringLiteral("2026-03-04T09:05:07+01:00")) << false;
         QTest::newRow("a fractional paragraph") << "disengagementParagraph" << QJsonValue(2.5) << false;

@@ -27,25 +27,32 @@ class TestImportedOriginals : public QObject {
     QStringList stored() const { return QDir(importFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_case = m_dir.filePath(QStringLiteral("case-%1").arg(QRandomGenerator::global()->generate()));
-    }
+    void init() { m_case = m_dir.filePath(QStringLiteral("case-%1").arg(QRandomGenerator::global()->generate())); }
 
     void makesNamesSafe_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("safe");
-        QTest::newRow("plain") << "Essay.docx" << "Essay.docx";
-        QTest::newRow("a path") << "/home/w/Drafts/Essay.docx" << "Essay.docx";
-        QTest::newRow("trailing slashes") << "Drafts/Essay.docx//" << "Essay.docx";
-        QTest::newRow("colons") << "Draft: 3:1.docx" << "Draft- 3-1.docx";
-        QTest::newRow("only slashes") << "///" << "-";
-        QTest::newRow("empty") << "" << "original.docx";
-        QTest::newRow("dot") << "." << "original.docx";
-        QTest::newRow("dot dot") << "a/.." << "original.docx";
-        QTest::newRow("the origin record") << "origin.json" << "original.docx";
-        QTest::newRow("the origin record in a path") << "x/origin.json" << "original.docx";
+        QTest::newRow("plain") << "Essay.docx"
+                               << "Essay.docx";
+        QTest::newRow("a path") << "/home/w/Drafts/Essay.docx"
+                                << "Essay.docx";
+        QTest::newRow("trailing slashes") << "Drafts/Essay.docx//"
+                                          << "Essay.docx";
+        QTest::newRow("colons") << "Draft: 3:1.docx"
+                                << "Draft- 3-1.docx";
+        QTest::newRow("only slashes") << "///"
+                                      << "-";
+        QTest::newRow("empty") << ""
+                               << "original.docx";
+        QTest::newRow("dot") << "."
+                             << "original.docx";
+        QTest::newRow("dot dot") << "a/.."
+                                 << "original.docx";
+        QTest::newRow("the origin record") << "origin.json"
+                                           << "original.docx";
+        QTest::newRow("the origin record in a path") << "x/origin.json"
+                                                     << "original.docx";
     }
 
     void makesNamesSafe()

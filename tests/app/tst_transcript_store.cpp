@@ -26,10 +26,18 @@ QDateTime at(int minute)
 TranscriptRecord interview(const QUuid &project)
 {
     TranscriptRecord record{project, at(0), at(30), {}};
-    record.turns.append({QUuid(QStringLiteral("{0a0a0a0a-0000-4000-8000-000000000001}")), InterviewSpeaker::mentor,
-                         QStringLiteral("What happened at 3/4 past?"), at(0), 0, {}});
-    record.turns.append({QUuid(QStringLiteral("{0a0a0a0a-0000-4000-8000-000000000002}")), InterviewSpeaker::writer,
-                         QStringLiteral("See https://example.org/x"), at(1), 1, {projectB}});
+    record.turns.append({QUuid(QStringLiteral("{0a0a0a0a-0000-4000-8000-000000000001}")),
+                         InterviewSpeaker::mentor,
+                         QStringLiteral("What happened at 3/4 past?"),
+                         at(0),
+                         0,
+                         {}});
+    record.turns.append({QUuid(QStringLiteral("{0a0a0a0a-0000-4000-8000-000000000002}")),
+                         InterviewSpeaker::writer,
+                         QStringLiteral("See https://example.org/x"),
+                         at(1),
+                         1,
+                         {projectB}});
     return record;
 }
 
@@ -96,8 +104,9 @@ private Q_SLOTS:
         later.updatedAt = at(45);
         later.turns.removeLast();
         store.save(later);
-        QCOMPARE(files(), (QStringList{"11111111-2222-4333-8444-555555555555.json",
-                                       "99999999-8888-4777-8666-555555555555.json"}));
+        QCOMPARE(
+            files(),
+            (QStringList{"11111111-2222-4333-8444-555555555555.json", "99999999-8888-4777-8666-555555555555.json"}));
         const QString file = m_case + u'/' + TranscriptStore::fileName(projectA);
         QCOMPARE(TranscriptRecord::decoded(readAll(file)), later);
         QCOMPARE(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),

@@ -30,8 +30,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("iso");
         QTest::newRow("epoch") << QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc()) << 0.0
                                << "2001-01-01T00:00:00Z";
-        QTest::newRow("before the epoch") << QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59), QTimeZone::utc()) << -1.0
-                                          << "2000-12-31T23:59:59Z";
+        QTest::newRow("before the epoch")
+            << QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59), QTimeZone::utc()) << -1.0 << "2000-12-31T23:59:59Z";
         QTest::newRow("with a fraction") << QDateTime(QDate(2026, 12, 16), QTime(3, 11, 25, 500), QTimeZone::utc())
                                          << 819083485.5 << "2026-12-16T03:11:25Z";
     }

@@ -42,7 +42,9 @@ namespace QTest {
 template <>
 char *toString(const Event &event)
 {
-    auto text = [](const std::optional<QString> &value) { return value ? u'"' + *value + u'"' : QStringLiteral("absent"); };
+    auto text = [](const std::optional<QString> &value) {
+        return value ? u'"' + *value + u'"' : QStringLiteral("absent");
+    };
     return qstrdup(QStringLiteral("{event %1, id %2, data %3}")
                        .arg(text(event.event), text(event.id), text(event.data))
                        .toUtf8()
@@ -59,8 +61,8 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<Events>("expected");
 
-        QTest::newRow("named event")
-            << QByteArray("event: message_stop\ndata: {}\n\n") << Events{{some("message_stop"), none(), some("{}")}};
+        QTest::newRow("named event") << QByteArray("event: message_stop\ndata: {}\n\n")
+                                     << Events{{some("message_stop"), none(), some("{}")}};
         QTest::newRow("two data lines join with a line feed")
             << QByteArray("data: a\ndata: b\n\n") << Events{{none(), none(), some("a\nb")}};
         QTest::newRow("only one leading space is removed")
@@ -74,7 +76,8 @@ private slots:
             << QByteArray("data: a\rb\n\n") << Events{{none(), none(), some("a\rb")}};
         QTest::newRow("comment gives no event") << QByteArray(": keep-alive\n\n") << Events{};
         QTest::newRow("id alone, not carried over")
-            << QByteArray("id: 7\n\ndata: next\n\n") << Events{{none(), some("7"), none()}, {none(), none(), some("next")}};
+            << QByteArray("id: 7\n\ndata: next\n\n")
+            << Events{{none(), some("7"), none()}, {none(), none(), some("next")}};
         QTest::newRow("later event name wins")
             << QByteArray("event: a\nevent: b\ndata: d\n\n") << Events{{some("b"), none(), some("d")}};
         QTest::newRow("empty event name is not absent")
@@ -86,11 +89,15 @@ private slots:
         QTest::newRow("body ends without the closing blank line")
             << QByteArray("event: message_stop\ndata: {}\n") << Events{{some("message_stop"), none(), some("{}")}};
         QTest::newRow("second blank line delivers nothing")
-            << QByteArray("data: a\n\n\n\ndata: b\n\n") << Events{{none(), none(), some("a")}, {none(), none(), some("b")}};
-        QTest::newRow("invalid UTF-8 becomes replacement characters")
-            << QByteArray("data: a\xff" "b\xc3\n\n") << Events{{none(), none(), some("a\xef\xbf\xbd" "b\xef\xbf\xbd")}};
-        QTest::newRow("multi-byte characters")
-            << QByteArray("data: caf\xc3\xa9 \xf0\x9f\x93\x9d\n\n") << Events{{none(), none(), some("caf\xc3\xa9 \xf0\x9f\x93\x9d")}};
+            << QByteArray("data: a\n\n\n\ndata: b\n\n")
+            << Events{{none(), none(), some("a")}, {none(), none(), some("b")}};
+        QTest::newRow("invalid UTF-8 becomes replacement characters") << QByteArray("data: a\xff"
+                                                                                    "b\xc3\n\n")
+                                                                      << Events{{none(), none(),
+                                                                                 some("a\xef\xbf\xbd"
+                                                                                      "b\xef\xbf\xbd")}};
+        QTest::newRow("multi-byte characters") << QByteArray("data: caf\xc3\xa9 \xf0\x9f\x93\x9d\n\n")
+                                               << Events{{none(), none(), some("caf\xc3\xa9 \xf0\x9f\x93\x9d")}};
     }
 
     // The same events come out whatever the chunking of the body: whole, one

@@ -47,17 +47,20 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("a saved version with its parent")
-            << std::optional<QString>(QStringLiteral("saveAsVersion")) << std::optional<QString>(QStringLiteral("Old text."))
-            << QStringLiteral("Mint trigger: saveAsVersion\n\n<parent_version>\nOld text.\n</parent_version>\n\n"
-                              "<child_version>\nNew <b>text</b> & more.\n</child_version>\n\nWrite the change summary.");
+            << std::optional<QString>(QStringLiteral("saveAsVersion"))
+            << std::optional<QString>(QStringLiteral("Old text."))
+            << QStringLiteral(
+                   "Mint trigger: saveAsVersion\n\n<parent_version>\nOld text.\n</parent_version>\n\n"
+                   "<child_version>\nNew <b>text</b> & more.\n</child_version>\n\nWrite the change summary.");
         QTest::newRow("a first version")
             << std::optional<QString>() << std::optional<QString>()
             << QStringLiteral("Mint trigger: (initial draft)\n\n\n<child_version>\nNew <b>text</b> & more.\n"
                               "</child_version>\n\nWrite the change summary.");
         QTest::newRow("an empty parent is still a parent")
             << std::optional<QString>(QStringLiteral("markedFinal")) << std::optional<QString>(QString())
-            << QStringLiteral("Mint trigger: markedFinal\n\n<parent_version>\n\n</parent_version>\n\n"
-                              "<child_version>\nNew <b>text</b> & more.\n</child_version>\n\nWrite the change summary.");
+            << QStringLiteral(
+                   "Mint trigger: markedFinal\n\n<parent_version>\n\n</parent_version>\n\n"
+                   "<child_version>\nNew <b>text</b> & more.\n</child_version>\n\nWrite the change summary.");
     }
 
     void userMessage()
@@ -77,14 +80,18 @@ private slots:
             << QStringLiteral("  Sure.\n<summary>\n  Cut the second paragraph.  \n</summary> Thanks\n")
             << std::optional<QString>(QStringLiteral("Cut the second paragraph."));
         QTest::newRow("no tag: the whole reply, trimmed")
-            << QStringLiteral("\n Added a closing line. \n") << std::optional<QString>(QStringLiteral("Added a closing line."));
+            << QStringLiteral("\n Added a closing line. \n")
+            << std::optional<QString>(QStringLiteral("Added a closing line."));
         QTest::newRow("an opening tag alone is kept")
-            << QStringLiteral(" <summary>Added a closing line.") << std::optional<QString>(QStringLiteral("<summary>Added a closing line."));
+            << QStringLiteral(" <summary>Added a closing line.")
+            << std::optional<QString>(QStringLiteral("<summary>Added a closing line."));
         QTest::newRow("a closing tag before the opening one is no pair")
-            << QStringLiteral("</summary>x<summary>y") << std::optional<QString>(QStringLiteral("</summary>x<summary>y"));
-        QTest::newRow("the first complete pair wins")
-            << QStringLiteral("<summary>one</summary><summary>two</summary>") << std::optional<QString>(QStringLiteral("one"));
-        QTest::newRow("only white space inside") << QStringLiteral("<summary> \n\t </summary>") << std::optional<QString>();
+            << QStringLiteral("</summary>x<summary>y")
+            << std::optional<QString>(QStringLiteral("</summary>x<summary>y"));
+        QTest::newRow("the first complete pair wins") << QStringLiteral("<summary>one</summary><summary>two</summary>")
+                                                      << std::optional<QString>(QStringLiteral("one"));
+        QTest::newRow("only white space inside")
+            << QStringLiteral("<summary> \n\t </summary>") << std::optional<QString>();
         QTest::newRow("tags in capitals are not tags")
             << QStringLiteral("<SUMMARY>Moved the hook.</SUMMARY>")
             << std::optional<QString>(QStringLiteral("<SUMMARY>Moved the hook.</SUMMARY>"));
@@ -104,30 +111,34 @@ private slots:
 
     void theRequest()
     {
-        const AnthropicRequest request =
-            makeVersionChangeSummaryRequest(QStringLiteral("postCritiqueEdits"), QStringLiteral("a"), QStringLiteral("b"));
+        const AnthropicRequest request = makeVersionChangeSummaryRequest(QStringLiteral("postCritiqueEdits"),
+                                                                         QStringLiteral("a"), QStringLiteral("b"));
         QVERIFY(request.betas.isEmpty());
         QCOMPARE(request.timeout, std::nullopt);
 
         const QJsonObject body = QJsonDocument::fromJson(request.encoded()).object();
-        QCOMPARE(body.keys(), (QStringList{QStringLiteral("max_tokens"), QStringLiteral("messages"),
-                                           QStringLiteral("model"), QStringLiteral("stream"), QStringLiteral("system")}));
+        QCOMPARE(body.keys(),
+                 (QStringList{QStringLiteral("max_tokens"), QStringLiteral("messages"), QStringLiteral("model"),
+                              QStringLiteral("stream"), QStringLiteral("system")}));
         QCOMPARE(body.value(QStringLiteral("model")).toString(), QStringLiteral("claude-opus-4-7"));
         QCOMPARE(body.value(QStringLiteral("max_tokens")).toInt(), 200);
         QCOMPARE(body.value(QStringLiteral("stream")), QJsonValue(false));
         const QJsonArray system = body.value(QStringLiteral("system")).toArray();
         QCOMPARE(system.size(), 1);
-        QCOMPARE(system[0].toObject(), (QJsonObject{
-                                           {QStringLiteral("type"), QStringLiteral("text")},
-                                           {QStringLiteral("text"), VersionChangeSummaryService::systemPrompt},
-                                           {QStringLiteral("cache_control"), QJsonObject{{QStringLiteral("type"), QStringLiteral("ephemeral")}}},
-                                       }));
+        QCOMPARE(
+            system[0].toObject(),
+            (QJsonObject{
+                {QStringLiteral("type"), QStringLiteral("text")},
+                {QStringLiteral("text"), VersionChangeSummaryService::systemPrompt},
+                {QStringLiteral("cache_control"), QJsonObject{{QStringLiteral("type"), QStringLiteral("ephemeral")}}},
+            }));
         QCOMPARE(body.value(QStringLiteral("messages")).toArray(),
                  (QJsonArray{QJsonObject{
                      {QStringLiteral("role"), QStringLiteral("user")},
                      {QStringLiteral("content"),
-                      QJsonArray{block(QStringLiteral("text"), versionChangeSummaryUserMessage(QStringLiteral("postCritiqueEdits"),
-                                                                                               QStringLiteral("a"), QStringLiteral("b")))}},
+                      QJsonArray{block(QStringLiteral("text"),
+                                       versionChangeSummaryUserMessage(QStringLiteral("postCritiqueEdits"),
+                                                                       QStringLiteral("a"), QStringLiteral("b")))}},
                  }}));
     }
 
@@ -167,20 +178,23 @@ private slots:
     {
         ApiClientHarness harness;
         harness.server.enqueue(ScriptedReply::body(
-            200, responseBody({block(QStringLiteral("text"), QStringLiteral("<summ")),
-                               block(QStringLiteral("thinking"), std::nullopt),
-                               block(QStringLiteral("tool_use"), QStringLiteral("</summary>")),
-                               block(QStringLiteral("text"), QStringLiteral("ary> Cut the coda. </summary>"))})));
+            200,
+            responseBody({block(QStringLiteral("text"), QStringLiteral("<summ")),
+                          block(QStringLiteral("thinking"), std::nullopt),
+                          block(QStringLiteral("tool_use"), QStringLiteral("</summary>")),
+                          block(QStringLiteral("text"), QStringLiteral("ary> Cut the coda. </summary>"))})));
         VersionChangeSummaryService service(harness.client);
-        QFuture<std::optional<QString>> summary =
-            service.summarizeVersionChange(QStringLiteral("saveAsVersion"), QStringLiteral("old"), QStringLiteral("new"));
+        QFuture<std::optional<QString>> summary = service.summarizeVersionChange(
+            QStringLiteral("saveAsVersion"), QStringLiteral("old"), QStringLiteral("new"));
         QVERIFY(awaitFuture(summary));
         QCOMPARE(futureError(summary), std::nullopt);
         QCOMPARE(summary.result(), std::optional<QString>(QStringLiteral("Cut the coda.")));
 
         QCOMPARE(harness.server.requests().size(), 1);
         QCOMPARE(harness.server.requests().first().body,
-                 makeVersionChangeSummaryRequest(QStringLiteral("saveAsVersion"), QStringLiteral("old"), QStringLiteral("new")).encoded());
+                 makeVersionChangeSummaryRequest(QStringLiteral("saveAsVersion"), QStringLiteral("old"),
+                                                 QStringLiteral("new"))
+                     .encoded());
     }
 
     void aBlankReplyIsNoSummary()
@@ -188,7 +202,8 @@ private slots:
         ApiClientHarness harness;
         harness.server.enqueue(ScriptedReply::message(QStringLiteral("<summary>  </summary>")));
         VersionChangeSummaryService service(harness.client);
-        QFuture<std::optional<QString>> summary = service.summarizeVersionChange(std::nullopt, std::nullopt, QStringLiteral("x"));
+        QFuture<std::optional<QString>> summary =
+            service.summarizeVersionChange(std::nullopt, std::nullopt, QStringLiteral("x"));
         QVERIFY(awaitFuture(summary));
         QCOMPARE(futureError(summary), std::nullopt);
         QCOMPARE(summary.result(), std::nullopt);
@@ -197,9 +212,11 @@ private slots:
     void aFailureComesFromTheClientUnchanged()
     {
         ApiClientHarness harness;
-        harness.server.enqueue(ScriptedReply::error(401, QStringLiteral("authentication_error"), QStringLiteral("invalid x-api-key")));
+        harness.server.enqueue(
+            ScriptedReply::error(401, QStringLiteral("authentication_error"), QStringLiteral("invalid x-api-key")));
         VersionChangeSummaryService service(harness.client);
-        QFuture<std::optional<QString>> summary = service.summarizeVersionChange(std::nullopt, std::nullopt, QStringLiteral("x"));
+        QFuture<std::optional<QString>> summary =
+            service.summarizeVersionChange(std::nullopt, std::nullopt, QStringLiteral("x"));
         QVERIFY(awaitFuture(summary));
         QCOMPARE(futureError(summary), LLMError::unauthorized(QStringLiteral("invalid x-api-key")));
     }
@@ -211,7 +228,8 @@ private slots:
         VersionChangeSummaryService service(harness.client);
         QSignalSpy received(&harness.server, &FakeMessagesServer::requestReceived);
         QSignalSpy closed(&harness.server, &FakeMessagesServer::connectionClosed);
-        QFuture<std::optional<QString>> summary = service.summarizeVersionChange(std::nullopt, std::nullopt, QStringLiteral("x"));
+        QFuture<std::optional<QString>> summary =
+            service.summarizeVersionChange(std::nullopt, std::nullopt, QStringLiteral("x"));
         QVERIFY(received.wait());
         summary.cancel();
         QVERIFY(closed.wait());

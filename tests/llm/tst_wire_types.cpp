@@ -28,9 +28,10 @@ class TestWireTypes : public QObject {
 private slots:
     void minimalRequestHasExactlyFourKeys()
     {
-        QCOMPARE(minimalRequest().encoded(),
-                 QByteArray(R"({"model":"claude-opus-4-7","max_tokens":1024,)"
-                            R"("messages":[{"role":"user","content":[{"type":"text","text":"Hello"}]}],"stream":false})"));
+        QCOMPARE(
+            minimalRequest().encoded(),
+            QByteArray(R"({"model":"claude-opus-4-7","max_tokens":1024,)"
+                       R"("messages":[{"role":"user","content":[{"type":"text","text":"Hello"}]}],"stream":false})"));
     }
 
     void betasAndTimeoutStayOutOfTheBody()
@@ -54,10 +55,11 @@ private slots:
         request.thinking = AnthropicRequest::Thinking{QStringLiteral("adaptive")};
         request.outputConfig = AnthropicRequest::OutputConfig{QStringLiteral("xhigh"), std::nullopt};
         request.fallbacks = QStringLiteral("default");
-        QCOMPARE(request.encoded(),
-                 QByteArray(R"({"model":"claude-opus-5","max_tokens":64,"system":[{"type":"text","text":"sys"}],)"
-                            R"("messages":[{"role":"user","content":[{"type":"text","text":"Hi"}]}],"stream":false,)"
-                            R"("thinking":{"type":"adaptive"},"output_config":{"effort":"xhigh"},"fallbacks":"default"})"));
+        QCOMPARE(
+            request.encoded(),
+            QByteArray(R"({"model":"claude-opus-5","max_tokens":64,"system":[{"type":"text","text":"sys"}],)"
+                       R"("messages":[{"role":"user","content":[{"type":"text","text":"Hi"}]}],"stream":false,)"
+                       R"("thinking":{"type":"adaptive"},"output_config":{"effort":"xhigh"},"fallbacks":"default"})"));
     }
 
     void cacheControlKeys_data()
@@ -83,9 +85,11 @@ private slots:
     void outputConfigWithOnlyAFormat()
     {
         AnthropicRequest request = minimalRequest();
-        const JSONValue schema = JSONValue::object({{"type", JSONValue::string("object")}, {"maxItems", JSONValue::number(5)}});
+        const JSONValue schema =
+            JSONValue::object({{"type", JSONValue::string("object")}, {"maxItems", JSONValue::number(5)}});
         request.outputConfig = AnthropicRequest::OutputConfig{std::nullopt, {{QStringLiteral("json_schema"), schema}}};
-        const QJsonObject config = QJsonDocument::fromJson(request.encoded()).object().value("output_config").toObject();
+        const QJsonObject config =
+            QJsonDocument::fromJson(request.encoded()).object().value("output_config").toObject();
         QCOMPARE(config.keys(), QStringList{"format"});
         QCOMPARE(config.value("format").toObject().keys(), (QStringList{"schema", "type"}));
         QCOMPARE(config.value("format").toObject().value("schema").toObject().value("maxItems").toDouble(), 5.0);
@@ -96,16 +100,19 @@ private slots:
 
     void requestDecodesFromItsOwnJson()
     {
-        AnthropicRequest request(QStringLiteral("claude-opus-5"), 64,
-                                 std::vector{AnthropicContentBlock::textBlock(
-                                     QStringLiteral("sys"), AnthropicContentBlock::CacheControl{QStringLiteral("ephemeral"), QStringLiteral("1h")})},
-                                 {AnthropicMessage::userText(QStringLiteral("Hi")),
-                                  {AnthropicMessage::Role::assistant, {AnthropicContentBlock::textBlock(QStringLiteral("Yes"))}}});
+        AnthropicRequest request(
+            QStringLiteral("claude-opus-5"), 64,
+            std::vector{AnthropicContentBlock::textBlock(
+                QStringLiteral("sys"),
+                AnthropicContentBlock::CacheControl{QStringLiteral("ephemeral"), QStringLiteral("1h")})},
+            {AnthropicMessage::userText(QStringLiteral("Hi")),
+             {AnthropicMessage::Role::assistant, {AnthropicContentBlock::textBlock(QStringLiteral("Yes"))}}});
         request.stream = true;
         request.thinking = AnthropicRequest::Thinking{QStringLiteral("adaptive")};
         request.outputConfig = AnthropicRequest::OutputConfig{
             QStringLiteral("high"),
-            {{QStringLiteral("json_schema"), JSONValue::object({{"required", JSONValue::array({JSONValue::string("a")})}})}}};
+            {{QStringLiteral("json_schema"),
+              JSONValue::object({{"required", JSONValue::array({JSONValue::string("a")})}})}}};
         request.fallbacks = QStringLiteral("default");
         const AnthropicRequest decoded = AnthropicRequest::fromJson(json::parse(request.encoded()));
         QCOMPARE(decoded, request);
@@ -132,15 +139,16 @@ private slots:
 
         const QByteArray head = R"("id":"m1","type":"message","role":"assistant","model":"claude-opus-4-7")";
         QTest::newRow("thinking block without text")
-            << QByteArray("{" + head + R"(,"content":[{"type":"thinking","thinking":"hm"}],"stop_reason":"end_turn","usage":{"input_tokens":1,"output_tokens":2}})")
+            << QByteArray(
+                   "{" + head +
+                   R"(,"content":[{"type":"thinking","thinking":"hm"}],"stop_reason":"end_turn","usage":{"input_tokens":1,"output_tokens":2}})")
             << true << "" << true << true;
         QTest::newRow("no usage, null stop reason")
-            << QByteArray("{" + head + R"(,"content":[{"type":"text","text":"Hi"}],"stop_reason":null})")
-            << true << "Hi" << false << false;
+            << QByteArray("{" + head + R"(,"content":[{"type":"text","text":"Hi"}],"stop_reason":null})") << true
+            << "Hi" << false << false;
         QTest::newRow("usage without output tokens")
             << QByteArray("{" + head + R"(,"content":[],"usage":{"input_tokens":1}})") << false << "" << false << false;
-        QTest::newRow("missing content")
-            << QByteArray("{" + head + "}") << false << "" << false << false;
+        QTest::newRow("missing content") << QByteArray("{" + head + "}") << false << "" << false << false;
         QTest::newRow("block without type")
             << QByteArray("{" + head + R"(,"content":[{"text":"x"}]})") << false << "" << false << false;
     }
@@ -169,14 +177,16 @@ private slots:
 
     void roleOutsideUserAndAssistantFails()
     {
-        QVERIFY_THROWS_EXCEPTION(JsonError, AnthropicMessage::fromJson(json::parse(R"({"role":"system","content":[]})")));
+        QVERIFY_THROWS_EXCEPTION(JsonError,
+                                 AnthropicMessage::fromJson(json::parse(R"({"role":"system","content":[]})")));
         QCOMPARE(AnthropicMessage::fromJson(json::parse(R"({"role":"assistant","content":[]})")).role,
                  AnthropicMessage::Role::assistant);
     }
 
     void errorPayloadNeedsAllFourKeys()
     {
-        const auto payload = AnthropicErrorPayload::decode(R"({"type":"error","error":{"type":"rate_limit_error","message":"slow"}})");
+        const auto payload =
+            AnthropicErrorPayload::decode(R"({"type":"error","error":{"type":"rate_limit_error","message":"slow"}})");
         QVERIFY(payload);
         QCOMPARE(payload->error.message, "slow");
         QVERIFY(!AnthropicErrorPayload::decode(R"({"type":"error","error":{"type":"rate_limit_error"}})"));
@@ -192,10 +202,10 @@ private slots:
         QTest::newRow("quoted digit is a string") << QByteArray("\"1\"") << JSONValue::string("1");
         QTest::newRow("null") << QByteArray("null") << JSONValue::null();
         QTest::newRow("empty object") << QByteArray("{}") << JSONValue::object({});
-        QTest::newRow("nested")
-            << QByteArray(R"({"b":[false,2.5],"a":{"c":null}})")
-            << JSONValue::object({{"a", JSONValue::object({{"c", JSONValue::null()}})},
-                                  {"b", JSONValue::array({JSONValue::boolean(false), JSONValue::number(2.5)})}});
+        QTest::newRow("nested") << QByteArray(R"({"b":[false,2.5],"a":{"c":null}})")
+                                << JSONValue::object(
+                                       {{"a", JSONValue::object({{"c", JSONValue::null()}})},
+                                        {"b", JSONValue::array({JSONValue::boolean(false), JSONValue::number(2.5)})}});
     }
 
     void jsonValueDecoding()

@@ -1,5 +1,5 @@
-#include "WorkspaceFixture.h"
 #include "ApiClientHarness.h"
+#include "WorkspaceFixture.h"
 #include "material/MaterialMapSheet.h"
 #include "material/MaterialMapView.h"
 #include "material/core/MaterialMapViewModel.h"

@@ -16,7 +16,6 @@
 #include "word/flows/WorkspaceWordExport.h"
 #include "workspace/MentorPresenceController.h"
 
-
 namespace scrivet::test {
 
 class ScreenFixture : public WorkspaceFixture {

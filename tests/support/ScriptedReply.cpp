@@ -99,11 +99,12 @@ QByteArray textDelta(const QString &text)
 
 QByteArray messageDelta(const QString &stopReason, qint64 outputTokens)
 {
-    return event("message_delta", compact(Json::object({
-                                      {"type", "message_delta"},
-                                      {"delta", Json::object({{"stop_reason", stopReason}})},
-                                      {"usage", Json::object({{"output_tokens", outputTokens}})},
-                                  })));
+    return event("message_delta",
+                 compact(Json::object({
+                     {"type", "message_delta"},
+                     {"delta", Json::object({{"stop_reason", stopReason}})},
+                     {"usage", Json::object({{"output_tokens", outputTokens}})},
+                 })));
 }
 
 QByteArray messageStop()
@@ -113,10 +114,11 @@ QByteArray messageStop()
 
 QByteArray error(const QString &type, const QString &message)
 {
-    return event("error", compact(Json::object({
-                              {"type", "error"},
-                              {"error", Json::object({{"type", type}, {"message", message}})},
-                          })));
+    return event("error",
+                 compact(Json::object({
+                     {"type", "error"},
+                     {"error", Json::object({{"type", type}, {"message", message}})},
+                 })));
 }
 
 QByteArray textStream(const QStringList &deltas)

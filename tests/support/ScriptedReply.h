@@ -17,9 +17,9 @@ struct ScriptedReply {
         int delayMs = 0;
     };
     enum class Ending {
-        complete,        // the body ends properly and the connection closes
-        dropConnection,  // the connection is cut after the last piece
-        stayOpen,        // nothing more is sent and the connection stays open
+        complete, // the body ends properly and the connection closes
+        dropConnection, // the connection is cut after the last piece
+        stayOpen, // nothing more is sent and the connection stays open
     };
 
     int status = 200;

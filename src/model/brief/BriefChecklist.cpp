@@ -71,9 +71,12 @@ Json BriefChecklist::SectionBudget::toJson() const
 BriefChecklist::SectionBudget BriefChecklist::SectionBudget::fromJson(const QJsonValue &value)
 {
     const QJsonObject o = json::asObject(value);
-    return {json::requireString(o, u"key"_s),           json::requireString(o, u"title"_s),
-            json::optionalInteger(o, u"minWords"_s),    json::optionalInteger(o, u"maxWords"_s),
-            json::requireBool(o, u"approximate"_s),     json::optionalString(o, u"parentKey"_s),
+    return {json::requireString(o, u"key"_s),
+            json::requireString(o, u"title"_s),
+            json::optionalInteger(o, u"minWords"_s),
+            json::optionalInteger(o, u"maxWords"_s),
+            json::requireBool(o, u"approximate"_s),
+            json::optionalString(o, u"parentKey"_s),
             json::optionalString(o, u"matchedHeading"_s)};
 }
 
@@ -230,8 +233,8 @@ BriefChecklist BriefChecklist::merged(const BriefChecklist &next) const
     }
 
     for (const RubricCriterion &criterion : next.rubric) {
-        const bool known = std::any_of(rubric.begin(), rubric.end(),
-                                       [&](const RubricCriterion &c) { return c.id == criterion.id; });
+        const bool known =
+            std::any_of(rubric.begin(), rubric.end(), [&](const RubricCriterion &c) { return c.id == criterion.id; });
         if (!known)
             result.rubric.push_back(criterion);
     }
@@ -257,8 +260,9 @@ BriefChecklist BriefChecklist::keepingMatchedHeadings(const BriefChecklist &prev
     for (SectionBudget &budget : result.sectionBudgets) {
         if (budget.matchedHeading)
             continue;
-        const auto earlier = std::find_if(previous.sectionBudgets.begin(), previous.sectionBudgets.end(),
-                                          [&](const SectionBudget &b) { return b.key == budget.key && b.matchedHeading; });
+        const auto earlier =
+            std::find_if(previous.sectionBudgets.begin(), previous.sectionBudgets.end(),
+                         [&](const SectionBudget &b) { return b.key == budget.key && b.matchedHeading; });
         if (earlier != previous.sectionBudgets.end())
             budget.matchedHeading = earlier->matchedHeading;
     }
@@ -267,11 +271,12 @@ BriefChecklist BriefChecklist::keepingMatchedHeadings(const BriefChecklist &prev
 
 std::optional<BriefChecklist> BriefChecklist::mergedOverDocuments(std::vector<BriefChecklistSource> documents)
 {
-    std::stable_sort(documents.begin(), documents.end(), [](const BriefChecklistSource &a, const BriefChecklistSource &b) {
-        if (a.role != b.role)
-            return a.role < b.role;
-        return a.createdAt < b.createdAt;
-    });
+    std::stable_sort(documents.begin(), documents.end(),
+                     [](const BriefChecklistSource &a, const BriefChecklistSource &b) {
+                         if (a.role != b.role)
+                             return a.role < b.role;
+                         return a.createdAt < b.createdAt;
+                     });
     std::optional<BriefChecklist> accumulated;
     for (const BriefChecklistSource &document : documents) {
         if (!document.checklist)

@@ -10,12 +10,9 @@ BriefRole briefRoleOrRubric(QStringView raw)
 QString briefRoleLabel(BriefRole role)
 {
     switch (role) {
-    case BriefRole::prompt:
-        return QStringLiteral("Assignment");
-    case BriefRole::rubric:
-        return QStringLiteral("Rubric");
-    case BriefRole::reference:
-        return QStringLiteral("Reference");
+    case BriefRole::prompt: return QStringLiteral("Assignment");
+    case BriefRole::rubric: return QStringLiteral("Rubric");
+    case BriefRole::reference: return QStringLiteral("Reference");
     }
     return {};
 }

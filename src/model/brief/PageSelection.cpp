@@ -12,8 +12,9 @@ namespace {
 
 bool isHorizontalSpace(QChar c)
 {
-    return c == u'\t' || (c.isSpace() && c != u'\n' && c != u'\r' && c != u'\v' && c != u'\f'
-                          && c != QChar::LineSeparator && c != QChar::ParagraphSeparator && c != u'\x85');
+    return c == u'\t' ||
+        (c.isSpace() && c != u'\n' && c != u'\r' && c != u'\v' && c != u'\f' && c != QChar::LineSeparator &&
+         c != QChar::ParagraphSeparator && c != u'\x85');
 }
 
 QStringView trimmedHorizontally(QStringView text)
@@ -116,8 +117,7 @@ QString formatPageSelection(std::vector<qint64> pages)
     pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
     QStringList runs;
     auto writeRun = [&runs](qint64 first, qint64 last) {
-        runs.append(first == last ? QString::number(first)
-                                  : QString::number(first) + u'-' + QString::number(last));
+        runs.append(first == last ? QString::number(first) : QString::number(first) + u'-' + QString::number(last));
     };
     for (size_t i = 0; i < pages.size();) {
         size_t end = i;

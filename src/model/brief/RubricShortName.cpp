@@ -15,14 +15,13 @@ namespace {
 const QSet<QString> &leadInVerbs()
 {
     static const QSet<QString> words{
-        u"assess"_s,     u"create"_s,     u"evaluate"_s,    u"apply"_s,       u"develop"_s,
-        u"communicate"_s, u"demonstrate"_s, u"analyze"_s,    u"analyse"_s,     u"explain"_s,
-        u"describe"_s,   u"identify"_s,   u"construct"_s,   u"formulate"_s,   u"articulate"_s,
-        u"integrate"_s,  u"use"_s,        u"employ"_s,      u"present"_s,     u"produce"_s,
-        u"show"_s,       u"provide"_s,    u"write"_s,       u"synthesize"_s,  u"synthesise"_s,
-        u"examine"_s,    u"discuss"_s,    u"design"_s,      u"propose"_s,     u"justify"_s,
-        u"defend"_s,     u"interpret"_s,  u"compare"_s,     u"define"_s,      u"state"_s,
-        u"build"_s,      u"make"_s,
+        u"assess"_s,      u"create"_s,    u"evaluate"_s,   u"apply"_s,     u"develop"_s,  u"communicate"_s,
+        u"demonstrate"_s, u"analyze"_s,   u"analyse"_s,    u"explain"_s,   u"describe"_s, u"identify"_s,
+        u"construct"_s,   u"formulate"_s, u"articulate"_s, u"integrate"_s, u"use"_s,      u"employ"_s,
+        u"present"_s,     u"produce"_s,   u"show"_s,       u"provide"_s,   u"write"_s,    u"synthesize"_s,
+        u"synthesise"_s,  u"examine"_s,   u"discuss"_s,    u"design"_s,    u"propose"_s,  u"justify"_s,
+        u"defend"_s,      u"interpret"_s, u"compare"_s,    u"define"_s,    u"state"_s,    u"build"_s,
+        u"make"_s,
     };
     return words;
 }
@@ -30,11 +29,21 @@ const QSet<QString> &leadInVerbs()
 const QSet<QString> &fillerWords()
 {
     static const QSet<QString> words{
-        u"the"_s,  u"a"_s,       u"an"_s,          u"of"_s,     u"and"_s,           u"or"_s,
-        u"for"_s,  u"to"_s,      u"in"_s,          u"on"_s,     u"with"_s,          u"its"_s,
-        u"their"_s, u"your"_s,   u"his"_s,         u"her"_s,    u"how"_s,           u"that"_s,
-        u"this"_s, u"effectively"_s, u"clearly"_s, u"appropriately"_s, u"well"_s,   u"by"_s,
-        u"at"_s,   u"as"_s,      u"through"_s,     u"using"_s,  u"via"_s,
+        u"the"_s,     u"a"_s,
+        u"an"_s,      u"of"_s,
+        u"and"_s,     u"or"_s,
+        u"for"_s,     u"to"_s,
+        u"in"_s,      u"on"_s,
+        u"with"_s,    u"its"_s,
+        u"their"_s,   u"your"_s,
+        u"his"_s,     u"her"_s,
+        u"how"_s,     u"that"_s,
+        u"this"_s,    u"effectively"_s,
+        u"clearly"_s, u"appropriately"_s,
+        u"well"_s,    u"by"_s,
+        u"at"_s,      u"as"_s,
+        u"through"_s, u"using"_s,
+        u"via"_s,
     };
     return words;
 }
@@ -139,8 +148,8 @@ QString deriveShortName(const QString &name)
         words.removeFirst();
     if (words.isEmpty())
         return name;
-    while (words.size() > 1
-           && (leadInVerbs().contains(wordKey(words.first())) || fillerWords().contains(wordKey(words.first()))))
+    while (words.size() > 1 &&
+           (leadInVerbs().contains(wordKey(words.first())) || fillerWords().contains(wordKey(words.first()))))
         words.removeFirst();
     QStringList collected = collectWords(words);
     while (collected.size() > 1 && fillerWords().contains(wordKey(collected.last())))

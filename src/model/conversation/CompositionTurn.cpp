@@ -11,20 +11,21 @@ using namespace Qt::StringLiterals;
 
 const store::Entity &CompositionTurn::staticEntity()
 {
-    static const store::Entity entity = store::EntityBuilder<CompositionTurn>(u"CompositionTurn"_s)
-                                            .field("speakerRaw", &CompositionTurn::speakerRaw)
-                                            .field("text", &CompositionTurn::text)
-                                            .field("orderIndex", &CompositionTurn::orderIndex)
-                                            .field("createdAt", &CompositionTurn::createdAt)
-                                            .field("promptID", &CompositionTurn::promptID)
-                                            .field("quotedExcerpt", &CompositionTurn::quotedExcerpt)
-                                            .field("proposedRevision", &CompositionTurn::proposedRevision)
-                                            .field("revisionApplied", &CompositionTurn::revisionApplied, store::schemaDefault)
-                                            .field("revisionScopeRaw", &CompositionTurn::revisionScopeRaw)
-                                            .field("draftFingerprint", &CompositionTurn::draftFingerprint)
-                                            .field("isDraftHandoff", &CompositionTurn::isDraftHandoff, store::schemaDefault)
-                                            .ownedBy("project", &CompositionTurn::project)
-                                            .build();
+    static const store::Entity entity =
+        store::EntityBuilder<CompositionTurn>(u"CompositionTurn"_s)
+            .field("speakerRaw", &CompositionTurn::speakerRaw)
+            .field("text", &CompositionTurn::text)
+            .field("orderIndex", &CompositionTurn::orderIndex)
+            .field("createdAt", &CompositionTurn::createdAt)
+            .field("promptID", &CompositionTurn::promptID)
+            .field("quotedExcerpt", &CompositionTurn::quotedExcerpt)
+            .field("proposedRevision", &CompositionTurn::proposedRevision)
+            .field("revisionApplied", &CompositionTurn::revisionApplied, store::schemaDefault)
+            .field("revisionScopeRaw", &CompositionTurn::revisionScopeRaw)
+            .field("draftFingerprint", &CompositionTurn::draftFingerprint)
+            .field("isDraftHandoff", &CompositionTurn::isDraftHandoff, store::schemaDefault)
+            .ownedBy("project", &CompositionTurn::project)
+            .build();
     return entity;
 }
 SCRIVET_REGISTER_RECORD(CompositionTurn)

@@ -41,7 +41,6 @@ public:
     std::optional<RevisionScope> revisionScope() const;
     void setRevisionScope(const std::optional<RevisionScope> &scope);
 
-
     // One more than the largest orderIndex among all of the project's
     // composition turns, whatever their prompt; 0 for the first.
     static qint64 nextOrderIndex(const Project &project);

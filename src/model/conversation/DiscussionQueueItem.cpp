@@ -58,8 +58,7 @@ SCRIVET_REGISTER_RECORD(DiscussionQueueItem)
 
 DiscussionQueueItem::DiscussionQueueItem() = default;
 
-DiscussionQueueItem::DiscussionQueueItem(Entry entry, const Clock &clock)
-    : store::Record(newUuid())
+DiscussionQueueItem::DiscussionQueueItem(Entry entry, const Clock &clock) : store::Record(newUuid())
 {
     createdAt.load(clock.now());
     sourceKindRaw.load(rawValue(entry.sourceKind));
@@ -126,9 +125,8 @@ DiscussionQueueItem *DiscussionQueueItem::queued(const Project &project, const C
 
 DiscussionQueueItem *DiscussionQueueItem::queued(const Project &project, const CritiqueConfirmation &confirmation)
 {
-    return firstItem(project, [&](const DiscussionQueueItem &item) {
-        return item.sourceConfirmationID() == confirmation.id();
-    });
+    return firstItem(project,
+                     [&](const DiscussionQueueItem &item) { return item.sourceConfirmationID() == confirmation.id(); });
 }
 
 void DiscussionQueueItem::toggle(store::Context &context, Project &project, const CritiqueFinding &finding,

@@ -51,9 +51,8 @@ SCRIVET_REGISTER_RECORD(InterviewTurn)
 
 InterviewTurn::InterviewTurn() = default;
 
-InterviewTurn::InterviewTurn(InterviewSpeaker speaker, QString text, qint64 orderIndex,
-                             std::optional<QUuid> promptID, const Clock &clock,
-                             std::optional<InterviewSufficiency> sufficiency,
+InterviewTurn::InterviewTurn(InterviewSpeaker speaker, QString text, qint64 orderIndex, std::optional<QUuid> promptID,
+                             const Clock &clock, std::optional<InterviewSufficiency> sufficiency,
                              std::optional<QStringList> elevatedFragments)
     : store::Record(newUuid())
 {

@@ -66,7 +66,6 @@ public:
     std::optional<QStringList> elevatedFragmentsRaw() const;
     void setElevatedFragmentsRaw(const std::optional<QStringList> &fragments);
 
-
     // One more than the largest orderIndex among all of the project's turns,
     // whatever their prompt; 0 for the first.
     static qint64 nextOrderIndex(const Project &project);

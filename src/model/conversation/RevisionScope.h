@@ -32,7 +32,7 @@ public:
     friend bool operator==(const RevisionScope &, const RevisionScope &) = default;
 
 private:
-    RevisionScope(Kind kind, qint64 first, qint64 last) : m_kind(kind), m_first(first), m_last(last) {}
+    RevisionScope(Kind kind, qint64 first, qint64 last) : m_kind(kind), m_first(first), m_last(last) { }
 
     Kind m_kind;
     qint64 m_first;

@@ -55,7 +55,8 @@ FindingCategory CritiqueFinding::category() const
     return findingCategoryOrStructural(categoryRaw());
 }
 
-std::vector<CritiqueFinding::PassageGroup> CritiqueFinding::passageGroups(const QList<CritiqueFinding *> &passageFindings)
+std::vector<CritiqueFinding::PassageGroup>
+CritiqueFinding::passageGroups(const QList<CritiqueFinding *> &passageFindings)
 {
     QList<CritiqueFinding *> byDate = passageFindings;
     std::stable_sort(byDate.begin(), byDate.end(), [](const CritiqueFinding *a, const CritiqueFinding *b) {
@@ -67,9 +68,9 @@ std::vector<CritiqueFinding::PassageGroup> CritiqueFinding::passageGroups(const 
     std::vector<PassageGroup> groups;
     for (CritiqueFinding *finding : byDate) {
         const std::optional<QUuid> session = finding->passageSessionID();
-        auto group = session ? std::find_if(groups.begin(), groups.end(),
-                                            [&](const PassageGroup &g) { return g.sessionID == session; })
-                             : groups.end();
+        auto group = session
+            ? std::find_if(groups.begin(), groups.end(), [&](const PassageGroup &g) { return g.sessionID == session; })
+            : groups.end();
         if (group == groups.end())
             groups.push_back(PassageGroup{session, {finding}});
         else

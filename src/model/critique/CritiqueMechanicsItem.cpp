@@ -20,9 +20,9 @@ Json CritiqueMechanicsItem::toJson() const
 CritiqueMechanicsItem CritiqueMechanicsItem::fromJson(const QJsonValue &value)
 {
     const QJsonObject o = json::asObject(value);
-    return {json::requireInteger(o, u"number"_s),      json::requireEnum<Kind>(o, u"kind"_s),
-            json::optionalInteger(o, u"paragraph"_s),  json::optionalString(o, u"note"_s),
-            json::requireString(o, u"quote"_s),        json::requireString(o, u"issue"_s),
+    return {json::requireInteger(o, u"number"_s),     json::requireEnum<Kind>(o, u"kind"_s),
+            json::optionalInteger(o, u"paragraph"_s), json::optionalString(o, u"note"_s),
+            json::requireString(o, u"quote"_s),       json::requireString(o, u"issue"_s),
             json::requireString(o, u"fix"_s)};
 }
 

@@ -1,8 +1,8 @@
 #include "model/critique/Recipient.h"
 
 #include "core/JsonRead.h"
-#include "model/brief/BriefChecklist.h"
 #include "core/Text.h"
+#include "model/brief/BriefChecklist.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -26,7 +26,8 @@ std::optional<QString> archetypeContext(const Recipient &r)
     if (!conditioning)
         return std::nullopt;
     if (const auto label = present(r.archetypeLabel))
-        return QStringLiteral("This draft will be read by a ") + label->toLower() + QStringLiteral(".\n") + *conditioning;
+        return QStringLiteral("This draft will be read by a ") + label->toLower() + QStringLiteral(".\n") +
+            *conditioning;
     return conditioning;
 }
 
@@ -45,9 +46,10 @@ std::optional<QString> customContext(const Recipient &r)
     }
     if (lines.isEmpty())
         return std::nullopt;
-    lines.prepend(r.origin == Recipient::Origin::brief
-                      ? QStringLiteral("This paper will be read and graded by the grader its assignment brief describes:")
-                      : QStringLiteral("This draft will be read by a specific, real person the writer described:"));
+    lines.prepend(
+        r.origin == Recipient::Origin::brief
+            ? QStringLiteral("This paper will be read and graded by the grader its assignment brief describes:")
+            : QStringLiteral("This draft will be read by a specific, real person the writer described:"));
     return lines.join(u'\n');
 }
 

@@ -9,16 +9,17 @@ using namespace Qt::StringLiterals;
 
 const store::Entity &ReviewChange::staticEntity()
 {
-    static const store::Entity entity = store::EntityBuilder<ReviewChange>(u"ReviewChange"_s)
-                                            .field("paragraphIndex", &ReviewChange::paragraphIndex)
-                                            .field("beforeText", &ReviewChange::beforeText)
-                                            .field("afterText", &ReviewChange::afterText)
-                                            .field("kindRaw", &ReviewChange::kindRaw)
-                                            .field("accepted", &ReviewChange::accepted)
-                                            .field("orderIndex", &ReviewChange::orderIndex)
-                                            .ownedBy("result", &ReviewChange::result)
-                                            .field("staleConfirmed", &ReviewChange::staleConfirmed, store::schemaDefault)
-                                            .build();
+    static const store::Entity entity =
+        store::EntityBuilder<ReviewChange>(u"ReviewChange"_s)
+            .field("paragraphIndex", &ReviewChange::paragraphIndex)
+            .field("beforeText", &ReviewChange::beforeText)
+            .field("afterText", &ReviewChange::afterText)
+            .field("kindRaw", &ReviewChange::kindRaw)
+            .field("accepted", &ReviewChange::accepted)
+            .field("orderIndex", &ReviewChange::orderIndex)
+            .ownedBy("result", &ReviewChange::result)
+            .field("staleConfirmed", &ReviewChange::staleConfirmed, store::schemaDefault)
+            .build();
     return entity;
 }
 SCRIVET_REGISTER_RECORD(ReviewChange)

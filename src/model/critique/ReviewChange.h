@@ -11,8 +11,8 @@ class ReviewResult;
 
 enum class ReviewChangeKind {
     modified, // the paragraph is replaced by afterText
-    added,    // afterText is inserted as a new paragraph
-    removed,  // the paragraph is cut
+    added, // afterText is inserted as a new paragraph
+    removed, // the paragraph is cut
 };
 
 template <>

@@ -1,8 +1,8 @@
 #include "model/critique/ReviewResult.h"
 
 #include "core/Uuid.h"
-#include "model/project/Project.h"
 #include "model/critique/ReviewChange.h"
+#include "model/project/Project.h"
 
 #include <algorithm>
 
@@ -27,8 +27,7 @@ SCRIVET_REGISTER_RECORD(ReviewResult)
 
 ReviewResult::ReviewResult() = default;
 
-ReviewResult::ReviewResult(QString revisedDraft, const Clock &clock)
-    : store::Record(newUuid())
+ReviewResult::ReviewResult(QString revisedDraft, const Clock &clock) : store::Record(newUuid())
 {
     this->revisedDraft.load(std::move(revisedDraft));
     createdAt.load(clock.now());

@@ -37,7 +37,6 @@ public:
     QStringList droppedItems() const;
     // The changes in ascending orderIndex, the order they are listed and applied in.
     QList<ReviewChange *> orderedChanges() const;
-
 };
 
 } // namespace scrivet

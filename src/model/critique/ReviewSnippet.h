@@ -25,7 +25,6 @@ public:
     store::Field<QDateTime> createdAt{this};
     store::Field<std::optional<QUuid>> promptID{this};
     store::ToOne<Project> project{this};
-
 };
 
 } // namespace scrivet

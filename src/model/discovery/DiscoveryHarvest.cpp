@@ -21,7 +21,8 @@ Mode DiscoveryHarvest::mode() const
 
 std::optional<SurpriseThread> DiscoveryHarvest::topSurpriseThread() const
 {
-    const auto &threads = std::visit([](const auto &h) -> const std::vector<SurpriseThread> & { return h.surpriseThreads; }, kind);
+    const auto &threads =
+        std::visit([](const auto &h) -> const std::vector<SurpriseThread> & { return h.surpriseThreads; }, kind);
     std::optional<SurpriseThread> top;
     for (const SurpriseThread &thread : threads) {
         if (!top || thread.score > top->score)

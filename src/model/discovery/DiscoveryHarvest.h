@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/discovery/AnalyticalHarvest.h"
-#include "model/project/Mode.h"
 #include "model/discovery/NarrativeHarvest.h"
 #include "model/discovery/TransactionalHarvest.h"
+#include "model/project/Mode.h"
 
 #include <QByteArray>
 #include <optional>

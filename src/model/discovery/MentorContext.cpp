@@ -11,9 +11,8 @@ namespace {
 
 std::optional<std::vector<RuledOutHypothesis>> decodeRuledOut(const QByteArray &bytes)
 {
-    return json::tryDecode<std::vector<RuledOutHypothesis>>(bytes, [](const QJsonValue &v) {
-        return json::arrayOf<RuledOutHypothesis>(v, RuledOutHypothesis::fromJson);
-    });
+    return json::tryDecode<std::vector<RuledOutHypothesis>>(
+        bytes, [](const QJsonValue &v) { return json::arrayOf<RuledOutHypothesis>(v, RuledOutHypothesis::fromJson); });
 }
 
 std::optional<PendingProposal> decodeProposal(const QByteArray &bytes)
@@ -31,8 +30,7 @@ bool beatMapWorthKeeping(const QByteArray &bytes)
 
 MentorContext::MentorContext() = default;
 
-MentorContext::MentorContext(Project *project, const Clock &clock)
-    : store::Record(newUuid())
+MentorContext::MentorContext(Project *project, const Clock &clock) : store::Record(newUuid())
 {
     recentTurnsJSON.load(QByteArrayLiteral("[]"));
     durableFactsJSON.load(QByteArrayLiteral("[]"));
@@ -43,20 +41,21 @@ MentorContext::MentorContext(Project *project, const Clock &clock)
 
 const store::Entity &MentorContext::staticEntity()
 {
-    static const store::Entity entity = store::EntityBuilder<MentorContext>(QStringLiteral("MentorContext"))
-        .field("recentTurnsJSON", &MentorContext::recentTurnsJSON)
-        .field("durableFactsJSON", &MentorContext::durableFactsJSON)
-        .field("registerBaseline", &MentorContext::registerBaseline)
-        .field("version", &MentorContext::version)
-        .field("updatedAt", &MentorContext::updatedAt)
-        .ownedBy("project", &MentorContext::project)
-        .field("beatSatisfactionMapJSON", &MentorContext::beatSatisfactionMapJSON, store::schemaDefault)
-        .field("currentFocusRaw", &MentorContext::currentFocusRaw)
-        .field("pendingProposalJSON", &MentorContext::pendingProposalJSON)
-        .field("ruledOutHypothesesJSON", &MentorContext::ruledOutHypothesesJSON, store::schemaDefault)
-        .field("modeRoutingPending", &MentorContext::modeRoutingPending, store::schemaDefault)
-        .field("voiceFingerprintJSON", &MentorContext::voiceFingerprintJSON)
-        .build();
+    static const store::Entity entity =
+        store::EntityBuilder<MentorContext>(QStringLiteral("MentorContext"))
+            .field("recentTurnsJSON", &MentorContext::recentTurnsJSON)
+            .field("durableFactsJSON", &MentorContext::durableFactsJSON)
+            .field("registerBaseline", &MentorContext::registerBaseline)
+            .field("version", &MentorContext::version)
+            .field("updatedAt", &MentorContext::updatedAt)
+            .ownedBy("project", &MentorContext::project)
+            .field("beatSatisfactionMapJSON", &MentorContext::beatSatisfactionMapJSON, store::schemaDefault)
+            .field("currentFocusRaw", &MentorContext::currentFocusRaw)
+            .field("pendingProposalJSON", &MentorContext::pendingProposalJSON)
+            .field("ruledOutHypothesesJSON", &MentorContext::ruledOutHypothesesJSON, store::schemaDefault)
+            .field("modeRoutingPending", &MentorContext::modeRoutingPending, store::schemaDefault)
+            .field("voiceFingerprintJSON", &MentorContext::voiceFingerprintJSON)
+            .build();
     return entity;
 }
 SCRIVET_REGISTER_RECORD(MentorContext)

@@ -3,8 +3,8 @@
 #include "core/Clock.h"
 #include "model/discovery/BeatMap.h"
 #include "model/discovery/PendingProposal.h"
-#include "model/project/Project.h"
 #include "model/discovery/RuledOutHypothesis.h"
+#include "model/project/Project.h"
 #include "store/Context.h"
 
 #include <QByteArray>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "model/project/AddresseeShape.h"
 #include "model/discovery/BeatMap.h"
-#include "model/project/LengthClass.h"
-#include "model/project/Mode.h"
-#include "model/project/Modifier.h"
 #include "model/discovery/PendingProposal.h"
 #include "model/discovery/PriorTurn.h"
 #include "model/discovery/RuledOutHypothesis.h"
 #include "model/discovery/Stakes.h"
+#include "model/project/AddresseeShape.h"
+#include "model/project/LengthClass.h"
+#include "model/project/Mode.h"
+#include "model/project/Modifier.h"
 #include "model/project/TimePressure.h"
 #include "model/project/WritingType.h"
 

@@ -41,7 +41,8 @@ std::optional<std::vector<PromptFit>> PromptFit::decodeList(const QByteArray &by
 bool PromptFit::isSplitDecision(const std::vector<PromptFit> &fits)
 {
     constexpr double strongFit = 0.6;
-    const auto strong = std::count_if(fits.begin(), fits.end(), [](const PromptFit &fit) { return fit.score >= strongFit; });
+    const auto strong =
+        std::count_if(fits.begin(), fits.end(), [](const PromptFit &fit) { return fit.score >= strongFit; });
     return strong >= 2;
 }
 

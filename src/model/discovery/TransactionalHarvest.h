@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/project/IntentBucket.h"
 #include "model/discovery/SurpriseThread.h"
+#include "model/project/IntentBucket.h"
 
 #include <QStringList>
 #include <optional>

@@ -28,8 +28,7 @@ SCRIVET_REGISTER_RECORD(WorkingNote)
 
 WorkingNote::WorkingNote() = default;
 
-WorkingNote::WorkingNote(Material material, const Clock &clock)
-    : store::Record(newUuid())
+WorkingNote::WorkingNote(Material material, const Clock &clock) : store::Record(newUuid())
 {
     text.load(std::move(material.text));
     kindRaw.load(rawValue(material.kind));

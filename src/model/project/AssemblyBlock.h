@@ -12,8 +12,8 @@ namespace scrivet {
 class Project;
 
 enum class AssemblyBlockKind {
-    prompt,    // the mentor's directive for a section
-    fragment,  // the writer's own words, quoted
+    prompt, // the mentor's directive for a section
+    fragment, // the writer's own words, quoted
     writeHere, // a place for the writer to write
 };
 
@@ -59,7 +59,6 @@ public:
 
     // Any string other than "fragment" or "writeHere" reads as a directive.
     AssemblyBlockKind kind() const;
-
 };
 
 } // namespace scrivet

@@ -8,8 +8,7 @@ namespace scrivet {
 
 Draft::Draft() = default;
 
-Draft::Draft(DraftKind kind, QString body, qint64 version, const Clock &clock)
-    : store::Record(newUuid())
+Draft::Draft(DraftKind kind, QString body, qint64 version, const Clock &clock) : store::Record(newUuid())
 {
     this->kind.load(rawValue(kind));
     this->body.load(std::move(body));
@@ -22,22 +21,22 @@ Draft::Draft(DraftKind kind, QString body, qint64 version, const Clock &clock)
 const store::Entity &Draft::staticEntity()
 {
     static const store::Entity entity = store::EntityBuilder<Draft>(QStringLiteral("Draft"))
-        .field("kind", &Draft::kind)
-        .field("body", &Draft::body)
-        .field("version", &Draft::version)
-        .field("createdAt", &Draft::createdAt)
-        .field("updatedAt", &Draft::updatedAt)
-        .field("promptID", &Draft::promptID)
-        .field("registerBaseline", &Draft::registerBaseline)
-        .field("deletedAt", &Draft::deletedAt)
-        .field("changeSummary", &Draft::changeSummary)
-        .field("notInMyVoice", &Draft::notInMyVoice, store::schemaDefault)
-        .field("mintTriggerRaw", &Draft::mintTriggerRaw)
-        .field("parentVersion", &Draft::parentVersion)
-        .field("visitedPhasesRaw", &Draft::visitedPhasesRaw)
-        .field("finalizedAt", &Draft::finalizedAt)
-        .ownedBy("project", &Draft::project)
-        .build();
+                                            .field("kind", &Draft::kind)
+                                            .field("body", &Draft::body)
+                                            .field("version", &Draft::version)
+                                            .field("createdAt", &Draft::createdAt)
+                                            .field("updatedAt", &Draft::updatedAt)
+                                            .field("promptID", &Draft::promptID)
+                                            .field("registerBaseline", &Draft::registerBaseline)
+                                            .field("deletedAt", &Draft::deletedAt)
+                                            .field("changeSummary", &Draft::changeSummary)
+                                            .field("notInMyVoice", &Draft::notInMyVoice, store::schemaDefault)
+                                            .field("mintTriggerRaw", &Draft::mintTriggerRaw)
+                                            .field("parentVersion", &Draft::parentVersion)
+                                            .field("visitedPhasesRaw", &Draft::visitedPhasesRaw)
+                                            .field("finalizedAt", &Draft::finalizedAt)
+                                            .ownedBy("project", &Draft::project)
+                                            .build();
     return entity;
 }
 SCRIVET_REGISTER_RECORD(Draft)
@@ -64,9 +63,9 @@ namespace {
 
 bool isArrayOfStrings(const QString &text)
 {
-    return json::tryDecode<std::vector<QString>>(text.toUtf8(), [](const QJsonValue &value) {
-               return json::arrayOf<QString>(value, json::asString);
-           }).has_value();
+    return json::tryDecode<std::vector<QString>>(
+               text.toUtf8(), [](const QJsonValue &value) { return json::arrayOf<QString>(value, json::asString); })
+        .has_value();
 }
 
 } // namespace
@@ -86,9 +85,8 @@ std::set<Phase> Draft::decodeVisitedPhases(const std::optional<QString> &raw)
 {
     if (!raw)
         return {};
-    const auto strings = json::tryDecode<std::vector<QString>>(raw->toUtf8(), [](const QJsonValue &value) {
-        return json::arrayOf<QString>(value, json::asString);
-    });
+    const auto strings = json::tryDecode<std::vector<QString>>(
+        raw->toUtf8(), [](const QJsonValue &value) { return json::arrayOf<QString>(value, json::asString); });
     std::set<Phase> phases;
     for (const QString &s : strings.value_or(std::vector<QString>{})) {
         if (const auto phase = enumFromRaw<Phase>(s))

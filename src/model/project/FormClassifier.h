@@ -18,12 +18,8 @@ enum class FormClassifier {
 template <>
 struct RawEnum<FormClassifier> {
     static constexpr RawCase<FormClassifier> cases[] = {
-        {FormClassifier::essay, "essay"},
-        {FormClassifier::speech, "speech"},
-        {FormClassifier::letter, "letter"},
-        {FormClassifier::note, "note"},
-        {FormClassifier::poem, "poem"},
-        {FormClassifier::other, "other"},
+        {FormClassifier::essay, "essay"}, {FormClassifier::speech, "speech"}, {FormClassifier::letter, "letter"},
+        {FormClassifier::note, "note"},   {FormClassifier::poem, "poem"},     {FormClassifier::other, "other"},
     };
 };
 

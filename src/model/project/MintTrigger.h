@@ -19,12 +19,9 @@ enum class MintTrigger {
 template <>
 struct RawEnum<MintTrigger> {
     static constexpr RawCase<MintTrigger> cases[] = {
-        {MintTrigger::reDraftFromConcept, "reDraftFromConcept"},
-        {MintTrigger::startNewVersion, "startNewVersion"},
-        {MintTrigger::saveAsVersion, "saveAsVersion"},
-        {MintTrigger::preCritiqueAuto, "preCritiqueAuto"},
-        {MintTrigger::postCritiqueEdits, "postCritiqueEdits"},
-        {MintTrigger::markedFinal, "markedFinal"},
+        {MintTrigger::reDraftFromConcept, "reDraftFromConcept"}, {MintTrigger::startNewVersion, "startNewVersion"},
+        {MintTrigger::saveAsVersion, "saveAsVersion"},           {MintTrigger::preCritiqueAuto, "preCritiqueAuto"},
+        {MintTrigger::postCritiqueEdits, "postCritiqueEdits"},   {MintTrigger::markedFinal, "markedFinal"},
     };
 };
 

@@ -18,12 +18,8 @@ enum class Mode {
 template <>
 struct RawEnum<Mode> {
     static constexpr RawCase<Mode> cases[] = {
-        {Mode::narrative, "narrative"},
-        {Mode::analytical, "analytical"},
-        {Mode::transactional, "transactional"},
-        {Mode::artistic, "artistic"},
-        {Mode::reflective, "reflective"},
-        {Mode::ambiguous, "ambiguous"},
+        {Mode::narrative, "narrative"}, {Mode::analytical, "analytical"}, {Mode::transactional, "transactional"},
+        {Mode::artistic, "artistic"},   {Mode::reflective, "reflective"}, {Mode::ambiguous, "ambiguous"},
     };
 };
 

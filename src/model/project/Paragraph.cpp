@@ -6,8 +6,7 @@ namespace scrivet {
 
 Paragraph::Paragraph() = default;
 
-Paragraph::Paragraph(QString content, qint64 orderIndex, const Clock &clock)
-    : store::Record(newUuid())
+Paragraph::Paragraph(QString content, qint64 orderIndex, const Clock &clock) : store::Record(newUuid())
 {
     this->content.load(std::move(content));
     this->orderIndex.load(orderIndex);
@@ -19,14 +18,14 @@ Paragraph::Paragraph(QString content, qint64 orderIndex, const Clock &clock)
 const store::Entity &Paragraph::staticEntity()
 {
     static const store::Entity entity = store::EntityBuilder<Paragraph>(QStringLiteral("Paragraph"))
-        .field("content", &Paragraph::content)
-        .field("orderIndex", &Paragraph::orderIndex)
-        .field("createdAt", &Paragraph::createdAt)
-        .field("updatedAt", &Paragraph::updatedAt)
-        .field("promptID", &Paragraph::promptID)
-        .field("originRaw", &Paragraph::originRaw)
-        .ownedBy("project", &Paragraph::project)
-        .build();
+                                            .field("content", &Paragraph::content)
+                                            .field("orderIndex", &Paragraph::orderIndex)
+                                            .field("createdAt", &Paragraph::createdAt)
+                                            .field("updatedAt", &Paragraph::updatedAt)
+                                            .field("promptID", &Paragraph::promptID)
+                                            .field("originRaw", &Paragraph::originRaw)
+                                            .ownedBy("project", &Paragraph::project)
+                                            .build();
     return entity;
 }
 SCRIVET_REGISTER_RECORD(Paragraph)

@@ -1,8 +1,8 @@
 #include "model/project/Project.h"
 
 #include "core/Uuid.h"
-#include "model/project/Tag.h"
 #include "model/UndecodableJson.h"
+#include "model/project/Tag.h"
 
 namespace scrivet {
 
@@ -24,38 +24,39 @@ Project::Project(QString title, QString seedText, std::optional<FormClassifier> 
 
 const store::Entity &Project::staticEntity()
 {
-    static const store::Entity entity = store::EntityBuilder<Project>(QStringLiteral("Project"))
-        .field("title", &Project::title)
-        .field("writingTypeRaw", &Project::writingTypeRaw, store::schemaDefault)
-        .field("createdAt", &Project::createdAt)
-        .field("updatedAt", &Project::updatedAt)
-        .field("wordLimit", &Project::wordLimit)
-        .field("importedFrontMatter", &Project::importedFrontMatter)
-        .field("importedSourceFilename", &Project::importedSourceFilename)
-        .field("critiqueIncludesMechanics", &Project::critiqueIncludesMechanics, store::schemaDefault)
-        .field("seedText", &Project::seedText, store::schemaDefault)
-        .field("writeWithMe", &Project::writeWithMe, store::schemaDefault)
-        .field("formClassifierRaw", &Project::formClassifierRaw)
-        .field("promptAnchor", &Project::promptAnchor)
-        .field("lengthClassRaw", &Project::lengthClassRaw)
-        .field("addresseeShapeRaw", &Project::addresseeShapeRaw)
-        .field("addresseeDescriptor", &Project::addresseeDescriptor)
-        .field("objective", &Project::objective)
-        .field("modeRaw", &Project::modeRaw)
-        .field("modifiersRaw", &Project::modifiersRaw)
-        .field("doorHypothesisFlag", &Project::doorHypothesisFlag, store::schemaDefault)
-        .field("timePressureRaw", &Project::timePressureRaw)
-        .field("stakesRaw", &Project::stakesRaw)
-        .field("authorshipLedgerJSON", &Project::authorshipLedgerJSON)
-        .field("publicFacing", &Project::publicFacing, store::schemaDefault)
-        .field("reversibility", &Project::reversibility)
-        .field("askedForReview", &Project::askedForReview, store::schemaDefault)
-        .field("currentPhaseRaw", &Project::currentPhaseRaw, store::schemaDefault)
-        .field("lastVisitedRoomRaw", &Project::lastVisitedRoomRaw)
-        .field("deletedAt", &Project::deletedAt)
-        .field("archivedAt", &Project::archivedAt)
-        .field("draftVersionHighWater", &Project::draftVersionHighWater)
-        .build();
+    static const store::Entity entity =
+        store::EntityBuilder<Project>(QStringLiteral("Project"))
+            .field("title", &Project::title)
+            .field("writingTypeRaw", &Project::writingTypeRaw, store::schemaDefault)
+            .field("createdAt", &Project::createdAt)
+            .field("updatedAt", &Project::updatedAt)
+            .field("wordLimit", &Project::wordLimit)
+            .field("importedFrontMatter", &Project::importedFrontMatter)
+            .field("importedSourceFilename", &Project::importedSourceFilename)
+            .field("critiqueIncludesMechanics", &Project::critiqueIncludesMechanics, store::schemaDefault)
+            .field("seedText", &Project::seedText, store::schemaDefault)
+            .field("writeWithMe", &Project::writeWithMe, store::schemaDefault)
+            .field("formClassifierRaw", &Project::formClassifierRaw)
+            .field("promptAnchor", &Project::promptAnchor)
+            .field("lengthClassRaw", &Project::lengthClassRaw)
+            .field("addresseeShapeRaw", &Project::addresseeShapeRaw)
+            .field("addresseeDescriptor", &Project::addresseeDescriptor)
+            .field("objective", &Project::objective)
+            .field("modeRaw", &Project::modeRaw)
+            .field("modifiersRaw", &Project::modifiersRaw)
+            .field("doorHypothesisFlag", &Project::doorHypothesisFlag, store::schemaDefault)
+            .field("timePressureRaw", &Project::timePressureRaw)
+            .field("stakesRaw", &Project::stakesRaw)
+            .field("authorshipLedgerJSON", &Project::authorshipLedgerJSON)
+            .field("publicFacing", &Project::publicFacing, store::schemaDefault)
+            .field("reversibility", &Project::reversibility)
+            .field("askedForReview", &Project::askedForReview, store::schemaDefault)
+            .field("currentPhaseRaw", &Project::currentPhaseRaw, store::schemaDefault)
+            .field("lastVisitedRoomRaw", &Project::lastVisitedRoomRaw)
+            .field("deletedAt", &Project::deletedAt)
+            .field("archivedAt", &Project::archivedAt)
+            .field("draftVersionHighWater", &Project::draftVersionHighWater)
+            .build();
     return entity;
 }
 SCRIVET_REGISTER_RECORD(Project)

@@ -29,14 +29,14 @@ std::unique_ptr<Prompt> Prompt::firstPromptOf(Project *project, const Clock &clo
 const store::Entity &Prompt::staticEntity()
 {
     static const store::Entity entity = store::EntityBuilder<Prompt>(QStringLiteral("Prompt"))
-        .field("text", &Prompt::text)
-        .field("wordLimit", &Prompt::wordLimit)
-        .field("orderIndex", &Prompt::orderIndex)
-        .field("createdAt", &Prompt::createdAt)
-        .field("currentPhaseRaw", &Prompt::currentPhaseRaw, store::schemaDefault)
-        .field("draftVersionHighWater", &Prompt::draftVersionHighWater)
-        .ownedBy("project", &Prompt::project)
-        .build();
+                                            .field("text", &Prompt::text)
+                                            .field("wordLimit", &Prompt::wordLimit)
+                                            .field("orderIndex", &Prompt::orderIndex)
+                                            .field("createdAt", &Prompt::createdAt)
+                                            .field("currentPhaseRaw", &Prompt::currentPhaseRaw, store::schemaDefault)
+                                            .field("draftVersionHighWater", &Prompt::draftVersionHighWater)
+                                            .ownedBy("project", &Prompt::project)
+                                            .build();
     return entity;
 }
 SCRIVET_REGISTER_RECORD(Prompt)

@@ -11,8 +11,11 @@ namespace scrivet {
 // `promptID` field declare `static constexpr bool promptScoped = true;`.
 // (A Draft carries a `promptID` too but is matched to a prompt exactly.)
 template <typename T>
-concept PromptScoped = T::promptScoped && requires(const T &record) {
-    { record.promptID() } -> std::convertible_to<std::optional<QUuid>>;
+concept PromptScoped = T::promptScoped && requires(const T &record)
+{
+    {
+        record.promptID()
+        } -> std::convertible_to<std::optional<QUuid>>;
 };
 
 // A record with no prompt belongs to every prompt.

@@ -4,8 +4,7 @@ namespace scrivet {
 
 Tag::Tag() = default;
 
-Tag::Tag(QUuid id, QString name, TagColor color, QDateTime createdAt)
-    : store::Record(id)
+Tag::Tag(QUuid id, QString name, TagColor color, QDateTime createdAt) : store::Record(id)
 {
     this->name.load(std::move(name));
     colorRaw.load(rawValue(color));
@@ -15,10 +14,10 @@ Tag::Tag(QUuid id, QString name, TagColor color, QDateTime createdAt)
 const store::Entity &Tag::staticEntity()
 {
     static const store::Entity entity = store::EntityBuilder<Tag>(QStringLiteral("Tag"))
-        .field("name", &Tag::name)
-        .field("colorRaw", &Tag::colorRaw)
-        .field("createdAt", &Tag::createdAt)
-        .build();
+                                            .field("name", &Tag::name)
+                                            .field("colorRaw", &Tag::colorRaw)
+                                            .field("createdAt", &Tag::createdAt)
+                                            .build();
     return entity;
 }
 SCRIVET_REGISTER_RECORD(Tag)

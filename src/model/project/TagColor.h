@@ -16,11 +16,8 @@ enum class TagColor {
 template <>
 struct RawEnum<TagColor> {
     static constexpr RawCase<TagColor> cases[] = {
-        {TagColor::neutral, "neutral"},
-        {TagColor::green, "green"},
-        {TagColor::ochre, "ochre"},
-        {TagColor::blue, "blue"},
-        {TagColor::plum, "plum"},
+        {TagColor::neutral, "neutral"}, {TagColor::green, "green"}, {TagColor::ochre, "ochre"},
+        {TagColor::blue, "blue"},       {TagColor::plum, "plum"},
     };
 };
 

@@ -72,11 +72,10 @@ Json VoiceDecisions::GapState::toJson() const
 VoiceDecisions::GapState VoiceDecisions::GapState::fromJson(const QJsonValue &value)
 {
     const QJsonObject o = json::asObject(value);
-    return GapState{json::requireEnum<VoiceAxis>(o, QStringLiteral("axis")),
-                    json::optionalEnum<Mode>(o, QStringLiteral("mode")),
-                    json::requireEnum<Stage>(o, QStringLiteral("stage")),
-                    json::requireBool(o, QStringLiteral("confirmed")),
-                    json::requireDate(o, QStringLiteral("updatedAt"))};
+    return GapState{
+        json::requireEnum<VoiceAxis>(o, QStringLiteral("axis")), json::optionalEnum<Mode>(o, QStringLiteral("mode")),
+        json::requireEnum<Stage>(o, QStringLiteral("stage")), json::requireBool(o, QStringLiteral("confirmed")),
+        json::requireDate(o, QStringLiteral("updatedAt"))};
 }
 
 // PairAnswer
@@ -151,18 +150,21 @@ Json VoiceDecisions::JustifiedNote::toJson() const
 VoiceDecisions::JustifiedNote VoiceDecisions::JustifiedNote::fromJson(const QJsonValue &value)
 {
     const QJsonObject o = json::asObject(value);
-    return JustifiedNote{json::requireString(o, QStringLiteral("sentence")), json::requireString(o, QStringLiteral("reason"))};
+    return JustifiedNote{json::requireString(o, QStringLiteral("sentence")),
+                         json::requireString(o, QStringLiteral("reason"))};
 }
 
 Json VoiceDecisions::LearnedFrom::toJson() const
 {
-    return Json::object({{QStringLiteral("title"), Json(title)}, {QStringLiteral("draftDate"), json::dateNumber(draftDate)}});
+    return Json::object(
+        {{QStringLiteral("title"), Json(title)}, {QStringLiteral("draftDate"), json::dateNumber(draftDate)}});
 }
 
 VoiceDecisions::LearnedFrom VoiceDecisions::LearnedFrom::fromJson(const QJsonValue &value)
 {
     const QJsonObject o = json::asObject(value);
-    return LearnedFrom{json::requireString(o, QStringLiteral("title")), json::requireDate(o, QStringLiteral("draftDate"))};
+    return LearnedFrom{json::requireString(o, QStringLiteral("title")),
+                       json::requireDate(o, QStringLiteral("draftDate"))};
 }
 
 Json VoiceDecisions::AdmiredPassage::toJson() const
@@ -179,7 +181,8 @@ VoiceDecisions::AdmiredPassage VoiceDecisions::AdmiredPassage::fromJson(const QJ
 {
     const QJsonObject o = json::asObject(value);
     return AdmiredPassage{json::requireUuid(o, QStringLiteral("id")), json::requireString(o, QStringLiteral("text")),
-                          json::requireString(o, QStringLiteral("author")), json::requireDate(o, QStringLiteral("addedAt"))};
+                          json::requireString(o, QStringLiteral("author")),
+                          json::requireDate(o, QStringLiteral("addedAt"))};
 }
 
 Json VoiceDecisions::BlindTest::toJson() const
@@ -197,7 +200,8 @@ VoiceDecisions::BlindTest VoiceDecisions::BlindTest::fromJson(const QJsonValue &
 {
     const QJsonObject o = json::asObject(value);
     return BlindTest{json::requireString(o, QStringLiteral("sourceID")), json::requireDate(o, QStringLiteral("date")),
-                     json::requireBool(o, QStringLiteral("spotted")), json::optionalString(o, QStringLiteral("gaveAway"))};
+                     json::requireBool(o, QStringLiteral("spotted")),
+                     json::optionalString(o, QStringLiteral("gaveAway"))};
 }
 
 // MirrorFinding
@@ -300,10 +304,10 @@ VoiceDecisions VoiceDecisions::fromJson(const QJsonValue &value)
     readInto(d.verdictOverrides, o, QStringLiteral("verdictOverrides"), asVerdicts);
     readInto(d.wonts, o, QStringLiteral("wonts"), json::asStringSet);
     d.activeGap = json::maybe<GapState>(o, QStringLiteral("activeGap"), GapState::fromJson);
-    d.sitting = tolerant<SittingProgress>(o, QStringLiteral("sitting"), SittingProgress::fromJson).value_or(SittingProgress{});
-    readInto(d.admired, o, QStringLiteral("admired"), [](const QJsonValue &v) {
-        return json::arrayOf<AdmiredPassage>(v, AdmiredPassage::fromJson);
-    });
+    d.sitting =
+        tolerant<SittingProgress>(o, QStringLiteral("sitting"), SittingProgress::fromJson).value_or(SittingProgress{});
+    readInto(d.admired, o, QStringLiteral("admired"),
+             [](const QJsonValue &v) { return json::arrayOf<AdmiredPassage>(v, AdmiredPassage::fromJson); });
     d.pendingFinding = tolerant<MirrorFinding>(o, QStringLiteral("pendingFinding"), MirrorFinding::fromJson);
     readInto(d.introDismissed, o, QStringLiteral("introDismissed"), json::asBool);
     d.lastLearned = tolerant<LearnedFrom>(o, QStringLiteral("lastLearned"), LearnedFrom::fromJson);

@@ -193,7 +193,8 @@ template <>
 struct RawEnum<VoiceDecisions::SittingProgress::PairAnswer::Case> {
     using Case = VoiceDecisions::SittingProgress::PairAnswer::Case;
     static constexpr RawCase<Case> cases[] = {
-        {Case::left, "left"}, {Case::right, "right"}, {Case::neither, "neither"}, {Case::pass, "pass"}, {Case::own, "own"},
+        {Case::left, "left"}, {Case::right, "right"}, {Case::neither, "neither"},
+        {Case::pass, "pass"}, {Case::own, "own"},
     };
 };
 

@@ -8,8 +8,7 @@ namespace scrivet {
 
 VoiceEvidence::VoiceEvidence() = default;
 
-VoiceEvidence::VoiceEvidence(QUuid id, const VoiceEvidenceItem &item, VoiceProfile *profile)
-    : store::Record(id)
+VoiceEvidence::VoiceEvidence(QUuid id, const VoiceEvidenceItem &item, VoiceProfile *profile) : store::Record(id)
 {
     kindRaw.load(rawValue(item.kind));
     sourceRaw.load(rawValue(item.source));
@@ -28,18 +27,18 @@ VoiceEvidence::VoiceEvidence(QUuid id, const VoiceEvidenceItem &item, VoiceProfi
 const store::Entity &VoiceEvidence::staticEntity()
 {
     static const store::Entity entity = store::EntityBuilder<VoiceEvidence>(QStringLiteral("VoiceEvidence"))
-        .field("kindRaw", &VoiceEvidence::kindRaw)
-        .field("sourceRaw", &VoiceEvidence::sourceRaw)
-        .field("axisRaw", &VoiceEvidence::axisRaw)
-        .field("modeRaw", &VoiceEvidence::modeRaw)
-        .field("position", &VoiceEvidence::position)
-        .field("weight", &VoiceEvidence::weight)
-        .field("recordedAt", &VoiceEvidence::recordedAt)
-        .field("sourceID", &VoiceEvidence::sourceID)
-        .field("sourceVersion", &VoiceEvidence::sourceVersion)
-        .field("sentencesJSON", &VoiceEvidence::sentencesJSON)
-        .ownedBy("profile", &VoiceEvidence::profile)
-        .build();
+                                            .field("kindRaw", &VoiceEvidence::kindRaw)
+                                            .field("sourceRaw", &VoiceEvidence::sourceRaw)
+                                            .field("axisRaw", &VoiceEvidence::axisRaw)
+                                            .field("modeRaw", &VoiceEvidence::modeRaw)
+                                            .field("position", &VoiceEvidence::position)
+                                            .field("weight", &VoiceEvidence::weight)
+                                            .field("recordedAt", &VoiceEvidence::recordedAt)
+                                            .field("sourceID", &VoiceEvidence::sourceID)
+                                            .field("sourceVersion", &VoiceEvidence::sourceVersion)
+                                            .field("sentencesJSON", &VoiceEvidence::sentencesJSON)
+                                            .ownedBy("profile", &VoiceEvidence::profile)
+                                            .build();
     return entity;
 }
 SCRIVET_REGISTER_RECORD(VoiceEvidence)

@@ -48,12 +48,9 @@ struct RawEnum<VoiceEvidenceItem::Kind> {
 template <>
 struct RawEnum<VoiceEvidenceItem::Source> {
     static constexpr RawCase<VoiceEvidenceItem::Source> cases[] = {
-        {VoiceEvidenceItem::Source::pair, "pair"},
-        {VoiceEvidenceItem::Source::ownSentence, "ownSentence"},
-        {VoiceEvidenceItem::Source::admired, "admired"},
-        {VoiceEvidenceItem::Source::paragraph, "paragraph"},
-        {VoiceEvidenceItem::Source::page, "page"},
-        {VoiceEvidenceItem::Source::upload, "upload"},
+        {VoiceEvidenceItem::Source::pair, "pair"},       {VoiceEvidenceItem::Source::ownSentence, "ownSentence"},
+        {VoiceEvidenceItem::Source::admired, "admired"}, {VoiceEvidenceItem::Source::paragraph, "paragraph"},
+        {VoiceEvidenceItem::Source::page, "page"},       {VoiceEvidenceItem::Source::upload, "upload"},
         {VoiceEvidenceItem::Source::draft, "draft"},
     };
 };

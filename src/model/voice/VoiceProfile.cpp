@@ -17,14 +17,14 @@ VoiceProfile::VoiceProfile(QUuid id, std::optional<QDateTime> populatedAt, QStri
 const store::Entity &VoiceProfile::staticEntity()
 {
     static const store::Entity entity = store::EntityBuilder<VoiceProfile>(QStringLiteral("VoiceProfile"))
-        .field("populatedAt", &VoiceProfile::populatedAt)
-        .field("sampleText", &VoiceProfile::sampleText)
-        .field("analysisJSON", &VoiceProfile::analysisJSON)
-        .field("dimensionStancesJSON", &VoiceProfile::dimensionStancesJSON)
-        .field("decisionsJSON", &VoiceProfile::decisionsJSON)
-        .field("readingJSON", &VoiceProfile::readingJSON)
-        .field("updatedAt", &VoiceProfile::updatedAt)
-        .build();
+                                            .field("populatedAt", &VoiceProfile::populatedAt)
+                                            .field("sampleText", &VoiceProfile::sampleText)
+                                            .field("analysisJSON", &VoiceProfile::analysisJSON)
+                                            .field("dimensionStancesJSON", &VoiceProfile::dimensionStancesJSON)
+                                            .field("decisionsJSON", &VoiceProfile::decisionsJSON)
+                                            .field("readingJSON", &VoiceProfile::readingJSON)
+                                            .field("updatedAt", &VoiceProfile::updatedAt)
+                                            .build();
     return entity;
 }
 SCRIVET_REGISTER_RECORD(VoiceProfile)

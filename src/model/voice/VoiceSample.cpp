@@ -26,15 +26,15 @@ VoiceSample::VoiceSample(QString text, QString title, QString workTypeRaw, std::
 const store::Entity &VoiceSample::staticEntity()
 {
     static const store::Entity entity = store::EntityBuilder<VoiceSample>(QStringLiteral("VoiceSample"))
-        .field("text", &VoiceSample::text)
-        .field("title", &VoiceSample::title, store::schemaDefault)
-        .field("workTypeRaw", &VoiceSample::workTypeRaw, store::schemaDefault)
-        .field("sourceFilename", &VoiceSample::sourceFilename)
-        .field("modeRaw", &VoiceSample::modeRaw)
-        .field("addedAt", &VoiceSample::addedAt)
-        .field("updatedAt", &VoiceSample::updatedAt)
-        .ownedBy("profile", &VoiceSample::profile)
-        .build();
+                                            .field("text", &VoiceSample::text)
+                                            .field("title", &VoiceSample::title, store::schemaDefault)
+                                            .field("workTypeRaw", &VoiceSample::workTypeRaw, store::schemaDefault)
+                                            .field("sourceFilename", &VoiceSample::sourceFilename)
+                                            .field("modeRaw", &VoiceSample::modeRaw)
+                                            .field("addedAt", &VoiceSample::addedAt)
+                                            .field("updatedAt", &VoiceSample::updatedAt)
+                                            .ownedBy("profile", &VoiceSample::profile)
+                                            .build();
     return entity;
 }
 SCRIVET_REGISTER_RECORD(VoiceSample)

@@ -27,8 +27,9 @@ std::vector<Pair> makePairs()
          QStringLiteral("the new bus route saves most people a few minutes.")},
         {QStringLiteral("pair-3"), VoiceAxis::clippedRolling,
          QStringLiteral("The train was late. Again. We stood on the platform and said nothing."),
-         QStringLiteral("The train was late again, so we stood on the platform in the cold and said nothing, each of us "
-                        "waiting for someone else to be the first to complain."),
+         QStringLiteral(
+             "The train was late again, so we stood on the platform in the cold and said nothing, each of us "
+             "waiting for someone else to be the first to complain."),
          QStringLiteral("You let short lines do the work and trust the pause after them."),
          QStringLiteral("You let a sentence gather speed before it lands."),
          QStringLiteral("the train was late again and we waited without talking.")},
@@ -60,7 +61,8 @@ std::vector<Pair> makePairs()
          QStringLiteral("moving house is tiring and it took weeks to feel settled.")},
         {QStringLiteral("pair-8"), VoiceAxis::directOblique,
          QStringLiteral("My father never said he was proud of me, but I knew he was."),
-         QStringLiteral("My father never said much, but he kept every one of my school reports in a folder by his bed."),
+         QStringLiteral(
+             "My father never said much, but he kept every one of my school reports in a folder by his bed."),
          QStringLiteral("You close the loop and state the point."),
          QStringLiteral("You leave the last step to the reader."),
          QStringLiteral("my father never said he was proud of me, but he was.")},
@@ -70,10 +72,10 @@ std::vector<Pair> makePairs()
          QStringLiteral("You reach for the register that holds up under scrutiny."),
          QStringLiteral("You write the way you'd explain it across a table."),
          QStringLiteral("the car park is closed on monday for resurfacing.")},
-        {QStringLiteral("pair-10"), VoiceAxis::compressedUnfolded,
-         QStringLiteral("Cheap shoes cost more in the end."),
-         QStringLiteral("The cheap shoes looked like a bargain. By winter the soles had split, and the second pair cost "
-                        "more than the good ones would have."),
+        {QStringLiteral("pair-10"), VoiceAxis::compressedUnfolded, QStringLiteral("Cheap shoes cost more in the end."),
+         QStringLiteral(
+             "The cheap shoes looked like a bargain. By winter the soles had split, and the second pair cost "
+             "more than the good ones would have."),
          QStringLiteral("You pack the idea tight and let the reader unpack it."),
          QStringLiteral("You stage the idea so the reader arrives at it with you."),
          QStringLiteral("cheap shoes end up costing more.")},
@@ -86,46 +88,40 @@ std::vector<Pair> makeReservePairs()
         {QStringLiteral("reserve-plainOrnate"), VoiceAxis::plainOrnate,
          QStringLiteral("The library opens at nine, so people line up early."),
          QStringLiteral("The library wakes at nine, so its devoted assemble early."),
-         QStringLiteral("Plain again. That's two."),
-         QStringLiteral("Ornament again. That's two."),
+         QStringLiteral("Plain again. That's two."), QStringLiteral("Ornament again. That's two."),
          QStringLiteral("the library opens at nine and people queue early.")},
         {QStringLiteral("reserve-hedgedCommitted"), VoiceAxis::hedgedCommitted,
          QStringLiteral("It seems likely that the shop on the high street will close before the summer."),
          QStringLiteral("The shop on the high street will close before the summer."),
-         QStringLiteral("Hedged again. That's two."),
-         QStringLiteral("Committed again. That's two."),
+         QStringLiteral("Hedged again. That's two."), QStringLiteral("Committed again. That's two."),
          QStringLiteral("the shop on the high street will close before summer.")},
         {QStringLiteral("reserve-clippedRolling"), VoiceAxis::clippedRolling,
          QStringLiteral("The power went out. We found candles. Dinner was cold."),
          QStringLiteral("When the power went out we felt our way through the drawers for candles and ended up eating a "
                         "cold dinner by their small, unsteady light."),
-         QStringLiteral("Short again. That's two."),
-         QStringLiteral("Long again. That's two."),
+         QStringLiteral("Short again. That's two."), QStringLiteral("Long again. That's two."),
          QStringLiteral("the power went out, we found candles and ate a cold dinner.")},
         {QStringLiteral("reserve-concreteAbstract"), VoiceAxis::concreteAbstract,
          QStringLiteral("Mrs Patel at number twelve takes in parcels for the whole street."),
          QStringLiteral("On our street, neighbours quietly look after one another's deliveries."),
-         QStringLiteral("The named thing again. That's two."),
-         QStringLiteral("The pattern again. That's two."),
+         QStringLiteral("The named thing again. That's two."), QStringLiteral("The pattern again. That's two."),
          QStringLiteral("one neighbour takes in parcels for the whole street.")},
         {QStringLiteral("reserve-absentPresent"), VoiceAxis::absentPresent,
          QStringLiteral("Snow closed the school for three days."),
-         QStringLiteral("Snow closed the school for three days, and I was home with the children for every one of them."),
-         QStringLiteral("Out of the frame again. That's two."),
-         QStringLiteral("In the frame again. That's two."),
+         QStringLiteral(
+             "Snow closed the school for three days, and I was home with the children for every one of them."),
+         QStringLiteral("Out of the frame again. That's two."), QStringLiteral("In the frame again. That's two."),
          QStringLiteral("snow closed the school for three days.")},
         {QStringLiteral("reserve-formalConversational"), VoiceAxis::formalConversational,
          QStringLiteral("Please be advised that the meeting has been moved to Thursday."),
-         QStringLiteral("Quick one: we've moved the meeting to Thursday."),
-         QStringLiteral("Formal again. That's two."),
-         QStringLiteral("Conversational again. That's two."),
-         QStringLiteral("the meeting has moved to thursday.")},
+         QStringLiteral("Quick one: we've moved the meeting to Thursday."), QStringLiteral("Formal again. That's two."),
+         QStringLiteral("Conversational again. That's two."), QStringLiteral("the meeting has moved to thursday.")},
         {QStringLiteral("reserve-compressedUnfolded"), VoiceAxis::compressedUnfolded,
          QStringLiteral("Rain on the wedding day; nobody minded."),
-         QStringLiteral("It rained on the wedding day. Everyone had worried about it for weeks, and then, when it came, "
-                        "nobody seemed to mind at all."),
-         QStringLiteral("Packed tight again. That's two."),
-         QStringLiteral("Unfolded again. That's two."),
+         QStringLiteral(
+             "It rained on the wedding day. Everyone had worried about it for weeks, and then, when it came, "
+             "nobody seemed to mind at all."),
+         QStringLiteral("Packed tight again. That's two."), QStringLiteral("Unfolded again. That's two."),
          QStringLiteral("it rained on the wedding day and nobody minded.")},
     };
 }
@@ -138,9 +134,10 @@ std::vector<ParagraphSource> makeParagraphSources()
                         "off. The house was quiet and a little cold. On Sunday the weather cleared, and we went for a "
                         "walk by the lake. It was a good weekend overall, partly productive and partly restful.")},
         {QStringLiteral("coat"), Mode::reflective, QStringLiteral("Something kept"), QStringLiteral("Reflection"),
-         QStringLiteral("There is an old wool coat in the hall closet that belonged to my grandfather. I have not worn "
-                        "it in years, and it does not fit me well. I keep it because it was his. Sometimes I think about "
-                        "giving it away, but I have not done it.")},
+         QStringLiteral(
+             "There is an old wool coat in the hall closet that belonged to my grandfather. I have not worn "
+             "it in years, and it does not fit me well. I keep it because it was his. Sometimes I think about "
+             "giving it away, but I have not done it.")},
         {QStringLiteral("kitchen"), Mode::artistic, QStringLiteral("A kitchen"), QStringLiteral("Description"),
          QStringLiteral("The kitchen is quiet early in the morning. Light comes in through the window over the sink. "
                         "There are a few dishes left from the night before. The kettle is on the stove, and the room "
@@ -150,13 +147,15 @@ std::vector<ParagraphSource> makeParagraphSources()
                         "would save money on staff and heating. The money saved could keep the library open later on "
                         "weekday evenings.")},
         {QStringLiteral("sleep"), Mode::analytical, QStringLiteral("A study"), QStringLiteral("Scholarly"),
-         QStringLiteral("Several studies have looked at the link between sleep and school grades. In general, students "
-                        "who sleep more tend to get better grades. Students who sleep less often find it harder to "
-                        "concentrate in class. However, the studies do not show that more sleep causes better grades.")},
+         QStringLiteral(
+             "Several studies have looked at the link between sleep and school grades. In general, students "
+             "who sleep more tend to get better grades. Students who sleep less often find it harder to "
+             "concentrate in class. However, the studies do not show that more sleep causes better grades.")},
         {QStringLiteral("order"), Mode::transactional, QStringLiteral("An order"), QStringLiteral("Request"),
-         QStringLiteral("I ordered a desk lamp from your website three weeks ago. The confirmation said it would arrive "
-                        "within five working days, but it has not arrived. I would like to know where the order is. If "
-                        "it cannot be delivered soon, I would like a refund.")},
+         QStringLiteral(
+             "I ordered a desk lamp from your website three weeks ago. The confirmation said it would arrive "
+             "within five working days, but it has not arrived. I would like to know where the order is. If "
+             "it cannot be delivered soon, I would like a refund.")},
         {QStringLiteral("letter"), Mode::transactional, QStringLiteral("To Maya"), QStringLiteral("Letter"),
          QStringLiteral("Dear Maya, I hope you are well. It has been a long time since we last talked. Things here are "
                         "mostly the same, and work has been busy. I would like to see you when you are next in town.")},
@@ -168,8 +167,9 @@ VoiceSittingContent::SmallPage makeSmallPage()
     return {
         {QStringLiteral("The thing nearest your hand. Look at it or pick it up. Tell someone about it — what it is, "
                         "what it's for, or anything else. Four sentences or fewer."),
-         QStringLiteral("Explain how you make your morning coffee or tea to someone who's never made it. Four sentences "
-                        "or fewer."),
+         QStringLiteral(
+             "Explain how you make your morning coffee or tea to someone who's never made it. Four sentences "
+             "or fewer."),
          QStringLiteral("Tell the chair you're sitting in one thing you'd change about it. Four sentences or fewer.")},
         4,
         QStringLiteral("It can become a description, instructions, a small story, an opinion, or a joke. Which one you "
@@ -184,8 +184,7 @@ std::vector<Refusal> makeRefusals()
         {QStringLiteral("throat-clearing"),
          QStringLiteral("In today's fast-paced world, communication matters more than ever."),
          QStringLiteral("You won't clear your throat in public.")},
-        {QStringLiteral("worn-phrasing"),
-         QStringLiteral("At the end of the day, it is what it is."),
+        {QStringLiteral("worn-phrasing"), QStringLiteral("At the end of the day, it is what it is."),
          QStringLiteral("You won't reach for a phrase that has been worn smooth.")},
         {QStringLiteral("formality-as-cover"),
          QStringLiteral("It should be noted that the aforementioned concerns have been duly taken into consideration."),
@@ -193,8 +192,7 @@ std::vector<Refusal> makeRefusals()
         {QStringLiteral("showpiece-metaphor"),
          QStringLiteral("Her laughter was a cathedral of golden light, echoing through the corridors of my soul."),
          QStringLiteral("You distrust a metaphor that is there to be admired.")},
-        {QStringLiteral("meeting-speak"),
-         QStringLiteral("Let's circle back and align on next steps."),
+        {QStringLiteral("meeting-speak"), QStringLiteral("Let's circle back and align on next steps."),
          QStringLiteral("You won't write in the language of the meeting.")},
         {QStringLiteral("pre-emptive-apology"),
          QStringLiteral("I might be wrong, and this is just my opinion, but I feel the plan may not work."),

@@ -33,8 +33,8 @@ QString literalExpression(QStringView token)
 
 QRegularExpression compiled(const QString &expression)
 {
-    return QRegularExpression(expression, QRegularExpression::CaseInsensitiveOption
-                                              | QRegularExpression::UseUnicodePropertiesOption);
+    return QRegularExpression(
+        expression, QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
 }
 
 // A regular-expression word character: letters, numbers, marks and
@@ -89,8 +89,7 @@ QStringList requiredWords(const QString &pattern)
 // required words it holds.
 class CompiledLexicon {
 public:
-    explicit CompiledLexicon(const Lexicon &lexicon)
-        : m_regexes(lexicon.entries.size())
+    explicit CompiledLexicon(const Lexicon &lexicon) : m_regexes(lexicon.entries.size())
     {
         for (qsizetype i = 0; i < lexicon.entries.size(); ++i) {
             const QString &pattern = lexicon.entries.at(i).pattern;
@@ -103,9 +102,8 @@ public:
                 m_alwaysTried.append(i);
                 continue;
             }
-            const auto longest = std::max_element(words.begin(), words.end(), [](const QString &a, const QString &b) {
-                return a.size() < b.size();
-            });
+            const auto longest = std::max_element(
+                words.begin(), words.end(), [](const QString &a, const QString &b) { return a.size() < b.size(); });
             m_byKeyWord[*longest].append(i);
         }
     }
@@ -248,11 +246,10 @@ Category categoryFromJson(const QJsonValue &value)
 Entry entryFromJson(const QJsonValue &value)
 {
     const QJsonObject object = json::asObject(value);
-    return {json::requireString(object, QStringLiteral("pattern")),
-            json::requireString(object, QStringLiteral("category")),
-            json::requireString(object, QStringLiteral("source")),
-            json::optionalDouble(object, QStringLiteral("ratio")),
-            json::optionalString(object, QStringLiteral("ratioBasis"))};
+    return {
+        json::requireString(object, QStringLiteral("pattern")), json::requireString(object, QStringLiteral("category")),
+        json::requireString(object, QStringLiteral("source")), json::optionalDouble(object, QStringLiteral("ratio")),
+        json::optionalString(object, QStringLiteral("ratioBasis"))};
 }
 
 std::optional<Lexicon> loadLexicon()
@@ -280,8 +277,8 @@ Lexicon Lexicon::decode(QByteArrayView bytes)
     const QJsonObject object = json::asObject(json::parse(bytes));
     Lexicon lexicon;
     lexicon.version = json::requireInteger(object, QStringLiteral("version"));
-    for (Category &category : json::arrayOf<Category>(json::required(object, QStringLiteral("categories")),
-                                                      categoryFromJson))
+    for (Category &category :
+         json::arrayOf<Category>(json::required(object, QStringLiteral("categories")), categoryFromJson))
         lexicon.categories.append(std::move(category));
     for (Entry &entry : json::arrayOf<Entry>(json::required(object, QStringLiteral("entries")), entryFromJson))
         lexicon.entries.append(std::move(entry));

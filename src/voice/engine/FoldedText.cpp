@@ -2,7 +2,6 @@
 
 #include "voice/engine/TextScan.h"
 
-
 namespace scrivet {
 
 namespace {
@@ -19,25 +18,33 @@ QString foldCharacter(QStringView character)
 {
     if (character.size() == 1) {
         switch (character.front().unicode()) {
-        case 0x2018: case 0x2019: case 0x201B: case 0x2032:
-            return QStringLiteral("'");
-        case 0x201C: case 0x201D: case 0x201F: case 0x2033:
-            return QStringLiteral("\"");
-        case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015:
-            return QStringLiteral("-");
-        case 0x2026:
-            return QStringLiteral("...");
-        case 0x00AD: case 0x200B: case 0x200C: case 0x200D: case 0xFEFF:
-            return {};
-        default:
-            break;
+        case 0x2018:
+        case 0x2019:
+        case 0x201B:
+        case 0x2032: return QStringLiteral("'");
+        case 0x201C:
+        case 0x201D:
+        case 0x201F:
+        case 0x2033: return QStringLiteral("\"");
+        case 0x2010:
+        case 0x2011:
+        case 0x2012:
+        case 0x2013:
+        case 0x2014:
+        case 0x2015: return QStringLiteral("-");
+        case 0x2026: return QStringLiteral("...");
+        case 0x00AD:
+        case 0x200B:
+        case 0x200C:
+        case 0x200D:
+        case 0xFEFF: return {};
+        default: break;
         }
     }
     return character.toString().toLower();
 }
 
-FoldedText::FoldedText(const QString &text)
-    : m_text(text)
+FoldedText::FoldedText(const QString &text) : m_text(text)
 {
     const QList<QStringView> characters = textscan::graphemeClusters(m_text);
     bool spaceWasLast = false;

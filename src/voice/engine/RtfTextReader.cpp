@@ -15,13 +15,15 @@ constexpr std::size_t deepestGroup = 4096;
 const QSet<QByteArray> &skippedDestinations()
 {
     static const QSet<QByteArray> names{
-        "fonttbl",    "colortbl",    "stylesheet", "info",          "pict",          "object",
-        "header",     "headerl",     "headerr",    "headerf",       "footer",        "footerl",
-        "footerr",    "footerf",     "footnote",   "annotation",    "fldinst",       "themedata",
-        "listtable",  "listoverridetable",         "rsidtbl",       "generator",     "pgdsctbl",
-        "revtbl",     "filetbl",     "nonshppict", "listtext",      "pntext",        "latentstyles",
-        "datastore",  "xmlnstbl",    "colorschememapping",          "mmathPr",       "bkmkstart",
-        "bkmkend",
+        "fonttbl",      "colortbl",   "stylesheet", "info",
+        "pict",         "object",     "header",     "headerl",
+        "headerr",      "headerf",    "footer",     "footerl",
+        "footerr",      "footerf",    "footnote",   "annotation",
+        "fldinst",      "themedata",  "listtable",  "listoverridetable",
+        "rsidtbl",      "generator",  "pgdsctbl",   "revtbl",
+        "filetbl",      "nonshppict", "listtext",   "pntext",
+        "latentstyles", "datastore",  "xmlnstbl",   "colorschememapping",
+        "mmathPr",      "bkmkstart",  "bkmkend",
     };
     return names;
 }
@@ -29,12 +31,14 @@ const QSet<QByteArray> &skippedDestinations()
 QString symbolFor(const QByteArray &word)
 {
     static const QHash<QByteArray, QString> symbols{
-        {"par", QStringLiteral("\n")},      {"line", QStringLiteral("\n")},     {"row", QStringLiteral("\n")},
-        {"tab", QStringLiteral("\t")},      {"cell", QStringLiteral("\t")},     {"emdash", QStringLiteral("\u2014")},
-        {"endash", QStringLiteral("\u2013")}, {"lquote", QStringLiteral("\u2018")}, {"rquote", QStringLiteral("\u2019")},
-        {"ldblquote", QStringLiteral("\u201C")}, {"rdblquote", QStringLiteral("\u201D")},
-        {"bullet", QStringLiteral("\u2022")}, {"emspace", QStringLiteral("\u2003")},
-        {"enspace", QStringLiteral("\u2002")}, {"qmspace", QStringLiteral("\u2005")},
+        {"par", QStringLiteral("\n")},           {"line", QStringLiteral("\n")},
+        {"row", QStringLiteral("\n")},           {"tab", QStringLiteral("\t")},
+        {"cell", QStringLiteral("\t")},          {"emdash", QStringLiteral("\u2014")},
+        {"endash", QStringLiteral("\u2013")},    {"lquote", QStringLiteral("\u2018")},
+        {"rquote", QStringLiteral("\u2019")},    {"ldblquote", QStringLiteral("\u201C")},
+        {"rdblquote", QStringLiteral("\u201D")}, {"bullet", QStringLiteral("\u2022")},
+        {"emspace", QStringLiteral("\u2003")},   {"enspace", QStringLiteral("\u2002")},
+        {"qmspace", QStringLiteral("\u2005")},
     };
     return symbols.value(word);
 }
@@ -62,10 +66,7 @@ int hexValue(char c)
 
 class Reader {
 public:
-    explicit Reader(QByteArrayView rtf)
-        : m_rtf(rtf)
-    {
-    }
+    explicit Reader(QByteArrayView rtf) : m_rtf(rtf) { }
 
     std::optional<QString> run()
     {
@@ -156,21 +157,12 @@ private:
             switch (next) {
             case '\\':
             case '{':
-            case '}':
-                byte(next);
-                break;
-            case '~':
-                appendText(QStringLiteral("\u00A0"));
-                break;
-            case '_':
-                appendText(QStringLiteral("\u2011"));
-                break;
+            case '}': byte(next); break;
+            case '~': appendText(QStringLiteral("\u00A0")); break;
+            case '_': appendText(QStringLiteral("\u2011")); break;
             case '\r':
-            case '\n':
-                appendText(QStringLiteral("\n"));
-                break;
-            default:
-                break;
+            case '\n': appendText(QStringLiteral("\n")); break;
+            default: break;
             }
         }
         return i + 2;
@@ -216,7 +208,8 @@ private:
             m_groups.back().fallbackLength = int(std::clamp<qint64>(*parameter, 0, 16));
         } else if (word == "ansicpg" && parameter) {
             flush();
-            m_decoder = *parameter == 1252 ? QStringDecoder() : QStringDecoder(QByteArray("windows-") + QByteArray::number(*parameter));
+            m_decoder = *parameter == 1252 ? QStringDecoder()
+                                           : QStringDecoder(QByteArray("windows-") + QByteArray::number(*parameter));
         } else if (skippedDestinations().contains(word)) {
             m_groups.back().skipped = true;
         } else if (const QString symbol = symbolFor(word); !symbol.isEmpty()) {

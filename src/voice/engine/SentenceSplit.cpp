@@ -12,9 +12,11 @@ namespace {
 const QSet<QString> &sentenceAbbreviations()
 {
     static const QSet<QString> words{
-        QStringLiteral("mr"), QStringLiteral("mrs"), QStringLiteral("ms"), QStringLiteral("dr"), QStringLiteral("st"), QStringLiteral("jr"), QStringLiteral("sr"),
-        QStringLiteral("vs"), QStringLiteral("etc"), QStringLiteral("e.g"), QStringLiteral("i.e"), QStringLiteral("a.m"), QStringLiteral("p.m"),
-        QStringLiteral("prof"), QStringLiteral("no"), QStringLiteral("fig"), QStringLiteral("approx"), QStringLiteral("mt"), QStringLiteral("ft"),
+        QStringLiteral("mr"),     QStringLiteral("mrs"),  QStringLiteral("ms"),  QStringLiteral("dr"),
+        QStringLiteral("st"),     QStringLiteral("jr"),   QStringLiteral("sr"),  QStringLiteral("vs"),
+        QStringLiteral("etc"),    QStringLiteral("e.g"),  QStringLiteral("i.e"), QStringLiteral("a.m"),
+        QStringLiteral("p.m"),    QStringLiteral("prof"), QStringLiteral("no"),  QStringLiteral("fig"),
+        QStringLiteral("approx"), QStringLiteral("mt"),   QStringLiteral("ft"),
     };
     return words;
 }
@@ -42,8 +44,7 @@ bool isInnerCandidate(const QList<QStringView> &clusters, qsizetype i)
     const QStringView c = clusters.at(i);
     if (isSingle(c, u'!') || isSingle(c, u'?') || isSingle(c, u'\u2026'))
         return true;
-    return isSingle(c, u'.') && i >= 2 && isSingle(clusters.at(i - 1), u'.')
-        && isSingle(clusters.at(i - 2), u'.');
+    return isSingle(c, u'.') && i >= 2 && isSingle(clusters.at(i - 1), u'.') && isSingle(clusters.at(i - 2), u'.');
 }
 
 QString joinedPiece(const QList<QStringView> &clusters, qsizetype from, qsizetype to)
@@ -113,8 +114,7 @@ QStringList splitInnerSentences(QStringView sentence)
             qsizetype d = i + 1;
             while (d < count && isCloser(clusters.at(d)))
                 ++d;
-            if (d + 1 < count && isSingle(clusters.at(d), u' ')
-                && textscan::startsWithUpperCase(clusters.at(d + 1))) {
+            if (d + 1 < count && isSingle(clusters.at(d), u' ') && textscan::startsWithUpperCase(clusters.at(d + 1))) {
                 const QString piece = joinedPiece(clusters, start, d);
                 if (!piece.isEmpty())
                     pieces.append(piece);

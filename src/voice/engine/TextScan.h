@@ -10,7 +10,7 @@ namespace scrivet::textscan {
 // the next code point. A lone surrogate reads as U+FFFD.
 class CodePoints {
 public:
-    explicit CodePoints(QStringView text) : m_text(text) {}
+    explicit CodePoints(QStringView text) : m_text(text) { }
     bool hasNext() const { return m_index < m_text.size(); }
     qsizetype index() const { return m_index; }
     char32_t next();

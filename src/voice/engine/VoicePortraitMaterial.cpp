@@ -28,8 +28,8 @@ void sortLines(QStringList &lines)
 QString choiceLine(const VoicePortraitMaterial::Choice &choice)
 {
     return rawValue(choice.axis) + u'|' + choice.chosen.value_or(QString()) + u'|' +
-           choice.ownSentence.value_or(QString()) + u'|' +
-           (choice.neither ? QStringLiteral("true") : QStringLiteral("false"));
+        choice.ownSentence.value_or(QString()) + u'|' +
+        (choice.neither ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 } // namespace

@@ -55,13 +55,14 @@ inline void verifyVoiceRequest(const RecordedRequest &sent, const QString &syste
     QCOMPARE(body.value("fallbacks").toString(), QStringLiteral("default"));
     const QJsonArray system = body.value("system").toArray();
     QCOMPARE(system.size(), 1);
-    QCOMPARE(system.at(0).toObject(), (QJsonObject{{"type", "text"},
-                                                   {"text", systemPrompt},
-                                                   {"cache_control", QJsonObject{{"type", "ephemeral"}}}}));
+    QCOMPARE(
+        system.at(0).toObject(),
+        (QJsonObject{{"type", "text"}, {"text", systemPrompt}, {"cache_control", QJsonObject{{"type", "ephemeral"}}}}));
     const QJsonArray messages = body.value("messages").toArray();
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.at(0).toObject(),
-             (QJsonObject{{"role", "user"}, {"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", userMessage}}}}}));
+    QCOMPARE(
+        messages.at(0).toObject(),
+        (QJsonObject{{"role", "user"}, {"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", userMessage}}}}}));
     const QJsonObject output = body.value("output_config").toObject();
     QCOMPARE(output.value("effort").toString(), effort);
     QCOMPARE(output.value("format").toObject().value("type").toString(), QStringLiteral("json_schema"));

@@ -51,8 +51,8 @@ private slots:
         const Result empty = scan(QString(), lexiconOf({QStringLiteral("delve")}), {});
         QCOMPARE(empty, Result{});
 
-        const Result counted = scan(QStringLiteral("One \u2014 two\u2013three -- four\n\nfive\u2014six"),
-                                    Lexicon{}, {});
+        const Result counted =
+            scan(QStringLiteral("One \u2014 two\u2013three -- four\n\nfive\u2014six"), Lexicon{}, {});
         QVERIFY(counted.hits.isEmpty());
         QCOMPARE(counted.wordCount, 6);
         QCOMPARE(counted.emDashCount, 2);
@@ -78,28 +78,26 @@ private slots:
             << QStringLiteral("alpha, beta; alpha: beta alpha;\nbeta") << QStringList{QStringLiteral("alpha beta")}
             << QStringList{QStringLiteral("0-0:alpha, beta:alpha beta"), QStringLiteral("0-13:alpha: beta:alpha beta"),
                            QStringLiteral("0-25:alpha;\nbeta:alpha beta")};
-        QTest::newRow("full stop and dash do not")
-            << QStringLiteral("alpha. beta alpha \u2014 beta alpha-beta") << QStringList{QStringLiteral("alpha beta")}
-            << QStringList();
+        QTest::newRow("full stop and dash do not") << QStringLiteral("alpha. beta alpha \u2014 beta alpha-beta")
+                                                   << QStringList{QStringLiteral("alpha beta")} << QStringList();
         QTest::newRow("not inside a longer word")
             << QStringLiteral("She delves and undelve; delve.") << QStringList{QStringLiteral("delve")}
             << QStringList{QStringLiteral("0-24:delve:delve")};
         QTest::newRow("metacharacters are literal")
-            << QStringLiteral("a.b (c) a+b") << QStringList{QStringLiteral("a.b"), QStringLiteral("a+b"),
-                                                            QStringLiteral("(c)")}
+            << QStringLiteral("a.b (c) a+b")
+            << QStringList{QStringLiteral("a.b"), QStringLiteral("a+b"), QStringLiteral("(c)")}
             << QStringList{QStringLiteral("0-0:a.b:a.b"), QStringLiteral("0-8:a+b:a+b")};
-        QTest::newRow("wildcard of one word") << QStringLiteral("not cheap but good")
-                                              << QStringList{QStringLiteral("not _ but")}
-                                              << QStringList{QStringLiteral("0-0:not cheap but:not _ but")};
+        QTest::newRow("wildcard of one word")
+            << QStringLiteral("not cheap but good") << QStringList{QStringLiteral("not _ but")}
+            << QStringList{QStringLiteral("0-0:not cheap but:not _ but")};
         QTest::newRow("wildcard words are not separated by commas")
             << QStringLiteral("not very, very cheap but good") << QStringList{QStringLiteral("not _ but")}
             << QStringList();
         QTest::newRow("wildcard of three words with spaces")
             << QStringLiteral("not very very cheap but good") << QStringList{QStringLiteral("not _ but")}
             << QStringList{QStringLiteral("0-0:not very very cheap but:not _ but")};
-        QTest::newRow("wildcard never takes four words")
-            << QStringLiteral("not very very very cheap but good") << QStringList{QStringLiteral("not _ but")}
-            << QStringList();
+        QTest::newRow("wildcard never takes four words") << QStringLiteral("not very very very cheap but good")
+                                                         << QStringList{QStringLiteral("not _ but")} << QStringList();
         QTest::newRow("hyphens and apostrophes stay inside a word")
             << QStringLiteral("not well-made o\u2019clock stuff but") << QStringList{QStringLiteral("not _ but")}
             << QStringList{QStringLiteral("0-0:not well-made o\u2019clock stuff but:not _ but")};
@@ -189,8 +187,8 @@ private slots:
         QCOMPARE(result.hits.at(1).sentence, QStringLiteral("Dr.\nSmith will delve."));
         QCOMPARE(result.hits.at(1).authorship, Authorship::writer);
 
-        const Result edited = scan(QStringLiteral("It rained. We delve into it, twice."),
-                                   lexiconOf({QStringLiteral("delve")}), ledger);
+        const Result edited =
+            scan(QStringLiteral("It rained. We delve into it, twice."), lexiconOf({QStringLiteral("delve")}), ledger);
         QCOMPARE(edited.hits.first().authorship, Authorship::writer);
     }
 
@@ -243,8 +241,8 @@ private slots:
         }
         QCOMPARE(patterns.size(), shipped->entries.size());
 
-        const Result result = scan(QStringLiteral("In today\u2019s fast-paced world, we delve into a rich tapestry."),
-                                   *shipped, {});
+        const Result result =
+            scan(QStringLiteral("In today\u2019s fast-paced world, we delve into a rich tapestry."), *shipped, {});
         QCOMPARE(describe(result).size(), 3);
     }
 };

@@ -18,7 +18,7 @@ VoiceEvidenceItem item(Kind kind, Source source, VoiceAxis axis, std::optional<d
 }
 
 VoiceEvidenceItem writeItem(VoiceAxis axis, double position, QString sourceID, std::optional<Mode> mode = std::nullopt,
-                        QDateTime at = now)
+                            QDateTime at = now)
 {
     return item(Kind::write, Source::upload, axis, position, std::move(sourceID), mode, std::move(at));
 }
@@ -188,7 +188,8 @@ private slots:
     {
         QFETCH(double, write);
         QFETCH(double, reach);
-        const Items items{writeItem(VoiceAxis::clippedRolling, write, "a"), pairReach(VoiceAxis::clippedRolling, reach, "p")};
+        const Items items{writeItem(VoiceAxis::clippedRolling, write, "a"),
+                          pairReach(VoiceAxis::clippedRolling, reach, "p")};
         const Portrait portrait = build(items, VoiceDecisions{}, now);
         QTEST(!portrait.gaps.empty(), "gap");
         if (!portrait.gaps.empty()) {
@@ -292,9 +293,9 @@ private slots:
         };
         Items items;
         for (const auto &[axis, write, reach] : std::vector<std::tuple<VoiceAxis, double, double>>{
-                 {VoiceAxis::plainOrnate, 20, 50},        // 30, detected, work
-                 {VoiceAxis::clippedRolling, 60, 30},     // 30 as well: the earlier one wins
-                 {VoiceAxis::concreteAbstract, 0, 100},   // widest, but a model-judgment axis
+                 {VoiceAxis::plainOrnate, 20, 50}, // 30, detected, work
+                 {VoiceAxis::clippedRolling, 60, 30}, // 30 as well: the earlier one wins
+                 {VoiceAxis::concreteAbstract, 0, 100}, // widest, but a model-judgment axis
                  {VoiceAxis::compressedUnfolded, 50, 69}, // narrower
              }) {
             items.push_back(writeItem(axis, write, "piece"));
@@ -318,9 +319,10 @@ private slots:
     {
         const Items items{
             writeItem(VoiceAxis::clippedRolling, 20, "a", std::nullopt, now.addDays(-3)),
-            item(Kind::write, Source::page, VoiceAxis::compressedUnfolded, 100, "overrun", std::nullopt, now.addDays(-1),
-                 0.0),
-            item(Kind::reach, Source::pair, VoiceAxis::coolWarm, std::nullopt, "unplaced", std::nullopt, now.addDays(-2)),
+            item(Kind::write, Source::page, VoiceAxis::compressedUnfolded, 100, "overrun", std::nullopt,
+                 now.addDays(-1), 0.0),
+            item(Kind::reach, Source::pair, VoiceAxis::coolWarm, std::nullopt, "unplaced", std::nullopt,
+                 now.addDays(-2)),
         };
         const Portrait portrait = build(items, VoiceDecisions{}, now);
         QCOMPARE(portrait.asOf, now.addDays(-1));

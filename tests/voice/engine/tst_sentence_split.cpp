@@ -32,22 +32,23 @@ private slots:
         QTest::newRow("three dots and a capital")
             << QStringLiteral("Wait... Then it rang.")
             << QStringList{QStringLiteral("Wait..."), QStringLiteral("Then it rang.")} << false;
-        QTest::newRow("three dots and lower case") << QStringLiteral("Wait... then it rang.")
-                                                   << QStringList{QStringLiteral("Wait... then it rang.")} << false;
-        QTest::newRow("ellipsis character") << QStringLiteral("Wait\u2026 Then it rang.")
-                                            << QStringList{QStringLiteral("Wait\u2026"), QStringLiteral("Then it rang.")}
-                                            << false;
+        QTest::newRow("three dots and lower case")
+            << QStringLiteral("Wait... then it rang.") << QStringList{QStringLiteral("Wait... then it rang.")} << false;
+        QTest::newRow("ellipsis character")
+            << QStringLiteral("Wait\u2026 Then it rang.")
+            << QStringList{QStringLiteral("Wait\u2026"), QStringLiteral("Then it rang.")} << false;
         QTest::newRow("closing quote stays with its sentence")
             << QStringLiteral("\u201CGo!\u201D She ran.")
             << QStringList{QStringLiteral("\u201CGo!\u201D"), QStringLiteral("She ran.")} << false;
-        QTest::newRow("unfinished") << QStringLiteral("I think so") << QStringList{QStringLiteral("I think so")} << true;
+        QTest::newRow("unfinished") << QStringLiteral("I think so") << QStringList{QStringLiteral("I think so")}
+                                    << true;
         QTest::newRow("finished") << QStringLiteral("I think so.") << QStringList{QStringLiteral("I think so.")}
                                   << false;
-        QTest::newRow("closing bracket skipped") << QStringLiteral("(I think so.)")
-                                                 << QStringList{QStringLiteral("(I think so.)")} << false;
+        QTest::newRow("closing bracket skipped")
+            << QStringLiteral("(I think so.)") << QStringList{QStringLiteral("(I think so.)")} << false;
         QTest::newRow("five finished and a fragment")
             << QStringLiteral("One. Two. Three. Four. Five. And then")
-            << QStringList{QStringLiteral("One."), QStringLiteral("Two."), QStringLiteral("Three."),
+            << QStringList{QStringLiteral("One."),  QStringLiteral("Two."),  QStringLiteral("Three."),
                            QStringLiteral("Four."), QStringLiteral("Five."), QStringLiteral("And then")}
             << true;
         QTest::newRow("sentences trimmed across lines")
@@ -92,18 +93,18 @@ private slots:
     {
         QTest::addColumn<QString>("sentence");
         QTest::addColumn<QStringList>("pieces");
-        QTest::newRow("question then capital") << QStringLiteral("Why? Because.")
-                                               << QStringList{QStringLiteral("Why?"), QStringLiteral("Because.")};
-        QTest::newRow("lone full stop never splits") << QStringLiteral("One. Two.")
-                                                     << QStringList{QStringLiteral("One. Two.")};
+        QTest::newRow("question then capital")
+            << QStringLiteral("Why? Because.") << QStringList{QStringLiteral("Why?"), QStringLiteral("Because.")};
+        QTest::newRow("lone full stop never splits")
+            << QStringLiteral("One. Two.") << QStringList{QStringLiteral("One. Two.")};
         QTest::newRow("closers then capital")
             << QStringLiteral("He said \"Stop!\") Then left.")
             << QStringList{QStringLiteral("He said \"Stop!\")"), QStringLiteral("Then left.")};
-        QTest::newRow("three dots without a space") << QStringLiteral("Wait...Then it rang.")
-                                                    << QStringList{QStringLiteral("Wait...Then it rang.")};
+        QTest::newRow("three dots without a space")
+            << QStringLiteral("Wait...Then it rang.") << QStringList{QStringLiteral("Wait...Then it rang.")};
         QTest::newRow("terminator at the end") << QStringLiteral("Stop!") << QStringList{QStringLiteral("Stop!")};
-        QTest::newRow("two spaces do not split") << QStringLiteral("Stop!  Then go.")
-                                                 << QStringList{QStringLiteral("Stop!  Then go.")};
+        QTest::newRow("two spaces do not split")
+            << QStringLiteral("Stop!  Then go.") << QStringList{QStringLiteral("Stop!  Then go.")};
     }
 
     void splitsInsideSentences()

@@ -12,10 +12,9 @@ namespace {
 
 // A corpus of "common" (rank 1) and V = 4, so "common" scores 0 and any word
 // missing from it scores 1: a source's composite is its share of rare words.
-const VoiceCeiling::Scorer scorer{
-    FrequencyCorpus::fromLines({QStringLiteral("common"), QStringLiteral("usual"), QStringLiteral("plain"),
-                                QStringLiteral("simple")}),
-    1.0, 0.0};
+const VoiceCeiling::Scorer scorer{FrequencyCorpus::fromLines({QStringLiteral("common"), QStringLiteral("usual"),
+                                                              QStringLiteral("plain"), QStringLiteral("simple")}),
+                                  1.0, 0.0};
 
 QString words(int common, int rare)
 {
@@ -39,8 +38,8 @@ private slots:
     void skipsThinSourcesEntirely()
     {
         const QList<Source> sources{
-            {words(8, 0), false}, {words(8, 0), false}, {words(8, 0), false}, {words(8, 0), false},
-            {words(0, 7), true}, // 7 content words: no value, no words, no cross-project count
+            {words(8, 0), false}, {words(8, 0), false}, {words(8, 0), false},
+            {words(8, 0), false}, {words(0, 7), true}, // 7 content words: no value, no words, no cross-project count
         };
         QCOMPARE(VoiceFingerprintBuilder::build(sources, 40, &scorer), std::nullopt);
 

@@ -3,8 +3,8 @@
 // A workspace over a real store file, a scripted file chooser, and a
 // temporary folder of Word files written by Scrivet's own writer.
 
-#include "WorkspaceFixture.h"
 #include "ScriptedFileChooser.h"
+#include "WorkspaceFixture.h"
 #include "word/writer/DocxWriter.h"
 
 #include <QDir>
