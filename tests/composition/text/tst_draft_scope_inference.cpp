@@ -48,7 +48,7 @@ QStringList plainDraft(int count)
 
 } // namespace
 
-class tst_DraftScopeInference : public QObject {
+class tst_draft_scope_inference : public QObject {
     Q_OBJECT
 
 private slots:
@@ -351,5 +351,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_DraftScopeInference)
-#include "tst_DraftScopeInference.moc"
+QTEST_GUILESS_MAIN(tst_draft_scope_inference)
+#include "tst_draft_scope_inference.moc"
