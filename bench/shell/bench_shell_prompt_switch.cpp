@@ -3,8 +3,12 @@
 // of 50 prompts and 10,000 paragraphs beside one of 3 prompts and no
 // paragraphs; both should stay well inside one 60 Hz frame (16.7 ms).
 
+#include "ApiClientHarness.h"
+#include "ScriptedFileChooser.h"
 #include "app/MainWindow.h"
 #include "app/ScrivetStore.h"
+#include "brief/engine/BriefExtractionCoordinator.h"
+#include "brief/engine/BriefExtractionService.h"
 #include "core/Preferences.h"
 #include "design/core/Motion.h"
 #include "model/conversation/InterviewTurn.h"
@@ -14,7 +18,11 @@
 #include "model/project/Prompt.h"
 #include "shell/ContentView.h"
 #include "shell/core/RailCeremonyController.h"
+#include "shell/core/ScreenContext.h"
+#include "shell/parts/ScreenRegistry.h"
 #include "store/Context.h"
+#include "word/flows/WorkspaceFinishing.h"
+#include "word/flows/WorkspaceWordExport.h"
 #include "workspace/ContinuousClock.h"
 #include "workspace/MentorContextStore.h"
 #include "workspace/MentorPresenceController.h"
@@ -41,6 +49,15 @@ struct Window {
     std::unique_ptr<WorkspaceStore> workspace;
     std::unique_ptr<MentorPresenceController> presence;
     std::unique_ptr<RailCeremonyController> ceremony;
+    // The services a screen is built over; the window switches prompts
+    // without calling on any of them.
+    ApiClientHarness llm;
+    test::ScriptedFileChooser chooser;
+    std::unique_ptr<WorkspaceWordExport> wordExport;
+    std::unique_ptr<WorkspaceFinishing> finishing;
+    std::unique_ptr<BriefExtractionService> briefExtractionService;
+    std::unique_ptr<BriefExtractionCoordinator> briefExtraction;
+    ScreenRegistry screens;
     std::unique_ptr<MainWindow> window;
     ContentView *content = nullptr;
 
@@ -80,7 +97,13 @@ struct Window {
         ceremony = std::make_unique<RailCeremonyController>(preferences, clock.now());
         workspace->setActiveProject(piece);
         window = std::make_unique<MainWindow>();
-        content = new ContentView(*workspace, *presence, *ceremony, {});
+        wordExport = std::make_unique<WorkspaceWordExport>(*workspace, chooser);
+        finishing = std::make_unique<WorkspaceFinishing>(*workspace, *wordExport, chooser);
+        briefExtractionService = std::make_unique<BriefExtractionService>(llm.client);
+        briefExtraction = std::make_unique<BriefExtractionCoordinator>(*briefExtractionService);
+        const ScreenContext screenContext{*workspace, *presence,        *mentor,     llm.client, chooser, *wordExport,
+                                          *finishing, *briefExtraction, preferences, clock,      {}};
+        content = new ContentView(screenContext, *ceremony, screens, {});
         window->setCentralWidget(content);
         window->show();
         QCoreApplication::processEvents();

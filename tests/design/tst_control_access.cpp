@@ -1,4 +1,4 @@
-#include "Screenshots.h"
+#include "Screenshot.h"
 
 #include "design/AccessibleHeading.h"
 #include "design/CheckBox.h"

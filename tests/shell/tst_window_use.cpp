@@ -10,6 +10,7 @@
 #include "shell/RailDestination.h"
 #include "shell/WorkspaceRail.h"
 #include "shell/core/RailCeremonyController.h"
+#include "shell/parts/ScreenRegistry.h"
 #include "workspace/MentorPresenceController.h"
 
 #include <QAccessible>
@@ -28,7 +29,7 @@ class TestWindowUse : public QObject {
 
     std::unique_ptr<ShellFixture> m_fixture;
     std::unique_ptr<RailCeremonyController> m_ceremony;
-    std::unique_ptr<MentorPresenceController> m_presence;
+    ScreenRegistry m_screens;
     std::unique_ptr<MainWindow> m_window;
     ContentView *m_content = nullptr;
 
@@ -37,7 +38,7 @@ class TestWindowUse : public QObject {
     void open()
     {
         m_window = std::make_unique<MainWindow>();
-        m_content = new ContentView(workspace(), *m_presence, *m_ceremony, {});
+        m_content = new ContentView(m_fixture->screenContext(), *m_ceremony, m_screens, {});
         m_window->setCentralWidget(m_content);
         m_window->show();
         m_window->activateWindow();
@@ -65,13 +66,11 @@ private Q_SLOTS:
         setReduceMotion(true);
         m_fixture = std::make_unique<ShellFixture>();
         m_ceremony = std::make_unique<RailCeremonyController>(m_fixture->preferences(), ShellFixture::at(1));
-        m_presence = std::make_unique<MentorPresenceController>();
     }
 
     void cleanup()
     {
         m_window.reset();
-        m_presence.reset();
         m_ceremony.reset();
         m_fixture.reset();
     }
@@ -106,7 +105,7 @@ private Q_SLOTS:
             type(QStringLiteral(" "));
         }
         QCOMPARE(workspace().location(), WorkspaceLocation::newDraft);
-        QVERIFY(deskField());
+        QTRY_VERIFY(deskField());
         QTRY_COMPARE(QApplication::focusWidget(), deskField());
         // A space no longer presses a rail button and leaves the desk.
         type(QStringLiteral("a letter to my sister"));
