@@ -60,13 +60,13 @@ private:
         return r;
     }
 
-    // Each word of `spec` is a letter and a minute: for readings "w" whole
+    // Each word of `layout` is a letter and a minute: for readings "w" whole
     // paper, "s" one section, "x" a section scope that does not decode; for
     // drafts "d" live, "t" in the trash, "q" live under another prompt.
-    static QList<QPair<QChar, int>> parsed(const QString &spec)
+    static QList<QPair<QChar, int>> parsed(const QString &layout)
     {
         QList<QPair<QChar, int>> items;
-        for (const QString &word : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        for (const QString &word : layout.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             items.append({word.front(), word.mid(1).toInt()});
         return items;
     }
