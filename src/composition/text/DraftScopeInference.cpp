@@ -1,5 +1,6 @@
 #include "composition/text/DraftScopeInference.h"
 
+#include "core/CharacterRuns.h"
 #include "core/Text.h"
 #include "papercheck/core/PaperOutline.h"
 #include "word/markdown/DocxMarkdown.h"
@@ -85,23 +86,6 @@ QStringList recentTurns(const QStringList &turnTexts)
 DraftScope spanOf(const Section &section)
 {
     return DraftScope::span(section.title, section.paragraphs, section.words);
-}
-
-QStringList letterRuns(const QString &text)
-{
-    QStringList runs;
-    QString current;
-    for (const QChar c : text) {
-        if (c.isLetter()) {
-            current.append(c);
-        } else if (!current.isEmpty()) {
-            runs.append(current);
-            current.clear();
-        }
-    }
-    if (!current.isEmpty())
-        runs.append(current);
-    return runs;
 }
 
 std::optional<int> passageParagraph(const QString &passage, const QStringList &paragraphs)
@@ -262,7 +246,7 @@ std::optional<SectionMatch> matchSections(const QString &text, const QList<Secti
         return std::nullopt;
     QList<Section> byWord;
     for (const Section &candidate : std::as_const(candidates)) {
-        const QStringList runs = letterRuns(candidate.matchTitle);
+        const QStringList runs = text::runs(candidate.matchTitle, [](QChar c) { return c.isLetter(); });
         const bool named = std::any_of(runs.begin(), runs.end(), [&terms](const QString &run) {
             return run.size() >= minMatchLength && !stopWords().contains(run) && terms.contains(run);
         });

@@ -1,5 +1,6 @@
 #include "critique/engine/CritiqueStreamParser.h"
 
+#include "core/CharacterRuns.h"
 #include "core/Text.h"
 #include "discovery/TagText.h"
 #include "model/conversation/RevisionScope.h"
@@ -252,19 +253,7 @@ std::optional<qint64> CritiqueStreamParser::anchorNumber(QStringView value)
 
 QStringList CritiqueStreamParser::numberRuns(QStringView text)
 {
-    QStringList runs;
-    QString current;
-    for (const QChar c : text) {
-        if (c.isNumber()) {
-            current.append(c);
-        } else if (!current.isEmpty()) {
-            runs.append(current);
-            current.clear();
-        }
-    }
-    if (!current.isEmpty())
-        runs.append(current);
-    return runs;
+    return text::runs(text, [](QChar c) { return c.isNumber(); });
 }
 
 QList<ParsedFinding> CritiqueStreamParser::parseFindings(QStringView text)
