@@ -443,13 +443,17 @@ private Q_SLOTS:
         auto *room = static_cast<TestRoom *>(windows.contentView()->room());
         room->type(QStringLiteral("Typed"), false);
         QObject::connect(&app, &ScrivetApp::servicesClosing, [&log] { log.events << QStringLiteral("closing"); });
+        const QString storePath = app.services()->sharedModelContext().path();
         app.quit();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(log.count(QStringLiteral("leaving")), 1);
         QCOMPARE(log.count(QStringLiteral("flushed")), 1);
         QCOMPARE(log.count(QStringLiteral("destroyed")), 1);
-        // Committed before the last save and the services' closing.
+        // Committed before the last save and the services' closing, so the
+        // store file holds it.
         QVERIFY(log.events.indexOf(QStringLiteral("flushed")) < log.events.indexOf(QStringLiteral("closing")));
+        QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT title FROM Project")),
+                 QStringList{QStringLiteral("Typed")});
     }
 };
 
