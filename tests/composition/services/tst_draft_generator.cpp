@@ -52,8 +52,8 @@ struct Run {
     QFuture<Paragraphs> generate(const QStringList &drafts, const QList<double> &levels, bool withBaseline = true)
     {
         for (qsizetype i = 0; i < drafts.size(); ++i) {
-            harness.server.enqueue(ScriptedReply::message(drafts[i].isEmpty() ? QStringLiteral("No tags.")
-                                                                              : replyOf(drafts[i])));
+            harness.server.enqueue(
+                ScriptedReply::message(drafts[i].isEmpty() ? QStringLiteral("No tags.") : replyOf(drafts[i])));
             if (i < levels.size())
                 elevations.insert(drafts[i], levels[i]);
         }
@@ -120,24 +120,39 @@ private slots:
         request.siblingMaterial = {{QStringLiteral("Why this role?"), std::nullopt, std::nullopt, {}}};
         request.voiceBrief = QStringLiteral("VOICE BRIEF: plain.");
         const QString expected =
-            QStringList{QStringLiteral("Writing type: Cover Letter"), QString(), QStringLiteral("Writer profile / seed:"),
-                        QStringLiteral("ICU nurse."), QString(), QStringLiteral("VOICE BRIEF: plain."), QString(),
+            QStringList{QStringLiteral("Writing type: Cover Letter"),
+                        QString(),
+                        QStringLiteral("Writer profile / seed:"),
+                        QStringLiteral("ICU nurse."),
+                        QString(),
+                        QStringLiteral("VOICE BRIEF: plain."),
+                        QString(),
                         QStringLiteral("DISCOVERY HARVEST (structured material from the writer's Discovery session "
                                        "\u2014 this is the load-bearing context for the draft):"),
-                        DraftGenerator::renderHarvest(*request.harvest), QString(),
+                        DraftGenerator::renderHarvest(*request.harvest),
+                        QString(),
                         QStringLiteral("ANCHOR \u2014 the most distinctive thing the writer surfaced. The draft must "
                                        "not bury it: open on it, or build toward it as the climax (see the ANCHOR "
                                        "rule):"),
-                        QStringLiteral("I counted tiles \u2014 the real tell"), QString(),
+                        QStringLiteral("I counted tiles \u2014 the real tell"),
+                        QString(),
                         QStringLiteral("Pinned working notes (writer emphasized these \u2014 incorporate verbatim "
                                        "where you can):"),
-                        QStringLiteral("[Tension] I stayed."), QStringLiteral("[uncategorized] Tiles."), QString(),
+                        QStringLiteral("[Tension] I stayed."),
+                        QStringLiteral("[uncategorized] Tiles."),
+                        QString(),
                         QStringLiteral("Discovery turns \u2014 the writer thinking out loud. A source of material "
                                        "and vocabulary, NOT a model of prose rhythm or register (see the Voice rule):"),
-                        QStringLiteral("[MENTOR]"), QStringLiteral("What happened?"), QString(),
-                        QStringLiteral("[WRITER]"), QStringLiteral("the monitors died"), QString(),
-                        *SiblingPromptMaterial::promptBlock(request.siblingMaterial), QString(),
-                        DraftGenerator::correctionText(), QString()}
+                        QStringLiteral("[MENTOR]"),
+                        QStringLiteral("What happened?"),
+                        QString(),
+                        QStringLiteral("[WRITER]"),
+                        QStringLiteral("the monitors died"),
+                        QString(),
+                        *SiblingPromptMaterial::promptBlock(request.siblingMaterial),
+                        QString(),
+                        DraftGenerator::correctionText(),
+                        QString()}
                 .join(u'\n');
         QCOMPARE(DraftGenerator::userMessage(request, DraftGenerator::correctionText()), expected);
     }
@@ -167,19 +182,21 @@ private slots:
         full.ruledOutDirections = {QStringLiteral("heroics"), QStringLiteral("blame")};
         QTest::newRow("narrative with every item")
             << DiscoveryHarvest{full}
-            << QStringLiteral("Mode: narrative (recurring)\nAnchor scene: The night shift when the monitors failed\n"
-                              "Sensory details (use verbatim where possible): beeping | cold coffee\n"
-                              "Behavioral details: paced\n"
-                              "Cognitive details (interior \u2014 what the writer thought / noticed / decided): count | "
-                              "breathe\n"
-                              "Internal stakes: Trusting myself\nExternal stakes: A patient's safety\n"
-                              "Resonance: Calm is learned\nObjective: Show judgement\n"
-                              "Narrative summary: I kept the ward calm.\n"
-                              "Ruled out (don't drift back to these): heroics; blame");
+            << QStringLiteral(
+                   "Mode: narrative (recurring)\nAnchor scene: The night shift when the monitors failed\n"
+                   "Sensory details (use verbatim where possible): beeping | cold coffee\n"
+                   "Behavioral details: paced\n"
+                   "Cognitive details (interior \u2014 what the writer thought / noticed / decided): count | "
+                   "breathe\n"
+                   "Internal stakes: Trusting myself\nExternal stakes: A patient's safety\n"
+                   "Resonance: Calm is learned\nObjective: Show judgement\n"
+                   "Narrative summary: I kept the ward calm.\n"
+                   "Ruled out (don't drift back to these): heroics; blame");
         AnalyticalHarvest analytical;
         analytical.claimText = QStringLiteral("Rules lag practice");
-        analytical.evidenceItems = {{EvidenceItem::EvidenceType::expertOpinion, QStringLiteral("A judge said so"), true},
-                                    {EvidenceItem::EvidenceType::data, QStringLiteral("40% lag"), false}};
+        analytical.evidenceItems = {
+            {EvidenceItem::EvidenceType::expertOpinion, QStringLiteral("A judge said so"), true},
+            {EvidenceItem::EvidenceType::data, QStringLiteral("40% lag"), false}};
         analytical.counterPosition = QStringLiteral("Rules lead");
         analytical.selfTension = QStringLiteral("hidden");
         analytical.distinctiveAngle = QStringLiteral("From the clerk's desk");
@@ -231,8 +248,8 @@ private slots:
         const auto future = run.generate({QStringLiteral("One.")}, {}, false);
         QVERIFY(awaitFuture(future));
         QCOMPARE(run.harness.server.requests().front().jsonBody(),
-                 wholeBody(2000, DraftGenerator::systemPrompt(), DraftGenerator::userMessage(Request{
-                                                                     {}, WritingType::personalEssay})));
+                 wholeBody(2000, DraftGenerator::systemPrompt(),
+                           DraftGenerator::userMessage(Request{{}, WritingType::personalEssay})));
         QVERIFY(DraftGenerator::systemPrompt().startsWith(
             QStringLiteral("You are the writer's drafting collaborator. Your job is to turn a\n")));
         QVERIFY(!DraftGenerator::systemPrompt().contains(QStringLiteral("REGISTER CORRECTION")));
@@ -247,15 +264,15 @@ private slots:
         QTest::addColumn<QString>("returned");
         QTest::newRow("no baseline") << QStringList{"Lofty."} << QList<double>{0.9} << false << 1 << "Lofty.";
         QTest::newRow("0.08 accepted") << QStringList{"Fine."} << QList<double>{0.08} << true << 1 << "Fine.";
-        QTest::newRow("0.20, 0.15, 0.12") << QStringList{"A.", "B.", "C."} << QList<double>{0.20, 0.15, 0.12} << true
-                                          << 3 << "C.";
-        QTest::newRow("0.20, 0.12, 0.12") << QStringList{"A.", "B.", "C."} << QList<double>{0.20, 0.12, 0.12} << true
-                                          << 3 << "B.";
+        QTest::newRow("0.20, 0.15, 0.12")
+            << QStringList{"A.", "B.", "C."} << QList<double>{0.20, 0.15, 0.12} << true << 3 << "C.";
+        QTest::newRow("0.20, 0.12, 0.12")
+            << QStringList{"A.", "B.", "C."} << QList<double>{0.20, 0.12, 0.12} << true << 3 << "B.";
         QTest::newRow("0.30 then 0.05") << QStringList{"A.", "B."} << QList<double>{0.30, 0.05} << true << 2 << "B.";
         // An empty attempt never wins while another has paragraphs.
         QTest::newRow("empty, then plain") << QStringList{"", "B."} << QList<double>{0.0, 0.05} << true << 2 << "B.";
-        QTest::newRow("elevated, then empty twice") << QStringList{"A.", "", ""} << QList<double>{0.30, 0.0, 0.0}
-                                                    << true << 3 << "A.";
+        QTest::newRow("elevated, then empty twice")
+            << QStringList{"A.", "", ""} << QList<double>{0.30, 0.0, 0.0} << true << 3 << "A.";
     }
 
     void registerCheck()
@@ -306,8 +323,8 @@ private slots:
     {
         Run run;
         run.harness.server.enqueue(ScriptedReply::message(replyOf(QStringLiteral("A."))));
-        run.harness.server.enqueue(ScriptedReply::error(400, QStringLiteral("invalid_request_error"),
-                                                        QStringLiteral("Bad")));
+        run.harness.server.enqueue(
+            ScriptedReply::error(400, QStringLiteral("invalid_request_error"), QStringLiteral("Bad")));
         run.elevations.insert(QStringLiteral("A."), 0.4);
         Request request;
         request.registerBaseline = baseline;
@@ -321,8 +338,8 @@ private slots:
     void cancellingStopsTheCall()
     {
         Run run;
-        run.harness.server.enqueue(ScriptedReply::message(replyOf(QStringLiteral("A."))).endingWith(
-            ScriptedReply::Ending::stayOpen));
+        run.harness.server.enqueue(
+            ScriptedReply::message(replyOf(QStringLiteral("A."))).endingWith(ScriptedReply::Ending::stayOpen));
         run.harness.server.enqueue(ScriptedReply::body(200, {}).endingWith(ScriptedReply::Ending::stayOpen));
         Request request;
         auto future = run.generator.generateDraft(request);

@@ -57,8 +57,8 @@ private slots:
         QTest::addColumn<std::vector<Note>>("notes");
         QTest::addColumn<qint64>("expected");
         QTest::newRow("no notes") << std::vector<Note>{} << qint64(1500);
-        QTest::newRow("two passages, one whole") << std::vector<Note>{passage("a"), passage("b"), whole("c")}
-                                                 << qint64(5700);
+        QTest::newRow("two passages, one whole")
+            << std::vector<Note>{passage("a"), passage("b"), whole("c")} << qint64(5700);
         QTest::newRow("empty excerpt counts as whole") << std::vector<Note>{passage(QString(), "x")} << qint64(4500);
         QTest::newRow("eight whole-draft notes") << std::vector<Note>(8, whole("x")) << qint64(12000);
     }
@@ -76,10 +76,11 @@ private slots:
     void requestBodyAndStream()
     {
         ApiClientHarness harness;
-        const QString reply = QStringLiteral("<changes>\n<change kind=\"revise\" paragraph=\"1\">[\u00B61] Better "
-                                             "opening.</change>\n<change kind=\"delete\" paragraph=\"2\"/>\n</changes>");
-        harness.server.enqueue(ScriptedReply::eventStream({streamWithStop({reply.first(30), reply.sliced(30)},
-                                                                          QStringLiteral("end_turn"))}));
+        const QString reply =
+            QStringLiteral("<changes>\n<change kind=\"revise\" paragraph=\"1\">[\u00B61] Better "
+                           "opening.</change>\n<change kind=\"delete\" paragraph=\"2\"/>\n</changes>");
+        harness.server.enqueue(ScriptedReply::eventStream(
+            {streamWithStop({reply.first(30), reply.sliced(30)}, QStringLiteral("end_turn"))}));
         DraftReviewService service(harness.client);
         Request request;
         request.writerProfile = QStringLiteral("Nurse applying for a charge role.");
@@ -106,7 +107,8 @@ private slots:
         QJsonObject expected = wholeBody(5700, DraftReviewService::systemPrompt(), user);
         expected.insert(QStringLiteral("stream"), true);
         QCOMPARE(harness.server.requests().front().jsonBody(), expected);
-        QVERIFY(DraftReviewService::systemPrompt().endsWith(QStringLiteral("- No commentary, nothing outside the tag.")));
+        QVERIFY(
+            DraftReviewService::systemPrompt().endsWith(QStringLiteral("- No commentary, nothing outside the tag.")));
         QVERIFY(DraftReviewService::userMessage(Request{}).endsWith(QStringLiteral("pass:\n(none)")));
     }
 
@@ -119,24 +121,24 @@ private slots:
         QTest::addColumn<bool>("incomplete");
         QTest::addColumn<bool>("sawChangesTag");
         const std::optional<QString> endTurn = QStringLiteral("end_turn");
-        QTest::newRow("nothing to change") << "<changes></changes>" << endTurn << Changes{} << QStringList{} << false
-                                           << true;
+        QTest::newRow("nothing to change")
+            << "<changes></changes>" << endTurn << Changes{} << QStringList{} << false << true;
         QTest::newRow("cut off inside the third")
             << "<changes><change kind=\"revise\" paragraph=\"1\">A</change><change kind=\"revise\" "
                "paragraph=\"2\">B</change><change kind=\"revise\" paragraph=\"3\">C is"
             << endTurn << Changes{revise(1, "A"), revise(2, "B")} << QStringList{} << true << true;
-        QTest::newRow("self-closing delete") << "<changes><change kind=\"delete\" paragraph=\"4\"/></changes>"
-                                             << endTurn << Changes{{Kind::remove, 4, QString()}} << QStringList{}
-                                             << false << true;
+        QTest::newRow("self-closing delete")
+            << "<changes><change kind=\"delete\" paragraph=\"4\"/></changes>" << endTurn
+            << Changes{{Kind::remove, 4, QString()}} << QStringList{} << false << true;
         QTest::newRow("quoting forms and a label")
             << "<changes>\n<change kind='revise' paragraph=3>\n[\u00B6 3]  The text.\n</change>\n</changes>" << endTurn
             << Changes{revise(3, "The text.")} << QStringList{} << false << true;
-        QTest::newRow("delete keeps no text") << "<changes><change kind=\"DELETE\" paragraph=\"2\">gone</change></changes>"
-                                              << endTurn << Changes{{Kind::remove, 2, QString()}} << QStringList{}
-                                              << false << true;
-        QTest::newRow("insert at the top") << "<changes><change kind=\"insert\" after=\"0\">New.</change></changes>"
-                                           << endTurn << Changes{{Kind::insert, 0, "New."}} << QStringList{} << false
-                                           << true;
+        QTest::newRow("delete keeps no text")
+            << "<changes><change kind=\"DELETE\" paragraph=\"2\">gone</change></changes>" << endTurn
+            << Changes{{Kind::remove, 2, QString()}} << QStringList{} << false << true;
+        QTest::newRow("insert at the top")
+            << "<changes><change kind=\"insert\" after=\"0\">New.</change></changes>" << endTurn
+            << Changes{{Kind::insert, 0, "New."}} << QStringList{} << false << true;
         QTest::newRow("every sentence")
             << "<changes>"
                "<change kind=\"revise\" paragraph=\"0\">A</change>"
@@ -166,17 +168,18 @@ private slots:
         QTest::newRow("no changes tag still reads bare changes")
             << "Here: <change kind=\"revise\" paragraph=\"2\">B</change>" << endTurn << Changes{revise(2, "B")}
             << QStringList{} << true << false;
-        QTest::newRow("changes tag name is skipped") << "<changes ><change kind=\"revise\" paragraph=\"2\">B</change></changes>"
-                                                     << endTurn << Changes{revise(2, "B")} << QStringList{} << false
-                                                     << false;
+        QTest::newRow("changes tag name is skipped")
+            << "<changes ><change kind=\"revise\" paragraph=\"2\">B</change></changes>" << endTurn
+            << Changes{revise(2, "B")} << QStringList{} << false << false;
         QTest::newRow("max tokens marks a closed list incomplete")
             << "<changes><change kind=\"revise\" paragraph=\"1\">A</change></changes>"
-            << std::optional<QString>(QStringLiteral("max_tokens")) << Changes{revise(1, "A")} << QStringList{}
-            << true << true;
-        QTest::newRow("opening at the very end") << "<changes><change" << endTurn << Changes{} << QStringList{} << true
-                                                 << true;
-        QTest::newRow("later attribute wins") << "<changes><change kind=\"delete\" kind=\"revise\" paragraph=\"1\">A</change></changes>"
-                                              << endTurn << Changes{revise(1, "A")} << QStringList{} << false << true;
+            << std::optional<QString>(QStringLiteral("max_tokens")) << Changes{revise(1, "A")} << QStringList{} << true
+            << true;
+        QTest::newRow("opening at the very end")
+            << "<changes><change" << endTurn << Changes{} << QStringList{} << true << true;
+        QTest::newRow("later attribute wins")
+            << "<changes><change kind=\"delete\" kind=\"revise\" paragraph=\"1\">A</change></changes>" << endTurn
+            << Changes{revise(1, "A")} << QStringList{} << false << true;
     }
 
     // Parsed whole, and read through the stream reader at every cut.
