@@ -25,7 +25,11 @@ std::vector<CompositionReplyPartial> CompositionReplyParser::take(const Anthropi
     if (const auto *delta = event.asTextDelta()) {
         m_text += delta->text;
         out.push_back(CompositionReplyPartial::textDelta(delta->text));
-        check(out);
+        // Both elements end with a closing tag that ends in ">": a fragment
+        // without one cannot complete either, and a later search still
+        // covers its text.
+        if (delta->text.contains(u'>'))
+            check(out);
     } else if (const auto *messageDelta = event.asMessageDelta()) {
         m_stopReason = messageDelta->stopReason;
     } else if (event.asMessageStop()) {
