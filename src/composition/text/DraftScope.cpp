@@ -1,5 +1,6 @@
 #include "composition/text/DraftScope.h"
 
+#include "composition/text/ParagraphChunks_p.h"
 #include "core/Text.h"
 
 #include <QRegularExpression>
@@ -83,29 +84,18 @@ std::optional<TextRange> paragraphTextRange(int index, const std::optional<QStri
     if (index < 0)
         return std::nullopt;
     const QString needle = quote ? text::trimmed(*quote) : QString();
-    qsizetype position = 0;
+    std::optional<TextRange> found;
     int counted = 0;
-    while (true) {
-        qsizetype end = text.indexOf(QStringLiteral("\n\n"), position);
-        const bool last = end < 0;
-        if (last)
-            end = text.size();
-        const QStringView chunk = QStringView(text).mid(position, end - position);
-        if (!text::isBlank(chunk)) {
-            if (counted == index) {
-                if (!needle.isEmpty()) {
-                    const qsizetype found = chunk.indexOf(needle);
-                    if (found >= 0)
-                        return TextRange{position + found, needle.size()};
-                }
-                return TextRange{position, chunk.size()};
-            }
-            ++counted;
-        }
-        if (last)
-            return std::nullopt;
-        position = end + 2;
-    }
+    text::detail::forEachParagraphChunk(text, [&](QStringView chunk, qsizetype position) {
+        if (text::isBlank(chunk))
+            return true;
+        if (counted++ < index)
+            return true;
+        const qsizetype at = needle.isEmpty() ? -1 : chunk.indexOf(needle);
+        found = at >= 0 ? TextRange{position + at, needle.size()} : TextRange{position, chunk.size()};
+        return false;
+    });
+    return found;
 }
 
 } // namespace scrivet

@@ -1,0 +1,497 @@
+#include "composition/core/CompositionViewModel.h"
+
+#include "brief/engine/AcademicPaper.h"
+#include "core/Preferences.h"
+#include "core/Text.h"
+#include "model/conversation/InterviewTurn.h"
+#include "model/critique/CritiqueFinding.h"
+#include "model/project/AssemblyBlock.h"
+#include "model/project/Draft.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
+#include "model/project/Prompt.h"
+#include "word/flows/WorkspaceFinishing.h"
+#include "workspace/MentorPresenceController.h"
+#include "workspace/WorkspaceStore.h"
+
+#include <QTimer>
+
+namespace scrivet {
+
+namespace {
+
+const QString shownBannersKey = QStringLiteral("composition.revisionArrivalBanner.shownDraftIDs");
+constexpr qsizetype reDraftWordLimit = 2000;
+
+QString standardText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+QString CompositionViewModel::RevisionArrivalBanner::message() const
+{
+    QStringList parts{QStringLiteral("From your reading: %1 finding%2")
+                          .arg(QString::number(findingCount), findingCount == 1 ? QString() : QStringLiteral("s"))};
+    if (hasRubric)
+        parts.append(QStringLiteral("rubric levels in the strip above"));
+    parts.append(QStringLiteral("ask the advisor in Discussion about any finding."));
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+CompositionViewModel::CompositionViewModel(store::Context &modelContext, Services services,
+                                           RememberedMarginTabs &rememberedMarginTabs, const Clock &clock,
+                                           QObject *parent)
+    : QObject(parent)
+    , m_modelContext(modelContext)
+    , m_services(std::move(services))
+    , m_rememberedMarginTabs(rememberedMarginTabs)
+    , m_constructionClock(clock)
+    , m_lastTypingActivity(clock.now())
+{
+}
+
+CompositionViewModel::~CompositionViewModel()
+{
+    // A flush left registered must not outlive its owner.
+    if (m_workspace && m_workspace->pendingEditFlush() && m_workspace->pendingEditFlush()->owner == this)
+        m_workspace->setPendingEditFlush(std::nullopt);
+}
+
+void CompositionViewModel::setWorkspace(WorkspaceStore *workspace)
+{
+    if (m_workspace == workspace)
+        return;
+    m_workspace = workspace;
+    emit changed(Field::workspace);
+}
+
+void CompositionViewModel::setPresenceController(MentorPresenceController *controller)
+{
+    if (m_presenceController == controller)
+        return;
+    m_presenceController = controller;
+    emit changed(Field::presenceController);
+}
+
+void CompositionViewModel::setFinishing(WorkspaceFinishing *finishing)
+{
+    m_finishing = finishing;
+}
+
+Preferences *CompositionViewModel::arrivalBannerDefaults() const
+{
+    if (m_arrivalBannerDefaults)
+        return m_arrivalBannerDefaults;
+    return m_workspace ? &m_workspace->preferences() : nullptr;
+}
+
+void CompositionViewModel::setFeedbackGroups(const QList<FeedbackGroup> &groups)
+{
+    m_feedbackGroups = groups;
+    emit changed(Field::feedbackGroups);
+}
+
+void CompositionViewModel::setParagraphEditHistories(const QHash<int, ParagraphEditHistory> &histories)
+{
+    assign(m_paragraphEditHistories, histories, Field::paragraphEditHistories);
+}
+
+const Clock &CompositionViewModel::clock() const
+{
+    return m_workspace ? m_workspace->clock() : m_constructionClock;
+}
+
+Project *CompositionViewModel::activeProject() const
+{
+    return m_workspace ? m_workspace->activeProject() : nullptr;
+}
+
+void CompositionViewModel::after(std::chrono::milliseconds delay, std::function<void()> done)
+{
+    if (m_workspace)
+        m_workspace->continuousClock().after(delay, this, std::move(done));
+    else
+        QTimer::singleShot(delay, this, std::move(done));
+}
+
+void CompositionViewModel::cancelTask(TaskHandle &task, std::optional<Field> field)
+{
+    if (!task)
+        return;
+    task->cancel();
+    task.reset();
+    if (field)
+        emit changed(*field);
+}
+
+QString CompositionViewModel::joinedParagraphText() const
+{
+    QStringList contents;
+    contents.reserve(m_paragraphs.size());
+    for (const Paragraph *paragraph : m_paragraphs)
+        contents.append(paragraph->content());
+    return contents.join(QStringLiteral("\n\n"));
+}
+
+// ---- Computed facts ---------------------------------------------------
+
+std::optional<QUuid> CompositionViewModel::activePromptID() const
+{
+    if (!m_workspace || !m_workspace->activePrompt())
+        return std::nullopt;
+    return m_workspace->activePrompt()->id();
+}
+
+QList<std::pair<int, QString>> CompositionViewModel::bufferParagraphs() const
+{
+    QList<std::pair<int, QString>> numbered;
+    const QStringList paragraphs = text::splitIntoParagraphs(m_editorBuffer);
+    for (int i = 0; i < paragraphs.size(); ++i)
+        numbered.append({i, paragraphs.at(i)});
+    return numbered;
+}
+
+QList<CritiqueFinding *> CompositionViewModel::noteAnchoredFindings() const
+{
+    QList<CritiqueFinding *> found;
+    for (CritiqueFinding *finding : m_critiqueFindings) {
+        if (finding->noteAnchor() && !finding->dismissedAt())
+            found.append(finding);
+    }
+    return found;
+}
+
+bool CompositionViewModel::isPoem() const
+{
+    const Project *project = activeProject();
+    return project && project->writingType() == WritingType::poem;
+}
+
+bool CompositionViewModel::isAcademicPaper() const
+{
+    const Project *project = activeProject();
+    return project && scrivet::isAcademicPaper(*project);
+}
+
+bool CompositionViewModel::isStudentWork() const
+{
+    const Project *project = activeProject();
+    if (!project)
+        return false;
+    const WritingType type = project->writingType();
+    return type == WritingType::studentApplication || type == WritingType::studentSchoolAssignment;
+}
+
+bool CompositionViewModel::isEditorBufferBlank() const
+{
+    return text::isBlank(m_editorBuffer);
+}
+
+bool CompositionViewModel::canSaveVersion() const
+{
+    return activeProject() && !isEditorBufferBlank();
+}
+
+int CompositionViewModel::discoveryWriterTurnCount() const
+{
+    int count = 0;
+    for (const InterviewTurn *turn : m_discoveryTurns)
+        count += turn->speaker() == InterviewSpeaker::writer ? 1 : 0;
+    return count;
+}
+
+std::optional<QString> CompositionViewModel::importedSourceFilename() const
+{
+    const Project *project = activeProject();
+    return project ? project->importedSourceFilename() : std::nullopt;
+}
+
+bool CompositionViewModel::canReDraftFromConcept() const
+{
+    const Project *project = activeProject();
+    if (!project || m_generationTask)
+        return false;
+    if (text::splitIntoWords(m_editorBuffer).size() > reDraftWordLimit)
+        return false;
+    return project->latestDraft(activePromptID()) || !m_paragraphs.isEmpty();
+}
+
+std::optional<QString> CompositionViewModel::reDraftUnavailableReason() const
+{
+    if (!activeProject())
+        return std::nullopt;
+    if (text::splitIntoWords(m_editorBuffer).size() > reDraftWordLimit)
+        return QStringLiteral(
+            "Re-draft from Concept is off for pieces over 2,000 words \u2014 it would write a much shorter draft.");
+    if (m_phase.kind == Phase::Kind::generating || m_reviewPhase.kind == ReviewPhase::Kind::generating ||
+        m_reviewPhase.kind == ReviewPhase::Kind::reviewing || m_generationTask)
+        return QStringLiteral("Re-draft is off while Scrivet is writing or a review is open.");
+    if (canReDraftFromConcept())
+        return std::nullopt;
+    return QStringLiteral("Re-draft needs a draft to start from.");
+}
+
+std::optional<qint64> CompositionViewModel::currentDraftVersion() const
+{
+    const Project *project = activeProject();
+    const Draft *latest = project ? project->latestDraft(activePromptID()) : nullptr;
+    return latest ? std::optional(latest->version()) : std::nullopt;
+}
+
+std::optional<QDateTime> CompositionViewModel::currentDraftFinalizedAt() const
+{
+    const Project *project = activeProject();
+    const Draft *final = project ? project->currentFinalDraft(activePromptID()) : nullptr;
+    return final ? final->finalizedAt() : std::nullopt;
+}
+
+bool CompositionViewModel::hasFinalDraft() const
+{
+    const Project *project = activeProject();
+    return project && project->currentFinalDraft(activePromptID());
+}
+
+bool CompositionViewModel::hasStandingRefusal() const
+{
+    return m_refusalStanding;
+}
+
+// ---- Life ---------------------------------------------------------------
+
+void CompositionViewModel::onAppear()
+{
+    Project *project = activeProject();
+    if (!project) {
+        setPhase(Phase::failed(QStringLiteral("No active project.")));
+        return;
+    }
+    collapseDuplicateParagraphs(*project);
+    loadFromProject(*project);
+    restoreMarginTab(*project);
+    presentRevisionArrivalBannerIfNeeded(*project);
+    refreshVoiceFingerprint(*project);
+
+    if (m_workspace && m_workspace->takePendingReDraftRequest(*project, activePromptID())) {
+        startReDraftFromConcept(*project);
+        return;
+    }
+    const std::optional<CompositionOpening> opening =
+        m_workspace ? m_workspace->takePendingCompositionOpening(*project, activePromptID()) : std::nullopt;
+    if (opening && m_paragraphs.isEmpty()) {
+        if (const auto *draft = std::get_if<CompositionOpening::WritersDraft>(&opening->how)) {
+            setEditorBuffer(draft->text);
+            commitEditorBuffer();
+            setBaselineBuffer(m_editorBuffer);
+        } else if (const auto *word = std::get_if<CompositionOpening::WordFile>(&opening->how)) {
+            placeWordFileInCurrentPiece(word->file.document, word->file.filename, word->file.original);
+        }
+        setPhase(Phase::ready());
+        startRescuePoll();
+        return;
+    }
+    if (!m_paragraphs.isEmpty()) {
+        setPhase(Phase::ready());
+        startRescuePoll();
+        return;
+    }
+    if (!project->assemblyBlocks().isEmpty()) {
+        seedDraftFromAssembly(*project);
+        startRescuePoll();
+        return;
+    }
+    const WritingType type = project->writingType();
+    if (type == WritingType::studentApplication || type == WritingType::studentSchoolAssignment) {
+        setPhase(Phase::ready());
+        startRescuePoll();
+        return;
+    }
+    startDraftGeneration(*project);
+}
+
+void CompositionViewModel::flushOnDisappear()
+{
+    flushOwedText();
+    cancelTask(m_rescuePollTask, Field::rescuePollTask);
+
+    const bool replying = m_conversationTask.has_value() || m_conversationStreaming;
+    cancelTask(m_conversationTask, Field::conversationTask);
+    cancelTask(m_handoffTask, Field::handoffTask);
+    cancelTask(m_draftIntentTask, std::nullopt);
+    const bool drafting = m_generationTask.has_value() || m_phase.kind == Phase::Kind::generating;
+    cancelTask(m_generationTask, Field::generationTask);
+
+    // Cancelled work never reaches its own ending, so nothing may be left
+    // spinning: the reply's flag and the mentor's thinking, the drafting phase.
+    if (replying) {
+        setConversationStreaming(false);
+        if (m_presenceController && m_presenceController->mode() == MentorPresenceMode::thinking)
+            m_presenceController->setMode(MentorPresenceMode::listening);
+    }
+    if (drafting && m_phase.kind == Phase::Kind::generating) {
+        setDraftingFromVoiceBrief(false);
+        setPhase(m_paragraphs.isEmpty() ? Phase::failed(QStringLiteral("Drafting was interrupted \u2014 try again."))
+                                        : Phase::ready());
+    }
+}
+
+void CompositionViewModel::editorBufferDidChange()
+{
+    setLastTypingActivity(clock().now());
+    if (m_allowGrowthOnce) {
+        commitEditorBuffer();
+        return;
+    }
+    if (!m_commitError && m_lastCommittedBuffer && *m_lastCommittedBuffer == m_editorBuffer && !m_saveOwed) {
+        cancelPendingCommit();
+        return;
+    }
+    scheduleCommit();
+}
+
+void CompositionViewModel::highlightParagraph(std::optional<int> paragraphIndex, const std::optional<QString> &quote,
+                                              bool fades)
+{
+    if (!paragraphIndex)
+        return;
+    setHighlightNonce(m_highlightNonce + 1);
+    setEditorHighlight(EditorHighlightTarget{*paragraphIndex, quote, m_highlightNonce, fades, std::nullopt});
+}
+
+// ---- Versions and room actions -------------------------------------------
+
+void CompositionViewModel::markFinal()
+{
+    if (!activeProject())
+        return;
+    commitEditorBuffer();
+    // Under a refusal the stored text is not what the writer sees: marking
+    // it final would finish a text the writer moved away from.
+    if (m_refusalStanding)
+        return;
+    Project *project = activeProject();
+    if (!project || !m_finishing)
+        return;
+    m_finishing->markFinal(*project, activePromptID(), clock().now());
+}
+
+void CompositionViewModel::saveAsVersion()
+{
+    versionCurrentText(&WorkspaceStore::saveAsVersion);
+}
+
+void CompositionViewModel::startNewVersion()
+{
+    versionCurrentText(&WorkspaceStore::startNewVersion);
+}
+
+void CompositionViewModel::versionCurrentText(Draft *(WorkspaceStore::*operation)(Project &, const QString &,
+                                                                                  const std::optional<QUuid> &))
+{
+    if (!activeProject())
+        return;
+    commitEditorBuffer();
+    if (m_refusalStanding)
+        return;
+    Project *project = activeProject();
+    if (!project || !m_workspace)
+        return;
+    (m_workspace.data()->*operation)(*project, joinedParagraphText(), activePromptID());
+}
+
+void CompositionViewModel::handToCritique()
+{
+    if (!activeProject())
+        return;
+    commitEditorBuffer();
+    if (m_refusalStanding)
+        return;
+    Project *project = activeProject();
+    if (!project || !m_workspace)
+        return;
+    const QString text = joinedParagraphText();
+    if (text::isBlank(text))
+        return;
+    const std::optional<QUuid> promptID = activePromptID();
+    const Draft *latest = project->latestDraft(promptID);
+    if (!latest || latest->body() != text) {
+        // The room's own version: made without a trigger.
+        Draft &version = m_workspace->mintDraftVersion(*project, text, promptID, std::nullopt, nullptr);
+        version.parentVersion.set(latest ? std::optional(latest->version()) : std::nullopt);
+        m_modelContext.save();
+    }
+    Draft *newest = project->latestDraft(promptID);
+    if (newest && m_workspace) {
+        m_workspace->beginCritiqueHandoff();
+        m_workspace->listenToDraft(*project, *newest, clock().now());
+    }
+    if (m_workspace)
+        m_workspace->openCritique();
+}
+
+void CompositionViewModel::returnToAssembly()
+{
+    if (!isStudentWork())
+        return;
+    commitEditorBuffer();
+    if (m_workspace)
+        m_workspace->setActivePhase(scrivet::Phase::assembly);
+}
+
+// ---- Margin tab and revision-arrival banner ----------------------------------
+
+void CompositionViewModel::selectMarginTab(MarginTab tab)
+{
+    setMarginTab(tab);
+    if (const Project *project = activeProject())
+        m_rememberedMarginTabs.remember(project->id(), tab);
+}
+
+void CompositionViewModel::restoreMarginTab(const Project &project)
+{
+    const bool academic = scrivet::isAcademicPaper(project);
+    MarginTab tab = academic ? MarginTab::rubric : MarginTab::discussion;
+    if (const std::optional<MarginTab> remembered = m_rememberedMarginTabs.tab(project.id())) {
+        tab = *remembered;
+        if (tab == MarginTab::discovery || tab == MarginTab::rubric)
+            tab = academic ? MarginTab::rubric : MarginTab::discovery;
+    }
+    setMarginTab(tab);
+}
+
+void CompositionViewModel::presentRevisionArrivalBannerIfNeeded(const Project &project)
+{
+    if (!m_workspace)
+        return;
+    const std::optional<RevisionArrival> arrival = m_workspace->takePendingRevisionArrival(project);
+    if (!arrival)
+        return;
+    selectMarginTab(MarginTab::critique);
+    const QString key =
+        arrival->draftID ? standardText(*arrival->draftID) : QStringLiteral("project-") + standardText(project.id());
+    Preferences *defaults = arrivalBannerDefaults();
+    QStringList shown;
+    if (defaults) {
+        const QVariant value = defaults->value(shownBannersKey);
+        if (value.typeId() == QMetaType::QStringList) {
+            shown = value.toStringList();
+        } else if (value.typeId() == QMetaType::QVariantList) {
+            const QVariantList list = value.toList();
+            bool allText = true;
+            for (const QVariant &entry : list)
+                allText = allText && entry.typeId() == QMetaType::QString;
+            if (allText)
+                shown = value.toStringList();
+        }
+    }
+    if (shown.contains(key))
+        return;
+    shown.append(key);
+    shown.removeDuplicates();
+    if (defaults)
+        defaults->setValue(shownBannersKey, shown);
+    setRevisionArrivalBanner(RevisionArrivalBanner{arrival->findingCount, arrival->hasRubric, arrival->draftID});
+}
+
+} // namespace scrivet

@@ -1,0 +1,747 @@
+#pragma once
+
+#include "composition/core/CompositionTask.h"
+#include "composition/core/RememberedMarginTabs.h"
+#include "composition/core/StuckSignal.h"
+#include "composition/text/DraftScope.h"
+#include "composition/text/DraftScopeInference.h"
+#include "core/Clock.h"
+#include "papercheck/core/OutlineNavigator.h"
+#include "papercheck/core/PaperCheckResult.h"
+#include "voice/engine/AITells.h"
+#include "voice/engine/VoiceFingerprintBuilder.h"
+#include "word/flows/PendingWordImport.h"
+#include "word/flows/WorkspaceFinishing.h"
+#include "workspace/MentorPresenceController.h"
+#include "workspace/PieceScope.h"
+#include "workspace/WordFileOpening.h"
+#include "workspace/WorkspaceStore.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace scrivet {
+
+class AmbientFeedbackGenerating;
+class AuthorshipLedger;
+class CompositionConversing;
+class CompositionReviewing;
+class CompositionTurn;
+class CritiqueConfirmation;
+class CritiqueFinding;
+class CritiqueResult;
+class CritiqueResultStore;
+class CritiqueService;
+class DiscussionQueueItem;
+class Draft;
+class DraftGenerating;
+class DraftHandoffGenerating;
+class FileChooser;
+class ImportedDocument;
+class InterviewTurn;
+class MentorPresenceController;
+class Paragraph;
+class PassageFeedbackGenerating;
+class Preferences;
+class Project;
+class ReviewChange;
+class ReviewNote;
+class ReviewResult;
+class ReviewSnippet;
+class WordImportClassifying;
+class WorkingNote;
+class WorkspaceFinishing;
+class WorkspaceStore;
+struct WordOriginal;
+
+namespace store {
+class Context;
+}
+
+// The Composition room's state: the editor's one text buffer and the prompt's
+// paragraph records it is committed into, the margin's contents, the
+// conversation and review state, the rescue of a stuck writer, the draft
+// analyses and the services the room calls. One per visit of the room to a
+// piece. Main thread only.
+//
+// Observed fields tell their readers through changed(field), only when a
+// write changes the value (records compare by identity, tasks by the work
+// they name); `feedbackGroups` and the rescue reset at the end of every load
+// tell on every write.
+//
+// The operations live in one source file per concern, named beside each:
+// CompositionViewModel.cpp (life, computed facts, versions and room actions,
+// margin tab and banner), …Buffer.cpp (loading and committing), …Feedback.cpp
+// (critique feedback in the margin), …Analyses.cpp, …Rescue.cpp (edit
+// histories, the rescue poll, the active paragraph, working notes ranked);
+// …Word.cpp, …Drafting.cpp, …Passage.cpp (Word files, first drafts and
+// re-drafts, passage feedback); …Conversation.cpp, …Review.cpp, …Queue.cpp,
+// …Proposal.cpp, …InlineCritique.cpp (the margin's conversation side).
+class CompositionViewModel final : public QObject {
+    Q_OBJECT
+
+public:
+    // ---- Nested types -------------------------------------------------
+
+    // The room's loading state.
+    struct Phase {
+        enum class Kind { idle, generating, ready, failed };
+        Kind kind = Kind::idle;
+        // The sentence shown in place of the workbench (failed only).
+        QString message;
+
+        static Phase idle() { return {}; }
+        static Phase generating() { return {Kind::generating, {}}; }
+        static Phase ready() { return {Kind::ready, {}}; }
+        static Phase failed(QString message) { return {Kind::failed, std::move(message)}; }
+        friend bool operator==(const Phase &, const Phase &) = default;
+    };
+
+    // The review pass's state.
+    struct ReviewPhase {
+        enum class Kind { building, generating, reviewing, failed };
+        Kind kind = Kind::building;
+        QString message;
+
+        static ReviewPhase building() { return {}; }
+        static ReviewPhase generating() { return {Kind::generating, {}}; }
+        static ReviewPhase reviewing() { return {Kind::reviewing, {}}; }
+        static ReviewPhase failed(QString message) { return {Kind::failed, std::move(message)}; }
+        friend bool operator==(const ReviewPhase &, const ReviewPhase &) = default;
+    };
+
+    using MarginTab = CompositionMarginTab;
+
+    // A request to highlight a paragraph, or a quote in it.
+    struct EditorHighlightTarget {
+        int paragraphIndex = 0;
+        std::optional<QString> quote;
+        int nonce = 0;
+        bool fades = false;
+        // Where in the paragraph the quote starts (UTF-16), when the
+        // requester knows which of several occurrences it means.
+        std::optional<qsizetype> quoteOffset;
+        friend bool operator==(const EditorHighlightTarget &, const EditorHighlightTarget &) = default;
+    };
+
+    // One group of critique cards in the margin.
+    struct FeedbackGroup {
+        QString id;
+        QString title;
+        std::optional<QString> subtitle;
+        QList<CritiqueFinding *> findings;
+        QList<CritiqueConfirmation *> confirmations;
+        QDateTime earliestCreatedAt;
+    };
+
+    // The redraft proposal being prepared.
+    struct DraftProposal {
+        QUuid id;
+        DraftScope scope = DraftScope::wholePiece(0);
+        std::optional<QString> intent;
+        bool intentLoading = false;
+        std::optional<QString> note;
+        bool awaitingNote = false;
+        bool isGuess = false;
+        QList<DraftScopeInference::Section> candidates;
+        friend bool operator==(const DraftProposal &, const DraftProposal &) = default;
+    };
+
+    // The one-time banner about critique work handed to the room.
+    struct RevisionArrivalBanner {
+        qint64 findingCount = 0;
+        bool hasRubric = false;
+        std::optional<QUuid> draftID;
+        // "From your reading: 3 findings · rubric levels in the strip above ·
+        // ask the advisor in Discussion about any finding."
+        QString message() const;
+        friend bool operator==(const RevisionArrivalBanner &, const RevisionArrivalBanner &) = default;
+    };
+
+    // A replacement of the whole buffer that the editor applies as one named
+    // undo step.
+    struct UndoableEdit {
+        QString expectedText;
+        QString actionName;
+        friend bool operator==(const UndoableEdit &, const UndoableEdit &) = default;
+    };
+
+    using TaskHandle = std::optional<CompositionTask>;
+    using ReviewResultPointer = ReviewResult *;
+
+    // Every observed field, for changed().
+    enum class Field {
+        revisionArrivalBanner,
+        paragraphs,
+        phase,
+        discoveryTurns,
+        pinnedNotes,
+        workingNotes,
+        flaggedParagraphs,
+        critiqueFindings,
+        critiqueConfirmations,
+        feedbackGroups,
+        discussionQueue,
+        inlineCritiqueStreaming,
+        inlineCritiqueError,
+        unreadAmbientCount,
+        ambientChannelOpen,
+        selectedQueueItemIDs,
+        queueTrayCollapsed,
+        critiqueHeadline,
+        editorHighlight,
+        highlightNonce,
+        conversationTurns,
+        pendingConversationMessage,
+        conversationStreaming,
+        conversationError,
+        conversationTask,
+        pendingReviewNotes,
+        reviewPhase,
+        reviewResult,
+        pendingDraftLevelNote,
+        reviewSnippets,
+        reviewTask,
+        editorBuffer,
+        pendingUndoableEdit,
+        commitError,
+        canKeepRefusedEdit,
+        allowGrowthOnce,
+        marginTab,
+        lastTypingActivity,
+        rescuePollTask,
+        baselineBuffer,
+        rescueOffer,
+        activeParagraphIndex,
+        activeParagraphSince,
+        paragraphEditHistories,
+        rescuedParagraphIndices,
+        lastRescueOfferAt,
+        rescueRevisionTarget,
+        materialRankAnchor,
+        importClassificationTask,
+        workspace,
+        draftingFromVoiceBrief,
+        presenceController,
+        generationTask,
+        handoffTask,
+        passageFeedbackTask,
+        ambientFeedbackTask,
+        inlineCritiqueTask,
+        pendingWordImport,
+        wordImportError,
+        briefSheetPresented,
+        briefSheetDocumentID,
+        paperCheck,
+        plainOutlineRows,
+        aiTells,
+        editorSelectionPassage,
+        draftProposal,
+        passageFeedbackStreaming,
+        lastPassageFeedbackError,
+        streamingPassagePreview,
+    };
+    Q_ENUM(Field)
+
+    // The collaborators handed in at construction; absent optional services
+    // turn their features off.
+    struct Services {
+        std::shared_ptr<DraftGenerating> draftGenerator;
+        std::shared_ptr<CompositionConversing> conversationService;
+        std::shared_ptr<DraftHandoffGenerating> draftHandoffService;
+        std::shared_ptr<CompositionReviewing> reviewService;
+        std::shared_ptr<PassageFeedbackGenerating> passageFeedbackService;
+        std::shared_ptr<AmbientFeedbackGenerating> ambientFeedbackService;
+        std::shared_ptr<CritiqueService> critiqueService;
+        std::shared_ptr<CritiqueResultStore> critiqueStore;
+        std::shared_ptr<WordImportClassifying> importClassifier;
+        FileChooser *fileChooser = nullptr;
+    };
+
+    // Quiet time after the last edit before a commit.
+    static constexpr std::chrono::milliseconds defaultCommitDebounce{300};
+    // The rescue poll's interval.
+    static constexpr std::chrono::seconds rescuePollInterval{5};
+    // More paragraphs than this in one buffer is taken for corruption.
+    static constexpr qsizetype maximumParagraphs = 1000;
+
+    // `rememberedMarginTabs` must outlive the view model; `clock` dates what
+    // happens before the workspace is set (later, the workspace's clock).
+    CompositionViewModel(store::Context &modelContext, Services services, RememberedMarginTabs &rememberedMarginTabs,
+                         const Clock &clock, QObject *parent = nullptr);
+    ~CompositionViewModel() override;
+
+    // ---- Collaborators ------------------------------------------------
+
+    store::Context &modelContext() const { return m_modelContext; }
+    const Services &services() const { return m_services; }
+    // Held weakly; operations that need one and find it gone do nothing.
+    WorkspaceStore *workspace() const { return m_workspace.data(); }
+    void setWorkspace(WorkspaceStore *workspace);
+    MentorPresenceController *presenceController() const { return m_presenceController.data(); }
+    void setPresenceController(MentorPresenceController *controller);
+    // Marks the piece final; without one, markFinal() does nothing.
+    WorkspaceFinishing *finishing() const { return m_finishing.data(); }
+    void setFinishing(WorkspaceFinishing *finishing);
+    // Where the banners already shown are listed; the workspace's preferences
+    // when none is set.
+    Preferences *arrivalBannerDefaults() const;
+    void setArrivalBannerDefaults(Preferences *preferences) { m_arrivalBannerDefaults = preferences; }
+
+    // ---- Observed fields ----------------------------------------------
+
+#define SCRIVET_OBSERVED(Type, name, Setter)                                                                           \
+    const Type &name() const                                                                                           \
+    {                                                                                                                  \
+        return m_##name;                                                                                               \
+    }                                                                                                                  \
+    void Setter(const Type &value)                                                                                     \
+    {                                                                                                                  \
+        assign(m_##name, value, Field::name);                                                                          \
+    }
+
+    SCRIVET_OBSERVED(std::optional<RevisionArrivalBanner>, revisionArrivalBanner, setRevisionArrivalBanner)
+    SCRIVET_OBSERVED(QList<Paragraph *>, paragraphs, setParagraphs)
+    SCRIVET_OBSERVED(Phase, phase, setPhase)
+    SCRIVET_OBSERVED(QList<InterviewTurn *>, discoveryTurns, setDiscoveryTurns)
+    SCRIVET_OBSERVED(QList<WorkingNote *>, pinnedNotes, setPinnedNotes)
+    SCRIVET_OBSERVED(QList<WorkingNote *>, workingNotes, setWorkingNotes)
+    SCRIVET_OBSERVED(QSet<int>, flaggedParagraphs, setFlaggedParagraphs)
+    SCRIVET_OBSERVED(QList<CritiqueFinding *>, critiqueFindings, setCritiqueFindings)
+    SCRIVET_OBSERVED(QList<CritiqueConfirmation *>, critiqueConfirmations, setCritiqueConfirmations)
+    SCRIVET_OBSERVED(QList<DiscussionQueueItem *>, discussionQueue, setDiscussionQueue)
+    SCRIVET_OBSERVED(bool, inlineCritiqueStreaming, setInlineCritiqueStreaming)
+    SCRIVET_OBSERVED(std::optional<QString>, inlineCritiqueError, setInlineCritiqueError)
+    SCRIVET_OBSERVED(int, unreadAmbientCount, setUnreadAmbientCount)
+    SCRIVET_OBSERVED(bool, ambientChannelOpen, setAmbientChannelOpen)
+    SCRIVET_OBSERVED(QSet<QUuid>, selectedQueueItemIDs, setSelectedQueueItemIDs)
+    SCRIVET_OBSERVED(bool, queueTrayCollapsed, setQueueTrayCollapsed)
+    SCRIVET_OBSERVED(std::optional<QString>, critiqueHeadline, setCritiqueHeadline)
+    SCRIVET_OBSERVED(std::optional<EditorHighlightTarget>, editorHighlight, setEditorHighlight)
+    SCRIVET_OBSERVED(int, highlightNonce, setHighlightNonce)
+    SCRIVET_OBSERVED(QList<CompositionTurn *>, conversationTurns, setConversationTurns)
+    SCRIVET_OBSERVED(QString, pendingConversationMessage, setPendingConversationMessage)
+    SCRIVET_OBSERVED(bool, conversationStreaming, setConversationStreaming)
+    SCRIVET_OBSERVED(std::optional<QString>, conversationError, setConversationError)
+    SCRIVET_OBSERVED(TaskHandle, conversationTask, setConversationTask)
+    SCRIVET_OBSERVED(QList<ReviewNote *>, pendingReviewNotes, setPendingReviewNotes)
+    SCRIVET_OBSERVED(ReviewPhase, reviewPhase, setReviewPhase)
+    SCRIVET_OBSERVED(ReviewResultPointer, reviewResult, setReviewResult)
+    SCRIVET_OBSERVED(QString, pendingDraftLevelNote, setPendingDraftLevelNote)
+    SCRIVET_OBSERVED(QList<ReviewSnippet *>, reviewSnippets, setReviewSnippets)
+    SCRIVET_OBSERVED(TaskHandle, reviewTask, setReviewTask)
+    SCRIVET_OBSERVED(QString, editorBuffer, setEditorBuffer)
+    SCRIVET_OBSERVED(std::optional<UndoableEdit>, pendingUndoableEdit, setPendingUndoableEdit)
+    SCRIVET_OBSERVED(std::optional<QString>, commitError, setCommitError)
+    SCRIVET_OBSERVED(bool, canKeepRefusedEdit, setCanKeepRefusedEdit)
+    SCRIVET_OBSERVED(bool, allowGrowthOnce, setAllowGrowthOnce)
+    SCRIVET_OBSERVED(MarginTab, marginTab, setMarginTab)
+    SCRIVET_OBSERVED(QDateTime, lastTypingActivity, setLastTypingActivity)
+    SCRIVET_OBSERVED(TaskHandle, rescuePollTask, setRescuePollTask)
+    SCRIVET_OBSERVED(QString, baselineBuffer, setBaselineBuffer)
+    SCRIVET_OBSERVED(std::optional<StuckSignal>, rescueOffer, setRescueOffer)
+    SCRIVET_OBSERVED(std::optional<int>, activeParagraphIndex, setActiveParagraphIndex)
+    SCRIVET_OBSERVED(std::optional<QDateTime>, activeParagraphSince, setActiveParagraphSince)
+    SCRIVET_OBSERVED(QSet<int>, rescuedParagraphIndices, setRescuedParagraphIndices)
+    SCRIVET_OBSERVED(std::optional<QDateTime>, lastRescueOfferAt, setLastRescueOfferAt)
+    SCRIVET_OBSERVED(std::optional<QString>, rescueRevisionTarget, setRescueRevisionTarget)
+    SCRIVET_OBSERVED(std::optional<QString>, materialRankAnchor, setMaterialRankAnchor)
+    SCRIVET_OBSERVED(TaskHandle, importClassificationTask, setImportClassificationTask)
+    SCRIVET_OBSERVED(bool, draftingFromVoiceBrief, setDraftingFromVoiceBrief)
+    SCRIVET_OBSERVED(TaskHandle, generationTask, setGenerationTask)
+    SCRIVET_OBSERVED(TaskHandle, handoffTask, setHandoffTask)
+    SCRIVET_OBSERVED(TaskHandle, passageFeedbackTask, setPassageFeedbackTask)
+    SCRIVET_OBSERVED(TaskHandle, ambientFeedbackTask, setAmbientFeedbackTask)
+    SCRIVET_OBSERVED(TaskHandle, inlineCritiqueTask, setInlineCritiqueTask)
+    SCRIVET_OBSERVED(std::optional<PendingWordImport>, pendingWordImport, setPendingWordImport)
+    SCRIVET_OBSERVED(std::optional<QString>, wordImportError, setWordImportError)
+    SCRIVET_OBSERVED(bool, briefSheetPresented, setBriefSheetPresented)
+    SCRIVET_OBSERVED(std::optional<QUuid>, briefSheetDocumentID, setBriefSheetDocumentID)
+    SCRIVET_OBSERVED(std::optional<PaperCheck::Result>, paperCheck, setPaperCheck)
+    SCRIVET_OBSERVED(std::vector<OutlineNavigator::Row>, plainOutlineRows, setPlainOutlineRows)
+    SCRIVET_OBSERVED(std::optional<AITells::Result>, aiTells, setAiTells)
+    SCRIVET_OBSERVED(std::optional<QString>, editorSelectionPassage, setEditorSelectionPassage)
+    SCRIVET_OBSERVED(std::optional<DraftProposal>, draftProposal, setDraftProposal)
+    SCRIVET_OBSERVED(bool, passageFeedbackStreaming, setPassageFeedbackStreaming)
+    SCRIVET_OBSERVED(std::optional<QString>, lastPassageFeedbackError, setLastPassageFeedbackError)
+    SCRIVET_OBSERVED(std::optional<QString>, streamingPassagePreview, setStreamingPassagePreview)
+#undef SCRIVET_OBSERVED
+
+    // Tells on every write: the groups have no equality.
+    const QList<FeedbackGroup> &feedbackGroups() const
+    {
+        return m_feedbackGroups;
+    }
+    void setFeedbackGroups(const QList<FeedbackGroup> &groups);
+    const QHash<int, ParagraphEditHistory> &paragraphEditHistories() const
+    {
+        return m_paragraphEditHistories;
+    }
+    void setParagraphEditHistories(const QHash<int, ParagraphEditHistory> &histories);
+
+    // ---- Plain fields -------------------------------------------------
+
+    std::chrono::milliseconds commitDebounce() const
+    {
+        return m_commitDebounce;
+    }
+    void setCommitDebounce(std::chrono::milliseconds debounce)
+    {
+        m_commitDebounce = debounce;
+    }
+    const TaskHandle &pendingCommitTask() const
+    {
+        return m_pendingCommitTask;
+    }
+    bool hasPendingCommit() const
+    {
+        return m_hasPendingCommit;
+    }
+    const std::optional<QString> &lastCommittedBuffer() const
+    {
+        return m_lastCommittedBuffer;
+    }
+    // The piece and prompt the buffer was loaded for.
+    const std::optional<PieceScope> &bufferOwner() const
+    {
+        return m_bufferOwner;
+    }
+    int commitCount() const
+    {
+        return m_commitCount;
+    }
+    const TaskHandle &paperCheckTask() const
+    {
+        return m_paperCheckTask;
+    }
+    const TaskHandle &aiTellsTask() const
+    {
+        return m_aiTellsTask;
+    }
+    const TaskHandle &draftIntentTask() const
+    {
+        return m_draftIntentTask;
+    }
+    void setDraftIntentTask(const TaskHandle &task)
+    {
+        m_draftIntentTask = task;
+    }
+
+    // ---- Computed facts (CompositionViewModel.cpp) --------------------
+
+    std::optional<QUuid> activePromptID() const;
+    // The buffer's paragraphs with their 0-based positions.
+    QList<std::pair<int, QString>> bufferParagraphs() const;
+    QList<CritiqueFinding *> noteAnchoredFindings() const;
+    bool isPoem() const;
+    bool preservesSingleLineBreaks() const
+    {
+        return isPoem();
+    }
+    bool isAcademicPaper() const;
+    bool isStudentWork() const;
+    bool isEditorBufferBlank() const;
+    bool hasDraftText() const
+    {
+        return !isEditorBufferBlank();
+    }
+    bool canSaveVersion() const;
+    int discoveryWriterTurnCount() const;
+    std::optional<QString> importedSourceFilename() const;
+    bool canReDraftFromConcept() const;
+    std::optional<QString> reDraftUnavailableReason() const;
+    // Versions and the final mark of the open prompt.
+    std::optional<qint64> currentDraftVersion() const;
+    std::optional<QDateTime> currentDraftFinalizedAt() const;
+    bool hasFinalDraft() const;
+    // The piece's own limit, else its brief's (…Analyses.cpp).
+    std::optional<qint64> effectiveWordLimit() const;
+    // A commit refused by a guard still stands: the buffer holds text that
+    // is not in the records.
+    bool hasStandingRefusal() const;
+
+    // ---- Life (CompositionViewModel.cpp) -----------------------------
+
+    void onAppear();
+    // Saves what is owed and stops the long-running work when the room is left.
+    void flushOnDisappear();
+    // Called by the editor pane after every change of the buffer.
+    void editorBufferDidChange();
+    void highlightParagraph(std::optional<int> paragraphIndex, const std::optional<QString> &quote, bool fades);
+
+    // ---- Versions and room actions (CompositionViewModel.cpp) ---------
+
+    void markFinal();
+    void saveAsVersion();
+    void startNewVersion();
+    // Commits, then hands the joined text to a workspace operation
+    // (WorkspaceStore::saveAsVersion or ::startNewVersion).
+    void versionCurrentText(Draft *(WorkspaceStore::*operation)(Project &, const QString &,
+                                                                const std::optional<QUuid> &));
+    void handToCritique();
+    void returnToAssembly();
+
+    // ---- Margin tab and revision-arrival banner (CompositionViewModel.cpp)
+
+    void selectMarginTab(MarginTab tab);
+    void restoreMarginTab(const Project &project);
+    void presentRevisionArrivalBannerIfNeeded(const Project &project);
+
+    // ---- Buffer: loading and committing (CompositionViewModelBuffer.cpp)
+
+    void collapseDuplicateParagraphs(Project &project);
+    void loadFromProject(Project &project);
+    void refreshVoiceFingerprint(Project &project);
+    void scheduleCommit();
+    void cancelPendingCommit();
+    void commitEditorBuffer();
+    void keepRefusedEdit();
+    void revertToLastSave();
+    void dismissCommitError();
+    void replaceEditorBuffer(const QString &text);
+    static QList<VoiceFingerprintBuilder::Source>
+    writerParagraphSamples(const QList<Paragraph *> &paragraphs, const AuthorshipLedger &ledger, bool isCrossProject);
+
+    // ---- Critique feedback in the margin (CompositionViewModelFeedback.cpp)
+
+    void reloadCritiqueFeedback(const Project &project);
+    QList<FeedbackGroup> buildFeedbackGroups(const QList<CritiqueFinding *> &critiqueFindings,
+                                             const QList<CritiqueConfirmation *> &confirmations,
+                                             const std::optional<QDateTime> &critiqueDate,
+                                             const QList<CritiqueFinding *> &passageFindings) const;
+    void refreshFlaggedParagraphs(const Project &project);
+    void reloadDiscussionQueue(const Project &project);
+    static CritiqueResult *currentCritique(const Project &project);
+
+    // ---- Draft analyses (CompositionViewModelAnalyses.cpp) ------------
+
+    void scheduleAnalysisRefresh(double delaySeconds);
+    void refreshPaperCheck();
+
+    // ---- Rescue, active paragraph, working notes (CompositionViewModelRescue.cpp)
+
+    void recordParagraphEdits(const QStringList &newTexts, const QStringList &previousTexts);
+    // Starts the poll unless it runs.
+    void startRescuePoll();
+    void checkForStuckParagraph();
+    int activeParagraphLength() const;
+    void speakUpAboutStuckParagraph(const StuckSignal &signal);
+    void recordRescueOffer(const StuckSignal &signal, const QDateTime &now);
+    static QString ambientReasonText(const StuckSignal::Reason &reason);
+    void resetRescueState();
+    // `offset` in characters from the buffer's start; none outside it.
+    void updateActiveParagraph(std::optional<qsizetype> offset);
+    void respondToRescueOffer(bool seeRelatedMaterial);
+    void talkItThrough(int paragraphIndex);
+    void seeRelatedMaterial(int paragraphIndex);
+    void postAmbientMentorTurn(const QString &text, Project &project);
+    // The working notes, ranked against `materialRankAnchor` when it is set.
+    QList<WorkingNote *> rankedWorkingNotes() const;
+
+    // ---- Word files (CompositionViewModelWord.cpp) --------------------
+
+    // `asAcademicPaper`: the writer's answer to "is this an academic paper?",
+    // when asked. Returns whether the text was placed.
+    bool placeWordFileInCurrentPiece(const ImportedDocument &document, const QString &filename,
+                                     const std::optional<WordOriginal> &original,
+                                     std::optional<bool> asAcademicPaper = std::nullopt);
+    void chooseWordFile(bool update);
+    void prepareWordUpdate(const ImportedDocument &document, const QString &filename,
+                           const std::optional<WordOriginal> &original);
+    void applyWordUpdate(const ImportedDocument &document, const QString &filename,
+                         const std::optional<WordOriginal> &original);
+    bool canUpdateFromWord() const;
+
+    // ---- First drafts and re-drafts (CompositionViewModelDrafting.cpp)
+
+    void startDraftGeneration(Project &project);
+    void startReDraftFromConcept(Project &project);
+    void seedDraftFromAssembly(Project &project);
+    void startDraftHandoff(Project &project);
+
+    // ---- Passage feedback (CompositionViewModelPassage.cpp) -----------
+
+    // `selectionStart`: where the passage starts in the buffer (UTF-16),
+    // when the editor knows which occurrence the writer chose.
+    void requestPassageFeedback(const QString &passage, const QString &note,
+                                std::optional<qsizetype> selectionStart = std::nullopt);
+    void clearPassageFeedbackError();
+
+    // ---- Conversation (CompositionViewModelConversation.cpp) ----------
+
+    // Returns whether the writer's turn was stored.
+    bool sendTurn(const QString &text, const std::optional<QString> &quotedPassage = std::nullopt,
+                  const std::optional<QString> &revisionTarget = std::nullopt);
+    void sendPendingMessage();
+    void applyRevision(CompositionTurn &turn);
+    void recordAmbientNote(const QString &note, Project &project);
+
+    // ---- Review passes (CompositionViewModelReview.cpp) ---------------
+
+    void runReviewPass(const std::optional<QString> &requestNote = std::nullopt);
+    void runReviewAgain();
+    void discardReview(bool clearPendingNotes);
+    void applyReviewChanges();
+    void toggleReviewChange(ReviewChange &change);
+    bool reviewChangeWillApply(const ReviewChange &change) const;
+
+    // ---- Discussion queue and cards (CompositionViewModelQueue.cpp) ---
+
+    void addPassageToDiscussion(const QString &passage, const QString &note);
+    void toggleFindingInDiscussion(CritiqueFinding &finding);
+    void toggleConfirmationInDiscussion(CritiqueConfirmation &confirmation);
+    void removeQueueItem(DiscussionQueueItem &item);
+    void toggleQueueSelection(const DiscussionQueueItem &item);
+    void toggleFindingPin(CritiqueFinding &finding);
+    void toggleConfirmationPin(CritiqueConfirmation &confirmation);
+    void setFindingNote(CritiqueFinding &finding, const QString &text);
+    void setConfirmationNote(CritiqueConfirmation &confirmation, const QString &text);
+    static QString queueItemHeadline(const DiscussionQueueItem &item);
+    static QString queueItemMessage(const DiscussionQueueItem &item);
+
+    // ---- Redraft proposal (CompositionViewModelProposal.cpp) ----------
+
+    void startDraftProposal();
+    void refreshDraftProposalIntent();
+    QList<Paragraph *> draftProposalParagraphChoices() const;
+    DraftScope paragraphScope(int paragraphNumber) const;
+    DraftScope wholePieceScope() const;
+
+    // ---- Inline critique (CompositionViewModelInlineCritique.cpp) -----
+
+    bool canRunInlineCritique() const;
+    void runInlineCritique();
+
+signals:
+    void changed(scrivet::CompositionViewModel::Field field);
+
+private:
+    template <typename T>
+    void assign(T &member, const T &value, Field field)
+    {
+        if (member == value)
+            return;
+        member = value;
+        emit changed(field);
+    }
+
+    const Clock &clock() const;
+    Project *activeProject() const;
+    // The owner's piece and prompt by id; none when the piece or prompt is gone.
+    std::optional<PieceScope::Records> resolveOwner() const;
+    bool ownerIsOpen() const;
+    void registerFlush();
+    void flushOwedText();
+    void keepRefusedTextAsVersion();
+    void commitInto(Project &project, const std::optional<QUuid> &promptID, bool ownerOpen);
+    void cancelTask(TaskHandle &task, std::optional<Field> field);
+    // A wait of `delay` on the workspace's monotonic clock (a timer without one).
+    void after(std::chrono::milliseconds delay, std::function<void()> done);
+    QString joinedParagraphText() const;
+    void runRescuePollRound(CompositionTask task);
+
+    store::Context &m_modelContext;
+    Services m_services;
+    RememberedMarginTabs &m_rememberedMarginTabs;
+    const Clock &m_constructionClock;
+    QPointer<WorkspaceStore> m_workspace;
+    QPointer<MentorPresenceController> m_presenceController;
+    QPointer<WorkspaceFinishing> m_finishing;
+    Preferences *m_arrivalBannerDefaults = nullptr;
+
+    std::optional<RevisionArrivalBanner> m_revisionArrivalBanner;
+    QList<Paragraph *> m_paragraphs;
+    Phase m_phase;
+    QList<InterviewTurn *> m_discoveryTurns;
+    QList<WorkingNote *> m_pinnedNotes;
+    QList<WorkingNote *> m_workingNotes;
+    QSet<int> m_flaggedParagraphs;
+    QList<CritiqueFinding *> m_critiqueFindings;
+    QList<CritiqueConfirmation *> m_critiqueConfirmations;
+    QList<FeedbackGroup> m_feedbackGroups;
+    QList<DiscussionQueueItem *> m_discussionQueue;
+    bool m_inlineCritiqueStreaming = false;
+    std::optional<QString> m_inlineCritiqueError;
+    int m_unreadAmbientCount = 0;
+    bool m_ambientChannelOpen = true;
+    QSet<QUuid> m_selectedQueueItemIDs;
+    bool m_queueTrayCollapsed = false;
+    std::optional<QString> m_critiqueHeadline;
+    std::optional<EditorHighlightTarget> m_editorHighlight;
+    int m_highlightNonce = 0;
+    QList<CompositionTurn *> m_conversationTurns;
+    QString m_pendingConversationMessage;
+    bool m_conversationStreaming = false;
+    std::optional<QString> m_conversationError;
+    TaskHandle m_conversationTask;
+    QList<ReviewNote *> m_pendingReviewNotes;
+    ReviewPhase m_reviewPhase;
+    ReviewResult *m_reviewResult = nullptr;
+    QString m_pendingDraftLevelNote;
+    QList<ReviewSnippet *> m_reviewSnippets;
+    TaskHandle m_reviewTask;
+    QString m_editorBuffer;
+    std::optional<UndoableEdit> m_pendingUndoableEdit;
+    std::optional<QString> m_commitError;
+    bool m_canKeepRefusedEdit = false;
+    bool m_allowGrowthOnce = false;
+    std::chrono::milliseconds m_commitDebounce = defaultCommitDebounce;
+    TaskHandle m_pendingCommitTask;
+    bool m_hasPendingCommit = false;
+    std::optional<QString> m_lastCommittedBuffer;
+    std::optional<PieceScope> m_bufferOwner;
+    int m_commitCount = 0;
+    MarginTab m_marginTab = MarginTab::discussion;
+    QDateTime m_lastTypingActivity;
+    TaskHandle m_rescuePollTask;
+    QString m_baselineBuffer;
+    std::optional<StuckSignal> m_rescueOffer;
+    std::optional<int> m_activeParagraphIndex;
+    std::optional<QDateTime> m_activeParagraphSince;
+    QHash<int, ParagraphEditHistory> m_paragraphEditHistories;
+    QSet<int> m_rescuedParagraphIndices;
+    std::optional<QDateTime> m_lastRescueOfferAt;
+    std::optional<QString> m_rescueRevisionTarget;
+    std::optional<QString> m_materialRankAnchor;
+    TaskHandle m_importClassificationTask;
+    bool m_draftingFromVoiceBrief = false;
+    TaskHandle m_generationTask;
+    TaskHandle m_handoffTask;
+    TaskHandle m_passageFeedbackTask;
+    TaskHandle m_ambientFeedbackTask;
+    TaskHandle m_inlineCritiqueTask;
+    std::optional<PendingWordImport> m_pendingWordImport;
+    std::optional<QString> m_wordImportError;
+    bool m_briefSheetPresented = false;
+    std::optional<QUuid> m_briefSheetDocumentID;
+    std::optional<PaperCheck::Result> m_paperCheck;
+    TaskHandle m_paperCheckTask;
+    std::vector<OutlineNavigator::Row> m_plainOutlineRows;
+    std::optional<AITells::Result> m_aiTells;
+    TaskHandle m_aiTellsTask;
+    std::optional<QString> m_editorSelectionPassage;
+    std::optional<DraftProposal> m_draftProposal;
+    TaskHandle m_draftIntentTask;
+    bool m_passageFeedbackStreaming = false;
+    std::optional<QString> m_lastPassageFeedbackError;
+    std::optional<QString> m_streamingPassagePreview;
+
+    // The commit is owed although nothing is scheduled: its save failed.
+    bool m_saveOwed = false;
+    // A guard refused the buffer and its text is still not in the records
+    // (also after the sentence was dismissed).
+    bool m_refusalStanding = false;
+    // The refused text last kept as a version, so a text is kept once.
+    std::optional<QString> m_keptRefusedText;
+};
+
+} // namespace scrivet

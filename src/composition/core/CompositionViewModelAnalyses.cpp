@@ -1,0 +1,146 @@
+#include "composition/core/CompositionViewModel.h"
+#include "composition/core/CompositionViewModel_p.h"
+
+#include "core/Text.h"
+#include "model/brief/BriefDocument.h"
+#include "model/project/Project.h"
+#include "papercheck/core/PaperCheck.h"
+#include "papercheck/core/PaperOutline.h"
+#include "workspace/WorkspaceStore.h"
+
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace scrivet {
+
+namespace detail {
+
+CompositionAnalysisRuns &compositionAnalysisRuns()
+{
+    static CompositionAnalysisRuns runs;
+    return runs;
+}
+
+} // namespace detail
+
+namespace {
+
+std::chrono::milliseconds delayOf(double seconds)
+{
+    return std::chrono::milliseconds(qint64(seconds * 1000.0));
+}
+
+// The pure computations run on the shared pool at low priority.
+template <typename Work>
+auto onWorker(Work work)
+{
+    return QtConcurrent::run(QThreadPool::globalInstance(), std::move(work));
+}
+
+} // namespace
+
+std::optional<qint64> CompositionViewModel::effectiveWordLimit() const
+{
+    const Project *project = activeProject();
+    if (!project)
+        return std::nullopt;
+    if (project->wordLimit())
+        return project->wordLimit();
+    const std::optional<BriefChecklist> checklist = BriefDocument::mergedChecklist(*project);
+    return checklist ? checklist->wordLimit : std::nullopt;
+}
+
+void CompositionViewModel::scheduleAnalysisRefresh(double delaySeconds)
+{
+    const std::chrono::milliseconds delay = delayOf(delaySeconds);
+    QPointer<CompositionViewModel> self(this);
+
+    // Overused phrases, for every piece.
+    if (m_aiTellsTask)
+        m_aiTellsTask->cancel();
+    const CompositionTask phrases = CompositionTask::start();
+    m_aiTellsTask = phrases;
+    const auto runPhrases = [self, phrases] {
+        if (!self || phrases.isCancelled())
+            return;
+        const AITells::Lexicon *lexicon = AITells::lexicon();
+        const Project *project = self->activeProject();
+        if (!lexicon || !project || text::isBlank(self->m_editorBuffer)) {
+            self->setAiTells(std::nullopt);
+            return;
+        }
+        const QString text = self->m_editorBuffer;
+        const AuthorshipLedger ledger = project->authorshipLedger();
+        ++detail::compositionAnalysisRuns().aiTells;
+        onWorker([text, lexicon, ledger] {
+            return AITells::scan(text, *lexicon, ledger);
+        }).then(self.data(), [self, phrases, text](const AITells::Result &result) {
+            if (!self || phrases.isCancelled() || self->m_editorBuffer != text)
+                return;
+            self->setAiTells(result);
+        });
+    };
+    if (delay.count() > 0)
+        after(delay, runPhrases);
+    else
+        QTimer::singleShot(0, this, runPhrases);
+
+    if (m_paperCheckTask)
+        m_paperCheckTask->cancel();
+    const CompositionTask check = CompositionTask::start();
+    m_paperCheckTask = check;
+    if (isAcademicPaper()) {
+        after(delay, [self, check] {
+            if (!self || check.isCancelled())
+                return;
+            const Project *project = self->activeProject();
+            if (!project || !self->isAcademicPaper() || text::isBlank(self->m_editorBuffer)) {
+                self->setPaperCheck(std::nullopt);
+                return;
+            }
+            const QString text = self->m_editorBuffer;
+            const std::optional<BriefChecklist> checklist = BriefDocument::mergedChecklist(*project);
+            const std::optional<qint64> limit = self->effectiveWordLimit();
+            ++detail::compositionAnalysisRuns().paperCheck;
+            onWorker([text, checklist, limit] {
+                return PaperCheck::run(text, checklist, limit);
+            }).then(self.data(), [self, check, text](const PaperCheck::Result &result) {
+                if (!self || check.isCancelled() || self->m_editorBuffer != text)
+                    return;
+                self->setPaperCheck(result);
+            });
+        });
+        return;
+    }
+    setPaperCheck(std::nullopt);
+    const auto runOutline = [self, check] {
+        if (!self || check.isCancelled())
+            return;
+        const QString text = self->m_editorBuffer;
+        ++detail::compositionAnalysisRuns().outline;
+        onWorker([text] {
+            return OutlineNavigator::buildRows(PaperCheck::outlineEntries(PaperOutline(text)), {});
+        }).then(self.data(), [self, check, text](const std::vector<OutlineNavigator::Row> &rows) {
+            if (!self || check.isCancelled() || self->m_editorBuffer != text)
+                return;
+            self->setPlainOutlineRows(rows);
+        });
+    };
+    if (delay.count() > 0)
+        after(delay, runOutline);
+    else
+        QTimer::singleShot(0, this, runOutline);
+}
+
+void CompositionViewModel::refreshPaperCheck()
+{
+    const Project *project = activeProject();
+    if (!project || !isAcademicPaper() || text::isBlank(m_editorBuffer)) {
+        setPaperCheck(std::nullopt);
+        return;
+    }
+    setPaperCheck(PaperCheck::run(m_editorBuffer, BriefDocument::mergedChecklist(*project), effectiveWordLimit()));
+}
+
+} // namespace scrivet

@@ -1,0 +1,492 @@
+#include "CompositionFixture.h"
+
+#include "composition/text/ParagraphText.h"
+#include "core/Text.h"
+#include "model/project/DraftKind.h"
+#include "model/project/MintTrigger.h"
+#include "workspace/MentorPresenceController.h"
+
+#include <QtTest>
+
+using namespace scrivet;
+using namespace scrivet::test;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(scrivet::CompositionViewModel::Phase)
+
+namespace {
+
+// `count` distinct paragraphs, from `from`.
+QString paragraphs(int count, int from = 1)
+{
+    QStringList list;
+    for (int i = from; i < from + count; ++i)
+        list.append(QStringLiteral("Paragraph %1 of the draft.").arg(i));
+    return list.join(QStringLiteral("\n\n"));
+}
+
+const QString growthSentence = QStringLiteral(
+    "Draft would expand from %1 to %2 paragraphs in one save \u2014 that's not a normal edit, so it wasn't saved. Keep "
+    "it if you meant it, or go back to your last save.");
+const QString failedSaveSentence =
+    QStringLiteral("Your last edit couldn't be saved yet. It's kept here and saved with your next change.");
+
+} // namespace
+
+class TestCompositionBuffer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void guardsTheParagraphCount_data()
+    {
+        QTest::addColumn<int>("existing");
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<bool>("allowGrowth");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("canKeep");
+        QTest::newRow("2 to 8") << 2 << 8 << false << growthSentence.arg(u"2"_qs, u"8"_qs) << true;
+        QTest::newRow("2 to 7") << 2 << 7 << false << QString() << false;
+        QTest::newRow("10 to 29") << 10 << 29 << false << QString() << false;
+        QTest::newRow("10 to 30") << 10 << 30 << false << growthSentence.arg(u"10"_qs, u"30"_qs) << true;
+        QTest::newRow("0 to 1000") << 0 << 1000 << false << QString() << false;
+        QTest::newRow("5 to 40 pasted") << 5 << 40 << true << QString() << false;
+        QTest::newRow("1001 pasted") << 0 << 1001 << true
+                                     << QStringLiteral("Draft looks corrupted (1001 paragraphs) \u2014 not saving. Go "
+                                                       "back to your last save, or reload the project.")
+                                     << false;
+    }
+    void guardsTheParagraphCount()
+    {
+        QFETCH(int, existing);
+        QFETCH(int, typed);
+        QFETCH(bool, allowGrowth);
+        QFETCH(QString, refusal);
+        QFETCH(bool, canKeep);
+        CompositionFixture f;
+        for (int i = 0; i < existing; ++i)
+            f.paragraph(QStringLiteral("Paragraph %1 of the draft.").arg(i + 1), i, f.first);
+        QVERIFY(f.context().save());
+        CompositionViewModel &model = f.appear();
+        LogCapture log;
+        if (allowGrowth)
+            model.setAllowGrowthOnce(true);
+        f.type(paragraphs(typed));
+        f.wait(300ms);
+        QCOMPARE(model.commitError().value_or(QString()), refusal);
+        QCOMPARE(model.canKeepRefusedEdit(), canKeep);
+        QVERIFY(!model.allowGrowthOnce());
+        QCOMPARE(f.stored(f.first).size(), refusal.isEmpty() ? typed : existing);
+        const QList<LogLine> lines = log.all(QStringLiteral("paragraph-diag"));
+        QVERIFY(!lines.isEmpty());
+        if (refusal.isEmpty()) {
+            QCOMPARE(lines.last().text,
+                     QStringLiteral("commitBufferExit final=%1 reused=%2 fresh=%3 deleted=0 "
+                                    "circuitBroken=false")
+                         .arg(QString::number(typed), QString::number(existing), QString::number(typed - existing)));
+            QCOMPARE(lines.last().type, QtInfoMsg);
+        } else {
+            QCOMPARE(lines.last().text,
+                     QStringLiteral("commitBufferExit final=%1 reused=0 fresh=0 deleted=0 circuitBroken=true")
+                         .arg(QString::number(existing)));
+            QCOMPARE(lines.last().type, QtCriticalMsg);
+        }
+    }
+
+    // "Keep it" lets one growth through; the next growth is guarded again.
+    void keepingARefusedEditPassesOnce()
+    {
+        CompositionFixture f;
+        f.paragraph(QStringLiteral("Paragraph 1 of the draft."), 0, f.first);
+        f.paragraph(QStringLiteral("Paragraph 2 of the draft."), 1, f.first);
+        QVERIFY(f.context().save());
+        CompositionViewModel &model = f.appear();
+        f.type(paragraphs(8));
+        f.wait(300ms);
+        QVERIFY(model.canKeepRefusedEdit());
+        model.keepRefusedEdit();
+        QCOMPARE(model.commitError(), std::nullopt);
+        QCOMPARE(f.stored(f.first).size(), 8);
+        f.type(paragraphs(8) + u"\n\n"_qs + paragraphs(20, 9));
+        f.wait(300ms);
+        QCOMPARE(model.commitError(), growthSentence.arg(u"8"_qs, u"28"_qs));
+    }
+
+    void goingBackToTheLastSaveRebuildsTheBuffer()
+    {
+        CompositionFixture f;
+        f.paragraph(QStringLiteral("Second."), 1, f.first);
+        f.paragraph(QStringLiteral("First."), 0, f.first);
+        QVERIFY(f.context().save());
+        CompositionViewModel &model = f.appear();
+        f.type(paragraphs(9));
+        f.wait(300ms);
+        QVERIFY(model.commitError());
+        model.revertToLastSave();
+        QCOMPARE(model.editorBuffer(), QStringLiteral("First.\n\nSecond."));
+        QCOMPARE(model.commitError(), std::nullopt);
+        QVERIFY(!model.hasStandingRefusal());
+    }
+
+    // Records are reused by exact text, moved without rewriting, and an
+    // edited paragraph becomes a new record of the writer's.
+    void matchesParagraphsByExactText()
+    {
+        CompositionFixture f;
+        Paragraph *a = f.paragraph(QStringLiteral("Alpha."), 0, f.first, ParagraphOrigin::aiAssembled);
+        Paragraph *b = f.paragraph(QStringLiteral("Beta."), 1, f.first);
+        QVERIFY(f.context().save());
+        CompositionViewModel &model = f.appear();
+        LogCapture log;
+
+        f.clock().advance(60'000);
+        f.type(QStringLiteral("Beta.\n\nAlpha."));
+        f.wait(300ms);
+        QCOMPARE(model.paragraphs(), (QList<Paragraph *>{b, a}));
+        QCOMPARE(a->orderIndex(), 1);
+        QCOMPARE(a->updatedAt(), f.clock().now());
+        QCOMPARE(a->originRaw(), QStringLiteral("aiAssembled"));
+        QCOMPARE(log.texts(u"paragraph-diag"_qs).last(),
+                 QStringLiteral("commitBufferExit final=2 reused=2 fresh=0 deleted=0 circuitBroken=false"));
+
+        f.type(QStringLiteral("Beta.\n\nAlpha!"));
+        f.wait(300ms);
+        QCOMPARE(model.paragraphs().size(), 2);
+        QCOMPARE(model.paragraphs().first(), b);
+        QCOMPARE(model.paragraphs().last()->content(), QStringLiteral("Alpha!"));
+        QCOMPARE(model.paragraphs().last()->originRaw(), QStringLiteral("writerOriginal"));
+        QCOMPARE(model.paragraphs().last()->promptID(), f.first->id());
+
+        f.type(QStringLiteral("Beta.\n\nBeta.\n\nBeta."));
+        f.wait(300ms);
+        QCOMPARE(model.paragraphs().first(), b);
+        QCOMPARE(log.texts(u"paragraph-diag"_qs).last(),
+                 QStringLiteral("commitBufferExit final=3 reused=1 fresh=2 deleted=1 circuitBroken=false"));
+
+        f.type(QString());
+        f.wait(300ms);
+        QVERIFY(model.paragraphs().isEmpty());
+        QVERIFY(f.stored(f.first).isEmpty());
+    }
+
+    void debouncesTyping()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = f.appear();
+        const int before = model.commitCount();
+        f.type(QStringLiteral("One."));
+        f.wait(200ms);
+        f.type(QStringLiteral("One. Two."));
+        f.wait(200ms);
+        QCOMPARE(model.commitCount(), before);
+        QVERIFY(model.hasPendingCommit());
+        f.wait(100ms);
+        QCOMPARE(model.commitCount(), before + 1);
+        QCOMPARE(f.stored(f.first), QStringList{u"One. Two."_qs});
+        QVERIFY(!f.workspace().pendingEditFlush());
+
+        // Back to the saved text: nothing is owed.
+        f.type(QStringLiteral("One. Two. Three."));
+        f.type(QStringLiteral("One. Two."));
+        QVERIFY(!model.hasPendingCommit());
+        QVERIFY(!f.workspace().pendingEditFlush());
+    }
+
+    void writesDiagnostics_data()
+    {
+        QTest::addColumn<bool>("fingerprints");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("off") << false << QStringLiteral("abc\n\ndef")
+                             << QStringLiteral("commitBufferEntry chunks=2 existing=3");
+        QTest::newRow("on") << true << QStringLiteral("abc")
+                            << QStringLiteral("commitBufferEntry chunks=1 existing=3 chunkFP=3:1:%1 existingFP=%2");
+        QTest::newRow("on, empty") << true << QString()
+                                   << QStringLiteral("commitBufferEntry chunks=0 existing=3 chunkFP= existingFP=%2");
+    }
+    void writesDiagnostics()
+    {
+        QFETCH(bool, fingerprints);
+        QFETCH(QString, typed);
+        QFETCH(QString, entry);
+        CompositionFixture f;
+        for (int i = 0; i < 3; ++i)
+            f.paragraph(QStringLiteral("Stored %1.").arg(i), i, f.first);
+        QVERIFY(f.context().save());
+        CompositionViewModel &model = f.appear();
+        if (fingerprints)
+            f.workspaceFixture.preferences().setValue(QStringLiteral("diagnostics.composition"), true);
+        LogCapture log;
+        f.type(typed);
+        f.wait(300ms);
+        const QString existing = text::textFingerprints({u"Stored 0."_qs, u"Stored 1."_qs, u"Stored 2."_qs});
+        if (entry.contains(u"%1"))
+            entry = entry.arg(text::paragraphFingerprint(u"abc"), existing);
+        else if (entry.contains(u"%2"))
+            entry = entry.arg(existing);
+        QCOMPARE(log.texts(u"paragraph-diag"_qs).first(), entry);
+
+        log.clear();
+        model.loadFromProject(*f.piece);
+        const QStringList texts = text::splitIntoParagraphs(typed);
+        QCOMPARE(log.texts(u"paragraph-diag"_qs),
+                 QStringList{QStringLiteral("loadFromProject paragraphs=%1 fp=%2")
+                                 .arg(QString::number(texts.size()),
+                                      fingerprints ? text::textFingerprints(texts) : QStringLiteral("-"))});
+    }
+
+    // Loading takes exactly the open prompt's records, and all of them
+    // without a prompt.
+    void loadsThePromptsParagraphs()
+    {
+        CompositionFixture f;
+        f.paragraph(QStringLiteral("Second prompt's."), 0, f.second);
+        f.paragraph(QStringLiteral("No prompt's."), 0, nullptr);
+        QVERIFY(f.context().save());
+        LogCapture log;
+        CompositionViewModel &model = f.appear();
+        QVERIFY(model.paragraphs().isEmpty());
+        QCOMPARE(model.editorBuffer(), QString());
+        QCOMPARE(model.baselineBuffer(), QString());
+        QCOMPARE(model.lastCommittedBuffer(), QString());
+        QCOMPARE(model.bufferOwner(), (PieceScope{f.piece->id(), f.first->id()}));
+        QCOMPARE(log.texts(u"paragraph-diag"_qs), QStringList{u"loadFromProject paragraphs=0 fp=-"_qs});
+
+        f.type(QStringLiteral("Mine."));
+        f.wait(300ms);
+        QCOMPARE(f.stored(nullptr), QStringList{u"No prompt's."_qs});
+
+        f.workspace().setActivePrompt(nullptr);
+        model.loadFromProject(*f.piece);
+        QCOMPARE(model.paragraphs().size(), 3);
+    }
+
+    // Records left at one position are repaired after the text as it stood
+    // is kept as a version; repeated words, scene breaks included, stay.
+    void repairsOnlyRecordsAtOnePosition()
+    {
+        CompositionFixture f;
+        f.paragraph(QStringLiteral("river"), 0, f.first);
+        f.paragraph(QStringLiteral("* * *"), 1, f.first);
+        f.paragraph(QStringLiteral("* * *"), 2, f.first);
+        f.paragraph(QStringLiteral("river"), 3, f.first);
+        f.paragraph(QStringLiteral("The older, longer text at five."), 5, f.first);
+        f.clock().advance(1000);
+        f.paragraph(QStringLiteral("Newer at five."), 5, f.first);
+        QVERIFY(f.context().save());
+        LogCapture log;
+        CompositionViewModel &model = f.appear();
+        QCOMPARE(f.stored(f.first),
+                 (QStringList{u"river"_qs, u"* * *"_qs, u"* * *"_qs, u"river"_qs, u"Newer at five."_qs}));
+        QCOMPARE(model.editorBuffer(), QStringLiteral("river\n\n* * *\n\n* * *\n\nriver\n\nNewer at five."));
+        QCOMPARE(log.texts(u"paragraph-diag"_qs).first(),
+                 QStringLiteral("collapsedDuplicates project=Harbor removed=1 remaining=5"));
+        const Draft *kept = f.piece->latestDraft(f.first->id());
+        QVERIFY(kept);
+        QCOMPARE(kept->draftKind(), DraftKind::pastedDraft);
+        QCOMPARE(kept->mintTrigger(), std::nullopt);
+        QVERIFY(kept->body().contains(u"The older, longer text at five."));
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(model.paragraphs().at(i)->orderIndex(), i);
+
+        // Reopened: the repeated lines are still there.
+        const QUuid pieceID = f.piece->id();
+        const QUuid promptID = f.first->id();
+        f.model.reset();
+        f.workspaceFixture.reopen();
+        f.piece = f.context().object<Project>(pieceID);
+        f.first = f.context().object<Prompt>(promptID);
+        f.workspace().setActiveProject(f.piece);
+        CompositionViewModel &again = f.appear();
+        QCOMPARE(again.editorBuffer(), QStringLiteral("river\n\n* * *\n\n* * *\n\nriver\n\nNewer at five."));
+    }
+
+    void leavesGapsWhenNothingIsRepaired()
+    {
+        CompositionFixture f;
+        f.paragraph(QStringLiteral("a"), 0, f.first);
+        f.paragraph(QStringLiteral("b"), 2, f.first);
+        f.paragraph(QStringLiteral("c"), 5, f.first);
+        QVERIFY(f.context().save());
+        LogCapture log;
+        CompositionViewModel &model = f.appear();
+        QCOMPARE(model.paragraphs().last()->orderIndex(), 5);
+        QVERIFY(!f.piece->latestDraft(f.first->id()));
+        QVERIFY(!log.texts(u"paragraph-diag"_qs).first().startsWith(u"collapsed"));
+    }
+
+    // Typing owed to prompt A lands in A however the switch to B happens:
+    // the workspace's flush, the commit's own wake-up after the switch, or
+    // the load for B.
+    void commitsIntoTheOwnerAfterASwitch_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("flush on switch") << QStringLiteral("flush");
+        QTest::newRow("wake-up after switch") << QStringLiteral("wake");
+        QTest::newRow("load after switch") << QStringLiteral("load");
+    }
+    void commitsIntoTheOwnerAfterASwitch()
+    {
+        QFETCH(QString, order);
+        CompositionFixture f;
+        f.paragraph(QStringLiteral("B's paragraph."), 0, f.second);
+        QVERIFY(f.context().save());
+        CompositionViewModel &model = f.appear();
+        LogCapture log;
+        f.type(QStringLiteral("Typed into A."));
+        if (order != QStringLiteral("flush")) // someone else's flush displaced ours
+            f.workspace().setPendingEditFlush(WorkspaceStore::PendingEditFlush{&f, {}});
+        f.workspace().setActivePrompt(f.second);
+        if (order == QStringLiteral("wake"))
+            f.wait(300ms);
+        model.loadFromProject(*f.piece);
+        f.wait(300ms);
+        QCOMPARE(f.stored(f.first), QStringList{u"Typed into A."_qs});
+        QCOMPARE(f.stored(f.second), QStringList{u"B's paragraph."_qs});
+        QCOMPARE(model.editorBuffer(), QStringLiteral("B's paragraph."));
+        QCOMPARE(model.commitError(), std::nullopt);
+        QVERIFY(!log.texts(u"paragraph-diag"_qs).join(u'\n').contains(u"commitRefusedStaleOwner"));
+        f.workspaceFixture.reopen();
+        QCOMPARE(f.workspaceFixture.context().fetch<Paragraph>().size(), 2);
+    }
+
+    // A buffer whose prompt was deleted has nowhere to go: refused, silently.
+    void refusesWhenTheOwnerIsGone()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = f.appear();
+        f.type(QStringLiteral("Typed into A."));
+        model.setAllowGrowthOnce(false);
+        f.context().remove(f.first);
+        LogCapture log;
+        model.commitEditorBuffer();
+        QCOMPARE(log.texts(u"paragraph-diag"_qs),
+                 QStringList{u"commitRefusedStaleOwner \u2014 buffer belongs to a piece or prompt that is no longer "
+                             "open; not saved"_qs});
+        QCOMPARE(log.all(u"paragraph-diag"_qs).first().type, QtCriticalMsg);
+        QCOMPARE(model.commitError(), std::nullopt);
+    }
+
+    // A save that fails is not dropped: the banner says so, the commit stays
+    // owed and registered, and quitting after the lock is gone writes it.
+    void keepsAFailedSaveOwed()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = f.appear();
+        PlainConnection other(f.workspaceFixture.path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        f.type(QStringLiteral("Words the writer typed."));
+        f.wait(300ms);
+        QCOMPARE(model.commitError(), failedSaveSentence);
+        QCOMPARE(model.canKeepRefusedEdit(), false);
+        QCOMPARE(model.lastCommittedBuffer(), QString());
+        QVERIFY(f.workspace().pendingEditFlush());
+        QCOMPARE(f.workspace().pendingEditFlush()->owner, &model);
+
+        // Typing back to the last saved text still owes the save.
+        f.type(QStringLiteral("Words the writer typed."));
+        QVERIFY(f.workspace().pendingEditFlush());
+
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        f.workspace().applicationWillTerminate();
+        QCOMPARE(model.commitError(), std::nullopt);
+        QCOMPARE(model.lastCommittedBuffer(), QStringLiteral("Words the writer typed."));
+        QVERIFY(!f.workspace().pendingEditFlush());
+        f.model.reset();
+        f.workspaceFixture.reopen();
+        QCOMPARE(f.context().fetch<Paragraph>().first()->content(), QStringLiteral("Words the writer typed."));
+    }
+
+    // Refused text survives quitting, leaving and a reopen as a version of
+    // its prompt, kept once per text; the paragraphs stay as they were.
+    void keepsRefusedTextAsAVersion_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("quit") << QStringLiteral("quit");
+        QTest::newRow("leave") << QStringLiteral("leave");
+        QTest::newRow("switch prompt") << QStringLiteral("switch");
+    }
+    void keepsRefusedTextAsAVersion()
+    {
+        QFETCH(QString, how);
+        CompositionFixture f;
+        f.paragraph(QStringLiteral("Paragraph 1 of the draft."), 0, f.first);
+        f.paragraph(QStringLiteral("Paragraph 2 of the draft."), 1, f.first);
+        QVERIFY(f.context().save());
+        CompositionViewModel &model = f.appear();
+        f.type(paragraphs(9));
+        f.wait(300ms);
+        model.dismissCommitError();
+        QVERIFY(model.hasStandingRefusal());
+        QVERIFY(f.workspace().pendingEditFlush());
+
+        if (how == QStringLiteral("quit")) {
+            f.workspace().applicationWillTerminate();
+            f.workspace().applicationWillTerminate();
+        } else if (how == QStringLiteral("leave")) {
+            model.flushOnDisappear();
+            model.flushOnDisappear();
+        } else {
+            f.workspace().setActivePrompt(f.second);
+            model.loadFromProject(*f.piece);
+        }
+        QCOMPARE(f.workspace().draftVersionToastMessage(), QStringLiteral("Unsaved text kept as v1 in Versions"));
+        QCOMPARE(f.stored(f.first).size(), 2);
+
+        f.model.reset();
+        const QUuid promptID = f.first->id();
+        f.workspaceFixture.reopen();
+        const QList<Draft *> drafts = f.context().fetch<Draft>();
+        QCOMPARE(drafts.size(), 1);
+        QCOMPARE(drafts.first()->body(), paragraphs(9));
+        QCOMPARE(drafts.first()->promptID(), promptID);
+        QCOMPARE(drafts.first()->draftKind(), DraftKind::pastedDraft);
+        QCOMPARE(drafts.first()->mintTrigger(), std::nullopt);
+        QCOMPARE(f.context().fetch<Paragraph>().size(), 2);
+    }
+
+    void flushOnDisappearCommitsAndStopsWhatSpins_data()
+    {
+        QTest::addColumn<bool>("withParagraphs");
+        QTest::addColumn<CompositionViewModel::Phase>("phase");
+        QTest::newRow("paragraphs exist") << true << CompositionViewModel::Phase::ready();
+        QTest::newRow("no paragraphs") << false
+                                       << CompositionViewModel::Phase::failed(
+                                              QStringLiteral("Drafting was interrupted \u2014 try again."));
+    }
+    void flushOnDisappearCommitsAndStopsWhatSpins()
+    {
+        QFETCH(bool, withParagraphs);
+        QFETCH(CompositionViewModel::Phase, phase);
+        CompositionFixture f;
+        if (withParagraphs)
+            f.paragraph(QStringLiteral("Kept."), 0, f.first);
+        QVERIFY(f.context().save());
+        CompositionViewModel &model = f.appear();
+        MentorPresenceController presence;
+        model.setPresenceController(&presence);
+        presence.setMode(MentorPresenceMode::thinking);
+        const CompositionTask reply = CompositionTask::start();
+        const CompositionTask drafting = CompositionTask::start();
+        model.setConversationTask(reply);
+        model.setConversationStreaming(true);
+        model.setGenerationTask(drafting);
+        model.setPhase(CompositionViewModel::Phase::generating());
+        if (withParagraphs)
+            f.type(QStringLiteral("Kept.\n\nAnd more."));
+
+        model.flushOnDisappear();
+        if (withParagraphs)
+            QCOMPARE(f.stored(f.first), (QStringList{u"Kept."_qs, u"And more."_qs}));
+        QVERIFY(reply.isCancelled());
+        QVERIFY(drafting.isCancelled());
+        QCOMPARE(model.conversationTask(), std::nullopt);
+        QCOMPARE(model.generationTask(), std::nullopt);
+        QCOMPARE(model.rescuePollTask(), std::nullopt);
+        QVERIFY(!model.conversationStreaming());
+        QCOMPARE(presence.mode(), MentorPresenceMode::listening);
+        QCOMPARE(model.phase(), phase);
+    }
+};
+
+QTEST_MAIN(TestCompositionBuffer)
+#include "tst_composition_buffer.moc"
