@@ -177,6 +177,11 @@ private slots:
             QStringLiteral("Assignment brief (summary):\nWord limit: 1500 words (body and headings; notes and front "
                            "matter don't count).\nRubric criteria the paper is graded on: Thesis; Evidence.\nKey "
                            "terms as the course defines them \u2014 use these meanings:\n- Archive: a kept record"));
+        // The mentor's academic brief block: the same lines, no heading.
+        QCOMPARE(assignmentSummary(checklist, std::nullopt, false),
+                 QStringLiteral("Rubric criteria the paper is graded on: Thesis; Evidence.\nKey terms as the course "
+                                "defines them \u2014 use these meanings:\n- Archive: a kept record"));
+        QCOMPARE(assignmentSummary(std::nullopt, std::nullopt, false), std::nullopt);
     }
 };
 
