@@ -211,8 +211,8 @@ void VoiceLabAdmireView::showRemoval()
                                QStringLiteral("It leaves your portrait with it."), window());
     m_removal->setObjectName(QStringLiteral("removeAdmiredSheet"));
     m_removal->setAttribute(Qt::WA_DeleteOnClose);
-    m_removal->addButton(QStringLiteral("Cancel"), AlertSheet::Role::cancel)
-        ->setObjectName(QStringLiteral("cancelRemoveAdmired"));
+    QAbstractButton *cancel = m_removal->addButton(QStringLiteral("Cancel"), AlertSheet::Role::cancel);
+    cancel->setObjectName(QStringLiteral("cancelRemoveAdmired"));
     QAbstractButton *remove = m_removal->addButton(QStringLiteral("Remove"), AlertSheet::Role::destructive);
     remove->setObjectName(QStringLiteral("confirmRemoveAdmired"));
     connect(m_removal, &QDialog::finished, m_model.get(), [model = m_model.get(), sheet = m_removal, remove] {
@@ -222,6 +222,7 @@ void VoiceLabAdmireView::showRemoval()
             model->cancelRemoval();
     });
     m_removal->open();
+    cancel->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace scrivet

@@ -279,10 +279,12 @@ void VoiceLabSamplesPanel::askToRemove(const QUuid &sampleID, const QString &dis
     m_removal->setAttribute(Qt::WA_DeleteOnClose);
     QAbstractButton *remove = m_removal->addButton(QStringLiteral("Remove sample"), AlertSheet::Role::destructive);
     remove->setObjectName(QStringLiteral("confirmRemoveSample"));
-    m_removal->addButton(QStringLiteral("Keep it"), AlertSheet::Role::cancel)
-        ->setObjectName(QStringLiteral("keepSample"));
+    QAbstractButton *keep = m_removal->addButton(QStringLiteral("Keep it"), AlertSheet::Role::cancel);
+    keep->setObjectName(QStringLiteral("keepSample"));
     connect(remove, &QAbstractButton::clicked, this, [this, sampleID] { m_callbacks.onRemove(sampleID); });
     m_removal->open();
+    // The safe answer holds the keyboard.
+    keep->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace scrivet

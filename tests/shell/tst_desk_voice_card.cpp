@@ -1,6 +1,10 @@
+#include "Screenshot.h"
 #include "ShellFixture.h"
+#include "design/ScrivetFonts.h"
+#include "shell/EmptyDeskView.h"
 #include "shell/core/EmptyDeskModel.h"
 
+#include <QAbstractButton>
 #include <QSignalSpy>
 
 using namespace scrivet;
@@ -87,6 +91,34 @@ private slots:
         QCOMPARE(desk.voiceLabCard()->stage, Stage::sittingInProgress);
         voice.setVoicePortraitInFlight(true);
         QCOMPARE(desk.voiceLabCard()->stage, Stage::readingPortrait);
+    }
+
+    void theDeskShowsTheCard()
+    {
+        ScrivetFonts::registerApplicationFonts();
+        ShellFixture fixture;
+        WorkspaceStore &workspace = fixture.workspace();
+        workspace.setLocation(WorkspaceLocation::newDraft);
+        EmptyDeskModel model(workspace);
+        EmptyDeskView desk(model, [](QWidget *) {});
+        desk.resize(1440, 900);
+        desk.show();
+        QVERIFY(!desk.voiceLabCard());
+        QVERIFY(workspace.voice().updateVoiceDecisions([](VoiceDecisions &d) {
+            d.activeGap = VoiceDecisions::GapState{
+                VoiceAxis::hedgedCommitted, Mode::analytical, VoiceDecisions::GapState::Stage::listening, false, {}};
+        }));
+        QWidget *card = desk.voiceLabCard();
+        QVERIFY(card);
+        QCoreApplication::processEvents();
+        QVERIFY(card->width() <= 620);
+        auto *openWord = desk.findChild<QWidget *>(QStringLiteral("openWordFile"));
+        QCOMPARE(card->geometry().top() - openWord->geometry().bottom() - 1, 48);
+        QVERIFY(windowScreenshot(&desk, QSize(1440, 900), QStringLiteral("shell-desk-voice-card")));
+        // Its one action (startDraft is dropped) leaves for the tray.
+        QTest::mouseClick(card->findChild<QAbstractButton *>(QStringLiteral("nextStepAction0")), Qt::LeftButton);
+        QCOMPARE(workspace.location(), WorkspaceLocation::voiceLab);
+        QCOMPARE(workspace.voice().voiceLabDestination(), VoiceLabDestination::tray);
     }
 };
 

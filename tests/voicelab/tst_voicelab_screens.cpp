@@ -13,6 +13,7 @@
 #include "voicelab/VoiceLabTrayView.h"
 #include "voicelab/VoiceLabView.h"
 #include "voicelab/VoiceSampleInputCard.h"
+#include "voicelab/VoiceVerdictPicker.h"
 #include "voicelab/models/VoiceLabRouterModel.h"
 #include "voicelab/models/VoiceLabTrayModel.h"
 #include "workspace/WorkspaceVoice.h"
@@ -272,6 +273,29 @@ private slots:
         QTest::mouseClick(add, Qt::LeftButton);
         QTRY_COMPARE(admire->findChildren<QWidget *>(QStringLiteral("admiredRow")).size(), 1);
         QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-admire")));
+    }
+
+    void theVerdictPickerHandsBackTheWritersChoice()
+    {
+        PortraitBuilder::Gap gap;
+        gap.axis = VoiceAxis::plainOrnate; // work is suggested
+        gap.verdict = VoiceVerdict::leave;
+        gap.verdictIsWriters = true;
+        QList<std::optional<VoiceVerdict>> chosen;
+        VoiceVerdictPicker picker(gap, [&](std::optional<VoiceVerdict> verdict) { chosen << verdict; });
+        picker.show();
+        QTest::mouseClick(picker.findChild<QAbstractButton *>(QStringLiteral("verdict_Work")), Qt::LeftButton);
+        QTest::mouseClick(picker.findChild<QAbstractButton *>(QStringLiteral("verdict_Leave")), Qt::LeftButton);
+        QCOMPARE(chosen, (QList<std::optional<VoiceVerdict>>{std::nullopt, VoiceVerdict::leave}));
+        auto *work = picker.findChild<QAbstractButton *>(QStringLiteral("verdict_Work"));
+        QCOMPARE(work->toolTip(), QStringLiteral("Scrivet suggests this. Worth coaching toward."));
+        QCOMPARE(picker.findChild<QAbstractButton *>(QStringLiteral("verdict_Leave"))->accessibleName(),
+                 QStringLiteral("Leave, right for this kind of writing, your choice"));
+        closeUp(&picker, QStringLiteral("voicelab-verdict-picker-writers"));
+        gap.verdict = VoiceVerdict::work;
+        gap.verdictIsWriters = false;
+        picker.setGap(gap);
+        closeUp(&picker, QStringLiteral("voicelab-verdict-picker-suggested"));
     }
 };
 

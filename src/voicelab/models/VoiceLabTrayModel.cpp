@@ -132,7 +132,7 @@ void VoiceLabTrayModel::dropNext(std::shared_ptr<DropRun> run)
     }
     const QUrl url = run->urls.at(run->next++);
     const QString filename = url.fileName();
-    readVoiceSampleFile(url.toLocalFile()).then(this, [this, run, filename](const VoiceSampleFileText &read) {
+    readVoiceSampleForStore(url.toLocalFile()).then(this, [this, run, filename](const VoiceSampleFileText &read) {
         if (const auto *error = std::get_if<WritingSampleImporter::ImportError>(&read)) {
             if (!run->message)
                 run->message = error->description();

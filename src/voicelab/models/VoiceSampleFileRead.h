@@ -15,6 +15,10 @@ using VoiceSampleFileText = std::variant<QString, WritingSampleImporter::ImportE
 // stalls the window; the result is taken on the caller's thread with
 // QFuture::then(context, …). Never fails: a read error is the result.
 QFuture<VoiceSampleFileText> readVoiceSampleFile(const QString &path);
+// The same, with the text already trimmed and cut to what the store keeps
+// (WorkspaceVoice::normalizedSampleText), so that adding it costs the main
+// thread little whatever the file's size.
+QFuture<VoiceSampleFileText> readVoiceSampleForStore(const QString &path);
 
 // The file panel's filter: the importer's extensions.
 QStringList voiceSampleNameFilters();
