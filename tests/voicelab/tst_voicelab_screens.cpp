@@ -4,6 +4,7 @@
 #include "design/ScrivetFonts.h"
 #include "model/voice/VoiceSample.h"
 #include "shell/parts/ScreenRegistry.h"
+#include "voicelab/VoiceAxisRow.h"
 #include "voicelab/VoiceLabAddSampleSheet.h"
 #include "voicelab/VoiceLabAdmireView.h"
 #include "voicelab/VoiceLabEntryView.h"
@@ -296,6 +297,51 @@ private slots:
         gap.verdictIsWriters = false;
         picker.setGap(gap);
         closeUp(&picker, QStringLiteral("voicelab-verdict-picker-suggested"));
+    }
+
+    void axisRows()
+    {
+        using Mark = PortraitBuilder::Mark;
+        const auto mark = [](double position, bool inked = false) {
+            Mark m;
+            m.position = position;
+            m.inked = inked;
+            return m;
+        };
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        VoiceAxisRow::Inputs bare;
+        auto *empty = new VoiceAxisRow(bare);
+        column->addWidget(empty);
+        VoiceAxisRow::Inputs gap;
+        gap.axis = VoiceAxis::hedgedCommitted;
+        gap.write = mark(30, true);
+        gap.write->spread = PortraitBuilder::Spread{20, 24};
+        gap.reach = mark(75);
+        gap.verdict = VoiceVerdict::work;
+        gap.reachHelp = QStringLiteral("Where you reach");
+        auto *withGap = new VoiceAxisRow(gap);
+        column->addWidget(withGap);
+        VoiceAxisRow::Inputs kinds;
+        kinds.axis = VoiceAxis::formalConversational;
+        kinds.kinds = {{Mode::reflective, mark(62)}, {Mode::narrative, mark(40)}, {Mode::analytical, mark(42)}};
+        kinds.reach = mark(80);
+        kinds.verdict = VoiceVerdict::leave;
+        auto *withKinds = new VoiceAxisRow(kinds);
+        column->addWidget(withKinds);
+        page.resize(640, 140);
+        page.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(empty->accessibleName(), QStringLiteral("Plain to Ornate. Not heard yet."));
+        QCOMPARE(withGap->accessibleName(),
+                 QStringLiteral("Hedged to Committed. You write a little toward hedged, "
+                                "confirmed. You reach a little toward committed, in pencil."));
+        // Without a write mark the first kind as given speaks, not the leftmost dot.
+        QCOMPARE(withKinds->accessibleName(),
+                 QStringLiteral("Formal to Conversational. You write a little toward conversational, in pencil. You "
+                                "reach a little toward conversational, in pencil."));
+        QCOMPARE(withKinds->height(), 44);
+        closeUp(&page, QStringLiteral("voicelab-axis-rows"), 2);
     }
 };
 
