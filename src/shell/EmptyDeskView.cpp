@@ -8,6 +8,7 @@
 #include "shell/DeskLink.h"
 #include "shell/FormChip.h"
 #include "shell/core/EmptyDeskModel.h"
+#include "voicelab/VoiceLabNextStepCard.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -111,7 +112,12 @@ EmptyDeskView::EmptyDeskView(EmptyDeskModel &model, std::function<void(QWidget *
     connect(m_wordLink, &QAbstractButton::clicked, this, [this, openWordFile] { openWordFile(this); });
     column->addSpacing(14);
     column->addWidget(m_wordLink, 0, Qt::AlignLeft);
+    m_cardSlot = new QVBoxLayout;
+    m_cardSlot->setContentsMargins(0, 48, 0, 0);
+    column->addLayout(m_cardSlot);
     column->addStretch(1);
+    showVoiceLabCard();
+    connect(&m_model, &EmptyDeskModel::voiceLabCardChanged, this, &EmptyDeskView::showVoiceLabCard);
 
     m_field->setText(m_model.typedInput());
     connect(m_field, &QLineEdit::textEdited, &m_model, &EmptyDeskModel::setTypedInput);
@@ -120,6 +126,26 @@ EmptyDeskView::EmptyDeskView(EmptyDeskModel &model, std::function<void(QWidget *
             m_field->setText(m_model.typedInput());
     });
     connect(m_field, &QLineEdit::returnPressed, &m_model, &EmptyDeskModel::submitTypedInput);
+}
+
+void EmptyDeskView::showVoiceLabCard()
+{
+    if (m_voiceLabCard) {
+        // Deleted later: the card's own button may have asked for this.
+        m_voiceLabCard->hide();
+        m_cardSlot->removeWidget(m_voiceLabCard);
+        m_voiceLabCard->deleteLater();
+        m_voiceLabCard = nullptr;
+    }
+    const auto step = m_model.voiceLabCard();
+    m_cardSlot->setContentsMargins(0, step ? 48 : 0, 0, 0);
+    if (!step)
+        return;
+    EmptyDeskModel *model = &m_model;
+    m_voiceLabCard =
+        new VoiceLabNextStepCard(*step, true, true, [model](auto action) { model->performNextStepAction(action); });
+    m_voiceLabCard->setMaximumWidth(620);
+    m_cardSlot->addWidget(m_voiceLabCard);
 }
 
 void EmptyDeskView::showEvent(QShowEvent *event)

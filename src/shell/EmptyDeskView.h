@@ -4,6 +4,7 @@
 #include <functional>
 
 class QLineEdit;
+class QVBoxLayout;
 
 namespace scrivet {
 
@@ -21,6 +22,8 @@ public:
     EmptyDeskView(EmptyDeskModel &model, std::function<void(QWidget *)> openWordFile, QWidget *parent = nullptr);
 
     QLineEdit *field() const { return m_field; }
+    // The Voice Lab's next-step card, when the desk shows one.
+    QWidget *voiceLabCard() const { return m_voiceLabCard; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -31,9 +34,13 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void showVoiceLabCard();
+
     EmptyDeskModel &m_model;
     QLineEdit *m_field;
     DeskLink *m_wordLink;
+    QVBoxLayout *m_cardSlot;
+    QWidget *m_voiceLabCard = nullptr;
 };
 
 } // namespace scrivet

@@ -11,6 +11,7 @@
 #include "voice/engine/VoiceCeiling.h"
 #include "voice/engine/VoiceLabEvidence.h"
 #include "voice/engine/WritingSampleImporter.h"
+#include "voicelab/core/VoiceLabPresentation.h"
 #include "workspace/WorkspaceSave.h"
 #include "workspace/WorkspaceStore.h"
 #include "workspace/WorkspaceVoice_p.h"
@@ -466,6 +467,12 @@ void WorkspaceVoice::leaveActiveGap()
 void WorkspaceVoice::setBriefTravels(bool travels)
 {
     updateVoiceDecisions([&](VoiceDecisions &d) { d.briefTravels = travels; });
+}
+
+VoiceLabPresentation::NextStep WorkspaceVoice::voiceLabNextStep() const
+{
+    return VoiceLabPresentation::nextStep(voiceDecisions(),
+                                          m_voicePortraitInFlight || !m_voicePiecesInFlight.isEmpty());
 }
 
 void WorkspaceVoice::dismissVoiceLabIntro()

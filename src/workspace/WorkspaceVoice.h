@@ -8,6 +8,7 @@
 #include "voice/engine/VoiceDetectors.h"
 #include "voice/engine/VoicePiece.h"
 #include "voice/engine/VoicePortraitMaterial.h"
+#include "voicelab/core/NextStep.h"
 #include "workspace/ListenedSource.h"
 #include "workspace/VoiceBlindRound.h"
 #include "workspace/VoiceLabDestination.h"
@@ -121,6 +122,10 @@ public:
     void leaveActiveGap();
     void setBriefTravels(bool travels);
     void dismissVoiceLabIntro();
+    // The Voice Lab's proposed next step, from the decisions and whether a
+    // reading runs. Changes with voiceRevisionChanged,
+    // voicePortraitInFlightChanged and voicePiecesInFlightChanged.
+    VoiceLabPresentation::NextStep voiceLabNextStep() const;
     void resetPortrait();
     void markDraftNotInMyVoice(const QUuid &draftID, const QUuid &projectID);
     void recordLastLearned(const Project &project, const Draft &draft);

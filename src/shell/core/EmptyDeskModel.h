@@ -1,9 +1,11 @@
 #pragma once
 
 #include "model/project/FormClassifier.h"
+#include "voicelab/core/NextStep.h"
 
 #include <QObject>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace scrivet {
@@ -40,8 +42,18 @@ public:
     // starts one of the form other, titled "Untitled").
     void startFromForm(FormClassifier form);
 
+    // The Voice Lab card: the workspace's next step while the sitting is
+    // under way, a reading runs, a gap is listened for or a finding waits;
+    // none otherwise. Never offers startDraft (the writer is at the desk):
+    // with nothing else left it offers the portrait.
+    std::optional<VoiceLabPresentation::NextStep> voiceLabCard() const;
+    static std::optional<VoiceLabPresentation::NextStep> voiceLabCard(VoiceLabPresentation::NextStep step);
+    // Leaves for the Voice Lab screen the action names; startDraft does nothing.
+    void performNextStepAction(VoiceLabPresentation::NextStep::Action action);
+
 signals:
     void typedInputChanged();
+    void voiceLabCardChanged();
 
 private:
     WorkspaceStore &m_workspace;

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "design/PaintedButton.h"
+#include "design/core/TextStyle.h"
+
+#include <QColor>
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace scrivet {
+
+// Text that wraps to its width with extra space between lines, takes its
+// full height and is never cut; plain text only.
+class VoiceLabText final : public QWidget {
+    Q_OBJECT
+
+public:
+    VoiceLabText(const QString &text, const TextStyle &style, const QColor &color, double lineSpacing = 0,
+                 QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    void setColor(const QColor &color);
+    void setAlignment(Qt::Alignment alignment);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QString m_text;
+    QColor m_color;
+    double m_lineSpacing;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+};
+
+// The Voice Lab's four text styles.
+namespace VoiceLabStyle {
+
+TextStyle sans(double size, QFont::Weight weight = QFont::Normal);
+TextStyle serif(double size);
+
+// Upper-cased, 10.5 pt, tracked 1.4, muted; one short line.
+QLabel *eyebrow(const QString &text);
+// "Faculty Glyphic" at the size, ink; wraps.
+VoiceLabText *heading(const QString &text, double size);
+// "Pontano Sans" at the size, body colour, 3 pt between lines; wraps.
+VoiceLabText *body(const QString &text, double size);
+// 12.5 pt italic, muted; wraps.
+VoiceLabText *aside(const QString &text);
+
+} // namespace VoiceLabStyle
+
+// The Voice Lab's quiet text button: body colour, underlined in the rule colour.
+class VoiceLabLinkButton final : public PaintedButton {
+    Q_OBJECT
+
+public:
+    explicit VoiceLabLinkButton(const QString &text, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The Voice Lab's main button: light text on the deep accent, 40 % while disabled.
+class VoiceLabPrimaryButton final : public PaintedButton {
+    Q_OBJECT
+
+public:
+    explicit VoiceLabPrimaryButton(const QString &text, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The Voice Lab's secondary button: ink text in a muted outline.
+class VoiceLabSecondaryButton final : public PaintedButton {
+    Q_OBJECT
+
+public:
+    explicit VoiceLabSecondaryButton(const QString &text, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A plain text button: the label alone in a given style and colour, with an
+// optional trailing text colour change under the pointer.
+class VoiceLabPlainButton final : public PaintedButton {
+    Q_OBJECT
+
+public:
+    VoiceLabPlainButton(const QString &text, const TextStyle &style, const QColor &color, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_color;
+};
+
+// The two-column page of every Voice Lab screen: the main column, at most
+// 780 wide, scrolled on the left; the 320-wide margin, scrolled on its own,
+// behind a rule on the right; all on the paper colour.
+class VoiceLabColumns final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit VoiceLabColumns(QWidget *parent = nullptr);
+
+    QVBoxLayout *main() const { return m_main; }
+    QVBoxLayout *margin() const { return m_margin; }
+    // Call once the columns are filled: pushes the content to the top.
+    void finish();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVBoxLayout *m_main;
+    QVBoxLayout *m_margin;
+};
+
+} // namespace scrivet

@@ -1,0 +1,349 @@
+#include "ScreenFixture.h"
+#include "Screenshot.h"
+#include "design/AlertSheet.h"
+#include "design/ScrivetFonts.h"
+#include "model/voice/VoiceSample.h"
+#include "shell/parts/ScreenRegistry.h"
+#include "voicelab/VoiceAxisRow.h"
+#include "voicelab/VoiceLabAddSampleSheet.h"
+#include "voicelab/VoiceLabAdmireView.h"
+#include "voicelab/VoiceLabEntryView.h"
+#include "voicelab/VoiceLabSamplesPanel.h"
+#include "voicelab/VoiceLabScreens.h"
+#include "voicelab/VoiceLabStyle.h"
+#include "voicelab/VoiceLabTrayView.h"
+#include "voicelab/VoiceLabView.h"
+#include "voicelab/VoiceSampleInputCard.h"
+#include "voicelab/VoiceVerdictPicker.h"
+#include "voicelab/models/VoiceLabRouterModel.h"
+#include "voicelab/models/VoiceLabTrayModel.h"
+#include "workspace/WorkspaceVoice.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+using namespace scrivet;
+using namespace scrivet::test;
+using Kind = VoiceLabScreen::Kind;
+
+namespace {
+
+const QSize windowSize(1440, 900);
+
+const QString prose = QStringLiteral(
+    "The bus was late again, and the rain had found its way under every coat on the bench. Nobody spoke. A boy "
+    "counted the puddles aloud until his mother told him to stop, and then he counted them silently.");
+
+VoiceEvidenceItem evidence(VoiceAxis axis, VoiceEvidenceItem::Kind kind, double position, const QString &source,
+                           std::optional<Mode> mode = std::nullopt)
+{
+    VoiceEvidenceItem item;
+    item.axis = axis;
+    item.kind = kind;
+    item.source =
+        kind == VoiceEvidenceItem::Kind::write ? VoiceEvidenceItem::Source::upload : VoiceEvidenceItem::Source::pair;
+    item.position = position;
+    item.mode = mode;
+    item.recordedAt = WorkspaceFixture::at(1);
+    item.sourceID = source;
+    item.sentences = {QStringLiteral("A line.")};
+    return item;
+}
+
+template <typename T>
+T *find(QWidget *root, const QString &name)
+{
+    T *found = root->findChild<T *>(name);
+    if (!found)
+        qWarning("no %s", qPrintable(name));
+    return found;
+}
+
+} // namespace
+
+class TestVoiceLabScreens : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScreenFixture> m_fixture;
+    std::unique_ptr<QWidget> m_window;
+    WorkspaceVoice &voice() { return m_fixture->workspace().voice(); }
+
+    VoiceLabView *open(bool onboarding)
+    {
+        ScreenRegistry registry;
+        registerVoiceLabScreens(registry);
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(windowSize);
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        ScreenWidget *screen = registry.makeScreen(
+            onboarding ? ContentScreen::voiceLabOnboarding : ContentScreen::voiceLab, m_fixture->screenContext());
+        auto *view = qobject_cast<VoiceLabView *>(screen);
+        layout->addWidget(screen);
+        m_window->show();
+        view->appeared();
+        QCoreApplication::processEvents();
+        return view;
+    }
+
+    void returningWriter()
+    {
+        using K = VoiceEvidenceItem::Kind;
+        voice().replaceVoiceEvidence(
+            {},
+            {evidence(VoiceAxis::plainOrnate, K::write, 30, QStringLiteral("sample-a")),
+             evidence(VoiceAxis::plainOrnate, K::write, 34, QStringLiteral("sample-b")),
+             evidence(VoiceAxis::plainOrnate, K::reach, 78, QStringLiteral("p1")),
+             evidence(VoiceAxis::hedgedCommitted, K::write, 42, QStringLiteral("sample-a"), Mode::analytical),
+             evidence(VoiceAxis::hedgedCommitted, K::reach, 42, QStringLiteral("p2")),
+             evidence(VoiceAxis::clippedRolling, K::write, 64, QStringLiteral("sample-a")),
+             evidence(VoiceAxis::coolWarm, K::reach, 70, QStringLiteral("p4"))});
+        QVERIFY(
+            voice().updateVoiceDecisions([](VoiceDecisions &d) { d.sitting.pairAnswers[QStringLiteral("p1")] = {}; }));
+    }
+
+private slots:
+    void initTestCase() { ScrivetFonts::registerApplicationFonts(); }
+    void init()
+    {
+        m_fixture = std::make_unique<ScreenFixture>();
+        m_fixture->clock().set(WorkspaceFixture::at(2));
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_fixture.reset();
+    }
+
+    void aNewWriterSeesTheEntryWithItsWaysOut()
+    {
+        VoiceLabView *view = open(true);
+        QCOMPARE(view->model().screen()->kind, Kind::entry);
+        QVERIFY(find<QWidget>(view, QStringLiteral("voiceLabEntry")));
+        QVERIFY(find<QWidget>(view, QStringLiteral("skipOnboarding")));
+        QVERIFY(find<QWidget>(view, QStringLiteral("dismissOnboarding")));
+        QVERIFY(find<QWidget>(view, QStringLiteral("railAside")));
+        QVERIFY(find<QWidget>(view, QStringLiteral("portraitNotBegun")));
+        QVERIFY(!view->findChild<QWidget *>(QStringLiteral("voiceLabNextStepCard")));
+        auto *sit = find<QAbstractButton>(view, QStringLiteral("doorSitLink"));
+        QCOMPARE(sit->text(), QStringLiteral("Begin →"));
+        QCOMPARE(sit->accessibleName(), QStringLiteral("Sit for me: Begin"));
+        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-entry-onboarding")));
+
+        // "Don't show me this again" records the dismissal and leaves.
+        QTest::mouseClick(find<QAbstractButton>(view, QStringLiteral("dismissOnboarding")), Qt::LeftButton);
+        QVERIFY(voice().voiceDecisions().introDismissed);
+        QCOMPARE(m_fixture->workspace().location(), WorkspaceLocation::newDraft);
+    }
+
+    void aReturningWriterSeesTheCardDotsAndRings()
+    {
+        returningWriter();
+        VoiceLabView *view = open(false);
+        QCOMPARE(view->model().screen()->kind, Kind::entry);
+        QVERIFY(!view->findChild<QWidget *>(QStringLiteral("skipOnboarding")));
+        QVERIFY(!view->findChild<QWidget *>(QStringLiteral("railAside")));
+        QVERIFY(find<QWidget>(view, QStringLiteral("voiceLabNextStepCard")));
+        QVERIFY(find<QWidget>(view, QStringLiteral("openPortrait")));
+        QCOMPARE(find<QAbstractButton>(view, QStringLiteral("doorSitLink"))->text(), QStringLiteral("Continue →"));
+        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-entry-returning")));
+        closeUp(find<QWidget>(view, QStringLiteral("preview_plainOrnate")), QStringLiteral("voicelab-preview-line"));
+    }
+
+    void aDoorSwapsTheScreenWithoutDeletingTheClickedOne()
+    {
+        VoiceLabView *view = open(false);
+        QPointer<QWidget> entry = view->screenWidget();
+        QTest::mouseClick(find<QAbstractButton>(view, QStringLiteral("doorBringPagesLink")), Qt::LeftButton);
+        QCOMPARE(view->model().screen()->kind, Kind::tray);
+        // The clicked screen is gone only once its click has returned.
+        QVERIFY(entry);
+        QVERIFY(entry->isHidden());
+        QTRY_VERIFY(!entry);
+        QVERIFY(qobject_cast<VoiceLabTrayView *>(view->screenWidget()));
+        QTest::mouseClick(find<QAbstractButton>(view, QStringLiteral("backToEntry")), Qt::LeftButton);
+        QCOMPARE(view->model().screen()->kind, Kind::entry);
+    }
+
+    void theTrayWithItsListeningCard()
+    {
+        for (int i = 0; i < 3; ++i) {
+            auto added =
+                voice().addVoiceSample(prose, i == 0 ? QStringLiteral("Letter to the council") : QString(),
+                                       QStringLiteral("other"), i == 1 ? std::optional(Mode::narrative) : std::nullopt,
+                                       i == 2 ? std::optional(QStringLiteral("old essay.docx")) : std::nullopt);
+            QVERIFY(std::holds_alternative<VoiceSample *>(added));
+        }
+        QVERIFY(voice().updateVoiceDecisions([](VoiceDecisions &d) {
+            d.activeGap = VoiceDecisions::GapState{
+                VoiceAxis::hedgedCommitted, Mode::analytical, VoiceDecisions::GapState::Stage::listening, false, {}};
+        }));
+        voice().setVoiceLabDestination(VoiceLabDestination::tray);
+        VoiceLabView *view = open(false);
+        QCOMPARE(view->model().screen()->kind, Kind::tray);
+        QVERIFY(find<QWidget>(view, QStringLiteral("listeningCard")));
+        QCOMPARE(view->findChildren<QWidget *>(QStringLiteral("sampleRow")).size(), 3);
+        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-tray-listening")));
+
+        // The drop zone tinted under a drag.
+        auto *tray = qobject_cast<VoiceLabTrayView *>(view->screenWidget());
+        tray->samplesPanel()->dropZone()->setTargetedForDrop(true);
+        screenshot(tray->samplesPanel(), QStringLiteral("voicelab-samples-panel-targeted"));
+    }
+
+    void droppedFilesBecomeSamples()
+    {
+        QTemporaryDir dir;
+        QStringList paths;
+        for (const QString &name : {QStringLiteral("a.txt"), QStringLiteral("b.md")}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(prose.toUtf8());
+            paths << file.fileName();
+        }
+        voice().setVoiceLabDestination(VoiceLabDestination::tray);
+        VoiceLabView *view = open(false);
+        auto *tray = qobject_cast<VoiceLabTrayView *>(view->screenWidget());
+        VoiceLabDropZone *zone = tray->samplesPanel()->dropZone();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1]),
+                      QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.txt")))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(zone, &enter);
+        QVERIFY(zone->isTargetedForDrop());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(zone, &drop);
+        QVERIFY(!zone->isTargetedForDrop());
+        QTRY_VERIFY(tray->dropErrorSheet());
+        QCOMPARE(tray->model().samples().size(), 2);
+        QCOMPARE(tray->dropErrorSheet()->message(),
+                 QStringLiteral("Couldn't read missing.txt. The file may be damaged or in an unexpected encoding."));
+        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-tray-drop-error"),
+                                 {tray->dropErrorSheet()}));
+        QTest::mouseClick(find<QAbstractButton>(tray->dropErrorSheet(), QStringLiteral("dropErrorOK")), Qt::LeftButton);
+        QVERIFY(!tray->model().dropError());
+    }
+
+    void theAddSampleSheetShowsAnImportError()
+    {
+        voice().setVoiceLabDestination(VoiceLabDestination::tray);
+        VoiceLabView *view = open(false);
+        auto *tray = qobject_cast<VoiceLabTrayView *>(view->screenWidget());
+        QTest::mouseClick(tray->samplesPanel()->dropZone(), Qt::LeftButton);
+        VoiceLabAddSampleSheet *sheet = tray->addSampleSheet();
+        QVERIFY(sheet);
+        auto *add = find<QAbstractButton>(sheet, QStringLiteral("addSample"));
+        QVERIFY(!add->isEnabled());
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("scan.pdf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\x00\x01\x02\x03", 4));
+        file.close();
+        sheet->inputCard()->editor()->setPlainText(QStringLiteral("Two short lines I typed first."));
+        m_fixture->chooser.answerOpen(file.fileName());
+        QTest::mouseClick(find<QAbstractButton>(sheet, QStringLiteral("uploadSample")), Qt::LeftButton);
+        auto *note = find<VoiceLabText>(sheet, QStringLiteral("sampleNote"));
+        QTRY_COMPARE(note->text(),
+                     QStringLiteral("Couldn't read scan.pdf. Upload a TXT, Markdown, RTF, or Word (.docx) file."));
+        QCOMPARE(sheet->inputCard()->editor()->toPlainText(), QStringLiteral("Two short lines I typed first."));
+        QVERIFY(
+            windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-add-sample-import-error"), {sheet}));
+        sheet->inputCard()->editor()->setPlainText(prose);
+        QVERIFY(add->isEnabled());
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(tray->model().samples().size(), 1);
+        QCOMPARE(tray->model().samples().first()->displayTitle(), QStringLiteral("Untitled sample"));
+        QTRY_VERIFY(!tray->addSampleSheet());
+    }
+
+    void admiredPassages()
+    {
+        VoiceLabView *view = open(false);
+        view->model().show(VoiceLabScreen::of(Kind::admire));
+        auto *admire = qobject_cast<VoiceLabAdmireView *>(view->screenWidget());
+        QVERIFY(admire);
+        auto *add = find<QAbstractButton>(admire, QStringLiteral("addAdmired"));
+        QVERIFY(!add->isEnabled());
+        find<QPlainTextEdit>(admire, QStringLiteral("admiredPassage"))->setPlainText(prose);
+        QVERIFY(add->isEnabled());
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTRY_COMPARE(admire->findChildren<QWidget *>(QStringLiteral("admiredRow")).size(), 1);
+        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-admire")));
+    }
+
+    void theVerdictPickerHandsBackTheWritersChoice()
+    {
+        PortraitBuilder::Gap gap;
+        gap.axis = VoiceAxis::plainOrnate; // work is suggested
+        gap.verdict = VoiceVerdict::leave;
+        gap.verdictIsWriters = true;
+        QList<std::optional<VoiceVerdict>> chosen;
+        VoiceVerdictPicker picker(gap, [&](std::optional<VoiceVerdict> verdict) { chosen << verdict; });
+        picker.show();
+        QTest::mouseClick(picker.findChild<QAbstractButton *>(QStringLiteral("verdict_Work")), Qt::LeftButton);
+        QTest::mouseClick(picker.findChild<QAbstractButton *>(QStringLiteral("verdict_Leave")), Qt::LeftButton);
+        QCOMPARE(chosen, (QList<std::optional<VoiceVerdict>>{std::nullopt, VoiceVerdict::leave}));
+        auto *work = picker.findChild<QAbstractButton *>(QStringLiteral("verdict_Work"));
+        QCOMPARE(work->toolTip(), QStringLiteral("Scrivet suggests this. Worth coaching toward."));
+        QCOMPARE(picker.findChild<QAbstractButton *>(QStringLiteral("verdict_Leave"))->accessibleName(),
+                 QStringLiteral("Leave, right for this kind of writing, your choice"));
+        closeUp(&picker, QStringLiteral("voicelab-verdict-picker-writers"));
+        gap.verdict = VoiceVerdict::work;
+        gap.verdictIsWriters = false;
+        picker.setGap(gap);
+        closeUp(&picker, QStringLiteral("voicelab-verdict-picker-suggested"));
+    }
+
+    void axisRows()
+    {
+        using Mark = PortraitBuilder::Mark;
+        const auto mark = [](double position, bool inked = false) {
+            Mark m;
+            m.position = position;
+            m.inked = inked;
+            return m;
+        };
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        VoiceAxisRow::Inputs bare;
+        auto *empty = new VoiceAxisRow(bare);
+        column->addWidget(empty);
+        VoiceAxisRow::Inputs gap;
+        gap.axis = VoiceAxis::hedgedCommitted;
+        gap.write = mark(30, true);
+        gap.write->spread = PortraitBuilder::Spread{20, 24};
+        gap.reach = mark(75);
+        gap.verdict = VoiceVerdict::work;
+        gap.reachHelp = QStringLiteral("Where you reach");
+        auto *withGap = new VoiceAxisRow(gap);
+        column->addWidget(withGap);
+        VoiceAxisRow::Inputs kinds;
+        kinds.axis = VoiceAxis::formalConversational;
+        kinds.kinds = {{Mode::reflective, mark(62)}, {Mode::narrative, mark(40)}, {Mode::analytical, mark(42)}};
+        kinds.reach = mark(80);
+        kinds.verdict = VoiceVerdict::leave;
+        auto *withKinds = new VoiceAxisRow(kinds);
+        column->addWidget(withKinds);
+        page.resize(640, 140);
+        page.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(empty->accessibleName(), QStringLiteral("Plain to Ornate. Not heard yet."));
+        QCOMPARE(withGap->accessibleName(),
+                 QStringLiteral("Hedged to Committed. You write a little toward hedged, "
+                                "confirmed. You reach a little toward committed, in pencil."));
+        // Without a write mark the first kind as given speaks, not the leftmost dot.
+        QCOMPARE(withKinds->accessibleName(),
+                 QStringLiteral("Formal to Conversational. You write a little toward conversational, in pencil. You "
+                                "reach a little toward conversational, in pencil."));
+        QCOMPARE(withKinds->height(), 44);
+        closeUp(&page, QStringLiteral("voicelab-axis-rows"), 2);
+    }
+};
+
+QTEST_MAIN(TestVoiceLabScreens)
+#include "tst_voicelab_screens.moc"
