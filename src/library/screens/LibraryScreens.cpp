@@ -1,6 +1,7 @@
 #include "library/screens/LibraryScreens.h"
 
 #include "library/screens/LibraryAtriumView.h"
+#include "library/screens/ShelfViews.h"
 #include "shell/parts/ScreenRegistry.h"
 
 namespace scrivet {
@@ -9,6 +10,8 @@ void registerLibraryScreens(ScreenRegistry &registry)
 {
     registry.setScreen(ContentScreen::library,
                        [](const ScreenContext &context) { return new LibraryAtriumView(context); });
+    registry.setScreen(ContentScreen::archive, [](const ScreenContext &context) { return new ArchiveView(context); });
+    registry.setScreen(ContentScreen::trash, [](const ScreenContext &context) { return new TrashView(context); });
 }
 
 } // namespace scrivet

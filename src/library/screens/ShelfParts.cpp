@@ -261,22 +261,36 @@ void PointerArea::mouseReleaseEvent(QMouseEvent *event)
         QWidget::mouseReleaseEvent(event);
 }
 
+namespace {
+
+// Keeps its one column at most `maxWidth` wide by widening its side margins.
+class CentringHolder final : public QWidget {
+public:
+    explicit CentringHolder(int maxWidth, QWidget *parent) : QWidget(parent), m_maxWidth(maxWidth) { }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        const int side = std::max(0, (width() - m_maxWidth) / 2);
+        if (layout()->contentsMargins().left() != side) {
+            layout()->setContentsMargins(side, 0, side, 0);
+            layout()->activate();
+        }
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    int m_maxWidth;
+};
+
+} // namespace
+
 QWidget *centredColumn(int maxWidth, QVBoxLayout **column, QWidget *parent)
 {
-    auto *outer = new QWidget(parent);
-    auto *row = new QHBoxLayout(outer);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto *inner = new QWidget;
-    inner->setMaximumWidth(maxWidth);
-    inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    *column = new QVBoxLayout(inner);
+    auto *outer = new CentringHolder(maxWidth, parent);
+    *column = new QVBoxLayout(outer);
     (*column)->setContentsMargins(0, 0, 0, 0);
     (*column)->setSpacing(0);
-    row->addStretch(0);
-    row->addWidget(inner, 1);
-    row->addStretch(0);
-    row->setAlignment(inner, Qt::AlignHCenter);
     return outer;
 }
 
