@@ -2,6 +2,7 @@
 
 #include "library/screens/LibraryAtriumView.h"
 #include "library/screens/ShelfViews.h"
+#include "library/screens/VersionsView.h"
 #include "shell/parts/ScreenRegistry.h"
 
 namespace scrivet {
@@ -12,6 +13,7 @@ void registerLibraryScreens(ScreenRegistry &registry)
                        [](const ScreenContext &context) { return new LibraryAtriumView(context); });
     registry.setScreen(ContentScreen::archive, [](const ScreenContext &context) { return new ArchiveView(context); });
     registry.setScreen(ContentScreen::trash, [](const ScreenContext &context) { return new TrashView(context); });
+    registry.setScreen(ContentScreen::versions, [](const ScreenContext &context) { return new VersionsView(context); });
 }
 
 } // namespace scrivet

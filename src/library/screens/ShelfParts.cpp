@@ -5,6 +5,7 @@
 #include "design/core/TextStyles.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -204,11 +205,18 @@ void ShelfButton::paintEvent(QPaintEvent *)
     if (m_look.trailing != Symbol::none)
         paintSymbol(painter, m_look.trailing,
                     QRectF(x, mid - m_look.symbolSize / 2, m_look.symbolSize, m_look.symbolSize), symbolInk);
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         painter.setPen(QPen(withOpacity(Palette::accent(), 0.5), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);
     }
+}
+
+void ShelfButton::focusInEvent(QFocusEvent *event)
+{
+    // The ring marks focus reached from the keyboard only.
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
 }
 
 void ShelfButton::enterEvent(QEnterEvent *event)
