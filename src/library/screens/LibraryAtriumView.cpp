@@ -8,6 +8,7 @@
 #include "model/project/Project.h"
 #include "model/project/Tag.h"
 #include "shell/core/ScreenContext.h"
+#include "store/Context.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <QAction>
@@ -114,6 +115,11 @@ LibraryAtriumView::LibraryAtriumView(const ScreenContext &context, QWidget *pare
     main->addWidget(rule(withOpacity(Palette::shade(), 0.5)));
     m_scroll = scrollArea(new QWidget);
     m_scroll->setObjectName(QStringLiteral("libraryList"));
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        // Near the end: the next rows.
+        if (value >= m_scroll->verticalScrollBar()->maximum() - m_scroll->viewport()->height())
+            makeMoreRows();
+    });
     main->addWidget(m_scroll, 1);
     m_pages->addWidget(m_mainPage);
     column->addWidget(pagesHolder, 1);
@@ -335,36 +341,17 @@ void LibraryAtriumView::rebuildList()
     list->addLayout(tags);
 
     m_rows.clear();
+    m_pending.clear();
     const QList<LibraryBucket> buckets = m_model.buckets();
+    m_listLayout = list;
     if (!buckets.isEmpty()) {
-        const QDateTime now = m_model.now();
+        // Rows are made in batches as the list scrolls towards its end.
         for (qsizetype b = 0; b < buckets.size(); ++b) {
-            const LibraryBucket &bucket = buckets.at(b);
-            if (b > 0)
-                list->addWidget(gap(36));
-            auto *heading = new QHBoxLayout;
-            heading->setSpacing(14);
-            QLabel *title =
-                label(bucket.kind.title().toUpper(), sans(10.5, QFont::DemiBold, 2.31), Palette::inkSecondary());
-            title->setObjectName(QStringLiteral("bucketHeading"));
-            title->setAccessibleName(bucket.kind.title());
-            heading->addWidget(title);
-            heading->addWidget(rule(Palette::shade()), 1, Qt::AlignVCenter);
-            list->addLayout(heading);
-            list->addWidget(gap(14));
-            for (qsizetype i = 0; i < bucket.projects.size(); ++i) {
-                Project *project = bucket.projects.at(i);
-                auto *row = new AtriumPieceRow(*project, now, m_model.isActive(*project));
-                const QUuid id = project->id();
-                connect(row, &PointerArea::entered, &m_model, [this, id] { m_model.hoverBegan(id); });
-                connect(row, &PointerArea::left, &m_model, &LibraryAtriumModel::hoverEnded);
-                connect(row, &PointerArea::clicked, &m_model, [this, id] { m_model.openPiece(id); });
-                m_rows.insert(id, row);
-                if (i > 0)
-                    list->addWidget(gap(2));
-                list->addWidget(row);
-            }
+            m_pending.append(PendingItem{buckets.at(b).kind.title(), {}, b > 0});
+            for (qsizetype i = 0; i < buckets.at(b).projects.size(); ++i)
+                m_pending.append(PendingItem{{}, buckets.at(b).projects.at(i)->id(), i > 0});
         }
+        m_insertAt = list->count();
     } else {
         auto *noMatch = new QVBoxLayout;
         noMatch->setContentsMargins(0, 16, 0, 16);
@@ -419,8 +406,48 @@ void LibraryAtriumView::rebuildList()
         old->deleteLater();
     m_scroll->setWidget(content);
     m_listContent = content;
+    makeMoreRows();
     if (m_scroll->verticalScrollBar())
         m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+void LibraryAtriumView::makeMoreRows()
+{
+    if (m_pending.isEmpty() || !m_listLayout)
+        return;
+    const QDateTime now = m_model.now();
+    store::Context &context = m_model.workspace().modelContext();
+    int made = 0;
+    while (!m_pending.isEmpty() && made < rowBatch) {
+        const PendingItem item = m_pending.takeFirst();
+        if (!item.heading.isEmpty()) {
+            if (item.spaced)
+                m_listLayout->insertWidget(m_insertAt++, gap(36));
+            auto *heading = new QHBoxLayout;
+            heading->setSpacing(14);
+            QLabel *title = label(item.heading.toUpper(), sans(10.5, QFont::DemiBold, 2.31), Palette::inkSecondary());
+            title->setObjectName(QStringLiteral("bucketHeading"));
+            title->setAccessibleName(item.heading);
+            heading->addWidget(title);
+            heading->addWidget(rule(Palette::shade()), 1, Qt::AlignVCenter);
+            m_listLayout->insertLayout(m_insertAt++, heading);
+            m_listLayout->insertWidget(m_insertAt++, gap(14));
+            continue;
+        }
+        Project *project = context.object<Project>(item.projectID);
+        if (!project)
+            continue;
+        auto *row = new AtriumPieceRow(*project, now, m_model.isActive(*project));
+        const QUuid id = project->id();
+        connect(row, &PointerArea::entered, &m_model, [this, id] { m_model.hoverBegan(id); });
+        connect(row, &PointerArea::left, &m_model, &LibraryAtriumModel::hoverEnded);
+        connect(row, &PointerArea::clicked, &m_model, [this, id] { m_model.openPiece(id); });
+        m_rows.insert(id, row);
+        if (item.spaced)
+            m_listLayout->insertWidget(m_insertAt++, gap(2));
+        m_listLayout->insertWidget(m_insertAt++, row);
+        ++made;
+    }
 }
 
 void LibraryAtriumView::animateHero(std::chrono::milliseconds duration)

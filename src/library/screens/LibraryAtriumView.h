@@ -43,6 +43,8 @@ private:
     void refreshActiveRows();
     void animateHero(std::chrono::milliseconds duration);
     void applyHeroAppearance(double opacity, double lift);
+    // Makes the next batch of rows that are still to come.
+    void makeMoreRows();
     // The File menu's new-piece action when the window has one.
     void startNewPiece();
 
@@ -63,6 +65,16 @@ private:
     QScrollArea *m_scroll = nullptr;
     QPointer<QWidget> m_listContent;
     QHash<QUuid, QPointer<AtriumPieceRow>> m_rows;
+    // What the list still has to show: a bucket heading, or a piece's row.
+    struct PendingItem {
+        QString heading;
+        QUuid projectID;
+        bool spaced = false;
+    };
+    static constexpr int rowBatch = 40;
+    QList<PendingItem> m_pending;
+    QPointer<QVBoxLayout> m_listLayout;
+    int m_insertAt = 0;
 };
 
 } // namespace scrivet

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,6 +46,7 @@ private slots:
     void fullLibrary();
     void searchAndNoMatch();
     void hoverPreviewsAPiece();
+    void rowsAreMadeAsTheyScrollIn();
 };
 
 namespace {
@@ -231,6 +234,27 @@ void TestLibraryAtrium::hoverPreviewsAPiece()
     // Clicking a row opens its piece.
     emit second->clicked();
     QCOMPARE(fixture.workspace().location(), WorkspaceLocation::workshop);
+}
+
+void TestLibraryAtrium::rowsAreMadeAsTheyScrollIn()
+{
+    AtriumFixture fixture;
+    for (int i = 0; i < 100; ++i)
+        fixture.project(QStringLiteral("Piece %1").arg(i));
+    LibraryAtriumView view(fixture.screenContext());
+    view.resize(1080, 720);
+    view.show();
+    drainEvents();
+    const qsizetype first = view.findChildren<AtriumPieceRow *>().size();
+    QVERIFY(first > 0 && first < 100);
+    auto *list = view.findChild<QScrollArea *>(QStringLiteral("libraryList"));
+    for (int i = 0; i < 10 && view.findChildren<AtriumPieceRow *>().size() < 100; ++i) {
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        drainEvents();
+    }
+    QCOMPARE(view.findChildren<AtriumPieceRow *>().size(), 100);
+    // The footer stays last.
+    QCOMPARE(view.findChild<QLabel *>(QStringLiteral("footerSummary"))->text(), QStringLiteral("100 pieces"));
 }
 
 QTEST_MAIN(TestLibraryAtrium)
