@@ -28,6 +28,25 @@ using HunkKind = ParagraphDiff::HunkKind;
 
 namespace {
 
+// The count beside the title, on a capsule of the panel colour.
+class CountPill final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath capsule;
+            capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+            painter.fillPath(capsule, Palette::panel());
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
 QWidget *tinted(QWidget *widget, const QColor &color)
 {
     fillBackground(widget, color);
@@ -369,10 +388,17 @@ VersionsView::VersionsView(const ScreenContext &context, QWidget *parent) : Scre
     m_title = label(QString(), glyphic(18), Palette::ink());
     m_title->setObjectName(QStringLiteral("versionsTitle"));
     titleGroup->addWidget(m_title, 0, Qt::AlignBaseline);
-    m_countPill = label(QString(), sans(11, QFont::Normal, 0.3), Palette::inkSecondary());
+    m_countPill = new CountPill;
+    {
+        QLabel *styled = label(QString(), sans(11, QFont::Normal, 0.3), Palette::inkSecondary());
+        m_countPill->setFont(styled->font());
+        m_countPill->setPalette(styled->palette());
+        m_countPill->setForegroundRole(QPalette::WindowText);
+        m_countPill->setTextFormat(Qt::PlainText);
+        delete styled;
+    }
     m_countPill->setObjectName(QStringLiteral("versionCount"));
     m_countPill->setContentsMargins(8, 3, 8, 3);
-    fillBackground(m_countPill, Palette::panel());
     titleGroup->addWidget(m_countPill, 0, Qt::AlignBaseline);
     row->addLayout(titleGroup);
     row->addStretch(1);
