@@ -13,6 +13,7 @@
 #include "design/core/Motion.h"
 #include "library/core/ComparisonModel.h"
 #include "library/screens/LibraryAtriumView.h"
+#include "library/screens/VersionsView.h"
 #include "model/project/Draft.h"
 #include "model/project/Project.h"
 #include "model/project/Tag.h"
@@ -183,6 +184,25 @@ void BM_MainThreadStallWhileComparing(benchmark::State &state)
     state.counters["stall_ms"] = longest;
 }
 
+// Drawing the finished comparison of the two long versions in the pane: the
+// main thread's part once the worker's model arrives.
+void BM_ShowLongComparison(benchmark::State &state)
+{
+    setReduceMotion(true);
+    const auto [earlier, later] = longVersions();
+    const ComparisonModel::Key key{QUuid::createUuid(), QUuid::createUuid(), earlier, later};
+    const ComparisonModel model = ComparisonModel::build(key);
+    for (auto _ : state) {
+        ComparisonPane pane;
+        pane.resize(1100, 800);
+        pane.show();
+        pane.builder().request(key);
+        pane.builder().deliver(model);
+        QCoreApplication::processEvents();
+        pane.repaint();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Library20Pieces)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -190,6 +210,7 @@ BENCHMARK(BM_Library2000Pieces)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareListOf2000Titles)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CompareTwo20kWordVersions)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MainThreadStallWhileComparing)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShowLongComparison)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

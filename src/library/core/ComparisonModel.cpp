@@ -96,6 +96,9 @@ void ComparisonBuilder::deliver(ComparisonModel model)
     // A build for a key asked for earlier is stale: dropped.
     if (!m_wanted || !(model.key == *m_wanted))
         return;
+    // Held already: nothing new to show.
+    if (m_model && m_model->key == model.key && !m_building)
+        return;
     m_building = false;
     m_model = std::move(model);
     emit modelChanged();

@@ -267,6 +267,10 @@ ComparisonPane::ComparisonPane(QWidget *parent) : QWidget(parent)
     column->addWidget(rule(Palette::shade()));
     m_scroll = scrollArea(new QWidget);
     column->addWidget(m_scroll, 1);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= m_scroll->verticalScrollBar()->maximum() - m_scroll->viewport()->height())
+            makeRows(m_madeRows + rowBatch);
+    });
     connect(m_prev, &QAbstractButton::clicked, &m_builder, &ComparisonBuilder::previous);
     connect(m_next, &QAbstractButton::clicked, &m_builder, &ComparisonBuilder::next);
     connect(&m_builder, &ComparisonBuilder::modelChanged, this, &ComparisonPane::showModel);
@@ -299,24 +303,35 @@ QString ComparisonPane::positionText() const
 
 void ComparisonPane::showModel()
 {
-    const ComparisonModel &model = *m_builder.model();
     auto *content = new QWidget;
     fillBackground(content, Palette::paper());
-    auto *rows = new QVBoxLayout(content);
-    rows->setContentsMargins(0, 28, 0, 28);
-    rows->setSpacing(0);
+    m_rowsLayout = new QVBoxLayout(content);
+    m_rowsLayout->setContentsMargins(0, 28, 0, 28);
+    m_rowsLayout->setSpacing(0);
+    m_rowsLayout->addStretch(1);
     m_rows.clear();
-    for (const ComparisonRow &row : model.rows) {
-        QWidget *widget = comparisonRow(row);
-        m_rows.insert(row.id, widget);
-        rows->addWidget(widget);
-    }
-    rows->addStretch(1);
+    m_madeRows = 0;
+    makeRows(rowBatch);
     if (QWidget *old = m_scroll->takeWidget())
         old->deleteLater();
     m_scroll->setWidget(content);
     m_busy->hide();
     showPosition();
+}
+
+void ComparisonPane::makeRows(qsizetype upTo)
+{
+    if (!m_builder.model() || !m_rowsLayout)
+        return;
+    const QList<ComparisonRow> &rows = m_builder.model()->rows;
+    const qsizetype end = std::min(upTo, rows.size());
+    for (; m_madeRows < end; ++m_madeRows) {
+        const ComparisonRow &row = rows.at(m_madeRows);
+        QWidget *widget = comparisonRow(row);
+        m_rows.insert(row.id, widget);
+        // Before the closing stretch.
+        m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, widget);
+    }
 }
 
 void ComparisonPane::showPosition()
@@ -334,6 +349,13 @@ void ComparisonPane::scrollToCurrent()
     const std::optional<int> id = m_builder.currentChangeID();
     if (!id)
         return;
+    if (!m_rows.contains(*id)) {
+        // Rows are made as they come near; make those up to this change.
+        const QList<ComparisonRow> &rows = m_builder.model()->rows;
+        const auto at = std::find_if(rows.begin(), rows.end(), [&id](const ComparisonRow &r) { return r.id == *id; });
+        makeRows(std::distance(rows.begin(), at) + rowBatch / 2);
+        m_scroll->widget()->layout()->activate();
+    }
     QWidget *row = m_rows.value(*id);
     if (!row)
         return;

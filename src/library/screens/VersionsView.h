@@ -39,6 +39,8 @@ public:
 
 private:
     void showModel();
+    // Makes the rows not made yet, up to (not including) this index.
+    void makeRows(qsizetype upTo);
     void showPosition();
     void scrollToCurrent();
 
@@ -53,6 +55,10 @@ private:
     QLabel *m_noChanges;
     QScrollArea *m_scroll;
     QHash<int, QPointer<QWidget>> m_rows;
+    // Rows are made in batches as the list scrolls towards its end.
+    static constexpr qsizetype rowBatch = 30;
+    QPointer<QVBoxLayout> m_rowsLayout;
+    qsizetype m_madeRows = 0;
 };
 
 // The versions of the active piece's active prompt: the timeline of cards

@@ -66,6 +66,7 @@ private slots:
     void oneVersionShowsFrozenText();
     void threeVersionsCompare();
     void longNoteWrapsInItsCard();
+    void longComparisonMakesRowsAsNeeded();
 };
 
 void TestVersionsView::noVersions()
@@ -169,6 +170,37 @@ void TestVersionsView::longNoteWrapsInItsCard()
     QVERIFY(notes.first()->wordWrap());
     QVERIFY(notes.first()->height() > 2 * notes.first()->fontMetrics().height());
     QVERIFY(windowScreenshot(&view, QSize(1080, 720), QStringLiteral("library-versions-long-note-1080")));
+}
+
+void TestVersionsView::longComparisonMakesRowsAsNeeded()
+{
+    VersionsFixture f;
+    Prompt *prompt = nullptr;
+    Project *piece = pieceWithPrompt(f, &prompt);
+    QStringList earlier, later;
+    for (int p = 0; p < 120; ++p) {
+        earlier.append(QStringLiteral("Paragraph %1 says what it says in plain words.").arg(p));
+        later.append(p == 5 || p == 110 ? QStringLiteral("Paragraph %1 says it in changed words.").arg(p)
+                                        : earlier.last());
+    }
+    f.version(piece, 1, earlier.join(QStringLiteral("\n\n")), prompt->id());
+    f.version(piece, 2, later.join(QStringLiteral("\n\n")), prompt->id());
+    openFromLibrary(f, piece);
+    VersionsView view(f.screenContext());
+    view.resize(1080, 720);
+    view.show();
+    QVERIFY(waitForComparison(view));
+    drainEvents();
+    const qsizetype made = view.findChildren<QWidget *>(QStringLiteral("comparisonRow")).size();
+    QVERIFY(made > 0 && made < 120);
+    // Stepping to a change far down makes the rows up to it.
+    view.findChild<QAbstractButton *>(QStringLiteral("comparisonNext"))->click();
+    auto *pane = view.findChild<ComparisonPane *>();
+    QCOMPARE(pane->positionText(), QStringLiteral("Change 2 of 2"));
+    bool found = false;
+    for (QWidget *row : view.findChildren<QWidget *>(QStringLiteral("comparisonRow")))
+        found = found || row->property("rowID").toInt() == pane->builder().currentChangeID();
+    QVERIFY(found);
 }
 
 QTEST_MAIN(TestVersionsView)
