@@ -1,0 +1,133 @@
+#pragma once
+
+#include "design/core/FragmentQuote.h"
+#include "library/screens/ShelfParts.h"
+
+#include <QUuid>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+
+namespace scrivet {
+
+class Project;
+namespace store {
+class Context;
+}
+
+// The small capsule "READY" or "FINAL" of a final piece, with its help text.
+class FinalBadge final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FinalBadge(const Project &project, QWidget *parent = nullptr);
+    const QString &text() const { return m_text; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+};
+
+// One piece in the library's buckets: the marker and wash while it is the
+// previewed piece, the title, the meta line with the badge, and the excerpt,
+// which is worked out the first time the row is drawn.
+class AtriumPieceRow final : public shelf::PointerArea {
+    Q_OBJECT
+
+public:
+    AtriumPieceRow(Project &project, const QDateTime &now, bool isActive, QWidget *parent = nullptr);
+    const QUuid &projectID() const { return m_projectID; }
+    void setActive(bool active);
+    bool isActive() const { return m_active; }
+    // Whether the excerpt has been worked out yet.
+    bool hasLoadedExcerpt() const { return m_loaded; }
+    QString excerptText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void loadExcerpt();
+
+    store::Context &m_context;
+    QUuid m_projectID;
+    bool m_active = false;
+    bool m_loaded = false;
+    shelf::ElidedLabel *m_excerpt;
+};
+
+// The quote under the hero card's meta row: a rule beside the text, at most
+// 145 high, fading out over its last quarter when cut.
+class QuoteBlock final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit QuoteBlock(QWidget *parent = nullptr);
+    void setText(const QString &text);
+    const QString &text() const { return m_text; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double textHeight(double width) const;
+    QString m_text;
+};
+
+// The piece's tags on one line, fading out at the right edge.
+class TagStrip final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TagStrip(QWidget *parent = nullptr);
+    void setNames(const QStringList &names);
+    const QStringList &names() const { return m_names; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QStringList m_names;
+};
+
+// The large card at the head of the Library.
+class HeroCard final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HeroCard(QWidget *parent = nullptr);
+    // Shows the piece; the excerpt is worked out again only for another piece.
+    void show(Project &project, bool isPreviewing, const QDateTime &now);
+    const QUuid &projectID() const { return m_projectID; }
+
+signals:
+    void continueClicked();
+    void versionsClicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QUuid m_projectID;
+    QLabel *m_eyebrow;
+    QLabel *m_title;
+    QLabel *m_meta;
+    QWidget *m_badgeSlot;
+    QuoteBlock *m_quote;
+    QWidget *m_quoteSpace;
+    TagStrip *m_tags;
+    QWidget *m_tagsGap;
+    QLabel *m_status;
+    QWidget *m_statusGap;
+    QWidget *m_noStatusSpace;
+};
+
+} // namespace scrivet

@@ -1,0 +1,261 @@
+#include "../core/LibraryRecords.h"
+#include "ScreenFixture.h"
+#include "Screenshot.h"
+#include "design/ScrivetFonts.h"
+#include "library/screens/LibraryAtriumView.h"
+#include "library/screens/LibraryPieces.h"
+#include "library/screens/LibraryScreens.h"
+#include "library/screens/ShelfParts.h"
+#include "model/discovery/DiscoveryHarvestRecord.h"
+#include "shell/parts/ScreenRegistry.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace scrivet;
+using namespace scrivet::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A screen fixture with the library's record helpers.
+using AtriumFixture = LibraryRecordsOf<ScreenFixture>;
+
+QAbstractButton *button(QWidget *root, const QString &name)
+{
+    return root->findChild<QAbstractButton *>(name);
+}
+
+} // namespace
+
+class TestLibraryAtrium : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ScrivetFonts::registerApplicationFonts(); }
+    void registered();
+    void emptyLibrary();
+    void newRunsTheMenuAction();
+    void fullLibrary_data();
+    void fullLibrary();
+    void searchAndNoMatch();
+    void hoverPreviewsAPiece();
+    void rowsAreMadeAsTheyScrollIn();
+};
+
+namespace {
+
+// A library of five pieces over three buckets, with tags, a final piece, a
+// draft excerpt, a trashed piece and an archived one.
+void fillLibrary(AtriumFixture &r)
+{
+    const QDateTime now(QDate(2024, 5, 15), QTime(12, 0), QTimeZone::utc());
+    const auto piece = [&r, now](const QString &title, const QDateTime &at, const QString &type) {
+        Project *p = r.project(title);
+        r.clock().set(now);
+        p->writingTypeRaw.set(type);
+        p->updatedAt.set(at);
+        return p;
+    };
+    Project *essay =
+        piece(QStringLiteral("What the river kept"), now.addSecs(-3 * 3600), QStringLiteral("personalEssay"));
+    r.version(essay, 3,
+              QStringLiteral("The river kept everything we gave it: the boots, the letters, the summer my brother "
+                             "learned to swim. I went back in March to see what it would return.\n\nSecond."));
+    r.critique(r.version(essay, 4, QStringLiteral("The river kept everything.")), 3, 1);
+    Project *letter =
+        piece(QStringLiteral("Cover letter for the museum"), now.addDays(-2), QStringLiteral("coverLetter"));
+    r.version(letter, 2, QStringLiteral("I am writing to apply for the archivist post."))
+        ->finalizedAt.set(now.addDays(-2));
+    Project *story = piece(QString(), now.addDays(-8), QStringLiteral("shortStory"));
+    r.turn(story, InterviewSpeaker::writer);
+    Project *poem = piece(QStringLiteral("Salt"), now.addDays(-40), QStringLiteral("poem"));
+    poem->seedText.set(QStringLiteral("a poem about salt"));
+    piece(QStringLiteral("Speech for Ana's wedding"), now.addDays(-75), QStringLiteral("speech"));
+    Tag *family = r.tag(QStringLiteral("family"));
+    Tag *work = r.tag(QStringLiteral("work"));
+    Tag *water = r.tag(QStringLiteral("water"));
+    essay->tags.insert(family);
+    essay->tags.insert(water);
+    letter->tags.insert(work);
+    piece(QStringLiteral("Gone"), now.addDays(-1), QStringLiteral("note"))->deletedAt.set(now);
+    piece(QStringLiteral("Shelved"), now.addDays(-1), QStringLiteral("note"))->archivedAt.set(now);
+}
+
+} // namespace
+
+void TestLibraryAtrium::registered()
+{
+    ScreenRegistry registry;
+    registerLibraryScreens(registry);
+    QVERIFY(registry.hasScreen(ContentScreen::library));
+    QVERIFY(registry.hasScreen(ContentScreen::archive));
+    QVERIFY(registry.hasScreen(ContentScreen::trash));
+    QVERIFY(registry.hasScreen(ContentScreen::versions));
+}
+
+void TestLibraryAtrium::emptyLibrary()
+{
+    for (const QSize size : {QSize(1440, 900), QSize(1080, 720)}) {
+        AtriumFixture fixture;
+        fixture.project(QStringLiteral("Archived"))->archivedAt.set(fixture.clock().now());
+        LibraryAtriumView view(fixture.screenContext());
+        view.resize(size);
+        view.show();
+        QVERIFY(view.findChild<QWidget *>(QStringLiteral("emptyLibrary"))->isVisible());
+        QVERIFY(!view.findChild<QWidget *>(QStringLiteral("heroCard"))->isVisible());
+        QVERIFY(windowScreenshot(&view, size, QStringLiteral("library-empty-%1").arg(size.width())));
+        // Without a window menu the button opens the desk itself.
+        button(&view, QStringLiteral("beginPieceButton"))->click();
+        QCOMPARE(fixture.workspace().location(), WorkspaceLocation::newDraft);
+    }
+}
+
+void TestLibraryAtrium::newRunsTheMenuAction()
+{
+    AtriumFixture fixture;
+    fixture.project(QStringLiteral("A"));
+    QMainWindow window;
+    auto *action = new QAction(QStringLiteral("Start a new writing room"), &window);
+    action->setObjectName(QStringLiteral("startNewWritingRoom"));
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    window.addAction(action);
+    QSignalSpy triggered(action, &QAction::triggered);
+    auto *view = new LibraryAtriumView(fixture.screenContext());
+    window.setCentralWidget(view);
+    window.show();
+    // No shortcut of the screen's own competes with the menu's.
+    for (QAction *own : view->findChildren<QAction *>())
+        QVERIFY(own->shortcut().isEmpty());
+    button(view, QStringLiteral("libraryNewButton"))->click();
+    QCOMPARE(triggered.count(), 1);
+    QCOMPARE(fixture.workspace().location(), WorkspaceLocation::workshop);
+}
+
+void TestLibraryAtrium::fullLibrary_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1440") << QSize(1440, 900);
+    QTest::newRow("1080") << QSize(1080, 720);
+}
+
+void TestLibraryAtrium::fullLibrary()
+{
+    QFETCH(QSize, size);
+    AtriumFixture fixture;
+    fillLibrary(fixture);
+    LibraryAtriumView view(fixture.screenContext());
+    view.resize(size);
+    view.show();
+    drainEvents();
+    QStringList headings;
+    for (const QLabel *heading : view.findChildren<QLabel *>(QStringLiteral("bucketHeading")))
+        headings.append(heading->text());
+    QCOMPARE(headings, (QStringList{"THIS WEEK", "LAST WEEK", "APRIL 2024", "MARCH 2024"}));
+    QCOMPARE(view.findChild<QLabel *>(QStringLiteral("heroTitle"))->text(), QStringLiteral("What the river kept"));
+    QCOMPARE(view.findChild<QLabel *>(QStringLiteral("heroEyebrow"))->text(),
+             QStringLiteral("PICKING UP WHERE YOU LEFT OFF"));
+    QCOMPARE(view.findChild<QLabel *>(QStringLiteral("heroStatus"))->text(),
+             QStringLiteral("After critique: addressed 1 of 3 findings."));
+    QCOMPARE(view.findChild<QLabel *>(QStringLiteral("footerSummary"))->text(),
+             QStringLiteral("5 pieces \u00B7 2 in progress \u00B7 1 final"));
+    QVERIFY(button(&view, QStringLiteral("libraryTrashLink")));
+    QVERIFY(button(&view, QStringLiteral("libraryArchiveLink")));
+    QCOMPARE(view.findChildren<QAbstractButton *>(QStringLiteral("tagChip")).size(), 3);
+    QCOMPARE(view.findChildren<FinalBadge *>().size(), 1);
+    // Rows in view load their excerpt once drawn.
+    const QList<AtriumPieceRow *> rows = view.findChildren<AtriumPieceRow *>();
+    QCOMPARE(rows.size(), 5);
+    QVERIFY(rows.first()->hasLoadedExcerpt());
+    QVERIFY(rows.first()->excerptText().startsWith(QStringLiteral("The river kept everything")));
+    QVERIFY(windowScreenshot(&view, size, QStringLiteral("library-full-%1").arg(size.width())));
+
+    // A tag chip filters; the chosen one again clears it.
+    button(&view, QStringLiteral("tagChip"))->click();
+    drainEvents();
+    QCOMPARE(view.findChildren<AtriumPieceRow *>().size(), 1);
+    QVERIFY(windowScreenshot(&view, size, QStringLiteral("library-tag-%1").arg(size.width())));
+}
+
+void TestLibraryAtrium::searchAndNoMatch()
+{
+    AtriumFixture fixture;
+    fillLibrary(fixture);
+    LibraryAtriumView view(fixture.screenContext());
+    view.resize(1440, 900);
+    view.show();
+    drainEvents();
+    button(&view, QStringLiteral("librarySearchButton"))->click();
+    auto *field = view.findChild<QLineEdit *>(QStringLiteral("librarySearchField"));
+    QVERIFY(field->isVisible());
+    QTest::keyClicks(field, QStringLiteral("lighthouse"));
+    QCOMPARE(view.findChildren<AtriumPieceRow *>().size(), 5);
+    fixture.waits().advance(250ms);
+    drainEvents();
+    QVERIFY(view.findChildren<AtriumPieceRow *>().isEmpty());
+    QCOMPARE(view.findChild<QLabel *>(QStringLiteral("noMatchMessage"))->text(),
+             QStringLiteral("No pieces match \"lighthouse\"."));
+    QVERIFY(windowScreenshot(&view, QSize(1440, 900), QStringLiteral("library-no-match-1440")));
+    button(&view, QStringLiteral("clearSearchAndFilter"))->click();
+    QCOMPARE(field->text(), QString());
+    fixture.waits().advance(250ms);
+    drainEvents();
+    QCOMPARE(view.findChildren<AtriumPieceRow *>().size(), 5);
+    button(&view, QStringLiteral("librarySearchClose"))->click();
+    QVERIFY(!field->isVisible());
+}
+
+void TestLibraryAtrium::hoverPreviewsAPiece()
+{
+    AtriumFixture fixture;
+    fillLibrary(fixture);
+    LibraryAtriumView view(fixture.screenContext());
+    view.resize(1440, 900);
+    view.show();
+    drainEvents();
+    AtriumPieceRow *second = view.findChildren<AtriumPieceRow *>().at(1);
+    emit second->entered();
+    fixture.waits().advance(140ms + 320ms + 20ms);
+    drainEvents();
+    QCOMPARE(view.findChild<QLabel *>(QStringLiteral("heroEyebrow"))->text(), QStringLiteral("READING"));
+    QCOMPARE(view.findChild<QLabel *>(QStringLiteral("heroTitle"))->text(),
+             QStringLiteral("Cover letter for the museum"));
+    QVERIFY(view.findChildren<AtriumPieceRow *>().at(1)->isActive());
+    QVERIFY(windowScreenshot(&view, QSize(1440, 900), QStringLiteral("library-hover-1440")));
+    emit second->left();
+    fixture.waits().advance(380ms + 320ms + 20ms);
+    QCOMPARE(view.findChild<QLabel *>(QStringLiteral("heroTitle"))->text(), QStringLiteral("What the river kept"));
+    // Clicking a row opens its piece.
+    emit second->clicked();
+    QCOMPARE(fixture.workspace().location(), WorkspaceLocation::workshop);
+}
+
+void TestLibraryAtrium::rowsAreMadeAsTheyScrollIn()
+{
+    AtriumFixture fixture;
+    for (int i = 0; i < 100; ++i)
+        fixture.project(QStringLiteral("Piece %1").arg(i));
+    LibraryAtriumView view(fixture.screenContext());
+    view.resize(1080, 720);
+    view.show();
+    drainEvents();
+    const qsizetype first = view.findChildren<AtriumPieceRow *>().size();
+    QVERIFY(first > 0 && first < 100);
+    auto *list = view.findChild<QScrollArea *>(QStringLiteral("libraryList"));
+    for (int i = 0; i < 10 && view.findChildren<AtriumPieceRow *>().size() < 100; ++i) {
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        drainEvents();
+    }
+    QCOMPARE(view.findChildren<AtriumPieceRow *>().size(), 100);
+    // The footer stays last.
+    QCOMPARE(view.findChild<QLabel *>(QStringLiteral("footerSummary"))->text(), QStringLiteral("100 pieces"));
+}
+
+QTEST_MAIN(TestLibraryAtrium)
+#include "tst_library_atrium.moc"
