@@ -121,6 +121,7 @@ CompletedCritiqueView::CompletedCritiqueView(CritiqueViewModel &viewModel, Criti
     m_column->addWidget(top);
     m_column->addStretch();
     m_scroll->setWidget(page);
+    paintOnPaper(m_scroll);
     stack->addWidget(m_scroll, 1);
     stack->addWidget(washDivider());
     stack->addWidget(slot(QStringLiteral("critique-slot-bottom-bar")));

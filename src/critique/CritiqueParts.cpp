@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 
 namespace scrivet {
 
@@ -33,7 +34,7 @@ QLabel *label(const QString &text, const TextStyle &style, const QColor &color, 
     l->setPalette(palette);
     l->setWordWrap(wraps);
     if (wraps)
-        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     return l;
 }
 
@@ -57,6 +58,16 @@ QColor categoryColor(FindingCategory category)
     case FindingCategory::audience: return Palette::categoryAudience();
     }
     return Palette::categoryStructural();
+}
+
+void paintOnPaper(QScrollArea *scroll)
+{
+    QPalette palette = scroll->viewport()->palette();
+    palette.setColor(QPalette::Window, Palette::paper());
+    scroll->viewport()->setPalette(palette);
+    scroll->viewport()->setAutoFillBackground(true);
+    if (QWidget *page = scroll->widget())
+        page->setAutoFillBackground(false);
 }
 
 QWidget *slot(const QString &name, QWidget *parent)

@@ -10,6 +10,7 @@
 #include <QMarginsF>
 
 class QBoxLayout;
+class QScrollArea;
 
 namespace scrivet {
 
@@ -25,6 +26,8 @@ QLabel *label(const QString &text, const TextStyle &style, const QColor &color, 
 // "Structural", "Argumentative", "Tonal", "Audience" and their colours.
 QString categoryLabel(FindingCategory category);
 QColor categoryColor(FindingCategory category);
+// The scroll area's page shows the paper colour (after its widget is set).
+void paintOnPaper(QScrollArea *scroll);
 // An empty, named place for a part another change fills in; it takes no room.
 QWidget *slot(const QString &name, QWidget *parent = nullptr);
 

@@ -166,6 +166,7 @@ QWidget *makeParagraphProse(const QString &prose, const QList<CritiqueFinding *>
         discs->addStretch();
         stack->addLayout(discs);
     }
+    stack->addStretch();
     return box;
 }
 
@@ -297,7 +298,7 @@ void MarginCanvas::rebuild()
         }
         QWidget *prose = makeParagraphProse(paragraphs.at(p), own);
         prose->setFixedWidth(720);
-        line->addWidget(prose, 0, Qt::AlignTop);
+        line->addWidget(prose);
         auto *margin = new QWidget;
         margin->setFixedWidth(260);
         auto *notes = new QVBoxLayout(margin);
@@ -320,7 +321,7 @@ void MarginCanvas::rebuild()
         if (QWidget *group = makeMechanicsGroup(ownMechanics))
             notes->addWidget(group);
         notes->addStretch();
-        line->addWidget(margin, 0, Qt::AlignTop);
+        line->addWidget(margin);
         line->addStretch();
         if (m_scope && (p < m_scope->firstParagraph || p > m_scope->lastParagraph)) {
             auto *fade = new QGraphicsOpacityEffect;

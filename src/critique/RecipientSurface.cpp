@@ -93,6 +93,7 @@ RecipientSurface::RecipientSurface(CritiqueViewModel &viewModel, QWidget *parent
     bottom->addWidget(m_run);
     stack->addLayout(bottom);
     scroll->setWidget(page);
+    paintOnPaper(scroll);
 
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (m_editor->toPlainText() != m_viewModel.draftBody())

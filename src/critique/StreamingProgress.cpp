@@ -293,14 +293,14 @@ void StreamingCanvas::buildRows()
         auto *prose = new ManuscriptParagraphText;
         prose->setDisplay(ManuscriptDisplay(paragraphs.at(i)), 14, 5, {}, withOpacity(Palette::ochre(), 0.1));
         prose->setFixedWidth(720);
-        line->addWidget(prose, 0, Qt::AlignTop);
+        line->addWidget(prose);
         auto *margin = new QWidget;
         margin->setFixedWidth(260);
         row.margin = new QVBoxLayout(margin);
         row.margin->setContentsMargins(0, 0, 0, 0);
         row.margin->setSpacing(10);
         row.margin->addStretch();
-        line->addWidget(margin, 0, Qt::AlignTop);
+        line->addWidget(margin);
         line->addStretch();
         m_layout->addWidget(row.widget);
         m_rows.append(row);
@@ -464,6 +464,7 @@ StreamingProgress::StreamingProgress(CritiqueViewModel &viewModel, QWidget *pare
     content->addWidget(m_rubric);
     content->addStretch();
     m_scroll->setWidget(column);
+    paintOnPaper(m_scroll);
     stack->addWidget(m_scroll, 1);
 
     connect(m_header, &StreamingProgressHeader::stopRequested, this, [this] {

@@ -15,6 +15,7 @@
 #include "model/critique/CritiqueFinding.h"
 #include "model/critique/CritiqueResult.h"
 #include "shell/core/GenericFeedbackNudgeModel.h"
+#include "shell/parts/GenericFeedbackNudge.h"
 #include "shell/parts/ScreenRegistry.h"
 
 #include <QAbstractButton>
@@ -166,8 +167,10 @@ private slots:
         // Voice not set up: the nudge shows over the reading.
         QVERIFY(view->nudge());
         QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-finished-nudge")));
-        env.preferences().setValue(GenericFeedbackNudgeModel::shownKey, true);
-        view->viewModel()->setSelectedReadingID(std::nullopt);
+        screenshot(margin, QStringLiteral("critique-finished-canvas"));
+        emit view->nudge()->answered();
+        drainEvents();
+        QVERIFY(!view->nudge());
         completed->selectParagraph(1);
         drainEvents();
         QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-finished")));
