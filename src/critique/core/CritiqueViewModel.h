@@ -93,11 +93,18 @@ public:
     using AuditStreamer = std::function<std::unique_ptr<PartialStream<RequirementsAuditPartial>>(
         const RequirementsAuditService::Request &)>;
 
+    // Opens a reading's stream; by default the critique service's.
+    using ReadingStreamer =
+        std::function<std::unique_ptr<PartialStream<CritiquePartial>>(const CritiqueService::Request &)>;
+
     CritiqueViewModel(CritiqueService critiqueService, CritiqueResultStore critiqueStore, store::Context &modelContext,
                       WorkspaceStore *workspace, AuditStreamer auditStreamer, const Clock &clock,
                       QObject *parent = nullptr);
     // Stops the reading and the audit and releases their holds.
     ~CritiqueViewModel() override;
+
+    // Replaces how readings are streamed (tests and benchmarks feed their own).
+    void setReadingStreamer(ReadingStreamer streamer) { m_readingStreamer = std::move(streamer); }
 
     // --- Observed fields.
     const QString &draftBody() const { return m_draftBody; }
@@ -313,6 +320,7 @@ private:
     store::Context &m_context;
     QPointer<WorkspaceStore> m_workspace;
     AuditStreamer m_auditStreamer;
+    ReadingStreamer m_readingStreamer;
     const Clock &m_clock;
     std::shared_ptr<CritiqueSectionMemory> m_sectionMemory;
 

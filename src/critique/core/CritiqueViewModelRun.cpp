@@ -164,7 +164,7 @@ void CritiqueViewModel::startReading(bool secondRead, const std::optional<Critiq
     m_runPromptID = prompt ? std::optional<QUuid>(prompt->id()) : std::nullopt;
     m_runHold = m_readingHold;
     const quint64 runNumber = ++m_runNumber;
-    m_runStream = m_service.stream(request);
+    m_runStream = m_readingStreamer ? m_readingStreamer(request) : m_service.stream(request);
     connect(m_runStream.get(), &PartialStreamBase::partialsAvailable, this,
             [this, runNumber] { pullReading(runNumber); });
     connect(m_runStream.get(), &PartialStreamBase::finished, this, [this, runNumber] { pullReading(runNumber); });
