@@ -252,6 +252,32 @@ StreamingCanvas::StreamingCanvas(CritiqueViewModel &viewModel, QWidget *parent)
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(22, 22, 22, 28);
     m_layout->setSpacing(4);
+    m_unplaced = new QWidget;
+    m_unplaced->setObjectName(QStringLiteral("critique-unplaced"));
+    auto *group = new QVBoxLayout(m_unplaced);
+    group->setContentsMargins(0, 10, 0, 0);
+    group->setSpacing(12);
+    auto *rule = new QFrame;
+    rule->setFixedHeight(1);
+    rule->setAutoFillBackground(true);
+    QPalette rulePalette = rule->palette();
+    rulePalette.setColor(QPalette::Window, Palette::shade());
+    rule->setPalette(rulePalette);
+    group->addWidget(rule);
+    group->addWidget(label(QStringLiteral("NOT TIED TO A PARAGRAPH"), sans(9, QFont::DemiBold, FontDesign::standard, 1),
+                           withOpacity(Palette::ink(), 0.45)));
+    auto *indent = new QHBoxLayout;
+    indent->addSpacing(720 + 24);
+    auto *cards = new QWidget;
+    cards->setFixedWidth(260);
+    m_unplacedCards = new QVBoxLayout(cards);
+    m_unplacedCards->setContentsMargins(0, 0, 0, 0);
+    m_unplacedCards->setSpacing(10);
+    indent->addWidget(cards);
+    indent->addStretch();
+    group->addLayout(indent);
+    m_layout->addWidget(m_unplaced);
+    m_unplaced->hide();
     buildRows();
     layMargins();
     connect(&viewModel, &CritiqueViewModel::draftBodyChanged, this, [this] {
@@ -302,7 +328,7 @@ void StreamingCanvas::buildRows()
         row.margin->addStretch();
         line->addWidget(margin);
         line->addStretch();
-        m_layout->addWidget(row.widget);
+        m_layout->insertWidget(m_layout->indexOf(m_unplaced), row.widget);
         m_rows.append(row);
     }
     applyScope();
@@ -334,6 +360,11 @@ void StreamingCanvas::layMargins()
         row.findings = row.confirmations = 0;
         row.mechanics = nullptr;
     }
+    while (QLayoutItem *item = m_unplacedCards->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_unplaced->hide();
     const CritiqueAggregate &aggregate = m_viewModel.aggregate();
     for (int i = 0; i < aggregate.findings.size(); ++i)
         addFinding(i);
@@ -352,8 +383,10 @@ void StreamingCanvas::layMargins()
 void StreamingCanvas::addFinding(int index)
 {
     const ParsedFinding &finding = m_viewModel.aggregate().findings.at(index);
-    if (!finding.paragraphAnchor || *finding.paragraphAnchor < 0 || *finding.paragraphAnchor >= m_rows.size())
+    if (!finding.paragraphAnchor || *finding.paragraphAnchor < 0 || *finding.paragraphAnchor >= m_rows.size()) {
+        addUnplaced(makeStreamingFindingCard(finding));
         return;
+    }
     Row &row = m_rows[int(*finding.paragraphAnchor)];
     row.margin->insertWidget(row.findings++, makeStreamingFindingCard(finding));
 }
@@ -362,10 +395,18 @@ void StreamingCanvas::addConfirmation(int index)
 {
     const ParsedConfirmation &confirmation = m_viewModel.aggregate().confirmations.at(index);
     if (!confirmation.paragraphAnchor || *confirmation.paragraphAnchor < 0 ||
-        *confirmation.paragraphAnchor >= m_rows.size())
+        *confirmation.paragraphAnchor >= m_rows.size()) {
+        addUnplaced(makeStreamingConfirmationCard(confirmation));
         return;
+    }
     Row &row = m_rows[int(*confirmation.paragraphAnchor)];
     row.margin->insertWidget(row.findings + row.confirmations++, makeStreamingConfirmationCard(confirmation));
+}
+
+void StreamingCanvas::addUnplaced(QWidget *card)
+{
+    m_unplacedCards->addWidget(card);
+    m_unplaced->show();
 }
 
 void StreamingCanvas::layMechanics(int paragraph)

@@ -65,6 +65,8 @@ public:
     // How many times the rows were built.
     int rowBuilds() const { return m_rowBuilds; }
     QWidget *row(int paragraph) const;
+    // The cards tied to no paragraph of the draft; hidden while empty.
+    QWidget *unplacedGroup() const { return m_unplaced; }
     void setHighlightedParagraph(std::optional<int> paragraph);
 
 protected:
@@ -85,10 +87,13 @@ private:
     void addConfirmation(int index);
     void layMechanics(int paragraph);
     void applyScope();
+    void addUnplaced(QWidget *card);
 
     CritiqueViewModel &m_viewModel;
     QVBoxLayout *m_layout;
     QList<Row> m_rows;
+    QWidget *m_unplaced = nullptr;
+    QVBoxLayout *m_unplacedCards = nullptr;
     QString m_builtFor;
     int m_rowBuilds = 0;
     std::optional<int> m_highlighted;

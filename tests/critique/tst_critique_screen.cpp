@@ -152,6 +152,12 @@ private slots:
         QCOMPARE(canvas->rowBuilds(), 1);
         QCOMPARE(canvas->row(2)->findChildren<QWidget *>(QStringLiteral("critique-streaming-finding-2")).size(), 1);
 
+        QSignalSpy third(view->viewModel(), &CritiqueViewModel::findingAppended);
+        QVERIFY(third.wait(10000));
+        QVERIFY(canvas->unplacedGroup()->isVisibleTo(canvas));
+        QVERIFY(canvas->unplacedGroup()->findChild<QWidget *>(QStringLiteral("critique-streaming-finding-3")));
+        QCOMPARE(canvas->rowBuilds(), 1);
+
         QVERIFY(env.waitIdle(*view));
         auto *completed = shown<CompletedCritiqueView>(*view);
         QVERIFY(completed);
@@ -199,6 +205,8 @@ private slots:
         QVERIFY(!streaming->canvas()->row(int(sections.at(1).firstParagraph))->graphicsEffect());
         QSignalSpy arrivals(view->viewModel(), &CritiqueViewModel::findingAppended);
         QVERIFY(arrivals.wait(10000));
+        drainEvents();
+        QVERIFY(streaming->canvas()->row(4)->findChild<QWidget *>(QStringLiteral("critique-streaming-finding-1")));
         QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-section-streaming")));
         QVERIFY(env.waitIdle(*view));
     }
