@@ -210,6 +210,7 @@ void CompletedCritiqueView::showSection()
     }
     case CritiqueSection::rubric: {
         content->addWidget(slot(QStringLiteral("critique-slot-band")));
+        content->addWidget(slot(QStringLiteral("critique-slot-actions")));
         if (m_result.fullCritiqueCutOff()) {
             QStringList missing;
             if (!m_viewModel.rubricLevels().isEmpty() && m_viewModel.displayedRubricLines().isEmpty())

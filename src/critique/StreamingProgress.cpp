@@ -497,6 +497,7 @@ StreamingProgress::StreamingProgress(CritiqueViewModel &viewModel, QWidget *pare
     rubric->setContentsMargins(0, 0, 0, 0);
     rubric->setSpacing(12);
     rubric->addWidget(slot(QStringLiteral("critique-slot-band")));
+    rubric->addWidget(slot(QStringLiteral("critique-slot-actions")));
     QLabel *rubricWaiting = label(QStringLiteral("The rubric estimate is written after the findings."),
                                   sans(13, QFont::Normal, FontDesign::serif), Palette::inkMuted(), true);
     rubricWaiting->setObjectName(QStringLiteral("critique-placeholder-rubric"));
