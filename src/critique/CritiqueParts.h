@@ -1,0 +1,89 @@
+#pragma once
+
+#include "design/core/Symbol.h"
+#include "design/core/TextStyle.h"
+#include "model/critique/FindingCategory.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QLabel>
+#include <QMarginsF>
+
+class QBoxLayout;
+class QScrollArea;
+
+namespace scrivet {
+
+// Small pieces the critique screen's views share.
+namespace CritiqueParts {
+
+// "Pontano Sans" at a size and weight, the serif design standing in.
+TextStyle sans(double size, QFont::Weight weight = QFont::Normal, FontDesign fallback = FontDesign::standard,
+               double tracking = 0);
+TextStyle glyphic(double size);
+// A plain-text label; wrapping labels never cut their text short.
+QLabel *label(const QString &text, const TextStyle &style, const QColor &color, bool wraps = false);
+// "Structural", "Argumentative", "Tonal", "Audience" and their colours.
+QString categoryLabel(FindingCategory category);
+QColor categoryColor(FindingCategory category);
+// The scroll area's page shows the paper colour (after its widget is set).
+void paintOnPaper(QScrollArea *scroll);
+// An empty, named place for a part another change fills in; it takes no room.
+QWidget *slot(const QString &name, QWidget *parent = nullptr);
+
+} // namespace CritiqueParts
+
+// A chrome-less painted button: text (and a trailing symbol) in one colour,
+// on a fill or none, with the given padding and corner radius. Drawn at 40 %
+// while disabled.
+class CritiqueButton final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    CritiqueButton(const QString &text, const TextStyle &style, const QColor &textColor, const QColor &fill,
+                   const QMarginsF &padding, QWidget *parent = nullptr);
+    void setTrailingSymbol(Symbol symbol, double size) { m_symbol = symbol, m_symbolSize = size; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_text;
+    QColor m_fill;
+    QMarginsF m_padding;
+    Symbol m_symbol = Symbol::none;
+    double m_symbolSize = 0;
+};
+
+// A finding's number in a small ringed disc.
+class NumberMarker final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit NumberMarker(qint64 number, QWidget *parent = nullptr);
+    qint64 number() const { return m_number; }
+    QSize sizeHint() const override { return {16, 16}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qint64 m_number;
+};
+
+// A note's thin bar along its leading edge, as tall as the note.
+class LeadingBarFrame final : public QWidget {
+    Q_OBJECT
+
+public:
+    LeadingBarFrame(const QColor &bar, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_bar;
+};
+
+} // namespace scrivet

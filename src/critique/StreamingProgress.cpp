@@ -1,0 +1,541 @@
+#include "critique/StreamingProgress.h"
+
+#include "core/Text.h"
+#include "critique/CritiqueParts.h"
+#include "critique/core/CritiqueViewModel.h"
+#include "design/BusyIndicator.h"
+#include "design/ManuscriptParagraphText.h"
+#include "design/StyledLabel.h"
+#include "design/SymbolPainter.h"
+#include "design/core/Palette.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace scrivet {
+
+using namespace CritiqueParts;
+
+namespace {
+
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, Palette::shade());
+    line->setPalette(palette);
+    return line;
+}
+
+// A small symbol drawn at a size in a colour.
+class SymbolView final : public QWidget {
+public:
+    SymbolView(Symbol symbol, int size, const QColor &color) : m_symbol(symbol), m_color(color)
+    {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintSymbol(painter, m_symbol, QRectF(rect()), m_color);
+    }
+
+private:
+    Symbol m_symbol;
+    QColor m_color;
+};
+
+QWidget *card(const QColor &bar, QVBoxLayout *&content, int spacing)
+{
+    auto *frame = new LeadingBarFrame(bar);
+    content = new QVBoxLayout(frame);
+    content->setContentsMargins(12, 12, 12, 12);
+    content->setSpacing(spacing);
+    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    return frame;
+}
+
+} // namespace
+
+// --- Header.
+
+StreamingProgressHeader::StreamingProgressHeader(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("critique-progress-header"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 12, 24, 12);
+    row->setSpacing(18);
+
+    m_countGroup = new QWidget;
+    auto *group = new QHBoxLayout(m_countGroup);
+    group->setContentsMargins(0, 0, 0, 0);
+    group->setSpacing(10);
+    m_count = label(QStringLiteral("0"), glyphic(40), Palette::inkMuted());
+    m_count->setObjectName(QStringLiteral("critique-progress-count"));
+    m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(QStringLiteral("00")));
+    group->addWidget(m_count, 0, Qt::AlignBaseline);
+    auto *words = new QVBoxLayout;
+    words->setSpacing(3);
+    m_noun = label(QStringLiteral("findings so far"), glyphic(17), Palette::ink());
+    words->addWidget(m_noun);
+    auto *activityRow = new QHBoxLayout;
+    activityRow->setSpacing(6);
+    activityRow->addWidget(new BusyIndicator(nullptr, 10, Palette::inkSecondary()));
+    TextStyle italic = sans(12, QFont::Normal, FontDesign::serif);
+    m_activity = label(QString(), italic, Palette::inkSecondary());
+    QFont activityFont = m_activity->font();
+    activityFont.setItalic(true);
+    m_activity->setFont(activityFont);
+    m_activity->setObjectName(QStringLiteral("critique-progress-activity"));
+    activityRow->addWidget(m_activity);
+    activityRow->addStretch();
+    words->addLayout(activityRow);
+    group->addLayout(words);
+    row->addWidget(m_countGroup);
+    row->addStretch(1);
+
+    m_reading = label(QString(), sans(13, QFont::Normal, FontDesign::serif), withOpacity(Palette::ink(), 0.55));
+    m_reading->setObjectName(QStringLiteral("critique-progress-reading"));
+    m_reading->setMinimumWidth(40);
+    m_reading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_reading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(m_reading, 2);
+
+    m_stop = new CritiqueButton(QStringLiteral("Stop"), sans(12, QFont::Medium), Palette::accent(), QColor(),
+                                QMarginsF(4, 4, 4, 4));
+    m_stop->setObjectName(QStringLiteral("critique-progress-stop"));
+    connect(m_stop, &QAbstractButton::clicked, this, &StreamingProgressHeader::stopRequested);
+    row->addWidget(m_stop);
+}
+
+void StreamingProgressHeader::setState(int count, bool verdictIn, const QString &activity,
+                                       const std::optional<QString> &sectionTitle)
+{
+    m_count->setText(QString::number(count));
+    setLabelColor(m_count, count < 1 ? Palette::inkMuted() : Palette::accent());
+    m_noun->setText(count == 1 ? QStringLiteral("finding so far") : QStringLiteral("findings so far"));
+    m_activity->setText(activity);
+    QString line;
+    if (sectionTitle)
+        line = QStringLiteral("Reading the whole paper, reporting on ") + *sectionTitle;
+    else if (!verdictIn)
+        line = QStringLiteral("Scrivet is reading your draft as your reader");
+    m_reading->setText(m_reading->fontMetrics().elidedText(line, Qt::ElideMiddle, std::max(40, m_reading->width())));
+    m_reading->setToolTip(line);
+    m_reading->setAccessibleName(line);
+    m_countGroup->setAccessibleName(QString::number(count) + QStringLiteral(" finding") +
+                                    (count == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" so far. ") +
+                                    activity);
+}
+
+void StreamingProgressHeader::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), Palette::surface());
+}
+
+// --- Cards.
+
+QWidget *makeStreamingFindingCard(const ParsedFinding &finding)
+{
+    QVBoxLayout *content = nullptr;
+    QWidget *frame = card(categoryColor(finding.category), content, 8);
+    frame->setObjectName(QStringLiteral("critique-streaming-finding-%1").arg(finding.number));
+    auto *head = new QHBoxLayout;
+    head->setSpacing(7);
+    head->addWidget(new NumberMarker(finding.number));
+    head->addWidget(label(categoryLabel(finding.category).toUpper(), sans(9, QFont::DemiBold, FontDesign::standard, 1),
+                          categoryColor(finding.category)));
+    if (finding.noteAnchor)
+        head->addWidget(label(QStringLiteral("NOTE ") + QString::number(*finding.noteAnchor),
+                              sans(9, QFont::DemiBold, FontDesign::standard, 1), withOpacity(Palette::ink(), 0.45)));
+    head->addStretch();
+    content->addLayout(head);
+    content->addWidget(label(finding.summary, sans(13, QFont::Normal, FontDesign::serif), Palette::ink(), true));
+    content->addWidget(label(finding.recommendation, sans(12, QFont::Normal, FontDesign::serif),
+                             withOpacity(Palette::ink(), 0.75), true));
+    return frame;
+}
+
+QWidget *makeStreamingConfirmationCard(const ParsedConfirmation &confirmation)
+{
+    QVBoxLayout *content = nullptr;
+    QWidget *frame = card(Palette::accent(), content, 6);
+    frame->setObjectName(QStringLiteral("critique-streaming-confirmation-%1").arg(confirmation.number));
+    auto *head = new QHBoxLayout;
+    head->setSpacing(6);
+    head->addWidget(new SymbolView(Symbol::checkmarkSealFill, 10, Palette::accent()));
+    head->addWidget(label(QStringLiteral("WORKING \u2014 KEEP"), sans(9, QFont::DemiBold, FontDesign::standard, 1),
+                          Palette::accent()));
+    head->addStretch();
+    content->addLayout(head);
+    content->addWidget(label(confirmation.summary, sans(13, QFont::Normal, FontDesign::serif), Palette::ink(), true));
+    return frame;
+}
+
+namespace {
+
+// The thin outline of the mechanics box.
+class OutlinedBox final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(withOpacity(Palette::ink(), 0.08), 0.5));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
+    }
+};
+
+QString mechanicsKindLabel(CritiqueMechanicsItem::Kind kind)
+{
+    switch (kind) {
+    case CritiqueMechanicsItem::Kind::grammar: return QStringLiteral("Grammar");
+    case CritiqueMechanicsItem::Kind::punctuation: return QStringLiteral("Punctuation");
+    case CritiqueMechanicsItem::Kind::citation: return QStringLiteral("Citation");
+    }
+    return QStringLiteral("Grammar");
+}
+
+} // namespace
+
+QWidget *makeMechanicsGroup(const QList<CritiqueMechanicsItem> &items)
+{
+    if (items.isEmpty())
+        return nullptr;
+    auto *box = new OutlinedBox;
+    box->setObjectName(QStringLiteral("critique-mechanics"));
+    auto *stack = new QVBoxLayout(box);
+    stack->setContentsMargins(10, 8, 10, 8);
+    stack->setSpacing(8);
+    stack->addWidget(label(QStringLiteral("MECHANICS"), sans(8.5, QFont::DemiBold, FontDesign::standard, 1),
+                           withOpacity(Palette::ink(), 0.4)));
+    for (const CritiqueMechanicsItem &item : items) {
+        auto *one = new QVBoxLayout;
+        one->setSpacing(2);
+        QString kind = mechanicsKindLabel(item.kind);
+        if (item.note)
+            kind += QStringLiteral(" \u00B7 note ") + *item.note;
+        one->addWidget(label(kind, sans(10, QFont::Medium), withOpacity(Palette::ink(), 0.45), true));
+        if (!item.quote.isEmpty()) {
+            QLabel *quote = label(item.quote, sans(11.5, QFont::Normal, FontDesign::serif),
+                                  withOpacity(Palette::ink(), 0.55), true);
+            QFont struck = quote->font();
+            struck.setStrikeOut(true);
+            quote->setFont(struck);
+            one->addWidget(quote);
+        }
+        one->addWidget(label(QStringLiteral("\u2192 ") + item.fix, sans(11.5, QFont::Normal, FontDesign::serif),
+                             withOpacity(Palette::ink(), 0.75), true));
+        one->addWidget(label(item.issue, sans(10.5), withOpacity(Palette::ink(), 0.45), true));
+        stack->addLayout(one);
+    }
+    return box;
+}
+
+// --- Canvas.
+
+StreamingCanvas::StreamingCanvas(CritiqueViewModel &viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+{
+    setObjectName(QStringLiteral("critique-streaming-canvas"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(22, 22, 22, 28);
+    m_layout->setSpacing(4);
+    m_unplaced = new QWidget;
+    m_unplaced->setObjectName(QStringLiteral("critique-unplaced"));
+    auto *group = new QVBoxLayout(m_unplaced);
+    group->setContentsMargins(0, 10, 0, 0);
+    group->setSpacing(12);
+    auto *rule = new QFrame;
+    rule->setFixedHeight(1);
+    rule->setAutoFillBackground(true);
+    QPalette rulePalette = rule->palette();
+    rulePalette.setColor(QPalette::Window, Palette::shade());
+    rule->setPalette(rulePalette);
+    group->addWidget(rule);
+    group->addWidget(label(QStringLiteral("NOT TIED TO A PARAGRAPH"), sans(9, QFont::DemiBold, FontDesign::standard, 1),
+                           withOpacity(Palette::ink(), 0.45)));
+    auto *indent = new QHBoxLayout;
+    indent->addSpacing(720 + 24);
+    auto *cards = new QWidget;
+    cards->setFixedWidth(260);
+    m_unplacedCards = new QVBoxLayout(cards);
+    m_unplacedCards->setContentsMargins(0, 0, 0, 0);
+    m_unplacedCards->setSpacing(10);
+    indent->addWidget(cards);
+    indent->addStretch();
+    group->addLayout(indent);
+    m_layout->addWidget(m_unplaced);
+    m_unplaced->hide();
+    buildRows();
+    layMargins();
+    connect(&viewModel, &CritiqueViewModel::draftBodyChanged, this, [this] {
+        buildRows();
+        layMargins();
+    });
+    connect(&viewModel, &CritiqueViewModel::findingAppended, this, &StreamingCanvas::addFinding);
+    connect(&viewModel, &CritiqueViewModel::confirmationAppended, this, &StreamingCanvas::addConfirmation);
+    connect(&viewModel, &CritiqueViewModel::mechanicsAppended, this, [this](int index) {
+        const std::optional<qint64> paragraph = m_viewModel.aggregate().mechanics.at(index).paragraph;
+        if (paragraph)
+            layMechanics(int(*paragraph));
+    });
+    connect(&viewModel, &CritiqueViewModel::aggregateReset, this, &StreamingCanvas::layMargins);
+}
+
+QWidget *StreamingCanvas::row(int paragraph) const
+{
+    return paragraph >= 0 && paragraph < m_rows.size() ? m_rows.at(paragraph).widget : nullptr;
+}
+
+void StreamingCanvas::buildRows()
+{
+    if (m_builtFor == m_viewModel.draftBody() && m_rowBuilds > 0)
+        return;
+    m_builtFor = m_viewModel.draftBody();
+    ++m_rowBuilds;
+    for (const Row &row : std::as_const(m_rows))
+        delete row.widget;
+    m_rows.clear();
+    const QStringList paragraphs = text::splitIntoParagraphs(m_builtFor);
+    for (int i = 0; i < paragraphs.size(); ++i) {
+        Row row;
+        row.widget = new QWidget;
+        row.widget->setObjectName(QStringLiteral("critique-paragraph-%1").arg(i));
+        auto *line = new QHBoxLayout(row.widget);
+        line->setContentsMargins(0, 0, 0, 14);
+        line->setSpacing(24);
+        auto *prose = new ManuscriptParagraphText;
+        prose->setDisplay(ManuscriptDisplay(paragraphs.at(i)), 14, 5, {}, withOpacity(Palette::ochre(), 0.1));
+        prose->setFixedWidth(720);
+        line->addWidget(prose);
+        auto *margin = new QWidget;
+        margin->setFixedWidth(260);
+        row.margin = new QVBoxLayout(margin);
+        row.margin->setContentsMargins(0, 0, 0, 0);
+        row.margin->setSpacing(10);
+        row.margin->addStretch();
+        line->addWidget(margin);
+        line->addStretch();
+        m_layout->insertWidget(m_layout->indexOf(m_unplaced), row.widget);
+        m_rows.append(row);
+    }
+    applyScope();
+}
+
+void StreamingCanvas::applyScope()
+{
+    const std::optional<CritiqueSectionScope> &scope = m_viewModel.runSectionScope();
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const bool inside = !scope || (i >= scope->firstParagraph && i <= scope->lastParagraph);
+        if (inside) {
+            m_rows.at(i).widget->setGraphicsEffect(nullptr);
+        } else {
+            auto *fade = new QGraphicsOpacityEffect;
+            fade->setOpacity(0.38);
+            m_rows.at(i).widget->setGraphicsEffect(fade);
+        }
+    }
+}
+
+void StreamingCanvas::layMargins()
+{
+    for (Row &row : m_rows) {
+        while (row.margin->count() > 1) {
+            QLayoutItem *item = row.margin->takeAt(0);
+            delete item->widget();
+            delete item;
+        }
+        row.findings = row.confirmations = 0;
+        row.mechanics = nullptr;
+    }
+    while (QLayoutItem *item = m_unplacedCards->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_unplaced->hide();
+    const CritiqueAggregate &aggregate = m_viewModel.aggregate();
+    for (int i = 0; i < aggregate.findings.size(); ++i)
+        addFinding(i);
+    for (int i = 0; i < aggregate.confirmations.size(); ++i)
+        addConfirmation(i);
+    QSet<int> withMechanics;
+    for (const CritiqueMechanicsItem &item : aggregate.mechanics) {
+        if (item.paragraph)
+            withMechanics.insert(int(*item.paragraph));
+    }
+    for (int paragraph : std::as_const(withMechanics))
+        layMechanics(paragraph);
+    applyScope();
+}
+
+void StreamingCanvas::addFinding(int index)
+{
+    const ParsedFinding &finding = m_viewModel.aggregate().findings.at(index);
+    if (!finding.paragraphAnchor || *finding.paragraphAnchor < 0 || *finding.paragraphAnchor >= m_rows.size()) {
+        addUnplaced(makeStreamingFindingCard(finding));
+        return;
+    }
+    Row &row = m_rows[int(*finding.paragraphAnchor)];
+    row.margin->insertWidget(row.findings++, makeStreamingFindingCard(finding));
+}
+
+void StreamingCanvas::addConfirmation(int index)
+{
+    const ParsedConfirmation &confirmation = m_viewModel.aggregate().confirmations.at(index);
+    if (!confirmation.paragraphAnchor || *confirmation.paragraphAnchor < 0 ||
+        *confirmation.paragraphAnchor >= m_rows.size()) {
+        addUnplaced(makeStreamingConfirmationCard(confirmation));
+        return;
+    }
+    Row &row = m_rows[int(*confirmation.paragraphAnchor)];
+    row.margin->insertWidget(row.findings + row.confirmations++, makeStreamingConfirmationCard(confirmation));
+}
+
+void StreamingCanvas::addUnplaced(QWidget *card)
+{
+    m_unplacedCards->addWidget(card);
+    m_unplaced->show();
+}
+
+void StreamingCanvas::layMechanics(int paragraph)
+{
+    if (paragraph < 0 || paragraph >= m_rows.size())
+        return;
+    Row &row = m_rows[paragraph];
+    delete row.mechanics;
+    QList<CritiqueMechanicsItem> items;
+    for (const CritiqueMechanicsItem &item : m_viewModel.aggregate().mechanics) {
+        if (item.paragraph == paragraph)
+            items.append(item);
+    }
+    row.mechanics = makeMechanicsGroup(items);
+    if (row.mechanics)
+        row.margin->insertWidget(row.findings + row.confirmations, row.mechanics);
+}
+
+void StreamingCanvas::setHighlightedParagraph(std::optional<int> paragraph)
+{
+    m_highlighted = paragraph;
+    update();
+}
+
+void StreamingCanvas::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath page;
+    page.addRoundedRect(QRectF(rect()), 4, 4);
+    painter.fillPath(page, Palette::surface());
+    if (QWidget *tinted = m_highlighted ? row(*m_highlighted) : nullptr) {
+        QPainterPath band;
+        band.addRoundedRect(QRectF(tinted->geometry()).adjusted(-8, 0, 8, 0), 4, 4);
+        painter.fillPath(band, withOpacity(Palette::ochre(), 0.12));
+    }
+}
+
+// --- Screen.
+
+StreamingProgress::StreamingProgress(CritiqueViewModel &viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+{
+    setObjectName(QStringLiteral("critique-streaming"));
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    m_header = new StreamingProgressHeader;
+    stack->addWidget(m_header);
+    stack->addWidget(divider());
+    stack->addWidget(slot(QStringLiteral("critique-slot-section-bar")));
+    stack->addWidget(divider());
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("critique-streaming-scroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *column = new QWidget;
+    column->setAutoFillBackground(false);
+    auto *content = new QVBoxLayout(column);
+    content->setContentsMargins(28, 22, 28, 22);
+    content->setSpacing(12);
+
+    m_findings = new QWidget;
+    auto *findings = new QVBoxLayout(m_findings);
+    findings->setContentsMargins(0, 0, 0, 0);
+    m_canvas = new StreamingCanvas(viewModel);
+    findings->addWidget(m_canvas);
+    content->addWidget(m_findings);
+
+    m_readerExperience = new QWidget;
+    auto *experience = new QVBoxLayout(m_readerExperience);
+    experience->setContentsMargins(0, 0, 0, 0);
+    experience->setSpacing(12);
+    experience->addWidget(slot(QStringLiteral("critique-slot-headline")));
+    experience->addWidget(slot(QStringLiteral("critique-slot-reader-experience")));
+    experience->addWidget(slot(QStringLiteral("critique-slot-letter")));
+    QLabel *waiting = label(QStringLiteral("The reader's experience appears here as Scrivet writes it."),
+                            sans(13, QFont::Normal, FontDesign::serif), Palette::inkMuted(), true);
+    waiting->setObjectName(QStringLiteral("critique-placeholder-reader-experience"));
+    experience->addWidget(waiting);
+    content->addWidget(m_readerExperience);
+
+    m_rubric = new QWidget;
+    auto *rubric = new QVBoxLayout(m_rubric);
+    rubric->setContentsMargins(0, 0, 0, 0);
+    rubric->setSpacing(12);
+    rubric->addWidget(slot(QStringLiteral("critique-slot-band")));
+    rubric->addWidget(slot(QStringLiteral("critique-slot-actions")));
+    QLabel *rubricWaiting = label(QStringLiteral("The rubric estimate is written after the findings."),
+                                  sans(13, QFont::Normal, FontDesign::serif), Palette::inkMuted(), true);
+    rubricWaiting->setObjectName(QStringLiteral("critique-placeholder-rubric"));
+    rubric->addWidget(rubricWaiting);
+    rubric->addWidget(slot(QStringLiteral("critique-slot-panels")));
+    content->addWidget(m_rubric);
+    content->addStretch();
+    m_scroll->setWidget(column);
+    paintOnPaper(m_scroll);
+    stack->addWidget(m_scroll, 1);
+
+    connect(m_header, &StreamingProgressHeader::stopRequested, this, [this] {
+        m_viewModel.stopReading();
+        m_viewModel.cancelRequirementsAudit();
+    });
+    connect(&viewModel, &CritiqueViewModel::liveChanged, this, &StreamingProgress::refresh);
+    connect(&viewModel, &CritiqueViewModel::aggregateChanged, this, &StreamingProgress::refresh);
+    connect(&viewModel, &CritiqueViewModel::findingAppended, this, &StreamingProgress::refresh);
+    connect(&viewModel, &CritiqueViewModel::activeSectionChanged, this, &StreamingProgress::showActiveSection);
+    refresh();
+    showActiveSection();
+}
+
+void StreamingProgress::refresh()
+{
+    const CritiqueAggregate &aggregate = m_viewModel.aggregate();
+    const std::optional<CritiqueSectionScope> &scope = m_viewModel.runSectionScope();
+    m_header->setState(int(aggregate.findings.size()), aggregate.readiness.has_value(),
+                       CritiqueViewModel::liveStatusText(m_viewModel.currentSection(), m_viewModel.readerNoun()),
+                       scope ? std::optional<QString>(scope->title) : std::nullopt);
+}
+
+void StreamingProgress::showActiveSection()
+{
+    const CritiqueSection section = m_viewModel.activeSection();
+    m_findings->setVisible(section == CritiqueSection::findings);
+    m_readerExperience->setVisible(section == CritiqueSection::readerExperience);
+    m_rubric->setVisible(section == CritiqueSection::rubric);
+}
+
+} // namespace scrivet

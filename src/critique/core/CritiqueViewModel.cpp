@@ -1,0 +1,1018 @@
+#include "critique/core/CritiqueViewModel.h"
+
+#include "app/CritiqueRecord.h"
+#include "brief/engine/AcademicPaper.h"
+#include "brief/engine/RequirementsAuditPartial.h"
+#include "core/Clock.h"
+#include "core/JsonError.h"
+#include "core/JsonRead.h"
+#include "core/RawEnum.h"
+#include "core/Text.h"
+#include "critique/engine/CritiqueBriefContext.h"
+#include "critique/engine/CritiquePersistError.h"
+#include "critique/engine/CritiquePersistence.h"
+#include "critique/engine/CritiqueReadingSummary.h"
+#include "critique/engine/CritiqueSections.h"
+#include "critique/engine/CritiqueStreamParser.h"
+#include "critique/engine/DiscussionTranscript.h"
+#include "critique/engine/FixtureCatalog.h"
+#include "critique/engine/FixtureLoader.h"
+#include "critique/engine/LatestChosenRecipient.h"
+#include "critique/engine/NumberedDraft.h"
+#include "llm/PartialStream.h"
+#include "model/brief/BriefDocument.h"
+#include "model/conversation/DiscussionQueueItem.h"
+#include "model/critique/CritiqueConfirmation.h"
+#include "model/critique/CritiqueFinding.h"
+#include "model/critique/CritiqueResult.h"
+#include "model/project/Draft.h"
+#include "model/project/Project.h"
+#include "model/project/Prompt.h"
+#include "papercheck/core/PaperCheck.h"
+#include "papercheck/core/PaperOutline.h"
+#include "word/flows/WorkspaceFinishing.h"
+#include "workspace/RevisionArrival.h"
+#include "workspace/WorkspaceStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcCritique, "scrivet.critique.screen")
+
+namespace scrivet {
+
+namespace {
+
+// The reading's sections in the parser's scan order.
+const QStringList &readingTags()
+{
+    static const QStringList tags{
+        QStringLiteral("readiness"),    QStringLiteral("numeric_score"), QStringLiteral("central_argument"),
+        QStringLiteral("opening_hook"), QStringLiteral("disengagement"), QStringLiteral("recipient_simulation"),
+        QStringLiteral("findings"),     QStringLiteral("rubric"),        QStringLiteral("confirmations"),
+        QStringLiteral("mechanics"),    QStringLiteral("full_critique"),
+    };
+    return tags;
+}
+
+// The sections whose text shows while it is being written.
+const QSet<QString> &liveSectionTags()
+{
+    static const QSet<QString> tags{QStringLiteral("central_argument"), QStringLiteral("opening_hook"),
+                                    QStringLiteral("recipient_simulation")};
+    return tags;
+}
+
+template <typename T>
+std::optional<T> decodeJSONText(const std::optional<QString> &text, T (*decode)(const QJsonValue &))
+{
+    if (!text)
+        return std::nullopt;
+    try {
+        return decode(json::parse(text->toUtf8()));
+    } catch (const JsonError &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<RequirementsAudit> decodedAudit(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    return RequirementsAudit::decoded(text->toUtf8());
+}
+
+QList<CritiqueRubricLine> decodedRubricLines(const CritiqueResult &reading)
+{
+    const auto lines = reading.rubricAssessment();
+    if (!lines)
+        return {};
+    return QList<CritiqueRubricLine>(lines->begin(), lines->end());
+}
+
+bool isWholePaperReading(const CritiqueResult &reading)
+{
+    return !reading.sectionScopeJSON();
+}
+
+} // namespace
+
+CritiqueViewModel::CritiqueViewModel(CritiqueService critiqueService, CritiqueResultStore critiqueStore,
+                                     store::Context &modelContext, WorkspaceStore *workspace,
+                                     AuditStreamer auditStreamer, const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_service(critiqueService)
+    , m_store(std::move(critiqueStore))
+    , m_context(modelContext)
+    , m_workspace(workspace)
+    , m_auditStreamer(std::move(auditStreamer))
+    , m_clock(clock)
+    , m_sectionMemory(CritiqueSectionMemory::shared())
+{
+    if (Project *project = activeProject())
+        m_projectID = project->id();
+    m_noteSaveTimer = new QTimer(this);
+    m_noteSaveTimer->setSingleShot(true);
+    m_noteSaveTimer->setInterval(400);
+    connect(m_noteSaveTimer, &QTimer::timeout, this, [this] { save(); });
+}
+
+CritiqueViewModel::~CritiqueViewModel()
+{
+    if (m_noteSaveTimer->isActive()) {
+        m_noteSaveTimer->stop();
+        save();
+    }
+    m_runStream.reset();
+    m_auditStream.reset();
+    releaseRunHold(m_runHold);
+    releaseHold(false);
+    releaseHold(true);
+}
+
+// --- Observed setters.
+
+void CritiqueViewModel::setDraftBody(const QString &body)
+{
+    if (m_draftBody == body)
+        return;
+    m_draftBody = body;
+    emit draftBodyChanged();
+}
+
+void CritiqueViewModel::setDraftBodyTyped(const QString &body)
+{
+    m_draftTyped = true;
+    setDraftBody(body);
+}
+
+void CritiqueViewModel::setWritingType(WritingType type)
+{
+    m_writingType = type;
+}
+
+void CritiqueViewModel::setObjective(const QString &objective)
+{
+    m_objective = objective;
+}
+
+void CritiqueViewModel::setRecipientContext(const QString &context)
+{
+    if (m_recipientContext == context)
+        return;
+    m_recipientContext = context;
+    emit recipientChanged();
+}
+
+void CritiqueViewModel::setRecipient(const std::optional<Recipient> &recipient)
+{
+    if (m_recipient == recipient)
+        return;
+    m_recipient = recipient;
+    emit recipientChanged();
+}
+
+void CritiqueViewModel::setRecipientArchetypes(const QList<RecipientArchetype> &archetypes)
+{
+    if (m_archetypes == archetypes)
+        return;
+    m_archetypes = archetypes;
+    emit archetypesChanged();
+}
+
+void CritiqueViewModel::setSelectedReadingID(const std::optional<QUuid> &id)
+{
+    if (m_selectedReadingID == id)
+        return;
+    m_selectedReadingID = id;
+    emit selectedReadingChanged();
+}
+
+void CritiqueViewModel::setPhase(const Phase &phase)
+{
+    if (m_phase == phase)
+        return;
+    m_phase = phase;
+    emit phaseChanged();
+}
+
+void CritiqueViewModel::setActiveSection(CritiqueSection section)
+{
+    if (m_activeSection == section)
+        return;
+    m_activeSection = section;
+    emit activeSectionChanged();
+}
+
+void CritiqueViewModel::setCurrentSection(const std::optional<QString> &tag)
+{
+    if (m_currentSection == tag)
+        return;
+    m_currentSection = tag;
+    emit liveChanged();
+}
+
+void CritiqueViewModel::setLiveSection(const std::optional<LiveSection> &live)
+{
+    m_liveSection = live;
+    emit liveChanged();
+}
+
+void CritiqueViewModel::setAudit(const std::optional<RequirementsAudit> &audit)
+{
+    if (m_audit == audit)
+        return;
+    m_audit = audit;
+    emit auditChanged();
+}
+
+void CritiqueViewModel::setAuditInProgress(bool value)
+{
+    if (m_auditInProgress == value)
+        return;
+    m_auditInProgress = value;
+    emit auditChanged();
+}
+
+void CritiqueViewModel::setAuditFailureMessage(const std::optional<QString> &message)
+{
+    if (m_auditFailureMessage == message)
+        return;
+    m_auditFailureMessage = message;
+    emit auditChanged();
+}
+
+void CritiqueViewModel::setMechanicsAtReading(const std::optional<MechanicsAtReading> &value)
+{
+    if (m_mechanicsAtReading == value)
+        return;
+    m_mechanicsAtReading = value;
+    emit mechanicsChanged();
+}
+
+void CritiqueViewModel::setNotice(const QString &notice)
+{
+    if (m_notice == notice)
+        return;
+    m_notice = notice;
+    emit noticeChanged();
+}
+
+bool CritiqueViewModel::save()
+{
+    if (m_noteSaveTimer->isActive())
+        m_noteSaveTimer->stop();
+    if (m_context.save())
+        return true;
+    const std::optional<store::StoreError> error = m_context.lastSaveError();
+    qCWarning(lcCritique) << "critique save failed:" << (error ? error->detail() : QString());
+    setNotice(QStringLiteral("Couldn't save your changes to this reading: %1")
+                  .arg(error ? error->description() : QStringLiteral("the store refused the save.")));
+    return false;
+}
+
+// --- Derived views.
+
+Project *CritiqueViewModel::activeProject() const
+{
+    return m_workspace ? m_workspace->activeProject() : nullptr;
+}
+
+Draft *CritiqueViewModel::newestLiveDraft() const
+{
+    Project *project = activeProject();
+    if (!project)
+        return nullptr;
+    Draft *newest = nullptr;
+    for (Draft *draft : project->liveDrafts()) {
+        if (!newest || draft->createdAt() > newest->createdAt())
+            newest = draft;
+    }
+    return newest;
+}
+
+CritiqueResult *CritiqueViewModel::latestReading() const
+{
+    Draft *draft = newestLiveDraft();
+    return draft ? draft->latestWholePaperCritique() : nullptr;
+}
+
+CritiqueResult *CritiqueViewModel::latestSectionReading() const
+{
+    if (latestReading())
+        return nullptr;
+    Draft *draft = newestLiveDraft();
+    if (!draft)
+        return nullptr;
+    CritiqueResult *latest = nullptr;
+    for (CritiqueResult *reading : draft->critiques()) {
+        if (isWholePaperReading(*reading))
+            continue;
+        if (!latest || reading->createdAt() > latest->createdAt())
+            latest = reading;
+    }
+    return latest;
+}
+
+QList<CritiqueResult *> CritiqueViewModel::readings() const
+{
+    Project *project = activeProject();
+    return project ? critiqueReadings(*project) : QList<CritiqueResult *>();
+}
+
+CritiqueResult *CritiqueViewModel::displayedReading() const
+{
+    CritiqueResult *latest = latestReading();
+    if (m_selectedReadingID && (!latest || latest->id() != *m_selectedReadingID)) {
+        for (CritiqueResult *reading : readings()) {
+            if (reading->id() == *m_selectedReadingID)
+                return reading;
+        }
+    }
+    if (latest)
+        return latest;
+    return latestSectionReading();
+}
+
+bool CritiqueViewModel::isViewingEarlierReading() const
+{
+    CritiqueResult *shown = displayedReading();
+    if (!shown)
+        return false;
+    CritiqueResult *latest = latestReading();
+    return !latest || latest->id() != shown->id();
+}
+
+bool CritiqueViewModel::isReadOnly() const
+{
+    CritiqueResult *shown = displayedReading();
+    if (!shown || !isViewingEarlierReading())
+        return false;
+    if (isWholePaperReading(*shown))
+        return true;
+    Draft *own = shown->draft();
+    Draft *newest = newestLiveDraft();
+    const std::optional<QUuid> ownID = own ? std::optional<QUuid>(own->id()) : std::nullopt;
+    const std::optional<QUuid> newestID = newest ? std::optional<QUuid>(newest->id()) : std::nullopt;
+    return ownID != newestID;
+}
+
+QString CritiqueViewModel::shownText() const
+{
+    if (isViewingEarlierReading()) {
+        if (Draft *draft = displayedReading()->draft())
+            return draft->body();
+    }
+    return m_draftBody;
+}
+
+bool CritiqueViewModel::canStartReading() const
+{
+    if (m_phase.is(Phase::Kind::streaming))
+        return false;
+    if (text::isBlank(m_draftBody))
+        return false;
+    return activeProject() != nullptr;
+}
+
+bool CritiqueViewModel::isAcademicPaper() const
+{
+    Project *project = activeProject();
+    return project && scrivet::isAcademicPaper(*project);
+}
+
+bool CritiqueViewModel::isForSubmission() const
+{
+    Project *project = activeProject();
+    if (!project)
+        return false;
+    const QString raw = project->writingTypeRaw();
+    return raw == QLatin1String("studentApplication") || raw == QLatin1String("studentSchoolAssignment") ||
+        !enumFromRaw<WritingType>(raw);
+}
+
+QString CritiqueViewModel::draftTitle() const
+{
+    Project *project = activeProject();
+    const QString title = project ? text::trimmed(project->title()) : QString();
+    return title.isEmpty() ? QStringLiteral("Untitled draft") : title;
+}
+
+QStringList CritiqueViewModel::rubricLevels() const
+{
+    Project *project = activeProject();
+    if (!project)
+        return {};
+    const std::optional<BriefChecklist> checklist = BriefDocument::mergedChecklist(*project);
+    return checklist ? checklist->rubricLevels : QStringList();
+}
+
+QHash<QString, QString> CritiqueViewModel::criterionNames() const
+{
+    QHash<QString, QString> names;
+    Project *project = activeProject();
+    if (!project)
+        return names;
+    if (const std::optional<BriefChecklist> checklist = BriefDocument::mergedChecklist(*project)) {
+        for (const BriefChecklist::RubricCriterion &criterion : checklist->rubric) {
+            if (!names.contains(criterion.id))
+                names.insert(criterion.id, criterion.name);
+        }
+    }
+    return names;
+}
+
+std::optional<qint64> CritiqueViewModel::wordLimit() const
+{
+    Project *project = activeProject();
+    if (!project)
+        return std::nullopt;
+    if (project->wordLimit())
+        return project->wordLimit();
+    const std::optional<BriefChecklist> checklist = BriefDocument::mergedChecklist(*project);
+    return checklist ? checklist->wordLimit : std::nullopt;
+}
+
+QList<CritiqueRubricLine> CritiqueViewModel::displayedRubricLines() const
+{
+    CritiqueResult *shown = displayedReading();
+    if (!shown)
+        return {};
+    QList<CritiqueRubricLine> lines = decodedRubricLines(*shown);
+    const QHash<QString, QString> names = criterionNames();
+    for (CritiqueRubricLine &line : lines) {
+        QString name = names.value(line.id, line.name);
+        if (name.isEmpty())
+            name = line.id;
+        line.name = name;
+    }
+    return lines;
+}
+
+std::optional<PaperCheck::Result> CritiqueViewModel::paperCheck() const
+{
+    Project *project = activeProject();
+    const QString body = shownText();
+    if (!project || !scrivet::isAcademicPaper(*project) || text::isBlank(body))
+        return std::nullopt;
+    const std::optional<BriefChecklist> checklist = BriefDocument::mergedChecklist(*project);
+    const std::optional<qint64> limit = wordLimit();
+    if (m_paperCheckCache && m_paperCheckCache->body == body && m_paperCheckCache->checklist == checklist &&
+        m_paperCheckCache->limit == limit)
+        return m_paperCheckCache->result;
+    PaperCheck::Result result = PaperCheck::run(body, checklist, limit);
+    m_paperCheckCache = PaperCheckCache{body, checklist, limit, result};
+    return result;
+}
+
+std::vector<OutlineNavigator::Row> CritiqueViewModel::outlineRows() const
+{
+    if (const std::optional<PaperCheck::Result> check = paperCheck())
+        return OutlineNavigator::buildRows(check->sections, check->budgets);
+    const QString body = shownText();
+    if (m_plainOutlineCache && m_plainOutlineCache->first == body)
+        return m_plainOutlineCache->second;
+    std::vector<OutlineNavigator::Row> rows =
+        OutlineNavigator::buildRows(PaperCheck::outlineEntries(PaperOutline(body)), {});
+    m_plainOutlineCache = std::make_pair(body, rows);
+    return rows;
+}
+
+std::map<int, int> CritiqueViewModel::findingCounts() const
+{
+    std::vector<OutlineNavigator::FindingAnchor> anchors;
+    for (const CritiqueFinding *finding : undismissedFindings(displayedReading())) {
+        OutlineNavigator::FindingAnchor anchor;
+        if (finding->paragraphAnchor())
+            anchor.paragraph = int(*finding->paragraphAnchor());
+        if (finding->noteAnchor())
+            anchor.note = int(*finding->noteAnchor());
+        anchors.push_back(anchor);
+    }
+    return OutlineNavigator::findingCounts(outlineRows(), anchors, shownText());
+}
+
+QList<CritiqueSectionScope> CritiqueViewModel::sections() const
+{
+    if (m_sectionsCache && m_sectionsCache->first == m_draftBody)
+        return m_sectionsCache->second;
+    QList<CritiqueSectionScope> found = CritiqueSections::sections(m_draftBody);
+    m_sectionsCache = std::make_pair(m_draftBody, found);
+    return found;
+}
+
+std::optional<RequirementsAudit> CritiqueViewModel::displayedAudit() const
+{
+    const QString hash = RequirementsAudit::hashBody(shownText());
+    if (m_audit && m_audit->draftBodyHash == hash)
+        return m_audit;
+    CritiqueResult *shown = displayedReading();
+    if (!shown || !shown->requirementsAuditJSON())
+        return std::nullopt;
+    const QString &stored = *shown->requirementsAuditJSON();
+    auto cached = m_decodedAudits.constFind(stored);
+    if (cached == m_decodedAudits.constEnd())
+        cached = m_decodedAudits.insert(stored, decodedAudit(stored));
+    if (*cached && (*cached)->draftBodyHash == hash)
+        return *cached;
+    return std::nullopt;
+}
+
+std::optional<QDateTime> CritiqueViewModel::finalizedAt() const
+{
+    Project *project = activeProject();
+    if (!project || !m_workspace->activePrompt())
+        return std::nullopt;
+    Draft *draft = project->currentFinalDraft(m_workspace->activePrompt()->id());
+    return draft ? draft->finalizedAt() : std::nullopt;
+}
+
+QList<CritiqueFinding *> CritiqueViewModel::undismissedFindings(const CritiqueResult *reading)
+{
+    if (!reading)
+        return {};
+    QList<CritiqueFinding *> kept;
+    for (CritiqueFinding *finding : reading->findings()) {
+        if (!finding->dismissedAt())
+            kept.append(finding);
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const CritiqueFinding *a, const CritiqueFinding *b) { return a->number() < b->number(); });
+    return kept;
+}
+
+QList<CritiqueConfirmation *> CritiqueViewModel::undismissedConfirmations() const
+{
+    CritiqueResult *shown = displayedReading();
+    if (!shown)
+        return {};
+    QList<CritiqueConfirmation *> kept;
+    for (CritiqueConfirmation *confirmation : shown->confirmations()) {
+        if (!confirmation->dismissedAt())
+            kept.append(confirmation);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const CritiqueConfirmation *a, const CritiqueConfirmation *b) {
+        return a->number() < b->number();
+    });
+    return kept;
+}
+
+std::optional<QString> CritiqueViewModel::closingLetter(const CritiqueResult &reading) const
+{
+    auto cached = m_letterCache.constFind(reading.id());
+    if (cached == m_letterCache.constEnd()) {
+        QString letter;
+        QFile file(QDir(m_store.directory()).filePath(CritiqueResultStore::fileName(reading.id())));
+        if (file.open(QIODevice::ReadOnly)) {
+            try {
+                letter = text::trimmed(CritiqueRecord::decoded(file.readAll()).fullCritiqueMarkdown);
+            } catch (...) {
+                letter.clear();
+            }
+        }
+        cached = m_letterCache.insert(reading.id(), letter);
+    }
+    if (cached->isEmpty())
+        return std::nullopt;
+    return *cached;
+}
+
+std::optional<QString> CritiqueViewModel::latestOpenedSection(QStringView text)
+{
+    std::optional<QString> found;
+    qsizetype furthest = -1;
+    for (const QString &tag : readingTags()) {
+        const QString opening = QLatin1Char('<') + tag + QLatin1Char('>');
+        const qsizetype at = text.lastIndexOf(opening);
+        if (at > furthest) {
+            furthest = at;
+            found = tag;
+        }
+    }
+    return found;
+}
+
+QString CritiqueViewModel::readerNoun() const
+{
+    return isAcademicPaper() ? QStringLiteral("grader") : QStringLiteral("reader");
+}
+
+QString CritiqueViewModel::liveStatusText(const std::optional<QString> &tag, const QString &noun)
+{
+    if (!tag)
+        return QStringLiteral("Reading the whole draft\u2026");
+    if (*tag == QLatin1String("opening_hook") || *tag == QLatin1String("disengagement") ||
+        *tag == QLatin1String("recipient_simulation"))
+        return QStringLiteral("Reading as your ") + noun + QStringLiteral("\u2026");
+    if (*tag == QLatin1String("findings"))
+        return QStringLiteral("Drafting findings\u2026");
+    if (*tag == QLatin1String("rubric"))
+        return QStringLiteral("Scoring against the rubric\u2026");
+    if (*tag == QLatin1String("confirmations"))
+        return QStringLiteral("Noting what works\u2026");
+    if (*tag == QLatin1String("mechanics"))
+        return QStringLiteral("Checking grammar & citations\u2026");
+    if (*tag == QLatin1String("full_critique"))
+        return QStringLiteral("Writing the letter\u2026");
+    return QStringLiteral("Reading the whole draft\u2026");
+}
+
+bool CritiqueViewModel::newestReadingFirst(const CritiqueResult &a, const CritiqueResult &b)
+{
+    return a.createdAt() > b.createdAt();
+}
+
+// --- Small operations.
+
+void CritiqueViewModel::showSection(CritiqueSection section)
+{
+    setActiveSection(section);
+    if (Project *project = activeProject())
+        m_sectionMemory->lastSection.insert(project->id(), section);
+}
+
+void CritiqueViewModel::selectReading(const QUuid &id)
+{
+    CritiqueResult *latest = latestReading();
+    setSelectedReadingID(latest && latest->id() == id ? std::nullopt : std::optional<QUuid>(id));
+    if (CritiqueResult *shown = displayedReading(); shown && !isWholePaperReading(*shown))
+        setActiveSection(CritiqueSection::findings);
+}
+
+void CritiqueViewModel::markFinal(WorkspaceFinishing &finishing)
+{
+    Project *project = activeProject();
+    if (!project)
+        return;
+    Prompt *prompt = m_workspace->activePrompt();
+    finishing.markFinal(*project, prompt ? std::optional<QUuid>(prompt->id()) : std::nullopt, m_clock.now());
+}
+
+void CritiqueViewModel::reviseInComposition()
+{
+    if (!m_workspace)
+        return;
+    Project *project = activeProject();
+    CritiqueResult *latest = latestReading();
+    if (project && latest) {
+        RevisionArrival arrival;
+        arrival.projectID = project->id();
+        if (Draft *draft = latest->draft())
+            arrival.draftID = draft->id();
+        arrival.findingCount = undismissedFindings(latest).size();
+        arrival.hasRubric = !decodedRubricLines(*latest).isEmpty();
+        m_workspace->setPendingRevisionArrival(arrival);
+    }
+    m_workspace->setActivePhase(scrivet::Phase::composition);
+    if (m_workspace)
+        m_workspace->returnToWorkshop();
+}
+
+// --- Set-up.
+
+void CritiqueViewModel::loadSamples(const FixtureLoader &loader)
+{
+    QList<SampleFixture> samples;
+    std::optional<QString> error;
+    try {
+        samples = FixtureCatalog::load(loader);
+    } catch (const FixtureLoader::LoadError &failure) {
+        error = QStringLiteral("Could not load samples: ") + failure.description();
+    } catch (const FixtureCatalog::CatalogError &failure) {
+        error = QStringLiteral("Could not load samples: ") + failure.description();
+    }
+    if (m_samples == samples && m_sampleLoadError == error)
+        return;
+    m_samples = samples;
+    m_sampleLoadError = error;
+    emit samplesChanged();
+}
+
+void CritiqueViewModel::seedDraft()
+{
+    if (!m_draftBody.isEmpty())
+        return;
+    Project *project = activeProject();
+    if (!project)
+        return;
+    Draft *newest = newestLiveDraft();
+    if (newest && !text::isBlank(newest->body()))
+        setDraftBody(newest->body());
+    else if (!text::isBlank(project->seedText()))
+        setDraftBody(project->seedText());
+    else
+        return;
+    m_writingType = enumFromRaw<WritingType>(project->writingTypeRaw()).value_or(WritingType::studentApplication);
+}
+
+void CritiqueViewModel::seedRecipient()
+{
+    if (m_recipient || !text::isBlank(m_recipientContext))
+        return;
+    Project *project = activeProject();
+    if (!project)
+        return;
+    if (latestChosenRecipient(*project))
+        return;
+    std::optional<Recipient> grader;
+    if (scrivet::isAcademicPaper(*project)) {
+        if (const std::optional<BriefChecklist> checklist = BriefDocument::mergedChecklist(*project))
+            grader = Recipient::briefGrader(*checklist);
+    }
+    setRecipient(grader);
+}
+
+void CritiqueViewModel::chooseInitialSection()
+{
+    CritiqueResult *latest = latestReading();
+    const bool seen = !latest || m_sectionMemory->seenReadings.contains(latest->id());
+    std::optional<CritiqueSection> remembered;
+    if (Project *project = activeProject()) {
+        if (auto found = m_sectionMemory->lastSection.constFind(project->id());
+            found != m_sectionMemory->lastSection.constEnd())
+            remembered = *found;
+    }
+    const bool streaming = m_phase.is(Phase::Kind::streaming);
+    CritiqueSection choice = CritiqueSection::findings;
+    if (streaming)
+        choice = CritiqueSection::findings;
+    else if (isAcademicPaper() && !seen)
+        choice = CritiqueSection::rubric;
+    else if (remembered == CritiqueSection::rubric)
+        choice = isAcademicPaper() ? CritiqueSection::rubric : CritiqueSection::findings;
+    else if (remembered)
+        choice = *remembered;
+    setActiveSection(choice);
+    if (!streaming) {
+        if (CritiqueResult *shown = displayedReading(); shown && shown->sectionScope())
+            setActiveSection(CritiqueSection::findings);
+    }
+    if (latest)
+        m_sectionMemory->seenReadings.insert(latest->id());
+}
+
+bool CritiqueViewModel::shouldReadOnOpen() const
+{
+    Draft *newest = newestLiveDraft();
+    return newest && newest->critiques().isEmpty();
+}
+
+// --- Recipient and anchors.
+
+std::optional<Recipient> CritiqueViewModel::effectiveRecipient() const
+{
+    const auto speaks = [](const std::optional<Recipient> &r) { return r && r->promptContext().has_value(); };
+    if (speaks(m_recipient) && m_recipient->origin != Recipient::Origin::brief)
+        return m_recipient;
+    Project *project = activeProject();
+    if (text::isBlank(m_recipientContext) && project && scrivet::isAcademicPaper(*project)) {
+        if (!m_recipient) {
+            if (std::optional<Recipient> chosen = latestChosenRecipient(*project))
+                return chosen;
+        }
+        if (const std::optional<BriefChecklist> checklist = BriefDocument::mergedChecklist(*project)) {
+            if (std::optional<Recipient> grader = Recipient::briefGrader(*checklist))
+                return grader;
+        }
+        return speaks(m_recipient) ? m_recipient : std::nullopt;
+    }
+    return speaks(m_recipient) ? m_recipient : std::nullopt;
+}
+
+std::optional<QString> CritiqueViewModel::readerText() const
+{
+    if (const std::optional<Recipient> reader = effectiveRecipient()) {
+        if (std::optional<QString> context = reader->promptContext())
+            return context;
+    }
+    const QString described = text::trimmed(m_recipientContext);
+    return described.isEmpty() ? std::nullopt : std::optional<QString>(described);
+}
+
+std::optional<CritiqueAnchor> CritiqueViewModel::priorAnchor(const std::optional<CritiqueSectionScope> &section) const
+{
+    Project *project = activeProject();
+    if (!project)
+        return std::nullopt;
+    CritiqueResult *earlier = CritiqueSections::latestReading(project->liveDrafts(), m_draftBody, section);
+    if (!earlier)
+        return std::nullopt;
+    const std::optional<Recipient> before = earlier->recipient();
+    const std::optional<QString> beforeText = before ? before->promptContext() : std::nullopt;
+    const std::optional<QString> nowText = m_runRecipient ? m_runRecipient->promptContext() : std::nullopt;
+    return CritiqueAnchor::fromReading(*earlier, beforeText == nowText);
+}
+
+std::optional<QString> CritiqueViewModel::namedRecipientDescriptor() const
+{
+    Project *project = activeProject();
+    if (!project || project->addresseeShapeRaw() != QStringLiteral("namedRecipient"))
+        return std::nullopt;
+    const std::optional<QString> &descriptor = project->addresseeDescriptor();
+    if (!descriptor)
+        return std::nullopt;
+    const QString trimmedText = text::trimmed(*descriptor);
+    return trimmedText.isEmpty() ? std::nullopt : std::optional<QString>(trimmedText);
+}
+
+void CritiqueViewModel::recordMechanicsAtReading(bool previous)
+{
+    if (m_phase.is(Phase::Kind::streaming))
+        return;
+    CritiqueResult *latest = latestReading();
+    if (!latest)
+        return;
+    if (m_mechanicsAtReading && m_mechanicsAtReading->readingID == latest->id())
+        return;
+    setMechanicsAtReading(MechanicsAtReading{latest->id(), previous});
+}
+
+std::optional<bool> CritiqueViewModel::latestReadingIncludedMechanics() const
+{
+    CritiqueResult *latest = latestReading();
+    if (!latest)
+        return std::nullopt;
+    if (const std::optional<bool> ran = ranGrammarCheck(*latest))
+        return ran;
+    if (m_mechanicsAtReading && m_mechanicsAtReading->readingID == latest->id())
+        return m_mechanicsAtReading->value;
+    return std::nullopt;
+}
+
+// --- Grammar check and word count.
+
+bool CritiqueViewModel::includeMechanics() const
+{
+    Project *project = activeProject();
+    return project && project->critiqueIncludesMechanics();
+}
+
+void CritiqueViewModel::setIncludeMechanics(bool value)
+{
+    Project *project = activeProject();
+    if (!project || project->critiqueIncludesMechanics() == value)
+        return;
+    recordMechanicsAtReading(project->critiqueIncludesMechanics());
+    project->critiqueIncludesMechanics.set(value);
+    save();
+    emit mechanicsChanged();
+}
+
+MechanicsNoteState CritiqueViewModel::mechanicsNoteState() const
+{
+    const bool next = includeMechanics();
+    const std::optional<bool> last = latestReadingIncludedMechanics();
+    if (!last || *last == next || m_phase.is(Phase::Kind::streaming))
+        return MechanicsNoteState::none;
+    return next ? MechanicsNoteState::onForNextReading : MechanicsNoteState::offForNextReading;
+}
+
+QString CritiqueViewModel::wordCountLabel() const
+{
+    const bool academic = isAcademicPaper();
+    return critiqueWordCountLabel(shownText(), academic, academic ? wordLimit() : std::nullopt);
+}
+
+// --- Findings and confirmations.
+
+void CritiqueViewModel::toggleDiscussion(CritiqueFinding &finding)
+{
+    Project *project = activeProject();
+    if (!project)
+        return;
+    DiscussionQueueItem::toggle(m_context, *project, finding, m_clock);
+    save();
+    refreshQueuedIDs();
+}
+
+void CritiqueViewModel::toggleDiscussion(CritiqueConfirmation &confirmation)
+{
+    Project *project = activeProject();
+    if (!project)
+        return;
+    DiscussionQueueItem::toggle(m_context, *project, confirmation, m_clock);
+    save();
+    refreshQueuedIDs();
+}
+
+void CritiqueViewModel::togglePin(CritiqueFinding &finding)
+{
+    finding.isPinned.set(!finding.isPinned());
+    save();
+    emit readingRecordsChanged();
+}
+
+void CritiqueViewModel::togglePin(CritiqueConfirmation &confirmation)
+{
+    confirmation.isPinned.set(!confirmation.isPinned());
+    save();
+    emit readingRecordsChanged();
+}
+
+void CritiqueViewModel::dismiss(CritiqueFinding &finding)
+{
+    finding.dismissedAt.set(m_clock.now());
+    save();
+    emit readingRecordsChanged();
+}
+
+void CritiqueViewModel::dismiss(CritiqueConfirmation &confirmation)
+{
+    confirmation.dismissedAt.set(m_clock.now());
+    save();
+    emit readingRecordsChanged();
+}
+
+void CritiqueViewModel::setNote(const QString &note, CritiqueFinding &finding)
+{
+    const QString kept = text::trimmed(note);
+    finding.writerNote.set(kept.isEmpty() ? std::nullopt : std::optional<QString>(kept));
+    scheduleNoteSave();
+}
+
+void CritiqueViewModel::setNote(const QString &note, CritiqueConfirmation &confirmation)
+{
+    const QString kept = text::trimmed(note);
+    confirmation.writerNote.set(kept.isEmpty() ? std::nullopt : std::optional<QString>(kept));
+    scheduleNoteSave();
+}
+
+void CritiqueViewModel::scheduleNoteSave()
+{
+    if (m_context.hasChanges())
+        m_noteSaveTimer->start();
+}
+
+void CritiqueViewModel::flushNotes()
+{
+    if (m_noteSaveTimer->isActive())
+        save();
+}
+
+bool CritiqueViewModel::hasPendingNoteSave() const
+{
+    return m_noteSaveTimer->isActive();
+}
+
+int CritiqueViewModel::pinnedFindingCount() const
+{
+    int count = 0;
+    for (const CritiqueFinding *finding : undismissedFindings(displayedReading()))
+        count += finding->isPinned() ? 1 : 0;
+    return count;
+}
+
+void CritiqueViewModel::refreshQueuedIDs()
+{
+    QSet<QUuid> findings;
+    QSet<QUuid> confirmations;
+    if (Project *project = activeProject()) {
+        for (const DiscussionQueueItem *item : project->discussionQueue()) {
+            if (item->sourceFindingID())
+                findings.insert(*item->sourceFindingID());
+            if (item->sourceConfirmationID())
+                confirmations.insert(*item->sourceConfirmationID());
+        }
+    }
+    if (findings == m_queuedFindingIDs && confirmations == m_queuedConfirmationIDs)
+        return;
+    m_queuedFindingIDs = findings;
+    m_queuedConfirmationIDs = confirmations;
+    emit queuedIDsChanged();
+}
+
+// --- Holds.
+
+void CritiqueViewModel::takeHold(bool forAudit)
+{
+    if (!m_workspace)
+        return;
+    BackgroundLLMGate &gate = m_workspace->backgroundLLM();
+    std::optional<BackgroundLLMGate::Hold> &field = forAudit ? m_auditHold : m_readingHold;
+    const std::optional<BackgroundLLMGate::Hold> previous = field;
+    field = gate.hold(forAudit ? QStringLiteral("requirements audit") : QStringLiteral("critique reading"));
+    gate.release(previous);
+}
+
+void CritiqueViewModel::releaseHold(bool forAudit)
+{
+    std::optional<BackgroundLLMGate::Hold> &field = forAudit ? m_auditHold : m_readingHold;
+    if (m_workspace)
+        m_workspace->backgroundLLM().release(field);
+    field.reset();
+}
+
+void CritiqueViewModel::releaseRunHold(const std::optional<BackgroundLLMGate::Hold> &hold)
+{
+    if (!hold)
+        return;
+    if (m_workspace)
+        m_workspace->backgroundLLM().release(hold);
+    if (m_readingHold == hold)
+        m_readingHold.reset();
+}
+
+} // namespace scrivet

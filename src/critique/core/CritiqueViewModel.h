@@ -1,0 +1,392 @@
+#pragma once
+
+#include "app/CritiqueResultStore.h"
+#include "brief/engine/RequirementsAudit.h"
+#include "brief/engine/RequirementsAuditService.h"
+#include "critique/core/RecipientArchetype.h"
+#include "critique/engine/CritiqueAggregate.h"
+#include "critique/engine/CritiqueReanchor.h"
+#include "critique/engine/CritiqueRunTiming.h"
+#include "critique/engine/CritiqueSection.h"
+#include "critique/engine/CritiqueSectionMemory.h"
+#include "critique/engine/CritiqueService.h"
+#include "critique/engine/SampleFixture.h"
+#include "llm/LLMError.h"
+#include "model/critique/CritiqueRubricLine.h"
+#include "model/critique/CritiqueSectionScope.h"
+#include "model/critique/Recipient.h"
+#include "model/project/WritingType.h"
+#include "papercheck/core/OutlineNavigator.h"
+#include "papercheck/core/PaperCheckResult.h"
+#include "workspace/BackgroundLLMGate.h"
+#include "workspace/WorkspaceStore.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace scrivet {
+
+class Clock;
+class CritiqueConfirmation;
+class CritiqueFinding;
+class CritiqueResult;
+class Draft;
+class FixtureLoader;
+class Project;
+class WorkspaceFinishing;
+class WorkspaceStore;
+struct RequirementsAuditPartial;
+template <typename Partial>
+class PartialStream;
+namespace store {
+class Context;
+}
+
+// Everything the critique screen shows: the draft being read and the reader
+// it is read as, the phase and live state of a running reading, the piece's
+// kept readings and the one on screen, the section open, the requirements
+// audit beside a reading, and the notes' actions. Every observed field's
+// setter compares before it notifies. Main thread only.
+//
+// Each reading and each audit carries a run number; a stopped or superseded
+// run's late events find another number and change nothing. Work that ends
+// after the writer moved on writes into the piece it started from, fetched
+// again by id, or nowhere when it is gone.
+class CritiqueViewModel final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Phase {
+        enum class Kind { idle, streaming, completed, failed };
+        Kind kind = Kind::idle;
+        QUuid persistedCritiqueID;
+        QString message;
+
+        static Phase idle() { return {}; }
+        static Phase streaming() { return {Kind::streaming, {}, {}}; }
+        static Phase completed(const QUuid &id) { return {Kind::completed, id, {}}; }
+        static Phase failed(const QString &message) { return {Kind::failed, {}, message}; }
+        bool is(Kind k) const { return kind == k; }
+        friend bool operator==(const Phase &, const Phase &) = default;
+    };
+
+    struct LiveSection {
+        QString tag;
+        QString text;
+        friend bool operator==(const LiveSection &, const LiveSection &) = default;
+    };
+
+    struct MechanicsAtReading {
+        QUuid readingID;
+        bool value = false;
+        friend bool operator==(const MechanicsAtReading &, const MechanicsAtReading &) = default;
+    };
+
+    // Opens a requirements audit's stream; the call runs inside the stream.
+    using AuditStreamer = std::function<std::unique_ptr<PartialStream<RequirementsAuditPartial>>(
+        const RequirementsAuditService::Request &)>;
+
+    // Opens a reading's stream; by default the critique service's.
+    using ReadingStreamer =
+        std::function<std::unique_ptr<PartialStream<CritiquePartial>>(const CritiqueService::Request &)>;
+
+    CritiqueViewModel(CritiqueService critiqueService, CritiqueResultStore critiqueStore, store::Context &modelContext,
+                      WorkspaceStore *workspace, AuditStreamer auditStreamer, const Clock &clock,
+                      QObject *parent = nullptr);
+    // Stops the reading and the audit and releases their holds.
+    ~CritiqueViewModel() override;
+
+    // Replaces how readings are streamed (tests and benchmarks feed their own).
+    void setReadingStreamer(ReadingStreamer streamer) { m_readingStreamer = std::move(streamer); }
+
+    // --- Observed fields.
+    const QString &draftBody() const { return m_draftBody; }
+    // The surface's editor writes here as the writer types; the next
+    // reading reads this text rather than the piece's.
+    void setDraftBody(const QString &body);
+    void setDraftBodyTyped(const QString &body);
+    WritingType writingType() const { return m_writingType; }
+    void setWritingType(WritingType type);
+    const QString &objective() const { return m_objective; }
+    void setObjective(const QString &objective);
+    const QString &recipientContext() const { return m_recipientContext; }
+    void setRecipientContext(const QString &context);
+    const std::optional<Recipient> &recipient() const { return m_recipient; }
+    void setRecipient(const std::optional<Recipient> &recipient);
+    const QString &rawBuffer() const { return m_rawBuffer; }
+    const CritiqueAggregate &aggregate() const { return m_aggregate; }
+    const Phase &phase() const { return m_phase; }
+    const QSet<QString> &completedSections() const { return m_completedSections; }
+    const std::optional<CritiqueRunTiming> &lastRunTiming() const { return m_lastRunTiming; }
+    const std::optional<CritiqueReanchor::Context> &streamingAnchorContext() const { return m_anchorContext; }
+    const std::optional<Recipient> &runRecipient() const { return m_runRecipient; }
+    const std::optional<bool> &runIncludesMechanics() const { return m_runIncludesMechanics; }
+    const std::optional<CritiqueSectionScope> &runSectionScope() const { return m_runSectionScope; }
+    const std::optional<QString> &currentSection() const { return m_currentSection; }
+    const std::optional<LiveSection> &liveSection() const { return m_liveSection; }
+    const QList<SampleFixture> &samples() const { return m_samples; }
+    const std::optional<QString> &sampleLoadError() const { return m_sampleLoadError; }
+    const QList<RecipientArchetype> &recipientArchetypes() const { return m_archetypes; }
+    void setRecipientArchetypes(const QList<RecipientArchetype> &archetypes);
+    WorkspaceStore *workspace() const { return m_workspace.data(); }
+    bool isReading() const { return m_runStream != nullptr; }
+    const std::optional<BackgroundLLMGate::Hold> &readingHold() const { return m_readingHold; }
+    const std::optional<BackgroundLLMGate::Hold> &auditHold() const { return m_auditHold; }
+    const std::optional<RequirementsAudit> &requirementsAudit() const { return m_audit; }
+    bool auditInProgress() const { return m_auditInProgress; }
+    const std::optional<QString> &auditFailureMessage() const { return m_auditFailureMessage; }
+    bool isAuditing() const { return m_auditStream != nullptr; }
+    const std::optional<QUuid> &critiqueAwaitingAuditID() const { return m_awaitingAuditID; }
+    const std::optional<QUuid> &selectedReadingID() const { return m_selectedReadingID; }
+    void setSelectedReadingID(const std::optional<QUuid> &id);
+    CritiqueSection activeSection() const { return m_activeSection; }
+    const QSet<QUuid> &queuedFindingIDs() const { return m_queuedFindingIDs; }
+    const QSet<QUuid> &queuedConfirmationIDs() const { return m_queuedConfirmationIDs; }
+    const std::optional<MechanicsAtReading> &mechanicsAtReading() const { return m_mechanicsAtReading; }
+    // The one line the screen shows about records that could not be saved
+    // or had to go elsewhere; empty while all is well.
+    const QString &notice() const { return m_notice; }
+    // The project the view model was set up for.
+    const std::optional<QUuid> &projectID() const { return m_projectID; }
+    // Whether a reading or an audit is still at work.
+    bool isBusy() const { return isReading() || isAuditing(); }
+
+    // --- Derived views.
+    Project *activeProject() const;
+    CritiqueResult *latestReading() const;
+    CritiqueResult *displayedReading() const;
+    CritiqueResult *latestSectionReading() const;
+    QList<CritiqueResult *> readings() const;
+    bool isViewingEarlierReading() const;
+    bool isReadOnly() const;
+    QString shownText() const;
+    bool canStartReading() const;
+    bool isAcademicPaper() const;
+    bool isForSubmission() const;
+    QString draftTitle() const;
+    QStringList rubricLevels() const;
+    QList<CritiqueRubricLine> displayedRubricLines() const;
+    std::optional<PaperCheck::Result> paperCheck() const;
+    std::vector<OutlineNavigator::Row> outlineRows() const;
+    std::map<int, int> findingCounts() const;
+    QList<CritiqueSectionScope> sections() const;
+    std::optional<RequirementsAudit> displayedAudit() const;
+    std::optional<QDateTime> finalizedAt() const;
+    QList<CritiqueConfirmation *> undismissedConfirmations() const;
+    static QList<CritiqueFinding *> undismissedFindings(const CritiqueResult *reading);
+    std::optional<QString> closingLetter(const CritiqueResult &reading) const;
+    static std::optional<QString> latestOpenedSection(QStringView text);
+    // The noun the activity line uses: "grader" for a paper, else "reader".
+    QString readerNoun() const;
+    static QString liveStatusText(const std::optional<QString> &tag, const QString &noun);
+    static bool newestReadingFirst(const CritiqueResult &a, const CritiqueResult &b);
+
+    // --- Operations.
+    void showSection(CritiqueSection section);
+    void selectReading(const QUuid &id);
+    void markFinal(WorkspaceFinishing &finishing);
+    void reviseInComposition();
+
+    // Set-up, in the order the screen runs it.
+    void loadSamples(const FixtureLoader &loader);
+    void seedDraft();
+    void seedRecipient();
+    void chooseInitialSection();
+    bool shouldReadOnOpen() const;
+
+    // Readings.
+    void startReading(bool secondRead, const std::optional<CritiqueSectionScope> &scope);
+    // Stops the reading: its stream is dropped, so nothing of it arrives any
+    // more, and no "Cancelled." is shown.
+    void stopReading();
+
+    // Recipient and anchors.
+    std::optional<Recipient> effectiveRecipient() const;
+    std::optional<QString> readerText() const;
+    std::optional<CritiqueAnchor> priorAnchor(const std::optional<CritiqueSectionScope> &section) const;
+    std::optional<QString> namedRecipientDescriptor() const;
+    void recordMechanicsAtReading(bool previous);
+    std::optional<bool> latestReadingIncludedMechanics() const;
+
+    // Grammar check and word count.
+    bool includeMechanics() const;
+    void setIncludeMechanics(bool value);
+    MechanicsNoteState mechanicsNoteState() const;
+    QString wordCountLabel() const;
+
+    // Findings and confirmations.
+    void toggleDiscussion(CritiqueFinding &finding);
+    void toggleDiscussion(CritiqueConfirmation &confirmation);
+    void togglePin(CritiqueFinding &finding);
+    void togglePin(CritiqueConfirmation &confirmation);
+    void dismiss(CritiqueFinding &finding);
+    void dismiss(CritiqueConfirmation &confirmation);
+    // Keeps the trimmed note in the record at once; the store is saved on a
+    // short debounce, or at once with flushNotes().
+    void setNote(const QString &note, CritiqueFinding &finding);
+    void setNote(const QString &note, CritiqueConfirmation &confirmation);
+    void flushNotes();
+    bool hasPendingNoteSave() const;
+    int pinnedFindingCount() const;
+    void refreshQueuedIDs();
+
+    // Requirements audit.
+    void startRequirementsAudit(Project &project);
+    void cancelRequirementsAudit();
+    static bool isReusableAudit(const RequirementsAudit &audit, const BriefChecklist &checklist, const QString &hash);
+    static QString auditFailureText(const LLMError &error);
+
+    // The section memory every view model shares.
+    CritiqueSectionMemory &sectionMemory() const { return *m_sectionMemory; }
+
+    // Saves the model context; a failure is logged and told once in notice().
+    bool save();
+    // Tells the writer once on the notice line.
+    void setNotice(const QString &notice);
+
+signals:
+    void draftBodyChanged();
+    void recipientChanged();
+    void phaseChanged();
+    // The live reading: the raw text, the open section, the closed sections.
+    void liveChanged();
+    void aggregateChanged();
+    // One item arrived at the end of its list, at `index`.
+    void findingAppended(int index);
+    void confirmationAppended(int index);
+    void mechanicsAppended(int index);
+    // A list event replaced the lists.
+    void aggregateReset();
+    void activeSectionChanged();
+    void selectedReadingChanged();
+    void queuedIDsChanged();
+    void auditChanged();
+    void mechanicsChanged();
+    void archetypesChanged();
+    void samplesChanged();
+    void noticeChanged();
+    // A record of the displayed reading changed (pin, dismissal, note).
+    void readingRecordsChanged();
+    // The view model is no longer reading or auditing.
+    void becameIdle();
+
+private:
+    void setPhase(const Phase &phase);
+    void setActiveSection(CritiqueSection section);
+    void setCurrentSection(const std::optional<QString> &tag);
+    void setLiveSection(const std::optional<LiveSection> &live);
+    void setAudit(const std::optional<RequirementsAudit> &audit);
+    void setAuditInProgress(bool value);
+    void setAuditFailureMessage(const std::optional<QString> &message);
+    void setMechanicsAtReading(const std::optional<MechanicsAtReading> &value);
+
+    Draft *newestLiveDraft() const;
+    QHash<QString, QString> criterionNames() const;
+    std::optional<qint64> wordLimit() const;
+
+    void takeHold(bool forAudit);
+    void releaseHold(bool forAudit);
+    void releaseRunHold(const std::optional<BackgroundLLMGate::Hold> &hold);
+
+    void pullReading(quint64 runNumber);
+    void handlePartial(const CritiquePartial &partial, const QUuid &projectID);
+    void refreshLiveSection();
+    ParsedFinding reanchored(ParsedFinding finding) const;
+    ParsedConfirmation reanchored(ParsedConfirmation confirmation) const;
+    CritiqueMechanicsItem reanchored(CritiqueMechanicsItem item) const;
+    void insertCompleted(const QString &tag);
+    void completeRun(const CritiqueAggregate &final, const QUuid &projectID);
+    void completeReading(const CritiqueAggregate &final, const QUuid &projectID);
+    void failReading(const LLMError &error);
+    void endRun(quint64 runNumber);
+
+    void pullAudit(quint64 auditNumber);
+    void finishRequirementsAudit(const QUuid &projectID);
+    void attachRequirementsAudit(CritiqueResult &reading);
+    void failAudit(const LLMError &error);
+
+    void scheduleNoteSave();
+    void noteBusyChanged(bool wasBusy);
+
+    CritiqueService m_service;
+    CritiqueResultStore m_store;
+    store::Context &m_context;
+    QPointer<WorkspaceStore> m_workspace;
+    AuditStreamer m_auditStreamer;
+    ReadingStreamer m_readingStreamer;
+    const Clock &m_clock;
+    std::shared_ptr<CritiqueSectionMemory> m_sectionMemory;
+
+    QString m_draftBody;
+    bool m_draftTyped = false;
+    WritingType m_writingType = WritingType::studentApplication;
+    QString m_objective;
+    QString m_recipientContext;
+    std::optional<Recipient> m_recipient;
+    QString m_rawBuffer;
+    CritiqueAggregate m_aggregate;
+    Phase m_phase;
+    QSet<QString> m_completedSections;
+    std::optional<CritiqueRunTiming> m_lastRunTiming;
+    std::optional<CritiqueReanchor::Context> m_anchorContext;
+    std::optional<Recipient> m_runRecipient;
+    std::optional<bool> m_runIncludesMechanics;
+    std::optional<CritiqueSectionScope> m_runSectionScope;
+    std::optional<QString> m_currentSection;
+    std::optional<LiveSection> m_liveSection;
+    QList<SampleFixture> m_samples;
+    std::optional<QString> m_sampleLoadError;
+    QList<RecipientArchetype> m_archetypes;
+    std::optional<BackgroundLLMGate::Hold> m_readingHold;
+    std::optional<BackgroundLLMGate::Hold> m_auditHold;
+    std::optional<RequirementsAudit> m_audit;
+    bool m_auditInProgress = false;
+    std::optional<QString> m_auditFailureMessage;
+    std::optional<QUuid> m_awaitingAuditID;
+    std::optional<QUuid> m_selectedReadingID;
+    CritiqueSection m_activeSection = CritiqueSection::findings;
+    QSet<QUuid> m_queuedFindingIDs;
+    QSet<QUuid> m_queuedConfirmationIDs;
+    std::optional<MechanicsAtReading> m_mechanicsAtReading;
+    QString m_notice;
+    std::optional<QUuid> m_projectID;
+
+    // The running reading and audit, each with its run number.
+    std::unique_ptr<PartialStream<CritiquePartial>> m_runStream;
+    quint64 m_runNumber = 0;
+    std::optional<QUuid> m_runProjectID;
+    std::optional<QUuid> m_runPromptID;
+    // The exact text the running reading reads.
+    QString m_runBody;
+    // Where the live section's opening tag starts in the raw text.
+    qsizetype m_liveTagStart = -1;
+    std::optional<BackgroundLLMGate::Hold> m_runHold;
+    std::unique_ptr<PartialStream<RequirementsAuditPartial>> m_auditStream;
+    quint64 m_auditNumber = 0;
+    std::optional<QUuid> m_auditProjectID;
+
+    // Caches, keyed by their inputs.
+    struct PaperCheckCache {
+        QString body;
+        std::optional<BriefChecklist> checklist;
+        std::optional<qint64> limit;
+        PaperCheck::Result result;
+    };
+    mutable std::optional<PaperCheckCache> m_paperCheckCache;
+    mutable std::optional<std::pair<QString, std::vector<OutlineNavigator::Row>>> m_plainOutlineCache;
+    mutable std::optional<std::pair<QString, QList<CritiqueSectionScope>>> m_sectionsCache;
+    mutable QHash<QUuid, QString> m_letterCache;
+    // Decoded audits of stored readings, by the stored text.
+    mutable QHash<QString, std::optional<RequirementsAudit>> m_decodedAudits;
+
+    QTimer *m_noteSaveTimer = nullptr;
+};
+
+} // namespace scrivet

@@ -1,0 +1,296 @@
+#include "ScreenFixture.h"
+#include "Screenshot.h"
+#include "core/CritiqueTestSupport.h"
+#include "critique/CompletedCritiqueView.h"
+#include "critique/CritiqueParts.h"
+#include "critique/CritiqueScreens.h"
+#include "critique/CritiqueView.h"
+#include "critique/MarginCanvas.h"
+#include "critique/RecipientSurface.h"
+#include "critique/StreamingProgress.h"
+#include "critique/core/CritiqueKeeper.h"
+#include "critique/engine/CritiqueSections.h"
+#include "design/NoteInput.h"
+#include "design/ScrivetFonts.h"
+#include "model/critique/CritiqueFinding.h"
+#include "model/critique/CritiqueResult.h"
+#include "shell/core/GenericFeedbackNudgeModel.h"
+#include "shell/parts/GenericFeedbackNudge.h"
+#include "shell/parts/ScreenRegistry.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+using namespace scrivet;
+using namespace scrivet::test;
+using Kind = CritiqueViewModel::Phase::Kind;
+
+namespace {
+
+const QSize screenSize(1440, 900);
+
+// A screen fixture whose pieces read like the view model tests'.
+class Env : public ScreenFixture {
+public:
+    Env()
+    {
+        CritiqueSectionMemory::shared()->lastSection.clear();
+        CritiqueSectionMemory::shared()->seenReadings.clear();
+        screen = std::make_unique<ScreenContext>(screenContext());
+    }
+
+    Project *piece(const QString &body = threeParagraphs, bool withDraft = true)
+    {
+        Project *p = project(QStringLiteral("The Claim"));
+        p->writingTypeRaw.set(QStringLiteral("personalEssay"));
+        Prompt *pr = prompt(p, QStringLiteral("Prompt"));
+        int order = 0;
+        for (const QString &text : text::splitIntoParagraphs(body)) {
+            Paragraph *para = paragraph(p, text);
+            para->promptID.set(pr->id());
+            para->orderIndex.set(order++);
+        }
+        if (withDraft) {
+            Draft *d = draft(p, pr->id(), 1, 5);
+            d->body.set(body);
+        } else {
+            p->seedText.set(body);
+        }
+        context().save();
+        workspace().setActiveProject(p);
+        workspace().setActivePrompt(pr);
+        clock().set(clock().now().addSecs(600));
+        return p;
+    }
+
+    std::unique_ptr<CritiqueView> open()
+    {
+        auto view = std::make_unique<CritiqueView>(*screen);
+        view->resize(screenSize);
+        view->show();
+        view->appeared();
+        return view;
+    }
+
+    bool waitIdle(CritiqueView &view, int ms = 10000)
+    {
+        CritiqueViewModel *vm = view.viewModel();
+        if (!vm->isBusy())
+            return true;
+        QSignalSpy idle(vm, &CritiqueViewModel::becameIdle);
+        return idle.wait(ms) || !vm->isBusy();
+    }
+
+    std::unique_ptr<ScreenContext> screen;
+};
+
+template <typename T>
+T *shown(CritiqueView &view)
+{
+    drainEvents();
+    return qobject_cast<T *>(view.content());
+}
+
+} // namespace
+
+class tst_critique_screen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ScrivetFonts::registerApplicationFonts(); }
+
+    void registered()
+    {
+        ScreenRegistry registry;
+        registerCritiqueScreens(registry);
+        QVERIFY(registry.hasScreen(ContentScreen::critique));
+    }
+
+    // Before any reading: the draft in the editor; typing a blank draft
+    // turns "Run critique" off.
+    void surface()
+    {
+        Env env;
+        env.piece(threeParagraphs, false);
+        auto view = env.open();
+        auto *surface = shown<RecipientSurface>(*view);
+        QVERIFY(surface);
+        QCOMPARE(surface->editor()->toPlainText(), threeParagraphs);
+        QVERIFY(surface->runButton()->isEnabled());
+        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-surface")));
+        surface->editor()->setPlainText(QStringLiteral("  \n\n "));
+        QVERIFY(!surface->runButton()->isEnabled());
+        surface->editor()->setPlainText(QStringLiteral("A"));
+        QVERIFY(surface->runButton()->isEnabled());
+        QCOMPARE(view->viewModel()->draftBody(), QStringLiteral("A"));
+    }
+
+    // An unread draft is read as the room opens: the cards arrive one by
+    // one on rows built once, then the finished reading shows over the
+    // draft with its tints, discs, mechanics and the unplaced group.
+    void readsOnOpenAndShowsTheFinishedCanvas()
+    {
+        Env env;
+        env.piece();
+        env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 40));
+        auto view = env.open();
+        auto *streaming = shown<StreamingProgress>(*view);
+        QVERIFY(streaming);
+        StreamingCanvas *canvas = streaming->canvas();
+        QCOMPARE(canvas->rowCount(), 3);
+        QSignalSpy arrivals(view->viewModel(), &CritiqueViewModel::findingAppended);
+        QVERIFY(arrivals.wait(10000));
+        drainEvents();
+        QCOMPARE(canvas->rowBuilds(), 1);
+        QVERIFY(canvas->row(1)->findChild<QWidget *>(QStringLiteral("critique-streaming-finding-1")));
+        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-streaming")));
+        QCOMPARE(streaming->header()->countLabel()->text(), QStringLiteral("1"));
+        QVERIFY(arrivals.wait(10000));
+        QCOMPARE(canvas->rowBuilds(), 1);
+        QCOMPARE(canvas->row(2)->findChildren<QWidget *>(QStringLiteral("critique-streaming-finding-2")).size(), 1);
+
+        QSignalSpy third(view->viewModel(), &CritiqueViewModel::findingAppended);
+        QVERIFY(third.wait(10000));
+        QVERIFY(canvas->unplacedGroup()->isVisibleTo(canvas));
+        QVERIFY(canvas->unplacedGroup()->findChild<QWidget *>(QStringLiteral("critique-streaming-finding-3")));
+        QCOMPARE(canvas->rowBuilds(), 1);
+
+        QVERIFY(env.waitIdle(*view));
+        auto *completed = shown<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        MarginCanvas *margin = completed->marginCanvas();
+        QVERIFY(margin);
+        QVERIFY(margin->row(1)->findChild<QWidget *>(QStringLiteral("critique-finding-1")));
+        QVERIFY(margin->row(0)->findChild<QWidget *>(QStringLiteral("critique-confirmation-1")));
+        QVERIFY(margin->row(2)->findChild<QWidget *>(QStringLiteral("critique-mechanics")));
+        QVERIFY(margin->unplacedGroup());
+        QVERIFY(margin->unplacedGroup()->findChild<QWidget *>(QStringLiteral("critique-finding-3")));
+        QVERIFY(!completed->failureBand()->isVisible());
+        QVERIFY(env.workspace().backgroundLLM().isClear());
+        // Voice not set up: the nudge shows over the reading.
+        QVERIFY(view->nudge());
+        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-finished-nudge")));
+        screenshot(margin, QStringLiteral("critique-finished-canvas"));
+        emit view->nudge()->answered();
+        drainEvents();
+        QVERIFY(!view->nudge());
+        completed->selectParagraph(1);
+        drainEvents();
+        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-finished")));
+    }
+
+    // A section reading fades the rows outside its section while it streams.
+    void sectionReadingStreams()
+    {
+        const QString body = QStringLiteral(
+            "# Introduction\n\nThe opening paragraph sets out the claim.\n\nA second thought.\n\n# Methods\n\nThe "
+            "second paragraph wanders off into a long aside about weather.\n\nThe closing paragraph returns.");
+        Env env;
+        env.piece(body);
+        env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 0));
+        env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 80));
+        auto view = env.open();
+        QVERIFY(env.waitIdle(*view));
+        const QList<CritiqueSectionScope> sections = CritiqueSections::sections(body);
+        QVERIFY(sections.size() >= 2);
+        view->viewModel()->startReading(false, sections.at(1));
+        auto *streaming = shown<StreamingProgress>(*view);
+        QVERIFY(streaming);
+        QVERIFY(streaming->header()->readingLine()->toolTip().startsWith(
+            QStringLiteral("Reading the whole paper, reporting on ")));
+        QVERIFY(streaming->canvas()->row(0)->graphicsEffect());
+        QVERIFY(!streaming->canvas()->row(int(sections.at(1).firstParagraph))->graphicsEffect());
+        QSignalSpy arrivals(view->viewModel(), &CritiqueViewModel::findingAppended);
+        QVERIFY(arrivals.wait(10000));
+        drainEvents();
+        QVERIFY(streaming->canvas()->row(4)->findChild<QWidget *>(QStringLiteral("critique-streaming-finding-1")));
+        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-section-streaming")));
+        QVERIFY(env.waitIdle(*view));
+    }
+
+    // An earlier whole-paper reading is shown read-only.
+    void earlierReading()
+    {
+        Env env;
+        env.piece();
+        env.llm.server.enqueue(readingReply(readingDeltas()));
+        env.llm.server.enqueue(readingReply(readingDeltas()));
+        auto view = env.open();
+        QVERIFY(env.waitIdle(*view));
+        CritiqueResult *first = view->viewModel()->latestReading();
+        CritiqueFinding *finding = CritiqueViewModel::undismissedFindings(first).first();
+        finding->writerNote.set(QStringLiteral("I like this aside."));
+        env.clock().set(env.clock().now().addSecs(60));
+        view->viewModel()->startReading(false, std::nullopt);
+        QVERIFY(env.waitIdle(*view));
+        view->viewModel()->selectReading(first->id());
+        auto *completed = shown<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        QCOMPARE(&completed->result(), first);
+        QVERIFY(view->viewModel()->isReadOnly());
+        QVERIFY(completed->marginCanvas()->findChildren<NoteInput *>().isEmpty());
+        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-earlier-reading")));
+    }
+
+    // A failed re-read shows a band over the earlier reading; "Try again"
+    // reads the same scope again.
+    void failureBand()
+    {
+        Env env;
+        env.piece();
+        env.llm.server.enqueue(readingReply(readingDeltas()));
+        env.llm.server.enqueue(ScriptedReply::eventStream(
+            {StreamEvents::messageStart(),
+             StreamEvents::error(QStringLiteral("overloaded_error"), QStringLiteral("Overloaded"))}));
+        env.llm.server.enqueue(readingReply(readingDeltas()));
+        auto view = env.open();
+        QVERIFY(env.waitIdle(*view));
+        view->viewModel()->startReading(false, std::nullopt);
+        QVERIFY(env.waitIdle(*view));
+        QCOMPARE(view->viewModel()->phase().kind, Kind::failed);
+        auto *completed = shown<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        QVERIFY(completed->failureBand()->isVisible());
+        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-failure-band")));
+        auto *retry =
+            completed->failureBand()->findChild<QAbstractButton *>(QStringLiteral("critique-failure-band-retry"));
+        retry->click();
+        QCOMPARE(view->viewModel()->phase().kind, Kind::streaming);
+        QVERIFY(env.waitIdle(*view));
+        QCOMPARE(view->viewModel()->phase().kind, Kind::completed);
+        QCOMPARE(env.llm.server.requests().size(), 3);
+    }
+
+    // Leaving mid-run keeps the reading going; the return takes it up and
+    // starts no second reading; the holds go when it ends.
+    void leavingMidRun()
+    {
+        Env env;
+        Project *p = env.piece();
+        env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 40));
+        auto view = env.open();
+        QVERIFY(view->viewModel()->isReading());
+        CritiqueViewModel *vm = view->viewModel();
+        view->leave();
+        view.reset();
+        QVERIFY(CritiqueKeeper::of(env.workspace()).holds(p->id()));
+        QVERIFY(!env.workspace().backgroundLLM().isClear());
+
+        auto again = env.open();
+        QCOMPARE(again->viewModel(), vm);
+        QVERIFY(shown<StreamingProgress>(*again));
+        QVERIFY(env.waitIdle(*again));
+        QCOMPARE(env.llm.server.requests().size(), 1);
+        QVERIFY(env.workspace().backgroundLLM().isClear());
+        QVERIFY(shown<CompletedCritiqueView>(*again));
+        // An idle view model is not kept.
+        again.reset();
+        QVERIFY(!CritiqueKeeper::of(env.workspace()).holds(p->id()));
+    }
+};
+
+QTEST_MAIN(tst_critique_screen)
+#include "tst_critique_screen.moc"
