@@ -183,6 +183,24 @@ public:
     void redraftFromConcept();
     void resumeDraft();
 
+    // Texts of the room's screen (ConceptScreenText.cpp).
+    QString sessionLine() const;
+    // "Manual", "Message N" (its source's place among the shown turns) or
+    // "From conversation".
+    QString noteSourceLabel(const WorkingNote &note) const;
+    QString transitionExplanation() const;
+    QString headToTitle() const;
+    QString moveOnRouteTitle() const;
+    // The crumb's form word ("Something Else" for other); none without a
+    // readable form.
+    std::optional<QString> crumbFormWord() const;
+    // The piece's title, "Untitled" when it is empty.
+    QString pieceTitle() const;
+    static QString dimensionShortLabel(CoverageDimension dimension);
+    static QString dimensionName(CoverageDimension dimension);
+    // Whether the head-to button shows under the composer.
+    bool showsHeadToButton() const;
+
 signals:
     void visibleTurnsReloaded();
     // One turn added at the end of visibleTurns.
