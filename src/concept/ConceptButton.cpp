@@ -8,7 +8,8 @@
 namespace scrivet {
 
 ConceptButton::ConceptButton(const QString &text, Look look, QWidget *parent)
-    : QAbstractButton(parent), m_look(std::move(look))
+    : QAbstractButton(parent)
+    , m_look(std::move(look))
 {
     setText(text);
     setAccessibleName(text);

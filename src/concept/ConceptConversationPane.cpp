@@ -125,12 +125,12 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
                                                  MentorPresenceController *presence, const Clock &clock,
                                                  std::function<void(Project &, QWidget *)> openMaterialMap,
                                                  QWidget *parent)
-    : QWidget(parent),
-      m_viewModel(viewModel),
-      m_project(project),
-      m_presence(presence),
-      m_clock(clock),
-      m_openMaterialMap(std::move(openMaterialMap))
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_project(project)
+    , m_presence(presence)
+    , m_clock(clock)
+    , m_openMaterialMap(std::move(openMaterialMap))
 {
     setObjectName(QStringLiteral("conceptConversationPane"));
     auto *column = new QVBoxLayout(this);
@@ -162,11 +162,12 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     band->setSpacing(6);
     TextStyle bandTitle = TextStyles::sans(10, QFont::DemiBold);
     bandTitle.tracking = 1.2;
-    band->addWidget(styledLabel(QStringLiteral("WORKING TOWARD"), bandTitle, ConceptColors::ink(0.45), false, bandFill));
+    band->addWidget(
+        styledLabel(QStringLiteral("WORKING TOWARD"), bandTitle, ConceptColors::ink(0.45), false, bandFill));
     auto *promptRow = new QHBoxLayout;
     promptRow->setSpacing(6);
-    m_bandPromptTitle =
-        styledLabel(QStringLiteral("Prompt:"), TextStyles::sans(12, QFont::Medium), ConceptColors::amber(), false, bandFill);
+    m_bandPromptTitle = styledLabel(QStringLiteral("Prompt:"), TextStyles::sans(12, QFont::Medium),
+                                    ConceptColors::amber(), false, bandFill);
     promptRow->addWidget(m_bandPromptTitle, 0, Qt::AlignTop);
     m_bandPrompt = styledLabel(QString(), TextStyles::sans(13), ConceptColors::ink(0.75), true, bandFill);
     QFont italic = m_bandPrompt->font();
@@ -328,8 +329,8 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     redraftLook.spacing = 6;
     m_redraft = new ConceptButton(QString(), redraftLook, composerArea);
     m_redraft->setObjectName(QStringLiteral("redraftFromConcept"));
-    m_redraft->setToolTip(QStringLiteral(
-        "Generate a fresh draft from this conversation as it now stands. Your current draft is preserved in Versions."));
+    m_redraft->setToolTip(QStringLiteral("Generate a fresh draft from this conversation as it now stands. Your current "
+                                         "draft is preserved in Versions."));
     connect(m_redraft, &QAbstractButton::clicked, &m_viewModel, &ConceptViewModel::redraftFromConcept);
     actions->addSpacing(4);
     actions->addWidget(m_redraft);
@@ -395,9 +396,10 @@ void ConceptConversationPane::rebuildTurns()
         delete item;
     }
     for (InterviewTurn *turn : m_viewModel.visibleTurns())
-        m_turns->addWidget(new ConversationTurnView(*turn, m_clock.now(), [this, id = turn->id()](const QString &passage) {
-            m_viewModel.pinPassage(passage, id, std::nullopt);
-        }));
+        m_turns->addWidget(
+            new ConversationTurnView(*turn, m_clock.now(), [this, id = turn->id()](const QString &passage) {
+                m_viewModel.pinPassage(passage, id, std::nullopt);
+            }));
     m_shownTurnCount = int(m_viewModel.visibleTurns().size());
 }
 

@@ -9,8 +9,8 @@
 #include "design/core/TextStyles.h"
 
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -82,7 +82,9 @@ protected:
 
 } // namespace
 
-ConceptNotesPane::ConceptNotesPane(ConceptViewModel &viewModel, QWidget *parent) : QWidget(parent), m_viewModel(viewModel)
+ConceptNotesPane::ConceptNotesPane(ConceptViewModel &viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
 {
     setObjectName(QStringLiteral("conceptNotesPane"));
     auto *outer = new QVBoxLayout(this);
@@ -123,7 +125,8 @@ ConceptNotesPane::ConceptNotesPane(ConceptViewModel &viewModel, QWidget *parent)
         auto *chip = new ConceptButton(ConceptViewModel::dimensionShortLabel(dimension.value), filterLook(false), this);
         chip->setObjectName(QStringLiteral("filter-") + rawValue(dimension.value));
         chip->setToolTip(ConceptViewModel::dimensionName(dimension.value));
-        connect(chip, &QAbstractButton::clicked, this, [this, value = dimension.value] { m_viewModel.toggleFilter(value); });
+        connect(chip, &QAbstractButton::clicked, this,
+                [this, value = dimension.value] { m_viewModel.toggleFilter(value); });
         filters->addWidget(chip);
         m_filters.append(chip);
     }
@@ -200,14 +203,20 @@ void ConceptNotesPane::refresh()
     m_extract->setEnabled(!extracting && !m_viewModel.visibleTurns().isEmpty());
 
     while (QLayoutItem *item = m_cardColumn->takeAt(0)) {
+        if (QLayout *inner = item->layout()) {
+            while (QLayoutItem *child = inner->takeAt(0)) {
+                delete child->widget();
+                delete child;
+            }
+        }
         delete item->widget();
-        delete item->layout();
+        // A layout is its own item.
         delete item;
     }
     const QList<WorkingNote *> notes = m_viewModel.filteredNotes();
     for (WorkingNote *note : notes)
-        m_cardColumn->addWidget(new DiscoveryNoteCard(*note, m_viewModel.noteSourceLabel(*note),
-                                                      [this, note] { m_viewModel.togglePinned(*note); }, m_cards));
+        m_cardColumn->addWidget(new DiscoveryNoteCard(
+            *note, m_viewModel.noteSourceLabel(*note), [this, note] { m_viewModel.togglePinned(*note); }, m_cards));
     if (notes.isEmpty() && !m_viewModel.workingNotes().isEmpty()) {
         QLabel *none = styledLabel(QStringLiteral("No notes match this filter."), TextStyles::sans(12),
                                    ConceptColors::ink(0.45), true, m_cards);

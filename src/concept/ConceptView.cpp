@@ -43,8 +43,35 @@ protected:
 
 } // namespace
 
+namespace {
+
+std::unique_ptr<ConceptViewModel> makeStandardViewModel(const ScreenContext &context)
+{
+    LLMClient &client = context.llmClient;
+    ConceptServices services{std::make_shared<DiscoveryConversationService>(client),
+                             std::make_shared<WorkingNotesService>(client),
+                             std::make_shared<OpenerService>(client),
+                             std::make_shared<PerTurnQualityService>(client),
+                             std::make_shared<BeatSummaryExtractor>(client),
+                             std::make_shared<DiscoveryPreludeService>(client)};
+    return std::make_unique<ConceptViewModel>(std::move(services), ConceptTranscripts::standard(),
+                                              context.workspace.modelContext(), context.clock,
+                                              context.workspace.continuousClock());
+}
+
+} // namespace
+
 ConceptView::ConceptView(const ScreenContext &context, Project &project, QWidget *parent)
-    : ScreenWidget(parent), m_context(context), m_project(project)
+    : ConceptView(context, project, makeStandardViewModel, parent)
+{
+}
+
+ConceptView::ConceptView(const ScreenContext &context, Project &project, ViewModelFactory makeViewModel,
+                         QWidget *parent)
+    : ScreenWidget(parent)
+    , m_context(context)
+    , m_project(project)
+    , m_makeViewModel(std::move(makeViewModel))
 {
     setObjectName(QStringLiteral("conceptView"));
     m_stack = new QStackedLayout(this);
@@ -75,16 +102,7 @@ void ConceptView::prepareViewModel()
     m_context.presence.setCurrentRoom(MentorRoom::concept_);
     if (m_viewModel)
         return;
-    LLMClient &client = m_context.llmClient;
-    ConceptServices services{std::make_shared<DiscoveryConversationService>(client),
-                             std::make_shared<WorkingNotesService>(client),
-                             std::make_shared<OpenerService>(client),
-                             std::make_shared<PerTurnQualityService>(client),
-                             std::make_shared<BeatSummaryExtractor>(client),
-                             std::make_shared<DiscoveryPreludeService>(client)};
-    m_viewModel = std::make_unique<ConceptViewModel>(std::move(services), ConceptTranscripts::standard(),
-                                                     m_context.workspace.modelContext(), m_context.clock,
-                                                     m_context.workspace.continuousClock());
+    m_viewModel = m_makeViewModel(m_context);
     m_viewModel->setWorkspace(&m_context.workspace);
     m_viewModel->setMentorStore(&m_context.mentorContext);
     m_viewModel->setPresenceController(&m_context.presence);

@@ -3,6 +3,7 @@
 #include "shell/core/ScreenContext.h"
 #include "shell/parts/ScreenWidget.h"
 
+#include <functional>
 #include <memory>
 
 class QStackedLayout;
@@ -21,7 +22,12 @@ class ConceptView final : public ScreenWidget {
     Q_OBJECT
 
 public:
+    // Makes the room's view model over the context; tests give their own.
+    using ViewModelFactory = std::function<std::unique_ptr<ConceptViewModel>(const ScreenContext &)>;
+
     ConceptView(const ScreenContext &context, Project &project, QWidget *parent = nullptr);
+    ConceptView(const ScreenContext &context, Project &project, ViewModelFactory makeViewModel,
+                QWidget *parent = nullptr);
     ~ConceptView() override;
 
     void appeared() override;
@@ -40,6 +46,7 @@ private:
 
     ScreenContext m_context;
     Project &m_project;
+    ViewModelFactory m_makeViewModel;
     std::unique_ptr<ConceptViewModel> m_viewModel;
     QStackedLayout *m_stack;
     ConceptConversationPane *m_conversation = nullptr;

@@ -39,7 +39,9 @@ protected:
 
 ConversationTurnView::ConversationTurnView(const InterviewTurn &turn, const QDateTime &now,
                                            std::function<void(const QString &)> pin, QWidget *parent)
-    : QWidget(parent), m_turnID(turn.id().toString(QUuid::WithoutBraces)), m_orderIndex(turn.orderIndex())
+    : QWidget(parent)
+    , m_turnID(turn.id().toString(QUuid::WithoutBraces))
+    , m_orderIndex(turn.orderIndex())
 {
     const bool writer = turn.speaker() == InterviewSpeaker::writer;
     DiscoveryDiagnostics::logConversationTurnRendered(writer ? QStringLiteral("writer") : QStringLiteral("mentor"),

@@ -16,7 +16,8 @@ namespace scrivet {
 using namespace detail;
 
 DiscoveryCrumb::DiscoveryCrumb(ConceptViewModel &viewModel, WorkspaceStore &workspace, QWidget *parent)
-    : QWidget(parent), m_viewModel(viewModel)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
 {
     setObjectName(QStringLiteral("discoveryCrumb"));
     auto *row = new QHBoxLayout(this);

@@ -68,7 +68,8 @@ TextStyle smallCaps()
 
 DiscoveryNoteCard::DiscoveryNoteCard(const WorkingNote &note, const QString &sourceLabel,
                                      std::function<void()> onTogglePin, QWidget *parent)
-    : QWidget(parent), m_pinned(note.pinned())
+    : QWidget(parent)
+    , m_pinned(note.pinned())
 {
     setObjectName(QStringLiteral("discoveryNoteCard"));
     auto *column = new QVBoxLayout(this);

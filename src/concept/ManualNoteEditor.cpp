@@ -49,7 +49,8 @@ protected:
 } // namespace
 
 ManualNoteEditor::ManualNoteEditor(ConceptViewModel &viewModel, QWidget *parent)
-    : QWidget(parent), m_viewModel(viewModel)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
 {
     setObjectName(QStringLiteral("manualNoteEditor"));
     auto *column = new QVBoxLayout(this);
@@ -86,9 +87,8 @@ ManualNoteEditor::ManualNoteEditor(ConceptViewModel &viewModel, QWidget *parent)
         chip->setObjectName(QStringLiteral("manualDimension-") + rawValue(dimension.value));
         chip->setToolTip(ConceptViewModel::dimensionName(dimension.value));
         connect(chip, &QAbstractButton::clicked, this, [this, value = dimension.value] {
-            m_viewModel.setManualNoteDimension(m_viewModel.manualNoteDimension() == value
-                                                   ? std::nullopt
-                                                   : std::optional<CoverageDimension>(value));
+            m_viewModel.setManualNoteDimension(
+                m_viewModel.manualNoteDimension() == value ? std::nullopt : std::optional<CoverageDimension>(value));
         });
         chips->addWidget(chip);
         m_chips.append(chip);

@@ -29,8 +29,8 @@ OpenerStreamingMessage::OpenerStreamingMessage(QWidget *parent) : QWidget(parent
     m_fromPrompt = styledLabel(QStringLiteral("FROM YOUR PROMPT"), fromStyle, ConceptColors::brown(), false, this);
     column->addWidget(m_fromPrompt);
     m_body = new PinnableText(
-        QString(), {TextStyles::sans(15.5, QFont::Normal, FontDesign::serif).font(), ConceptColors::ink(0.92), 6, 720,
-                    false},
+        QString(),
+        {TextStyles::sans(15.5, QFont::Normal, FontDesign::serif).font(), ConceptColors::ink(0.92), 6, 720, false},
         this);
     m_body->setAccessibleDescription(QStringLiteral("Updating"));
     column->addWidget(m_body);

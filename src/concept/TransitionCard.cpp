@@ -64,9 +64,9 @@ TransitionCard::TransitionCard(ConceptViewModel &viewModel, Project &project,
     column->setContentsMargins(22, 20, 22, 20);
     column->setSpacing(14);
     column->addWidget(mentorLabel(this));
-    QLabel *explanation = styledLabel(viewModel.transitionExplanation(),
-                                      TextStyles::sans(15.5, QFont::Normal, FontDesign::serif),
-                                      ConceptColors::ink(0.92), true, this);
+    QLabel *explanation =
+        styledLabel(viewModel.transitionExplanation(), TextStyles::sans(15.5, QFont::Normal, FontDesign::serif),
+                    ConceptColors::ink(0.92), true, this);
     explanation->setObjectName(QStringLiteral("transitionExplanation"));
     column->addWidget(explanation);
     column->addWidget(new Divider(ConceptColors::amber(0.25), this));

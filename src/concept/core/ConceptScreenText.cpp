@@ -20,7 +20,7 @@ QString ConceptViewModel::noteSourceLabel(const WorkingNote &note) const
     const std::optional<QUuid> source = note.sourceTurnID();
     if (!source)
         return note.kind() == WorkingNote::Kind::writerPinned ? QStringLiteral("Manual")
-                                                               : QStringLiteral("From conversation");
+                                                              : QStringLiteral("From conversation");
     for (qsizetype i = 0; i < m_visibleTurns.size(); ++i) {
         if (m_visibleTurns[i]->id() == *source)
             return QStringLiteral("Message ") + QString::number(i + 1);
