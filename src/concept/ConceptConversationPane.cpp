@@ -239,6 +239,8 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     contentColumn->addWidget(m_cardSlot);
     contentColumn->addStretch(1);
     m_scroll->setWidget(content);
+    // The scroll area paints its widget by default; the pane's own colour shows through.
+    content->setAutoFillBackground(false);
     mainColumn->addWidget(m_scroll, 1);
     mainColumn->addWidget(new Rule(ConceptColors::rule(0.6), m_main));
 

@@ -164,6 +164,8 @@ ConceptNotesPane::ConceptNotesPane(ConceptViewModel &viewModel, QWidget *parent)
     m_column->addWidget(m_cards);
     m_column->addStretch(1);
     scroll->setWidget(content);
+    // The scroll area paints its widget by default; the pane's own colour shows through.
+    content->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
 
     for (auto signal : {&ConceptViewModel::notesChanged, &ConceptViewModel::visibleTurnsReloaded,

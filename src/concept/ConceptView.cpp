@@ -125,6 +125,7 @@ void ConceptView::prepareViewModel()
     column->addLayout(row, 1);
     m_stack->addWidget(workbench);
     m_stack->setCurrentWidget(workbench);
+    m_stack->activate();
 
     m_viewModel->onAppear();
 }

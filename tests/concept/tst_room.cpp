@@ -21,6 +21,8 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -69,6 +71,7 @@ public:
         view->resize(windowSize);
         view->show();
         view->appeared();
+        drainEvents();
         return view;
     }
 
@@ -156,6 +159,7 @@ private slots:
                  QStringLiteral("Session 1 · 1 response"));
         QCOMPARE(find<QLabel>(view.get(), QStringLiteral("notesCount"))->text(), QStringLiteral("3"));
         QVERIFY(find(view.get(), QStringLiteral("recenter"))->isVisible());
+        drainEvents();
         QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-interviewing")));
 
         // Shift+Return breaks the line; Return sends.
@@ -184,6 +188,7 @@ private slots:
         QTRY_COMPARE(view->viewModel()->firstTurnPhase(), ConceptViewModel::FirstTurnPhase::openerStreaming);
         QTRY_VERIFY(find<QWidget>(view.get(), QStringLiteral("openerStreamingMessage"))->isVisible());
         QVERIFY(find<QLabel>(view.get(), QStringLiteral("scrivetIsReading"))->isVisible());
+        drainEvents();
         QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-streaming-opener")));
     }
 
@@ -197,6 +202,7 @@ private slots:
         auto *again = find(view.get(), QStringLiteral("conceptTryAgain"));
         QVERIFY(again->isVisible());
         QVERIFY(find<QLabel>(view.get(), QStringLiteral("conceptFailure"))->isVisible());
+        drainEvents();
         QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-failed")));
         again->click();
         QCOMPARE(f.opener->stream.started(), 2);
@@ -225,6 +231,9 @@ private slots:
         QVERIFY(find<QWidget>(view.get(), QStringLiteral("transitionCard"))->isVisible());
         QCOMPARE(find(view.get(), QStringLiteral("transitionHeadTo"))->text(), QStringLiteral("Head to Composition"));
         QVERIFY(find(view.get(), QStringLiteral("transitionBringDraft")));
+        QScrollBar *bar = view->conversationPane()->transcript()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        drainEvents();
         QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-transition-card")));
 
         find(view.get(), QStringLiteral("transitionMaterialMap"))->click();
