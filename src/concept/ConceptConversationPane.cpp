@@ -462,6 +462,10 @@ void ConceptConversationPane::refresh()
     const bool failed = m_viewModel.phase().kind == ConceptViewModel::PhaseKind::failed;
     m_body->setCurrentWidget(failed ? m_errorState : m_main);
     m_errorMessage->setText(m_viewModel.phase().message);
+    // A short sentence stays on one line; a long one wraps at the label's maximum.
+    m_errorMessage->setMinimumWidth(
+        std::min(m_errorMessage->maximumWidth(),
+                 m_errorMessage->fontMetrics().horizontalAdvance(m_viewModel.phase().message) + 4));
     m_tryAgain->setVisible(m_viewModel.canTryAgain());
 
     const FirstTurnPhase first = m_viewModel.firstTurnPhase();
