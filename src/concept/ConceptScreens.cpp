@@ -1,12 +1,15 @@
 #include "concept/ConceptScreens.h"
 
+#include "concept/ConceptView.h"
 #include "shell/parts/ScreenRegistry.h"
 
 namespace scrivet {
 
 void registerConceptScreens(ScreenRegistry &registry)
 {
-    Q_UNUSED(registry);
+    registry.setRoom(Phase::discovery, [](const ScreenContext &context, Project &project) -> ScreenWidget * {
+        return new ConceptView(context, project);
+    });
 }
 
 } // namespace scrivet

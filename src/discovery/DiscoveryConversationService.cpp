@@ -110,7 +110,14 @@ AnthropicRequest DiscoveryConversationService::buildRequest(const Request &reque
     const ProjectContext &context = request.context;
     const QString &systemPrompt = discoveryMentorPromptText(discoveryMentorPromptFor(context.mode, context.type));
 
-    std::vector<AnthropicMessage> messages = priorTurnMessages(context.priorTurns);
+    std::vector<AnthropicMessage> messages;
+    // The Messages API refuses a conversation that opens with the assistant,
+    // as one does once the opener is the first stored turn: the opening
+    // instruction the opener answered stands before it as the user's message.
+    if (!context.priorTurns.empty() && context.priorTurns.front().speaker == PriorTurn::Speaker::mentor)
+        messages.push_back(AnthropicMessage::userText(openingInstruction));
+    for (AnthropicMessage &message : priorTurnMessages(context.priorTurns))
+        messages.push_back(std::move(message));
     const QString calibration = calibrationMessage(context, request.qualitySignal, request.userIntent);
     if (!calibration.isEmpty()) {
         messages.push_back(

@@ -637,7 +637,9 @@ private slots:
                                       << DiscoveryMentorPrompt::coverLetter;
     }
 
-    // The whole body as sent, for one ordinary turn after the writer's answer.
+    // The whole body as sent, for one ordinary turn after the writer's answer
+    // to the opener: the opening instruction goes first, as the user's, so
+    // the conversation never opens with the assistant.
     void fullBody()
     {
         QFETCH(Mode, mode);
@@ -657,6 +659,10 @@ private slots:
             {QStringLiteral("system"), QJsonArray{textBlock(discoveryMentorPromptText(prompt), true)}},
             {QStringLiteral("messages"),
              QJsonArray{
+                 message(QStringLiteral("user"),
+                         textBlock(QStringLiteral("Begin the interview. Ask the writer one open question that "
+                                                  "targets Beat 1 (anchor) \u2014 a specific scene the piece will "
+                                                  "be built around."))),
                  message(QStringLiteral("assistant"), textBlock(QStringLiteral("What are you working on?"))),
                  message(QStringLiteral("user"), textBlock(QStringLiteral("A thing about my \"dad\" & <the> boat."))),
                  message(QStringLiteral("user"), textBlock(calibration, true)),

@@ -87,19 +87,15 @@ private slots:
         QCOMPARE(turn.elevatedFragments, QStringList{QStringLiteral("the boat went under")});
 
         // The interview's stored turns open with the mentor's opener, so the
-        // request goes out with a user turn before it, as the service
-        // requires.
+        // request opens with the opening instruction as the user's turn and
+        // goes out exactly as built.
         QCOMPARE(harness.server.requests().size(), 1);
-        QJsonObject expected =
+        const QJsonObject expected =
             QJsonDocument::fromJson(DiscoveryConversationService::buildRequest(interviewTurn()).encoded()).object();
-        QJsonArray messages = expected.value(QStringLiteral("messages")).toArray();
-        QCOMPARE(messages.first()[QStringLiteral("role")].toString(), QStringLiteral("assistant"));
-        messages.prepend(QJsonObject{
-            {QStringLiteral("role"), QStringLiteral("user")},
-            {QStringLiteral("content"),
-             QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
-                                    {QStringLiteral("text"), QStringLiteral("(The conversation begins.)")}}}}});
-        expected.insert(QStringLiteral("messages"), messages);
+        const QJsonArray messages = expected.value(QStringLiteral("messages")).toArray();
+        QCOMPARE(messages.first()[QStringLiteral("role")].toString(), QStringLiteral("user"));
+        QVERIFY(messages.first()[QStringLiteral("content")][0][QStringLiteral("text")].toString().startsWith(
+            QStringLiteral("Begin the interview.")));
         QCOMPARE(harness.server.requests().first().jsonBody(), expected);
     }
 

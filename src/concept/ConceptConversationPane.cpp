@@ -1,0 +1,505 @@
+#include "concept/ConceptConversationPane.h"
+
+#include "concept/ConceptButton.h"
+#include "concept/ConceptColors_p.h"
+#include "concept/ConceptComposer.h"
+#include "concept/ConversationTurnView.h"
+#include "concept/DiscoveryDepthIndicator.h"
+#include "concept/OpenerStreamingMessage.h"
+#include "concept/TransitionCard.h"
+#include "concept/core/ConceptViewModel.h"
+#include "core/Clock.h"
+#include "design/BusyIndicator.h"
+#include "design/StyledLabel.h"
+#include "design/SymbolPainter.h"
+#include "design/core/TextStyles.h"
+#include "discovery/PastedDraft.h"
+#include "model/project/Project.h"
+#include "model/project/Prompt.h"
+#include "shell/parts/ModePill.h"
+#include "workspace/MentorPresenceController.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace scrivet {
+
+using namespace detail;
+
+namespace {
+
+// A one-point line across the pane.
+class Rule final : public QWidget {
+public:
+    explicit Rule(QColor color, QWidget *parent = nullptr) : QWidget(parent), m_color(std::move(color))
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_color); }
+
+private:
+    QColor m_color;
+};
+
+// A plain area in one colour.
+class Fill final : public QWidget {
+public:
+    explicit Fill(QColor color, QWidget *parent = nullptr) : QWidget(parent), m_color(std::move(color)) { }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_color); }
+
+private:
+    QColor m_color;
+};
+
+// The composer's pale paper with its hairline outline.
+class ComposerFrame final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+        painter.setBrush(ConceptColors::palePaper());
+        painter.setPen(QPen(ConceptColors::ink(0.18), 0.5));
+        painter.drawRoundedRect(box, 4, 4);
+    }
+};
+
+// The exclamation triangle before the failure's sentence.
+class WarningMark final : public QWidget {
+public:
+    explicit WarningMark(QWidget *parent = nullptr) : QWidget(parent) { setFixedSize(16, 16); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintSymbol(painter, Symbol::exclamationmarkTriangle, rect(), ConceptColors::amber());
+    }
+};
+
+ConceptButton::Look chipLook(Symbol symbol)
+{
+    ConceptButton::Look look;
+    look.style = TextStyles::sans(11, QFont::Medium);
+    look.text = ConceptColors::ink(0.55);
+    look.stroke = ConceptColors::ink(0.2);
+    look.radius = 2;
+    look.padding = {10, 6, 10, 6};
+    look.symbol = symbol;
+    look.spacing = 5;
+    return look;
+}
+
+ConceptButton::Look sendLook(bool live)
+{
+    ConceptButton::Look look;
+    look.style = TextStyles::sans(13, QFont::Medium);
+    look.text = ConceptColors::ink(live ? 0.7 : 0.3);
+    look.disabledText = ConceptColors::ink(0.3);
+    look.stroke = ConceptColors::ink(live ? 0.3 : 0.15);
+    look.radius = -1;
+    look.symbol = Symbol::arrowRight;
+    look.symbolSize = 13;
+    look.padding = {9.5, 9.5, 9.5, 9.5};
+    return look;
+}
+
+} // namespace
+
+ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Project &project,
+                                                 MentorPresenceController *presence, const Clock &clock,
+                                                 std::function<void(Project &, QWidget *)> openMaterialMap,
+                                                 QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_project(project)
+    , m_presence(presence)
+    , m_clock(clock)
+    , m_openMaterialMap(std::move(openMaterialMap))
+{
+    setObjectName(QStringLiteral("conceptConversationPane"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header.
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(48, 24, 48, 8);
+    TextStyle titleStyle = TextStyles::sans(11, QFont::DemiBold);
+    titleStyle.tracking = 1.0;
+    header->addWidget(styledLabel(QStringLiteral("Conversation"), titleStyle, ConceptColors::ink(0.5), false, this));
+    header->addStretch(1);
+    m_depth = new DiscoveryDepthIndicator(this);
+    header->addWidget(m_depth);
+    header->addSpacing(12);
+    m_modePill = new ModePill(presence ? presence->mode() : MentorPresenceMode::listening, this);
+    header->addWidget(m_modePill);
+    column->addLayout(header);
+
+    // Working toward.
+    m_band = new QWidget(this);
+    auto *bandOuter = new QVBoxLayout(m_band);
+    bandOuter->setContentsMargins(0, 0, 0, 0);
+    bandOuter->setSpacing(0);
+    auto *bandFill = new Fill(ConceptColors::paper(0.6), m_band);
+    auto *band = new QVBoxLayout(bandFill);
+    band->setContentsMargins(40, 10, 40, 10);
+    band->setSpacing(6);
+    TextStyle bandTitle = TextStyles::sans(10, QFont::DemiBold);
+    bandTitle.tracking = 1.2;
+    band->addWidget(
+        styledLabel(QStringLiteral("WORKING TOWARD"), bandTitle, ConceptColors::ink(0.45), false, bandFill));
+    auto *promptRow = new QHBoxLayout;
+    promptRow->setSpacing(6);
+    m_bandPromptTitle = styledLabel(QStringLiteral("Prompt:"), TextStyles::sans(12, QFont::Medium),
+                                    ConceptColors::amber(), false, bandFill);
+    promptRow->addWidget(m_bandPromptTitle, 0, Qt::AlignTop);
+    m_bandPrompt = styledLabel(QString(), TextStyles::sans(13), ConceptColors::ink(0.75), true, bandFill);
+    QFont italic = m_bandPrompt->font();
+    italic.setItalic(true);
+    m_bandPrompt->setFont(italic);
+    m_bandPrompt->setObjectName(QStringLiteral("workingTowardPrompt"));
+    promptRow->addWidget(m_bandPrompt, 1);
+    band->addLayout(promptRow);
+    m_bandObjective = styledLabel(QString(), TextStyles::sans(13), ConceptColors::ink(0.7), true, bandFill);
+    m_bandObjective->setObjectName(QStringLiteral("workingTowardObjective"));
+    band->addWidget(m_bandObjective);
+    bandOuter->addWidget(bandFill);
+    bandOuter->addWidget(new Rule(ConceptColors::rule(0.4), m_band));
+    column->addWidget(m_band);
+
+    // The body: the failure, or the interview and the composer.
+    m_body = new QStackedLayout;
+    m_errorState = new QWidget(this);
+    auto *errorColumn = new QVBoxLayout(m_errorState);
+    errorColumn->addStretch(1);
+    auto *errorRow = new QHBoxLayout;
+    errorRow->addStretch(1);
+    errorRow->addWidget(new WarningMark(m_errorState));
+    m_errorMessage = styledLabel(QString(), TextStyles::sans(13), ConceptColors::ink(0.75), true, m_errorState);
+    m_errorMessage->setObjectName(QStringLiteral("conceptFailure"));
+    m_errorMessage->setMaximumWidth(520);
+    errorRow->addWidget(m_errorMessage);
+    errorRow->addStretch(1);
+    errorColumn->addLayout(errorRow);
+    errorColumn->addSpacing(10);
+    ConceptButton::Look tryLook = chipLook(Symbol::arrowClockwise);
+    tryLook.style = TextStyles::sans(12, QFont::Medium);
+    tryLook.text = ConceptColors::paper();
+    tryLook.fill = ConceptColors::deepGreen();
+    tryLook.stroke = Qt::transparent;
+    tryLook.radius = 4;
+    tryLook.padding = {14, 8, 14, 8};
+    m_tryAgain = new ConceptButton(QStringLiteral("Try again"), tryLook, m_errorState);
+    m_tryAgain->setObjectName(QStringLiteral("conceptTryAgain"));
+    connect(m_tryAgain, &QAbstractButton::clicked, &m_viewModel, &ConceptViewModel::tryAgain);
+    errorColumn->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
+    errorColumn->addStretch(1);
+    m_body->addWidget(m_errorState);
+
+    m_main = new QWidget(this);
+    auto *mainColumn = new QVBoxLayout(m_main);
+    mainColumn->setContentsMargins(0, 0, 0, 0);
+    mainColumn->setSpacing(0);
+    m_scroll = new QScrollArea(m_main);
+    m_scroll->setObjectName(QStringLiteral("conceptTranscript"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(48, 8, 48, 24);
+    contentColumn->setSpacing(28);
+    m_turns = new QVBoxLayout;
+    m_turns->setContentsMargins(0, 0, 0, 0);
+    m_turns->setSpacing(28);
+    contentColumn->addLayout(m_turns);
+    m_opener = new OpenerStreamingMessage(content);
+    contentColumn->addWidget(m_opener);
+    m_cardSlot = new QWidget(content);
+    auto *cardColumn = new QVBoxLayout(m_cardSlot);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->addWidget(m_cardSlot);
+    contentColumn->addStretch(1);
+    m_scroll->setWidget(content);
+    // The scroll area paints its widget by default; the pane's own colour shows through.
+    content->setAutoFillBackground(false);
+    mainColumn->addWidget(m_scroll, 1);
+    mainColumn->addWidget(new Rule(ConceptColors::rule(0.6), m_main));
+
+    auto *composerArea = new Fill(ConceptColors::paper(), m_main);
+    auto *composerColumn = new QVBoxLayout(composerArea);
+    composerColumn->setContentsMargins(48, 18, 48, 18);
+    composerColumn->setSpacing(10);
+    auto *frame = new ComposerFrame(composerArea);
+    auto *frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    m_composer = new ConceptComposer(frame);
+    frameLayout->addWidget(m_composer);
+    composerColumn->addWidget(frame);
+    m_composer->setSend([model = &m_viewModel] {
+        if (!model->canSubmit())
+            return false;
+        model->submitWriterTurn();
+        return true;
+    });
+    connect(m_composer, &QPlainTextEdit::textChanged, this,
+            [this] { m_viewModel.setPendingWriterResponse(m_composer->toPlainText()); });
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(0);
+    TextStyle hintStyle = TextStyles::sans(10, QFont::DemiBold);
+    hintStyle.tracking = 0.6;
+    m_hint = styledLabel(QStringLiteral("\u21e7\u21a9 for line break"), hintStyle, ConceptColors::ink(0.35), false,
+                         composerArea);
+    actions->addWidget(m_hint);
+    m_reading = new QWidget(composerArea);
+    auto *readingRow = new QHBoxLayout(m_reading);
+    readingRow->setContentsMargins(0, 0, 0, 0);
+    readingRow->setSpacing(6);
+    readingRow->addWidget(new BusyIndicator(m_reading, 12, ConceptColors::ink(0.45)));
+    QLabel *reading = styledLabel(QStringLiteral("Scrivet is reading\u2026"), TextStyles::sans(11),
+                                  ConceptColors::ink(0.45), false, m_reading);
+    reading->setObjectName(QStringLiteral("scrivetIsReading"));
+    readingRow->addWidget(reading);
+    actions->addWidget(m_reading);
+    actions->addStretch(1);
+
+    ConceptButton::Look moveOnLook;
+    moveOnLook.style = TextStyles::sans(11, QFont::Medium);
+    moveOnLook.text = ConceptColors::brown();
+    moveOnLook.stroke = ConceptColors::brown(0.35);
+    moveOnLook.padding = {10, 6, 10, 6};
+    moveOnLook.symbol = Symbol::chevronRight;
+    moveOnLook.symbolSize = 9;
+    moveOnLook.symbolTrailing = true;
+    moveOnLook.spacing = 5;
+    m_moveOn = new ConceptButton(QStringLiteral("Take it to the page"), moveOnLook, composerArea);
+    m_moveOn->setObjectName(QStringLiteral("takeItToThePage"));
+    m_moveOn->setToolTip(
+        QStringLiteral("Move to Composition whenever you're ready. The conversation and your notes stay here."));
+    connect(m_moveOn, &QAbstractButton::clicked, this, [this] {
+        QMenu *menu = makeMoveOnMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_moveOn->mapToGlobal(QPoint(0, m_moveOn->height())));
+    });
+    actions->addWidget(m_moveOn);
+    actions->addSpacing(4);
+
+    m_goDeeper = new ConceptButton(QStringLiteral("Go deeper"), chipLook(Symbol::arrowDown), composerArea);
+    m_goDeeper->setObjectName(QStringLiteral("goDeeper"));
+    connect(m_goDeeper, &QAbstractButton::clicked, &m_viewModel, &ConceptViewModel::goDeeper);
+    actions->addWidget(m_goDeeper);
+    actions->addSpacing(4);
+    m_recenter = new ConceptButton(QStringLiteral("Recenter"), chipLook(Symbol::circle), composerArea);
+    m_recenter->setObjectName(QStringLiteral("recenter"));
+    m_recenter->setToolTip(QStringLiteral("Ask Scrivet to pause and synthesize what you've said so far"));
+    connect(m_recenter, &QAbstractButton::clicked, &m_viewModel, &ConceptViewModel::recenter);
+    actions->addWidget(m_recenter);
+    actions->addSpacing(4);
+
+    m_send = new ConceptButton(QString(), sendLook(false), composerArea);
+    m_send->setObjectName(QStringLiteral("conceptSend"));
+    m_send->setAccessibleName(QStringLiteral("Send"));
+    m_send->setToolTip(QStringLiteral("Send (Return)"));
+    connect(m_send, &QAbstractButton::clicked, &m_viewModel, &ConceptViewModel::submitWriterTurn);
+    actions->addWidget(m_send);
+
+    ConceptButton::Look redraftLook = chipLook(Symbol::arrowClockwise);
+    redraftLook.style = TextStyles::sans(12, QFont::Medium);
+    redraftLook.text = ConceptColors::ink(0.7);
+    redraftLook.stroke = ConceptColors::ink(0.25);
+    redraftLook.radius = 4;
+    redraftLook.padding = {14, 8, 14, 8};
+    redraftLook.spacing = 6;
+    m_redraft = new ConceptButton(QString(), redraftLook, composerArea);
+    m_redraft->setObjectName(QStringLiteral("redraftFromConcept"));
+    m_redraft->setToolTip(QStringLiteral("Generate a fresh draft from this conversation as it now stands. Your current "
+                                         "draft is preserved in Versions."));
+    connect(m_redraft, &QAbstractButton::clicked, &m_viewModel, &ConceptViewModel::redraftFromConcept);
+    actions->addSpacing(4);
+    actions->addWidget(m_redraft);
+    m_redraftNotice = styledLabel(QStringLiteral("Re-draft from Concept is off for pieces over 2,000 words \u2014 it "
+                                                 "would write a much shorter draft."),
+                                  TextStyles::sans(11), ConceptColors::ink(0.5), true, composerArea);
+    m_redraftNotice->setObjectName(QStringLiteral("redraftNotice"));
+    m_redraftNotice->setMaximumWidth(300);
+    actions->addWidget(m_redraftNotice);
+
+    ConceptButton::Look headLook;
+    headLook.style = TextStyles::sans(12, QFont::Medium);
+    headLook.text = ConceptColors::paper();
+    headLook.fill = ConceptColors::deepGreen();
+    headLook.padding = {14, 8, 14, 8};
+    headLook.symbol = Symbol::arrowRight;
+    headLook.symbolTrailing = true;
+    m_headTo = new ConceptButton(QString(), headLook, composerArea);
+    m_headTo->setObjectName(QStringLiteral("headToNextRoom"));
+    m_headTo->setToolTip(QStringLiteral("Save your Discovery transcript and move on to drafting"));
+    connect(m_headTo, &QAbstractButton::clicked, &m_viewModel, &ConceptViewModel::headToNextRoom);
+    actions->addSpacing(4);
+    actions->addWidget(m_headTo);
+    composerColumn->addLayout(actions);
+    mainColumn->addWidget(composerArea);
+    m_body->addWidget(m_main);
+    column->addLayout(m_body, 1);
+
+    connect(&m_viewModel, &ConceptViewModel::visibleTurnsReloaded, this, &ConceptConversationPane::rebuildTurns);
+    connect(&m_viewModel, &ConceptViewModel::turnAppended, this, &ConceptConversationPane::appendTurn);
+    for (auto signal : {&ConceptViewModel::stateChanged, &ConceptViewModel::inflightChanged,
+                        &ConceptViewModel::transitionChanged, &ConceptViewModel::notesChanged,
+                        &ConceptViewModel::deepeningChanged, &ConceptViewModel::pendingWriterResponseChanged})
+        connect(&m_viewModel, signal, this, &ConceptConversationPane::refresh);
+    if (presence)
+        connect(presence, &MentorPresenceController::modeChanged, this,
+                [this] { m_modePill->setMode(m_presence->mode()); });
+    rebuildTurns();
+    refresh();
+}
+
+QMenu *ConceptConversationPane::makeMoveOnMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("moveOnMenu"));
+    if (const std::optional<QString> draft = m_viewModel.pastedDraft()) {
+        QAction *bring = menu->addAction(QStringLiteral("Bring my draft \u2014 \u201c") +
+                                         PastedDraft::pastedDraftLabel(*draft) + QStringLiteral("\u201d"));
+        connect(bring, &QAction::triggered, &m_viewModel, &ConceptViewModel::bringMyDraft);
+        menu->addSeparator();
+    }
+    connect(menu->addAction(m_viewModel.moveOnRouteTitle()), &QAction::triggered, &m_viewModel,
+            &ConceptViewModel::headToNextRoom);
+    connect(menu->addAction(QStringLiteral("Start on an empty page")), &QAction::triggered, &m_viewModel,
+            &ConceptViewModel::startOnEmptyPage);
+    return menu;
+}
+
+void ConceptConversationPane::rebuildTurns()
+{
+    while (QLayoutItem *item = m_turns->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (InterviewTurn *turn : m_viewModel.visibleTurns())
+        m_turns->addWidget(
+            new ConversationTurnView(*turn, m_clock.now(), [this, id = turn->id()](const QString &passage) {
+                m_viewModel.pinPassage(passage, id, std::nullopt);
+            }));
+    m_shownTurnCount = int(m_viewModel.visibleTurns().size());
+}
+
+void ConceptConversationPane::appendTurn(InterviewTurn *turn)
+{
+    m_turns->addWidget(new ConversationTurnView(*turn, m_clock.now(), [this, id = turn->id()](const QString &passage) {
+        m_viewModel.pinPassage(passage, id, std::nullopt);
+    }));
+    m_shownTurnCount = int(m_viewModel.visibleTurns().size());
+    scrollToEnd();
+}
+
+void ConceptConversationPane::scrollToEnd()
+{
+    // After the new turn has been laid out.
+    QTimer::singleShot(0, this, [this] {
+        if (QScrollBar *bar = m_scroll->verticalScrollBar())
+            bar->setValue(bar->maximum());
+    });
+}
+
+void ConceptConversationPane::refreshTransitionCard()
+{
+    if (!m_viewModel.showsTransitionCard()) {
+        delete m_card;
+        m_card = nullptr;
+        m_cardKey.clear();
+        m_cardSlot->hide();
+        return;
+    }
+    const QString key = m_viewModel.transitionExplanation() + QString::number(m_project.prompts().size());
+    if (!m_card || key != m_cardKey) {
+        delete m_card;
+        m_card = new TransitionCard(m_viewModel, m_project, m_openMaterialMap, m_cardSlot);
+        m_cardSlot->layout()->addWidget(m_card);
+        m_cardKey = key;
+    }
+    m_cardSlot->show();
+}
+
+void ConceptConversationPane::refresh()
+{
+    using TurnState = ConceptViewModel::TurnState;
+    using FirstTurnPhase = ConceptViewModel::FirstTurnPhase;
+    const DiscoveryDepthSignal depth = m_viewModel.depthSignal();
+    m_depth->setSignal(depth);
+    m_depth->setVisible(depth.aggregateDistinctiveness > 0 || depth.distinctiveBeatCount > 0);
+
+    const QString anchor = m_viewModel.activePromptAnchor().value_or(QString()).trimmed();
+    const std::optional<QString> objective = m_viewModel.activeObjective();
+    m_band->setVisible(!anchor.isEmpty() || objective);
+    m_bandPrompt->setText(QStringLiteral("\u201c") + anchor + QStringLiteral("\u201d"));
+    m_bandPrompt->setVisible(!anchor.isEmpty());
+    m_bandPromptTitle->setVisible(!anchor.isEmpty());
+    m_bandObjective->setText(objective.value_or(QString()));
+    m_bandObjective->setVisible(objective.has_value());
+
+    const bool failed = m_viewModel.phase().kind == ConceptViewModel::PhaseKind::failed;
+    m_body->setCurrentWidget(failed ? m_errorState : m_main);
+    m_errorMessage->setText(m_viewModel.phase().message);
+    // A short sentence stays on one line; a long one wraps at the label's maximum.
+    m_errorMessage->setMinimumWidth(
+        std::min(m_errorMessage->maximumWidth(),
+                 m_errorMessage->fontMetrics().horizontalAdvance(m_viewModel.phase().message) + 4));
+    m_tryAgain->setVisible(m_viewModel.canTryAgain());
+
+    const FirstTurnPhase first = m_viewModel.firstTurnPhase();
+    const bool openerShown = !m_viewModel.inflightOpenerBody().isEmpty() &&
+        (first == FirstTurnPhase::openerStreaming || first == FirstTurnPhase::openerFirstSentenceComplete);
+    if (openerShown)
+        m_opener->setContent(m_viewModel.inflightOpenerBody(), m_viewModel.activePromptAnchor());
+    m_opener->setVisible(openerShown);
+    refreshTransitionCard();
+
+    const TurnState state = m_viewModel.turnState();
+    if (m_composer->toPlainText() != m_viewModel.pendingWriterResponse())
+        m_composer->setPlainText(m_viewModel.pendingWriterResponse());
+    m_composer->setEnabled(state == TurnState::awaitingWriter);
+    m_hint->setVisible(!m_viewModel.pendingWriterResponse().isEmpty());
+    m_reading->setVisible(state == TurnState::streamingMentor);
+    m_moveOn->setVisible(m_viewModel.showsMoveOnMenu());
+    m_goDeeper->setVisible(m_viewModel.canGoDeeper());
+    m_goDeeper->setToolTip(m_viewModel.latestDeepeningPrompt().value_or(QString()));
+    m_recenter->setVisible(m_viewModel.canRecenter());
+    const bool live = m_viewModel.canSubmit();
+    m_send->setLook(sendLook(live));
+    m_send->setEnabled(live);
+    const bool hasDraft = m_viewModel.latestDraftVersion().has_value();
+    const bool blocked = m_viewModel.redraftBlockedByLength();
+    m_redraft->setText(m_viewModel.redraftLabel());
+    m_redraft->setAccessibleName(m_viewModel.redraftLabel());
+    m_redraft->updateGeometry();
+    m_redraft->setVisible(hasDraft && !blocked);
+    m_redraftNotice->setVisible(hasDraft && blocked);
+    m_headTo->setText(m_viewModel.headToTitle());
+    m_headTo->setAccessibleName(m_viewModel.headToTitle());
+    m_headTo->updateGeometry();
+    m_headTo->setVisible(m_viewModel.showsHeadToButton());
+}
+
+} // namespace scrivet

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace scrivet {
+
+class BusyIndicator;
+class Clock;
+class ConceptButton;
+class ConceptComposer;
+class ConceptViewModel;
+class DiscoveryDepthIndicator;
+class InterviewTurn;
+class MentorPresenceController;
+class ModePill;
+class OpenerStreamingMessage;
+class Project;
+class TransitionCard;
+
+// The Concept room's wide column: the header with the mentor's presence,
+// what the piece works toward, the interview with the streaming opener and
+// the transition card, and the composer with its actions. It decides
+// nothing: every value comes from the view model, every click goes to it.
+class ConceptConversationPane final : public QWidget {
+    Q_OBJECT
+
+public:
+    ConceptConversationPane(ConceptViewModel &viewModel, Project &project, MentorPresenceController *presence,
+                            const Clock &clock, std::function<void(Project &, QWidget *)> openMaterialMap,
+                            QWidget *parent = nullptr);
+
+    ConceptComposer *composer() const { return m_composer; }
+    // The "Take it to the page" choices as they stand.
+    QMenu *makeMoveOnMenu();
+    QScrollArea *transcript() const { return m_scroll; }
+
+private:
+    void refresh();
+    void rebuildTurns();
+    void appendTurn(InterviewTurn *turn);
+    void scrollToEnd();
+    void refreshTransitionCard();
+
+    ConceptViewModel &m_viewModel;
+    Project &m_project;
+    MentorPresenceController *m_presence;
+    const Clock &m_clock;
+    std::function<void(Project &, QWidget *)> m_openMaterialMap;
+
+    DiscoveryDepthIndicator *m_depth;
+    ModePill *m_modePill;
+    QWidget *m_band;
+    QLabel *m_bandPromptTitle;
+    QLabel *m_bandPrompt;
+    QLabel *m_bandObjective;
+    QStackedLayout *m_body;
+    QWidget *m_errorState;
+    QLabel *m_errorMessage;
+    ConceptButton *m_tryAgain;
+    QWidget *m_main;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_turns;
+    OpenerStreamingMessage *m_opener;
+    QWidget *m_cardSlot;
+    TransitionCard *m_card = nullptr;
+    QString m_cardKey;
+    ConceptComposer *m_composer;
+    QLabel *m_hint;
+    QWidget *m_reading;
+    ConceptButton *m_moveOn;
+    ConceptButton *m_goDeeper;
+    ConceptButton *m_recenter;
+    ConceptButton *m_send;
+    ConceptButton *m_redraft;
+    QLabel *m_redraftNotice;
+    ConceptButton *m_headTo;
+    int m_shownTurnCount = 0;
+};
+
+} // namespace scrivet

@@ -1,0 +1,146 @@
+#include "concept/ConceptView.h"
+
+#include "concept/ConceptColors_p.h"
+#include "concept/ConceptConversationPane.h"
+#include "concept/ConceptNotesPane.h"
+#include "concept/DiscoveryCrumb.h"
+#include "concept/core/ConceptViewModel.h"
+#include "design/BusyIndicator.h"
+#include "discovery/BeatSummaryExtractor.h"
+#include "discovery/DiscoveryConversationService.h"
+#include "discovery/DiscoveryPreludeService.h"
+#include "discovery/OpenerService.h"
+#include "discovery/PerTurnQualityService.h"
+#include "discovery/WorkingNotesService.h"
+#include "workspace/MentorPresenceController.h"
+#include "workspace/WorkspaceStore.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace scrivet {
+
+using namespace detail;
+
+namespace {
+
+class Line final : public QWidget {
+public:
+    Line(Qt::Orientation orientation, QWidget *parent) : QWidget(parent)
+    {
+        if (orientation == Qt::Horizontal)
+            setFixedHeight(1);
+        else
+            setFixedWidth(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), ConceptColors::lightBorder()); }
+};
+
+} // namespace
+
+namespace {
+
+std::unique_ptr<ConceptViewModel> makeStandardViewModel(const ScreenContext &context)
+{
+    LLMClient &client = context.llmClient;
+    ConceptServices services{std::make_shared<DiscoveryConversationService>(client),
+                             std::make_shared<WorkingNotesService>(client),
+                             std::make_shared<OpenerService>(client),
+                             std::make_shared<PerTurnQualityService>(client),
+                             std::make_shared<BeatSummaryExtractor>(client),
+                             std::make_shared<DiscoveryPreludeService>(client)};
+    return std::make_unique<ConceptViewModel>(std::move(services), ConceptTranscripts::standard(),
+                                              context.workspace.modelContext(), context.clock,
+                                              context.workspace.continuousClock());
+}
+
+} // namespace
+
+ConceptView::ConceptView(const ScreenContext &context, Project &project, QWidget *parent)
+    : ConceptView(context, project, makeStandardViewModel, parent)
+{
+}
+
+ConceptView::ConceptView(const ScreenContext &context, Project &project, ViewModelFactory makeViewModel,
+                         QWidget *parent)
+    : ScreenWidget(parent)
+    , m_context(context)
+    , m_project(project)
+    , m_makeViewModel(std::move(makeViewModel))
+{
+    setObjectName(QStringLiteral("conceptView"));
+    m_stack = new QStackedLayout(this);
+    auto *waiting = new QWidget(this);
+    auto *centre = new QVBoxLayout(waiting);
+    centre->addWidget(new BusyIndicator(waiting, 16, ConceptColors::ink(0.45)), 0, Qt::AlignCenter);
+    m_stack->addWidget(waiting);
+    connect(&m_context.workspace, &WorkspaceStore::activePromptChanged, this, &ConceptView::reloadForActivePrompt);
+}
+
+ConceptView::~ConceptView() = default;
+
+bool ConceptView::event(QEvent *event)
+{
+    // Every appearance puts the mentor in this room.
+    if (event->type() == QEvent::Show)
+        m_context.presence.setCurrentRoom(MentorRoom::concept_);
+    return ScreenWidget::event(event);
+}
+
+void ConceptView::appeared()
+{
+    prepareViewModel();
+}
+
+void ConceptView::prepareViewModel()
+{
+    m_context.presence.setCurrentRoom(MentorRoom::concept_);
+    if (m_viewModel)
+        return;
+    m_viewModel = m_makeViewModel(m_context);
+    m_viewModel->setWorkspace(&m_context.workspace);
+    m_viewModel->setMentorStore(&m_context.mentorContext);
+    m_viewModel->setPresenceController(&m_context.presence);
+
+    auto *workbench = new QWidget(this);
+    auto *column = new QVBoxLayout(workbench);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new DiscoveryCrumb(*m_viewModel, m_context.workspace, workbench));
+    column->addWidget(new Line(Qt::Horizontal, workbench));
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    m_conversation = new ConceptConversationPane(*m_viewModel, m_project, &m_context.presence, m_context.clock,
+                                                 m_context.openMaterialMap, workbench);
+    row->addWidget(m_conversation, 1);
+    row->addWidget(new Line(Qt::Vertical, workbench));
+    m_notes = new ConceptNotesPane(*m_viewModel, workbench);
+    m_notes->setFixedWidth(360);
+    row->addWidget(m_notes);
+    column->addLayout(row, 1);
+    m_stack->addWidget(workbench);
+    m_stack->setCurrentWidget(workbench);
+    m_stack->activate();
+
+    m_viewModel->onAppear();
+}
+
+void ConceptView::reloadForActivePrompt()
+{
+    if (!m_viewModel)
+        return;
+    if (Project *project = m_context.workspace.activeProject())
+        m_viewModel->loadFromProject(*project);
+}
+
+void ConceptView::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), ConceptColors::paper());
+}
+
+} // namespace scrivet

@@ -1,0 +1,102 @@
+#include "concept/ConversationTurnView.h"
+
+#include "concept/ConceptColors_p.h"
+#include "concept/ConceptMessageParts_p.h"
+#include "concept/PinnableText.h"
+#include "design/StyledLabel.h"
+#include "design/core/DateWording.h"
+#include "design/core/TextStyles.h"
+#include "discovery/DiscoveryDiagnostics.h"
+#include "model/conversation/InterviewTurn.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace scrivet {
+
+using namespace detail;
+
+namespace {
+
+// The writer's words on darker green.
+class Bubble final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ConceptColors::darkerGreen());
+        painter.drawRoundedRect(rect(), 6, 6);
+    }
+};
+
+} // namespace
+
+ConversationTurnView::ConversationTurnView(const InterviewTurn &turn, const QDateTime &now,
+                                           std::function<void(const QString &)> pin, QWidget *parent)
+    : QWidget(parent)
+    , m_turnID(turn.id().toString(QUuid::WithoutBraces))
+    , m_orderIndex(turn.orderIndex())
+{
+    const bool writer = turn.speaker() == InterviewSpeaker::writer;
+    DiscoveryDiagnostics::logConversationTurnRendered(writer ? QStringLiteral("writer") : QStringLiteral("mentor"),
+                                                      m_turnID, m_orderIndex, turn.text().size());
+    if (writer) {
+        setObjectName(QStringLiteral("writerMessage"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addSpacing(80);
+        row->addStretch(1);
+        auto *column = new QVBoxLayout;
+        column->setSpacing(0);
+        TextStyle stampStyle = TextStyles::sans(9, QFont::DemiBold);
+        stampStyle.tracking = 0.8;
+        QLabel *stamp = styledLabel((QStringLiteral("You \u00b7 ") + fullRelativeDate(turn.createdAt(), now)).toUpper(),
+                                    stampStyle, ConceptColors::ink(0.4), false, this);
+        stamp->setContentsMargins(0, 0, 4, 6);
+        column->addWidget(stamp, 0, Qt::AlignRight);
+        auto *bubble = new Bubble(this);
+        auto *inside = new QVBoxLayout(bubble);
+        inside->setContentsMargins(22, 18, 22, 18);
+        m_text = new PinnableText(turn.text(), {manuscriptNSFont(15), ConceptColors::paper(), 2, 540 - 44}, bubble);
+        m_text->setPinAction(pin);
+        inside->addWidget(m_text);
+        bubble->setMaximumWidth(540);
+        column->addWidget(bubble, 0, Qt::AlignRight);
+        row->addLayout(column);
+        return;
+    }
+    if (turn.text().trimmed().isEmpty()) {
+        m_blank = true;
+        setFixedHeight(0);
+        return;
+    }
+    setObjectName(QStringLiteral("mentorMessage"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(new MentorBar(this));
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(22, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(mentorLabel(this));
+    m_text = new PinnableText(turn.text(), {manuscriptNSFont(15.5), ConceptColors::ink(0.92), 6, 720}, this);
+    m_text->setPinAction(pin);
+    column->addWidget(m_text);
+    row->addLayout(column, 1);
+}
+
+void ConversationTurnView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_blank)
+        DiscoveryDiagnostics::logEmptyMentorTurnEncountered(QStringLiteral("ConversationTurnView"), m_turnID,
+                                                            m_orderIndex);
+}
+
+} // namespace scrivet

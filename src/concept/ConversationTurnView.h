@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QWidget>
+#include <functional>
+
+namespace scrivet {
+
+class InterviewTurn;
+class PinnableText;
+
+// One stored turn of the interview: the writer's bubble, the mentor's
+// message, or nothing for a blank mentor turn. Pinning a passage hands it to
+// `pin`.
+class ConversationTurnView final : public QWidget {
+    Q_OBJECT
+
+public:
+    ConversationTurnView(const InterviewTurn &turn, const QDateTime &now, std::function<void(const QString &)> pin,
+                         QWidget *parent = nullptr);
+
+    // The message's text; null for a blank mentor turn.
+    PinnableText *text() const { return m_text; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QString m_turnID;
+    qint64 m_orderIndex = 0;
+    bool m_blank = false;
+    PinnableText *m_text = nullptr;
+};
+
+} // namespace scrivet

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "model/discovery/DiscoveryDepthSignal.h"
+
+#include <QWidget>
+
+namespace scrivet {
+
+// Three short segments telling how far the interview has got: still
+// gathering, material building, enough to draft from.
+class DiscoveryDepthIndicator final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DiscoveryDepthIndicator(QWidget *parent = nullptr);
+
+    void setSignal(const DiscoveryDepthSignal &signal);
+    static QString levelWord(DiscoveryDepthSignal::Level level);
+    QSize sizeHint() const override { return {3 * 14 + 2 * 3, 12}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    DiscoveryDepthSignal::Level m_level = DiscoveryDepthSignal::Level::shallow;
+};
+
+} // namespace scrivet

@@ -1,0 +1,65 @@
+#include "concept/OpenerStreamingMessage.h"
+
+#include "concept/ConceptColors_p.h"
+#include "concept/ConceptMessageParts_p.h"
+#include "concept/PinnableText.h"
+#include "design/StyledLabel.h"
+#include "design/core/TextStyles.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace scrivet {
+
+using namespace detail;
+
+OpenerStreamingMessage::OpenerStreamingMessage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("openerStreamingMessage"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(new MentorBar(this));
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(22, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(mentorLabel(this));
+    TextStyle fromStyle = TextStyles::sans(9, QFont::DemiBold);
+    fromStyle.tracking = 1.2;
+    m_fromPrompt = styledLabel(QStringLiteral("FROM YOUR PROMPT"), fromStyle, ConceptColors::brown(), false, this);
+    column->addWidget(m_fromPrompt);
+    m_body = new PinnableText(
+        QString(),
+        {TextStyles::sans(15.5, QFont::Normal, FontDesign::serif).font(), ConceptColors::ink(0.92), 6, 720, false},
+        this);
+    m_body->setAccessibleDescription(QStringLiteral("Updating"));
+    column->addWidget(m_body);
+    row->addLayout(column, 1);
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> OpenerStreamingMessage::anchorRange(const QString &text,
+                                                                                   const QString &anchor)
+{
+    if (anchor.isEmpty())
+        return std::nullopt;
+    const QStringList candidates{QStringLiteral("\u201c") + anchor + QStringLiteral("\u201d"),
+                                 QStringLiteral("\"") + anchor + QStringLiteral("\""),
+                                 QStringLiteral("'") + anchor + QStringLiteral("'"), anchor};
+    for (const QString &candidate : candidates) {
+        const qsizetype at = text.indexOf(candidate);
+        if (at >= 0)
+            return std::pair(at, candidate.size());
+    }
+    return std::nullopt;
+}
+
+void OpenerStreamingMessage::setContent(const QString &text, const std::optional<QString> &promptAnchor)
+{
+    const QString anchor = promptAnchor.value_or(QString());
+    m_fromPrompt->setVisible(!anchor.isEmpty());
+    m_body->setMessage(text);
+    const auto range = anchorRange(text, anchor);
+    m_body->highlight(range ? range->first : 0, range ? range->second : 0, ConceptColors::amber(0.18));
+}
+
+} // namespace scrivet

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+
+namespace scrivet {
+
+class PinnableText;
+
+// The mentor's opening message while it streams in, with the phrase of the
+// writer's prompt it is anchored on quoted and marked.
+class OpenerStreamingMessage final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit OpenerStreamingMessage(QWidget *parent = nullptr);
+
+    void setContent(const QString &text, const std::optional<QString> &promptAnchor);
+
+    // Where the anchor is marked: the first of the anchor in curly quotes, in
+    // straight double quotes, in straight single quotes, or bare; none when
+    // no anchor or none of them occurs.
+    static std::optional<std::pair<qsizetype, qsizetype>> anchorRange(const QString &text, const QString &anchor);
+
+private:
+    QLabel *m_fromPrompt;
+    PinnableText *m_body;
+};
+
+} // namespace scrivet

@@ -1,0 +1,328 @@
+// The Concept room's screen: its states at the window's size, the composer,
+// and one piece interviewed end to end against the fake Messages API.
+
+#include "ConceptFakes.h"
+#include "ScreenFixture.h"
+#include "Screenshot.h"
+#include "app/TranscriptRecord.h"
+#include "concept/ConceptComposer.h"
+#include "concept/ConceptConversationPane.h"
+#include "concept/ConceptNotesPane.h"
+#include "concept/ConceptScreens.h"
+#include "concept/ConceptView.h"
+#include "concept/core/ConceptViewModel.h"
+#include "model/discovery/BeatMap.h"
+#include "model/discovery/DiscoveryHarvestRecord.h"
+#include "model/discovery/MentorContext.h"
+#include "model/discovery/WorkingNote.h"
+#include "shell/parts/ScreenRegistry.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace scrivet;
+using namespace scrivet::test;
+
+namespace {
+
+const QSize windowSize(1440, 900);
+
+QString words(int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list.append(i % 9 == 0 ? QStringLiteral("rope") : QStringLiteral("water"));
+    return list.join(u' ');
+}
+
+template <typename T = QAbstractButton>
+T *find(QWidget *root, const QString &name)
+{
+    return root->findChild<T *>(name);
+}
+
+class RoomFixture : public ScreenFixture {
+public:
+    std::shared_ptr<FakeDiscovery> discovery = std::make_shared<FakeDiscovery>();
+    std::shared_ptr<FakeOpener> opener = std::make_shared<FakeOpener>();
+    std::shared_ptr<FakeNotes> notes = std::make_shared<FakeNotes>();
+    QTemporaryDir transcripts;
+    bool mapOpened = false;
+
+    // The room over the scripted services, shown at the window's size.
+    std::unique_ptr<ConceptView> room(Project &piece)
+    {
+        auto view = std::make_unique<ConceptView>(
+            screenContext([this](Project &, QWidget *) { mapOpened = true; }), piece,
+            [this](const ScreenContext &context) {
+                auto model = std::make_unique<ConceptViewModel>(
+                    ConceptServices{discovery, notes, opener, nullptr, nullptr, nullptr},
+                    ConceptTranscripts{TranscriptStore(transcripts.path()), std::nullopt},
+                    context.workspace.modelContext(), context.clock, context.workspace.continuousClock());
+                return model;
+            });
+        view->resize(windowSize);
+        view->show();
+        view->appeared();
+        drainEvents();
+        return view;
+    }
+
+    Project &piece(const QString &seed, int prompts = 1)
+    {
+        Project *p = project(QStringLiteral("The boat"));
+        p->seedText.set(seed);
+        for (int i = 0; i < prompts; ++i)
+            prompt(p, QStringLiteral("Prompt %1").arg(i + 1), i);
+        context().save();
+        workspace().setActiveProject(p);
+        return *p;
+    }
+
+    void turn(Project &p, InterviewSpeaker speaker, const QString &text)
+    {
+        auto *t = context().insert(std::make_unique<InterviewTurn>(
+            speaker, text, InterviewTurn::nextOrderIndex(p),
+            workspace().activePrompt() ? std::optional(workspace().activePrompt()->id()) : std::nullopt, clock()));
+        t->project.set(&p);
+    }
+
+    void note(Project &p, const QString &text, std::optional<CoverageDimension> dimension, bool pinned = false)
+    {
+        WorkingNote::Material material;
+        material.text = text;
+        material.dimension = dimension;
+        material.pinned = pinned;
+        material.kind = pinned ? WorkingNote::Kind::writerPinned : WorkingNote::Kind::mentorExtracted;
+        context().insert(std::make_unique<WorkingNote>(material, clock()))->project.set(&p);
+    }
+};
+
+// The parts of a streamed reply, as the fake server sends them.
+ScriptedReply streamed(const QString &text)
+{
+    return ScriptedReply::eventStream(
+        {StreamEvents::messageStart(QStringLiteral("claude-opus-4-7")), StreamEvents::textDelta(text),
+         StreamEvents::messageDelta(QStringLiteral("end_turn"), 20), StreamEvents::messageStop()});
+}
+
+ScriptedReply mentorReply(const QString &followUp, const QString &level)
+{
+    return streamed(QStringLiteral("<follow_up>%1</follow_up>\n<sufficiency level=\"%2\">ok</sufficiency>\n"
+                                   "<current_beat>texture</current_beat>\n<elevated>the rope</elevated>\n")
+                        .arg(followUp, level));
+}
+
+} // namespace
+
+class TestRoom : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void interviewingWithNotesAndDepth()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("My father's boat"));
+        p.promptAnchor.set(QStringLiteral("a place that shaped you"));
+        p.objective.set(QStringLiteral("Show what the boat taught me about patience."));
+        p.formClassifierRaw.set(QStringLiteral("essay"));
+        f.turn(p, InterviewSpeaker::mentor,
+               QStringLiteral("You mentioned “a place that shaped you.” What's the first thing you smell when you "
+                              "picture the boat?"));
+        f.turn(p, InterviewSpeaker::writer, QStringLiteral("Diesel and wet rope. He'd let me coil the lines."));
+        f.turn(p, InterviewSpeaker::mentor,
+               QStringLiteral("Stay with the coiling. What did he say when you got it wrong?"));
+        f.note(p, QStringLiteral("Diesel and wet rope"), CoverageDimension::voice, true);
+        f.note(p, QStringLiteral("He let me coil the lines — trust given before it was earned"),
+               CoverageDimension::tension);
+        f.note(p, QStringLiteral("A harbour town in the nineties"), CoverageDimension::context);
+        BeatMap map{{BeatID::anchor, {BeatID::anchor, true, 0.7, {}}},
+                    {BeatID::texture, {BeatID::texture, false, 0.5, {}}}};
+        f.mentor().fetchOrCreateContext(p).beatSatisfactionMapJSON.set(beatMap::write(map));
+        f.context().save();
+
+        auto view = f.room(p);
+        ConceptViewModel *model = view->viewModel();
+        QCOMPARE(model->turnState(), ConceptViewModel::TurnState::awaitingWriter);
+        QCOMPARE(f.presence.currentRoom(), MentorRoom::concept_);
+        QVERIFY(find<QWidget>(view.get(), QStringLiteral("discoveryDepthIndicator"))->isVisible());
+        QCOMPARE(find<QLabel>(view.get(), QStringLiteral("sessionLine"))->text(),
+                 QStringLiteral("Session 1 · 1 response"));
+        QCOMPARE(find<QLabel>(view.get(), QStringLiteral("notesCount"))->text(), QStringLiteral("3"));
+        QVERIFY(find(view.get(), QStringLiteral("recenter"))->isVisible());
+        drainEvents();
+        QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-interviewing")));
+
+        // Shift+Return breaks the line; Return sends.
+        ConceptComposer *composer = view->conversationPane()->composer();
+        QVERIFY(composer->isEnabled());
+        composer->setFocus();
+        QTest::keyClicks(composer, QStringLiteral("He said nothing"));
+        QTest::keyClick(composer, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(model->pendingWriterResponse(), QStringLiteral("He said nothing\n"));
+        QTest::keyClick(composer, Qt::Key_Return);
+        QCOMPARE(model->visibleTurns().size(), 4);
+        QCOMPARE(model->visibleTurns().last()->text(), QStringLiteral("He said nothing"));
+        QCOMPARE(composer->toPlainText(), QString());
+        QVERIFY(!composer->isEnabled());
+        QVERIFY(find<QLabel>(view.get(), QStringLiteral("scrivetIsReading"))->isVisible());
+    }
+
+    void streamingOpenerWithItsAnchor()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("Describe a place that shaped you"));
+        p.promptAnchor.set(QStringLiteral("a place that shaped you"));
+        auto view = f.room(p);
+        f.opener->stream.send({OpenerPartial::OpenerToken{
+            QStringLiteral("You wrote “a place that shaped you” — before we get to why, tell me where you")}});
+        QTRY_COMPARE(view->viewModel()->firstTurnPhase(), ConceptViewModel::FirstTurnPhase::openerStreaming);
+        QTRY_VERIFY(find<QWidget>(view.get(), QStringLiteral("openerStreamingMessage"))->isVisible());
+        QVERIFY(find<QLabel>(view.get(), QStringLiteral("scrivetIsReading"))->isVisible());
+        drainEvents();
+        QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-streaming-opener")));
+    }
+
+    void failedWithTryAgain()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("Describe a place that shaped you"));
+        auto view = f.room(p);
+        f.opener->stream.fail(LLMError::network(QStringLiteral("offline")));
+        QTRY_COMPARE(view->viewModel()->phase().kind, ConceptViewModel::PhaseKind::failed);
+        auto *again = find(view.get(), QStringLiteral("conceptTryAgain"));
+        QVERIFY(again->isVisible());
+        QVERIFY(find<QLabel>(view.get(), QStringLiteral("conceptFailure"))->isVisible());
+        drainEvents();
+        QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-failed")));
+        again->click();
+        QCOMPARE(f.opener->stream.started(), 2);
+        QCOMPARE(view->viewModel()->phase().kind, ConceptViewModel::PhaseKind::interviewing);
+    }
+
+    void transitionCardWithAPastedDraft()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("My father's boat"), 2);
+        p.writingTypeRaw.set(QStringLiteral("memoir"));
+        f.turn(p, InterviewSpeaker::mentor, QStringLiteral("Where does it start?"));
+        f.turn(p, InterviewSpeaker::writer, QStringLiteral("On the dock, before light."));
+        f.turn(p, InterviewSpeaker::mentor, QStringLiteral("What did he hand you first?"));
+        f.turn(p, InterviewSpeaker::writer, QStringLiteral("The stern line. It was wet and heavy."));
+        f.turn(p, InterviewSpeaker::mentor, QStringLiteral("Have you written any of this down yet?"));
+        f.turn(p, InterviewSpeaker::writer, QStringLiteral("Here is what I have:\n") + words(70));
+        f.turn(p, InterviewSpeaker::mentor, QStringLiteral("That's a real draft. What's missing from it?"));
+        for (CoverageDimension d : {CoverageDimension::argument, CoverageDimension::tension, CoverageDimension::voice,
+                                    CoverageDimension::audience})
+            f.note(p, QStringLiteral("Note on ") + rawValue(d), d);
+        f.context().save();
+        auto view = f.room(p);
+        ConceptViewModel *model = view->viewModel();
+        QVERIFY(model->showsTransitionCard());
+        QVERIFY(find<QWidget>(view.get(), QStringLiteral("transitionCard"))->isVisible());
+        QCOMPARE(find(view.get(), QStringLiteral("transitionHeadTo"))->text(), QStringLiteral("Head to Composition"));
+        QVERIFY(find(view.get(), QStringLiteral("transitionBringDraft")));
+        QScrollBar *bar = view->conversationPane()->transcript()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        drainEvents();
+        QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-transition-card")));
+
+        find(view.get(), QStringLiteral("transitionMaterialMap"))->click();
+        QVERIFY(f.mapOpened);
+        QMenu *menu = view->conversationPane()->makeMoveOnMenu();
+        QVERIFY(menu->actions().first()->text().startsWith(QStringLiteral("Bring my draft — “rope water")));
+        delete menu;
+
+        find(view.get(), QStringLiteral("transitionKeepTalking"))->click();
+        QTRY_VERIFY(!find<QWidget>(view.get(), QStringLiteral("transitionCard")));
+        QCOMPARE(model->transitionDismissedAtTurn(), 3);
+    }
+
+    // From a line typed on the desk to Composition, against the fake Messages
+    // API, which refuses any request that does not open with the user.
+    void aPieceIsInterviewedEndToEnd()
+    {
+        ScreenFixture f;
+        ScreenRegistry registry;
+        registerConceptScreens(registry);
+        QVERIFY(registry.hasRoom(Phase::discovery));
+        Project &piece = f.workspace().startProject(QStringLiteral("A memoir about my father's boat"), std::nullopt,
+                                                    std::nullopt, Phase::discovery);
+        FakeMessagesServer &server = f.llm.server;
+        server.enqueue(streamed(QStringLiteral(
+            "<classification>\n<form>essay</form>\n<prompt_anchor>my father's boat</prompt_anchor>\n"
+            "<writing_type>memoir</writing_type>\n<mode>narrative</mode>\n<door_hypothesis>false</door_hypothesis>\n"
+            "</classification>\n<opener>You said “my father's boat.” What do you see first?</opener>")));
+
+        std::unique_ptr<ScreenWidget> room(registry.makeRoom(Phase::discovery, f.screenContext(), piece));
+        auto *view = qobject_cast<ConceptView *>(room.get());
+        QVERIFY(view);
+        view->resize(windowSize);
+        view->show();
+        view->appeared();
+        ConceptViewModel *model = view->viewModel();
+        QTRY_COMPARE(model->turnState(), ConceptViewModel::TurnState::awaitingWriter);
+        QCOMPARE(piece.modeRaw(), QStringLiteral("narrative"));
+        QCOMPARE(piece.writingTypeRaw(), QStringLiteral("memoir"));
+
+        const auto answer = [&](const QString &text, const QString &followUp, const QString &level) {
+            server.enqueue(ScriptedReply::message(QStringLiteral("{}")));
+            server.enqueue(mentorReply(followUp, level));
+            ConceptComposer *composer = view->conversationPane()->composer();
+            composer->setFocus();
+            QTest::keyClicks(composer, text);
+            QTest::keyClick(composer, Qt::Key_Return);
+        };
+        answer(QStringLiteral("The rope, coiled on the deck."), QStringLiteral("Who coiled it?"),
+               QStringLiteral("insufficient"));
+        QTRY_COMPARE(model->visibleTurns().size(), 3);
+        QTRY_COMPARE(model->turnState(), ConceptViewModel::TurnState::awaitingWriter);
+        answer(QStringLiteral("He did, every morning, before I woke."), QStringLiteral("What did it sound like?"),
+               QStringLiteral("growing"));
+        QTRY_COMPARE(model->visibleTurns().size(), 5);
+        QTRY_COMPARE(model->turnState(), ConceptViewModel::TurnState::awaitingWriter);
+
+        answer(QStringLiteral("Like a held breath. He never said sorry."), QStringLiteral("Is that the piece?"),
+               QStringLiteral("sufficient"));
+        server.enqueue(ScriptedReply::message(QStringLiteral(
+            R"({"anchorScene": "The dock", "sceneShape": "recurring", "sensoryDetails": ["wet rope"],
+                "behavioralDetails": ["he coiled"], "cognitiveDetails": null, "internalStakes": "i",
+                "externalStakes": "e", "resonancePoint": "", "objective": "o", "narrativeSummary": "s",
+                "ruledOutDirections": []})")));
+        server.enqueue(
+            ScriptedReply::message(QStringLiteral("<fragment dimension=\"voice\" surprise=\"0.8\">wet rope</fragment>\n"
+                                                  "<fragment dimension=\"tension\">he never said sorry</fragment>")));
+        QTRY_COMPARE(piece.discoveryHarvests().size(), 1);
+        QTRY_COMPARE(model->workingNotes().size(), 2);
+        QTRY_VERIFY(!model->notesExtracting());
+        QCOMPARE(server.pendingReplies(), 0);
+
+        auto *headTo = find(view, QStringLiteral("headToNextRoom"));
+        QVERIFY(headTo->isVisible());
+        QCOMPARE(headTo->text(), QStringLiteral("Head to Composition"));
+        headTo->click();
+        QCOMPARE(piece.currentPhase(), Phase::composition);
+
+        // Every request opened with the user, so none was refused.
+        for (const RecordedRequest &request : server.requests()) {
+            const QJsonArray messages = request.jsonBody().value(QStringLiteral("messages")).toArray();
+            QCOMPARE(messages.first().toObject().value(QStringLiteral("role")).toString(), QStringLiteral("user"));
+        }
+        QCOMPARE(piece.interviewTurns().size(), 7);
+        QFile file(QDir(TranscriptStore().directory()).filePath(TranscriptStore::fileName(piece.id())));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(TranscriptRecord::decoded(file.readAll()).turns.size(), 7);
+    }
+};
+
+QTEST_MAIN(TestRoom)
+#include "tst_room.moc"
