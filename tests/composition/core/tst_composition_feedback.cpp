@@ -219,6 +219,5 @@ private slots:
     }
 };
 
-
 QTEST_MAIN(TestCompositionFeedback)
 #include "tst_composition_feedback.moc"
