@@ -1,22 +1,375 @@
 #include "composition/core/CompositionViewModel.h"
 
-// First drafts, the assembly seed and re-drafts. Stand-ins until drafting
-// lands: each only moves the phase as the real operation begins.
+#include "composition/core/ServiceCall_p.h"
+#include "composition/services/DraftGenerating.h"
+#include "composition/services/DraftGenerationError.h"
+#include "composition/services/DraftHandoffGenerating.h"
+#include "core/Text.h"
+#include "material/core/SiblingPromptMaterial.h"
+#include "model/conversation/CompositionTurn.h"
+#include "model/conversation/InterviewTurn.h"
+#include "model/discovery/DiscoveryHarvestRecord.h"
+#include "model/discovery/MentorContext.h"
+#include "model/discovery/WorkingNote.h"
+#include "model/project/AssemblyBlock.h"
+#include "model/project/AuthorshipLedger.h"
+#include "model/project/Draft.h"
+#include "model/project/MintTrigger.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
+#include "model/project/Prompt.h"
+#include "voice/engine/SentenceSplit.h"
+#include "workspace/PieceModelWork.h"
+
+#include <QLoggingCategory>
+#include <algorithm>
+
+// First drafts from the discovery material, the assembly seed, re-drafts
+// from the Concept room and the mentor's hand-off note.
 namespace scrivet {
 
-void CompositionViewModel::startDraftGeneration(Project &)
+Q_LOGGING_CATEGORY(lcCompositionDrafting, "scrivet.composition.drafting")
+
+namespace detail {
+
+QString failureSentence(std::exception_ptr failure)
 {
-    setPhase(Phase::generating());
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LLMError &error) {
+        return userMessageForLLMError(error);
+    } catch (const DraftGenerationError &error) {
+        return error.description();
+    } catch (...) {
+        return QStringLiteral("Something went wrong. Try again.");
+    }
 }
 
-void CompositionViewModel::startReDraftFromConcept(Project &)
+} // namespace detail
+
+namespace {
+
+constexpr qsizetype reDraftWordLimit = 2000;
+
+template <typename Record>
+QList<Record *> ofPrompt(const QList<Record *> &records, const std::optional<QUuid> &promptID)
 {
-    setPhase(Phase::generating());
+    if (!promptID)
+        return records;
+    QList<Record *> scoped;
+    for (Record *record : records) {
+        if (record->promptID() == promptID)
+            scoped.append(record);
+    }
+    return scoped;
 }
 
-void CompositionViewModel::seedDraftFromAssembly(Project &)
+QStringList sentencesOf(const QString &text)
 {
+    return splitIntoSentences(text).sentences;
+}
+
+// The newest harvest record of the prompt, decoded; none when the newest
+// does not decode (older ones are not tried).
+std::optional<DiscoveryHarvest> newestHarvest(const Project &project, const std::optional<QUuid> &promptID)
+{
+    QList<DiscoveryHarvestRecord *> records = ofPrompt(project.discoveryHarvests(), promptID);
+    std::stable_sort(records.begin(), records.end(),
+                     [](const DiscoveryHarvestRecord *a, const DiscoveryHarvestRecord *b) {
+                         return a->createdAt() > b->createdAt();
+                     });
+    return records.isEmpty() ? std::nullopt : records.first()->harvest();
+}
+
+bool promptExists(const Project &project, const std::optional<QUuid> &promptID)
+{
+    if (!promptID)
+        return true;
+    const QList<Prompt *> prompts = project.prompts();
+    return std::any_of(prompts.begin(), prompts.end(), [&](const Prompt *p) { return p->id() == *promptID; });
+}
+
+void saveOrLog(store::Context &context, QStringView what)
+{
+    if (context.hasChanges() && !context.save())
+        qCWarning(lcCompositionDrafting).noquote()
+            << QStringLiteral("%1 not saved: %2")
+                   .arg(what.toString(), context.lastSaveError() ? context.lastSaveError()->detail() : QString());
+}
+
+// The generated paragraphs written as the prompt's mentor-assembled draft,
+// their sentences recorded in the authorship ledger. Returns the joined text.
+QString writeGeneratedParagraphs(store::Context &context, Project &project, const std::optional<QUuid> &promptID,
+                                 const std::vector<DraftGenerating::GeneratedParagraph> &generated, const Clock &clock)
+{
+    QStringList contents;
+    qint64 index = 0;
+    for (const auto &paragraph : generated) {
+        auto *record = context.insert(std::make_unique<Paragraph>(paragraph.content, index++, clock));
+        record->promptID.set(promptID);
+        record->setOrigin(ParagraphOrigin::aiAssembled);
+        record->project.set(&project);
+        contents.append(paragraph.content);
+    }
+    const QString text = contents.join(QStringLiteral("\n\n"));
+    AuthorshipLedger ledger = project.authorshipLedger();
+    ledger.recordSentences(text, sentencesOf);
+    project.setAuthorshipLedger(ledger);
+    return text;
+}
+
+DraftGenerating::Request draftGenerationRequest(const Project &project, const std::optional<QUuid> &promptID,
+                                                const QList<WorkingNote *> &pinnedNotes,
+                                                const QList<InterviewTurn *> &discoveryTurns,
+                                                const WorkspaceStore *workspace)
+{
+    DraftGenerating::Request request;
+    request.writerProfile = project.seedText();
+    request.writingType = project.writingType();
+    for (const WorkingNote *note : pinnedNotes)
+        request.pinnedNotes.push_back({note->id(), note->text(), note->dimension()});
+    for (const InterviewTurn *turn : discoveryTurns)
+        request.priorTurns.push_back({turn->id(), turn->speaker().value_or(InterviewSpeaker::writer), turn->text()});
+    request.harvest = newestHarvest(project, promptID);
+    const QList<MentorContext *> contexts = project.mentorContexts();
+    if (!contexts.isEmpty())
+        request.registerBaseline = contexts.first()->registerBaseline();
+    request.siblingMaterial = SiblingPromptMaterial::collect(project, promptID);
+    if (workspace)
+        request.voiceBrief = workspace->voiceBriefText(project.mode());
+    return request;
+}
+
+} // namespace
+
+void CompositionViewModel::seedDraftFromAssembly(Project &project)
+{
+    QList<AssemblyBlock *> blocks = ofPrompt(project.assemblyBlocks(), activePromptID());
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const AssemblyBlock *a, const AssemblyBlock *b) { return a->orderIndex() < b->orderIndex(); });
+    QStringList texts;
+    for (const AssemblyBlock *block : blocks) {
+        const std::optional<AssemblyBlockKind> kind = enumFromRaw<AssemblyBlockKind>(block->kindRaw());
+        if (kind == AssemblyBlockKind::fragment)
+            texts.append(block->content());
+        else if (kind == AssemblyBlockKind::writeHere && !text::isBlank(block->content()))
+            texts.append(text::trimmed(block->content()));
+    }
+    // The seed goes through the ordinary commit, so the records are exactly
+    // the buffer's paragraphs: trimmed, none empty, the writer's own.
+    setEditorBuffer(text::splitIntoParagraphs(texts.join(QStringLiteral("\n\n"))).join(QStringLiteral("\n\n")));
+    if (!m_editorBuffer.isEmpty())
+        commitEditorBuffer();
+    setBaselineBuffer(m_editorBuffer);
     setPhase(Phase::ready());
+}
+
+void CompositionViewModel::startDraftGeneration(Project &project)
+{
+    if (m_generationTask || !m_services.draftGenerator)
+        return;
+    if (m_hasPendingCommit)
+        commitEditorBuffer();
+    setPhase(Phase::generating());
+    const std::optional<QUuid> promptID = activePromptID();
+    const DraftGenerating::Request request =
+        draftGenerationRequest(project, promptID, m_pinnedNotes, m_discoveryTurns, m_workspace.data());
+    setDraftingFromVoiceBrief(request.voiceBrief.has_value());
+
+    QFuture<std::vector<DraftGenerating::GeneratedParagraph>> draft = m_services.draftGenerator->generateDraft(request);
+    const QUuid projectID = project.id();
+    if (m_workspace)
+        m_workspace->pieceWork().track(projectID, draft);
+    const CompositionTask task = CompositionTask::of(draft);
+    setGenerationTask(task);
+    QPointer<CompositionViewModel> self(this);
+    detail::whenFinished(this, draft, [self, task, projectID, promptID](auto outcome) {
+        if (!self)
+            return;
+        const bool current = self->m_generationTask == task;
+        auto *generated = std::get_if<0>(&outcome);
+        if (generated && generated->empty())
+            outcome = std::make_exception_ptr(DraftGenerationError::emptyDraft());
+        if (const auto *failure = std::get_if<std::exception_ptr>(&outcome)) {
+            // A cancelled or superseded run leaves the room's state alone.
+            if (current && !task.isCancelled()) {
+                self->setPhase(Phase::failed(detail::failureSentence(*failure)));
+                self->setGenerationTask(std::nullopt);
+            }
+            return;
+        }
+        if (task.isCancelled()) {
+            if (current)
+                self->setGenerationTask(std::nullopt);
+            return;
+        }
+        Project *piece = self->m_modelContext.object<Project>(projectID);
+        if (!piece || !promptExists(*piece, promptID)) {
+            if (current)
+                self->setGenerationTask(std::nullopt);
+            return;
+        }
+        // The draft belongs to the prompt it was asked for, whatever is open
+        // now, and never over paragraphs the prompt has gained meanwhile.
+        const bool written = ofPrompt(piece->paragraphs(), promptID).isEmpty();
+        if (written) {
+            writeGeneratedParagraphs(self->m_modelContext, *piece, promptID, *generated, self->clock());
+            saveOrLog(self->m_modelContext, u"generated draft");
+        }
+        const bool stillOpen = self->activeProject() == piece && self->activePromptID() == promptID;
+        if (current)
+            self->setGenerationTask(std::nullopt);
+        if (!stillOpen)
+            return;
+        self->loadFromProject(*piece);
+        self->setPhase(Phase::ready());
+        if (!self->m_rescuePollTask)
+            self->startRescuePoll();
+        if (written)
+            self->startDraftHandoff(*piece);
+    });
+}
+
+void CompositionViewModel::startReDraftFromConcept(Project &project)
+{
+    const std::optional<QUuid> promptID = activePromptID();
+    const QString text = project.compositionText(promptID).value_or(m_editorBuffer);
+    const bool overLimit = text::splitIntoWords(text).size() > reDraftWordLimit;
+    if (m_generationTask || overLimit || !m_services.draftGenerator) {
+        // Refused: the room leaves its waiting view (a running generation
+        // keeps its own) and says why.
+        const std::optional<QString> reason = reDraftUnavailableReason();
+        if (!m_generationTask) {
+            setPhase(Phase::ready());
+            startRescuePoll();
+        }
+        if (reason && m_workspace)
+            m_workspace->showDraftVersionToast(*reason);
+        return;
+    }
+    commitEditorBuffer();
+    QStringList contents;
+    for (const Paragraph *paragraph : std::as_const(m_paragraphs))
+        contents.append(paragraph->content());
+    const QString current = text::trimmed(contents.join(QStringLiteral("\n\n")));
+    const Draft *previous = project.latestDraft(promptID);
+    if (m_workspace && !current.isEmpty() && (!previous || text::trimmed(previous->body()) != current)) {
+        m_workspace->mintDraftVersion(project, current, promptID, std::nullopt, previous);
+        saveOrLog(m_modelContext, u"kept version");
+    }
+    setPhase(Phase::generating());
+    const DraftGenerating::Request request =
+        draftGenerationRequest(project, promptID, m_pinnedNotes, m_discoveryTurns, m_workspace.data());
+    setDraftingFromVoiceBrief(request.voiceBrief.has_value());
+
+    QFuture<std::vector<DraftGenerating::GeneratedParagraph>> draft = m_services.draftGenerator->generateDraft(request);
+    const QUuid projectID = project.id();
+    if (m_workspace)
+        m_workspace->pieceWork().track(projectID, draft);
+    const CompositionTask task = CompositionTask::of(draft);
+    setGenerationTask(task);
+    QPointer<CompositionViewModel> self(this);
+    detail::whenFinished(this, draft, [self, task, projectID, promptID](auto outcome) {
+        if (!self)
+            return;
+        const bool current = self->m_generationTask == task;
+        auto *generated = std::get_if<0>(&outcome);
+        // An empty draft never replaces the writer's paragraphs.
+        if (generated && generated->empty())
+            outcome = std::make_exception_ptr(DraftGenerationError::emptyDraft());
+        if (const auto *failure = std::get_if<std::exception_ptr>(&outcome)) {
+            if (current && !task.isCancelled()) {
+                self->setPhase(Phase::failed(detail::failureSentence(*failure)));
+                self->setGenerationTask(std::nullopt);
+            }
+            return;
+        }
+        if (task.isCancelled()) {
+            if (current)
+                self->setGenerationTask(std::nullopt);
+            return;
+        }
+        Project *piece = self->m_modelContext.object<Project>(projectID);
+        if (!piece || !promptExists(*piece, promptID) || !self->m_workspace) {
+            if (current)
+                self->setGenerationTask(std::nullopt);
+            return;
+        }
+        for (Paragraph *old : ofPrompt(piece->paragraphs(), promptID)) {
+            old->project.set(nullptr);
+            self->m_modelContext.remove(old);
+        }
+        const QString newText =
+            writeGeneratedParagraphs(self->m_modelContext, *piece, promptID, *generated, self->clock());
+        const Draft *previous = piece->latestDraft(promptID);
+        const std::optional<qint64> previousNumber = previous ? std::optional(previous->version()) : std::nullopt;
+        const Draft &version =
+            self->m_workspace->mintDraftVersion(*piece, newText, promptID, MintTrigger::reDraftFromConcept, previous);
+        saveOrLog(self->m_modelContext, u"re-draft");
+        if (current)
+            self->setGenerationTask(std::nullopt);
+        if (self->activeProject() == piece && self->activePromptID() == promptID) {
+            self->loadFromProject(*piece);
+            self->setPhase(Phase::ready());
+            if (!self->m_rescuePollTask)
+                self->startRescuePoll();
+        }
+        if (previousNumber)
+            self->m_workspace->showDraftVersionToast(
+                QStringLiteral("v%1 created \u00B7 v%2 preserved in Versions")
+                    .arg(QString::number(version.version()), QString::number(*previousNumber)));
+    });
+}
+
+void CompositionViewModel::startDraftHandoff(Project &project)
+{
+    if (!m_services.draftHandoffService || m_paragraphs.isEmpty())
+        return;
+    const auto hasHandoff = [](const QList<CompositionTurn *> &turns) {
+        return std::any_of(turns.begin(), turns.end(), [](const CompositionTurn *t) { return t->isDraftHandoff(); });
+    };
+    if (hasHandoff(m_conversationTurns))
+        return;
+    const std::optional<QUuid> promptID = activePromptID();
+    DraftHandoffGenerating::Request request;
+    request.writingType = project.writingType();
+    request.writerProfile = project.seedText();
+    for (const Paragraph *paragraph : std::as_const(m_paragraphs))
+        request.draftParagraphs.push_back({paragraph->orderIndex(), paragraph->content()});
+    request.harvest = newestHarvest(project, promptID);
+
+    QFuture<std::optional<QString>> note = m_services.draftHandoffService->generateHandoff(request);
+    const QUuid projectID = project.id();
+    if (m_workspace)
+        m_workspace->pieceWork().track(projectID, note);
+    const CompositionTask task = CompositionTask::of(note);
+    setHandoffTask(task);
+    QPointer<CompositionViewModel> self(this);
+    detail::whenFinished(this, note, [self, task, projectID, promptID, hasHandoff](auto outcome) {
+        if (!self)
+            return;
+        const auto finish = [&] {
+            if (self->m_handoffTask == task)
+                self->setHandoffTask(std::nullopt);
+        };
+        const auto *text = std::get_if<0>(&outcome);
+        Project *piece = self->m_modelContext.object<Project>(projectID);
+        if (!text || !*text || text::isBlank(**text) || !piece || self->activeProject() != piece ||
+            self->activePromptID() != promptID || hasHandoff(self->m_conversationTurns)) {
+            finish();
+            return;
+        }
+        auto *turn = self->m_modelContext.insert(std::make_unique<CompositionTurn>(
+            QStringLiteral("mentor"), text::trimmed(**text), 0, promptID, std::nullopt, true, self->clock()));
+        for (CompositionTurn *earlier : std::as_const(self->m_conversationTurns))
+            earlier->orderIndex.set(earlier->orderIndex() + 1);
+        turn->project.set(piece);
+        saveOrLog(self->m_modelContext, u"hand-off turn");
+        QList<CompositionTurn *> turns = self->m_conversationTurns;
+        turns.prepend(turn);
+        self->setConversationTurns(turns);
+        finish();
+    });
 }
 
 } // namespace scrivet

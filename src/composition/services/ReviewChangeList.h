@@ -2,8 +2,11 @@
 
 #include "composition/services/ProposedReviewChange.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <variant>
 #include <vector>
 
 namespace scrivet {
@@ -24,6 +27,18 @@ struct ReviewChangeList {
     QString raw;
 
     friend bool operator==(const ReviewChangeList &, const ReviewChangeList &) = default;
+
+    // The whole reply read with the last stop reason. Pure.
+    static ReviewChangeList parse(const QString &text, const std::optional<QString> &stopReason);
+    // A change from its attributes, its cleaned text and its number in the
+    // reply (from 1), or the sentence saying why it was left out.
+    static std::variant<ProposedReviewChange, QString> buildChange(const QHash<QString, QString> &attributes,
+                                                                   const QString &text, qsizetype number);
+    // name=value pairs of an opening tag, names lower-cased; values double-
+    // or single-quoted or bare. A later pair of one name wins.
+    static QHash<QString, QString> changeAttributes(QStringView attributeText);
+    // Trimmed, without one leading "[¶N]" label.
+    static QString cleanChangeText(QStringView text);
 };
 
 } // namespace scrivet

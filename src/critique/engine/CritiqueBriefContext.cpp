@@ -226,7 +226,7 @@ std::optional<QString> render(const QList<Source> &sources, const std::optional<
 }
 
 std::optional<QString> assignmentSummary(const std::optional<BriefChecklist> &checklist,
-                                         std::optional<qint64> wordLimit)
+                                         std::optional<qint64> wordLimit, bool withHeading)
 {
     QStringList lines;
     if (wordLimit)
@@ -246,6 +246,8 @@ std::optional<QString> assignmentSummary(const std::optional<BriefChecklist> &ch
     }
     if (lines.isEmpty())
         return std::nullopt;
+    if (!withHeading)
+        return lines.join(u'\n');
     return QStringLiteral("Assignment brief (summary):\n") + lines.join(u'\n');
 }
 

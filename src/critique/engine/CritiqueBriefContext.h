@@ -46,8 +46,10 @@ QList<PageRange> pageRanges(const QString &selectedPages);
 std::optional<PageRange> pageRange(QStringView item);
 QString omissionMarker(qint64 first, qint64 last);
 // The short brief for the mentor conversation; none when it would be empty.
+// Without `withHeading` the lines stand alone, with no "Assignment brief
+// (summary):" line above them.
 std::optional<QString> assignmentSummary(const std::optional<BriefChecklist> &checklist,
-                                         std::optional<qint64> wordLimit);
+                                         std::optional<qint64> wordLimit, bool withHeading = true);
 // "Word limit: 500. Current count: 650 (…). OVER the limit by 150 words.";
 // none without a limit.
 std::optional<QString> wordLimitLine(std::optional<qint64> limit, qint64 count);

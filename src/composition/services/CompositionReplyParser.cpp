@@ -1,0 +1,77 @@
+#include "composition/services/CompositionReplyParser.h"
+
+#include "composition/services/CompositionConversationService.h"
+
+namespace scrivet {
+
+namespace {
+
+const QString revisionOpening = QStringLiteral("<revision");
+
+} // namespace
+
+CompositionReplyParser::CompositionReplyParser()
+    : m_reply(detail::GrowingElement::tag(u"reply"))
+    , m_revision({revisionOpening, QStringLiteral(">"), QStringLiteral("</revision>")}, 0)
+    , m_revisionStart(revisionOpening)
+{
+}
+
+std::vector<CompositionReplyPartial> CompositionReplyParser::take(const AnthropicStreamEvent &event)
+{
+    std::vector<CompositionReplyPartial> out;
+    if (m_finished)
+        return out;
+    if (const auto *delta = event.asTextDelta()) {
+        m_text += delta->text;
+        out.push_back(CompositionReplyPartial::textDelta(delta->text));
+        // Both elements end with a closing tag that ends in ">": a fragment
+        // without one cannot complete either, and a later search still
+        // covers its text.
+        if (delta->text.contains(u'>'))
+            check(out);
+    } else if (const auto *messageDelta = event.asMessageDelta()) {
+        m_stopReason = messageDelta->stopReason;
+    } else if (event.asMessageStop()) {
+        return finish();
+    }
+    return out;
+}
+
+void CompositionReplyParser::check(std::vector<CompositionReplyPartial> &out)
+{
+    if (!m_replySent && m_reply.advance(m_text)) {
+        m_replySent = true;
+        out.push_back(CompositionReplyPartial::reply(m_reply.content(m_text).trimmed().toString()));
+    }
+    if (!m_revisionSettled && m_revision.advance(m_text)) {
+        m_revisionSettled = true;
+        const QString body = m_revision.content(m_text).trimmed().toString();
+        if (!body.isEmpty()) {
+            if (const auto scope = CompositionConversationService::parseRevisionScope(m_revision.opening(m_text)))
+                out.push_back(CompositionReplyPartial::revisionScope(*scope));
+            out.push_back(CompositionReplyPartial::revision(body));
+            m_revisionSent = true;
+        }
+    }
+}
+
+std::vector<CompositionReplyPartial> CompositionReplyParser::finish()
+{
+    std::vector<CompositionReplyPartial> out;
+    if (m_finished)
+        return out;
+    m_finished = true;
+    check(out);
+    if (!m_replySent) {
+        const QString whole = m_text.trimmed();
+        if (!whole.isEmpty())
+            out.push_back(CompositionReplyPartial::reply(whole));
+    }
+    if (!m_revisionSent && m_stopReason == u"max_tokens" && m_revisionStart.find(m_text))
+        out.push_back(CompositionReplyPartial::revisionCutOff());
+    out.push_back(CompositionReplyPartial::completed());
+    return out;
+}
+
+} // namespace scrivet

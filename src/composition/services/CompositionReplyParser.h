@@ -1,0 +1,45 @@
+#pragma once
+
+#include "composition/services/CompositionReplyPartial.h"
+#include "discovery/GrowingElement_p.h"
+#include "llm/AnthropicStreamEvent.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace scrivet {
+
+// Reads the mentor's streamed reply one event at a time: every text fragment
+// is passed on, the <reply> element as soon as it is complete, and the first
+// <revision> element (with its place) as soon as it is complete and not
+// empty. Each search resumes where the last one stopped, so a reply costs
+// time linear in its length however finely it was cut.
+class CompositionReplyParser {
+public:
+    CompositionReplyParser();
+
+    // A message stop ends the parse with the final steps; events after the
+    // end are ignored.
+    std::vector<CompositionReplyPartial> take(const AnthropicStreamEvent &event);
+    // The final steps of a reply that ended without a message stop; nothing
+    // when the parse had already ended.
+    std::vector<CompositionReplyPartial> finish();
+    bool isFinished() const { return m_finished; }
+
+private:
+    void check(std::vector<CompositionReplyPartial> &out);
+
+    QString m_text;
+    detail::GrowingElement m_reply;
+    detail::GrowingElement m_revision;
+    detail::GrowingSearch m_revisionStart;
+    bool m_replySent = false;
+    // Sent, or settled as never to be sent (its body was empty).
+    bool m_revisionSettled = false;
+    bool m_revisionSent = false;
+    std::optional<QString> m_stopReason;
+    bool m_finished = false;
+};
+
+} // namespace scrivet
