@@ -156,7 +156,13 @@ void CompositionViewModel::speakUpAboutStuckParagraph(const StuckSignal &signal)
                   if (self->m_ambientFeedbackTask == task)
                       self->setAmbientFeedbackTask(std::nullopt);
               })
-        .onFailed(this, [self, task] {
+        .onFailed(this,
+                  [self, task] {
+                      if (self && self->m_ambientFeedbackTask == task)
+                          self->setAmbientFeedbackTask(std::nullopt);
+                  })
+        .onCanceled(this, [self, task] {
+            // A call ended without an answer must not keep the mentor quiet.
             if (self && self->m_ambientFeedbackTask == task)
                 self->setAmbientFeedbackTask(std::nullopt);
         });

@@ -1,12 +1,14 @@
 #include "CompositionFixture.h"
 #include "ScriptedFileChooser.h"
 
+#include "composition/services/DraftGenerating.h"
 #include "model/conversation/InterviewTurn.h"
 #include "model/project/AssemblyBlock.h"
 #include "model/project/MintTrigger.h"
 #include "word/flows/WorkspaceFinishing.h"
 #include "word/flows/WorkspaceWordExport.h"
 
+#include <QPromise>
 #include <QtTest>
 
 using namespace scrivet;
@@ -24,6 +26,26 @@ QString words(int count)
     for (int i = 0; i < count; ++i)
         list.append(QStringLiteral("word"));
     return list.join(u' ');
+}
+
+// A generator whose drafts never arrive: the room stays generating.
+class WaitingGenerator final : public DraftGenerating {
+public:
+    QFuture<std::vector<GeneratedParagraph>> generateDraft(const Request &) override
+    {
+        m_promise.start();
+        return m_promise.future();
+    }
+
+private:
+    QPromise<std::vector<GeneratedParagraph>> m_promise;
+};
+
+CompositionViewModel::Services withGenerator()
+{
+    CompositionViewModel::Services services;
+    services.draftGenerator = std::make_shared<WaitingGenerator>();
+    return services;
 }
 
 // Marking final needs the finishing flow and its export.
@@ -116,7 +138,7 @@ private slots:
         CompositionFixture f;
         f.workspace().requestCompositionOpening(CompositionOpening{CompositionOpening::EmptyPage{}});
         f.workspace().setPendingReDraftRequest(ReDraftRequest{f.piece->id(), f.first->id()});
-        CompositionViewModel &model = f.appear();
+        CompositionViewModel &model = f.appear(withGenerator());
         QCOMPARE(model.phase(), CompositionViewModel::Phase::generating());
         QVERIFY(f.workspace().pendingCompositionOpening());
         QCOMPARE(model.rescuePollTask(), std::nullopt);
@@ -145,7 +167,7 @@ private slots:
             auto *block = f.context().insert(std::make_unique<AssemblyBlock>());
             block->project.set(f.piece);
         }
-        CompositionViewModel &model = f.appear();
+        CompositionViewModel &model = f.appear(withGenerator());
         QCOMPARE(model.phase(), phase);
     }
 
