@@ -54,7 +54,10 @@ CompositionViewModel::CompositionViewModel(store::Context &modelContext, Service
 
 CompositionViewModel::~CompositionViewModel()
 {
-    // A flush left registered must not outlive its owner.
+    // Text still owed is written before the room's state goes; the flush
+    // left registered must not outlive its owner.
+    if (m_workspace && (m_hasPendingCommit || m_saveOwed || m_refusalStanding))
+        flushOwedText();
     if (m_workspace && m_workspace->pendingEditFlush() && m_workspace->pendingEditFlush()->owner == this)
         m_workspace->setPendingEditFlush(std::nullopt);
 }

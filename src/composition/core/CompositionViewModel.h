@@ -583,7 +583,6 @@ public:
                   const std::optional<QString> &revisionTarget = std::nullopt);
     void sendPendingMessage();
     void applyRevision(CompositionTurn &turn);
-    void recordAmbientNote(const QString &note, Project &project);
 
     // ---- Review passes (CompositionViewModelReview.cpp) ---------------
 

@@ -401,8 +401,10 @@ void CompositionViewModel::commitInto(Project &project, const std::optional<QUui
     setCanKeepRefusedEdit(false);
 
     const QDateTime now = clock().now();
+    const QList<Paragraph *> records = scoped(project.paragraphs(), promptID);
     QHash<QString, QList<Paragraph *>> buckets;
-    for (Paragraph *record : scoped(project.paragraphs(), promptID))
+    buckets.reserve(records.size());
+    for (Paragraph *record : records)
         buckets[record->content()].append(record);
     QList<Paragraph *> final;
     final.reserve(chunkCount);

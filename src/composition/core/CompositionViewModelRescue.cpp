@@ -32,9 +32,11 @@ double secondsBetween(const QDateTime &from, const QDateTime &to)
 void CompositionViewModel::recordParagraphEdits(const QStringList &newTexts, const QStringList &previousTexts)
 {
     const QDateTime now = clock().now();
+    bool differ = newTexts.size() != previousTexts.size();
     for (qsizetype i = 0; i < newTexts.size(); ++i) {
         if (i < previousTexts.size() && newTexts.at(i) == previousTexts.at(i))
             continue;
+        differ = true;
         QHash<int, ParagraphEditHistory> histories = m_paragraphEditHistories;
         QList<ParagraphEditEvent> &events = histories[int(i)].events;
         events.append({now, text::graphemeCount(newTexts.at(i))});
@@ -42,7 +44,7 @@ void CompositionViewModel::recordParagraphEdits(const QStringList &newTexts, con
             events.remove(0, events.size() - ParagraphEditHistory::maximumEvents);
         setParagraphEditHistories(histories);
     }
-    if (newTexts != previousTexts && m_rescueOffer) {
+    if (differ && m_rescueOffer) {
         const int paragraph = m_rescueOffer->paragraphIndex;
         setRescueOffer(std::nullopt);
         logRescueDismissed(paragraph, false);
@@ -154,7 +156,13 @@ void CompositionViewModel::speakUpAboutStuckParagraph(const StuckSignal &signal)
                   if (self->m_ambientFeedbackTask == task)
                       self->setAmbientFeedbackTask(std::nullopt);
               })
-        .onFailed(this, [self, task] {
+        .onFailed(this,
+                  [self, task] {
+                      if (self && self->m_ambientFeedbackTask == task)
+                          self->setAmbientFeedbackTask(std::nullopt);
+                  })
+        .onCanceled(this, [self, task] {
+            // A call ended without an answer must not keep the mentor quiet.
             if (self && self->m_ambientFeedbackTask == task)
                 self->setAmbientFeedbackTask(std::nullopt);
         });

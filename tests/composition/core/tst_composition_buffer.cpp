@@ -1,5 +1,6 @@
 #include "CompositionFixture.h"
 
+#include "composition/core/ParagraphDiagnostics.h"
 #include "composition/text/ParagraphText.h"
 #include "core/Text.h"
 #include "model/project/DraftKind.h"
@@ -442,6 +443,32 @@ private slots:
         QCOMPARE(drafts.first()->draftKind(), DraftKind::pastedDraft);
         QCOMPARE(drafts.first()->mintTrigger(), std::nullopt);
         QCOMPARE(f.context().fetch<Paragraph>().size(), 2);
+    }
+
+    // A room torn down with typing still owed writes it first.
+    void writesOwedTypingWhenTornDown()
+    {
+        CompositionFixture f;
+        f.appear();
+        f.type(QStringLiteral("Last words."));
+        f.model.reset();
+        QVERIFY(!f.workspace().pendingEditFlush());
+        QCOMPARE(f.stored(f.first), QStringList{u"Last words."_qs});
+    }
+
+    void writesTheReviewLine()
+    {
+        CompositionFixture f;
+        LogCapture log;
+        ParagraphDiagnostics::reviewApplyComposed(&f.workspaceFixture.preferences(), {u"a"_qs, u"b"_qs}, {u"a"_qs}, 1,
+                                                  2, 3);
+        f.workspaceFixture.preferences().setValue(QStringLiteral("diagnostics.composition"), true);
+        ParagraphDiagnostics::reviewApplyComposed(&f.workspaceFixture.preferences(), {u"a"_qs}, {u"abc"_qs}, 0, 0, 0);
+        QCOMPARE(
+            log.texts(u"paragraph-diag"_qs),
+            (QStringList{u"reviewApplyComposed original=2 final=1 applied=1 rejected=2 skippedStale=3 finalFP=-"_qs,
+                         u"reviewApplyComposed original=1 final=1 applied=0 rejected=0 skippedStale=0 finalFP="_qs +
+                             text::textFingerprints({u"abc"_qs})}));
     }
 
     void flushOnDisappearCommitsAndStopsWhatSpins_data()
