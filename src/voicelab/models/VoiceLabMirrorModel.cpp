@@ -1,5 +1,7 @@
 #include "voicelab/models/VoiceLabMirrorModel.h"
 
+#include "core/Clock.h"
+#include "voice/engine/PortraitBuilder.h"
 #include "workspace/WorkspaceStore.h"
 #include "workspace/WorkspaceVoice.h"
 
@@ -103,9 +105,22 @@ bool VoiceLabMirrorModel::rejectDraft()
     return true;
 }
 
+bool VoiceLabMirrorModel::canAdmireNotWrite() const
+{
+    const WorkspaceVoice &voice = m_workspace.voice();
+    const PortraitBuilder::Portrait portrait =
+        PortraitBuilder::build(voice.voiceEvidenceItems(), voice.voiceDecisions(), m_workspace.clock().now());
+    return portrait.writeMark(m_finding.axis, m_finding.mode).has_value();
+}
+
+QString VoiceLabMirrorModel::admireUnavailableHelp()
+{
+    return QStringLiteral("Not heard yet");
+}
+
 bool VoiceLabMirrorModel::admireNotWrite()
 {
-    if (!stillPending())
+    if (!stillPending() || !canAdmireNotWrite())
         return false;
     m_workspace.voice().admireNotWrite();
     answered(Result::admire);

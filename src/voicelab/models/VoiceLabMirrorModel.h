@@ -43,6 +43,10 @@ public:
     bool leaveGap();
     bool notMe();
     bool rejectDraft();
+    // Only with a write mark on the finding's axis (and register) to move the
+    // reach to; without one the answer would do nothing.
+    bool canAdmireNotWrite() const;
+    static QString admireUnavailableHelp();
     bool admireNotWrite();
     bool placeSentence(const QString &sentence);
     // "Back to the portrait" of a disconfirmed finding.

@@ -118,6 +118,17 @@ private slots:
 
         pend(finding(3));
         auto admire = mirror(finding(3));
+        // Nothing heard of the writer's own writing yet: the answer is offered disabled.
+        QVERIFY(!admire->canAdmireNotWrite());
+        QVERIFY(!admire->admireNotWrite());
+        QVERIFY(voice().voiceDecisions().pendingFinding);
+        QVERIFY(voice().keepSittingParagraph(
+            QStringLiteral("It rained for all of Saturday, so we stayed inside and did some chores we had been "
+                           "putting off. The house was quiet and a bit cold. On Sunday the weather cleared, and we "
+                           "went for a stroll by the lake. It was a good weekend overall, partly useful and partly "
+                           "restful."),
+            *VoiceSittingContent::paragraphSource(u"weekend")));
+        QVERIFY(admire->canAdmireNotWrite());
         QVERIFY(admire->admireNotWrite());
         QCOMPARE(admire->result(), Result::admire);
         QCOMPARE(VoiceLabMirrorModel::replyHeading(Result::admire),
