@@ -89,8 +89,6 @@ void BriefSheetModel::rebuildEditor()
     if (!m_editor && !selected)
         return;
     m_editor.reset(selected ? new BriefDocumentEditorModel(*selected) : nullptr);
-    if (m_editor)
-        connect(m_editor.get(), &BriefDocumentEditorModel::changed, this, &BriefSheetModel::changed);
     emit editorChanged();
 }
 
