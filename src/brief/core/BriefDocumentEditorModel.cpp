@@ -120,19 +120,30 @@ const std::vector<qint64> &BriefDocumentEditorModel::glossaryPages() const
 
 void BriefDocumentEditorModel::recountWords() const
 {
-    if (m_countedText == m_text && m_countedSelection == m_selection)
+    if (m_countedText == m_text)
         return;
     m_countedText = m_text;
-    m_countedSelection = m_selection;
-    const QString trimmed = trimmedSpacesAndTabs(m_selection);
-    const std::optional<QString> applied = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(m_selection);
-    m_countedWords = text::splitIntoWords(pages::applyPageSelection(applied, m_text)).size();
+    m_pageWords.clear();
+    // A form feed is white space, so no word runs across two pages.
+    for (const QString &page : pages::splitPages(m_text))
+        m_pageWords.push_back(text::splitIntoWords(page).size());
 }
 
 qint64 BriefDocumentEditorModel::estimatedTokens() const
 {
     recountWords();
-    return briefWording::tokensForWords(m_countedWords);
+    qint64 words = 0;
+    std::optional<std::vector<qint64>> chosen;
+    if (!trimmedSpacesAndTabs(m_selection).isEmpty())
+        chosen = pages::parsePageSelection(m_selection, qint64(m_pageWords.size()));
+    if (chosen) {
+        for (qint64 page : *chosen)
+            words += m_pageWords[size_t(page - 1)];
+    } else {
+        for (qint64 count : m_pageWords)
+            words += count;
+    }
+    return briefWording::tokensForWords(words);
 }
 
 const std::vector<BriefTextLayout::Block> &BriefDocumentEditorModel::blocks() const

@@ -100,9 +100,9 @@ private:
     mutable qint64 m_pageCount = 1;
     mutable std::optional<QString> m_suggestion;
     mutable std::vector<qint64> m_glossaryPages;
+    // Words per page, so a new page selection only adds them up.
     mutable std::optional<QString> m_countedText;
-    mutable QString m_countedSelection;
-    mutable qint64 m_countedWords = 0;
+    mutable std::vector<qint64> m_pageWords;
 };
 
 } // namespace scrivet

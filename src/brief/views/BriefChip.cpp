@@ -36,6 +36,7 @@ BriefChip::BriefChip(Project &project, BriefSheetServices services, std::functio
     setObjectName(QStringLiteral("brief-chip"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_busy = new BusyIndicator(this, busySize, Palette::accent());
     connect(this, &QAbstractButton::clicked, this, &BriefChip::clicked);
     connect(&m_services.coordinator, &BriefExtractionCoordinator::statusesChanged, this, &BriefChip::refresh);

@@ -180,7 +180,8 @@ BriefDocumentEditor::BriefDocumentEditor(BriefDocumentEditorModel &model,
     m_plainText->setPalette(plainPalette);
     m_plainText->setFont(TextStyles::sans(13, QFont::Normal, FontDesign::serif).font());
     m_plainText->setMinimumHeight(420);
-    m_plainText->setPlainText(model.text());
+    m_plainSynced = model.text();
+    m_plainText->setPlainText(m_plainSynced);
     connect(m_plainText, &QPlainTextEdit::textChanged, this, [this] { m_model.setText(m_plainText->toPlainText()); });
     frameLayout->addWidget(m_plainText);
     m_bodyLayout->addWidget(frame);
@@ -211,8 +212,21 @@ BriefDocumentEditor::BriefDocumentEditor(BriefDocumentEditorModel &model,
     actions->addWidget(m_save);
     layout->addLayout(actions);
 
-    connect(&m_model, &BriefDocumentEditorModel::changed, this, &BriefDocumentEditor::refresh);
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    connect(m_refreshTimer, &QTimer::timeout, this, &BriefDocumentEditor::refresh);
+    connect(&m_model, &BriefDocumentEditorModel::changed, this, &BriefDocumentEditor::scheduleRefresh);
     refresh();
+}
+
+void BriefDocumentEditor::scheduleRefresh()
+{
+    if (m_typing) {
+        m_refreshTimer->start(150);
+        return;
+    }
+    if (!m_refreshTimer->isActive())
+        m_refreshTimer->start(0);
 }
 
 void BriefDocumentEditor::setStatus(std::optional<BriefExtractionCoordinator::Status> status)
@@ -314,9 +328,10 @@ void BriefDocumentEditor::refresh()
         m_role->setCurrentIndex(m_role->findData(int(m_model.role())));
     if (m_pages->text() != m_model.selection())
         m_pages->setText(m_model.selection());
-    if (m_plainText->toPlainText() != m_model.text()) {
+    if (m_plainSynced != m_model.text()) {
         const QSignalBlocker blocker(m_plainText);
-        m_plainText->setPlainText(m_model.text());
+        m_plainSynced = m_model.text();
+        m_plainText->setPlainText(m_plainSynced);
     }
     if (m_editSwitch->isChecked() != m_model.editingText()) {
         const QSignalBlocker blocker(m_editSwitch);

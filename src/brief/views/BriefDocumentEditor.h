@@ -2,7 +2,9 @@
 #include "brief/core/BriefDocumentEditorModel.h"
 #include "brief/engine/BriefExtractionCoordinator.h"
 #include "design/AlertSheet.h"
+#include <QAbstractButton>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -50,6 +52,7 @@ public:
 
 private:
     void refresh();
+    void scheduleRefresh();
     void rebuildOutline();
     void rebuildBody();
 
@@ -83,6 +86,10 @@ private:
     PrimaryButton *m_save;
     QPointer<AlertSheet> m_removal;
     QString m_outlineText;
+    QTimer *m_refreshTimer;
+    bool m_typing = false;
+    // The text the plain-text editor holds, as last handed either way.
+    QString m_plainSynced;
 };
 
 } // namespace scrivet

@@ -75,7 +75,9 @@ BriefOverview::BriefOverview(BriefOverviewFacts::Inputs inputs, Handlers handler
     content->setMaximumWidth(1080);
     m_column = column(40, content);
     m_column->setContentsMargins(36, 28, 36, 28);
-    pageLayout->addWidget(content, 1, Qt::AlignTop | Qt::AlignLeft);
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    pageLayout->addWidget(content, 1);
+    pageLayout->addStretch(0);
     auto *scroll = new QScrollArea;
     scroll->setWidget(page);
     scroll->setWidgetResizable(true);

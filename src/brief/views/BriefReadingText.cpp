@@ -83,8 +83,8 @@ QWidget *pageMark(qint64 page)
 } // namespace
 
 namespace {
-constexpr size_t firstBatch = 80;
-constexpr size_t laterBatch = 40;
+constexpr size_t firstBatch = 30;
+constexpr size_t laterBatch = 20;
 } // namespace
 
 BriefReadingText::BriefReadingText(const std::vector<BriefTextLayout::Block> &blocks, QWidget *parent)

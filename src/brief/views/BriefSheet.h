@@ -2,6 +2,7 @@
 #include "brief/core/BriefSheetModel.h"
 #include "design/AlertSheet.h"
 #include "design/Sheet.h"
+#include <QAbstractButton>
 #include <QPointer>
 
 class QLabel;
