@@ -254,6 +254,22 @@ private slots:
         QVERIFY(!f.context().hasChanges());
     }
 
+    void doneRemovesEveryBlankDocument()
+    {
+        Sheet f;
+        Project *project = f.project("Essay");
+        f.document(project, BriefRole::prompt, "One", " ", 1);
+        f.document(project, BriefRole::rubric, "Two", "\n\n", 2);
+        BriefDocument *kept = f.document(project, BriefRole::reference, "Kept", "Text.", 3);
+        f.document(project, BriefRole::reference, "Three", "", 4);
+        f.context().save();
+        BriefSheetModel model(*project, std::nullopt, std::nullopt, f.services());
+        model.finish();
+        QCOMPARE(project->briefDocuments(), QList<BriefDocument *>({kept}));
+        QCOMPARE(model.selectedDocument(), kept);
+        QVERIFY(!f.context().hasChanges());
+    }
+
     void pendingEdits_data()
     {
         QTest::addColumn<QString>("how");
