@@ -1,0 +1,186 @@
+#include "brief/views/BriefViewKit_p.h"
+
+#include "design/StyledLabel.h"
+#include "design/SymbolPainter.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace scrivet::detail {
+
+QLabel *briefLabel(const QString &text, double size, QFont::Weight weight, const QColor &color, bool wraps,
+                   FontDesign fallback, QWidget *parent)
+{
+    QLabel *label = styledLabel(text, TextStyles::sans(size, weight, fallback), color, wraps, parent);
+    if (wraps)
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    return label;
+}
+
+QLabel *displayLabel(const QString &text, double size, const QColor &color, bool wraps, QWidget *parent)
+{
+    TextStyle style{TextStyles::facultyGlyphic, size, QFont::Normal, FontDesign::serif};
+    QLabel *label = styledLabel(text, style, color, wraps, parent);
+    if (wraps)
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    return label;
+}
+
+QLabel *captionLabel(const QString &text, double size, double tracking, const QColor &color, QWidget *parent)
+{
+    TextStyle style = TextStyles::sans(size, QFont::DemiBold);
+    style.tracking = tracking;
+    return styledLabel(text.toUpper(), style, color, false, parent);
+}
+
+void makeSelectable(QLabel *label)
+{
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setCursor(Qt::IBeamCursor);
+}
+
+void useTabularDigits(QLabel *label)
+{
+    // This Qt has no font features; the sans face's figures are already of
+    // one width, so the label only keeps its digits from being elided.
+    label->setSizePolicy(QSizePolicy::Minimum, label->sizePolicy().verticalPolicy());
+}
+
+QWidget *rule(const QColor &color, QWidget *parent)
+{
+    auto *line = new FramedBox(0, color, Qt::transparent, 0, parent);
+    line->setFixedHeight(1);
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return line;
+}
+
+QVBoxLayout *column(int spacing, QWidget *owner)
+{
+    auto *layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QHBoxLayout *row(int spacing, QWidget *owner)
+{
+    auto *layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QWidget *holder(QLayout *layout, QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    widget->setLayout(layout);
+    return widget;
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        // Later, not now: the widget may be the one whose click led here.
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        } else if (QLayout *inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
+}
+
+SymbolMark::SymbolMark(Symbol symbol, double size, const QColor &color, QWidget *parent, double rotation)
+    : QWidget(parent)
+    , m_symbol(symbol)
+    , m_size(size)
+    , m_color(color)
+    , m_rotation(rotation)
+{
+    const int side = int(std::ceil(size)) + 2;
+    setFixedSize(side, side);
+}
+
+void SymbolMark::setRotation(double degrees)
+{
+    m_rotation = degrees;
+    update();
+}
+
+void SymbolMark::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    painter.translate(centre);
+    painter.rotate(m_rotation);
+    paintSymbol(painter, m_symbol, QRectF(-m_size / 2, -m_size / 2, m_size, m_size), m_color);
+}
+
+FramedBox::FramedBox(double radius, const QColor &fill, const QColor &stroke, double strokeWidth, QWidget *parent)
+    : QWidget(parent)
+    , m_radius(radius)
+    , m_fill(fill)
+    , m_stroke(stroke)
+    , m_strokeWidth(strokeWidth)
+{
+}
+
+void FramedBox::setColors(const QColor &fill, const QColor &stroke)
+{
+    m_fill = fill;
+    m_stroke = stroke;
+    update();
+}
+
+void FramedBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double inset = m_strokeWidth / 2.0;
+    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    painter.setPen(m_strokeWidth > 0 && m_stroke.alpha() > 0 ? QPen(m_stroke, m_strokeWidth) : QPen(Qt::NoPen));
+    painter.setBrush(m_fill);
+    if (m_radius > 0)
+        painter.drawRoundedRect(box, m_radius, m_radius);
+    else
+        painter.drawRect(box);
+}
+
+ClickArea::ClickArea(std::function<void()> onClick, QWidget *parent) : QWidget(parent), m_onClick(std::move(onClick))
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void ClickArea::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick)
+        m_onClick();
+}
+
+void ClickArea::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) && m_onClick)
+        m_onClick();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+QWidget *sectionHeader(const QString &title, const std::optional<QString> &trailing, double size, QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    QHBoxLayout *layout = row(8, widget);
+    layout->addWidget(captionLabel(title, size, 1, Palette::inkSecondary()), 0, Qt::AlignBaseline);
+    layout->addStretch(1);
+    if (trailing) {
+        QLabel *end = briefLabel(*trailing, 11, QFont::Normal, Palette::inkMuted());
+        useTabularDigits(end);
+        layout->addWidget(end, 0, Qt::AlignBaseline);
+    }
+    return widget;
+}
+
+} // namespace scrivet::detail

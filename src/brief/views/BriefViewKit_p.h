@@ -1,0 +1,85 @@
+#pragma once
+// Small building blocks the brief views share: styled plain-text labels,
+// captions, rules, symbol marks and framed boxes.
+#include "design/core/Palette.h"
+#include "design/core/Symbol.h"
+#include "design/core/TextStyles.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QWidget>
+#include <functional>
+
+namespace scrivet::detail {
+
+// A plain-text label in "Pontano Sans" (or its fallback) at a size and
+// weight. Wrapping labels take their full height.
+QLabel *briefLabel(const QString &text, double size, QFont::Weight weight, const QColor &color, bool wraps = false,
+                   FontDesign fallback = FontDesign::standard, QWidget *parent = nullptr);
+// A display text in "Faculty Glyphic" with the serif fallback.
+QLabel *displayLabel(const QString &text, double size, const QColor &color, bool wraps = false,
+                     QWidget *parent = nullptr);
+// An upper-cased caption with letter tracking.
+QLabel *captionLabel(const QString &text, double size, double tracking, const QColor &color, QWidget *parent = nullptr);
+// Lets the writer select and copy the label's text.
+void makeSelectable(QLabel *label);
+// Digits of equal width in the label's font.
+void useTabularDigits(QLabel *label);
+// A full-width rule, 0.75 high.
+QWidget *rule(const QColor &color = Palette::shade(), QWidget *parent = nullptr);
+QVBoxLayout *column(int spacing, QWidget *owner = nullptr);
+QHBoxLayout *row(int spacing, QWidget *owner = nullptr);
+// A widget holding a layout.
+QWidget *holder(QLayout *layout, QWidget *parent = nullptr);
+void clearLayout(QLayout *layout);
+
+// A symbol drawn in a fixed box.
+class SymbolMark final : public QWidget {
+public:
+    SymbolMark(Symbol symbol, double size, const QColor &color, QWidget *parent = nullptr, double rotation = 0);
+    void setRotation(double degrees);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Symbol m_symbol;
+    double m_size;
+    QColor m_color;
+    double m_rotation;
+};
+
+// A box that paints a rounded rectangle behind its content.
+class FramedBox : public QWidget {
+public:
+    FramedBox(double radius, const QColor &fill, const QColor &stroke, double strokeWidth, QWidget *parent = nullptr);
+    void setColors(const QColor &fill, const QColor &stroke);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double m_radius;
+    QColor m_fill;
+    QColor m_stroke;
+    double m_strokeWidth;
+};
+
+// A chromeless clickable area around a layout.
+class ClickArea final : public QWidget {
+public:
+    explicit ClickArea(std::function<void()> onClick, QWidget *parent = nullptr);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    std::function<void()> m_onClick;
+};
+
+// A section header: the title upper-cased, and trailing text at the far end.
+QWidget *sectionHeader(const QString &title, const std::optional<QString> &trailing, double size,
+                       QWidget *parent = nullptr);
+
+} // namespace scrivet::detail
