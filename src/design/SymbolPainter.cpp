@@ -1,5 +1,7 @@
 #include "design/SymbolPainter.h"
 
+#include "design/LineDrawing.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -11,16 +13,12 @@ namespace scrivet {
 
 namespace {
 
-// Paths are drawn in a 24 × 24 box and scaled.
-constexpr double unit = 24;
+// Paths are drawn on the 24 × 24 grid and scaled.
+constexpr double unit = lineDrawingGridUnits;
 
 QPainterPath checkPath()
 {
-    QPainterPath path;
-    path.moveTo(6, 12.5);
-    path.lineTo(10.2, 16.8);
-    path.lineTo(18, 7.5);
-    return path;
+    return polylinePath({{6, 12.5}, {10.2, 16.8}, {18, 7.5}});
 }
 
 QPainterPath bubbles()
@@ -28,9 +26,7 @@ QPainterPath bubbles()
     QPainterPath path;
     // Front bubble, left, with a tail.
     path.addRoundedRect(QRectF(2, 4, 13, 10), 3.5, 3.5);
-    path.moveTo(5, 14);
-    path.lineTo(4, 18);
-    path.lineTo(9, 14);
+    addPolyline(path, {{5, 14}, {4, 18}, {9, 14}});
     // Back bubble, right.
     path.moveTo(17.5, 8);
     path.lineTo(19, 8);
@@ -47,35 +43,15 @@ QPainterPath bubbles()
 
 QPainterPath pinHead()
 {
-    QPainterPath path;
-    path.moveTo(8, 2.5);
-    path.lineTo(16, 2.5);
-    path.lineTo(15, 4.5);
-    path.lineTo(15, 9.5);
-    path.lineTo(18.5, 14);
-    path.lineTo(5.5, 14);
-    path.lineTo(9, 9.5);
-    path.lineTo(9, 4.5);
-    path.closeSubpath();
-    return path;
+    return polylinePath({{8, 2.5}, {16, 2.5}, {15, 4.5}, {15, 9.5}, {18.5, 14}, {5.5, 14}, {9, 9.5}, {9, 4.5}}, true);
 }
 
 QPainterPath document()
 {
-    QPainterPath path;
-    path.moveTo(5, 3);
-    path.lineTo(14, 3);
-    path.lineTo(19, 8);
-    path.lineTo(19, 21);
-    path.lineTo(5, 21);
-    path.closeSubpath();
-    path.moveTo(14, 3);
-    path.lineTo(14, 8);
-    path.lineTo(19, 8);
-    for (const double y : {12.0, 15.0, 18.0}) {
-        path.moveTo(8, y);
-        path.lineTo(16, y);
-    }
+    QPainterPath path = polylinePath({{5, 3}, {14, 3}, {19, 8}, {19, 21}, {5, 21}}, true);
+    addPolyline(path, {{14, 3}, {14, 8}, {19, 8}});
+    for (const double y : {12.0, 15.0, 18.0})
+        addPolyline(path, {{8, y}, {16, y}});
     return path;
 }
 
@@ -86,62 +62,36 @@ QPainterPath clockArrow()
     path.arcMoveTo(ring, 160);
     path.arcTo(ring, 160, -300);
     // Hands.
-    path.moveTo(12, 7.5);
-    path.lineTo(12, 12);
-    path.lineTo(15, 14);
+    addPolyline(path, {{12, 7.5}, {12, 12}, {15, 14}});
     return path;
 }
 
 QPainterPath clockArrowHead()
 {
-    QPainterPath path;
-    path.moveTo(1, 8);
-    path.lineTo(4.2, 13.2);
-    path.lineTo(8.2, 8.8);
-    path.closeSubpath();
-    return path;
+    return polylinePath({{1, 8}, {4.2, 13.2}, {8.2, 8.8}}, true);
 }
 
 QPainterPath trashBody()
 {
-    QPainterPath path;
-    path.moveTo(6, 7);
-    path.lineTo(7.2, 21);
-    path.lineTo(16.8, 21);
-    path.lineTo(18, 7);
-    path.closeSubpath();
-    return path;
+    return polylinePath({{6, 7}, {7.2, 21}, {16.8, 21}, {18, 7}}, true);
 }
 
 QPainterPath trashLid()
 {
-    QPainterPath path;
-    path.moveTo(3.5, 6.5);
-    path.lineTo(20.5, 6.5);
-    path.moveTo(9.5, 6.5);
-    path.lineTo(10, 3.5);
-    path.lineTo(14, 3.5);
-    path.lineTo(14.5, 6.5);
+    QPainterPath path = polylinePath({{3.5, 6.5}, {20.5, 6.5}});
+    addPolyline(path, {{9.5, 6.5}, {10, 3.5}, {14, 3.5}, {14.5, 6.5}});
     return path;
 }
 
 QPainterPath chevron()
 {
-    QPainterPath path;
-    path.moveTo(9, 4.5);
-    path.lineTo(16.5, 12);
-    path.lineTo(9, 19.5);
-    return path;
+    return polylinePath({{9, 4.5}, {16.5, 12}, {9, 19.5}});
 }
 
 QPainterPath arrow()
 {
-    QPainterPath path;
-    path.moveTo(4, 12);
-    path.lineTo(20, 12);
-    path.moveTo(13.5, 5.5);
-    path.lineTo(20, 12);
-    path.lineTo(13.5, 18.5);
+    QPainterPath path = polylinePath({{4, 12}, {20, 12}});
+    addPolyline(path, {{13.5, 5.5}, {20, 12}, {13.5, 18.5}});
     return path;
 }
 
@@ -161,40 +111,27 @@ double turnOf(Symbol symbol)
 
 QPainterPath cross(double from, double to)
 {
-    QPainterPath path;
-    path.moveTo(from, from);
-    path.lineTo(to, to);
-    path.moveTo(to, from);
-    path.lineTo(from, to);
+    QPainterPath path = polylinePath({{from, from}, {to, to}});
+    addPolyline(path, {{to, from}, {from, to}});
     return path;
 }
 
 QPainterPath plusPath(double from, double to)
 {
-    QPainterPath path;
-    path.moveTo(12, from);
-    path.lineTo(12, to);
-    path.moveTo(from, 12);
-    path.lineTo(to, 12);
+    QPainterPath path = polylinePath({{12, from}, {12, to}});
+    addPolyline(path, {{from, 12}, {to, 12}});
     return path;
 }
 
 // The check drawn inside a ring, a square or a seal.
 QPainterPath innerCheck()
 {
-    QPainterPath path;
-    path.moveTo(7.6, 12.4);
-    path.lineTo(10.7, 15.5);
-    path.lineTo(16.4, 8.9);
-    return path;
+    return polylinePath({{7.6, 12.4}, {10.7, 15.5}, {16.4, 8.9}});
 }
 
 QPainterPath exclamationStroke(double top, double bottom)
 {
-    QPainterPath path;
-    path.moveTo(12, top);
-    path.lineTo(12, bottom);
-    return path;
+    return polylinePath({{12, top}, {12, bottom}});
 }
 
 QPainterPath dot(QPointF centre, double radius)
@@ -206,12 +143,7 @@ QPainterPath dot(QPointF centre, double radius)
 
 QPainterPath triangle()
 {
-    QPainterPath path;
-    path.moveTo(12, 3);
-    path.lineTo(21.5, 20);
-    path.lineTo(2.5, 20);
-    path.closeSubpath();
-    return path;
+    return polylinePath({{12, 3}, {21.5, 20}, {2.5, 20}}, true);
 }
 
 // A seal: a disc with twelve soft points.
@@ -255,10 +187,8 @@ QPainterPath pencilPath()
     path.arcTo(QRectF(15.5, 3.5, 5, 5), 135, -180);
     path.lineTo(9, 18.5);
     path.closeSubpath();
-    path.moveTo(13.5, 7);
-    path.lineTo(17, 10.5);
-    path.moveTo(5.5, 15);
-    path.lineTo(9, 18.5);
+    addPolyline(path, {{13.5, 7}, {17, 10.5}});
+    addPolyline(path, {{5.5, 15}, {9, 18.5}});
     return path;
 }
 
@@ -275,16 +205,8 @@ QPainterPath trayPath(bool inbox)
     path.lineTo(21, 13);
     if (!inbox)
         return path;
-    path.moveTo(3, 13);
-    path.lineTo(8, 13);
-    path.lineTo(9.5, 15.5);
-    path.lineTo(14.5, 15.5);
-    path.lineTo(16, 13);
-    path.lineTo(21, 13);
-    path.moveTo(3, 13);
-    path.lineTo(5.8, 5.5);
-    path.lineTo(18.2, 5.5);
-    path.lineTo(21, 13);
+    addPolyline(path, {{3, 13}, {8, 13}, {9.5, 15.5}, {14.5, 15.5}, {16, 13}, {21, 13}});
+    addPolyline(path, {{3, 13}, {5.8, 5.5}, {18.2, 5.5}, {21, 13}});
     return path;
 }
 
@@ -315,14 +237,6 @@ void fillDots(QPainter &painter, const QList<QPointF> &centres, double radius, c
 
 const QRectF ringBox(2.5, 2.5, 19, 19);
 
-QPen strokePen(const QColor &color, double width)
-{
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
-}
-
 } // namespace
 
 void paintSymbol(QPainter &painter, Symbol symbol, const QRectF &box, const QColor &color)
@@ -331,8 +245,7 @@ void paintSymbol(QPainter &painter, Symbol symbol, const QRectF &box, const QCol
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(box.topLeft());
-    painter.scale(box.width() / unit, box.height() / unit);
+    painter.setTransform(lineDrawingGrid(box), true);
     // Thin strokes stay at least about one pixel wide at small sizes.
     const double line = std::max(1.9, 1.1 * unit / box.width());
     painter.setBrush(Qt::NoBrush);
@@ -348,13 +261,7 @@ void paintSymbol(QPainter &painter, Symbol symbol, const QRectF &box, const QCol
     case Symbol::checkmarkCircleFill: {
         QPainterPath disc;
         disc.addEllipse(QRectF(1.5, 1.5, 21, 21));
-        QPainterPathStroker stroker;
-        stroker.setWidth(2.8);
-        stroker.setCapStyle(Qt::RoundCap);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawPath(disc.subtracted(stroker.createStroke(checkPath())));
+        paintKnockedOut(painter, disc, checkPath(), 2.8, color);
         break;
     }
     case Symbol::bubbleLeftAndBubbleRight: painter.drawPath(bubbles()); break;
@@ -409,14 +316,9 @@ void paintSymbol(QPainter &painter, Symbol symbol, const QRectF &box, const QCol
         path.arcMoveTo(ring, 90);
         path.arcTo(ring, 90, 290);
         painter.drawPath(path);
-        QPainterPath head;
-        head.moveTo(15.5, 4);
-        head.lineTo(10.5, 0.8);
-        head.lineTo(10.5, 7.2);
-        head.closeSubpath();
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
-        painter.drawPath(head);
+        painter.drawPath(polylinePath({{15.5, 4}, {10.5, 0.8}, {10.5, 7.2}}, true));
         break;
     }
     case Symbol::arrowUturnBackward: {
@@ -425,9 +327,7 @@ void paintSymbol(QPainter &painter, Symbol symbol, const QRectF &box, const QCol
         path.lineTo(14.5, 9);
         path.arcTo(QRectF(9.5, 9, 10, 10), 90, -180);
         path.lineTo(8, 19);
-        path.moveTo(8.5, 4.5);
-        path.lineTo(4, 9);
-        path.lineTo(8.5, 13.5);
+        addPolyline(path, {{8.5, 4.5}, {4, 9}, {8.5, 13.5}});
         painter.drawPath(path);
         break;
     }
@@ -531,11 +431,7 @@ void paintSymbol(QPainter &painter, Symbol symbol, const QRectF &box, const QCol
     }
     case Symbol::checklist:
         for (const double y : {5.5, 12.0, 18.5}) {
-            QPainterPath tick;
-            tick.moveTo(2.5, y);
-            tick.lineTo(4.5, y + 2);
-            tick.lineTo(8, y - 2);
-            painter.drawPath(tick);
+            painter.drawPath(polylinePath({{2.5, y}, {4.5, y + 2}, {8, y - 2}}));
             painter.drawLine(QPointF(11.5, y), QPointF(21, y));
         }
         break;
@@ -550,12 +446,8 @@ void paintSymbol(QPainter &painter, Symbol symbol, const QRectF &box, const QCol
     case Symbol::tray: painter.drawPath(trayPath(true)); break;
     case Symbol::trayAndArrowUp: {
         painter.drawPath(trayPath(false));
-        QPainterPath up;
-        up.moveTo(12, 15.5);
-        up.lineTo(12, 3);
-        up.moveTo(7.5, 7.5);
-        up.lineTo(12, 3);
-        up.lineTo(16.5, 7.5);
+        QPainterPath up = polylinePath({{12, 15.5}, {12, 3}});
+        addPolyline(up, {{7.5, 7.5}, {12, 3}, {16.5, 7.5}});
         painter.drawPath(up);
         break;
     }

@@ -1,5 +1,7 @@
 #include "shell/RailGlyph.h"
 
+#include "design/LineDrawing.h"
+
 #include <QEasingCurve>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,14 +16,6 @@ namespace {
 
 constexpr double strokeWidth = 1.5;
 
-QPen glyphPen(const QColor &ink, double width = strokeWidth, Qt::PenCapStyle cap = Qt::RoundCap,
-              Qt::PenJoinStyle join = Qt::RoundJoin)
-{
-    QPen pen(ink, width, Qt::SolidLine, cap, join);
-    pen.setMiterLimit(10);
-    return pen;
-}
-
 // Maps a design space of the given size into the frame, scaled uniformly to
 // fit and centred.
 QTransform fitDesign(const QRectF &frame, double width, double height)
@@ -30,13 +24,6 @@ QTransform fitDesign(const QRectF &frame, double width, double height)
     const double x = frame.x() + (frame.width() - width * scale) / 2;
     const double y = frame.y() + (frame.height() - height * scale) / 2;
     return QTransform(scale, 0, 0, scale, x, y);
-}
-
-// A grid of 24 units across the frame's width.
-QTransform grid24(const QRectF &frame)
-{
-    const double scale = frame.width() / 24;
-    return QTransform(scale, 0, 0, scale, frame.x(), frame.y());
 }
 
 // The path drawn from its start to `fraction` of its length.
@@ -98,13 +85,9 @@ QPainterPath scrollBodyShape()
 {
     // The sheet: its top edge from the curl, down the right side to the roll,
     // and the left side down to the bottom edge.
-    QPainterPath path;
-    path.moveTo(214, 150);
-    path.lineTo(612, 150);
-    path.moveTo(612, 380);
-    path.lineTo(612, 668);
-    path.moveTo(150, 236);
-    path.lineTo(150, 744);
+    QPainterPath path = polylinePath({{214, 150}, {612, 150}});
+    addPolyline(path, {{612, 380}, {612, 668}});
+    addPolyline(path, {{150, 236}, {150, 744}});
     path.cubicTo(150, 782, 176, 806, 214, 806);
     path.lineTo(634, 806);
     return path;
@@ -147,18 +130,9 @@ QPainterPath plusCutoutPath()
 
 QPainterPath flameShape()
 {
-    QPainterPath path;
-    path.moveTo(12, 3);
-    path.lineTo(16, 9);
-    path.lineTo(16, 14);
-    path.lineTo(12, 21);
-    path.lineTo(8, 14);
-    path.lineTo(8, 9);
-    path.closeSubpath();
-    path.moveTo(10, 10.5);
-    path.lineTo(14, 10.5);
-    path.moveTo(12, 14);
-    path.lineTo(12, 19);
+    QPainterPath path = polylinePath({{12, 3}, {16, 9}, {16, 14}, {12, 21}, {8, 14}, {8, 9}}, true);
+    addPolyline(path, {{10, 10.5}, {14, 10.5}});
+    addPolyline(path, {{12, 14}, {12, 19}});
     return path;
 }
 
@@ -328,8 +302,8 @@ void RailGlyph::paint(QPainter &painter, const QRectF &frame, const QColor &ink,
 
 void RailGlyph::paintFeather(QPainter &painter, const QRectF &frame, const QColor &ink) const
 {
-    painter.setPen(glyphPen(ink));
-    painter.drawPath(trimmed(grid24(frame).map(featherSquiggleShape()), m_squiggleTrim));
+    painter.setPen(strokePen(ink, strokeWidth));
+    painter.drawPath(trimmed(lineDrawingGrid(frame).map(featherSquiggleShape()), m_squiggleTrim));
     QTransform turn;
     turn.translate(frame.center().x(), frame.center().y());
     turn.rotate(30 + m_featherTurn);
@@ -342,11 +316,11 @@ void RailGlyph::paintNewDraft(QPainter &painter, const QRectF &frame, const QCol
 {
     const QRectF box(frame.center() - QPointF(15, 15), QSizeF(30, 30));
     const QTransform design = fitDesign(box, 804, 849);
-    painter.setPen(glyphPen(ink, 1.8));
+    painter.setPen(strokePen(ink, 1.8));
     painter.drawPath(design.map(scrollBaseRightShape()));
     painter.drawPath(design.map(scrollCurlShape()));
     painter.drawPath(design.map(scrollBodyShape()));
-    painter.setPen(glyphPen(ink, strokeWidth, Qt::FlatCap, Qt::MiterJoin));
+    painter.setPen(strokePen(ink, strokeWidth, Qt::FlatCap, Qt::MiterJoin));
     const double lines[3][3] = {{350, 230, 440}, {445, 230, 520}, {540, 230, 450}};
     for (int i = 0; i < 3; ++i) {
         if (m_lineTrims[i] <= 0)
@@ -365,30 +339,24 @@ void RailGlyph::paintNewDraft(QPainter &painter, const QRectF &frame, const QCol
 
 void RailGlyph::paintLibrary(QPainter &painter, const QRectF &frame, const QColor &ink) const
 {
-    const QTransform grid = grid24(frame);
-    painter.setPen(glyphPen(ink));
+    const QTransform grid = lineDrawingGrid(frame);
+    painter.setPen(strokePen(ink, strokeWidth));
     painter.drawPath(grid.map(roundedBook(QRectF(4.5, 4.5, 3, 15))));
     painter.drawPath(grid.map(roundedBook(QRectF(9.5, 6.5, 3, 13))).translated(0, -m_middleBookLift));
-    QPainterPath tilted;
-    tilted.moveTo(15, 5);
-    tilted.lineTo(17.8, 5.6);
-    tilted.lineTo(15.6, 20);
-    tilted.lineTo(12.8, 19.4);
-    tilted.closeSubpath();
-    painter.drawPath(grid.map(tilted));
+    painter.drawPath(grid.map(polylinePath({{15, 5}, {17.8, 5.6}, {15.6, 20}, {12.8, 19.4}}, true)));
     painter.drawLine(grid.map(QLineF(3, 20.5, 20, 20.5)));
 }
 
 void RailGlyph::paintVoiceLab(QPainter &painter, const QRectF &frame, const QColor &ink) const
 {
-    const QTransform grid = grid24(frame);
+    const QTransform grid = lineDrawingGrid(frame);
     const double amount = m_flickerPhase * m_flickerAmplitude;
     const QPointF base = grid.map(QPointF(12, 21));
     QTransform flicker;
     flicker.translate(base.x(), base.y());
     flicker.scale(1 + 0.12 * amount, 1 - 0.08 * amount);
     flicker.translate(-base.x(), -base.y());
-    painter.setPen(glyphPen(ink));
+    painter.setPen(strokePen(ink, strokeWidth));
     painter.drawPath(flicker.map(grid.map(flameShape())));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composition/text/ParagraphRange.h"
+#include "design/core/TextRange.h"
 
 #include <QLocale>
 #include <QString>
@@ -58,11 +59,6 @@ QString paragraphRangeLabel(ParagraphRange range);
 // The span of the paragraph counted `index` (from 0, blank chunks skipped) in
 // `text` cut at every "\n\n", narrowed to the trimmed `quote` when the quote
 // occurs in it. Nothing for a negative index or one past the last paragraph.
-struct TextRange {
-    qsizetype start = 0;
-    qsizetype length = 0;
-    friend bool operator==(const TextRange &, const TextRange &) = default;
-};
 std::optional<TextRange> paragraphTextRange(int index, const std::optional<QString> &quote, const QString &text);
 
 } // namespace scrivet
