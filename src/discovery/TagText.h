@@ -17,10 +17,12 @@ std::optional<QString> extractTagContent(QStringView text, QStringView name);
 QString escapedAttributeValue(QStringView value);
 
 // The value of attribute `name` in `tag`, the text of one opening tag of a
-// model reply: single quotes count as double quotes; the value is what lies
-// between the first `name="` (a literal, case-sensitive search anywhere in
-// the tag) and the next double quote, untrimmed. Nothing when either is
-// missing.
+// model reply. The attributes are read in turn: a name stands after white
+// space and is followed at once by "=" and a value in matching quotes, single
+// or double; the value is returned as it stands, untrimmed and undecoded, so
+// quotes of the other kind stay inside it. A name only matches whole
+// ("kind" never reads "subkind"). Nothing when the attribute is missing, has
+// no quoted value, or a value before it never closes.
 std::optional<QString> tagAttributeValue(QStringView tag, QStringView name);
 
 } // namespace scrivet

@@ -112,6 +112,18 @@ private slots:
                                   << std::optional<QString>();
         QTest::newRow("missing") << QStringLiteral("<fragment>") << QStringLiteral("dimension")
                                  << std::optional<QString>();
+        QTest::newRow("apostrophe inside double quotes")
+            << QStringLiteral("<fragment text=\"what you didn't say\" dimension=\"voice\">") << QStringLiteral("text")
+            << std::optional(QStringLiteral("what you didn't say"));
+        QTest::newRow("attribute after an apostrophe")
+            << QStringLiteral("<fragment hint=\"didn't\" dimension='voice'>") << QStringLiteral("dimension")
+            << std::optional(QStringLiteral("voice"));
+        QTest::newRow("whole names only") << QStringLiteral("<fragment subdimension=\"tension\" dimension=\"voice\">")
+                                          << QStringLiteral("dimension") << std::optional(QStringLiteral("voice"));
+        QTest::newRow("name inside a longer name only") << QStringLiteral("<fragment subdimension=\"tension\">")
+                                                        << QStringLiteral("dimension") << std::optional<QString>();
+        QTest::newRow("name inside a value") << QStringLiteral("<fragment note=\"dimension='x'\">")
+                                             << QStringLiteral("dimension") << std::optional<QString>();
         QTest::newRow("case-sensitive") << QStringLiteral("<fragment Dimension=\"voice\">")
                                         << QStringLiteral("dimension") << std::optional<QString>();
     }

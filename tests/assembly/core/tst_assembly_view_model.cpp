@@ -1,0 +1,359 @@
+#include "ApiClientHarness.h"
+#include "WorkspaceFixture.h"
+#include "assembly/core/AssemblyBuilder.h"
+#include "assembly/core/AssemblyViewModel.h"
+#include "model/conversation/InterviewTurn.h"
+#include "model/discovery/WorkingNote.h"
+#include "model/project/AssemblyBlock.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace scrivet;
+using namespace scrivet::test;
+
+using RoomPhase = AssemblyViewModel::Phase;
+
+namespace {
+
+QString answer(const QStringList &blocks)
+{
+    return blocks.join(u'\n');
+}
+
+QString promptBlock(const QString &text)
+{
+    return QStringLiteral("<block kind=\"prompt\">%1</block>").arg(text);
+}
+
+QString placeBlock(const QString &hint)
+{
+    return QStringLiteral("<block kind=\"writeHere\" hint=\"%1\"></block>").arg(hint);
+}
+
+// A room over a piece with two prompts, the first one open.
+class AssemblyRoom {
+public:
+    AssemblyRoom()
+    {
+        piece = fixture.project(QStringLiteral("Harbor"));
+        piece->writingTypeRaw.set(QStringLiteral("personalEssay"));
+        first = fixture.prompt(piece, QStringLiteral("First prompt"), 0);
+        second = fixture.prompt(piece, QStringLiteral("Second prompt"), 1);
+        QVERIFY(context().save());
+        fixture.workspace().setActiveProject(piece);
+        fixture.workspace().setActivePrompt(first);
+        model.setWorkspace(&fixture.workspace());
+    }
+
+    store::Context &context() { return fixture.context(); }
+
+    AssemblyBlock *block(AssemblyBlockKind kind, const QString &content, qint64 orderIndex, const Prompt *prompt)
+    {
+        auto *record = context().insert(std::make_unique<AssemblyBlock>(
+            AssemblyBlock::Content{kind, content, std::nullopt,
+                                   kind == AssemblyBlockKind::writeHere ? std::optional(QStringLiteral("cue"))
+                                                                        : std::nullopt,
+                                   std::nullopt, std::nullopt},
+            orderIndex, prompt ? std::optional(prompt->id()) : std::nullopt, fixture.clock()));
+        record->project.set(piece);
+        return record;
+    }
+
+    // The stored scaffold of a prompt by order: "kind:content" each.
+    QStringList stored(const Prompt *prompt)
+    {
+        QList<AssemblyBlock *> blocks;
+        for (AssemblyBlock *b : piece->assemblyBlocks()) {
+            if (b->promptID() == prompt->id())
+                blocks.append(b);
+        }
+        std::stable_sort(blocks.begin(), blocks.end(), [](const AssemblyBlock *a, const AssemblyBlock *b) {
+            return a->orderIndex() < b->orderIndex();
+        });
+        QStringList out;
+        for (const AssemblyBlock *b : blocks)
+            out.append(b->kindRaw() + u':' + b->content());
+        return out;
+    }
+
+    QStringList shown() const
+    {
+        QStringList out;
+        for (const AssemblyBlock *b : model.blocks())
+            out.append(b->kindRaw() + u':' + b->content());
+        return out;
+    }
+
+    // Reads the store again from the file; the view model is not used after.
+    void reopen()
+    {
+        const QUuid pieceID = piece->id();
+        const QUuid firstID = first->id();
+        const QUuid secondID = second->id();
+        fixture.reopen();
+        piece = context().object<Project>(pieceID);
+        first = context().object<Prompt>(firstID);
+        second = context().object<Prompt>(secondID);
+    }
+
+    bool awaitBuild()
+    {
+        return QTest::qWaitFor([this] { return !model.isBuilding(); }, 10000);
+    }
+
+    void overloaded()
+    {
+        for (int attempt = 0; attempt < 4; ++attempt)
+            llm.server.enqueue(
+                ScriptedReply::error(529, QStringLiteral("overloaded_error"), QStringLiteral("Overloaded")));
+    }
+
+    WorkspaceFixture fixture;
+    ApiClientHarness llm;
+    AssemblyBuilder builder{llm.client};
+    AssemblyViewModel model{builder, fixture.context()};
+    Project *piece = nullptr;
+    Prompt *first = nullptr;
+    Prompt *second = nullptr;
+};
+
+} // namespace
+
+class TestAssemblyViewModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void noActiveProject()
+    {
+        AssemblyRoom room;
+        room.fixture.workspace().setActiveProject(nullptr);
+        room.model.load();
+        QCOMPARE(room.model.phase(), RoomPhase::failed(QStringLiteral("No active project.")));
+        room.model.buildScaffold({});
+        QVERIFY(!room.model.isBuilding());
+        QCOMPARE(room.llm.server.requests().size(), 0);
+    }
+
+    void promptWithBlocksMakesNoCall()
+    {
+        AssemblyRoom room;
+        room.block(AssemblyBlockKind::writeHere, QStringLiteral("B"), 4, room.first);
+        room.block(AssemblyBlockKind::prompt, QStringLiteral("A"), 1, room.first);
+        room.block(AssemblyBlockKind::prompt, QStringLiteral("other"), 0, room.second);
+        room.model.load();
+        QCOMPARE(room.model.phase(), RoomPhase::ready());
+        QCOMPARE(room.shown(), (QStringList{"prompt:A", "writeHere:B"}));
+        QVERIFY(!room.model.isBuilding());
+        QCOMPARE(room.llm.server.requests().size(), 0);
+    }
+
+    void firstBuildStoresTheBlocks()
+    {
+        AssemblyRoom room;
+        auto *turn = room.context().insert(std::make_unique<InterviewTurn>(
+            InterviewSpeaker::writer, QStringLiteral("Gulls everywhere."), 0, room.first->id(), room.fixture.clock()));
+        turn->project.set(room.piece);
+        auto *note = room.context().insert(std::make_unique<WorkingNote>());
+        note->text.set(QStringLiteral("Boots by the door"));
+        note->pinned.set(true);
+        note->project.set(room.piece);
+        room.llm.server.enqueue(ScriptedReply::message(
+            answer({promptBlock(QStringLiteral("Open")), placeBlock(QStringLiteral("cue")),
+                    QStringLiteral("<block kind=\"fragment\" turn-id=\"%1\">Gulls everywhere.</block>")
+                        .arg(turn->id().toString(QUuid::WithoutBraces))})));
+        room.model.load();
+        QCOMPARE(room.model.phase(), RoomPhase::building());
+        room.model.buildScaffold({});
+        QVERIFY(room.awaitBuild());
+        QCOMPARE(room.model.phase(), RoomPhase::ready());
+        QCOMPARE(room.llm.server.requests().size(), 1);
+        QCOMPARE(room.stored(room.first), (QStringList{"prompt:Open", "writeHere:", "fragment:Gulls everywhere."}));
+        QCOMPARE(room.shown(), room.stored(room.first));
+        QCOMPARE(room.model.blocks().at(2)->sourceTurnID(), std::optional(turn->id()));
+        // Pinned notes of every prompt reach the builder.
+        const QString user = room.llm.server.requests()
+                                 .front()
+                                 .jsonBody()
+                                 .value(u"messages")
+                                 .toArray()
+                                 .at(0)
+                                 .toObject()
+                                 .value(u"content")
+                                 .toArray()
+                                 .at(0)
+                                 .toObject()
+                                 .value(u"text")
+                                 .toString();
+        QVERIFY(user.contains(u"[uncategorized] Boots by the door"));
+        QVERIFY(user.contains(u"Gulls everywhere."));
+    }
+
+    void emptyFirstBuildFails()
+    {
+        AssemblyRoom room;
+        room.llm.server.enqueue(ScriptedReply::message(QStringLiteral("Sorry, no blocks today.")));
+        room.model.load();
+        QVERIFY(room.awaitBuild());
+        QCOMPARE(room.model.phase(), RoomPhase::failed(AssemblyViewModel::emptyScaffoldMessage));
+        QCOMPARE(room.model.phase().message, QStringLiteral("Scrivet didn't return a scaffold. Try again."));
+        QVERIFY(room.model.blocks().isEmpty());
+        QVERIFY(!room.model.failedOverScaffold());
+    }
+
+    void reshuffleKeepsEveryText()
+    {
+        AssemblyRoom room;
+        room.block(AssemblyBlockKind::prompt, QStringLiteral("Old"), 0, room.first);
+        room.block(AssemblyBlockKind::writeHere, QString(), 1, room.first);
+        room.block(AssemblyBlockKind::writeHere, QStringLiteral("one"), 2, room.first);
+        room.block(AssemblyBlockKind::writeHere, QStringLiteral("  "), 3, room.first);
+        room.block(AssemblyBlockKind::writeHere, QStringLiteral("three"), 4, room.first);
+        room.model.load();
+        room.llm.server.enqueue(
+            ScriptedReply::message(answer({promptBlock(QStringLiteral("New A")), placeBlock(QStringLiteral("a")),
+                                           promptBlock(QStringLiteral("New B")), placeBlock(QStringLiteral("b"))})));
+        room.model.requestReshuffle();
+        QVERIFY(room.model.showReshuffleConfirmation());
+        room.model.reshuffle();
+        QVERIFY(!room.model.showReshuffleConfirmation());
+        // The old scaffold stays until the new one is in.
+        QCOMPARE(room.stored(room.first).size(), 5);
+        QVERIFY(room.awaitBuild());
+        const QStringList expected{"prompt:New A", "writeHere:one", "prompt:New B", "writeHere:  ", "writeHere:three"};
+        QCOMPARE(room.stored(room.first), expected);
+        QCOMPARE(room.shown(), expected);
+        QCOMPARE(room.model.phase(), RoomPhase::ready());
+        room.reopen();
+        QCOMPARE(room.stored(room.first), expected);
+    }
+
+    void failedReshuffleKeepsTheScaffold_data()
+    {
+        QTest::addColumn<bool>("overloaded");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("overloaded") << true << QString();
+        QTest::newRow("empty answer") << false << AssemblyViewModel::emptyScaffoldMessage;
+    }
+
+    void failedReshuffleKeepsTheScaffold()
+    {
+        QFETCH(bool, overloaded);
+        QFETCH(QString, sentence);
+        AssemblyRoom room;
+        room.block(AssemblyBlockKind::prompt, QStringLiteral("Old"), 0, room.first);
+        room.block(AssemblyBlockKind::writeHere, QStringLiteral("my words"), 1, room.first);
+        room.model.load();
+        const QStringList before = room.stored(room.first);
+        if (overloaded)
+            room.overloaded();
+        else
+            room.llm.server.enqueue(ScriptedReply::message(QStringLiteral("<block kind=\"prompt\"></block>")));
+        room.model.reshuffle();
+        QVERIFY(room.awaitBuild());
+        QCOMPARE(room.model.phase().kind, RoomPhase::Kind::failed);
+        if (!sentence.isEmpty())
+            QCOMPARE(room.model.phase().message, sentence);
+        QVERIFY(!room.model.phase().message.isEmpty());
+        QCOMPARE(room.shown(), before);
+        QVERIFY(room.model.failedOverScaffold());
+        room.reopen();
+        QCOMPARE(room.stored(room.first), before);
+    }
+
+    void tryAgainRepeatsTheReshuffle()
+    {
+        AssemblyRoom room;
+        room.block(AssemblyBlockKind::writeHere, QStringLiteral("kept"), 0, room.first);
+        room.model.load();
+        room.overloaded();
+        room.model.reshuffle();
+        QVERIFY(room.awaitBuild());
+        room.llm.server.enqueue(ScriptedReply::message(answer({placeBlock(QStringLiteral("a"))})));
+        room.model.tryAgain();
+        QVERIFY(room.awaitBuild());
+        QCOMPARE(room.model.phase(), RoomPhase::ready());
+        QCOMPARE(room.stored(room.first), (QStringList{"writeHere:kept"}));
+        QCOMPARE(room.model.blocks().front()->placeholderHint(), std::optional(QStringLiteral("a")));
+    }
+
+    void promptSwitchMidBuildLandsOnTheFirstPrompt()
+    {
+        AssemblyRoom room;
+        room.llm.server.enqueue(ScriptedReply::message(answer({promptBlock(QStringLiteral("For the first"))})));
+        room.model.load();
+        QVERIFY(room.model.isBuilding());
+        room.fixture.workspace().setActivePrompt(room.second);
+        room.model.loadFromProject(*room.piece);
+        // A second build is refused while one runs.
+        room.model.buildScaffold({});
+        QVERIFY(room.awaitBuild());
+        QCOMPARE(room.llm.server.requests().size(), 1);
+        QCOMPARE(room.stored(room.first), (QStringList{"prompt:For the first"}));
+        QVERIFY(room.stored(room.second).isEmpty());
+        QVERIFY(room.model.blocks().isEmpty());
+        QCOMPARE(room.model.phase(), RoomPhase::ready());
+    }
+
+    void textWrittenDuringAReshuffleIsKept()
+    {
+        AssemblyRoom room;
+        AssemblyBlock *place = room.block(AssemblyBlockKind::writeHere, QStringLiteral("draft"), 0, room.first);
+        room.model.load();
+        room.llm.server.enqueue(ScriptedReply::message(answer({placeBlock(QStringLiteral("a"))})));
+        room.model.reshuffle();
+        place->content.set(QStringLiteral("draft, longer"));
+        QVERIFY(room.awaitBuild());
+        QCOMPARE(room.stored(room.first), (QStringList{"writeHere:draft, longer"}));
+    }
+
+    void deleteBlockNumbersTheRest()
+    {
+        AssemblyRoom room;
+        room.block(AssemblyBlockKind::prompt, QStringLiteral("A"), 0, room.first);
+        room.block(AssemblyBlockKind::prompt, QStringLiteral("B"), 2, room.first);
+        room.block(AssemblyBlockKind::prompt, QStringLiteral("C"), 5, room.first);
+        room.model.load();
+        room.model.deleteBlock(room.model.blocks().at(1));
+        QCOMPARE(room.shown(), (QStringList{"prompt:A", "prompt:C"}));
+        QCOMPARE(room.model.blocks().at(0)->orderIndex(), 0);
+        QCOMPARE(room.model.blocks().at(1)->orderIndex(), 1);
+        QCOMPARE(room.model.phase(), RoomPhase::ready());
+
+        room.fixture.workspace().setActiveProject(nullptr);
+        AssemblyBlock *kept = room.model.blocks().at(0);
+        room.model.deleteBlock(kept);
+        QVERIFY(!kept->isDeleted());
+    }
+
+    void figures()
+    {
+        AssemblyRoom room;
+        room.block(AssemblyBlockKind::prompt, QStringLiteral("Three words here"), 0, room.first);
+        room.block(AssemblyBlockKind::writeHere, QStringLiteral("one  two\nthree "), 1, room.first);
+        room.block(AssemblyBlockKind::writeHere, QString(), 2, room.first);
+        room.block(AssemblyBlockKind::fragment, QStringLiteral("not counted"), 3, room.first);
+        AssemblyBlock *odd = room.block(AssemblyBlockKind::prompt, QStringLiteral("odd words"), 4, room.first);
+        odd->kindRaw.set(QStringLiteral("section"));
+        room.model.load();
+        QCOMPARE(room.model.blockCounts(), (AssemblyViewModel::BlockCounts{2, 1, 2}));
+        QCOMPARE(room.model.writtenWordCount(), 3);
+    }
+
+    void sheetFlags()
+    {
+        AssemblyRoom room;
+        QSignalSpy spy(&room.model, &AssemblyViewModel::changed);
+        room.model.setShowConceptBrief(true);
+        room.model.setShowConceptBrief(true);
+        QCOMPARE(spy.count(), 1);
+        room.model.setShowReshuffleConfirmation(true);
+        room.model.setShowReshuffleConfirmation(false);
+        QCOMPARE(spy.count(), 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAssemblyViewModel)
+#include "tst_assembly_view_model.moc"
