@@ -76,7 +76,7 @@ struct RescueFixture : CompositionFixture {
     void caretIn(int index)
     {
         const auto range = paragraphTextRange(index, std::nullopt, model->editorBuffer());
-        model->updateActiveParagraph(range ? range->start : 0);
+        model->updateActiveParagraph(range ? range->location : 0);
     }
 };
 
@@ -304,7 +304,7 @@ private slots:
         f.caretIn(2);
         const QDateTime since = *model.activeParagraphSince();
         f.clock().advance(5000);
-        model.updateActiveParagraph(paragraphTextRange(2, std::nullopt, model.editorBuffer())->start + 1);
+        model.updateActiveParagraph(paragraphTextRange(2, std::nullopt, model.editorBuffer())->location + 1);
         QCOMPARE(model.activeParagraphSince(), since);
         model.setRescueOffer(StuckSignal{2, StuckSignal::IdleOnParagraph{95}, since});
         LogCapture log;
