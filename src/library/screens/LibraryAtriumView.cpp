@@ -271,10 +271,14 @@ void LibraryAtriumView::startNewPiece()
 
 void LibraryAtriumView::refreshSearch()
 {
+    const bool opening = m_model.isSearchExpanded() && m_searchExpanded->isHidden();
     m_searchCollapsed->setVisible(!m_model.isSearchExpanded());
     m_searchExpanded->setVisible(m_model.isSearchExpanded());
     if (m_searchField->text() != m_model.searchText())
         m_searchField->setText(m_model.searchText());
+    // Opening the search is asking to type: the caret goes into the field.
+    if (opening)
+        m_searchField->setFocus(Qt::OtherFocusReason);
 }
 
 void LibraryAtriumView::rebuild()

@@ -190,11 +190,15 @@ void TestLibraryAtrium::searchAndNoMatch()
     LibraryAtriumView view(fixture.screenContext());
     view.resize(1440, 900);
     view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
     drainEvents();
     button(&view, QStringLiteral("librarySearchButton"))->click();
     auto *field = view.findChild<QLineEdit *>(QStringLiteral("librarySearchField"));
     QVERIFY(field->isVisible());
-    QTest::keyClicks(field, QStringLiteral("lighthouse"));
+    // The writer types straight away, into whatever holds the keyboard.
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("lighthouse"));
     QCOMPARE(view.findChildren<AtriumPieceRow *>().size(), 5);
     fixture.waits().advance(250ms);
     drainEvents();
