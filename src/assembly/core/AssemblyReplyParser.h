@@ -1,0 +1,39 @@
+#pragma once
+
+#include "assembly/core/AssemblyReplyPartial.h"
+#include "discovery/GrowingElement_p.h"
+#include "llm/AnthropicStreamEvent.h"
+
+#include <QString>
+#include <vector>
+
+namespace scrivet {
+
+// Reads the mentor's streamed answer about the scaffold one event at a time:
+// every text fragment is passed on, and the first <reply> element as soon as
+// it is complete. The search resumes where the last one stopped, so an
+// answer costs time linear in its length however finely it was cut. An
+// answer without a complete element gives its whole trimmed text as the
+// reply, when there is any.
+class AssemblyReplyParser {
+public:
+    AssemblyReplyParser();
+
+    // A message stop ends the parse with the final steps; events after the
+    // end are ignored.
+    std::vector<AssemblyReplyPartial> take(const AnthropicStreamEvent &event);
+    // The final steps of an answer that ended without a message stop;
+    // nothing when the parse had already ended.
+    std::vector<AssemblyReplyPartial> finish();
+    bool isFinished() const { return m_finished; }
+
+private:
+    void check(std::vector<AssemblyReplyPartial> &out);
+
+    QString m_text;
+    detail::GrowingElement m_reply;
+    bool m_replySent = false;
+    bool m_finished = false;
+};
+
+} // namespace scrivet
