@@ -157,6 +157,18 @@ private slots:
         QVERIFY(again->prompt().startsWith(QStringLiteral("Both are rewrites of the plain ")));
     }
 
+    void theWritersCardLandsOnEitherSide()
+    {
+        prepare();
+        auto m = model();
+        int left = 0;
+        for (int i = 0; i < 64; ++i) {
+            m->startRound();
+            left += m->round()->writersOnLeft ? 1 : 0;
+        }
+        QVERIFY(left > 0 && left < 64);
+    }
+
     void thePickRevealsTheCardsAndCountsTheRound_data()
     {
         QTest::addColumn<bool>("writersOnLeft");
