@@ -633,6 +633,11 @@ private:
         emit changed(field);
     }
 
+    // Asks for a draft of `promptID` and, once it arrives non-empty for a piece
+    // and prompt that still exist, hands it to `land` (defined with its callers).
+    template <typename Land>
+    void runDraftGeneration(Project &project, const std::optional<QUuid> &promptID, Land land);
+
     const Clock &clock() const;
     Project *activeProject() const;
     // The owner's piece and prompt by id; none when the piece or prompt is gone.

@@ -164,14 +164,10 @@ void CompositionViewModel::seedDraftFromAssembly(Project &project)
     setPhase(Phase::ready());
 }
 
-void CompositionViewModel::startDraftGeneration(Project &project)
+template <typename Land>
+void CompositionViewModel::runDraftGeneration(Project &project, const std::optional<QUuid> &promptID, Land land)
 {
-    if (m_generationTask || !m_services.draftGenerator)
-        return;
-    if (m_hasPendingCommit)
-        commitEditorBuffer();
     setPhase(Phase::generating());
-    const std::optional<QUuid> promptID = activePromptID();
     const DraftGenerating::Request request =
         draftGenerationRequest(project, promptID, m_pinnedNotes, m_discoveryTurns, m_workspace.data());
     setDraftingFromVoiceBrief(request.voiceBrief.has_value());
@@ -183,11 +179,12 @@ void CompositionViewModel::startDraftGeneration(Project &project)
     const CompositionTask task = CompositionTask::of(draft);
     setGenerationTask(task);
     QPointer<CompositionViewModel> self(this);
-    detail::whenFinished(this, draft, [self, task, projectID, promptID](auto outcome) {
+    detail::whenFinished(this, draft, [self, task, projectID, promptID, land](auto outcome) {
         if (!self)
             return;
         const bool current = self->m_generationTask == task;
         auto *generated = std::get_if<0>(&outcome);
+        // An empty draft never lands: not over the writer's paragraphs, not as a first draft.
         if (generated && generated->empty())
             outcome = std::make_exception_ptr(DraftGenerationError::emptyDraft());
         if (const auto *failure = std::get_if<std::exception_ptr>(&outcome)) {
@@ -209,25 +206,39 @@ void CompositionViewModel::startDraftGeneration(Project &project)
                 self->setGenerationTask(std::nullopt);
             return;
         }
-        // The draft belongs to the prompt it was asked for, whatever is open
-        // now, and never over paragraphs the prompt has gained meanwhile.
-        const bool written = ofPrompt(piece->paragraphs(), promptID).isEmpty();
-        if (written) {
-            writeGeneratedParagraphs(self->m_modelContext, *piece, promptID, *generated, self->clock());
-            saveOrLog(self->m_modelContext, u"generated draft");
-        }
-        const bool stillOpen = self->activeProject() == piece && self->activePromptID() == promptID;
-        if (current)
-            self->setGenerationTask(std::nullopt);
-        if (!stillOpen)
-            return;
-        self->loadFromProject(*piece);
-        self->setPhase(Phase::ready());
-        if (!self->m_rescuePollTask)
-            self->startRescuePoll();
-        if (written)
-            self->startDraftHandoff(*piece);
+        land(*self, *piece, *generated, current);
     });
+}
+
+void CompositionViewModel::startDraftGeneration(Project &project)
+{
+    if (m_generationTask || !m_services.draftGenerator)
+        return;
+    if (m_hasPendingCommit)
+        commitEditorBuffer();
+    const std::optional<QUuid> promptID = activePromptID();
+    runDraftGeneration(project, promptID,
+                       [promptID](CompositionViewModel &self, Project &piece,
+                                  const std::vector<DraftGenerating::GeneratedParagraph> &generated, bool current) {
+                           // The draft belongs to the prompt it was asked for, whatever is open
+                           // now, and never over paragraphs the prompt has gained meanwhile.
+                           const bool written = ofPrompt(piece.paragraphs(), promptID).isEmpty();
+                           if (written) {
+                               writeGeneratedParagraphs(self.m_modelContext, piece, promptID, generated, self.clock());
+                               saveOrLog(self.m_modelContext, u"generated draft");
+                           }
+                           const bool stillOpen = self.activeProject() == &piece && self.activePromptID() == promptID;
+                           if (current)
+                               self.setGenerationTask(std::nullopt);
+                           if (!stillOpen)
+                               return;
+                           self.loadFromProject(piece);
+                           self.setPhase(Phase::ready());
+                           if (!self.m_rescuePollTask)
+                               self.startRescuePoll();
+                           if (written)
+                               self.startDraftHandoff(piece);
+                       });
 }
 
 void CompositionViewModel::startReDraftFromConcept(Project &project)
@@ -257,68 +268,39 @@ void CompositionViewModel::startReDraftFromConcept(Project &project)
         m_workspace->mintDraftVersion(project, current, promptID, std::nullopt, previous);
         saveOrLog(m_modelContext, u"kept version");
     }
-    setPhase(Phase::generating());
-    const DraftGenerating::Request request =
-        draftGenerationRequest(project, promptID, m_pinnedNotes, m_discoveryTurns, m_workspace.data());
-    setDraftingFromVoiceBrief(request.voiceBrief.has_value());
-
-    QFuture<std::vector<DraftGenerating::GeneratedParagraph>> draft = m_services.draftGenerator->generateDraft(request);
-    const QUuid projectID = project.id();
-    if (m_workspace)
-        m_workspace->pieceWork().track(projectID, draft);
-    const CompositionTask task = CompositionTask::of(draft);
-    setGenerationTask(task);
-    QPointer<CompositionViewModel> self(this);
-    detail::whenFinished(this, draft, [self, task, projectID, promptID](auto outcome) {
-        if (!self)
-            return;
-        const bool current = self->m_generationTask == task;
-        auto *generated = std::get_if<0>(&outcome);
-        // An empty draft never replaces the writer's paragraphs.
-        if (generated && generated->empty())
-            outcome = std::make_exception_ptr(DraftGenerationError::emptyDraft());
-        if (const auto *failure = std::get_if<std::exception_ptr>(&outcome)) {
-            if (current && !task.isCancelled()) {
-                self->setPhase(Phase::failed(detail::failureSentence(*failure)));
-                self->setGenerationTask(std::nullopt);
-            }
-            return;
-        }
-        if (task.isCancelled()) {
-            if (current)
-                self->setGenerationTask(std::nullopt);
-            return;
-        }
-        Project *piece = self->m_modelContext.object<Project>(projectID);
-        if (!piece || !promptExists(*piece, promptID) || !self->m_workspace) {
-            if (current)
-                self->setGenerationTask(std::nullopt);
-            return;
-        }
-        for (Paragraph *old : ofPrompt(piece->paragraphs(), promptID)) {
-            old->project.set(nullptr);
-            self->m_modelContext.remove(old);
-        }
-        const QString newText =
-            writeGeneratedParagraphs(self->m_modelContext, *piece, promptID, *generated, self->clock());
-        const Draft *previous = piece->latestDraft(promptID);
-        const std::optional<qint64> previousNumber = previous ? std::optional(previous->version()) : std::nullopt;
-        const Draft &version =
-            self->m_workspace->mintDraftVersion(*piece, newText, promptID, MintTrigger::reDraftFromConcept, previous);
-        saveOrLog(self->m_modelContext, u"re-draft");
-        if (current)
-            self->setGenerationTask(std::nullopt);
-        if (self->activeProject() == piece && self->activePromptID() == promptID) {
-            self->loadFromProject(*piece);
-            self->setPhase(Phase::ready());
-            if (!self->m_rescuePollTask)
-                self->startRescuePoll();
-        }
-        if (previousNumber)
-            self->m_workspace->showDraftVersionToast(
-                QStringLiteral("v%1 created \u00B7 v%2 preserved in Versions")
-                    .arg(QString::number(version.version()), QString::number(*previousNumber)));
-    });
+    runDraftGeneration(project, promptID,
+                       [promptID](CompositionViewModel &self, Project &piece,
+                                  const std::vector<DraftGenerating::GeneratedParagraph> &generated, bool current) {
+                           if (!self.m_workspace) {
+                               if (current)
+                                   self.setGenerationTask(std::nullopt);
+                               return;
+                           }
+                           for (Paragraph *old : ofPrompt(piece.paragraphs(), promptID)) {
+                               old->project.set(nullptr);
+                               self.m_modelContext.remove(old);
+                           }
+                           const QString newText =
+                               writeGeneratedParagraphs(self.m_modelContext, piece, promptID, generated, self.clock());
+                           const Draft *previous = piece.latestDraft(promptID);
+                           const std::optional<qint64> previousNumber =
+                               previous ? std::optional(previous->version()) : std::nullopt;
+                           const Draft &version = self.m_workspace->mintDraftVersion(
+                               piece, newText, promptID, MintTrigger::reDraftFromConcept, previous);
+                           saveOrLog(self.m_modelContext, u"re-draft");
+                           if (current)
+                               self.setGenerationTask(std::nullopt);
+                           if (self.activeProject() == &piece && self.activePromptID() == promptID) {
+                               self.loadFromProject(piece);
+                               self.setPhase(Phase::ready());
+                               if (!self.m_rescuePollTask)
+                                   self.startRescuePoll();
+                           }
+                           if (previousNumber)
+                               self.m_workspace->showDraftVersionToast(
+                                   QStringLiteral("v%1 created \u00B7 v%2 preserved in Versions")
+                                       .arg(QString::number(version.version()), QString::number(*previousNumber)));
+                       });
 }
 
 void CompositionViewModel::startDraftHandoff(Project &project)
