@@ -323,6 +323,16 @@ QList<CritiqueResult *> CritiqueViewModel::readings() const
     return project ? critiqueReadings(*project) : QList<CritiqueResult *>();
 }
 
+QList<CritiqueReadingSummary> CritiqueViewModel::readingSummaries() const
+{
+    const QHash<QString, QString> names = criterionNames();
+    CritiqueResult *latest = latestReading();
+    QList<CritiqueReadingSummary> summaries;
+    for (CritiqueResult *reading : readings())
+        summaries.append(CritiqueReadingSummary::of(*reading, names, reading == latest));
+    return summaries;
+}
+
 CritiqueResult *CritiqueViewModel::displayedReading() const
 {
     CritiqueResult *latest = latestReading();

@@ -5,6 +5,7 @@
 #include "brief/engine/RequirementsAuditService.h"
 #include "critique/core/RecipientArchetype.h"
 #include "critique/engine/CritiqueAggregate.h"
+#include "critique/engine/CritiqueReadingSummary.h"
 #include "critique/engine/CritiqueReanchor.h"
 #include "critique/engine/CritiqueRunTiming.h"
 #include "critique/engine/CritiqueSection.h"
@@ -164,6 +165,8 @@ public:
     CritiqueResult *displayedReading() const;
     CritiqueResult *latestSectionReading() const;
     QList<CritiqueResult *> readings() const;
+    // The kept readings as the readings list shows them, newest first.
+    QList<CritiqueReadingSummary> readingSummaries() const;
     bool isViewingEarlierReading() const;
     bool isReadOnly() const;
     QString shownText() const;
