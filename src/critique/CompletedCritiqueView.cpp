@@ -1,7 +1,16 @@
 #include "critique/CompletedCritiqueView.h"
 
+#include "brief/core/BriefSheetModel.h"
+#include "brief/views/BriefSheet.h"
+#include "core/Preferences.h"
+#include "critique/ChangeRecipientSheet.h"
+#include "critique/CritiqueBars.h"
+#include "critique/CritiqueHeader.h"
+#include "critique/CritiquePanels.h"
 #include "critique/CritiqueParts.h"
 #include "critique/MarginCanvas.h"
+#include "critique/ReaderExperienceViews.h"
+#include "critique/core/CritiqueScreenText.h"
 #include "critique/core/CritiqueViewModel.h"
 #include "critique/engine/CritiqueSections.h"
 #include "critique/engine/CritiqueStreamParser.h"
@@ -9,6 +18,8 @@
 #include "design/core/Palette.h"
 #include "model/critique/CritiqueConfirmation.h"
 #include "model/critique/CritiqueResult.h"
+#include "shell/core/ScreenContext.h"
+#include "workspace/BooleanPreference.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,17 +36,6 @@ namespace scrivet {
 using namespace CritiqueParts;
 
 namespace {
-
-QFrame *washDivider()
-{
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Palette::shade());
-    line->setPalette(palette);
-    return line;
-}
 
 // The band over a reading when a newer reading failed.
 class Band final : public QWidget {
@@ -68,19 +68,48 @@ QToolButton *menuButton(const QString &text, const QString &help, const QString 
 
 } // namespace
 
-CompletedCritiqueView::CompletedCritiqueView(CritiqueViewModel &viewModel, CritiqueResult &result, QWidget *parent)
+namespace {
+
+const QString paperCheckCollapsedKey = QStringLiteral("critique.paperCheck.collapsed");
+
+} // namespace
+
+CompletedCritiqueView::CompletedCritiqueView(CritiqueViewModel &viewModel, CritiqueResult &result,
+                                             const ScreenContext *context, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_result(result)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("critique-completed"));
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    stack->addWidget(slot(QStringLiteral("critique-slot-header")));
-    stack->addWidget(washDivider());
-    stack->addWidget(slot(QStringLiteral("critique-slot-section-bar")));
-    stack->addWidget(slot(QStringLiteral("critique-slot-banners")));
+    CritiqueHeader::Actions actions;
+    actions.onChangeRecipient = [this] { openChangeRecipient(); };
+    actions.onOpenBrief = [this] { openBrief(); };
+    actions.onSelectParagraph = [this](int paragraph) { selectParagraph(paragraph); };
+    if (!viewModel.displayedRubricLines().isEmpty())
+        actions.onSelectCriterion = [this](const QString &id) { selectCriterion(id); };
+    m_header = new CritiqueHeader(viewModel, result, context ? &context->finishing : nullptr, actions);
+    stack->addWidget(m_header);
+    stack->addWidget(washRule());
+    m_sectionBar = new CritiqueSectionBar([this](CritiqueSection section) { m_viewModel.showSection(section); });
+    stack->addWidget(m_sectionBar);
+    if (const std::optional<CritiqueSectionScope> scope = result.sectionScope()) {
+        std::function<void()> wholePaper;
+        if (!viewModel.latestReading() && viewModel.canStartReading())
+            wholePaper = [this] { m_viewModel.startReading(false, std::nullopt); };
+        m_banner = ReadingBanner::section(
+            critiqueScreen::sectionBannerTitle(scope->title, result.createdAt()), viewModel.latestReading() != nullptr,
+            [this] { m_viewModel.setSelectedReadingID(std::nullopt); }, wholePaper);
+    } else if (viewModel.isViewingEarlierReading()) {
+        const CritiqueReadingSummary summary = CritiqueReadingSummary::of(result, {}, false);
+        m_banner = ReadingBanner::earlier(summary.dateVersionLine(),
+                                          [this] { m_viewModel.setSelectedReadingID(std::nullopt); });
+    }
+    if (m_banner)
+        stack->addWidget(m_banner);
 
     m_failureBand = new Band;
     m_failureBand->setObjectName(QStringLiteral("critique-failure-band"));
@@ -105,7 +134,7 @@ CompletedCritiqueView::CompletedCritiqueView(CritiqueViewModel &viewModel, Criti
     connect(&viewModel, &CritiqueViewModel::phaseChanged, this, &CompletedCritiqueView::refreshFailureBand);
     refreshFailureBand();
 
-    stack->addWidget(washDivider());
+    stack->addWidget(washRule());
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("critique-completed-scroll"));
     m_scroll->setWidgetResizable(true);
@@ -123,9 +152,9 @@ CompletedCritiqueView::CompletedCritiqueView(CritiqueViewModel &viewModel, Criti
     m_scroll->setWidget(page);
     paintOnPaper(m_scroll);
     stack->addWidget(m_scroll, 1);
-    stack->addWidget(washDivider());
-    stack->addWidget(slot(QStringLiteral("critique-slot-bottom-bar")));
-    stack->addWidget(slot(QStringLiteral("critique-slot-change-reader-sheet")));
+    stack->addWidget(washRule());
+    m_bottomBar = new BottomBar(viewModel, context ? &context->finishing : nullptr);
+    stack->addWidget(m_bottomBar);
 
     const auto queueRebuild = [this] {
         if (m_rebuildQueued)
@@ -139,12 +168,90 @@ CompletedCritiqueView::CompletedCritiqueView(CritiqueViewModel &viewModel, Criti
         });
     };
     connect(&viewModel, &CritiqueViewModel::readingRecordsChanged, this, queueRebuild);
+    connect(&viewModel, &CritiqueViewModel::readingRecordsChanged, this, &CompletedCritiqueView::refreshBars);
     connect(&viewModel, &CritiqueViewModel::queuedIDsChanged, this, queueRebuild);
+    connect(&viewModel, &CritiqueViewModel::auditChanged, this, [this, queueRebuild] {
+        if (m_viewModel.activeSection() == CritiqueSection::rubric)
+            queueRebuild();
+    });
     connect(&viewModel, &CritiqueViewModel::activeSectionChanged, this, [this] {
+        refreshBars();
         showSection();
         m_scroll->verticalScrollBar()->setValue(0);
+        revealSectionStart();
     });
+    refreshBars();
     showSection();
+    QTimer::singleShot(0, this, [this] { revealSectionStart(); });
+}
+
+void CompletedCritiqueView::refreshBars()
+{
+    CritiqueSectionBar::State state;
+    state.sections = critiqueScreen::offeredSections(m_viewModel.isAcademicPaper());
+    state.active = m_viewModel.activeSection();
+    state.findingsCount = CritiqueViewModel::undismissedFindings(&m_result).size();
+    state.readiness = critiqueScreen::readinessOf(m_result.readinessRaw());
+    if (state.readiness)
+        state.readinessNote = m_result.readinessNote();
+    m_sectionBar->setState(state);
+    m_bottomBar->refresh();
+}
+
+void CompletedCritiqueView::revealSectionStart()
+{
+    const std::optional<CritiqueSectionScope> scope = m_result.sectionScope();
+    if (!scope || m_viewModel.activeSection() != CritiqueSection::findings)
+        return;
+    const int first = int(scope->firstParagraph);
+    QTimer::singleShot(0, this, [this, first] {
+        if (m_canvas && m_canvas->row(first)) {
+            m_scroll->widget()->layout()->activate();
+            m_scroll->verticalScrollBar()->setValue(m_canvas->row(first)->mapTo(m_scroll->widget(), QPoint(0, 0)).y());
+        }
+    });
+}
+
+void CompletedCritiqueView::openChangeRecipient()
+{
+    auto *sheet = new ChangeRecipientSheet(m_viewModel, m_result.recipient(), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void CompletedCritiqueView::openBrief()
+{
+    Project *project = m_viewModel.activeProject();
+    if (!m_context || !project)
+        return;
+    auto *sheet = new BriefSheet(*project, m_viewModel.draftBody(), std::nullopt,
+                                 BriefSheetServices::from(*m_context, m_context->workspace.modelContext()), window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void CompletedCritiqueView::selectCriterion(const QString &id)
+{
+    m_viewModel.showSection(CritiqueSection::rubric);
+    m_rubricExpanded = true;
+    m_highlightedCriterion = id;
+    if (m_rubricPanel) {
+        m_rubricPanel->setExpanded(true);
+        m_rubricPanel->setHighlightedCriterion(id);
+    }
+    QTimer::singleShot(0, this, [this] {
+        if (m_rubricPanel) {
+            m_scroll->widget()->layout()->activate();
+            m_scroll->verticalScrollBar()->setValue(m_rubricPanel->mapTo(m_scroll->widget(), QPoint(0, 0)).y());
+        }
+    });
+    QTimer::singleShot(2000, this, [this, id] {
+        if (m_highlightedCriterion != id)
+            return;
+        m_highlightedCriterion.reset();
+        if (m_rubricPanel)
+            m_rubricPanel->setHighlightedCriterion(std::nullopt);
+    });
 }
 
 void CompletedCritiqueView::refreshFailureBand()
@@ -163,6 +270,7 @@ void CompletedCritiqueView::showSection()
         m_sectionContent->deleteLater();
     }
     m_canvas = nullptr;
+    m_rubricPanel = nullptr;
     m_sectionContent = new QWidget;
     auto *content = new QVBoxLayout(m_sectionContent);
     content->setContentsMargins(0, 0, 0, 0);
@@ -209,8 +317,8 @@ void CompletedCritiqueView::showSection()
         break;
     }
     case CritiqueSection::rubric: {
-        content->addWidget(slot(QStringLiteral("critique-slot-band")));
-        content->addWidget(slot(QStringLiteral("critique-slot-actions")));
+        if (const std::optional<CritiqueReadiness> readiness = critiqueScreen::readinessOf(m_result.readinessRaw()))
+            content->addWidget(makeReadinessBand(*readiness, m_result.readinessNote()));
         if (m_result.fullCritiqueCutOff()) {
             QStringList missing;
             if (!m_viewModel.rubricLevels().isEmpty() && m_viewModel.displayedRubricLines().isEmpty())
@@ -220,25 +328,47 @@ void CompletedCritiqueView::showSection()
             if (m_result.openingHook().trimmed().isEmpty())
                 missing.append(QStringLiteral("the reader's experience"));
             missing.append(QStringLiteral("the closing letter"));
+            auto *row = new QHBoxLayout;
+            row->setSpacing(8);
+            row->addWidget(glyphMark(Glyph::scissors, 12, Palette::inkSecondary()), 0, Qt::AlignTop);
             QLabel *notice =
                 label(CritiqueStreamParser::cutOffNotice(missing), sans(12), Palette::inkSecondary(), true);
             notice->setObjectName(QStringLiteral("critique-cut-off-notice"));
-            content->addWidget(notice);
+            row->addWidget(notice, 1);
+            content->addLayout(row);
         }
-        if (m_viewModel.displayedRubricLines().isEmpty()) {
-            content->addWidget(label(m_viewModel.rubricLevels().isEmpty()
-                                         ? QStringLiteral("Add the rubric to the brief and the next reading estimates "
-                                                          "a level for each criterion.")
-                                         : QStringLiteral("This reading has no rubric estimate. Run a new reading for "
-                                                          "one."),
-                                     sans(13, QFont::Normal, FontDesign::serif), Palette::inkMuted(), true));
+        const QList<CritiqueRubricLine> lines = m_viewModel.displayedRubricLines();
+        if (!lines.isEmpty()) {
+            m_rubricPanel = new RubricPanel(lines, m_viewModel.rubricLevels(), m_rubricExpanded, m_highlightedCriterion,
+                                            [this](int paragraph) { selectParagraph(paragraph); });
+            connect(m_rubricPanel, &RubricPanel::expandedToggled, this,
+                    [this](bool expanded) { m_rubricExpanded = expanded; });
+            content->addWidget(m_rubricPanel);
+        } else {
+            content->addWidget(makeSectionPlaceholder(
+                m_viewModel.rubricLevels().isEmpty()
+                    ? QStringLiteral("Add the rubric to the brief and the next reading estimates a level for each "
+                                     "criterion.")
+                    : QStringLiteral("This reading has no rubric estimate. Run a new reading for one.")));
         }
-        content->addWidget(slot(QStringLiteral("critique-slot-panels")));
+        if (const std::optional<PaperCheck::Result> check = m_viewModel.paperCheck()) {
+            Preferences *preferences = m_viewModel.workspace() ? &m_viewModel.workspace()->preferences() : nullptr;
+            const bool collapsed = preferences ? booleanPreference(*preferences, paperCheckCollapsedKey, true) : true;
+            auto *paper = new PaperCheckSection([this](int paragraph) { selectParagraph(paragraph); }, collapsed);
+            const bool earlier = m_viewModel.isViewingEarlierReading();
+            paper->setInputs(*check, m_viewModel.displayedAudit(), m_viewModel.auditInProgress() && !earlier,
+                             earlier ? std::nullopt : m_viewModel.auditFailureMessage());
+            connect(paper, &PaperCheckSection::collapsedToggled, this, [preferences](bool collapsed) {
+                if (preferences)
+                    preferences->setValue(paperCheckCollapsedKey, collapsed);
+            });
+            content->addWidget(paper);
+        }
         break;
     }
     case CritiqueSection::readerExperience:
-        content->addWidget(slot(QStringLiteral("critique-slot-reader-experience")));
-        content->addWidget(slot(QStringLiteral("critique-slot-letter")));
+        content->addWidget(new ReaderExperienceSection(m_result, m_viewModel.closingLetter(m_result),
+                                                       [this](int paragraph) { selectParagraph(paragraph); }));
         break;
     }
     m_column->insertWidget(1, m_sectionContent);

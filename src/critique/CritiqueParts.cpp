@@ -3,9 +3,11 @@
 #include "design/SymbolPainter.h"
 #include "design/core/Palette.h"
 
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <functional>
 
 namespace scrivet {
 
@@ -79,7 +81,238 @@ QWidget *slot(const QString &name, QWidget *parent)
     return w;
 }
 
+QWidget *washRule()
+{
+    auto *line = new QWidget;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, Palette::shade());
+    line->setPalette(palette);
+    return line;
+}
+
+bool fillSlot(QWidget *parent, const QString &name, QWidget *widget)
+{
+    QWidget *found = parent->findChild<QWidget *>(name);
+    if (!found || !found->parentWidget() || !found->parentWidget()->layout())
+        return false;
+    QLayout *layout = found->parentWidget()->layout();
+    std::function<QLayout *(QLayout *)> owner = [&](QLayout *in) -> QLayout * {
+        if (in->indexOf(found) >= 0)
+            return in;
+        for (int i = 0; i < in->count(); ++i) {
+            if (QLayout *child = in->itemAt(i)->layout()) {
+                if (QLayout *hit = owner(child))
+                    return hit;
+            }
+        }
+        return nullptr;
+    };
+    QLayout *holder = owner(layout);
+    if (!holder)
+        return false;
+    delete holder->replaceWidget(found, widget);
+    found->hide();
+    found->deleteLater();
+    return true;
+}
+
+namespace {
+
+class GlyphMark final : public QWidget {
+public:
+    GlyphMark(std::variant<Symbol, Glyph> image, double size, const QColor &color) : m_image(image), m_color(color)
+    {
+        setFixedSize(int(std::ceil(size)) + 1, int(std::ceil(size)) + 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(contentsRect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (const Symbol *symbol = std::get_if<Symbol>(&m_image))
+            paintSymbol(painter, *symbol, box, m_color);
+        else
+            paintGlyph(painter, std::get<Glyph>(m_image), box, m_color);
+    }
+
+private:
+    std::variant<Symbol, Glyph> m_image;
+    QColor m_color;
+};
+
+} // namespace
+
+namespace {
+
+// A label that keeps to one line and cuts its text at the given end.
+class ElidedLabel final : public QLabel {
+public:
+    ElidedLabel(const QString &text, const TextStyle &style, const QColor &color, Qt::TextElideMode mode)
+        : m_full(text)
+        , m_mode(mode)
+    {
+        setTextFormat(Qt::PlainText);
+        QFont font = style.font();
+        if (style.tracking != 0)
+            font.setLetterSpacing(QFont::AbsoluteSpacing, style.tracking);
+        setFont(font);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, color);
+        setPalette(palette);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setMinimumWidth(20);
+        setText(text);
+        setToolTip(text);
+    }
+    QString fullText() const { return m_full; }
+    QSize sizeHint() const override
+    {
+        return {QFontMetrics(font()).horizontalAdvance(m_full) + 2, QLabel::sizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(QFontMetrics(font()).elidedText(m_full, m_mode, width()));
+    }
+
+private:
+    QString m_full;
+    Qt::TextElideMode m_mode;
+};
+
+} // namespace
+
+QLabel *elidedLabel(const QString &text, const TextStyle &style, const QColor &color, Qt::TextElideMode mode)
+{
+    return new ElidedLabel(text, style, color, mode);
+}
+
+QWidget *glyphMark(std::variant<Symbol, Glyph> image, double size, const QColor &color)
+{
+    return new GlyphMark(image, size, color);
+}
+
+void paintGlyph(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double s = std::min(box.width(), box.height());
+    const QPointF c = box.center();
+    const double line = std::max(1.0, s / 10);
+    QPen pen(color, line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    switch (glyph) {
+    case Glyph::person: {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QPointF(c.x(), box.top() + s * 0.28), s * 0.22, s * 0.22);
+        QPainterPath body;
+        const QRectF shoulders(c.x() - s * 0.42, box.top() + s * 0.56, s * 0.84, s * 0.7);
+        body.moveTo(shoulders.left(), box.top() + s);
+        body.arcTo(shoulders, 180, -180);
+        body.closeSubpath();
+        painter.drawPath(body);
+        break;
+    }
+    case Glyph::sliders: {
+        painter.setPen(pen);
+        const double ys[] = {0.22, 0.5, 0.78};
+        const double knobs[] = {0.65, 0.3, 0.55};
+        for (int i = 0; i < 3; ++i) {
+            const double y = box.top() + s * ys[i];
+            painter.drawLine(QPointF(box.left() + s * 0.05, y), QPointF(box.left() + s * 0.95, y));
+            painter.setBrush(color);
+            painter.drawEllipse(QPointF(box.left() + s * knobs[i], y), s * 0.1, s * 0.1);
+        }
+        break;
+    }
+    case Glyph::eye: {
+        painter.setPen(pen);
+        QPainterPath eye;
+        eye.moveTo(box.left() + s * 0.05, c.y());
+        eye.quadTo(c.x(), c.y() - s * 0.55, box.left() + s * 0.95, c.y());
+        eye.quadTo(c.x(), c.y() + s * 0.55, box.left() + s * 0.05, c.y());
+        painter.drawPath(eye);
+        painter.setBrush(color);
+        painter.drawEllipse(c, s * 0.14, s * 0.14);
+        break;
+    }
+    case Glyph::scissors: {
+        painter.setPen(pen);
+        painter.drawEllipse(QPointF(box.left() + s * 0.22, box.top() + s * 0.78), s * 0.14, s * 0.14);
+        painter.drawEllipse(QPointF(box.left() + s * 0.78, box.top() + s * 0.78), s * 0.14, s * 0.14);
+        painter.drawLine(QPointF(box.left() + s * 0.3, box.top() + s * 0.66),
+                         QPointF(box.left() + s * 0.8, box.top() + s * 0.08));
+        painter.drawLine(QPointF(box.left() + s * 0.7, box.top() + s * 0.66),
+                         QPointF(box.left() + s * 0.2, box.top() + s * 0.08));
+        break;
+    }
+    case Glyph::viewfinder: {
+        painter.setPen(pen);
+        const double k = s * 0.25;
+        const QRectF r = QRectF(box.topLeft(), QSizeF(s, s)).adjusted(line, line, -line, -line);
+        painter.drawPolyline(QPolygonF{QPointF(r.left(), r.top() + k), r.topLeft(), QPointF(r.left() + k, r.top())});
+        painter.drawPolyline(QPolygonF{QPointF(r.right() - k, r.top()), r.topRight(), QPointF(r.right(), r.top() + k)});
+        painter.drawPolyline(
+            QPolygonF{QPointF(r.left(), r.bottom() - k), r.bottomLeft(), QPointF(r.left() + k, r.bottom())});
+        painter.drawPolyline(
+            QPolygonF{QPointF(r.right() - k, r.bottom()), r.bottomRight(), QPointF(r.right(), r.bottom() - k)});
+        painter.drawLine(QPointF(r.left() + s * 0.25, c.y() - s * 0.1), QPointF(r.right() - s * 0.25, c.y() - s * 0.1));
+        painter.drawLine(QPointF(r.left() + s * 0.25, c.y() + s * 0.12),
+                         QPointF(r.right() - s * 0.35, c.y() + s * 0.12));
+        break;
+    }
+    }
+    painter.restore();
+}
+
 } // namespace CritiqueParts
+
+CardFrame::CardFrame(const QColor &fill, double radius, QWidget *parent)
+    : QWidget(parent)
+    , m_fill(fill)
+    , m_radius(radius)
+{
+}
+
+void CardFrame::setOutline(const QColor &color, double width)
+{
+    m_outline = color;
+    m_outlineWidth = width;
+    update();
+}
+
+void CardFrame::setLeadingBar(const QColor &color, double width)
+{
+    m_bar = color;
+    m_barWidth = width;
+    update();
+}
+
+void CardFrame::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double inset = m_outlineWidth / 2;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_radius, m_radius);
+    if (m_fill.isValid() && m_fill.alpha() > 0)
+        painter.fillPath(path, m_fill);
+    if (m_barWidth > 0) {
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(0, 0, m_barWidth, height()), m_barWidth / 2, m_barWidth / 2);
+        painter.fillPath(bar, m_bar);
+    }
+    if (m_outlineWidth > 0) {
+        painter.setPen(QPen(m_outline, m_outlineWidth));
+        painter.drawPath(path);
+    }
+}
 
 CritiqueButton::CritiqueButton(const QString &text, const TextStyle &style, const QColor &textColor, const QColor &fill,
                                const QMarginsF &padding, QWidget *parent)

@@ -8,8 +8,10 @@
 #include <QColor>
 #include <QLabel>
 #include <QMarginsF>
+#include <variant>
 
 class QBoxLayout;
+class QPainter;
 class QScrollArea;
 
 namespace scrivet {
@@ -30,8 +32,44 @@ QColor categoryColor(FindingCategory category);
 void paintOnPaper(QScrollArea *scroll);
 // An empty, named place for a part another change fills in; it takes no room.
 QWidget *slot(const QString &name, QWidget *parent = nullptr);
+// A one-pixel divider on the wash colour.
+QWidget *washRule();
+// Puts a widget where a named slot stands in `parent`'s layout tree; the slot
+// goes. Returns false when there is no such slot.
+bool fillSlot(QWidget *parent, const QString &name, QWidget *widget);
+
+// Glyphs the design's symbol set has no name for.
+enum class Glyph { person, sliders, eye, scissors, viewfinder };
+void paintGlyph(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &color);
+// A one-line label cut at `mode`'s end to its width; its tooltip is the whole text.
+QLabel *elidedLabel(const QString &text, const TextStyle &style, const QColor &color, Qt::TextElideMode mode);
+// A small widget showing one symbol or glyph.
+QWidget *glyphMark(std::variant<Symbol, Glyph> image, double size, const QColor &color);
 
 } // namespace CritiqueParts
+
+// A card: a rounded fill, an optional outline and an optional bar along its
+// leading edge. Its layout is the caller's.
+class CardFrame final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CardFrame(const QColor &fill, double radius = 4, QWidget *parent = nullptr);
+    void setOutline(const QColor &color, double width);
+    void setLeadingBar(const QColor &color, double width);
+    QColor fill() const { return m_fill; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_fill;
+    double m_radius;
+    QColor m_outline;
+    double m_outlineWidth = 0;
+    QColor m_bar;
+    double m_barWidth = 0;
+};
 
 // A chrome-less painted button: text (and a trailing symbol) in one colour,
 // on a fill or none, with the given padding and corner radius. Drawn at 40 %

@@ -198,7 +198,7 @@ void CritiqueView::showContent()
     QWidget *next = nullptr;
     switch (kind) {
     case streaming: next = new StreamingProgress(vm); break;
-    case completed: next = new CompletedCritiqueView(vm, *reading); break;
+    case completed: next = new CompletedCritiqueView(vm, *reading, &m_context); break;
     case failed: next = makeFailureBanner(vm, vm.phase().message); break;
     default: next = new RecipientSurface(vm); break;
     }

@@ -1,6 +1,8 @@
 #include "critique/RecipientSurface.h"
 
+#include "critique/CritiqueBars.h"
 #include "critique/CritiqueParts.h"
+#include "critique/RecipientPicker.h"
 #include "critique/core/CritiqueViewModel.h"
 #include "design/core/Palette.h"
 
@@ -81,10 +83,10 @@ RecipientSurface::RecipientSurface(CritiqueViewModel &viewModel, QWidget *parent
     frame->setMinimumHeight(240);
     stack->addWidget(frame, 1);
 
-    stack->addWidget(slot(QStringLiteral("critique-slot-picker")));
+    stack->addWidget(new RecipientPicker(viewModel));
 
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(slot(QStringLiteral("critique-slot-grammar-switch")));
+    bottom->addWidget(new MechanicsToggle(viewModel));
     bottom->addStretch();
     m_run = new CritiqueButton(QStringLiteral("Run critique"), sans(13, QFont::Medium), Palette::paper(),
                                Palette::accent(), QMarginsF(18, 10, 18, 10));

@@ -1,13 +1,19 @@
 #include "critique/StreamingProgress.h"
 
+#include "core/Preferences.h"
 #include "core/Text.h"
+#include "critique/CritiqueBars.h"
+#include "critique/CritiquePanels.h"
 #include "critique/CritiqueParts.h"
+#include "critique/ReaderExperienceViews.h"
+#include "critique/core/CritiqueScreenText.h"
 #include "critique/core/CritiqueViewModel.h"
 #include "design/BusyIndicator.h"
 #include "design/ManuscriptParagraphText.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Palette.h"
+#include "workspace/BooleanPreference.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -15,6 +21,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace scrivet {
@@ -447,6 +455,12 @@ void StreamingCanvas::paintEvent(QPaintEvent *)
 
 // --- Screen.
 
+namespace {
+
+const QString waitCollapsedKey = QStringLiteral("critique.paperCheck.waitCollapsed");
+
+} // namespace
+
 StreamingProgress::StreamingProgress(CritiqueViewModel &viewModel, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
@@ -458,7 +472,8 @@ StreamingProgress::StreamingProgress(CritiqueViewModel &viewModel, QWidget *pare
     m_header = new StreamingProgressHeader;
     stack->addWidget(m_header);
     stack->addWidget(divider());
-    stack->addWidget(slot(QStringLiteral("critique-slot-section-bar")));
+    m_sectionBar = new CritiqueSectionBar([this](CritiqueSection section) { m_viewModel.showSection(section); });
+    stack->addWidget(m_sectionBar);
     stack->addWidget(divider());
 
     m_scroll = new QScrollArea;
@@ -480,29 +495,27 @@ StreamingProgress::StreamingProgress(CritiqueViewModel &viewModel, QWidget *pare
     content->addWidget(m_findings);
 
     m_readerExperience = new QWidget;
-    auto *experience = new QVBoxLayout(m_readerExperience);
-    experience->setContentsMargins(0, 0, 0, 0);
-    experience->setSpacing(12);
-    experience->addWidget(slot(QStringLiteral("critique-slot-headline")));
-    experience->addWidget(slot(QStringLiteral("critique-slot-reader-experience")));
-    experience->addWidget(slot(QStringLiteral("critique-slot-letter")));
-    QLabel *waiting = label(QStringLiteral("The reader's experience appears here as Scrivet writes it."),
-                            sans(13, QFont::Normal, FontDesign::serif), Palette::inkMuted(), true);
-    waiting->setObjectName(QStringLiteral("critique-placeholder-reader-experience"));
-    experience->addWidget(waiting);
+    m_experienceLayout = new QVBoxLayout(m_readerExperience);
+    m_experienceLayout->setContentsMargins(0, 0, 0, 0);
+    m_experienceLayout->setSpacing(12);
+    m_headline = makeHeadlineRead(QString());
+    m_headlineText = m_headline->findChild<QLabel *>(QStringLiteral("critique-headline-text"));
+    m_experienceLayout->addWidget(m_headline);
+    m_experience = new StreamingReaderExperience([this](int paragraph) { selectParagraph(paragraph); });
+    m_experienceLayout->addWidget(m_experience);
+    m_experienceWaiting =
+        makeSectionPlaceholder(QStringLiteral("The reader's experience appears here as Scrivet writes it."));
+    m_experienceWaiting->setObjectName(QStringLiteral("critique-placeholder-reader-experience"));
+    m_experienceLayout->addWidget(m_experienceWaiting);
     content->addWidget(m_readerExperience);
 
     m_rubric = new QWidget;
-    auto *rubric = new QVBoxLayout(m_rubric);
-    rubric->setContentsMargins(0, 0, 0, 0);
-    rubric->setSpacing(12);
-    rubric->addWidget(slot(QStringLiteral("critique-slot-band")));
-    rubric->addWidget(slot(QStringLiteral("critique-slot-actions")));
-    QLabel *rubricWaiting = label(QStringLiteral("The rubric estimate is written after the findings."),
-                                  sans(13, QFont::Normal, FontDesign::serif), Palette::inkMuted(), true);
-    rubricWaiting->setObjectName(QStringLiteral("critique-placeholder-rubric"));
-    rubric->addWidget(rubricWaiting);
-    rubric->addWidget(slot(QStringLiteral("critique-slot-panels")));
+    m_rubricLayout = new QVBoxLayout(m_rubric);
+    m_rubricLayout->setContentsMargins(0, 0, 0, 0);
+    m_rubricLayout->setSpacing(12);
+    m_rubricWaiting = makeSectionPlaceholder(QStringLiteral("The rubric estimate is written after the findings."));
+    m_rubricWaiting->setObjectName(QStringLiteral("critique-placeholder-rubric"));
+    m_rubricLayout->addWidget(m_rubricWaiting);
     content->addWidget(m_rubric);
     content->addStretch();
     m_scroll->setWidget(column);
@@ -516,9 +529,20 @@ StreamingProgress::StreamingProgress(CritiqueViewModel &viewModel, QWidget *pare
     connect(&viewModel, &CritiqueViewModel::liveChanged, this, &StreamingProgress::refresh);
     connect(&viewModel, &CritiqueViewModel::aggregateChanged, this, &StreamingProgress::refresh);
     connect(&viewModel, &CritiqueViewModel::findingAppended, this, &StreamingProgress::refresh);
+    connect(&viewModel, &CritiqueViewModel::auditChanged, this, &StreamingProgress::refreshPaperCheck);
     connect(&viewModel, &CritiqueViewModel::activeSectionChanged, this, &StreamingProgress::showActiveSection);
     refresh();
+    refreshPaperCheck();
     showActiveSection();
+    if (const std::optional<CritiqueSectionScope> &scope = viewModel.runSectionScope()) {
+        const int first = int(scope->firstParagraph);
+        QTimer::singleShot(0, this, [this, first] {
+            if (QWidget *row = m_canvas->row(first)) {
+                m_scroll->widget()->layout()->activate();
+                m_scroll->verticalScrollBar()->setValue(row->mapTo(m_scroll->widget(), QPoint(0, 0)).y());
+            }
+        });
+    }
 }
 
 void StreamingProgress::refresh()
@@ -528,6 +552,102 @@ void StreamingProgress::refresh()
     m_header->setState(int(aggregate.findings.size()), aggregate.readiness.has_value(),
                        CritiqueViewModel::liveStatusText(m_viewModel.currentSection(), m_viewModel.readerNoun()),
                        scope ? std::optional<QString>(scope->title) : std::nullopt);
+    const QSet<QString> &completed = m_viewModel.completedSections();
+    const std::optional<CritiqueViewModel::LiveSection> &live = m_viewModel.liveSection();
+
+    CritiqueSectionBar::State bar;
+    bar.sections = critiqueScreen::offeredSections(m_viewModel.isAcademicPaper());
+    bar.active = m_viewModel.activeSection();
+    bar.findingsCount = qint64(aggregate.findings.size());
+    bar.liveSection = critiqueScreen::liveSectionForBar(live);
+    bar.readiness = aggregate.readiness;
+    bar.readinessNote = aggregate.readinessNote;
+    m_sectionBar->setState(bar);
+
+    // The reader's experience: headline, blocks, letter, or the placeholder.
+    const std::optional<QString> argument = critiqueScreen::centralArgumentText(aggregate, completed, live);
+    m_headline->setVisible(argument.has_value());
+    if (argument && m_headlineText && m_headlineText->text() != *argument)
+        m_headlineText->setText(*argument);
+    const bool started = critiqueScreen::readerExperienceStarted(completed, live);
+    m_experience->setVisible(started);
+    if (started)
+        m_experience->setState(aggregate, completed, live);
+    const std::optional<QString> letter = critiqueScreen::streamingLetterText(aggregate, completed);
+    if (letter && !m_letter) {
+        m_letter = new ClosingLetter(*letter);
+        m_experienceLayout->insertWidget(2, m_letter);
+    }
+    m_experienceWaiting->setVisible(!argument && !started);
+
+    // The rubric: the band, the estimate, the paper check.
+    if (aggregate.readiness != m_bandReadiness || (aggregate.readiness && aggregate.readinessNote != m_bandNote)) {
+        m_bandReadiness = aggregate.readiness;
+        m_bandNote = aggregate.readinessNote;
+        if (m_band) {
+            m_band->hide();
+            m_band->deleteLater();
+            m_band = nullptr;
+        }
+        if (aggregate.readiness) {
+            m_band = makeReadinessBand(*aggregate.readiness, aggregate.readinessNote);
+            m_rubricLayout->insertWidget(0, m_band);
+        }
+    }
+    if (aggregate.rubric.size() != m_rubricLines) {
+        m_rubricLines = aggregate.rubric.size();
+        if (m_rubricPanel) {
+            m_rubricPanel->hide();
+            m_rubricPanel->deleteLater();
+            m_rubricPanel = nullptr;
+        }
+        if (!aggregate.rubric.empty()) {
+            QList<CritiqueRubricLine> lines(aggregate.rubric.begin(), aggregate.rubric.end());
+            m_rubricPanel = new RubricPanel(lines, m_viewModel.rubricLevels(), true, std::nullopt, {}, false);
+            m_rubricLayout->insertWidget(m_rubricLayout->indexOf(m_rubricWaiting), m_rubricPanel);
+        }
+        m_rubricWaiting->setVisible(aggregate.rubric.empty());
+    }
+}
+
+void StreamingProgress::refreshPaperCheck()
+{
+    const std::optional<PaperCheck::Result> check = m_viewModel.paperCheck();
+    if (!check) {
+        if (m_paperCheck)
+            m_paperCheck->hide();
+        return;
+    }
+    if (!m_paperCheck) {
+        Preferences *preferences = m_viewModel.workspace() ? &m_viewModel.workspace()->preferences() : nullptr;
+        const bool collapsed = preferences ? booleanPreference(*preferences, waitCollapsedKey, false) : false;
+        m_paperCheck = new PaperCheckSection([this](int paragraph) { selectParagraph(paragraph); }, collapsed);
+        connect(m_paperCheck, &PaperCheckSection::collapsedToggled, this, [preferences](bool collapsed) {
+            if (preferences)
+                preferences->setValue(waitCollapsedKey, collapsed);
+        });
+        m_rubricLayout->addWidget(m_paperCheck);
+    }
+    m_paperCheck->show();
+    m_paperCheck->setInputs(*check, m_viewModel.requirementsAudit(), m_viewModel.auditInProgress(),
+                            m_viewModel.auditFailureMessage());
+}
+
+void StreamingProgress::selectParagraph(int paragraph)
+{
+    m_viewModel.showSection(CritiqueSection::findings);
+    m_highlighted = paragraph;
+    m_canvas->setHighlightedParagraph(paragraph);
+    QTimer::singleShot(0, this, [this, paragraph] {
+        if (QWidget *row = m_canvas->row(paragraph))
+            m_scroll->ensureWidgetVisible(row, 0, m_scroll->viewport()->height() / 2);
+    });
+    QTimer::singleShot(2000, this, [this, paragraph] {
+        if (m_highlighted != paragraph)
+            return;
+        m_highlighted.reset();
+        m_canvas->setHighlightedParagraph(std::nullopt);
+    });
 }
 
 void StreamingProgress::showActiveSection()
@@ -536,6 +656,7 @@ void StreamingProgress::showActiveSection()
     m_findings->setVisible(section == CritiqueSection::findings);
     m_readerExperience->setVisible(section == CritiqueSection::readerExperience);
     m_rubric->setVisible(section == CritiqueSection::rubric);
+    refresh();
 }
 
 } // namespace scrivet

@@ -3,6 +3,7 @@
 #include "critique/engine/ParsedConfirmation.h"
 #include "critique/engine/ParsedFinding.h"
 #include "model/critique/CritiqueMechanicsItem.h"
+#include "model/critique/CritiqueReadiness.h"
 
 #include <QList>
 #include <QWidget>
@@ -13,8 +14,13 @@ class QVBoxLayout;
 
 namespace scrivet {
 
+class ClosingLetter;
 class CritiqueButton;
+class CritiqueSectionBar;
 class CritiqueViewModel;
+class PaperCheckSection;
+class RubricPanel;
+class StreamingReaderExperience;
 
 // The line over a running reading: the findings so far, what the reader is
 // doing now, the section read, and Stop.
@@ -108,9 +114,19 @@ public:
     explicit StreamingProgress(CritiqueViewModel &viewModel, QWidget *parent = nullptr);
     StreamingProgressHeader *header() const { return m_header; }
     StreamingCanvas *canvas() const { return m_canvas; }
+    CritiqueSectionBar *sectionBar() const { return m_sectionBar; }
+    StreamingReaderExperience *readerExperience() const { return m_experience; }
+    PaperCheckSection *paperCheck() const { return m_paperCheck; }
+    RubricPanel *rubricPanel() const { return m_rubricPanel; }
+    QWidget *headline() const { return m_headline; }
+    ClosingLetter *letter() const { return m_letter; }
+    // Shows findings, tints the paragraph and brings it to the middle; the
+    // tint goes 2 s later unless another paragraph was picked since.
+    void selectParagraph(int paragraph);
 
 private:
     void refresh();
+    void refreshPaperCheck();
     void showActiveSection();
 
     CritiqueViewModel &m_viewModel;
@@ -120,6 +136,22 @@ private:
     StreamingCanvas *m_canvas;
     QWidget *m_readerExperience;
     QWidget *m_rubric;
+    CritiqueSectionBar *m_sectionBar;
+    QVBoxLayout *m_experienceLayout;
+    QWidget *m_headline;
+    QLabel *m_headlineText = nullptr;
+    StreamingReaderExperience *m_experience;
+    QWidget *m_experienceWaiting;
+    ClosingLetter *m_letter = nullptr;
+    QVBoxLayout *m_rubricLayout;
+    QWidget *m_rubricWaiting;
+    QWidget *m_band = nullptr;
+    std::optional<CritiqueReadiness> m_bandReadiness;
+    std::optional<QString> m_bandNote;
+    RubricPanel *m_rubricPanel = nullptr;
+    size_t m_rubricLines = 0;
+    PaperCheckSection *m_paperCheck = nullptr;
+    std::optional<int> m_highlighted;
 };
 
 } // namespace scrivet

@@ -10,8 +10,10 @@
 namespace scrivet {
 
 namespace {
-constexpr double trackWidth = 26;
-constexpr double trackHeight = 15;
+constexpr double regularTrackWidth = 26;
+constexpr double regularTrackHeight = 15;
+constexpr double miniTrackWidth = 21;
+constexpr double miniTrackHeight = 12;
 constexpr double gap = 6;
 } // namespace
 
@@ -37,16 +39,39 @@ void Switch::setTint(const QColor &tint)
     update();
 }
 
+void Switch::setMini(bool mini)
+{
+    m_mini = mini;
+    updateGeometry();
+    update();
+}
+
+void Switch::setTextColor(const QColor &color)
+{
+    m_textColor = color;
+    update();
+}
+
+double Switch::trackWidth() const
+{
+    return m_mini ? miniTrackWidth : regularTrackWidth;
+}
+
+double Switch::trackHeight() const
+{
+    return m_mini ? miniTrackHeight : regularTrackHeight;
+}
+
 QSize Switch::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text()) + int(gap);
-    return {textWidth + int(trackWidth) + 2, std::max(metrics.height(), int(trackHeight) + 2)};
+    return {textWidth + int(trackWidth()) + 2, std::max(metrics.height(), int(trackHeight()) + 2)};
 }
 
 QRectF Switch::trackRect() const
 {
-    return {width() - trackWidth - 1, (height() - trackHeight) / 2.0, trackWidth, trackHeight};
+    return {width() - trackWidth() - 1, (height() - trackHeight()) / 2.0, trackWidth(), trackHeight()};
 }
 
 void Switch::paintEvent(QPaintEvent *)
@@ -55,8 +80,8 @@ void Switch::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!text().isEmpty()) {
         painter.setFont(font());
-        painter.setPen(isEnabled() ? Palette::ink() : Palette::inkMuted());
-        const QRectF textRect(0, 0, width() - trackWidth - gap, height());
+        painter.setPen(!isEnabled() ? Palette::inkMuted() : m_textColor.isValid() ? m_textColor : Palette::ink());
+        const QRectF textRect(0, 0, width() - trackWidth() - gap, height());
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
     }
     const QRectF track = trackRect();

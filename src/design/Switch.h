@@ -16,6 +16,11 @@ public:
     explicit Switch(const QString &text, QWidget *parent = nullptr);
     void setTint(const QColor &tint);
     QColor tint() const { return m_tint; }
+    // The mini size: a smaller track and knob for dense rows.
+    void setMini(bool mini);
+    bool isMini() const { return m_mini; }
+    // The label's colour; ink when none is set.
+    void setTextColor(const QColor &color);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
     // Where the track is drawn, in the widget.
@@ -26,7 +31,12 @@ protected:
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 
 private:
+    double trackWidth() const;
+    double trackHeight() const;
+
     QColor m_tint;
+    QColor m_textColor;
+    bool m_mini = false;
 };
 
 } // namespace scrivet

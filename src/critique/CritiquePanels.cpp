@@ -1,0 +1,373 @@
+#include "critique/CritiquePanels.h"
+
+#include "brief/engine/RubricLevelTone.h"
+#include "critique/CritiqueParts.h"
+#include "critique/core/CritiqueScreenText.h"
+#include "design/BusyIndicator.h"
+#include "design/SymbolPainter.h"
+#include "design/core/Palette.h"
+#include "papercheck/PaperCheckPanel.h"
+#include "papercheck/panel/PaperCheckPanelModel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace scrivet {
+
+using namespace CritiqueParts;
+
+namespace {
+
+void paintPanel(QWidget *widget)
+{
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(widget->rect()), 4, 4);
+    painter.fillPath(path, Palette::surface());
+}
+
+QColor toneColor(RubricLevelTone tone)
+{
+    switch (tone) {
+    case RubricLevelTone::top: return Palette::accentDeep();
+    case RubricLevelTone::upper: return Palette::accent();
+    case RubricLevelTone::middle: return Palette::blue();
+    case RubricLevelTone::lower: return Palette::ochre();
+    case RubricLevelTone::bottom: return Palette::ochreDeep();
+    case RubricLevelTone::unknown: return Palette::inkMuted();
+    }
+    return Palette::inkMuted();
+}
+
+QFont labelFont()
+{
+    QFont font = sans(9.5, QFont::DemiBold).font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
+    return font;
+}
+
+QFont subtitleFont()
+{
+    QFont font = sans(11).font();
+    font.setItalic(true);
+    return font;
+}
+
+// A level in a capsule outlined in its tone.
+class LevelChip final : public QWidget {
+public:
+    LevelChip(const QString &level, const QColor &color) : m_level(level), m_color(color)
+    {
+        setFont(sans(11, QFont::DemiBold).font());
+        setAccessibleName(level);
+        const QFontMetricsF metrics(font());
+        setFixedSize(QSizeF(metrics.horizontalAdvance(level) + 16 + 1, metrics.height() + 4).toSize());
+    }
+    QColor color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(withOpacity(m_color, 0.5), 1));
+        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        painter.setPen(m_color);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, m_level);
+    }
+
+private:
+    QString m_level;
+    QColor m_color;
+};
+
+// One rubric row; a button when it links to a paragraph.
+class RubricRow final : public QAbstractButton {
+public:
+    explicit RubricRow(bool linked) : m_linked(linked)
+    {
+        setCursor(linked ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        setEnabled(true);
+        setFocusPolicy(linked ? Qt::TabFocus : Qt::NoFocus);
+    }
+    void setHighlighted(bool on)
+    {
+        m_highlighted = on;
+        update();
+    }
+    bool isHighlighted() const { return m_highlighted; }
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int w) const override { return layout() ? layout()->totalHeightForWidth(w) : -1; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_highlighted)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 4, 4);
+        painter.fillPath(path, withOpacity(Palette::ochre(), 0.14));
+    }
+    bool hitButton(const QPoint &pos) const override { return m_linked && rect().contains(pos); }
+
+private:
+    bool m_linked;
+    bool m_highlighted = false;
+};
+
+} // namespace
+
+// --- Header.
+
+CritiquePanelHeader::CritiquePanelHeader(const QString &label, const QString &name, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_name(name)
+{
+    setText(label);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_busy = new BusyIndicator(this, 10, Palette::inkMuted());
+    m_busy->hide();
+    setAccessibleName(critiqueScreen::disclosureAccessibleName(name, false));
+}
+
+void CritiquePanelHeader::setState(bool open, const QString &subtitle, bool busy)
+{
+    m_open = open;
+    m_subtitle = subtitle;
+    m_busy->setVisible(busy);
+    setAccessibleName(critiqueScreen::disclosureAccessibleName(m_name, open));
+    setToolTip(QString());
+    resizeEvent(nullptr);
+    update();
+}
+
+QSize CritiquePanelHeader::sizeHint() const
+{
+    const QFontMetricsF label(labelFont());
+    const QFontMetricsF subtitle(subtitleFont());
+    return QSizeF(9 + 8 + label.horizontalAdvance(text()) + 8 + subtitle.horizontalAdvance(m_subtitle) + 20,
+                  std::max(label.height(), subtitle.height()) + 2)
+        .toSize();
+}
+
+void CritiquePanelHeader::resizeEvent(QResizeEvent *event)
+{
+    if (event)
+        QAbstractButton::resizeEvent(event);
+    const QFontMetricsF label(labelFont());
+    const QFontMetricsF subtitle(subtitleFont());
+    double x = 9 + 8 + label.horizontalAdvance(text()) + 8;
+    x += std::min(subtitle.horizontalAdvance(m_subtitle), std::max(0.0, width() - x - 20));
+    m_busy->move(int(x + 8), (height() - m_busy->height()) / 2);
+}
+
+void CritiquePanelHeader::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double mid = height() / 2.0;
+    painter.save();
+    painter.translate(4.5, mid);
+    painter.rotate(m_open ? 90 : 0);
+    paintSymbol(painter, Symbol::chevronRight, QRectF(-4.5, -4.5, 9, 9), Palette::inkMuted());
+    painter.restore();
+    double x = 9 + 8;
+    painter.setFont(labelFont());
+    painter.setPen(Palette::ochre());
+    const double labelWidth = QFontMetricsF(labelFont()).horizontalAdvance(text());
+    painter.drawText(QRectF(x, 0, labelWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    x += labelWidth + 8;
+    painter.setFont(subtitleFont());
+    painter.setPen(Palette::inkSecondary());
+    const QFontMetricsF metrics(subtitleFont());
+    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(m_subtitle, Qt::ElideRight, std::max(0.0, width() - x - 20)));
+    if (hasFocus()) {
+        painter.setPen(QPen(withOpacity(Palette::accent(), 0.5), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    }
+}
+
+// --- Paper check.
+
+PaperCheckSection::PaperCheckSection(std::function<void(int)> onSelectParagraph, bool collapsed, QWidget *parent)
+    : QWidget(parent)
+    , m_collapsed(collapsed)
+{
+    setObjectName(QStringLiteral("critique-paper-check"));
+    m_model = new PaperCheckPanelModel(this);
+    connect(m_model, &PaperCheckPanelModel::paragraphSelected, this, [onSelectParagraph](int paragraph) {
+        if (onSelectParagraph)
+            onSelectParagraph(paragraph);
+    });
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 16, 22, 16);
+    column->setSpacing(12);
+    m_header = new CritiquePanelHeader(QStringLiteral("PAPER CHECK"), QStringLiteral("Paper check"));
+    m_header->setObjectName(QStringLiteral("critique-paper-check-header"));
+    column->addWidget(m_header);
+    m_panel = new PaperCheckPanel(m_model);
+    m_panel->setMaximumWidth(760);
+    column->addWidget(m_panel, 0, Qt::AlignLeft);
+    m_panel->setVisible(!collapsed);
+    connect(m_header, &QAbstractButton::clicked, this, [this] {
+        setCollapsed(!m_collapsed);
+        emit collapsedToggled(m_collapsed);
+    });
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    refreshHeader();
+}
+
+void PaperCheckSection::setInputs(const PaperCheck::Result &check, const std::optional<RequirementsAudit> &audit,
+                                  bool auditInProgress, const std::optional<QString> &auditFailure)
+{
+    m_model->setCheck(check);
+    m_model->setAudit(audit);
+    m_model->setAuditInProgress(auditInProgress);
+    m_model->setAuditFailure(auditFailure);
+    refreshHeader();
+}
+
+void PaperCheckSection::setCollapsed(bool collapsed)
+{
+    m_collapsed = collapsed;
+    m_panel->setVisible(!collapsed);
+    refreshHeader();
+}
+
+void PaperCheckSection::refreshHeader()
+{
+    const PaperCheck::Result &check = m_model->check();
+    m_header->setState(!m_collapsed,
+                       critiqueScreen::paperCheckSummary(check.wordCount.count, check.wordCount.limit, m_model->audit(),
+                                                         m_model->auditInProgress(),
+                                                         qsizetype(check.submissionIssues.size())),
+                       m_model->auditInProgress());
+}
+
+void PaperCheckSection::paintEvent(QPaintEvent *)
+{
+    paintPanel(this);
+}
+
+// --- Rubric.
+
+RubricPanel::RubricPanel(const QList<CritiqueRubricLine> &lines, const QStringList &levels, bool expanded,
+                         std::optional<QString> highlightedCriterion, std::function<void(int)> onSelectParagraph,
+                         bool canCollapse, QWidget *parent)
+    : QWidget(parent)
+    , m_lines(lines)
+    , m_levels(levels)
+    , m_expanded(expanded)
+    , m_highlighted(std::move(highlightedCriterion))
+    , m_onSelect(std::move(onSelectParagraph))
+{
+    setObjectName(QStringLiteral("critique-rubric-panel"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 16, 22, 16);
+    column->setSpacing(10);
+    m_header = new CritiquePanelHeader(QStringLiteral("RUBRIC \u00B7 ESTIMATED"), QStringLiteral("Rubric, estimated"));
+    m_header->setObjectName(QStringLiteral("critique-rubric-header"));
+    column->addWidget(m_header);
+    m_rowsLayout = new QVBoxLayout;
+    m_rowsLayout->setSpacing(10);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_rowsLayout);
+    connect(m_header, &QAbstractButton::clicked, this, [this, canCollapse] {
+        if (!canCollapse)
+            return;
+        setExpanded(!m_expanded);
+        emit expandedToggled(m_expanded);
+    });
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    rebuildRows();
+}
+
+void RubricPanel::setExpanded(bool expanded)
+{
+    if (m_expanded == expanded)
+        return;
+    m_expanded = expanded;
+    rebuildRows();
+}
+
+void RubricPanel::setHighlightedCriterion(const std::optional<QString> &id)
+{
+    m_highlighted = id;
+    for (int i = 0; i < m_rows.size(); ++i)
+        static_cast<RubricRow *>(m_rows[i])->setHighlighted(id && *id == m_lines[i].id);
+}
+
+void RubricPanel::rebuildRows()
+{
+    for (QWidget *row : std::as_const(m_rows)) {
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+    m_header->setState(m_expanded, critiqueScreen::rubricSubtitle(m_lines, m_expanded), false);
+    if (!m_expanded)
+        return;
+    for (const CritiqueRubricLine &line : std::as_const(m_lines)) {
+        const bool linked = !line.paragraphs.empty() && m_onSelect;
+        auto *row = new RubricRow(linked);
+        row->setObjectName(QStringLiteral("critique-rubric-row-") + line.id);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(8, 2, 8, 2);
+        h->setSpacing(12);
+        QLabel *name = label(critiqueScreen::rubricLineName(line), sans(12, QFont::DemiBold), Palette::ink(), true);
+        name->setFixedWidth(170);
+        h->addWidget(name, 0, Qt::AlignTop);
+        auto *chipBox = new QWidget;
+        chipBox->setFixedWidth(76);
+        auto *chipRow = new QHBoxLayout(chipBox);
+        chipRow->setContentsMargins(0, 0, 0, 0);
+        chipRow->addWidget(new LevelChip(line.level, toneColor(rubricTone::forLevel(line.level, m_levels))));
+        chipRow->addStretch();
+        h->addWidget(chipBox, 0, Qt::AlignTop);
+        auto *evidence = new QVBoxLayout;
+        evidence->setSpacing(3);
+        evidence->addWidget(label(line.evidence, sans(12.5, QFont::Normal, FontDesign::serif),
+                                  withOpacity(Palette::ink(), 0.85), true));
+        if (!line.nextLevel.isEmpty()) {
+            QLabel *next = label(QStringLiteral("Next level: ") + line.nextLevel,
+                                 sans(12, QFont::Normal, FontDesign::serif), Palette::inkSecondary(), true);
+            QFont italic = next->font();
+            italic.setItalic(true);
+            next->setFont(italic);
+            evidence->addWidget(next);
+        }
+        h->addLayout(evidence, 1);
+        if (linked) {
+            const int first = int(line.paragraphs.front());
+            QLabel *marker = label(critiqueScreen::paragraphLabel(first), sans(11), Palette::accent());
+            marker->setObjectName(QStringLiteral("critique-rubric-paragraph"));
+            h->addWidget(marker, 0, Qt::AlignTop);
+            row->setToolTip(QStringLiteral("Show the paragraph this evidence comes from"));
+            connect(row, &QAbstractButton::clicked, this, [this, first] { m_onSelect(first); });
+        }
+        row->setHighlighted(m_highlighted && *m_highlighted == line.id);
+        m_rowsLayout->addWidget(row);
+        m_rows.append(row);
+    }
+}
+
+void RubricPanel::paintEvent(QPaintEvent *)
+{
+    paintPanel(this);
+}
+
+} // namespace scrivet

@@ -1,0 +1,323 @@
+#include "critique/ReaderExperienceViews.h"
+
+#include "critique/CritiqueBars.h"
+#include "critique/CritiqueParts.h"
+#include "critique/core/CritiqueScreenText.h"
+#include "design/core/Palette.h"
+#include "model/critique/CritiqueResult.h"
+#include "papercheck/core/InlineMarkdown.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace scrivet {
+
+using namespace CritiqueParts;
+
+namespace {
+
+QLabel *blockTitle(const QString &title)
+{
+    return label(title.toUpper(), sans(10, QFont::DemiBold, FontDesign::standard, 1),
+                 withOpacity(Palette::ink(), 0.45));
+}
+
+QLabel *blockText(const QString &text, const QColor &color = Palette::ink())
+{
+    QLabel *l = label(text, sans(14, QFont::Normal, FontDesign::serif), color, true);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+QWidget *stackOf(int spacing, std::initializer_list<QWidget *> widgets)
+{
+    auto *w = new QWidget;
+    auto *column = new QVBoxLayout(w);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    for (QWidget *child : widgets)
+        column->addWidget(child);
+    return w;
+}
+
+QWidget *attentionRow(qint64 paragraph, const std::optional<QString> &reason, bool streaming,
+                      const std::function<void(int)> &onSelect)
+{
+    auto *w = new QWidget;
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new ParagraphLink(paragraph, streaming, onSelect), 0, Qt::AlignTop);
+    row->addWidget(blockText(reason.value_or(QString())), 1);
+    return w;
+}
+
+const QString nowhere = QStringLiteral("Nowhere \u2014 the reader stays to the end.");
+
+void paintCard(QWidget *widget)
+{
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(widget->rect()), 4, 4);
+    painter.fillPath(path, Palette::surface());
+}
+
+} // namespace
+
+// --- Read-only text.
+
+ReadOnlyText::ReadOnlyText(QWidget *parent) : QTextEdit(parent)
+{
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    document()->setDocumentMargin(0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+int ReadOnlyText::heightForWidth(int width) const
+{
+    std::unique_ptr<QTextDocument> copy(document()->clone());
+    copy->setTextWidth(width);
+    return int(std::ceil(copy->size().height())) + 2;
+}
+
+QSize ReadOnlyText::sizeHint() const
+{
+    const int w = std::max(200, width());
+    return {w, heightForWidth(w)};
+}
+
+QSize ReadOnlyText::minimumSizeHint() const
+{
+    return {100, heightForWidth(std::max(100, width()))};
+}
+
+void ReadOnlyText::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    const int wanted = heightForWidth(width());
+    if (height() != wanted) {
+        setFixedHeight(wanted);
+        updateGeometry();
+    }
+}
+
+// --- Letter.
+
+ClosingLetter::ClosingLetter(const QString &markdown, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("critique-letter"));
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(22, 20, 22, 20);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(12);
+    column->addWidget(
+        label(QStringLiteral("THE LETTER"), sans(9.5, QFont::DemiBold, FontDesign::standard, 1.4), Palette::ochre()));
+    m_text = new ReadOnlyText;
+    m_text->setObjectName(QStringLiteral("critique-letter-text"));
+    m_text->setMaximumWidth(820);
+    const QList<ClosingLetterBlock> blocks = critiqueScreen::closingLetterBlocks(markdown);
+    m_blocks = int(blocks.size());
+    QTextCursor cursor(m_text->document());
+    const QFont body = sans(14, QFont::Normal, FontDesign::serif).font();
+    const QFont heading = glyphic(15).font();
+    bool first = true;
+    for (const ClosingLetterBlock &block : blocks) {
+        QTextBlockFormat format;
+        format.setTopMargin(first ? 0 : (block.isHeading ? 12 + 4 : 12));
+        format.setLineHeight(block.isHeading ? 100 : 4,
+                             block.isHeading ? QTextBlockFormat::ProportionalHeight
+                                             : QTextBlockFormat::LineDistanceHeight);
+        if (first)
+            cursor.setBlockFormat(format);
+        else
+            cursor.insertBlock(format);
+        first = false;
+        // Line breaks inside a block stay as line breaks, not new blocks.
+        const auto insert = [&cursor](const QString &text, const QTextCharFormat &chars) {
+            QString kept = text;
+            kept.replace(QLatin1Char('\n'), QChar::LineSeparator);
+            cursor.insertText(kept, chars);
+        };
+        if (block.isHeading) {
+            QTextCharFormat chars;
+            chars.setFont(heading);
+            chars.setForeground(Palette::ink());
+            insert(block.text, chars);
+            continue;
+        }
+        for (const InlineMarkdown::Run &run : InlineMarkdown::runs(block.text)) {
+            QTextCharFormat chars;
+            chars.setFont(body);
+            chars.setForeground(Palette::ink());
+            if (run.code)
+                chars.setFontFamilies({QStringLiteral("monospace")});
+            chars.setFontItalic(run.italic);
+            if (run.bold)
+                chars.setFontWeight(QFont::Bold);
+            insert(run.text, chars);
+        }
+    }
+    m_text->setVisible(!blocks.isEmpty());
+    column->addWidget(m_text);
+    outer->addLayout(column, 1);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+}
+
+void ClosingLetter::paintEvent(QPaintEvent *)
+{
+    paintCard(this);
+}
+
+// --- Paragraph link.
+
+ParagraphLink::ParagraphLink(qint64 paragraph, bool streaming, std::function<void(int)> onSelect, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *button = new CritiqueButton(critiqueScreen::paragraphLabel(paragraph), sans(12, QFont::DemiBold),
+                                      Palette::accent(), QColor(), QMarginsF(0, 1, 0, 1));
+    button->setObjectName(QStringLiteral("critique-paragraph-link"));
+    button->setToolTip(critiqueScreen::paragraphHelp(paragraph, streaming));
+    connect(button, &QAbstractButton::clicked, this, [onSelect, paragraph] {
+        if (onSelect)
+            onSelect(int(paragraph));
+    });
+    row->addWidget(button);
+    m_button = button;
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+// --- Streaming.
+
+StreamingReaderExperience::StreamingReaderExperience(std::function<void(int)> onSelectParagraph, QWidget *parent)
+    : QWidget(parent)
+    , m_onSelect(std::move(onSelectParagraph))
+{
+    setObjectName(QStringLiteral("critique-streaming-experience"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 18, 22, 18);
+    column->setSpacing(16);
+    column->addWidget(label(QStringLiteral("HOW THE READER EXPERIENCES IT"),
+                            sans(9.5, QFont::DemiBold, FontDesign::standard, 1.4), Palette::ochre()));
+    m_opening = blockText(QString());
+    m_openingBlock = stackOf(6, {blockTitle(QStringLiteral("Opening hook")), m_opening});
+    column->addWidget(m_openingBlock);
+    m_attention = new QWidget;
+    m_attentionLayout = new QVBoxLayout(m_attention);
+    m_attentionLayout->setContentsMargins(0, 0, 0, 0);
+    m_attentionLayout->setSpacing(6);
+    m_attentionLayout->addWidget(blockTitle(QStringLiteral("Where attention drops")));
+    column->addWidget(m_attention);
+    m_response = blockText(QString());
+    m_responseBlock = stackOf(6, {blockTitle(QStringLiteral("The reader's response")), m_response});
+    column->addWidget(m_responseBlock);
+    m_openingBlock->hide();
+    m_attention->hide();
+    m_responseBlock->hide();
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+}
+
+void StreamingReaderExperience::setState(const CritiqueAggregate &aggregate, const QSet<QString> &completed,
+                                         const std::optional<CritiqueViewModel::LiveSection> &live)
+{
+    const auto fill = [&](const QString &tag, const QString &stored, QWidget *block, QLabel *text) {
+        const std::optional<QString> shown = critiqueScreen::streamingBlockText(tag, stored, completed, live);
+        block->setVisible(shown.has_value());
+        if (!shown)
+            return;
+        if (text->text() != *shown)
+            text->setText(*shown);
+        QPalette palette = text->palette();
+        palette.setColor(QPalette::WindowText,
+                         withOpacity(Palette::ink(), critiqueScreen::isLiveBlock(tag, completed, live) ? 0.75 : 1));
+        text->setPalette(palette);
+    };
+    fill(QStringLiteral("opening_hook"), aggregate.openingHook, m_openingBlock, m_opening);
+    fill(QStringLiteral("recipient_simulation"), aggregate.recipientSimulation.value_or(QString()), m_responseBlock,
+         m_response);
+    const bool attention = completed.contains(QStringLiteral("disengagement"));
+    m_attention->setVisible(attention);
+    if (attention) {
+        const std::pair<std::optional<qint64>, std::optional<QString>> now{aggregate.disengagementParagraph,
+                                                                           aggregate.disengagementReason};
+        if (m_attentionShown != now) {
+            m_attentionShown = now;
+            if (m_attentionContent)
+                m_attentionContent->deleteLater();
+            m_attentionContent = now.first ? attentionRow(*now.first, now.second, true, m_onSelect)
+                                           : static_cast<QWidget *>(blockText(nowhere));
+            m_attentionLayout->addWidget(m_attentionContent);
+        }
+    }
+}
+
+void StreamingReaderExperience::paintEvent(QPaintEvent *)
+{
+    paintCard(this);
+}
+
+// --- Finished.
+
+namespace {
+
+class Card final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override { paintCard(this); }
+};
+
+} // namespace
+
+ReaderExperienceSection::ReaderExperienceSection(const CritiqueResult &result, const std::optional<QString> &letter,
+                                                 std::function<void(int)> onSelectParagraph, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("critique-reader-experience"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(makeHeadlineRead(result.centralArgument()));
+    auto *card = new Card;
+    card->setObjectName(QStringLiteral("critique-experience-card"));
+    auto *blocks = new QVBoxLayout(card);
+    blocks->setContentsMargins(22, 18, 22, 18);
+    blocks->setSpacing(22);
+    if (result.fullCritiqueCutOff() && result.openingHook().trimmed().isEmpty()) {
+        QLabel *notice = label(QStringLiteral("This reading stopped after its findings, before the reader's "
+                                              "experience. Run a new reading for it."),
+                               sans(12), Palette::inkSecondary(), true);
+        notice->setObjectName(QStringLiteral("critique-experience-cut-off"));
+        QFont italic = notice->font();
+        italic.setItalic(true);
+        notice->setFont(italic);
+        blocks->addWidget(notice);
+    } else {
+        blocks->addWidget(stackOf(7, {blockTitle(QStringLiteral("Opening hook")), blockText(result.openingHook())}));
+    }
+    QWidget *drop = result.disengagementParagraph()
+        ? attentionRow(*result.disengagementParagraph(), result.disengagementReason(), false, onSelectParagraph)
+        : static_cast<QWidget *>(blockText(nowhere));
+    blocks->addWidget(stackOf(7, {blockTitle(QStringLiteral("Where attention drops")), drop}));
+    if (result.recipientSimulation() && !result.recipientSimulation()->isEmpty())
+        blocks->addWidget(stackOf(
+            7, {blockTitle(QStringLiteral("The reader's response")), blockText(*result.recipientSimulation())}));
+    column->addWidget(card);
+    if (letter)
+        column->addWidget(new ClosingLetter(*letter));
+}
+
+} // namespace scrivet

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "critique/core/CritiqueViewModel.h"
+
+#include <QAbstractButton>
+#include <QTextEdit>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace scrivet {
+
+class CritiqueResult;
+
+// Text that can be selected and copied, as tall as its lines, no frame.
+class ReadOnlyText final : public QTextEdit {
+    Q_OBJECT
+
+public:
+    explicit ReadOnlyText(QWidget *parent = nullptr);
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+};
+
+// The closing letter: "THE LETTER", headings and paragraphs, the inline
+// emphasis as character formats; links and other markup stay as written.
+class ClosingLetter final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ClosingLetter(const QString &markdown, QWidget *parent = nullptr);
+    ReadOnlyText *text() const { return m_text; }
+    int blockCount() const { return m_blocks; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ReadOnlyText *m_text;
+    int m_blocks = 0;
+};
+
+// The paragraph link of the attention-drop row: "¶" and the number shown
+// from 1; pressing it hands on the stored number.
+class ParagraphLink final : public QWidget {
+    Q_OBJECT
+
+public:
+    ParagraphLink(qint64 paragraph, bool streaming, std::function<void(int)> onSelect, QWidget *parent = nullptr);
+    QAbstractButton *button() const { return m_button; }
+
+private:
+    QAbstractButton *m_button;
+};
+
+// How the reader goes through the draft while the reading streams.
+class StreamingReaderExperience final : public QWidget {
+    Q_OBJECT
+
+public:
+    StreamingReaderExperience(std::function<void(int)> onSelectParagraph, QWidget *parent = nullptr);
+    void setState(const CritiqueAggregate &aggregate, const QSet<QString> &completed,
+                  const std::optional<CritiqueViewModel::LiveSection> &live);
+    QLabel *openingText() const { return m_opening; }
+    QLabel *responseText() const { return m_response; }
+    QWidget *attentionBlock() const { return m_attention; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::function<void(int)> m_onSelect;
+    QWidget *m_openingBlock;
+    QLabel *m_opening;
+    QWidget *m_attention;
+    QVBoxLayout *m_attentionLayout;
+    QWidget *m_attentionContent = nullptr;
+    std::optional<std::pair<std::optional<qint64>, std::optional<QString>>> m_attentionShown;
+    QWidget *m_responseBlock;
+    QLabel *m_response;
+};
+
+// The reader's experience of a finished reading: the headline, the card,
+// and the letter when there is one.
+class ReaderExperienceSection final : public QWidget {
+    Q_OBJECT
+
+public:
+    ReaderExperienceSection(const CritiqueResult &result, const std::optional<QString> &letter,
+                            std::function<void(int)> onSelectParagraph, QWidget *parent = nullptr);
+};
+
+} // namespace scrivet
