@@ -1,0 +1,557 @@
+#include "ScreenFixture.h"
+#include "Screenshot.h"
+#include "core/CritiqueTestSupport.h"
+#include "critique/ChangeRecipientSheet.h"
+#include "critique/CompletedCritiqueView.h"
+#include "critique/CritiqueBars.h"
+#include "critique/CritiqueChips.h"
+#include "critique/CritiqueHeader.h"
+#include "critique/CritiquePanels.h"
+#include "critique/CritiqueView.h"
+#include "critique/ReaderExperienceViews.h"
+#include "critique/RecipientPicker.h"
+#include "critique/RecipientSurface.h"
+#include "critique/StreamingProgress.h"
+#include "design/ScrivetFonts.h"
+#include "design/Switch.h"
+#include "model/brief/BriefDocument.h"
+#include "model/critique/CritiqueResult.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QtTest>
+
+using namespace scrivet;
+using namespace scrivet::test;
+using Kind = CritiqueViewModel::Phase::Kind;
+
+namespace {
+
+const QSize screenSize(1440, 900);
+
+const QString paperBody = QStringLiteral(
+    "# Introduction\n\nThe opening paragraph sets out the claim about river towns.\n\nA second thought on trade.\n\n"
+    "# Methods\n\nThe next paragraph wanders off into a long aside about weather and ferries.\n\nThe closing "
+    "paragraph returns, too quickly, to the claim.");
+
+// A reading with every part the screen shows.
+QStringList fullReading()
+{
+    return {
+        QStringLiteral("<readiness>close: The argument holds, but the middle drifts.</readiness>\n"),
+        QStringLiteral("<central_argument>The essay argues that river towns grew from trade, not "),
+        QStringLiteral("from defence.</central_argument>\n<opening_hook>It opens on the claim and "),
+        QStringLiteral("earns attention at once.</opening_hook>\n"),
+        QStringLiteral("<disengagement>\u00B62: the aside about weather loses the thread.</disengagement>\n"),
+        QStringLiteral("<recipient_simulation>A grader nods through the opening, slows at the aside, and ends "
+                       "unsure the claim was proved.</recipient_simulation>\n<findings>\n"),
+        QStringLiteral("<finding category=\"structural\" paragraph=\"4\" quote=\"long aside about weather\"><summary>"
+                       "The aside stalls the argument.</summary><reader_impact>The reader loses the thread."
+                       "</reader_impact><recommendation>Cut the aside.</recommendation></finding>\n"),
+        QStringLiteral("<finding category=\"tonal\" paragraph=\"5\"><summary>The ending rushes.</summary>"
+                       "<reader_impact>It feels abrupt.</reader_impact><recommendation>Slow down.</recommendation>"
+                       "</finding>\n</findings>\n"),
+        QStringLiteral("<rubric><criterion id=\"thesis\" name=\"Thesis\" level=\"Good\" paragraphs=\"1\"><evidence>"
+                       "The claim is stated at once and held.</evidence><next_level>Name the counter-claim."
+                       "</next_level></criterion><criterion id=\"evidence\" name=\"Evidence\" level=\"Weak\">"
+                       "<evidence>Trade figures are asserted, not shown.</evidence></criterion></rubric>\n"),
+        QStringLiteral("<confirmations><confirmation paragraph=\"1\"><summary>A clear claim.</summary><reader_impact>"
+                       "Sets expectations.</reader_impact></confirmation></confirmations>\n"),
+        QStringLiteral("<full_critique># Dear writer\r\n\r\nThis is **close**. See [the guide](http://example.com) "
+                       "before you revise.\r\n\r\n#rivers deserve a second look.</full_critique>"),
+    };
+}
+
+BriefChecklist paperChecklist()
+{
+    BriefChecklist checklist = auditableChecklist();
+    checklist.rubric.push_back({QStringLiteral("thesis"), QStringLiteral("Thesis"), {}, {}});
+    checklist.rubric.push_back({QStringLiteral("evidence"), QStringLiteral("Evidence"), {}, {}});
+    checklist.rubricLevels = {QStringLiteral("Excellent"), QStringLiteral("Good"), QStringLiteral("Weak")};
+    return checklist;
+}
+
+class Env : public ScreenFixture {
+public:
+    Env()
+    {
+        CritiqueSectionMemory::shared()->lastSection.clear();
+        CritiqueSectionMemory::shared()->seenReadings.clear();
+        screen = std::make_unique<ScreenContext>(screenContext());
+    }
+
+    Project *piece(const QString &body, const QString &type)
+    {
+        Project *p = project(QStringLiteral("River Towns and the Trade Routes"));
+        p->writingTypeRaw.set(type);
+        Prompt *pr = prompt(p, QStringLiteral("Prompt"));
+        int order = 0;
+        for (const QString &text : text::splitIntoParagraphs(body)) {
+            Paragraph *para = paragraph(p, text);
+            para->promptID.set(pr->id());
+            para->orderIndex.set(order++);
+        }
+        Draft *d = draft(p, pr->id(), 1, 5);
+        d->body.set(body);
+        context().save();
+        workspace().setActiveProject(p);
+        workspace().setActivePrompt(pr);
+        clock().set(clock().now().addSecs(600));
+        return p;
+    }
+
+    Project *paper()
+    {
+        Project *p = piece(paperBody, QStringLiteral("academicPaper"));
+        auto *doc = context().insert(std::make_unique<BriefDocument>(
+            BriefRole::rubric, QStringLiteral("Rubric"), QStringLiteral("Grade it."), std::nullopt, clock()));
+        doc->project.set(p);
+        doc->setExtractedChecklist(paperChecklist());
+        context().save();
+        return p;
+    }
+
+    std::unique_ptr<CritiqueView> open()
+    {
+        auto view = std::make_unique<CritiqueView>(*screen);
+        view->resize(screenSize);
+        view->show();
+        view->appeared();
+        return view;
+    }
+
+    bool waitIdle(CritiqueView &view, int ms = 10000)
+    {
+        CritiqueViewModel *vm = view.viewModel();
+        if (!vm->isBusy())
+            return true;
+        QSignalSpy idle(vm, &CritiqueViewModel::becameIdle);
+        return idle.wait(ms) || !vm->isBusy();
+    }
+
+    std::unique_ptr<ScreenContext> screen;
+};
+
+template <typename T>
+T *shown(CritiqueView &view)
+{
+    drainEvents();
+    return qobject_cast<T *>(view.content());
+}
+
+template <typename T = QWidget>
+T *named(QWidget *in, const QString &name)
+{
+    return in->findChild<T *>(name);
+}
+
+double opacityOf(QWidget *widget)
+{
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
+    return effect ? effect->opacity() : 1.0;
+}
+
+} // namespace
+
+class tst_critique_panels : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ScrivetFonts::registerApplicationFonts(); }
+
+    // With no reading possible the popover dims and stops its actions; its
+    // rows still open readings.
+    void readingsPopoverWhenNoReadingCanStart()
+    {
+        CritiqueReadingSummary a;
+        a.id = QUuid::createUuid();
+        a.createdAt = QDateTime(QDate(2026, 3, 4), QTime(15, 7));
+        a.draftVersion = 2;
+        a.readiness = CritiqueReadiness::close;
+        a.findingsCount = 3;
+        a.isLatest = true;
+        a.ranGrammarCheck = true;
+        a.rubricSummary = QStringLiteral("Thesis Good \u00B7 Evidence Weak");
+        CritiqueReadingSummary b;
+        b.id = QUuid::createUuid();
+        b.createdAt = a.createdAt.addDays(-1);
+        b.findingsCount = 1;
+        b.sectionTitle = QStringLiteral("Methods");
+        int started = 0;
+        QList<QUuid> selected;
+        ReadingsPopover::Inputs inputs;
+        inputs.summaries = {a, b};
+        inputs.displayedID = a.id;
+        inputs.canRun = false;
+        inputs.onNewReading = [&] { ++started; };
+        inputs.onSecondRead = [&] { ++started; };
+        inputs.onSelect = [&](const QUuid &id) { selected.append(id); };
+        inputs.sections = {
+            {CritiqueSectionScope{QStringLiteral("Methods"), 3, 4}, QStringLiteral("Methods \u00B7 20 words")}};
+        inputs.onReadSection = [&](const CritiqueSectionScope &) { ++started; };
+        ReadingsPopover popover(inputs);
+        popover.show();
+        QVERIFY(!popover.newReadingButton()->isEnabled());
+        QVERIFY(!popover.secondReadButton()->isEnabled());
+        QVERIFY(!popover.sectionMenuButton()->isEnabled());
+        QCOMPARE(opacityOf(popover.newReadingButton()), 0.45);
+        QTest::mouseClick(popover.newReadingButton(), Qt::LeftButton);
+        QCOMPARE(started, 0);
+        QCOMPARE(popover.countLabel()->text(), QStringLiteral("2"));
+        QCOMPARE(popover.rows().size(), 2);
+        QVERIFY(popover.rows().at(1)->isEnabled());
+        QCOMPARE(opacityOf(popover.rows().at(1)), 1.0);
+        QTest::mouseClick(popover.rows().at(1), Qt::LeftButton);
+        QCOMPARE(selected, QList<QUuid>{b.id});
+        // The reading on screen carries the eye; the other does not.
+        QVERIFY(named(popover.rows().at(0), QStringLiteral("critique-reading-on-screen")));
+        QVERIFY(!named(popover.rows().at(1), QStringLiteral("critique-reading-on-screen")));
+        screenshot(&popover, QStringLiteral("critique-readings-popover-dimmed"));
+    }
+
+    void letterKeepsLinksAndStyles()
+    {
+        ClosingLetter letter(QStringLiteral("# Dear writer\r\n\r\nThis is **close**. See [the guide](http://x.org)."
+                                            "\r\n\r\n#rivers stay a paragraph."));
+        QCOMPARE(letter.blockCount(), 3);
+        const QString shown = letter.text()->toPlainText();
+        QVERIFY(shown.contains(QStringLiteral("[the guide](http://x.org)")));
+        QVERIFY(shown.contains(QStringLiteral("#rivers stay a paragraph.")));
+        QVERIFY(!shown.contains(QStringLiteral("**")));
+        QTextBlock body = letter.text()->document()->firstBlock().next();
+        bool bold = false;
+        for (auto it = body.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().text() == QStringLiteral("close"))
+                bold = it.fragment().charFormat().fontWeight() == QFont::Bold;
+        }
+        QVERIFY(bold);
+        QVERIFY(letter.text()->isReadOnly());
+        QVERIFY(letter.text()->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(!letter.text()->acceptRichText() || letter.text()->toHtml().contains(QStringLiteral("http://x.org")));
+    }
+
+    // Paragraph links show from 1 and hand on the stored number.
+    void paragraphLinkFromOne()
+    {
+        int picked = -1;
+        ParagraphLink link(7, false, [&](int p) { picked = p; });
+        QCOMPARE(link.button()->text(), QStringLiteral("\u00B68"));
+        QCOMPARE(link.button()->toolTip(), QStringLiteral("Show paragraph 8 in Findings"));
+        link.button()->click();
+        QCOMPARE(picked, 7);
+    }
+
+    // The picker in the change-reader sheet: picking another reader enables
+    // "Read as this reader"; Cancel puts back the reader from before.
+    void cancelRestoresTheReader()
+    {
+        Env env;
+        env.piece(threeParagraphs, QStringLiteral("personalEssay"));
+        env.llm.server.enqueue(readingReply(readingDeltas()));
+        auto view = env.open();
+        QVERIFY(env.waitIdle(*view));
+        auto *completed = shown<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        CritiqueViewModel &vm = *view->viewModel();
+        const std::optional<Recipient> before = vm.recipient();
+        ChangeRecipientSheet sheet(vm, completed->result().recipient(), completed);
+        sheet.show();
+        drainEvents();
+        QCOMPARE(sheet.size(), QSize(560, 560));
+        QVERIFY(!sheet.applyButton()->isEnabled() || !completed->result().recipient());
+        QList<RecipientArchetypeCard *> cards = sheet.picker()->cards();
+        if (cards.isEmpty()) {
+            sheet.picker()->changeButton()->click();
+            drainEvents();
+            cards = sheet.picker()->cards();
+        }
+        QCOMPARE(cards.size(), 4);
+        QVERIFY(windowScreenshot(&sheet, QSize(560, 560), QStringLiteral("critique-change-reader-grid")));
+        cards.at(1)->click();
+        drainEvents();
+        QVERIFY(sheet.applyButton()->isEnabled());
+        QVERIFY(sheet.picker()->changeButton());
+        sheet.cancelButton()->click();
+        drainEvents();
+        QCOMPARE(vm.recipient(), before);
+        QCOMPARE(env.llm.server.requests().size(), 1);
+    }
+
+    // "Read as this reader" sends one request carrying the anchored block,
+    // read as the picked reader.
+    void applyingReadsAsTheNewReader()
+    {
+        Env env;
+        env.piece(threeParagraphs, QStringLiteral("personalEssay"));
+        env.llm.server.enqueue(readingReply(readingDeltas()));
+        env.llm.server.enqueue(readingReply(readingDeltas()));
+        auto view = env.open();
+        QVERIFY(env.waitIdle(*view));
+        auto *completed = shown<CompletedCritiqueView>(*view);
+        CritiqueViewModel &vm = *view->viewModel();
+        auto *sheet = new ChangeRecipientSheet(vm, completed->result().recipient(), completed);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->show();
+        drainEvents();
+        if (sheet->picker()->changeButton())
+            sheet->picker()->changeButton()->click();
+        drainEvents();
+        // Describe a person instead, in the wizard.
+        sheet->picker()->tab(RecipientPickerModel::Mode::custom)->click();
+        drainEvents();
+        RecipientWizard *wizard = sheet->picker()->wizard();
+        QVERIFY(wizard);
+        wizard->field()->setPlainText(QStringLiteral("My thesis advisor"));
+        wizard->nextButton()->click();
+        QVERIFY(windowScreenshot(sheet, QSize(560, 560), QStringLiteral("critique-change-reader-wizard")));
+        for (int i = 0; i < 3; ++i)
+            wizard->nextButton()->click();
+        drainEvents();
+        QCOMPARE(vm.recipient()->relationship, QStringLiteral("My thesis advisor"));
+        QVERIFY(sheet->applyButton()->isEnabled());
+        env.clock().set(env.clock().now().addSecs(60));
+        sheet->applyButton()->click();
+        QCOMPARE(vm.phase().kind, Kind::streaming);
+        QVERIFY(env.waitIdle(*view));
+        QCOMPARE(env.llm.server.requests().size(), 2);
+        const QByteArray body = env.llm.server.requests().at(1).body;
+        QVERIFY(body.contains("Anchored re-reading"));
+        QVERIFY(body.contains("My thesis advisor"));
+        QCOMPARE(vm.latestReading()->recipient()->relationship, QStringLiteral("My thesis advisor"));
+    }
+
+    // "Start revising in Composition" leaves the arrival and goes back to
+    // the workshop.
+    void startRevisingReturnsToTheWorkshop()
+    {
+        Env env;
+        Project *p = env.piece(threeParagraphs, QStringLiteral("personalEssay"));
+        env.llm.server.enqueue(readingReply(readingDeltas()));
+        env.workspace().setLocation(WorkspaceLocation::critique);
+        auto view = env.open();
+        QVERIFY(env.waitIdle(*view));
+        auto *completed = shown<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        QCOMPARE(completed->bottomBar()->summary()->text(), QStringLiteral("0 of 3 findings pinned"));
+        auto *revise = named<QAbstractButton>(completed->bottomBar(), QStringLiteral("critique-start-revising"));
+        QVERIFY(revise);
+        QCOMPARE(revise->text(), QStringLiteral("Start revising in Composition"));
+        auto *compact = named<QAbstractButton>(completed->header(), QStringLiteral("critique-start-revising"));
+        QCOMPARE(compact->text(), QStringLiteral("Start revising"));
+        revise->click();
+        QVERIFY(env.workspace().pendingRevisionArrival());
+        QCOMPARE(env.workspace().pendingRevisionArrival()->projectID, p->id());
+        QCOMPARE(env.workspace().pendingRevisionArrival()->findingCount, 3);
+        QCOMPARE(env.workspace().location(), WorkspaceLocation::workshop);
+    }
+
+    // The header, the section bar, the options and the bars of a finished
+    // essay reading; the grammar switch brings the note and the badge.
+    void findingsWithHeaderAndBars()
+    {
+        Env env;
+        env.piece(paperBody, QStringLiteral("personalEssay"));
+        env.llm.server.enqueue(readingReply(fullReading()));
+        auto view = env.open();
+        QVERIFY(env.waitIdle(*view));
+        auto *completed = shown<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        CritiqueHeader *header = completed->header();
+        QCOMPARE(header->readerChip()->chipText().name, QStringLiteral("Pick a reader"));
+        QVERIFY(!header->briefChip());
+        QVERIFY(header->metaLabel()->toolTip().endsWith(QStringLiteral("v1")));
+        const QList<CritiqueSectionSegment *> segments = completed->sectionBar()->segments();
+        QCOMPARE(segments.size(), 2);
+        QCOMPARE(segments.first()->text(), QStringLiteral("Findings (2)"));
+        QVERIFY(segments.first()->isActive());
+        QVERIFY(completed->sectionBar()->band());
+        QVERIFY(!header->optionsChip()->hasBadge());
+        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-findings-header")));
+
+        header->toggleOptions();
+        drainEvents();
+        auto *options = qobject_cast<ReadingOptionsPopover *>(header->optionsPopover()->content());
+        QVERIFY(options);
+        QVERIFY(!options->note());
+        options->toggle()->control()->click();
+        drainEvents();
+        QVERIFY(view->viewModel()->includeMechanics());
+        QVERIFY(options->note());
+        QCOMPARE(options->note()->textLabel()->text(), QStringLiteral("Grammar check on for the next reading"));
+        QVERIFY(header->optionsChip()->hasBadge());
+        QVERIFY(header->mechanicsNote());
+        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-options-popover"),
+                                 {header->optionsPopover()}));
+        header->optionsPopover()->close();
+        drainEvents();
+
+        // The reader's experience with its letter.
+        segments.at(1)->click();
+        drainEvents();
+        QCOMPARE(view->viewModel()->activeSection(), CritiqueSection::readerExperience);
+        QWidget *section = completed->sectionContent();
+        auto *link = named<QAbstractButton>(section, QStringLiteral("critique-paragraph-link"));
+        QVERIFY(link);
+        QCOMPARE(link->text(), QStringLiteral("\u00B63"));
+        QVERIFY(named(section, QStringLiteral("critique-letter")));
+        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-reader-experience")));
+        link->click();
+        drainEvents();
+        QCOMPARE(view->viewModel()->activeSection(), CritiqueSection::findings);
+    }
+
+    // The rubric section of a paper: band, rubric panel, and the paper check
+    // while the audit runs and once it is done; the readings popover.
+    void rubricSectionWithTheAudit()
+    {
+        Env env;
+        env.paper();
+        env.llm.server.enqueue(readingReply(fullReading()));
+        env.llm.server.enqueue(auditReply(1500));
+        env.preferences().setValue(QStringLiteral("critique.paperCheck.collapsed"), false);
+        auto view = env.open();
+        CritiqueViewModel &vm = *view->viewModel();
+        QSignalSpy phase(&vm, &CritiqueViewModel::phaseChanged);
+        while (!vm.phase().is(Kind::completed))
+            QVERIFY(phase.wait(10000));
+        auto *completed = shown<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        vm.showSection(CritiqueSection::rubric);
+        drainEvents();
+        QVERIFY(completed->header()->briefChip());
+        QCOMPARE(completed->header()->briefChip()->text(), QStringLiteral("Rubric \u00B7 2 criteria"));
+        QVERIFY(completed->header()->rubricStrip());
+        QVERIFY(completed->rubricPanel());
+        auto *paper = named<PaperCheckSection>(completed->sectionContent(), QStringLiteral("critique-paper-check"));
+        QVERIFY(paper);
+        if (vm.auditInProgress()) {
+            QVERIFY(paper->header()->subtitle().contains(QStringLiteral("checking requirements\u2026")));
+            QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-rubric-auditing")));
+        }
+        QVERIFY(env.waitIdle(*view));
+        drainEvents();
+        paper = named<PaperCheckSection>(completed->sectionContent(), QStringLiteral("critique-paper-check"));
+        QVERIFY(paper->header()->subtitle().contains(QStringLiteral("requirements met")));
+        // The rubric row links to its paragraph, shown from 1.
+        auto *marker = named<QLabel>(completed->rubricPanel(), QStringLiteral("critique-rubric-paragraph"));
+        QVERIFY(marker);
+        QCOMPARE(marker->text(), QStringLiteral("\u00B62"));
+        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-rubric")));
+
+        completed->header()->toggleReadings();
+        drainEvents();
+        auto *readings = qobject_cast<ReadingsPopover *>(completed->header()->readingsPopover()->content());
+        QVERIFY(readings);
+        QCOMPARE(readings->rows().size(), 1);
+        QVERIFY(readings->newReadingButton()->isEnabled());
+        QVERIFY(readings->sectionMenuButton());
+        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-readings-popover"),
+                                 {completed->header()->readingsPopover()}));
+        completed->header()->readingsPopover()->close();
+    }
+
+    // While streaming: the live dot on the reader's experience, the headline
+    // growing, the band once the verdict is in.
+    void streamingWithTheLiveDot()
+    {
+        Env env;
+        env.piece(paperBody, QStringLiteral("personalEssay"));
+        QStringList deltas = fullReading();
+        env.llm.server.enqueue(readingReply(deltas, QStringLiteral("end_turn"), 300));
+        auto view = env.open();
+        CritiqueViewModel &vm = *view->viewModel();
+        auto *streaming = shown<StreamingProgress>(*view);
+        QVERIFY(streaming);
+        QSignalSpy live(&vm, &CritiqueViewModel::liveChanged);
+        while (!(vm.liveSection() && vm.liveSection()->tag == QStringLiteral("central_argument")))
+            QVERIFY(live.wait(10000));
+        vm.showSection(CritiqueSection::readerExperience);
+        drainEvents();
+        const QList<CritiqueSectionSegment *> segments = streaming->sectionBar()->segments();
+        QVERIFY(segments.at(1)->showsLiveDot());
+        QVERIFY(!segments.at(0)->showsLiveDot());
+        QVERIFY(streaming->headline()->isVisible());
+        QVERIFY(streaming->sectionBar()->band());
+        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-streaming-live")));
+        QVERIFY(env.waitIdle(*view));
+    }
+
+    // Both banners: an earlier reading and a section reading.
+    void banners()
+    {
+        Env env;
+        env.piece(paperBody, QStringLiteral("personalEssay"));
+        env.llm.server.enqueue(readingReply(fullReading()));
+        env.llm.server.enqueue(readingReply(fullReading()));
+        env.llm.server.enqueue(readingReply(fullReading()));
+        auto view = env.open();
+        QVERIFY(env.waitIdle(*view));
+        CritiqueViewModel &vm = *view->viewModel();
+        CritiqueResult *first = vm.latestReading();
+        env.clock().set(env.clock().now().addSecs(60));
+        vm.startReading(false, std::nullopt);
+        QVERIFY(env.waitIdle(*view));
+        vm.selectReading(first->id());
+        auto *completed = shown<CompletedCritiqueView>(*view);
+        QVERIFY(completed->banner());
+        QCOMPARE(completed->banner()->objectName(), QStringLiteral("critique-earlier-banner"));
+        QVERIFY(completed->header()->metaLabel()->toolTip().endsWith(QStringLiteral("reading 1 of 2")));
+        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-earlier-banner")));
+        static_cast<ReadingBanner *>(completed->banner())->backButton()->click();
+        completed = shown<CompletedCritiqueView>(*view);
+        QVERIFY(!completed->banner());
+        QVERIFY(completed->header()->metaLabel()->toolTip().endsWith(QStringLiteral("reading 2 of 2")));
+
+        const QList<CritiqueSectionScope> sections = vm.sections();
+        QVERIFY(!sections.isEmpty());
+        env.clock().set(env.clock().now().addSecs(60));
+        vm.startReading(false, sections.last());
+        QVERIFY(env.waitIdle(*view));
+        vm.selectReading(vm.readings().first()->id());
+        completed = shown<CompletedCritiqueView>(*view);
+        QVERIFY(completed->banner());
+        QCOMPARE(completed->banner()->objectName(), QStringLiteral("critique-section-banner"));
+        QVERIFY(static_cast<ReadingBanner *>(completed->banner())->backButton());
+        QVERIFY(!static_cast<ReadingBanner *>(completed->banner())->wholePaperButton());
+        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-section-banner")));
+    }
+
+    // Before a reading: the picker and the grammar switch on the surface;
+    // "Edit" keeps the reader while the wizard is open.
+    void surfaceWithPickerAndSwitch()
+    {
+        Env env;
+        Project *p = env.project(QStringLiteral("River Towns"));
+        p->writingTypeRaw.set(QStringLiteral("personalEssay"));
+        p->seedText.set(threeParagraphs);
+        env.context().save();
+        env.workspace().setActiveProject(p);
+        auto view = env.open();
+        auto *surface = shown<RecipientSurface>(*view);
+        QVERIFY(surface);
+        auto *picker = surface->findChild<RecipientPicker *>();
+        QVERIFY(picker);
+        QCOMPARE(picker->cards().size(), 4);
+        auto *toggle = surface->findChild<MechanicsToggle *>();
+        QVERIFY(toggle);
+        QVERIFY(toggle->control()->isMini());
+        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-surface-picker")));
+        CritiqueViewModel &vm = *view->viewModel();
+        Recipient person;
+        person.relationship = QStringLiteral("My editor");
+        person.caresAbout = QStringLiteral("Pace.");
+        vm.setRecipient(person);
+        drainEvents();
+        QVERIFY(picker->editButton());
+        picker->editButton()->click();
+        drainEvents();
+        QVERIFY(picker->wizard());
+        QCOMPARE(vm.recipient(), person);
+        QCOMPARE(picker->wizard()->field()->toPlainText(), QStringLiteral("My editor"));
+    }
+};
+
+QTEST_MAIN(tst_critique_panels)
+#include "tst_critique_panels.moc"
