@@ -180,8 +180,11 @@ void CritiqueSectionBar::setState(const State &state)
     m_state = state;
     m_built = true;
     if (!sameSegments) {
-        for (CritiqueSectionSegment *segment : std::as_const(m_segments))
+        for (CritiqueSectionSegment *segment : std::as_const(m_segments)) {
+            m_picker->layout()->removeWidget(segment);
+            segment->hide();
             segment->deleteLater();
+        }
         m_segments.clear();
         for (CritiqueSection section : state.sections) {
             auto *segment = new CritiqueSectionSegment(
@@ -199,12 +202,15 @@ void CritiqueSectionBar::setState(const State &state)
         }
     }
     if (!sameBand) {
-        if (m_band)
+        if (m_band) {
+            layout()->removeWidget(m_band);
+            m_band->hide();
             m_band->deleteLater();
+        }
         m_band = nullptr;
         if (state.readiness) {
             m_band = new CompactReadinessBand(*state.readiness, state.readinessNote);
-            static_cast<QHBoxLayout *>(layout())->insertWidget(1, m_band, 1);
+            static_cast<QHBoxLayout *>(layout())->insertWidget(1, m_band, 0);
         }
     }
 }
@@ -325,8 +331,14 @@ QWidget *makeReadinessBand(CritiqueReadiness readiness, const std::optional<QStr
     row->addWidget(verdict, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
-    if (note && !note->isEmpty())
-        column->addWidget(label(*note, sans(14.5, QFont::Normal, FontDesign::serif), Palette::ink(), true));
+    column->setAlignment(Qt::AlignTop);
+    if (note && !note->isEmpty()) {
+        QLabel *noteLabel = label(*note, sans(14.5, QFont::Normal, FontDesign::serif), Palette::ink(), true);
+        column->addWidget(noteLabel);
+        // The verdict sits on the note's first baseline.
+        verdict->setContentsMargins(0, std::max(0, noteLabel->fontMetrics().ascent() - verdict->fontMetrics().ascent()),
+                                    0, 0);
+    }
     if (readiness == CritiqueReadiness::ready) {
         QLabel *taste = label(QStringLiteral("What's left is a matter of taste. Any findings below are optional."),
                               sans(12), Palette::inkSecondary(), true);

@@ -340,6 +340,7 @@ void RubricPanel::rebuildRows()
         h->addWidget(chipBox, 0, Qt::AlignTop);
         auto *evidence = new QVBoxLayout;
         evidence->setSpacing(3);
+        evidence->setAlignment(Qt::AlignTop);
         evidence->addWidget(label(line.evidence, sans(12.5, QFont::Normal, FontDesign::serif),
                                   withOpacity(Palette::ink(), 0.85), true));
         if (!line.nextLevel.isEmpty()) {

@@ -35,8 +35,11 @@ QLabel *label(const QString &text, const TextStyle &style, const QColor &color, 
     palette.setColor(QPalette::WindowText, color);
     l->setPalette(palette);
     l->setWordWrap(wraps);
-    if (wraps)
+    if (wraps) {
         l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        // Extra height a layout hands a wrapping label stays below its text.
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
     return l;
 }
 

@@ -172,7 +172,7 @@ ClosingLetter::ClosingLetter(const QString &markdown, QWidget *parent) : QWidget
         }
     }
     m_text->setVisible(!blocks.isEmpty());
-    column->addWidget(m_text);
+    column->addWidget(m_text, 0, Qt::AlignLeft);
     outer->addLayout(column, 1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
@@ -180,6 +180,14 @@ ClosingLetter::ClosingLetter(const QString &markdown, QWidget *parent) : QWidget
 void ClosingLetter::paintEvent(QPaintEvent *)
 {
     paintCard(this);
+}
+
+void ClosingLetter::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int wanted = std::max(100, std::min(820, width() - 44));
+    if (m_text->width() != wanted)
+        m_text->setFixedWidth(wanted);
 }
 
 // --- Paragraph link.
@@ -257,8 +265,10 @@ void StreamingReaderExperience::setState(const CritiqueAggregate &aggregate, con
                                                                            aggregate.disengagementReason};
         if (m_attentionShown != now) {
             m_attentionShown = now;
-            if (m_attentionContent)
+            if (m_attentionContent) {
+                m_attentionContent->hide();
                 m_attentionContent->deleteLater();
+            }
             m_attentionContent = now.first ? attentionRow(*now.first, now.second, true, m_onSelect)
                                            : static_cast<QWidget *>(blockText(nowhere));
             m_attentionLayout->addWidget(m_attentionContent);
