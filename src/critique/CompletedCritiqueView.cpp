@@ -180,6 +180,9 @@ CompletedCritiqueView::CompletedCritiqueView(CritiqueViewModel &viewModel, Criti
         m_scroll->verticalScrollBar()->setValue(0);
         revealSectionStart();
     });
+    // Marking final in one place shows in both.
+    connect(m_header->primary(), &CritiquePrimaryActions::markedFinal, m_bottomBar, &BottomBar::refresh);
+    connect(m_bottomBar->actions(), &CritiquePrimaryActions::markedFinal, m_header, &CritiqueHeader::refresh);
     refreshBars();
     showSection();
     QTimer::singleShot(0, this, [this] { revealSectionStart(); });

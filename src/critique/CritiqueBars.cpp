@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace scrivet {
@@ -430,7 +431,10 @@ void CritiquePrimaryActions::refresh()
         connect(mark, &QAbstractButton::clicked, this, [this] {
             if (m_finishing)
                 m_viewModel.markFinal(*m_finishing);
-            refresh();
+            QTimer::singleShot(0, this, [this] {
+                refresh();
+                emit markedFinal();
+            });
         });
         row->addWidget(mark);
         break;

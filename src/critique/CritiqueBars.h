@@ -114,6 +114,10 @@ public:
     PrimaryActionsState state() const { return m_state; }
     void refresh();
 
+signals:
+    // The piece was marked final from here.
+    void markedFinal();
+
 private:
     CritiqueViewModel &m_viewModel;
     WorkspaceFinishing *m_finishing;

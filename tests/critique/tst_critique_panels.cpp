@@ -518,6 +518,62 @@ private slots:
         QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-section-banner")));
     }
 
+    // Rubric rows: the id stands in for an empty name, an unknown level is
+    // muted, only linked rows carry the marker; collapsed shows the summary.
+    void rubricPanelRows()
+    {
+        QList<CritiqueRubricLine> lines{
+            {QStringLiteral("thesis"), QString(), QStringLiteral("Good"), {4, 7}, QStringLiteral("Held."), {}},
+            {QStringLiteral("voice"), QStringLiteral("Voice"), QStringLiteral("Odd"), {}, QStringLiteral("Flat."), {}}};
+        QList<int> picked;
+        RubricPanel panel(lines, {QStringLiteral("Excellent"), QStringLiteral("Good")}, true, QStringLiteral("voice"),
+                          [&](int p) { picked.append(p); });
+        panel.resize(900, 300);
+        panel.show();
+        QCOMPARE(panel.rows().size(), 2);
+        auto *marker = named<QLabel>(panel.rows().at(0), QStringLiteral("critique-rubric-paragraph"));
+        QCOMPARE(marker->text(), QStringLiteral("\u00B65"));
+        QVERIFY(!named<QLabel>(panel.rows().at(1), QStringLiteral("critique-rubric-paragraph")));
+        static_cast<QAbstractButton *>(panel.rows().at(0))->click();
+        QCOMPARE(picked, QList<int>{4});
+        QCOMPARE(panel.rows().at(0)->toolTip(), QStringLiteral("Show the paragraph this evidence comes from"));
+        QVERIFY(panel.rows().at(1)->toolTip().isEmpty());
+        panel.header()->click();
+        QVERIFY(!panel.isExpanded());
+        QVERIFY(panel.rows().isEmpty());
+        QCOMPARE(panel.header()->subtitle(), QStringLiteral("thesis Good \u00B7 Voice Odd"));
+        QCOMPARE(panel.header()->accessibleName(), QStringLiteral("Rubric, estimated, collapsed"));
+    }
+
+    // A ready reading of a student application: the compact form offers only
+    // "Ready to submit"; once final the label reads "Ready to submit · date".
+    void markFinalForSubmission()
+    {
+        Env env;
+        env.piece(threeParagraphs, QStringLiteral("studentApplication"));
+        QStringList deltas = readingDeltas();
+        deltas[0] = QStringLiteral("<readiness>ready: It is ready.</readiness>\n<central_");
+        env.llm.server.enqueue(readingReply(deltas));
+        auto view = env.open();
+        QVERIFY(env.waitIdle(*view));
+        auto *completed = shown<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        CritiquePrimaryActions *compact = completed->header()->primary();
+        QCOMPARE(compact->state(), PrimaryActionsState::ready);
+        QVERIFY(!named(compact, QStringLiteral("critique-keep-revising")));
+        auto *mark = named<QAbstractButton>(compact, QStringLiteral("critique-mark-final"));
+        QVERIFY(mark);
+        QCOMPARE(mark->text(), QStringLiteral("Ready to submit"));
+        QVERIFY(named(completed->bottomBar()->actions(), QStringLiteral("critique-keep-revising")));
+        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-ready")));
+        mark->click();
+        drainEvents();
+        QCOMPARE(compact->state(), PrimaryActionsState::final);
+        auto *final = named<QLabel>(compact, QStringLiteral("critique-final-label"));
+        QVERIFY(final);
+        QVERIFY(final->text().startsWith(QStringLiteral("Ready to submit \u00B7 ")));
+    }
+
     // Before a reading: the picker and the grammar switch on the surface;
     // "Edit" keeps the reader while the wizard is open.
     void surfaceWithPickerAndSwitch()
