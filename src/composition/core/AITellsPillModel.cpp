@@ -138,9 +138,7 @@ QString introduction()
 
 void highlightHit(CompositionViewModel &viewModel, const AITells::Hit &hit)
 {
-    viewModel.setHighlightNonce(viewModel.highlightNonce() + 1);
-    viewModel.setEditorHighlight(CompositionViewModel::EditorHighlightTarget{
-        int(hit.paragraphIndex), hit.matched, viewModel.highlightNonce(), false, qsizetype(hit.offset)});
+    viewModel.highlightParagraph(int(hit.paragraphIndex), hit.matched, false, qsizetype(hit.offset));
 }
 
 } // namespace scrivet::aiTellsPill
