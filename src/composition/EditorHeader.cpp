@@ -192,6 +192,7 @@ EditorHeader::EditorHeader(const ScreenContext &context, Project &project, Compo
         switch (field) {
         case Field::editorBuffer: m_metaTimer.start(); break;
         case Field::paragraphs:
+        case Field::phase:
             rebuildMeta();
             rebuildPills();
             break;

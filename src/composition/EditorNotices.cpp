@@ -300,6 +300,8 @@ GenerationFailureView::GenerationFailureView(CompositionViewModel &viewModel, Wo
 void GenerationFailureView::setMessage(const QString &message)
 {
     m_message->setText(message);
+    // A short sentence stays on one line; a long one wraps at 520 points.
+    m_message->setMinimumWidth(std::min(520, QFontMetrics(m_message->font()).horizontalAdvance(message) + 2));
 }
 
 QString GenerationFailureView::message() const

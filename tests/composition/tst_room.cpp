@@ -474,7 +474,7 @@ private slots:
             model.refreshPaperCheck();
             QTRY_VERIFY(model.paperCheck() && model.aiTells());
             model.updateActiveParagraph(60);
-            drainEvents();
+            QTest::qWait(200);
             QVERIFY(windowScreenshot(room.get(), size, QStringLiteral("composition-academic") + suffix));
             auto *header = room->findChild<EditorHeader *>();
             header->outlineButton()->toggleOutline();
@@ -510,7 +510,7 @@ private slots:
             QTRY_VERIFY(model.aiTells());
             const Prompt *prompt = f.workspace().activePrompt();
             f.workspace().setPendingRestoreNotice(RestoreNotice{2, 3, p.id(), prompt->id()});
-            drainEvents();
+            QTest::qWait(200);
             QVERIFY(room->findChild<EditorPane *>()->visibleBands().contains(QStringLiteral("restoredBand")));
             QVERIFY(windowScreenshot(room.get(), size, QStringLiteral("composition-essay-restored") + suffix));
             f.workspace().setPendingRestoreNotice(std::nullopt);
