@@ -13,6 +13,7 @@
 #include "design/FlowLayout.h"
 #include "design/SymbolPainter.h"
 #include "model/project/Project.h"
+#include "word/flows/WorkspaceFinishing.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <QAbstractButton>
@@ -203,6 +204,13 @@ EditorHeader::EditorHeader(const ScreenContext &context, Project &project, Compo
         }
     });
     connect(&context.workspace, &WorkspaceStore::activeProjectChanged, m_title, &EditableTitle::followStoredTitle);
+    // Versions and the final mark are records of their own: the meta line
+    // follows the operations that make them.
+    connect(&context.finishing, &WorkspaceFinishing::finalMomentChanged, &m_metaTimer, qOverload<>(&QTimer::start));
+    connect(&context.workspace, &WorkspaceStore::draftVersionToastMessageChanged, &m_metaTimer,
+            qOverload<>(&QTimer::start));
+    connect(&context.workspace, &WorkspaceStore::draftVersionToastVisibleChanged, &m_metaTimer,
+            qOverload<>(&QTimer::start));
     rebuildMeta();
     rebuildPills();
 }
@@ -249,7 +257,10 @@ void EditorHeader::rebuildMeta()
         auto *button = new FinalCapsule(editorHeader::makeItFinalTitle(student), false, m_meta);
         button->setObjectName(QStringLiteral("makeItFinal"));
         button->setToolTip(editorHeader::makeItFinalToolTip());
-        connect(button, &QAbstractButton::clicked, &m_viewModel, &CompositionViewModel::markFinal);
+        connect(button, &QAbstractButton::clicked, this, [this] {
+            m_viewModel.markFinal();
+            m_metaTimer.start();
+        });
         m_metaRow->addSpacing(4);
         m_metaRow->addWidget(button);
     }

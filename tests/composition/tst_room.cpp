@@ -17,10 +17,12 @@
 #include "composition/PaperCheckPill.h"
 #include "composition/core/RememberedMarginTabs.h"
 #include "composition/editor/CompositionEditorView.h"
+#include "composition/editor/EditorController.h"
 #include "design/PaintedButton.h"
 #include "design/Popover.h"
 #include "model/project/Mode.h"
 #include "model/project/WritingType.h"
+#include "papercheck/core/OutlineNavigatorModel.h"
 #include "shell/parts/ScreenRegistry.h"
 #include "word/sheets/WordImportSummarySheet.h"
 
@@ -451,6 +453,84 @@ private slots:
         const int letters = owed - owed / 6;
         QVERIFY2(withoutSpaces.size() >= letters,
                  qPrintable(QStringLiteral("%1 letters stored, %2 owed").arg(withoutSpaces.size()).arg(letters)));
+    }
+
+    // The pills: the outline jumps and fades, a hit is highlighted where it
+    // stands, the paper check's popover opens on a fresh check.
+    void thePillsAskForHighlights()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("academicPaper"));
+        f.paragraphs(p, academicText);
+        auto room = f.room(p);
+        CompositionViewModel &model = *room->viewModel();
+        model.scheduleAnalysisRefresh(0);
+        model.refreshPaperCheck();
+        QTRY_VERIFY(model.paperCheck() && model.aiTells());
+        drainEvents();
+        auto *header = room->findChild<EditorHeader *>();
+        OutlineNavigatorButton *outline = header->outlineButton();
+        QVERIFY(outline->isVisibleTo(room.get()));
+        QCOMPARE(outline->titleText(), QStringLiteral("Outline"));
+        QTest::keyClick(room->findChild<CompositionEditorView *>(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(outline->showingOutline());
+        const OutlineNavigator::Row target = outline->model().rows().back();
+        outline->model().selectRow(target);
+        QVERIFY(!outline->showingOutline());
+        QVERIFY(model.editorHighlight());
+        QCOMPARE(model.editorHighlight()->paragraphIndex, target.paragraph);
+        QVERIFY(model.editorHighlight()->fades);
+        EditorPane *pane = room->findChild<EditorPane *>();
+        QVERIFY(pane->editorController().paintedHighlight());
+
+        // The second "delve" is highlighted, not the first.
+        AITellsPill *tells = header->aiTellsPill();
+        QVERIFY(tells->isVisibleTo(room.get()));
+        tells->openPopover();
+        QVERIFY(tells->showing());
+        QVERIFY(tells->label()->isOpen());
+        AITells::Hit second;
+        int delves = 0;
+        for (const AITells::Hit &hit : model.aiTells()->hits) {
+            if (hit.matched.compare(QStringLiteral("delve"), Qt::CaseInsensitive) == 0 && ++delves == 2)
+                second = hit;
+        }
+        QCOMPARE(delves, 2);
+        tells->chooseHit(second);
+        QVERIFY(!tells->showing());
+        QCOMPARE(model.editorHighlight()->quoteOffset, qsizetype(second.offset));
+        const std::optional<TextRange> painted = pane->editorController().paintedHighlight();
+        QVERIFY(painted);
+        QCOMPARE(model.editorBuffer().mid(painted->location, painted->length), second.matched);
+        QVERIFY(painted->location > model.editorBuffer().indexOf(QStringLiteral("Findings")));
+
+        PaperCheckPill *check = header->paperCheckPill();
+        QCOMPARE(check->label()->segments().first().text, QStringLiteral("67 words"));
+        check->openCheck();
+        QVERIFY(check->showingCheck());
+        QVERIFY(check->label()->isOpen());
+        check->popover()->close();
+        QVERIFY(!check->label()->isOpen());
+    }
+
+    // "Make it final" gives way to the badge and the final line.
+    void makingItFinalShowsTheBadge()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"));
+        f.paragraphs(p, essayText);
+        auto room = f.room(p);
+        auto *header = room->findChild<EditorHeader *>();
+        auto *button = room->findChild<QAbstractButton *>(QStringLiteral("makeItFinal"));
+        QVERIFY(button);
+        QCOMPARE(header->metaTexts().first(), QStringLiteral("Personal Essay"));
+        QVERIFY(header->metaTexts().contains(QStringLiteral("60 words")));
+        button->click();
+        drainEvents();
+        QVERIFY(room->viewModel()->currentDraftFinalizedAt());
+        QTRY_VERIFY(room->findChild<QAbstractButton *>(QStringLiteral("finalBadge")));
+        QVERIFY(header->finalLineText().startsWith(QStringLiteral("Final on ")));
+        QVERIFY(header->metaTexts().contains(QStringLiteral("v1")));
     }
 
     void pictures_data()
