@@ -403,6 +403,12 @@ void CompositionEditorView::showFindBar()
     resizeEvent(nullptr);
 }
 
+void CompositionEditorView::showEvent(QShowEvent *event)
+{
+    QPlainTextEdit::showEvent(event);
+    scheduleMarkerRefresh();
+}
+
 void CompositionEditorView::resizeEvent(QResizeEvent *event)
 {
     if (event)
@@ -430,7 +436,7 @@ std::optional<QRectF> CompositionEditorView::rangeRect(TextRange range) const
     std::optional<QRectF> found;
     bool started = false;
     while (block.isValid()) {
-        const QRectF geometry = blockBoundingGeometry(block).translated(offset);
+        const QRectF geometry = blockBoundingRect(block).translated(offset);
         if (geometry.top() > height)
             break;
         if (block.blockNumber() >= startBlock.blockNumber() && block.blockNumber() <= endBlock.blockNumber()) {
@@ -452,7 +458,7 @@ std::optional<QRectF> CompositionEditorView::rangeRect(TextRange range) const
                         rect = QRectF(first.x(), first.y(), layout->boundingRect().width(),
                                       last.y() + last.height() - first.y());
                     }
-                    rect.translate(geometry.topLeft() + layout->position());
+                    rect.translate(geometry.topLeft());
                     found = found ? found->united(rect) : rect;
                 }
             }
@@ -478,7 +484,7 @@ void CompositionEditorView::paintEvent(QPaintEvent *event)
         QTextBlock block = firstVisibleBlock();
         QPointF offset = contentOffset();
         while (block.isValid() && offset.y() <= viewport()->height()) {
-            const QRectF geometry = blockBoundingGeometry(block).translated(offset);
+            const QRectF geometry = blockBoundingRect(block).translated(offset);
             if (block.position() + block.length() > highlight->location && block.position() < highlight->end() &&
                 block.blockNumber() >= startBlock.blockNumber()) {
                 QTextLayout *layout = block.layout();
@@ -494,8 +500,7 @@ void CompositionEditorView::paintEvent(QPaintEvent *event)
                         continue;
                     const double x1 = line.cursorToX(a);
                     const double x2 = line.cursorToX(b);
-                    const QRectF band = QRectF(x1, line.y(), x2 - x1, line.height())
-                                            .translated(geometry.topLeft() + layout->position());
+                    const QRectF band = QRectF(x1, line.y(), x2 - x1, line.height()).translated(geometry.topLeft());
                     painter.fillRect(band, EditorController::highlightBackground());
                     painter.setPen(QPen(EditorController::highlightUnderline(), 1));
                     const double y = band.top() + line.ascent() + 2.5;
@@ -607,7 +612,8 @@ qsizetype CompositionEditorView::paragraphTop(int index) const
 
 void CompositionEditorView::refreshMarkers()
 {
-    if (viewport()->width() <= 0)
+    // Not laid out yet: the first show or resize places the markers.
+    if (!isVisible() || viewport()->width() <= 0)
         return;
 
     // The rescue pill above its paragraph.
@@ -732,9 +738,9 @@ void CompositionEditorView::placeMarkers()
         if (line) {
             m_rescueMarker->resize(m_rescueMarker->sizeHint());
             double y = line->top() - 34;
-            // Not above the document's start.
+            // Not above the document's top (its margin above the first line).
             if (firstVisibleBlock() == document()->firstBlock())
-                y = std::max(y, contentOffset().y());
+                y = std::max(y, contentOffset().y() - documentMargin);
             m_rescueMarker->move(int(std::round(documentMargin)), int(std::round(y)));
             m_rescueMarker->show();
             m_rescueMarker->raise();
