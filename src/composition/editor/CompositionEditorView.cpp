@@ -291,23 +291,27 @@ void CompositionEditorView::setUndoableEdit(const std::optional<UndoableEdit> &e
 
 void CompositionEditorView::onUndoCommandAdded()
 {
-    const int steps = document()->availableUndoSteps();
-    m_stepNames.resize(size_t(std::max(0, steps - 1)));
-    m_stepNames.push_back(m_pendingStepName);
+    // The document counts commands, several to a step: a step is known by
+    // the count at its end. A new step discards the steps that could have
+    // been redone.
+    const int end = document()->availableUndoSteps();
+    m_stepNames.erase(m_stepNames.lower_bound(end), m_stepNames.end());
+    m_stepNames[end] = m_pendingStepName;
     emit undoTitlesChanged();
 }
 
 QString CompositionEditorView::undoActionName() const
 {
-    const int steps = document()->availableUndoSteps();
-    return steps > 0 && size_t(steps) <= m_stepNames.size() ? m_stepNames[size_t(steps - 1)] : QString();
+    const auto step = m_stepNames.find(document()->availableUndoSteps());
+    return step != m_stepNames.end() ? step->second : QString();
 }
 
 QString CompositionEditorView::redoActionName() const
 {
-    const int steps = document()->availableUndoSteps();
-    return document()->availableRedoSteps() > 0 && size_t(steps) < m_stepNames.size() ? m_stepNames[size_t(steps)]
-                                                                                      : QString();
+    if (document()->availableRedoSteps() == 0)
+        return {};
+    const auto step = m_stepNames.upper_bound(document()->availableUndoSteps());
+    return step != m_stepNames.end() ? step->second : QString();
 }
 
 QString CompositionEditorView::undoTitle() const
@@ -399,6 +403,12 @@ void CompositionEditorView::showFindBar()
     resizeEvent(nullptr);
 }
 
+void CompositionEditorView::showEvent(QShowEvent *event)
+{
+    QPlainTextEdit::showEvent(event);
+    scheduleMarkerRefresh();
+}
+
 void CompositionEditorView::resizeEvent(QResizeEvent *event)
 {
     if (event)
@@ -426,7 +436,7 @@ std::optional<QRectF> CompositionEditorView::rangeRect(TextRange range) const
     std::optional<QRectF> found;
     bool started = false;
     while (block.isValid()) {
-        const QRectF geometry = blockBoundingGeometry(block).translated(offset);
+        const QRectF geometry = blockBoundingRect(block).translated(offset);
         if (geometry.top() > height)
             break;
         if (block.blockNumber() >= startBlock.blockNumber() && block.blockNumber() <= endBlock.blockNumber()) {
@@ -448,7 +458,7 @@ std::optional<QRectF> CompositionEditorView::rangeRect(TextRange range) const
                         rect = QRectF(first.x(), first.y(), layout->boundingRect().width(),
                                       last.y() + last.height() - first.y());
                     }
-                    rect.translate(geometry.topLeft() + layout->position());
+                    rect.translate(geometry.topLeft());
                     found = found ? found->united(rect) : rect;
                 }
             }
@@ -474,7 +484,7 @@ void CompositionEditorView::paintEvent(QPaintEvent *event)
         QTextBlock block = firstVisibleBlock();
         QPointF offset = contentOffset();
         while (block.isValid() && offset.y() <= viewport()->height()) {
-            const QRectF geometry = blockBoundingGeometry(block).translated(offset);
+            const QRectF geometry = blockBoundingRect(block).translated(offset);
             if (block.position() + block.length() > highlight->location && block.position() < highlight->end() &&
                 block.blockNumber() >= startBlock.blockNumber()) {
                 QTextLayout *layout = block.layout();
@@ -490,8 +500,7 @@ void CompositionEditorView::paintEvent(QPaintEvent *event)
                         continue;
                     const double x1 = line.cursorToX(a);
                     const double x2 = line.cursorToX(b);
-                    const QRectF band = QRectF(x1, line.y(), x2 - x1, line.height())
-                                            .translated(geometry.topLeft() + layout->position());
+                    const QRectF band = QRectF(x1, line.y(), x2 - x1, line.height()).translated(geometry.topLeft());
                     painter.fillRect(band, EditorController::highlightBackground());
                     painter.setPen(QPen(EditorController::highlightUnderline(), 1));
                     const double y = band.top() + line.ascent() + 2.5;
@@ -590,22 +599,175 @@ QList<QWidget *> CompositionEditorView::noteDefinitionMarkers() const
     return list;
 }
 
+qsizetype CompositionEditorView::paragraphTop(int index) const
+{
+    const std::optional<TextRange> chunk = paragraphTable().chunk(index);
+    if (!chunk)
+        return -1;
+    qsizetype at = chunk->location;
+    while (at < chunk->end() && m_buffer.at(at).isSpace())
+        ++at;
+    return at;
+}
+
 void CompositionEditorView::refreshMarkers()
 {
-    // Filled in with the markers.
+    // Not laid out yet: the first show or resize places the markers.
+    if (!isVisible() || viewport()->width() <= 0)
+        return;
+
+    // The rescue pill above its paragraph.
+    const qsizetype rescueAt = m_rescueParagraphIndex ? paragraphTop(*m_rescueParagraphIndex) : -1;
+    if (rescueAt < 0) {
+        delete m_rescueMarker;
+    } else if (!m_rescueMarker) {
+        m_rescueMarker = new RescueGutterMarker(viewport());
+        connect(m_rescueMarker, &RescueGutterMarker::talkRequested, this, &CompositionEditorView::rescueTalkRequested);
+        connect(m_rescueMarker, &RescueGutterMarker::materialRequested, this,
+                &CompositionEditorView::rescueMaterialRequested);
+    }
+    m_rescueAnchor = rescueAt;
+
+    // The note marks, computed again only when the text or the findings changed.
+    if (!m_noteResolution || m_noteResolution->text != m_buffer || m_noteResolution->findings != m_noteFindings) {
+        std::vector<EditorNoteMark> marks = editorNoteMarks(m_noteFindings, m_buffer);
+        std::vector<TextRange> labels;
+        for (const EditorNoteMark &mark : marks) {
+            for (const NoteAnchorMap::Citation &citation : mark.citations)
+                labels.push_back(citation.labelRange);
+        }
+        m_noteResolution = NoteResolution{m_buffer, m_noteFindings, std::move(marks)};
+        if (!labels.empty() || !m_controller.noteMarks().empty()) {
+            m_controller.setNoteMarks(std::move(labels));
+            m_controller.applyHighlightAttributes();
+        }
+    }
+
+    // A dot in the margin of each flagged paragraph.
+    std::map<int, QPointer<QWidget>> flagged;
+    for (const int index : m_flaggedParagraphs) {
+        if (paragraphTop(index) < 0)
+            continue;
+        auto existing = m_flaggedMarkers.find(index);
+        if (existing != m_flaggedMarkers.end() && existing->second) {
+            flagged[index] = existing->second;
+            m_flaggedMarkers.erase(existing);
+        } else {
+            auto *marker = new FlaggedParagraphMarker(this);
+            marker->show();
+            flagged[index] = marker;
+        }
+    }
+    for (auto &[index, marker] : m_flaggedMarkers)
+        delete marker.data();
+    m_flaggedMarkers = std::move(flagged);
+
+    refreshNoteMarkers();
+    placeMarkers();
 }
 
 void CompositionEditorView::refreshNoteMarkers()
 {
+    m_noteToolTips.clear();
+    std::map<qsizetype, QPointer<QWidget>> citations;
+    std::map<int, QPointer<QWidget>> definitions;
+    const std::vector<EditorNoteMark> noMarks;
+    const std::vector<EditorNoteMark> &marks = m_noteResolution ? m_noteResolution->marks : noMarks;
+    for (const EditorNoteMark &mark : marks) {
+        const QString tip = noteFindingSummary(mark.note, mark.findings);
+        for (const NoteAnchorMap::Citation &citation : mark.citations) {
+            const qsizetype key = citation.labelRange.location;
+            m_noteToolTips.emplace_back(citation.labelRange, tip);
+            auto existing = m_citationMarkers.find(key);
+            if (existing != m_citationMarkers.end() && existing->second) {
+                citations[key] = existing->second;
+                m_citationMarkers.erase(existing);
+            } else if (!citations.count(key)) {
+                auto *dot = new NoteCitationDot(viewport());
+                citations[key] = dot;
+            }
+        }
+        if (mark.definition && paragraphTop(mark.definition->paragraph) >= 0) {
+            const int index = mark.definition->paragraph;
+            NoteFindingMarker *marker = nullptr;
+            auto existing = m_definitionMarkers.find(index);
+            if (existing != m_definitionMarkers.end() && existing->second) {
+                marker = static_cast<NoteFindingMarker *>(existing->second.data());
+                m_definitionMarkers.erase(existing);
+            } else {
+                marker = new NoteFindingMarker(this);
+            }
+            marker->setContent(mark.note, mark.findings);
+            definitions[index] = marker;
+        }
+    }
+    for (auto &[key, marker] : m_citationMarkers)
+        delete marker.data();
+    for (auto &[key, marker] : m_definitionMarkers)
+        delete marker.data();
+    m_citationMarkers = std::move(citations);
+    m_definitionMarkers = std::move(definitions);
 }
 
 void CompositionEditorView::placeMarkers()
 {
-}
+    const QRect visible = viewport()->geometry();
+    const QPoint origin = visible.topLeft();
+    // Margin markers sit in the gutter beside the viewport: shown only beside
+    // its visible lines.
+    const auto placeInGutter = [&](QWidget *marker, std::optional<QRectF> line, int extra) {
+        if (!marker)
+            return;
+        if (!line) {
+            marker->hide();
+            return;
+        }
+        const QPoint at(5, origin.y() + int(std::round(line->top())) + 3 + extra);
+        marker->move(at);
+        marker->setVisible(at.y() >= visible.top() && at.y() + marker->height() <= visible.bottom() + 1);
+        marker->raise();
+    };
+    const auto topOf = [this](int index) -> std::optional<QRectF> {
+        const qsizetype at = paragraphTop(index);
+        return at < 0 ? std::nullopt : rangeRect(TextRange{at, 0});
+    };
 
-void CompositionEditorView::markBufferChanged()
-{
-    ++m_revision;
+    if (m_rescueMarker) {
+        const std::optional<QRectF> line =
+            m_rescueAnchor >= 0 ? rangeRect(TextRange{m_rescueAnchor, 0}) : std::optional<QRectF>();
+        if (line) {
+            m_rescueMarker->resize(m_rescueMarker->sizeHint());
+            double y = line->top() - 34;
+            // Not above the document's top (its margin above the first line).
+            if (firstVisibleBlock() == document()->firstBlock())
+                y = std::max(y, contentOffset().y() - documentMargin);
+            m_rescueMarker->move(int(std::round(documentMargin)), int(std::round(y)));
+            m_rescueMarker->show();
+            m_rescueMarker->raise();
+        } else {
+            m_rescueMarker->hide();
+        }
+    }
+    for (auto &[index, marker] : m_flaggedMarkers)
+        placeInGutter(marker, topOf(index), 0);
+    for (auto &[index, marker] : m_definitionMarkers)
+        placeInGutter(marker, topOf(index), m_flaggedParagraphs.contains(index) ? 11 : 0);
+    for (auto &[location, dot] : m_citationMarkers) {
+        if (!dot)
+            continue;
+        qsizetype length = 0;
+        for (const auto &[label, tip] : m_noteToolTips) {
+            if (label.location == location)
+                length = label.length;
+        }
+        const std::optional<QRectF> label = rangeRect(TextRange{location, length});
+        if (!label || label->width() <= 0) {
+            dot->hide();
+            continue;
+        }
+        dot->move(int(std::round(label->right() - 1)), int(std::round(label->top() - dot->height() / 2.0)));
+        dot->show();
+    }
 }
 
 } // namespace scrivet

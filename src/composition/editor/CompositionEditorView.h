@@ -141,6 +141,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool viewportEvent(QEvent *event) override;
@@ -157,7 +158,8 @@ private:
     void onUndoCommandAdded();
     void placeMarkers();
     void refreshNoteMarkers();
-    void markBufferChanged();
+    // Where paragraph `index` starts past its spacing; -1 for none.
+    qsizetype paragraphTop(int index) const;
 
     CompositionViewModel *m_viewModel = nullptr;
     EditorController &m_controller;
@@ -179,12 +181,14 @@ private:
     bool m_applyingProgrammaticChange = false;
     bool m_applyingUserPaste = false;
     bool m_replacing = false;
-    // The name of each undo step, by its place in the document's stack.
-    std::vector<QString> m_stepNames;
+    // The name of each undo step (empty for typing), by the document's
+    // command count at the step's end.
+    std::map<int, QString> m_stepNames;
     QString m_pendingStepName;
 
     // Markers, by paragraph or citation label location.
     QPointer<RescueGutterMarker> m_rescueMarker;
+    qsizetype m_rescueAnchor = -1;
     std::map<int, QPointer<QWidget>> m_flaggedMarkers;
     std::map<qsizetype, QPointer<QWidget>> m_citationMarkers;
     std::map<int, QPointer<QWidget>> m_definitionMarkers;

@@ -134,8 +134,8 @@ QTextCharFormat ManuscriptEditorStyler::hiddenFormat() const
     QTextCharFormat format;
     QFont font = m_baseFont;
     font.setPixelSize(1);
-    font.setStretch(1);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    // Next to no advance: the next character starts (almost) where this one would.
+    font.setLetterSpacing(QFont::PercentageSpacing, 1);
     setFont(format, font);
     format.setForeground(Qt::transparent);
     format.setProperty(syntaxProperty, true);
@@ -179,8 +179,12 @@ void ManuscriptEditorStyler::styleParagraph(QStringView text, TextRange paragrap
         if (run.style.isNote()) {
             const QFont label = ManuscriptTypography::fontFor(ManuscriptTypography::keyFor(kind, size, run.style));
             setFont(format, label);
-            // Qt raises by a share of the label font's height.
-            format.setBaselineOffset(ManuscriptTypography::noteRaise(size) / QFontMetricsF(label).height() * 100.0);
+            // Qt raises a baseline-aligned run by a share of its font's
+            // ascent and descent.
+            const QFontMetricsF metrics(label);
+            format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+            format.setBaselineOffset(ManuscriptTypography::noteRaise(size) / (metrics.ascent() + metrics.descent()) *
+                                     100.0);
             format.setForeground(noteColor());
         } else {
             if (!run.style.contains(InlineStyle::bold) && !run.style.contains(InlineStyle::italic))
@@ -213,8 +217,10 @@ void ManuscriptEditorStyler::styleParagraph(QStringView text, TextRange paragrap
                 out.push_back({TextRange{markup.location, markup.length - 1}, format});
             }
             const QFontMetricsF metrics(format.font());
-            const double used =
-                shown ? metrics.horizontalAdvance(text.mid(markup.location, markup.length).toString()) : 0;
+            // Shown, the marker and its space take their own room and the
+            // space is widened; hidden, the space alone takes the indent.
+            const double used = shown ? metrics.horizontalAdvance(text.mid(markup.location, markup.length).toString())
+                                      : metrics.horizontalAdvance(text.at(end - 1));
             QTextCharFormat last = format;
             QFont font = last.font();
             font.setLetterSpacing(QFont::AbsoluteSpacing, std::max(0.0, quoteIndent - used));
