@@ -585,13 +585,18 @@ private slots:
             f.paragraphs(p, essayText);
             auto room = f.room(p, size);
             CompositionViewModel &model = *room->viewModel();
-            model.setFlaggedParagraphs({1});
             model.scheduleAnalysisRefresh(0);
             QTRY_VERIFY(model.aiTells());
             const Prompt *prompt = f.workspace().activePrompt();
             f.workspace().setPendingRestoreNotice(RestoreNotice{2, 3, p.id(), prompt->id()});
+            // After the restore's reload, which reads the pins afresh.
+            model.setFlaggedParagraphs({1});
             QTest::qWait(200);
             QVERIFY(room->findChild<EditorPane *>()->visibleBands().contains(QStringLiteral("restoredBand")));
+            const QList<QWidget *> flagged = room->findChild<CompositionEditorView *>()->flaggedMarkers();
+            QCOMPARE(room->findChild<CompositionEditorView *>()->flaggedParagraphs(), QSet<int>{1});
+            QCOMPARE(flagged.size(), 1);
+            QVERIFY(flagged.first()->isVisible());
             QVERIFY(windowScreenshot(room.get(), size, QStringLiteral("composition-essay-restored") + suffix));
             f.workspace().setPendingRestoreNotice(std::nullopt);
 
