@@ -372,9 +372,19 @@ void AppWindows::buildMenus()
             if (QWidget *focus = QApplication::focusWidget())
                 QMetaObject::invokeMethod(focus, slot);
         });
+        return action;
     };
-    editCommand(QStringLiteral("undo"), QStringLiteral("Undo"), QKeySequence::Undo, "undo");
-    editCommand(QStringLiteral("redo"), QStringLiteral("Redo"), QKeySequence::Redo, "redo");
+    QAction *undo = editCommand(QStringLiteral("undo"), QStringLiteral("Undo"), QKeySequence::Undo, "undo");
+    QAction *redo = editCommand(QStringLiteral("redo"), QStringLiteral("Redo"), QKeySequence::Redo, "redo");
+    // An editor that names its steps ("Undo Apply Revision") gives the titles
+    // while it has the focus.
+    connect(edit, &QMenu::aboutToShow, this, [undo, redo] {
+        QWidget *focus = QApplication::focusWidget();
+        const QVariant undoTitle = focus ? focus->property("undoTitle") : QVariant();
+        const QVariant redoTitle = focus ? focus->property("redoTitle") : QVariant();
+        undo->setText(undoTitle.isValid() ? undoTitle.toString() : QStringLiteral("Undo"));
+        redo->setText(redoTitle.isValid() ? redoTitle.toString() : QStringLiteral("Redo"));
+    });
     edit->addSeparator();
     editCommand(QStringLiteral("cut"), QStringLiteral("Cut"), QKeySequence::Cut, "cut");
     editCommand(QStringLiteral("copy"), QStringLiteral("Copy"), QKeySequence::Copy, "copy");

@@ -354,12 +354,12 @@ void CompositionViewModel::editorBufferDidChange()
 }
 
 void CompositionViewModel::highlightParagraph(std::optional<int> paragraphIndex, const std::optional<QString> &quote,
-                                              bool fades)
+                                              bool fades, std::optional<qsizetype> quoteOffset)
 {
     if (!paragraphIndex)
         return;
     setHighlightNonce(m_highlightNonce + 1);
-    setEditorHighlight(EditorHighlightTarget{*paragraphIndex, quote, m_highlightNonce, fades, std::nullopt});
+    setEditorHighlight(EditorHighlightTarget{*paragraphIndex, quote, m_highlightNonce, fades, quoteOffset});
 }
 
 // ---- Versions and room actions -------------------------------------------

@@ -476,7 +476,10 @@ public:
     void flushOnDisappear();
     // Called by the editor pane after every change of the buffer.
     void editorBufferDidChange();
-    void highlightParagraph(std::optional<int> paragraphIndex, const std::optional<QString> &quote, bool fades);
+    // `quoteOffset`: where in the paragraph the quote starts (UTF-16), when
+    // the requester knows which occurrence it means (an AI-tells hit).
+    void highlightParagraph(std::optional<int> paragraphIndex, const std::optional<QString> &quote, bool fades,
+                            std::optional<qsizetype> quoteOffset = std::nullopt);
 
     // ---- Versions and room actions (CompositionViewModel.cpp) ---------
 
@@ -540,6 +543,9 @@ public:
     void resetRescueState();
     // `offset` in characters from the buffer's start; none outside it.
     void updateActiveParagraph(std::optional<qsizetype> offset);
+    // The same with the paragraph already found (the editor's paragraph
+    // table answers it without walking the draft).
+    void updateActiveParagraphIndex(std::optional<int> index);
     void respondToRescueOffer(bool seeRelatedMaterial);
     void talkItThrough(int paragraphIndex);
     void seeRelatedMaterial(int paragraphIndex);

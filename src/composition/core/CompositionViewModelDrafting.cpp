@@ -32,7 +32,7 @@ Q_LOGGING_CATEGORY(lcCompositionDrafting, "scrivet.composition.drafting")
 
 namespace detail {
 
-QString failureSentence(std::exception_ptr failure)
+QString compositionFailureSentence(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -190,7 +190,7 @@ void CompositionViewModel::runDraftGeneration(Project &project, const std::optio
         if (const auto *failure = std::get_if<std::exception_ptr>(&outcome)) {
             // A cancelled or superseded run leaves the room's state alone.
             if (current && !task.isCancelled()) {
-                self->setPhase(Phase::failed(detail::failureSentence(*failure)));
+                self->setPhase(Phase::failed(detail::compositionFailureSentence(*failure)));
                 self->setGenerationTask(std::nullopt);
             }
             return;

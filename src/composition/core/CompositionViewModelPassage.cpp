@@ -89,7 +89,7 @@ void CompositionViewModel::requestPassageFeedback(const QString &passage, const 
             } catch (const LLMError &error) {
                 description = error.description();
             } catch (...) {
-                description = detail::failureSentence(*failure);
+                description = detail::compositionFailureSentence(*failure);
             }
             self->setLastPassageFeedbackError(QStringLiteral("Couldn't reach Scrivet: ") + description);
             return;

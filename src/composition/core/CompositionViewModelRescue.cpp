@@ -200,7 +200,11 @@ void CompositionViewModel::resetRescueState()
 
 void CompositionViewModel::updateActiveParagraph(std::optional<qsizetype> offset)
 {
-    const std::optional<int> index = offset ? text::paragraphIndexAtOffset(*offset, m_editorBuffer) : std::nullopt;
+    updateActiveParagraphIndex(offset ? text::paragraphIndexAtOffset(*offset, m_editorBuffer) : std::nullopt);
+}
+
+void CompositionViewModel::updateActiveParagraphIndex(std::optional<int> index)
+{
     if (index == m_activeParagraphIndex)
         return;
     setActiveParagraphIndex(index);

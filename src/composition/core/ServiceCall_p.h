@@ -41,6 +41,6 @@ void whenFinished(QObject *context, QFuture<T> future, Done done)
 
 // The sentence for a failure: an LLMError's short sentence, the
 // description of the room's own errors, or a general sentence.
-QString failureSentence(std::exception_ptr failure);
+QString compositionFailureSentence(std::exception_ptr failure);
 
 } // namespace scrivet::detail

@@ -104,7 +104,7 @@ std::map<int, int> findingCounts(const std::vector<Row> &rows, const std::vector
         else if (anchor.note) {
             const auto location = locations.find(*anchor.note);
             if (location != locations.end() && !location->second.citations.empty())
-                chosen = location->second.citations.front();
+                chosen = location->second.citations.front().paragraph;
         }
         if (!chosen)
             continue;

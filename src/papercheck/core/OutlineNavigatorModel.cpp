@@ -16,6 +16,14 @@ void OutlineNavigatorModel::setSections(const std::vector<PaperCheck::OutlineEnt
     Q_EMIT rowsChanged();
 }
 
+void OutlineNavigatorModel::setRows(std::vector<OutlineNavigator::Row> rows)
+{
+    if (rows == m_rows)
+        return;
+    m_rows = std::move(rows);
+    Q_EMIT rowsChanged();
+}
+
 void OutlineNavigatorModel::setActiveParagraph(std::optional<int> paragraph)
 {
     if (paragraph == m_activeParagraph)

@@ -19,6 +19,9 @@ public:
     void setSections(const std::vector<PaperCheck::OutlineEntry> &entries,
                      const std::vector<PaperCheck::BudgetStatus> &budgets);
 
+    // Rows made elsewhere (a plain outline of a piece without a check).
+    void setRows(std::vector<OutlineNavigator::Row> rows);
+
     std::optional<int> activeParagraph() const { return m_activeParagraph; }
     void setActiveParagraph(std::optional<int> paragraph);
     // The innermost row holding the active paragraph.

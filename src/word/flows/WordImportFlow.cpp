@@ -11,6 +11,24 @@
 
 namespace scrivet {
 
+Project &startPieceFromWordFile(WorkspaceStore &workspace, const PendingWordImport &pending, bool asAcademicPaper,
+                                bool addBriefNext)
+{
+    Project &project = workspace.startProject(QString(), std::nullopt, std::nullopt, Phase::composition);
+    project.title.set(pending.document.suggestedTitle(pending.filename));
+    if (asAcademicPaper)
+        project.writingTypeRaw.set(rawValue(WritingType::academicPaper));
+    saveWorkspace(workspace.modelContext(), u"word-import");
+
+    const Prompt *prompt = workspace.activePrompt();
+    workspace.setPendingCompositionOpening(
+        CompositionOpeningRequest{project.id(), prompt ? std::optional(prompt->id()) : std::nullopt,
+                                  CompositionOpening{CompositionOpening::WordFile{
+                                      WordFileOpening{pending.document, pending.filename, pending.original}}}});
+    workspace.setPendingBriefSheetProjectID(addBriefNext ? std::optional(project.id()) : std::nullopt);
+    return project;
+}
+
 WordImportFlow::WordImportFlow(WorkspaceStore &workspace, FileChooser &chooser, QObject *parent)
     : QObject(parent)
     , m_workspace(workspace)
@@ -47,18 +65,7 @@ void WordImportFlow::confirm(bool asAcademicPaper, bool addBriefNext)
     const PendingWordImport pending = *m_pendingWordImport;
     setPendingWordImport(std::nullopt);
 
-    Project &project = m_workspace.startProject(QString(), std::nullopt, std::nullopt, Phase::composition);
-    project.title.set(pending.document.suggestedTitle(pending.filename));
-    if (asAcademicPaper)
-        project.writingTypeRaw.set(rawValue(WritingType::academicPaper));
-    saveWorkspace(m_workspace.modelContext(), u"word-import");
-
-    const Prompt *prompt = m_workspace.activePrompt();
-    m_workspace.setPendingCompositionOpening(
-        CompositionOpeningRequest{project.id(), prompt ? std::optional(prompt->id()) : std::nullopt,
-                                  CompositionOpening{CompositionOpening::WordFile{
-                                      WordFileOpening{pending.document, pending.filename, pending.original}}}});
-    m_workspace.setPendingBriefSheetProjectID(addBriefNext ? std::optional(project.id()) : std::nullopt);
+    Project &project = startPieceFromWordFile(m_workspace, pending, asAcademicPaper, addBriefNext);
     emit finished(project.id());
 }
 

@@ -10,7 +10,15 @@
 
 namespace scrivet {
 
+class Project;
 class WorkspaceStore;
+
+// Starts a new piece from a confirmed Word import, as the desk's flow and
+// the composition room both do: a new piece in the composition phase titled
+// after the file (an academic paper when asked), saved, with the file
+// waiting as the room's opening and, when asked, the brief sheet next.
+Project &startPieceFromWordFile(WorkspaceStore &workspace, const PendingWordImport &pending, bool asAcademicPaper,
+                                bool addBriefNext);
 
 // The new-draft desk's "Word file": asks for a .docx file, reads it, holds it
 // as the pending import while the summary sheet is up, and on the writer's

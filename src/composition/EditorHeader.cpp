@@ -1,0 +1,343 @@
+#include "composition/EditorHeader.h"
+
+#include "brief/core/BriefSheetModel.h"
+#include "brief/views/BriefChip.h"
+#include "brief/views/BriefSheet.h"
+#include "composition/AITellsPill.h"
+#include "composition/CompositionLook_p.h"
+#include "composition/OutlineNavigatorButton.h"
+#include "composition/PaperCheckPill.h"
+#include "composition/core/CompositionViewModel.h"
+#include "composition/core/EditorHeaderText.h"
+#include "composition/core/HeaderPillText.h"
+#include "design/FlowLayout.h"
+#include "design/SymbolPainter.h"
+#include "model/project/Project.h"
+#include "word/flows/WorkspaceFinishing.h"
+#include "workspace/WorkspaceStore.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace scrivet {
+
+using namespace detail;
+
+namespace {
+
+QFont metaFont(bool underline = false)
+{
+    QFont font = roomLook::pontano(10, QFont::DemiBold, FontDesign::standard, 0.8);
+    font.setUnderline(underline);
+    return font;
+}
+
+// A text button without chrome.
+class TextButton final : public QAbstractButton {
+public:
+    TextButton(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_color(color)
+    {
+        setText(text);
+        setFont(font);
+        setAccessibleName(text);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 1, int(std::ceil(metrics.height())));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(m_color);
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    QColor m_color;
+};
+
+// "Make it final" on an outlined capsule, or the filled final badge.
+class FinalCapsule final : public QAbstractButton {
+public:
+    FinalCapsule(const QString &text, bool badge, QWidget *parent) : QAbstractButton(parent), m_badge(badge)
+    {
+        setText(text);
+        setAccessibleName(text);
+        setFont(badge ? metaFont() : roomLook::pontano(11, QFont::Medium));
+        if (!badge)
+            setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        const double inset = m_badge ? 8 : 9;
+        return QSize(int(std::ceil(inset * 2 + 9 + 4 + metrics.horizontalAdvance(text()))),
+                     int(std::ceil(metrics.height() + 6)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (m_badge) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(roomLook::deepGreen(0.1));
+        } else {
+            painter.setPen(QPen(roomLook::deepGreen(0.5), 0.75));
+            painter.setBrush(Qt::NoBrush);
+        }
+        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        const double inset = m_badge ? 8 : 9;
+        paintSymbol(painter, m_badge ? Symbol::checkmarkSealFill : Symbol::checkmarkCircle,
+                    QRectF(inset, (height() - 9) / 2.0, 9, 9), roomLook::deepGreen());
+        painter.setFont(font());
+        painter.setPen(roomLook::deepGreen());
+        painter.drawText(QRectF(inset + 13, 0, width() - inset - 13, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         text());
+    }
+
+private:
+    bool m_badge;
+};
+
+} // namespace
+
+EditableTitle::EditableTitle(Project &project, WorkspaceStore &workspace, QWidget *parent)
+    : QLineEdit(parent)
+    , m_project(project)
+    , m_workspace(workspace)
+{
+    setObjectName(QStringLiteral("editableTitle"));
+    setAccessibleName(QStringLiteral("Title"));
+    setPlaceholderText(QStringLiteral("Untitled"));
+    setFrame(false);
+    setFont(TextStyle{QString::fromLatin1(ScrivetFonts::facultyGlyphic), 36, QFont::Normal, FontDesign::serif}.font());
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, roomLook::ink());
+    palette.setColor(QPalette::PlaceholderText, roomLook::ink(0.3));
+    setPalette(palette);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    setText(m_project.title());
+    connect(this, &QLineEdit::returnPressed, this, &EditableTitle::commit);
+}
+
+void EditableTitle::followStoredTitle()
+{
+    if (!hasFocus() && text() != m_project.title())
+        setText(m_project.title());
+}
+
+void EditableTitle::commit()
+{
+    const QString trimmed = text().trimmed();
+    if (trimmed.isEmpty()) {
+        setText(m_project.title());
+        return;
+    }
+    if (trimmed != m_project.title())
+        m_workspace.renameProject(m_project, trimmed);
+}
+
+void EditableTitle::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    commit();
+    followStoredTitle();
+}
+
+EditorHeader::EditorHeader(const ScreenContext &context, Project &project, CompositionViewModel &viewModel,
+                           QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_project(project)
+    , m_viewModel(viewModel)
+{
+    setObjectName(QStringLiteral("editorHeader"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    m_title = new EditableTitle(project, context.workspace, this);
+    column->addWidget(m_title);
+    m_meta = new QWidget(this);
+    m_metaRow = new QHBoxLayout(m_meta);
+    m_metaRow->setContentsMargins(0, 0, 0, 0);
+    m_metaRow->setSpacing(6);
+    column->addWidget(m_meta);
+    m_pillArea = new QWidget(this);
+    m_pillArea->setObjectName(QStringLiteral("editorHeaderPills"));
+    column->addWidget(m_pillArea);
+    m_finalLine = roomLook::label(QString(), roomLook::italic(roomLook::pontano(12)), roomLook::ink(0.45), true, this);
+    m_finalLine->setObjectName(QStringLiteral("finalLine"));
+    column->addWidget(m_finalLine);
+
+    // The word count and the last edit are worked out a moment after
+    // typing stops rather than on every keystroke.
+    m_metaTimer.setSingleShot(true);
+    m_metaTimer.setInterval(150);
+    connect(&m_metaTimer, &QTimer::timeout, this, &EditorHeader::rebuildMeta);
+    connect(&m_viewModel, &CompositionViewModel::changed, this, [this](CompositionViewModel::Field field) {
+        using Field = CompositionViewModel::Field;
+        switch (field) {
+        case Field::editorBuffer: m_metaTimer.start(); break;
+        case Field::paragraphs:
+        case Field::phase:
+            rebuildMeta();
+            rebuildPills();
+            break;
+        case Field::paperCheck:
+        case Field::plainOutlineRows:
+        case Field::aiTells: rebuildPills(); break;
+        default: break;
+        }
+    });
+    connect(&context.workspace, &WorkspaceStore::activeProjectChanged, m_title, &EditableTitle::followStoredTitle);
+    // Versions and the final mark are records of their own: the meta line
+    // follows the operations that make them.
+    connect(&context.finishing, &WorkspaceFinishing::finalMomentChanged, &m_metaTimer, qOverload<>(&QTimer::start));
+    connect(&context.workspace, &WorkspaceStore::draftVersionToastMessageChanged, &m_metaTimer,
+            qOverload<>(&QTimer::start));
+    connect(&context.workspace, &WorkspaceStore::draftVersionToastVisibleChanged, &m_metaTimer,
+            qOverload<>(&QTimer::start));
+    rebuildMeta();
+    rebuildPills();
+}
+
+void EditorHeader::rebuildMeta()
+{
+    m_title->followStoredTitle();
+    while (QLayoutItem *item = m_metaRow->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const QString raw = m_project.writingTypeRaw();
+    const bool student = editorHeader::isStudentWork(raw);
+    const auto meta = [this](const QString &text, const QString &name = {}) {
+        QLabel *label = roomLook::label(text, metaFont(), roomLook::ink(0.4), false, m_meta);
+        label->setObjectName(name);
+        m_metaRow->addWidget(label);
+        return label;
+    };
+    meta(editorHeader::kindOfWriting(raw), QStringLiteral("metaKind"));
+    if (const std::optional<qint64> version = m_viewModel.currentDraftVersion()) {
+        meta(QStringLiteral("·"));
+        auto *button =
+            new TextButton(editorHeader::versionLabel(*version), metaFont(true), roomLook::ink(0.55), m_meta);
+        button->setObjectName(QStringLiteral("versionButton"));
+        button->setToolTip(editorHeader::versionToolTip());
+        connect(button, &QAbstractButton::clicked, this, [this] {
+            if (WorkspaceStore *workspace = m_viewModel.workspace())
+                workspace->openVersions();
+        });
+        m_metaRow->addWidget(button);
+    }
+    const std::optional<QDateTime> finalizedAt = m_viewModel.currentDraftFinalizedAt();
+    if (finalizedAt) {
+        auto *badge = new FinalCapsule(editorHeader::finalBadgeText(*finalizedAt, student), true, m_meta);
+        badge->setObjectName(QStringLiteral("finalBadge"));
+        badge->setToolTip(editorHeader::finalBadgeToolTip());
+        m_metaRow->addSpacing(4);
+        m_metaRow->addWidget(badge);
+    } else if (editorHeader::showsMakeItFinal(finalizedAt, !m_viewModel.paragraphs().isEmpty())) {
+        auto *button = new FinalCapsule(editorHeader::makeItFinalTitle(student), false, m_meta);
+        button->setObjectName(QStringLiteral("makeItFinal"));
+        button->setToolTip(editorHeader::makeItFinalToolTip());
+        connect(button, &QAbstractButton::clicked, this, [this] {
+            m_viewModel.markFinal();
+            m_metaTimer.start();
+        });
+        m_metaRow->addSpacing(4);
+        m_metaRow->addWidget(button);
+    }
+    if (!m_viewModel.isAcademicPaper()) {
+        meta(QStringLiteral("·"));
+        meta(editorHeader::wordCountText(m_viewModel.editorBuffer()), QStringLiteral("metaWords"));
+    }
+    meta(QStringLiteral("·"));
+    meta(editorHeader::lastEditedText(m_project.updatedAt(), m_context.clock.now()), QStringLiteral("metaEdited"));
+    m_metaRow->addStretch(1);
+
+    m_finalLine->setVisible(finalizedAt.has_value());
+    m_finalLine->setText(finalizedAt ? editorHeader::finalLine(*finalizedAt, student) : QString());
+}
+
+void EditorHeader::rebuildPills()
+{
+    const bool academic = m_viewModel.isAcademicPaper();
+    if (m_builtForAcademic != academic) {
+        // The pills are made once per kind of piece, so an open popover
+        // survives the check and the scan being refreshed.
+        m_builtForAcademic = academic;
+        delete m_pillArea->layout();
+        for (QWidget *child : m_pillArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            delete child;
+        m_paperCheck = nullptr;
+        m_briefChip = nullptr;
+        m_aiTells = new AITellsPill(m_viewModel, m_pillArea);
+        m_outline = new OutlineNavigatorButton(m_viewModel, m_pillArea);
+        if (academic) {
+            auto *flow = new FlowLayout(8, 8, m_pillArea);
+            flow->setContentsMargins(0, 4, 0, 0);
+            m_paperCheck = new PaperCheckPill(m_viewModel, m_pillArea);
+            // The rubric pill's place; the brief chip stands in it.
+            m_briefChip = new BriefChip(
+                m_project, BriefSheetServices::from(m_context, m_context.workspace.modelContext()),
+                [this] {
+                    m_viewModel.setBriefSheetDocumentID(std::nullopt);
+                    m_viewModel.setBriefSheetPresented(true);
+                },
+                m_pillArea);
+            m_briefChip->setObjectName(QStringLiteral("briefChip"));
+            flow->addWidget(m_paperCheck);
+            flow->addWidget(m_aiTells);
+            flow->addWidget(m_briefChip);
+            flow->addWidget(m_outline);
+        } else {
+            auto *row = new QHBoxLayout(m_pillArea);
+            row->setContentsMargins(0, 4, 0, 0);
+            row->setSpacing(8);
+            row->addWidget(m_outline);
+            row->addWidget(m_aiTells);
+            row->addStretch(1);
+        }
+    }
+    const std::vector<OutlineNavigator::Row> rows =
+        outlinePill::rows(m_viewModel.paperCheck(), academic, m_viewModel.plainOutlineRows());
+    const editorHeader::PillRows shown = editorHeader::pillRows(academic, rows, m_viewModel.aiTells());
+    m_pillArea->setVisible(shown.pillFlow || shown.outlineRow);
+}
+
+QStringList EditorHeader::metaTexts() const
+{
+    QStringList texts;
+    for (int i = 0; i < m_metaRow->count(); ++i) {
+        QWidget *widget = m_metaRow->itemAt(i)->widget();
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            texts.append(label->text());
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            texts.append(button->text());
+    }
+    return texts;
+}
+
+QString EditorHeader::finalLineText() const
+{
+    return m_finalLine->isVisible() || !m_finalLine->isHidden() ? m_finalLine->text() : QString();
+}
+
+} // namespace scrivet

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "shell/core/ScreenContext.h"
+
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+namespace scrivet {
+
+class AITellsPill;
+class BriefChip;
+class CompositionViewModel;
+class OutlineNavigatorButton;
+class PaperCheckPill;
+class Project;
+
+// The piece's title as a borderless field: Return and leaving the field
+// store the trimmed title; an emptied field takes the stored title back.
+class EditableTitle final : public QLineEdit {
+    Q_OBJECT
+
+public:
+    EditableTitle(Project &project, WorkspaceStore &workspace, QWidget *parent = nullptr);
+
+    void commit();
+    // The stored title changed elsewhere: taken unless the writer is typing.
+    void followStoredTitle();
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    Project &m_project;
+    WorkspaceStore &m_workspace;
+};
+
+// The top of the editor column: the title, the meta line (kind, version,
+// "Make it final" or the final badge, words, last edit), the pills and,
+// once final, the line saying so.
+class EditorHeader final : public QWidget {
+    Q_OBJECT
+
+public:
+    EditorHeader(const ScreenContext &context, Project &project, CompositionViewModel &viewModel,
+                 QWidget *parent = nullptr);
+
+    EditableTitle *title() const { return m_title; }
+    PaperCheckPill *paperCheckPill() const { return m_paperCheck; }
+    AITellsPill *aiTellsPill() const { return m_aiTells; }
+    OutlineNavigatorButton *outlineButton() const { return m_outline; }
+    BriefChip *briefChip() const { return m_briefChip; }
+    // The meta line's texts, left to right, for tests.
+    QStringList metaTexts() const;
+    QString finalLineText() const;
+
+private:
+    void rebuildMeta();
+    void rebuildPills();
+
+    ScreenContext m_context;
+    Project &m_project;
+    CompositionViewModel &m_viewModel;
+    EditableTitle *m_title;
+    QWidget *m_meta;
+    QHBoxLayout *m_metaRow;
+    QWidget *m_pillArea;
+    QLabel *m_finalLine;
+    PaperCheckPill *m_paperCheck = nullptr;
+    AITellsPill *m_aiTells = nullptr;
+    OutlineNavigatorButton *m_outline = nullptr;
+    BriefChip *m_briefChip = nullptr;
+    std::optional<bool> m_builtForAcademic;
+    QTimer m_metaTimer;
+};
+
+} // namespace scrivet

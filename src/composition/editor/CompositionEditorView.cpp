@@ -1,0 +1,773 @@
+#include "composition/editor/CompositionEditorView.h"
+
+#include "composition/editor/EditorController.h"
+#include "composition/editor/EditorFindBar.h"
+#include "composition/editor/EditorMarkers.h"
+#include "composition/editor/EditorText.h"
+#include "composition/editor/ManuscriptEditorStyler.h"
+#include "design/SelectionColors.h"
+#include "design/core/Palette.h"
+#include "design/core/TextStyle.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolTip>
+#include <algorithm>
+
+namespace scrivet {
+
+namespace {
+
+// The text starts 27 points from the editor's left edge (a 22-point inset
+// and 5 of line padding): 19 of gutter outside the text's viewport, where
+// the margin markers sit, and the document's 8-point margin inside it.
+constexpr int gutterWidth = 19;
+constexpr double documentMargin = 8;
+
+QString rawFrom(QString text)
+{
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+bool sameText(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    // Canonically equivalent texts are the same text.
+    return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
+} // namespace
+
+// ---- Set-up ------------------------------------------------------------
+
+CompositionEditorView::CompositionEditorView(CompositionViewModel &viewModel, EditorController &controller,
+                                             QWidget *parent)
+    : QPlainTextEdit(parent)
+    , m_viewModel(&viewModel)
+    , m_controller(controller)
+{
+    m_undoableEdit = viewModel.pendingUndoableEdit();
+    m_buffer = EditorText::unifyLineEndings(viewModel.editorBuffer());
+    setUp();
+    connect(&viewModel, &CompositionViewModel::changed, this, [this](CompositionViewModel::Field field) {
+        if (field == CompositionViewModel::Field::pendingUndoableEdit)
+            setUndoableEdit(m_viewModel->pendingUndoableEdit());
+        else if (field == CompositionViewModel::Field::editorBuffer)
+            setText(m_viewModel->editorBuffer());
+    });
+    connect(this, &CompositionEditorView::textEdited, &viewModel,
+            [this](const QString &text) { m_viewModel->setEditorBuffer(text); });
+}
+
+CompositionEditorView::CompositionEditorView(EditorController &controller, QWidget *parent)
+    : QPlainTextEdit(parent)
+    , m_controller(controller)
+{
+    setUp();
+}
+
+CompositionEditorView::~CompositionEditorView()
+{
+    // The document's last signals must not reach a half-destroyed editor.
+    disconnect(document(), nullptr, this, nullptr);
+}
+
+QFont CompositionEditorView::editorFont()
+{
+    static const QFont font = manuscriptNSFont(16);
+    return font;
+}
+
+QColor CompositionEditorView::inkColor()
+{
+    return QColor(29, 40, 40);
+}
+
+void CompositionEditorView::setUp()
+{
+    setObjectName(QStringLiteral("compositionEditor"));
+    setFrameShape(QFrame::NoFrame);
+    setBackgroundVisible(false);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(false);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setViewportMargins(gutterWidth, 0, gutterWidth, 0);
+    setFont(editorFont());
+    document()->setDefaultFont(editorFont());
+    document()->setDocumentMargin(documentMargin);
+    applySelectionColors(this);
+    QPalette colors = palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colors.setColor(group, QPalette::Text, inkColor());
+        colors.setColor(group, QPalette::Base, Qt::transparent);
+    }
+    setPalette(colors);
+    document()->setUndoRedoEnabled(true);
+
+    m_styler = std::make_unique<ManuscriptEditorStyler>(editorFont(), inkColor(),
+                                                        [this]() -> QStringView { return m_buffer; });
+    if (!m_buffer.isEmpty())
+        setPlainText(m_buffer);
+    document()->clearUndoRedoStacks();
+    m_styler->attach(document());
+
+    connect(document(), &QTextDocument::contentsChange, this, &CompositionEditorView::onContentsChange);
+    connect(document(), &QTextDocument::undoCommandAdded, this, &CompositionEditorView::onUndoCommandAdded);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CompositionEditorView::onSelectionMoved);
+    connect(this, &QPlainTextEdit::selectionChanged, this, &CompositionEditorView::onSelectionMoved);
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
+        if (dy != 0 || rect.contains(viewport()->rect()))
+            placeMarkers();
+    });
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] { scheduleMarkerRefresh(); });
+
+    m_findBar = new EditorFindBar(*this, this);
+    m_findBar->hide();
+
+    m_controller.setTextView(this);
+    m_styler->updateActiveRange(
+        TextRange{textCursor().selectionStart(), textCursor().selectionEnd() - textCursor().selectionStart()});
+}
+
+// ---- The buffer ----------------------------------------------------------
+
+QString CompositionEditorView::toRawText() const
+{
+    return rawFrom(document()->toRawText());
+}
+
+const ParagraphOffsetTable &CompositionEditorView::paragraphTable() const
+{
+    if (m_tableRevision != m_revision) {
+        m_table = ParagraphOffsetTable(m_buffer);
+        m_tableRevision = m_revision;
+    }
+    return m_table;
+}
+
+void CompositionEditorView::setText(const QString &text)
+{
+    const QString shown = EditorText::unifyLineEndings(text);
+    if (!sameText(shown, m_buffer)) {
+        m_applyingProgrammaticChange = true;
+        if (m_undoableEdit && EditorText::unifyLineEndings(m_undoableEdit->expectedText) == shown)
+            applyUndoableEdit(*m_undoableEdit);
+        else
+            replaceWhole(shown);
+        m_applyingProgrammaticChange = false;
+    }
+    followBuffer();
+}
+
+void CompositionEditorView::followBuffer()
+{
+    if (isReadOnly() != m_locked)
+        setReadOnly(m_locked);
+    refreshMarkers();
+}
+
+void CompositionEditorView::replaceWhole(const QString &text)
+{
+    const qsizetype caret = textCursor().selectionStart();
+    // The text comes from outside: it is not an edit of the writer's, and the
+    // undo history of the old text means nothing for the new one.
+    m_buffer = text;
+    ++m_revision;
+    m_replacing = true;
+    setPlainText(text);
+    m_replacing = false;
+    document()->clearUndoRedoStacks();
+    m_stepNames.clear();
+    m_pendingStepName.clear();
+    m_styler->restyleAll();
+    placeCaret(std::min<qsizetype>(caret, m_buffer.size()));
+    emit undoTitlesChanged();
+}
+
+void CompositionEditorView::applyUndoableEdit(const UndoableEdit &edit)
+{
+    const QString expected = EditorText::unifyLineEndings(edit.expectedText);
+    const auto [oldRange, newRange] = EditorText::changedRanges(m_buffer, expected);
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(int(oldRange.location));
+    cursor.setPosition(int(oldRange.end()), QTextCursor::KeepAnchor);
+    m_pendingStepName = edit.actionName;
+    cursor.insertText(expected.mid(newRange.location, newRange.length));
+    cursor.endEditBlock();
+    m_pendingStepName.clear();
+    if (m_buffer != expected) {
+        // The document disagreed with the incremental copy: trust the document.
+        m_buffer = toRawText();
+        ++m_revision;
+    }
+    placeCaret(newRange.end());
+    emit undoTitlesChanged();
+}
+
+void CompositionEditorView::placeCaret(qsizetype offset)
+{
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(int(std::clamp<qsizetype>(offset, 0, m_buffer.size())));
+    setTextCursor(cursor);
+}
+
+void CompositionEditorView::onContentsChange(int position, int removed, int added)
+{
+    if (m_styler->isRestyling() || m_replacing)
+        return;
+    const qsizetype length = document()->characterCount() - 1;
+    if (position < 0 || position + removed > m_buffer.size() || m_buffer.size() - removed + added != length) {
+        m_buffer = toRawText();
+    } else {
+        QTextCursor span(document());
+        span.setPosition(position);
+        span.setPosition(position + added, QTextCursor::KeepAnchor);
+        m_buffer.replace(position, removed, rawFrom(span.selectedText()));
+    }
+    ++m_revision;
+    m_styler->textEdited(TextRange{position, added}, added - removed);
+    emit undoTitlesChanged();
+    if (m_applyingProgrammaticChange)
+        return;
+    if (m_applyingUserPaste)
+        emit userPasted();
+    emit textEdited(m_buffer);
+}
+
+void CompositionEditorView::onSelectionMoved()
+{
+    const QTextCursor cursor = textCursor();
+    const TextRange selection{cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+    m_styler->updateActiveRange(selection);
+    emit editorSelectionChanged(selection);
+}
+
+// ---- Inputs --------------------------------------------------------------
+
+void CompositionEditorView::setLocked(bool locked)
+{
+    m_locked = locked;
+    followBuffer();
+}
+
+void CompositionEditorView::setRescueParagraphIndex(std::optional<int> index)
+{
+    m_rescueParagraphIndex = index;
+    refreshMarkers();
+}
+
+void CompositionEditorView::setFlaggedParagraphs(const QSet<int> &paragraphs)
+{
+    m_flaggedParagraphs = paragraphs;
+    refreshMarkers();
+}
+
+void CompositionEditorView::setNoteFindings(const QList<EditorNoteFinding> &findings)
+{
+    m_noteFindings = findings;
+    refreshMarkers();
+}
+
+void CompositionEditorView::setUndoableEdit(const std::optional<UndoableEdit> &edit)
+{
+    m_undoableEdit = edit;
+}
+
+// ---- Undo steps ----------------------------------------------------------
+
+void CompositionEditorView::onUndoCommandAdded()
+{
+    // The document counts commands, several to a step: a step is known by
+    // the count at its end. A new step discards the steps that could have
+    // been redone.
+    const int end = document()->availableUndoSteps();
+    m_stepNames.erase(m_stepNames.lower_bound(end), m_stepNames.end());
+    m_stepNames[end] = m_pendingStepName;
+    emit undoTitlesChanged();
+}
+
+QString CompositionEditorView::undoActionName() const
+{
+    const auto step = m_stepNames.find(document()->availableUndoSteps());
+    return step != m_stepNames.end() ? step->second : QString();
+}
+
+QString CompositionEditorView::redoActionName() const
+{
+    if (document()->availableRedoSteps() == 0)
+        return {};
+    const auto step = m_stepNames.upper_bound(document()->availableUndoSteps());
+    return step != m_stepNames.end() ? step->second : QString();
+}
+
+QString CompositionEditorView::undoTitle() const
+{
+    const QString name = undoActionName();
+    return name.isEmpty() ? QStringLiteral("Undo") : QStringLiteral("Undo ") + name;
+}
+
+QString CompositionEditorView::redoTitle() const
+{
+    const QString name = redoActionName();
+    return name.isEmpty() ? QStringLiteral("Redo") : QStringLiteral("Redo ") + name;
+}
+
+// ---- Typing, pasting, the mouse ------------------------------------------
+
+void CompositionEditorView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Find)) {
+        showFindBar();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && m_findBar && m_findBar->isVisible()) {
+        m_findBar->close();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & Qt::ShiftModifier)) {
+        // A line break is a line feed in the buffer, never a line separator.
+        if (!isReadOnly()) {
+            QTextCursor cursor = textCursor();
+            cursor.insertText(QStringLiteral("\n"));
+            setTextCursor(cursor);
+            ensureCursorVisible();
+        }
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void CompositionEditorView::paste()
+{
+    if (isReadOnly())
+        return;
+    if (const QMimeData *data = QApplication::clipboard()->mimeData())
+        insertFromMimeData(data);
+}
+
+bool CompositionEditorView::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasText() || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void CompositionEditorView::insertFromMimeData(const QMimeData *source)
+{
+    if (!source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QString text = EditorText::normalizePastedText(source->text(), !m_preservesSingleLineBreaks);
+    m_applyingUserPaste = true;
+    QTextCursor cursor = textCursor();
+    cursor.insertText(text);
+    setTextCursor(cursor);
+    m_applyingUserPaste = false;
+    ensureCursorVisible();
+}
+
+void CompositionEditorView::mousePressEvent(QMouseEvent *event)
+{
+    // The markup keeps still while a selection is dragged; it follows the
+    // selection once the button is up.
+    m_styler->setTrackingMouse(true);
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void CompositionEditorView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QPlainTextEdit::mouseReleaseEvent(event);
+    m_styler->setTrackingMouse(false);
+    onSelectionMoved();
+}
+
+void CompositionEditorView::showFindBar()
+{
+    if (!m_findBar)
+        return;
+    const QString selected = textCursor().selectedText();
+    m_findBar->open(selected.contains(QChar::ParagraphSeparator) ? QString() : selected);
+    resizeEvent(nullptr);
+}
+
+void CompositionEditorView::showEvent(QShowEvent *event)
+{
+    QPlainTextEdit::showEvent(event);
+    scheduleMarkerRefresh();
+}
+
+void CompositionEditorView::resizeEvent(QResizeEvent *event)
+{
+    if (event)
+        QPlainTextEdit::resizeEvent(event);
+    if (m_findBar && m_findBar->isVisible()) {
+        const QSize hint = m_findBar->sizeHint();
+        const int width = std::min(hint.width(), this->width() - 24);
+        m_findBar->setGeometry(this->width() - width - 12, 8, width, hint.height());
+        m_findBar->raise();
+    }
+    scheduleMarkerRefresh();
+}
+
+// ---- Painting: highlight and note underlines -----------------------------
+
+std::optional<QRectF> CompositionEditorView::rangeRect(TextRange range) const
+{
+    if (range.location < 0 || range.end() > m_buffer.size())
+        return std::nullopt;
+    const QTextBlock startBlock = document()->findBlock(int(range.location));
+    const QTextBlock endBlock = document()->findBlock(int(range.end()));
+    QTextBlock block = firstVisibleBlock();
+    QPointF offset = contentOffset();
+    const int height = viewport()->height();
+    std::optional<QRectF> found;
+    bool started = false;
+    while (block.isValid()) {
+        const QRectF geometry = blockBoundingRect(block).translated(offset);
+        if (geometry.top() > height)
+            break;
+        if (block.blockNumber() >= startBlock.blockNumber() && block.blockNumber() <= endBlock.blockNumber()) {
+            if (block == startBlock)
+                started = true;
+            QTextLayout *layout = block.layout();
+            const int from = int(std::max<qsizetype>(range.location - block.position(), 0));
+            const int to = int(std::min<qsizetype>(range.end() - block.position(), block.length() - 1));
+            if (layout && layout->lineCount() > 0) {
+                const QTextLine first = layout->lineForTextPosition(from);
+                const QTextLine last = layout->lineForTextPosition(std::max(from, to));
+                if (first.isValid() && last.isValid()) {
+                    QRectF rect;
+                    if (first.lineNumber() == last.lineNumber()) {
+                        const double x1 = first.cursorToX(from);
+                        const double x2 = first.cursorToX(std::max(from, to));
+                        rect = QRectF(x1, first.y(), x2 - x1, first.height());
+                    } else {
+                        rect = QRectF(first.x(), first.y(), layout->boundingRect().width(),
+                                      last.y() + last.height() - first.y());
+                    }
+                    rect.translate(geometry.topLeft());
+                    found = found ? found->united(rect) : rect;
+                }
+            }
+        }
+        if (block.blockNumber() > endBlock.blockNumber())
+            break;
+        offset.ry() += geometry.height();
+        block = block.next();
+    }
+    if (!started)
+        return std::nullopt;
+    return found;
+}
+
+void CompositionEditorView::paintEvent(QPaintEvent *event)
+{
+    const std::optional<TextRange> highlight =
+        m_controller.textView() == this ? m_controller.paintedHighlight() : std::nullopt;
+    if (highlight) {
+        QPainter painter(viewport());
+        // Each line of the range gets its own band.
+        const QTextBlock startBlock = document()->findBlock(int(highlight->location));
+        QTextBlock block = firstVisibleBlock();
+        QPointF offset = contentOffset();
+        while (block.isValid() && offset.y() <= viewport()->height()) {
+            const QRectF geometry = blockBoundingRect(block).translated(offset);
+            if (block.position() + block.length() > highlight->location && block.position() < highlight->end() &&
+                block.blockNumber() >= startBlock.blockNumber()) {
+                QTextLayout *layout = block.layout();
+                const int from = int(std::max<qsizetype>(highlight->location - block.position(), 0));
+                const int to = int(std::min<qsizetype>(highlight->end() - block.position(), block.length() - 1));
+                for (int i = 0; layout && i < layout->lineCount(); ++i) {
+                    const QTextLine line = layout->lineAt(i);
+                    const int lineStart = line.textStart();
+                    const int lineEnd = lineStart + line.textLength();
+                    const int a = std::max(from, lineStart);
+                    const int b = std::min(to, lineEnd);
+                    if (b <= a)
+                        continue;
+                    const double x1 = line.cursorToX(a);
+                    const double x2 = line.cursorToX(b);
+                    const QRectF band = QRectF(x1, line.y(), x2 - x1, line.height()).translated(geometry.topLeft());
+                    painter.fillRect(band, EditorController::highlightBackground());
+                    painter.setPen(QPen(EditorController::highlightUnderline(), 1));
+                    const double y = band.top() + line.ascent() + 2.5;
+                    painter.drawLine(QPointF(band.left(), y), QPointF(band.right(), y));
+                }
+            }
+            if (block.position() > highlight->end())
+                break;
+            offset.ry() += geometry.height();
+            block = block.next();
+        }
+    }
+    QPlainTextEdit::paintEvent(event);
+    if (m_controller.textView() != this)
+        return;
+    const std::vector<TextRange> marks = m_controller.paintedNoteMarks();
+    if (marks.empty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(EditorController::noteUnderline(), 2));
+    for (const TextRange &mark : marks) {
+        if (const std::optional<QRectF> rect = rangeRect(mark)) {
+            const double y = rect->bottom() - 2;
+            painter.drawLine(QPointF(rect->left(), y), QPointF(rect->right(), y));
+        }
+    }
+}
+
+bool CompositionEditorView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = noteToolTipAt(help->pos());
+        if (!tip.isEmpty()) {
+            QToolTip::showText(help->globalPos(), tip, viewport());
+            return true;
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QPlainTextEdit::viewportEvent(event);
+}
+
+QString CompositionEditorView::noteToolTipAt(const QPoint &viewportPoint) const
+{
+    for (const auto &[label, tip] : m_noteToolTips) {
+        if (const std::optional<QRectF> rect = rangeRect(label)) {
+            if (rect->adjusted(-2, -1, 2, 1).contains(viewportPoint))
+                return tip;
+        }
+    }
+    return {};
+}
+
+// ---- Markers -------------------------------------------------------------
+
+void CompositionEditorView::scheduleMarkerRefresh()
+{
+    if (m_markerRefreshScheduled)
+        return;
+    m_markerRefreshScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_markerRefreshScheduled = false;
+        refreshMarkers();
+    });
+}
+
+QList<QWidget *> CompositionEditorView::flaggedMarkers() const
+{
+    QList<QWidget *> list;
+    for (const auto &[index, marker] : m_flaggedMarkers) {
+        if (marker)
+            list.append(marker);
+    }
+    return list;
+}
+
+QList<QWidget *> CompositionEditorView::noteCitationMarkers() const
+{
+    QList<QWidget *> list;
+    for (const auto &[location, marker] : m_citationMarkers) {
+        if (marker)
+            list.append(marker);
+    }
+    return list;
+}
+
+QList<QWidget *> CompositionEditorView::noteDefinitionMarkers() const
+{
+    QList<QWidget *> list;
+    for (const auto &[index, marker] : m_definitionMarkers) {
+        if (marker)
+            list.append(marker);
+    }
+    return list;
+}
+
+qsizetype CompositionEditorView::paragraphTop(int index) const
+{
+    const std::optional<TextRange> chunk = paragraphTable().chunk(index);
+    if (!chunk)
+        return -1;
+    qsizetype at = chunk->location;
+    while (at < chunk->end() && m_buffer.at(at).isSpace())
+        ++at;
+    return at;
+}
+
+void CompositionEditorView::refreshMarkers()
+{
+    // Not laid out yet: the first show or resize places the markers.
+    if (!isVisible() || viewport()->width() <= 0)
+        return;
+
+    // The rescue pill above its paragraph.
+    const qsizetype rescueAt = m_rescueParagraphIndex ? paragraphTop(*m_rescueParagraphIndex) : -1;
+    if (rescueAt < 0) {
+        delete m_rescueMarker;
+    } else if (!m_rescueMarker) {
+        m_rescueMarker = new RescueGutterMarker(viewport());
+        connect(m_rescueMarker, &RescueGutterMarker::talkRequested, this, &CompositionEditorView::rescueTalkRequested);
+        connect(m_rescueMarker, &RescueGutterMarker::materialRequested, this,
+                &CompositionEditorView::rescueMaterialRequested);
+    }
+    m_rescueAnchor = rescueAt;
+
+    // The note marks, computed again only when the text or the findings changed.
+    if (!m_noteResolution || m_noteResolution->text != m_buffer || m_noteResolution->findings != m_noteFindings) {
+        std::vector<EditorNoteMark> marks = editorNoteMarks(m_noteFindings, m_buffer);
+        std::vector<TextRange> labels;
+        for (const EditorNoteMark &mark : marks) {
+            for (const NoteAnchorMap::Citation &citation : mark.citations)
+                labels.push_back(citation.labelRange);
+        }
+        m_noteResolution = NoteResolution{m_buffer, m_noteFindings, std::move(marks)};
+        if (!labels.empty() || !m_controller.noteMarks().empty()) {
+            m_controller.setNoteMarks(std::move(labels));
+            m_controller.applyHighlightAttributes();
+        }
+    }
+
+    // A dot in the margin of each flagged paragraph.
+    std::map<int, QPointer<QWidget>> flagged;
+    for (const int index : m_flaggedParagraphs) {
+        if (paragraphTop(index) < 0)
+            continue;
+        auto existing = m_flaggedMarkers.find(index);
+        if (existing != m_flaggedMarkers.end() && existing->second) {
+            flagged[index] = existing->second;
+            m_flaggedMarkers.erase(existing);
+        } else {
+            auto *marker = new FlaggedParagraphMarker(this);
+            marker->show();
+            flagged[index] = marker;
+        }
+    }
+    for (auto &[index, marker] : m_flaggedMarkers)
+        delete marker.data();
+    m_flaggedMarkers = std::move(flagged);
+
+    refreshNoteMarkers();
+    placeMarkers();
+}
+
+void CompositionEditorView::refreshNoteMarkers()
+{
+    m_noteToolTips.clear();
+    std::map<qsizetype, QPointer<QWidget>> citations;
+    std::map<int, QPointer<QWidget>> definitions;
+    const std::vector<EditorNoteMark> noMarks;
+    const std::vector<EditorNoteMark> &marks = m_noteResolution ? m_noteResolution->marks : noMarks;
+    for (const EditorNoteMark &mark : marks) {
+        const QString tip = noteFindingSummary(mark.note, mark.findings);
+        for (const NoteAnchorMap::Citation &citation : mark.citations) {
+            const qsizetype key = citation.labelRange.location;
+            m_noteToolTips.emplace_back(citation.labelRange, tip);
+            auto existing = m_citationMarkers.find(key);
+            if (existing != m_citationMarkers.end() && existing->second) {
+                citations[key] = existing->second;
+                m_citationMarkers.erase(existing);
+            } else if (!citations.count(key)) {
+                auto *dot = new NoteCitationDot(viewport());
+                citations[key] = dot;
+            }
+        }
+        if (mark.definition && paragraphTop(mark.definition->paragraph) >= 0) {
+            const int index = mark.definition->paragraph;
+            NoteFindingMarker *marker = nullptr;
+            auto existing = m_definitionMarkers.find(index);
+            if (existing != m_definitionMarkers.end() && existing->second) {
+                marker = static_cast<NoteFindingMarker *>(existing->second.data());
+                m_definitionMarkers.erase(existing);
+            } else {
+                marker = new NoteFindingMarker(this);
+            }
+            marker->setContent(mark.note, mark.findings);
+            definitions[index] = marker;
+        }
+    }
+    for (auto &[key, marker] : m_citationMarkers)
+        delete marker.data();
+    for (auto &[key, marker] : m_definitionMarkers)
+        delete marker.data();
+    m_citationMarkers = std::move(citations);
+    m_definitionMarkers = std::move(definitions);
+}
+
+void CompositionEditorView::placeMarkers()
+{
+    const QRect visible = viewport()->geometry();
+    const QPoint origin = visible.topLeft();
+    // Margin markers sit in the gutter beside the viewport: shown only beside
+    // its visible lines.
+    const auto placeInGutter = [&](QWidget *marker, std::optional<QRectF> line, int extra) {
+        if (!marker)
+            return;
+        if (!line) {
+            marker->hide();
+            return;
+        }
+        const QPoint at(5, origin.y() + int(std::round(line->top())) + 3 + extra);
+        marker->move(at);
+        marker->setVisible(at.y() >= visible.top() && at.y() + marker->height() <= visible.bottom() + 1);
+        marker->raise();
+    };
+    const auto topOf = [this](int index) -> std::optional<QRectF> {
+        const qsizetype at = paragraphTop(index);
+        return at < 0 ? std::nullopt : rangeRect(TextRange{at, 0});
+    };
+
+    if (m_rescueMarker) {
+        const std::optional<QRectF> line =
+            m_rescueAnchor >= 0 ? rangeRect(TextRange{m_rescueAnchor, 0}) : std::optional<QRectF>();
+        if (line) {
+            m_rescueMarker->resize(m_rescueMarker->sizeHint());
+            double y = line->top() - 34;
+            // Not above the document's top (its margin above the first line).
+            if (firstVisibleBlock() == document()->firstBlock())
+                y = std::max(y, contentOffset().y() - documentMargin);
+            m_rescueMarker->move(int(std::round(documentMargin)), int(std::round(y)));
+            m_rescueMarker->show();
+            m_rescueMarker->raise();
+        } else {
+            m_rescueMarker->hide();
+        }
+    }
+    for (auto &[index, marker] : m_flaggedMarkers)
+        placeInGutter(marker, topOf(index), 0);
+    for (auto &[index, marker] : m_definitionMarkers)
+        placeInGutter(marker, topOf(index), m_flaggedParagraphs.contains(index) ? 11 : 0);
+    for (auto &[location, dot] : m_citationMarkers) {
+        if (!dot)
+            continue;
+        qsizetype length = 0;
+        for (const auto &[label, tip] : m_noteToolTips) {
+            if (label.location == location)
+                length = label.length;
+        }
+        const std::optional<QRectF> label = rangeRect(TextRange{location, length});
+        if (!label || label->width() <= 0) {
+            dot->hide();
+            continue;
+        }
+        dot->move(int(std::round(label->right() - 1)), int(std::round(label->top() - dot->height() / 2.0)));
+        dot->show();
+    }
+}
+
+} // namespace scrivet

@@ -1,0 +1,206 @@
+#pragma once
+
+#include "composition/core/CompositionViewModel.h"
+#include "composition/editor/EditorFindBar.h"
+#include "composition/editor/EditorMarkers.h"
+#include "composition/editor/EditorNoteMarks.h"
+#include "composition/editor/ParagraphOffsetTable.h"
+#include "design/core/TextRange.h"
+
+#include <QHash>
+#include <QList>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSet>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace scrivet {
+
+class EditorController;
+class ManuscriptEditorStyler;
+
+// The Composition room's text editor. The buffer is the truth and the
+// widget's document its display copy: the text shown follows the buffer
+// (replaced whole when it changed from outside, which clears the undo
+// history; or as one named undo step when the buffer became the pending
+// undoable edit's text), and every edit the writer makes is written back
+// into the buffer, with line feeds for paragraph separators (`toRawText`).
+//
+// Presentation hangs off it: the manuscript styler, the markers in the left
+// margin and over the text, the highlight and note underlines painted for the
+// EditorController, and a find bar on Ctrl+F. None of it touches the buffer
+// or the undo history.
+class CompositionEditorView : public QPlainTextEdit {
+    Q_OBJECT
+    // "Undo Apply Revision", "Redo", …: the Edit menu's titles while the
+    // editor has the focus.
+    Q_PROPERTY(QString undoTitle READ undoTitle NOTIFY undoTitlesChanged)
+    Q_PROPERTY(QString redoTitle READ redoTitle NOTIFY undoTitlesChanged)
+
+public:
+    using UndoableEdit = CompositionViewModel::UndoableEdit;
+
+    // Bound to the view model's `editorBuffer`: shows it, follows its
+    // `pendingUndoableEdit`, and writes the writer's edits into it. The view
+    // model and the controller must outlive the editor.
+    CompositionEditorView(CompositionViewModel &viewModel, EditorController &controller, QWidget *parent = nullptr);
+    // Unbound: the text is what setText() gives, edits are told by textEdited().
+    explicit CompositionEditorView(EditorController &controller, QWidget *parent = nullptr);
+    ~CompositionEditorView() override;
+
+    // The manuscript font at 16 points, and the ink (29, 40, 40).
+    static QFont editorFont();
+    static QColor inkColor();
+
+    // ---- The buffer --------------------------------------------------
+
+    // The binding's text: the buffer as the editor last knows it.
+    const QString &text() const { return m_buffer; }
+    // The buffer changed from outside: the view follows it (an update).
+    void setText(const QString &text);
+    // The document's text with line feeds between paragraphs (toPlainText()
+    // would turn no-break spaces into spaces).
+    QString toRawText() const;
+    // The paragraphs of the current buffer (one table per revision).
+    const ParagraphOffsetTable &paragraphTable() const;
+
+    // ---- Inputs ------------------------------------------------------
+
+    bool isLocked() const { return m_locked; }
+    void setLocked(bool locked);
+    const std::optional<int> &rescueParagraphIndex() const { return m_rescueParagraphIndex; }
+    void setRescueParagraphIndex(std::optional<int> index);
+    const QSet<int> &flaggedParagraphs() const { return m_flaggedParagraphs; }
+    void setFlaggedParagraphs(const QSet<int> &paragraphs);
+    const QList<EditorNoteFinding> &noteFindings() const { return m_noteFindings; }
+    void setNoteFindings(const QList<EditorNoteFinding> &findings);
+    // The programmatic change to apply as one undo step when the buffer
+    // becomes its text. Set it before the buffer.
+    const std::optional<UndoableEdit> &undoableEdit() const { return m_undoableEdit; }
+    void setUndoableEdit(const std::optional<UndoableEdit> &edit);
+    // A poem keeps a paste's single line breaks; prose makes its lines
+    // paragraphs.
+    bool preservesSingleLineBreaks() const { return m_preservesSingleLineBreaks; }
+    void setPreservesSingleLineBreaks(bool preserves) { m_preservesSingleLineBreaks = preserves; }
+
+    // ---- Undo steps --------------------------------------------------
+
+    // The name of the step an undo (redo) would take back (do again); empty
+    // for typing or when there is none.
+    QString undoActionName() const;
+    QString redoActionName() const;
+    QString undoTitle() const;
+    QString redoTitle() const;
+
+    // ---- Presentation ------------------------------------------------
+
+    ManuscriptEditorStyler &styler() const { return *m_styler; }
+    EditorController &controller() const { return m_controller; }
+    EditorFindBar *findBar() const { return m_findBar; }
+    // Ctrl+F: shows the find bar with the selection as its text.
+    void showFindBar();
+
+    // Places the markers from the inputs and the layout now / on the next
+    // turn of the event loop (once however often asked).
+    void refreshMarkers();
+    void scheduleMarkerRefresh();
+
+    // The rectangle of a range's first line to its last, in viewport
+    // coordinates; none when it is not laid out on screen.
+    std::optional<QRectF> rangeRect(TextRange range) const;
+    // The markers now placed (for the room's tests and pictures).
+    RescueGutterMarker *rescueMarker() const { return m_rescueMarker; }
+    QList<QWidget *> flaggedMarkers() const;
+    QList<QWidget *> noteCitationMarkers() const;
+    QList<QWidget *> noteDefinitionMarkers() const;
+    // The tool tip of the citation label under a viewport point, if any.
+    QString noteToolTipAt(const QPoint &viewportPoint) const;
+
+    // Moves the caret (an empty selection) to a UTF-16 offset of the buffer.
+    void placeCaret(qsizetype offset);
+
+public slots:
+    void paste();
+
+signals:
+    // The writer changed the text; `text` is the whole new buffer.
+    void textEdited(const QString &text);
+    // Every selection change, in UTF-16 units of the buffer.
+    void editorSelectionChanged(std::optional<scrivet::TextRange> range);
+    // A paste changed the text (told before textEdited).
+    void userPasted();
+    // The rescue pill's two buttons.
+    void rescueTalkRequested();
+    void rescueMaterialRequested();
+    void undoTitlesChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    void setUp();
+    void followBuffer();
+    void applyUndoableEdit(const UndoableEdit &edit);
+    void replaceWhole(const QString &text);
+    void onContentsChange(int position, int removed, int added);
+    void onSelectionMoved();
+    void onUndoCommandAdded();
+    void placeMarkers();
+    void refreshNoteMarkers();
+    // Where paragraph `index` starts past its spacing; -1 for none.
+    qsizetype paragraphTop(int index) const;
+
+    CompositionViewModel *m_viewModel = nullptr;
+    EditorController &m_controller;
+    std::unique_ptr<ManuscriptEditorStyler> m_styler;
+    QPointer<EditorFindBar> m_findBar;
+
+    QString m_buffer;
+    quint64 m_revision = 0;
+    mutable quint64 m_tableRevision = ~quint64(0);
+    mutable ParagraphOffsetTable m_table;
+
+    bool m_locked = false;
+    std::optional<int> m_rescueParagraphIndex;
+    QSet<int> m_flaggedParagraphs;
+    QList<EditorNoteFinding> m_noteFindings;
+    std::optional<UndoableEdit> m_undoableEdit;
+    bool m_preservesSingleLineBreaks = false;
+
+    bool m_applyingProgrammaticChange = false;
+    bool m_applyingUserPaste = false;
+    bool m_replacing = false;
+    // The name of each undo step (empty for typing), by the document's
+    // command count at the step's end.
+    std::map<int, QString> m_stepNames;
+    QString m_pendingStepName;
+
+    // Markers, by paragraph or citation label location.
+    QPointer<RescueGutterMarker> m_rescueMarker;
+    qsizetype m_rescueAnchor = -1;
+    std::map<int, QPointer<QWidget>> m_flaggedMarkers;
+    std::map<qsizetype, QPointer<QWidget>> m_citationMarkers;
+    std::map<int, QPointer<QWidget>> m_definitionMarkers;
+    struct NoteResolution {
+        QString text;
+        QList<EditorNoteFinding> findings;
+        std::vector<EditorNoteMark> marks;
+    };
+    std::optional<NoteResolution> m_noteResolution;
+    // Citation labels and their tool tips, for the hit test.
+    std::vector<std::pair<TextRange, QString>> m_noteToolTips;
+    bool m_markerRefreshScheduled = false;
+};
+
+} // namespace scrivet

@@ -1,0 +1,57 @@
+#include "composition/editor/ParagraphOffsetTable.h"
+
+#include "core/Text.h"
+
+#include <algorithm>
+
+namespace scrivet {
+
+ParagraphOffsetTable::ParagraphOffsetTable(QStringView text)
+{
+    qsizetype position = 0;
+    while (true) {
+        qsizetype end = text.indexOf(u"\n\n", position);
+        const bool last = end < 0;
+        if (last)
+            end = text.size();
+        const QStringView piece = text.mid(position, end - position);
+        if (!text::isBlank(piece))
+            m_chunks.push_back(TextRange{position, end - position});
+        if (last)
+            break;
+        position = end + 2;
+    }
+}
+
+std::optional<TextRange> ParagraphOffsetTable::chunk(int index) const
+{
+    if (index < 0 || index >= count())
+        return std::nullopt;
+    return m_chunks[size_t(index)];
+}
+
+std::optional<int> ParagraphOffsetTable::indexAt(qsizetype offset) const
+{
+    const auto after = std::upper_bound(m_chunks.begin(), m_chunks.end(), offset,
+                                        [](qsizetype value, const TextRange &c) { return value < c.location; });
+    if (after == m_chunks.begin())
+        return std::nullopt;
+    return int(after - m_chunks.begin()) - 1;
+}
+
+std::optional<TextRange> ParagraphOffsetTable::range(int index, const std::optional<QString> &quote, QStringView text,
+                                                     std::optional<qsizetype> quoteOffset) const
+{
+    const std::optional<TextRange> piece = chunk(index);
+    if (!piece || piece->end() > text.size())
+        return std::nullopt;
+    const QStringView paragraph = text.mid(piece->location, piece->length);
+    if (quote && quoteOffset && *quoteOffset >= 0 && !quote->isEmpty() &&
+        paragraph.mid(*quoteOffset).startsWith(*quote))
+        return TextRange{piece->location + *quoteOffset, quote->size()};
+    const QString needle = quote ? text::trimmed(*quote) : QString();
+    const qsizetype at = needle.isEmpty() ? -1 : paragraph.indexOf(needle);
+    return at >= 0 ? TextRange{piece->location + at, needle.size()} : piece;
+}
+
+} // namespace scrivet

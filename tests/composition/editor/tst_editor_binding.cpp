@@ -1,0 +1,158 @@
+#include "CompositionFixture.h"
+#include "composition/editor/CompositionEditorView.h"
+#include "composition/editor/EditorController.h"
+
+#include <QTest>
+#include <QtTest>
+
+using namespace scrivet;
+using namespace scrivet::test;
+
+namespace {
+
+// The editor on the view model's buffer, with its controller answering the
+// view model's highlight requests, as the room builds them.
+struct Room {
+    CompositionFixture fixture;
+    CompositionViewModel &model = fixture.appear();
+    EditorController controller;
+    std::unique_ptr<CompositionEditorView> editor;
+
+    Room()
+    {
+        controller.followHighlightRequests(model);
+        editor = std::make_unique<CompositionEditorView>(model, controller);
+        editor->resize(700, 500);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    }
+};
+
+} // namespace
+
+class EditorBindingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void typingWritesTheViewModelsBuffer()
+    {
+        Room room;
+        room.model.setEditorBuffer(QStringLiteral("Harbor light."));
+        QCOMPARE(room.editor->toRawText(), QStringLiteral("Harbor light."));
+        room.editor->placeCaret(6);
+        QTest::keyClicks(room.editor.get(), QStringLiteral("s"));
+        QCOMPARE(room.model.editorBuffer(), QStringLiteral("Harbors light."));
+    }
+
+    // The view model replacing its text (a load, a restore, a Word update)
+    // leaves nothing to undo: the old steps would apply to a text that is gone.
+    void replacingFromOutsideClearsUndo()
+    {
+        Room room;
+        room.model.setEditorBuffer(QStringLiteral("Draft one, first paragraph.\n\nSecond."));
+        room.editor->placeCaret(5);
+        QTest::keyClicks(room.editor.get(), QStringLiteral("XYZ"));
+        QVERIFY(room.editor->document()->isUndoAvailable());
+        room.model.replaceEditorBuffer(QStringLiteral("A restored version."));
+        QCOMPARE(room.editor->toRawText(), QStringLiteral("A restored version."));
+        QVERIFY(!room.editor->document()->isUndoAvailable());
+        room.editor->undo();
+        QCOMPARE(room.model.editorBuffer(), QStringLiteral("A restored version."));
+    }
+
+    void revisionIsANamedUndoStep()
+    {
+        Room room;
+        room.model.setEditorBuffer(QStringLiteral("The sea was calm.\n\nWe left at dawn."));
+        const QString revised = QStringLiteral("The sea was flat and grey.\n\nWe left at dawn.");
+        room.model.setPendingUndoableEdit(
+            CompositionViewModel::UndoableEdit{revised, QStringLiteral("Apply Revision")});
+        room.model.setEditorBuffer(revised);
+        QCOMPARE(room.editor->toRawText(), revised);
+        QCOMPARE(room.editor->property("undoTitle").toString(), QStringLiteral("Undo Apply Revision"));
+        // Typing after it is its own step; undoing that shows the revision again.
+        room.editor->placeCaret(revised.size());
+        QTest::keyClicks(room.editor.get(), QStringLiteral(" Early."));
+        QCOMPARE(room.editor->undoTitle(), QStringLiteral("Undo"));
+        room.editor->undo();
+        QCOMPARE(room.editor->undoTitle(), QStringLiteral("Undo Apply Revision"));
+        room.editor->undo();
+        QCOMPARE(room.model.editorBuffer(), QStringLiteral("The sea was calm.\n\nWe left at dawn."));
+        QCOMPARE(room.editor->redoTitle(), QStringLiteral("Redo Apply Revision"));
+    }
+
+    // An AI-tells hit names its own occurrence of a phrase: the highlight
+    // lands there, not on the phrase's first occurrence in the paragraph.
+    void highlightAtTheHitsOffset()
+    {
+        Room room;
+        const QString text = QStringLiteral("Intro.\n\nIt is worth noting this, and worth noting that.");
+        room.model.setEditorBuffer(text);
+        const qsizetype inParagraph = QStringView(text).mid(8).lastIndexOf(QStringLiteral("worth noting"));
+        room.model.highlightParagraph(1, QStringLiteral("worth noting"), false, inParagraph);
+        QCOMPARE(room.controller.highlight(), (TextRange{8 + inParagraph, 12}));
+        QCOMPARE(room.controller.paintedHighlight(), room.controller.highlight());
+        // Without the offset: the first occurrence.
+        room.model.highlightParagraph(1, QStringLiteral("worth noting"), false);
+        QCOMPARE(room.controller.highlight(), (TextRange{text.indexOf(QStringLiteral("worth")), 12}));
+    }
+
+    void requests()
+    {
+        Room room;
+        room.model.setEditorBuffer(QStringLiteral("One.\n\nTwo has a quote.\n\nThree."));
+        room.model.highlightParagraph(1, QStringLiteral("not there"), false);
+        QCOMPARE(room.controller.highlight(), (TextRange{6, 16}));
+        // No index: nothing changes, not even the nonce.
+        const int nonce = room.model.highlightNonce();
+        room.model.highlightParagraph(std::nullopt, std::nullopt, false);
+        QCOMPARE(room.model.highlightNonce(), nonce);
+        QCOMPARE(room.controller.highlight(), (TextRange{6, 16}));
+        // A paragraph that does not exist clears.
+        room.model.highlightParagraph(7, std::nullopt, false);
+        QVERIFY(!room.controller.highlight());
+        // Typing clears a standing highlight; the request is not answered again.
+        room.model.highlightParagraph(0, std::nullopt, false);
+        QVERIFY(room.controller.highlight());
+        room.editor->placeCaret(0);
+        QTest::keyClicks(room.editor.get(), QStringLiteral("A"));
+        QVERIFY(!room.controller.highlight());
+        QVERIFY(room.model.editorHighlight());
+    }
+
+    // The fading wait is not cancelled by a later request: it compares nonces.
+    // With no delay the waits end at the next turn of the event loop.
+    void fadingUsesTheNonce()
+    {
+        Room room;
+        room.controller.setFadeDelay(std::chrono::milliseconds(0));
+        room.model.setEditorBuffer(QStringLiteral("One.\n\nTwo."));
+        // A fading request, then a standing one before it fades: the standing one stays.
+        room.model.highlightParagraph(0, std::nullopt, true);
+        room.model.highlightParagraph(1, std::nullopt, false);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(room.controller.highlight(), (TextRange{6, 4}));
+        // Two fading requests: the first one's wait finds the second's nonce,
+        // the second one's wait clears.
+        room.model.highlightParagraph(0, std::nullopt, true);
+        room.model.highlightParagraph(0, std::nullopt, true);
+        QCOMPARE(room.controller.highlight(), (TextRange{0, 4}));
+        QTRY_VERIFY(!room.controller.highlight());
+    }
+
+    void selectionTellsItsRange()
+    {
+        Room room;
+        room.model.setEditorBuffer(QStringLiteral("One.\n\nTwo."));
+        QSignalSpy selections(room.editor.get(), &CompositionEditorView::editorSelectionChanged);
+        room.editor->placeCaret(7);
+        QVERIFY(!selections.isEmpty());
+        const auto range = selections.last().at(0).value<std::optional<TextRange>>();
+        QCOMPARE(range, std::optional(TextRange{7, 0}));
+        QCOMPARE(room.editor->paragraphTable().indexAt(7), std::optional(1));
+    }
+};
+
+QTEST_MAIN(EditorBindingTest)
+#include "tst_editor_binding.moc"

@@ -1,0 +1,214 @@
+#include "composition/editor/CompositionEditorView.h"
+#include "composition/editor/EditorController.h"
+#include "composition/editor/EditorText.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtTest>
+
+using namespace scrivet;
+
+namespace {
+
+// An unbound editor that plays the buffer's part: every edit is written into
+// `buffer` and the editor is told, as the room's binding does.
+struct Bound {
+    EditorController controller;
+    CompositionEditorView view{controller};
+    QString buffer;
+    int writes = 0;
+
+    explicit Bound(const QString &text = {})
+    {
+        view.resize(600, 400);
+        QObject::connect(&view, &CompositionEditorView::textEdited, &view, [this](const QString &text) {
+            buffer = text;
+            ++writes;
+            view.setText(buffer);
+        });
+        set(text);
+    }
+    void set(const QString &text)
+    {
+        buffer = text;
+        view.setText(text);
+    }
+};
+
+void type(QWidget &widget, const QString &text)
+{
+    QTest::keyClicks(&widget, text);
+}
+
+} // namespace
+
+class EditorViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void typingWritesTheBufferOnce()
+    {
+        Bound editor(QStringLiteral("Hello world"));
+        editor.view.placeCaret(5);
+        type(editor.view, QStringLiteral(","));
+        QCOMPARE(editor.buffer, QStringLiteral("Hello, world"));
+        QCOMPARE(editor.writes, 1);
+        QCOMPARE(editor.view.textCursor().position(), 6);
+        QCOMPARE(editor.view.toRawText(), editor.buffer);
+    }
+
+    void paragraphsAreLineFeeds()
+    {
+        Bound editor(QStringLiteral("One\n\nTwo\u00A0three"));
+        editor.view.placeCaret(3);
+        QTest::keyClick(&editor.view, Qt::Key_Return);
+        QTest::keyClick(&editor.view, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(editor.buffer, QStringLiteral("One\n\n\n\nTwo\u00A0three"));
+        QVERIFY(!editor.buffer.contains(QChar(0x2028)));
+        QVERIFY(editor.buffer.contains(QChar(0x00A0)));
+    }
+
+    void outsideReplacementClearsUndo()
+    {
+        Bound editor(QStringLiteral("x").repeated(150));
+        editor.view.placeCaret(120);
+        type(editor.view, QStringLiteral("abc"));
+        QVERIFY(editor.view.document()->isUndoAvailable());
+        const int writes = editor.writes;
+        editor.set(QStringLiteral("y").repeated(80));
+        QCOMPARE(editor.view.toRawText(), QStringLiteral("y").repeated(80));
+        QCOMPARE(editor.view.textCursor().position(), 80);
+        QVERIFY(!editor.view.textCursor().hasSelection());
+        QCOMPARE(editor.writes, writes);
+        // Undo has nothing of the old text to apply to the new one.
+        QVERIFY(!editor.view.document()->isUndoAvailable());
+        editor.view.undo();
+        QCOMPARE(editor.view.toRawText(), QStringLiteral("y").repeated(80));
+        QCOMPARE(editor.buffer, QStringLiteral("y").repeated(80));
+        QCOMPARE(editor.view.undoTitle(), QStringLiteral("Undo"));
+    }
+
+    void undoableEditIsOneNamedStep()
+    {
+        Bound editor(QStringLiteral("abcdef"));
+        const int writes = editor.writes;
+        editor.view.setUndoableEdit(
+            CompositionEditorView::UndoableEdit{QStringLiteral("abXYef"), QStringLiteral("Apply Revision")});
+        editor.set(QStringLiteral("abXYef"));
+        QCOMPARE(editor.view.toRawText(), QStringLiteral("abXYef"));
+        QCOMPARE(editor.view.textCursor().position(), 4);
+        QCOMPARE(editor.writes, writes);
+        QCOMPARE(editor.view.undoTitle(), QStringLiteral("Undo Apply Revision"));
+        editor.view.undo();
+        QCOMPARE(editor.view.toRawText(), QStringLiteral("abcdef"));
+        QCOMPARE(editor.buffer, QStringLiteral("abcdef"));
+        QCOMPARE(editor.view.redoTitle(), QStringLiteral("Redo Apply Revision"));
+        QCOMPARE(editor.view.undoTitle(), QStringLiteral("Undo"));
+        editor.view.redo();
+        QCOMPARE(editor.buffer, QStringLiteral("abXYef"));
+    }
+
+    void mismatchedEditReplacesPlainly()
+    {
+        Bound editor(QStringLiteral("abcdef"));
+        type(editor.view, QStringLiteral("z"));
+        editor.view.setUndoableEdit(
+            CompositionEditorView::UndoableEdit{QStringLiteral("other"), QStringLiteral("Apply Revision")});
+        editor.set(QStringLiteral("fresh text"));
+        QCOMPARE(editor.view.toRawText(), QStringLiteral("fresh text"));
+        QVERIFY(!editor.view.document()->isUndoAvailable());
+    }
+
+    void paste_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<bool>("poem");
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("three CRLF lines")
+            << QStringLiteral("One\r\nTwo\r\nThree") << false << QStringLiteral("One\n\nTwo\n\nThree");
+        QTest::newRow("two lines") << QStringLiteral("One\nTwo") << false << QStringLiteral("One\nTwo");
+        QTest::newRow("blank line kept") << QStringLiteral("A\nB\n\nC\nD") << false << QStringLiteral("A\nB\n\nC\nD");
+        QTest::newRow("trailing line feed")
+            << QStringLiteral("One\nTwo\nThree\n") << false << QStringLiteral("One\n\nTwo\n\nThree\n\n");
+        QTest::newRow("spaces line") << QStringLiteral("One\n   \nTwo") << false << QStringLiteral("One\n   \nTwo");
+        QTest::newRow("poem") << QStringLiteral("One\r\nTwo\rThree") << true << QStringLiteral("One\nTwo\nThree");
+    }
+    void paste()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(bool, poem);
+        QFETCH(QString, inserted);
+        QCOMPARE(EditorText::normalizePastedText(pasted, !poem), inserted);
+        Bound editor(QStringLiteral("<>"));
+        editor.view.setPreservesSingleLineBreaks(poem);
+        editor.view.placeCaret(1);
+        QSignalSpy pastes(&editor.view, &CompositionEditorView::userPasted);
+        QApplication::clipboard()->setText(pasted);
+        editor.view.paste();
+        QCOMPARE(editor.buffer, QStringLiteral("<") + inserted + QStringLiteral(">"));
+        QCOMPARE(pastes.count(), 1);
+        editor.view.undo();
+        QCOMPARE(editor.buffer, QStringLiteral("<>"));
+    }
+
+    void changedRanges_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<qsizetype>("oldLocation");
+        QTest::addColumn<qsizetype>("oldLength");
+        QTest::addColumn<qsizetype>("newLength");
+        QTest::newRow("middle") << QStringLiteral("abcdef") << QStringLiteral("abXYef") << qsizetype(2) << qsizetype(2)
+                                << qsizetype(2);
+        QTest::newRow("repeat") << QStringLiteral("abc") << QStringLiteral("abcabc") << qsizetype(3) << qsizetype(0)
+                                << qsizetype(3);
+        QTest::newRow("shorter") << QStringLiteral("aaa") << QStringLiteral("aa") << qsizetype(2) << qsizetype(1)
+                                 << qsizetype(0);
+    }
+    void changedRanges()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(qsizetype, oldLocation);
+        QFETCH(qsizetype, oldLength);
+        QFETCH(qsizetype, newLength);
+        const auto [oldRange, newRange] = EditorText::changedRanges(before, after);
+        QCOMPARE(oldRange, (TextRange{oldLocation, oldLength}));
+        QCOMPARE(newRange, (TextRange{oldLocation, newLength}));
+        Bound editor(before);
+        editor.view.setUndoableEdit(CompositionEditorView::UndoableEdit{after, QStringLiteral("Apply Review Changes")});
+        editor.set(after);
+        QCOMPARE(editor.view.toRawText(), after);
+        QCOMPARE(editor.view.textCursor().position(), newRange.end());
+        editor.view.undo();
+        QCOMPARE(editor.buffer, before);
+    }
+
+    void lockedIsReadOnly()
+    {
+        Bound editor(QStringLiteral("Text"));
+        editor.view.setLocked(true);
+        QVERIFY(editor.view.isReadOnly());
+        type(editor.view, QStringLiteral("x"));
+        QCOMPARE(editor.buffer, QStringLiteral("Text"));
+        editor.view.setLocked(false);
+        editor.view.placeCaret(4);
+        type(editor.view, QStringLiteral("x"));
+        QCOMPARE(editor.buffer, QStringLiteral("Textx"));
+    }
+
+    void undoTypingWritesTheBuffer()
+    {
+        Bound editor(QStringLiteral("Text"));
+        editor.view.placeCaret(4);
+        type(editor.view, QStringLiteral(" more"));
+        editor.view.undo();
+        QCOMPARE(editor.buffer, QStringLiteral("Text"));
+    }
+};
+
+QTEST_MAIN(EditorViewTest)
+#include "tst_editor_view.moc"

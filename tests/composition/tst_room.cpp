@@ -1,0 +1,638 @@
+// The Composition room on screen: its registration, the Word flows through
+// the scripted chooser, leaving while a draft is written, a refused text
+// kept through a quit, a crash while typing, and pictures of its states.
+
+#include "ScreenFixture.h"
+#include "Screenshot.h"
+#include "composition/AITellsPill.h"
+#include "composition/CompositionHeader.h"
+#include "composition/CompositionScreens.h"
+#include "composition/CompositionView.h"
+#include "composition/CompositionWorkbench.h"
+#include "composition/EditorHeader.h"
+#include "composition/EditorNotices.h"
+#include "composition/EditorPane.h"
+#include "composition/HeaderPillLabel.h"
+#include "composition/OutlineNavigatorButton.h"
+#include "composition/PaperCheckPill.h"
+#include "composition/core/RememberedMarginTabs.h"
+#include "composition/editor/CompositionEditorView.h"
+#include "composition/editor/EditorController.h"
+#include "design/PaintedButton.h"
+#include "design/Popover.h"
+#include "model/project/Mode.h"
+#include "model/project/WritingType.h"
+#include "papercheck/core/OutlineNavigatorModel.h"
+#include "shell/parts/ScreenRegistry.h"
+#include "word/sheets/WordImportSummarySheet.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <iostream>
+#include <signal.h>
+
+using namespace scrivet;
+using namespace scrivet::test;
+
+namespace {
+
+const QSize wide(1440, 900);
+const QSize narrow(1080, 720);
+
+QString fixture(const QString &name)
+{
+    return qEnvironmentVariable("SCRIVET_TEST_FIXTURES") + QStringLiteral("/samples/") + name;
+}
+
+QString lines(int count, const QString &stem = QStringLiteral("Paragraph"))
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list.append(QStringLiteral("%1 %2 holds a few plain words.").arg(stem).arg(i + 1));
+    return list.join(QStringLiteral("\n\n"));
+}
+
+const QString academicText =
+    QStringLiteral("# Tides and the harbor town\n\n"
+                   "This paper will delve into how the harbor keeps its time. It is a tapestry of habits.\n\n"
+                   "## Method\n\n"
+                   "We read the tide tables for ten years and spoke with the pilots.\n\n"
+                   "## Findings\n\n"
+                   "The pilots delve into the tables each morning — and they trust the bell more than the clock.\n\n"
+                   "## Discussion\n\n"
+                   "What the bell keeps is not the hour but the water. In conclusion, the town listens.");
+
+const QString essayText =
+    QStringLiteral("The boat left before the light came up, and I stood on the quay with my hands in my pockets.\n\n"
+                   "My father never said where he was going. We would delve into the question at dinner, and he would "
+                   "smile and pass the bread.\n\n"
+                   "Years later I found the logbook — a tapestry of small weathers, each day a line.");
+
+class RoomFixture : public ScreenFixture {
+public:
+    RememberedMarginTabs tabs;
+
+    Project &piece(const QString &writingType, Phase phase = Phase::composition)
+    {
+        Project *p = project(QStringLiteral("The harbor"), 1, phase);
+        p->writingTypeRaw.set(writingType);
+        prompt(p, QStringLiteral("Write about the harbor"), 0, phase);
+        context().save();
+        workspace().setActiveProject(p);
+        return *p;
+    }
+
+    void paragraphs(Project &p, const QString &text)
+    {
+        const QStringList parts = text.split(QStringLiteral("\n\n"));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            auto *paragraph = context().insert(std::make_unique<Paragraph>(parts[i], i, clock()));
+            paragraph->project.set(&p);
+            paragraph->promptID.set(workspace().activePrompt() ? std::optional(workspace().activePrompt()->id())
+                                                               : std::nullopt);
+        }
+        context().save();
+    }
+
+    std::unique_ptr<CompositionView> room(Project &p, QSize size = wide)
+    {
+        auto view = std::make_unique<CompositionView>(screenContext(), p, tabs);
+        view->resize(size);
+        view->show();
+        view->appeared();
+        drainEvents();
+        return view;
+    }
+};
+
+CompositionWorkbench *workbench(CompositionView &room)
+{
+    return room.workbench();
+}
+
+QAction *menuAction(QMenu *menu, const QString &title)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == title)
+            return action;
+    }
+    return nullptr;
+}
+
+// The Word file is chosen from the menu.
+void chooseFromMenu(CompositionView &room, const QString &title)
+{
+    QMenu *menu = workbench(room)->header()->buildMenu();
+    QAction *action = menuAction(menu, title);
+    QVERIFY(action && action->isEnabled());
+    action->trigger();
+    delete menu;
+}
+
+} // namespace
+
+// The child of the kill test: opens the store, shows the room and types one
+// character every 20 ms, telling each keystroke on stdout once the editor
+// has it.
+static int typeUntilKilled(const QString &storePath)
+{
+    store::StoreError error;
+    std::unique_ptr<store::Context> context = store::Context::open(storePath, &error);
+    if (!context)
+        return 2;
+    SystemClock clock;
+    BootTimeClock waits;
+    MemoryPreferences preferences;
+    PhaseCoordinator coordinator;
+    MentorContextStore mentor(*context, MentorContextStore::defaultWindowSize, clock);
+    WorkspaceStore workspace(*context, mentor, coordinator, nullptr,
+                             WorkspaceStore::Environment{clock, waits, preferences, nullptr});
+    QList<Project *> projects = context->fetch<Project>();
+    if (projects.isEmpty())
+        return 3;
+    workspace.setActiveProject(projects.first());
+    ApiClientHarness llm;
+    ScriptedFileChooser chooser;
+    MentorPresenceController presence;
+    WorkspaceWordExport wordExport{workspace, chooser};
+    WorkspaceFinishing finishing{workspace, wordExport, chooser};
+    BriefExtractionService briefService{llm.client};
+    BriefExtractionCoordinator briefExtraction{briefService};
+    ScreenContext screen{workspace, presence,        mentor,      llm.client, chooser, wordExport,
+                         finishing, briefExtraction, preferences, clock,      {}};
+    RememberedMarginTabs tabs;
+    CompositionView room(screen, *projects.first(), tabs);
+    room.resize(wide);
+    room.show();
+    room.appeared();
+    CompositionEditorView *editor = room.findChild<CompositionEditorView *>();
+    if (!editor)
+        return 4;
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::End);
+    int typed = 0;
+    QTimer keys;
+    QObject::connect(&keys, &QTimer::timeout, [&] {
+        const QChar key = typed % 6 == 5 ? QLatin1Char(' ') : QChar(u'a' + typed % 26);
+        QTest::keyClick(editor, key.toLatin1());
+        ++typed;
+        std::cout << "typed " << typed << std::endl;
+    });
+    keys.start(20);
+    return QApplication::exec();
+}
+
+class TestRoom : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void theRegistryMakesTheRoom()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"));
+        f.paragraphs(p, essayText);
+        ScreenRegistry registry;
+        registerCompositionScreens(registry);
+        QVERIFY(registry.hasRoom(Phase::composition));
+        std::unique_ptr<ScreenWidget> room(registry.makeRoom(Phase::composition, f.screenContext(), p));
+        auto *view = qobject_cast<CompositionView *>(room.get());
+        QVERIFY(view);
+        QVERIFY(!view->viewModel());
+        view->resize(wide);
+        view->show();
+        view->appeared();
+        drainEvents();
+        QVERIFY(view->viewModel());
+        QCOMPARE(f.presence.currentRoom(), MentorRoom::composition);
+        QCOMPARE(view->viewModel()->editorBuffer(), essayText);
+        QCOMPARE(view->findChild<EditorPane *>()->stateName(), QStringLiteral("drafting"));
+        QCOMPARE(view->findChild<CompositionEditorView *>()->toRawText(), essayText);
+        // The margin keeps its place: 30% of the width, at least 360.
+        QCOMPARE(view->workbench()->margin()->width(), 432);
+        view->resize(narrow);
+        drainEvents();
+        QCOMPARE(view->workbench()->margin()->width(), 360);
+    }
+
+    // A blank piece takes the file; the academic-paper choice is applied
+    // once the text is in.
+    void aWordFileFillsABlankPiece()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("studentSchoolAssignment"));
+        auto room = f.room(p);
+        f.chooser.answerOpen(fixture(QStringLiteral("features-libreoffice.docx")));
+        chooseFromMenu(*room, QStringLiteral("Open a Word file…"));
+        auto *sheet = room->workbench()->importSheet();
+        QVERIFY(sheet && sheet->isVisible());
+        sheet->model().setAsAcademicPaper(true);
+        sheet->findChild<PaintedButton *>(QStringLiteral("wordImportOpen"))->click();
+        drainEvents();
+        QVERIFY(!room->viewModel()->pendingWordImport());
+        QVERIFY(!room->viewModel()->isEditorBufferBlank());
+        QCOMPARE(p.writingTypeRaw(), QStringLiteral("academicPaper"));
+        QCOMPARE(p.importedSourceFilename(), std::optional<QString>(QStringLiteral("features-libreoffice.docx")));
+        QVERIFY(!room->workbench()->wordErrorAlert());
+    }
+
+    // A placement that is refused leaves the piece's kind as it was.
+    void aRefusedPlacementKeepsTheKindOfPiece()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("studentSchoolAssignment"));
+        auto room = f.room(p);
+        f.chooser.answerOpen(fixture(QStringLiteral("features-libreoffice.docx")));
+        chooseFromMenu(*room, QStringLiteral("Open a Word file…"));
+        auto *sheet = room->workbench()->importSheet();
+        QVERIFY(sheet);
+        sheet->model().setAsAcademicPaper(true);
+        // A review opens while the sheet is up: the room is busy.
+        room->viewModel()->setReviewPhase(CompositionViewModel::ReviewPhase::reviewing());
+        sheet->findChild<PaintedButton *>(QStringLiteral("wordImportOpen"))->click();
+        drainEvents();
+        QCOMPARE(p.writingTypeRaw(), QStringLiteral("studentSchoolAssignment"));
+        QVERIFY(room->viewModel()->isEditorBufferBlank());
+        QVERIFY(room->workbench()->wordErrorAlert());
+        QCOMPARE(room->viewModel()->wordImportError(), QStringLiteral("The text couldn't be placed in this piece."));
+        room->workbench()->wordErrorAlert()->findChild<QAbstractButton *>(QStringLiteral("wordImportErrorOK"))->click();
+        drainEvents();
+        QVERIFY(!room->viewModel()->wordImportError());
+    }
+
+    // With text in the editor the file starts a new piece; this one stays.
+    void aWordFileStartsANewPieceBesideText()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"));
+        f.paragraphs(p, essayText);
+        auto room = f.room(p);
+        f.chooser.answerOpen(fixture(QStringLiteral("features-libreoffice.docx")));
+        chooseFromMenu(*room, QStringLiteral("Open a Word file…"));
+        auto *sheet = room->workbench()->importSheet();
+        QVERIFY(sheet);
+        sheet->model().setAsAcademicPaper(true);
+        sheet->findChild<PaintedButton *>(QStringLiteral("wordImportOpenWithBrief"))->click();
+        drainEvents();
+        Project *active = f.workspace().activeProject();
+        QVERIFY(active && active != &p);
+        QCOMPARE(active->writingTypeRaw(), QStringLiteral("academicPaper"));
+        QVERIFY(f.workspace().pendingCompositionOpening());
+        QCOMPARE(f.workspace().pendingBriefSheetProjectID(), active->id());
+        QCOMPARE(room->viewModel()->editorBuffer(), essayText);
+        QCOMPARE(p.writingTypeRaw(), QStringLiteral("personalEssay"));
+    }
+
+    void aFileThatIsNoWordFileIsSaid()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("studentSchoolAssignment"));
+        auto room = f.room(p);
+        f.chooser.answerOpen(fixture(QStringLiteral("sample.html")));
+        chooseFromMenu(*room, QStringLiteral("Open a Word file…"));
+        drainEvents();
+        QVERIFY(room->workbench()->wordErrorAlert());
+        QVERIFY(!room->viewModel()->wordImportError()->isEmpty());
+        QVERIFY(!room->workbench()->importSheet());
+    }
+
+    void exportingFromTheMenuShowsItsReport()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"));
+        f.paragraphs(p, essayText);
+        auto room = f.room(p);
+        QTemporaryDir out;
+        f.chooser.answerSave(out.filePath(QStringLiteral("harbor.docx")));
+        chooseFromMenu(*room, QStringLiteral("Export to Word…"));
+        drainEvents();
+        QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("harbor.docx"))));
+        QVERIFY(room->workbench()->exportReportSheet());
+        QVERIFY(room->workbench()->exportReportSheet()->isVisible());
+    }
+
+    // Leaving while a first draft is written stops it; shown again, the
+    // room does not spin for a draft that nobody writes.
+    void leavingMidGenerationLeavesNoSpinner()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"));
+        auto room = f.room(p);
+        EditorPane *pane = room->findChild<EditorPane *>();
+        QCOMPARE(room->viewModel()->phase().kind, CompositionViewModel::Phase::Kind::generating);
+        QVERIFY(pane->isSpinning());
+        room->leave();
+        room->hide();
+        drainEvents();
+        room->show();
+        drainEvents();
+        QVERIFY(!pane->isSpinning());
+        QCOMPARE(pane->stateName(), QStringLiteral("failed"));
+        QCOMPARE(pane->failureView()->message(), QStringLiteral("Drafting was interrupted — try again."));
+    }
+
+    // A pasted text of 1,001 paragraphs is refused, the room's draft-wide
+    // actions stop, and the text is in Versions after a quit and a reopen.
+    void aRefusedTextIsKeptThroughAQuit()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"));
+        f.paragraphs(p, essayText);
+        const QUuid pieceID = p.id();
+        const QString pasted = lines(1001);
+        {
+            auto room = f.room(p);
+            auto *editor = room->findChild<CompositionEditorView *>();
+            editor->setFocus();
+            editor->selectAll();
+            QApplication::clipboard()->setText(pasted);
+            editor->paste();
+            drainEvents();
+            CompositionViewModel &model = *room->viewModel();
+            QVERIFY(model.commitError());
+            QVERIFY(model.commitError()->startsWith(QStringLiteral("Draft looks corrupted (1001 paragraphs)")));
+            EditorPane *pane = room->findChild<EditorPane *>();
+            QVERIFY(pane->visibleBands().contains(QStringLiteral("commitBand")));
+            QVERIFY(room->findChild<QWidget *>(QStringLiteral("keepRefusedEdit"))->isHidden());
+
+            QMenu *menu = room->workbench()->header()->buildMenu();
+            for (const QString &title : {QStringLiteral("Save as version"), QStringLiteral("Start new version")}) {
+                QAction *action = menuAction(menu, title);
+                QVERIFY(action && !action->isEnabled());
+                QCOMPARE(action->toolTip(), QStringLiteral("Resolve the unsaved edit first"));
+            }
+            delete menu;
+            QAbstractButton *send = room->workbench()->header()->sendToCritiqueButton();
+            QVERIFY(!send->isEnabled());
+            QCOMPARE(send->toolTip(), QStringLiteral("Resolve the unsaved edit first"));
+            // Quitting: the room is left before the last save.
+            room->leave();
+        }
+        f.reopen();
+        Project *reopened = f.context().object<Project>(pieceID);
+        QVERIFY(reopened);
+        bool kept = false;
+        for (const Draft *draft : reopened->liveDrafts())
+            kept = kept || draft->body() == pasted;
+        QVERIFY(kept);
+    }
+
+    // A crash loses at most the last 0.3 s of typing.
+    void aKilledRoomKeepsItsTyping()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("scrivet.store"));
+        {
+            ManualClock clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc()));
+            auto opened =
+                ScrivetStore::open(path, folder.filePath(QStringLiteral("backups")), FileManager(folder.path()), clock);
+            QVERIFY(std::holds_alternative<std::unique_ptr<store::Context>>(opened));
+            store::Context &context = *std::get<std::unique_ptr<store::Context>>(opened);
+            auto *piece = context.insert(std::make_unique<Project>(QStringLiteral("Typed"), QString(), std::nullopt,
+                                                                   std::nullopt, Phase::composition, clock));
+            piece->writingTypeRaw.set(QStringLiteral("studentSchoolAssignment"));
+            QVERIFY(context.save());
+        }
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SCRIVET_ROOM_TYPIST"), path);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        QElapsedTimer clock;
+        QList<std::pair<int, qint64>> reports;
+        QString partial;
+        connect(&child, &QProcess::readyReadStandardOutput, this, [&] {
+            const qint64 now = clock.elapsed();
+            partial += QString::fromUtf8(child.readAllStandardOutput());
+            while (partial.contains(QLatin1Char('\n'))) {
+                const qsizetype end = partial.indexOf(QLatin1Char('\n'));
+                const QString line = partial.left(end);
+                partial.remove(0, end + 1);
+                if (line.startsWith(QStringLiteral("typed ")))
+                    reports.append({line.mid(6).toInt(), now});
+            }
+        });
+        clock.start();
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty() && reports.last().first >= 120, 30000);
+        child.readAllStandardOutput();
+        const qint64 killedAt = clock.elapsed();
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(5000));
+
+        int owed = 0;
+        for (const auto &[count, at] : std::as_const(reports)) {
+            if (at < killedAt - 300)
+                owed = std::max(owed, count);
+        }
+        QVERIFY(owed > 50);
+        store::StoreError error;
+        std::unique_ptr<store::Context> context = store::Context::open(path, &error);
+        QVERIFY(context);
+        QString stored;
+        for (Paragraph *paragraph : context->fetch<Paragraph>())
+            stored += paragraph->content();
+        const QString withoutSpaces = QString(stored).remove(QLatin1Char(' '));
+        // Characters typed: five letters, then a space, over and over.
+        const int letters = owed - owed / 6;
+        QVERIFY2(withoutSpaces.size() >= letters,
+                 qPrintable(QStringLiteral("%1 letters stored, %2 owed").arg(withoutSpaces.size()).arg(letters)));
+    }
+
+    // The pills: the outline jumps and fades, a hit is highlighted where it
+    // stands, the paper check's popover opens on a fresh check.
+    void thePillsAskForHighlights()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("academicPaper"));
+        f.paragraphs(p, academicText);
+        auto room = f.room(p);
+        CompositionViewModel &model = *room->viewModel();
+        model.scheduleAnalysisRefresh(0);
+        model.refreshPaperCheck();
+        QTRY_VERIFY(model.paperCheck() && model.aiTells());
+        drainEvents();
+        auto *header = room->findChild<EditorHeader *>();
+        OutlineNavigatorButton *outline = header->outlineButton();
+        QVERIFY(outline->isVisibleTo(room.get()));
+        QCOMPARE(outline->titleText(), QStringLiteral("Outline"));
+        QTest::keyClick(room->findChild<CompositionEditorView *>(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(outline->showingOutline());
+        const OutlineNavigator::Row target = outline->model().rows().back();
+        outline->model().selectRow(target);
+        QVERIFY(!outline->showingOutline());
+        QVERIFY(model.editorHighlight());
+        QCOMPARE(model.editorHighlight()->paragraphIndex, target.paragraph);
+        QVERIFY(model.editorHighlight()->fades);
+        EditorPane *pane = room->findChild<EditorPane *>();
+        QVERIFY(pane->editorController().paintedHighlight());
+
+        // The second "delve" is highlighted, not the first.
+        AITellsPill *tells = header->aiTellsPill();
+        QVERIFY(tells->isVisibleTo(room.get()));
+        tells->openPopover();
+        QVERIFY(tells->showing());
+        QVERIFY(tells->label()->isOpen());
+        AITells::Hit second;
+        int delves = 0;
+        for (const AITells::Hit &hit : model.aiTells()->hits) {
+            if (hit.matched.compare(QStringLiteral("delve"), Qt::CaseInsensitive) == 0 && ++delves == 2)
+                second = hit;
+        }
+        QCOMPARE(delves, 2);
+        tells->chooseHit(second);
+        QVERIFY(!tells->showing());
+        QCOMPARE(model.editorHighlight()->quoteOffset, qsizetype(second.offset));
+        const std::optional<TextRange> painted = pane->editorController().paintedHighlight();
+        QVERIFY(painted);
+        QCOMPARE(model.editorBuffer().mid(painted->location, painted->length), second.matched);
+        QVERIFY(painted->location > model.editorBuffer().indexOf(QStringLiteral("Findings")));
+
+        PaperCheckPill *check = header->paperCheckPill();
+        QCOMPARE(check->label()->segments().first().text, QStringLiteral("67 words"));
+        check->openCheck();
+        QVERIFY(check->showingCheck());
+        QVERIFY(check->label()->isOpen());
+        check->popover()->close();
+        QVERIFY(!check->label()->isOpen());
+    }
+
+    // "Make it final" gives way to the badge and the final line.
+    void makingItFinalShowsTheBadge()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"));
+        f.paragraphs(p, essayText);
+        auto room = f.room(p);
+        auto *header = room->findChild<EditorHeader *>();
+        auto *button = room->findChild<QAbstractButton *>(QStringLiteral("makeItFinal"));
+        QVERIFY(button);
+        QCOMPARE(header->metaTexts().first(), QStringLiteral("Personal Essay"));
+        QVERIFY(header->metaTexts().contains(QStringLiteral("60 words")));
+        button->click();
+        drainEvents();
+        QVERIFY(room->viewModel()->currentDraftFinalizedAt());
+        QTRY_VERIFY(room->findChild<QAbstractButton *>(QStringLiteral("finalBadge")));
+        QVERIFY(header->finalLineText().startsWith(QStringLiteral("Final on ")));
+        QVERIFY(header->metaTexts().contains(QStringLiteral("v1")));
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1440") << wide;
+        QTest::newRow("1080") << narrow;
+    }
+    void pictures()
+    {
+        QFETCH(QSize, size);
+        const QString suffix = QStringLiteral("-%1").arg(size.width());
+        {
+            RoomFixture f;
+            Project &p = f.piece(QStringLiteral("academicPaper"));
+            p.wordLimit.set(600);
+            f.paragraphs(p, academicText);
+            auto room = f.room(p, size);
+            CompositionViewModel &model = *room->viewModel();
+            model.scheduleAnalysisRefresh(0);
+            model.refreshPaperCheck();
+            QTRY_VERIFY(model.paperCheck() && model.aiTells());
+            model.updateActiveParagraph(60);
+            QTest::qWait(200);
+            QVERIFY(windowScreenshot(room.get(), size, QStringLiteral("composition-academic") + suffix));
+            auto *header = room->findChild<EditorHeader *>();
+            header->outlineButton()->toggleOutline();
+            drainEvents();
+            QVERIFY(windowScreenshot(room.get(), size, QStringLiteral("composition-outline") + suffix,
+                                     {header->outlineButton()->popover()}));
+            header->outlineButton()->toggleOutline();
+            header->paperCheckPill()->openCheck();
+            drainEvents();
+            QVERIFY(windowScreenshot(room.get(), size, QStringLiteral("composition-paper-check") + suffix,
+                                     {header->paperCheckPill()->popover()}));
+            header->paperCheckPill()->popover()->close();
+            header->aiTellsPill()->openPopover();
+            drainEvents();
+            QVERIFY(windowScreenshot(room.get(), size, QStringLiteral("composition-ai-tells") + suffix,
+                                     {header->aiTellsPill()->popover()}));
+            header->aiTellsPill()->popover()->close();
+
+            QMenu *menu = room->workbench()->header()->buildMenu();
+            menu->popup(room->workbench()->header()->menuButton()->mapToGlobal(QPoint(0, 26)));
+            drainEvents();
+            QVERIFY(windowScreenshot(room.get(), size, QStringLiteral("composition-menu") + suffix, {menu}));
+            delete menu;
+        }
+        {
+            RoomFixture f;
+            Project &p = f.piece(QStringLiteral("personalEssay"));
+            f.paragraphs(p, essayText);
+            auto room = f.room(p, size);
+            CompositionViewModel &model = *room->viewModel();
+            model.scheduleAnalysisRefresh(0);
+            QTRY_VERIFY(model.aiTells());
+            const Prompt *prompt = f.workspace().activePrompt();
+            f.workspace().setPendingRestoreNotice(RestoreNotice{2, 3, p.id(), prompt->id()});
+            // After the restore's reload, which reads the pins afresh.
+            model.setFlaggedParagraphs({1});
+            QTest::qWait(200);
+            QVERIFY(room->findChild<EditorPane *>()->visibleBands().contains(QStringLiteral("restoredBand")));
+            const QList<QWidget *> flagged = room->findChild<CompositionEditorView *>()->flaggedMarkers();
+            QCOMPARE(room->findChild<CompositionEditorView *>()->flaggedParagraphs(), QSet<int>{1});
+            QCOMPARE(flagged.size(), 1);
+            QVERIFY(flagged.first()->isVisible());
+            QVERIFY(windowScreenshot(room.get(), size, QStringLiteral("composition-essay-restored") + suffix));
+            f.workspace().setPendingRestoreNotice(std::nullopt);
+
+            // The growth refusal, with "Keep it".
+            model.setAllowGrowthOnce(false);
+            model.setEditorBuffer(essayText + QStringLiteral("\n\n") + lines(40, QStringLiteral("Pasted")));
+            model.commitEditorBuffer();
+            drainEvents();
+            QVERIFY(model.canKeepRefusedEdit());
+            QVERIFY(!room->findChild<QWidget *>(QStringLiteral("keepRefusedEdit"))->isHidden());
+            QVERIFY(windowScreenshot(room.get(), size, QStringLiteral("composition-refused-growth") + suffix));
+            model.setEditorBuffer(lines(1001));
+            model.commitEditorBuffer();
+            drainEvents();
+            QVERIFY(windowScreenshot(room.get(), size, QStringLiteral("composition-refused-corrupt") + suffix));
+
+            model.setPhase(CompositionViewModel::Phase::generating());
+            drainEvents();
+            QVERIFY(windowScreenshot(room.get(), size, QStringLiteral("composition-waiting") + suffix));
+            model.setPhase(
+                CompositionViewModel::Phase::failed(QStringLiteral("Drafting was interrupted — try again.")));
+            drainEvents();
+            QVERIFY(windowScreenshot(room.get(), size, QStringLiteral("composition-failed") + suffix));
+        }
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("SCRIVET_ROOM_TYPIST")) {
+        QApplication app(argc, argv);
+        return typeUntilKilled(qEnvironmentVariable("SCRIVET_ROOM_TYPIST"));
+    }
+    QApplication app(argc, argv);
+    TestRoom test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_room.moc"
