@@ -1,5 +1,6 @@
 #include "CompositionFixture.h"
 #include "composition/core/CompositionMargin.h"
+#include "composition/core/DiscussionTabText.h"
 #include "composition/core/DraftProposalCardText.h"
 #include "composition/core/QueueTrayText.h"
 #include "composition/core/ReviewSheetText.h"
@@ -7,6 +8,7 @@
 #include "composition/core/SelectionActions.h"
 #include "composition/services/CompositionConversing.h"
 #include "composition/services/CompositionReviewing.h"
+#include "model/conversation/CompositionTurn.h"
 #include "model/conversation/DiscussionQueueItem.h"
 #include "model/critique/ReviewChange.h"
 #include "model/critique/ReviewNote.h"
@@ -302,6 +304,65 @@ private slots:
         QVERIFY(QueueTrayText::canDiscuss(model));
         model.setConversationStreaming(true);
         QVERIFY(!QueueTrayText::canDiscuss(model));
+    }
+
+    // The control where "Draft a revision" stands, through the review's phases.
+    void revisionControl()
+    {
+        using Kind = DiscussionTabText::RevisionControl::Kind;
+        using ReviewPhase = CompositionViewModel::ReviewPhase;
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, QStringLiteral("Alpha."));
+        DiscussionTabText::RevisionControl control = DiscussionTabText::revisionControl(model);
+        QCOMPARE(control.kind, Kind::draftRevision);
+        QVERIFY(control.enabled);
+        model.setReviewPhase(ReviewPhase::generating());
+        QCOMPARE(DiscussionTabText::revisionControl(model).text, QStringLiteral("Scrivet is revising the draft\u2026"));
+        model.setReviewPhase(ReviewPhase::failed(QStringLiteral("It failed.")));
+        control = DiscussionTabText::revisionControl(model);
+        QCOMPARE(control.kind, Kind::failed);
+        QCOMPARE(control.text, QStringLiteral("It failed."));
+        DiscussionTabText::dismissReviewFailure(model);
+        QCOMPARE(model.reviewPhase(), ReviewPhase::building());
+        f.type(QStringLiteral("  "));
+        QCOMPARE(DiscussionTabText::revisionControl(model).kind, Kind::none);
+    }
+
+    void composerReturnKey()
+    {
+        using Key = DiscussionTabText::ReturnKey;
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, QStringLiteral("Alpha."));
+        QVERIFY(DiscussionTabText::showsPlaceholder(model));
+        model.setPendingConversationMessage(QStringLiteral(" \n "));
+        QVERIFY(!DiscussionTabText::showsPlaceholder(model));
+        QCOMPARE(DiscussionTabText::returnKey(model, false, false), Key::lineBreak);
+        model.setPendingConversationMessage(QStringLiteral("Why?"));
+        QCOMPARE(DiscussionTabText::returnKey(model, false, false), Key::send);
+        QCOMPARE(DiscussionTabText::returnKey(model, true, false), Key::lineBreak);
+        // An input method composing keeps its Return.
+        QCOMPARE(DiscussionTabText::returnKey(model, false, true), Key::ignore);
+    }
+
+    void turnView()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, QStringLiteral("Alpha."));
+        auto *turn = f.context().insert(std::make_unique<CompositionTurn>(
+            QStringLiteral("odd"), QString(), 0, f.first->id(), QStringLiteral("Alpha."), false, f.clock()));
+        turn->project.set(f.piece);
+        QCOMPARE(DiscussionTabText::speakerLabel(*turn), QStringLiteral("SCRIVET"));
+        QCOMPARE(DiscussionTabText::quotedPassage(*turn), std::nullopt);
+        turn->speakerRaw.set(QStringLiteral("writer"));
+        QCOMPARE(DiscussionTabText::speakerLabel(*turn), QStringLiteral("YOU"));
+        QCOMPARE(DiscussionTabText::quotedPassage(*turn), QStringLiteral("Alpha."));
+        turn->proposedRevision.set(QString());
+        QVERIFY(!DiscussionTabText::showsRevision(*turn));
+        turn->proposedRevision.set(QStringLiteral("Beta."));
+        QVERIFY(DiscussionTabText::showsRevision(*turn));
+        DiscussionTabText::discardRevision(model, *turn);
+        QVERIFY(!DiscussionTabText::showsRevision(*turn));
+        QCOMPARE(turn->quotedExcerpt(), QStringLiteral("Alpha."));
     }
 
     // A selection of 20 characters is a passage; 19 is not. A typed note
