@@ -2,6 +2,7 @@
 #include "CompositionFixture.h"
 #include "app/CritiqueResultStore.h"
 #include "composition/core/CompositionMargin.h"
+#include "composition/core/CritiqueTabText.h"
 #include "critique/engine/CritiqueService.h"
 #include "llm/LLMError.h"
 #include "model/critique/CritiqueResult.h"
@@ -80,11 +81,14 @@ private slots:
         CompositionFixture f;
         CompositionViewModel &model = room(f);
         QVERIFY(model.canRunInlineCritique());
+        QCOMPARE(CritiqueTabText::runLabel(model), QStringLiteral("Run critique"));
         harness->server.enqueue(readingReply(readingDeltas()));
         model.runInlineCritique();
         QVERIFY(model.inlineCritiqueStreaming());
         QVERIFY(!model.canRunInlineCritique());
+        QVERIFY(!CritiqueTabText::runEnabled(model));
         settle(model);
+        QCOMPARE(CritiqueTabText::runLabel(model), QStringLiteral("Re-run critique"));
         QVERIFY(!model.inlineCritiqueError());
         QVERIFY(!model.inlineCritiqueTask());
         QVERIFY(!model.feedbackGroups().isEmpty());
@@ -132,6 +136,9 @@ private slots:
         QVERIFY(!model.inlineCritiqueError()->startsWith(QStringLiteral("Couldn't reach Scrivet")));
         if (kind == 2)
             QVERIFY(model.inlineCritiqueError()->size() > sentence.size());
+        QVERIFY(CritiqueTabText::showsRunAgain(model));
+        CritiqueTabText::clearInlineCritiqueError(model);
+        QVERIFY(!model.inlineCritiqueError());
         QVERIFY(model.feedbackGroups().isEmpty() || model.feedbackGroups().first().findings.isEmpty());
     }
 
