@@ -42,6 +42,16 @@ bool DiscussionTabText::opensReviewSheet(bool wasReviewing, const CompositionVie
     return !wasReviewing && model.reviewPhase() == ReviewPhase::reviewing() && model.reviewResult();
 }
 
+QString DiscussionTabText::writeWithMeToolTip(const CompositionViewModel &model)
+{
+    return CompositionMargin::writeWithMeEnabled(model) ? writeWithMeOn : writeWithMeOff;
+}
+
+bool DiscussionTabText::showsWriteWithMe(const CompositionViewModel &model)
+{
+    return !model.isStudentWork();
+}
+
 bool DiscussionTabText::showsPlaceholder(const CompositionViewModel &model)
 {
     return model.pendingConversationMessage().isEmpty();

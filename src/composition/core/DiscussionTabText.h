@@ -35,6 +35,19 @@ void dismissReviewFailure(CompositionViewModel &model);
 // The review sheet opens by itself when a pass arrives while the tab shows.
 bool opensReviewSheet(bool wasReviewing, const CompositionViewModel &model);
 
+// ---- Write with me ---------------------------------------------------------
+
+inline const QString writeWithMeLabel = QStringLiteral("Write with me");
+inline const QString writeWithMeInfoToolTip = QStringLiteral("What Write with me does");
+inline const QString writeWithMeOn =
+    QStringLiteral("On: Scrivet proposes concrete rewrites alongside its advice whenever you ask about changing the "
+                   "text. Nothing is applied until you click Apply.");
+inline const QString writeWithMeOff =
+    QStringLiteral("Off: Scrivet advises, and writes only when you click Draft a revision.");
+// The switch's tool tip follows what it reads; hidden for student work.
+QString writeWithMeToolTip(const CompositionViewModel &model);
+bool showsWriteWithMe(const CompositionViewModel &model);
+
 // ---- The composer ------------------------------------------------------
 
 inline const QString placeholder = QStringLiteral("Ask about a paragraph, a move, the shape of the draft\u2026");

@@ -2,6 +2,7 @@
 #include "composition/core/CompositionMargin.h"
 #include "composition/core/DiscussionTabText.h"
 #include "composition/core/DraftProposalCardText.h"
+#include "composition/core/MarginTabs.h"
 #include "composition/core/QueueTrayText.h"
 #include "composition/core/ReviewSheetText.h"
 #include "composition/core/RubricPillSummary.h"
@@ -342,6 +343,11 @@ private slots:
         QCOMPARE(DiscussionTabText::returnKey(model, true, false), Key::lineBreak);
         // An input method composing keeps its Return.
         QCOMPARE(DiscussionTabText::returnKey(model, false, true), Key::ignore);
+
+        QCOMPARE(DiscussionTabText::writeWithMeToolTip(model), DiscussionTabText::writeWithMeOff);
+        margin::setWriteWithMe(model, true);
+        QCOMPARE(DiscussionTabText::writeWithMeToolTip(model), DiscussionTabText::writeWithMeOn);
+        QVERIFY(DiscussionTabText::showsWriteWithMe(model));
     }
 
     void turnView()
@@ -363,6 +369,32 @@ private slots:
         DiscussionTabText::discardRevision(model, *turn);
         QVERIFY(!DiscussionTabText::showsRevision(*turn));
         QCOMPARE(turn->quotedExcerpt(), QStringLiteral("Alpha."));
+    }
+
+    // Two queued items and three unread notes read 5; the discussion tab clears the notes.
+    void marginTabs()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, QStringLiteral("Alpha."));
+        margin::queuePassage(model, QStringLiteral("One"), QString());
+        margin::queuePassage(model, QStringLiteral("Two"), QString());
+        model.setMarginTab(CompositionViewModel::MarginTab::discovery);
+        model.setUnreadAmbientCount(3);
+        QList<MarginTabs::Slot> tabs = MarginTabs::tabSlots(model);
+        QCOMPARE(tabs.size(), 4);
+        QCOMPARE(tabs.at(0).badge, qsizetype(5));
+        QCOMPARE(tabs.at(1).badge, std::nullopt);
+        QCOMPARE(tabs.at(2).label, QStringLiteral("Discovery"));
+        QVERIFY(MarginTabs::isSelected(tabs.at(2), CompositionViewModel::MarginTab::rubric));
+        QVERIFY(!MarginTabs::isSelected(tabs.at(0), CompositionViewModel::MarginTab::rubric));
+        MarginTabs::askTheMentor(model);
+        QCOMPARE(model.marginTab(), CompositionViewModel::MarginTab::discussion);
+        QCOMPARE(MarginTabs::tabSlots(model).at(0).badge, qsizetype(2));
+
+        CompositionFixture paper(QStringLiteral("academicPaper"));
+        CompositionViewModel &academic = room(paper, QStringLiteral("Alpha."));
+        QCOMPARE(MarginTabs::tabSlots(academic).at(2).tab, CompositionViewModel::MarginTab::rubric);
+        QCOMPARE(MarginTabs::tabSlots(academic).at(2).label, QStringLiteral("Assignment"));
     }
 
     // A selection of 20 characters is a passage; 19 is not. A typed note
