@@ -61,6 +61,13 @@ CompositionTask followStream(QObject &owner, std::unique_ptr<PartialStream<Parti
         end(std::move(error));
         holder->deleteLater();
     };
+    if (!state->stream) {
+        // A service that could not start the call: it ends at once.
+        QMetaObject::invokeMethod(
+            holder, [finish]() mutable { finish(LLMError::streamProtocol(QStringLiteral("no stream"))); },
+            Qt::QueuedConnection);
+        return task;
+    }
     auto *watcher = new QFutureWatcher<void>(holder);
     QObject::connect(watcher, &QFutureWatcherBase::canceled, holder, [finish]() mutable { finish(std::nullopt); });
     watcher->setFuture(state->promise.future());
