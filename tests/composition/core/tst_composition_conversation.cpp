@@ -164,6 +164,28 @@ private slots:
             QCOMPARE(turn->promptID(), f.first->id());
     }
 
+    // Leaving the room mid-reply ends the turn: nothing spins, the writer's
+    // turn stays, and a new message can be sent.
+    void leavingEndsTheTurn()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, {QStringLiteral("A")});
+        harness->server.enqueue(
+            ScriptedReply::eventStream({StreamEvents::messageStart()}).endingWith(ScriptedReply::Ending::stayOpen));
+        QVERIFY(model.sendTurn(QStringLiteral("Still there?")));
+        QTRY_COMPARE(harness->server.requests().size(), 1);
+        model.flushOnDisappear();
+        QVERIFY(!model.conversationStreaming());
+        QVERIFY(!model.conversationTask());
+        drainEvents();
+        QCOMPARE(model.conversationTurns().size(), 1);
+        QVERIFY(!model.conversationError());
+        harness->server.enqueue(ScriptedReply::eventStream({replyStream(QStringLiteral("<reply>Yes.</reply>"))}));
+        QVERIFY(model.sendTurn(QStringLiteral("Again?")));
+        settle(model);
+        QCOMPARE(model.conversationTurns().size(), 3);
+    }
+
     // The field keeps its text when the turn could not be stored.
     void refusedSendKeepsTheField()
     {
