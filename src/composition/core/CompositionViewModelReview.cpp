@@ -1,0 +1,279 @@
+#include "composition/core/CompositionMargin.h"
+#include "composition/core/CompositionMargin_p.h"
+#include "composition/core/CompositionViewModel.h"
+
+#include "composition/core/ParagraphDiagnostics.h"
+#include "composition/services/CompositionReviewing.h"
+#include "composition/services/ReviewChangePlan.h"
+#include "core/Text.h"
+#include "llm/LLMError.h"
+#include "model/critique/ReviewChange.h"
+#include "model/critique/ReviewNote.h"
+#include "model/critique/ReviewResult.h"
+#include "model/project/AuthorshipLedger.h"
+#include "model/project/Project.h"
+#include "workspace/WorkspaceStore.h"
+
+#include <QLoggingCategory>
+
+// The review pass: an editing pass over the draft driven by the writer's
+// notes, stored as a result with one change per planned paragraph, answered
+// by the review sheet and applied as one undoable edit.
+namespace scrivet {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcReviewDiag, "scrivet.composition.paragraph-diag")
+
+const QString nothingArrived = QStringLiteral(
+    "Scrivet stopped before any change arrived, so nothing was changed. Your notes are still here \u2014 try again.");
+const QString noRevision = QStringLiteral("Scrivet didn't return a revision. Try again.");
+const QString pieceGone =
+    QStringLiteral("The review finished after its piece was closed, so nothing was kept. Try again.");
+
+struct ReviewRun {
+    PieceScope scope;
+    QStringList paragraphs;
+    qint64 notes = 0;
+    std::optional<QString> requestNote;
+    std::optional<ReviewChangeList> list;
+    std::optional<CompositionTask> task;
+};
+
+bool ownsTask(const CompositionViewModel &model, const ReviewRun &run)
+{
+    return model.reviewTask() && run.task && *model.reviewTask() == *run.task;
+}
+
+// The phase the room shows when a pass ends without a result to show.
+void endWithout(CompositionViewModel &model, const ReviewRun &run, const QString &sentence)
+{
+    const bool own = ownsTask(model, run);
+    if (own)
+        model.setReviewTask(std::nullopt);
+    if (detail::isShowing(model, run.scope) ||
+        (own && model.reviewPhase() == CompositionViewModel::ReviewPhase::generating()))
+        model.setReviewPhase(CompositionViewModel::ReviewPhase::failed(sentence));
+}
+
+void finishReviewPass(CompositionViewModel &model, const ReviewRun &run, const ReviewChangeList &list)
+{
+    // The result belongs to the piece and prompt the pass started from.
+    const std::optional<PieceScope::Records> records =
+        model.workspace() ? run.scope.resolve(model.modelContext()) : std::nullopt;
+    if (!records) {
+        endWithout(model, run, pieceGone);
+        return;
+    }
+    const ReviewChangePlan::Plan plan = ReviewChangePlan::items(list.changes, run.paragraphs);
+    QStringList dropped = list.dropped;
+    dropped.append(plan.dropped);
+    qCInfo(lcReviewDiag).noquote() << QStringLiteral("reviewPassParsed paragraphs=%1 notes=%2 parsed=%3 kept=%4 "
+                                                     "dropped=%5 incomplete=%6")
+                                          .arg(QString::number(run.paragraphs.size()), QString::number(run.notes),
+                                               QString::number(list.changes.size()), QString::number(plan.items.size()),
+                                               QString::number(dropped.size()),
+                                               list.incomplete ? QStringLiteral("true") : QStringLiteral("false"));
+    if (plan.items.empty()) {
+        if (list.incomplete) {
+            endWithout(model, run, nothingArrived);
+            return;
+        }
+        if (!list.sawChangesTag && dropped.isEmpty()) {
+            endWithout(model, run, noRevision);
+            return;
+        }
+    }
+    store::Context &context = model.modelContext();
+    auto *result = context.insert(std::make_unique<ReviewResult>(list.raw, model.workspace()->clock()));
+    result->promptID.set(run.scope.promptID);
+    result->project.set(records->project);
+    result->incomplete.set(list.incomplete);
+    result->droppedReport.set(dropped.join(QLatin1Char('\n')));
+    result->requestNote.set(run.requestNote);
+    qint64 order = 0;
+    for (const ReviewChangePlan::Item &item : plan.items) {
+        auto *change = context.insert(std::make_unique<ReviewChange>(
+            item.paragraphIndex, item.beforeText, item.afterText, item.kind, item.accepted, order++));
+        change->result.set(result);
+    }
+    detail::saveOrLog(context, "the review result");
+    if (ownsTask(model, run))
+        model.setReviewTask(std::nullopt);
+    // Shown only while its prompt is open; the room shows it on return.
+    if (detail::isShowing(model, run.scope)) {
+        model.setReviewResult(result);
+        model.setReviewPhase(CompositionViewModel::ReviewPhase::reviewing());
+    }
+}
+
+std::vector<ReviewChangePlan::Item> planOf(const ReviewResult &result)
+{
+    std::vector<ReviewChangePlan::Item> items;
+    for (const ReviewChange *change : result.orderedChanges())
+        items.push_back(ReviewChangePlan::Item::fromChange(*change));
+    return items;
+}
+
+} // namespace
+
+void CompositionViewModel::runReviewPass(const std::optional<QString> &requestNote)
+{
+    const std::shared_ptr<CompositionReviewing> service = m_services.reviewService;
+    if (!activeProject() || !service)
+        return;
+    commitEditorBuffer();
+    Project *project = activeProject();
+    if (!project)
+        return;
+    auto run = std::make_shared<ReviewRun>();
+    run->scope = PieceScope{project->id(), activePromptID()};
+    run->paragraphs = detail::bufferParagraphTexts(*this);
+    setReviewPhase(ReviewPhase::generating());
+
+    CompositionReviewing::Request request;
+    for (const ReviewNote *note : m_pendingReviewNotes)
+        request.notes.push_back({note->quotedExcerpt(), note->note()});
+    if (requestNote) {
+        const QString trimmed = text::trimmed(*requestNote);
+        if (!trimmed.isEmpty()) {
+            request.notes.push_back({std::nullopt, trimmed});
+            run->requestNote = trimmed;
+        }
+    }
+    run->notes = qint64(request.notes.size());
+    request.writerProfile = project->seedText();
+    request.writingType = project->writingType();
+    for (qsizetype i = 0; i < run->paragraphs.size(); ++i)
+        request.draftParagraphs.push_back({i, run->paragraphs.at(i)});
+    request.voiceBrief = m_workspace ? m_workspace->voiceBriefText(project->mode()) : std::nullopt;
+
+    QPointer<CompositionViewModel> self(this);
+    run->task = detail::followStream(
+        *this, service->streamReview(request),
+        [run](std::vector<ReviewPartial> partials) {
+            for (ReviewPartial &partial : partials) {
+                if (auto *list = std::get_if<ReviewPartial::ChangeList>(&partial.value))
+                    run->list = std::move(list->list);
+            }
+        },
+        [self, run](std::optional<LLMError> error) {
+            if (!self)
+                return;
+            if (run->task->isCancelled()) {
+                if (ownsTask(*self, *run))
+                    self->setReviewTask(std::nullopt);
+                return;
+            }
+            if (error) {
+                endWithout(*self, *run, userMessageForLLMError(*error));
+                return;
+            }
+            ReviewChangeList list;
+            if (run->list) {
+                list = *run->list;
+            } else {
+                list.incomplete = true;
+            }
+            finishReviewPass(*self, *run, list);
+        });
+    setReviewTask(run->task);
+}
+
+void CompositionViewModel::discardReview(bool clearPendingNotes)
+{
+    cancelTask(m_reviewTask, Field::reviewTask);
+    if (m_reviewResult) {
+        m_modelContext.remove(m_reviewResult);
+        setReviewResult(nullptr);
+    }
+    if (clearPendingNotes) {
+        for (ReviewNote *note : m_pendingReviewNotes)
+            m_modelContext.remove(note);
+        setPendingReviewNotes({});
+    }
+    detail::saveOrLog(m_modelContext, "the ended review");
+    setReviewPhase(ReviewPhase::building());
+}
+
+void CompositionViewModel::runReviewAgain()
+{
+    if (!CompositionMargin::canRunReviewAgain(*this))
+        return;
+    const std::optional<QString> requestNote = m_reviewResult->requestNote();
+    discardReview(false);
+    runReviewPass(requestNote);
+}
+
+bool CompositionMargin::canRunReviewAgain(const CompositionViewModel &model)
+{
+    return model.reviewPhase() == CompositionViewModel::ReviewPhase::reviewing() && model.reviewResult() &&
+        model.reviewResult()->incomplete() && model.services().reviewService && !model.isStudentWork();
+}
+
+void CompositionViewModel::applyReviewChanges()
+{
+    if (!m_reviewResult)
+        return;
+    Project *project = activeProject();
+    const QStringList paragraphs = detail::bufferParagraphTexts(*this);
+    const QString before = paragraphs.join(QStringLiteral("\n\n"));
+    const ReviewChangePlan::Applied applied = ReviewChangePlan::apply(planOf(*m_reviewResult), paragraphs);
+    ParagraphDiagnostics::reviewApplyComposed(m_workspace ? &m_workspace->preferences() : nullptr, paragraphs,
+                                              applied.paragraphs, applied.applied, applied.notAccepted,
+                                              applied.skipped);
+    const QString after = applied.paragraphs.join(QStringLiteral("\n\n"));
+    if (project) {
+        if (m_workspace)
+            m_workspace->applyCritiqueEdits(*project, before, after, activePromptID());
+        AuthorshipLedger ledger = project->authorshipLedger();
+        ledger.recordNewSentences(before, after, detail::ledgerSentences);
+        project->setAuthorshipLedger(ledger);
+    }
+    setPendingUndoableEdit(UndoableEdit{after, QStringLiteral("Apply Review Changes")});
+    setEditorBuffer(after);
+    commitEditorBuffer();
+    discardReview(true);
+}
+
+void CompositionViewModel::toggleReviewChange(ReviewChange &change)
+{
+    change.toggleAccepted();
+    detail::saveOrLog(m_modelContext, "the review change");
+}
+
+bool CompositionViewModel::reviewChangeWillApply(const ReviewChange &change) const
+{
+    return ReviewChangePlan::willApply(ReviewChangePlan::Item::fromChange(change), detail::bufferParagraphTexts(*this));
+}
+
+bool CompositionMargin::isReviewChangeStale(const CompositionViewModel &model, const ReviewChange &change)
+{
+    return !ReviewChangePlan::currentPosition(ReviewChangePlan::Item::fromChange(change),
+                                              detail::bufferParagraphTexts(model));
+}
+
+std::optional<QString> CompositionMargin::currentTextForReviewChange(const CompositionViewModel &model,
+                                                                     const ReviewChange &change)
+{
+    const QStringList paragraphs = detail::bufferParagraphTexts(model);
+    const qint64 at = change.kind() == ReviewChangeKind::added ? change.paragraphIndex() - 1 : change.paragraphIndex();
+    if (at < 0 || at >= paragraphs.size())
+        return std::nullopt;
+    return paragraphs.at(at);
+}
+
+void CompositionMargin::confirmStaleReviewChange(CompositionViewModel &model, ReviewChange &change)
+{
+    change.confirmStale();
+    detail::saveOrLog(model.modelContext(), "the review change");
+}
+
+QString CompositionMargin::reviewIncompleteNotice(qint64 arrived)
+{
+    return QStringLiteral(
+               "Scrivet stopped before finishing \u2014 %1 change%2 arrived; you can apply them or run again.")
+        .arg(QString::number(arrived), arrived == 1 ? QString() : QStringLiteral("s"));
+}
+
+} // namespace scrivet

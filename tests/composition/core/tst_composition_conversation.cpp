@@ -1,0 +1,509 @@
+#include "ApiClientHarness.h"
+#include "CompositionFixture.h"
+#include "composition/core/CompositionMargin.h"
+#include "composition/services/CompositionConversationService.h"
+#include "llm/LLMError.h"
+#include "model/conversation/CompositionTurn.h"
+#include "model/critique/CritiqueConfirmation.h"
+#include "model/critique/CritiqueFinding.h"
+#include "model/critique/CritiqueResult.h"
+#include "model/project/Draft.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
+#include "model/project/Prompt.h"
+
+#include <QJsonArray>
+
+using namespace scrivet;
+using namespace scrivet::test;
+namespace margin = CompositionMargin;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<QStringList>)
+Q_DECLARE_METATYPE(scrivet::RevisionScope)
+
+namespace {
+
+QByteArray replyStream(const QString &text)
+{
+    return StreamEvents::textStream({text});
+}
+
+// The user message blocks of a recorded request, joined.
+QString userText(const RecordedRequest &request)
+{
+    QString joined;
+    const QJsonArray messages = request.jsonBody().value(QStringLiteral("messages")).toArray();
+    for (const QJsonValue &block : messages.last().toObject().value(QStringLiteral("content")).toArray())
+        joined += block.toObject().value(QStringLiteral("text")).toString();
+    return joined;
+}
+
+} // namespace
+
+class TestCompositionConversation : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ApiClientHarness> harness;
+    std::shared_ptr<CompositionConversationService> service;
+
+    CompositionViewModel::Services services()
+    {
+        CompositionViewModel::Services services;
+        services.conversationService = service;
+        return services;
+    }
+
+    // A room over the paragraphs of the first prompt.
+    CompositionViewModel &room(CompositionFixture &f, const QStringList &paragraphs)
+    {
+        for (qsizetype i = 0; i < paragraphs.size(); ++i)
+            f.paragraph(paragraphs.at(i), i, f.first);
+        [&] { QVERIFY(f.context().save()); }();
+        return f.appear(services());
+    }
+
+    void settle(CompositionViewModel &model) { QTRY_VERIFY_WITH_TIMEOUT(!model.conversationStreaming(), 10000); }
+
+private slots:
+    void init()
+    {
+        harness = std::make_unique<ApiClientHarness>();
+        service = std::make_shared<CompositionConversationService>(harness->client);
+    }
+
+    // "Tighten ¶2?" stores the writer's turn and the mentor's with its
+    // revision, place and fingerprint; Apply replaces ¶2 as one named edit.
+    void tightenAndApply()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        QCOMPARE(model.editorBuffer(), QStringLiteral("A\n\nB\n\nC"));
+        harness->server.enqueue(ScriptedReply::eventStream(
+            {replyStream(QStringLiteral("<reply>Here it is.</reply>\n<revision paragraphs=\"2\">B2</revision>"))}));
+
+        model.setPendingConversationMessage(QStringLiteral("  Tighten \u00B62?  "));
+        QVERIFY(margin::canSendConversationMessage(model));
+        model.sendPendingMessage();
+        QCOMPARE(model.pendingConversationMessage(), QString());
+        QVERIFY(model.conversationStreaming());
+        QVERIFY(!margin::canSendConversationMessage(model));
+        settle(model);
+
+        const QList<CompositionTurn *> turns = model.conversationTurns();
+        QCOMPARE(turns.size(), 2);
+        QCOMPARE(turns.at(0)->speakerRaw(), QStringLiteral("writer"));
+        QCOMPARE(turns.at(0)->text(), QStringLiteral("Tighten \u00B62?"));
+        QCOMPARE(turns.at(0)->orderIndex(), 0);
+        QCOMPARE(turns.at(1)->speakerRaw(), QStringLiteral("mentor"));
+        QCOMPARE(turns.at(1)->orderIndex(), 1);
+        QCOMPARE(turns.at(1)->text(), QStringLiteral("Here it is."));
+        QCOMPARE(turns.at(1)->proposedRevision(), QStringLiteral("B2"));
+        QCOMPARE(turns.at(1)->revisionScopeRaw(), QStringLiteral("2"));
+        QCOMPARE(turns.at(1)->draftFingerprint(), margin::draftFingerprint(QStringLiteral("A\n\nB\n\nC")));
+        QCOMPARE(turns.at(1)->promptID(), f.first->id());
+        QVERIFY(!model.conversationError());
+        QVERIFY(!model.conversationTask());
+
+        // The first request says the draft did not change.
+        QCOMPARE(harness->server.requests().size(), 1);
+        QVERIFY(!userText(harness->server.requests().first()).contains(QStringLiteral("edited the draft")));
+
+        QVERIFY(!margin::revisionQuestion(model, *turns.at(1)));
+        model.applyRevision(*turns.at(1));
+        QCOMPARE(model.editorBuffer(), QStringLiteral("A\n\nB2\n\nC"));
+        QCOMPARE(
+            model.pendingUndoableEdit(),
+            (CompositionViewModel::UndoableEdit{QStringLiteral("A\n\nB2\n\nC"), QStringLiteral("Apply Revision")}));
+        QVERIFY(turns.at(1)->revisionApplied());
+        QCOMPARE(f.stored(f.first), QStringList({QStringLiteral("A"), QStringLiteral("B2"), QStringLiteral("C")}));
+        QCOMPARE(f.piece->authorshipLedger().sentences.size(), std::size_t(1));
+
+        // Applied once only.
+        model.setEditorBuffer(QStringLiteral("A\n\nB\n\nC"));
+        model.applyRevision(*turns.at(1));
+        QCOMPARE(model.editorBuffer(), QStringLiteral("A\n\nB\n\nC"));
+    }
+
+    // Overloaded four times: the writer's turn stays, one sentence shows.
+    void overloadedLeavesTheWritersTurn()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, {QStringLiteral("A")});
+        for (int i = 0; i < 4; ++i)
+            harness->server.enqueue(
+                ScriptedReply::error(529, QStringLiteral("overloaded_error"), QStringLiteral("Overloaded")));
+        QVERIFY(model.sendTurn(QStringLiteral("Hello?")));
+        settle(model);
+        QCOMPARE(harness->server.requests().size(), 4);
+        QCOMPARE(model.conversationTurns().size(), 1);
+        QCOMPARE(model.conversationTurns().first()->speakerRaw(), QStringLiteral("writer"));
+        QCOMPARE(f.piece->compositionTurns().size(), 1);
+        QVERIFY(model.conversationError());
+        QVERIFY(!model.conversationError()->isEmpty());
+        QVERIFY(!model.conversationError()->contains(QLatin1Char('\n')));
+        QVERIFY(!model.conversationTask());
+    }
+
+    // A reply that finishes after a switch of prompt is filed under the
+    // prompt it was asked from and stays out of the open prompt's list.
+    void lateReplyLandsUnderItsOwnPrompt()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, {QStringLiteral("A")});
+        harness->server.enqueue(ScriptedReply::eventStream({replyStream(QStringLiteral("<reply>Late.</reply>"))}, 200));
+        QVERIFY(model.sendTurn(QStringLiteral("First?")));
+        f.workspace().setActivePrompt(f.second);
+        model.loadFromProject(*f.piece);
+        QCOMPARE(model.conversationTurns().size(), 0);
+        settle(model);
+        QCOMPARE(model.conversationTurns().size(), 0);
+        QList<CompositionTurn *> stored = f.piece->compositionTurns();
+        QCOMPARE(stored.size(), 2);
+        for (const CompositionTurn *turn : stored)
+            QCOMPARE(turn->promptID(), f.first->id());
+    }
+
+    // Leaving the room mid-reply ends the turn: nothing spins, the writer's
+    // turn stays, and a new message can be sent.
+    void leavingEndsTheTurn()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, {QStringLiteral("A")});
+        harness->server.enqueue(
+            ScriptedReply::eventStream({StreamEvents::messageStart()}).endingWith(ScriptedReply::Ending::stayOpen));
+        QVERIFY(model.sendTurn(QStringLiteral("Still there?")));
+        QTRY_COMPARE(harness->server.requests().size(), 1);
+        model.flushOnDisappear();
+        QVERIFY(!model.conversationStreaming());
+        QVERIFY(!model.conversationTask());
+        drainEvents();
+        QCOMPARE(model.conversationTurns().size(), 1);
+        QVERIFY(!model.conversationError());
+        harness->server.enqueue(ScriptedReply::eventStream({replyStream(QStringLiteral("<reply>Yes.</reply>"))}));
+        QVERIFY(model.sendTurn(QStringLiteral("Again?")));
+        settle(model);
+        QCOMPARE(model.conversationTurns().size(), 3);
+    }
+
+    // The field keeps its text when the turn could not be stored.
+    void refusedSendKeepsTheField()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, {QStringLiteral("A")});
+        f.workspace().setActiveProject(nullptr);
+        model.setPendingConversationMessage(QStringLiteral("Still here"));
+        QVERIFY(!margin::sendPendingMessage(model));
+        QCOMPARE(model.pendingConversationMessage(), QStringLiteral("Still here"));
+        QCOMPARE(harness->server.requests().size(), 0);
+    }
+
+    // The field sent while the proposal waits for a note becomes its note.
+    void awaitedNoteIsNoTurn()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, {QStringLiteral("A")});
+        CompositionViewModel::DraftProposal proposal;
+        proposal.id = QUuid::createUuid();
+        proposal.awaitingNote = true;
+        model.setDraftProposal(proposal);
+        model.setPendingConversationMessage(QStringLiteral(" keep the end "));
+        model.sendPendingMessage();
+        QCOMPARE(model.draftProposal()->note, QStringLiteral("keep the end"));
+        QVERIFY(!model.draftProposal()->awaitingNote);
+        QCOMPARE(model.pendingConversationMessage(), QString());
+        QCOMPARE(model.conversationTurns().size(), 0);
+    }
+
+    // A cut-off revision: the reply is stored without it and one sentence shows.
+    void cutOffRevision()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, {QStringLiteral("A"), QStringLiteral("B")});
+        QByteArray stream = StreamEvents::messageStart();
+        stream +=
+            StreamEvents::textDelta(QStringLiteral("<reply>Try this.</reply><revision paragraphs=\"1\">A longer"));
+        stream += StreamEvents::messageDelta(QStringLiteral("max_tokens"), 5);
+        stream += StreamEvents::messageStop();
+        harness->server.enqueue(ScriptedReply::eventStream({stream}));
+        QVERIFY(model.sendTurn(QStringLiteral("Rewrite ¶1")));
+        settle(model);
+        QCOMPARE(model.conversationTurns().size(), 2);
+        QVERIFY(!model.conversationTurns().last()->proposedRevision());
+        QCOMPARE(model.conversationError(),
+                 QStringLiteral("The suggested revision was cut off before it finished \u2014 ask again for it, or for "
+                                "a smaller piece."));
+    }
+
+    // A scoped revision on a draft changed since asks first.
+    void changedDraftAsksFirst()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model =
+            room(f,
+                 {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+                  QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("G"), QStringLiteral("H")});
+        harness->server.enqueue(ScriptedReply::eventStream(
+            {replyStream(QStringLiteral("<reply>Ok.</reply><revision paragraphs=\"7-8\">New ending.</revision>"))}));
+        QVERIFY(model.sendTurn(QStringLiteral("End?")));
+        settle(model);
+        CompositionTurn &turn = *model.conversationTurns().last();
+        f.type(QStringLiteral("New start.\n\n") + model.editorBuffer());
+        const std::optional<margin::RevisionQuestion> question = margin::revisionQuestion(model, turn);
+        QVERIFY(question);
+        QCOMPARE(question->text,
+                 QStringLiteral("The draft changed since this revision was written \u2014 replace \u00B67\u2013\u00B68 "
+                                "anyway?"));
+        QCOMPARE(question->confirmLabel, QStringLiteral("Replace anyway"));
+        QCOMPARE(question->cancelLabel, QStringLiteral("Cancel"));
+        const QString before = model.editorBuffer();
+        model.applyRevision(turn);
+        QCOMPARE(model.editorBuffer(), before);
+        QVERIFY(!turn.revisionApplied());
+        margin::applyRevision(model, turn, true);
+        QVERIFY(turn.revisionApplied());
+        // The numbers now name F and G: what the question warned of.
+        QVERIFY(model.editorBuffer().endsWith(QStringLiteral("E\n\nNew ending.\n\nH")));
+    }
+
+    // A passage revision replaces exactly the passage: the lines after it stay.
+    void passageRevisionReplacesExactlyThePassage_data()
+    {
+        QTest::addColumn<QString>("buffer");
+        QTest::addColumn<QString>("passage");
+        QTest::addColumn<QString>("revision");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two lines for one")
+            << QStringLiteral("One line.\nNext line stays.\n\nPara two.") << QStringLiteral("One line.")
+            << QStringLiteral("First.\nSecond.") << QStringLiteral("First.\nSecond.\nNext line stays.\n\nPara two.");
+        QTest::newRow("whole paragraph keeps the next")
+            << QStringLiteral("Alpha beta.\n\nGamma.") << QStringLiteral("Alpha beta.")
+            << QStringLiteral("Alpha.\nBeta.") << QStringLiteral("Alpha.\nBeta.\n\nGamma.");
+        QTest::newRow("first occurrence") << QStringLiteral("x y. x y.") << QStringLiteral("x y.")
+                                          << QStringLiteral("z.") << QStringLiteral("z. x y.");
+    }
+
+    void passageRevisionReplacesExactlyThePassage()
+    {
+        QFETCH(QString, buffer);
+        QFETCH(QString, passage);
+        QFETCH(QString, revision);
+        QFETCH(QString, expected);
+        CompositionFixture f;
+        CompositionViewModel &model = f.appear(services());
+        f.type(buffer);
+        auto *turn = f.context().insert(std::make_unique<CompositionTurn>(
+            QStringLiteral("mentor"), QStringLiteral("Try."), 0, f.first->id(), passage, false, f.clock()));
+        turn->project.set(f.piece);
+        turn->proposedRevision.set(revision);
+        model.applyRevision(*turn);
+        QCOMPARE(model.editorBuffer(), expected);
+        QCOMPARE(model.pendingUndoableEdit()->actionName, QStringLiteral("Apply Revision"));
+        QVERIFY(turn->revisionApplied());
+    }
+
+    // The five sentences of a revision that cannot be placed.
+    void unplacedRevisions_data()
+    {
+        QTest::addColumn<QString>("buffer");
+        QTest::addColumn<std::optional<QString>>("scope");
+        QTest::addColumn<std::optional<QString>>("passage");
+        QTest::addColumn<QString>("revision");
+        QTest::addColumn<QString>("sentence");
+        const QString a = QStringLiteral("Alpha.\n\nBeta.");
+        QTest::newRow("outside") << a << std::optional<QString>(QStringLiteral("2-3")) << std::optional<QString>()
+                                 << QStringLiteral("x")
+                                 << QStringLiteral("Couldn't place that revision \u2014 the paragraphs it names aren't "
+                                                   "in the draft anymore. You can copy it in by hand.");
+        QTest::newRow("no place") << a << std::optional<QString>() << std::optional<QString>() << QStringLiteral("x")
+                                  << QStringLiteral("This revision doesn't say which part of the draft it replaces, so "
+                                                    "I can't place it. Copy what you want from it, or highlight the "
+                                                    "passage and ask again.");
+        QTest::newRow("unreadable scope, passage gone")
+            << a << std::optional<QString>(QStringLiteral("soon")) << std::optional<QString>(QStringLiteral("Gamma."))
+            << QStringLiteral("x")
+            << QStringLiteral("Couldn't place that revision \u2014 the passage has changed since it was written. You "
+                              "can copy it in by hand.");
+        QTest::newRow("several paragraphs")
+            << a << std::optional<QString>() << std::optional<QString>(QStringLiteral("Beta."))
+            << QStringLiteral("B.\n\nC.")
+            << QStringLiteral("Scrivet's revision isn't shaped like a clean replacement \u2014 it returned several "
+                              "paragraphs for a single-paragraph passage. The card stayed in place; you can copy what "
+                              "you want from it by hand.");
+        QTest::newRow("too long") << a << std::optional<QString>() << std::optional<QString>(QStringLiteral("Beta."))
+                                  << QStringLiteral("x").repeated(16)
+                                  << QStringLiteral("Scrivet's revision isn't shaped like a clean replacement \u2014 "
+                                                    "it's 16 characters for a 5-character passage. The card stayed in "
+                                                    "place; you can copy what you want from it by hand.");
+    }
+
+    void unplacedRevisions()
+    {
+        QFETCH(QString, buffer);
+        QFETCH(std::optional<QString>, scope);
+        QFETCH(std::optional<QString>, passage);
+        QFETCH(QString, revision);
+        QFETCH(QString, sentence);
+        CompositionFixture f;
+        CompositionViewModel &model = f.appear(services());
+        f.type(buffer);
+        auto *turn = f.context().insert(std::make_unique<CompositionTurn>(
+            QStringLiteral("mentor"), QStringLiteral("Try."), 0, f.first->id(), passage, false, f.clock()));
+        turn->project.set(f.piece);
+        turn->proposedRevision.set(revision);
+        turn->revisionScopeRaw.set(scope);
+        model.applyRevision(*turn);
+        QCOMPARE(model.conversationError(), sentence);
+        QCOMPARE(model.editorBuffer(), buffer);
+        QVERIFY(!turn->revisionApplied());
+    }
+
+    void scopedPlacement_data()
+    {
+        QTest::addColumn<RevisionScope>("scope");
+        QTest::addColumn<QString>("revision");
+        QTest::addColumn<std::optional<QStringList>>("expected");
+        const auto list = [](std::initializer_list<const char *> items) {
+            QStringList out;
+            for (const char *item : items)
+                out.append(QString::fromUtf8(item));
+            return std::optional<QStringList>(out);
+        };
+        QTest::newRow("before the first")
+            << RevisionScope::insertAfter(0) << QStringLiteral("N") << list({"N", "A", "B"});
+        QTest::newRow("after the last") << RevisionScope::insertAfter(2) << QStringLiteral("N")
+                                        << list({"A", "B", "N"});
+        QTest::newRow("outside") << RevisionScope::replace(2, 3) << QStringLiteral("N") << std::optional<QStringList>();
+        QTest::newRow("three for one") << RevisionScope::replace(2, 2) << QStringLiteral("X\n\nY\n\nZ")
+                                       << list({"A", "X", "Y", "Z"});
+        QTest::newRow("empty revision") << RevisionScope::replace(1, 1) << QStringLiteral(" \n\n ")
+                                        << std::optional<QStringList>();
+    }
+
+    void scopedPlacement()
+    {
+        QFETCH(RevisionScope, scope);
+        QFETCH(QString, revision);
+        QFETCH(std::optional<QStringList>, expected);
+        QCOMPARE(margin::paragraphsWithScopedRevision(revision, scope, {QStringLiteral("A"), QStringLiteral("B")}),
+                 expected);
+    }
+
+    void shape()
+    {
+        const QString passage = QStringLiteral("p").repeated(100);
+        QCOMPARE(margin::revisionShapeProblem(passage, QStringLiteral("r").repeated(301)),
+                 QStringLiteral("it's 301 characters for a 100-character passage"));
+        QCOMPARE(margin::revisionShapeProblem(passage,
+                                              QStringLiteral("r").repeated(150) + QLatin1Char('\n') +
+                                                  QStringLiteral("r").repeated(150)),
+                 std::nullopt);
+        QVERIFY(margin::revisionShapeProblem(QStringLiteral("short"), QStringLiteral("a\n\nb")));
+        QCOMPARE(margin::revisionShapeProblem(QString(), QStringLiteral("anything")), std::nullopt);
+    }
+
+    void fingerprint()
+    {
+        QCOMPARE(margin::draftFingerprint(QString()), QStringLiteral("cbf29ce484222325"));
+        QCOMPARE(margin::draftFingerprint(QStringLiteral("  A\n\nB \n")),
+                 margin::draftFingerprint(QStringLiteral("A\n\nB")));
+        QVERIFY(margin::draftFingerprint(QStringLiteral("A")) != margin::draftFingerprint(QStringLiteral("a")));
+    }
+
+    // What the mentor is told of the latest reading.
+    void critiqueContext()
+    {
+        CompositionFixture f;
+        QCOMPARE(margin::makeCritiqueContext(*f.piece, QStringLiteral("Text")), std::nullopt);
+
+        Draft *draft = f.workspaceFixture.draft(f.piece, f.first->id(), 1, 1);
+        draft->body.set(QStringLiteral("The storm came. We waited."));
+        auto *reading = f.context().insert(std::make_unique<CritiqueResult>(
+            QUuid::createUuid(), CritiqueResult::Reading{{}, {}, {}, QStringLiteral("  It holds.  "), {}, {}},
+            WorkspaceFixture::at(1, 2), QString()));
+        reading->draft.set(draft);
+        reading->setReadiness(CritiqueReadiness::close);
+        reading->readinessNote.set(QStringLiteral("Fix the ending."));
+        const auto finding = [&](qint64 number, const char *category, const QString &summary,
+                                 std::optional<QString> quote) {
+            CritiqueFinding::Observation observation;
+            observation.number = number;
+            observation.summary = summary;
+            observation.quotedSubstring = quote;
+            observation.recommendation = QStringLiteral("Cut it.");
+            auto *record = f.context().insert(
+                std::make_unique<CritiqueFinding>(QUuid::createUuid(), observation, WorkspaceFixture::at(1, 3)));
+            record->categoryRaw.set(QString::fromLatin1(category));
+            return record;
+        };
+        finding(3, "tonal", QStringLiteral("Third."), QStringLiteral("We waited."))->critique.set(reading);
+        CritiqueFinding *first = finding(1, "odd", QStringLiteral("First."), QStringLiteral("The storm came."));
+        first->critique.set(reading);
+        first->isPinned.set(true);
+        first->writerNote.set(QStringLiteral("On purpose"));
+        CritiqueFinding *gone = finding(2, "audience", QStringLiteral("Dismissed."), std::nullopt);
+        gone->critique.set(reading);
+        gone->dismissedAt.set(WorkspaceFixture::at(2));
+        auto *confirmation = f.context().insert(std::make_unique<CritiqueConfirmation>(
+            QUuid::createUuid(), CritiqueConfirmation::Observation{1, {}, {}, QStringLiteral("Vivid."), {}},
+            WorkspaceFixture::at(1, 3)));
+        confirmation->critique.set(reading);
+        confirmation->isPinned.set(true);
+        CritiqueFinding *passage =
+            finding(9, "argumentative", QStringLiteral("Vague."), QStringLiteral("x").repeated(61));
+        passage->project.set(f.piece);
+
+        const QString expected =
+            QStringList{
+                QStringLiteral(
+                    "NOTE: this critique read an earlier version of the draft. The writer has edited since. "
+                    "Judge the current draft; findings marked [no longer in the draft] refer to wording that "
+                    "is gone."),
+                QString(),
+                QStringLiteral("Critique readiness: CLOSE. Fix the ending."),
+                QStringLiteral("One substantive issue stands between the draft and ready. Keep advice on that issue."),
+                QString(),
+                QStringLiteral("Holistic critique \u2014 structural verdict:"),
+                QStringLiteral("It holds."),
+                QString(),
+                QStringLiteral("Findings (live \u2014 not dismissed):"),
+                QStringLiteral("- [Structural] First. [pinned by writer] [no longer in the draft]"),
+                QStringLiteral("  Recommendation: Cut it."),
+                QStringLiteral("  Writer's note: On purpose"),
+                QStringLiteral("- [Tonal] Third."),
+                QStringLiteral("  Recommendation: Cut it."),
+                QString(),
+                QStringLiteral("Confirmations (what the draft is doing well):"),
+                QStringLiteral("- Vivid. [pinned]"),
+                QString(),
+                QStringLiteral("Per-passage feedback the writer has requested:"),
+                QStringLiteral("- [Argumentative] on \"") + QStringLiteral("x").repeated(60) +
+                    QStringLiteral("\u2026\": Vague."),
+                QStringLiteral("  Recommendation: Cut it."),
+            }
+                .join(QLatin1Char('\n'));
+        QCOMPARE(margin::makeCritiqueContext(*f.piece, QStringLiteral("A calm came. We waited.\n")), expected);
+
+        // On the text it read: no NOTE line and no marker.
+        const std::optional<QString> same =
+            margin::makeCritiqueContext(*f.piece, QStringLiteral(" The storm came. We waited. "));
+        QVERIFY(!same->contains(QStringLiteral("NOTE:")));
+        QVERIFY(!same->contains(QStringLiteral("[no longer in the draft]")));
+    }
+
+    void finalPieceEndsInALineFeed()
+    {
+        CompositionFixture f;
+        Draft *draft = f.workspaceFixture.draft(f.piece, f.first->id(), 1, 1);
+        draft->finalizedAt.set(QDateTime(QDate(2026, 12, 15), QTime(12, 0), QTimeZone::systemTimeZone()));
+        Draft *other = f.workspaceFixture.draft(f.piece, f.second->id(), 1, 2);
+        other->finalizedAt.set(QDateTime(QDate(2026, 12, 14), QTime(12, 0), QTimeZone::systemTimeZone()));
+        const std::optional<QString> context = margin::makeCritiqueContext(*f.piece, std::nullopt);
+        QVERIFY(context);
+        QVERIFY(context->startsWith(QStringLiteral("The writer made this piece final on Dec 15, 2026. Don't propose")));
+        QVERIFY(context->endsWith(QStringLiteral("help with exactly that.\n")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCompositionConversation)
+#include "tst_composition_conversation.moc"
