@@ -1,0 +1,137 @@
+#include "voicelab/VoiceSittingParts.h"
+
+#include "design/FocusRing.h"
+#include "design/SelectionColors.h"
+#include "design/core/Palette.h"
+#include "voicelab/VoiceLabStyle.h"
+
+#include <QLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace scrivet {
+
+VoiceSittingSelectable::VoiceSittingSelectable(QWidget *parent) : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+VoiceSittingCard::VoiceSittingCard(QWidget *parent) : VoiceSittingSelectable(parent)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void VoiceSittingCard::setDimmed(bool dimmed)
+{
+    if (m_dimmed == dimmed)
+        return;
+    m_dimmed = dimmed;
+    update();
+}
+
+QSize VoiceSittingCard::sizeHint() const
+{
+    return layout() ? layout()->sizeHint() : QSize(200, 60);
+}
+
+QSize VoiceSittingCard::minimumSizeHint() const
+{
+    return layout() ? QSize(80, layout()->minimumSize().height()) : QSize(80, 40);
+}
+
+bool VoiceSittingCard::hasHeightForWidth() const
+{
+    return layout() && layout()->hasHeightForWidth();
+}
+
+int VoiceSittingCard::heightForWidth(int width) const
+{
+    return layout() ? layout()->totalHeightForWidth(width) : -1;
+}
+
+void VoiceSittingCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_dimmed ? 0.6 : 1.0);
+    const bool selected = isSelected();
+    const double stroke = selected ? 2 : 1;
+    const QRectF shape = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+    painter.setPen(QPen(selected ? Palette::accentDeep() : Palette::hairline(), stroke));
+    painter.setBrush(selected ? withOpacity(Qt::white, 0.7) : Palette::surface());
+    painter.drawRoundedRect(shape, 4, 4);
+    painter.setOpacity(1.0);
+    paintFocusRing(painter, *this, QRectF(rect()), 4);
+}
+
+VoiceSittingEditor::VoiceSittingEditor(double size, double lineSpacing, QWidget *parent)
+    : QTextEdit(parent)
+    , m_lineSpacing(lineSpacing)
+{
+    setAcceptRichText(false);
+    setFrameShape(QFrame::NoFrame);
+    setFont(VoiceLabStyle::sans(size).font());
+    document()->setDefaultFont(font());
+    document()->setDocumentMargin(0);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Base, Qt::transparent);
+    colors.setColor(QPalette::Text, Palette::ink());
+    setPalette(colors);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    applySelectionColors(this);
+    applyLineSpacing();
+}
+
+void VoiceSittingEditor::setText(const QString &text)
+{
+    if (toPlainText() == text)
+        return;
+    setPlainText(text);
+    applyLineSpacing();
+    moveCursor(QTextCursor::End);
+}
+
+void VoiceSittingEditor::applyLineSpacing()
+{
+    // New blocks take the format of the block they are split from, so the
+    // spacing set on every block here holds while the writer types.
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat block;
+    block.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    cursor.mergeBlockFormat(block);
+    document()->clearUndoRedoStacks();
+}
+
+VoiceSittingDivider::VoiceSittingDivider(int padding) : m_padding(padding)
+{
+    setFixedHeight(2 * padding + 1);
+}
+
+void VoiceSittingDivider::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(QRect(0, m_padding, width(), 1), Palette::hairline());
+}
+
+void clearVoiceSittingLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout *inner = item->layout()) {
+            clearVoiceSittingLayout(inner);
+        }
+        delete item;
+    }
+}
+
+} // namespace scrivet

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QTextEdit>
+#include <QWidget>
+
+class QLayout;
+class QVBoxLayout;
+
+namespace scrivet {
+
+// Small pieces the sitting's steps share.
+
+// A button whose checked state marks it as the selected element for
+// assistive technology; a press never changes it, the owner sets it.
+class VoiceSittingSelectable : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit VoiceSittingSelectable(QWidget *parent = nullptr);
+
+    void setSelected(bool selected) { setChecked(selected); }
+    bool isSelected() const { return isChecked(); }
+
+protected:
+    void nextCheckState() override { }
+};
+
+// A card button drawn as the sitting draws a choice: the fill (white at
+// 70 % when selected, else the card colour), a 2 pt accent outline when
+// selected, else a 1 pt rule, and the whole at 60 % when dimmed. Its content
+// is the layout given to it.
+class VoiceSittingCard : public VoiceSittingSelectable {
+    Q_OBJECT
+
+public:
+    explicit VoiceSittingCard(QWidget *parent = nullptr);
+
+    void setDimmed(bool dimmed);
+    bool isDimmed() const { return m_dimmed; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_dimmed = false;
+};
+
+// A multi-line plain-text editor set with extra space between its lines, on
+// no background of its own.
+class VoiceSittingEditor : public QTextEdit {
+    Q_OBJECT
+
+public:
+    VoiceSittingEditor(double size, double lineSpacing, QWidget *parent = nullptr);
+
+    // Sets the text when it differs, keeping the line spacing.
+    void setText(const QString &text);
+
+private:
+    void applyLineSpacing();
+
+    double m_lineSpacing;
+};
+
+// The standard divider: a 1 pt line of the rule colour, with the given
+// padding above and below it.
+class VoiceSittingDivider final : public QWidget {
+public:
+    explicit VoiceSittingDivider(int padding = 0);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_padding;
+};
+
+// Removes a layout's items, hiding their widgets and deleting them later
+// (the call may come from inside one of them).
+void clearVoiceSittingLayout(QLayout *layout);
+
+} // namespace scrivet

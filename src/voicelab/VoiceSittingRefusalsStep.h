@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace scrivet {
+
+class VoiceSittingRefusalRow;
+class VoiceSittingRefusalsModel;
+class WorkspaceStore;
+
+// The refusals: seven sentences to check the ones the writer would be
+// embarrassed to sign, what each refusal says about them in the margin, and
+// the way on to the portrait.
+class VoiceSittingRefusalsStep final : public QWidget {
+    Q_OBJECT
+
+public:
+    VoiceSittingRefusalsStep(WorkspaceStore &workspace, std::function<void()> onDone, QWidget *parent = nullptr);
+    ~VoiceSittingRefusalsStep() override;
+
+    VoiceSittingRefusalsModel &model() const { return *m_model; }
+
+private:
+    void refresh();
+
+    std::unique_ptr<VoiceSittingRefusalsModel> m_model;
+    std::vector<VoiceSittingRefusalRow *> m_rows;
+    QVBoxLayout *m_margin = nullptr;
+};
+
+} // namespace scrivet
