@@ -249,7 +249,7 @@ VoiceSittingPairsStep::VoiceSittingPairsStep(WorkspaceStore &workspace, std::vec
     actions->addWidget(m_forward);
     main->addLayout(actions);
 
-    m_margin = columns->margin();
+    m_margin = std::make_unique<VoiceSittingMargin>(columns->margin());
     columns->finish();
 
     VoiceSittingPairsModel *model = m_model.get();
@@ -309,29 +309,38 @@ void VoiceSittingPairsStep::refresh()
 
 void VoiceSittingPairsStep::refreshMargin()
 {
-    clearVoiceSittingLayout(m_margin);
-    m_margin->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("In the margin")));
-    if (const std::optional<QString> reply = m_model->replyNote()) {
+    const std::optional<QString> reply = m_model->replyNote();
+    const auto &last = m_model->lastReply();
+    const std::vector<VoiceSittingPairsModel::SoFarRow> rows = m_model->soFar();
+    QStringList key{reply.value_or(QString()), last ? last->note : QString(), m_model->listenedLine()};
+    for (const VoiceSittingPairsModel::SoFarRow &row : rows)
+        key << row.label << row.wording;
+    const QString joined = key.join(QChar(0x1F));
+    if (!m_margin->needs(joined))
+        return;
+
+    QVBoxLayout *margin = m_margin->begin(joined);
+    margin->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("In the margin")));
+    if (reply) {
         VoiceLabText *note = remark(*reply);
         note->setObjectName(QStringLiteral("pairReply"));
-        m_margin->addWidget(note);
-        m_margin->addWidget(VoiceLabStyle::body(m_model->listenedLine(), 13));
-        m_margin->addWidget(VoiceLabStyle::aside(QStringLiteral("In pencil — one choice isn't a pattern.")));
-    } else if (const auto &last = m_model->lastReply()) {
-        m_margin->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("On the last pair")));
+        margin->addWidget(note);
+        margin->addWidget(VoiceLabStyle::body(m_model->listenedLine(), 13));
+        margin->addWidget(VoiceLabStyle::aside(QStringLiteral("In pencil — one choice isn't a pattern.")));
+    } else if (last) {
+        margin->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("On the last pair")));
         VoiceLabText *note = remark(last->note);
         note->setObjectName(QStringLiteral("lastPairReply"));
-        m_margin->addWidget(note);
-        m_margin->addWidget(VoiceLabStyle::body(m_model->listenedLine(), 13));
+        margin->addWidget(note);
+        margin->addWidget(VoiceLabStyle::body(m_model->listenedLine(), 13));
     } else {
-        m_margin->addWidget(VoiceLabStyle::body(
+        margin->addWidget(VoiceLabStyle::body(
             QStringLiteral("Choose by ear, not by rule. Go with the first sentence you'd sign — or write your own. "
                            "I'll say what I noticed after each one."),
             15));
     }
-    m_margin->addWidget(new VoiceSittingDivider(8));
-    m_margin->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("So far")));
-    const std::vector<VoiceSittingPairsModel::SoFarRow> rows = m_model->soFar();
+    margin->addWidget(new VoiceSittingDivider(8));
+    margin->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("So far")));
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("soFar"));
     auto *stack = new QVBoxLayout(list);
@@ -348,8 +357,8 @@ void VoiceSittingPairsStep::refreshMargin()
         line->addWidget(wording);
         stack->addLayout(line);
     }
-    m_margin->addWidget(list);
-    m_margin->addStretch(1);
+    margin->addWidget(list);
+    m_margin->show();
 }
 
 } // namespace scrivet

@@ -16,6 +16,7 @@ namespace scrivet {
 
 class VoiceLabText;
 class VoiceSittingCard;
+class VoiceSittingMargin;
 class VoiceSittingPairsModel;
 class WorkspaceStore;
 
@@ -51,7 +52,7 @@ private:
     QAbstractButton *m_previous = nullptr;
     QAbstractButton *m_pass = nullptr;
     QAbstractButton *m_forward = nullptr;
-    QVBoxLayout *m_margin = nullptr;
+    std::unique_ptr<VoiceSittingMargin> m_margin;
 };
 
 } // namespace scrivet

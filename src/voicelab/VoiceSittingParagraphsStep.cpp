@@ -224,7 +224,7 @@ VoiceSittingParagraphsStep::VoiceSittingParagraphsStep(WorkspaceStore &workspace
     actions->addWidget(m_keep);
     main->addLayout(actions);
 
-    m_margin = columns->margin();
+    m_margin = std::make_unique<VoiceSittingMargin>(columns->margin());
     columns->finish();
 
     connect(m_editor, &QTextEdit::textChanged, model, [this, model] {
@@ -267,22 +267,22 @@ void VoiceSittingParagraphsStep::refresh()
 void VoiceSittingParagraphsStep::refreshMargin()
 {
     using Margin = VoiceSittingParagraphsModel::Margin;
-    clearVoiceSittingLayout(m_margin);
-    m_margin->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("What your edits told me")));
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("paragraphMargin"));
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(14);
-    switch (m_model->margin()) {
-    case Margin::reading: stack->addWidget(VoiceLabStyle::aside(QStringLiteral("Reading your version…"))); break;
+    const Margin shown = m_model->margin();
+    const QStringList notes = m_model->notes();
+    const QString key = m_model->selectedSource().id + QChar(0x1F) + QString::number(int(shown)) + QChar(0x1F) +
+        notes.join(QChar(0x1F));
+    if (!m_margin->needs(key))
+        return;
+    QVBoxLayout *margin = m_margin->begin(key);
+    margin->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("What your edits told me")));
+    switch (shown) {
+    case Margin::reading: margin->addWidget(VoiceLabStyle::aside(QStringLiteral("Reading your version…"))); break;
     case Margin::tooClose:
-        stack->addWidget(VoiceLabStyle::body(VoiceSittingParagraphsModel::tooCloseNote(), 13.5));
+        margin->addWidget(VoiceLabStyle::body(VoiceSittingParagraphsModel::tooCloseNote(), 13.5));
         break;
-    case Margin::notes: {
-        const QStringList notes = m_model->notes();
+    case Margin::notes:
         if (notes.isEmpty())
-            stack->addWidget(VoiceLabStyle::body(VoiceSittingParagraphsModel::unreadNote(), 13.5));
+            margin->addWidget(VoiceLabStyle::body(VoiceSittingParagraphsModel::unreadNote(), 13.5));
         for (qsizetype i = 0; i < notes.size(); ++i) {
             auto *row = new QHBoxLayout;
             row->setSpacing(8);
@@ -290,17 +290,15 @@ void VoiceSittingParagraphsStep::refreshMargin()
                            Qt::AlignTop);
             auto *note = new VoiceLabText(notes.at(i), VoiceLabStyle::sans(14.5), Palette::ink());
             note->setObjectName(QStringLiteral("paragraphNote"));
-            row->addWidget(note, 1, Qt::AlignTop);
-            stack->addLayout(row);
+            row->addWidget(note, 1);
+            margin->addLayout(row);
         }
         break;
-    }
     case Margin::invitation:
-        stack->addWidget(VoiceLabStyle::body(VoiceSittingParagraphsModel::invitation(), 13.5));
+        margin->addWidget(VoiceLabStyle::body(VoiceSittingParagraphsModel::invitation(), 13.5));
         break;
     }
-    m_margin->addWidget(content);
-    m_margin->addStretch(1);
+    m_margin->show();
 }
 
 } // namespace scrivet

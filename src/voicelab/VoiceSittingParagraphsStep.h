@@ -11,6 +11,7 @@ namespace scrivet {
 
 class VoiceLabText;
 class VoiceSittingEditor;
+class VoiceSittingMargin;
 class VoiceSittingParagraphsModel;
 class WorkspaceStore;
 
@@ -39,7 +40,7 @@ private:
     QAbstractButton *m_try = nullptr;
     QAbstractButton *m_onward = nullptr;
     QAbstractButton *m_keep = nullptr;
-    QVBoxLayout *m_margin = nullptr;
+    std::unique_ptr<VoiceSittingMargin> m_margin;
 };
 
 } // namespace scrivet

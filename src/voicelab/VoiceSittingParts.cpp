@@ -5,6 +5,7 @@
 #include "design/core/Palette.h"
 #include "voicelab/VoiceLabStyle.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLayout>
 #include <QPainter>
 #include <QTextBlock>
@@ -32,6 +33,14 @@ void VoiceSittingCard::setDimmed(bool dimmed)
     if (m_dimmed == dimmed)
         return;
     m_dimmed = dimmed;
+    // The whole card, its text included, at 60 %.
+    if (dimmed) {
+        auto *effect = new QGraphicsOpacityEffect(this);
+        effect->setOpacity(0.6);
+        setGraphicsEffect(effect);
+    } else {
+        setGraphicsEffect(nullptr);
+    }
     update();
 }
 
@@ -59,14 +68,12 @@ void VoiceSittingCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(m_dimmed ? 0.6 : 1.0);
     const bool selected = isSelected();
     const double stroke = selected ? 2 : 1;
     const QRectF shape = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
     painter.setPen(QPen(selected ? Palette::accentDeep() : Palette::hairline(), stroke));
     painter.setBrush(selected ? withOpacity(Qt::white, 0.7) : Palette::surface());
     painter.drawRoundedRect(shape, 4, 4);
-    painter.setOpacity(1.0);
     paintFocusRing(painter, *this, QRectF(rect()), 4);
 }
 
@@ -119,6 +126,26 @@ VoiceSittingDivider::VoiceSittingDivider(int padding) : m_padding(padding)
 void VoiceSittingDivider::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(QRect(0, m_padding, width(), 1), Palette::hairline());
+}
+
+QVBoxLayout *VoiceSittingMargin::begin(const QString &key)
+{
+    clearVoiceSittingLayout(m_margin);
+    m_key = key;
+    m_shown = true;
+    m_content = new QWidget;
+    auto *stack = new QVBoxLayout(m_content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(14);
+    return stack;
+}
+
+void VoiceSittingMargin::show()
+{
+    m_margin->addWidget(m_content);
+    m_margin->addStretch(1);
+    // Shown at once, not when the event loop comes round.
+    m_content->show();
 }
 
 void clearVoiceSittingLayout(QLayout *layout)

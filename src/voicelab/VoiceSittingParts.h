@@ -82,6 +82,24 @@ private:
     int m_padding;
 };
 
+// The margin's content, built anew only when what it shows changes.
+class VoiceSittingMargin final {
+public:
+    explicit VoiceSittingMargin(QVBoxLayout *margin) : m_margin(margin) { }
+
+    // Whether content for `key` must be built (it differs from what is shown).
+    bool needs(const QString &key) const { return !m_shown || key != m_key; }
+    // A fresh stack, 14 apart, for the content; shown by show().
+    QVBoxLayout *begin(const QString &key);
+    void show();
+
+private:
+    QVBoxLayout *m_margin;
+    QWidget *m_content = nullptr;
+    QString m_key;
+    bool m_shown = false;
+};
+
 // Removes a layout's items, hiding their widgets and deleting them later
 // (the call may come from inside one of them).
 void clearVoiceSittingLayout(QLayout *layout);

@@ -117,7 +117,7 @@ VoiceSittingRefusalsStep::VoiceSittingRefusalsStep(WorkspaceStore &workspace, st
     actions->addWidget(portrait);
     main->addLayout(actions);
 
-    m_margin = columns->margin();
+    m_margin = std::make_unique<VoiceSittingMargin>(columns->margin());
     columns->finish();
 
     connect(model, &VoiceSittingRefusalsModel::changed, this, &VoiceSittingRefusalsStep::refresh);
@@ -133,18 +133,21 @@ void VoiceSittingRefusalsStep::refresh()
         row->setSelected(m_model->isChecked(row->id()));
         row->update();
     }
-    clearVoiceSittingLayout(m_margin);
-    m_margin->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("What you won't do")));
     const QStringList notes = m_model->notes();
+    const QString key = notes.join(QChar(0x1F));
+    if (!m_margin->needs(key))
+        return;
+    QVBoxLayout *margin = m_margin->begin(key);
+    margin->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("What you won't do")));
     if (notes.isEmpty())
-        m_margin->addWidget(VoiceLabStyle::body(VoiceSittingRefusalsModel::nothingYet(), 15));
+        margin->addWidget(VoiceLabStyle::body(VoiceSittingRefusalsModel::nothingYet(), 15));
     for (const QString &note : notes) {
         auto *text = new VoiceLabText(note, VoiceLabStyle::serif(18), Palette::ink());
         text->setObjectName(QStringLiteral("refusalNote"));
-        m_margin->addWidget(text);
-        m_margin->addWidget(new VoiceSittingDivider);
+        margin->addWidget(text);
+        margin->addWidget(new VoiceSittingDivider);
     }
-    m_margin->addStretch(1);
+    m_margin->show();
 }
 
 } // namespace scrivet

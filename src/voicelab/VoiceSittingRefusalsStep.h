@@ -9,6 +9,7 @@ class QVBoxLayout;
 
 namespace scrivet {
 
+class VoiceSittingMargin;
 class VoiceSittingRefusalRow;
 class VoiceSittingRefusalsModel;
 class WorkspaceStore;
@@ -30,7 +31,7 @@ private:
 
     std::unique_ptr<VoiceSittingRefusalsModel> m_model;
     std::vector<VoiceSittingRefusalRow *> m_rows;
-    QVBoxLayout *m_margin = nullptr;
+    std::unique_ptr<VoiceSittingMargin> m_margin;
 };
 
 } // namespace scrivet

@@ -143,6 +143,7 @@ VoiceSittingSmallPageStep::VoiceSittingSmallPageStep(WorkspaceStore &workspace, 
     m_editor = new VoiceSittingEditor(17, 10);
     m_editor->setObjectName(QStringLiteral("smallPageEditor"));
     m_editor->setAccessibleName(QStringLiteral("Your page"));
+    setFocusProxy(m_editor);
     pageRow->addWidget(new RuledPage(m_editor), 1);
     m_dots = new VoiceSittingSentenceDots;
     pageRow->addWidget(m_dots, 0, Qt::AlignTop | Qt::AlignHCenter);
@@ -165,7 +166,7 @@ VoiceSittingSmallPageStep::VoiceSittingSmallPageStep(WorkspaceStore &workspace, 
     actions->addWidget(m_keep);
     main->addLayout(actions);
 
-    m_margin = columns->margin();
+    m_margin = std::make_unique<VoiceSittingMargin>(columns->margin());
     columns->finish();
 
     connect(m_editor, &QTextEdit::textChanged, model, [this, model] {
@@ -200,25 +201,28 @@ void VoiceSittingSmallPageStep::refresh()
 
 void VoiceSittingSmallPageStep::refreshMargin()
 {
-    clearVoiceSittingLayout(m_margin);
     const VoiceSittingContent::SmallPage &page = VoiceSittingContent::smallPage();
-    m_margin->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("In the margin")));
+    const QString key = m_model->isReading() ? QStringLiteral("reading") : m_model->note().value_or(QString());
+    if (!m_margin->needs(key))
+        return;
+    QVBoxLayout *margin = m_margin->begin(key);
+    margin->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("In the margin")));
     if (m_model->isReading()) {
         VoiceLabText *reading = VoiceLabStyle::aside(QStringLiteral("Reading your page…"));
         reading->setObjectName(QStringLiteral("pageReading"));
-        m_margin->addWidget(reading);
+        margin->addWidget(reading);
     } else if (const std::optional<QString> &note = m_model->note()) {
         auto *text = new VoiceLabText(*note, VoiceLabStyle::serif(19), Palette::ink());
         text->setObjectName(QStringLiteral("pageNote"));
-        m_margin->addWidget(text);
-        m_margin->addWidget(VoiceLabStyle::aside(QStringLiteral("In pencil. One page is a sighting, not a pattern.")));
+        margin->addWidget(text);
+        margin->addWidget(VoiceLabStyle::aside(QStringLiteral("In pencil. One page is a sighting, not a pattern.")));
     } else {
-        m_margin->addWidget(VoiceLabStyle::body(page.beforeNote, 15));
+        margin->addWidget(VoiceLabStyle::body(page.beforeNote, 15));
     }
-    m_margin->addWidget(new VoiceSittingDivider(8));
-    m_margin->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("Why this one")));
-    m_margin->addWidget(VoiceLabStyle::body(page.why, 13.5));
-    m_margin->addStretch(1);
+    margin->addWidget(new VoiceSittingDivider(8));
+    margin->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("Why this one")));
+    margin->addWidget(VoiceLabStyle::body(page.why, 13.5));
+    m_margin->show();
 }
 
 } // namespace scrivet

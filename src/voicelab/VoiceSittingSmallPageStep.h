@@ -11,6 +11,7 @@ namespace scrivet {
 
 class VoiceLabText;
 class VoiceSittingEditor;
+class VoiceSittingMargin;
 class VoiceSittingSentenceDots;
 class VoiceSittingSmallPageModel;
 class WorkspaceStore;
@@ -54,7 +55,7 @@ private:
     VoiceLabText *m_ceiling = nullptr;
     QAbstractButton *m_onward = nullptr;
     QAbstractButton *m_keep = nullptr;
-    QVBoxLayout *m_margin = nullptr;
+    std::unique_ptr<VoiceSittingMargin> m_margin;
 };
 
 } // namespace scrivet

@@ -10,17 +10,24 @@
 #include "voicelab/VoiceSittingSmallPageStep.h"
 #include "voicelab/models/VoiceSittingModel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace scrivet {
 
-// A step's label in the progress row: ink and semibold while current, and
-// then marked selected for assistive technology.
+// A label of the progress row: ink and semibold while current, and then
+// marked selected for assistive technology. A little room around the label
+// keeps the focus ring off the text; the row's spacing gives it back.
 class VoiceSittingStepButton final : public PaintedButton {
 public:
-    explicit VoiceSittingStepButton(const QString &title) : PaintedButton(title, QMarginsF(), nullptr)
+    static constexpr int room = 3;
+
+    explicit VoiceSittingStepButton(const QString &title, double size = 13.5)
+        : PaintedButton(title, QMarginsF(room, 2, room, 2), nullptr)
+        , m_size(size)
     {
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
@@ -30,7 +37,7 @@ public:
     void setCurrent(bool current)
     {
         setChecked(current);
-        setFont(VoiceLabStyle::sans(13.5, current ? QFont::DemiBold : QFont::Normal).font());
+        setFont(VoiceLabStyle::sans(m_size, current ? QFont::DemiBold : QFont::Normal).font());
         updateGeometry();
         update();
     }
@@ -48,8 +55,11 @@ protected:
             color = Palette::ink();
         painter.setPen(color);
         painter.drawText(labelRect(), Qt::AlignLeft | Qt::AlignVCenter, text());
-        paintFocusRing(painter, *this, QRectF(rect()), 2);
+        paintFocusRing(painter, *this, QRectF(rect()), 3);
     }
+
+private:
+    double m_size;
 };
 
 namespace {
@@ -79,8 +89,9 @@ VoiceSittingView::VoiceSittingView(WorkspaceStore &workspace, VoiceSittingStep s
     auto *progress = new ProgressRow;
     progress->setObjectName(QStringLiteral("sittingProgress"));
     auto *row = new QHBoxLayout(progress);
-    row->setContentsMargins(48, 14, 48, 14);
-    row->setSpacing(20);
+    const int room = VoiceSittingStepButton::room;
+    row->setContentsMargins(48 - room, 14 - 2, 48 - room, 14 - 2);
+    row->setSpacing(20 - 2 * room);
     VoiceSittingModel *model = m_model.get();
     for (VoiceSittingStep listed : VoiceSittingModel::listedSteps()) {
         auto *button = new VoiceSittingStepButton(VoiceSittingModel::stepTitle(listed));
@@ -89,14 +100,14 @@ VoiceSittingView::VoiceSittingView(WorkspaceStore &workspace, VoiceSittingStep s
         row->addWidget(button, 0, Qt::AlignVCenter);
         m_stepButtons.emplace_back(listed, button);
     }
-    auto *portrait = new VoiceLabPlainButton(VoiceSittingModel::portraitLinkTitle(), VoiceLabStyle::sans(13.5),
-                                             Palette::inkSecondary());
+    auto *portrait = new VoiceSittingStepButton(VoiceSittingModel::portraitLinkTitle());
+    portrait->setCheckable(false);
     portrait->setObjectName(QStringLiteral("sittingPortrait"));
     connect(portrait, &QAbstractButton::clicked, model, &VoiceSittingModel::openPortrait);
     row->addWidget(portrait, 0, Qt::AlignVCenter);
     row->addStretch(1);
-    auto *leave = new VoiceLabPlainButton(VoiceSittingModel::leaveLinkTitle(), VoiceLabStyle::sans(12.5),
-                                          Palette::inkSecondary());
+    auto *leave = new VoiceSittingStepButton(VoiceSittingModel::leaveLinkTitle(), 12.5);
+    leave->setCheckable(false);
     leave->setObjectName(QStringLiteral("sittingLeave"));
     leave->setAccessibleName(VoiceSittingModel::leaveAccessibleName());
     connect(leave, &QAbstractButton::clicked, model, &VoiceSittingModel::leave);
@@ -113,6 +124,8 @@ void VoiceSittingView::showStep()
 {
     for (const auto &[listed, button] : m_stepButtons)
         button->setCurrent(m_model->isCurrent(listed));
+    const QWidget *focused = QApplication::focusWidget();
+    const bool focusInStep = m_step && focused && m_step->isAncestorOf(focused);
     if (m_step) {
         // Deleted later: this runs inside a click of the step being left.
         m_step->hide();
@@ -122,6 +135,35 @@ void VoiceSittingView::showStep()
     m_step = makeStep();
     m_layout->addWidget(m_step, 1);
     m_step->show();
+    // The keyboard follows the writer into the new step rather than falling
+    // back to the top of the window.
+    if (!focusInStep && focused && isAncestorOf(focused))
+        return;
+    if (isVisible())
+        focusStep();
+    else
+        // Not yet in its window, whose focus a reparenting would clear.
+        QTimer::singleShot(0, this, [step = m_step] {
+            if (step && step->isVisible())
+                if (auto *view = qobject_cast<VoiceSittingView *>(step->parentWidget()))
+                    view->focusStep();
+        });
+}
+
+void VoiceSittingView::focusStep()
+{
+    if (QWidget *proxy = m_step->focusProxy()) {
+        proxy->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget *widget = m_step->nextInFocusChain(); widget && widget != m_step;
+         widget = widget->nextInFocusChain()) {
+        if (m_step->isAncestorOf(widget) && widget->isVisibleTo(m_step) && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus)) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 QWidget *VoiceSittingView::makeStep()

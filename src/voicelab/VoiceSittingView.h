@@ -35,6 +35,7 @@ public:
 private:
     void showStep();
     QWidget *makeStep();
+    void focusStep();
 
     WorkspaceStore &m_workspace;
     std::unique_ptr<VoiceSittingModel> m_model;
