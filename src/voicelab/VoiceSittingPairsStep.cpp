@@ -251,6 +251,7 @@ VoiceSittingPairsStep::VoiceSittingPairsStep(WorkspaceStore &workspace, std::vec
 
     m_margin = std::make_unique<VoiceSittingMargin>(columns->margin());
     columns->finish();
+    skipVoiceSittingScrollers(columns);
 
     VoiceSittingPairsModel *model = m_model.get();
     connect(m_draft, &QPlainTextEdit::textChanged, model, [this, model] {

@@ -226,6 +226,7 @@ VoiceSittingParagraphsStep::VoiceSittingParagraphsStep(WorkspaceStore &workspace
 
     m_margin = std::make_unique<VoiceSittingMargin>(columns->margin());
     columns->finish();
+    skipVoiceSittingScrollers(columns);
 
     connect(m_editor, &QTextEdit::textChanged, model, [this, model] {
         if (m_editor->toPlainText() != model->workingText())

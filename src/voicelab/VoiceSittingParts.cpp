@@ -8,6 +8,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -146,6 +147,12 @@ void VoiceSittingMargin::show()
     m_margin->addStretch(1);
     // Shown at once, not when the event loop comes round.
     m_content->show();
+}
+
+void skipVoiceSittingScrollers(QWidget *page)
+{
+    for (QScrollArea *area : page->findChildren<QScrollArea *>())
+        area->setFocusPolicy(Qt::NoFocus);
 }
 
 void clearVoiceSittingLayout(QLayout *layout)

@@ -100,6 +100,10 @@ private:
     bool m_shown = false;
 };
 
+// Takes the page's scroll areas out of the Tab order, so the keyboard goes
+// from control to control; keys the controls leave still scroll the page.
+void skipVoiceSittingScrollers(QWidget *page);
+
 // Removes a layout's items, hiding their widgets and deleting them later
 // (the call may come from inside one of them).
 void clearVoiceSittingLayout(QLayout *layout);

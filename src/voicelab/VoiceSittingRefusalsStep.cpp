@@ -119,6 +119,7 @@ VoiceSittingRefusalsStep::VoiceSittingRefusalsStep(WorkspaceStore &workspace, st
 
     m_margin = std::make_unique<VoiceSittingMargin>(columns->margin());
     columns->finish();
+    skipVoiceSittingScrollers(columns);
 
     connect(model, &VoiceSittingRefusalsModel::changed, this, &VoiceSittingRefusalsStep::refresh);
     m_model->appeared();

@@ -168,6 +168,7 @@ VoiceSittingSmallPageStep::VoiceSittingSmallPageStep(WorkspaceStore &workspace, 
 
     m_margin = std::make_unique<VoiceSittingMargin>(columns->margin());
     columns->finish();
+    skipVoiceSittingScrollers(columns);
 
     connect(m_editor, &QTextEdit::textChanged, model, [this, model] {
         if (m_editor->toPlainText() != model->text())

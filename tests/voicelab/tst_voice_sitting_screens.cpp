@@ -286,6 +286,35 @@ private slots:
         QVERIFY(!find<QWidget>(step, QStringLiteral("pairComposer"))->isVisibleTo(step));
     }
 
+    void theKeyboardFollowsIntoEachStep()
+    {
+        answerAllPairs();
+        voice().recordPairAnswer(VoiceSittingContent::pairs()[0].id, Answer{Answer::Case::neither, {}});
+        open(VoiceLabScreen::sittingAt(Step::pairs));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto *step = stepOf<VoiceSittingPairsStep>();
+        auto *cardA = find<VoiceSittingCard>(step, QStringLiteral("sentenceCardA"));
+        QTRY_VERIFY(cardA->hasFocus());
+        QTest::keyClick(cardA, Qt::Key_Space);
+        QVERIFY(cardA->isSelected());
+        for (int i = 0; i < 9; ++i)
+            click(step, QStringLiteral("nextPair"));
+        auto *finish = find<QAbstractButton>(step, QStringLiteral("nextPair"));
+        QCOMPARE(finish->text(), QStringLiteral("Finish the pairs"));
+        finish->setFocus();
+        QTest::keyClick(finish, Qt::Key_Space);
+        QVERIFY(stepOf<VoiceSittingParagraphsStep>());
+        QTRY_VERIFY(find<QWidget>(sitting(), QStringLiteral("chip_weekend"))->hasFocus());
+
+        // A jump from the progress row leaves the keyboard on the row.
+        auto *page = find<QWidget>(sitting(), QStringLiteral("sittingStep2"));
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Space);
+        QVERIFY(stepOf<VoiceSittingSmallPageStep>());
+        QVERIFY(page->hasFocus());
+    }
+
     void theLastPairEndsTheRoundFromItsOwnClick_data()
     {
         QTest::addColumn<QString>("action");
