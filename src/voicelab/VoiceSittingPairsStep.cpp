@@ -280,6 +280,12 @@ void VoiceSittingPairsStep::refresh()
     const std::optional<VoiceSittingContent::Pair> pair = m_model->pair();
     if (!pair)
         return;
+    // A new pair starts the keyboard at its first card.
+    VoiceSittingFocusKeeper focus(this);
+    focus.setFallback(m_cards[0]);
+    if (focus.hadFocus() && m_shownIndex != m_model->index() && m_shownIndex >= 0)
+        m_cards[0]->setFocus(Qt::OtherFocusReason);
+    m_shownIndex = m_model->index();
     m_position->setText(m_model->positionLine());
     for (int card = 0; card < 2; ++card) {
         const QString sentence = m_model->sentenceOfCard(card);

@@ -53,6 +53,7 @@ private:
     QAbstractButton *m_pass = nullptr;
     QAbstractButton *m_forward = nullptr;
     std::unique_ptr<VoiceSittingMargin> m_margin;
+    int m_shownIndex = -1;
 };
 
 } // namespace scrivet

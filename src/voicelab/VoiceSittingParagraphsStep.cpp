@@ -246,6 +246,8 @@ VoiceSittingParagraphsStep::~VoiceSittingParagraphsStep() = default;
 void VoiceSittingParagraphsStep::refresh()
 {
     const VoiceSittingContent::ParagraphSource source = m_model->selectedSource();
+    VoiceSittingFocusKeeper focus(this);
+    focus.setFallback(m_model->showsOnward() ? m_onward : static_cast<QWidget *>(m_editor));
     for (SourceChip *chip : static_cast<ChipGrid *>(m_chips)->chips()) {
         const QString id = chip->objectName().mid(5);
         chip->setSelected(id == source.id);

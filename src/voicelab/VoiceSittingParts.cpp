@@ -5,6 +5,7 @@
 #include "design/core/Palette.h"
 #include "voicelab/VoiceLabStyle.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLayout>
 #include <QPainter>
@@ -147,6 +148,21 @@ void VoiceSittingMargin::show()
     m_margin->addStretch(1);
     // Shown at once, not when the event loop comes round.
     m_content->show();
+}
+
+VoiceSittingFocusKeeper::VoiceSittingFocusKeeper(QWidget *step) : m_step(step)
+{
+    const QWidget *focused = QApplication::focusWidget();
+    m_hadFocus = focused && step->isAncestorOf(focused);
+}
+
+VoiceSittingFocusKeeper::~VoiceSittingFocusKeeper()
+{
+    if (!m_hadFocus || !m_fallback || !m_fallback->isVisibleTo(m_step))
+        return;
+    const QWidget *focused = QApplication::focusWidget();
+    if (!focused || !m_step->isAncestorOf(focused) || !focused->isVisibleTo(m_step))
+        m_fallback->setFocus(Qt::OtherFocusReason);
 }
 
 void skipVoiceSittingScrollers(QWidget *page)

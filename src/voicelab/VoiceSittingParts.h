@@ -100,6 +100,22 @@ private:
     bool m_shown = false;
 };
 
+// Keeps the keyboard inside a step while its controls are shown and hidden:
+// when focus was inside on creation and has left it by destruction (a
+// focused button was hidden), it goes to the fallback.
+class VoiceSittingFocusKeeper final {
+public:
+    explicit VoiceSittingFocusKeeper(QWidget *step);
+    ~VoiceSittingFocusKeeper();
+    void setFallback(QWidget *fallback) { m_fallback = fallback; }
+    bool hadFocus() const { return m_hadFocus; }
+
+private:
+    QWidget *m_step;
+    QWidget *m_fallback = nullptr;
+    bool m_hadFocus;
+};
+
 // Takes the page's scroll areas out of the Tab order, so the keyboard goes
 // from control to control; keys the controls leave still scroll the page.
 void skipVoiceSittingScrollers(QWidget *page);

@@ -187,6 +187,8 @@ VoiceSittingSmallPageStep::~VoiceSittingSmallPageStep() = default;
 
 void VoiceSittingSmallPageStep::refresh()
 {
+    VoiceSittingFocusKeeper focus(this);
+    focus.setFallback(m_model->showsOnward() ? m_onward : static_cast<QWidget *>(m_editor));
     m_prompt->setText(m_model->prompt());
     m_editor->setText(m_model->text());
     m_dots->setDots(m_model->dotCount(), m_model->ceiling(), m_model->completeSentences(), m_model->dotsLabel());

@@ -298,7 +298,13 @@ private slots:
         QTRY_VERIFY(cardA->hasFocus());
         QTest::keyClick(cardA, Qt::Key_Space);
         QVERIFY(cardA->isSelected());
-        for (int i = 0; i < 9; ++i)
+        // The next pair starts the keyboard at its first card.
+        auto *next = find<QAbstractButton>(step, QStringLiteral("nextPair"));
+        next->setFocus();
+        QTest::keyClick(next, Qt::Key_Space);
+        QCOMPARE(step->model().index(), 1);
+        QVERIFY(cardA->hasFocus());
+        for (int i = 1; i < 9; ++i)
             click(step, QStringLiteral("nextPair"));
         auto *finish = find<QAbstractButton>(step, QStringLiteral("nextPair"));
         QCOMPARE(finish->text(), QStringLiteral("Finish the pairs"));
