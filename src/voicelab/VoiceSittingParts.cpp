@@ -84,6 +84,7 @@ VoiceSittingEditor::VoiceSittingEditor(double size, double lineSpacing, QWidget 
     , m_lineSpacing(lineSpacing)
 {
     setAcceptRichText(false);
+    setTabChangesFocus(true);
     setFrameShape(QFrame::NoFrame);
     setFont(VoiceLabStyle::sans(size).font());
     document()->setDefaultFont(font());
@@ -115,9 +116,18 @@ void VoiceSittingEditor::applyLineSpacing()
     QTextCursor cursor(document());
     cursor.select(QTextCursor::Document);
     QTextBlockFormat block;
-    block.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    if (m_pitch > 0)
+        block.setLineHeight(m_pitch, QTextBlockFormat::FixedHeight);
+    else
+        block.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
     cursor.mergeBlockFormat(block);
     document()->clearUndoRedoStacks();
+}
+
+void VoiceSittingEditor::setRuledPitch(double pitch)
+{
+    m_pitch = pitch;
+    applyLineSpacing();
 }
 
 VoiceSittingDivider::VoiceSittingDivider(int padding) : m_padding(padding)

@@ -62,11 +62,15 @@ public:
 
     // Sets the text when it differs, keeping the line spacing.
     void setText(const QString &text);
+    // Lines exactly `pitch` apart, each line's text at the bottom of its
+    // pitch (its descenders reach the next multiple), for ruled paper.
+    void setRuledPitch(double pitch);
 
 private:
     void applyLineSpacing();
 
     double m_lineSpacing;
+    double m_pitch = 0;
 };
 
 // The standard divider: a 1 pt line of the rule colour, with the given

@@ -6,6 +6,7 @@
 #include "voicelab/VoiceSittingParts.h"
 #include "voicelab/models/VoiceSittingStepsModel.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -84,28 +85,41 @@ void VoiceSittingRuledLines::paintEvent(QPaintEvent *)
 
 namespace {
 
-// The page: the editor over ruled lines that fill its area.
+// The page: the editor over ruled lines that fill its area. The page grows
+// with its text (the column scrolls, not the page), so the lines stay on
+// their rules.
 class RuledPage final : public QWidget {
 public:
     explicit RuledPage(VoiceSittingEditor *editor) : m_rules(new VoiceSittingRuledLines(31, this)), m_editor(editor)
     {
-        m_rules->lower();
         editor->setParent(this);
-        setMinimumHeight(200);
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        m_rules->lower();
+        editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setSizePolicy(policy);
+        QObject::connect(editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                         [this] { fit(); });
+        fit();
     }
-
-    QSize sizeHint() const override { return QSize(560, 250); }
 
 protected:
     void resizeEvent(QResizeEvent *) override
     {
         m_rules->setGeometry(rect());
-        m_editor->setGeometry(rect());
+        // Lifted a little, so descenders stand clear above each rule.
+        m_editor->setGeometry(rect().adjusted(0, -lift, 0, 0));
     }
 
 private:
+    void fit()
+    {
+        // At least 200 tall, and one empty rule below the text.
+        const int text = qCeil(m_editor->document()->documentLayout()->documentSize().height()) - lift;
+        setFixedHeight(qMax(200, text + 31));
+    }
+
+    static constexpr int lift = 3;
+
     VoiceSittingRuledLines *m_rules;
     VoiceSittingEditor *m_editor;
 };
@@ -141,6 +155,8 @@ VoiceSittingSmallPageStep::VoiceSittingSmallPageStep(WorkspaceStore &workspace, 
     auto *pageRow = new QHBoxLayout;
     pageRow->setSpacing(14);
     m_editor = new VoiceSittingEditor(17, 10);
+    // The page's lines follow its rules, whatever the font's own height.
+    m_editor->setRuledPitch(31);
     m_editor->setObjectName(QStringLiteral("smallPageEditor"));
     m_editor->setAccessibleName(QStringLiteral("Your page"));
     setFocusProxy(m_editor);
