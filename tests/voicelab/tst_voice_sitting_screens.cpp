@@ -206,6 +206,19 @@ private slots:
         }
     }
 
+    void aReserveOfUnknownPairsMovesStraightOn()
+    {
+        answerAllPairs();
+        voice().passSittingParagraphs();
+        voice().passSmallPage();
+        voice().storeReserveQueue({QStringLiteral("no-such-pair")});
+        // The reserve opens empty and hands on to the refusals once shown.
+        QCOMPARE(VoiceSittingModel::resumeStep(progress()), Step::reserve);
+        open(VoiceLabScreen::of(Kind::sitting));
+        QTRY_VERIFY(stepOf<VoiceSittingRefusalsStep>());
+        QCOMPARE(stepButtonStates(), QStringList{QStringLiteral("IV · Refusals")});
+    }
+
     void theProgressRowJumpsAndLeaves()
     {
         VoiceSittingView *view = open(VoiceLabScreen::of(Kind::sitting));
