@@ -411,6 +411,7 @@ private slots:
         click(step, QStringLiteral("chip_weekend"));
         reader->read(0, 30);
         QTRY_COMPARE(shownText(step, QStringLiteral("paragraphNote")), QStringLiteral("Plain."));
+        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-sitting-paragraph-notes")));
         click(step, QStringLiteral("onToSmallPage"));
         QCOMPARE(sitting()->model().step(), Step::smallPage);
     }
