@@ -5,8 +5,11 @@
 #include "voicelab/VoiceLabEntryView.h"
 #include "voicelab/VoiceLabStyle.h"
 #include "voicelab/VoiceLabTrayView.h"
+#include "voicelab/VoiceSittingView.h"
 #include "voicelab/models/VoiceLabRouterModel.h"
+#include "voicelab/models/VoiceSittingModel.h"
 #include "workspace/WorkspaceStore.h"
+#include "workspace/WorkspaceVoice.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -76,9 +79,12 @@ QWidget *VoiceLabView::makeScreen()
     case Kind::tray: return new VoiceLabTrayView(m_context.workspace, m_context.fileChooser, show(Kind::entry));
     case Kind::admire: return new VoiceLabAdmireView(m_context.workspace, show(Kind::entry));
     case Kind::sitting:
+        return new VoiceSittingView(m_context.workspace,
+                                    VoiceSittingModel::resumeStep(m_context.workspace.voice().voiceDecisions().sitting),
+                                    show(Kind::portrait), show(Kind::entry));
     case Kind::sittingAt:
-        return placeholder(QStringLiteral("I · Sit for me"), QStringLiteral("The sitting."),
-                           QStringLiteral("The sitting opens here."));
+        return new VoiceSittingView(m_context.workspace, m_model->screenOnView().step.value_or(VoiceSittingStep::pairs),
+                                    show(Kind::portrait), show(Kind::portrait));
     case Kind::portrait:
         return placeholder(QStringLiteral("Your portrait"), QStringLiteral("Your voice, so far."),
                            QStringLiteral("Your portrait opens here."));

@@ -269,6 +269,12 @@ QString VoiceSittingSmallPageModel::ceilingNote() const
                                                  "something.");
 }
 
+QString VoiceSittingSmallPageModel::sentenceCountLabel(qsizetype count, qsizetype ceiling)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" sentence") : QStringLiteral(" sentences")) +
+        QStringLiteral(" of about ") + QString::number(ceiling);
+}
+
 bool VoiceSittingSmallPageModel::showsOnward() const
 {
     const std::optional<QString> kept = m_workspace.voice().voiceDecisions().sitting.smallPage;

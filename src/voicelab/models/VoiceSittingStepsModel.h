@@ -105,6 +105,9 @@ public:
     bool isDotFilled(qsizetype index) const { return index < completeSentences(); }
     // The note at or past the ceiling; empty below it.
     QString ceilingNote() const;
+    // The dots' spoken label: "2 sentences of about 4".
+    static QString sentenceCountLabel(qsizetype count, qsizetype ceiling);
+    QString dotsLabel() const { return sentenceCountLabel(completeSentences(), ceiling()); }
 
     // "On to refusals →" while the kept page is in the editor.
     bool showsOnward() const;

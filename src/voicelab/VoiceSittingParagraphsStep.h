@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QVBoxLayout;
+
+namespace scrivet {
+
+class VoiceLabText;
+class VoiceSittingEditor;
+class VoiceSittingMargin;
+class VoiceSittingParagraphsModel;
+class WorkspaceStore;
+
+// The paragraphs step: the seven plain paragraphs as chips, the one chosen
+// as written beside the writer's version, the keep and move-on actions, and
+// a margin with what the reading of a kept version said.
+class VoiceSittingParagraphsStep final : public QWidget {
+    Q_OBJECT
+
+public:
+    VoiceSittingParagraphsStep(WorkspaceStore &workspace, std::function<void()> onDone, QWidget *parent = nullptr);
+    ~VoiceSittingParagraphsStep() override;
+
+    VoiceSittingParagraphsModel &model() const { return *m_model; }
+    VoiceSittingEditor *editor() const { return m_editor; }
+
+private:
+    void refresh();
+    void refreshMargin();
+
+    std::unique_ptr<VoiceSittingParagraphsModel> m_model;
+    QWidget *m_chips = nullptr;
+    VoiceLabText *m_asWritten = nullptr;
+    VoiceSittingEditor *m_editor = nullptr;
+    QAbstractButton *m_pass = nullptr;
+    QAbstractButton *m_try = nullptr;
+    QAbstractButton *m_onward = nullptr;
+    QAbstractButton *m_keep = nullptr;
+    std::unique_ptr<VoiceSittingMargin> m_margin;
+};
+
+} // namespace scrivet
