@@ -159,7 +159,7 @@ void VoiceLabCorrectionSheet::rebuild()
         m_field->setTabChangesFocus(true);
         m_field->setPlainText(model->sentence());
         const int line = QFontMetrics(m_field->font()).lineSpacing();
-        m_field->setFixedHeight(2 * line + 18);
+        m_field->setFixedHeight(2 * line + 26);
         m_field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: "
                                               "4px; padding: 4px; color: %3; }")
                                    .arg(Palette::surface().name(), Palette::hairline().name(), Palette::ink().name()));
@@ -167,7 +167,7 @@ void VoiceLabCorrectionSheet::rebuild()
             model->setSentence(m_field->toPlainText());
             // Grows from two lines to four, then scrolls.
             const int lines = qBound(2, static_cast<int>(m_field->document()->size().height()), 4);
-            m_field->setFixedHeight(lines * line + 18);
+            m_field->setFixedHeight(lines * line + 26);
         });
         column->addWidget(m_field);
         m_unplaceable = VoiceLabStyle::aside(VoiceLabCorrectionModel::unplaceableNote());

@@ -94,6 +94,7 @@ void VoiceLabHunchView::redraw()
     margin->addWidget(VoiceLabStyle::eyebrow(hunch.marginEyebrow()));
     if (!hunch.hunch) {
         margin->addWidget(VoiceLabStyle::body(VoiceLabHunchModel::nothingMarginNote(), 13.5));
+        margin->addStretch(1);
     } else {
         margin->addWidget(VoiceLabStyle::heading(axisDescription(hunch.hunch->axis), 22));
         margin->addWidget(VoiceLabStyle::body(VoiceLabHunchModel::oneThingAtATime(), 15));
@@ -110,7 +111,8 @@ void VoiceLabHunchView::redraw()
         });
         margin->addWidget(leave, 0, Qt::AlignLeft);
     }
-    columns->finish();
+    // The margin already ends on its own stretch, with the leave link at the foot.
+    main->addStretch(1);
 
     if (m_columns) {
         layout()->removeWidget(m_columns);

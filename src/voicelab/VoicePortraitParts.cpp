@@ -62,9 +62,15 @@ VoicePortraitMarkdown::VoicePortraitMarkdown(const QString &markdown, const Text
 
 int VoicePortraitMarkdown::heightForWidth(int width) const
 {
+    // Layouts ask for the same width many times over.
+    if (width == m_cachedWidth && font() == m_cachedFont)
+        return m_cachedHeight;
     QTextLayout layout(m_plain, font());
     layout.setFormats(m_formats);
-    return qCeil(layOut(layout, qMax(width, 1), m_lineSpacing));
+    m_cachedWidth = width;
+    m_cachedFont = font();
+    m_cachedHeight = qCeil(layOut(layout, qMax(width, 1), m_lineSpacing));
+    return m_cachedHeight;
 }
 
 QSize VoicePortraitMarkdown::sizeHint() const

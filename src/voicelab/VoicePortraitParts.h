@@ -34,6 +34,9 @@ private:
     QList<QTextLayout::FormatRange> m_formats;
     QColor m_color;
     double m_lineSpacing;
+    mutable int m_cachedWidth = -1;
+    mutable QFont m_cachedFont;
+    mutable int m_cachedHeight = 0;
 };
 
 // A card: the surface colour in a 4-radius rounded rectangle with a 1 pt
