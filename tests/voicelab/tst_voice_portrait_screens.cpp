@@ -4,6 +4,7 @@
 #include "design/AlertSheet.h"
 #include "design/CheckBox.h"
 #include "design/ScrivetFonts.h"
+#include "design/core/Palette.h"
 #include "model/voice/VoiceProfile.h"
 #include "model/voice/VoiceSittingContent.h"
 #include "shell/parts/ScreenRegistry.h"
@@ -12,7 +13,9 @@
 #include "voicelab/VoiceLabHunchView.h"
 #include "voicelab/VoiceLabPortraitView.h"
 #include "voicelab/VoiceLabScreens.h"
+#include "voicelab/VoiceLabStyle.h"
 #include "voicelab/VoiceLabView.h"
+#include "voicelab/VoicePortraitParts.h"
 #include "voicelab/VoiceVerdictPicker.h"
 #include "voicelab/models/VoiceLabCorrectionModel.h"
 #include "voicelab/models/VoiceLabRouterModel.h"
@@ -318,6 +321,16 @@ private slots:
         }
         QVERIFY(shown);
         QVERIFY(QToolTip::text().contains(QStringLiteral("&lt;b&gt;Bold&lt;/b&gt; &amp; &lt;i&gt;sly&lt;/i&gt;")));
+    }
+
+    // Explanations show their emphasis without the markers; anything else
+    // stays literal text.
+    void explanationsReadInlineMarkdown()
+    {
+        VoicePortraitMarkdown text(QStringLiteral("**52 apart.** I *suggest* [Work](http://x) <b>now</b>"),
+                                   VoiceLabStyle::sans(13), Palette::inkSecondary(), 2);
+        QCOMPARE(text.plainText(), QStringLiteral("52 apart. I suggest [Work](http://x) <b>now</b>"));
+        QVERIFY(text.heightForWidth(200) > text.heightForWidth(2000));
     }
 
     // The checkbox hides the blind-test offer with the brief.
