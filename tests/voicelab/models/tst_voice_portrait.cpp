@@ -2,9 +2,9 @@
 #include "Awaiting.h"
 #include "WorkspaceFixture.h"
 #include "model/voice/VoiceProfile.h"
+#include "voicelab/core/VoiceLabPresentation.h"
 #include "voicelab/models/VoiceLabCorrectionModel.h"
 #include "voicelab/models/VoiceLabHunchModel.h"
-#include "voicelab/core/VoiceLabPresentation.h"
 #include "voicelab/models/VoicePortraitModel.h"
 #include "workspace/WorkspaceVoice.h"
 
