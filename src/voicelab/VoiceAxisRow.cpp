@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
 #include <QToolTip>
 #include <algorithm>
 
@@ -177,7 +178,8 @@ bool VoiceAxisRow::event(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         if (const auto text = helpAt(help->pos()))
-            QToolTip::showText(help->globalPos(), *text, this);
+            // The help quotes the writer's sentences: shown as typed, never as markup.
+            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(*text, Qt::WhiteSpaceNormal), this);
         else
             QToolTip::hideText();
         return true;

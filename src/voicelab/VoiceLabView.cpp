@@ -3,6 +3,8 @@
 #include "design/core/Palette.h"
 #include "voicelab/VoiceLabAdmireView.h"
 #include "voicelab/VoiceLabEntryView.h"
+#include "voicelab/VoiceLabHunchView.h"
+#include "voicelab/VoiceLabPortraitView.h"
 #include "voicelab/VoiceLabStyle.h"
 #include "voicelab/VoiceLabTrayView.h"
 #include "voicelab/VoiceSittingView.h"
@@ -85,11 +87,20 @@ QWidget *VoiceLabView::makeScreen()
     case Kind::sittingAt:
         return new VoiceSittingView(m_context.workspace, m_model->screenOnView().step.value_or(VoiceSittingStep::pairs),
                                     show(Kind::portrait), show(Kind::portrait));
-    case Kind::portrait:
-        return placeholder(QStringLiteral("Your portrait"), QStringLiteral("Your voice, so far."),
-                           QStringLiteral("Your portrait opens here."));
-    case Kind::hunch:
-        return placeholder(QStringLiteral("Voice Lab"), QStringLiteral("What I'll listen for."), QString());
+    case Kind::portrait: {
+        VoiceLabPortraitView::Callbacks callbacks;
+        callbacks.onFinishSitting = [model] { model->finishSittingFromPortrait(); };
+        callbacks.onBringPages = show(Kind::tray);
+        callbacks.onBack = show(Kind::entry);
+        callbacks.onRewriteParagraph = [model] {
+            model->show(VoiceLabScreen::sittingAt(VoiceSittingStep::paragraphs));
+        };
+        callbacks.onAdmire = show(Kind::admire);
+        callbacks.onBlindTest = show(Kind::blindTest);
+        callbacks.onNextStep = [model](auto action) { model->handleNextStep(action); };
+        return new VoiceLabPortraitView(m_context.workspace, m_context.clock, std::move(callbacks));
+    }
+    case Kind::hunch: return new VoiceLabHunchView(m_context.workspace, show(Kind::tray), show(Kind::portrait));
     case Kind::mirror:
         return placeholder(QStringLiteral("Voice Lab"), QStringLiteral("Something from your draft is waiting."),
                            QString());

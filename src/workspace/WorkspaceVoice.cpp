@@ -489,9 +489,13 @@ void WorkspaceVoice::resetPortrait()
         qWarning("[Voice] The stored Voice Lab decisions could not be kept aside; the portrait was not started over.");
         return;
     }
-    // Readings and portrait writes still out were asked from the old
-    // material: their answers store nothing.
+    // Readings, refresh runs and portrait writes still out were asked from
+    // the old material: their answers store nothing, and the refresh waiting
+    // to start never does.
     ++m_resetGeneration;
+    if (m_portraitRefreshTask)
+        *m_portraitRefreshTask = true;
+    setVoiceRefreshProgress(std::nullopt);
     store::Context &context = m_store.modelContext();
     for (VoiceEvidence *evidence : profile->evidence()) {
         evidence->profile.set(nullptr);

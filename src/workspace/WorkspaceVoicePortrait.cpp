@@ -212,14 +212,10 @@ QFuture<void> WorkspaceVoice::writeVoicePortrait(bool force)
     const quint64 generation = m_resetGeneration;
     detail::whenSettled<VoicePortraitReading>(
         written, this, [this, done, generation](std::optional<VoicePortraitReading> reading) {
-            // A portrait written from the material before a start over is dropped.
-            if (reading && generation != m_resetGeneration) {
-                setVoicePortraitInFlight(false);
-                setVoicePortraitDirty(false);
-                done->finish();
-                return;
-            }
-            if (reading) {
+            // A portrait (or a failure) from the material before a start over
+            // is dropped; a write asked for since still runs.
+            const bool current = generation == m_resetGeneration;
+            if (current && reading) {
                 setVoicePortraitFailed(false);
                 if (VoiceProfile *profile = fetchVoiceProfile()) {
                     profile->setReading(*reading);
@@ -227,7 +223,7 @@ QFuture<void> WorkspaceVoice::writeVoicePortrait(bool force)
                     saveVoice(u"voice-portrait");
                     raiseRevision();
                 }
-            } else {
+            } else if (current) {
                 setVoicePortraitFailed(true);
             }
             setVoicePortraitInFlight(false);
@@ -386,7 +382,14 @@ void WorkspaceVoice::runJobs(std::shared_ptr<std::vector<Job>> jobs, size_t next
         done->finish();
         return;
     }
-    detail::whenFinished((*jobs)[next](), this, [this, jobs, next, done] {
+    const quint64 generation = m_resetGeneration;
+    detail::whenFinished((*jobs)[next](), this, [this, jobs, next, done, generation] {
+        // The portrait started over: the rest of the run was gathered from the
+        // old material, and the start over already cleared the progress.
+        if (generation != m_resetGeneration) {
+            done->finish();
+            return;
+        }
         setVoiceRefreshProgress(Progress{static_cast<qint64>(next + 1), static_cast<qint64>(jobs->size())});
         runJobs(jobs, next + 1, done);
     });

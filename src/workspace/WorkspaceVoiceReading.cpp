@@ -134,6 +134,11 @@ QFuture<std::optional<QStringList>> WorkspaceVoice::readVoicePiece(const VoicePi
             };
             // An answer that places the piece on no axis is no reading: the quick
             // measures stay and the piece is read again by the next refresh.
+            // Begun before the portrait started over: not even a failure counts.
+            if (generation != m_resetGeneration) {
+                finish(std::nullopt);
+                return;
+            }
             if (!stored || stored->items.empty()) {
                 setPieceFailed(sourceID, true);
                 finish(std::nullopt);
@@ -240,8 +245,9 @@ QFuture<void> WorkspaceVoice::readOwnPairSentences()
         });
     auto done = std::make_shared<QPromise<void>>();
     done->start();
-    detail::whenSettled<Placed>(placed, this, [this, done](std::optional<Placed> matched) {
-        if (matched) {
+    const quint64 generation = m_resetGeneration;
+    detail::whenSettled<Placed>(placed, this, [this, done, generation](std::optional<Placed> matched) {
+        if (matched && generation == m_resetGeneration) {
             for (const auto &[entry, placement] : *matched) {
                 const VoiceDecisions current = voiceDecisions();
                 const auto &answers = current.sitting.pairAnswers;

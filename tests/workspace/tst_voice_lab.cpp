@@ -680,6 +680,63 @@ private slots:
         QVERIFY(!voice().voicePortraitFailed());
     }
 
+    // "Start over" while a refresh runs: the reading out comes back (or
+    // fails) into nothing, the rest of the run never starts, no portrait is
+    // written from it and the reading's progress is gone at once.
+    void aStartOverEndsTheRunningRefresh_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("the reading out answers") << true;
+        QTest::newRow("the reading out fails") << false;
+    }
+
+    void aStartOverEndsTheRunningRefresh()
+    {
+        QFETCH(bool, answered);
+        const QString first = QStringLiteral("sample-") + uuidText(added(prose(6))->id());
+        added(prose(6, QStringLiteral("market")));
+        drainEvents();
+        auto reader = std::make_shared<HeldPieceReader>();
+        auto writer = std::make_shared<HeldPortraitWriter>();
+        m_fixture->workspace().setVoicePieceReader(reader);
+        m_fixture->workspace().setVoicePortraitWriter(writer);
+        QFuture<void> run = voice().refreshVoicePortrait();
+        QTRY_COMPARE(reader->calls.count(), 1);
+        QVERIFY(voice().voiceRefreshProgress());
+
+        voice().resetPortrait();
+        QVERIFY(!voice().voiceRefreshProgress());
+        const std::vector<VoiceEvidenceItem> before = itemsOf(voice(), first);
+        if (answered)
+            reader->read(0, 90);
+        else
+            reader->calls.fail(0);
+        QVERIFY(awaitFuture(run));
+        drainEvents();
+        QCOMPARE(reader->calls.count(), 1);
+        QCOMPARE(writer->calls.count(), 0);
+        QCOMPARE(itemsOf(voice(), first), before);
+        QVERIFY(!voice().voiceReadingFailureNote());
+        QVERIFY(!voice().voiceRefreshProgress());
+        QVERIFY(voice().voicePiecesInFlight().isEmpty());
+    }
+
+    // The refresh that a new reading scheduled never starts after a start over.
+    void aStartOverCancelsThePendingRefresh()
+    {
+        auto writer = std::make_shared<HeldPortraitWriter>();
+        m_fixture->workspace().setVoicePortraitWriter(writer);
+        voice().addAdmiredPassage(prose(3), QStringLiteral("A"));
+        voice().schedulePortraitRefresh();
+        QVERIFY(voice().hasPendingPortraitRefresh());
+        voice().resetPortrait();
+        QVERIFY(!voice().hasPendingPortraitRefresh());
+        m_fixture->waits().advance(std::chrono::seconds(10));
+        drainEvents();
+        QCOMPARE(writer->calls.count(), 0);
+        QVERIFY(!voice().voicePortraitInFlight());
+    }
+
     // Drafts of two prompts of one piece can share a version number: a late
     // reading of the first never overwrites the reading of the second, kept
     // after it.

@@ -1,0 +1,124 @@
+#include "voicelab/VoicePortraitParts.h"
+
+#include "design/core/Palette.h"
+#include "papercheck/core/InlineMarkdown.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+namespace scrivet {
+
+namespace {
+
+double layOut(QTextLayout &layout, double width, double spacing)
+{
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height() + spacing;
+    }
+    layout.endLayout();
+    return y > 0 ? y - spacing : 0;
+}
+
+} // namespace
+
+VoicePortraitMarkdown::VoicePortraitMarkdown(const QString &markdown, const TextStyle &style, const QColor &color,
+                                             double lineSpacing, QWidget *parent)
+    : QWidget(parent)
+    , m_color(color)
+    , m_lineSpacing(lineSpacing)
+{
+    setFont(style.font());
+    for (const InlineMarkdown::Run &run : InlineMarkdown::runs(markdown)) {
+        QString text = run.text;
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        if (run.bold || run.italic) {
+            QTextLayout::FormatRange range;
+            range.start = static_cast<int>(m_plain.size());
+            range.length = static_cast<int>(text.size());
+            if (run.bold)
+                range.format.setFontWeight(QFont::Bold);
+            if (run.italic)
+                range.format.setFontItalic(true);
+            m_formats.append(range);
+        }
+        m_plain += text;
+    }
+    setAccessibleName(m_plain);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int VoicePortraitMarkdown::heightForWidth(int width) const
+{
+    // Layouts ask for the same width many times over.
+    if (width == m_cachedWidth && font() == m_cachedFont)
+        return m_cachedHeight;
+    QTextLayout layout(m_plain, font());
+    layout.setFormats(m_formats);
+    m_cachedWidth = width;
+    m_cachedFont = font();
+    m_cachedHeight = qCeil(layOut(layout, qMax(width, 1), m_lineSpacing));
+    return m_cachedHeight;
+}
+
+QSize VoicePortraitMarkdown::sizeHint() const
+{
+    const int width = qMin(qCeil(QFontMetricsF(font()).horizontalAdvance(m_plain)) + 1, 480);
+    return QSize(width, heightForWidth(width));
+}
+
+QSize VoicePortraitMarkdown::minimumSizeHint() const
+{
+    return QSize(40, QFontMetrics(font()).height());
+}
+
+void VoicePortraitMarkdown::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(m_color);
+    QTextLayout layout(m_plain, font());
+    layout.setFormats(m_formats);
+    layOut(layout, width(), m_lineSpacing);
+    layout.draw(&painter, QPointF(0, 0));
+}
+
+VoicePortraitCard::VoicePortraitCard(QWidget *parent) : QWidget(parent)
+{
+}
+
+void VoicePortraitCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    painter.fillPath(path, Palette::surface());
+    painter.setPen(QPen(Palette::hairline(), 1));
+    painter.drawPath(path);
+}
+
+VoicePortraitDivider::VoicePortraitDivider(QWidget *parent) : QWidget(parent)
+{
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void VoicePortraitDivider::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), Palette::hairline());
+}
+
+} // namespace scrivet

@@ -1,0 +1,415 @@
+#include "../workspace/VoiceLabFakes.h"
+#include "ScreenFixture.h"
+#include "Screenshot.h"
+#include "design/AlertSheet.h"
+#include "design/CheckBox.h"
+#include "design/ScrivetFonts.h"
+#include "design/core/Palette.h"
+#include "model/voice/VoiceProfile.h"
+#include "model/voice/VoiceSittingContent.h"
+#include "shell/parts/ScreenRegistry.h"
+#include "voicelab/VoiceAxisRow.h"
+#include "voicelab/VoiceLabCorrectionSheet.h"
+#include "voicelab/VoiceLabHunchView.h"
+#include "voicelab/VoiceLabPortraitView.h"
+#include "voicelab/VoiceLabScreens.h"
+#include "voicelab/VoiceLabStyle.h"
+#include "voicelab/VoiceLabView.h"
+#include "voicelab/VoicePortraitParts.h"
+#include "voicelab/VoiceVerdictPicker.h"
+#include "voicelab/models/VoiceLabCorrectionModel.h"
+#include "voicelab/models/VoiceLabRouterModel.h"
+#include "workspace/WorkspaceVoice.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+using namespace scrivet;
+using namespace scrivet::test;
+using Kind = VoiceEvidenceItem::Kind;
+
+namespace {
+
+const QSize windowSize(1440, 900);
+
+VoiceEvidenceItem item(VoiceAxis axis, Kind kind, double position, const QString &source,
+                       std::optional<Mode> mode = std::nullopt, const QString &sentence = QStringLiteral("A line."))
+{
+    VoiceEvidenceItem i;
+    i.axis = axis;
+    i.kind = kind;
+    i.source = kind == Kind::write ? VoiceEvidenceItem::Source::upload : VoiceEvidenceItem::Source::ownSentence;
+    i.position = position;
+    i.mode = mode;
+    i.recordedAt = WorkspaceFixture::at(1);
+    i.sourceID = source;
+    i.sentences = {sentence};
+    return i;
+}
+
+QString prose(int sentences)
+{
+    static const QStringList lines{
+        QStringLiteral("The harbour was quiet that morning and the boats waited."),
+        QStringLiteral("I walked along the wall and counted the gulls twice."),
+        QStringLiteral("Nobody came to open the shop before the bell rang."),
+        QStringLiteral("We ate bread on the steps and watched the harbour fill."),
+    };
+    QStringList out;
+    for (int i = 0; i < sentences; ++i)
+        out.append(lines[i % lines.size()]);
+    return out.join(u' ');
+}
+
+VoicePortraitReading richReading()
+{
+    VoicePortraitReading r;
+    r.generatedAt = WorkspaceFixture::at(2);
+    r.headline = QStringLiteral("Plain, close, and quietly sure of itself");
+    r.portrait = {QStringLiteral("You write short, level sentences and let the nouns carry the weight. When a claim "
+                                 "matters you say it once and move on."),
+                  QStringLiteral("You hold the reader at arm's length in argument and let them in when you tell a "
+                                 "story.")};
+    r.signatureMoves = {{QStringLiteral("The late turn"),
+                         QStringLiteral("A paragraph runs level, then turns on its last sentence."),
+                         QStringLiteral("And then he counted them silently.")},
+                        {QStringLiteral("Counting"), QStringLiteral("Numbers stand in for feeling."), QString()}};
+    r.avoids = {QStringLiteral("Adjectives stacked two deep."), QStringLiteral("Rhetorical questions.")};
+    r.reach = QStringLiteral("Toward longer, rolling sentences that take a breath in the middle.");
+    r.brief.summary = QStringLiteral("Plain, close, short sentences.");
+    r.brief.diction = QStringLiteral("Concrete nouns, few adjectives.");
+    r.brief.rhythm = QStringLiteral("Short and level.");
+    r.brief.dos = {QStringLiteral("Name the thing."), QStringLiteral("End on the turn.")};
+    r.brief.byMode = {{QStringLiteral("narrative"), QStringLiteral("Warmer, closer.")}};
+    r.brief.exemplars = {QStringLiteral("Nobody spoke.")};
+    return r;
+}
+
+} // namespace
+
+class TestVoicePortraitScreens : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScreenFixture> m_fixture;
+    std::unique_ptr<QWidget> m_window;
+    int m_bringPages = 0;
+    int m_finish = 0;
+    bool m_sheetOpenAtBringPages = false;
+    QPointer<VoiceLabPortraitView> m_view;
+    WorkspaceStore &workspace() { return m_fixture->workspace(); }
+    WorkspaceVoice &voice() { return workspace().voice(); }
+
+    VoiceLabPortraitView *openPortrait()
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(windowSize);
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        VoiceLabPortraitView::Callbacks callbacks;
+        callbacks.onBringPages = [this] {
+            ++m_bringPages;
+            m_sheetOpenAtBringPages = m_view && m_view->correctionSheet();
+        };
+        callbacks.onFinishSitting = [this] { ++m_finish; };
+        auto *view = new VoiceLabPortraitView(workspace(), m_fixture->clock(), callbacks, QTimeZone::utc());
+        m_view = view;
+        layout->addWidget(view);
+        m_window->show();
+        settle();
+        return view;
+    }
+
+    // A writer with marks on most axes, one core hunch and an analytical gap.
+    void populated()
+    {
+        using M = Mode;
+        voice().replaceVoiceEvidence(
+            {},
+            {item(VoiceAxis::plainOrnate, Kind::write, 22, QStringLiteral("s1"), std::nullopt,
+                  QStringLiteral("Nobody spoke.")),
+             item(VoiceAxis::plainOrnate, Kind::write, 28, QStringLiteral("s2")),
+             item(VoiceAxis::plainOrnate, Kind::reach, 74, QStringLiteral("p1")),
+             item(VoiceAxis::plainOrnate, Kind::reach, 80, QStringLiteral("p2")),
+             item(VoiceAxis::clippedRolling, Kind::write, 30, QStringLiteral("s1")),
+             item(VoiceAxis::clippedRolling, Kind::reach, 33, QStringLiteral("p3")),
+             item(VoiceAxis::concreteAbstract, Kind::write, 40, QStringLiteral("s1")),
+             item(VoiceAxis::compressedUnfolded, Kind::write, 55, QStringLiteral("s2")),
+             item(VoiceAxis::hedgedCommitted, Kind::write, 30, QStringLiteral("s1"), M::analytical),
+             item(VoiceAxis::hedgedCommitted, Kind::write, 35, QStringLiteral("s2"), M::analytical),
+             item(VoiceAxis::hedgedCommitted, Kind::write, 62, QStringLiteral("s3"), M::narrative),
+             item(VoiceAxis::hedgedCommitted, Kind::reach, 82, QStringLiteral("p4")),
+             item(VoiceAxis::hedgedCommitted, Kind::reach, 86, QStringLiteral("p5")),
+             item(VoiceAxis::coolWarm, Kind::write, 60, QStringLiteral("s3"), M::narrative),
+             item(VoiceAxis::formalConversational, Kind::write, 45, QStringLiteral("s1"), M::analytical)});
+    }
+
+    void keepReading(const VoicePortraitReading &reading)
+    {
+        if (!voice().fetchVoiceProfile())
+            QVERIFY(voice().updateVoiceDecisions([](VoiceDecisions &d) { d.introDismissed = true; }));
+        voice().fetchVoiceProfile()->setReading(reading);
+    }
+
+    // Runs what the last action queued, deferred deletions included.
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The whole main column, as tall as it runs.
+    void fullPage(VoiceLabPortraitView *view, const QString &name)
+    {
+        if (QWidget *main = view->findChild<QWidget *>(QStringLiteral("portraitMain")))
+            screenshot(main, name);
+    }
+
+private slots:
+    void initTestCase() { ScrivetFonts::registerApplicationFonts(); }
+    void init()
+    {
+        m_fixture = std::make_unique<ScreenFixture>();
+        m_fixture->clock().set(WorkspaceFixture::at(3));
+        m_bringPages = 0;
+        m_finish = 0;
+        m_sheetOpenAtBringPages = false;
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_fixture.reset();
+    }
+
+    void theRouterShowsThePortraitAndTheHunch()
+    {
+        ScreenRegistry registry;
+        registerVoiceLabScreens(registry);
+        m_window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(m_window.get());
+        ScreenWidget *screen = registry.makeScreen(ContentScreen::voiceLab, m_fixture->screenContext());
+        auto *router = qobject_cast<VoiceLabView *>(screen);
+        layout->addWidget(screen);
+        m_window->show();
+        router->model().show(VoiceLabScreen::of(VoiceLabScreen::Kind::portrait));
+        QVERIFY(qobject_cast<VoiceLabPortraitView *>(router->screenWidget()));
+        router->model().show(VoiceLabScreen::of(VoiceLabScreen::Kind::hunch));
+        QVERIFY(qobject_cast<VoiceLabHunchView *>(router->screenWidget()));
+    }
+
+    // The written portrait with the brief open, a hunch in the margin, and
+    // the marks; then the analytical kind picked.
+    void theWrittenPortrait()
+    {
+        populated();
+        keepReading(richReading());
+        VoiceLabPortraitView *view = openPortrait();
+        QVERIFY(view->findChild<QWidget *>(QStringLiteral("writtenPortrait")));
+        QVERIFY(!view->findChild<QWidget *>(QStringLiteral("readingCard")));
+        QCOMPARE(view->findChild<QLabel *>(QStringLiteral("gapEyebrow"))->accessibleName(),
+                 QStringLiteral("A hunch, in pencil"));
+        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-portrait-written")));
+        view->model().setShowBrief(true);
+        view->redrawNow();
+        QVERIFY(view->findChild<QWidget *>(QStringLiteral("briefTable")));
+        fullPage(view, QStringLiteral("voicelab-portrait-written-page"));
+        view->model().setMode(Mode::analytical);
+        view->redrawNow();
+        fullPage(view, QStringLiteral("voicelab-portrait-analytical-page"));
+        // The brief stays open while the screen lives.
+        QVERIFY(view->findChild<QWidget *>(QStringLiteral("briefTable")));
+    }
+
+    // The reading card while a slow writer works, then the invitation with
+    // the failure note once it fails.
+    void theReadingAndUnwrittenFaces()
+    {
+        populated();
+        auto writer = std::make_shared<HeldPortraitWriter>();
+        workspace().setVoicePortraitWriter(writer);
+        voice().addAdmiredPassage(prose(3), QStringLiteral("A"));
+        VoiceLabPortraitView *view = openPortrait();
+        QVERIFY(view->findChild<QWidget *>(QStringLiteral("unwrittenPortrait")));
+        QTest::mouseClick(view->findChild<QAbstractButton *>(QStringLiteral("writeMyPortrait")), Qt::LeftButton);
+        QTRY_COMPARE(writer->calls.count(), 1);
+        QTRY_VERIFY(view->findChild<QWidget *>(QStringLiteral("readingCard")));
+        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-portrait-reading")));
+        writer->calls.fail(0);
+        QTRY_VERIFY(view->findChild<QWidget *>(QStringLiteral("unwrittenPortrait")));
+        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-portrait-unwritten")));
+    }
+
+    // A verdict click stores the verdict and the screen is drawn again from
+    // the store within the same turn of the event loop.
+    void aVerdictRedrawsAtOnce()
+    {
+        populated();
+        VoiceLabPortraitView *view = openPortrait();
+        auto *row = view->findChild<QWidget *>(QStringLiteral("axisRow-plainOrnate"));
+        auto *leave = row->findChild<QAbstractButton *>(QStringLiteral("verdict_Leave"));
+        QVERIFY(leave);
+        const int before = view->redrawCount();
+        QTest::mouseClick(leave, Qt::LeftButton);
+        const auto gaps =
+            PortraitBuilder::build(voice().voiceEvidenceItems(), voice().voiceDecisions(), m_fixture->clock().now())
+                .gaps;
+        QVERIFY(std::any_of(gaps.begin(), gaps.end(), [](const PortraitBuilder::Gap &g) {
+            return g.axis == VoiceAxis::plainOrnate && g.verdict == VoiceVerdict::leave && g.verdictIsWriters;
+        }));
+        QCOMPARE(view->redrawCount(), before);
+        settle();
+        QCOMPARE(view->redrawCount(), before + 1);
+        // The new picker shows the writer's verdict.
+        row = view->findChild<QWidget *>(QStringLiteral("axisRow-plainOrnate"));
+        QVERIFY(row->findChild<QAbstractButton *>(QStringLiteral("verdict_Leave"))->isChecked());
+    }
+
+    // "That isn't me" opens the sheet on the gap's axis and kind; "I don't
+    // write like that" closes it before leaving for the pages.
+    void theCorrectionSheet()
+    {
+        populated();
+        VoiceLabPortraitView *view = openPortrait();
+        QTest::mouseClick(view->findChild<QAbstractButton *>(QStringLiteral("thatIsntMe")), Qt::LeftButton);
+        QTRY_VERIFY(view->correctionSheet());
+        VoiceLabCorrectionSheet *sheet = view->correctionSheet();
+        QCOMPARE(sheet->model().axis(), VoiceAxis::plainOrnate);
+        QCOMPARE(sheet->width(), 520);
+        screenshot(sheet, QStringLiteral("voicelab-correction-sheet"));
+        QTest::mouseClick(sheet->choices().at(2), Qt::LeftButton);
+        QVERIFY(sheet->model().composing());
+        QVERIFY(!sheet->useButton()->isEnabled());
+        QTest::keyClicks(sheet->sentenceField(), QStringLiteral("   "));
+        QVERIFY(!sheet->useButton()->isEnabled());
+        // Plain and ornate is measured: a bare line break cannot be placed.
+        sheet->sentenceField()->setPlainText(QStringLiteral("\n"));
+        QVERIFY(sheet->useButton()->isEnabled());
+        QTest::mouseClick(sheet->useButton(), Qt::LeftButton);
+        QVERIFY(sheet->model().unplaceable());
+        settle();
+        sheet->adjustSize();
+        screenshot(sheet, QStringLiteral("voicelab-correction-sheet-composing"));
+        sheet->model().back();
+        settle();
+        QTest::mouseClick(sheet->choices().at(0), Qt::LeftButton);
+        QCOMPARE(m_bringPages, 1);
+        QVERIFY(!m_sheetOpenAtBringPages);
+        QVERIFY(!view->model().correctingAxis());
+    }
+
+    // Hover help carries the writer's sentences; it is shown as typed.
+    void hoverHelpIsPlainText()
+    {
+        voice().replaceVoiceEvidence({},
+                                     {item(VoiceAxis::plainOrnate, Kind::write, 50, QStringLiteral("s1"), std::nullopt,
+                                           QStringLiteral("<b>Bold</b> & <i>sly</i>"))});
+        VoiceLabPortraitView *view = openPortrait();
+        auto *row = view->findChild<QWidget *>(QStringLiteral("axisRow-plainOrnate"))->findChild<VoiceAxisRow *>();
+        QVERIFY(row);
+        // Somewhere along the row the write mark answers.
+        bool shown = false;
+        for (int x = 0; x < row->width() && !shown; x += 2) {
+            const QPoint at(x, 12);
+            QHelpEvent help(QEvent::ToolTip, at, row->mapToGlobal(at));
+            QApplication::sendEvent(row, &help);
+            shown = QToolTip::isVisible() && QToolTip::text().contains(QStringLiteral("Bold"));
+        }
+        QVERIFY(shown);
+        QVERIFY(QToolTip::text().contains(QStringLiteral("&lt;b&gt;Bold&lt;/b&gt; &amp; &lt;i&gt;sly&lt;/i&gt;")));
+    }
+
+    // Explanations show their emphasis without the markers; anything else
+    // stays literal text.
+    void explanationsReadInlineMarkdown()
+    {
+        VoicePortraitMarkdown text(QStringLiteral("**52 apart.** I *suggest* [Work](http://x) <b>now</b>"),
+                                   VoiceLabStyle::sans(13), Palette::inkSecondary(), 2);
+        QCOMPARE(text.plainText(), QStringLiteral("52 apart. I suggest [Work](http://x) <b>now</b>"));
+        QVERIFY(text.heightForWidth(200) > text.heightForWidth(2000));
+    }
+
+    // The checkbox hides the blind-test offer with the brief.
+    void theBriefCheckboxHidesTheOffer()
+    {
+        QVERIFY(voice().updateVoiceDecisions([](VoiceDecisions &d) { d.introDismissed = true; }));
+        workspace().setVoiceImitator(std::make_shared<HeldImitator>());
+        voice().storeSittingRewrite(VoiceSittingContent::paragraphSources().front().id, prose(4));
+        keepReading(richReading());
+        VoiceLabPortraitView *view = openPortrait();
+        QVERIFY(view->findChild<QAbstractButton *>(QStringLiteral("spotTheScrivet")));
+        auto *box = view->findChild<CheckBox *>(QStringLiteral("briefTravels"));
+        QVERIFY(box->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->boxRect().center().toPoint());
+        QVERIFY(!voice().voiceDecisions().briefTravels);
+        settle();
+        QVERIFY(!view->findChild<QAbstractButton *>(QStringLiteral("spotTheScrivet")));
+        box = view->findChild<CheckBox *>(QStringLiteral("briefTravels"));
+        QCOMPARE(box->text(), QStringLiteral("The brief stays here. Scrivet drafts without it."));
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->boxRect().center().toPoint());
+        settle();
+        QVERIFY(view->findChild<QAbstractButton *>(QStringLiteral("spotTheScrivet")));
+    }
+
+    // "Start over…" only asks; Cancel changes nothing, "Start over" clears.
+    void startingOver()
+    {
+        populated();
+        keepReading(richReading());
+        VoiceLabPortraitView *view = openPortrait();
+        view->model().setConfirmingReset(true);
+        settle();
+        AlertSheet *confirmation = view->resetConfirmation();
+        QVERIFY(confirmation);
+        QCOMPARE(confirmation->title(), QStringLiteral("Start your portrait over?"));
+        confirmation->cancelButton()->click();
+        settle();
+        QVERIFY(!view->model().confirmingReset());
+        QVERIFY(voice().fetchVoiceProfile()->reading());
+
+        view->model().setConfirmingReset(true);
+        settle();
+        QAbstractButton *startOver = nullptr;
+        for (auto *button : view->resetConfirmation()->findChildren<QAbstractButton *>())
+            if (button->text() == QStringLiteral("Start over"))
+                startOver = button;
+        QVERIFY(startOver);
+        startOver->click();
+        settle();
+        QVERIFY(!voice().fetchVoiceProfile()->reading());
+        QVERIFY(view->findChild<QWidget *>(QStringLiteral("unwrittenPortrait")));
+    }
+
+    void theHunch()
+    {
+        populated();
+        QVERIFY(voice().updateVoiceDecisions([](VoiceDecisions &d) {
+            d.activeGap = VoiceDecisions::GapState{};
+            d.activeGap->axis = VoiceAxis::plainOrnate;
+        }));
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(windowSize);
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        int portrait = 0;
+        auto *hunch = new VoiceLabHunchView(
+            workspace(), [] {}, [&portrait] { ++portrait; });
+        layout->addWidget(hunch);
+        m_window->show();
+        settle();
+        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-hunch")));
+        QTest::mouseClick(hunch->findChild<QAbstractButton *>(QStringLiteral("dontListen")), Qt::LeftButton);
+        QCOMPARE(portrait, 1);
+        QVERIFY(!voice().voiceDecisions().activeGap);
+        settle();
+        QVERIFY(!hunch->findChild<QAbstractButton *>(QStringLiteral("dontListen")));
+        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-hunch-nothing")));
+    }
+};
+
+QTEST_MAIN(TestVoicePortraitScreens)
+#include "tst_voice_portrait_screens.moc"
