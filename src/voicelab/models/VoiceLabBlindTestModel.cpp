@@ -119,6 +119,40 @@ std::optional<int> VoiceLabBlindTestModel::pickedCard() const
     return *r->spotted ? writers : 1 - writers;
 }
 
+QString VoiceLabBlindTestModel::cardText(int card) const
+{
+    const std::optional<VoiceBlindRound> &r = round();
+    if (!r)
+        return {};
+    return isWritersCard(card) ? r->writers : r->scrivet.value_or(QString());
+}
+
+QString VoiceLabBlindTestModel::cardLabel(int card) const
+{
+    const std::optional<VoiceBlindRound> &r = round();
+    if (!r || !r->spotted)
+        return card == 0 ? QStringLiteral("A") : QStringLiteral("B");
+    return isWritersCard(card) ? QStringLiteral("Yours") : QStringLiteral("Scrivet, from your brief");
+}
+
+QString VoiceLabBlindTestModel::revealBody() const
+{
+    const std::optional<VoiceBlindRound> &r = round();
+    if (!r || !r->spotted)
+        return {};
+    return *r->spotted ? QStringLiteral("What gave Scrivet away? Name it and it goes into your next brief, so the "
+                                        "next draft doesn't do it.")
+                       : QStringLiteral("Scrivet passed for you on this one. That's the bar: a draft you'd take for "
+                                        "your own. If something in it still wasn't quite you, say so.");
+}
+
+QString VoiceLabBlindTestModel::notePlaceholder() const
+{
+    const std::optional<VoiceBlindRound> &r = round();
+    return r && r->spotted && !*r->spotted ? QStringLiteral("Anything it still got wrong? (optional)")
+                                           : QStringLiteral("In your words — what wasn't you?");
+}
+
 void VoiceLabBlindTestModel::setShowSource(bool shown)
 {
     if (m_showSource == shown)
