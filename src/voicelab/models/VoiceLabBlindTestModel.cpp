@@ -1,6 +1,5 @@
 #include "voicelab/models/VoiceLabBlindTestModel.h"
 
-#include "core/Text.h"
 #include "model/voice/VoiceProfile.h"
 #include "voicelab/core/VoiceLabPresentation.h"
 #include "workspace/WorkspaceStore.h"
@@ -210,31 +209,8 @@ bool VoiceLabBlindTestModel::tellBrief()
     const std::optional<Record> record = recordOnView();
     if (!record)
         return false;
-    const QString text = text::trimmed(tellsText());
-    WorkspaceVoice &voice = m_workspace.voice();
-    const std::vector<VoiceDecisions::BlindTest> tests = voice.voiceDecisions().blindTests;
-    const bool open = std::any_of(tests.begin(), tests.end(), [&](const VoiceDecisions::BlindTest &test) {
-        return test.sourceID == record->sourceID && test.date == record->date && !test.gaveAway;
-    });
-    if (!open)
+    if (!m_workspace.voice().recordBlindTestTells(record->sourceID, record->date, tellsText()))
         return false;
-    bool stored = false;
-    const bool written = voice.updateVoiceDecisions([&](VoiceDecisions &d) {
-        for (auto it = d.blindTests.rbegin(); it != d.blindTests.rend(); ++it) {
-            if (it->sourceID == record->sourceID && it->date == record->date) {
-                // The first giveaway told for a round stands.
-                if (!it->gaveAway) {
-                    it->gaveAway = text;
-                    stored = true;
-                }
-                return;
-            }
-        }
-    });
-    if (!written || !stored)
-        return false;
-    // So that the next voice brief takes the giveaway in.
-    voice.schedulePortraitRefresh();
     m_noted = true;
     emit changed();
     return true;
