@@ -2,8 +2,10 @@
 
 #include "design/core/Palette.h"
 #include "voicelab/VoiceLabAdmireView.h"
+#include "voicelab/VoiceLabBlindTestView.h"
 #include "voicelab/VoiceLabEntryView.h"
 #include "voicelab/VoiceLabHunchView.h"
+#include "voicelab/VoiceLabMirrorView.h"
 #include "voicelab/VoiceLabPortraitView.h"
 #include "voicelab/VoiceLabStyle.h"
 #include "voicelab/VoiceLabTrayView.h"
@@ -102,9 +104,9 @@ QWidget *VoiceLabView::makeScreen()
     }
     case Kind::hunch: return new VoiceLabHunchView(m_context.workspace, show(Kind::tray), show(Kind::portrait));
     case Kind::mirror:
-        return placeholder(QStringLiteral("Voice Lab"), QStringLiteral("Something from your draft is waiting."),
-                           QString());
-    case Kind::blindTest: return placeholder(QStringLiteral("Voice Lab"), QStringLiteral("The blind test."), QString());
+        return new VoiceLabMirrorView(m_context.workspace, *m_model->screenOnView().finding, show(Kind::portrait),
+                                      show(Kind::tray));
+    case Kind::blindTest: return new VoiceLabBlindTestView(m_context.workspace, [model] { model->leaveBlindTest(); });
     }
     return placeholder(QStringLiteral("Voice Lab"), QString(), QString());
 }

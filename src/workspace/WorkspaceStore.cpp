@@ -693,11 +693,6 @@ void WorkspaceStore::setReserveQueue(const QStringList &pairIDs)
     m_voice->storeReserveQueue(pairIDs);
 }
 
-void WorkspaceStore::recordBlindTestGiveaway(const QString &note)
-{
-    m_voice->storeBlindTestGiveaway(note);
-}
-
 void WorkspaceStore::openVoiceLabOnboarding()
 {
     setLocation(WorkspaceLocation::voiceLabOnboarding);

@@ -233,7 +233,6 @@ public:
                                    const QDateTime &now);
     void recordSittingParagraph(const QString &sourceID, const QString &rewrite);
     void setReserveQueue(const QStringList &pairIDs);
-    void recordBlindTestGiveaway(const QString &note);
     void openVoiceLabOnboarding();
 
     // Versions (WorkspaceVersions), starting a piece and the library's actions

@@ -343,14 +343,6 @@ void WorkspaceVoice::storeReserveQueue(const QStringList &pairIDs)
     updateVoiceDecisions([&](VoiceDecisions &d) { d.sitting.reserveQueue = pairIDs; });
 }
 
-void WorkspaceVoice::storeBlindTestGiveaway(const QString &note)
-{
-    updateVoiceDecisions([&](VoiceDecisions &d) {
-        if (!d.blindTests.empty())
-            d.blindTests.back().gaveAway = note;
-    });
-}
-
 void WorkspaceVoice::markVoiceSourceRead(const QString &sourceID)
 {
     updateVoiceDecisions([&](VoiceDecisions &d) { d.modelReadSources.insert(sourceID); });

@@ -109,7 +109,6 @@ public:
     void keepSmallPage(const QString &text);
     void recordRefusals(const std::set<QString> &refusalIDs);
     void storeReserveQueue(const QStringList &pairIDs);
-    void storeBlindTestGiveaway(const QString &note);
     void markVoiceSourceRead(const QString &sourceID);
     bool keepSittingParagraph(const QString &rewrite, const VoiceSittingContent::ParagraphSource &source);
     void passSittingParagraphs();
@@ -180,7 +179,10 @@ public:
     QFuture<void> playBlindRound(bool writersOnLeft);
     void pickInBlindRound(bool claimedIsWritersOwn);
     void recordBlindTest(const QString &sourceID, bool spotted);
-    void recordBlindTestTells(const QString &note);
+    // Stores the trimmed giveaway on the record of the round the writer
+    // picked in (its paragraph and pick date), unless that record already
+    // has one, and schedules a portrait refresh. True when stored.
+    bool recordBlindTestTells(const QString &sourceID, const QDateTime &pickedAt, const QString &note);
     std::pair<qint64, qint64> blindTestTally() const;
 
     // Observed fields.

@@ -137,16 +137,32 @@ void WorkspaceVoice::recordBlindTest(const QString &sourceID, bool spotted)
     updateVoiceDecisions([&](VoiceDecisions &d) { d.blindTests.push_back(test); });
 }
 
-void WorkspaceVoice::recordBlindTestTells(const QString &note)
+bool WorkspaceVoice::recordBlindTestTells(const QString &sourceID, const QDateTime &pickedAt, const QString &note)
 {
     const QString trimmed = text::trimmed(note);
     if (trimmed.isEmpty())
-        return;
-    const VoiceDecisions decisions = voiceDecisions();
-    if (!decisions.blindTests.empty() && decisions.blindTests.back().gaveAway)
-        return;
-    storeBlindTestGiveaway(trimmed);
+        return false;
+    const auto isRound = [&](const VoiceDecisions::BlindTest &test) {
+        return test.sourceID == sourceID && test.date == pickedAt;
+    };
+    const std::vector<VoiceDecisions::BlindTest> tests = voiceDecisions().blindTests;
+    const auto round = std::find_if(tests.rbegin(), tests.rend(), isRound);
+    // The first giveaway told for a round stands.
+    if (round == tests.rend() || round->gaveAway)
+        return false;
+    bool stored = false;
+    const bool written = updateVoiceDecisions([&](VoiceDecisions &d) {
+        const auto it = std::find_if(d.blindTests.rbegin(), d.blindTests.rend(), isRound);
+        if (it != d.blindTests.rend() && !it->gaveAway) {
+            it->gaveAway = trimmed;
+            stored = true;
+        }
+    });
+    if (!written || !stored)
+        return false;
+    // So that the next voice brief takes the giveaway in.
     schedulePortraitRefresh();
+    return true;
 }
 
 std::pair<qint64, qint64> WorkspaceVoice::blindTestTally() const

@@ -172,7 +172,7 @@ private slots:
         voice().setVerdict(VoiceAxis::plainOrnate, Mode::narrative, VoiceVerdict::work);
         voice().setBriefTravels(false);
         const qint64 revision = voice().voiceRevision();
-        voice().storeBlindTestGiveaway(QStringLiteral("Too tidy."));
+        voice().markVoiceSourceRead(QStringLiteral("sample-1"));
         QCOMPARE(voice().voiceRevision(), revision + 1);
 
         m_fixture->reopen();
@@ -433,14 +433,24 @@ private slots:
         voice().pickInBlindRound(false);
         QCOMPARE(voice().blindTestTally(), std::make_pair(qint64(0), qint64(1)));
 
+        // The second round is picked a minute later.
+        m_fixture->clock().set(m_fixture->clock().now().addSecs(60));
         round = voice().playBlindRound(false);
         imitator->calls.answer(1, QStringLiteral("Another."));
         QVERIFY(awaitFuture(round));
         voice().pickInBlindRound(false);
         QCOMPARE(voice().blindTestTally(), std::make_pair(qint64(1), qint64(2)));
-        voice().recordBlindTestTells(QStringLiteral("  Too tidy. "));
-        voice().recordBlindTestTells(QStringLiteral("Second note."));
-        QCOMPARE(voice().voiceDecisions().blindTests.back().gaveAway, std::optional(QStringLiteral("Too tidy.")));
+        // The giveaway goes to the round it is told for, once.
+        const std::vector<VoiceDecisions::BlindTest> tests = voice().voiceDecisions().blindTests;
+        QVERIFY(!voice().recordBlindTestTells(tests.front().sourceID, tests.front().date, QStringLiteral(" \n ")));
+        QVERIFY(
+            voice().recordBlindTestTells(tests.front().sourceID, tests.front().date, QStringLiteral("  Too tidy. ")));
+        QVERIFY(!voice().recordBlindTestTells(tests.front().sourceID, tests.front().date, QStringLiteral("Again.")));
+        QVERIFY(!voice().recordBlindTestTells(QStringLiteral("no-such-paragraph"), tests.back().date,
+                                              QStringLiteral("Nowhere.")));
+        QVERIFY(voice().recordBlindTestTells(tests.back().sourceID, tests.back().date, QStringLiteral("Second note.")));
+        QCOMPARE(voice().voiceDecisions().blindTests.front().gaveAway, std::optional(QStringLiteral("Too tidy.")));
+        QCOMPARE(voice().voiceDecisions().blindTests.back().gaveAway, std::optional(QStringLiteral("Second note.")));
     }
 
     // Two rounds alike in every value are still two rounds: the first

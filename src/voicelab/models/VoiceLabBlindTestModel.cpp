@@ -1,6 +1,5 @@
 #include "voicelab/models/VoiceLabBlindTestModel.h"
 
-#include "core/Text.h"
 #include "model/voice/VoiceProfile.h"
 #include "voicelab/core/VoiceLabPresentation.h"
 #include "workspace/WorkspaceStore.h"
@@ -119,6 +118,40 @@ std::optional<int> VoiceLabBlindTestModel::pickedCard() const
     return *r->spotted ? writers : 1 - writers;
 }
 
+QString VoiceLabBlindTestModel::cardText(int card) const
+{
+    const std::optional<VoiceBlindRound> &r = round();
+    if (!r)
+        return {};
+    return isWritersCard(card) ? r->writers : r->scrivet.value_or(QString());
+}
+
+QString VoiceLabBlindTestModel::cardLabel(int card) const
+{
+    const std::optional<VoiceBlindRound> &r = round();
+    if (!r || !r->spotted)
+        return card == 0 ? QStringLiteral("A") : QStringLiteral("B");
+    return isWritersCard(card) ? QStringLiteral("Yours") : QStringLiteral("Scrivet, from your brief");
+}
+
+QString VoiceLabBlindTestModel::revealBody() const
+{
+    const std::optional<VoiceBlindRound> &r = round();
+    if (!r || !r->spotted)
+        return {};
+    return *r->spotted ? QStringLiteral("What gave Scrivet away? Name it and it goes into your next brief, so the "
+                                        "next draft doesn't do it.")
+                       : QStringLiteral("Scrivet passed for you on this one. That's the bar: a draft you'd take for "
+                                        "your own. If something in it still wasn't quite you, say so.");
+}
+
+QString VoiceLabBlindTestModel::notePlaceholder() const
+{
+    const std::optional<VoiceBlindRound> &r = round();
+    return r && r->spotted && !*r->spotted ? QStringLiteral("Anything it still got wrong? (optional)")
+                                           : QStringLiteral("In your words — what wasn't you?");
+}
+
 void VoiceLabBlindTestModel::setShowSource(bool shown)
 {
     if (m_showSource == shown)
@@ -176,31 +209,8 @@ bool VoiceLabBlindTestModel::tellBrief()
     const std::optional<Record> record = recordOnView();
     if (!record)
         return false;
-    const QString text = text::trimmed(tellsText());
-    WorkspaceVoice &voice = m_workspace.voice();
-    const std::vector<VoiceDecisions::BlindTest> tests = voice.voiceDecisions().blindTests;
-    const bool open = std::any_of(tests.begin(), tests.end(), [&](const VoiceDecisions::BlindTest &test) {
-        return test.sourceID == record->sourceID && test.date == record->date && !test.gaveAway;
-    });
-    if (!open)
+    if (!m_workspace.voice().recordBlindTestTells(record->sourceID, record->date, tellsText()))
         return false;
-    bool stored = false;
-    const bool written = voice.updateVoiceDecisions([&](VoiceDecisions &d) {
-        for (auto it = d.blindTests.rbegin(); it != d.blindTests.rend(); ++it) {
-            if (it->sourceID == record->sourceID && it->date == record->date) {
-                // The first giveaway told for a round stands.
-                if (!it->gaveAway) {
-                    it->gaveAway = text;
-                    stored = true;
-                }
-                return;
-            }
-        }
-    });
-    if (!written || !stored)
-        return false;
-    // So that the next voice brief takes the giveaway in.
-    voice.schedulePortraitRefresh();
     m_noted = true;
     emit changed();
     return true;

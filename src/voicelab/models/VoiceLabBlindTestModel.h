@@ -50,6 +50,15 @@ public:
     bool pick(int card);
     // The card the writer picked, once picked.
     std::optional<int> pickedCard() const;
+    // The rewrite on the card shown first (0) or second (1); empty while
+    // Scrivet's is still being written.
+    QString cardText(int card) const;
+    // The card's letter before the pick; "Yours" or "Scrivet, from your
+    // brief" after it.
+    QString cardLabel(int card) const;
+    // The text under the divider once picked, and the note's placeholder.
+    QString revealBody() const;
+    QString notePlaceholder() const;
 
     bool showSource() const { return m_showSource; }
     void setShowSource(bool shown);

@@ -1,7 +1,12 @@
 #include "voicelab/models/VoiceLabMirrorModel.h"
 
 #include "core/Clock.h"
+#include "model/voice/VoiceAxis.h"
+#include "model/voice/VoiceSittingContent.h"
 #include "voice/engine/PortraitBuilder.h"
+#include "voice/engine/VoiceDetectors.h"
+#include "voice/engine/VoiceLabEvidence.h"
+#include "voicelab/core/VoiceLabPresentation.h"
 #include "workspace/WorkspaceStore.h"
 #include "workspace/WorkspaceVoice.h"
 
@@ -32,6 +37,151 @@ QString VoiceLabMirrorModel::replyHeading(Result result)
     case Result::reach: return QStringLiteral("That's your reach now.");
     }
     return {};
+}
+
+QString VoiceLabMirrorModel::replyBody(Result result)
+{
+    switch (result) {
+    case Result::thread:
+        return QStringLiteral("I'll mark it in your draft the first two times, then just keep count. Reviews will "
+                              "hold to it too, so no pass will tell you to undo what you've decided.");
+    case Result::left:
+        return QStringLiteral("I've noted this as a choice, not a habit. I won't raise it again unless you ask, and "
+                              "reviews won't either.");
+    case Result::admire:
+        return QStringLiteral("Liking a sentence as a reader isn't wanting to write it. Your reach moves back to "
+                              "where you already write, so there's no gap here.");
+    case Result::reach:
+        return QStringLiteral("I'll measure against your sentence, not mine. It stays in pencil until your drafts "
+                              "agree with it.");
+    }
+    return {};
+}
+
+QString VoiceLabMirrorModel::draftPhrase() const
+{
+    return VoiceLabPresentation::draftLabel(m_finding.draftDate, m_workspace.clock().now());
+}
+
+QString VoiceLabMirrorModel::eyebrow() const
+{
+    return draftPhrase() + QStringLiteral(" · ") + m_finding.pieceTitle;
+}
+
+QString VoiceLabMirrorModel::heading() const
+{
+    if (m_finding.outcome == VoiceDecisions::MirrorFinding::Outcome::disconfirmed)
+        return QStringLiteral("I listened, and didn't hear it.");
+    return m_finding.choseIsWritersOwn ? QStringLiteral("Two sentences. Both yours.")
+                                       : QStringLiteral("One you chose. One you wrote.");
+}
+
+QString VoiceLabMirrorModel::chosenLabel() const
+{
+    return m_finding.choseIsWritersOwn ? QStringLiteral("You wrote, in the sitting")
+                                       : QStringLiteral("You chose, in the sitting");
+}
+
+QString VoiceLabMirrorModel::wroteLabel() const
+{
+    return QStringLiteral("You wrote, in ") + draftPhrase().toLower();
+}
+
+QString VoiceLabMirrorModel::disagreementLine() const
+{
+    return PortraitBuilder::disagreementLine(m_finding.axis);
+}
+
+QString VoiceLabMirrorModel::othersLinkTitle() const
+{
+    if (m_finding.others.isEmpty())
+        return {};
+    if (m_showOthers)
+        return QStringLiteral("Hide the others");
+    return QStringLiteral("See the others like it (%1)").arg(m_finding.others.size());
+}
+
+QString VoiceLabMirrorModel::claimLine() const
+{
+    QString gist;
+    for (const VoiceSittingContent::Pair &pair : VoiceSittingContent::pairs()) {
+        if (pair.axis == m_finding.axis) {
+            gist = pair.gist;
+            break;
+        }
+    }
+    return QStringLiteral("Then show me what you'd have written instead. The claim: ") + gist;
+}
+
+QString VoiceLabMirrorModel::disconfirmedBody() const
+{
+    QString axisWords = axisDescription(m_finding.axis).toLower();
+    if (axisWords.endsWith(u'.'))
+        axisWords.chop(1);
+    return QStringLiteral("I listened for %1 in %2, and it matched the way you choose. My hunch was wrong, so I've "
+                          "let it go.")
+        .arg(axisWords, draftPhrase().toLower());
+}
+
+QString VoiceLabMirrorModel::marginLead() const
+{
+    if (m_finding.outcome == VoiceDecisions::MirrorFinding::Outcome::disconfirmed)
+        return QStringLiteral("I only tell you what I listened for when there's something to report — including "
+                              "when I was wrong.");
+    return QStringLiteral("At the end of the sitting I had a hunch. ") + draftPhrase() +
+        QStringLiteral(" confirmed it.");
+}
+
+QString VoiceLabMirrorModel::leftAloneLine(const VoiceDecisions::JustifiedNote &note)
+{
+    return QStringLiteral("I left “") + note.sentence + QStringLiteral("” alone. ") + note.reason;
+}
+
+QList<std::pair<qsizetype, qsizetype>> VoiceLabMirrorModel::hedgeRanges(VoiceAxis axis, const QString &text)
+{
+    QList<std::pair<qsizetype, qsizetype>> ranges;
+    if (axis != VoiceAxis::hedgedCommitted)
+        return ranges;
+    for (const QString &phrase : VoiceDetectors::hedgePhrases(text)) {
+        if (phrase.isEmpty())
+            continue;
+        for (qsizetype at = text.indexOf(phrase, 0, Qt::CaseInsensitive); at >= 0;
+             at = text.indexOf(phrase, at + phrase.size(), Qt::CaseInsensitive))
+            ranges.append({at, phrase.size()});
+    }
+    return ranges;
+}
+
+void VoiceLabMirrorModel::openNotMe()
+{
+    if (m_result || m_choice == Choice::notMe)
+        return;
+    m_choice = Choice::notMe;
+    emit changed();
+}
+
+void VoiceLabMirrorModel::openNeither()
+{
+    if (m_result || m_choice != Choice::notMe)
+        return;
+    m_choice = Choice::notMeNeither;
+    emit changed();
+}
+
+void VoiceLabMirrorModel::toggleOthers()
+{
+    if (m_finding.others.isEmpty())
+        return;
+    m_showOthers = !m_showOthers;
+    emit changed();
+}
+
+void VoiceLabMirrorModel::setSentence(const QString &sentence)
+{
+    if (m_sentence == sentence)
+        return;
+    m_sentence = sentence;
+    emit changed();
 }
 
 bool VoiceLabMirrorModel::isPending() const

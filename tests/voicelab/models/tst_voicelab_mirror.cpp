@@ -97,6 +97,35 @@ private slots:
         QCOMPARE(voice().voiceDecisions(), before);
     }
 
+    void hedgesAreMarkedOnlyOnHedgedCommitted_data()
+    {
+        QTest::addColumn<int>("axis");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("marked");
+        QTest::newRow("every occurrence, any case")
+            << static_cast<int>(VoiceAxis::hedgedCommitted) << QStringLiteral("Perhaps it is. perhaps not.")
+            << QStringList{QStringLiteral("Perhaps"), QStringLiteral("perhaps")};
+        QTest::newRow("a longer phrase") << static_cast<int>(VoiceAxis::hedgedCommitted)
+                                         << QStringLiteral("It seems late, I think.")
+                                         << QStringList{QStringLiteral("I think"), QStringLiteral("It seems")};
+        QTest::newRow("no hedge") << static_cast<int>(VoiceAxis::hedgedCommitted)
+                                  << QStringLiteral("The bridge closes in June.") << QStringList{};
+        QTest::newRow("another axis") << static_cast<int>(VoiceAxis::plainOrnate) << QStringLiteral("Perhaps it is.")
+                                      << QStringList{};
+    }
+    void hedgesAreMarkedOnlyOnHedgedCommitted()
+    {
+        QFETCH(int, axis);
+        QFETCH(QString, text);
+        QFETCH(QStringList, marked);
+        QStringList found;
+        for (const auto &[start, length] : VoiceLabMirrorModel::hedgeRanges(static_cast<VoiceAxis>(axis), text))
+            found.append(text.mid(start, length));
+        found.removeDuplicates();
+        found.sort(Qt::CaseSensitive);
+        QCOMPARE(found, marked);
+    }
+
     void placingASentence()
     {
         pend(finding(1));
