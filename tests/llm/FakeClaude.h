@@ -13,7 +13,8 @@ namespace scrivet {
 // A fake `claude` tool for tests: a small shell script written into a
 // temporary home folder (or a temporary system root) that records each run
 // and plays a script built with the calls below, in order. Scripts may also
-// be chosen by a phrase of the run's standard input, so successive runs
+// be chosen by a phrase of the run's standard input or system prompt, so
+// successive runs
 // answer differently (see whenInputContains()). The transport's
 // setup points at the same temporary folders, so no real tool is ever found.
 class FakeClaude {
@@ -47,11 +48,12 @@ public:
     void installAt(const QString &path) const;
 
     // The steps that follow make the script of the next `times` runs (every
-    // one, with `always`) whose standard input contains `phrase`. Phrase
-    // scripts are tried in the order made; a used-up one gives way to the
-    // next that matches, and a run none takes plays the first script (the
-    // steps made before any phrase, or after otherwise()). A tool that
-    // leaves its input unread always plays the first script.
+    // one, with `always`) whose standard input or system prompt (the
+    // --system-prompt argument) contains `phrase`. Phrase scripts are tried
+    // in the order made; a used-up one gives way to the next that matches,
+    // and a run none takes plays the first script (the steps made before any
+    // phrase, or after otherwise()). A tool that leaves its input unread
+    // matches by its system prompt alone.
     FakeClaude &whenInputContains(const QByteArray &phrase, int times = 1);
     // The steps that follow go back to the first script.
     FakeClaude &otherwise();

@@ -1,6 +1,7 @@
 // The fake `claude` tool choosing the script of each run by a phrase of its
 // standard input.
 
+#include "Awaiting.h"
 #include "FakeClaude.h"
 
 #include <QProcess>
@@ -9,6 +10,7 @@
 #include <vector>
 
 using namespace scrivet;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -17,22 +19,45 @@ QString toolPath(const FakeClaude &fake)
     return fake.homeFolder() + QStringLiteral("/.local/bin/claude");
 }
 
-std::unique_ptr<QProcess> start(const FakeClaude &fake, const QByteArray &input)
+std::unique_ptr<QProcess> start(const FakeClaude &fake, const QByteArray &input,
+                                const QStringList &arguments = {QStringLiteral("-p")})
 {
     auto process = std::make_unique<QProcess>();
-    process->start(toolPath(fake), {QStringLiteral("-p")});
+    process->start(toolPath(fake), arguments);
     process->write(input);
     process->closeWriteChannel();
     return process;
 }
 
 // What one run printed for `input`.
-QByteArray runWith(const FakeClaude &fake, const QByteArray &input)
+QByteArray runWith(const FakeClaude &fake, const QByteArray &input,
+                   const QStringList &arguments = {QStringLiteral("-p")})
 {
-    const std::unique_ptr<QProcess> process = start(fake, input);
+    const std::unique_ptr<QProcess> process = start(fake, input, arguments);
     if (!process->waitForFinished(10000))
         return "(still running)";
     return process->readAllStandardOutput();
+}
+
+QByteArray resultJson(const QByteArray &text)
+{
+    return "{\"type\":\"result\",\"subtype\":\"success\",\"is_error\":false,\"result\":\"" + text +
+        "\",\"session_id\":\"session-1\",\"usage\":{\"input_tokens\":10,\"output_tokens\":2}}";
+}
+
+// The text of the tool's answer to one whole request.
+QString answer(ClaudeCLITransport &transport, const QString &system, const QString &text)
+{
+    const AnthropicRequest request(u"claude-opus-4-7"_s, 256, std::vector{AnthropicContentBlock::textBlock(system)},
+                                   {AnthropicMessage::userText(text)});
+    QFuture<AnthropicResponse> future = transport.sendMessage(request);
+    if (!awaitFuture(future))
+        return u"(no answer)"_s;
+    try {
+        return future.result().content.at(0).text;
+    } catch (...) {
+        return u"(failed)"_s;
+    }
 }
 
 } // namespace
@@ -76,10 +101,41 @@ private slots:
         QVERIFY(process->waitForFinished(10000));
         QCOMPARE(process->exitCode(), 3);
 
+        // Unread input matches nothing; the system prompt still does.
         FakeClaude unread;
         unread.leaveInputUnread().print("first script\n");
         unread.whenInputContains("audit", FakeClaude::always).print("audit\n");
         QCOMPARE(runWith(unread, "run the audit"), QByteArray("first script\n"));
+        QCOMPARE(runWith(unread, "x", {u"-p"_s, u"--system-prompt"_s, u"You audit drafts."_s}), QByteArray("audit\n"));
+    }
+
+    // The phrase is looked for in the system prompt as well as the input;
+    // other arguments do not count.
+    void theSystemPromptChoosesToo()
+    {
+        FakeClaude fake;
+        fake.print("default\n");
+        fake.whenInputContains("harvest", FakeClaude::always).print("harvest\n");
+        QCOMPARE(runWith(fake, "Go.", {u"-p"_s, u"--system-prompt"_s, u"Write the harvest as JSON."_s}),
+                 QByteArray("harvest\n"));
+        QCOMPARE(runWith(fake, "Go.", {u"-p"_s, u"--model"_s, u"harvest"_s, u"--system-prompt"_s, u"Be brief."_s}),
+                 QByteArray("default\n"));
+    }
+
+    // Through the transport, successive calls get their own answers.
+    void successiveTransportCallsAnswerDifferently()
+    {
+        FakeClaude fake;
+        fake.print(resultJson("stray"));
+        fake.whenInputContains("quality signal", FakeClaude::always).print(resultJson("signal"));
+        fake.whenInputContains("first turn").print(resultJson("opener"));
+        fake.whenInputContains("second turn").print(resultJson("follow-up"));
+        ClaudeCLITransport transport(fake.setup());
+        QCOMPARE(answer(transport, u"Mentor."_s, u"The second turn."_s), u"follow-up"_s);
+        QCOMPARE(answer(transport, u"Give the quality signal."_s, u"Draft."_s), u"signal"_s);
+        QCOMPARE(answer(transport, u"Mentor."_s, u"The first turn."_s), u"opener"_s);
+        QCOMPARE(answer(transport, u"Mentor."_s, u"The first turn again."_s), u"stray"_s);
+        QCOMPARE(answer(transport, u"Give the quality signal."_s, u"Draft two."_s), u"signal"_s);
     }
 
     // The phrase is matched as it is written: quotes, stars, brackets,
