@@ -86,7 +86,9 @@ AppWindows::AppWindows(ScrivetApp &app, QObject *parent)
         m_mainWindow->setCentralWidget(recovery);
         recovery->setFocus();
     } else if (AppServices *services = m_app.services()) {
-        m_fileChooser = std::make_unique<DialogFileChooser>(m_mainWindow.get());
+        m_fileChooser = m_app.fileChooser();
+        if (!m_fileChooser)
+            m_fileChooser = std::make_shared<DialogFileChooser>(m_mainWindow.get());
         m_wordExport = std::make_unique<WorkspaceWordExport>(services->workspace(), *m_fileChooser);
         m_finishing = std::make_unique<WorkspaceFinishing>(services->workspace(), *m_wordExport, *m_fileChooser);
         registerScreens(m_screens);
@@ -244,6 +246,13 @@ void AppWindows::offerBackupSetup()
         *backupModel(), [this] { return promptForBackupFolder(m_backupSheet); }, m_mainWindow.get());
     m_backupSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_backupSheet->open();
+}
+
+std::optional<QString> AppWindows::promptForBackupFolder(QWidget *parent) const
+{
+    if (const auto &prompt = m_app.backupFolderPrompt())
+        return prompt(parent);
+    return scrivet::promptForBackupFolder(parent);
 }
 
 void AppWindows::releaseServices()

@@ -84,6 +84,9 @@ private:
     // The first showing of the main window: the launch task, once.
     void launch();
     void offerBackupSetup();
+    // The writing backup's folder, asked over `parent` through the
+    // application's panel; none when the writer cancels.
+    std::optional<QString> promptForBackupFolder(QWidget *parent) const;
     // True when the writer, asked because changes stay unsaved, chose to
     // stay; `mayAsk` tells whether a sheet may be shown.
     bool writerStays(const std::function<bool()> &mayAsk);
@@ -101,7 +104,8 @@ private:
     std::unique_ptr<WritingBackupSettingsModel> m_backupModel;
     std::unique_ptr<MainWindow> m_mainWindow;
     ContentView *m_content = nullptr;
-    std::unique_ptr<FileChooser> m_fileChooser;
+    // The application's own panels, or the desktop's over the main window.
+    std::shared_ptr<FileChooser> m_fileChooser;
     std::unique_ptr<WorkspaceWordExport> m_wordExport;
     std::unique_ptr<WorkspaceFinishing> m_finishing;
     ScreenRegistry m_screens;

@@ -16,10 +16,12 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QWidget;
 
 namespace scrivet {
 
 class AppServices;
+class FileChooser;
 class LLMClient;
 class MentorPresenceController;
 class PieceSideFiles;
@@ -49,6 +51,12 @@ public:
         std::unique_ptr<ContinuousClock> continuousClock;
         // The process environment, read for the test-host check.
         QProcessEnvironment environment;
+        // The file panels the windows ask the writer through; none asks
+        // through the desktop's own panels over the main window.
+        std::shared_ptr<FileChooser> fileChooser;
+        // The panel in which the writer picks the writing backup's folder,
+        // over the given window; none opens the desktop's folder chooser.
+        std::function<std::optional<QString>(QWidget *parent)> backupFolderPrompt;
 
         static Setup system();
     };
@@ -66,6 +74,12 @@ public:
     const Clock &clock() const { return *m_setup.clock; }
     Preferences &preferences() const { return *m_setup.preferences; }
     bool isTestHost() const { return m_isTestHost; }
+    // The setup's file panels and backup-folder panel; none for the desktop's.
+    const std::shared_ptr<FileChooser> &fileChooser() const { return m_setup.fileChooser; }
+    const std::function<std::optional<QString>(QWidget *)> &backupFolderPrompt() const
+    {
+        return m_setup.backupFolderPrompt;
+    }
 
     // Whether the commands that need the store are enabled.
     bool storeCommandsEnabled() const { return m_services != nullptr; }

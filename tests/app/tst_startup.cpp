@@ -1,5 +1,6 @@
 #include "../shell/TestScreens.h"
 #include "PlainSql.h"
+#include "ScriptedFileChooser.h"
 #include "StartupFixture.h"
 #include "TestFolders.h"
 #include "app/MainWindow.h"
@@ -172,6 +173,29 @@ private Q_SLOTS:
         // The content follows once the turn that moved the store is over.
         QTRY_VERIFY(windows.mainWindow().findChild<QWidget *>(QStringLiteral("openWordFile")));
         QVERIFY(windows.mainWindow().findChild<QWidget *>(QStringLiteral("openWordFile"))->isVisible());
+    }
+
+    // The application's setup may carry the file panels: the screens and the
+    // desk's Word link ask through them instead of the desktop's.
+    void theSetupsFileChooserIsTheOneTheWindowsAsk()
+    {
+        ScrivetApp::Setup setup = startupSetup(data(QStringLiteral("chooser")), false);
+        auto chooser = std::make_shared<ScriptedFileChooser>();
+        setup.fileChooser = chooser;
+        ScrivetApp app(std::move(setup));
+        AppWindows windows(app);
+        QVERIFY(windows.screenContext());
+        QCOMPARE(&windows.screenContext()->fileChooser, static_cast<FileChooser *>(chooser.get()));
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        app.services()->workspace().openNewDraftDesk();
+        QAbstractButton *link = nullptr;
+        QTRY_VERIFY((link = windows.mainWindow().findChild<QAbstractButton *>(QStringLiteral("openWordFile"))));
+        chooser->answerOpen(std::nullopt);
+        QTest::mouseClick(link, Qt::LeftButton);
+        QTRY_COMPARE(chooser->openRequests.size(), 1);
+        QCOMPARE(chooser->openRequests.first().nameFilters, QStringList{FileChooser::docxFilter()});
+        QCOMPARE(chooser->unanswered, 0);
     }
 
     // After quitting, the window keeps nothing that points at the closed

@@ -34,6 +34,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -382,6 +383,42 @@ private slots:
         QTRY_VERIFY(!windows.backupSetupSheet());
         workspace.setLocation(WorkspaceLocation::archive);
         QVERIFY(!windows.backupSetupSheet());
+    }
+
+    // The application's setup may carry the folder panel: the sheet the main
+    // window offers and the Settings section both ask through it.
+    void theSetupsFolderPanelAnswersTheSheetAndSettings()
+    {
+        QTemporaryDir data;
+        QTemporaryDir backups;
+        ScrivetApp::Setup setup = test::startupSetup(data.path(), false);
+        QList<QWidget *> askedOver;
+        setup.backupFolderPrompt = [&](QWidget *parent) -> std::optional<QString> {
+            askedOver << parent;
+            return backups.path();
+        };
+        ScrivetApp app(std::move(setup));
+        QVERIFY(app.services());
+        app.services()->workspace().voice().dismissVoiceLabIntro();
+        AppWindows windows(app);
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        QTRY_VERIFY(windows.backupSetupSheet());
+        QWidget *sheet = windows.backupSetupSheet();
+        QSignalSpy synced(&app.services()->writingBackup(), &WritingBackupService::syncFinished);
+        QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("chooseFolder")), Qt::LeftButton);
+        QCOMPARE(askedOver, QList<QWidget *>{sheet});
+        QTRY_VERIFY(!windows.backupSetupSheet());
+        QCOMPARE(app.preferences().stringValue(BackupFolder::decisionKey), QStringLiteral("chosen"));
+        QCOMPARE(app.services()->writingBackup().folder().state().folder(), backups.path());
+        QVERIFY(synced.count() > 0 || synced.wait());
+
+        SettingsView &settings = windows.settingsWindow();
+        auto *change = settings.findChild<QAbstractButton *>(QStringLiteral("changeFolder"));
+        QVERIFY(change);
+        change->click();
+        QCOMPARE(askedOver.size(), 2);
+        QCOMPARE(askedOver.last(), static_cast<QWidget *>(&settings));
     }
 };
 

@@ -38,7 +38,8 @@ FakeClaude::FakeClaude(bool install)
     QDir(m_folder.path()).mkpath(QStringLiteral("scenario/runs"));
     QDir(m_folder.path()).mkpath(QStringLiteral("home"));
     QDir(m_folder.path()).mkpath(QStringLiteral("root"));
-    writeFile(m_folder.filePath(QStringLiteral("scenario/script")), {});
+    m_script = m_folder.filePath(QStringLiteral("scenario/script"));
+    writeFile(m_script, {});
     if (install)
         installAt(homeFolder() + QStringLiteral("/.local/bin/claude"));
 }
@@ -71,6 +72,24 @@ void FakeClaude::installAt(const QString &path) const
     script.replace("'@SCENARIO@'", quotedForShell(m_folder.filePath(QStringLiteral("scenario"))));
     writeFile(path, script);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+FakeClaude &FakeClaude::whenInputContains(const QByteArray &phrase, int times)
+{
+    Q_ASSERT(!phrase.isEmpty() && (times > 0 || times == always));
+    const QString folder = m_folder.filePath(QStringLiteral("scenario/phrases/%1").arg(++m_phrases));
+    writeFile(folder + QStringLiteral("/phrase"), phrase);
+    if (times != always)
+        writeFile(folder + QStringLiteral("/times"), QByteArray::number(times));
+    m_script = folder + QStringLiteral("/script");
+    writeFile(m_script, {});
+    return *this;
+}
+
+FakeClaude &FakeClaude::otherwise()
+{
+    m_script = m_folder.filePath(QStringLiteral("scenario/script"));
+    return *this;
 }
 
 FakeClaude &FakeClaude::print(const QByteArray &bytes)
@@ -147,13 +166,14 @@ QList<FakeClaude::Run> FakeClaude::runs() const
         run.input = readFile(folder.filePath(QStringLiteral("input")));
         run.pid = readFile(folder.filePath(QStringLiteral("pid"))).trimmed().toLongLong();
         run.childPid = readFile(folder.filePath(QStringLiteral("child"))).trimmed().toLongLong();
+        run.phrase = readFile(folder.filePath(QStringLiteral("phrase")));
         runs.append(run);
     }
 }
 
 void FakeClaude::addStep(const QByteArray &line)
 {
-    writeFile(m_folder.filePath(QStringLiteral("scenario/script")), line + '\n', QIODevice::Append);
+    writeFile(m_script, line + '\n', QIODevice::Append);
 }
 
 QString FakeClaude::chunkFile(const QByteArray &bytes)

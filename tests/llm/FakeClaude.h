@@ -12,7 +12,10 @@ namespace scrivet {
 
 // A fake `claude` tool for tests: a small shell script written into a
 // temporary home folder (or a temporary system root) that records each run
-// and plays a script built with the calls below, in order. The transport's
+// and plays a script built with the calls below, in order. Scripts may also
+// be chosen by a phrase of the run's standard input or system prompt, so
+// successive runs
+// answer differently (see whenInputContains()). The transport's
 // setup points at the same temporary folders, so no real tool is ever found.
 class FakeClaude {
 public:
@@ -25,7 +28,12 @@ public:
         qint64 pid = 0;
         // The process id of the child the tool started, if it started one.
         qint64 childPid = 0;
+        // The phrase whose script the run played; empty for the first script.
+        QByteArray phrase;
     };
+
+    // `times` for a phrase script that never runs out.
+    static constexpr int always = -1;
 
     // Installs the tool at ".local/bin/claude" in the temporary home unless
     // `install` is false.
@@ -38,6 +46,17 @@ public:
     QString systemRoot() const;
     // Writes the tool at `path` (made executable, folders created).
     void installAt(const QString &path) const;
+
+    // The steps that follow make the script of the next `times` runs (every
+    // one, with `always`) whose standard input or system prompt (the
+    // --system-prompt argument) contains `phrase`. Phrase scripts are tried
+    // in the order made; a used-up one gives way to the next that matches,
+    // and a run none takes plays the first script (the steps made before any
+    // phrase, or after otherwise()). A tool that leaves its input unread
+    // matches by its system prompt alone.
+    FakeClaude &whenInputContains(const QByteArray &phrase, int times = 1);
+    // The steps that follow go back to the first script.
+    FakeClaude &otherwise();
 
     // The script, one step per call.
     FakeClaude &print(const QByteArray &bytes);
@@ -64,6 +83,9 @@ private:
 
     QTemporaryDir m_folder;
     int m_chunks = 0;
+    int m_phrases = 0;
+    // The script the steps go to.
+    QString m_script;
 };
 
 } // namespace scrivet

@@ -44,6 +44,30 @@ std::optional<QString> ruleBroken(const RecordedRequest &request)
     return std::nullopt;
 }
 
+// The text of a Messages API content value: a string, or an array of blocks
+// whose text blocks are joined by blank lines.
+QString contentText(const QJsonValue &content)
+{
+    if (content.isString())
+        return content.toString();
+    QStringList texts;
+    for (const QJsonValue &block : content.toArray()) {
+        const QJsonObject object = block.toObject();
+        if (object.value(QStringLiteral("type")).toString() == u"text")
+            texts << object.value(QStringLiteral("text")).toString();
+    }
+    return texts.join(QStringLiteral("\n\n"));
+}
+
+QString excerpt(const QString &text)
+{
+    constexpr qsizetype longest = 80;
+    QString line = text.simplified();
+    if (line.size() > longest)
+        line = line.left(longest) + QStringLiteral("\u2026");
+    return line;
+}
+
 } // namespace
 
 struct FakeMessagesServer::Connection {
@@ -72,6 +96,29 @@ QJsonObject RecordedRequest::jsonBody() const
     return QJsonDocument::fromJson(body).object();
 }
 
+QString RecordedRequest::systemText() const
+{
+    return contentText(jsonBody().value(QStringLiteral("system")));
+}
+
+QString RecordedRequest::lastMessageText() const
+{
+    const QJsonArray messages = jsonBody().value(QStringLiteral("messages")).toArray();
+    if (messages.isEmpty())
+        return {};
+    return contentText(messages.last().toObject().value(QStringLiteral("content")));
+}
+
+QString RecordedRequest::summary() const
+{
+    QString line = QString::fromUtf8(method + ' ' + path);
+    if (const QString system = systemText(); !system.isEmpty())
+        line += QStringLiteral(" system: \"%1\"").arg(excerpt(system));
+    if (const QString last = lastMessageText(); !last.isEmpty())
+        line += QStringLiteral(" last message: \"%1\"").arg(excerpt(last));
+    return line;
+}
+
 FakeMessagesServer::FakeMessagesServer(QObject *parent) : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeMessagesServer::accept);
@@ -96,6 +143,46 @@ QUrl FakeMessagesServer::baseURL() const
 void FakeMessagesServer::enqueue(ScriptedReply reply)
 {
     m_replies.push_back(std::move(reply));
+}
+
+void FakeMessagesServer::answerWhen(QString phrase, ScriptedReply reply, int times)
+{
+    Q_ASSERT(times > 0 || times == always);
+    m_phraseReplies.append({std::move(phrase), std::move(reply), times});
+}
+
+qsizetype FakeMessagesServer::pendingPhraseReplies() const
+{
+    return std::count_if(m_phraseReplies.cbegin(), m_phraseReplies.cend(),
+                         [](const PhraseReply &entry) { return entry.timesLeft > 0; });
+}
+
+QString FakeMessagesServer::unansweredSummary() const
+{
+    QStringList lines;
+    for (const RecordedRequest &request : m_unanswered)
+        lines << request.summary();
+    return lines.join(u'\n');
+}
+
+std::optional<ScriptedReply> FakeMessagesServer::replyFor(const RecordedRequest &request)
+{
+    if (!m_phraseReplies.isEmpty()) {
+        const QString system = request.systemText();
+        const QString last = request.lastMessageText();
+        for (PhraseReply &entry : m_phraseReplies) {
+            if (entry.timesLeft == 0 || !(system.contains(entry.phrase) || last.contains(entry.phrase)))
+                continue;
+            if (entry.timesLeft > 0)
+                --entry.timesLeft;
+            return entry.reply;
+        }
+    }
+    if (m_replies.empty())
+        return std::nullopt;
+    ScriptedReply reply = std::move(m_replies.front());
+    m_replies.pop_front();
+    return reply;
 }
 
 qsizetype FakeMessagesServer::openConnections() const
@@ -130,11 +217,13 @@ void FakeMessagesServer::readFrom(Connection *connection)
         // The real service refuses such a request before anything else; the
         // scripted reply stays for the next request.
         reply = ScriptedReply::error(400, QStringLiteral("invalid_request_error"), *refusal);
-    } else if (m_replies.empty()) {
-        reply = ScriptedReply::body(500, "no scripted reply left", "text/plain");
+    } else if (std::optional<ScriptedReply> scripted = replyFor(m_requests.constLast())) {
+        reply = std::move(*scripted);
     } else {
-        reply = std::move(m_replies.front());
-        m_replies.pop_front();
+        const RecordedRequest &request = m_requests.constLast();
+        m_unanswered.append(request);
+        qWarning("FakeMessagesServer: no scripted reply for %s", qUtf8Printable(request.summary()));
+        reply = ScriptedReply::body(500, "no scripted reply left", "text/plain");
     }
     emit requestReceived();
     answer(connection, reply);
