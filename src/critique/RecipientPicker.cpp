@@ -202,10 +202,10 @@ RecipientWizard::RecipientWizard(std::optional<QString> prefillRelationship, std
 
 void RecipientWizard::refresh()
 {
-    const RecipientWizardModel::StepSpec &spec = RecipientWizardModel::specs().at(m_model.step());
+    const RecipientWizardModel::StepSpec &wizardStep = RecipientWizardModel::specs().at(m_model.step());
     m_stepText->setText(m_model.progressText());
-    m_prompt->setText(spec.prompt);
-    m_field->setPlaceholderText(spec.placeholder);
+    m_prompt->setText(wizardStep.prompt);
+    m_field->setPlaceholderText(wizardStep.placeholder);
     if (m_field->toPlainText() != m_model.currentAnswer()) {
         const QSignalBlocker block(m_field);
         m_field->setPlainText(m_model.currentAnswer());
