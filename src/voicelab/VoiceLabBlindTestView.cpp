@@ -7,11 +7,11 @@
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Palette.h"
+#include "voicelab/VoiceLabGrowingField.h"
 #include "voicelab/VoiceLabStyle.h"
 #include "voicelab/core/VoiceLabPresentation.h"
 #include "voicelab/models/VoiceLabBlindTestModel.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -175,49 +175,6 @@ protected:
 
 private:
     bool m_picked;
-};
-
-// The giveaway note: plain, 2 to 5 lines, padded 14 on a rounded card.
-class NoteField final : public QTextEdit {
-public:
-    NoteField()
-    {
-        setAcceptRichText(false);
-        setFrameShape(QFrame::NoFrame);
-        setFont(VoiceLabStyle::sans(15).font());
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setTabChangesFocus(true);
-        document()->setDocumentMargin(0);
-        QPalette colors = palette();
-        colors.setColor(QPalette::Base, Qt::transparent);
-        colors.setColor(QPalette::Text, Palette::ink());
-        colors.setColor(QPalette::PlaceholderText, Palette::inkMuted());
-        colors.setColor(QPalette::Highlight, Palette::selection());
-        colors.setColor(QPalette::HighlightedText, Palette::ink());
-        setPalette(colors);
-        viewport()->setAutoFillBackground(false);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-                [this] { fitHeight(); });
-        fitHeight();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QTextEdit::resizeEvent(event);
-        fitHeight();
-    }
-
-private:
-    void fitHeight()
-    {
-        const double line = QFontMetricsF(font()).lineSpacing();
-        const int lines = qBound(2, qCeil(document()->size().height() / line - 0.01), 5);
-        const int height = qCeil(lines * line) + 2;
-        if (this->height() != height)
-            setFixedHeight(height);
-    }
 };
 
 // Widgets added to a shown parent stay hidden until shown.
@@ -491,7 +448,7 @@ QWidget *VoiceLabBlindTestView::reveal()
         auto *noteCard = new CardFrame;
         auto *noteBox = new QVBoxLayout(noteCard);
         noteBox->setContentsMargins(14, 14, 14, 14);
-        m_note = new NoteField;
+        m_note = new VoiceLabGrowingField(2, 5);
         m_note->setObjectName(QStringLiteral("blindTestNote"));
         m_note->setPlaceholderText(model->notePlaceholder());
         m_note->setAccessibleName(model->notePlaceholder());

@@ -5,10 +5,10 @@
 #include "design/core/ControlLook.h"
 #include "design/core/Palette.h"
 #include "design/core/ToolTipText.h"
+#include "voicelab/VoiceLabGrowingField.h"
 #include "voicelab/VoiceLabStyle.h"
 #include "voicelab/models/VoiceLabMirrorModel.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -229,54 +229,6 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Palette::panel()); }
 };
 
-// The "Say it the way you would" field: a framed plain-text editor that grows
-// from two lines to four as the text wraps.
-class SentenceField final : public QTextEdit {
-public:
-    SentenceField()
-    {
-        setAcceptRichText(false);
-        setFrameShape(QFrame::NoFrame);
-        setFont(VoiceLabStyle::sans(15).font());
-        setPlaceholderText(QStringLiteral("Say it the way you would"));
-        setAccessibleName(QStringLiteral("Say it the way you would"));
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        setTabChangesFocus(true);
-        document()->setDocumentMargin(0);
-        QPalette colors = palette();
-        colors.setColor(QPalette::Base, Qt::transparent);
-        colors.setColor(QPalette::Text, Palette::ink());
-        colors.setColor(QPalette::PlaceholderText, Palette::inkMuted());
-        colors.setColor(QPalette::Highlight, Palette::selection());
-        colors.setColor(QPalette::HighlightedText, Palette::ink());
-        setPalette(colors);
-        viewport()->setAutoFillBackground(false);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-                [this] { fitHeight(); });
-        fitHeight();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QTextEdit::resizeEvent(event);
-        fitHeight();
-    }
-
-private:
-    void fitHeight()
-    {
-        const double line = QFontMetricsF(font()).lineSpacing();
-        const double text = document()->size().height();
-        const int lines = qBound(2, qCeil(text / line - 0.01), 4);
-        const int height = qCeil(lines * line) + 2;
-        if (this->height() != height)
-            setFixedHeight(height);
-    }
-};
-
 // The frame around the field, painted on its parent so the viewport's
 // margins stay inside the outline.
 class FieldFrame final : public QWidget {
@@ -456,7 +408,9 @@ void VoiceLabMirrorView::buildConfirmed(QVBoxLayout *main)
     for (QWidget *button : {dismiss, reject, admire, neither})
         answers->addWidget(button, 0, Qt::AlignLeft);
 
-    m_sentenceField = new SentenceField;
+    m_sentenceField = new VoiceLabGrowingField(2, 4);
+    m_sentenceField->setPlaceholderText(QStringLiteral("Say it the way you would"));
+    m_sentenceField->setAccessibleName(QStringLiteral("Say it the way you would"));
     m_sentenceField->setObjectName(QStringLiteral("mirrorSentence"));
     m_sentenceField->setPlainText(model->sentence());
     connect(m_sentenceField, &QTextEdit::textChanged, model,
