@@ -55,7 +55,7 @@ public:
     int heightForWidth(int width) const override
     {
         QTextLayout layout(m_text, font());
-        return qCeil(layOut(layout, qMax(width, 1)));
+        return qCeil(VoiceLabStyle::layOutLines(layout, qMax(width, 1), m_lineSpacing));
     }
     QSize sizeHint() const override { return QSize(320, heightForWidth(320)); }
     QSize minimumSizeHint() const override { return QSize(40, QFontMetrics(font()).height()); }
@@ -68,31 +68,11 @@ protected:
         painter.setPen(Palette::ink());
         QTextLayout layout(m_text, font());
         layout.setFormats(m_marks);
-        layOut(layout, width());
+        VoiceLabStyle::layOutLines(layout, width(), m_lineSpacing);
         layout.draw(&painter, QPointF(0, 0));
     }
 
 private:
-    double layOut(QTextLayout &layout, int width) const
-    {
-        QTextOption option(Qt::AlignLeft);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        const QFontMetricsF metrics(font());
-        double y = 0;
-        while (true) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, y));
-            y += metrics.height() + m_lineSpacing;
-        }
-        layout.endLayout();
-        return y > 0 ? y - m_lineSpacing : 0;
-    }
-
     QString m_text;
     double m_lineSpacing;
     QList<QTextLayout::FormatRange> m_marks;

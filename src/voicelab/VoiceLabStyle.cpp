@@ -19,27 +19,6 @@ namespace scrivet {
 
 namespace {
 
-// Lays the text out at the width; gives the height taken.
-double layOut(QTextLayout &layout, double width, double spacing)
-{
-    QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double y = 0;
-    const QFontMetricsF metrics(layout.font());
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += metrics.height() + spacing;
-    }
-    layout.endLayout();
-    return y > 0 ? y - spacing : 0;
-}
-
 // The main column's content, kept at most 780 wide against the leading edge.
 class MaxWidthContent final : public QWidget {
 public:
@@ -118,7 +97,7 @@ void VoiceLabText::setAlignment(Qt::Alignment alignment)
 int VoiceLabText::heightForWidth(int width) const
 {
     QTextLayout layout(m_text, font());
-    return qCeil(layOut(layout, qMax(width, 1), m_lineSpacing));
+    return qCeil(VoiceLabStyle::layOutLines(layout, qMax(width, 1), m_lineSpacing));
 }
 
 QSize VoiceLabText::sizeHint() const
@@ -140,7 +119,7 @@ void VoiceLabText::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(m_color);
     QTextLayout layout(m_text, font());
-    layOut(layout, width(), m_lineSpacing);
+    VoiceLabStyle::layOutLines(layout, width(), m_lineSpacing);
     for (int i = 0; i < layout.lineCount(); ++i) {
         QTextLine line = layout.lineAt(i);
         double x = 0;
@@ -158,6 +137,26 @@ void VoiceLabText::changeEvent(QEvent *event)
 }
 
 namespace VoiceLabStyle {
+
+double layOutLines(QTextLayout &layout, double width, double spacing)
+{
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    const QFontMetricsF metrics(layout.font());
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += metrics.height() + spacing;
+    }
+    layout.endLayout();
+    return y > 0 ? y - spacing : 0;
+}
 
 TextStyle sans(double size, QFont::Weight weight)
 {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QTextLayout;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -44,6 +45,10 @@ private:
 
 // The Voice Lab's four text styles.
 namespace VoiceLabStyle {
+
+// Lays the text out in lines the font's height plus `spacing` apart, wrapping
+// at the width; gives the height taken.
+double layOutLines(QTextLayout &layout, double width, double spacing);
 
 TextStyle sans(double size, QFont::Weight weight = QFont::Normal);
 TextStyle serif(double size);

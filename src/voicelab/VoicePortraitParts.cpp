@@ -2,35 +2,13 @@
 
 #include "design/core/Palette.h"
 #include "papercheck/core/InlineMarkdown.h"
+#include "voicelab/VoiceLabStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
 
 namespace scrivet {
-
-namespace {
-
-double layOut(QTextLayout &layout, double width, double spacing)
-{
-    QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double y = 0;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height() + spacing;
-    }
-    layout.endLayout();
-    return y > 0 ? y - spacing : 0;
-}
-
-} // namespace
 
 VoicePortraitMarkdown::VoicePortraitMarkdown(const QString &markdown, const TextStyle &style, const QColor &color,
                                              double lineSpacing, QWidget *parent)
@@ -69,7 +47,7 @@ int VoicePortraitMarkdown::heightForWidth(int width) const
     layout.setFormats(m_formats);
     m_cachedWidth = width;
     m_cachedFont = font();
-    m_cachedHeight = qCeil(layOut(layout, qMax(width, 1), m_lineSpacing));
+    m_cachedHeight = qCeil(VoiceLabStyle::layOutLines(layout, qMax(width, 1), m_lineSpacing));
     return m_cachedHeight;
 }
 
@@ -91,7 +69,7 @@ void VoicePortraitMarkdown::paintEvent(QPaintEvent *)
     painter.setPen(m_color);
     QTextLayout layout(m_plain, font());
     layout.setFormats(m_formats);
-    layOut(layout, width(), m_lineSpacing);
+    VoiceLabStyle::layOutLines(layout, width(), m_lineSpacing);
     layout.draw(&painter, QPointF(0, 0));
 }
 
