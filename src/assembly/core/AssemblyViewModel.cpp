@@ -455,6 +455,14 @@ void AssemblyViewModel::endReply()
 
 // ---- Block edits and figures ------------------------------------------------
 
+void AssemblyViewModel::writeIntoPlace(AssemblyBlock *block, const QString &text)
+{
+    if (!block || block->isDeleted())
+        return;
+    block->content.set(text);
+    save();
+}
+
 void AssemblyViewModel::deleteBlock(AssemblyBlock *block)
 {
     Project *project = activeProject();

@@ -156,6 +156,9 @@ public:
 
     // ---- Block edits and figures -----------------------------------------
 
+    // Stores the text of a place to write at once (each keystroke); a failed
+    // save keeps the text pending and tells the status line.
+    void writeIntoPlace(AssemblyBlock *block, const QString &text);
     // Deletes `block` and numbers the prompt's remaining blocks from 0.
     void deleteBlock(AssemblyBlock *block);
     BlockCounts blockCounts() const;
