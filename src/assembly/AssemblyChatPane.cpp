@@ -240,6 +240,8 @@ AssemblyChatPane::AssemblyChatPane(AssemblyViewModel &viewModel, QWidget *parent
     listColumn->addWidget(m_error);
     listColumn->addStretch(1);
     m_scroll->setWidget(list);
+    // The scroll area fills its widget's background; the pane shows through instead.
+    list->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
     column->addWidget(new Divider(this));
 

@@ -167,6 +167,7 @@ ConceptBriefSheet::ConceptBriefSheet(AssemblyViewModel &viewModel, Project &proj
     sections->addLayout(pinned);
     sections->addStretch(1);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     connect(&m_viewModel, &AssemblyViewModel::changed, this, [this](AssemblyViewModel::Field field) {

@@ -49,8 +49,28 @@ protected:
     }
 };
 
-// The failure's sentence behind its symbol, and "Try again".
-QWidget *failureColumn(QWidget *parent, AssemblyViewModel &viewModel, QLabel *&message, const QString &buttonName)
+AssemblyButton *tryAgainButton(QWidget *parent, AssemblyViewModel &viewModel, const QString &name)
+{
+    AssemblyButton::Look look;
+    look.style = TextStyles::sans(12, QFont::Medium);
+    look.text = AssemblyColors::deepGreen();
+    look.stroke = AssemblyColors::deepGreen(0.4);
+    auto *tryAgain = new AssemblyButton(QStringLiteral("Try again"), look, parent);
+    tryAgain->setObjectName(name);
+    QObject::connect(tryAgain, &QAbstractButton::clicked, &viewModel, &AssemblyViewModel::tryAgain);
+    return tryAgain;
+}
+
+QLabel *failureLabel(QWidget *parent, const QString &name)
+{
+    QLabel *message = styledLabel(QString(), TextStyles::sans(13), AssemblyColors::amber(), true, parent);
+    message->setObjectName(name);
+    return message;
+}
+
+// A failed first build: the sentence behind its symbol over "Try again",
+// centred.
+QWidget *failureColumn(QWidget *parent, AssemblyViewModel &viewModel, QLabel *&message)
 {
     auto *column = new QWidget(parent);
     auto *layout = new QVBoxLayout(column);
@@ -60,22 +80,40 @@ QWidget *failureColumn(QWidget *parent, AssemblyViewModel &viewModel, QLabel *&m
     row->setSpacing(6);
     row->addStretch(1);
     row->addWidget(new WarningSymbol(column), 0, Qt::AlignVCenter);
-    message = styledLabel(QString(), TextStyles::sans(13), AssemblyColors::amber(), true, column);
-    message->setObjectName(buttonName + QStringLiteral("Message"));
+    message = failureLabel(column, QStringLiteral("tryAgainMessage"));
     row->addWidget(message);
     row->addStretch(1);
     layout->addLayout(row);
-
-    AssemblyButton::Look look;
-    look.style = TextStyles::sans(12, QFont::Medium);
-    look.text = AssemblyColors::deepGreen();
-    look.stroke = AssemblyColors::deepGreen(0.4);
-    auto *tryAgain = new AssemblyButton(QStringLiteral("Try again"), look, column);
-    tryAgain->setObjectName(buttonName);
-    QObject::connect(tryAgain, &QAbstractButton::clicked, &viewModel, &AssemblyViewModel::tryAgain);
-    layout->addWidget(tryAgain, 0, Qt::AlignHCenter);
+    layout->addWidget(tryAgainButton(column, viewModel, QStringLiteral("tryAgain")), 0, Qt::AlignHCenter);
     return column;
 }
+
+// A failed reshuffle, above the scaffold it kept: the sentence and "Try
+// again" in one amber-tinted row.
+class FailureBanner final : public QWidget {
+public:
+    FailureBanner(QWidget *parent, AssemblyViewModel &viewModel, QLabel *&message) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("failedOverScaffold"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 10, 12, 10);
+        row->setSpacing(8);
+        row->addWidget(new WarningSymbol(this), 0, Qt::AlignVCenter);
+        message = failureLabel(this, QStringLiteral("tryAgainOverScaffoldMessage"));
+        row->addWidget(message, 1);
+        row->addWidget(tryAgainButton(this, viewModel, QStringLiteral("tryAgainOverScaffold")), 0, Qt::AlignVCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(AssemblyColors::amber(0.35), 0.5));
+        painter.setBrush(AssemblyColors::amber(0.07));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
+    }
+};
 
 } // namespace
 
@@ -132,7 +170,7 @@ ScaffoldPane::ScaffoldPane(AssemblyViewModel &viewModel, Project &project, const
     m_failed = new QWidget(this);
     auto *failed = new QVBoxLayout(m_failed);
     failed->addStretch(1);
-    failed->addWidget(failureColumn(m_failed, m_viewModel, m_failedMessage, QStringLiteral("tryAgain")));
+    failed->addWidget(failureColumn(m_failed, m_viewModel, m_failedMessage));
     failed->addStretch(1);
     m_pages->addWidget(m_failed);
 
@@ -158,9 +196,8 @@ ScaffoldPane::ScaffoldPane(AssemblyViewModel &viewModel, Project &project, const
 
     m_banner = new QWidget(document);
     auto *banner = new QVBoxLayout(m_banner);
-    banner->setContentsMargins(0, 0, 0, 24);
-    banner->addWidget(failureColumn(m_banner, m_viewModel, m_bannerMessage, QStringLiteral("tryAgainOverScaffold")));
-    page->addWidget(m_banner);
+    banner->setContentsMargins(0, 0, 0, 18);
+    banner->addWidget(new FailureBanner(m_banner, m_viewModel, m_bannerMessage));
 
     m_title = styledLabel(QString(), TextStyle{TextStyles::facultyGlyphic, 30, QFont::Normal, FontDesign::serif},
                           AssemblyColors::ink(), true, document);
@@ -171,6 +208,8 @@ ScaffoldPane::ScaffoldPane(AssemblyViewModel &viewModel, Project &project, const
     m_meta->setObjectName(QStringLiteral("scaffoldMeta"));
     page->addWidget(m_meta);
     page->addSpacing(4 + 28);
+    // The banner sits right above the blocks it kept.
+    page->addWidget(m_banner);
     m_blocks = new QVBoxLayout;
     m_blocks->setContentsMargins(0, 0, 0, 0);
     // Each container adds 6 points above its block for the delete button.
@@ -178,6 +217,7 @@ ScaffoldPane::ScaffoldPane(AssemblyViewModel &viewModel, Project &project, const
     page->addLayout(m_blocks);
     page->addStretch(1);
     m_scroll->setWidget(canvas);
+    canvas->setAutoFillBackground(false);
     m_pages->addWidget(m_scroll);
 
     connect(&m_viewModel, &AssemblyViewModel::changed, this, [this](AssemblyViewModel::Field field) {
@@ -214,6 +254,9 @@ void ScaffoldPane::refreshPhase()
     const AssemblyViewModel::Phase &phase = m_viewModel.phase();
     const bool failed = phase.kind == Kind::failed;
     m_failedMessage->setText(phase.message);
+    // Short sentences stay on one line; long ones wrap at a reading width.
+    m_failedMessage->setMinimumWidth(
+        std::min(m_failedMessage->fontMetrics().horizontalAdvance(phase.message) + 2, 560));
     m_bannerMessage->setText(phase.message);
     if (failed && m_viewModel.failedOverScaffold()) {
         m_banner->show();
