@@ -294,8 +294,10 @@ AssemblyChatPane::AssemblyChatPane(AssemblyViewModel &viewModel, QWidget *parent
 void AssemblyChatPane::rebuildTurns()
 {
     while (QLayoutItem *item = m_turns->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     QWidget *list = m_scroll->widget();

@@ -54,10 +54,49 @@ AssemblyView::AssemblyView(const ScreenContext &context, Project &project, QWidg
     connect(&m_context.workspace, &WorkspaceStore::activePromptChanged, this, &AssemblyView::reloadForActivePrompt);
 }
 
+namespace {
+
+// Keeps a view model whose build or reply is still under way alive after its
+// room closed, so the result is stored on the prompt it was asked for; it
+// goes when the work ends, or with the workspace.
+class RunningWork final : public QObject {
+public:
+    RunningWork(std::unique_ptr<AssemblyBuilder> builder, std::unique_ptr<AssemblyViewModel> viewModel, QObject *owner)
+        : QObject(owner)
+        , m_builder(std::move(builder))
+        , m_viewModel(std::move(viewModel))
+    {
+        connect(m_viewModel.get(), &AssemblyViewModel::changed, this, [this] {
+            if (!m_viewModel->isBuilding() && !m_viewModel->isConversationStreaming())
+                deleteLater();
+        });
+    }
+
+    ~RunningWork() override
+    {
+        // The view model goes before the builder it calls.
+        m_viewModel.reset();
+    }
+
+private:
+    std::unique_ptr<AssemblyBuilder> m_builder;
+    std::unique_ptr<AssemblyViewModel> m_viewModel;
+};
+
+} // namespace
+
 AssemblyView::~AssemblyView()
 {
     if (m_brief)
         delete m_brief;
+    if (m_viewModel && (m_viewModel->isBuilding() || m_viewModel->isConversationStreaming())) {
+        // The panes go with this screen; nothing of them may hear the view
+        // model again.
+        m_viewModel->disconnect(this);
+        for (QWidget *pane : std::initializer_list<QWidget *>{m_header, m_scaffold, m_chat})
+            m_viewModel->disconnect(pane);
+        new RunningWork(std::move(m_builder), std::move(m_viewModel), &m_context.workspace);
+    }
 }
 
 bool AssemblyView::event(QEvent *event)

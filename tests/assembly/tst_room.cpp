@@ -447,15 +447,32 @@ private slots:
         QCOMPARE(model->discoveryTurns().at(5)->orderIndex(), 9);
         QCOMPARE(model->discoveryTurns().at(5)->text(),
                  QStringLiteral("It comes at the right moment: the knot needs the calm before it."));
-        const QList<QLabel *> speakers = view->chatPane()->findChildren<QLabel *>(QStringLiteral("turnSpeaker"));
         QStringList labels;
-        for (QLabel *label : speakers)
-            if (!label->parent()->property("_q_deleteLater").isValid())
+        for (QLabel *label : view->chatPane()->findChildren<QLabel *>(QStringLiteral("turnSpeaker"))) {
+            if (label->isVisible())
                 labels.append(label->text());
+        }
+        QCOMPARE(labels.size(), 6);
         QVERIFY(labels.contains(QStringLiteral("SCRIVET")));
         QVERIFY(labels.contains(QStringLiteral("YOU")));
         QVERIFY(!find<QWidget>(view.get(), QStringLiteral("assemblyChatEmpty"))->isVisible());
         QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("assembly-chat-replied")));
+    }
+
+    void leavingMidReplyStillStoresIt()
+    {
+        RoomFixture f;
+        f.scaffold();
+        auto view = f.room();
+        f.llm.server.enqueue(ScriptedReply::eventStream(
+            {StreamEvents::textStream({QStringLiteral("<reply>Keep the order.</reply>")})}, 200));
+        view->viewModel()->setPendingWriterMessage(QStringLiteral("Is the order right?"));
+        view->viewModel()->sendMessage();
+        view.reset();
+        QTRY_COMPARE(f.piece->interviewTurns().size(), 2);
+        QTRY_COMPARE(f.presence.mode(), MentorPresenceMode::listening);
+        for (const InterviewTurn *t : f.piece->interviewTurns())
+            QCOMPARE(t->promptID(), std::optional(f.first->id()));
     }
 
     void conceptBriefSheet()
