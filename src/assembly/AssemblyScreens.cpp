@@ -1,12 +1,15 @@
 #include "assembly/AssemblyScreens.h"
 
+#include "assembly/AssemblyView.h"
 #include "shell/parts/ScreenRegistry.h"
 
 namespace scrivet {
 
 void registerAssemblyScreens(ScreenRegistry &registry)
 {
-    Q_UNUSED(registry);
+    registry.setRoom(Phase::assembly, [](const ScreenContext &context, Project &project) -> ScreenWidget * {
+        return new AssemblyView(context, project);
+    });
 }
 
 } // namespace scrivet

@@ -11,6 +11,8 @@
 #include "model/project/Prompt.h"
 #include "model/project/PromptScoped.h"
 #include "store/Context.h"
+#include "workspace/MentorContextStore.h"
+#include "workspace/MentorPresenceController.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <QFutureWatcher>
@@ -326,7 +328,140 @@ void AssemblyViewModel::tryAgain()
         reshuffle();
 }
 
+// ---- The conversation about the scaffold ------------------------------------
+
+void AssemblyViewModel::setPresenceController(MentorPresenceController *presence)
+{
+    m_presence = presence;
+}
+
+void AssemblyViewModel::setPendingWriterMessage(const QString &message)
+{
+    if (m_pendingWriterMessage == message)
+        return;
+    m_pendingWriterMessage = message;
+    emit changed(Field::pendingWriterMessage);
+}
+
+void AssemblyViewModel::setConversationStreaming(bool streaming)
+{
+    if (m_conversationStreaming == streaming)
+        return;
+    m_conversationStreaming = streaming;
+    emit changed(Field::conversationStreaming);
+}
+
+void AssemblyViewModel::setConversationError(std::optional<QString> error)
+{
+    if (m_conversationError == error)
+        return;
+    m_conversationError = std::move(error);
+    emit changed(Field::conversationError);
+}
+
+bool AssemblyViewModel::canSend() const
+{
+    return !m_conversationStreaming && !m_pendingWriterMessage.trimmed().isEmpty() && m_conversationService;
+}
+
+void AssemblyViewModel::sendMessage()
+{
+    if (!canSend())
+        return;
+    Project *project = activeProject();
+    if (!project)
+        return;
+    const QString message = m_pendingWriterMessage.trimmed();
+    const std::optional<QUuid> promptID = activePromptID();
+    SystemClock systemClock;
+    const Clock &clock = m_workspace ? m_workspace->clock() : systemClock;
+    auto *turn = m_modelContext.insert(std::make_unique<InterviewTurn>(
+        InterviewSpeaker::writer, message, InterviewTurn::nextOrderIndex(*project), promptID, clock));
+    turn->project.set(project);
+    save();
+    m_discoveryTurns.append(turn);
+    emit changed(Field::discoveryTurns);
+    setPendingWriterMessage(QString());
+    if (m_mentorStore)
+        m_mentorStore->appendTurn(*project, MentorTurn{InterviewSpeaker::writer, message, turn->createdAt()});
+    setConversationStreaming(true);
+    setConversationError(std::nullopt);
+    if (m_presence)
+        m_presence->setMode(MentorPresenceMode::thinking);
+
+    AssemblyConversing::Request request;
+    request.writerProfile = project->seedText();
+    request.writingType = project->writingType();
+    for (const InterviewTurn *shown : std::as_const(m_discoveryTurns))
+        request.priorTurns.push_back({shown->id(), shown->speaker().value_or(InterviewSpeaker::writer), shown->text()});
+    for (const AssemblyBlock *block : std::as_const(m_blocks))
+        request.scaffoldBlocks.push_back({block->kind(), block->headerLabel(), block->content()});
+
+    auto run = std::make_unique<ReplyRun>();
+    run->service = m_conversationService;
+    run->projectID = project->id();
+    run->promptID = promptID;
+    run->stream = run->service->streamReply(request);
+    connect(run->stream.get(), &PartialStreamBase::partialsAvailable, this, &AssemblyViewModel::takeReplyPartials);
+    connect(run->stream.get(), &PartialStreamBase::finished, this, &AssemblyViewModel::endReply);
+    m_conversationTask = std::move(run);
+}
+
+void AssemblyViewModel::takeReplyPartials()
+{
+    if (!m_conversationTask)
+        return;
+    for (AssemblyReplyPartial &partial : m_conversationTask->stream->takePartials()) {
+        if (auto *reply = std::get_if<AssemblyReplyPartial::Reply>(&partial.value))
+            m_conversationTask->reply = reply->text;
+    }
+}
+
+void AssemblyViewModel::endReply()
+{
+    if (!m_conversationTask)
+        return;
+    takeReplyPartials();
+    // The run is kept alive until this handler returns.
+    std::unique_ptr<ReplyRun> run = std::move(m_conversationTask);
+    if (const std::optional<LLMError> &failure = run->stream->error()) {
+        // Whatever reply came before the failure is dropped.
+        setConversationError(userMessageForLLMError(*failure));
+    } else if (run->reply && !run->reply->isEmpty()) {
+        // The reply belongs to the prompt the message was sent from.
+        Project *project = m_modelContext.object<Project>(run->projectID);
+        if (project && hasPrompt(*project, run->promptID)) {
+            SystemClock systemClock;
+            const Clock &clock = m_workspace ? m_workspace->clock() : systemClock;
+            auto *turn = m_modelContext.insert(std::make_unique<InterviewTurn>(
+                InterviewSpeaker::mentor, *run->reply, InterviewTurn::nextOrderIndex(*project), run->promptID, clock));
+            turn->project.set(project);
+            save();
+            if (showsPrompt(run->projectID, run->promptID)) {
+                m_discoveryTurns.append(turn);
+                emit changed(Field::discoveryTurns);
+            }
+            if (m_mentorStore)
+                m_mentorStore->appendTurn(*project,
+                                          MentorTurn{InterviewSpeaker::mentor, *run->reply, turn->createdAt()});
+        }
+    }
+    setConversationStreaming(false);
+    if (m_presence)
+        m_presence->setMode(MentorPresenceMode::listening);
+    // The stream is still inside its own signal: delete it later.
+    run->stream.release()->deleteLater();
+}
+
 // ---- Block edits and figures ------------------------------------------------
+
+void AssemblyViewModel::writeIntoPlace(AssemblyBlock *block, const QString &text)
+{
+    if (!block || block->isDeleted())
+        return;
+    block->content.set(text);
+    save();
+}
 
 void AssemblyViewModel::deleteBlock(AssemblyBlock *block)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assembly/core/AssemblyBuilding.h"
+#include "assembly/core/AssemblyConversing.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <QFuture>
@@ -9,12 +10,15 @@
 #include <QPointer>
 #include <QString>
 #include <QUuid>
+#include <memory>
 #include <optional>
 
 namespace scrivet {
 
 class AssemblyBlock;
 class InterviewTurn;
+class MentorContextStore;
+class MentorPresenceController;
 class Project;
 class WorkingNote;
 
@@ -61,6 +65,9 @@ public:
         showReshuffleConfirmation,
         building,
         saveProblem,
+        pendingWriterMessage,
+        conversationStreaming,
+        conversationError,
     };
     Q_ENUM(Field)
 
@@ -96,6 +103,13 @@ public:
 
     WorkspaceStore *workspace() const { return m_workspace; }
     void setWorkspace(WorkspaceStore *workspace) { m_workspace = workspace; }
+    void setMentorStore(MentorContextStore *mentorStore) { m_mentorStore = mentorStore; }
+    void setPresenceController(MentorPresenceController *presence);
+    // What answers the writer's questions; none disables sending.
+    void setConversationService(std::shared_ptr<AssemblyConversing> service)
+    {
+        m_conversationService = std::move(service);
+    }
 
     // The id of the workspace's active prompt; none without one.
     std::optional<QUuid> activePromptID() const;
@@ -122,8 +136,29 @@ public:
     // scaffold, a first build otherwise.
     void tryAgain();
 
+    // ---- The conversation about the scaffold ------------------------------
+
+    // The message being typed; emptied when it is sent.
+    const QString &pendingWriterMessage() const { return m_pendingWriterMessage; }
+    void setPendingWriterMessage(const QString &message);
+    // A reply is under way.
+    bool isConversationStreaming() const { return m_conversationStreaming; }
+    // The sentence of the last failed reply; cleared by the next send.
+    const std::optional<QString> &conversationError() const { return m_conversationError; }
+    // A message can go: not while a reply runs, not when blank, and only
+    // with a conversation service.
+    bool canSend() const;
+    // Records the writer's message as a turn of the active prompt and asks
+    // for the mentor's reply, which is recorded on that same prompt when it
+    // lands (shown only while that prompt is still open). Does nothing when
+    // canSend() is false or without an active piece.
+    void sendMessage();
+
     // ---- Block edits and figures -----------------------------------------
 
+    // Stores the text of a place to write at once (each keystroke); a failed
+    // save keeps the text pending and tells the status line.
+    void writeIntoPlace(AssemblyBlock *block, const QString &text);
     // Deletes `block` and numbers the prompt's remaining blocks from 0.
     void deleteBlock(AssemblyBlock *block);
     BlockCounts blockCounts() const;
@@ -144,6 +179,10 @@ private:
     void landBuild(const QUuid &projectID, const std::optional<QUuid> &promptID, const QStringList &keptTexts,
                    std::vector<AssemblyBuilding::GeneratedBlock> generated);
     bool showsPrompt(const QUuid &projectID, const std::optional<QUuid> &promptID) const;
+    void setConversationStreaming(bool streaming);
+    void setConversationError(std::optional<QString> error);
+    void takeReplyPartials();
+    void endReply();
 
     AssemblyBuilding &m_assemblyBuilder;
     store::Context &m_modelContext;
@@ -158,6 +197,22 @@ private:
     bool m_building = false;
     std::optional<QString> m_saveProblem;
     QFuture<std::vector<AssemblyBuilding::GeneratedBlock>> m_buildTask;
+
+    MentorContextStore *m_mentorStore = nullptr;
+    QPointer<MentorPresenceController> m_presence;
+    std::shared_ptr<AssemblyConversing> m_conversationService;
+    QString m_pendingWriterMessage;
+    bool m_conversationStreaming = false;
+    std::optional<QString> m_conversationError;
+    // The running reply and where it is to be recorded.
+    struct ReplyRun {
+        std::unique_ptr<PartialStream<AssemblyReplyPartial>> stream;
+        std::shared_ptr<AssemblyConversing> service;
+        QUuid projectID;
+        std::optional<QUuid> promptID;
+        std::optional<QString> reply;
+    };
+    std::unique_ptr<ReplyRun> m_conversationTask;
 };
 
 } // namespace scrivet

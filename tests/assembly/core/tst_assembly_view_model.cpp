@@ -1,10 +1,13 @@
 #include "ApiClientHarness.h"
 #include "WorkspaceFixture.h"
 #include "assembly/core/AssemblyBuilder.h"
+#include "assembly/core/AssemblyConversationService.h"
 #include "assembly/core/AssemblyViewModel.h"
 #include "model/conversation/InterviewTurn.h"
 #include "model/discovery/WorkingNote.h"
 #include "model/project/AssemblyBlock.h"
+#include "workspace/MentorContextStore.h"
+#include "workspace/MentorPresenceController.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -99,6 +102,40 @@ public:
         second = context().object<Prompt>(secondID);
     }
 
+    InterviewTurn *turn(InterviewSpeaker speaker, const QString &text, const Prompt *prompt)
+    {
+        auto *record = context().insert(std::make_unique<InterviewTurn>(
+            speaker, text, InterviewTurn::nextOrderIndex(*piece), prompt->id(), fixture.clock()));
+        record->project.set(piece);
+        return record;
+    }
+
+    // The conversation wired as the room wires it.
+    void converse()
+    {
+        model.setConversationService(std::make_shared<AssemblyConversationService>(llm.client));
+        model.setMentorStore(&fixture.mentor());
+        model.setPresenceController(&presence);
+    }
+
+    bool awaitReply()
+    {
+        return QTest::qWaitFor([this] { return !model.isConversationStreaming(); }, 10000);
+    }
+
+    static ScriptedReply streamed(const QString &text)
+    {
+        return ScriptedReply::eventStream({StreamEvents::textStream({text})});
+    }
+
+    QStringList shownTurns() const
+    {
+        QStringList out;
+        for (const InterviewTurn *t : model.discoveryTurns())
+            out.append(QStringLiteral("%1:%2:%3").arg(t->speakerRaw(), QString::number(t->orderIndex()), t->text()));
+        return out;
+    }
+
     bool awaitBuild()
     {
         return QTest::qWaitFor([this] { return !model.isBuilding(); }, 10000);
@@ -115,6 +152,7 @@ public:
     ApiClientHarness llm;
     AssemblyBuilder builder{llm.client};
     AssemblyViewModel model{builder, fixture.context()};
+    MentorPresenceController presence;
     Project *piece = nullptr;
     Prompt *first = nullptr;
     Prompt *second = nullptr;
@@ -340,6 +378,112 @@ private slots:
         room.model.load();
         QCOMPARE(room.model.blockCounts(), (AssemblyViewModel::BlockCounts{2, 1, 2}));
         QCOMPARE(room.model.writtenWordCount(), 3);
+    }
+
+    void canSend_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("withService");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("words") << QStringLiteral("Is the order right?") << true << true;
+        QTest::newRow("blank") << QStringLiteral("  \n\t \n") << true << false;
+        QTest::newRow("empty") << QString() << true << false;
+        QTest::newRow("no service") << QStringLiteral("Is the order right?") << false << false;
+    }
+
+    void canSend()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, withService);
+        QFETCH(bool, expected);
+        AssemblyRoom room;
+        room.block(AssemblyBlockKind::prompt, QStringLiteral("Open"), 0, room.first);
+        room.model.load();
+        if (withService)
+            room.converse();
+        room.model.setPendingWriterMessage(message);
+        QCOMPARE(room.model.canSend(), expected);
+        room.model.sendMessage();
+        QCOMPARE(room.model.discoveryTurns().size(), expected ? 1 : 0);
+        QCOMPARE(room.model.isConversationStreaming(), expected);
+        QVERIFY(!room.model.canSend());
+    }
+
+    void chatTurnsFollowTheStoredOnes()
+    {
+        AssemblyRoom room;
+        room.block(AssemblyBlockKind::prompt, QStringLiteral("Open on the harbor"), 0, room.first);
+        for (int i = 0; i < 8; ++i)
+            room.turn(i % 2 ? InterviewSpeaker::writer : InterviewSpeaker::mentor, QStringLiteral("t%1").arg(i),
+                      i < 4 ? room.first : room.second);
+        QVERIFY(room.context().save());
+        room.model.load();
+        room.converse();
+        room.model.setPendingWriterMessage(QStringLiteral("  \nDoes this order work?\n "));
+        room.llm.server.enqueue(AssemblyRoom::streamed(QStringLiteral("<reply>Yes, mostly.</reply>")));
+        room.model.sendMessage();
+        QCOMPARE(room.model.pendingWriterMessage(), QString());
+        QCOMPARE(room.presence.mode(), MentorPresenceMode::thinking);
+        QVERIFY(room.awaitReply());
+        QCOMPARE(room.shownTurns(),
+                 (QStringList{"mentor:0:t0", "writer:1:t1", "mentor:2:t2", "writer:3:t3",
+                              "writer:8:Does this order work?", "mentor:9:Yes, mostly."}));
+        QCOMPARE(room.model.conversationError(), std::nullopt);
+        QCOMPARE(room.presence.mode(), MentorPresenceMode::listening);
+        QCOMPARE(room.fixture.mentor().snapshot(*room.piece).turnCount, 2);
+        QCOMPARE(room.fixture.mentor().snapshot(*room.piece).lastTurnText, QStringLiteral("Yes, mostly."));
+        // The builder was never asked: the prompt had its blocks.
+        QCOMPARE(room.llm.server.requests().size(), 1);
+        QVERIFY(room.llm.server.requests().first().body.contains("Does this order work?"));
+
+        room.reopen();
+        QCOMPARE(room.piece->interviewTurns().size(), 10);
+    }
+
+    void failureAfterPartialTextStoresNoMentorTurn()
+    {
+        AssemblyRoom room;
+        room.block(AssemblyBlockKind::prompt, QStringLiteral("Open"), 0, room.first);
+        room.model.load();
+        room.converse();
+        room.llm.server.enqueue(ScriptedReply::eventStream(
+            {StreamEvents::messageStart() + StreamEvents::textDelta(QStringLiteral("<reply>Half an answer</reply>")) +
+             StreamEvents::error(QStringLiteral("overloaded_error"), QStringLiteral("Overloaded"))}));
+        room.model.setPendingWriterMessage(QStringLiteral("Why this fragment?"));
+        room.model.sendMessage();
+        QVERIFY(room.awaitReply());
+        QCOMPARE(room.shownTurns(), (QStringList{"writer:0:Why this fragment?"}));
+        QVERIFY(room.model.conversationError().has_value());
+        QVERIFY(!room.model.conversationError()->isEmpty());
+        QCOMPARE(room.piece->interviewTurns().size(), 1);
+        QCOMPARE(room.presence.mode(), MentorPresenceMode::listening);
+
+        // The next message clears the sentence.
+        room.llm.server.enqueue(AssemblyRoom::streamed(QStringLiteral("<reply>Because.</reply>")));
+        room.model.setPendingWriterMessage(QStringLiteral("Again?"));
+        room.model.sendMessage();
+        QCOMPARE(room.model.conversationError(), std::nullopt);
+        QVERIFY(room.awaitReply());
+        QCOMPARE(room.shownTurns().last(), QStringLiteral("mentor:2:Because."));
+    }
+
+    void replyLandsOnThePromptItWasAskedFrom()
+    {
+        AssemblyRoom room;
+        room.block(AssemblyBlockKind::prompt, QStringLiteral("Open"), 0, room.first);
+        room.block(AssemblyBlockKind::prompt, QStringLiteral("Other"), 0, room.second);
+        room.model.load();
+        room.converse();
+        room.llm.server.enqueue(AssemblyRoom::streamed(QStringLiteral("<reply>Keep it.</reply>")));
+        room.model.setPendingWriterMessage(QStringLiteral("Keep the opening?"));
+        room.model.sendMessage();
+        room.fixture.workspace().setActivePrompt(room.second);
+        room.model.loadFromProject(*room.piece);
+        QVERIFY(room.awaitReply());
+        QVERIFY(room.model.discoveryTurns().isEmpty());
+        QCOMPARE(room.piece->interviewTurns().size(), 2);
+        for (const InterviewTurn *t : room.piece->interviewTurns())
+            QCOMPARE(t->promptID(), std::optional(room.first->id()));
     }
 
     void sheetFlags()

@@ -1,0 +1,237 @@
+#include "assembly/ConceptBriefSheet.h"
+
+#include "assembly/AssemblyButton.h"
+#include "assembly/AssemblyColors_p.h"
+#include "assembly/core/AssemblyViewModel.h"
+#include "core/RawEnum.h"
+#include "design/StyledLabel.h"
+#include "design/core/TextStyles.h"
+#include "model/discovery/CoverageMap.h"
+#include "model/discovery/WorkingNote.h"
+#include "model/project/Project.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace scrivet {
+
+using namespace detail;
+
+namespace {
+
+TextStyle tracked(double size, QFont::Weight weight, double tracking)
+{
+    TextStyle style = TextStyles::sans(size, weight);
+    style.tracking = tracking;
+    return style;
+}
+
+class Divider final : public QWidget {
+public:
+    explicit Divider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), AssemblyColors::lightBorder()); }
+};
+
+class ChipDot final : public QWidget {
+public:
+    ChipDot(bool covered, QWidget *parent) : QWidget(parent), m_covered(covered) { setFixedSize(8, 8); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(AssemblyColors::grey(), 1));
+        painter.setBrush(m_covered ? QBrush(AssemblyColors::deepGreen()) : QBrush(Qt::NoBrush));
+        painter.drawEllipse(QRectF(0.5, 0.5, 7, 7));
+    }
+
+private:
+    bool m_covered;
+};
+
+const CoverageDimension allDimensions[] = {CoverageDimension::argument,  CoverageDimension::tension,
+                                           CoverageDimension::voice,     CoverageDimension::audience,
+                                           CoverageDimension::structure, CoverageDimension::context};
+
+QString dimensionName(CoverageDimension dimension)
+{
+    return rawValue(dimension).toUpper();
+}
+
+void clear(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        else if (QLayout *inner = item->layout())
+            clear(inner);
+        delete item;
+    }
+}
+
+} // namespace
+
+ConceptBriefSheet::ConceptBriefSheet(AssemblyViewModel &viewModel, Project &project, QWidget *window)
+    : Sheet(window)
+    , m_viewModel(viewModel)
+    , m_project(project)
+{
+    setObjectName(QStringLiteral("conceptBriefSheet"));
+    setWindowTitle(QStringLiteral("Concept brief"));
+    setFixedSize(640, 640);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, AssemblyColors::paper());
+    setPalette(colors);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(28, 22, 28, 22);
+    auto *heading = new QVBoxLayout;
+    heading->setSpacing(4);
+    heading->addWidget(
+        styledLabel(QStringLiteral("CONCEPT BRIEF"), tracked(10, QFont::DemiBold, 1.2), AssemblyColors::amber()));
+    m_title = styledLabel(QString(), TextStyle{TextStyles::facultyGlyphic, 22, QFont::Normal, FontDesign::serif},
+                          AssemblyColors::ink(), false, this);
+    m_title->setObjectName(QStringLiteral("briefTitle"));
+    heading->addWidget(m_title);
+    header->addLayout(heading, 1);
+    AssemblyButton::Look closeLook;
+    closeLook.style = TextStyles::sans(12);
+    closeLook.text = AssemblyColors::mutedInk();
+    closeLook.padding = {4, 4, 4, 4};
+    auto *close = new AssemblyButton(QStringLiteral("Close"), closeLook, this);
+    close->setObjectName(QStringLiteral("closeConceptBrief"));
+    connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
+    m_close = close;
+    header->addWidget(close, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+    column->addWidget(new Divider(this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("briefScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *body = new QWidget;
+    body->setAutoFillBackground(false);
+    auto *sections = new QVBoxLayout(body);
+    sections->setContentsMargins(28, 28, 28, 28);
+    sections->setSpacing(28);
+    const TextStyle sectionHeading = tracked(11, QFont::DemiBold, 1);
+
+    auto *seed = new QVBoxLayout;
+    seed->setSpacing(8);
+    seed->addWidget(styledLabel(QStringLiteral("Seed"), sectionHeading, AssemblyColors::ink(0.5), false, body));
+    m_seed = styledLabel(QString(), {}, AssemblyColors::ink(0.85), true, body);
+    QFont italic = TextStyles::sans(14, QFont::Normal, FontDesign::serif).font();
+    italic.setItalic(true);
+    m_seed->setFont(italic);
+    m_seed->setObjectName(QStringLiteral("briefSeed"));
+    m_seed->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    seed->addWidget(m_seed);
+    sections->addLayout(seed);
+
+    auto *coverage = new QVBoxLayout;
+    coverage->setSpacing(8);
+    coverage->addWidget(styledLabel(QStringLiteral("Coverage"), sectionHeading, AssemblyColors::ink(0.5), false, body));
+    m_chips = new QWidget(body);
+    m_chips->setObjectName(QStringLiteral("briefCoverage"));
+    auto *chips = new QHBoxLayout(m_chips);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(8);
+    coverage->addWidget(m_chips);
+    sections->addLayout(coverage);
+
+    auto *pinned = new QVBoxLayout;
+    pinned->setSpacing(12);
+    auto *pinnedHeader = new QHBoxLayout;
+    pinnedHeader->addWidget(
+        styledLabel(QStringLiteral("Pinned notes"), sectionHeading, AssemblyColors::ink(0.5), false, body));
+    pinnedHeader->addStretch(1);
+    m_count = styledLabel(QString(), TextStyles::sans(11), AssemblyColors::ink(0.4), false, body);
+    m_count->setObjectName(QStringLiteral("briefPinnedCount"));
+    pinnedHeader->addWidget(m_count);
+    pinned->addLayout(pinnedHeader);
+    m_notes = new QVBoxLayout;
+    m_notes->setSpacing(12);
+    pinned->addLayout(m_notes);
+    sections->addLayout(pinned);
+    sections->addStretch(1);
+    scroll->setWidget(body);
+    body->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+
+    connect(&m_viewModel, &AssemblyViewModel::changed, this, [this](AssemblyViewModel::Field field) {
+        if (field == AssemblyViewModel::Field::pinnedNotes)
+            refresh();
+    });
+    refresh();
+}
+
+void ConceptBriefSheet::refresh()
+{
+    const QString title = m_project.title();
+    m_title->setText(title.isEmpty() ? QStringLiteral("Untitled") : title);
+    const QString seed = m_project.seedText();
+    m_seed->setText(seed.isEmpty() ? QStringLiteral("\u2014") : seed);
+
+    // Every note counts towards coverage, pinned or extracted, of any prompt.
+    const CoverageMap map = WorkingNote::coverage(m_project.workingNotes());
+    clear(m_chips->layout());
+    auto *chips = static_cast<QHBoxLayout *>(m_chips->layout());
+    for (CoverageDimension dimension : allDimensions) {
+        const bool covered = map.covered.contains(dimension);
+        auto *chip = new QWidget(m_chips);
+        chip->setObjectName(QStringLiteral("coverageChip"));
+        chip->setAccessibleName(dimensionName(dimension).left(3) +
+                                (covered ? QStringLiteral(" covered") : QStringLiteral(" open")));
+        auto *row = new QHBoxLayout(chip);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(5);
+        row->addWidget(new ChipDot(covered, chip), 0, Qt::AlignVCenter);
+        row->addWidget(styledLabel(dimensionName(dimension).left(3), tracked(9, QFont::DemiBold, 0.6),
+                                   covered ? AssemblyColors::mutedInk() : AssemblyColors::grey(), false, chip));
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+
+    const QList<WorkingNote *> &notes = m_viewModel.pinnedNotes();
+    m_count->setText(QString::number(notes.size()));
+    clear(m_notes);
+    QWidget *body = m_count->parentWidget();
+    if (notes.isEmpty()) {
+        QFont italic = TextStyles::sans(12).font();
+        italic.setItalic(true);
+        QLabel *none = styledLabel(QStringLiteral("No pinned notes yet."), {}, AssemblyColors::ink(0.4), false, body);
+        none->setFont(italic);
+        none->setObjectName(QStringLiteral("briefNoPinnedNotes"));
+        m_notes->addWidget(none);
+        return;
+    }
+    for (const WorkingNote *note : notes) {
+        auto *entry = new QWidget(body);
+        entry->setObjectName(QStringLiteral("briefPinnedNote"));
+        auto *layout = new QVBoxLayout(entry);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(4);
+        if (const std::optional<CoverageDimension> dimension = note->dimension())
+            layout->addWidget(styledLabel(dimensionName(*dimension), tracked(9, QFont::DemiBold, 1),
+                                          AssemblyColors::ink(0.5), false, entry));
+        QLabel *text = styledLabel(note->text(), TextStyles::sans(13, QFont::Normal, FontDesign::serif),
+                                   AssemblyColors::ink(), true, entry);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(text);
+        m_notes->addWidget(entry);
+    }
+}
+
+} // namespace scrivet

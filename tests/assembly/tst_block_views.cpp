@@ -1,0 +1,140 @@
+// The scaffold's block views: what each kind shows of its block, and the
+// place to write's placeholder, border and change reports.
+
+#include "WorkspaceFixture.h"
+#include "assembly/FragmentBlockView.h"
+#include "assembly/PromptBlockView.h"
+#include "assembly/WriteHereBlockView.h"
+#include "model/project/AssemblyBlock.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace scrivet;
+using namespace scrivet::test;
+
+namespace {
+
+std::unique_ptr<AssemblyBlock> block(AssemblyBlockKind kind, const QString &content,
+                                     std::optional<QString> header = std::nullopt,
+                                     std::optional<QString> hint = std::nullopt,
+                                     std::optional<QString> source = std::nullopt)
+{
+    ManualClock clock(WorkspaceFixture::at(1));
+    return std::make_unique<AssemblyBlock>(AssemblyBlock::Content{kind, content, header, hint, source, std::nullopt}, 0,
+                                           std::nullopt, clock);
+}
+
+using OptionalText = std::optional<QString>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(OptionalText)
+
+class TestBlockViews : public QObject {
+    Q_OBJECT
+
+private slots:
+    void promptHeader_data()
+    {
+        QTest::addColumn<OptionalText>("header");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("absent") << OptionalText() << QString();
+        QTest::newRow("empty") << OptionalText(QString()) << QString();
+        QTest::newRow("named") << OptionalText(QStringLiteral("The turn")) << QStringLiteral("THE TURN");
+    }
+
+    void promptHeader()
+    {
+        QFETCH(OptionalText, header);
+        QFETCH(QString, shown);
+        auto record = block(AssemblyBlockKind::prompt, QStringLiteral("Show the knot."), header);
+        PromptBlockView view(*record);
+        QCOMPARE(view.header() ? view.header()->text() : QString(), shown);
+        QCOMPARE(view.directive()->text(), QStringLiteral("Show the knot."));
+        QCOMPARE(view.directive()->textFormat(), Qt::PlainText);
+    }
+
+    void fragmentSourceAndQuote_data()
+    {
+        QTest::addColumn<OptionalText>("source");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("absent") << OptionalText() << QString();
+        QTest::newRow("empty") << OptionalText(QString()) << QString();
+        QTest::newRow("named") << OptionalText(QStringLiteral("Session 1")) << QStringLiteral("Session 1");
+    }
+
+    void fragmentSourceAndQuote()
+    {
+        QFETCH(OptionalText, source);
+        QFETCH(QString, shown);
+        auto record =
+            block(AssemblyBlockKind::fragment, QStringLiteral("<b>wet</b> rope"), std::nullopt, std::nullopt, source);
+        FragmentBlockView view(*record);
+        QCOMPARE(view.source() ? view.source()->text() : QString(), shown);
+        QCOMPARE(view.quote()->text(), QStringLiteral("\u201c<b>wet</b> rope\u201d"));
+        QCOMPARE(view.quote()->textFormat(), Qt::PlainText);
+    }
+
+    void placeholder_data()
+    {
+        QTest::addColumn<OptionalText>("hint");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no hint") << OptionalText() << QString() << QStringLiteral("Write here.");
+        QTest::newRow("empty hint") << OptionalText(QString()) << QString() << QString();
+        QTest::newRow("hint") << OptionalText(QStringLiteral("Describe it.")) << QString()
+                              << QStringLiteral("Describe it.");
+        QTest::newRow("stored text") << OptionalText(QStringLiteral("Describe it.")) << QStringLiteral("Rope.")
+                                     << QString();
+        QTest::newRow("a space") << OptionalText(QStringLiteral("Describe it.")) << QStringLiteral(" ") << QString();
+    }
+
+    void placeholder()
+    {
+        QFETCH(OptionalText, hint);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        auto record = block(AssemblyBlockKind::writeHere, stored, std::nullopt, hint);
+        WriteHereBlockView view(*record, {});
+        QCOMPARE(view.editor()->toPlainText(), stored);
+        QCOMPARE(view.shownPlaceholder(), shown);
+        QVERIFY(view.height() >= 60);
+    }
+
+    void typingReportsTheWholeText()
+    {
+        auto record =
+            block(AssemblyBlockKind::writeHere, QStringLiteral("Rope"), std::nullopt, QStringLiteral("Describe it."));
+        QStringList reported;
+        QWidget window;
+        auto *view = new WriteHereBlockView(
+            *record, [&](const QString &text) { reported.append(text); }, &window);
+        QWidget other(&window);
+        other.setFocusPolicy(Qt::StrongFocus);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The stored text was read once, when the view was made; a later
+        // change to the record does not reach the editor.
+        record->content.set(QStringLiteral("Changed elsewhere"));
+        QCOMPARE(view->editor()->toPlainText(), QStringLiteral("Rope"));
+
+        view->editor()->setFocus();
+        QCOMPARE(view->borderOpacity(), 0.4);
+        view->editor()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(view->editor(), QStringLiteral("s!"));
+        QCOMPARE(reported, (QStringList{"Ropes", "Ropes!"}));
+        view->editor()->selectAll();
+        QTest::keyClick(view->editor(), Qt::Key_Backspace);
+        QCOMPARE(reported.last(), QString());
+        QCOMPARE(view->shownPlaceholder(), QStringLiteral("Describe it."));
+        QTest::keyClick(view->editor(), Qt::Key_Space);
+        QCOMPARE(view->shownPlaceholder(), QString());
+        other.setFocus();
+        QCOMPARE(view->borderOpacity(), 0.2);
+    }
+};
+
+QTEST_MAIN(TestBlockViews)
+#include "tst_block_views.moc"
