@@ -1,6 +1,5 @@
 #include "assembly/AssemblyChatPane.h"
 
-#include "assembly/AssemblyColors_p.h"
 #include "assembly/core/AssemblyViewModel.h"
 #include "design/BusyIndicator.h"
 #include "design/SelectionColors.h"
@@ -8,6 +7,7 @@
 #include "design/SymbolPainter.h"
 #include "design/core/TextStyles.h"
 #include "model/conversation/InterviewTurn.h"
+#include "shell/parts/RoomColors.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -39,7 +39,7 @@ public:
     explicit Divider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), AssemblyColors::lightBorder()); }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), RoomColors::lightBorder()); }
 };
 
 // One turn: the speaker upper-cased over the text; a writer's turn is
@@ -55,11 +55,11 @@ public:
         column->setSpacing(6);
         auto *speaker =
             styledLabel(m_writer ? QStringLiteral("YOU") : QStringLiteral("SCRIVET"), tracked(9, QFont::DemiBold, 1),
-                        m_writer ? AssemblyColors::ink(0.5) : AssemblyColors::amber(), false, this);
+                        m_writer ? RoomColors::ink(0.5) : RoomColors::amber(), false, this);
         speaker->setObjectName(QStringLiteral("turnSpeaker"));
         column->addWidget(speaker);
         auto *text = styledLabel(turn.text(), TextStyles::sans(13, QFont::Normal, FontDesign::serif),
-                                 m_writer ? AssemblyColors::ink() : AssemblyColors::ink(0.85), true, this);
+                                 m_writer ? RoomColors::ink() : RoomColors::ink(0.85), true, this);
         text->setObjectName(QStringLiteral("turnText"));
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column->addWidget(text);
@@ -69,7 +69,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         if (m_writer)
-            QPainter(this).fillRect(QRectF(0, 0, 1.5, height()), AssemblyColors::ink(0.18));
+            QPainter(this).fillRect(QRectF(0, 0, 1.5, height()), RoomColors::ink(0.18));
     }
 
 private:
@@ -90,7 +90,7 @@ public:
         document()->setDocumentMargin(0);
         viewport()->setAutoFillBackground(false);
         QPalette colors = palette();
-        colors.setColor(QPalette::Text, AssemblyColors::ink());
+        colors.setColor(QPalette::Text, RoomColors::ink());
         colors.setColor(QPalette::Base, Qt::transparent);
         colors.setColor(QPalette::Window, Qt::transparent);
         setPalette(colors);
@@ -121,7 +121,7 @@ protected:
         QFont italic = font();
         italic.setItalic(true);
         painter.setFont(italic);
-        painter.setPen(AssemblyColors::ink(0.4));
+        painter.setPen(RoomColors::ink(0.4));
         painter.drawText(QRectF(4, 3, viewport()->width() - 4, viewport()->height() - 3),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                          QStringLiteral("Ask about a block, a transition, or the shape of the scaffold\u2026"));
@@ -147,7 +147,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AssemblyColors::ink(0.15), 0.5));
+        painter.setPen(QPen(RoomColors::ink(0.15), 0.5));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
     }
 };
@@ -168,9 +168,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const bool can = isEnabled();
-        painter.setPen(QPen(AssemblyColors::ink(can ? 0.3 : 0.15), 0.5));
+        painter.setPen(QPen(RoomColors::ink(can ? 0.3 : 0.15), 0.5));
         painter.drawEllipse(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25));
-        paintSymbol(painter, Symbol::arrowRight, QRectF(7.5, 7.5, 11, 11), AssemblyColors::ink(can ? 0.7 : 0.3));
+        paintSymbol(painter, Symbol::arrowRight, QRectF(7.5, 7.5, 11, 11), RoomColors::ink(can ? 0.7 : 0.3));
     }
 };
 
@@ -188,10 +188,9 @@ AssemblyChatPane::AssemblyChatPane(AssemblyViewModel &viewModel, QWidget *parent
     auto *header = new QHBoxLayout;
     header->setContentsMargins(22, 16, 22, 16);
     header->addWidget(
-        styledLabel(QStringLiteral("Conversation"), tracked(11, QFont::DemiBold, 1), AssemblyColors::ink(0.5)));
+        styledLabel(QStringLiteral("Conversation"), tracked(11, QFont::DemiBold, 1), RoomColors::ink(0.5)));
     header->addStretch(1);
-    header->addWidget(
-        styledLabel(QStringLiteral("ASSEMBLY"), tracked(9, QFont::DemiBold, 0.8), AssemblyColors::ink(0.32)));
+    header->addWidget(styledLabel(QStringLiteral("ASSEMBLY"), tracked(9, QFont::DemiBold, 0.8), RoomColors::ink(0.32)));
     column->addLayout(header);
     column->addWidget(new Divider(this));
 
@@ -218,10 +217,10 @@ AssemblyChatPane::AssemblyChatPane(AssemblyViewModel &viewModel, QWidget *parent
     empty->setSpacing(8);
     empty->addWidget(styledLabel(QStringLiteral("Ask Scrivet about the scaffold"),
                                  TextStyle{TextStyles::facultyGlyphic, 14, QFont::Normal, FontDesign::serif},
-                                 AssemblyColors::ink(0.6), true, m_empty));
+                                 RoomColors::ink(0.6), true, m_empty));
     empty->addWidget(styledLabel(QStringLiteral("Push back on a prompt, ask for guidance on a transition, or check "
                                                 "whether a fragment is in the right spot."),
-                                 TextStyles::sans(11.5), AssemblyColors::ink(0.45), true, m_empty));
+                                 TextStyles::sans(11.5), RoomColors::ink(0.45), true, m_empty));
     listColumn->addWidget(m_empty);
 
     m_replying = new QWidget(list);
@@ -229,13 +228,13 @@ AssemblyChatPane::AssemblyChatPane(AssemblyViewModel &viewModel, QWidget *parent
     auto *replying = new QHBoxLayout(m_replying);
     replying->setContentsMargins(0, 0, 0, 0);
     replying->setSpacing(6);
-    replying->addWidget(new BusyIndicator(m_replying, 12, AssemblyColors::ink(0.5)));
+    replying->addWidget(new BusyIndicator(m_replying, 12, RoomColors::ink(0.5)));
     replying->addWidget(styledLabel(QStringLiteral("Scrivet is replying\u2026"), TextStyles::sans(11),
-                                    AssemblyColors::ink(0.5), false, m_replying));
+                                    RoomColors::ink(0.5), false, m_replying));
     replying->addStretch(1);
     listColumn->addWidget(m_replying);
 
-    m_error = styledLabel(QString(), TextStyles::sans(11), AssemblyColors::amber(), true, list);
+    m_error = styledLabel(QString(), TextStyles::sans(11), RoomColors::amber(), true, list);
     m_error->setObjectName(QStringLiteral("assemblyChatError"));
     listColumn->addWidget(m_error);
     listColumn->addStretch(1);
@@ -263,7 +262,7 @@ AssemblyChatPane::AssemblyChatPane(AssemblyViewModel &viewModel, QWidget *parent
     inputArea->addWidget(box);
     auto *hint = new QHBoxLayout;
     hint->addWidget(styledLabel(QStringLiteral("Return to send \u00b7 Shift+Return for line break"),
-                                tracked(9, QFont::DemiBold, 0.6), AssemblyColors::ink(0.35)));
+                                tracked(9, QFont::DemiBold, 0.6), RoomColors::ink(0.35)));
     hint->addStretch(1);
     m_send = new SendButton(this);
     connect(m_send, &QAbstractButton::clicked, &m_viewModel, &AssemblyViewModel::sendMessage);
@@ -332,7 +331,7 @@ void AssemblyChatPane::refreshState()
 
 void AssemblyChatPane::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), AssemblyColors::paper());
+    QPainter(this).fillRect(rect(), RoomColors::paper());
 }
 
 } // namespace scrivet

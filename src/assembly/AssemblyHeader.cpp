@@ -1,7 +1,5 @@
 #include "assembly/AssemblyHeader.h"
 
-#include "assembly/AssemblyButton.h"
-#include "assembly/AssemblyColors_p.h"
 #include "assembly/core/AssemblyViewModel.h"
 #include "design/AlertSheet.h"
 #include "design/StyledLabel.h"
@@ -9,6 +7,8 @@
 #include "model/project/Project.h"
 #include "model/project/WritingType.h"
 #include "shell/parts/CrumbAddPromptButton.h"
+#include "shell/parts/RoomButton.h"
+#include "shell/parts/RoomColors.h"
 #include "shell/parts/ScaffoldingToggle.h"
 #include "workspace/WorkspaceStore.h"
 
@@ -20,12 +20,12 @@ using namespace detail;
 
 namespace {
 
-AssemblyButton::Look controlLook(Symbol symbol)
+RoomButton::Look controlLook(Symbol symbol)
 {
-    AssemblyButton::Look look;
+    RoomButton::Look look;
     look.style = TextStyles::sans(11, QFont::DemiBold);
     look.style.tracking = 0.6;
-    look.text = AssemblyColors::ink(0.55);
+    look.text = RoomColors::ink(0.55);
     look.padding = {0, 4, 0, 4};
     look.symbol = symbol;
     look.symbolSize = 11;
@@ -46,17 +46,17 @@ AssemblyHeader::AssemblyHeader(AssemblyViewModel &viewModel, Project &project, W
     row->setContentsMargins(40, 16, 40, 16);
     row->setSpacing(9);
     const TextStyle trail = TextStyles::sans(12);
-    m_type = styledLabel(QString(), trail, AssemblyColors::ink(0.55), false, this);
+    m_type = styledLabel(QString(), trail, RoomColors::ink(0.55), false, this);
     m_type->setObjectName(QStringLiteral("headerWritingType"));
     row->addWidget(m_type);
-    row->addWidget(styledLabel(QStringLiteral("\u00b7"), trail, AssemblyColors::ink(0.4), false, this));
-    m_title = styledLabel(QString(), trail, AssemblyColors::ink(0.55), false, this);
+    row->addWidget(styledLabel(QStringLiteral("\u00b7"), trail, RoomColors::ink(0.4), false, this));
+    m_title = styledLabel(QString(), trail, RoomColors::ink(0.55), false, this);
     m_title->setObjectName(QStringLiteral("headerTitle"));
     row->addWidget(m_title);
-    row->addWidget(styledLabel(QStringLiteral("\u00b7"), trail, AssemblyColors::ink(0.4), false, this));
+    row->addWidget(styledLabel(QStringLiteral("\u00b7"), trail, RoomColors::ink(0.4), false, this));
     TextStyle room = TextStyles::sans(12, QFont::Medium);
     room.tracking = 0.4;
-    row->addWidget(styledLabel(QStringLiteral("Assembly"), room, AssemblyColors::amber(), false, this));
+    row->addWidget(styledLabel(QStringLiteral("Assembly"), room, RoomColors::amber(), false, this));
     row->addWidget(new CrumbAddPromptButton(workspace, this));
     row->addStretch(1);
 
@@ -73,7 +73,7 @@ AssemblyHeader::AssemblyHeader(AssemblyViewModel &viewModel, Project &project, W
     m_toggle->setObjectName(QStringLiteral("scaffoldingToggle"));
     controls->addWidget(m_toggle);
 
-    m_reshuffle = new AssemblyButton(QStringLiteral("Reshuffle"), controlLook(Symbol::arrowClockwise), this);
+    m_reshuffle = new RoomButton(QStringLiteral("Reshuffle"), controlLook(Symbol::arrowClockwise), this);
     m_reshuffle->setObjectName(QStringLiteral("reshuffle"));
     m_reshuffle->setToolTip(QStringLiteral(
         "Not sure about the current structure? Reshuffle asks Scrivet to rewrite the section prompts and pick "
@@ -82,7 +82,7 @@ AssemblyHeader::AssemblyHeader(AssemblyViewModel &viewModel, Project &project, W
     connect(m_reshuffle, &QAbstractButton::clicked, &m_viewModel, &AssemblyViewModel::requestReshuffle);
     controls->addWidget(m_reshuffle);
 
-    m_conceptBrief = new AssemblyButton(QStringLiteral("Concept brief"), controlLook(Symbol::docText), this);
+    m_conceptBrief = new RoomButton(QStringLiteral("Concept brief"), controlLook(Symbol::docText), this);
     m_conceptBrief->setObjectName(QStringLiteral("conceptBrief"));
     m_conceptBrief->setToolTip(QStringLiteral("Pinned notes + coverage map for this project"));
     connect(m_conceptBrief, &QAbstractButton::clicked, this, [this] { m_viewModel.setShowConceptBrief(true); });

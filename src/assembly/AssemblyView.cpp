@@ -1,7 +1,6 @@
 #include "assembly/AssemblyView.h"
 
 #include "assembly/AssemblyChatPane.h"
-#include "assembly/AssemblyColors_p.h"
 #include "assembly/AssemblyHeader.h"
 #include "assembly/ConceptBriefSheet.h"
 #include "assembly/ScaffoldPane.h"
@@ -9,6 +8,7 @@
 #include "assembly/core/AssemblyConversationService.h"
 #include "assembly/core/AssemblyViewModel.h"
 #include "design/BusyIndicator.h"
+#include "shell/parts/RoomColors.h"
 #include "workspace/MentorPresenceController.h"
 #include "workspace/WorkspaceStore.h"
 
@@ -35,7 +35,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), AssemblyColors::lightBorder()); }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), RoomColors::lightBorder()); }
 };
 
 } // namespace
@@ -49,7 +49,7 @@ AssemblyView::AssemblyView(const ScreenContext &context, Project &project, QWidg
     m_stack = new QStackedLayout(this);
     auto *waiting = new QWidget(this);
     auto *centre = new QVBoxLayout(waiting);
-    centre->addWidget(new BusyIndicator(waiting, 16, AssemblyColors::ink(0.45)), 0, Qt::AlignCenter);
+    centre->addWidget(new BusyIndicator(waiting, 16, RoomColors::ink(0.45)), 0, Qt::AlignCenter);
     m_stack->addWidget(waiting);
     connect(&m_context.workspace, &WorkspaceStore::activePromptChanged, this, &AssemblyView::reloadForActivePrompt);
 }
@@ -177,7 +177,7 @@ void AssemblyView::showConceptBrief()
 
 void AssemblyView::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), AssemblyColors::paper());
+    QPainter(this).fillRect(rect(), RoomColors::paper());
 }
 
 } // namespace scrivet

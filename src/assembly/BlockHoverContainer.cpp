@@ -1,8 +1,8 @@
 #include "assembly/BlockHoverContainer.h"
 
-#include "assembly/AssemblyColors_p.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Motion.h"
+#include "shell/parts/RoomColors.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -38,12 +38,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF circle = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-        painter.setPen(QPen(AssemblyColors::ink(0.18), 0.5));
-        painter.setBrush(AssemblyColors::palePaper());
+        painter.setPen(QPen(RoomColors::ink(0.18), 0.5));
+        painter.setBrush(RoomColors::palePaper());
         painter.drawEllipse(circle);
         paintSymbol(painter, Symbol::xmark,
                     QRectF(QPointF(0, 0), QSizeF(9, 9)).translated(rect().center() - QPointF(4, 4)),
-                    AssemblyColors::ink(0.55));
+                    RoomColors::ink(0.55));
     }
 };
 

@@ -1,7 +1,5 @@
 #include "assembly/ConceptBriefSheet.h"
 
-#include "assembly/AssemblyButton.h"
-#include "assembly/AssemblyColors_p.h"
 #include "assembly/core/AssemblyViewModel.h"
 #include "core/RawEnum.h"
 #include "design/StyledLabel.h"
@@ -9,6 +7,8 @@
 #include "model/discovery/CoverageMap.h"
 #include "model/discovery/WorkingNote.h"
 #include "model/project/Project.h"
+#include "shell/parts/RoomButton.h"
+#include "shell/parts/RoomColors.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -33,7 +33,7 @@ public:
     explicit Divider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), AssemblyColors::lightBorder()); }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), RoomColors::lightBorder()); }
 };
 
 class ChipDot final : public QWidget {
@@ -45,8 +45,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AssemblyColors::grey(), 1));
-        painter.setBrush(m_covered ? QBrush(AssemblyColors::deepGreen()) : QBrush(Qt::NoBrush));
+        painter.setPen(QPen(RoomColors::grey(), 1));
+        painter.setBrush(m_covered ? QBrush(RoomColors::deepGreen()) : QBrush(Qt::NoBrush));
         painter.drawEllipse(QRectF(0.5, 0.5, 7, 7));
     }
 
@@ -85,7 +85,7 @@ ConceptBriefSheet::ConceptBriefSheet(AssemblyViewModel &viewModel, Project &proj
     setWindowTitle(QStringLiteral("Concept brief"));
     setFixedSize(640, 640);
     QPalette colors = palette();
-    colors.setColor(QPalette::Window, AssemblyColors::paper());
+    colors.setColor(QPalette::Window, RoomColors::paper());
     setPalette(colors);
 
     auto *column = new QVBoxLayout(this);
@@ -97,17 +97,17 @@ ConceptBriefSheet::ConceptBriefSheet(AssemblyViewModel &viewModel, Project &proj
     auto *heading = new QVBoxLayout;
     heading->setSpacing(4);
     heading->addWidget(
-        styledLabel(QStringLiteral("CONCEPT BRIEF"), tracked(10, QFont::DemiBold, 1.2), AssemblyColors::amber()));
+        styledLabel(QStringLiteral("CONCEPT BRIEF"), tracked(10, QFont::DemiBold, 1.2), RoomColors::amber()));
     m_title = styledLabel(QString(), TextStyle{TextStyles::facultyGlyphic, 22, QFont::Normal, FontDesign::serif},
-                          AssemblyColors::ink(), false, this);
+                          RoomColors::ink(), false, this);
     m_title->setObjectName(QStringLiteral("briefTitle"));
     heading->addWidget(m_title);
     header->addLayout(heading, 1);
-    AssemblyButton::Look closeLook;
+    RoomButton::Look closeLook;
     closeLook.style = TextStyles::sans(12);
-    closeLook.text = AssemblyColors::mutedInk();
+    closeLook.text = RoomColors::mutedInk();
     closeLook.padding = {4, 4, 4, 4};
-    auto *close = new AssemblyButton(QStringLiteral("Close"), closeLook, this);
+    auto *close = new RoomButton(QStringLiteral("Close"), closeLook, this);
     close->setObjectName(QStringLiteral("closeConceptBrief"));
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
     m_close = close;
@@ -130,8 +130,8 @@ ConceptBriefSheet::ConceptBriefSheet(AssemblyViewModel &viewModel, Project &proj
 
     auto *seed = new QVBoxLayout;
     seed->setSpacing(8);
-    seed->addWidget(styledLabel(QStringLiteral("Seed"), sectionHeading, AssemblyColors::ink(0.5), false, body));
-    m_seed = styledLabel(QString(), {}, AssemblyColors::ink(0.85), true, body);
+    seed->addWidget(styledLabel(QStringLiteral("Seed"), sectionHeading, RoomColors::ink(0.5), false, body));
+    m_seed = styledLabel(QString(), {}, RoomColors::ink(0.85), true, body);
     QFont italic = TextStyles::sans(14, QFont::Normal, FontDesign::serif).font();
     italic.setItalic(true);
     m_seed->setFont(italic);
@@ -142,7 +142,7 @@ ConceptBriefSheet::ConceptBriefSheet(AssemblyViewModel &viewModel, Project &proj
 
     auto *coverage = new QVBoxLayout;
     coverage->setSpacing(8);
-    coverage->addWidget(styledLabel(QStringLiteral("Coverage"), sectionHeading, AssemblyColors::ink(0.5), false, body));
+    coverage->addWidget(styledLabel(QStringLiteral("Coverage"), sectionHeading, RoomColors::ink(0.5), false, body));
     m_chips = new QWidget(body);
     m_chips->setObjectName(QStringLiteral("briefCoverage"));
     auto *chips = new QHBoxLayout(m_chips);
@@ -155,9 +155,9 @@ ConceptBriefSheet::ConceptBriefSheet(AssemblyViewModel &viewModel, Project &proj
     pinned->setSpacing(12);
     auto *pinnedHeader = new QHBoxLayout;
     pinnedHeader->addWidget(
-        styledLabel(QStringLiteral("Pinned notes"), sectionHeading, AssemblyColors::ink(0.5), false, body));
+        styledLabel(QStringLiteral("Pinned notes"), sectionHeading, RoomColors::ink(0.5), false, body));
     pinnedHeader->addStretch(1);
-    m_count = styledLabel(QString(), TextStyles::sans(11), AssemblyColors::ink(0.4), false, body);
+    m_count = styledLabel(QString(), TextStyles::sans(11), RoomColors::ink(0.4), false, body);
     m_count->setObjectName(QStringLiteral("briefPinnedCount"));
     pinnedHeader->addWidget(m_count);
     pinned->addLayout(pinnedHeader);
@@ -199,7 +199,7 @@ void ConceptBriefSheet::refresh()
         row->setSpacing(5);
         row->addWidget(new ChipDot(covered, chip), 0, Qt::AlignVCenter);
         row->addWidget(styledLabel(dimensionName(dimension).left(3), tracked(9, QFont::DemiBold, 0.6),
-                                   covered ? AssemblyColors::mutedInk() : AssemblyColors::grey(), false, chip));
+                                   covered ? RoomColors::mutedInk() : RoomColors::grey(), false, chip));
         chips->addWidget(chip);
     }
     chips->addStretch(1);
@@ -211,7 +211,7 @@ void ConceptBriefSheet::refresh()
     if (notes.isEmpty()) {
         QFont italic = TextStyles::sans(12).font();
         italic.setItalic(true);
-        QLabel *none = styledLabel(QStringLiteral("No pinned notes yet."), {}, AssemblyColors::ink(0.4), false, body);
+        QLabel *none = styledLabel(QStringLiteral("No pinned notes yet."), {}, RoomColors::ink(0.4), false, body);
         none->setFont(italic);
         none->setObjectName(QStringLiteral("briefNoPinnedNotes"));
         m_notes->addWidget(none);
@@ -225,9 +225,9 @@ void ConceptBriefSheet::refresh()
         layout->setSpacing(4);
         if (const std::optional<CoverageDimension> dimension = note->dimension())
             layout->addWidget(styledLabel(dimensionName(*dimension), tracked(9, QFont::DemiBold, 1),
-                                          AssemblyColors::ink(0.5), false, entry));
+                                          RoomColors::ink(0.5), false, entry));
         QLabel *text = styledLabel(note->text(), TextStyles::sans(13, QFont::Normal, FontDesign::serif),
-                                   AssemblyColors::ink(), true, entry);
+                                   RoomColors::ink(), true, entry);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(text);
         m_notes->addWidget(entry);

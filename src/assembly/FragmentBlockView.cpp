@@ -1,10 +1,10 @@
 #include "assembly/FragmentBlockView.h"
 
-#include "assembly/AssemblyColors_p.h"
 #include "assembly/ScaffoldCard_p.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
 #include "model/project/AssemblyBlock.h"
+#include "shell/parts/RoomColors.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -18,25 +18,25 @@ FragmentBlockView::FragmentBlockView(const AssemblyBlock &block, QWidget *parent
     setObjectName(QStringLiteral("fragmentBlock"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *card = new ScaffoldCard(AssemblyColors::amber(0.07), AssemblyColors::amber(0.6), 10, this);
+    auto *card = new ScaffoldCard(RoomColors::amber(0.07), RoomColors::amber(0.6), 10, this);
     outer->addWidget(card);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     TextStyle label = TextStyles::sans(10, QFont::DemiBold);
     label.tracking = 1.2;
-    row->addWidget(styledLabel(QStringLiteral("YOUR WORDS"), label, AssemblyColors::brown(), false, card));
+    row->addWidget(styledLabel(QStringLiteral("YOUR WORDS"), label, RoomColors::brown(), false, card));
     row->addStretch(1);
     const std::optional<QString> source = block.sourceLabel();
     if (source && !source->isEmpty()) {
-        m_source = styledLabel(*source, TextStyles::sans(10), AssemblyColors::brown(0.7), false, card);
+        m_source = styledLabel(*source, TextStyles::sans(10), RoomColors::brown(0.7), false, card);
         m_source->setObjectName(QStringLiteral("fragmentSource"));
         row->addWidget(m_source);
     }
     card->column()->addLayout(row);
     m_quote = styledLabel(QStringLiteral("\u201c%1\u201d").arg(block.content()),
                           TextStyle{TextStyles::facultyGlyphic, 17, QFont::Normal, FontDesign::serif},
-                          AssemblyColors::ink(), true, card);
+                          RoomColors::ink(), true, card);
     m_quote->setObjectName(QStringLiteral("fragmentQuote"));
     m_quote->setTextInteractionFlags(Qt::TextSelectableByMouse);
     card->column()->addWidget(m_quote);

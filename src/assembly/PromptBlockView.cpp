@@ -1,10 +1,10 @@
 #include "assembly/PromptBlockView.h"
 
-#include "assembly/AssemblyColors_p.h"
 #include "assembly/ScaffoldCard_p.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
 #include "model/project/AssemblyBlock.h"
+#include "shell/parts/RoomColors.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -26,7 +26,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AssemblyColors::deepGreen());
+        painter.setBrush(RoomColors::deepGreen());
         painter.drawEllipse(QRectF(rect()));
     }
 };
@@ -38,7 +38,7 @@ PromptBlockView::PromptBlockView(const AssemblyBlock &block, QWidget *parent) : 
     setObjectName(QStringLiteral("promptBlock"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *card = new ScaffoldCard(AssemblyColors::deepGreen(0.06), AssemblyColors::deepGreen(0.5), 8, this);
+    auto *card = new ScaffoldCard(RoomColors::deepGreen(0.06), RoomColors::deepGreen(0.5), 8, this);
     outer->addWidget(card);
 
     const std::optional<QString> header = block.headerLabel();
@@ -48,14 +48,14 @@ PromptBlockView::PromptBlockView(const AssemblyBlock &block, QWidget *parent) : 
         row->addWidget(new Dot(card), 0, Qt::AlignVCenter);
         TextStyle style = TextStyles::sans(10, QFont::DemiBold);
         style.tracking = 1.2;
-        m_header = styledLabel(header->toUpper(), style, AssemblyColors::deepGreen(), false, card);
+        m_header = styledLabel(header->toUpper(), style, RoomColors::deepGreen(), false, card);
         m_header->setObjectName(QStringLiteral("promptHeader"));
         row->addWidget(m_header, 1);
         card->column()->addLayout(row);
     }
     QFont italic = TextStyles::sans(14, QFont::Normal, FontDesign::serif).font();
     italic.setItalic(true);
-    m_directive = styledLabel(block.content(), {}, AssemblyColors::ink(0.8), true, card);
+    m_directive = styledLabel(block.content(), {}, RoomColors::ink(0.8), true, card);
     m_directive->setFont(italic);
     m_directive->setObjectName(QStringLiteral("promptDirective"));
     m_directive->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -1,7 +1,5 @@
 #include "assembly/ScaffoldPane.h"
 
-#include "assembly/AssemblyButton.h"
-#include "assembly/AssemblyColors_p.h"
 #include "assembly/BlockHoverContainer.h"
 #include "assembly/FragmentBlockView.h"
 #include "assembly/PromptBlockView.h"
@@ -16,6 +14,8 @@
 #include "model/project/AssemblyBlock.h"
 #include "model/project/Project.h"
 #include "model/project/WritingType.h"
+#include "shell/parts/RoomButton.h"
+#include "shell/parts/RoomColors.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -45,17 +45,17 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        paintSymbol(painter, Symbol::exclamationmarkTriangle, QRectF(rect()), AssemblyColors::amber());
+        paintSymbol(painter, Symbol::exclamationmarkTriangle, QRectF(rect()), RoomColors::amber());
     }
 };
 
-AssemblyButton *tryAgainButton(QWidget *parent, AssemblyViewModel &viewModel, const QString &name)
+RoomButton *tryAgainButton(QWidget *parent, AssemblyViewModel &viewModel, const QString &name)
 {
-    AssemblyButton::Look look;
+    RoomButton::Look look;
     look.style = TextStyles::sans(12, QFont::Medium);
-    look.text = AssemblyColors::deepGreen();
-    look.stroke = AssemblyColors::deepGreen(0.4);
-    auto *tryAgain = new AssemblyButton(QStringLiteral("Try again"), look, parent);
+    look.text = RoomColors::deepGreen();
+    look.stroke = RoomColors::deepGreen(0.4);
+    auto *tryAgain = new RoomButton(QStringLiteral("Try again"), look, parent);
     tryAgain->setObjectName(name);
     QObject::connect(tryAgain, &QAbstractButton::clicked, &viewModel, &AssemblyViewModel::tryAgain);
     return tryAgain;
@@ -63,7 +63,7 @@ AssemblyButton *tryAgainButton(QWidget *parent, AssemblyViewModel &viewModel, co
 
 QLabel *failureLabel(QWidget *parent, const QString &name)
 {
-    QLabel *message = styledLabel(QString(), TextStyles::sans(13), AssemblyColors::amber(), true, parent);
+    QLabel *message = styledLabel(QString(), TextStyles::sans(13), RoomColors::amber(), true, parent);
     message->setObjectName(name);
     return message;
 }
@@ -109,8 +109,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AssemblyColors::amber(0.35), 0.5));
-        painter.setBrush(AssemblyColors::amber(0.07));
+        painter.setPen(QPen(RoomColors::amber(0.35), 0.5));
+        painter.setBrush(RoomColors::amber(0.07));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
     }
 };
@@ -134,18 +134,17 @@ ScaffoldPane::ScaffoldPane(AssemblyViewModel &viewModel, Project &project, const
     auto *mode = new QHBoxLayout;
     mode->setSpacing(8);
     mode->addWidget(
-        styledLabel(QStringLiteral("Composition"), tracked(11, QFont::DemiBold, 1.0), AssemblyColors::ink(0.5)));
-    mode->addWidget(styledLabel(QStringLiteral("\u00b7"), TextStyles::sans(11), AssemblyColors::ink(0.3)));
-    mode->addWidget(
-        styledLabel(QStringLiteral("Scaffolded"), tracked(11, QFont::DemiBold, 0.8), AssemblyColors::ink(0.4)));
+        styledLabel(QStringLiteral("Composition"), tracked(11, QFont::DemiBold, 1.0), RoomColors::ink(0.5)));
+    mode->addWidget(styledLabel(QStringLiteral("\u00b7"), TextStyles::sans(11), RoomColors::ink(0.3)));
+    mode->addWidget(styledLabel(QStringLiteral("Scaffolded"), tracked(11, QFont::DemiBold, 0.8), RoomColors::ink(0.4)));
     bar->addLayout(mode);
     bar->addStretch(1);
-    m_saveProblem = styledLabel(QString(), TextStyles::sans(11), AssemblyColors::amber(), false, this);
+    m_saveProblem = styledLabel(QString(), TextStyles::sans(11), RoomColors::amber(), false, this);
     m_saveProblem->setObjectName(QStringLiteral("saveProblem"));
     m_saveProblem->hide();
     bar->addWidget(m_saveProblem);
     bar->addSpacing(16);
-    m_counts = styledLabel(QString(), tracked(10, QFont::DemiBold, 0.5), AssemblyColors::ink(0.4), false, this);
+    m_counts = styledLabel(QString(), tracked(10, QFont::DemiBold, 0.5), RoomColors::ink(0.4), false, this);
     m_counts->setObjectName(QStringLiteral("scaffoldCounts"));
     bar->addWidget(m_counts);
     column->addLayout(bar);
@@ -158,9 +157,9 @@ ScaffoldPane::ScaffoldPane(AssemblyViewModel &viewModel, Project &project, const
     auto *waiting = new QVBoxLayout(m_waiting);
     waiting->setSpacing(14);
     waiting->addStretch(1);
-    waiting->addWidget(new BusyIndicator(m_waiting, 20, AssemblyColors::ink(0.5)), 0, Qt::AlignHCenter);
+    waiting->addWidget(new BusyIndicator(m_waiting, 20, RoomColors::ink(0.5)), 0, Qt::AlignHCenter);
     auto *laying = styledLabel(QStringLiteral("Scrivet is laying out your scaffold\u2026"), TextStyles::sans(13),
-                               AssemblyColors::mutedInk(), false, m_waiting);
+                               RoomColors::mutedInk(), false, m_waiting);
     laying->setObjectName(QStringLiteral("buildingMessage"));
     waiting->addWidget(laying, 0, Qt::AlignHCenter);
     waiting->addStretch(1);
@@ -200,11 +199,11 @@ ScaffoldPane::ScaffoldPane(AssemblyViewModel &viewModel, Project &project, const
     banner->addWidget(new FailureBanner(m_banner, m_viewModel, m_bannerMessage));
 
     m_title = styledLabel(QString(), TextStyle{TextStyles::facultyGlyphic, 30, QFont::Normal, FontDesign::serif},
-                          AssemblyColors::ink(), true, document);
+                          RoomColors::ink(), true, document);
     m_title->setObjectName(QStringLiteral("scaffoldTitle"));
     page->addWidget(m_title);
     page->addSpacing(4);
-    m_meta = styledLabel(QString(), tracked(10, QFont::DemiBold, 0.8), AssemblyColors::ink(0.4), false, document);
+    m_meta = styledLabel(QString(), tracked(10, QFont::DemiBold, 0.8), RoomColors::ink(0.4), false, document);
     m_meta->setObjectName(QStringLiteral("scaffoldMeta"));
     page->addWidget(m_meta);
     page->addSpacing(4 + 28);
@@ -333,7 +332,7 @@ void ScaffoldPane::rebuildBlocks()
 
 void ScaffoldPane::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), AssemblyColors::palePaper(0.4));
+    QPainter(this).fillRect(rect(), RoomColors::palePaper(0.4));
 }
 
 } // namespace scrivet

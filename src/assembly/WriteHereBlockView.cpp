@@ -1,9 +1,9 @@
 #include "assembly/WriteHereBlockView.h"
 
-#include "assembly/AssemblyColors_p.h"
 #include "design/SelectionColors.h"
 #include "design/core/TextStyles.h"
 #include "model/project/AssemblyBlock.h"
+#include "shell/parts/RoomColors.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -50,7 +50,7 @@ WriteHereBlockView::WriteHereBlockView(const AssemblyBlock &block, std::function
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editor->setTabChangesFocus(true);
     QPalette colors = m_editor->palette();
-    colors.setColor(QPalette::Text, AssemblyColors::ink());
+    colors.setColor(QPalette::Text, RoomColors::ink());
     colors.setColor(QPalette::Base, Qt::transparent);
     colors.setColor(QPalette::Window, Qt::transparent);
     m_editor->setPalette(colors);
@@ -106,7 +106,7 @@ bool WriteHereBlockView::eventFilter(QObject *watched, QEvent *event)
         QFont italic = m_editor->font();
         italic.setItalic(true);
         painter.setFont(italic);
-        painter.setPen(AssemblyColors::ink(0.4));
+        painter.setPen(RoomColors::ink(0.4));
         painter.drawText(QRectF(4, 4, m_editor->viewport()->width() - 4, m_editor->viewport()->height() - 4),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_placeholder);
     }
@@ -117,7 +117,7 @@ void WriteHereBlockView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AssemblyColors::ink(borderOpacity()), 1));
+    painter.setPen(QPen(RoomColors::ink(borderOpacity()), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
 }

@@ -1,8 +1,8 @@
 #include "concept/ConceptComposer.h"
 
-#include "concept/ConceptColors_p.h"
 #include "design/SelectionColors.h"
 #include "design/core/TextStyles.h"
+#include "shell/parts/RoomColors.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -23,7 +23,7 @@ ConceptComposer::ConceptComposer(QWidget *parent) : QPlainTextEdit(parent)
     document()->setDocumentMargin(0);
     viewport()->setAutoFillBackground(false);
     QPalette colors = palette();
-    colors.setColor(QPalette::Text, ConceptColors::ink());
+    colors.setColor(QPalette::Text, RoomColors::ink());
     colors.setColor(QPalette::Base, Qt::transparent);
     colors.setColor(QPalette::Window, Qt::transparent);
     setPalette(colors);
@@ -64,7 +64,7 @@ void ConceptComposer::paintEvent(QPaintEvent *event)
         QFont italic = font();
         italic.setItalic(true);
         painter.setFont(italic);
-        painter.setPen(ConceptColors::ink(0.4));
+        painter.setPen(RoomColors::ink(0.4));
         painter.drawText(QRectF(4, 2, viewport()->width(), fontMetrics().height() + 4), Qt::AlignLeft | Qt::AlignTop,
                          QStringLiteral("Continue the conversation\u2026"));
     }

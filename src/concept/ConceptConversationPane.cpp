@@ -1,7 +1,5 @@
 #include "concept/ConceptConversationPane.h"
 
-#include "concept/ConceptButton.h"
-#include "concept/ConceptColors_p.h"
 #include "concept/ConceptComposer.h"
 #include "concept/ConversationTurnView.h"
 #include "concept/DiscoveryDepthIndicator.h"
@@ -17,6 +15,8 @@
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
 #include "shell/parts/ModePill.h"
+#include "shell/parts/RoomButton.h"
+#include "shell/parts/RoomColors.h"
 #include "workspace/MentorPresenceController.h"
 
 #include <QHBoxLayout>
@@ -72,8 +72,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-        painter.setBrush(ConceptColors::palePaper());
-        painter.setPen(QPen(ConceptColors::ink(0.18), 0.5));
+        painter.setBrush(RoomColors::palePaper());
+        painter.setPen(QPen(RoomColors::ink(0.18), 0.5));
         painter.drawRoundedRect(box, 4, 4);
     }
 };
@@ -88,16 +88,16 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        paintSymbol(painter, Symbol::exclamationmarkTriangle, rect(), ConceptColors::amber());
+        paintSymbol(painter, Symbol::exclamationmarkTriangle, rect(), RoomColors::amber());
     }
 };
 
-ConceptButton::Look chipLook(Symbol symbol)
+RoomButton::Look chipLook(Symbol symbol)
 {
-    ConceptButton::Look look;
+    RoomButton::Look look;
     look.style = TextStyles::sans(11, QFont::Medium);
-    look.text = ConceptColors::ink(0.55);
-    look.stroke = ConceptColors::ink(0.2);
+    look.text = RoomColors::ink(0.55);
+    look.stroke = RoomColors::ink(0.2);
     look.radius = 2;
     look.padding = {10, 6, 10, 6};
     look.symbol = symbol;
@@ -105,13 +105,13 @@ ConceptButton::Look chipLook(Symbol symbol)
     return look;
 }
 
-ConceptButton::Look sendLook(bool live)
+RoomButton::Look sendLook(bool live)
 {
-    ConceptButton::Look look;
+    RoomButton::Look look;
     look.style = TextStyles::sans(13, QFont::Medium);
-    look.text = ConceptColors::ink(live ? 0.7 : 0.3);
-    look.disabledText = ConceptColors::ink(0.3);
-    look.stroke = ConceptColors::ink(live ? 0.3 : 0.15);
+    look.text = RoomColors::ink(live ? 0.7 : 0.3);
+    look.disabledText = RoomColors::ink(0.3);
+    look.stroke = RoomColors::ink(live ? 0.3 : 0.15);
     look.radius = -1;
     look.symbol = Symbol::arrowRight;
     look.symbolSize = 13;
@@ -142,7 +142,7 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     header->setContentsMargins(48, 24, 48, 8);
     TextStyle titleStyle = TextStyles::sans(11, QFont::DemiBold);
     titleStyle.tracking = 1.0;
-    header->addWidget(styledLabel(QStringLiteral("Conversation"), titleStyle, ConceptColors::ink(0.5), false, this));
+    header->addWidget(styledLabel(QStringLiteral("Conversation"), titleStyle, RoomColors::ink(0.5), false, this));
     header->addStretch(1);
     m_depth = new DiscoveryDepthIndicator(this);
     header->addWidget(m_depth);
@@ -156,31 +156,30 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     auto *bandOuter = new QVBoxLayout(m_band);
     bandOuter->setContentsMargins(0, 0, 0, 0);
     bandOuter->setSpacing(0);
-    auto *bandFill = new Fill(ConceptColors::paper(0.6), m_band);
+    auto *bandFill = new Fill(RoomColors::paper(0.6), m_band);
     auto *band = new QVBoxLayout(bandFill);
     band->setContentsMargins(40, 10, 40, 10);
     band->setSpacing(6);
     TextStyle bandTitle = TextStyles::sans(10, QFont::DemiBold);
     bandTitle.tracking = 1.2;
-    band->addWidget(
-        styledLabel(QStringLiteral("WORKING TOWARD"), bandTitle, ConceptColors::ink(0.45), false, bandFill));
+    band->addWidget(styledLabel(QStringLiteral("WORKING TOWARD"), bandTitle, RoomColors::ink(0.45), false, bandFill));
     auto *promptRow = new QHBoxLayout;
     promptRow->setSpacing(6);
-    m_bandPromptTitle = styledLabel(QStringLiteral("Prompt:"), TextStyles::sans(12, QFont::Medium),
-                                    ConceptColors::amber(), false, bandFill);
+    m_bandPromptTitle = styledLabel(QStringLiteral("Prompt:"), TextStyles::sans(12, QFont::Medium), RoomColors::amber(),
+                                    false, bandFill);
     promptRow->addWidget(m_bandPromptTitle, 0, Qt::AlignTop);
-    m_bandPrompt = styledLabel(QString(), TextStyles::sans(13), ConceptColors::ink(0.75), true, bandFill);
+    m_bandPrompt = styledLabel(QString(), TextStyles::sans(13), RoomColors::ink(0.75), true, bandFill);
     QFont italic = m_bandPrompt->font();
     italic.setItalic(true);
     m_bandPrompt->setFont(italic);
     m_bandPrompt->setObjectName(QStringLiteral("workingTowardPrompt"));
     promptRow->addWidget(m_bandPrompt, 1);
     band->addLayout(promptRow);
-    m_bandObjective = styledLabel(QString(), TextStyles::sans(13), ConceptColors::ink(0.7), true, bandFill);
+    m_bandObjective = styledLabel(QString(), TextStyles::sans(13), RoomColors::ink(0.7), true, bandFill);
     m_bandObjective->setObjectName(QStringLiteral("workingTowardObjective"));
     band->addWidget(m_bandObjective);
     bandOuter->addWidget(bandFill);
-    bandOuter->addWidget(new Rule(ConceptColors::rule(0.4), m_band));
+    bandOuter->addWidget(new Rule(RoomColors::rule(0.4), m_band));
     column->addWidget(m_band);
 
     // The body: the failure, or the interview and the composer.
@@ -191,21 +190,21 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     auto *errorRow = new QHBoxLayout;
     errorRow->addStretch(1);
     errorRow->addWidget(new WarningMark(m_errorState));
-    m_errorMessage = styledLabel(QString(), TextStyles::sans(13), ConceptColors::ink(0.75), true, m_errorState);
+    m_errorMessage = styledLabel(QString(), TextStyles::sans(13), RoomColors::ink(0.75), true, m_errorState);
     m_errorMessage->setObjectName(QStringLiteral("conceptFailure"));
     m_errorMessage->setMaximumWidth(520);
     errorRow->addWidget(m_errorMessage);
     errorRow->addStretch(1);
     errorColumn->addLayout(errorRow);
     errorColumn->addSpacing(10);
-    ConceptButton::Look tryLook = chipLook(Symbol::arrowClockwise);
+    RoomButton::Look tryLook = chipLook(Symbol::arrowClockwise);
     tryLook.style = TextStyles::sans(12, QFont::Medium);
-    tryLook.text = ConceptColors::paper();
-    tryLook.fill = ConceptColors::deepGreen();
+    tryLook.text = RoomColors::paper();
+    tryLook.fill = RoomColors::deepGreen();
     tryLook.stroke = Qt::transparent;
     tryLook.radius = 4;
     tryLook.padding = {14, 8, 14, 8};
-    m_tryAgain = new ConceptButton(QStringLiteral("Try again"), tryLook, m_errorState);
+    m_tryAgain = new RoomButton(QStringLiteral("Try again"), tryLook, m_errorState);
     m_tryAgain->setObjectName(QStringLiteral("conceptTryAgain"));
     connect(m_tryAgain, &QAbstractButton::clicked, &m_viewModel, &ConceptViewModel::tryAgain);
     errorColumn->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
@@ -242,9 +241,9 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     // The scroll area paints its widget by default; the pane's own colour shows through.
     content->setAutoFillBackground(false);
     mainColumn->addWidget(m_scroll, 1);
-    mainColumn->addWidget(new Rule(ConceptColors::rule(0.6), m_main));
+    mainColumn->addWidget(new Rule(RoomColors::rule(0.6), m_main));
 
-    auto *composerArea = new Fill(ConceptColors::paper(), m_main);
+    auto *composerArea = new Fill(RoomColors::paper(), m_main);
     auto *composerColumn = new QVBoxLayout(composerArea);
     composerColumn->setContentsMargins(48, 18, 48, 18);
     composerColumn->setSpacing(10);
@@ -267,31 +266,31 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     actions->setSpacing(0);
     TextStyle hintStyle = TextStyles::sans(10, QFont::DemiBold);
     hintStyle.tracking = 0.6;
-    m_hint = styledLabel(QStringLiteral("\u21e7\u21a9 for line break"), hintStyle, ConceptColors::ink(0.35), false,
+    m_hint = styledLabel(QStringLiteral("\u21e7\u21a9 for line break"), hintStyle, RoomColors::ink(0.35), false,
                          composerArea);
     actions->addWidget(m_hint);
     m_reading = new QWidget(composerArea);
     auto *readingRow = new QHBoxLayout(m_reading);
     readingRow->setContentsMargins(0, 0, 0, 0);
     readingRow->setSpacing(6);
-    readingRow->addWidget(new BusyIndicator(m_reading, 12, ConceptColors::ink(0.45)));
+    readingRow->addWidget(new BusyIndicator(m_reading, 12, RoomColors::ink(0.45)));
     QLabel *reading = styledLabel(QStringLiteral("Scrivet is reading\u2026"), TextStyles::sans(11),
-                                  ConceptColors::ink(0.45), false, m_reading);
+                                  RoomColors::ink(0.45), false, m_reading);
     reading->setObjectName(QStringLiteral("scrivetIsReading"));
     readingRow->addWidget(reading);
     actions->addWidget(m_reading);
     actions->addStretch(1);
 
-    ConceptButton::Look moveOnLook;
+    RoomButton::Look moveOnLook;
     moveOnLook.style = TextStyles::sans(11, QFont::Medium);
-    moveOnLook.text = ConceptColors::brown();
-    moveOnLook.stroke = ConceptColors::brown(0.35);
+    moveOnLook.text = RoomColors::brown();
+    moveOnLook.stroke = RoomColors::brown(0.35);
     moveOnLook.padding = {10, 6, 10, 6};
     moveOnLook.symbol = Symbol::chevronRight;
     moveOnLook.symbolSize = 9;
     moveOnLook.symbolTrailing = true;
     moveOnLook.spacing = 5;
-    m_moveOn = new ConceptButton(QStringLiteral("Take it to the page"), moveOnLook, composerArea);
+    m_moveOn = new RoomButton(QStringLiteral("Take it to the page"), moveOnLook, composerArea);
     m_moveOn->setObjectName(QStringLiteral("takeItToThePage"));
     m_moveOn->setToolTip(
         QStringLiteral("Move to Composition whenever you're ready. The conversation and your notes stay here."));
@@ -303,33 +302,33 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     actions->addWidget(m_moveOn);
     actions->addSpacing(4);
 
-    m_goDeeper = new ConceptButton(QStringLiteral("Go deeper"), chipLook(Symbol::arrowDown), composerArea);
+    m_goDeeper = new RoomButton(QStringLiteral("Go deeper"), chipLook(Symbol::arrowDown), composerArea);
     m_goDeeper->setObjectName(QStringLiteral("goDeeper"));
     connect(m_goDeeper, &QAbstractButton::clicked, &m_viewModel, &ConceptViewModel::goDeeper);
     actions->addWidget(m_goDeeper);
     actions->addSpacing(4);
-    m_recenter = new ConceptButton(QStringLiteral("Recenter"), chipLook(Symbol::circle), composerArea);
+    m_recenter = new RoomButton(QStringLiteral("Recenter"), chipLook(Symbol::circle), composerArea);
     m_recenter->setObjectName(QStringLiteral("recenter"));
     m_recenter->setToolTip(QStringLiteral("Ask Scrivet to pause and synthesize what you've said so far"));
     connect(m_recenter, &QAbstractButton::clicked, &m_viewModel, &ConceptViewModel::recenter);
     actions->addWidget(m_recenter);
     actions->addSpacing(4);
 
-    m_send = new ConceptButton(QString(), sendLook(false), composerArea);
+    m_send = new RoomButton(QString(), sendLook(false), composerArea);
     m_send->setObjectName(QStringLiteral("conceptSend"));
     m_send->setAccessibleName(QStringLiteral("Send"));
     m_send->setToolTip(QStringLiteral("Send (Return)"));
     connect(m_send, &QAbstractButton::clicked, &m_viewModel, &ConceptViewModel::submitWriterTurn);
     actions->addWidget(m_send);
 
-    ConceptButton::Look redraftLook = chipLook(Symbol::arrowClockwise);
+    RoomButton::Look redraftLook = chipLook(Symbol::arrowClockwise);
     redraftLook.style = TextStyles::sans(12, QFont::Medium);
-    redraftLook.text = ConceptColors::ink(0.7);
-    redraftLook.stroke = ConceptColors::ink(0.25);
+    redraftLook.text = RoomColors::ink(0.7);
+    redraftLook.stroke = RoomColors::ink(0.25);
     redraftLook.radius = 4;
     redraftLook.padding = {14, 8, 14, 8};
     redraftLook.spacing = 6;
-    m_redraft = new ConceptButton(QString(), redraftLook, composerArea);
+    m_redraft = new RoomButton(QString(), redraftLook, composerArea);
     m_redraft->setObjectName(QStringLiteral("redraftFromConcept"));
     m_redraft->setToolTip(QStringLiteral("Generate a fresh draft from this conversation as it now stands. Your current "
                                          "draft is preserved in Versions."));
@@ -338,19 +337,19 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     actions->addWidget(m_redraft);
     m_redraftNotice = styledLabel(QStringLiteral("Re-draft from Concept is off for pieces over 2,000 words \u2014 it "
                                                  "would write a much shorter draft."),
-                                  TextStyles::sans(11), ConceptColors::ink(0.5), true, composerArea);
+                                  TextStyles::sans(11), RoomColors::ink(0.5), true, composerArea);
     m_redraftNotice->setObjectName(QStringLiteral("redraftNotice"));
     m_redraftNotice->setMaximumWidth(300);
     actions->addWidget(m_redraftNotice);
 
-    ConceptButton::Look headLook;
+    RoomButton::Look headLook;
     headLook.style = TextStyles::sans(12, QFont::Medium);
-    headLook.text = ConceptColors::paper();
-    headLook.fill = ConceptColors::deepGreen();
+    headLook.text = RoomColors::paper();
+    headLook.fill = RoomColors::deepGreen();
     headLook.padding = {14, 8, 14, 8};
     headLook.symbol = Symbol::arrowRight;
     headLook.symbolTrailing = true;
-    m_headTo = new ConceptButton(QString(), headLook, composerArea);
+    m_headTo = new RoomButton(QString(), headLook, composerArea);
     m_headTo->setObjectName(QStringLiteral("headToNextRoom"));
     m_headTo->setToolTip(QStringLiteral("Save your Discovery transcript and move on to drafting"));
     connect(m_headTo, &QAbstractButton::clicked, &m_viewModel, &ConceptViewModel::headToNextRoom);

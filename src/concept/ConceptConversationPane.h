@@ -13,7 +13,7 @@ namespace scrivet {
 
 class BusyIndicator;
 class Clock;
-class ConceptButton;
+class RoomButton;
 class ConceptComposer;
 class ConceptViewModel;
 class DiscoveryDepthIndicator;
@@ -63,7 +63,7 @@ private:
     QStackedLayout *m_body;
     QWidget *m_errorState;
     QLabel *m_errorMessage;
-    ConceptButton *m_tryAgain;
+    RoomButton *m_tryAgain;
     QWidget *m_main;
     QScrollArea *m_scroll;
     QVBoxLayout *m_turns;
@@ -74,13 +74,13 @@ private:
     ConceptComposer *m_composer;
     QLabel *m_hint;
     QWidget *m_reading;
-    ConceptButton *m_moveOn;
-    ConceptButton *m_goDeeper;
-    ConceptButton *m_recenter;
-    ConceptButton *m_send;
-    ConceptButton *m_redraft;
+    RoomButton *m_moveOn;
+    RoomButton *m_goDeeper;
+    RoomButton *m_recenter;
+    RoomButton *m_send;
+    RoomButton *m_redraft;
     QLabel *m_redraftNotice;
-    ConceptButton *m_headTo;
+    RoomButton *m_headTo;
     int m_shownTurnCount = 0;
 };
 

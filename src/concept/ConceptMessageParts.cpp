@@ -1,7 +1,7 @@
-#include "concept/ConceptColors_p.h"
 #include "concept/ConceptMessageParts_p.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
+#include "shell/parts/RoomColors.h"
 
 #include <QPainter>
 
@@ -16,14 +16,14 @@ MentorBar::MentorBar(QWidget *parent) : QWidget(parent)
 void MentorBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(QRect(0, 8, 2, std::max(0, height() - 16)), ConceptColors::amber(0.5));
+    painter.fillRect(QRect(0, 8, 2, std::max(0, height() - 16)), RoomColors::amber(0.5));
 }
 
 QLabel *mentorLabel(QWidget *parent)
 {
     TextStyle style = TextStyles::sans(10, QFont::DemiBold);
     style.tracking = 1.2;
-    return styledLabel(QStringLiteral("SCRIVET"), style, ConceptColors::amber(), false, parent);
+    return styledLabel(QStringLiteral("SCRIVET"), style, RoomColors::amber(), false, parent);
 }
 
 } // namespace scrivet::detail

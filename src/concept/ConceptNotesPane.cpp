@@ -1,12 +1,12 @@
 #include "concept/ConceptNotesPane.h"
 
-#include "concept/ConceptButton.h"
-#include "concept/ConceptColors_p.h"
 #include "concept/DiscoveryNoteCard.h"
 #include "concept/ManualNoteEditor.h"
 #include "concept/core/ConceptViewModel.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
+#include "shell/parts/RoomButton.h"
+#include "shell/parts/RoomColors.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -20,27 +20,27 @@ using namespace detail;
 
 namespace {
 
-ConceptButton::Look filterLook(bool active)
+RoomButton::Look filterLook(bool active)
 {
-    ConceptButton::Look look;
+    RoomButton::Look look;
     look.style = TextStyles::sans(10, QFont::DemiBold);
     look.style.tracking = 0.8;
-    look.text = active ? ConceptColors::ink() : ConceptColors::ink(0.5);
-    look.fill = active ? ConceptColors::ink(0.06) : QColor(Qt::transparent);
-    look.stroke = active ? ConceptColors::ink(0.1) : QColor(Qt::transparent);
+    look.text = active ? RoomColors::ink() : RoomColors::ink(0.5);
+    look.fill = active ? RoomColors::ink(0.06) : QColor(Qt::transparent);
+    look.stroke = active ? RoomColors::ink(0.1) : QColor(Qt::transparent);
     look.radius = -1;
     look.padding = {9, 5, 9, 5};
     return look;
 }
 
-ConceptButton::Look extractLook(bool extracting)
+RoomButton::Look extractLook(bool extracting)
 {
-    ConceptButton::Look look;
+    RoomButton::Look look;
     look.style = TextStyles::sans(12, QFont::Medium);
-    look.text = ConceptColors::paper();
-    look.fill = ConceptColors::deepGreen();
-    look.disabledText = ConceptColors::deepGreen(0.4);
-    look.disabledFill = ConceptColors::deepGreen(0.1);
+    look.text = RoomColors::paper();
+    look.fill = RoomColors::deepGreen();
+    look.disabledText = RoomColors::deepGreen(0.4);
+    look.disabledFill = RoomColors::deepGreen(0.1);
     look.padding = {14, 10, 14, 10};
     look.symbol = extracting ? Symbol::ellipsis : Symbol::sparkles;
     look.symbolSize = 12;
@@ -53,7 +53,7 @@ public:
     explicit Rule(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), ConceptColors::lightBorder()); }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), RoomColors::lightBorder()); }
 };
 
 // The count of notes on its capsule.
@@ -62,7 +62,7 @@ public:
     explicit CountLabel(QWidget *parent) : QLabel(parent)
     {
         setFont(TextStyles::sans(10).font());
-        setLabelColor(this, ConceptColors::ink(0.55));
+        setLabelColor(this, RoomColors::ink(0.55));
         setContentsMargins(7, 2, 7, 2);
         setTextFormat(Qt::PlainText);
     }
@@ -73,7 +73,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(ConceptColors::ink(0.06));
+        painter.setBrush(RoomColors::ink(0.06));
         painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
         painter.end();
         QLabel::paintEvent(event);
@@ -96,17 +96,17 @@ ConceptNotesPane::ConceptNotesPane(ConceptViewModel &viewModel, QWidget *parent)
     header->setSpacing(8);
     TextStyle titleStyle = TextStyles::sans(11, QFont::DemiBold);
     titleStyle.tracking = 1;
-    header->addWidget(styledLabel(QStringLiteral("Working Notes"), titleStyle, ConceptColors::ink(0.5), false, this));
+    header->addWidget(styledLabel(QStringLiteral("Working Notes"), titleStyle, RoomColors::ink(0.5), false, this));
     m_count = new CountLabel(this);
     m_count->setObjectName(QStringLiteral("notesCount"));
     header->addWidget(m_count);
     header->addStretch(1);
-    ConceptButton::Look addLook;
+    RoomButton::Look addLook;
     addLook.style = TextStyles::sans(11);
-    addLook.text = ConceptColors::ink(0.6);
-    addLook.stroke = ConceptColors::ink(0.2);
+    addLook.text = RoomColors::ink(0.6);
+    addLook.stroke = RoomColors::ink(0.2);
     addLook.padding = {12, 6, 12, 6};
-    m_add = new ConceptButton(QStringLiteral("+ Add note"), addLook, this);
+    m_add = new RoomButton(QStringLiteral("+ Add note"), addLook, this);
     m_add->setObjectName(QStringLiteral("addNote"));
     connect(m_add, &QAbstractButton::clicked, this, [this] { m_viewModel.setShowManualNoteEditor(true); });
     header->addWidget(m_add);
@@ -115,14 +115,14 @@ ConceptNotesPane::ConceptNotesPane(ConceptViewModel &viewModel, QWidget *parent)
     auto *filters = new QHBoxLayout;
     filters->setContentsMargins(20, 0, 20, 12);
     filters->setSpacing(4);
-    auto *all = new ConceptButton(QStringLiteral("ALL"), filterLook(true), this);
+    auto *all = new RoomButton(QStringLiteral("ALL"), filterLook(true), this);
     all->setObjectName(QStringLiteral("filter-all"));
     all->setToolTip(QStringLiteral("ALL"));
     connect(all, &QAbstractButton::clicked, this, [this] { m_viewModel.toggleFilter(std::nullopt); });
     filters->addWidget(all);
     m_filters.append(all);
     for (const auto &dimension : allCases<CoverageDimension>()) {
-        auto *chip = new ConceptButton(ConceptViewModel::dimensionShortLabel(dimension.value), filterLook(false), this);
+        auto *chip = new RoomButton(ConceptViewModel::dimensionShortLabel(dimension.value), filterLook(false), this);
         chip->setObjectName(QStringLiteral("filter-") + rawValue(dimension.value));
         chip->setToolTip(ConceptViewModel::dimensionName(dimension.value));
         connect(chip, &QAbstractButton::clicked, this,
@@ -145,11 +145,11 @@ ConceptNotesPane::ConceptNotesPane(ConceptViewModel &viewModel, QWidget *parent)
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(20, 16, 20, 16);
     m_column->setSpacing(12);
-    m_error = styledLabel(QString(), TextStyles::sans(11), ConceptColors::amber(), true, content);
+    m_error = styledLabel(QString(), TextStyles::sans(11), RoomColors::amber(), true, content);
     m_error->setObjectName(QStringLiteral("notesError"));
     m_error->setContentsMargins(4, 0, 4, 0);
     m_column->addWidget(m_error);
-    m_extract = new ConceptButton(QStringLiteral("Extract from conversation"), extractLook(false), content);
+    m_extract = new RoomButton(QStringLiteral("Extract from conversation"), extractLook(false), content);
     m_extract->setObjectName(QStringLiteral("extractFromConversation"));
     m_extract->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_extract->setToolTip(QStringLiteral(
@@ -221,7 +221,7 @@ void ConceptNotesPane::refresh()
             *note, m_viewModel.noteSourceLabel(*note), [this, note] { m_viewModel.togglePinned(*note); }, m_cards));
     if (notes.isEmpty() && !m_viewModel.workingNotes().isEmpty()) {
         QLabel *none = styledLabel(QStringLiteral("No notes match this filter."), TextStyles::sans(12),
-                                   ConceptColors::ink(0.45), true, m_cards);
+                                   RoomColors::ink(0.45), true, m_cards);
         QFont italic = none->font();
         italic.setItalic(true);
         none->setFont(italic);
@@ -233,17 +233,17 @@ void ConceptNotesPane::refresh()
         empty->setSpacing(6);
         empty->addWidget(styledLabel(QStringLiteral("No notes yet."),
                                      {TextStyles::facultyGlyphic, 15, QFont::Normal, FontDesign::serif},
-                                     ConceptColors::ink(0.5), false, m_cards));
+                                     RoomColors::ink(0.5), false, m_cards));
         empty->addWidget(styledLabel(
             QStringLiteral("Extract from the conversation when something specific lands, or add one manually."),
-            TextStyles::sans(11.5), ConceptColors::ink(0.45), true, m_cards));
+            TextStyles::sans(11.5), RoomColors::ink(0.45), true, m_cards));
         m_cardColumn->addLayout(empty);
     }
 }
 
 void ConceptNotesPane::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), ConceptColors::palePaper());
+    QPainter(this).fillRect(rect(), RoomColors::palePaper());
 }
 
 } // namespace scrivet

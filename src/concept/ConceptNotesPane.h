@@ -7,7 +7,7 @@ class QVBoxLayout;
 
 namespace scrivet {
 
-class ConceptButton;
+class RoomButton;
 class ConceptViewModel;
 class ManualNoteEditor;
 
@@ -28,12 +28,12 @@ private:
 
     ConceptViewModel &m_viewModel;
     QLabel *m_count;
-    ConceptButton *m_add;
-    QList<ConceptButton *> m_filters;
+    RoomButton *m_add;
+    QList<RoomButton *> m_filters;
     QVBoxLayout *m_column;
     ManualNoteEditor *m_manualEditor = nullptr;
     QLabel *m_error;
-    ConceptButton *m_extract;
+    RoomButton *m_extract;
     QWidget *m_cards;
     QVBoxLayout *m_cardColumn;
 };

@@ -1,6 +1,5 @@
 #include "concept/ConceptView.h"
 
-#include "concept/ConceptColors_p.h"
 #include "concept/ConceptConversationPane.h"
 #include "concept/ConceptNotesPane.h"
 #include "concept/DiscoveryCrumb.h"
@@ -12,6 +11,7 @@
 #include "discovery/OpenerService.h"
 #include "discovery/PerTurnQualityService.h"
 #include "discovery/WorkingNotesService.h"
+#include "shell/parts/RoomColors.h"
 #include "workspace/MentorPresenceController.h"
 #include "workspace/WorkspaceStore.h"
 
@@ -38,7 +38,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), ConceptColors::lightBorder()); }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), RoomColors::lightBorder()); }
 };
 
 } // namespace
@@ -77,7 +77,7 @@ ConceptView::ConceptView(const ScreenContext &context, Project &project, ViewMod
     m_stack = new QStackedLayout(this);
     auto *waiting = new QWidget(this);
     auto *centre = new QVBoxLayout(waiting);
-    centre->addWidget(new BusyIndicator(waiting, 16, ConceptColors::ink(0.45)), 0, Qt::AlignCenter);
+    centre->addWidget(new BusyIndicator(waiting, 16, RoomColors::ink(0.45)), 0, Qt::AlignCenter);
     m_stack->addWidget(waiting);
     connect(&m_context.workspace, &WorkspaceStore::activePromptChanged, this, &ConceptView::reloadForActivePrompt);
 }
@@ -140,7 +140,7 @@ void ConceptView::reloadForActivePrompt()
 
 void ConceptView::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), ConceptColors::paper());
+    QPainter(this).fillRect(rect(), RoomColors::paper());
 }
 
 } // namespace scrivet

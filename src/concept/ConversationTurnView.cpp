@@ -1,6 +1,5 @@
 #include "concept/ConversationTurnView.h"
 
-#include "concept/ConceptColors_p.h"
 #include "concept/ConceptMessageParts_p.h"
 #include "concept/PinnableText.h"
 #include "design/StyledLabel.h"
@@ -8,6 +7,7 @@
 #include "design/core/TextStyles.h"
 #include "discovery/DiscoveryDiagnostics.h"
 #include "model/conversation/InterviewTurn.h"
+#include "shell/parts/RoomColors.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -30,7 +30,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(ConceptColors::darkerGreen());
+        painter.setBrush(RoomColors::darkerGreen());
         painter.drawRoundedRect(rect(), 6, 6);
     }
 };
@@ -57,13 +57,13 @@ ConversationTurnView::ConversationTurnView(const InterviewTurn &turn, const QDat
         TextStyle stampStyle = TextStyles::sans(9, QFont::DemiBold);
         stampStyle.tracking = 0.8;
         QLabel *stamp = styledLabel((QStringLiteral("You \u00b7 ") + fullRelativeDate(turn.createdAt(), now)).toUpper(),
-                                    stampStyle, ConceptColors::ink(0.4), false, this);
+                                    stampStyle, RoomColors::ink(0.4), false, this);
         stamp->setContentsMargins(0, 0, 4, 6);
         column->addWidget(stamp, 0, Qt::AlignRight);
         auto *bubble = new Bubble(this);
         auto *inside = new QVBoxLayout(bubble);
         inside->setContentsMargins(22, 18, 22, 18);
-        m_text = new PinnableText(turn.text(), {manuscriptNSFont(15), ConceptColors::paper(), 2, 540 - 44}, bubble);
+        m_text = new PinnableText(turn.text(), {manuscriptNSFont(15), RoomColors::paper(), 2, 540 - 44}, bubble);
         m_text->setPinAction(pin);
         inside->addWidget(m_text);
         bubble->setMaximumWidth(540);
@@ -85,7 +85,7 @@ ConversationTurnView::ConversationTurnView(const InterviewTurn &turn, const QDat
     column->setContentsMargins(22, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(mentorLabel(this));
-    m_text = new PinnableText(turn.text(), {manuscriptNSFont(15.5), ConceptColors::ink(0.92), 6, 720}, this);
+    m_text = new PinnableText(turn.text(), {manuscriptNSFont(15.5), RoomColors::ink(0.92), 6, 720}, this);
     m_text->setPinAction(pin);
     column->addWidget(m_text);
     row->addLayout(column, 1);

@@ -6,7 +6,7 @@ class QLabel;
 
 namespace scrivet {
 
-class ConceptButton;
+class RoomButton;
 class ConceptViewModel;
 class WorkspaceStore;
 
@@ -26,7 +26,7 @@ private:
     QLabel *m_form;
     QLabel *m_formDot;
     QLabel *m_title;
-    ConceptButton *m_resume;
+    RoomButton *m_resume;
     QLabel *m_session;
 };
 

@@ -1,6 +1,6 @@
 #include "concept/DiscoveryDepthIndicator.h"
 
-#include "concept/ConceptColors_p.h"
+#include "shell/parts/RoomColors.h"
 
 #include <QPainter>
 
@@ -41,7 +41,7 @@ void DiscoveryDepthIndicator::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     const int filled = int(m_level);
     for (int i = 0; i < 3; ++i) {
-        painter.setBrush(i <= filled ? ConceptColors::sage() : ConceptColors::grey(0.3));
+        painter.setBrush(i <= filled ? RoomColors::sage() : RoomColors::grey(0.3));
         painter.drawRoundedRect(QRectF(i * 17, height() / 2.0 - 1.5, 14, 3), 1.5, 1.5);
     }
 }

@@ -1,10 +1,10 @@
 #include "concept/DiscoveryNoteCard.h"
 
-#include "concept/ConceptButton.h"
-#include "concept/ConceptColors_p.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
 #include "model/discovery/WorkingNote.h"
+#include "shell/parts/RoomButton.h"
+#include "shell/parts/RoomColors.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -52,7 +52,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(ConceptColors::amber());
+        painter.setBrush(RoomColors::amber());
         painter.drawEllipse(rect());
     }
 };
@@ -78,11 +78,11 @@ DiscoveryNoteCard::DiscoveryNoteCard(const WorkingNote &note, const QString &sou
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(styledLabel(sourceLabel.toUpper(), smallCaps(),
-                                  m_pinned ? ConceptColors::brown() : ConceptColors::ink(0.45), false, this));
+                                  m_pinned ? RoomColors::brown() : RoomColors::ink(0.45), false, this));
     if (const std::optional<CoverageDimension> dimension = note.dimension()) {
-        auto *tag = new CapsuleLabel(rawValue(*dimension).toUpper(), ConceptColors::ink(0.06), this);
+        auto *tag = new CapsuleLabel(rawValue(*dimension).toUpper(), RoomColors::ink(0.06), this);
         tag->setFont(smallCaps().font());
-        setLabelColor(tag, ConceptColors::ink(0.55));
+        setLabelColor(tag, RoomColors::ink(0.55));
         tag->setObjectName(QStringLiteral("noteDimension"));
         header->addWidget(tag);
     }
@@ -90,14 +90,14 @@ DiscoveryNoteCard::DiscoveryNoteCard(const WorkingNote &note, const QString &sou
     if (m_pinned) {
         header->addWidget(new Dot(this));
         header->addSpacing(-4);
-        header->addWidget(styledLabel(QStringLiteral("PINNED"), smallCaps(), ConceptColors::amber(), false, this));
+        header->addWidget(styledLabel(QStringLiteral("PINNED"), smallCaps(), RoomColors::amber(), false, this));
     }
-    ConceptButton::Look pinLook;
+    RoomButton::Look pinLook;
     pinLook.style = TextStyles::sans(11);
-    pinLook.text = m_pinned ? ConceptColors::amber() : ConceptColors::ink(0.4);
+    pinLook.text = m_pinned ? RoomColors::amber() : RoomColors::ink(0.4);
     pinLook.padding = {2, 2, 2, 2};
     pinLook.symbol = m_pinned ? Symbol::pinFill : Symbol::pin;
-    auto *pin = new ConceptButton(QString(), pinLook, this);
+    auto *pin = new RoomButton(QString(), pinLook, this);
     pin->setObjectName(QStringLiteral("notePin"));
     pin->setAccessibleName(m_pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
     connect(pin, &QAbstractButton::clicked, this, [onTogglePin] { onTogglePin(); });
@@ -105,8 +105,8 @@ DiscoveryNoteCard::DiscoveryNoteCard(const WorkingNote &note, const QString &sou
     column->addLayout(header);
     QLabel *text = styledLabel(note.text(), TextStyles::sans(14, QFont::Normal, FontDesign::serif),
                                note.kind() == WorkingNote::Kind::writerPinned && note.kindRaw() == u"writerPinned"
-                                   ? ConceptColors::ink()
-                                   : ConceptColors::ink(0.78),
+                                   ? RoomColors::ink()
+                                   : RoomColors::ink(0.78),
                                true, this);
     text->setObjectName(QStringLiteral("noteText"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -118,10 +118,10 @@ void DiscoveryNoteCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_pinned ? ConceptColors::amber(0.08) : ConceptColors::paper());
+    painter.setBrush(m_pinned ? RoomColors::amber(0.08) : RoomColors::paper());
     painter.drawRoundedRect(rect(), 4, 4);
     if (m_pinned) {
-        painter.setBrush(ConceptColors::amber());
+        painter.setBrush(RoomColors::amber());
         painter.drawRoundedRect(QRectF(0, 0, 2, height()), 1, 1);
     }
 }

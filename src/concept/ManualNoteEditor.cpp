@@ -1,10 +1,10 @@
 #include "concept/ManualNoteEditor.h"
 
-#include "concept/ConceptButton.h"
-#include "concept/ConceptColors_p.h"
 #include "concept/core/ConceptViewModel.h"
 #include "design/SelectionColors.h"
 #include "design/core/TextStyles.h"
+#include "shell/parts/RoomButton.h"
+#include "shell/parts/RoomColors.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -17,14 +17,14 @@ using namespace detail;
 
 namespace {
 
-ConceptButton::Look tagLook(bool active)
+RoomButton::Look tagLook(bool active)
 {
-    ConceptButton::Look look;
+    RoomButton::Look look;
     look.style = TextStyles::sans(9, QFont::DemiBold);
     look.style.tracking = 0.6;
-    look.text = active ? ConceptColors::paper() : ConceptColors::ink(0.6);
-    look.fill = active ? ConceptColors::deepGreen() : QColor(Qt::transparent);
-    look.stroke = active ? QColor(Qt::transparent) : ConceptColors::ink(0.15);
+    look.text = active ? RoomColors::paper() : RoomColors::ink(0.6);
+    look.fill = active ? RoomColors::deepGreen() : QColor(Qt::transparent);
+    look.stroke = active ? QColor(Qt::transparent) : RoomColors::ink(0.15);
     look.radius = -1;
     look.padding = {7, 3, 7, 3};
     return look;
@@ -40,8 +40,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(ConceptColors::paper());
-        painter.setPen(QPen(ConceptColors::ink(0.18), 0.5));
+        painter.setBrush(RoomColors::paper());
+        painter.setPen(QPen(RoomColors::ink(0.18), 0.5));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
     }
 };
@@ -68,7 +68,7 @@ ManualNoteEditor::ManualNoteEditor(ConceptViewModel &viewModel, QWidget *parent)
     QPalette colors = m_editor->palette();
     colors.setColor(QPalette::Base, Qt::transparent);
     colors.setColor(QPalette::Window, Qt::transparent);
-    colors.setColor(QPalette::Text, ConceptColors::ink());
+    colors.setColor(QPalette::Text, RoomColors::ink());
     m_editor->setPalette(colors);
     m_editor->viewport()->setAutoFillBackground(false);
     applySelectionColors(m_editor);
@@ -83,7 +83,7 @@ ManualNoteEditor::ManualNoteEditor(ConceptViewModel &viewModel, QWidget *parent)
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
     for (const auto &dimension : allCases<CoverageDimension>()) {
-        auto *chip = new ConceptButton(ConceptViewModel::dimensionShortLabel(dimension.value), tagLook(false), this);
+        auto *chip = new RoomButton(ConceptViewModel::dimensionShortLabel(dimension.value), tagLook(false), this);
         chip->setObjectName(QStringLiteral("manualDimension-") + rawValue(dimension.value));
         chip->setToolTip(ConceptViewModel::dimensionName(dimension.value));
         connect(chip, &QAbstractButton::clicked, this, [this, value = dimension.value] {
@@ -97,21 +97,21 @@ ManualNoteEditor::ManualNoteEditor(ConceptViewModel &viewModel, QWidget *parent)
     column->addLayout(chips);
 
     auto *buttons = new QHBoxLayout;
-    ConceptButton::Look cancelLook;
+    RoomButton::Look cancelLook;
     cancelLook.style = TextStyles::sans(11);
-    cancelLook.text = ConceptColors::ink(0.55);
+    cancelLook.text = RoomColors::ink(0.55);
     cancelLook.padding = {0, 6, 0, 6};
-    auto *cancel = new ConceptButton(QStringLiteral("Cancel"), cancelLook, this);
+    auto *cancel = new RoomButton(QStringLiteral("Cancel"), cancelLook, this);
     cancel->setObjectName(QStringLiteral("manualNoteCancel"));
     connect(cancel, &QAbstractButton::clicked, &m_viewModel, &ConceptViewModel::cancelManualNote);
     buttons->addWidget(cancel);
     buttons->addStretch(1);
-    ConceptButton::Look saveLook;
+    RoomButton::Look saveLook;
     saveLook.style = TextStyles::sans(11, QFont::Medium);
-    saveLook.text = ConceptColors::paper();
-    saveLook.fill = ConceptColors::deepGreen();
+    saveLook.text = RoomColors::paper();
+    saveLook.fill = RoomColors::deepGreen();
     saveLook.padding = {12, 6, 12, 6};
-    m_save = new ConceptButton(QStringLiteral("Save note"), saveLook, this);
+    m_save = new RoomButton(QStringLiteral("Save note"), saveLook, this);
     m_save->setObjectName(QStringLiteral("manualNoteSave"));
     connect(m_save, &QAbstractButton::clicked, &m_viewModel, &ConceptViewModel::saveManualNote);
     buttons->addWidget(m_save);
@@ -134,8 +134,8 @@ void ManualNoteEditor::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(ConceptColors::paper());
-    painter.setPen(QPen(ConceptColors::lightBorder(), 0.5));
+    painter.setBrush(RoomColors::paper());
+    painter.setPen(QPen(RoomColors::lightBorder(), 0.5));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
 }
 

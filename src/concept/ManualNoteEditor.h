@@ -6,7 +6,7 @@ class QPlainTextEdit;
 
 namespace scrivet {
 
-class ConceptButton;
+class RoomButton;
 class ConceptViewModel;
 
 // The writer's own note: its text, at most one dimension, Cancel and Save.
@@ -26,8 +26,8 @@ private:
 
     ConceptViewModel &m_viewModel;
     QPlainTextEdit *m_editor;
-    QList<ConceptButton *> m_chips;
-    ConceptButton *m_save;
+    QList<RoomButton *> m_chips;
+    RoomButton *m_save;
 };
 
 } // namespace scrivet

@@ -1,10 +1,10 @@
 #include "concept/OpenerStreamingMessage.h"
 
-#include "concept/ConceptColors_p.h"
 #include "concept/ConceptMessageParts_p.h"
 #include "concept/PinnableText.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
+#include "shell/parts/RoomColors.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -26,12 +26,11 @@ OpenerStreamingMessage::OpenerStreamingMessage(QWidget *parent) : QWidget(parent
     column->addWidget(mentorLabel(this));
     TextStyle fromStyle = TextStyles::sans(9, QFont::DemiBold);
     fromStyle.tracking = 1.2;
-    m_fromPrompt = styledLabel(QStringLiteral("FROM YOUR PROMPT"), fromStyle, ConceptColors::brown(), false, this);
+    m_fromPrompt = styledLabel(QStringLiteral("FROM YOUR PROMPT"), fromStyle, RoomColors::brown(), false, this);
     column->addWidget(m_fromPrompt);
     m_body = new PinnableText(
         QString(),
-        {TextStyles::sans(15.5, QFont::Normal, FontDesign::serif).font(), ConceptColors::ink(0.92), 6, 720, false},
-        this);
+        {TextStyles::sans(15.5, QFont::Normal, FontDesign::serif).font(), RoomColors::ink(0.92), 6, 720, false}, this);
     m_body->setAccessibleDescription(QStringLiteral("Updating"));
     column->addWidget(m_body);
     row->addLayout(column, 1);
@@ -59,7 +58,7 @@ void OpenerStreamingMessage::setContent(const QString &text, const std::optional
     m_fromPrompt->setVisible(!anchor.isEmpty());
     m_body->setMessage(text);
     const auto range = anchorRange(text, anchor);
-    m_body->highlight(range ? range->first : 0, range ? range->second : 0, ConceptColors::amber(0.18));
+    m_body->highlight(range ? range->first : 0, range ? range->second : 0, RoomColors::amber(0.18));
 }
 
 } // namespace scrivet

@@ -1,13 +1,13 @@
 #include "concept/TransitionCard.h"
 
-#include "concept/ConceptButton.h"
-#include "concept/ConceptColors_p.h"
 #include "concept/ConceptMessageParts_p.h"
 #include "concept/core/ConceptViewModel.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
+#include "shell/parts/RoomButton.h"
+#include "shell/parts/RoomColors.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -20,22 +20,22 @@ using namespace detail;
 
 namespace {
 
-ConceptButton::Look primaryLook()
+RoomButton::Look primaryLook()
 {
-    ConceptButton::Look look;
+    RoomButton::Look look;
     look.style = TextStyles::sans(12, QFont::Medium);
-    look.text = ConceptColors::paper();
-    look.fill = ConceptColors::amber();
-    look.pressedFill = ConceptColors::amber(0.85);
+    look.text = RoomColors::paper();
+    look.fill = RoomColors::amber();
+    look.pressedFill = RoomColors::amber(0.85);
     return look;
 }
 
-ConceptButton::Look secondaryLook()
+RoomButton::Look secondaryLook()
 {
-    ConceptButton::Look look;
+    RoomButton::Look look;
     look.style = TextStyles::sans(12);
-    look.text = ConceptColors::ink(0.7);
-    look.stroke = ConceptColors::ink(0.25);
+    look.text = RoomColors::ink(0.7);
+    look.stroke = RoomColors::ink(0.25);
     return look;
 }
 
@@ -66,17 +66,17 @@ TransitionCard::TransitionCard(ConceptViewModel &viewModel, Project &project,
     column->addWidget(mentorLabel(this));
     QLabel *explanation =
         styledLabel(viewModel.transitionExplanation(), TextStyles::sans(15.5, QFont::Normal, FontDesign::serif),
-                    ConceptColors::ink(0.92), true, this);
+                    RoomColors::ink(0.92), true, this);
     explanation->setObjectName(QStringLiteral("transitionExplanation"));
     column->addWidget(explanation);
-    column->addWidget(new Divider(ConceptColors::amber(0.25), this));
+    column->addWidget(new Divider(RoomColors::amber(0.25), this));
 
     QPointer<ConceptViewModel> model(&viewModel);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     const bool pasted = viewModel.pastedDraft().has_value();
     if (pasted) {
-        auto *bring = new ConceptButton(QStringLiteral("Bring my draft"), primaryLook(), this);
+        auto *bring = new RoomButton(QStringLiteral("Bring my draft"), primaryLook(), this);
         bring->setObjectName(QStringLiteral("transitionBringDraft"));
         connect(bring, &QAbstractButton::clicked, this, [model] {
             if (model)
@@ -84,21 +84,21 @@ TransitionCard::TransitionCard(ConceptViewModel &viewModel, Project &project,
         });
         buttons->addWidget(bring);
     }
-    auto *headTo = new ConceptButton(viewModel.headToTitle(), pasted ? secondaryLook() : primaryLook(), this);
+    auto *headTo = new RoomButton(viewModel.headToTitle(), pasted ? secondaryLook() : primaryLook(), this);
     headTo->setObjectName(QStringLiteral("transitionHeadTo"));
     connect(headTo, &QAbstractButton::clicked, this, [model] {
         if (model)
             model->headToNextRoom();
     });
     buttons->addWidget(headTo);
-    auto *gotIt = new ConceptButton(QStringLiteral("I've got it"), secondaryLook(), this);
+    auto *gotIt = new RoomButton(QStringLiteral("I've got it"), secondaryLook(), this);
     gotIt->setObjectName(QStringLiteral("transitionGotIt"));
     connect(gotIt, &QAbstractButton::clicked, this, [model] {
         if (model)
             model->startOnEmptyPage();
     });
     buttons->addWidget(gotIt);
-    auto *keep = new ConceptButton(QStringLiteral("Keep talking"), secondaryLook(), this);
+    auto *keep = new RoomButton(QStringLiteral("Keep talking"), secondaryLook(), this);
     keep->setObjectName(QStringLiteral("transitionKeepTalking"));
     connect(keep, &QAbstractButton::clicked, this, [model] {
         if (model)
@@ -109,13 +109,13 @@ TransitionCard::TransitionCard(ConceptViewModel &viewModel, Project &project,
     column->addLayout(buttons);
 
     if (project.prompts().size() >= 2 && openMaterialMap) {
-        ConceptButton::Look link;
+        RoomButton::Look link;
         link.style = TextStyles::sans(12);
-        link.text = ConceptColors::deepGreen();
+        link.text = RoomColors::deepGreen();
         link.padding = {0, 2, 0, 2};
         link.symbol = Symbol::squareFill;
         link.symbolSize = 10;
-        auto *map = new ConceptButton(QStringLiteral("See how your material maps across prompts"), link, this);
+        auto *map = new RoomButton(QStringLiteral("See how your material maps across prompts"), link, this);
         map->setObjectName(QStringLiteral("transitionMaterialMap"));
         Project *piece = &project;
         connect(map, &QAbstractButton::clicked, this,
@@ -129,7 +129,7 @@ void TransitionCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(ConceptColors::amber(0.06));
+    painter.setBrush(RoomColors::amber(0.06));
     painter.drawRoundedRect(rect(), 6, 6);
 }
 

@@ -1,4 +1,4 @@
-#include "concept/ConceptButton.h"
+#include "shell/parts/RoomButton.h"
 
 #include "design/SymbolPainter.h"
 
@@ -7,7 +7,7 @@
 
 namespace scrivet {
 
-ConceptButton::ConceptButton(const QString &text, Look look, QWidget *parent)
+RoomButton::RoomButton(const QString &text, Look look, QWidget *parent)
     : QAbstractButton(parent)
     , m_look(std::move(look))
 {
@@ -18,7 +18,7 @@ ConceptButton::ConceptButton(const QString &text, Look look, QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void ConceptButton::setLook(Look look)
+void RoomButton::setLook(Look look)
 {
     m_look = std::move(look);
     setFont(m_look.style.font());
@@ -26,7 +26,7 @@ void ConceptButton::setLook(Look look)
     update();
 }
 
-QSize ConceptButton::sizeHint() const
+QSize RoomButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
     double width = text().isEmpty() ? 0 : metrics.horizontalAdvance(text()) + m_look.style.tracking * text().size();
@@ -39,7 +39,7 @@ QSize ConceptButton::sizeHint() const
         .grownBy({0, 0, 1, 0});
 }
 
-void ConceptButton::paintEvent(QPaintEvent *)
+void RoomButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

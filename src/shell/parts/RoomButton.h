@@ -8,10 +8,10 @@
 
 namespace scrivet {
 
-// The Assembly room's plain-style buttons: a title with an optional symbol
+// The rooms' plain-style buttons: a title with an optional symbol
 // before or after it, on an optional fill, inside an optional outline, each
 // colour given by the room's views.
-class AssemblyButton final : public QAbstractButton {
+class RoomButton final : public QAbstractButton {
     Q_OBJECT
 
 public:
@@ -34,7 +34,7 @@ public:
         std::optional<QColor> disabledFill;
     };
 
-    AssemblyButton(const QString &text, Look look, QWidget *parent = nullptr);
+    RoomButton(const QString &text, Look look, QWidget *parent = nullptr);
 
     void setLook(Look look);
     const Look &look() const { return m_look; }

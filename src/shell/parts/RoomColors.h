@@ -2,8 +2,8 @@
 
 #include <QColor>
 
-// The fixed colours of the Concept room's views.
-namespace scrivet::detail::ConceptColors {
+// The fixed colours of the rooms' views (Concept, Assembly).
+namespace scrivet::detail::RoomColors {
 
 inline QColor rgb(int r, int g, int b, double opacity = 1.0)
 {
@@ -14,6 +14,10 @@ inline QColor rgb(int r, int g, int b, double opacity = 1.0)
 inline QColor ink(double opacity = 1.0)
 {
     return rgb(29, 40, 40, opacity);
+}
+inline QColor mutedInk(double opacity = 1.0)
+{
+    return rgb(90, 102, 102, opacity);
 }
 inline QColor grey(double opacity = 1.0)
 {
@@ -56,4 +60,4 @@ inline QColor rule(double opacity = 1.0)
     return rgb(221, 216, 206, opacity);
 }
 
-} // namespace scrivet::detail::ConceptColors
+} // namespace scrivet::detail::RoomColors
