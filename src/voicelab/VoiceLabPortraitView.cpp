@@ -6,6 +6,7 @@
 #include "design/CheckBox.h"
 #include "design/DisclosureHeader.h"
 #include "design/core/Palette.h"
+#include "voicelab/VoiceAxisGuideView.h"
 #include "voicelab/VoiceAxisRow.h"
 #include "voicelab/VoiceLabCorrectionSheet.h"
 #include "voicelab/VoiceLabNextStepCard.h"
@@ -641,6 +642,15 @@ QWidget *VoiceLabPortraitView::axisRow(const VoicePortraitModel::Snapshot &snaps
     explained->setContentsMargins(124, 0, 150, 0);
     explained->addWidget(explanation);
     layout->addLayout(explained);
+
+    VoicePortraitModel *model = m_model.get();
+    auto *guide = new VoiceAxisGuideView(axis, row.readings,
+                                         {[model, axis] { return model->isGuideOpen(axis); },
+                                          [model, axis](bool open) { model->setGuideOpen(axis, open); }});
+    auto *guided = new QHBoxLayout;
+    guided->setContentsMargins(124, 0, 0, 0);
+    guided->addWidget(guide);
+    layout->addLayout(guided);
     return background;
 }
 

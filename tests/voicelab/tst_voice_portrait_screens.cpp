@@ -8,6 +8,7 @@
 #include "model/voice/VoiceProfile.h"
 #include "model/voice/VoiceSittingContent.h"
 #include "shell/parts/ScreenRegistry.h"
+#include "voicelab/VoiceAxisGuideView.h"
 #include "voicelab/VoiceAxisRow.h"
 #include "voicelab/VoiceLabCorrectionSheet.h"
 #include "voicelab/VoiceLabHunchView.h"
@@ -321,6 +322,54 @@ private slots:
         }
         QVERIFY(shown);
         QVERIFY(QToolTip::text().contains(QStringLiteral("&lt;b&gt;Bold&lt;/b&gt; &amp; &lt;i&gt;sly&lt;/i&gt;")));
+    }
+
+    // Each row carries its axis's guide; opening one keeps it open through
+    // the redraw and a change of kind, and others stay shut.
+    void eachRowOpensItsGuide()
+    {
+        populated();
+        VoiceLabPortraitView *view = openPortrait();
+        const auto guides = view->findChildren<VoiceAxisGuideView *>();
+        QCOMPARE(guides.size(), 10);
+        auto guideOf = [view](const QString &axis) {
+            return view->findChild<QWidget *>(QStringLiteral("axisRow-") + axis)
+                ->findChild<VoiceAxisGuideView *>(QStringLiteral("axisGuide-") + axis);
+        };
+        auto panelShown = [](QWidget *guide) {
+            auto *panel = guide->findChild<QWidget *>(QStringLiteral("guidePanel"));
+            return panel && panel->isVisible();
+        };
+        VoiceAxisGuideView *plain = guideOf(QStringLiteral("plainOrnate"));
+        QVERIFY(!panelShown(plain));
+        QTest::mouseClick(plain->findChild<QAbstractButton *>(QStringLiteral("guideHeader")), Qt::LeftButton);
+        QVERIFY(view->model().isGuideOpen(VoiceAxis::plainOrnate));
+        QTRY_VERIFY(panelShown(guideOf(QStringLiteral("plainOrnate"))));
+        plain = guideOf(QStringLiteral("plainOrnate"));
+        QVERIFY(!panelShown(guideOf(QStringLiteral("clippedRolling"))));
+        // The writer's own two lines on the axis, 22 and 28 apart by less than 10: no pair.
+        QVERIFY(!plain->findChild<QWidget *>(QStringLiteral("guideReading")));
+
+        view->model().setMode(Mode::analytical);
+        view->redrawNow();
+        settle();
+        QVERIFY(panelShown(guideOf(QStringLiteral("plainOrnate"))));
+
+        view->model().setMode(std::nullopt);
+        view->redrawNow();
+        settle();
+        for (QScrollArea *area : view->findChildren<QScrollArea *>()) {
+            if (area->widget() && area->widget()->isAncestorOf(guideOf(QStringLiteral("plainOrnate"))))
+                area->ensureWidgetVisible(guideOf(QStringLiteral("plainOrnate")), 0, 200);
+        }
+        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-portrait-guide-open")));
+        fullPage(view, QStringLiteral("voicelab-portrait-guide-open-page"));
+
+        QTest::mouseClick(
+            guideOf(QStringLiteral("plainOrnate"))->findChild<QAbstractButton *>(QStringLiteral("guideHeader")),
+            Qt::LeftButton);
+        QVERIFY(!view->model().isGuideOpen(VoiceAxis::plainOrnate));
+        QTRY_VERIFY(!panelShown(guideOf(QStringLiteral("plainOrnate"))));
     }
 
     // Explanations show their emphasis without the markers; anything else
