@@ -9,6 +9,7 @@
 #include "assembly/core/AssemblyViewModel.h"
 #include "design/BusyIndicator.h"
 #include "shell/parts/RoomColors.h"
+#include "shell/parts/RoomWorkbench.h"
 #include "workspace/MentorPresenceController.h"
 #include "workspace/WorkspaceStore.h"
 
@@ -21,24 +22,6 @@
 namespace scrivet {
 
 using namespace detail;
-
-namespace {
-
-class Line final : public QWidget {
-public:
-    Line(Qt::Orientation orientation, QWidget *parent) : QWidget(parent)
-    {
-        if (orientation == Qt::Horizontal)
-            setFixedHeight(1);
-        else
-            setFixedWidth(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), RoomColors::lightBorder()); }
-};
-
-} // namespace
 
 AssemblyView::AssemblyView(const ScreenContext &context, Project &project, QWidget *parent)
     : ScreenWidget(parent)
@@ -124,22 +107,10 @@ void AssemblyView::prepareViewModel()
     m_viewModel->setMentorStore(&m_context.mentorContext);
     m_viewModel->setPresenceController(&m_context.presence);
 
-    auto *workbench = new QWidget(this);
-    auto *column = new QVBoxLayout(workbench);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_header = new AssemblyHeader(*m_viewModel, m_project, m_context.workspace, workbench);
-    column->addWidget(m_header);
-    column->addWidget(new Line(Qt::Horizontal, workbench));
-    auto *row = new QHBoxLayout;
-    row->setSpacing(0);
-    m_scaffold = new ScaffoldPane(*m_viewModel, m_project, m_context.clock, workbench);
-    row->addWidget(m_scaffold, 1);
-    row->addWidget(new Line(Qt::Vertical, workbench));
-    m_chat = new AssemblyChatPane(*m_viewModel, workbench);
-    m_chat->setFixedWidth(380);
-    row->addWidget(m_chat);
-    column->addLayout(row, 1);
+    m_header = new AssemblyHeader(*m_viewModel, m_project, m_context.workspace);
+    m_scaffold = new ScaffoldPane(*m_viewModel, m_project, m_context.clock);
+    m_chat = new AssemblyChatPane(*m_viewModel);
+    QWidget *workbench = makeRoomWorkbench(m_header, m_scaffold, m_chat, 380, this);
     m_stack->addWidget(workbench);
     m_stack->setCurrentWidget(workbench);
     m_stack->activate();

@@ -12,6 +12,7 @@
 #include "discovery/PerTurnQualityService.h"
 #include "discovery/WorkingNotesService.h"
 #include "shell/parts/RoomColors.h"
+#include "shell/parts/RoomWorkbench.h"
 #include "workspace/MentorPresenceController.h"
 #include "workspace/WorkspaceStore.h"
 
@@ -24,24 +25,6 @@
 namespace scrivet {
 
 using namespace detail;
-
-namespace {
-
-class Line final : public QWidget {
-public:
-    Line(Qt::Orientation orientation, QWidget *parent) : QWidget(parent)
-    {
-        if (orientation == Qt::Horizontal)
-            setFixedHeight(1);
-        else
-            setFixedWidth(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), RoomColors::lightBorder()); }
-};
-
-} // namespace
 
 namespace {
 
@@ -107,22 +90,11 @@ void ConceptView::prepareViewModel()
     m_viewModel->setMentorStore(&m_context.mentorContext);
     m_viewModel->setPresenceController(&m_context.presence);
 
-    auto *workbench = new QWidget(this);
-    auto *column = new QVBoxLayout(workbench);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new DiscoveryCrumb(*m_viewModel, m_context.workspace, workbench));
-    column->addWidget(new Line(Qt::Horizontal, workbench));
-    auto *row = new QHBoxLayout;
-    row->setSpacing(0);
     m_conversation = new ConceptConversationPane(*m_viewModel, m_project, &m_context.presence, m_context.clock,
-                                                 m_context.openMaterialMap, workbench);
-    row->addWidget(m_conversation, 1);
-    row->addWidget(new Line(Qt::Vertical, workbench));
-    m_notes = new ConceptNotesPane(*m_viewModel, workbench);
-    m_notes->setFixedWidth(360);
-    row->addWidget(m_notes);
-    column->addLayout(row, 1);
+                                                 m_context.openMaterialMap);
+    m_notes = new ConceptNotesPane(*m_viewModel);
+    QWidget *workbench =
+        makeRoomWorkbench(new DiscoveryCrumb(*m_viewModel, m_context.workspace), m_conversation, m_notes, 360, this);
     m_stack->addWidget(workbench);
     m_stack->setCurrentWidget(workbench);
     m_stack->activate();
