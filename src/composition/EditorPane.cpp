@@ -3,6 +3,7 @@
 #include "composition/CompositionLook_p.h"
 #include "composition/EditorHeader.h"
 #include "composition/EditorNotices.h"
+#include "composition/SelectionActionsBand.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/EditorPaneLayout.h"
 #include "composition/editor/CompositionEditorView.h"
@@ -156,8 +157,17 @@ EditorPane::EditorPane(const ScreenContext &context, Project &project, Compositi
     m_listeningBand->setObjectName(QStringLiteral("listeningBand"));
     column->addWidget(m_listeningBand);
 
-    // The selection actions' place; they come with the margin's conversation.
-    m_selectionBand = new EditorBand(new QWidget, roomLook::ochre(0.06), roomLook::lightRule(), 12, 40, m_drafting);
+    m_selectionActions = new SelectionActionsBand(viewModel, m_selection);
+    connect(m_selectionActions, &SelectionActionsBand::finished, this,
+            [this](const std::optional<QString> &confirmation) {
+                // Only something queued is confirmed.
+                if (confirmation)
+                    showQueueConfirmation(*confirmation);
+                else
+                    refreshBands();
+            });
+    m_selectionBand =
+        new EditorBand(m_selectionActions, roomLook::ochre(0.06), roomLook::lightRule(), 12, 40, m_drafting);
     m_selectionBand->setObjectName(QStringLiteral("selectionBand"));
     column->addWidget(m_selectionBand);
 
@@ -319,14 +329,13 @@ void EditorPane::refreshBands()
     m_error->setMessage(m_viewModel.lastPassageFeedbackError().value_or(QString()));
 
     const editorPane::Bands bands = editorPane::bands(editorPane::BandInputs{
-        restoreShows, listening.has_value(), m_selectedPassage.has_value(), m_queueConfirmation.has_value(),
+        restoreShows, listening.has_value(), m_selection.selectedPassage().has_value(), m_queueConfirmation.has_value(),
         m_viewModel.commitError().has_value(), m_viewModel.passageFeedbackStreaming(),
         m_viewModel.streamingPassagePreview().has_value(), m_viewModel.lastPassageFeedbackError().has_value()});
     m_restoredBand->setVisible(bands.restored);
     m_listeningBand->setVisible(bands.listening);
-    // The selection actions arrive with the margin's conversation; their
-    // band keeps its place meanwhile.
-    m_selectionBand->setVisible(false);
+    m_selectionActions->refresh();
+    m_selectionBand->setVisible(bands.selectionActions);
     m_confirmationBand->setVisible(bands.queueConfirmation);
     m_commitBand->setVisible(bands.commitFailure);
     m_progressBand->setVisible(bands.passageProgress);
@@ -336,20 +345,28 @@ void EditorPane::refreshBands()
 void EditorPane::onSelection(std::optional<TextRange> range)
 {
     const QString &buffer = m_viewModel.editorBuffer();
-    const std::optional<editorPane::Selection> selection =
-        range ? std::optional(editorPane::Selection{range->location, range->end()}) : std::nullopt;
-    const std::optional<QString> passage = editorPane::passage(buffer, selection);
-    if (m_annotationNote.isEmpty() && passage != m_selectedPassage) {
-        m_selectedPassage = passage;
+    const std::optional<QString> before = m_selection.selectedPassage();
+    // The selected text, when the range lies within the buffer; the model
+    // keeps the passage rule (and the view model's selection passage).
+    QString selected;
+    if (range && range->length > 0 && range->end() <= buffer.size())
+        selected = buffer.mid(range->location, range->length);
+    m_selection.selectionChanged(m_viewModel, selected,
+                                 selected.isEmpty() ? std::nullopt : std::optional<qsizetype>(range->location));
+    if (m_selection.selectedPassage() != before)
         refreshBands();
-    }
     // The caret's paragraph from the editor's offset table, which answers
     // without walking the draft.
     if (!range || range->location > buffer.size())
         m_viewModel.updateActiveParagraphIndex(std::nullopt);
     else
         m_viewModel.updateActiveParagraphIndex(m_editor->paragraphTable().indexAt(range->location));
-    m_viewModel.setEditorSelectionPassage(passage);
+}
+
+void EditorPane::setAnnotationNote(const QString &note)
+{
+    m_selection.setAnnotationNote(note);
+    m_selectionActions->refresh();
 }
 
 void EditorPane::onBufferChanged()
