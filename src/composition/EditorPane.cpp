@@ -208,6 +208,7 @@ EditorPane::EditorPane(const ScreenContext &context, Project &project, Compositi
     headerInset->setContentsMargins(22, 0, 0, 0);
     headerInset->addWidget(m_header);
     innerColumn->addLayout(headerInset);
+    connect(m_header, &EditorHeader::rubricExpandRequested, this, &EditorPane::setRubricExpanded);
     innerColumn->addSpacing(36);
     m_editor = new CompositionEditorView(viewModel, *m_controller, inner);
     m_editor->setObjectName(QStringLiteral("compositionEditor"));
@@ -361,6 +362,12 @@ void EditorPane::onSelection(std::optional<TextRange> range)
         m_viewModel.updateActiveParagraphIndex(std::nullopt);
     else
         m_viewModel.updateActiveParagraphIndex(m_editor->paragraphTable().indexAt(range->location));
+}
+
+void EditorPane::setRubricExpanded(bool expanded)
+{
+    m_rubricExpanded = expanded;
+    m_header->setRubricExpanded(expanded);
 }
 
 void EditorPane::setAnnotationNote(const QString &note)

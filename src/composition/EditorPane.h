@@ -56,7 +56,7 @@ public:
     const std::optional<QString> &queueConfirmation() const { return m_queueConfirmation; }
     const std::optional<QString> &restoreBaseline() const { return m_restoreBaseline; }
     bool rubricExpanded() const { return m_rubricExpanded; }
-    void setRubricExpanded(bool expanded) { m_rubricExpanded = expanded; }
+    void setRubricExpanded(bool expanded);
 
     // The longest typing waits for its commit while the writer keeps typing:
     // the view model's debounce alone would wait for a pause.
