@@ -8,8 +8,8 @@
 #include "composition/CompositionLook_p.h"
 #include "composition/OutlineNavigatorButton.h"
 #include "composition/PaperCheckPill.h"
-#include "composition/RubricPanel.h"
-#include "composition/RubricPill.h"
+#include "composition/RubricHeaderPanel.h"
+#include "composition/RubricHeaderPill.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/EditorHeaderText.h"
 #include "composition/core/HeaderPillText.h"
@@ -335,10 +335,10 @@ void EditorHeader::rebuildPills()
             briefRow->setSpacing(0);
             m_briefChip->setParent(briefSlot);
             briefRow->addWidget(m_briefChip);
-            m_rubricPill = new RubricPill(briefSlot);
+            m_rubricPill = new RubricHeaderPill(briefSlot);
             m_rubricPill->hide();
             briefRow->addWidget(m_rubricPill);
-            connect(m_rubricPill, &RubricPill::expandRequested, this, [this](bool expanded) {
+            connect(m_rubricPill, &RubricHeaderPill::expandRequested, this, [this](bool expanded) {
                 setRubricExpanded(expanded);
                 emit rubricExpandRequested(expanded);
             });
@@ -386,7 +386,7 @@ void EditorHeader::refreshRubric()
     }
     const bool panelShows = standing && m_rubricExpanded && m_rubricPill;
     if (panelShows && !m_rubricPanel) {
-        m_rubricPanel = new RubricPanel(
+        m_rubricPanel = new RubricHeaderPanel(
             *standing, title, [this](int paragraph) { m_viewModel.highlightParagraph(paragraph, std::nullopt, false); },
             [this] { m_viewModel.selectMarginTab(CompositionViewModel::MarginTab::rubric); }, m_rubricPanelSlot);
         m_rubricPanelSlot->layout()->addWidget(m_rubricPanel);

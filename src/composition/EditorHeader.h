@@ -18,8 +18,8 @@ class CompositionViewModel;
 class OutlineNavigatorButton;
 class PaperCheckPill;
 class Project;
-class RubricPanel;
-class RubricPill;
+class RubricHeaderPanel;
+class RubricHeaderPill;
 
 // The piece's title as a borderless field: Return and leaving the field
 // store the trimmed title; an emptied field takes the stored title back.
@@ -58,8 +58,8 @@ public:
     BriefChip *briefChip() const { return m_briefChip; }
     // The rubric's pill stands where the brief chip does once the paper has
     // a rubric standing; its panel opens under the pills.
-    RubricPill *rubricPill() const { return m_rubricPill; }
-    RubricPanel *rubricPanel() const { return m_rubricPanel; }
+    RubricHeaderPill *rubricPill() const { return m_rubricPill; }
+    RubricHeaderPanel *rubricPanel() const { return m_rubricPanel; }
     // Whether the rubric panel is open: the editor pane's flag, mirrored.
     void setRubricExpanded(bool expanded);
     // Reads the rubric standing again.
@@ -88,8 +88,8 @@ private:
     AITellsPill *m_aiTells = nullptr;
     OutlineNavigatorButton *m_outline = nullptr;
     BriefChip *m_briefChip = nullptr;
-    RubricPill *m_rubricPill = nullptr;
-    RubricPanel *m_rubricPanel = nullptr;
+    RubricHeaderPill *m_rubricPill = nullptr;
+    RubricHeaderPanel *m_rubricPanel = nullptr;
     QWidget *m_rubricPanelSlot;
     bool m_rubricExpanded = false;
     std::optional<bool> m_builtForAcademic;

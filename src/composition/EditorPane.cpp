@@ -175,8 +175,8 @@ EditorPane::EditorPane(const ScreenContext &context, Project &project, Compositi
     auto *confirmationRow = new QHBoxLayout(confirmation);
     confirmationRow->setContentsMargins(0, 0, 0, 0);
     confirmationRow->setSpacing(8);
-    confirmationRow->addWidget(new Symbolic(Symbol::checkmarkCircleFill, 12, roomLook::green()));
-    m_confirmationText = roomLook::label(QString(), roomLook::pontano(12, QFont::Medium), roomLook::green());
+    confirmationRow->addWidget(new Symbolic(Symbol::checkmarkCircleFill, 11, roomLook::green()));
+    m_confirmationText = roomLook::label(QString(), roomLook::pontano(12, QFont::Medium), roomLook::ink(0.75));
     confirmationRow->addWidget(m_confirmationText, 1);
     m_confirmationBand = new EditorBand(confirmation, roomLook::green(0.07), roomLook::lightRule(), 10, 40, m_drafting);
     m_confirmationBand->setObjectName(QStringLiteral("confirmationBand"));

@@ -19,13 +19,13 @@ namespace scrivet {
 // each criterion's short name and estimated level (brown when it is low),
 // opening a popover with the criterion in full; a footer with the reading's
 // freshness and a link that shows the brief in the margin.
-class RubricPanel final : public QWidget {
+class RubricHeaderPanel final : public QWidget {
     Q_OBJECT
 
 public:
-    RubricPanel(const RubricStanding &standing, const QString &title, std::function<void(int)> onSelectParagraph,
-                std::function<void()> onOpenPanel, QWidget *parent = nullptr);
-    ~RubricPanel() override;
+    RubricHeaderPanel(const RubricStanding &standing, const QString &title, std::function<void(int)> onSelectParagraph,
+                      std::function<void()> onOpenPanel, QWidget *parent = nullptr);
+    ~RubricHeaderPanel() override;
 
     // Recomputes every cell from the standing; an open popover closes when
     // the criteria change.

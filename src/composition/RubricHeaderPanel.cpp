@@ -1,4 +1,4 @@
-#include "composition/RubricPanel.h"
+#include "composition/RubricHeaderPanel.h"
 
 #include "brief/views/RubricCriterionViews.h"
 #include "composition/CompositionLook_p.h"
@@ -156,8 +156,9 @@ protected:
 
 } // namespace
 
-RubricPanel::RubricPanel(const RubricStanding &standing, const QString &title,
-                         std::function<void(int)> onSelectParagraph, std::function<void()> onOpenPanel, QWidget *parent)
+RubricHeaderPanel::RubricHeaderPanel(const RubricStanding &standing, const QString &title,
+                                     std::function<void(int)> onSelectParagraph, std::function<void()> onOpenPanel,
+                                     QWidget *parent)
     : QWidget(parent)
     , m_standing(standing)
     , m_title(title)
@@ -199,13 +200,13 @@ RubricPanel::RubricPanel(const RubricStanding &standing, const QString &title,
     rebuild();
 }
 
-RubricPanel::~RubricPanel()
+RubricHeaderPanel::~RubricHeaderPanel()
 {
     if (m_popover)
         delete m_popover.data();
 }
 
-void RubricPanel::setStanding(const RubricStanding &standing, const QString &title)
+void RubricHeaderPanel::setStanding(const RubricStanding &standing, const QString &title)
 {
     if (standing == m_standing && title == m_title)
         return;
@@ -215,7 +216,7 @@ void RubricPanel::setStanding(const RubricStanding &standing, const QString &tit
     rebuild();
 }
 
-void RubricPanel::rebuild()
+void RubricHeaderPanel::rebuild()
 {
     for (QAbstractButton *cell : std::as_const(m_cells))
         delete cell;
@@ -254,7 +255,7 @@ void RubricPanel::rebuild()
     setAccessibleName(RubricPillSummary::panelAccessibilityLabel(m_title));
 }
 
-QAbstractButton *RubricPanel::cellFor(const QString &criterionID) const
+QAbstractButton *RubricHeaderPanel::cellFor(const QString &criterionID) const
 {
     for (QAbstractButton *cell : m_cells) {
         if (cell->property("criterionID").toString() == criterionID)
@@ -263,12 +264,12 @@ QAbstractButton *RubricPanel::cellFor(const QString &criterionID) const
     return nullptr;
 }
 
-QString RubricPanel::footerNote() const
+QString RubricHeaderPanel::footerNote() const
 {
     return m_note->text();
 }
 
-QList<QStringList> RubricPanel::gridIDs() const
+QList<QStringList> RubricHeaderPanel::gridIDs() const
 {
     QList<QStringList> grid;
     for (int r = 0; r < m_gridLayout->rowCount(); ++r) {
@@ -282,7 +283,7 @@ QList<QStringList> RubricPanel::gridIDs() const
     return grid;
 }
 
-void RubricPanel::closePopover()
+void RubricHeaderPanel::closePopover()
 {
     m_openCriterion.reset();
     if (m_popover) {
@@ -293,7 +294,7 @@ void RubricPanel::closePopover()
     }
 }
 
-void RubricPanel::openCriterionPopover(const QString &criterionID)
+void RubricHeaderPanel::openCriterionPopover(const QString &criterionID)
 {
     const RubricStanding::Entry *entry = nullptr;
     for (const RubricStanding::Entry &candidate : m_standing.entries) {

@@ -11,8 +11,8 @@
 #include "composition/EditorHeader.h"
 #include "composition/EditorPane.h"
 #include "composition/HeaderPillLabel.h"
-#include "composition/RubricPanel.h"
-#include "composition/RubricPill.h"
+#include "composition/RubricHeaderPanel.h"
+#include "composition/RubricHeaderPill.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/RememberedMarginTabs.h"
 #include "core/Uuid.h"
@@ -126,12 +126,12 @@ public:
 
     EditorPane *pane() { return room->workbench()->editorPane(); }
     EditorHeader *header() { return pane()->header(); }
-    RubricPill *pill() { return header()->rubricPill(); }
-    RubricPanel *panel() { return header()->rubricPanel(); }
+    RubricHeaderPill *pill() { return header()->rubricPill(); }
+    RubricHeaderPanel *panel() { return header()->rubricPanel(); }
 };
 
 // The numbers of the pill's warning segments, added up.
-int warnedCount(const RubricPill &pill)
+int warnedCount(const RubricHeaderPill &pill)
 {
     int sum = 0;
     for (const HeaderPillSegment &segment : pill.label()->segments()) {
@@ -141,7 +141,7 @@ int warnedCount(const RubricPill &pill)
     return sum;
 }
 
-QStringList segmentTexts(const RubricPill &pill)
+QStringList segmentTexts(const RubricHeaderPill &pill)
 {
     QStringList texts;
     for (const HeaderPillSegment &segment : pill.label()->segments())
@@ -151,7 +151,7 @@ QStringList segmentTexts(const RubricPill &pill)
 
 } // namespace
 
-class TestRubricPill : public QObject {
+class TestRubricHeaderPill : public QObject {
     Q_OBJECT
 
 private slots:
@@ -270,5 +270,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRubricPill)
-#include "tst_rubric_pill.moc"
+QTEST_MAIN(TestRubricHeaderPill)
+#include "tst_rubric_header_pill.moc"

@@ -1,4 +1,4 @@
-#include "composition/RubricPill.h"
+#include "composition/RubricHeaderPill.h"
 
 #include "composition/HeaderPillLabel.h"
 
@@ -6,7 +6,7 @@
 
 namespace scrivet {
 
-RubricPill::RubricPill(QWidget *parent) : QWidget(parent), m_label(new HeaderPillLabel(this))
+RubricHeaderPill::RubricHeaderPill(QWidget *parent) : QWidget(parent), m_label(new HeaderPillLabel(this))
 {
     setObjectName(QStringLiteral("rubricPill"));
     m_label->setObjectName(QStringLiteral("rubricPillButton"));
@@ -16,14 +16,14 @@ RubricPill::RubricPill(QWidget *parent) : QWidget(parent), m_label(new HeaderPil
     connect(m_label, &QAbstractButton::clicked, this, [this] { emit expandRequested(!m_expanded); });
 }
 
-void RubricPill::setStanding(const RubricStanding &standing, const QString &title)
+void RubricHeaderPill::setStanding(const RubricStanding &standing, const QString &title)
 {
     m_summary = RubricPillSummary::of(standing, title);
     m_title = title;
     refresh();
 }
 
-void RubricPill::setExpanded(bool expanded)
+void RubricHeaderPill::setExpanded(bool expanded)
 {
     if (expanded == m_expanded)
         return;
@@ -31,7 +31,7 @@ void RubricPill::setExpanded(bool expanded)
     refresh();
 }
 
-void RubricPill::refresh()
+void RubricHeaderPill::refresh()
 {
     QList<HeaderPillSegment> segments;
     for (const RubricPillSummary::Segment &segment : m_summary.segments)

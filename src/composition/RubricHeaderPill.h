@@ -14,11 +14,11 @@ class HeaderPillLabel;
 // how many are unrated, and whether the reading is of an earlier draft.
 // While the panel is open it shows only the title. A click asks for the
 // panel to open or close; the editor pane owns that flag.
-class RubricPill final : public QWidget {
+class RubricHeaderPill final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RubricPill(QWidget *parent = nullptr);
+    explicit RubricHeaderPill(QWidget *parent = nullptr);
 
     void setStanding(const RubricStanding &standing, const QString &title);
     void setExpanded(bool expanded);
