@@ -17,8 +17,10 @@
 #include "workspace/WorkspaceVoice.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QTimer>
@@ -160,6 +162,10 @@ EditorPane::EditorPane(const ScreenContext &context, Project &project, Compositi
     m_selectionActions = new SelectionActionsBand(viewModel, m_selection);
     connect(m_selectionActions, &SelectionActionsBand::finished, this,
             [this](const std::optional<QString> &confirmation) {
+                // The band goes: the writer's caret goes back to the draft
+                // rather than to whatever takes the focus next.
+                if (m_selectionActions->isAncestorOf(QApplication::focusWidget()))
+                    m_editor->setFocus(Qt::OtherFocusReason);
                 // Only something queued is confirmed.
                 if (confirmation)
                     showQueueConfirmation(*confirmation);
@@ -224,6 +230,7 @@ EditorPane::EditorPane(const ScreenContext &context, Project &project, Compositi
     });
     m_controller->followHighlightRequests(viewModel);
     connect(m_editor, &CompositionEditorView::editorSelectionChanged, this, &EditorPane::onSelection);
+    m_editor->viewport()->installEventFilter(this);
     connect(m_editor, &CompositionEditorView::userPasted, this, [this] { m_viewModel.setAllowGrowthOnce(true); });
     connect(m_editor, &CompositionEditorView::rescueTalkRequested, this,
             [this] { m_viewModel.respondToRescueOffer(false); });
@@ -354,7 +361,9 @@ void EditorPane::onSelection(std::optional<TextRange> range)
         selected = buffer.mid(range->location, range->length);
     m_selection.selectionChanged(m_viewModel, selected,
                                  selected.isEmpty() ? std::nullopt : std::optional<qsizetype>(range->location));
-    if (m_selection.selectedPassage() != before)
+    // While the writer still drags, the band waits for the button's release:
+    // showing it would move the text under the pointer.
+    if (m_selection.selectedPassage() != before && !(QApplication::mouseButtons() & Qt::LeftButton))
         refreshBands();
     // The caret's paragraph from the editor's offset table, which answers
     // without walking the draft.
@@ -362,6 +371,15 @@ void EditorPane::onSelection(std::optional<TextRange> range)
         m_viewModel.updateActiveParagraphIndex(std::nullopt);
     else
         m_viewModel.updateActiveParagraphIndex(m_editor->paragraphTable().indexAt(range->location));
+}
+
+bool EditorPane::eventFilter(QObject *watched, QEvent *event)
+{
+    // A drag that selected a passage ends: its band shows now.
+    if (watched == m_editor->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        QTimer::singleShot(0, this, &EditorPane::refreshBands);
+    return QWidget::eventFilter(watched, event);
 }
 
 void EditorPane::setRubricExpanded(bool expanded)

@@ -71,6 +71,9 @@ public:
     // The bands standing now, by object name.
     QStringList visibleBands() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void followPhase();
     void refreshBands();
