@@ -317,7 +317,7 @@ void ReviewChangesSheet::refresh()
     m_dropped->setVisible(!dropped.isEmpty());
     if (dropped != m_droppedShown) {
         m_droppedShown = dropped;
-        m_droppedTitle->setText(ReviewSheetText::droppedTitle(dropped.size()).toUpper());
+        m_droppedTitle->setText(ReviewSheetText::droppedTitle(dropped.size()));
         while (m_droppedLines->count() > 1) {
             QLayoutItem *item = m_droppedLines->takeAt(1);
             delete item->widget();

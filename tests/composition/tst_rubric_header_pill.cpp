@@ -23,6 +23,7 @@
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
+#include "papercheck/ParagraphChips.h"
 
 #include <QAbstractButton>
 #include <QRegularExpression>
@@ -230,9 +231,19 @@ private slots:
         QVERIFY(f.panel()->popover()->findChild<RubricCriterionDetail *>());
         QVERIFY(windowScreenshot(f.room.get(), QSize(1440, 900), QStringLiteral("composition-rubric-panel-open"),
                                  {f.panel()->popover()}));
-        f.panel()->popover()->close();
+        // A paragraph chip closes the popover, then highlights the paragraph
+        // without fading.
+        auto *chips = f.panel()->popover()->findChild<ParagraphChips *>();
+        QVERIFY(chips);
+        QList<QAbstractButton *> chipButtons = chips->findChildren<QAbstractButton *>();
+        QVERIFY(!chipButtons.isEmpty());
+        chipButtons.first()->click();
         drainEvents();
         QVERIFY(!f.panel()->openCriterion());
+        QVERIFY(!f.panel()->popover());
+        QVERIFY(f.room->viewModel()->editorHighlight());
+        QCOMPARE(f.room->viewModel()->editorHighlight()->paragraphIndex, 1);
+        QVERIFY(!f.room->viewModel()->editorHighlight()->fades);
         QVERIFY(windowScreenshot(f.room.get(), QSize(1440, 900), QStringLiteral("composition-rubric-panel")));
         QCOMPARE(f.panel()->openPanelButton()->text(), QStringLiteral("Open in Rubric panel"));
         QCOMPARE(f.panel()->openPanelButton()->toolTip(), QStringLiteral("Show the rubric in the margin"));

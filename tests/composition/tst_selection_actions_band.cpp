@@ -163,6 +163,22 @@ private slots:
         QVERIFY(!f.bandShows());
     }
 
+    // While the writer drags, the band waits for the release, so the text
+    // does not move under the pointer.
+    void theBandWaitsForTheEndOfADrag()
+    {
+        BandFixture f;
+        QWidget *viewport = f.editor()->viewport();
+        const QPoint start = f.editor()->cursorRect(QTextCursor(f.editor()->document())).center();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        f.selectEcho(false);
+        QVERIFY(f.pane()->selectedPassage());
+        QVERIFY(!f.bandShows());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, start);
+        drainEvents();
+        QVERIFY(f.bandShows());
+    }
+
     // A note freezes the passage; Add to Discussion queues both and
     // confirms; with nothing queued there is no confirmation.
     void addToDiscussionConfirmsOnlyWhatWasQueued()
