@@ -103,7 +103,7 @@ protected:
         if (m_rerun)
             paintSymbol(painter, Symbol::arrowClockwise, symbol, roomLook::ochre());
         else
-            paintPlayCircle(painter, symbol, roomLook::ochre());
+            paintFeedbackPlayCircle(painter, symbol, roomLook::ochre());
         painter.setPen(roomLook::ochre());
         painter.setFont(font());
         painter.drawText(QRectF(symbol.right() + 6, 0, width() - symbol.right() - 6, height()),
@@ -179,11 +179,12 @@ CritiqueTab::CritiqueTab(CompositionViewModel &viewModel, QWidget *parent) : QWi
         auto *row = new QHBoxLayout(m_banner);
         row->setContentsMargins(12, 10, 8, 10);
         row->setSpacing(10);
-        row->addWidget(new SymbolMark(Symbol::arrowUturnBackward, 12, roomLook::green(), 1, m_banner), 0, Qt::AlignTop);
-        m_bannerText = new SpacedText(QString(), roomLook::pontano(12), roomLook::ink(0.8), 2, 0, m_banner);
+        row->addWidget(new FeedbackSymbol(Symbol::arrowUturnBackward, 12, roomLook::green(), 1, m_banner), 0,
+                       Qt::AlignTop);
+        m_bannerText = new FeedbackText(QString(), roomLook::pontano(12), roomLook::ink(0.8), 2, 0, m_banner);
         row->addWidget(m_bannerText, 1, Qt::AlignTop);
         row->addSpacing(4);
-        auto *dismiss = new GlyphButton(Symbol::xmark, 9, roomLook::faintInk(), m_banner);
+        auto *dismiss = new FeedbackGlyphButton(Symbol::xmark, 9, roomLook::faintInk(), m_banner);
         dismiss->setObjectName(QStringLiteral("critiqueArrivalBannerDismiss"));
         dismiss->setToolTip(QStringLiteral("Dismiss"));
         dismiss->setAccessibleName(QStringLiteral("Dismiss"));
@@ -232,9 +233,9 @@ CritiqueTab::CritiqueTab(CompositionViewModel &viewModel, QWidget *parent) : QWi
         auto *row = new QHBoxLayout(m_errorRow);
         row->setContentsMargins(10, 8, 6, 8);
         row->setSpacing(8);
-        row->addWidget(new SymbolMark(Symbol::exclamationmarkTriangleFill, 10, roomLook::ochre(), 2, m_errorRow), 0,
+        row->addWidget(new FeedbackSymbol(Symbol::exclamationmarkTriangleFill, 10, roomLook::ochre(), 2, m_errorRow), 0,
                        Qt::AlignTop);
-        m_errorText = new SpacedText(QString(), roomLook::pontano(11), roomLook::ink(0.65), 1, 3, m_errorRow);
+        m_errorText = new FeedbackText(QString(), roomLook::pontano(11), roomLook::ink(0.65), 1, 3, m_errorRow);
         row->addWidget(m_errorText, 1, Qt::AlignTop);
         row->addSpacing(4);
         m_runAgainButton = new TextButton(CritiqueTabText::runAgain, roomLook::pontano(11, QFont::Medium),
@@ -242,7 +243,7 @@ CritiqueTab::CritiqueTab(CompositionViewModel &viewModel, QWidget *parent) : QWi
         m_runAgainButton->setObjectName(QStringLiteral("runInlineCritiqueAgainButton"));
         row->addWidget(m_runAgainButton, 0, Qt::AlignTop);
         connect(m_runAgainButton, &QAbstractButton::clicked, this, [this] { m_viewModel.runInlineCritique(); });
-        auto *close = new GlyphButton(Symbol::xmark, 9, roomLook::ink(0.45), m_errorRow);
+        auto *close = new FeedbackGlyphButton(Symbol::xmark, 9, roomLook::ink(0.45), m_errorRow);
         close->setObjectName(QStringLiteral("inlineCritiqueErrorClose"));
         close->setAccessibleName(QStringLiteral("Close"));
         row->addWidget(close, 0, Qt::AlignTop);
@@ -261,8 +262,8 @@ CritiqueTab::CritiqueTab(CompositionViewModel &viewModel, QWidget *parent) : QWi
         block->addWidget(roomLook::label(CritiqueTabText::headlineLabel,
                                          roomLook::pontano(9, QFont::DemiBold, FontDesign::standard, 1.2),
                                          roomLook::ochre(), false, m_headline));
-        m_headlineText = new SpacedText(QString(), roomLook::pontano(13, QFont::Normal, FontDesign::serif),
-                                        roomLook::ink(), 4, 0, m_headline);
+        m_headlineText = new FeedbackText(QString(), roomLook::pontano(13, QFont::Normal, FontDesign::serif),
+                                          roomLook::ink(), 4, 0, m_headline);
         block->addWidget(m_headlineText);
     }
     m_column->addWidget(m_headline);
@@ -282,8 +283,8 @@ CritiqueTab::CritiqueTab(CompositionViewModel &viewModel, QWidget *parent) : QWi
         block->setSpacing(6);
         block->addWidget(
             roomLook::label(CritiqueTabText::emptyTitle, glyphicFont(15), roomLook::ink(0.5), false, m_emptyState));
-        block->addWidget(new SpacedText(CritiqueTabText::emptyBody, roomLook::pontano(11.5), roomLook::ink(0.45), 3, 0,
-                                        m_emptyState));
+        block->addWidget(new FeedbackText(CritiqueTabText::emptyBody, roomLook::pontano(11.5), roomLook::ink(0.45), 3,
+                                          0, m_emptyState));
     }
     m_column->addWidget(m_emptyState);
     m_column->addStretch(1);
@@ -331,7 +332,9 @@ void CritiqueTab::onRecordsChanged(const store::ChangeSet &changes)
     const store::Entity *finding = &CritiqueFinding::staticEntity();
     const store::Entity *confirmation = &CritiqueConfirmation::staticEntity();
     for (const store::Change &change : changes.changes()) {
-        if (change.kind != store::ChangeKind::updated || (change.entity != finding && change.entity != confirmation))
+        // A change made before the record's insertion was told arrives as
+        // that insertion.
+        if (change.kind == store::ChangeKind::deleted || (change.entity != finding && change.entity != confirmation))
             continue;
         if (FeedbackCard *shown = card(change.id))
             shown->refresh();

@@ -22,8 +22,8 @@ class ChangeSet;
 }
 
 namespace detail {
-class SpacedText;
-class GlyphButton;
+class FeedbackText;
+class FeedbackGlyphButton;
 } // namespace detail
 
 // The margin's critique tab: the arrival banner, the control that runs a
@@ -63,7 +63,7 @@ private:
     QVBoxLayout *m_column = nullptr;
 
     QWidget *m_banner = nullptr;
-    detail::SpacedText *m_bannerText = nullptr;
+    detail::FeedbackText *m_bannerText = nullptr;
     QPropertyAnimation *m_bannerFade = nullptr;
 
     QWidget *m_progressRow = nullptr;
@@ -71,11 +71,11 @@ private:
     QAbstractButton *m_runButton = nullptr;
 
     QWidget *m_errorRow = nullptr;
-    detail::SpacedText *m_errorText = nullptr;
+    detail::FeedbackText *m_errorText = nullptr;
     QAbstractButton *m_runAgainButton = nullptr;
 
     QWidget *m_headline = nullptr;
-    detail::SpacedText *m_headlineText = nullptr;
+    detail::FeedbackText *m_headlineText = nullptr;
 
     QWidget *m_groupsBox = nullptr;
     QVBoxLayout *m_groupsColumn = nullptr;

@@ -109,7 +109,7 @@ void FeedbackCard::build(bool isQueued)
                                      roomLook::ochre(), false, m_header);
         row->addWidget(m_category, 0, Qt::AlignVCenter);
     } else {
-        row->addWidget(new SymbolMark(Symbol::checkmarkSealFill, 9, roomLook::green(), 0, m_header), 0,
+        row->addWidget(new FeedbackSymbol(Symbol::checkmarkSealFill, 9, roomLook::green(), 0, m_header), 0,
                        Qt::AlignVCenter);
         m_category =
             roomLook::label(FeedbackCardText::confirmationLabel, headerFont(), roomLook::green(), false, m_header);
@@ -118,19 +118,19 @@ void FeedbackCard::build(bool isQueued)
     m_anchor = roomLook::label(QString(), headerFont(), roomLook::ink(0.35), false, m_header);
     row->addWidget(m_anchor, 0, Qt::AlignVCenter);
     row->addStretch(1);
-    m_pin = new SymbolMark(Symbol::pinFill, 8, roomLook::ochre(), 0, m_header);
+    m_pin = new FeedbackSymbol(Symbol::pinFill, 8, roomLook::ochre(), 0, m_header);
     row->addWidget(m_pin, 0, Qt::AlignVCenter);
     column->addWidget(m_header);
 
-    m_summary = new SpacedText(QString(), roomLook::pontano(12.5, QFont::Normal, FontDesign::serif), roomLook::ink(), 3,
-                               0, this);
+    m_summary = new FeedbackText(QString(), roomLook::pontano(12.5, QFont::Normal, FontDesign::serif), roomLook::ink(),
+                                 3, 0, this);
     m_summary->setObjectName(QStringLiteral("feedbackCardSummary"));
     m_summary->setClickable(true);
-    connect(m_summary, &SpacedText::clicked, this, &FeedbackCard::selected);
+    connect(m_summary, &FeedbackText::clicked, this, &FeedbackCard::selected);
     column->addWidget(m_summary);
 
-    m_second = new SpacedText(QString(), roomLook::pontano(11.5, QFont::Normal, FontDesign::serif), roomLook::ink(0.7),
-                              3, 0, this);
+    m_second = new FeedbackText(QString(), roomLook::pontano(11.5, QFont::Normal, FontDesign::serif),
+                                roomLook::ink(0.7), 3, 0, this);
     m_second->setObjectName(QStringLiteral("feedbackCardSecondText"));
     column->addWidget(m_second);
 

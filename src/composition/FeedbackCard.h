@@ -16,8 +16,8 @@ class FeedbackCardActions;
 class NoteInput;
 
 namespace detail {
-class SpacedText;
-class SymbolMark;
+class FeedbackText;
+class FeedbackSymbol;
 } // namespace detail
 
 // One critique finding (something the reader stumbles on) or confirmation
@@ -52,7 +52,7 @@ public:
     NoteInput *noteInput() const { return m_note; }
     FeedbackCardActions *actions() const { return m_actions; }
     QWidget *header() const { return m_header; }
-    detail::SpacedText *summary() const { return m_summary; }
+    detail::FeedbackText *summary() const { return m_summary; }
 
 Q_SIGNALS:
     // The header row or the summary was clicked.
@@ -83,9 +83,9 @@ private:
     QWidget *m_header = nullptr;
     QLabel *m_category = nullptr;
     QLabel *m_anchor = nullptr;
-    detail::SymbolMark *m_pin = nullptr;
-    detail::SpacedText *m_summary = nullptr;
-    detail::SpacedText *m_second = nullptr;
+    detail::FeedbackSymbol *m_pin = nullptr;
+    detail::FeedbackText *m_summary = nullptr;
+    detail::FeedbackText *m_second = nullptr;
     NoteInput *m_note = nullptr;
     FeedbackCardActions *m_actions = nullptr;
     QTimer m_noteTimer;

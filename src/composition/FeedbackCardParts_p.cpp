@@ -10,8 +10,8 @@
 
 namespace scrivet::detail {
 
-SpacedText::SpacedText(const QString &text, const QFont &font, const QColor &color, double lineSpacing,
-                       int maximumLines, QWidget *parent)
+FeedbackText::FeedbackText(const QString &text, const QFont &font, const QColor &color, double lineSpacing,
+                           int maximumLines, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
     , m_font(font)
@@ -26,7 +26,7 @@ SpacedText::SpacedText(const QString &text, const QFont &font, const QColor &col
     setAccessibleName(text);
 }
 
-void SpacedText::setText(const QString &text)
+void FeedbackText::setText(const QString &text)
 {
     if (text == m_text)
         return;
@@ -36,7 +36,7 @@ void SpacedText::setText(const QString &text)
     update();
 }
 
-void SpacedText::setColor(const QColor &color)
+void FeedbackText::setColor(const QColor &color)
 {
     if (color == m_color)
         return;
@@ -44,13 +44,13 @@ void SpacedText::setColor(const QColor &color)
     update();
 }
 
-void SpacedText::setClickable(bool clickable)
+void FeedbackText::setClickable(bool clickable)
 {
     m_clickable = clickable;
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-QList<SpacedText::Line> SpacedText::lines(double width, double *height) const
+QList<FeedbackText::Line> FeedbackText::lines(double width, double *height) const
 {
     QList<Line> result;
     const QFontMetricsF metrics(m_font);
@@ -85,14 +85,14 @@ QList<SpacedText::Line> SpacedText::lines(double width, double *height) const
     return result;
 }
 
-int SpacedText::heightForWidth(int width) const
+int FeedbackText::heightForWidth(int width) const
 {
     double height = 0;
     lines(width, &height);
     return int(std::ceil(height));
 }
 
-QSize SpacedText::sizeHint() const
+QSize FeedbackText::sizeHint() const
 {
     const QFontMetricsF metrics(m_font);
     const double natural = metrics.horizontalAdvance(m_text);
@@ -100,12 +100,12 @@ QSize SpacedText::sizeHint() const
     return QSize(width, heightForWidth(width));
 }
 
-QSize SpacedText::minimumSizeHint() const
+QSize FeedbackText::minimumSizeHint() const
 {
     return QSize(40, int(std::ceil(QFontMetricsF(m_font).height())));
 }
 
-void SpacedText::paintEvent(QPaintEvent *)
+void FeedbackText::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -116,7 +116,7 @@ void SpacedText::paintEvent(QPaintEvent *)
         painter.drawText(QPointF(0, line.y + metrics.ascent()), line.text);
 }
 
-void SpacedText::mouseReleaseEvent(QMouseEvent *event)
+void FeedbackText::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_clickable && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         emit clicked();
@@ -125,7 +125,7 @@ void SpacedText::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
-SymbolMark::SymbolMark(Symbol symbol, double size, const QColor &color, double drop, QWidget *parent)
+FeedbackSymbol::FeedbackSymbol(Symbol symbol, double size, const QColor &color, double drop, QWidget *parent)
     : QWidget(parent)
     , m_symbol(symbol)
     , m_size(size)
@@ -136,7 +136,7 @@ SymbolMark::SymbolMark(Symbol symbol, double size, const QColor &color, double d
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void SymbolMark::setSymbol(Symbol symbol)
+void FeedbackSymbol::setSymbol(Symbol symbol)
 {
     if (symbol == m_symbol)
         return;
@@ -144,18 +144,18 @@ void SymbolMark::setSymbol(Symbol symbol)
     update();
 }
 
-void SymbolMark::paintEvent(QPaintEvent *)
+void FeedbackSymbol::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(0, m_drop, m_size, m_size);
     if (m_symbol == Symbol::none)
-        paintPlayCircle(painter, box, m_color);
+        paintFeedbackPlayCircle(painter, box, m_color);
     else
         paintSymbol(painter, m_symbol, box, m_color);
 }
 
-GlyphButton::GlyphButton(Symbol symbol, double size, const QColor &color, QWidget *parent)
+FeedbackGlyphButton::FeedbackGlyphButton(Symbol symbol, double size, const QColor &color, QWidget *parent)
     : QAbstractButton(parent)
     , m_symbol(symbol)
     , m_size(size)
@@ -165,13 +165,13 @@ GlyphButton::GlyphButton(Symbol symbol, double size, const QColor &color, QWidge
     setFocusPolicy(Qt::TabFocus);
 }
 
-QSize GlyphButton::sizeHint() const
+QSize FeedbackGlyphButton::sizeHint() const
 {
     const int side = int(std::ceil(m_size)) + 8;
     return QSize(side, side);
 }
 
-void GlyphButton::paintEvent(QPaintEvent *)
+void FeedbackGlyphButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -184,7 +184,7 @@ void GlyphButton::paintEvent(QPaintEvent *)
     paintSymbol(painter, m_symbol, box, color);
 }
 
-void paintPlayCircle(QPainter &painter, const QRectF &box, const QColor &color)
+void paintFeedbackPlayCircle(QPainter &painter, const QRectF &box, const QColor &color)
 {
     painter.save();
     const double side = std::min(box.width(), box.height());

@@ -12,12 +12,12 @@ namespace scrivet::detail {
 // Plain text wrapped to the width with added space between its lines, cut
 // to `maximumLines` (0: as many as it needs) with "…" at the end of the last.
 // Emits clicked() on a click inside it when it is clickable.
-class SpacedText final : public QWidget {
+class FeedbackText final : public QWidget {
     Q_OBJECT
 
 public:
-    SpacedText(const QString &text, const QFont &font, const QColor &color, double lineSpacing, int maximumLines = 0,
-               QWidget *parent = nullptr);
+    FeedbackText(const QString &text, const QFont &font, const QColor &color, double lineSpacing, int maximumLines = 0,
+                 QWidget *parent = nullptr);
 
     void setText(const QString &text);
     QString text() const { return m_text; }
@@ -53,9 +53,9 @@ private:
 
 // One of the symbols drawn at a size in a colour, lowered by `drop` points;
 // `Symbol::none` draws the play circle the symbol set lacks.
-class SymbolMark final : public QWidget {
+class FeedbackSymbol final : public QWidget {
 public:
-    SymbolMark(Symbol symbol, double size, const QColor &color, double drop = 0, QWidget *parent = nullptr);
+    FeedbackSymbol(Symbol symbol, double size, const QColor &color, double drop = 0, QWidget *parent = nullptr);
     void setSymbol(Symbol symbol);
 
 protected:
@@ -69,9 +69,9 @@ private:
 };
 
 // A borderless button whose face is one symbol at a size in a colour.
-class GlyphButton final : public QAbstractButton {
+class FeedbackGlyphButton final : public QAbstractButton {
 public:
-    GlyphButton(Symbol symbol, double size, const QColor &color, QWidget *parent = nullptr);
+    FeedbackGlyphButton(Symbol symbol, double size, const QColor &color, QWidget *parent = nullptr);
     QSize sizeHint() const override;
 
 protected:
@@ -84,6 +84,6 @@ private:
 };
 
 // A circle with a play triangle in it, drawn like the symbols.
-void paintPlayCircle(QPainter &painter, const QRectF &box, const QColor &color);
+void paintFeedbackPlayCircle(QPainter &painter, const QRectF &box, const QColor &color);
 
 } // namespace scrivet::detail
