@@ -363,9 +363,11 @@ private slots:
         f.context().processPendingChanges();
         FeedbackCard *card = tab.card(target->id());
         QPointer<FeedbackCard> other = tab.card(passage.last()->id());
-        tab.activateWindow();
+        f.frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.frame.get()));
         QTextEdit *editor = card->noteInput()->editor();
         editor->setFocus();
+        QVERIFY(editor->hasFocus());
         editor->selectAll();
         QSignalSpy saved(&f.context(), &store::Context::didSave);
         QTest::keyClicks(editor, typed);
@@ -501,7 +503,8 @@ private slots:
         card->finding()->isPinned.set(true);
         f.context().processPendingChanges();
         QTest::mouseClick(card->actions()->discussionChip(), Qt::LeftButton);
-        tab.activateWindow();
+        f.frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.frame.get()));
         card->noteInput()->editor()->setFocus();
         QTest::keyClicks(card->noteInput()->editor(), QStringLiteral("Ask the pilots what the bell means."));
         QCoreApplication::processEvents();
