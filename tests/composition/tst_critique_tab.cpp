@@ -340,19 +340,21 @@ private slots:
     void noteIsKeptAsTypedAndSavedOnPause_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("leaveField");
+        QTest::addColumn<QString>("then");
         QTest::addColumn<std::optional<QString>>("kept");
-        QTest::newRow("pause") << QStringLiteral("  Ask the pilots ") << false
+        QTest::newRow("pause") << QStringLiteral("  Ask the pilots ") << QStringLiteral("pause")
                                << std::optional(QStringLiteral("Ask the pilots"));
-        QTest::newRow("focus out") << QStringLiteral("Ring it twice") << true
+        QTest::newRow("focus out") << QStringLiteral("Ring it twice") << QStringLiteral("leave field")
                                    << std::optional(QStringLiteral("Ring it twice"));
-        QTest::newRow("blank") << QStringLiteral("   ") << true << std::optional<QString>();
+        QTest::newRow("blank") << QStringLiteral("   ") << QStringLiteral("leave field") << std::optional<QString>();
+        QTest::newRow("tab closed") << QStringLiteral("Keep the bell") << QStringLiteral("close tab")
+                                    << std::optional(QStringLiteral("Keep the bell"));
     }
 
     void noteIsKeptAsTypedAndSavedOnPause()
     {
         QFETCH(QString, typed);
-        QFETCH(bool, leaveField);
+        QFETCH(QString, then);
         QFETCH(std::optional<QString>, kept);
         TabFixture f;
         CritiqueTab &tab = f.show();
@@ -378,8 +380,11 @@ private slots:
         // The field keeps the writer's text as typed while the record changes.
         f.context().processPendingChanges();
         QCOMPARE(card->noteInput()->text(), typed);
-        if (leaveField) {
+        if (then == QStringLiteral("leave field")) {
             other->noteInput()->editor()->setFocus();
+            QCOMPARE(saved.count(), 1);
+        } else if (then == QStringLiteral("close tab")) {
+            f.frame.reset();
             QCOMPARE(saved.count(), 1);
         } else {
             QVERIFY(saved.wait(5000));
