@@ -162,6 +162,7 @@ DraftProposalCard::DraftProposalCard(CompositionViewModel &viewModel, QWidget *p
                                   roomLook::ink(0.75), this);
     m_scope->setObjectName(QStringLiteral("draftProposalScopeButton"));
     m_scope->setToolTip(QStringLiteral("Change scope"));
+    m_scope->setMenuChevron(true);
     m_addNote = new SecondaryButton(QStringLiteral("Add a note"), this);
     m_addNote->setObjectName(QStringLiteral("draftProposalAddNoteButton"));
     actions->addWidget(m_primary, 0, Qt::AlignVCenter);

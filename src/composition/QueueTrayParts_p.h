@@ -19,6 +19,8 @@ public:
     // A filled face: `fill` behind the title, `outline` around it (none when
     // invalid), corners of `radius`; `padding` around the title.
     void setFace(const QColor &fill, const QColor &outline, double radius, const QMarginsF &padding);
+    // A small "chevron.down" after the title, for a button that opens a menu.
+    void setMenuChevron(bool shown);
     QColor textColor() const { return m_textColor; }
     QColor fill() const { return m_fill; }
 
@@ -32,6 +34,7 @@ private:
     QColor m_fill;
     QColor m_outline;
     double m_radius = 0;
+    bool m_menuChevron = false;
     QMarginsF m_facePadding{0, 2, 0, 2};
 };
 
