@@ -39,6 +39,8 @@ std::unique_ptr<QWidget> actionRow(WriteWithMeControl *control, int width = 360)
     layout->setContentsMargins(14, 8, 14, 8);
     layout->addStretch(1);
     layout->addWidget(control);
+    // The margin's width; a wider host leaves room for the popover.
+    row->setFixedWidth(360);
     return marginHost(row, width);
 }
 
