@@ -11,6 +11,7 @@
 #include "model/conversation/DiscussionQueueItem.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -442,7 +443,8 @@ void DiscussionQueueTray::syncCards()
         m_order = order;
     }
     m_header->showCount(queue.size(), m_viewModel.queueTrayCollapsed());
-    setVisible(!queue.isEmpty());
+    m_shown = !queue.isEmpty();
+    showAsPart(this, m_shown);
     fitList();
 }
 
@@ -499,6 +501,14 @@ void DiscussionQueueTray::fitList()
     const int content =
         m_listLayout->hasHeightForWidth() ? m_listLayout->heightForWidth(width) : m_listLayout->sizeHint().height();
     m_scroll->setFixedHeight(std::min(content, listMaximumHeight));
+}
+
+bool DiscussionQueueTray::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange)
+        showAsPart(this, m_shown);
+    return handled;
 }
 
 void DiscussionQueueTray::resizeEvent(QResizeEvent *event)

@@ -12,6 +12,7 @@
 #include "design/SymbolPainter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -225,7 +226,8 @@ void DraftProposalCard::refresh()
     const std::optional<CompositionViewModel::DraftProposal> &proposal = m_viewModel.draftProposal();
     if (!proposal) {
         m_proposalID = QUuid();
-        setVisible(false);
+        m_shown = false;
+        showAsPart(this, false);
         return;
     }
     m_proposalID = proposal->id;
@@ -262,7 +264,8 @@ void DraftProposalCard::refresh()
     m_primary->setText(primaryLabel(*proposal));
     m_primary->setAccessibleName(m_primary->text());
     m_primary->setEnabled(primaryEnabled(m_viewModel, *proposal));
-    setVisible(true);
+    m_shown = true;
+    showAsPart(this, true);
 }
 
 void DraftProposalCard::showChoices(const QStringList &labels, const QList<std::function<void()>> &choose,
@@ -338,6 +341,14 @@ void DraftProposalCard::openScopeMenu()
     QMenu *menu = buildScopeMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(m_scope->mapToGlobal(QPoint(0, m_scope->height() + 2)));
+}
+
+bool DraftProposalCard::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange)
+        showAsPart(this, m_shown);
+    return handled;
 }
 
 void DraftProposalCard::paintEvent(QPaintEvent *)

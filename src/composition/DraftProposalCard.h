@@ -50,6 +50,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void refresh();
@@ -58,6 +59,7 @@ private:
 
     CompositionViewModel &m_viewModel;
     QUuid m_proposalID;
+    bool m_shown = false;
     CloseGlyphButton *m_close;
     detail::DraftProposalHeadline *m_headline;
     QLabel *m_note;

@@ -19,6 +19,16 @@ constexpr double chevronGap = 4;
 
 } // namespace
 
+void showAsPart(QWidget *part, bool shown)
+{
+    if (part->parentWidget())
+        part->setVisible(shown);
+    else if (!shown)
+        part->hide();
+    else if (part->isHidden())
+        part->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+}
+
 QueueTrayButton::QueueTrayButton(const QString &text, const QFont &font, const QColor &textColor, QWidget *parent)
     : PaintedButton(text, QMarginsF(0, 2, 0, 2), parent)
     , m_textColor(textColor)

@@ -7,6 +7,11 @@
 
 namespace scrivet::detail {
 
+// Shows or hides a part its parent places. A part without a parent yet is
+// only hidden: shown now it would open as a window of its own, so it shows
+// with the parent it gets (call again on QEvent::ParentChange).
+void showAsPart(QWidget *part, bool shown);
+
 // A borderless text button of the margin's small parts: the title in its
 // font and colour, over an optional rounded fill and hairline. A disabled
 // button stays visible and dims; the pointer lightens the fill.

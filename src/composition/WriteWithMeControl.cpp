@@ -1,6 +1,7 @@
 #include "composition/WriteWithMeControl.h"
 
 #include "composition/CompositionLook_p.h"
+#include "composition/QueueTrayParts_p.h"
 #include "composition/core/CompositionMargin.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/DiscussionTabText.h"
@@ -9,6 +10,7 @@
 #include "design/SymbolPainter.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -107,7 +109,8 @@ void WriteWithMeControl::refresh()
     const bool shows = DiscussionTabText::showsWriteWithMe(m_viewModel);
     if (!shows)
         setShowingInfo(false);
-    setVisible(shows);
+    m_shown = shows;
+    showAsPart(this, shows);
     m_switch->setChecked(CompositionMargin::writeWithMeEnabled(m_viewModel));
     m_switch->setToolTip(DiscussionTabText::writeWithMeToolTip(m_viewModel));
 }
@@ -117,6 +120,14 @@ void WriteWithMeControl::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     m_switch->setChecked(CompositionMargin::writeWithMeEnabled(m_viewModel));
     m_switch->setToolTip(DiscussionTabText::writeWithMeToolTip(m_viewModel));
+}
+
+bool WriteWithMeControl::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange)
+        showAsPart(this, m_shown);
+    return handled;
 }
 
 bool WriteWithMeControl::showingInfo() const

@@ -268,6 +268,22 @@ private slots:
         QVERIFY(f.piece->compositionTurns().isEmpty());
     }
 
+    // Made before it is placed, the tray opens no window of its own and
+    // shows once placed.
+    void placedLater()
+    {
+        DiscussionPartsFixture f;
+        CompositionViewModel &model = f.open(storm);
+        CompositionMargin::queuePassage(model, QStringLiteral("The storm came at night."), QString());
+        auto *shown = new DiscussionQueueTray(model);
+        QVERIFY(!shown->isVisible());
+        QVERIFY(!shown->isWindow() || !shown->isVisible());
+        auto host = marginHost(shown);
+        QVERIFY(shown->isVisible());
+        model.removeQueueItem(*model.discussionQueue().first());
+        QVERIFY(!shown->isVisible());
+    }
+
     // The header folds the tray to itself and opens it again.
     void folding()
     {

@@ -110,6 +110,17 @@ private slots:
         QVERIFY(f.piece->writeWithMe());
     }
 
+    // Made before it is placed, the control opens no window of its own.
+    void placedLater()
+    {
+        DiscussionPartsFixture f;
+        CompositionViewModel &model = f.open({QStringLiteral("The storm came at night.")});
+        auto *control = new WriteWithMeControl(model);
+        QVERIFY(!control->isVisible());
+        auto host = actionRow(control);
+        QVERIFY(control->isVisible());
+    }
+
     // Without an active piece switching changes nothing.
     void noActivePiece()
     {
