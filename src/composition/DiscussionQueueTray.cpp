@@ -497,7 +497,9 @@ void DiscussionQueueTray::syncCollapsed(bool animated)
 
 void DiscussionQueueTray::fitList()
 {
-    const int width = std::max(1, m_scroll->viewport()->width() > 1 ? m_scroll->viewport()->width() : this->width());
+    // The list is as wide as the tray (the viewport's width lags behind a
+    // resize of the tray).
+    const int width = std::max(1, this->width());
     const int content =
         m_listLayout->hasHeightForWidth() ? m_listLayout->heightForWidth(width) : m_listLayout->sizeHint().height();
     m_scroll->setFixedHeight(std::min(content, listMaximumHeight));
