@@ -11,6 +11,7 @@
 #include "model/critique/ReviewNote.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -201,6 +202,14 @@ private slots:
         drainEvents();
         // Typed but not yet stored: the buffer's numbering counts.
         f.type(QStringLiteral("A new opening & more.\n\n") + storm.join(QStringLiteral("\n\n")));
+
+        // "Change scope" opens the menu under itself.
+        click(shown->scopeButton());
+        auto *opened = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(opened);
+        QCOMPARE(opened->objectName(), QStringLiteral("draftProposalScopeMenu"));
+        opened->close();
+        drainEvents();
 
         std::unique_ptr<QMenu> menu(shown->buildScopeMenu());
         QCOMPARE(texts(menu.get()).first(),

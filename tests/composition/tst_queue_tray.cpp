@@ -177,6 +177,8 @@ private slots:
         QCOMPARE(part(tray, a, "queueItemCheckBox")->toolTip(), QStringLiteral("Deselect"));
         QVERIFY(tray.selectionBar()->isVisible());
         QCOMPARE(tray.findChild<QLabel *>(QStringLiteral("queueSelectionCount"))->text(), QStringLiteral("2 selected"));
+        // The badge counts the queue, not the selection.
+        QCOMPARE(tray.header()->accessibleDescription(), QStringLiteral("3"));
         screenshot(host.get(), QStringLiteral("composition-queue-tray-selected"));
 
         click(tray.header());
