@@ -8,6 +8,9 @@
 #include "design/Popover.h"
 #include "design/Switch.h"
 #include "design/SymbolPainter.h"
+#include "model/project/Project.h"
+#include "store/ChangeSet.h"
+#include "store/Context.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -101,6 +104,12 @@ WriteWithMeControl::WriteWithMeControl(CompositionViewModel &viewModel, QWidget 
             field == CompositionViewModel::Field::workspace)
             refresh();
     });
+    // The piece's kind or flag changed elsewhere (the brief, another window).
+    connect(&m_viewModel.modelContext(), &store::Context::objectsChanged, this,
+            [this](const store::ChangeSet &changes) {
+                if (changes.contains<Project>())
+                    refresh();
+            });
     refresh();
 }
 

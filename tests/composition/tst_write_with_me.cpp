@@ -121,6 +121,25 @@ private slots:
         QVERIFY(control->isVisible());
     }
 
+    // The piece turned into student work while the room is open: the
+    // switch goes, and comes back with another kind.
+    void kindChangesWhileOpen()
+    {
+        DiscussionPartsFixture f;
+        f.piece->writeWithMe.set(true);
+        CompositionViewModel &model = f.open({QStringLiteral("The storm came at night.")});
+        auto *control = new WriteWithMeControl(model);
+        auto host = actionRow(control);
+        QVERIFY(control->isVisible());
+        f.piece->writingTypeRaw.set(QStringLiteral("studentSchoolAssignment"));
+        f.context().processPendingChanges();
+        QVERIFY(!control->isVisible());
+        f.piece->writingTypeRaw.set(QStringLiteral("personalEssay"));
+        f.context().processPendingChanges();
+        QVERIFY(control->isVisible());
+        QVERIFY(control->switchButton()->isChecked());
+    }
+
     // Without an active piece switching changes nothing.
     void noActivePiece()
     {
