@@ -9,6 +9,8 @@
 #include "design/SymbolPainter.h"
 #include "design/core/Motion.h"
 #include "model/conversation/DiscussionQueueItem.h"
+#include "store/ChangeSet.h"
+#include "store/Context.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -355,6 +357,17 @@ DiscussionQueueTray::DiscussionQueueTray(CompositionViewModel &viewModel, QWidge
             [this] { CompositionMargin::discussSelectedQueueItems(m_viewModel); });
     connect(&m_viewModel, &CompositionViewModel::changed, this,
             [this](CompositionViewModel::Field field) { onChanged(int(field)); });
+    // An item's words edited elsewhere show on its card as they are.
+    connect(&m_viewModel.modelContext(), &store::Context::objectsChanged, this,
+            [this](const store::ChangeSet &changes) {
+                for (const store::Change &change : changes.changes()) {
+                    if (change.entity != &DiscussionQueueItem::staticEntity())
+                        continue;
+                    QueueTrayCard *card = m_cards.value(change.id);
+                    if (DiscussionQueueItem *item = card ? itemFor(change.id) : nullptr)
+                        card->showItem(*item);
+                }
+            });
 
     syncCards();
     syncSelection();

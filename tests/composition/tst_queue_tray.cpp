@@ -87,6 +87,12 @@ private slots:
         QCOMPARE(tray.cardFor(first->id()), firstCard);
         QCOMPARE(tray.cardFor(second->id()), secondCard);
 
+        // Words changed on the record show on the same card.
+        model.discussionQueue().at(0)->writerNote.set(QStringLiteral("Start here?"));
+        f.context().processPendingChanges();
+        QVERIFY(part<QWidget>(tray, first, "queueItemNote")->isVisible());
+        QCOMPARE(tray.cardFor(first->id()), firstCard);
+
         // Remove takes the item out without discussing it.
         const QUuid secondID = second->id();
         click(part(tray, second, "queueItemRemoveButton"));
