@@ -314,8 +314,9 @@ DiscussionQueueTray::DiscussionQueueTray(CompositionViewModel &viewModel, QWidge
 
     m_listLayout->setContentsMargins(sideInset, 8, sideInset, 10);
     m_listLayout->setSpacing(10);
-    m_list->setAutoFillBackground(false);
     m_scroll->setWidget(m_list);
+    // The tray's tint shows through the list (setWidget made it opaque).
+    m_list->setAutoFillBackground(false);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
