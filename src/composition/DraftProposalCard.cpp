@@ -293,10 +293,14 @@ void DraftProposalCard::showChoices(const QStringList &labels, const QList<std::
     for (qsizetype i = 0; i < labels.size(); ++i) {
         auto *button = new LinkButton(labels.at(i), ButtonRole::none, m_choices);
         button->setObjectName(QStringLiteral("draftProposalChoice"));
+        // A long heading is cut to the card, never widens it.
+        button->setMinimumWidth(1);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         connect(button, &QAbstractButton::clicked, this, choose.at(i));
         m_choicesLayout->addWidget(button, 0, Qt::AlignLeft);
         m_choiceButtons.append(button);
     }
+    fitChoiceLabels();
 }
 
 QMenu *DraftProposalCard::buildScopeMenu(QWidget *parent)
@@ -341,6 +345,28 @@ void DraftProposalCard::openScopeMenu()
     QMenu *menu = buildScopeMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(m_scope->mapToGlobal(QPoint(0, m_scope->height() + 2)));
+}
+
+void DraftProposalCard::fitChoiceLabels()
+{
+    const int available = std::max(80, width() - 22 - 4);
+    for (qsizetype i = 0; i < m_choiceButtons.size(); ++i) {
+        QAbstractButton *button = m_choiceButtons.at(i);
+        const QString &label = m_choiceLabels.at(i);
+        const QString shown = QFontMetrics(button->font()).elidedText(label, Qt::ElideRight, available);
+        if (button->text() != shown) {
+            button->setText(shown);
+            button->setToolTip(shown == label ? QString() : label);
+            button->setAccessibleName(label);
+            button->updateGeometry();
+        }
+    }
+}
+
+void DraftProposalCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitChoiceLabels();
 }
 
 bool DraftProposalCard::event(QEvent *event)

@@ -190,6 +190,28 @@ private slots:
         screenshot(host.get(), QStringLiteral("composition-proposal-card-guess"));
     }
 
+    // A long heading is cut to the card's width, whole in the tool tip.
+    void longSectionTitle()
+    {
+        DiscussionPartsFixture f;
+        CompositionViewModel &model = f.open(storm);
+        std::unique_ptr<QWidget> host;
+        DraftProposalCard *shown = card(model, host);
+        model.startDraftProposal();
+        CompositionViewModel::DraftProposal proposal = *model.draftProposal();
+        proposal.isGuess = true;
+        const QString title = QStringLiteral("A very long heading about the storm ").repeated(4).trimmed();
+        proposal.candidates = {section(title, 1, 2, 11), section(QStringLiteral("After"), 3, 3, 1)};
+        model.setDraftProposal(proposal);
+        drainEvents();
+        QVERIFY(host->width() >= shown->width());
+        QAbstractButton *first = shown->choiceButtons().first();
+        QVERIFY(first->text().endsWith(QStringLiteral("…")));
+        QCOMPARE(first->toolTip(), title + QStringLiteral(" (¶1–¶2, 11 words)"));
+        QVERIFY(first->geometry().right() <= shown->width());
+        QCOMPARE(shown->choiceButtons().at(1)->toolTip(), QString());
+    }
+
     // The scope menu: the passage only when highlighted, sections, the
     // buffer's paragraphs by their numbers there, the whole piece.
     void scopeMenu()
