@@ -6,6 +6,7 @@
 #include "composition/core/CompositionMargin.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/DraftProposalCardText.h"
+#include "design/FlowLayout.h"
 #include "design/LinkButton.h"
 #include "design/PrimaryButton.h"
 #include "design/SecondaryButton.h"
@@ -154,23 +155,29 @@ DraftProposalCard::DraftProposalCard(CompositionViewModel &viewModel, QWidget *p
     m_choicesLayout->addWidget(m_tooLong);
     column->addWidget(m_choices);
 
-    auto *actions = new QHBoxLayout;
-    actions->setContentsMargins(0, 2, 0, 0);
-    actions->setSpacing(8);
-    m_primary = new PrimaryButton(QStringLiteral("Draft it"), this);
+    // The actions wrap to a second line in a narrow margin rather than
+    // widening the card.
+    auto *actionRow = new QWidget(this);
+    auto *actions = new FlowLayout(8, 6, actionRow);
+    actions->setContentsMargins(0, 0, 0, 0);
+    m_primary = new PrimaryButton(QStringLiteral("Draft it"), actionRow);
     m_primary->setObjectName(QStringLiteral("draftProposalPrimaryButton"));
     m_scope = new QueueTrayButton(QStringLiteral("Change scope"), roomLook::pontano(11.5, QFont::Medium),
-                                  roomLook::ink(0.75), this);
+                                  roomLook::ink(0.75), actionRow);
     m_scope->setObjectName(QStringLiteral("draftProposalScopeButton"));
     m_scope->setToolTip(QStringLiteral("Change scope"));
     m_scope->setMenuChevron(true);
-    m_addNote = new SecondaryButton(QStringLiteral("Add a note"), this);
+    m_scope->setFace(QColor(), QColor(), 0, QMarginsF(2, 0, 2, 0));
+    // As tall as the buttons beside it, so the three stand centred on a line.
+    m_scope->setFixedHeight(m_primary->sizeHint().height());
+    m_addNote = new SecondaryButton(QStringLiteral("Add a note"), actionRow);
     m_addNote->setObjectName(QStringLiteral("draftProposalAddNoteButton"));
-    actions->addWidget(m_primary, 0, Qt::AlignVCenter);
-    actions->addWidget(m_scope, 0, Qt::AlignVCenter);
-    actions->addWidget(m_addNote, 0, Qt::AlignVCenter);
-    actions->addStretch(1);
-    column->addLayout(actions);
+    m_addNote->setFixedHeight(m_primary->sizeHint().height());
+    actions->addWidget(m_primary);
+    actions->addWidget(m_scope);
+    actions->addWidget(m_addNote);
+    column->addSpacing(2);
+    column->addWidget(actionRow);
 
     connect(m_close, &CloseGlyphButton::clicked, this,
             [this] { CompositionMargin::dismissDraftProposal(m_viewModel); });

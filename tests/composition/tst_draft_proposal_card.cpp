@@ -85,7 +85,9 @@ class TestDraftProposalCard : public QObject {
     DraftProposalCard *card(CompositionViewModel &model, std::unique_ptr<QWidget> &host)
     {
         auto *shown = new DraftProposalCard(model);
-        host = marginHost(shown);
+        // The width the card has in the narrowest margin, inside the
+        // conversation's padding.
+        host = marginHost(shown, 306);
         return shown;
     }
 
