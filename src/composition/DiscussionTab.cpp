@@ -17,6 +17,7 @@
 #include "workspace/MentorPresenceController.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaMethod>
@@ -149,15 +150,21 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     bottomColumn->setSpacing(8);
     auto *controlRow = new QHBoxLayout;
     controlRow->setSpacing(10);
+    // The control's place: one of the four below, the flexible space after
+    // it (the failure row takes the width itself).
+    m_controlPlace = new QHBoxLayout;
+    m_controlPlace->setContentsMargins(0, 0, 0, 0);
+    m_controlPlace->setSpacing(0);
+    controlRow->addLayout(m_controlPlace, 1);
 
     m_draftButton =
         new DiscussionTabActionButton(Symbol::pencil, QStringLiteral("Draft a revision"), roomLook::ochre());
     m_draftButton->setObjectName(QStringLiteral("draftRevisionButton"));
-    controlRow->addWidget(m_draftButton, 0, Qt::AlignVCenter);
+    m_controlPlace->addWidget(m_draftButton, 0, Qt::AlignVCenter);
     m_reviewButton =
         new DiscussionTabActionButton(Symbol::checklist, QStringLiteral("Review revision"), roomLook::green());
     m_reviewButton->setObjectName(QStringLiteral("reviewRevisionButton"));
-    controlRow->addWidget(m_reviewButton, 0, Qt::AlignVCenter);
+    m_controlPlace->addWidget(m_reviewButton, 0, Qt::AlignVCenter);
 
     m_generatingRow = new QWidget;
     m_generatingRow->setObjectName(QStringLiteral("reviewGeneratingRow"));
@@ -168,7 +175,7 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     generating->addWidget(roomLook::label(QStringLiteral("Scrivet is revising the draft\u2026"), roomLook::pontano(11),
                                           roomLook::ink(0.6)),
                           0, Qt::AlignVCenter);
-    controlRow->addWidget(m_generatingRow, 0, Qt::AlignVCenter);
+    m_controlPlace->addWidget(m_generatingRow, 0, Qt::AlignVCenter);
 
     m_failureRow = new QWidget;
     m_failureRow->setObjectName(QStringLiteral("reviewFailureRow"));
@@ -186,9 +193,9 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     auto *close = new CloseGlyphButton(9, 0.45, QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("reviewFailureClose"));
     failure->addWidget(close, 0, Qt::AlignVCenter);
-    controlRow->addWidget(m_failureRow, 1);
+    m_controlPlace->addWidget(m_failureRow, 1);
+    m_controlPlace->addStretch(1);
 
-    controlRow->addStretch(1);
     m_writeWithMeSlot = new QWidget;
     m_writeWithMeSlot->setObjectName(QStringLiteral("writeWithMeSlot"));
     auto *writeWithMe = new QHBoxLayout(m_writeWithMeSlot);
@@ -214,7 +221,7 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
             return;
         QList<QUuid> changed;
         for (const store::Change &change : changes.changes()) {
-            if (change.entity == &CompositionTurn::staticEntity() && change.kind == store::ChangeKind::updated)
+            if (change.entity == &CompositionTurn::staticEntity() && change.kind != store::ChangeKind::deleted)
                 changed.append(change.id);
         }
         refreshTurnRecords(changed);
@@ -439,6 +446,8 @@ void DiscussionTab::refreshRevisionControl()
         m_reviewButton->setToolTip(control.toolTip);
     m_generatingRow->setVisible(control.kind == RevisionControl::Kind::generating);
     m_failureRow->setVisible(control.kind == RevisionControl::Kind::failed);
+    // The failure row's own flexible space replaces the one after the control.
+    m_controlPlace->setStretch(m_controlPlace->count() - 1, control.kind == RevisionControl::Kind::failed ? 0 : 1);
     if (control.kind == RevisionControl::Kind::failed) {
         m_failureMessage->setText(control.text);
         m_failureMessage->setToolTip(control.text);
@@ -457,7 +466,9 @@ void DiscussionTab::scrollToBottomOf(QWidget *item)
     QTimer::singleShot(0, this, [this, target] {
         if (!target)
             return;
-        m_column->activate();
+        // Layout requests travel up one widget per pass: column, content, scroll area.
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QScrollBar *bar = m_scroll->verticalScrollBar();
         const int bottom = target->mapTo(m_content, QPoint(0, target->height())).y();
         const int value = std::clamp(bottom - m_scroll->viewport()->height(), bar->minimum(), bar->maximum());

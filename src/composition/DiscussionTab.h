@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -98,6 +99,7 @@ private:
     detail::DiscussionTabTextBlock *m_error;
     detail::DiscussionTabActionButton *m_draftButton;
     detail::DiscussionTabActionButton *m_reviewButton;
+    QHBoxLayout *m_controlPlace;
     QWidget *m_generatingRow;
     QWidget *m_failureRow;
     QLabel *m_failureMessage;

@@ -34,8 +34,8 @@ DiscussionTabTextBlock::DiscussionTabTextBlock(const QFont &font, const QColor &
     document()->setDocumentMargin(0);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setTextColor(color);
     applySelectionColors(this);
+    setTextColor(color);
     if (selectable) {
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         setFocusPolicy(Qt::ClickFocus);
