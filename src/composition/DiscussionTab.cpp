@@ -3,8 +3,12 @@
 #include "composition/CompositionLook_p.h"
 #include "composition/CompositionTurnView.h"
 #include "composition/ConversationComposer.h"
+#include "composition/DiscussionQueueTray.h"
 #include "composition/DiscussionTabParts_p.h"
+#include "composition/DraftProposalCard.h"
 #include "composition/EditorNotices.h"
+#include "composition/ReviewChangesSheet.h"
+#include "composition/WriteWithMeControl.h"
 #include "composition/core/CompositionMargin.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/DiscussionTabText.h"
@@ -38,19 +42,6 @@ namespace {
 
 const QColor dividerColor = QColor(0xEB, 0xE7, 0xDF);
 
-// The queue tray's band: paper at half strength behind it.
-class QueueBand final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), withOpacity(roomLook::paper(), 0.5));
-    }
-};
-
 MentorPresenceMode modeOf(const MentorPresenceController *presence)
 {
     return presence ? presence->mode() : MentorPresenceMode::quiet;
@@ -72,17 +63,13 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     m_presenceRow = new DiscussionTabPresenceRow(modeOf(presence));
     m_presenceRow->setToolTip(DiscussionTabText::presenceToolTip);
     root->addWidget(m_presenceRow);
-    root->addWidget(new DiscussionTabDivider(dividerColor));
+    m_presenceDivider = new DiscussionTabDivider(dividerColor);
+    root->addWidget(m_presenceDivider);
 
-    // 3: the queue tray while items wait.
-    m_queueArea = new QueueBand;
-    m_queueArea->setObjectName(QStringLiteral("discussionQueueArea"));
-    auto *queueColumn = new QVBoxLayout(m_queueArea);
-    queueColumn->setContentsMargins(0, 0, 0, 0);
-    queueColumn->setSpacing(0);
-    root->addWidget(m_queueArea);
-    m_queueDivider = new DiscussionTabDivider(dividerColor);
-    root->addWidget(m_queueDivider);
+    // 3: the queue tray while items wait. It draws its own band and the
+    // rules above and below it, and hides itself while the queue is empty.
+    m_queueTray = new DiscussionQueueTray(viewModel);
+    root->addWidget(m_queueTray);
 
     // 4: the conversation.
     m_scroll = new QScrollArea;
@@ -90,6 +77,7 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBar(new DiscussionTabScrollBar);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_content = new QWidget;
@@ -121,6 +109,8 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     m_proposalSlot->setObjectName(QStringLiteral("draftProposalSlot"));
     auto *proposalColumn = new QVBoxLayout(m_proposalSlot);
     proposalColumn->setContentsMargins(0, 0, 0, 0);
+    m_proposalCard = new DraftProposalCard(viewModel);
+    proposalColumn->addWidget(m_proposalCard);
     m_column->addWidget(m_proposalSlot);
 
     m_replying = new QWidget;
@@ -200,6 +190,8 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     m_writeWithMeSlot->setObjectName(QStringLiteral("writeWithMeSlot"));
     auto *writeWithMe = new QHBoxLayout(m_writeWithMeSlot);
     writeWithMe->setContentsMargins(0, 0, 0, 0);
+    m_writeWithMe = new WriteWithMeControl(viewModel);
+    writeWithMe->addWidget(m_writeWithMe);
     controlRow->addWidget(m_writeWithMeSlot, 0, Qt::AlignVCenter);
     bottomColumn->addLayout(controlRow);
 
@@ -212,6 +204,14 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
         connect(presence, &MentorPresenceController::modeChanged, this,
                 [this] { m_presenceRow->setMode(modeOf(m_presence)); });
     }
+    connect(m_proposalCard, &DraftProposalCard::addNoteRequested, this, [this] {
+        // The next message sent becomes the proposal's note.
+        if (std::optional<CompositionViewModel::DraftProposal> proposal = m_viewModel.draftProposal()) {
+            proposal->awaitingNote = true;
+            m_viewModel.setDraftProposal(proposal);
+        }
+        focusMessageField();
+    });
     connect(m_draftButton, &QAbstractButton::clicked, this, [this] { m_viewModel.startDraftProposal(); });
     connect(m_reviewButton, &QAbstractButton::clicked, this, [this] { setShowingReviewSheet(true); });
     connect(close, &CloseGlyphButton::clicked, this, [this] { DiscussionTabText::dismissReviewFailure(m_viewModel); });
@@ -428,9 +428,8 @@ void DiscussionTab::refreshError()
 
 void DiscussionTab::refreshQueue()
 {
-    const bool shown = !m_viewModel.discussionQueue().isEmpty() && m_queueArea->layout()->count() > 0;
-    m_queueArea->setVisible(shown);
-    m_queueDivider->setVisible(shown);
+    // The tray's own top rule stands in for the divider while it shows.
+    m_presenceDivider->setVisible(m_viewModel.discussionQueue().isEmpty());
 }
 
 void DiscussionTab::refreshRevisionControl()
@@ -452,8 +451,11 @@ void DiscussionTab::refreshRevisionControl()
         m_failureMessage->setText(control.text);
         m_failureMessage->setToolTip(control.text);
     }
-    m_writeWithMeSlot->setVisible(DiscussionTabText::showsWriteWithMe(m_viewModel) &&
-                                  m_writeWithMeSlot->layout()->count() > 0);
+    if (const bool shows = DiscussionTabText::showsWriteWithMe(m_viewModel);
+        shows != m_writeWithMeSlot->isVisibleTo(this)) {
+        m_writeWithMeSlot->setVisible(shows);
+        m_writeWithMe->refresh();
+    }
 }
 
 // ---- Scrolling -------------------------------------------------------------------
@@ -526,7 +528,18 @@ void DiscussionTab::presentReviewSheetIfAsked()
 {
     if (!m_showingReviewSheet || m_reviewSheet || !isVisible())
         return;
-    // The review sheet comes with the review branch.
+    if (!m_viewModel.reviewResult())
+        return;
+    auto *sheet = new ReviewChangesSheet(m_viewModel, roomLook::green(), window());
+    sheet->setObjectName(QStringLiteral("reviewChangesSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_reviewSheet = sheet;
+    // Its actions and its close mark all end here: the flag goes down.
+    connect(sheet, &QDialog::finished, this, [this] {
+        m_reviewSheet = nullptr;
+        setShowingReviewSheet(false);
+    });
+    sheet->open();
 }
 
 } // namespace scrivet

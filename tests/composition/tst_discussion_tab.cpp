@@ -9,7 +9,10 @@
 #include "composition/CompositionTurnView.h"
 #include "composition/CompositionView.h"
 #include "composition/ConversationComposer.h"
+#include "composition/DiscussionQueueTray.h"
 #include "composition/DiscussionTab.h"
+#include "composition/DraftProposalCard.h"
+#include "composition/ReviewChangesSheet.h"
 #include "composition/core/CompositionMargin.h"
 #include "composition/core/RememberedMarginTabs.h"
 #include "composition/editor/CompositionEditorView.h"
@@ -284,8 +287,8 @@ private slots:
         QTest::addColumn<bool>("proposal");
         QTest::addColumn<bool>("shown");
         QTest::addColumn<bool>("enabled");
-        const QString essay = QStringLiteral("personalEssay");
         const QString student = QStringLiteral("studentSchoolAssignment");
+        const QString essay = QStringLiteral("personalEssay");
         QTest::newRow("text") << essay << false << false << false << true << true;
         QTest::newRow("empty editor") << essay << true << false << false << false << false;
         QTest::newRow("student work") << student << false << false << false << false << false;
@@ -301,6 +304,7 @@ private slots:
         QFETCH(bool, proposal);
         QFETCH(bool, shown);
         QFETCH(bool, enabled);
+        const QString student = QStringLiteral("studentSchoolAssignment");
         TabFixture f;
         f.open(emptyEditor ? QStringList() : QStringList{QStringLiteral("A paragraph.")}, writingType);
         if (proposal) {
@@ -313,7 +317,7 @@ private slots:
         QCOMPARE(draft->isVisibleTo(f.tab.get()), shown);
         if (shown)
             QCOMPARE(draft->isEnabled(), enabled);
-        QCOMPARE(f.shows(QStringLiteral("writeWithMeSlot")), false);
+        QCOMPARE(f.shows(QStringLiteral("writeWithMeSlot")), writingType != student);
         // The field follows the reply, whatever the control shows.
         QCOMPARE(f.field()->isEnabled(), !streaming);
         QCOMPARE(f.shows(QStringLiteral("replyingRow")), streaming);
@@ -348,6 +352,82 @@ private slots:
         QCOMPARE(flag.size(), 1);
         tab.setShowingReviewSheet(false);
         QCOMPARE(flag.size(), 2);
+    }
+
+    // A review pass that lands while the tab shows opens the sheet; its
+    // Apply changes the draft and lowers the flag. One that lands while the
+    // tab is hidden waits for "Review revision".
+    void aReviewPassOpensTheSheet()
+    {
+        TabFixture f;
+        DiscussionTab &tab =
+            f.open({QStringLiteral("The harbor wakes early."), QStringLiteral("My father slept late.")});
+        f.llm.server.enqueue(ScriptedReply::eventStream(
+            {replyStream(QStringLiteral("<changes><change kind=\"revise\" paragraph=\"2\">My father was up before the "
+                                        "gulls.</change></changes>"))}));
+        f.model().runReviewPass();
+        QVERIFY(f.shows(QStringLiteral("reviewGeneratingRow")));
+        QTRY_VERIFY_WITH_TIMEOUT(f.model().reviewPhase().kind != Kind::generating, 10000);
+        QCOMPARE(f.model().reviewPhase().kind, Kind::reviewing);
+        QVERIFY(tab.showingReviewSheet());
+        auto *sheet = qobject_cast<ReviewChangesSheet *>(tab.reviewSheet());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->objectName(), QStringLiteral("reviewChangesSheet"));
+        QTRY_VERIFY(sheet->isVisible());
+        sheet->applyButton()->click();
+        drainEvents();
+        QCOMPARE(f.model().editorBuffer(),
+                 QStringLiteral("The harbor wakes early.\n\nMy father was up before the gulls."));
+        QVERIFY(!tab.showingReviewSheet());
+        QVERIFY(!tab.reviewSheet());
+        QCOMPARE(f.model().reviewPhase().kind, Kind::building);
+        QVERIFY(f.shows(QStringLiteral("draftRevisionButton")));
+
+        // Hidden (another tab shows): the pass waits behind the button.
+        f.llm.server.enqueue(ScriptedReply::eventStream({replyStream(QStringLiteral(
+            "<changes><change kind=\"revise\" paragraph=\"1\">The harbor wakes first.</change></changes>"))}));
+        f.model().runReviewPass();
+        tab.hide();
+        QTRY_VERIFY_WITH_TIMEOUT(f.model().reviewPhase().kind == Kind::reviewing, 10000);
+        tab.show();
+        drainEvents();
+        QVERIFY(!tab.showingReviewSheet());
+        QVERIFY(!tab.reviewSheet());
+        f.button(QStringLiteral("reviewRevisionButton"))->click();
+        QVERIFY(tab.reviewSheet());
+        // Its close mark only closes it: the flag goes down, the pass waits.
+        qobject_cast<ReviewChangesSheet *>(tab.reviewSheet())->closeButton()->click();
+        drainEvents();
+        QVERIFY(!tab.showingReviewSheet());
+        QCOMPARE(f.model().reviewPhase().kind, Kind::reviewing);
+
+        // Flag raised while hidden: the sheet opens when the tab shows again.
+        tab.hide();
+        tab.setShowingReviewSheet(true);
+        QVERIFY(!tab.reviewSheet());
+        tab.show();
+        QTRY_VERIFY(tab.reviewSheet());
+    }
+
+    // The queue tray shows while items wait, in place of the divider; the
+    // proposal card's "Add a note" waits for the note in the field.
+    void queueTrayAndProposalCard()
+    {
+        TabFixture f;
+        DiscussionTab &tab = f.open({QStringLiteral("The storm came at night.")});
+        QVERIFY(!tab.queueTray()->isVisibleTo(&tab));
+        QVERIFY(CompositionMargin::queuePassage(f.model(), QStringLiteral("The storm came at night."), QString()));
+        QVERIFY(tab.queueTray()->isVisibleTo(&tab));
+        QCOMPARE(tab.queueTray()->objectName(), QStringLiteral("discussionQueueTray"));
+
+        CompositionViewModel::DraftProposal proposal;
+        proposal.id = QUuid::createUuid();
+        f.model().setDraftProposal(proposal);
+        QVERIFY(tab.proposalCard()->isVisibleTo(&tab));
+        QApplication::setActiveWindow(&tab);
+        emit tab.proposalCard()->addNoteRequested();
+        QVERIFY(f.model().draftProposal()->awaitingNote);
+        QTRY_VERIFY(f.field()->hasFocus());
     }
 
     // Turns are added by id: earlier views stay, a changed record refreshes
@@ -583,6 +663,16 @@ private slots:
         drainEvents();
         QTest::qWait(50);
         closeUp(&tab, QStringLiteral("composition-discussion-error"), 1);
+
+        // The queue tray over the conversation, a proposal at its foot.
+        f.model().setConversationError(std::nullopt);
+        f.model().setReviewPhase(CompositionViewModel::ReviewPhase::building());
+        QVERIFY(CompositionMargin::queuePassage(f.model(), QStringLiteral("My father never said where he was going."),
+                                                QStringLiteral("Too flat?")));
+        f.model().startDraftProposal();
+        drainEvents();
+        QTest::qWait(300);
+        closeUp(&tab, QStringLiteral("composition-discussion-queue-proposal"), 1);
     }
 };
 
