@@ -6,6 +6,7 @@
 #include "design/FocusRing.h"
 #include "model/conversation/CompositionTurn.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -182,6 +183,7 @@ CompositionTurnView::CompositionTurnView(CompositionTurn &turn, QWidget *parent)
 
 void CompositionTurnView::refresh()
 {
+    m_heights.clear();
     const bool writer = DiscussionTabText::isWriterTurn(m_turn);
     const QString speaker = DiscussionTabText::speakerLabel(m_turn);
     if (m_speaker->text() != speaker) {
@@ -213,7 +215,20 @@ void CompositionTurnView::refresh()
 
 int CompositionTurnView::heightForWidth(int width) const
 {
-    return layout()->totalHeightForWidth(width);
+    auto found = m_heights.constFind(width);
+    if (found == m_heights.cend()) {
+        if (m_heights.size() > 8)
+            m_heights.clear();
+        found = m_heights.insert(width, layout()->totalHeightForWidth(width));
+    }
+    return *found;
+}
+
+bool CompositionTurnView::event(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        m_heights.clear();
+    return QWidget::event(event);
 }
 
 } // namespace scrivet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QUuid>
 #include <QWidget>
 
@@ -34,6 +35,9 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
+protected:
+    bool event(QEvent *event) override;
+
 signals:
     void applyRevisionRequested();
     void discardRevisionRequested();
@@ -49,6 +53,8 @@ private:
     detail::DiscussionTabTextBlock *m_revisionText;
     QWidget *m_applied;
     QWidget *m_buttons;
+    // Heights by width, until the turn or its layout changes.
+    mutable QHash<int, int> m_heights;
 };
 
 } // namespace scrivet

@@ -87,6 +87,9 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     m_column->setContentsMargins(22, 22, 22, 22);
     m_column->setSpacing(16);
 
+    m_turnColumn = new DiscussionTabTurnColumn(16);
+    m_column->addWidget(m_turnColumn);
+
     m_emptyState = new QWidget;
     m_emptyState->setObjectName(QStringLiteral("discussionEmptyState"));
     auto *empty = new QVBoxLayout(m_emptyState);
@@ -283,7 +286,7 @@ void DiscussionTab::onChanged(int value)
 
 CompositionTurnView *DiscussionTab::makeTurnView(CompositionTurn &turn)
 {
-    auto *view = new CompositionTurnView(turn, m_content);
+    auto *view = new CompositionTurnView(turn, m_turnColumn->nextParent());
     const QUuid id = turn.id();
     connect(view, &CompositionTurnView::applyRevisionRequested, this, [this, id] { applyRevision(id); });
     connect(view, &CompositionTurnView::discardRevisionRequested, this, [this, id] { discardRevision(id); });
@@ -303,16 +306,17 @@ void DiscussionTab::syncTurns()
         // The usual change: turns added at the end. Earlier views stay as they are.
         for (qsizetype i = before; i < turns.size(); ++i) {
             CompositionTurnView *view = makeTurnView(*turns.at(i));
-            m_column->insertWidget(int(i), view);
+            m_turnColumn->append(view);
             m_turnViews.append(view);
         }
     } else {
-        // Another list (another prompt, a turn gone): keep the views of the
+        // Another list (another prompt, turns gone): keep the views of the
         // turns still listed, make the missing ones, drop the rest.
         QHash<QUuid, CompositionTurnView *> kept;
         for (CompositionTurnView *view : std::as_const(m_turnViews))
             kept.insert(view->turnID(), view);
         QList<CompositionTurnView *> next;
+        QList<QWidget *> placed;
         next.reserve(turns.size());
         m_turnViewsByID.clear();
         for (CompositionTurn *turn : turns) {
@@ -320,22 +324,20 @@ void DiscussionTab::syncTurns()
             if (view && &view->turn() == turn) {
                 kept.remove(turn->id());
                 m_turnViewsByID.insert(turn->id(), view);
-                view->refresh();
             } else {
                 view = makeTurnView(*turn);
             }
             next.append(view);
+            placed.append(view);
         }
         for (CompositionTurnView *gone : std::as_const(kept)) {
-            m_column->removeWidget(gone);
+            gone->hide();
             gone->deleteLater();
         }
-        for (CompositionTurnView *view : std::as_const(next))
-            m_column->removeWidget(view);
-        for (qsizetype i = 0; i < next.size(); ++i)
-            m_column->insertWidget(int(i), next.at(i));
+        m_turnColumn->setViews(placed);
         m_turnViews = next;
     }
+    m_turnColumn->setVisible(!m_turnViews.isEmpty());
     if (m_turnViews.size() != before && !m_turnViews.isEmpty())
         scrollToBottomOf(m_turnViews.last());
 }

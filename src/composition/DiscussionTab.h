@@ -27,6 +27,7 @@ namespace detail {
 class DiscussionTabActionButton;
 class DiscussionTabPresenceRow;
 class DiscussionTabTextBlock;
+class DiscussionTabTurnColumn;
 } // namespace detail
 
 // The margin's discussion with the mentor, top to bottom: the presence row,
@@ -97,6 +98,7 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_content;
     QVBoxLayout *m_column;
+    detail::DiscussionTabTurnColumn *m_turnColumn;
     QList<CompositionTurnView *> m_turnViews;
     QHash<QUuid, CompositionTurnView *> m_turnViewsByID;
     QWidget *m_emptyState;

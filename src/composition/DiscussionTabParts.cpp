@@ -9,12 +9,15 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace scrivet::detail {
 
@@ -59,7 +62,7 @@ void DiscussionTabTextBlock::setText(const QString &text)
     setPlainText(text);
     applyLineSpacing();
     setAccessibleName(text);
-    m_cachedWidth = -1;
+    m_heights.clear();
     updateGeometry();
 }
 
@@ -86,19 +89,27 @@ void DiscussionTabTextBlock::applyLineSpacing()
 int DiscussionTabTextBlock::heightForWidth(int width) const
 {
     width = std::max(width, 1);
-    if (width != m_cachedWidth) {
-        QTextDocument *doc = document();
-        doc->setTextWidth(width);
+    auto found = m_heights.constFind(width);
+    if (found == m_heights.cend()) {
+        // Measured on a copy, so the text shown keeps its own layout.
+        std::unique_ptr<QTextDocument> measure(document()->clone());
+        measure->setTextWidth(width);
         // The spacing after the last line is not part of the text's height.
-        m_cachedHeight = int(std::ceil(doc->size().height() - std::max(0.0, m_lineSpacing)));
-        m_cachedWidth = width;
+        const int lines = int(std::ceil(measure->size().height() - std::max(0.0, m_lineSpacing)));
+        if (m_heights.size() > 8)
+            m_heights.clear();
+        found = m_heights.insert(width, std::max(lines, QFontMetrics(font()).height()));
     }
-    return std::max(m_cachedHeight, QFontMetrics(font()).height()) + m_topGap;
+    return *found + m_topGap;
 }
 
 QSize DiscussionTabTextBlock::sizeHint() const
 {
-    return {300, heightForWidth(300)};
+    // The height comes from heightForWidth; measuring at a made-up width
+    // would cost a text layout nobody uses.
+    const int w = width() > 1 ? width() : 300;
+    const auto measured = m_heights.constFind(w);
+    return {w, measured != m_heights.cend() ? *measured + m_topGap : minimumSizeHint().height()};
 }
 
 QSize DiscussionTabTextBlock::minimumSizeHint() const
@@ -109,7 +120,8 @@ QSize DiscussionTabTextBlock::minimumSizeHint() const
 void DiscussionTabTextBlock::resizeEvent(QResizeEvent *event)
 {
     QTextEdit::resizeEvent(event);
-    if (width() != m_cachedWidth)
+    // A width the layout did not ask about (the widget placed by hand).
+    if (event->size().width() != event->oldSize().width() && heightForWidth(width()) != height())
         updateGeometry();
 }
 
@@ -289,6 +301,173 @@ void DiscussionTabScrollBar::paintEvent(QPaintEvent *)
     const double thumb = underMouse() || isSliderDown() ? 7 : 5;
     const QRectF shape((width() - thumb) / 2.0, slider.top() + 2, thumb, std::max(slider.height() - 4, 8));
     painter.drawRoundedRect(shape, thumb / 2, thumb / 2);
+}
+
+// ---- DiscussionTabTurnColumn ------------------------------------------------------
+
+DiscussionTabTurnColumn::DiscussionTabTurnColumn(int spacing, QWidget *parent) : QWidget(parent), m_spacing(spacing)
+{
+    setObjectName(QStringLiteral("turnColumn"));
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QWidget *DiscussionTabTurnColumn::page(qsizetype index)
+{
+    while (m_pages.size() <= index) {
+        auto *page = new QWidget(this);
+        page->setObjectName(QStringLiteral("turnPage"));
+        page->show();
+        m_pages.append(page);
+    }
+    return m_pages.at(index);
+}
+
+QWidget *DiscussionTabTurnColumn::nextParent()
+{
+    return page(m_views.size() / pageSize);
+}
+
+void DiscussionTabTurnColumn::append(QWidget *view)
+{
+    QWidget *home = nextParent();
+    if (view->parentWidget() != home)
+        view->setParent(home);
+    m_views.append(view);
+    // The total at the placed width grows by the new view alone; totals at
+    // other widths are measured again if ever asked for.
+    const int placedWidth = std::max(width(), 1);
+    const int height = view->heightForWidth(placedWidth);
+    m_heights.append(height);
+    m_tops.append(0);
+    const auto placed = m_totals.constFind(placedWidth);
+    const std::optional<int> total = placed == m_totals.cend()
+        ? std::nullopt
+        : std::optional(*placed + (m_views.size() > 1 ? m_spacing : 0) + height);
+    m_totals.clear();
+    if (total)
+        m_totals.insert(placedWidth, *total);
+    placeFrom(m_views.size() - 1);
+    view->show();
+    updateGeometry();
+}
+
+void DiscussionTabTurnColumn::setViews(const QList<QWidget *> &views)
+{
+    m_views = views;
+    for (qsizetype i = 0; i < m_views.size(); ++i) {
+        QWidget *home = page(i / pageSize);
+        if (m_views.at(i)->parentWidget() != home)
+            m_views.at(i)->setParent(home);
+    }
+    // Pages left empty go.
+    const qsizetype pagesUsed = (m_views.size() + pageSize - 1) / pageSize;
+    while (m_pages.size() > pagesUsed)
+        delete m_pages.takeLast();
+    m_totals.clear();
+    m_heights.clear();
+    m_tops.clear();
+    for (QWidget *view : std::as_const(m_views)) {
+        m_heights.append(view->heightForWidth(std::max(width(), 1)));
+        m_tops.append(0);
+    }
+    placeFrom(0);
+    for (QWidget *view : std::as_const(m_views))
+        view->show();
+    updateGeometry();
+}
+
+int DiscussionTabTurnColumn::heightForWidth(int width) const
+{
+    width = std::max(width, 1);
+    auto found = m_totals.constFind(width);
+    if (found != m_totals.cend())
+        return *found;
+    int total = 0;
+    for (qsizetype i = 0; i < m_views.size(); ++i)
+        total += (i ? m_spacing : 0) + m_views.at(i)->heightForWidth(width);
+    if (m_totals.size() > 8)
+        m_totals.clear();
+    m_totals.insert(width, total);
+    return total;
+}
+
+QSize DiscussionTabTurnColumn::sizeHint() const
+{
+    // Measured at the width it has: other widths cost a layout of every turn.
+    const int w = width() > 1 ? width() : 300;
+    return {w, heightForWidth(w)};
+}
+
+QSize DiscussionTabTurnColumn::minimumSizeHint() const
+{
+    return {0, 0};
+}
+
+void DiscussionTabTurnColumn::placeFrom(qsizetype first)
+{
+    if (m_views.isEmpty())
+        return;
+    int y = first > 0 ? m_tops.at(first - 1) + m_heights.at(first - 1) + m_spacing : 0;
+    for (qsizetype i = first; i < m_views.size(); ++i) {
+        m_tops[i] = y;
+        y += m_heights.at(i) + m_spacing;
+    }
+    // Each page from the first one touched spans its views; views sit in
+    // their page from its top.
+    for (qsizetype p = first / pageSize; p < m_pages.size(); ++p) {
+        const qsizetype from = p * pageSize;
+        const qsizetype to = std::min(from + pageSize, m_views.size()) - 1;
+        if (from > to)
+            break;
+        const int top = m_tops.at(from);
+        const QRect pagePlace(0, top, width(), m_tops.at(to) + m_heights.at(to) - top);
+        if (m_pages.at(p)->geometry() != pagePlace)
+            m_pages.at(p)->setGeometry(pagePlace);
+        for (qsizetype i = std::max(from, first); i <= to; ++i) {
+            const QRect place(0, m_tops.at(i) - top, width(), m_heights.at(i));
+            if (m_views.at(i)->geometry() != place)
+                m_views.at(i)->setGeometry(place);
+        }
+    }
+}
+
+void DiscussionTabTurnColumn::remeasure()
+{
+    // Only views whose height changed move the ones below them.
+    const int w = std::max(width(), 1);
+    qsizetype firstChanged = -1;
+    for (qsizetype i = 0; i < m_views.size(); ++i) {
+        const int height = m_views.at(i)->heightForWidth(w);
+        if (height != m_heights.at(i)) {
+            m_heights[i] = height;
+            if (firstChanged < 0)
+                firstChanged = i;
+        }
+    }
+    if (firstChanged < 0)
+        return;
+    m_totals.clear();
+    placeFrom(firstChanged);
+    updateGeometry();
+}
+
+bool DiscussionTabTurnColumn::event(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        remeasure();
+    return QWidget::event(event);
+}
+
+void DiscussionTabTurnColumn::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (event->size().width() == event->oldSize().width())
+        return;
+    for (qsizetype i = 0; i < m_views.size(); ++i)
+        m_heights[i] = m_views.at(i)->heightForWidth(std::max(width(), 1));
+    placeFrom(0);
 }
 
 // ---- DiscussionTabDot ---------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
+#include <QList>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QWidget>
@@ -46,8 +48,9 @@ private:
     QString m_text;
     double m_lineSpacing;
     int m_topGap;
-    mutable int m_cachedWidth = -1;
-    mutable int m_cachedHeight = 0;
+    // Heights by width: layouts ask at more than one width (the scroll area
+    // with and without its bar), and each answer costs a text layout.
+    mutable QHash<int, int> m_heights;
 };
 
 // One of the controls' symbols, painted at a size in a colour.
@@ -131,6 +134,51 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+};
+
+// The conversation's turns, one under the other with a fixed gap, full width.
+// Placed by hand rather than by a box layout: appending a view measures and
+// places that view only, and heights are kept by width, so a long
+// conversation costs nothing more per new turn than the turn itself. The
+// views sit in pages of a few dozen, so a new view never has hundreds of
+// siblings to be shown among. A view whose height changes is found by its
+// cached height on the next layout pass.
+class DiscussionTabTurnColumn final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype pageSize = 24;
+
+    explicit DiscussionTabTurnColumn(int spacing, QWidget *parent = nullptr);
+
+    const QList<QWidget *> &views() const { return m_views; }
+    // The parent for the view appended next.
+    QWidget *nextParent();
+    void append(QWidget *view);
+    // Another order or another set; views not listed are not deleted here.
+    void setViews(const QList<QWidget *> &views);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *page(qsizetype index);
+    void placeFrom(qsizetype first);
+    void remeasure();
+
+    int m_spacing;
+    QList<QWidget *> m_views;
+    QList<QWidget *> m_pages;
+    // Each view's top and height at the placed width, in order.
+    QList<int> m_tops;
+    QList<int> m_heights;
+    mutable QHash<int, int> m_totals;
 };
 
 // A filled circle of a diameter in a colour.
