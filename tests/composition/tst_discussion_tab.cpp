@@ -459,6 +459,19 @@ private slots:
         QVERIFY(!third->proposedRevision());
         QCOMPARE(third->text(), QStringLiteral("Four."));
         QVERIFY(!revisionShown(thirdView));
+        // The views below a turn that shrank or grew follow it, 16 apart.
+        f.storeTurn(QStringLiteral("writer"), QStringLiteral("Five?"));
+        drainEvents();
+        tab.resize(360, 700);
+        drainEvents();
+        QWidget *column = tab.conversationArea()->widget();
+        for (qsizetype i = 1; i < tab.turnViews().size(); ++i) {
+            CompositionTurnView *above = tab.turnViews().at(i - 1);
+            CompositionTurnView *below = tab.turnViews().at(i);
+            const int bottom = above->mapTo(column, QPoint(0, above->height())).y();
+            QCOMPARE(below->mapTo(column, QPoint(0, 0)).y(), bottom + 16);
+            QCOMPARE(below->height(), below->heightForWidth(below->width()));
+        }
 
         // Another list: the second turn's view is kept, the others go.
         f.model().setConversationTurns({second});
