@@ -9,8 +9,11 @@
 #include "design/SymbolPainter.h"
 #include "design/core/Motion.h"
 #include "model/conversation/DiscussionQueueItem.h"
+#include "store/ChangeSet.h"
+#include "store/Context.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -311,8 +314,9 @@ DiscussionQueueTray::DiscussionQueueTray(CompositionViewModel &viewModel, QWidge
 
     m_listLayout->setContentsMargins(sideInset, 8, sideInset, 10);
     m_listLayout->setSpacing(10);
-    m_list->setAutoFillBackground(false);
     m_scroll->setWidget(m_list);
+    // The tray's tint shows through the list (setWidget made it opaque).
+    m_list->setAutoFillBackground(false);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -354,6 +358,17 @@ DiscussionQueueTray::DiscussionQueueTray(CompositionViewModel &viewModel, QWidge
             [this] { CompositionMargin::discussSelectedQueueItems(m_viewModel); });
     connect(&m_viewModel, &CompositionViewModel::changed, this,
             [this](CompositionViewModel::Field field) { onChanged(int(field)); });
+    // An item's words edited elsewhere show on its card as they are.
+    connect(&m_viewModel.modelContext(), &store::Context::objectsChanged, this,
+            [this](const store::ChangeSet &changes) {
+                for (const store::Change &change : changes.changes()) {
+                    if (change.entity != &DiscussionQueueItem::staticEntity())
+                        continue;
+                    QueueTrayCard *card = m_cards.value(change.id);
+                    if (DiscussionQueueItem *item = card ? itemFor(change.id) : nullptr)
+                        card->showItem(*item);
+                }
+            });
 
     syncCards();
     syncSelection();
@@ -442,7 +457,8 @@ void DiscussionQueueTray::syncCards()
         m_order = order;
     }
     m_header->showCount(queue.size(), m_viewModel.queueTrayCollapsed());
-    setVisible(!queue.isEmpty());
+    m_shown = !queue.isEmpty();
+    showAsPart(this, m_shown);
     fitList();
 }
 
@@ -495,10 +511,20 @@ void DiscussionQueueTray::syncCollapsed(bool animated)
 
 void DiscussionQueueTray::fitList()
 {
-    const int width = std::max(1, m_scroll->viewport()->width() > 1 ? m_scroll->viewport()->width() : this->width());
+    // The list is as wide as the tray (the viewport's width lags behind a
+    // resize of the tray).
+    const int width = std::max(1, this->width());
     const int content =
         m_listLayout->hasHeightForWidth() ? m_listLayout->heightForWidth(width) : m_listLayout->sizeHint().height();
     m_scroll->setFixedHeight(std::min(content, listMaximumHeight));
+}
+
+bool DiscussionQueueTray::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange)
+        showAsPart(this, m_shown);
+    return handled;
 }
 
 void DiscussionQueueTray::resizeEvent(QResizeEvent *event)

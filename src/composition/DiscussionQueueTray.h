@@ -42,6 +42,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void onChanged(int field);
@@ -64,6 +65,7 @@ private:
     QHash<QUuid, detail::QueueTrayCard *> m_cards;
     QList<QUuid> m_order;
     QPropertyAnimation *m_fold = nullptr;
+    bool m_shown = false;
 };
 
 } // namespace scrivet

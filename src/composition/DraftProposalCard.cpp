@@ -6,12 +6,14 @@
 #include "composition/core/CompositionMargin.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/DraftProposalCardText.h"
+#include "design/FlowLayout.h"
 #include "design/LinkButton.h"
 #include "design/PrimaryButton.h"
 #include "design/SecondaryButton.h"
 #include "design/SymbolPainter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -153,22 +155,29 @@ DraftProposalCard::DraftProposalCard(CompositionViewModel &viewModel, QWidget *p
     m_choicesLayout->addWidget(m_tooLong);
     column->addWidget(m_choices);
 
-    auto *actions = new QHBoxLayout;
-    actions->setContentsMargins(0, 2, 0, 0);
-    actions->setSpacing(8);
-    m_primary = new PrimaryButton(QStringLiteral("Draft it"), this);
+    // The actions wrap to a second line in a narrow margin rather than
+    // widening the card.
+    auto *actionRow = new QWidget(this);
+    auto *actions = new FlowLayout(8, 6, actionRow);
+    actions->setContentsMargins(0, 0, 0, 0);
+    m_primary = new PrimaryButton(QStringLiteral("Draft it"), actionRow);
     m_primary->setObjectName(QStringLiteral("draftProposalPrimaryButton"));
     m_scope = new QueueTrayButton(QStringLiteral("Change scope"), roomLook::pontano(11.5, QFont::Medium),
-                                  roomLook::ink(0.75), this);
+                                  roomLook::ink(0.75), actionRow);
     m_scope->setObjectName(QStringLiteral("draftProposalScopeButton"));
     m_scope->setToolTip(QStringLiteral("Change scope"));
-    m_addNote = new SecondaryButton(QStringLiteral("Add a note"), this);
+    m_scope->setMenuChevron(true);
+    m_scope->setFace(QColor(), QColor(), 0, QMarginsF(2, 0, 2, 0));
+    // As tall as the buttons beside it, so the three stand centred on a line.
+    m_scope->setFixedHeight(m_primary->sizeHint().height());
+    m_addNote = new SecondaryButton(QStringLiteral("Add a note"), actionRow);
     m_addNote->setObjectName(QStringLiteral("draftProposalAddNoteButton"));
-    actions->addWidget(m_primary, 0, Qt::AlignVCenter);
-    actions->addWidget(m_scope, 0, Qt::AlignVCenter);
-    actions->addWidget(m_addNote, 0, Qt::AlignVCenter);
-    actions->addStretch(1);
-    column->addLayout(actions);
+    m_addNote->setFixedHeight(m_primary->sizeHint().height());
+    actions->addWidget(m_primary);
+    actions->addWidget(m_scope);
+    actions->addWidget(m_addNote);
+    column->addSpacing(2);
+    column->addWidget(actionRow);
 
     connect(m_close, &CloseGlyphButton::clicked, this,
             [this] { CompositionMargin::dismissDraftProposal(m_viewModel); });
@@ -224,7 +233,8 @@ void DraftProposalCard::refresh()
     const std::optional<CompositionViewModel::DraftProposal> &proposal = m_viewModel.draftProposal();
     if (!proposal) {
         m_proposalID = QUuid();
-        setVisible(false);
+        m_shown = false;
+        showAsPart(this, false);
         return;
     }
     m_proposalID = proposal->id;
@@ -261,7 +271,8 @@ void DraftProposalCard::refresh()
     m_primary->setText(primaryLabel(*proposal));
     m_primary->setAccessibleName(m_primary->text());
     m_primary->setEnabled(primaryEnabled(m_viewModel, *proposal));
-    setVisible(true);
+    m_shown = true;
+    showAsPart(this, true);
 }
 
 void DraftProposalCard::showChoices(const QStringList &labels, const QList<std::function<void()>> &choose,
@@ -289,10 +300,14 @@ void DraftProposalCard::showChoices(const QStringList &labels, const QList<std::
     for (qsizetype i = 0; i < labels.size(); ++i) {
         auto *button = new LinkButton(labels.at(i), ButtonRole::none, m_choices);
         button->setObjectName(QStringLiteral("draftProposalChoice"));
+        // A long heading is cut to the card, never widens it.
+        button->setMinimumWidth(1);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         connect(button, &QAbstractButton::clicked, this, choose.at(i));
         m_choicesLayout->addWidget(button, 0, Qt::AlignLeft);
         m_choiceButtons.append(button);
     }
+    fitChoiceLabels();
 }
 
 QMenu *DraftProposalCard::buildScopeMenu(QWidget *parent)
@@ -337,6 +352,36 @@ void DraftProposalCard::openScopeMenu()
     QMenu *menu = buildScopeMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(m_scope->mapToGlobal(QPoint(0, m_scope->height() + 2)));
+}
+
+void DraftProposalCard::fitChoiceLabels()
+{
+    const int available = std::max(80, width() - 22 - 4);
+    for (qsizetype i = 0; i < m_choiceButtons.size(); ++i) {
+        QAbstractButton *button = m_choiceButtons.at(i);
+        const QString &label = m_choiceLabels.at(i);
+        const QString shown = QFontMetrics(button->font()).elidedText(label, Qt::ElideRight, available);
+        if (button->text() != shown) {
+            button->setText(shown);
+            button->setToolTip(shown == label ? QString() : label);
+            button->setAccessibleName(label);
+            button->updateGeometry();
+        }
+    }
+}
+
+void DraftProposalCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitChoiceLabels();
+}
+
+bool DraftProposalCard::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange)
+        showAsPart(this, m_shown);
+    return handled;
 }
 
 void DraftProposalCard::paintEvent(QPaintEvent *)

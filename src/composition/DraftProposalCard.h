@@ -50,14 +50,20 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void refresh();
     void showChoices(const QStringList &labels, const QList<std::function<void()>> &choose, const QString &lead);
     void openScopeMenu();
+    // Cuts the choices' labels to the card's width; the whole label is the
+    // tool tip of a cut one.
+    void fitChoiceLabels();
 
     CompositionViewModel &m_viewModel;
     QUuid m_proposalID;
+    bool m_shown = false;
     CloseGlyphButton *m_close;
     detail::DraftProposalHeadline *m_headline;
     QLabel *m_note;

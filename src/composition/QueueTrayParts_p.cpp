@@ -1,5 +1,6 @@
 #include "composition/QueueTrayParts_p.h"
 
+#include "design/SymbolPainter.h"
 #include "design/core/ControlLook.h"
 #include "design/core/Palette.h"
 #include "shell/core/LineClamp.h"
@@ -10,6 +11,23 @@
 #include <cmath>
 
 namespace scrivet::detail {
+
+namespace {
+
+constexpr double chevronSize = 7;
+constexpr double chevronGap = 4;
+
+} // namespace
+
+void showAsPart(QWidget *part, bool shown)
+{
+    if (part->parentWidget())
+        part->setVisible(shown);
+    else if (!shown)
+        part->hide();
+    else if (part->isHidden())
+        part->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+}
 
 QueueTrayButton::QueueTrayButton(const QString &text, const QFont &font, const QColor &textColor, QWidget *parent)
     : PaintedButton(text, QMarginsF(0, 2, 0, 2), parent)
@@ -29,10 +47,18 @@ void QueueTrayButton::setFace(const QColor &fill, const QColor &outline, double 
     update();
 }
 
+void QueueTrayButton::setMenuChevron(bool shown)
+{
+    m_menuChevron = shown;
+    updateGeometry();
+    update();
+}
+
 QSize QueueTrayButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return QSizeF(metrics.horizontalAdvance(text()) + m_facePadding.left() + m_facePadding.right(),
+    const double chevron = m_menuChevron ? chevronGap + chevronSize : 0;
+    return QSizeF(metrics.horizontalAdvance(text()) + chevron + m_facePadding.left() + m_facePadding.right(),
                   metrics.height() + m_facePadding.top() + m_facePadding.bottom())
         .toSize()
         .expandedTo(QSize(1, 1));
@@ -59,9 +85,17 @@ void QueueTrayButton::paintEvent(QPaintEvent *)
     QColor text = m_textColor;
     if (!m_fill.isValid() && isEnabled() && isHovering())
         text.setAlphaF(std::min(1.0, text.alphaF() + 0.25));
-    painter.setPen(text);
     painter.setFont(font());
-    painter.drawText(QRectF(rect()).marginsRemoved(m_facePadding), Qt::AlignCenter, this->text());
+    QRectF label = QRectF(rect()).marginsRemoved(m_facePadding);
+    if (m_menuChevron) {
+        label.setWidth(label.width() - chevronGap - chevronSize);
+        paintSymbol(
+            painter, Symbol::chevronDown,
+            QRectF(label.right() + chevronGap, label.center().y() - chevronSize / 2 + 1, chevronSize, chevronSize),
+            text);
+    }
+    painter.setPen(text);
+    painter.drawText(label, Qt::AlignCenter, this->text());
 }
 
 QueueTrayClampedText::QueueTrayClampedText(const QFont &font, const QColor &color, int maxLines, double lineGap,

@@ -7,6 +7,11 @@
 
 namespace scrivet::detail {
 
+// Shows or hides a part its parent places. A part without a parent yet is
+// only hidden: shown now it would open as a window of its own, so it shows
+// with the parent it gets (call again on QEvent::ParentChange).
+void showAsPart(QWidget *part, bool shown);
+
 // A borderless text button of the margin's small parts: the title in its
 // font and colour, over an optional rounded fill and hairline. A disabled
 // button stays visible and dims; the pointer lightens the fill.
@@ -19,6 +24,8 @@ public:
     // A filled face: `fill` behind the title, `outline` around it (none when
     // invalid), corners of `radius`; `padding` around the title.
     void setFace(const QColor &fill, const QColor &outline, double radius, const QMarginsF &padding);
+    // A small "chevron.down" after the title, for a button that opens a menu.
+    void setMenuChevron(bool shown);
     QColor textColor() const { return m_textColor; }
     QColor fill() const { return m_fill; }
 
@@ -32,6 +39,7 @@ private:
     QColor m_fill;
     QColor m_outline;
     double m_radius = 0;
+    bool m_menuChevron = false;
     QMarginsF m_facePadding{0, 2, 0, 2};
 };
 

@@ -1,14 +1,19 @@
 #include "composition/WriteWithMeControl.h"
 
 #include "composition/CompositionLook_p.h"
+#include "composition/QueueTrayParts_p.h"
 #include "composition/core/CompositionMargin.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/DiscussionTabText.h"
 #include "design/Popover.h"
 #include "design/Switch.h"
 #include "design/SymbolPainter.h"
+#include "model/project/Project.h"
+#include "store/ChangeSet.h"
+#include "store/Context.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -99,6 +104,12 @@ WriteWithMeControl::WriteWithMeControl(CompositionViewModel &viewModel, QWidget 
             field == CompositionViewModel::Field::workspace)
             refresh();
     });
+    // The piece's kind or flag changed elsewhere (the brief, another window).
+    connect(&m_viewModel.modelContext(), &store::Context::objectsChanged, this,
+            [this](const store::ChangeSet &changes) {
+                if (changes.contains<Project>())
+                    refresh();
+            });
     refresh();
 }
 
@@ -107,7 +118,8 @@ void WriteWithMeControl::refresh()
     const bool shows = DiscussionTabText::showsWriteWithMe(m_viewModel);
     if (!shows)
         setShowingInfo(false);
-    setVisible(shows);
+    m_shown = shows;
+    showAsPart(this, shows);
     m_switch->setChecked(CompositionMargin::writeWithMeEnabled(m_viewModel));
     m_switch->setToolTip(DiscussionTabText::writeWithMeToolTip(m_viewModel));
 }
@@ -117,6 +129,14 @@ void WriteWithMeControl::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     m_switch->setChecked(CompositionMargin::writeWithMeEnabled(m_viewModel));
     m_switch->setToolTip(DiscussionTabText::writeWithMeToolTip(m_viewModel));
+}
+
+bool WriteWithMeControl::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange)
+        showAsPart(this, m_shown);
+    return handled;
 }
 
 bool WriteWithMeControl::showingInfo() const

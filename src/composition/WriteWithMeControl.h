@@ -35,12 +35,14 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     CompositionViewModel &m_viewModel;
     Switch *m_switch;
     QAbstractButton *m_info;
     QPointer<Popover> m_popover;
+    bool m_shown = false;
 };
 
 // The explanation the info button opens: the name and the On and Off texts.

@@ -11,6 +11,7 @@
 #include "model/critique/ReviewNote.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -84,7 +85,9 @@ class TestDraftProposalCard : public QObject {
     DraftProposalCard *card(CompositionViewModel &model, std::unique_ptr<QWidget> &host)
     {
         auto *shown = new DraftProposalCard(model);
-        host = marginHost(shown);
+        // The width the card has in the narrowest margin, inside the
+        // conversation's padding.
+        host = marginHost(shown, 306);
         return shown;
     }
 
@@ -189,6 +192,28 @@ private slots:
         screenshot(host.get(), QStringLiteral("composition-proposal-card-guess"));
     }
 
+    // A long heading is cut to the card's width, whole in the tool tip.
+    void longSectionTitle()
+    {
+        DiscussionPartsFixture f;
+        CompositionViewModel &model = f.open(storm);
+        std::unique_ptr<QWidget> host;
+        DraftProposalCard *shown = card(model, host);
+        model.startDraftProposal();
+        CompositionViewModel::DraftProposal proposal = *model.draftProposal();
+        proposal.isGuess = true;
+        const QString title = QStringLiteral("A very long heading about the storm ").repeated(4).trimmed();
+        proposal.candidates = {section(title, 1, 2, 11), section(QStringLiteral("After"), 3, 3, 1)};
+        model.setDraftProposal(proposal);
+        drainEvents();
+        QVERIFY(host->width() >= shown->width());
+        QAbstractButton *first = shown->choiceButtons().first();
+        QVERIFY(first->text().endsWith(QStringLiteral("…")));
+        QCOMPARE(first->toolTip(), title + QStringLiteral(" (¶1–¶2, 11 words)"));
+        QVERIFY(first->geometry().right() <= shown->width());
+        QCOMPARE(shown->choiceButtons().at(1)->toolTip(), QString());
+    }
+
     // The scope menu: the passage only when highlighted, sections, the
     // buffer's paragraphs by their numbers there, the whole piece.
     void scopeMenu()
@@ -201,6 +226,14 @@ private slots:
         drainEvents();
         // Typed but not yet stored: the buffer's numbering counts.
         f.type(QStringLiteral("A new opening & more.\n\n") + storm.join(QStringLiteral("\n\n")));
+
+        // "Change scope" opens the menu under itself.
+        click(shown->scopeButton());
+        auto *opened = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(opened);
+        QCOMPARE(opened->objectName(), QStringLiteral("draftProposalScopeMenu"));
+        opened->close();
+        drainEvents();
 
         std::unique_ptr<QMenu> menu(shown->buildScopeMenu());
         QCOMPARE(texts(menu.get()).first(),

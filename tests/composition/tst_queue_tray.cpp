@@ -87,6 +87,12 @@ private slots:
         QCOMPARE(tray.cardFor(first->id()), firstCard);
         QCOMPARE(tray.cardFor(second->id()), secondCard);
 
+        // Words changed on the record show on the same card.
+        model.discussionQueue().at(0)->writerNote.set(QStringLiteral("Start here?"));
+        f.context().processPendingChanges();
+        QVERIFY(part<QWidget>(tray, first, "queueItemNote")->isVisible());
+        QCOMPARE(tray.cardFor(first->id()), firstCard);
+
         // Remove takes the item out without discussing it.
         const QUuid secondID = second->id();
         click(part(tray, second, "queueItemRemoveButton"));
@@ -177,6 +183,8 @@ private slots:
         QCOMPARE(part(tray, a, "queueItemCheckBox")->toolTip(), QStringLiteral("Deselect"));
         QVERIFY(tray.selectionBar()->isVisible());
         QCOMPARE(tray.findChild<QLabel *>(QStringLiteral("queueSelectionCount"))->text(), QStringLiteral("2 selected"));
+        // The badge counts the queue, not the selection.
+        QCOMPARE(tray.header()->accessibleDescription(), QStringLiteral("3"));
         screenshot(host.get(), QStringLiteral("composition-queue-tray-selected"));
 
         click(tray.header());
@@ -266,6 +274,22 @@ private slots:
         QCOMPARE(tray.shownItemIDs(), QList<QUuid>{item->id()});
         QCOMPARE(model.selectedQueueItemIDs().size(), 1);
         QVERIFY(f.piece->compositionTurns().isEmpty());
+    }
+
+    // Made before it is placed, the tray opens no window of its own and
+    // shows once placed.
+    void placedLater()
+    {
+        DiscussionPartsFixture f;
+        CompositionViewModel &model = f.open(storm);
+        CompositionMargin::queuePassage(model, QStringLiteral("The storm came at night."), QString());
+        auto *shown = new DiscussionQueueTray(model);
+        QVERIFY(!shown->isVisible());
+        QVERIFY(!shown->isWindow() || !shown->isVisible());
+        auto host = marginHost(shown);
+        QVERIFY(shown->isVisible());
+        model.removeQueueItem(*model.discussionQueue().first());
+        QVERIFY(!shown->isVisible());
     }
 
     // The header folds the tray to itself and opens it again.
