@@ -16,9 +16,9 @@ namespace scrivet {
 
 using namespace detail;
 
-// ---- LimitedText ------------------------------------------------------------
+// ---- ReviewRowText ------------------------------------------------------------
 
-LimitedText::LimitedText(int maximumLines, QWidget *parent) : QLabel(parent), m_maximumLines(maximumLines)
+ReviewRowText::ReviewRowText(int maximumLines, QWidget *parent) : QLabel(parent), m_maximumLines(maximumLines)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
@@ -27,7 +27,7 @@ LimitedText::LimitedText(int maximumLines, QWidget *parent) : QLabel(parent), m_
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
-void LimitedText::setMaximumLines(int lines)
+void ReviewRowText::setMaximumLines(int lines)
 {
     if (lines == m_maximumLines)
         return;
@@ -36,7 +36,7 @@ void LimitedText::setMaximumLines(int lines)
     updateGeometry();
 }
 
-void LimitedText::setFullText(const QString &text)
+void ReviewRowText::setFullText(const QString &text)
 {
     if (text == m_full && m_laidOutWidth == width())
         return;
@@ -46,7 +46,7 @@ void LimitedText::setFullText(const QString &text)
     updateGeometry();
 }
 
-QString LimitedText::shownText(int width) const
+QString ReviewRowText::shownText(int width) const
 {
     if (m_maximumLines <= 0 || width <= 0)
         return m_full;
@@ -85,7 +85,7 @@ QString LimitedText::shownText(int width) const
     return shown;
 }
 
-int LimitedText::heightForWidth(int width) const
+int ReviewRowText::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     const QFontMetrics metrics(font());
@@ -94,18 +94,18 @@ int LimitedText::heightForWidth(int width) const
     return bounds.height() + margins.top() + margins.bottom();
 }
 
-QSize LimitedText::sizeHint() const
+QSize ReviewRowText::sizeHint() const
 {
     const int width = this->width() > 0 ? this->width() : 400;
     return QSize(width, heightForWidth(width));
 }
 
-QSize LimitedText::minimumSizeHint() const
+QSize ReviewRowText::minimumSizeHint() const
 {
     return QSize(40, heightForWidth(width() > 0 ? width() : 400));
 }
 
-void LimitedText::resizeEvent(QResizeEvent *event)
+void ReviewRowText::resizeEvent(QResizeEvent *event)
 {
     QLabel::resizeEvent(event);
     if (m_laidOutWidth != width()) {
@@ -128,7 +128,7 @@ QLabel *capsLabel(const QString &text, double size, double tracking, const QColo
 // A text box's tinted field: a rounded rectangle behind its text.
 class BoxField final : public QWidget {
 public:
-    BoxField(LimitedText *text, QWidget *parent = nullptr) : QWidget(parent)
+    BoxField(ReviewRowText *text, QWidget *parent = nullptr) : QWidget(parent)
     {
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(10, 10, 10, 10);
@@ -184,7 +184,7 @@ struct TextBox {
     QWidget *widget;
     QLabel *label;
     BoxField *field;
-    LimitedText *text;
+    ReviewRowText *text;
 };
 
 TextBox textBox(int maximumLines)
@@ -195,7 +195,7 @@ TextBox textBox(int maximumLines)
     column->setSpacing(4);
     QLabel *label = capsLabel(QString(), 8.5, 0.8, roomLook::ink(0.42));
     column->addWidget(label);
-    auto *text = new LimitedText(maximumLines);
+    auto *text = new ReviewRowText(maximumLines);
     text->setFont(roomLook::pontano(13, QFont::Normal, FontDesign::serif));
     auto *field = new BoxField(text);
     column->addWidget(field);

@@ -16,7 +16,7 @@ class CheckBox;
 class ReviewChange;
 
 namespace detail {
-class LimitedText;
+class ReviewRowText;
 }
 
 // One proposed change of a review pass in the review sheet: its kind and
@@ -69,14 +69,14 @@ private:
     QWidget *m_stale;
     QLabel *m_staleText;
     QWidget *m_nowReads;
-    detail::LimitedText *m_nowReadsText;
+    detail::ReviewRowText *m_nowReadsText;
     QAbstractButton *m_applyAnyway;
     QLabel *m_firstLabel;
     QWidget *m_firstBox;
-    detail::LimitedText *m_firstText;
+    detail::ReviewRowText *m_firstText;
     QLabel *m_secondLabel;
     QWidget *m_secondBox;
-    detail::LimitedText *m_secondText;
+    detail::ReviewRowText *m_secondText;
     QLabel *m_cutHint;
 };
 

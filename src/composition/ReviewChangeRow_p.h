@@ -44,11 +44,11 @@ private:
 
 // A button without chrome drawn by a function: the sheet's close mark, its
 // footer buttons.
-class DrawnButton final : public QAbstractButton {
+class ReviewSheetButton final : public QAbstractButton {
 public:
     using Painter = std::function<void(QPainter &, const QAbstractButton &)>;
 
-    DrawnButton(const QString &text, QSize size, Painter paint, QWidget *parent = nullptr)
+    ReviewSheetButton(const QString &text, QSize size, Painter paint, QWidget *parent = nullptr)
         : QAbstractButton(parent)
         , m_size(size)
         , m_paint(std::move(paint))
@@ -80,9 +80,9 @@ private:
 
 // Plain text whose lines stop after `maximumLines`, the last one ending in
 // "…" when the text runs on. Selectable with the mouse.
-class LimitedText final : public QLabel {
+class ReviewRowText final : public QLabel {
 public:
-    explicit LimitedText(int maximumLines = 0, QWidget *parent = nullptr);
+    explicit ReviewRowText(int maximumLines = 0, QWidget *parent = nullptr);
     void setFullText(const QString &text);
     void setMaximumLines(int lines);
     const QString &fullText() const { return m_full; }

@@ -96,10 +96,11 @@ ReviewChangesSheet::ReviewChangesSheet(CompositionViewModel &viewModel, QColor t
     title->setObjectName(QStringLiteral("reviewSheetTitle"));
     titleRow->addWidget(title, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
-    m_close = new DrawnButton(QStringLiteral("Close"), QSize(22, 22), [](QPainter &painter, const QAbstractButton &b) {
-        paintSymbol(painter, Symbol::xmark, QRectF((b.width() - 11) / 2.0, (b.height() - 11) / 2.0, 11, 11),
-                    roomLook::ink(0.45));
-    });
+    m_close =
+        new ReviewSheetButton(QStringLiteral("Close"), QSize(22, 22), [](QPainter &painter, const QAbstractButton &b) {
+            paintSymbol(painter, Symbol::xmark, QRectF((b.width() - 11) / 2.0, (b.height() - 11) / 2.0, 11, 11),
+                        roomLook::ink(0.45));
+        });
     m_close->setParent(header);
     m_close->setObjectName(QStringLiteral("reviewCloseButton"));
     m_close->setToolTip(ReviewSheetText::closeToolTip);
@@ -178,16 +179,16 @@ ReviewChangesSheet::ReviewChangesSheet(CompositionViewModel &viewModel, QColor t
     footerRow->setSpacing(10);
     const QString discardTitle = QStringLiteral("Discard revision");
     const QFont discardFont = roomLook::pontano(12, QFont::Medium);
-    m_discard = new DrawnButton(discardTitle, textSize(discardFont, discardTitle, 12, 5),
-                                [discardFont](QPainter &painter, const QAbstractButton &b) {
-                                    const QRectF box = QRectF(b.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-                                    painter.setPen(QPen(roomLook::ink(b.isDown() ? 0.3 : 0.18), 1));
-                                    painter.setBrush(roomLook::lightPaper());
-                                    painter.drawRoundedRect(box, 5, 5);
-                                    painter.setFont(discardFont);
-                                    painter.setPen(Palette::red());
-                                    painter.drawText(b.rect(), Qt::AlignCenter, b.text());
-                                });
+    m_discard = new ReviewSheetButton(discardTitle, textSize(discardFont, discardTitle, 12, 5),
+                                      [discardFont](QPainter &painter, const QAbstractButton &b) {
+                                          const QRectF box = QRectF(b.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+                                          painter.setPen(QPen(roomLook::ink(b.isDown() ? 0.3 : 0.18), 1));
+                                          painter.setBrush(roomLook::lightPaper());
+                                          painter.drawRoundedRect(box, 5, 5);
+                                          painter.setFont(discardFont);
+                                          painter.setPen(Palette::red());
+                                          painter.drawText(b.rect(), Qt::AlignCenter, b.text());
+                                      });
     m_discard->setParent(footer);
     m_discard->setObjectName(QStringLiteral("reviewDiscardButton"));
     m_discard->setToolTip(QStringLiteral("Throw this revision away; your draft stays as it is"));
@@ -197,19 +198,19 @@ ReviewChangesSheet::ReviewChangesSheet(CompositionViewModel &viewModel, QColor t
     const QString applyTitle = QStringLiteral("Apply accepted changes");
     const QFont applyFont = roomLook::pontano(12, QFont::Medium);
     const QColor tintColor = m_tint;
-    m_apply =
-        new DrawnButton(applyTitle, textSize(applyFont, applyTitle, 14, 7, 10 + 6),
-                        [applyFont, tintColor](QPainter &painter, const QAbstractButton &b) {
-                            painter.setPen(Qt::NoPen);
-                            painter.setBrush(b.isDown() ? tintColor.darker(115) : tintColor);
-                            painter.drawRoundedRect(QRectF(b.rect()), 4, 4);
-                            const QColor face = roomLook::paper();
-                            paintSymbol(painter, Symbol::checkmark, QRectF(14, (b.height() - 10) / 2.0, 10, 10), face);
-                            painter.setFont(applyFont);
-                            painter.setPen(face);
-                            painter.drawText(QRectF(14 + 10 + 6, 0, b.width() - 14 - 16, b.height()),
-                                             Qt::AlignLeft | Qt::AlignVCenter, b.text());
-                        });
+    m_apply = new ReviewSheetButton(applyTitle, textSize(applyFont, applyTitle, 14, 7, 10 + 6),
+                                    [applyFont, tintColor](QPainter &painter, const QAbstractButton &b) {
+                                        painter.setPen(Qt::NoPen);
+                                        painter.setBrush(b.isDown() ? tintColor.darker(115) : tintColor);
+                                        painter.drawRoundedRect(QRectF(b.rect()), 4, 4);
+                                        const QColor face = roomLook::paper();
+                                        paintSymbol(painter, Symbol::checkmark,
+                                                    QRectF(14, (b.height() - 10) / 2.0, 10, 10), face);
+                                        painter.setFont(applyFont);
+                                        painter.setPen(face);
+                                        painter.drawText(QRectF(14 + 10 + 6, 0, b.width() - 14 - 16, b.height()),
+                                                         Qt::AlignLeft | Qt::AlignVCenter, b.text());
+                                    });
     m_apply->setParent(footer);
     m_apply->setObjectName(QStringLiteral("reviewApplyButton"));
     m_apply->setToolTip(QStringLiteral("Write the checked changes into the draft as one step you can undo"));
@@ -316,7 +317,7 @@ void ReviewChangesSheet::refresh()
     m_dropped->setVisible(!dropped.isEmpty());
     if (dropped != m_droppedShown) {
         m_droppedShown = dropped;
-        m_droppedTitle->setText(ReviewSheetText::droppedTitle(dropped.size()).toUpper());
+        m_droppedTitle->setText(ReviewSheetText::droppedTitle(dropped.size()));
         while (m_droppedLines->count() > 1) {
             QLayoutItem *item = m_droppedLines->takeAt(1);
             delete item->widget();
