@@ -33,6 +33,10 @@ MarginBriefTab::MarginBriefTab(CompositionViewModel &viewModel, QWidget *parent)
     };
     handlers.discovery = [model]() -> QWidget * { return model ? DiscoveryTab::transcript(*model) : nullptr; };
     m_rubric = new RubricMarginTab(inputs(detail::activeProjectOf(viewModel), viewModel), std::move(handlers), this);
+    // Some of the rubric view's lines ask for more than the margin's width
+    // (a long scale of levels); the view takes the margin's width and those
+    // lines are cut at its edge rather than pushing the whole tab past it.
+    m_rubric->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_rubric);
 
     connect(&viewModel, &CompositionViewModel::changed, this, [this](CompositionViewModel::Field field) {

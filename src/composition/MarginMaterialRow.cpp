@@ -85,8 +85,11 @@ void MarginMaterialRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), 4, 4);
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     painter.fillPath(card, roomLook::lightPaper());
+    // The card's paper is the margin's own; a hairline shows its edge.
+    painter.setPen(QPen(roomLook::lightRule(), 1));
+    painter.drawPath(card);
 }
 
 } // namespace scrivet

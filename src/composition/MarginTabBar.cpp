@@ -92,7 +92,9 @@ QSize MarginTabButton::sizeHint() const
     const QFontMetricsF badge(badgeFont());
     const double width = label.horizontalAdvance(m_slot.label.toUpper()) + 2 * sidePadding +
         (m_slot.badge ? badgeWidth() + badgeGap : 0);
-    const double height = std::max(label.height(), m_slot.badge ? badge.height() + 2 : 0.0) + 2 * verticalPadding;
+    // The badge's height counts whether or not it shows, so the bar keeps
+    // its height when a count comes or goes.
+    const double height = std::max(label.height(), badge.height() + 2) + 2 * verticalPadding;
     return QSize(qCeil(width), qCeil(height));
 }
 
