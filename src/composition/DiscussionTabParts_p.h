@@ -1,0 +1,136 @@
+#pragma once
+
+#include "design/PaintedButton.h"
+#include "design/core/Symbol.h"
+#include "workspace/MentorPresenceMode.h"
+
+#include <QColor>
+#include <QFont>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace scrivet {
+class ModePill;
+}
+
+namespace scrivet::detail {
+
+// Plain text wrapped to the width with extra space between lines, taking its
+// full height (never scrolling itself). Selectable and copyable when asked;
+// otherwise it takes no pointer or keyboard input.
+class DiscussionTabTextBlock final : public QTextEdit {
+    Q_OBJECT
+
+public:
+    // `topGap`: empty space above the first line, part of the block.
+    DiscussionTabTextBlock(const QFont &font, const QColor &color, double lineSpacing, bool selectable, int topGap = 0,
+                           QWidget *parent = nullptr);
+
+    // Replaces the text only when it differs.
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+    void setTextColor(const QColor &color);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void applyLineSpacing();
+
+    QString m_text;
+    double m_lineSpacing;
+    int m_topGap;
+    mutable int m_cachedWidth = -1;
+    mutable int m_cachedHeight = 0;
+};
+
+// One of the controls' symbols, painted at a size in a colour.
+class DiscussionTabSymbol final : public QWidget {
+    Q_OBJECT
+
+public:
+    DiscussionTabSymbol(Symbol symbol, double size, const QColor &color, QWidget *parent = nullptr);
+    void setColor(const QColor &color);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Symbol m_symbol;
+    double m_size;
+    QColor m_color;
+};
+
+// A text button of the room without chrome: a symbol in the system font at
+// 10 pt semibold, then the title in "Pontano Sans" 11 pt medium, 6 apart,
+// all in the button's colour, padded 11 × 6 inside a capsule outlined at 40 %
+// of that colour. Dims when disabled.
+class DiscussionTabActionButton final : public PaintedButton {
+    Q_OBJECT
+
+public:
+    DiscussionTabActionButton(Symbol symbol, const QString &title, const QColor &color, QWidget *parent = nullptr);
+    void setLook(Symbol symbol, const QString &title, const QColor &color);
+    QColor color() const { return m_color; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Symbol m_symbol;
+    QColor m_color;
+};
+
+// A one-point line across the width in a colour.
+class DiscussionTabDivider final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DiscussionTabDivider(const QColor &color, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_color;
+};
+
+// The presence row: the whole width is one button without chrome, with the
+// mentor's mode pill at its leading edge. Object name "presenceRow".
+class DiscussionTabPresenceRow final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit DiscussionTabPresenceRow(MentorPresenceMode mode, QWidget *parent = nullptr);
+    void setMode(MentorPresenceMode mode);
+    MentorPresenceMode mode() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ModePill *m_pill;
+};
+
+// A filled circle of a diameter in a colour.
+class DiscussionTabDot final : public QWidget {
+    Q_OBJECT
+
+public:
+    DiscussionTabDot(double diameter, const QColor &color, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_color;
+};
+
+} // namespace scrivet::detail
