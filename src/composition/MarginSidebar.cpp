@@ -1,6 +1,8 @@
 #include "composition/MarginSidebar.h"
 
+#include "composition/CritiqueTab.h"
 #include "composition/DiscoveryTab.h"
+#include "composition/DiscussionTab.h"
 #include "composition/MarginBriefTab.h"
 #include "composition/MarginSidebarLook_p.h"
 #include "composition/MarginTabBar.h"
@@ -119,13 +121,22 @@ MarginSidebar::MarginSidebar(CompositionViewModel &viewModel, MentorPresenceCont
     auto *discussion = new QVBoxLayout(m_discussionPage);
     discussion->setContentsMargins(0, 0, 0, 0);
     discussion->setSpacing(0);
+    m_discussionTab = new DiscussionTab(viewModel, presence, m_discussionPage);
+    discussion->addWidget(m_discussionTab);
     m_stack->addWidget(m_discussionPage);
-    m_critiquePage = page(18, nullptr);
+    m_critiqueTab = new CritiqueTab(viewModel);
+    // The margin's scroll area pads the critique column and spaces its parts.
+    if (auto *critiqueColumn = qobject_cast<QVBoxLayout *>(m_critiqueTab->layout())) {
+        critiqueColumn->setContentsMargins(0, 0, 0, 0);
+        critiqueColumn->setSpacing(18);
+    }
+    m_critiquePage = page(18, m_critiqueTab);
     m_critiquePage->setObjectName(QStringLiteral("marginCritiquePage"));
 
     auto *edge = new MarginCardEdge(card);
     new EdgeKeeper(card, edge);
 
+    connect(m_discussionTab, &DiscussionTab::askTheMentorRequested, this, &MarginSidebar::askTheMentor);
     connect(m_bar, &MarginTabBar::tabClicked, this, [this](MarginTabs::Tab tab) { m_viewModel.selectMarginTab(tab); });
     connect(&viewModel, &CompositionViewModel::changed, this, [this](CompositionViewModel::Field field) {
         using Field = CompositionViewModel::Field;
@@ -225,8 +236,7 @@ void MarginSidebar::focusMessageField()
 {
     if (m_viewModel.marginTab() != MarginTabs::Tab::discussion)
         return;
-    if (auto *field = m_discussionPage->findChild<QWidget *>(QStringLiteral("conversationMessageField")))
-        field->setFocus(Qt::ShortcutFocusReason);
+    m_discussionTab->focusMessageField();
 }
 
 void MarginSidebar::showEvent(QShowEvent *event)

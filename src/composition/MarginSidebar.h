@@ -11,7 +11,9 @@ class QVBoxLayout;
 
 namespace scrivet {
 
+class CritiqueTab;
 class DiscoveryTab;
+class DiscussionTab;
 class MarginBriefTab;
 class MarginTabBar;
 class MaterialTab;
@@ -35,6 +37,8 @@ public:
     QWidget *currentPage() const;
     QWidget *discussionPage() const { return m_discussionPage; }
     QScrollArea *critiquePage() const { return m_critiquePage; }
+    DiscussionTab *discussionTab() const { return m_discussionTab; }
+    CritiqueTab *critiqueTab() const { return m_critiqueTab; }
     // Built the first time they show.
     DiscoveryTab *discoveryTab() const { return m_discoveryTab; }
     MarginBriefTab *briefTab() const { return m_briefTab; }
@@ -61,6 +65,8 @@ private:
     QStackedWidget *m_stack;
     QWidget *m_discussionPage;
     QScrollArea *m_critiquePage;
+    DiscussionTab *m_discussionTab;
+    CritiqueTab *m_critiqueTab;
     QScrollArea *m_discoveryPage = nullptr;
     QScrollArea *m_briefPage = nullptr;
     QScrollArea *m_materialPage = nullptr;

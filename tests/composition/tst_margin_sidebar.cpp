@@ -7,7 +7,9 @@
 #include "brief/views/RubricMarginTab.h"
 #include "composition/CompositionView.h"
 #include "composition/CompositionWorkbench.h"
+#include "composition/CritiqueTab.h"
 #include "composition/DiscoveryTab.h"
+#include "composition/DiscussionTab.h"
 #include "composition/MarginBriefTab.h"
 #include "composition/MarginMaterialRow.h"
 #include "composition/MarginSidebar.h"
@@ -26,8 +28,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
-#include <QLayout>
-#include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
 
@@ -318,13 +318,9 @@ private slots:
             QCOMPARE(pageShown(*room), QStringLiteral("critique"));
 
             MarginSidebar *sidebar = margin(*room);
-            auto *field = sidebar->discussionPage()->findChild<QWidget *>(QStringLiteral("conversationMessageField"));
-            if (!field) {
-                // Until the discussion tab is placed, a field of that name.
-                field = new QLineEdit(sidebar->discussionPage());
-                field->setObjectName(QStringLiteral("conversationMessageField"));
-                sidebar->discussionPage()->layout()->addWidget(field);
-            }
+            auto *field = sidebar->discussionTab()->findChild<QWidget *>(QStringLiteral("conversationMessageField"));
+            QVERIFY(field);
+            QVERIFY(!field->hasFocus());
             room->activateWindow();
             f.presence.setInvocationNonce(f.presence.invocationNonce() + 1);
             QCOMPARE(viewModelOf(*room).marginTab(), Tab::discussion);
