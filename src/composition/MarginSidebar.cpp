@@ -146,12 +146,18 @@ MarginSidebar::MarginSidebar(CompositionViewModel &viewModel, MentorPresenceCont
             showSelectedTab();
             refreshBar();
             break;
+        case Field::phase:
+        case Field::paragraphs:
+            // A Word file placed as an academic paper changes the piece's
+            // kind, and with it what the third tab shows.
+            if (isThird(m_viewModel.marginTab()) && !showsThirdTabForKind())
+                showSelectedTab();
+            refreshBar();
+            break;
         case Field::discussionQueue:
         case Field::unreadAmbientCount:
         case Field::critiqueFindings:
-        case Field::critiqueConfirmations:
-        case Field::phase:
-        case Field::paragraphs: refreshBar(); break;
+        case Field::critiqueConfirmations: refreshBar(); break;
         case Field::briefSheetPresented:
             // The brief may now hold a rubric, or none.
             if (!m_viewModel.briefSheetPresented())
@@ -223,6 +229,13 @@ void MarginSidebar::showSelectedTab()
         }
         m_stack->setCurrentWidget(m_discoveryPage);
     }
+}
+
+bool MarginSidebar::showsThirdTabForKind() const
+{
+    QWidget *shown = m_stack->currentWidget();
+    return m_viewModel.isAcademicPaper() ? shown == m_briefPage && m_briefPage
+                                         : shown == m_discoveryPage && m_discoveryPage;
 }
 
 void MarginSidebar::askTheMentor()

@@ -56,6 +56,8 @@ protected:
 private:
     void refreshBar();
     void showSelectedTab();
+    // The third slot's page shown is the one the piece's kind asks for.
+    bool showsThirdTabForKind() const;
     void focusMessageField();
     QScrollArea *page(double spacing, QWidget *content);
 

@@ -303,6 +303,22 @@ private slots:
         QCOMPARE(third->slot().label, QStringLiteral("Discovery"));
     }
 
+    // A Word file placed as an academic paper turns Discovery into the brief.
+    void theThirdTabFollowsTheKindOfPiece()
+    {
+        MarginFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"), QStringLiteral("The harbor"), false);
+        f.paragraphs(p, {QStringLiteral("One.")});
+        auto room = f.room(p);
+        click(slotButton(*room, "marginTab_slot3"));
+        QCOMPARE(pageShown(*room), QStringLiteral("discovery"));
+        p.writingTypeRaw.set(QStringLiteral("academicPaper"));
+        viewModelOf(*room).replaceEditorBuffer(QStringLiteral("# The harbor\n\nOne."));
+        MarginFixture::drainEvents();
+        QCOMPARE(pageShown(*room), QStringLiteral("brief"));
+        QCOMPARE(slotButton(*room, "marginTab_slot3")->slot().label, QStringLiteral("Assignment"));
+    }
+
     // Ctrl+/ while the critique tab shows: Discussion, the caret in the
     // message field, and the piece still remembers Critique.
     void askingTheMentorShowsTheDiscussion()
