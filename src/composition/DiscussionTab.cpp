@@ -3,8 +3,12 @@
 #include "composition/CompositionLook_p.h"
 #include "composition/CompositionTurnView.h"
 #include "composition/ConversationComposer.h"
+#include "composition/DiscussionQueueTray.h"
 #include "composition/DiscussionTabParts_p.h"
+#include "composition/DraftProposalCard.h"
 #include "composition/EditorNotices.h"
+#include "composition/ReviewChangesSheet.h"
+#include "composition/WriteWithMeControl.h"
 #include "composition/core/CompositionMargin.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/DiscussionTabText.h"
@@ -17,6 +21,7 @@
 #include "workspace/MentorPresenceController.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaMethod>
@@ -36,19 +41,6 @@ using RevisionControl = DiscussionTabText::RevisionControl;
 namespace {
 
 const QColor dividerColor = QColor(0xEB, 0xE7, 0xDF);
-
-// The queue tray's band: paper at half strength behind it.
-class QueueBand final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), withOpacity(roomLook::paper(), 0.5));
-    }
-};
 
 MentorPresenceMode modeOf(const MentorPresenceController *presence)
 {
@@ -71,17 +63,13 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     m_presenceRow = new DiscussionTabPresenceRow(modeOf(presence));
     m_presenceRow->setToolTip(DiscussionTabText::presenceToolTip);
     root->addWidget(m_presenceRow);
-    root->addWidget(new DiscussionTabDivider(dividerColor));
+    m_presenceDivider = new DiscussionTabDivider(dividerColor);
+    root->addWidget(m_presenceDivider);
 
-    // 3: the queue tray while items wait.
-    m_queueArea = new QueueBand;
-    m_queueArea->setObjectName(QStringLiteral("discussionQueueArea"));
-    auto *queueColumn = new QVBoxLayout(m_queueArea);
-    queueColumn->setContentsMargins(0, 0, 0, 0);
-    queueColumn->setSpacing(0);
-    root->addWidget(m_queueArea);
-    m_queueDivider = new DiscussionTabDivider(dividerColor);
-    root->addWidget(m_queueDivider);
+    // 3: the queue tray while items wait. It draws its own band and the
+    // rules above and below it, and hides itself while the queue is empty.
+    m_queueTray = new DiscussionQueueTray(viewModel);
+    root->addWidget(m_queueTray);
 
     // 4: the conversation.
     m_scroll = new QScrollArea;
@@ -89,6 +77,7 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBar(new DiscussionTabScrollBar);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_content = new QWidget;
@@ -120,6 +109,8 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     m_proposalSlot->setObjectName(QStringLiteral("draftProposalSlot"));
     auto *proposalColumn = new QVBoxLayout(m_proposalSlot);
     proposalColumn->setContentsMargins(0, 0, 0, 0);
+    m_proposalCard = new DraftProposalCard(viewModel);
+    proposalColumn->addWidget(m_proposalCard);
     m_column->addWidget(m_proposalSlot);
 
     m_replying = new QWidget;
@@ -149,15 +140,21 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     bottomColumn->setSpacing(8);
     auto *controlRow = new QHBoxLayout;
     controlRow->setSpacing(10);
+    // The control's place: one of the four below, the flexible space after
+    // it (the failure row takes the width itself).
+    m_controlPlace = new QHBoxLayout;
+    m_controlPlace->setContentsMargins(0, 0, 0, 0);
+    m_controlPlace->setSpacing(0);
+    controlRow->addLayout(m_controlPlace, 1);
 
     m_draftButton =
         new DiscussionTabActionButton(Symbol::pencil, QStringLiteral("Draft a revision"), roomLook::ochre());
     m_draftButton->setObjectName(QStringLiteral("draftRevisionButton"));
-    controlRow->addWidget(m_draftButton, 0, Qt::AlignVCenter);
+    m_controlPlace->addWidget(m_draftButton, 0, Qt::AlignVCenter);
     m_reviewButton =
         new DiscussionTabActionButton(Symbol::checklist, QStringLiteral("Review revision"), roomLook::green());
     m_reviewButton->setObjectName(QStringLiteral("reviewRevisionButton"));
-    controlRow->addWidget(m_reviewButton, 0, Qt::AlignVCenter);
+    m_controlPlace->addWidget(m_reviewButton, 0, Qt::AlignVCenter);
 
     m_generatingRow = new QWidget;
     m_generatingRow->setObjectName(QStringLiteral("reviewGeneratingRow"));
@@ -168,7 +165,7 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     generating->addWidget(roomLook::label(QStringLiteral("Scrivet is revising the draft\u2026"), roomLook::pontano(11),
                                           roomLook::ink(0.6)),
                           0, Qt::AlignVCenter);
-    controlRow->addWidget(m_generatingRow, 0, Qt::AlignVCenter);
+    m_controlPlace->addWidget(m_generatingRow, 0, Qt::AlignVCenter);
 
     m_failureRow = new QWidget;
     m_failureRow->setObjectName(QStringLiteral("reviewFailureRow"));
@@ -186,13 +183,15 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     auto *close = new CloseGlyphButton(9, 0.45, QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("reviewFailureClose"));
     failure->addWidget(close, 0, Qt::AlignVCenter);
-    controlRow->addWidget(m_failureRow, 1);
+    m_controlPlace->addWidget(m_failureRow, 1);
+    m_controlPlace->addStretch(1);
 
-    controlRow->addStretch(1);
     m_writeWithMeSlot = new QWidget;
     m_writeWithMeSlot->setObjectName(QStringLiteral("writeWithMeSlot"));
     auto *writeWithMe = new QHBoxLayout(m_writeWithMeSlot);
     writeWithMe->setContentsMargins(0, 0, 0, 0);
+    m_writeWithMe = new WriteWithMeControl(viewModel);
+    writeWithMe->addWidget(m_writeWithMe);
     controlRow->addWidget(m_writeWithMeSlot, 0, Qt::AlignVCenter);
     bottomColumn->addLayout(controlRow);
 
@@ -205,6 +204,14 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
         connect(presence, &MentorPresenceController::modeChanged, this,
                 [this] { m_presenceRow->setMode(modeOf(m_presence)); });
     }
+    connect(m_proposalCard, &DraftProposalCard::addNoteRequested, this, [this] {
+        // The next message sent becomes the proposal's note.
+        if (std::optional<CompositionViewModel::DraftProposal> proposal = m_viewModel.draftProposal()) {
+            proposal->awaitingNote = true;
+            m_viewModel.setDraftProposal(proposal);
+        }
+        focusMessageField();
+    });
     connect(m_draftButton, &QAbstractButton::clicked, this, [this] { m_viewModel.startDraftProposal(); });
     connect(m_reviewButton, &QAbstractButton::clicked, this, [this] { setShowingReviewSheet(true); });
     connect(close, &CloseGlyphButton::clicked, this, [this] { DiscussionTabText::dismissReviewFailure(m_viewModel); });
@@ -214,7 +221,7 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
             return;
         QList<QUuid> changed;
         for (const store::Change &change : changes.changes()) {
-            if (change.entity == &CompositionTurn::staticEntity() && change.kind == store::ChangeKind::updated)
+            if (change.entity == &CompositionTurn::staticEntity() && change.kind != store::ChangeKind::deleted)
                 changed.append(change.id);
         }
         refreshTurnRecords(changed);
@@ -421,9 +428,8 @@ void DiscussionTab::refreshError()
 
 void DiscussionTab::refreshQueue()
 {
-    const bool shown = !m_viewModel.discussionQueue().isEmpty() && m_queueArea->layout()->count() > 0;
-    m_queueArea->setVisible(shown);
-    m_queueDivider->setVisible(shown);
+    // The tray's own top rule stands in for the divider while it shows.
+    m_presenceDivider->setVisible(m_viewModel.discussionQueue().isEmpty());
 }
 
 void DiscussionTab::refreshRevisionControl()
@@ -439,12 +445,17 @@ void DiscussionTab::refreshRevisionControl()
         m_reviewButton->setToolTip(control.toolTip);
     m_generatingRow->setVisible(control.kind == RevisionControl::Kind::generating);
     m_failureRow->setVisible(control.kind == RevisionControl::Kind::failed);
+    // The failure row's own flexible space replaces the one after the control.
+    m_controlPlace->setStretch(m_controlPlace->count() - 1, control.kind == RevisionControl::Kind::failed ? 0 : 1);
     if (control.kind == RevisionControl::Kind::failed) {
         m_failureMessage->setText(control.text);
         m_failureMessage->setToolTip(control.text);
     }
-    m_writeWithMeSlot->setVisible(DiscussionTabText::showsWriteWithMe(m_viewModel) &&
-                                  m_writeWithMeSlot->layout()->count() > 0);
+    if (const bool shows = DiscussionTabText::showsWriteWithMe(m_viewModel);
+        shows != m_writeWithMeSlot->isVisibleTo(this)) {
+        m_writeWithMeSlot->setVisible(shows);
+        m_writeWithMe->refresh();
+    }
 }
 
 // ---- Scrolling -------------------------------------------------------------------
@@ -457,7 +468,9 @@ void DiscussionTab::scrollToBottomOf(QWidget *item)
     QTimer::singleShot(0, this, [this, target] {
         if (!target)
             return;
-        m_column->activate();
+        // Layout requests travel up one widget per pass: column, content, scroll area.
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QScrollBar *bar = m_scroll->verticalScrollBar();
         const int bottom = target->mapTo(m_content, QPoint(0, target->height())).y();
         const int value = std::clamp(bottom - m_scroll->viewport()->height(), bar->minimum(), bar->maximum());
@@ -515,7 +528,18 @@ void DiscussionTab::presentReviewSheetIfAsked()
 {
     if (!m_showingReviewSheet || m_reviewSheet || !isVisible())
         return;
-    // The review sheet comes with the review branch.
+    if (!m_viewModel.reviewResult())
+        return;
+    auto *sheet = new ReviewChangesSheet(m_viewModel, roomLook::green(), window());
+    sheet->setObjectName(QStringLiteral("reviewChangesSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_reviewSheet = sheet;
+    // Its actions and its close mark all end here: the flag goes down.
+    connect(sheet, &QDialog::finished, this, [this] {
+        m_reviewSheet = nullptr;
+        setShowingReviewSheet(false);
+    });
+    sheet->open();
 }
 
 } // namespace scrivet

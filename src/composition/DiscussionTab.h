@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -17,7 +18,10 @@ class CompositionTurn;
 class CompositionTurnView;
 class CompositionViewModel;
 class ConversationComposer;
+class DiscussionQueueTray;
+class DraftProposalCard;
 class MentorPresenceController;
+class WriteWithMeControl;
 
 namespace detail {
 class DiscussionTabActionButton;
@@ -55,6 +59,9 @@ public:
     CompositionTurnView *turnView(const QUuid &turnID) const { return m_turnViewsByID.value(turnID); }
     // The review sheet open now, if any.
     QWidget *reviewSheet() const { return m_reviewSheet; }
+    DiscussionQueueTray *queueTray() const { return m_queueTray; }
+    DraftProposalCard *proposalCard() const { return m_proposalCard; }
+    WriteWithMeControl *writeWithMe() const { return m_writeWithMe; }
 
 signals:
     // The presence row was clicked; the sidebar runs the invocation.
@@ -85,8 +92,8 @@ private:
     CompositionViewModel &m_viewModel;
     QPointer<MentorPresenceController> m_presence;
     detail::DiscussionTabPresenceRow *m_presenceRow;
-    QWidget *m_queueArea;
-    QWidget *m_queueDivider;
+    QWidget *m_presenceDivider;
+    DiscussionQueueTray *m_queueTray;
     QScrollArea *m_scroll;
     QWidget *m_content;
     QVBoxLayout *m_column;
@@ -94,14 +101,17 @@ private:
     QHash<QUuid, CompositionTurnView *> m_turnViewsByID;
     QWidget *m_emptyState;
     QWidget *m_proposalSlot;
+    DraftProposalCard *m_proposalCard;
     QWidget *m_replying;
     detail::DiscussionTabTextBlock *m_error;
     detail::DiscussionTabActionButton *m_draftButton;
     detail::DiscussionTabActionButton *m_reviewButton;
+    QHBoxLayout *m_controlPlace;
     QWidget *m_generatingRow;
     QWidget *m_failureRow;
     QLabel *m_failureMessage;
     QWidget *m_writeWithMeSlot;
+    WriteWithMeControl *m_writeWithMe;
     ConversationComposer *m_composer;
     std::optional<QUuid> m_proposalID;
     bool m_wasReviewing = false;

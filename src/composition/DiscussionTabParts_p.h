@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -117,6 +118,19 @@ protected:
 
 private:
     ModePill *m_pill;
+};
+
+// The conversation's scroll indicator: a thin rounded thumb in faint ink
+// where the style places the slider, on no track.
+class DiscussionTabScrollBar final : public QScrollBar {
+    Q_OBJECT
+
+public:
+    explicit DiscussionTabScrollBar(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // A filled circle of a diameter in a colour.
