@@ -169,7 +169,8 @@ CritiqueTab::CritiqueTab(CompositionViewModel &viewModel, QWidget *parent) : QWi
 {
     setObjectName(QStringLiteral("critiqueTab"));
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(14, 12, 14, 16);
+    // The margin pads the tab and gives it its scroll area.
+    m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(16);
 
     // 1. The arrival banner.

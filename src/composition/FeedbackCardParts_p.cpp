@@ -31,6 +31,7 @@ void FeedbackText::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    m_cachedWidth = -1;
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -87,9 +88,13 @@ QList<FeedbackText::Line> FeedbackText::lines(double width, double *height) cons
 
 int FeedbackText::heightForWidth(int width) const
 {
-    double height = 0;
-    lines(width, &height);
-    return int(std::ceil(height));
+    if (width != m_cachedWidth) {
+        double height = 0;
+        lines(width, &height);
+        m_cachedWidth = width;
+        m_cachedHeight = int(std::ceil(height));
+    }
+    return m_cachedHeight;
 }
 
 QSize FeedbackText::sizeHint() const

@@ -49,6 +49,9 @@ private:
     double m_lineSpacing;
     int m_maximumLines;
     bool m_clickable = false;
+    // The last height asked for, by width.
+    mutable int m_cachedWidth = -1;
+    mutable int m_cachedHeight = 0;
 };
 
 // One of the symbols drawn at a size in a colour, lowered by `drop` points;

@@ -130,47 +130,47 @@ FeedbackCard *FeedbackGroupView::makeCard(CritiqueConfirmation &confirmation, bo
 void FeedbackGroupView::wire(FeedbackCard *card)
 {
     CompositionViewModel &model = m_viewModel;
-    // The card may leave during its own action (a dismissal reloads the
-    // groups): each handler reads the card first and touches it only while it
-    // is still shown.
+    // The view model is each connection's context, so nothing reaches it once
+    // it is gone (a note flushed as the room closes). A dismissed card leaves
+    // the groups during its own click and is deleted later.
     if (CritiqueFinding *finding = card->finding()) {
-        connect(card, &FeedbackCard::selected, this, [&model, finding] {
+        connect(card, &FeedbackCard::selected, &model, [&model, finding] {
             if (finding->paragraphAnchor())
                 model.highlightParagraph(int(*finding->paragraphAnchor()), finding->quotedSubstring(), false);
         });
-        connect(card, &FeedbackCard::addToDiscussion, this,
+        connect(card, &FeedbackCard::addToDiscussion, &model,
                 [&model, finding] { model.toggleFindingInDiscussion(*finding); });
-        connect(card, &FeedbackCard::togglePin, this, [&model, card, finding] {
+        connect(card, &FeedbackCard::togglePin, &model, [&model, card, finding] {
             model.toggleFindingPin(*finding);
             card->refresh();
         });
-        connect(card, &FeedbackCard::dismiss, this, [&model, card, finding] {
+        connect(card, &FeedbackCard::dismiss, &model, [&model, card, finding] {
             card->flushNote();
             CompositionMargin::dismissFinding(model, *finding);
         });
         connect(card, &FeedbackCard::noteEdited, this,
                 [finding](const QString &text) { CompositionMargin::keepFindingNote(*finding, text); });
-        connect(card, &FeedbackCard::noteCommitted, this,
+        connect(card, &FeedbackCard::noteCommitted, &model,
                 [&model, finding](const QString &text) { model.setFindingNote(*finding, text); });
     } else {
         CritiqueConfirmation *confirmation = card->confirmation();
-        connect(card, &FeedbackCard::selected, this, [&model, confirmation] {
+        connect(card, &FeedbackCard::selected, &model, [&model, confirmation] {
             if (confirmation->paragraphAnchor())
                 model.highlightParagraph(int(*confirmation->paragraphAnchor()), confirmation->quotedSubstring(), false);
         });
-        connect(card, &FeedbackCard::addToDiscussion, this,
+        connect(card, &FeedbackCard::addToDiscussion, &model,
                 [&model, confirmation] { model.toggleConfirmationInDiscussion(*confirmation); });
-        connect(card, &FeedbackCard::togglePin, this, [&model, card, confirmation] {
+        connect(card, &FeedbackCard::togglePin, &model, [&model, card, confirmation] {
             model.toggleConfirmationPin(*confirmation);
             card->refresh();
         });
-        connect(card, &FeedbackCard::dismiss, this, [&model, card, confirmation] {
+        connect(card, &FeedbackCard::dismiss, &model, [&model, card, confirmation] {
             card->flushNote();
             CompositionMargin::dismissConfirmation(model, *confirmation);
         });
         connect(card, &FeedbackCard::noteEdited, this,
                 [confirmation](const QString &text) { CompositionMargin::keepConfirmationNote(*confirmation, text); });
-        connect(card, &FeedbackCard::noteCommitted, this,
+        connect(card, &FeedbackCard::noteCommitted, &model,
                 [&model, confirmation](const QString &text) { model.setConfirmationNote(*confirmation, text); });
     }
 }

@@ -18,6 +18,7 @@
 #include "design/FeedbackCardActions.h"
 #include "design/NoteInput.h"
 #include "design/PinChip.h"
+#include "design/ScrivetFonts.h"
 #include "llm/LLMError.h"
 #include "model/conversation/DiscussionQueueItem.h"
 #include "model/critique/CritiqueConfirmation.h"
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -75,7 +77,8 @@ public:
     QTemporaryDir records;
     Project *piece = nullptr;
     std::unique_ptr<CompositionViewModel> model;
-    std::unique_ptr<CritiqueTab> tab;
+    std::unique_ptr<QWidget> frame;
+    CritiqueTab *tab = nullptr;
 
     // A piece of three paragraphs open in a view model that can run a
     // reading; `storeFolder` where the reading's record goes.
@@ -102,11 +105,20 @@ public:
         model->onAppear();
     }
 
-    CritiqueTab &show(int width = 360, int height = 900)
+    // The tab as the margin shows it: padded 22 points on its paper.
+    CritiqueTab &show(int width = 380, int height = 900)
     {
-        tab = std::make_unique<CritiqueTab>(*model);
-        tab->resize(width, height);
-        tab->show();
+        frame = std::make_unique<QWidget>();
+        frame->setAutoFillBackground(true);
+        QPalette palette = frame->palette();
+        palette.setColor(QPalette::Window, QColor(0xFC, 0xFA, 0xF5));
+        frame->setPalette(palette);
+        auto *column = new QVBoxLayout(frame.get());
+        column->setContentsMargins(22, 22, 22, 22);
+        tab = new CritiqueTab(*model, frame.get());
+        column->addWidget(tab);
+        frame->resize(width, height);
+        frame->show();
         QCoreApplication::processEvents();
         return *tab;
     }
@@ -149,7 +161,7 @@ public:
     bool shows(const QString &name) const
     {
         QWidget *widget = child(name);
-        return widget && widget->isVisibleTo(tab.get());
+        return widget && widget->isVisibleTo(tab);
     }
     QString runLabel() const
     {
@@ -173,6 +185,8 @@ class TestCritiqueTab : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { ScrivetFonts::registerApplicationFonts(); }
+
     void anInlineReadingShowsAHolisticGroup()
     {
         TabFixture f;
@@ -326,19 +340,21 @@ private slots:
     void noteIsKeptAsTypedAndSavedOnPause_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("leaveField");
+        QTest::addColumn<QString>("then");
         QTest::addColumn<std::optional<QString>>("kept");
-        QTest::newRow("pause") << QStringLiteral("  Ask the pilots ") << false
+        QTest::newRow("pause") << QStringLiteral("  Ask the pilots ") << QStringLiteral("pause")
                                << std::optional(QStringLiteral("Ask the pilots"));
-        QTest::newRow("focus out") << QStringLiteral("Ring it twice") << true
+        QTest::newRow("focus out") << QStringLiteral("Ring it twice") << QStringLiteral("leave field")
                                    << std::optional(QStringLiteral("Ring it twice"));
-        QTest::newRow("blank") << QStringLiteral("   ") << true << std::optional<QString>();
+        QTest::newRow("blank") << QStringLiteral("   ") << QStringLiteral("leave field") << std::optional<QString>();
+        QTest::newRow("tab closed") << QStringLiteral("Keep the bell") << QStringLiteral("close tab")
+                                    << std::optional(QStringLiteral("Keep the bell"));
     }
 
     void noteIsKeptAsTypedAndSavedOnPause()
     {
         QFETCH(QString, typed);
-        QFETCH(bool, leaveField);
+        QFETCH(QString, then);
         QFETCH(std::optional<QString>, kept);
         TabFixture f;
         CritiqueTab &tab = f.show();
@@ -349,9 +365,11 @@ private slots:
         f.context().processPendingChanges();
         FeedbackCard *card = tab.card(target->id());
         QPointer<FeedbackCard> other = tab.card(passage.last()->id());
-        tab.activateWindow();
+        f.frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.frame.get()));
         QTextEdit *editor = card->noteInput()->editor();
         editor->setFocus();
+        QVERIFY(editor->hasFocus());
         editor->selectAll();
         QSignalSpy saved(&f.context(), &store::Context::didSave);
         QTest::keyClicks(editor, typed);
@@ -362,8 +380,11 @@ private slots:
         // The field keeps the writer's text as typed while the record changes.
         f.context().processPendingChanges();
         QCOMPARE(card->noteInput()->text(), typed);
-        if (leaveField) {
+        if (then == QStringLiteral("leave field")) {
             other->noteInput()->editor()->setFocus();
+            QCOMPARE(saved.count(), 1);
+        } else if (then == QStringLiteral("close tab")) {
+            f.frame.reset();
             QCOMPARE(saved.count(), 1);
         } else {
             QVERIFY(saved.wait(5000));
@@ -439,7 +460,7 @@ private slots:
         auto *text = f.child(QStringLiteral("inlineCritiqueError"))->findChild<detail::FeedbackText *>();
         QVERIFY2(text->text().startsWith(sentence), qPrintable(text->text()));
         QVERIFY(!text->text().startsWith(QStringLiteral("Couldn't reach Scrivet")));
-        screenshot(&tab, QStringLiteral("composition-critique-tab-failed-") + QString::number(kind));
+        screenshot(f.frame.get(), QStringLiteral("composition-critique-tab-failed-") + QString::number(kind));
         // "Run again" while a run is possible; the close button clears the sentence.
         QVERIFY(f.shows(QStringLiteral("runInlineCritiqueAgainButton")));
         QTest::mouseClick(tab.findChild<QAbstractButton *>(QStringLiteral("inlineCritiqueErrorClose")), Qt::LeftButton);
@@ -474,8 +495,9 @@ private slots:
     void pictures()
     {
         TabFixture f;
-        CritiqueTab &tab = f.show(380, 1500);
-        screenshot(&tab, QStringLiteral("composition-critique-tab-empty"));
+        f.show(380, 1500);
+        CritiqueTab &tab = *f.tab;
+        screenshot(f.frame.get(), QStringLiteral("composition-critique-tab-empty"));
         f.passageFindings(1, -30,
                           QStringLiteral("The pilots trust the bell more than the clock, and every morning "
                                          "they read the tables twice before the boats go out."));
@@ -486,15 +508,16 @@ private slots:
         card->finding()->isPinned.set(true);
         f.context().processPendingChanges();
         QTest::mouseClick(card->actions()->discussionChip(), Qt::LeftButton);
-        tab.activateWindow();
+        f.frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.frame.get()));
         card->noteInput()->editor()->setFocus();
         QTest::keyClicks(card->noteInput()->editor(), QStringLiteral("Ask the pilots what the bell means."));
         QCoreApplication::processEvents();
-        screenshot(&tab, QStringLiteral("composition-critique-tab-groups"));
+        screenshot(f.frame.get(), QStringLiteral("composition-critique-tab-groups"));
         closeUp(card, QStringLiteral("composition-critique-tab-card-note"), 2);
         f.model->setInlineCritiqueStreaming(true);
         QCoreApplication::processEvents();
-        screenshot(&tab, QStringLiteral("composition-critique-tab-running"));
+        screenshot(f.frame.get(), QStringLiteral("composition-critique-tab-running"));
         f.model->setInlineCritiqueStreaming(false);
     }
 };
