@@ -125,11 +125,6 @@ MarginSidebar::MarginSidebar(CompositionViewModel &viewModel, MentorPresenceCont
     discussion->addWidget(m_discussionTab);
     m_stack->addWidget(m_discussionPage);
     m_critiqueTab = new CritiqueTab(viewModel);
-    // The margin's scroll area pads the critique column and spaces its parts.
-    if (auto *critiqueColumn = qobject_cast<QVBoxLayout *>(m_critiqueTab->layout())) {
-        critiqueColumn->setContentsMargins(0, 0, 0, 0);
-        critiqueColumn->setSpacing(18);
-    }
     m_critiquePage = page(18, m_critiqueTab);
     m_critiquePage->setObjectName(QStringLiteral("marginCritiquePage"));
 
