@@ -20,10 +20,14 @@
 #include "model/brief/BriefDocument.h"
 #include "model/conversation/DiscussionQueueItem.h"
 #include "model/conversation/InterviewTurn.h"
+#include "model/critique/CritiqueResult.h"
+#include "model/critique/CritiqueRubricLine.h"
 #include "model/discovery/WorkingNote.h"
+#include "model/project/Draft.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
+#include "papercheck/ParagraphChips.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -103,6 +107,20 @@ public:
         n->project.set(&p);
         context().save();
         return n;
+    }
+
+    // A whole-draft reading of the piece's newest draft with rubric levels.
+    CritiqueResult *reading(Project &p, const std::vector<CritiqueRubricLine> &lines)
+    {
+        Draft *read = draft(&p, promptOf(p), 1, 5);
+        clock().set(WorkspaceFixture::at(2));
+        const QUuid id = QUuid::createUuid();
+        auto *result = context().insert(std::make_unique<CritiqueResult>(id, CritiqueResult::Reading{}, clock().now(),
+                                                                         CritiqueResult::resultsFileName(id)));
+        result->draft.set(read);
+        result->setRubricAssessment(lines);
+        context().save();
+        return result;
     }
 
     std::unique_ptr<CompositionView> room(Project &p, QSize size = wide)
@@ -473,7 +491,7 @@ private slots:
         MarginFixture f;
         Project &p = f.piece(QStringLiteral("academicPaper"), QStringLiteral("The harbor"), false);
         BriefDocument *assignment = f.document(p, QStringLiteral("prompt"), QStringLiteral("The assignment"), 1);
-        f.paragraphs(p, {QStringLiteral("One."), QStringLiteral("Two."), QStringLiteral("Three.")});
+        f.paragraphs(p, {QStringLiteral("One.")});
         auto room = f.room(p);
         CompositionViewModel &model = viewModelOf(*room);
         RubricMarginTab *rubric = margin(*room)->briefTab()->rubricView();
@@ -490,6 +508,29 @@ private slots:
         QCOMPARE(model.briefSheetDocumentID(), std::nullopt);
         model.setBriefSheetPresented(false);
         MarginFixture::drainEvents();
+    }
+
+    // A paragraph chosen in the standing is highlighted, again each time.
+    void theStandingHighlightsParagraphs()
+    {
+        MarginFixture f;
+        Project &p = f.piece(QStringLiteral("academicPaper"), QStringLiteral("The harbor"), false);
+        f.paragraphs(p, {QStringLiteral("One."), QStringLiteral("Two."), QStringLiteral("Three.")});
+        BriefDocument *rubricDocument = f.document(p, QStringLiteral("rubric"), QStringLiteral("Rubric"), 1);
+        rubricDocument->setExtractedChecklist(paperChecklist());
+        f.reading(p, {{"C1", "Thesis and argument", "Proficient", {2}, "Stated.", "Sharpen it."}});
+        auto room = f.room(p);
+        CompositionViewModel &model = viewModelOf(*room);
+        auto *chips = margin(*room)->briefTab()->rubricView()->findChild<ParagraphChips *>();
+        QVERIFY(chips);
+        auto *chip = chips->findChild<QAbstractButton *>();
+        const int nonce = model.highlightNonce();
+        click(chip);
+        click(chip);
+        QCOMPARE(model.highlightNonce(), nonce + 2);
+        QCOMPARE(model.editorHighlight()->paragraphIndex, 2);
+        QCOMPARE(model.editorHighlight()->quote, std::nullopt);
+        QVERIFY(!model.editorHighlight()->fades);
     }
 
     // ---- Discovery and material ------------------------------------------
@@ -590,6 +631,19 @@ private slots:
             BriefDocument *rubric = f.document(p, QStringLiteral("rubric"), QStringLiteral("Grading rubric"), 2);
             rubric->setExtractedChecklist(paperChecklist());
             f.document(p, QStringLiteral("reference"), QStringLiteral("Harbor records, 1890\u20131910"), 3);
+            f.reading(p,
+                      {{"C1",
+                        "Thesis and argument",
+                        "Proficient",
+                        {3},
+                        "The thesis is stated and held.",
+                        "Name what the bell keeps in the first sentence."},
+                       {"C2",
+                        "Use of evidence",
+                        "Developing",
+                        {5, 7},
+                        "Ten years of tables, one quote.",
+                        "Quote the pilots."}});
             f.context().save();
             auto room = f.room(p);
             QCOMPARE(pageShown(*room), QStringLiteral("brief"));
