@@ -132,6 +132,8 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     m_column->addWidget(m_error);
     m_column->addStretch(1);
     m_scroll->setWidget(m_content);
+    // The scroll area fills what it holds; the margin's colour shows through here.
+    m_content->setAutoFillBackground(false);
     root->addWidget(m_scroll, 1);
 
     // 5–6: the divider and the bottom area.
@@ -230,7 +232,8 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
         refreshTurnRecords(changed);
     });
 
-    m_wasReviewing = viewModel.reviewPhase().kind == CompositionViewModel::ReviewPhase::Kind::reviewing;
+    m_wasReviewing =
+        viewModel.reviewPhase().kind == CompositionViewModel::ReviewPhase::Kind::reviewing && viewModel.reviewResult();
     m_proposalID = viewModel.draftProposal() ? std::optional(viewModel.draftProposal()->id) : std::nullopt;
     syncTurns();
     refreshEmptyState();
@@ -260,21 +263,19 @@ void DiscussionTab::onChanged(int value)
         refreshRevisionControl();
         break;
     case Field::discussionQueue: refreshQueue(); break;
-    case Field::reviewPhase: {
-        refreshRevisionControl();
+    case Field::reviewPhase:
+    case Field::reviewResult: {
+        if (Field(value) == Field::reviewPhase)
+            refreshRevisionControl();
+        // A pass is ready once it is reviewing with a result, whichever of
+        // the two the view model sets first.
         const bool opens = DiscussionTabText::opensReviewSheet(m_wasReviewing, m_viewModel);
-        m_wasReviewing = m_viewModel.reviewPhase().kind == CompositionViewModel::ReviewPhase::Kind::reviewing;
+        m_wasReviewing = m_viewModel.reviewPhase().kind == CompositionViewModel::ReviewPhase::Kind::reviewing &&
+            m_viewModel.reviewResult();
         if (opens && isVisible())
             setShowingReviewSheet(true);
         break;
     }
-    case Field::reviewResult:
-        if (DiscussionTabText::opensReviewSheet(m_wasReviewing, m_viewModel) && isVisible())
-            setShowingReviewSheet(true);
-        m_wasReviewing = m_wasReviewing ||
-            (m_viewModel.reviewPhase().kind == CompositionViewModel::ReviewPhase::Kind::reviewing &&
-             m_viewModel.reviewResult());
-        break;
     case Field::editorBuffer:
     case Field::phase:
     case Field::workspace: refreshRevisionControl(); break;
