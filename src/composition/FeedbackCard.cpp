@@ -47,26 +47,24 @@ protected:
 
 } // namespace
 
-FeedbackCard::FeedbackCard(bool isConfirmation, const QUuid &id, QWidget *parent) : QWidget(parent), m_id(id)
+FeedbackCard::FeedbackCard(const QUuid &id, QWidget *parent) : QWidget(parent), m_id(id)
 {
-    Q_UNUSED(isConfirmation);
     setObjectName(QStringLiteral("feedbackCard"));
     setProperty("findingID", id);
-    setAttribute(Qt::WA_StyledBackground, false);
     m_noteTimer.setSingleShot(true);
     m_noteTimer.setInterval(noteSaveDelay);
     connect(&m_noteTimer, &QTimer::timeout, this, &FeedbackCard::flushNote);
 }
 
 FeedbackCard::FeedbackCard(CritiqueFinding &finding, bool isQueued, QWidget *parent)
-    : FeedbackCard(false, finding.id(), parent)
+    : FeedbackCard(finding.id(), parent)
 {
     m_finding = &finding;
     build(isQueued);
 }
 
 FeedbackCard::FeedbackCard(CritiqueConfirmation &confirmation, bool isQueued, QWidget *parent)
-    : FeedbackCard(true, confirmation.id(), parent)
+    : FeedbackCard(confirmation.id(), parent)
 {
     m_confirmation = &confirmation;
     build(isQueued);
@@ -119,6 +117,7 @@ void FeedbackCard::build(bool isQueued)
     row->addWidget(m_anchor, 0, Qt::AlignVCenter);
     row->addStretch(1);
     m_pin = new FeedbackSymbol(Symbol::pinFill, 8, roomLook::ochre(), 0, m_header);
+    m_pin->setObjectName(QStringLiteral("feedbackCardPin"));
     row->addWidget(m_pin, 0, Qt::AlignVCenter);
     column->addWidget(m_header);
 

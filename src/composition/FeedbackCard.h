@@ -70,7 +70,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    FeedbackCard(bool isConfirmation, const QUuid &id, QWidget *parent);
+    FeedbackCard(const QUuid &id, QWidget *parent);
     void build(bool isQueued);
     std::optional<qint64> anchor() const;
     bool pinned() const;

@@ -167,6 +167,16 @@ public:
     {
         return tab->findChild<QAbstractButton *>(QStringLiteral("runInlineCritiqueButton"))->text();
     }
+    // The cards' records in the order they show.
+    QList<QUuid> order() const
+    {
+        QList<QUuid> ids;
+        for (FeedbackGroupView *group : tab->groupViews()) {
+            for (FeedbackCard *card : group->cards())
+                ids.append(card->recordID());
+        }
+        return ids;
+    }
     // Every card on screen, by record id.
     QHash<QUuid, QPointer<FeedbackCard>> cards() const
     {
@@ -207,7 +217,6 @@ private slots:
         QCOMPARE(tab.groupViews().size(), 1);
         FeedbackGroupView *holistic = tab.groupViews().first();
         QCOMPARE(holistic->groupID(), QStringLiteral("holistic"));
-        QVERIFY(holistic->findChild<QWidget *>()->accessibleName().isEmpty() || true);
         QCOMPARE(holistic->cards().size(), 3);
         QCOMPARE(f.runLabel(), QStringLiteral("Re-run critique"));
         QVERIFY(!f.shows(QStringLiteral("critiqueEmptyState")));
@@ -234,38 +243,62 @@ private slots:
     void cardActions_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::newRow("pin") << QStringLiteral("pin");
-        QTest::newRow("queue") << QStringLiteral("queue");
-        QTest::newRow("dismiss") << QStringLiteral("dismiss");
-        QTest::newRow("select") << QStringLiteral("select");
+        QTest::addColumn<bool>("confirmation");
+        for (const bool confirmation : {false, true}) {
+            const char *kind = confirmation ? "confirmation" : "finding";
+            for (const char *action : {"pin", "queue", "dismiss", "select"})
+                QTest::addRow("%s %s", action, kind) << QString::fromLatin1(action) << confirmation;
+        }
     }
 
     void cardActions()
     {
         QFETCH(QString, action);
+        QFETCH(bool, confirmation);
         TabFixture f;
         f.show();
         f.runReading();
         const QList<CritiqueFinding *> passage = f.passageFindings(3, 5, QStringLiteral("the bell"));
+        const QList<QUuid> order = f.order();
         const QHash<QUuid, QPointer<FeedbackCard>> before = f.cards();
         QCOMPARE(before.size(), 6);
-        CritiqueFinding *target = passage.at(1);
-        FeedbackCard *card = f.tab->card(target->id());
+        FeedbackCard *card = nullptr;
+        if (confirmation) {
+            for (FeedbackCard *each : f.tab->groupView(QStringLiteral("holistic"))->cards()) {
+                if (each->confirmation())
+                    card = each;
+            }
+        } else {
+            card = f.tab->card(passage.at(1)->id());
+        }
         QVERIFY(card);
+        const QUuid id = card->recordID();
+        CritiqueFinding *finding = card->finding();
+        CritiqueConfirmation *kept = card->confirmation();
+        auto pinned = [&] { return finding ? finding->isPinned() : kept->isPinned(); };
+        const std::optional<qint64> anchor = finding ? finding->paragraphAnchor() : kept->paragraphAnchor();
+        const std::optional<QString> quote = finding ? finding->quotedSubstring() : kept->quotedSubstring();
+        const QSet<int> flagged = f.model->flaggedParagraphs();
 
         if (action == QStringLiteral("pin")) {
             QTest::mouseClick(card->actions()->pinChip(), Qt::LeftButton);
-            QVERIFY(target->isPinned());
+            QVERIFY(pinned());
             QVERIFY(!f.context().hasChanges());
-            QVERIFY(f.model->flaggedParagraphs().contains(int(*target->paragraphAnchor())));
-            QVERIFY(card->findChild<QWidget *>() != nullptr);
+            // A finding flags its paragraph in the editor; a confirmation does not.
+            if (finding)
+                QVERIFY(f.model->flaggedParagraphs().contains(int(*anchor)));
+            else
+                QCOMPARE(f.model->flaggedParagraphs(), flagged);
+            QVERIFY(card->findChild<QWidget *>(QStringLiteral("feedbackCardPin"))->isVisibleTo(card));
             QVERIFY(card->actions()->pinChip()->text().contains(QStringLiteral("Pinned")));
             QTest::mouseClick(card->actions()->pinChip(), Qt::LeftButton);
-            QVERIFY(!target->isPinned());
+            QVERIFY(!pinned());
+            QVERIFY(!card->findChild<QWidget *>(QStringLiteral("feedbackCardPin"))->isVisibleTo(card));
         } else if (action == QStringLiteral("queue")) {
             QTest::mouseClick(card->actions()->discussionChip(), Qt::LeftButton);
             QCOMPARE(f.model->discussionQueue().size(), 1);
-            QCOMPARE(f.model->discussionQueue().first()->sourceFindingID(), std::optional(target->id()));
+            const DiscussionQueueItem *item = f.model->discussionQueue().first();
+            QCOMPARE(finding ? item->sourceFindingID() : item->sourceConfirmationID(), std::optional(id));
             QVERIFY(card->isQueued());
             QVERIFY(card->actions()->discussionChip()->text().contains(QStringLiteral("Queued")));
             for (const QPointer<FeedbackCard> &other : before) {
@@ -277,21 +310,25 @@ private slots:
             QVERIFY(!card->isQueued());
         } else if (action == QStringLiteral("dismiss")) {
             QTest::mouseClick(card->actions()->dismissChip(), Qt::LeftButton);
-            QVERIFY(target->dismissedAt());
-            QVERIFY(!f.tab->card(target->id()));
-            QTRY_VERIFY(!before.value(target->id()));
+            QVERIFY(finding ? finding->dismissedAt().has_value() : kept->dismissedAt().has_value());
+            QVERIFY(!f.context().hasChanges());
+            QVERIFY(!f.tab->card(id));
+            QTRY_VERIFY(!before.value(id));
         } else {
             QTest::mouseClick(card->summary(), Qt::LeftButton);
             QVERIFY(f.model->editorHighlight());
-            QCOMPARE(f.model->editorHighlight()->paragraphIndex, int(*target->paragraphAnchor()));
-            QCOMPARE(f.model->editorHighlight()->quote, target->quotedSubstring());
+            QCOMPARE(f.model->editorHighlight()->paragraphIndex, int(*anchor));
+            QCOMPARE(f.model->editorHighlight()->quote, quote);
             QVERIFY(!f.model->editorHighlight()->fades);
         }
 
-        // The other cards are the very same widgets, in the same places.
+        // The other cards are the very same widgets, in the same order.
         QCoreApplication::processEvents();
+        QList<QUuid> expected = order;
+        if (action == QStringLiteral("dismiss"))
+            expected.removeOne(id);
+        QCOMPARE(f.order(), expected);
         const QHash<QUuid, QPointer<FeedbackCard>> after = f.cards();
-        QCOMPARE(after.size(), action == QStringLiteral("dismiss") ? 5 : 6);
         for (auto it = after.cbegin(); it != after.cend(); ++it)
             QCOMPARE(it.value().data(), before.value(it.key()).data());
     }
@@ -506,6 +543,8 @@ private slots:
         f.model->setRevisionArrivalBanner(CompositionViewModel::RevisionArrivalBanner{3, true, std::nullopt});
         FeedbackCard *card = tab.groupViews().at(1)->cards().first();
         card->finding()->isPinned.set(true);
+        // A pinned confirmation shows its pin in ochre beside its green bar.
+        tab.groupViews().at(1)->cards().last()->confirmation()->isPinned.set(true);
         f.context().processPendingChanges();
         QTest::mouseClick(card->actions()->discussionChip(), Qt::LeftButton);
         f.frame->activateWindow();
