@@ -361,13 +361,18 @@ DiscussionQueueTray::DiscussionQueueTray(CompositionViewModel &viewModel, QWidge
     // An item's words edited elsewhere show on its card as they are.
     connect(&m_viewModel.modelContext(), &store::Context::objectsChanged, this,
             [this](const store::ChangeSet &changes) {
+                bool shown = false;
                 for (const store::Change &change : changes.changes()) {
                     if (change.entity != &DiscussionQueueItem::staticEntity())
                         continue;
                     QueueTrayCard *card = m_cards.value(change.id);
-                    if (DiscussionQueueItem *item = card ? itemFor(change.id) : nullptr)
+                    if (DiscussionQueueItem *item = card ? itemFor(change.id) : nullptr) {
                         card->showItem(*item);
+                        shown = true;
+                    }
                 }
+                if (shown)
+                    fitList();
             });
 
     syncCards();
