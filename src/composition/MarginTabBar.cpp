@@ -52,6 +52,7 @@ void MarginTabButton::setSlot(const MarginTabs::Slot &slot, bool selected)
     m_selected = selected;
     setText(slot.label);
     setAccessibleName(slot.badge ? QStringLiteral("%1, %2").arg(slot.label, badgeText()) : slot.label);
+    setAccessibleDescription(selected ? QStringLiteral("Shown") : QString());
     if (resized)
         updateGeometry();
     update();
