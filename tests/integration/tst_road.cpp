@@ -1,0 +1,390 @@
+// The writer's whole road through the application, driven through its
+// widgets: from a line on the desk through Concept, Assembly, Composition and
+// Critique to a final version exported to Word and backed up, against the
+// fake Messages API server, with the outcomes read from the store reopened
+// from disk, the backup folder and the exported file.
+
+#include "RoadFixture.h"
+#include "WorkspaceFixture.h"
+#include "app/ScrivetStore.h"
+#include "assembly/AssemblyView.h"
+#include "assembly/core/AssemblyViewModel.h"
+#include "composition/CompositionView.h"
+#include "composition/core/CompositionViewModel.h"
+#include "concept/ConceptComposer.h"
+#include "concept/ConceptView.h"
+#include "concept/PinnableText.h"
+#include "concept/core/ConceptViewModel.h"
+#include "core/Text.h"
+#include "critique/CritiqueView.h"
+#include "critique/core/CritiqueViewModel.h"
+#include "model/critique/CritiqueFinding.h"
+#include "model/critique/CritiqueResult.h"
+#include "model/discovery/DiscoveryHarvestRecord.h"
+#include "model/discovery/WorkingNote.h"
+#include "model/project/AssemblyBlock.h"
+#include "model/project/Draft.h"
+#include "model/project/Project.h"
+#include "store/Context.h"
+#include "word/reader/DocxReader.h"
+
+#include <QPlainTextEdit>
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMenu>
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+using namespace scrivet;
+using namespace scrivet::test;
+
+namespace {
+
+// A streamed reply, as the fake server sends the model's text.
+ScriptedReply streamed(const QString &text)
+{
+    return ScriptedReply::eventStream(
+        {StreamEvents::messageStart(QStringLiteral("claude-opus-4-7")), StreamEvents::textDelta(text),
+         StreamEvents::messageDelta(QStringLiteral("end_turn"), 20), StreamEvents::messageStop()});
+}
+
+// What the application asks along the road, each answered by a phrase of its
+// system prompt or last message, whatever the order the calls arrive in.
+void scriptTheRoad(FakeMessagesServer &server)
+{
+    server.answerWhen(QStringLiteral("You are the writer's mentor at the door."),
+                      streamed(QStringLiteral(
+                          "<classification>\n<form>essay</form>\n<prompt_anchor>marine biology</prompt_anchor>\n"
+                          "<writing_type>studentApplication</writing_type>\n<mode>narrative</mode>\n"
+                          "<door_hypothesis>false</door_hypothesis>\n</classification>\n"
+                          "<opener>You said “marine biology.” Where did the sea first ask you a question?</opener>")),
+                      FakeMessagesServer::always);
+    server.answerWhen(QStringLiteral("You are the per-turn quality layer"),
+                      ScriptedReply::message(QStringLiteral(
+                          R"({"routing": {"type": "probe", "beatID": "texture"}, "satisfiedBeats": [],
+                              "beatSatisfactionUpdates": {}, "contradictions": [], "confidenceLevel": 0.8,
+                              "materialShape": ["scene-driven"]})")),
+                      FakeMessagesServer::always);
+    server.answerWhen(QStringLiteral("You extract a structured harvest from a completed Discovery conversation."),
+                      ScriptedReply::message(QStringLiteral(
+                          R"({"anchorScene": "The tide pools", "sceneShape": "recurring",
+                              "sensoryDetails": ["cold water"], "behavioralDetails": ["counting anemones"],
+                              "cognitiveDetails": null, "internalStakes": "wanting to know why",
+                              "externalStakes": "the pools emptying", "resonancePoint": "",
+                              "objective": "Show why the question of the empty pools became mine",
+                              "narrativeSummary": "Summers counting anemones until the numbers fell",
+                              "ruledOutDirections": []})")),
+                      FakeMessagesServer::always);
+    server.answerWhen(QStringLiteral("You are the mentor's extractor."),
+                      ScriptedReply::message(QStringLiteral(
+                          "<fragment dimension=\"voice\" surprise=\"0.8\">wrote the numbers in a notebook</fragment>\n"
+                          "<fragment dimension=\"tension\">the year the numbers dropped</fragment>")),
+                      FakeMessagesServer::always);
+    server.answerWhen(
+        QStringLiteral("You are the mentor's scaffolding architect."),
+        ScriptedReply::message(QStringLiteral(
+            "<block kind=\"prompt\" header=\"Opening\">Start at the tide pools: what did you count, and why?</block>\n"
+            "<block kind=\"writeHere\" hint=\"Describe one summer morning at the pools.\"></block>\n"
+            "<block kind=\"prompt\" header=\"The turn\">Now the year the numbers fell.</block>\n"
+            "<block kind=\"writeHere\" hint=\"What did you want to know?\"></block>")),
+        FakeMessagesServer::always);
+    server.answerWhen(
+        QStringLiteral("You are a thoughtful, perspective-taking reader."),
+        ScriptedReply::eventStream(
+            {StreamEvents::messageStart(),
+             StreamEvents::textDelta(
+                 QStringLiteral("<readiness>close: nearly there</readiness>\n<central_argument>The pools made the "
+                                "question.</central_argument>\n<opening_hook>It opens kneeling.</opening_hook>\n"
+                                "<findings>\n")),
+             StreamEvents::textDelta(
+                 QStringLiteral("<finding category=\"structural\" paragraph=\"0\" quote=\"counted forty anemones\" "
+                                "confidence=\"72\"><summary>The count comes before the why.</summary><reader_impact>"
+                                "The reader waits.</reader_impact><recommendation>Say why sooner.</recommendation>"
+                                "</finding>\n")),
+             StreamEvents::textDelta(
+                 QStringLiteral("<finding category=\"tonal\" paragraph=\"1\"><summary>The ending rushes.</summary>"
+                                "<reader_impact>It feels abrupt.</reader_impact><recommendation>Slow down."
+                                "</recommendation></finding>\n</findings>\n")),
+             StreamEvents::textDelta(QStringLiteral("<full_critique>Dear writer, this is close.</full_critique>")),
+             StreamEvents::messageDelta(QStringLiteral("end_turn"), 900), StreamEvents::messageStop()},
+            20),
+        FakeMessagesServer::always);
+    server.answerWhen(QStringLiteral("You are the reader behind Voice Lab"),
+                      ScriptedReply::message(QStringLiteral(R"({"notes": ["Plain and close."], "axes": []})")),
+                      FakeMessagesServer::always);
+    // The mentor's three turns, in the order the writer earns them.
+    const auto mentor = [&server](const QString &followUp, const QString &level) {
+        server.answerWhen(
+            QStringLiteral("You are the mentor in the Concept room"),
+            streamed(QStringLiteral("<follow_up>%1</follow_up>\n<sufficiency level=\"%2\">ok</sufficiency>\n"
+                                    "<current_beat>texture</current_beat>\n<elevated>the tide pools</elevated>\n")
+                         .arg(followUp, level)));
+    };
+    mentor(QStringLiteral("What did you count there?"), QStringLiteral("insufficient"));
+    mentor(QStringLiteral("What changed the year you noticed?"), QStringLiteral("growing"));
+    mentor(QStringLiteral("Is that the question you want to spend years on?"), QStringLiteral("sufficient"));
+}
+
+// Picks an entry of the draft's actions menu, as the writer does from the
+// header's "…" button.
+bool chooseDraftAction(RoadFixture &road, const QString &title)
+{
+    if (!road.click(QStringLiteral("draftActionsMenu")))
+        return false;
+    auto *menu = road.await<QMenu>(QStringLiteral("draftActions"));
+    if (!menu)
+        return false;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == title && action->isEnabled()) {
+            menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
+            return true;
+        }
+    }
+    menu->close();
+    return false;
+}
+
+// What the road left in the store, reopened from its file: the piece with
+// its prompt, interview, harvest, notes, blocks, each version with its
+// trigger, the reading with its findings and the final version. Gives the
+// final version's text.
+QString checkTheStore(const QString &path, const QString &backups)
+{
+    ScrivetStore::OpenResult opened = ScrivetStore::open(path, backups);
+    auto *context = std::get_if<std::unique_ptr<store::Context>>(&opened);
+    if (!context) {
+        qWarning() << "the store did not open";
+        return {};
+    }
+    const QList<Project *> pieces = (*context)->fetch<Project>();
+    if (pieces.size() != 1) {
+        qWarning() << "pieces:" << pieces.size();
+        return {};
+    }
+    const Project &piece = *pieces.first();
+    const QList<WorkingNote *> notes = piece.workingNotes();
+    const QList<AssemblyBlock *> blocks = piece.assemblyBlocks();
+    const auto check = [](bool holds, const char *what) {
+        if (!holds)
+            qWarning() << "the store lacks" << what;
+        return holds;
+    };
+    bool whole = check(piece.seedText() == QStringLiteral("Why I want to study marine biology"), "the seed") &&
+        check(piece.prompts().size() == 1, "one prompt") &&
+        check(piece.interviewTurns().size() == 7, "the interview's seven turns") &&
+        check(piece.discoveryHarvests().size() == 1, "the harvest") &&
+        check(std::any_of(notes.cbegin(), notes.cend(),
+                          [](const WorkingNote *note) { return note->kind() == WorkingNote::Kind::writerPinned; }),
+              "the pinned note") &&
+        check(std::any_of(blocks.cbegin(), blocks.cend(),
+                          [](const AssemblyBlock *block) {
+                              return block->content().contains(QStringLiteral("counted forty anemones"));
+                          }),
+              "the written block");
+    QList<MintTrigger> triggers;
+    const Draft *final = nullptr;
+    for (const Draft *draft : piece.drafts()) {
+        if (const std::optional<MintTrigger> trigger = draft->mintTrigger())
+            triggers << *trigger;
+        if (draft->finalizedAt())
+            final = draft;
+    }
+    whole = check(triggers.contains(MintTrigger::saveAsVersion), "the saved version") &&
+        check(triggers.contains(MintTrigger::markedFinal), "the version marked final") &&
+        check(final != nullptr, "a final version") && whole;
+    const QList<CritiqueResult *> readings = (*context)->fetch<CritiqueResult>();
+    whole = check(readings.size() == 1, "one reading") &&
+        check(readings.first()->findings().size() == 2, "the reading's two findings") && whole;
+    if (!whole || !final)
+        return {};
+    if (!final->body().contains(QStringLiteral("The pool still asks."))) {
+        qWarning() << "the final version lacks the revision:" << final->body();
+        return {};
+    }
+    return final->body();
+}
+
+} // namespace
+
+class TestRoad : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void theWritersRoadThroughTheApi()
+    {
+        RoadFixture road;
+        scriptTheRoad(road.server);
+        QVERIFY(road.open());
+        // A first launch opens on the Voice Lab's welcome; the writer leaves
+        // it for later.
+        QVERIFY(road.click(QStringLiteral("skipOnboarding")));
+        // 1. The desk: the backup's setup sheet gets its folder.
+        QVERIFY(road.click(QStringLiteral("chooseFolder")));
+        QCOMPARE(road.backupPrompts, 1);
+        QTRY_VERIFY(!road.windows->backupSetupSheet());
+        auto *field = road.await<QLineEdit>(QStringLiteral("deskField"));
+        QVERIFY(field);
+        QTest::keyClicks(field, QStringLiteral("Why I want to study marine biology"));
+        QTest::keyClick(field, Qt::Key_Return);
+        auto *conceptRoom = road.room<ConceptView>();
+        QVERIFY(conceptRoom);
+        ConceptViewModel *interview = conceptRoom->viewModel();
+        QVERIFY(interview);
+        QVERIFY2(QTest::qWaitFor([&] { return interview->turnState() == ConceptViewModel::TurnState::awaitingWriter; },
+                                 10000),
+                 qPrintable(road.server.unansweredSummary()));
+        QCOMPARE(interview->visibleTurns().size(), 1);
+
+        const QStringList answers{
+            QStringLiteral("The tide pools behind my grandmother's house."),
+            QStringLiteral("I counted anemones every summer and wrote the numbers in a notebook."),
+            QStringLiteral("The year the numbers dropped I wanted to know why."),
+        };
+        for (const QString &answer : answers) {
+            const qsizetype before = interview->visibleTurns().size();
+            auto *composer = road.await<ConceptComposer>(QStringLiteral("conceptComposer"));
+            QVERIFY(composer && composer->isEnabled());
+            composer->setFocus();
+            QTest::keyClicks(composer, answer);
+            QTest::keyClick(composer, Qt::Key_Return);
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             return interview->visibleTurns().size() == before + 2 &&
+                                 interview->turnState() == ConceptViewModel::TurnState::awaitingWriter;
+                         },
+                         10000),
+                     qPrintable(road.server.unansweredSummary()));
+        }
+        QVERIFY2(QTest::qWaitFor([&] { return interview->workingNotes().size() >= 2 && !interview->notesExtracting(); },
+                                 10000),
+                 qPrintable(road.server.unansweredSummary()));
+        // Pin a passage of the mentor's last turn to the working notes.
+        const QList<PinnableText *> texts = conceptRoom->findChildren<PinnableText *>();
+        QVERIFY(!texts.isEmpty());
+        PinnableText *mentorText = nullptr;
+        for (PinnableText *text : texts)
+            if (text->toPlainText().startsWith(QStringLiteral("Is that the question")))
+                mentorText = text;
+        QVERIFY(mentorText);
+        mentorText->setFocus();
+        QTest::keyClick(mentorText, Qt::Key_A, Qt::ControlModifier);
+        QPointer<QMenu> menu = mentorText->makeContextMenu(QPoint(4, 4));
+        auto *pin = menu->findChild<QAction *>(QStringLiteral("pinToWorkingNotes"));
+        QVERIFY(pin);
+        const qsizetype notes = interview->workingNotes().size();
+        pin->trigger();
+        delete menu;
+        QTRY_COMPARE(interview->workingNotes().size(), notes + 1);
+        // Move on: this piece is built in Assembly.
+        auto *headTo = road.await<QAbstractButton>(QStringLiteral("headToNextRoom"));
+        QVERIFY(headTo);
+        QCOMPARE(headTo->text(), QStringLiteral("Head to Assembly"));
+        QTest::mouseClick(headTo, Qt::LeftButton);
+        auto *assembly = road.room<AssemblyView>();
+        QVERIFY(assembly);
+
+        // 2. Assembly: the scaffold arrives; the writer writes in one block
+        // and switches the scaffolding off.
+        QVERIFY2(QTest::qWaitFor([&] { return assembly->viewModel() && !assembly->viewModel()->isBuilding(); }, 10000),
+                 qPrintable(road.server.unansweredSummary()));
+        QCOMPARE(assembly->viewModel()->phase(), AssemblyViewModel::Phase::ready());
+        auto *block = road.await<QPlainTextEdit>(QStringLiteral("writeHereEditor"));
+        QVERIFY(block);
+        block->setFocus();
+        QTest::keyClicks(block, QStringLiteral("Every July I knelt at the same pool and counted forty anemones."));
+        QVERIFY(road.click(QStringLiteral("scaffoldingToggle")));
+        auto *composition = road.room<CompositionView>();
+        QVERIFY(composition);
+
+        // 3. Composition: the scaffold's writing is the first draft; the
+        // writer adds a paragraph and saves a version.
+        QTRY_VERIFY(composition->viewModel() &&
+                    composition->viewModel()->editorBuffer().contains(QStringLiteral("counted forty anemones")));
+        auto *editor = road.await(QStringLiteral("compositionEditor"));
+        QVERIFY(editor);
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, QStringLiteral("The year the pool held nine, I started asking why."));
+        QTRY_VERIFY(composition->viewModel()->editorBuffer().contains(QStringLiteral("held nine")));
+        QVERIFY(chooseDraftAction(road, QStringLiteral("Save as version")));
+        QTRY_VERIFY(composition->viewModel()->currentDraftVersion().has_value());
+
+        // 4. Critique: the reading streams in and completes.
+        auto *send = road.await<QAbstractButton>(QStringLiteral("sendToCritique"));
+        QVERIFY(send);
+        QVERIFY2(QTest::qWaitFor([&] { return send->isEnabled(); }, 10000),
+                 qPrintable(send->toolTip() + QStringLiteral("\n") + road.server.unansweredSummary()));
+        QTest::mouseClick(send, Qt::LeftButton);
+        QTRY_COMPARE(road.content().screen(), ContentScreen::critique);
+        auto *critique = qobject_cast<CritiqueView *>(road.content().currentScreen());
+        QVERIFY(critique);
+        QTRY_VERIFY(critique->viewModel());
+        CritiqueViewModel *reading = critique->viewModel();
+        QSignalSpy findings(reading, &CritiqueViewModel::findingAppended);
+        QVERIFY2(QTest::qWaitFor([&] { return findings.size() >= 2 && !reading->isBusy(); }, 15000),
+                 qPrintable(road.server.unansweredSummary()));
+        QVERIFY(road.await(QStringLiteral("critique-finding-1")));
+
+        // Back to Composition from the reading; the writer revises a
+        // paragraph and marks the piece final.
+        if (!road.visible(QStringLiteral("critique-start-revising")))
+            QVERIFY(road.click(QStringLiteral("critique-keep-revising")));
+        else
+            QVERIFY(road.click(QStringLiteral("critique-start-revising")));
+        composition = road.room<CompositionView>();
+        QVERIFY(composition);
+        QTRY_COMPARE(road.content().screen(), ContentScreen::workshop);
+        editor = road.await(QStringLiteral("compositionEditor"));
+        QVERIFY(editor);
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral(" The pool still asks."));
+        QTRY_VERIFY(composition->viewModel()->editorBuffer().contains(QStringLiteral("The pool still asks.")));
+        QVERIFY(road.click(QStringLiteral("makeItFinal")));
+
+        // 5. The finishing sheet: export to Word.
+        QVERIFY(road.await(QStringLiteral("finalMomentSheet")));
+        const QString docx = road.folder.filePath(QStringLiteral("Marine biology.docx"));
+        road.chooser->answerSave(docx);
+        QVERIFY(road.click(QStringLiteral("finalExportToWord")));
+        QTRY_VERIFY(QFileInfo::exists(docx));
+        // The backup's wait after the last change passes; the writer quits.
+        road.waits->advance(std::chrono::seconds(10));
+        QAction *quit = road.windows->action(QStringLiteral("quit"));
+        QVERIFY(quit && quit->isEnabled());
+        quit->trigger();
+        QVERIFY(road.app->hasQuit());
+        QVERIFY2(road.server.unanswered().isEmpty(), qPrintable(road.server.unansweredSummary()));
+
+        const QString finalText = checkTheStore(road.storePath(), road.folder.filePath(QStringLiteral("reopened")));
+        QVERIFY(!finalText.isEmpty());
+        // The backup folder holds the piece's Markdown with the final text.
+        QStringList backedUp;
+        QDirIterator files(road.backupFolder(), {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            backedUp << QString::fromUtf8(file.readAll());
+        }
+        QVERIFY2(std::any_of(backedUp.cbegin(), backedUp.cend(),
+                             [](const QString &text) { return text.contains(QStringLiteral("The pool still asks.")); }),
+                 qPrintable(backedUp.join(QStringLiteral("\n---\n"))));
+        // The exported file reads back with the final paragraphs.
+        QFile exported(docx);
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        const QStringList paragraphs =
+            text::splitIntoParagraphs(DocxReader::read(exported.readAll(), QStringLiteral("export")).bodyMarkdown);
+        QCOMPARE(paragraphs, text::splitIntoParagraphs(finalText));
+    }
+};
+
+QTEST_MAIN(TestRoad)
+#include "tst_road.moc"
