@@ -13,6 +13,7 @@
 #include "llm/LLMTransport.h"
 #include "shell/AppWindows.h"
 #include "shell/ContentView.h"
+#include "shell/SettingsView.h"
 #include "startup/AppServices.h"
 #include "workspace/WorkspaceStore.h"
 
@@ -34,9 +35,6 @@ public:
         QDir().mkpath(backupFolder());
         ScrivetApp::Setup setup = startupSetup(folder.filePath(QStringLiteral("data")), false, secrets);
         setup.baseURL = server.baseURL();
-        // The Messages API unless a command-line route is given.
-        if (!commandLine)
-            setup.preferences->setValue(QString::fromLatin1(llmTransportPreferenceKey), rawValue(LLMTransport::api));
         setup.commandLineRoute = std::move(commandLine);
         setup.fileChooser = chooser;
         setup.backupFolderPrompt = [this](QWidget *) -> std::optional<QString> {

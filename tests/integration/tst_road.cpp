@@ -4,6 +4,7 @@
 // fake Messages API server, with the outcomes read from the store reopened
 // from disk, the backup folder and the exported file.
 
+#include "FakeClaude.h"
 #include "RoadFixture.h"
 #include "WorkspaceFixture.h"
 #include "app/ScrivetStore.h"
@@ -33,7 +34,11 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -43,89 +48,130 @@ using namespace scrivet::test;
 
 namespace {
 
-// A streamed reply, as the fake server sends the model's text.
-ScriptedReply streamed(const QString &text)
-{
-    return ScriptedReply::eventStream(
-        {StreamEvents::messageStart(QStringLiteral("claude-opus-4-7")), StreamEvents::textDelta(text),
-         StreamEvents::messageDelta(QStringLiteral("end_turn"), 20), StreamEvents::messageStop()});
-}
+// One answer of the road's model calls: the phrase of the request it goes
+// to, its text in the parts it streams in, and how many times it is given.
+struct Answer {
+    QString phrase;
+    QStringList parts;
+    int times = FakeMessagesServer::always;
+    bool streamed = false;
+};
 
 // What the application asks along the road, each answered by a phrase of its
 // system prompt or last message, whatever the order the calls arrive in.
-void scriptTheRoad(FakeMessagesServer &server)
+QList<Answer> roadAnswers()
 {
-    server.answerWhen(QStringLiteral("You are the writer's mentor at the door."),
-                      streamed(QStringLiteral(
-                          "<classification>\n<form>essay</form>\n<prompt_anchor>marine biology</prompt_anchor>\n"
-                          "<writing_type>studentApplication</writing_type>\n<mode>narrative</mode>\n"
-                          "<door_hypothesis>false</door_hypothesis>\n</classification>\n"
-                          "<opener>You said “marine biology.” Where did the sea first ask you a question?</opener>")),
-                      FakeMessagesServer::always);
-    server.answerWhen(QStringLiteral("You are the per-turn quality layer"),
-                      ScriptedReply::message(QStringLiteral(
-                          R"({"routing": {"type": "probe", "beatID": "texture"}, "satisfiedBeats": [],
-                              "beatSatisfactionUpdates": {}, "contradictions": [], "confidenceLevel": 0.8,
-                              "materialShape": ["scene-driven"]})")),
-                      FakeMessagesServer::always);
-    server.answerWhen(QStringLiteral("You extract a structured harvest from a completed Discovery conversation."),
-                      ScriptedReply::message(QStringLiteral(
-                          R"({"anchorScene": "The tide pools", "sceneShape": "recurring",
-                              "sensoryDetails": ["cold water"], "behavioralDetails": ["counting anemones"],
-                              "cognitiveDetails": null, "internalStakes": "wanting to know why",
-                              "externalStakes": "the pools emptying", "resonancePoint": "",
-                              "objective": "Show why the question of the empty pools became mine",
-                              "narrativeSummary": "Summers counting anemones until the numbers fell",
-                              "ruledOutDirections": []})")),
-                      FakeMessagesServer::always);
-    server.answerWhen(QStringLiteral("You are the mentor's extractor."),
-                      ScriptedReply::message(QStringLiteral(
-                          "<fragment dimension=\"voice\" surprise=\"0.8\">wrote the numbers in a notebook</fragment>\n"
-                          "<fragment dimension=\"tension\">the year the numbers dropped</fragment>")),
-                      FakeMessagesServer::always);
-    server.answerWhen(
-        QStringLiteral("You are the mentor's scaffolding architect."),
-        ScriptedReply::message(QStringLiteral(
-            "<block kind=\"prompt\" header=\"Opening\">Start at the tide pools: what did you count, and why?</block>\n"
-            "<block kind=\"writeHere\" hint=\"Describe one summer morning at the pools.\"></block>\n"
-            "<block kind=\"prompt\" header=\"The turn\">Now the year the numbers fell.</block>\n"
-            "<block kind=\"writeHere\" hint=\"What did you want to know?\"></block>")),
-        FakeMessagesServer::always);
-    server.answerWhen(
-        QStringLiteral("You are a thoughtful, perspective-taking reader."),
-        ScriptedReply::eventStream(
-            {StreamEvents::messageStart(),
-             StreamEvents::textDelta(
-                 QStringLiteral("<readiness>close: nearly there</readiness>\n<central_argument>The pools made the "
-                                "question.</central_argument>\n<opening_hook>It opens kneeling.</opening_hook>\n"
-                                "<findings>\n")),
-             StreamEvents::textDelta(
-                 QStringLiteral("<finding category=\"structural\" paragraph=\"0\" quote=\"counted forty anemones\" "
-                                "confidence=\"72\"><summary>The count comes before the why.</summary><reader_impact>"
-                                "The reader waits.</reader_impact><recommendation>Say why sooner.</recommendation>"
-                                "</finding>\n")),
-             StreamEvents::textDelta(
-                 QStringLiteral("<finding category=\"tonal\" paragraph=\"1\"><summary>The ending rushes.</summary>"
-                                "<reader_impact>It feels abrupt.</reader_impact><recommendation>Slow down."
-                                "</recommendation></finding>\n</findings>\n")),
-             StreamEvents::textDelta(QStringLiteral("<full_critique>Dear writer, this is close.</full_critique>")),
-             StreamEvents::messageDelta(QStringLiteral("end_turn"), 900), StreamEvents::messageStop()},
-            20),
-        FakeMessagesServer::always);
-    server.answerWhen(QStringLiteral("You are the reader behind Voice Lab"),
-                      ScriptedReply::message(QStringLiteral(R"({"notes": ["Plain and close."], "axes": []})")),
-                      FakeMessagesServer::always);
+    QList<Answer> answers{
+        {QStringLiteral("You are the writer's mentor at the door."),
+         {QStringLiteral("<classification>\n<form>essay</form>\n<prompt_anchor>marine biology</prompt_anchor>\n"
+                         "<writing_type>studentApplication</writing_type>\n<mode>narrative</mode>\n"
+                         "<door_hypothesis>false</door_hypothesis>\n</classification>\n"),
+          QStringLiteral("<opener>You said “marine biology.” Where did the sea first ask you a question?</opener>")},
+         FakeMessagesServer::always,
+         true},
+        {QStringLiteral("You are the per-turn quality layer"),
+         {QStringLiteral(R"({"routing": {"type": "probe", "beatID": "texture"}, "satisfiedBeats": [],
+                             "beatSatisfactionUpdates": {}, "contradictions": [], "confidenceLevel": 0.8,
+                             "materialShape": ["scene-driven"]})")}},
+        {QStringLiteral("You extract a structured harvest from a completed Discovery conversation."),
+         {QStringLiteral(R"({"anchorScene": "The tide pools", "sceneShape": "recurring",
+                             "sensoryDetails": ["cold water"], "behavioralDetails": ["counting anemones"],
+                             "cognitiveDetails": null, "internalStakes": "wanting to know why",
+                             "externalStakes": "the pools emptying", "resonancePoint": "",
+                             "objective": "Show why the question of the empty pools became mine",
+                             "narrativeSummary": "Summers counting anemones until the numbers fell",
+                             "ruledOutDirections": []})")}},
+        {QStringLiteral("You are the mentor's extractor."),
+         {QStringLiteral("<fragment dimension=\"voice\" surprise=\"0.8\">wrote the numbers in a notebook</fragment>\n"
+                         "<fragment dimension=\"tension\">the year the numbers dropped</fragment>")}},
+        {QStringLiteral("You are the mentor's scaffolding architect."),
+         {QStringLiteral(
+             "<block kind=\"prompt\" header=\"Opening\">Start at the tide pools: what did you count, and why?</block>\n"
+             "<block kind=\"writeHere\" hint=\"Describe one summer morning at the pools.\"></block>\n"
+             "<block kind=\"prompt\" header=\"The turn\">Now the year the numbers fell.</block>\n"
+             "<block kind=\"writeHere\" hint=\"What did you want to know?\"></block>")}},
+        {QStringLiteral("You are a thoughtful, perspective-taking reader."),
+         {QStringLiteral("<readiness>close: nearly there</readiness>\n<central_argument>The pools made the "
+                         "question.</central_argument>\n<opening_hook>It opens kneeling.</opening_hook>\n<findings>\n"),
+          QStringLiteral("<finding category=\"structural\" paragraph=\"0\" quote=\"counted forty anemones\" "
+                         "confidence=\"72\"><summary>The count comes before the why.</summary><reader_impact>"
+                         "The reader waits.</reader_impact><recommendation>Say why sooner.</recommendation>"
+                         "</finding>\n"),
+          QStringLiteral("<finding category=\"tonal\" paragraph=\"1\"><summary>The ending rushes.</summary>"
+                         "<reader_impact>It feels abrupt.</reader_impact><recommendation>Slow down."
+                         "</recommendation></finding>\n</findings>\n"),
+          QStringLiteral("<full_critique>Dear writer, this is close.</full_critique>")},
+         FakeMessagesServer::always,
+         true},
+        {QStringLiteral("You are the reader behind Voice Lab"),
+         {QStringLiteral(R"({"notes": ["Plain and close."], "axes": []})")}},
+    };
     // The mentor's three turns, in the order the writer earns them.
-    const auto mentor = [&server](const QString &followUp, const QString &level) {
-        server.answerWhen(
-            QStringLiteral("You are the mentor in the Concept room"),
-            streamed(QStringLiteral("<follow_up>%1</follow_up>\n<sufficiency level=\"%2\">ok</sufficiency>\n"
-                                    "<current_beat>texture</current_beat>\n<elevated>the tide pools</elevated>\n")
-                         .arg(followUp, level)));
+    const auto mentor = [&answers](const QString &followUp, const QString &level) {
+        answers.append({QStringLiteral("You are the mentor in the Concept room"),
+                        {QStringLiteral("<follow_up>%1</follow_up>\n<sufficiency level=\"%2\">ok</sufficiency>\n"
+                                        "<current_beat>texture</current_beat>\n<elevated>the tide pools</elevated>\n")
+                             .arg(followUp, level)},
+                        1,
+                        true});
     };
     mentor(QStringLiteral("What did you count there?"), QStringLiteral("insufficient"));
     mentor(QStringLiteral("What changed the year you noticed?"), QStringLiteral("growing"));
     mentor(QStringLiteral("Is that the question you want to spend years on?"), QStringLiteral("sufficient"));
+    return answers;
+}
+
+// The answers as the fake server gives them.
+void scriptTheServer(FakeMessagesServer &server, const QList<Answer> &answers)
+{
+    for (const Answer &answer : answers) {
+        if (!answer.streamed) {
+            server.answerWhen(answer.phrase, ScriptedReply::message(answer.parts.join(QString())), answer.times);
+            continue;
+        }
+        QList<QByteArray> pieces{StreamEvents::messageStart(QStringLiteral("claude-opus-4-7"))};
+        for (const QString &part : answer.parts)
+            pieces << StreamEvents::textDelta(part);
+        pieces << StreamEvents::messageDelta(QStringLiteral("end_turn"), 40) << StreamEvents::messageStop();
+        server.answerWhen(answer.phrase, ScriptedReply::eventStream(pieces, 10), answer.times);
+    }
+}
+
+QByteArray jsonLine(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// The answers as the fake `claude` tool prints them: the text's parts as
+// stream events, then the result.
+void scriptTheTool(FakeClaude &tool, const QList<Answer> &answers)
+{
+    for (const Answer &answer : answers) {
+        tool.whenInputContains(answer.phrase.toUtf8(),
+                               answer.times == FakeMessagesServer::always ? FakeClaude::always : answer.times);
+        // A streamed call reads stream events, any other the result alone.
+        QByteArray output;
+        for (const QString &part : answer.streamed ? answer.parts : QStringList()) {
+            output +=
+                jsonLine(QJsonObject{{QStringLiteral("type"), QStringLiteral("stream_event")},
+                                     {QStringLiteral("event"),
+                                      QJsonObject{{QStringLiteral("type"), QStringLiteral("content_block_delta")},
+                                                  {QStringLiteral("index"), 0},
+                                                  {QStringLiteral("delta"),
+                                                   QJsonObject{{QStringLiteral("type"), QStringLiteral("text_delta")},
+                                                               {QStringLiteral("text"), part}}}}}});
+        }
+        output += jsonLine(
+            QJsonObject{{QStringLiteral("type"), QStringLiteral("result")},
+                        {QStringLiteral("subtype"), QStringLiteral("success")},
+                        {QStringLiteral("is_error"), false},
+                        {QStringLiteral("result"), answer.parts.join(QString())},
+                        {QStringLiteral("session_id"), QStringLiteral("road")},
+                        {QStringLiteral("usage"),
+                         QJsonObject{{QStringLiteral("input_tokens"), 10}, {QStringLiteral("output_tokens"), 40}}}});
+        tool.print(output).exitWith(0);
+    }
+    tool.otherwise().printError("no script for this run\n").exitWith(1);
 }
 
 // Picks an entry of the draft's actions menu, as the writer does from the
@@ -213,14 +259,48 @@ QString checkTheStore(const QString &path, const QString &backups)
 class TestRoad : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    // The road's exported Word file and its final paragraphs, for the
+    // outside readers.
+    QTemporaryDir m_kept;
+    QStringList m_finalParagraphs;
 
-    void theWritersRoadThroughTheApi()
+    QString exportedCopy() const { return m_kept.filePath(QStringLiteral("road.docx")); }
+
+    void requireTheExport()
     {
-        RoadFixture road;
-        scriptTheRoad(road.server);
+        if (!QFileInfo::exists(exportedCopy()))
+            QSKIP("the road did not reach its export");
+    }
+
+    // Whether each final paragraph stands in `text`, as a line of its own.
+    void checkParagraphsIn(const QString &text)
+    {
+        QStringList lines;
+        for (const QString &line : text.split(u'\n'))
+            if (!text::trimmed(line).isEmpty())
+                lines << text::trimmed(line);
+        for (const QString &paragraph : m_finalParagraphs)
+            QVERIFY2(lines.contains(paragraph), qPrintable(paragraph + QStringLiteral(" in:\n") + text));
+    }
+
+    enum class Route { commandLine, api };
+
+    // Steps 1 to 4 of the road, up to the piece marked final: the desk, the
+    // interview, the scaffold, the draft with its saved version, the reading
+    // and the revision.
+    void walkToTheFinalVersion(RoadFixture &road, Route route)
+    {
         QVERIFY(road.open());
+        // The route is chosen in Settings.
+        road.windows->openSettings();
+        auto *picker = road.await(QStringLiteral("routePicker"));
+        QVERIFY(picker);
+        QTest::mouseClick(
+            picker, Qt::LeftButton, {},
+            QPoint(route == Route::api ? picker->width() * 3 / 4 : picker->width() / 4, picker->height() / 2));
+        QCOMPARE(currentLLMTransport(road.app->preferences()),
+                 route == Route::api ? LLMTransport::api : LLMTransport::claudeCLI);
+        road.windows->settingsWindow().close();
         // A first launch opens on the Voice Lab's welcome; the writer leaves
         // it for later.
         QVERIFY(road.click(QStringLiteral("skipOnboarding")));
@@ -349,6 +429,18 @@ private Q_SLOTS:
         QTest::keyClicks(editor, QStringLiteral(" The pool still asks."));
         QTRY_VERIFY(composition->viewModel()->editorBuffer().contains(QStringLiteral("The pool still asks.")));
         QVERIFY(road.click(QStringLiteral("makeItFinal")));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void theWritersRoadThroughTheApi()
+    {
+        RoadFixture road;
+        scriptTheServer(road.server, roadAnswers());
+        walkToTheFinalVersion(road, Route::api);
+        if (QTest::currentTestFailed())
+            return;
 
         // 5. The finishing sheet: export to Word.
         QVERIFY(road.await(QStringLiteral("finalMomentSheet")));
@@ -383,6 +475,70 @@ private Q_SLOTS:
         const QStringList paragraphs =
             text::splitIntoParagraphs(DocxReader::read(exported.readAll(), QStringLiteral("export")).bodyMarkdown);
         QCOMPARE(paragraphs, text::splitIntoParagraphs(finalText));
+        // Kept for the outside readers' checks.
+        QVERIFY(QFile::copy(docx, exportedCopy()));
+        m_finalParagraphs = paragraphs;
+    }
+
+    // The same road through the command-line route, on the fake `claude`
+    // tool, up to the final version.
+    void theWritersRoadThroughTheCommandLine()
+    {
+        auto tool = std::make_unique<FakeClaude>();
+        scriptTheTool(*tool, roadAnswers());
+        RoadFixture road(std::make_unique<ClaudeCLITransport>(tool->setup()));
+        walkToTheFinalVersion(road, Route::commandLine);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(road.await(QStringLiteral("finalMomentSheet")));
+        QAction *quit = road.windows->action(QStringLiteral("quit"));
+        quit->trigger();
+        QVERIFY(road.app->hasQuit());
+        QVERIFY(road.server.requests().isEmpty());
+        QVERIFY(!tool->runs().isEmpty());
+        for (const FakeClaude::Run &run : tool->runs())
+            QVERIFY2(!run.phrase.isEmpty(), run.input.left(200).constData());
+        const QString finalText = checkTheStore(road.storePath(), road.folder.filePath(QStringLiteral("reopened")));
+        QVERIFY(finalText.contains(QStringLiteral("counted forty anemones")));
+    }
+
+    // The exported file as another program reads it: python-docx.
+    void pythonDocxReadsTheExport()
+    {
+        requireTheExport();
+        QProcess probe;
+        probe.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import docx")});
+        if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            QSKIP("python3-docx is not installed");
+        QProcess python;
+        python.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import docx,sys\nd=docx.Document(sys.argv[1])\n"
+                                     "print('\\n'.join(p.text for p in d.paragraphs))"),
+                      exportedCopy()});
+        QVERIFY(python.waitForFinished(60000));
+        QCOMPARE(python.exitCode(), 0);
+        checkParagraphsIn(QString::fromUtf8(python.readAllStandardOutput()));
+    }
+
+    // The exported file as another program reads it: LibreOffice's text
+    // conversion.
+    void libreOfficeReadsTheExport()
+    {
+        requireTheExport();
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            QSKIP("LibreOffice is not installed");
+        QTemporaryDir out;
+        QProcess convert;
+        convert.start(soffice,
+                      {QStringLiteral("-env:UserInstallation=file://") + out.filePath(QStringLiteral("profile")),
+                       QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text"),
+                       QStringLiteral("--outdir"), out.path(), exportedCopy()});
+        QVERIFY(convert.waitForFinished(90000));
+        QFile text(out.filePath(QStringLiteral("road.txt")));
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        checkParagraphsIn(QString::fromUtf8(text.readAll()));
     }
 };
 
