@@ -39,6 +39,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -373,6 +374,18 @@ class TestRoad : public QObject {
         // and switches the scaffolding off.
         QVERIFY2(QTest::qWaitFor([&] { return assembly->viewModel() && !assembly->viewModel()->isBuilding(); }, 10000),
                  qPrintable(road.server.unansweredSummary()));
+        if (route == Route::api) {
+            // The server failed the first build: the room says so in its
+            // sentence, and the writer tries again.
+            QCOMPARE(assembly->viewModel()->phase().kind, AssemblyViewModel::Phase::Kind::failed);
+            auto *sentence = road.await<QLabel>(QStringLiteral("tryAgainMessage"));
+            QVERIFY(sentence);
+            QVERIFY(!sentence->text().isEmpty());
+            QCOMPARE(sentence->text(), assembly->viewModel()->phase().message);
+            QVERIFY(road.click(QStringLiteral("tryAgain")));
+            QVERIFY2(QTest::qWaitFor([&] { return !assembly->viewModel()->isBuilding(); }, 10000),
+                     qPrintable(road.server.unansweredSummary()));
+        }
         QCOMPARE(assembly->viewModel()->phase(), AssemblyViewModel::Phase::ready());
         auto *block = road.await<QPlainTextEdit>(QStringLiteral("writeHereEditor"));
         QVERIFY(block);
@@ -437,6 +450,10 @@ private Q_SLOTS:
     void theWritersRoadThroughTheApi()
     {
         RoadFixture road;
+        // One server error mid-road: the scaffold's first build.
+        road.server.answerWhen(
+            QStringLiteral("You are the mentor's scaffolding architect."),
+            ScriptedReply::error(500, QStringLiteral("api_error"), QStringLiteral("Internal error")));
         scriptTheServer(road.server, roadAnswers());
         walkToTheFinalVersion(road, Route::api);
         if (QTest::currentTestFailed())
