@@ -137,7 +137,7 @@ public:
     bool click(const QString &name)
     {
         // Laid out and enabled: a button just built may not have its size yet.
-        QPointer<QAbstractButton> button = await<QAbstractButton>(name);
+        QPointer<QWidget> button = await<QWidget>(name);
         if (!button || !QTest::qWaitFor([&] { return !button || (button->isEnabled() && !button->size().isEmpty()); }))
             return false;
         if (!button)
