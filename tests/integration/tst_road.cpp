@@ -7,6 +7,7 @@
 #include "FakeClaude.h"
 #include "RoadFixture.h"
 #include "WorkspaceFixture.h"
+#include "app/BackupFolder.h"
 #include "app/ScrivetStore.h"
 #include "assembly/AssemblyView.h"
 #include "assembly/core/AssemblyViewModel.h"
@@ -28,6 +29,7 @@
 #include "model/project/Project.h"
 #include "store/Context.h"
 #include "word/reader/DocxReader.h"
+#include "workspace/WorkspaceVoice.h"
 
 #include <QPlainTextEdit>
 
@@ -517,6 +519,72 @@ private Q_SLOTS:
             QVERIFY2(!run.phrase.isEmpty(), run.input.left(200).constData());
         const QString finalText = checkTheStore(road.storePath(), road.folder.filePath(QStringLiteral("reopened")));
         QVERIFY(finalText.contains(QStringLiteral("counted forty anemones")));
+    }
+
+    // Step 3's margin: in Composition the writer asks the mentor (Ctrl+/),
+    // reads the streamed reply and applies the revision it proposes.
+    void theMentorInTheComposingMargin()
+    {
+        RoadFixture road;
+        road.app->preferences().setValue(BackupFolder::decisionKey, QStringLiteral("declined"));
+        road.app->preferences().setValue(QString::fromLatin1(llmTransportPreferenceKey), rawValue(LLMTransport::api));
+        road.workspace().voice().dismissVoiceLabIntro();
+        QVERIFY(road.open());
+        QTRY_COMPARE(road.app->launchCount(), 1);
+        road.workspace().startProject(QStringLiteral("Tide pools"), std::nullopt, std::nullopt, Phase::composition);
+        auto *composition = road.room<CompositionView>();
+        QVERIFY(composition);
+        auto *margin = road.await(QStringLiteral("compositionMargin"));
+        QVERIFY(margin);
+        if (!margin->findChild<QWidget *>(QStringLiteral("conversationMessageField")))
+            QSKIP("the composition margin has no discussion tab here (no conversationMessageField)");
+
+        auto *editor = road.await(QStringLiteral("compositionEditor"));
+        QVERIFY(editor);
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("Every July I counted anemones."));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor,
+                         QStringLiteral("The year the pool held nine, I started asking why, and why, and why."));
+        QTRY_VERIFY(composition->viewModel()->editorBuffer().contains(QStringLiteral("held nine")));
+
+        road.server.answerWhen(
+            QStringLiteral("You are the writer's mentor in advisor mode."),
+            ScriptedReply::eventStream(
+                {StreamEvents::messageStart(),
+                 StreamEvents::textDelta(QStringLiteral("<reply>Cut the repetition; let the question stand.")),
+                 StreamEvents::textDelta(QStringLiteral("</reply>\n<revision paragraphs=\"2\">The year the pool "
+                                                        "held nine, I started asking why.</revision>")),
+                 StreamEvents::messageDelta(QStringLiteral("end_turn"), 40), StreamEvents::messageStop()},
+                20));
+        // Ctrl+/ asks the mentor: the margin's message field takes the keys.
+        QTest::keyClick(editor, Qt::Key_Slash, Qt::ControlModifier);
+        QWidget *field = nullptr;
+        QTRY_VERIFY((field = road.visible(QStringLiteral("conversationMessageField"))) && field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("Is the second paragraph too insistent?"));
+        QVERIFY(road.click(QStringLiteral("conversationSendButton")));
+        QWidget *mentorTurn = nullptr;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         for (QWidget *turn :
+                              road.window().findChildren<QWidget *>(QStringLiteral("compositionTurnView")))
+                             if (turn->isVisible() &&
+                                 turn->findChild<QAbstractButton *>(QStringLiteral("applyRevisionButton")))
+                                 mentorTurn = turn;
+                         return mentorTurn != nullptr;
+                     },
+                     10000),
+                 qPrintable(road.server.unansweredSummary()));
+        auto *apply = mentorTurn->findChild<QAbstractButton *>(QStringLiteral("applyRevisionButton"));
+        QTRY_VERIFY(apply->isVisible() && apply->isEnabled());
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QTRY_COMPARE(
+            composition->viewModel()->editorBuffer(),
+            QStringLiteral("Every July I counted anemones.\n\nThe year the pool held nine, I started asking why."));
+        road.windows->action(QStringLiteral("quit"))->trigger();
+        QVERIFY(road.app->hasQuit());
+        QVERIFY2(road.server.unanswered().isEmpty(), qPrintable(road.server.unansweredSummary()));
     }
 
     // The exported file as another program reads it: python-docx.
