@@ -11,6 +11,7 @@
 #include "composition/core/CompositionViewModel.h"
 #include "critique/CritiqueView.h"
 #include "critique/core/CritiqueViewModel.h"
+#include "model/critique/CritiqueFinding.h"
 #include "model/critique/CritiqueResult.h"
 #include "model/project/Draft.h"
 #include "model/project/Paragraph.h"
@@ -233,15 +234,14 @@ private Q_SLOTS:
         QTRY_VERIFY(critique->viewModel());
         QSignalSpy findings(critique->viewModel(), &CritiqueViewModel::findingAppended);
         QVERIFY(findings.wait(10000));
+        QVERIFY(critique->viewModel()->phase().is(CritiqueViewModel::Phase::Kind::streaming));
 
         // Away to the Library, into the other piece, and back.
         QVERIFY(road.click(QStringLiteral("railLibrary")));
         QTRY_COMPARE(road.content().screen(), ContentScreen::library);
-        QAbstractButton *row = nullptr;
         for (QWidget *each : road.window().findChildren<QWidget *>(QStringLiteral("pieceRow")))
             if (each->accessibleName() == second->title())
                 QTest::mouseClick(each, Qt::LeftButton);
-        Q_UNUSED(row);
         QTRY_COMPARE(workspace.activeProject(), second);
         QTRY_COMPARE(road.content().screen(), ContentScreen::workshop);
         QVERIFY(road.click(QStringLiteral("railLibrary")));
@@ -258,6 +258,28 @@ private Q_SLOTS:
         }
         for (const Draft *draft : second->drafts())
             QVERIFY(draft->critiques().isEmpty());
+        QCOMPARE(readings.size(), 1);
+        QCOMPARE(readings.first()->findings().size(), 2);
+
+        // Back in the first piece's Critique, the reading that finished while
+        // the writer was away shows, and none is asked for again.
+        for (QWidget *each : road.window().findChildren<QWidget *>(QStringLiteral("pieceRow")))
+            if (each->accessibleName() == first->title())
+                QTest::mouseClick(each, Qt::LeftButton);
+        QTRY_COMPARE(workspace.activeProject(), first);
+        QVERIFY(road.room<CompositionView>());
+        QVERIFY(road.click(QStringLiteral("sendToCritique")));
+        QTRY_COMPARE(road.content().screen(), ContentScreen::critique);
+        critique = qobject_cast<CritiqueView *>(road.content().currentScreen());
+        QVERIFY(critique);
+        QTRY_VERIFY(critique->viewModel());
+        drainEvents();
+        QCOMPARE(critique->viewModel()->phase(), CritiqueViewModel::Phase::completed(readings.first()->id()));
+        QVERIFY(road.await(QStringLiteral("critique-finding-2")));
+        qsizetype asked = 0;
+        for (const RecordedRequest &request : road.server.requests())
+            asked += request.systemText().contains(QStringLiteral("perspective-taking reader"));
+        QCOMPARE(asked, 1);
         QVERIFY2(road.server.unanswered().isEmpty(), qPrintable(road.server.unansweredSummary()));
     }
 };
