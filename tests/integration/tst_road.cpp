@@ -515,8 +515,18 @@ private Q_SLOTS:
         QVERIFY(road.app->hasQuit());
         QVERIFY(road.server.requests().isEmpty());
         QVERIFY(!tool->runs().isEmpty());
+        // Each room's calls went through the tool. (A background run cut
+        // short when the writer moved on may have recorded no script.)
+        QSet<QByteArray> played;
         for (const FakeClaude::Run &run : tool->runs())
-            QVERIFY2(!run.phrase.isEmpty(), run.input.left(200).constData());
+            played.insert(run.phrase);
+        for (const char *phrase : {"You are the writer's mentor at the door.", "You are the mentor in the Concept room",
+                                   "You extract a structured harvest", "You are the mentor's scaffolding architect.",
+                                   "You are a thoughtful, perspective-taking reader."}) {
+            QVERIFY2(std::any_of(played.cbegin(), played.cend(),
+                                 [phrase](const QByteArray &each) { return each.startsWith(phrase); }),
+                     phrase);
+        }
         const QString finalText = checkTheStore(road.storePath(), road.folder.filePath(QStringLiteral("reopened")));
         QVERIFY(finalText.contains(QStringLiteral("counted forty anemones")));
     }
