@@ -197,66 +197,6 @@ bool chooseDraftAction(RoadFixture &road, const QString &title)
     return false;
 }
 
-// What the road left in the store, reopened from its file: the piece with
-// its prompt, interview, harvest, notes, blocks, each version with its
-// trigger, the reading with its findings and the final version. Gives the
-// final version's text.
-QString checkTheStore(const QString &path, const QString &backups)
-{
-    ScrivetStore::OpenResult opened = ScrivetStore::open(path, backups);
-    auto *context = std::get_if<std::unique_ptr<store::Context>>(&opened);
-    if (!context) {
-        qWarning() << "the store did not open";
-        return {};
-    }
-    const QList<Project *> pieces = (*context)->fetch<Project>();
-    if (pieces.size() != 1) {
-        qWarning() << "pieces:" << pieces.size();
-        return {};
-    }
-    const Project &piece = *pieces.first();
-    const QList<WorkingNote *> notes = piece.workingNotes();
-    const QList<AssemblyBlock *> blocks = piece.assemblyBlocks();
-    const auto check = [](bool holds, const char *what) {
-        if (!holds)
-            qWarning() << "the store lacks" << what;
-        return holds;
-    };
-    bool whole = check(piece.seedText() == QStringLiteral("Why I want to study marine biology"), "the seed") &&
-        check(piece.prompts().size() == 1, "one prompt") &&
-        check(piece.interviewTurns().size() == 7, "the interview's seven turns") &&
-        check(piece.discoveryHarvests().size() == 1, "the harvest") &&
-        check(std::any_of(notes.cbegin(), notes.cend(),
-                          [](const WorkingNote *note) { return note->kind() == WorkingNote::Kind::writerPinned; }),
-              "the pinned note") &&
-        check(std::any_of(blocks.cbegin(), blocks.cend(),
-                          [](const AssemblyBlock *block) {
-                              return block->content().contains(QStringLiteral("counted forty anemones"));
-                          }),
-              "the written block");
-    QList<MintTrigger> triggers;
-    const Draft *final = nullptr;
-    for (const Draft *draft : piece.drafts()) {
-        if (const std::optional<MintTrigger> trigger = draft->mintTrigger())
-            triggers << *trigger;
-        if (draft->finalizedAt())
-            final = draft;
-    }
-    whole = check(triggers.contains(MintTrigger::saveAsVersion), "the saved version") &&
-        check(triggers.contains(MintTrigger::markedFinal), "the version marked final") &&
-        check(final != nullptr, "a final version") && whole;
-    const QList<CritiqueResult *> readings = (*context)->fetch<CritiqueResult>();
-    whole = check(readings.size() == 1, "one reading") &&
-        check(readings.first()->findings().size() == 2, "the reading's two findings") && whole;
-    if (!whole || !final)
-        return {};
-    if (!final->body().contains(QStringLiteral("The pool still asks."))) {
-        qWarning() << "the final version lacks the revision:" << final->body();
-        return {};
-    }
-    return final->body();
-}
-
 } // namespace
 
 class TestRoad : public QObject {
@@ -284,6 +224,51 @@ class TestRoad : public QObject {
                 lines << text::trimmed(line);
         for (const QString &paragraph : m_finalParagraphs)
             QVERIFY2(lines.contains(paragraph), qPrintable(paragraph + QStringLiteral(" in:\n") + text));
+    }
+
+    // What the road left in the store, reopened from its file: the piece with
+    // its prompt, interview, harvest, notes, blocks, each version with its
+    // trigger, the reading with its findings and the final version, whose
+    // text goes to `finalText`.
+    void checkTheStore(const QString &path, const QString &backups, QString &finalText)
+    {
+        ScrivetStore::OpenResult opened = ScrivetStore::open(path, backups);
+        auto *context = std::get_if<std::unique_ptr<store::Context>>(&opened);
+        QVERIFY2(context, "the store did not open");
+        const QList<Project *> pieces = (*context)->fetch<Project>();
+        QCOMPARE(pieces.size(), 1);
+        const Project &piece = *pieces.first();
+        QCOMPARE(piece.seedText(), QStringLiteral("Why I want to study marine biology"));
+        QCOMPARE(piece.prompts().size(), 1);
+        QCOMPARE(piece.interviewTurns().size(), 7);
+        QCOMPARE(piece.discoveryHarvests().size(), 1);
+        const QList<WorkingNote *> notes = piece.workingNotes();
+        QVERIFY2(std::any_of(notes.cbegin(), notes.cend(),
+                             [](const WorkingNote *note) { return note->kind() == WorkingNote::Kind::writerPinned; }),
+                 "the pinned note");
+        const QList<AssemblyBlock *> blocks = piece.assemblyBlocks();
+        QVERIFY2(std::any_of(blocks.cbegin(), blocks.cend(),
+                             [](const AssemblyBlock *block) {
+                                 return block->content().contains(QStringLiteral("counted forty anemones"));
+                             }),
+                 "the written block");
+        QList<MintTrigger> triggers;
+        const Draft *final = nullptr;
+        for (const Draft *draft : piece.drafts()) {
+            if (const std::optional<MintTrigger> trigger = draft->mintTrigger())
+                triggers << *trigger;
+            if (draft->finalizedAt())
+                final = draft;
+        }
+        QVERIFY2(triggers.contains(MintTrigger::saveAsVersion), "the saved version");
+        QVERIFY2(triggers.contains(MintTrigger::markedFinal), "the version marked final");
+        QVERIFY2(final, "a final version");
+        const QList<CritiqueResult *> readings = (*context)->fetch<CritiqueResult>();
+        QCOMPARE(readings.size(), 1);
+        QCOMPARE(readings.first()->findings().size(), 2);
+        QVERIFY(readings.first()->draft() && readings.first()->draft()->project() == &piece);
+        QVERIFY2(final->body().contains(QStringLiteral("The pool still asks.")), qPrintable(final->body()));
+        finalText = final->body();
     }
 
     enum class Route { commandLine, api };
@@ -475,8 +460,10 @@ private Q_SLOTS:
         QVERIFY(road.app->hasQuit());
         QVERIFY2(road.server.unanswered().isEmpty(), qPrintable(road.server.unansweredSummary()));
 
-        const QString finalText = checkTheStore(road.storePath(), road.folder.filePath(QStringLiteral("reopened")));
-        QVERIFY(!finalText.isEmpty());
+        QString finalText;
+        checkTheStore(road.storePath(), road.folder.filePath(QStringLiteral("reopened")), finalText);
+        if (QTest::currentTestFailed())
+            return;
         // The backup folder holds the piece's Markdown with the final text.
         QStringList backedUp;
         QDirIterator files(road.backupFolder(), {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
@@ -527,7 +514,10 @@ private Q_SLOTS:
                                  [phrase](const QByteArray &each) { return each.startsWith(phrase); }),
                      phrase);
         }
-        const QString finalText = checkTheStore(road.storePath(), road.folder.filePath(QStringLiteral("reopened")));
+        QString finalText;
+        checkTheStore(road.storePath(), road.folder.filePath(QStringLiteral("reopened")), finalText);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(finalText.contains(QStringLiteral("counted forty anemones")));
     }
 
