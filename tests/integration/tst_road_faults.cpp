@@ -22,6 +22,7 @@
 #include "workspace/BackgroundLLMGate.h"
 #include "workspace/WorkspaceVoice.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -147,6 +148,39 @@ private Q_SLOTS:
         QTest::newRow("rail click") << QStringLiteral("rail");
         QTest::newRow("prompt switch") << QStringLiteral("prompt");
         QTest::newRow("quit") << QStringLiteral("quit");
+    }
+
+    // A title typed in the room's header and left in the same turn.
+    void aTitleLeftInTheSameTurnIsStored_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("rail click") << QStringLiteral("rail");
+        QTest::newRow("quit") << QStringLiteral("quit");
+    }
+
+    void aTitleLeftInTheSameTurnIsStored()
+    {
+        QFETCH(QString, how);
+        RoadFixture road;
+        openOnAPiece(road);
+        drainEvents();
+        auto *title = road.await<QLineEdit>(QStringLiteral("editableTitle"));
+        QVERIFY(title);
+        title->setFocus();
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("Forty anemones"));
+        if (how == QLatin1String("rail"))
+            QTest::mouseClick(road.find<QAbstractButton>(QStringLiteral("railLibrary")), Qt::LeftButton);
+        road.windows->action(QStringLiteral("quit"))->trigger();
+        QVERIFY(road.app->hasQuit());
+        ScrivetStore::OpenResult opened =
+            ScrivetStore::open(road.storePath(), road.folder.filePath(QStringLiteral("reopened")));
+        auto *context = std::get_if<std::unique_ptr<store::Context>>(&opened);
+        QVERIFY(context);
+        QStringList titles;
+        for (const Project *project : (*context)->fetch<Project>())
+            titles << project->title();
+        QVERIFY2(titles.contains(QStringLiteral("Forty anemones")), qPrintable(titles.join(QStringLiteral(", "))));
     }
 
     void textLeftInTheSameTurnIsStored()
