@@ -5,6 +5,7 @@
 #include "composition/CompositionHeader.h"
 #include "composition/CompositionLook_p.h"
 #include "composition/EditorPane.h"
+#include "composition/MarginSidebar.h"
 #include "composition/core/CompositionViewModel.h"
 #include "design/AlertSheet.h"
 #include "model/brief/BriefDocument.h"
@@ -41,18 +42,6 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), roomLook::lightRule()); }
 };
 
-// The margin's place until the margin itself arrives.
-class MarginPlaceholder final : public QWidget {
-public:
-    explicit MarginPlaceholder(QWidget *parent = nullptr) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("compositionMargin"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), roomLook::lightPaper()); }
-};
-
 std::optional<qint64> importWordLimit(const Project &project, const PendingWordImport &pending)
 {
     if (std::holds_alternative<PendingWordImport::Mode::NewPiece>(pending.mode.value))
@@ -84,7 +73,7 @@ CompositionWorkbench::CompositionWorkbench(const ScreenContext &context, Project
     m_pane = new EditorPane(context, project, viewModel, this);
     work->addWidget(m_pane, 1);
     work->addWidget(new Rule(Qt::Vertical, this));
-    m_margin = new MarginPlaceholder(this);
+    m_margin = new MarginSidebar(viewModel, &context.presence, this);
     work->addWidget(m_margin);
     column->addLayout(work, 1);
     layOutMargin();

@@ -1,18 +1,26 @@
 #include "composition/EditorHeader.h"
 
 #include "brief/core/BriefSheetModel.h"
+#include "brief/engine/ProjectBriefLookups.h"
 #include "brief/views/BriefChip.h"
 #include "brief/views/BriefSheet.h"
 #include "composition/AITellsPill.h"
 #include "composition/CompositionLook_p.h"
 #include "composition/OutlineNavigatorButton.h"
 #include "composition/PaperCheckPill.h"
+#include "composition/RubricHeaderPanel.h"
+#include "composition/RubricHeaderPill.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/EditorHeaderText.h"
 #include "composition/core/HeaderPillText.h"
 #include "design/FlowLayout.h"
 #include "design/SymbolPainter.h"
+#include "model/brief/BriefDocument.h"
+#include "model/critique/CritiqueResult.h"
+#include "model/project/Draft.h"
 #include "model/project/Project.h"
+#include "store/ChangeSet.h"
+#include "store/Context.h"
 #include "word/flows/WorkspaceFinishing.h"
 #include "workspace/WorkspaceStore.h"
 
@@ -179,6 +187,14 @@ EditorHeader::EditorHeader(const ScreenContext &context, Project &project, Compo
     m_pillArea = new QWidget(this);
     m_pillArea->setObjectName(QStringLiteral("editorHeaderPills"));
     column->addWidget(m_pillArea);
+    // The rubric panel's place, 10 points under the pills.
+    m_rubricPanelSlot = new QWidget(this);
+    m_rubricPanelSlot->setObjectName(QStringLiteral("rubricPanelSlot"));
+    auto *slot = new QVBoxLayout(m_rubricPanelSlot);
+    slot->setContentsMargins(0, 4, 0, 0);
+    slot->setSpacing(0);
+    m_rubricPanelSlot->hide();
+    column->addWidget(m_rubricPanelSlot);
     m_finalLine = roomLook::label(QString(), roomLook::italic(roomLook::pontano(12)), roomLook::ink(0.45), true, this);
     m_finalLine->setObjectName(QStringLiteral("finalLine"));
     column->addWidget(m_finalLine);
@@ -211,6 +227,13 @@ EditorHeader::EditorHeader(const ScreenContext &context, Project &project, Compo
             qOverload<>(&QTimer::start));
     connect(&context.workspace, &WorkspaceStore::draftVersionToastVisibleChanged, &m_metaTimer,
             qOverload<>(&QTimer::start));
+    // The standing follows the readings and the brief.
+    connect(&context.workspace.modelContext(), &store::Context::objectsChanged, this,
+            [this](const store::ChangeSet &changes) {
+                if (changes.contains<CritiqueResult>() || changes.contains<BriefDocument>() ||
+                    changes.contains<Draft>())
+                    refreshRubric();
+            });
     rebuildMeta();
     rebuildPills();
 }
@@ -288,6 +311,7 @@ void EditorHeader::rebuildPills()
             delete child;
         m_paperCheck = nullptr;
         m_briefChip = nullptr;
+        m_rubricPill = nullptr;
         m_aiTells = new AITellsPill(m_viewModel, m_pillArea);
         m_outline = new OutlineNavigatorButton(m_viewModel, m_pillArea);
         if (academic) {
@@ -303,9 +327,24 @@ void EditorHeader::rebuildPills()
                 },
                 m_pillArea);
             m_briefChip->setObjectName(QStringLiteral("briefChip"));
+            // The chip and the rubric pill share one place in the flow: only
+            // one of them shows.
+            auto *briefSlot = new QWidget(m_pillArea);
+            auto *briefRow = new QHBoxLayout(briefSlot);
+            briefRow->setContentsMargins(0, 0, 0, 0);
+            briefRow->setSpacing(0);
+            m_briefChip->setParent(briefSlot);
+            briefRow->addWidget(m_briefChip);
+            m_rubricPill = new RubricHeaderPill(briefSlot);
+            m_rubricPill->hide();
+            briefRow->addWidget(m_rubricPill);
+            connect(m_rubricPill, &RubricHeaderPill::expandRequested, this, [this](bool expanded) {
+                setRubricExpanded(expanded);
+                emit rubricExpandRequested(expanded);
+            });
             flow->addWidget(m_paperCheck);
             flow->addWidget(m_aiTells);
-            flow->addWidget(m_briefChip);
+            flow->addWidget(briefSlot);
             flow->addWidget(m_outline);
         } else {
             auto *row = new QHBoxLayout(m_pillArea);
@@ -320,6 +359,45 @@ void EditorHeader::rebuildPills()
         outlinePill::rows(m_viewModel.paperCheck(), academic, m_viewModel.plainOutlineRows());
     const editorHeader::PillRows shown = editorHeader::pillRows(academic, rows, m_viewModel.aiTells());
     m_pillArea->setVisible(shown.pillFlow || shown.outlineRow);
+    refreshRubric();
+}
+
+void EditorHeader::setRubricExpanded(bool expanded)
+{
+    if (expanded == m_rubricExpanded)
+        return;
+    m_rubricExpanded = expanded;
+    refreshRubric();
+}
+
+void EditorHeader::refreshRubric()
+{
+    const std::optional<RubricStanding> standing =
+        m_viewModel.isAcademicPaper() ? briefLookups::rubricStanding(m_project) : std::nullopt;
+    const QString title = briefLookups::briefKindLabel(m_project);
+    if (m_rubricPill) {
+        // The brief chip stands in the pill's place until there is a standing.
+        m_rubricPill->setVisible(standing.has_value());
+        if (m_briefChip)
+            m_briefChip->setVisible(!standing);
+        if (standing)
+            m_rubricPill->setStanding(*standing, title);
+        m_rubricPill->setExpanded(m_rubricExpanded);
+    }
+    const bool panelShows = standing && m_rubricExpanded && m_rubricPill;
+    if (panelShows && !m_rubricPanel) {
+        m_rubricPanel = new RubricHeaderPanel(
+            *standing, title, [this](int paragraph) { m_viewModel.highlightParagraph(paragraph, std::nullopt, false); },
+            [this] { m_viewModel.selectMarginTab(CompositionViewModel::MarginTab::rubric); }, m_rubricPanelSlot);
+        m_rubricPanelSlot->layout()->addWidget(m_rubricPanel);
+    } else if (panelShows) {
+        m_rubricPanel->setStanding(*standing, title);
+    } else if (m_rubricPanel) {
+        // A panel is made afresh each time it opens: no popover survives it.
+        delete m_rubricPanel;
+        m_rubricPanel = nullptr;
+    }
+    m_rubricPanelSlot->setVisible(panelShows);
 }
 
 QStringList EditorHeader::metaTexts() const

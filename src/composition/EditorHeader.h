@@ -18,6 +18,8 @@ class CompositionViewModel;
 class OutlineNavigatorButton;
 class PaperCheckPill;
 class Project;
+class RubricHeaderPanel;
+class RubricHeaderPill;
 
 // The piece's title as a borderless field: Return and leaving the field
 // store the trimmed title; an emptied field takes the stored title back.
@@ -54,9 +56,21 @@ public:
     AITellsPill *aiTellsPill() const { return m_aiTells; }
     OutlineNavigatorButton *outlineButton() const { return m_outline; }
     BriefChip *briefChip() const { return m_briefChip; }
+    // The rubric's pill stands where the brief chip does once the paper has
+    // a rubric standing; its panel opens under the pills.
+    RubricHeaderPill *rubricPill() const { return m_rubricPill; }
+    RubricHeaderPanel *rubricPanel() const { return m_rubricPanel; }
+    // Whether the rubric panel is open: the editor pane's flag, mirrored.
+    void setRubricExpanded(bool expanded);
+    // Reads the rubric standing again.
+    void refreshRubric();
     // The meta line's texts, left to right, for tests.
     QStringList metaTexts() const;
     QString finalLineText() const;
+
+signals:
+    // The rubric pill asks for the panel to open or close.
+    void rubricExpandRequested(bool expanded);
 
 private:
     void rebuildMeta();
@@ -74,6 +88,10 @@ private:
     AITellsPill *m_aiTells = nullptr;
     OutlineNavigatorButton *m_outline = nullptr;
     BriefChip *m_briefChip = nullptr;
+    RubricHeaderPill *m_rubricPill = nullptr;
+    RubricHeaderPanel *m_rubricPanel = nullptr;
+    QWidget *m_rubricPanelSlot;
+    bool m_rubricExpanded = false;
     std::optional<bool> m_builtForAcademic;
     QTimer m_metaTimer;
 };

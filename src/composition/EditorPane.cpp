@@ -3,6 +3,7 @@
 #include "composition/CompositionLook_p.h"
 #include "composition/EditorHeader.h"
 #include "composition/EditorNotices.h"
+#include "composition/SelectionActionsBand.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/EditorPaneLayout.h"
 #include "composition/editor/CompositionEditorView.h"
@@ -16,8 +17,10 @@
 #include "workspace/WorkspaceVoice.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QTimer>
@@ -156,8 +159,21 @@ EditorPane::EditorPane(const ScreenContext &context, Project &project, Compositi
     m_listeningBand->setObjectName(QStringLiteral("listeningBand"));
     column->addWidget(m_listeningBand);
 
-    // The selection actions' place; they come with the margin's conversation.
-    m_selectionBand = new EditorBand(new QWidget, roomLook::ochre(0.06), roomLook::lightRule(), 12, 40, m_drafting);
+    m_selectionActions = new SelectionActionsBand(viewModel, m_selection);
+    connect(m_selectionActions, &SelectionActionsBand::finished, this,
+            [this](const std::optional<QString> &confirmation) {
+                // The band goes: the writer's caret goes back to the draft
+                // rather than to whatever takes the focus next.
+                if (m_selectionActions->isAncestorOf(QApplication::focusWidget()))
+                    m_editor->setFocus(Qt::OtherFocusReason);
+                // Only something queued is confirmed.
+                if (confirmation)
+                    showQueueConfirmation(*confirmation);
+                else
+                    refreshBands();
+            });
+    m_selectionBand =
+        new EditorBand(m_selectionActions, roomLook::ochre(0.06), roomLook::lightRule(), 12, 40, m_drafting);
     m_selectionBand->setObjectName(QStringLiteral("selectionBand"));
     column->addWidget(m_selectionBand);
 
@@ -165,8 +181,8 @@ EditorPane::EditorPane(const ScreenContext &context, Project &project, Compositi
     auto *confirmationRow = new QHBoxLayout(confirmation);
     confirmationRow->setContentsMargins(0, 0, 0, 0);
     confirmationRow->setSpacing(8);
-    confirmationRow->addWidget(new Symbolic(Symbol::checkmarkCircleFill, 12, roomLook::green()));
-    m_confirmationText = roomLook::label(QString(), roomLook::pontano(12, QFont::Medium), roomLook::green());
+    confirmationRow->addWidget(new Symbolic(Symbol::checkmarkCircleFill, 11, roomLook::green()));
+    m_confirmationText = roomLook::label(QString(), roomLook::pontano(12, QFont::Medium), roomLook::ink(0.75));
     confirmationRow->addWidget(m_confirmationText, 1);
     m_confirmationBand = new EditorBand(confirmation, roomLook::green(0.07), roomLook::lightRule(), 10, 40, m_drafting);
     m_confirmationBand->setObjectName(QStringLiteral("confirmationBand"));
@@ -198,6 +214,7 @@ EditorPane::EditorPane(const ScreenContext &context, Project &project, Compositi
     headerInset->setContentsMargins(22, 0, 0, 0);
     headerInset->addWidget(m_header);
     innerColumn->addLayout(headerInset);
+    connect(m_header, &EditorHeader::rubricExpandRequested, this, &EditorPane::setRubricExpanded);
     innerColumn->addSpacing(36);
     m_editor = new CompositionEditorView(viewModel, *m_controller, inner);
     m_editor->setObjectName(QStringLiteral("compositionEditor"));
@@ -213,6 +230,7 @@ EditorPane::EditorPane(const ScreenContext &context, Project &project, Compositi
     });
     m_controller->followHighlightRequests(viewModel);
     connect(m_editor, &CompositionEditorView::editorSelectionChanged, this, &EditorPane::onSelection);
+    m_editor->viewport()->installEventFilter(this);
     connect(m_editor, &CompositionEditorView::userPasted, this, [this] { m_viewModel.setAllowGrowthOnce(true); });
     connect(m_editor, &CompositionEditorView::rescueTalkRequested, this,
             [this] { m_viewModel.respondToRescueOffer(false); });
@@ -319,14 +337,13 @@ void EditorPane::refreshBands()
     m_error->setMessage(m_viewModel.lastPassageFeedbackError().value_or(QString()));
 
     const editorPane::Bands bands = editorPane::bands(editorPane::BandInputs{
-        restoreShows, listening.has_value(), m_selectedPassage.has_value(), m_queueConfirmation.has_value(),
+        restoreShows, listening.has_value(), m_selection.selectedPassage().has_value(), m_queueConfirmation.has_value(),
         m_viewModel.commitError().has_value(), m_viewModel.passageFeedbackStreaming(),
         m_viewModel.streamingPassagePreview().has_value(), m_viewModel.lastPassageFeedbackError().has_value()});
     m_restoredBand->setVisible(bands.restored);
     m_listeningBand->setVisible(bands.listening);
-    // The selection actions arrive with the margin's conversation; their
-    // band keeps its place meanwhile.
-    m_selectionBand->setVisible(false);
+    m_selectionActions->refresh();
+    m_selectionBand->setVisible(bands.selectionActions);
     m_confirmationBand->setVisible(bands.queueConfirmation);
     m_commitBand->setVisible(bands.commitFailure);
     m_progressBand->setVisible(bands.passageProgress);
@@ -336,20 +353,45 @@ void EditorPane::refreshBands()
 void EditorPane::onSelection(std::optional<TextRange> range)
 {
     const QString &buffer = m_viewModel.editorBuffer();
-    const std::optional<editorPane::Selection> selection =
-        range ? std::optional(editorPane::Selection{range->location, range->end()}) : std::nullopt;
-    const std::optional<QString> passage = editorPane::passage(buffer, selection);
-    if (m_annotationNote.isEmpty() && passage != m_selectedPassage) {
-        m_selectedPassage = passage;
+    const std::optional<QString> before = m_selection.selectedPassage();
+    // The selected text, when the range lies within the buffer; the model
+    // keeps the passage rule (and the view model's selection passage).
+    QString selected;
+    if (range && range->length > 0 && range->end() <= buffer.size())
+        selected = buffer.mid(range->location, range->length);
+    m_selection.selectionChanged(m_viewModel, selected,
+                                 selected.isEmpty() ? std::nullopt : std::optional<qsizetype>(range->location));
+    // While the writer still drags, the band waits for the button's release:
+    // showing it would move the text under the pointer.
+    if (m_selection.selectedPassage() != before && !(QApplication::mouseButtons() & Qt::LeftButton))
         refreshBands();
-    }
     // The caret's paragraph from the editor's offset table, which answers
     // without walking the draft.
     if (!range || range->location > buffer.size())
         m_viewModel.updateActiveParagraphIndex(std::nullopt);
     else
         m_viewModel.updateActiveParagraphIndex(m_editor->paragraphTable().indexAt(range->location));
-    m_viewModel.setEditorSelectionPassage(passage);
+}
+
+bool EditorPane::eventFilter(QObject *watched, QEvent *event)
+{
+    // A drag that selected a passage ends: its band shows now.
+    if (watched == m_editor->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        QTimer::singleShot(0, this, &EditorPane::refreshBands);
+    return QWidget::eventFilter(watched, event);
+}
+
+void EditorPane::setRubricExpanded(bool expanded)
+{
+    m_rubricExpanded = expanded;
+    m_header->setRubricExpanded(expanded);
+}
+
+void EditorPane::setAnnotationNote(const QString &note)
+{
+    m_selection.setAnnotationNote(note);
+    m_selectionActions->refresh();
 }
 
 void EditorPane::onBufferChanged()

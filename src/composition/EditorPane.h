@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composition/core/SelectionActions.h"
 #include "shell/core/ScreenContext.h"
 
 #include <QPointer>
@@ -25,6 +26,7 @@ class PassageErrorNotice;
 class PassageProgressNotice;
 class Project;
 class RestoredVersionBanner;
+class SelectionActionsBand;
 struct TextRange;
 
 // The column in which the writer drafts: the waiting state while a draft is
@@ -46,13 +48,15 @@ public:
     GenerationFailureView *failureView() const { return m_failure; }
 
     // The pane's own state.
-    const std::optional<QString> &selectedPassage() const { return m_selectedPassage; }
-    const QString &annotationNote() const { return m_annotationNote; }
-    void setAnnotationNote(const QString &note) { m_annotationNote = note; }
+    const std::optional<QString> &selectedPassage() const { return m_selection.selectedPassage(); }
+    const QString &annotationNote() const { return m_selection.annotationNote(); }
+    void setAnnotationNote(const QString &note);
+    // The selection actions in band 3a.
+    SelectionActionsBand *selectionActionsBand() const { return m_selectionActions; }
     const std::optional<QString> &queueConfirmation() const { return m_queueConfirmation; }
     const std::optional<QString> &restoreBaseline() const { return m_restoreBaseline; }
     bool rubricExpanded() const { return m_rubricExpanded; }
-    void setRubricExpanded(bool expanded) { m_rubricExpanded = expanded; }
+    void setRubricExpanded(bool expanded);
 
     // The longest typing waits for its commit while the writer keeps typing:
     // the view model's debounce alone would wait for a pause.
@@ -66,6 +70,9 @@ public:
     bool isSpinning() const;
     // The bands standing now, by object name.
     QStringList visibleBands() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void followPhase();
@@ -93,6 +100,7 @@ private:
     EditorBand *m_listeningBand;
     QLabel *m_listeningText;
     EditorBand *m_selectionBand;
+    SelectionActionsBand *m_selectionActions;
     EditorBand *m_confirmationBand;
     QLabel *m_confirmationText;
     EditorBand *m_commitBand;
@@ -104,8 +112,7 @@ private:
     EditorHeader *m_header;
     CompositionEditorView *m_editor;
 
-    std::optional<QString> m_selectedPassage;
-    QString m_annotationNote;
+    SelectionActions m_selection;
     std::optional<QString> m_queueConfirmation;
     bool m_rubricExpanded = false;
     std::optional<QString> m_restoreBaseline;

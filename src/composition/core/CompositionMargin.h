@@ -135,6 +135,14 @@ CritiqueService::Request inlineCritiqueRequest(const Project &project, const QSt
 // The reader a margin reading is made for.
 std::optional<Recipient> inlineCritiqueReader(const Project &project);
 
+// ---- Feedback cards' notes (FeedbackCardNotes.cpp) -------------------------------
+
+// Keep the note typed so far in the record, trimmed (none when nothing is
+// left), without saving; setFindingNote and setConfirmationNote store and
+// save it once the writer pauses or leaves the field.
+void keepFindingNote(CritiqueFinding &finding, const QString &text);
+void keepConfirmationNote(CritiqueConfirmation &confirmation, const QString &text);
+
 } // namespace CompositionMargin
 
 } // namespace scrivet

@@ -203,7 +203,9 @@ bool CompositionMargin::canRedraftWholePiece(const CompositionViewModel &model)
         return false;
     if (!model.pendingReviewNotes().isEmpty())
         return true;
-    return text::splitIntoWords(model.editorBuffer()).size() <= wholePieceWordLimit;
+    // Counted as the whole-piece scope counts them, so the card never calls a
+    // piece of 2,500 words too long (heading and list marks are no words).
+    return model.wholePieceScope().words() <= wholePieceWordLimit;
 }
 
 bool CompositionMargin::canRedraftByReview(const CompositionViewModel &model)

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "design/SymbolPainter.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+#include <cmath>
+#include <functional>
+
+namespace scrivet::detail {
+
+// A symbol drawn at a size in a colour, lowered by `drop` points so it sits
+// on a text's first line.
+class ReviewSymbol final : public QWidget {
+public:
+    ReviewSymbol(Symbol symbol, double size, const QColor &color, double drop = 0, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_symbol(symbol)
+        , m_size(size)
+        , m_color(color)
+        , m_drop(drop)
+    {
+        setFixedSize(int(std::ceil(size)), int(std::ceil(size + drop)));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintSymbol(painter, m_symbol, QRectF(0, m_drop, m_size, m_size), m_color);
+    }
+
+private:
+    Symbol m_symbol;
+    double m_size;
+    QColor m_color;
+    double m_drop;
+};
+
+// A button without chrome drawn by a function: the sheet's close mark, its
+// footer buttons.
+class ReviewSheetButton final : public QAbstractButton {
+public:
+    using Painter = std::function<void(QPainter &, const QAbstractButton &)>;
+
+    ReviewSheetButton(const QString &text, QSize size, Painter paint, QWidget *parent = nullptr)
+        : QAbstractButton(parent)
+        , m_size(size)
+        , m_paint(std::move(paint))
+    {
+        setText(text);
+        setAccessibleName(text);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
+    QSize sizeHint() const override { return m_size; }
+    QSize minimumSizeHint() const override { return m_size; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            painter.setOpacity(0.4);
+        else if (isDown())
+            painter.setOpacity(0.75);
+        m_paint(painter, *this);
+    }
+
+private:
+    QSize m_size;
+    Painter m_paint;
+};
+
+// Plain text whose lines stop after `maximumLines`, the last one ending in
+// "…" when the text runs on. Selectable with the mouse.
+class ReviewRowText final : public QLabel {
+public:
+    explicit ReviewRowText(int maximumLines = 0, QWidget *parent = nullptr);
+    void setFullText(const QString &text);
+    void setMaximumLines(int lines);
+    const QString &fullText() const { return m_full; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QString shownText(int width) const;
+    QString m_full;
+    int m_maximumLines;
+    int m_laidOutWidth = -1;
+};
+
+} // namespace scrivet::detail
