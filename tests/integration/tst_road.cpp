@@ -27,6 +27,7 @@
 #include "model/project/AssemblyBlock.h"
 #include "model/project/Draft.h"
 #include "model/project/Project.h"
+#include "model/project/WritingType.h"
 #include "store/Context.h"
 #include "word/reader/DocxReader.h"
 #include "workspace/WorkspaceVoice.h"
@@ -393,7 +394,14 @@ class TestRoad : public QObject {
         QTest::keyClick(editor, Qt::Key_Return);
         QTest::keyClick(editor, Qt::Key_Return);
         QTest::keyClicks(editor, QStringLiteral("The year the pool held nine, I started asking why."));
-        QTRY_VERIFY(composition->viewModel()->editorBuffer().contains(QStringLiteral("held nine")));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return composition->viewModel() &&
+                             composition->viewModel()->editorBuffer().contains(QStringLiteral("held nine"));
+                     },
+                     10000),
+                 qPrintable(road.server.unansweredSummary()));
+        editor->setFocus();
         QVERIFY(chooseDraftAction(road, QStringLiteral("Save as version")));
         QTRY_VERIFY(composition->viewModel()->currentDraftVersion().has_value());
 
@@ -531,7 +539,18 @@ private Q_SLOTS:
         road.workspace().voice().dismissVoiceLabIntro();
         QVERIFY(road.open());
         QTRY_COMPARE(road.app->launchCount(), 1);
-        road.workspace().startProject(QStringLiteral("Tide pools"), std::nullopt, std::nullopt, Phase::composition);
+        // A personal essay: a student's piece is never offered a revision.
+        road.server.answerWhen(QStringLiteral("You are the writer's drafting collaborator."),
+                               ScriptedReply::message(QStringLiteral(
+                                   "<paragraph>\nEvery July I counted anemones.\n</paragraph>\n<paragraph>\nThe "
+                                   "year the pool held nine, I started asking why, and why, and why.\n</paragraph>")),
+                               FakeMessagesServer::always);
+        road.server.answerWhen(QStringLiteral("You have just handed the writer a first"),
+                               ScriptedReply::message(QStringLiteral("<handoff>I led with the counting.</handoff>")),
+                               FakeMessagesServer::always);
+        road.workspace()
+            .startProject(QStringLiteral("Tide pools"), std::nullopt, std::nullopt, Phase::composition)
+            .writingTypeRaw.set(rawValue(WritingType::personalEssay));
         auto *composition = road.room<CompositionView>();
         QVERIFY(composition);
         auto *margin = road.await(QStringLiteral("compositionMargin"));
@@ -539,15 +558,17 @@ private Q_SLOTS:
         if (!margin->findChild<QWidget *>(QStringLiteral("conversationMessageField")))
             QSKIP("the composition margin has no discussion tab here (no conversationMessageField)");
 
+        // The first draft lands.
         auto *editor = road.await(QStringLiteral("compositionEditor"));
         QVERIFY(editor);
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return composition->viewModel() &&
+                             composition->viewModel()->editorBuffer().contains(QStringLiteral("held nine"));
+                     },
+                     10000),
+                 qPrintable(road.server.unansweredSummary()));
         editor->setFocus();
-        QTest::keyClicks(editor, QStringLiteral("Every July I counted anemones."));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QTest::keyClicks(editor,
-                         QStringLiteral("The year the pool held nine, I started asking why, and why, and why."));
-        QTRY_VERIFY(composition->viewModel()->editorBuffer().contains(QStringLiteral("held nine")));
 
         road.server.answerWhen(
             QStringLiteral("You are the writer's mentor in advisor mode."),
@@ -564,20 +585,20 @@ private Q_SLOTS:
         QTRY_VERIFY((field = road.visible(QStringLiteral("conversationMessageField"))) && field->hasFocus());
         QTest::keyClicks(field, QStringLiteral("Is the second paragraph too insistent?"));
         QVERIFY(road.click(QStringLiteral("conversationSendButton")));
-        QWidget *mentorTurn = nullptr;
+        // The mentor's turn streams in with the revision it proposes.
+        QAbstractButton *apply = nullptr;
         QVERIFY2(QTest::qWaitFor(
                      [&] {
                          for (QWidget *turn :
                               road.window().findChildren<QWidget *>(QStringLiteral("compositionTurnView")))
-                             if (turn->isVisible() &&
-                                 turn->findChild<QAbstractButton *>(QStringLiteral("applyRevisionButton")))
-                                 mentorTurn = turn;
-                         return mentorTurn != nullptr;
+                             for (auto *button :
+                                  turn->findChildren<QAbstractButton *>(QStringLiteral("applyRevisionButton")))
+                                 if (button->isVisible() && button->isEnabled() && !button->size().isEmpty())
+                                     apply = button;
+                         return apply != nullptr;
                      },
                      10000),
                  qPrintable(road.server.unansweredSummary()));
-        auto *apply = mentorTurn->findChild<QAbstractButton *>(QStringLiteral("applyRevisionButton"));
-        QTRY_VERIFY(apply->isVisible() && apply->isEnabled());
         QTest::mouseClick(apply, Qt::LeftButton);
         QTRY_COMPARE(
             composition->viewModel()->editorBuffer(),
