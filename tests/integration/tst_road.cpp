@@ -20,6 +20,7 @@
 #include "core/Text.h"
 #include "critique/CritiqueView.h"
 #include "critique/core/CritiqueViewModel.h"
+#include "model/conversation/CompositionTurn.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/critique/CritiqueResult.h"
 #include "model/discovery/DiscoveryHarvestRecord.h"
@@ -110,6 +111,11 @@ QList<Answer> roadAnswers()
         {QStringLiteral("You are the reader behind Voice Lab"),
          {QStringLiteral(R"({"notes": ["Plain and close."], "axes": []})")}},
     };
+    answers.append({QStringLiteral("You are the writer's mentor in advisor mode."),
+                    {QStringLiteral("<reply>Say what the counting taught you, "),
+                     QStringLiteral("then let the question stand.</reply>")},
+                    FakeMessagesServer::always,
+                    true});
     // The mentor's three turns, in the order the writer earns them.
     const auto mentor = [&answers](const QString &followUp, const QString &level) {
         answers.append({QStringLiteral("You are the mentor in the Concept room"),
@@ -191,7 +197,9 @@ bool chooseDraftAction(RoadFixture &road, const QString &title)
         if (action->text() == title && action->isEnabled()) {
             menu->setActiveAction(action);
             QTest::keyClick(menu, Qt::Key_Return);
-            return true;
+            // The window takes the keys back once the menu has closed.
+            road.window().activateWindow();
+            return QTest::qWaitForWindowActive(&road.window());
         }
     }
     menu->close();
@@ -404,6 +412,24 @@ class TestRoad : public QObject {
         editor->setFocus();
         QVERIFY(chooseDraftAction(road, QStringLiteral("Save as version")));
         QTRY_VERIFY(composition->viewModel()->currentDraftVersion().has_value());
+        // Ctrl+/ asks the mentor in the margin; the reply streams in. (A
+        // student's piece is offered no revision.)
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_Slash, Qt::ControlModifier);
+        QWidget *message = nullptr;
+        QTRY_VERIFY((message = road.visible(QStringLiteral("conversationMessageField"))) && message->hasFocus());
+        QTest::keyClicks(message, QStringLiteral("Does the second paragraph earn its place?"));
+        QTest::keyClick(message, Qt::Key_Return);
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const auto turns = composition->viewModel()->conversationTurns();
+                         return turns.size() == 2 &&
+                             turns.last()->text() ==
+                             QStringLiteral("Say what the counting taught you, then let the question stand.");
+                     },
+                     10000),
+                 qPrintable(road.server.unansweredSummary()));
+        QTRY_COMPARE(road.window().findChildren<QWidget *>(QStringLiteral("compositionTurnView")).size(), 2);
 
         // 4. Critique: the reading streams in and completes.
         auto *send = road.await<QAbstractButton>(QStringLiteral("sendToCritique"));
