@@ -1,6 +1,5 @@
 #include "shell/ContentView.h"
 
-#include "core/Text.h"
 #include "design/Announce.h"
 #include "design/core/Motion.h"
 #include "design/core/Palette.h"
@@ -9,20 +8,17 @@
 #include "shell/EmptyDeskView.h"
 #include "shell/ExportToast.h"
 #include "shell/NothingUnderwayView.h"
-#include "shell/PlacePage.h"
 #include "shell/PromptSidebar.h"
 #include "shell/SaveFailureLine.h"
 #include "shell/WorkspaceRail.h"
 #include "shell/core/EmptyDeskModel.h"
 #include "shell/core/PromptSidebarModel.h"
 #include "shell/core/WorkspaceRailModel.h"
-#include "shell/parts/ModePill.h"
 #include "shell/parts/ScreenRegistry.h"
 #include "shell/parts/ScreenWidget.h"
 #include "store/Context.h"
 #include "word/flows/WorkspaceFinishing.h"
 #include "word/sheets/FinalMomentSheet.h"
-#include "workspace/MentorPresenceController.h"
 #include "workspace/PhaseCoordinator.h"
 #include "workspace/WorkspaceStore.h"
 
@@ -40,62 +36,13 @@ namespace {
 constexpr int toastTop = 14;
 constexpr int toastMs = 180;
 
-QString roomName(Phase phase)
+// What stands in for a screen or room without an entry in the registry.
+ScreenWidget *blankScreen()
 {
-    switch (phase) {
-    case Phase::discovery: return QStringLiteral("Concept");
-    case Phase::assembly: return QStringLiteral("Assembly");
-    case Phase::composition: break;
-    }
-    return QStringLiteral("Composition");
+    auto *blank = new ScreenWidget;
+    blank->setObjectName(QStringLiteral("unregisteredScreen"));
+    return blank;
 }
-
-// The room of the active piece's phase while its screen is still to come, as
-// a plain page: the room's name, the piece and the prompt worked on, and the
-// mentor's mode pill.
-class RoomPage final : public ScreenWidget {
-public:
-    RoomPage(WorkspaceStore &workspace, MentorPresenceController &presence, Phase phase)
-        : m_workspace(workspace)
-        , m_phase(phase)
-        , m_page(new PlacePage)
-        , m_pill(new ModePill(presence.mode()))
-    {
-        setObjectName(QStringLiteral("roomPage"));
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_page);
-        m_pill->setParent(this);
-        connect(&presence, &MentorPresenceController::modeChanged, m_pill,
-                [this, &presence] { m_pill->setMode(presence.mode()); });
-        refresh();
-    }
-
-    void refresh()
-    {
-        const Project *project = m_workspace.activeProject();
-        QString detail = project ? project->title() : QString();
-        if (const Prompt *prompt = m_workspace.activePrompt()) {
-            const QString text = text::trimmed(prompt->text());
-            if (!text.isEmpty() && text != detail)
-                detail += QStringLiteral("\n") + text;
-        }
-        m_page->setPlace(roomName(m_phase), detail);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        m_pill->move(width() - 96 - m_pill->width(), 48);
-        QWidget::resizeEvent(event);
-    }
-
-private:
-    WorkspaceStore &m_workspace;
-    Phase m_phase;
-    PlacePage *m_page;
-    ModePill *m_pill;
-};
 
 class VerticalDivider final : public QWidget {
 public:
@@ -350,10 +297,7 @@ void ContentView::refreshWorkshop()
 {
     if (m_screen != ContentScreen::workshop || !m_surface)
         return;
-    if (!m_surface->showPhase(m_workspace.currentPhase())) {
-        if (auto *page = dynamic_cast<RoomPage *>(m_surface->room()))
-            page->refresh();
-    }
+    m_surface->showPhase(m_workspace.currentPhase());
 }
 
 QWidget *ContentView::makeScreen(ContentScreen screen)
@@ -368,9 +312,9 @@ QWidget *ContentView::makeScreen(ContentScreen screen)
         return new EmptyDeskView(*m_deskModel, m_hooks.openWordFile);
     default: break;
     }
-    auto *page = new PlacePage;
-    page->setPlace(placeName(screen), QString());
-    return page;
+    // Every other place is registered by its folder (the registry's test
+    // checks it); an empty screen keeps a partial registry from crashing.
+    return blankScreen();
 }
 
 ScreenWidget *ContentView::makeRoom(Phase phase)
@@ -379,7 +323,7 @@ ScreenWidget *ContentView::makeRoom(Phase phase)
         if (ScreenWidget *room = m_registry.makeRoom(phase, m_context, *project))
             return room;
     }
-    return new RoomPage(m_workspace, m_context.presence, phase);
+    return blankScreen();
 }
 
 QWidget *ContentView::makeWorkshop(Project &project)

@@ -28,8 +28,8 @@ class WorkspaceRailModel;
 // The main window's content once the store has opened: the rail beside one
 // content area whose screen follows the workspace's location (the workshop's
 // room of the active piece's phase with the prompt sidebar when the piece has
-// several prompts, the desk, the nothing-underway screen, a registered screen,
-// or a plain page for places still to come), the two toasts over everything,
+// several prompts, the desk, the nothing-underway screen, or the screen its
+// folder entered in the registry), the two toasts over everything,
 // and the finishing sheet while a piece has just been made final.
 //
 // Routing runs once per event-loop turn, after whatever moved the store has
@@ -52,6 +52,14 @@ public:
     ~ContentView() override;
 
     static constexpr QSize minimumRowSize{1080, 720};
+    // The screens the view builds itself when the registry holds none: the
+    // workshop (from the registry's rooms), the desk, nothing underway.
+    // Every other screen comes from the registry.
+    static constexpr bool buildsItself(ContentScreen screen)
+    {
+        return screen == ContentScreen::workshop || screen == ContentScreen::nothingUnderway ||
+            screen == ContentScreen::newDraftDesk;
+    }
     // The length of a room's change of phase.
     static constexpr int roomTransitionMs = 180;
 

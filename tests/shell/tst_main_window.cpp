@@ -12,7 +12,6 @@
 #include "shell/FormChip.h"
 #include "shell/MentorPresenceButton.h"
 #include "shell/MentorStatusSheet.h"
-#include "shell/PlacePage.h"
 #include "shell/PromptSidebar.h"
 #include "shell/RailDestination.h"
 #include "shell/RailGlyph.h"
@@ -24,6 +23,7 @@
 #include "shell/parts/AddPromptAffordance.h"
 #include "shell/parts/GenericFeedbackNudge.h"
 #include "shell/parts/ScreenRegistry.h"
+#include "shell/parts/ScreenWidget.h"
 #include "workspace/MentorPresenceController.h"
 
 #include <QDir>
@@ -101,6 +101,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_window.reset();
+        m_screens = ScreenRegistry();
         m_presence = nullptr;
         m_ceremony.reset();
         m_fixture.reset();
@@ -200,32 +201,45 @@ private Q_SLOTS:
         QCOMPARE(workspace().location(), WorkspaceLocation::newDraft);
     }
 
-    void eachLocationShowsItsPage_data()
+    // Each place shows the screen its folder registered, built once for the
+    // navigation that reached it.
+    void eachLocationShowsItsRegisteredScreen_data()
     {
         QTest::addColumn<WorkspaceLocation>("location");
-        QTest::addColumn<QString>("place");
-        QTest::newRow("library") << WorkspaceLocation::library << QStringLiteral("Library");
-        QTest::newRow("voice lab") << WorkspaceLocation::voiceLab << QStringLiteral("Voice Lab");
-        QTest::newRow("onboarding") << WorkspaceLocation::voiceLabOnboarding << QStringLiteral("Voice Lab");
-        QTest::newRow("critique") << WorkspaceLocation::critique << QStringLiteral("Critique");
-        QTest::newRow("trash") << WorkspaceLocation::trash << QStringLiteral("Trash");
-        QTest::newRow("archive") << WorkspaceLocation::archive << QStringLiteral("Archive");
-        QTest::newRow("versions") << WorkspaceLocation::versions << QStringLiteral("Versions");
+        QTest::addColumn<ContentScreen>("screen");
+        QTest::newRow("library") << WorkspaceLocation::library << ContentScreen::library;
+        QTest::newRow("voice lab") << WorkspaceLocation::voiceLab << ContentScreen::voiceLab;
+        QTest::newRow("onboarding") << WorkspaceLocation::voiceLabOnboarding << ContentScreen::voiceLabOnboarding;
+        QTest::newRow("critique") << WorkspaceLocation::critique << ContentScreen::critique;
+        QTest::newRow("trash") << WorkspaceLocation::trash << ContentScreen::trash;
+        QTest::newRow("archive") << WorkspaceLocation::archive << ContentScreen::archive;
+        QTest::newRow("versions") << WorkspaceLocation::versions << ContentScreen::versions;
     }
 
-    void eachLocationShowsItsPage()
+    void eachLocationShowsItsRegisteredScreen()
     {
         QFETCH(WorkspaceLocation, location);
-        QFETCH(QString, place);
+        QFETCH(ContentScreen, screen);
+        std::map<ContentScreen, int> built;
+        for (const ContentScreen each : allContentScreens) {
+            if (ContentView::buildsItself(each))
+                continue;
+            m_screens.setScreen(each, [each, &built](const ScreenContext &) {
+                ++built[each];
+                auto *widget = new ScreenWidget;
+                widget->setObjectName(QStringLiteral("registered%1").arg(static_cast<int>(each)));
+                return widget;
+            });
+        }
         pieceWithThreePrompts();
         open();
         workspace().setLocation(location);
         drainEvents();
-        auto *page = qobject_cast<PlacePage *>(m_content->currentScreen());
-        QVERIFY(page);
-        QCOMPARE(page->placeName(), place);
-        if (location == WorkspaceLocation::library)
-            picture(QStringLiteral("library-page"));
+        QCOMPARE(m_content->screen(), screen);
+        QCOMPARE(m_content->currentScreen()->objectName(),
+                 QStringLiteral("registered%1").arg(static_cast<int>(screen)));
+        QCOMPARE(built.size(), std::size_t(1));
+        QCOMPARE(built[screen], 1);
     }
 
     void aPieceWithThreePromptsShowsTheSidebar()

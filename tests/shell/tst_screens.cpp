@@ -5,7 +5,7 @@
 #include "design/ScrivetFonts.h"
 #include "design/core/Motion.h"
 #include "shell/ContentView.h"
-#include "shell/PlacePage.h"
+#include "shell/Screens.h"
 #include "shell/core/RailCeremonyController.h"
 #include "word/sheets/DeskWordImport.h"
 #include "word/sheets/FinalMomentSheet.h"
@@ -87,6 +87,21 @@ private Q_SLOTS:
         m_content = nullptr;
         m_ceremony.reset();
         m_fixture.reset();
+    }
+
+    // Once the application has entered its screens, every place the content
+    // view does not build itself and every phase's room has a factory: no
+    // location falls through to an empty screen.
+    void theApplicationRegistersEveryScreenAndRoom()
+    {
+        ScreenRegistry registry;
+        registerScreens(registry);
+        for (const ContentScreen screen : allContentScreens) {
+            if (!ContentView::buildsItself(screen))
+                QVERIFY2(registry.hasScreen(screen), qPrintable(QString::number(static_cast<int>(screen))));
+        }
+        for (const RawCase<Phase> &phase : RawEnum<Phase>::cases)
+            QVERIFY2(registry.hasRoom(phase.value), phase.raw.data());
     }
 
     // The desk's Word file, confirmed in the summary sheet, reaches the

@@ -27,21 +27,4 @@ bool showsPromptSidebar(const Project &project)
     return project.prompts().size() >= 2;
 }
 
-QString placeName(ContentScreen screen)
-{
-    switch (screen) {
-    case ContentScreen::library: return QStringLiteral("Library");
-    case ContentScreen::voiceLab:
-    case ContentScreen::voiceLabOnboarding: return QStringLiteral("Voice Lab");
-    case ContentScreen::critique: return QStringLiteral("Critique");
-    case ContentScreen::trash: return QStringLiteral("Trash");
-    case ContentScreen::archive: return QStringLiteral("Archive");
-    case ContentScreen::versions: return QStringLiteral("Versions");
-    case ContentScreen::workshop:
-    case ContentScreen::nothingUnderway:
-    case ContentScreen::newDraftDesk: break;
-    }
-    return {};
-}
-
 } // namespace scrivet

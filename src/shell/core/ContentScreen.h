@@ -2,8 +2,6 @@
 
 #include "workspace/WorkspaceLocation.h"
 
-#include <QString>
-
 namespace scrivet {
 
 class Project;
@@ -30,7 +28,11 @@ ContentScreen contentScreenFor(WorkspaceLocation location, bool hasActiveProject
 // or more.
 bool showsPromptSidebar(const Project &project);
 
-// The name of a place whose screen is not built yet, for its plain page.
-QString placeName(ContentScreen screen);
+// Every screen, in the order declared.
+inline constexpr ContentScreen allContentScreens[] = {
+    ContentScreen::workshop, ContentScreen::nothingUnderway,    ContentScreen::newDraftDesk, ContentScreen::library,
+    ContentScreen::voiceLab, ContentScreen::voiceLabOnboarding, ContentScreen::critique,     ContentScreen::trash,
+    ContentScreen::archive,  ContentScreen::versions,
+};
 
 } // namespace scrivet

@@ -13,7 +13,8 @@ class ScreenWidget;
 struct ScreenContext;
 
 // Where each screen folder enters its screens, so the content view builds
-// them without knowing them. A place without an entry shows its plain page.
+// them without knowing them. The application enters every place's screen
+// and every phase's room (registerScreens); a test holds it to that.
 //
 //   void registerCritiqueScreens(ScreenRegistry &registry)
 //   {
