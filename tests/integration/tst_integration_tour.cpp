@@ -505,6 +505,16 @@ private slots:
         settle();
         QVERIFY(reached(QStringLiteral("critique-finding-1")));
         pictures(QStringLiteral("critique-complete"));
+        // At the narrowest the draft's column gives way so the margin stays
+        // in view: nothing scrolls sideways.
+        window().resize(m_minimum);
+        settle();
+        for (QScrollArea *scroll : view->findChildren<QScrollArea *>()) {
+            if (scroll->isVisible())
+                QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        }
+        window().resize(wide);
+        settle();
 
         model->showSection(CritiqueSection::readerExperience);
         settle();
