@@ -597,6 +597,19 @@ private slots:
         settle();
         QVERIFY(lab->screenWidget() && lab->screenWidget()->inherits("scrivet::VoiceLabPortraitView"));
         pictures(QStringLiteral("voicelab-portrait"));
+        // At the narrowest the portrait's column wraps within its width:
+        // nothing is cut off at its side.
+        window().resize(m_minimum);
+        settle();
+        for (QScrollArea *scroll : lab->screenWidget()->findChildren<QScrollArea *>()) {
+            if (scroll->isVisible() && scroll->widget())
+                QVERIFY2(
+                    scroll->widget()->width() <= scroll->viewport()->width(),
+                    qPrintable(
+                        QStringLiteral("%1 > %2").arg(scroll->widget()->width()).arg(scroll->viewport()->width())));
+        }
+        window().resize(wide);
+        settle();
     }
 
     void settings()
