@@ -238,6 +238,15 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     contentColumn->addWidget(m_cardSlot);
     contentColumn->addStretch(1);
     m_scroll->setWidget(content);
+    // The transcript keeps to its latest turn while the writer reads there:
+    // it opens on it, and follows new turns and wrapping as they grow it.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this, bar](int value) { m_followsEnd = value >= bar->maximum() - 4; });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (m_followsEnd)
+            bar->setValue(maximum);
+    });
     // The scroll area paints its widget by default; the pane's own colour shows through.
     content->setAutoFillBackground(false);
     mainColumn->addWidget(m_scroll, 1);
@@ -262,7 +271,9 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     connect(m_composer, &QPlainTextEdit::textChanged, this,
             [this] { m_viewModel.setPendingWriterResponse(m_composer->toPlainText()); });
 
+    m_composerArea = composerArea;
     auto *actions = new QHBoxLayout;
+    m_actions = actions;
     actions->setSpacing(0);
     TextStyle hintStyle = TextStyles::sans(10, QFont::DemiBold);
     hintStyle.tracking = 0.6;
@@ -356,6 +367,11 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     actions->addSpacing(4);
     actions->addWidget(m_headTo);
     composerColumn->addLayout(actions);
+    m_headRow = new QHBoxLayout;
+    m_headRow->setSpacing(0);
+    m_headRow->addStretch(1);
+    composerColumn->addLayout(m_headRow);
+    composerArea->installEventFilter(this);
     mainColumn->addWidget(composerArea);
     m_body->addWidget(m_main);
     column->addLayout(m_body, 1);
@@ -371,6 +387,33 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
                 [this] { m_modePill->setMode(m_presence->mode()); });
     rebuildTurns();
     refresh();
+}
+
+bool ConceptConversationPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_composerArea && event->type() == QEvent::Resize)
+        placeHeadTo();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ConceptConversationPane::placeHeadTo()
+{
+    const QMargins margins = m_composerArea->layout()->contentsMargins();
+    const int available = m_composerArea->width() - margins.left() - margins.right();
+    const bool inRow = m_actions->indexOf(m_headTo) >= 0;
+    int others = m_actions->minimumSize().width();
+    if (inRow && !m_headTo->isHidden())
+        others -= m_headTo->minimumSizeHint().width();
+    const bool fits = m_headTo->isHidden() || others + m_headTo->sizeHint().width() <= available;
+    if (fits == inRow)
+        return;
+    if (fits) {
+        m_headRow->removeWidget(m_headTo);
+        m_actions->addWidget(m_headTo);
+    } else {
+        m_actions->removeWidget(m_headTo);
+        m_headRow->addWidget(m_headTo);
+    }
 }
 
 QMenu *ConceptConversationPane::makeMoveOnMenu()
@@ -402,6 +445,7 @@ void ConceptConversationPane::rebuildTurns()
                 m_viewModel.pinPassage(passage, id, std::nullopt);
             }));
     m_shownTurnCount = int(m_viewModel.visibleTurns().size());
+    scrollToEnd();
 }
 
 void ConceptConversationPane::appendTurn(InterviewTurn *turn)
@@ -415,6 +459,7 @@ void ConceptConversationPane::appendTurn(InterviewTurn *turn)
 
 void ConceptConversationPane::scrollToEnd()
 {
+    m_followsEnd = true;
     // After the new turn has been laid out.
     QTimer::singleShot(0, this, [this] {
         if (QScrollBar *bar = m_scroll->verticalScrollBar())
@@ -499,6 +544,7 @@ void ConceptConversationPane::refresh()
     m_headTo->setAccessibleName(m_viewModel.headToTitle());
     m_headTo->updateGeometry();
     m_headTo->setVisible(m_viewModel.showsHeadToButton());
+    placeHeadTo();
 }
 
 } // namespace scrivet

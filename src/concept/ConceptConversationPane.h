@@ -5,6 +5,7 @@
 
 class QLabel;
 class QMenu;
+class QHBoxLayout;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
@@ -47,7 +48,14 @@ private:
     void appendTurn(InterviewTurn *turn);
     void scrollToEnd();
     void refreshTransitionCard();
+    // Puts the button to the next room at the end of the composer's row when
+    // the row has room for it, else on a line of its own below.
+    void placeHeadTo();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     ConceptViewModel &m_viewModel;
     Project &m_project;
     MentorPresenceController *m_presence;
@@ -81,7 +89,11 @@ private:
     RoomButton *m_redraft;
     QLabel *m_redraftNotice;
     RoomButton *m_headTo;
+    QWidget *m_composerArea;
+    QHBoxLayout *m_actions;
+    QHBoxLayout *m_headRow;
     int m_shownTurnCount = 0;
+    bool m_followsEnd = true;
 };
 
 } // namespace scrivet

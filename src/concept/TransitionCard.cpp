@@ -2,6 +2,7 @@
 
 #include "concept/ConceptMessageParts_p.h"
 #include "concept/core/ConceptViewModel.h"
+#include "design/FlowLayout.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
 #include "model/project/Project.h"
@@ -72,8 +73,10 @@ TransitionCard::TransitionCard(ConceptViewModel &viewModel, Project &project,
     column->addWidget(new Divider(RoomColors::amber(0.25), this));
 
     QPointer<ConceptViewModel> model(&viewModel);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
+    // The choices flow onto a second row when the room is narrow.
+    auto *buttonRow = new QWidget(this);
+    auto *buttons = new FlowLayout(12, 10, buttonRow);
+    buttons->setContentsMargins(0, 0, 0, 0);
     const bool pasted = viewModel.pastedDraft().has_value();
     if (pasted) {
         auto *bring = new RoomButton(QStringLiteral("Bring my draft"), primaryLook(), this);
@@ -105,8 +108,7 @@ TransitionCard::TransitionCard(ConceptViewModel &viewModel, Project &project,
             model->keepTalking();
     });
     buttons->addWidget(keep);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    column->addWidget(buttonRow);
 
     if (project.prompts().size() >= 2 && openMaterialMap) {
         RoomButton::Look link;

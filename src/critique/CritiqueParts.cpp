@@ -84,6 +84,23 @@ QWidget *slot(const QString &name, QWidget *parent)
     return w;
 }
 
+void sizeProseColumn(QWidget *prose)
+{
+    prose->setMinimumWidth(560);
+    prose->setMaximumWidth(720);
+    QSizePolicy policy = prose->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Expanding);
+    prose->setSizePolicy(policy);
+}
+
+QWidget *proseColumnGap()
+{
+    auto *gap = new QWidget;
+    sizeProseColumn(gap);
+    gap->setFixedHeight(0);
+    return gap;
+}
+
 QWidget *washRule()
 {
     auto *line = new QWidget;

@@ -34,6 +34,12 @@ void paintOnPaper(QScrollArea *scroll);
 QWidget *slot(const QString &name, QWidget *parent = nullptr);
 // A one-pixel divider on the wash colour.
 QWidget *washRule();
+// The draft's column beside the margin column: 720 wide where there is room,
+// narrower (down to 560) in a small window so the margin column stays in
+// view. Add it to its row with a stretch of 1.
+void sizeProseColumn(QWidget *prose);
+// An empty widget as wide as the prose column, for rows that leave it blank.
+QWidget *proseColumnGap();
 // Puts a widget where a named slot stands in `parent`'s layout tree; the slot
 // goes. Returns false when there is no such slot.
 bool fillSlot(QWidget *parent, const QString &name, QWidget *widget);

@@ -297,8 +297,8 @@ void MarginCanvas::rebuild()
                 own.append(finding);
         }
         QWidget *prose = makeParagraphProse(paragraphs.at(p), own);
-        prose->setFixedWidth(720);
-        line->addWidget(prose);
+        sizeProseColumn(prose);
+        line->addWidget(prose, 1);
         auto *margin = new QWidget;
         margin->setFixedWidth(260);
         auto *notes = new QVBoxLayout(margin);
@@ -369,7 +369,7 @@ void MarginCanvas::rebuild()
             note->setFixedWidth(260);
             column->addWidget(note);
         }
-        grid->addSpacing(720 + 24);
+        grid->addWidget(proseColumnGap(), 1);
         grid->addLayout(column);
         grid->addStretch();
         group->addLayout(grid);

@@ -275,7 +275,8 @@ StreamingCanvas::StreamingCanvas(CritiqueViewModel &viewModel, QWidget *parent)
     group->addWidget(label(QStringLiteral("NOT TIED TO A PARAGRAPH"), sans(9, QFont::DemiBold, FontDesign::standard, 1),
                            withOpacity(Palette::ink(), 0.45)));
     auto *indent = new QHBoxLayout;
-    indent->addSpacing(720 + 24);
+    indent->setSpacing(24);
+    indent->addWidget(proseColumnGap(), 1);
     auto *cards = new QWidget;
     cards->setFixedWidth(260);
     m_unplacedCards = new QVBoxLayout(cards);
@@ -326,8 +327,8 @@ void StreamingCanvas::buildRows()
         line->setSpacing(24);
         auto *prose = new ManuscriptParagraphText;
         prose->setDisplay(ManuscriptDisplay(paragraphs.at(i)), 14, 5, {}, withOpacity(Palette::ochre(), 0.1));
-        prose->setFixedWidth(720);
-        line->addWidget(prose);
+        sizeProseColumn(prose);
+        line->addWidget(prose, 1);
         auto *margin = new QWidget;
         margin->setFixedWidth(260);
         row.margin = new QVBoxLayout(margin);

@@ -3,6 +3,7 @@
 #include "store/TableSql_p.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace scrivet::detail {
 
@@ -115,15 +116,28 @@ QList<Record *> FetchPlan::apply(const QList<Record *> &candidates) const
             result.append(r);
     }
     if (!m_sortKeys.empty()) {
-        std::stable_sort(result.begin(), result.end(), [&](Record *a, Record *b) {
+        // Each record's keys are read once, not at every comparison: the
+        // stored form of a local date asks the time zone each time.
+        std::vector<std::pair<Record *, QVariantList>> keyed;
+        keyed.reserve(size_t(result.size()));
+        for (Record *r : std::as_const(result)) {
+            QVariantList keys;
+            keys.reserve(qsizetype(m_sortKeys.size()));
+            for (const Key &key : m_sortKeys)
+                keys.append(key.valueOf(*r));
+            keyed.emplace_back(r, std::move(keys));
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) {
             for (size_t i = 0; i < m_sortKeys.size(); ++i) {
                 const int order =
-                    store::compareStoredForms(m_sortKeys[i].type, m_sortKeys[i].valueOf(*a), m_sortKeys[i].valueOf(*b));
+                    store::compareStoredForms(m_sortKeys[i].type, a.second[qsizetype(i)], b.second[qsizetype(i)]);
                 if (order != 0)
                     return m_request.sortBy[i].ascending ? order < 0 : order > 0;
             }
             return false;
         });
+        for (qsizetype i = 0; i < result.size(); ++i)
+            result[i] = keyed[size_t(i)].first;
     }
     if (m_request.limit && result.size() > *m_request.limit)
         result.resize(*m_request.limit);

@@ -98,7 +98,10 @@ void VoiceAxisPreviewLine::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double w = width();
+    // The line runs between the overhangs; a mark at 0 or 100 is centred
+    // on its end and spills into the overhang.
+    painter.translate(overhang, 0);
+    const double w = width() - 2 * overhang;
     QPen dashed(Palette::hairline(), 1);
     dashed.setDashPattern({4, 3});
     painter.setPen(dashed);

@@ -11,11 +11,15 @@
 namespace scrivet {
 
 // One axis of the entry's portrait preview: a dashed line with the write
-// dot and the reach ring where they are known.
+// dot and the reach ring where they are known. The line stops `overhang`
+// short of each side of the widget, so a mark at either end shows whole
+// rather than cut in half by the widget's edge.
 class VoiceAxisPreviewLine final : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int overhang = 5;
+
     VoiceAxisPreviewLine(std::optional<double> write, std::optional<double> reach, QWidget *parent = nullptr);
 
 protected:

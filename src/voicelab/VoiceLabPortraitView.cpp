@@ -1,10 +1,13 @@
 #include "voicelab/VoiceLabPortraitView.h"
 
+#include "design/FlowLayout.h"
+
 #include "core/Clock.h"
 #include "design/AlertSheet.h"
 #include "design/BusyIndicator.h"
 #include "design/CheckBox.h"
 #include "design/DisclosureHeader.h"
+#include "design/FlowLayout.h"
 #include "design/core/Palette.h"
 #include "voicelab/VoiceAxisGuideView.h"
 #include "voicelab/VoiceAxisRow.h"
@@ -543,16 +546,15 @@ QWidget *VoiceLabPortraitView::kindPicker(const VoicePortraitModel::Snapshot &sn
 {
     auto *row = new RuledRow;
     row->setObjectName(QStringLiteral("kindPicker"));
-    auto *layout = new QHBoxLayout(row);
+    // The kinds flow onto a second line in a narrow window.
+    auto *layout = new FlowLayout(20, 8, row);
     layout->setContentsMargins(0, 8, 0, 8);
-    layout->setSpacing(20);
     VoicePortraitModel *model = m_model.get();
     for (const VoicePortraitModel::Chip &chip : model->chips(snapshot)) {
         auto *button = new KindChip(chip);
         connect(button, &QAbstractButton::clicked, this, [model, mode = chip.mode] { model->setMode(mode); });
-        layout->addWidget(button, 0, Qt::AlignBottom);
+        layout->addWidget(button);
     }
-    layout->addStretch(1);
     return row;
 }
 
@@ -561,8 +563,10 @@ QWidget *VoiceLabPortraitView::legend()
     QVBoxLayout *layout = nullptr;
     QWidget *content = column(6, &layout);
     content->setObjectName(QStringLiteral("marksLegend"));
-    auto *labels = new QHBoxLayout;
-    labels->setSpacing(20);
+    // The entries flow onto a second line in a narrow window.
+    auto *labelRow = new QWidget;
+    auto *labels = new FlowLayout(20, 6, labelRow);
+    labels->setContentsMargins(0, 0, 0, 0);
     using Shape = LegendIcon::Shape;
     const std::pair<Shape, QString> entries[] = {
         {Shape::write, QStringLiteral("Where you write")},
@@ -572,15 +576,16 @@ QWidget *VoiceLabPortraitView::legend()
     };
     QStringList spoken;
     for (const auto &[shape, title] : entries) {
-        auto *entry = new QHBoxLayout;
+        auto *item = new QWidget;
+        auto *entry = new QHBoxLayout(item);
+        entry->setContentsMargins(0, 0, 0, 0);
         entry->setSpacing(6);
         entry->addWidget(new LegendIcon(shape), 0, Qt::AlignVCenter);
         entry->addWidget(new QLabel(title), 0, Qt::AlignVCenter);
-        labels->addLayout(entry);
+        labels->addWidget(item);
         spoken << title;
     }
-    labels->addStretch(1);
-    layout->addLayout(labels);
+    layout->addWidget(labelRow);
     layout->addWidget(text(VoicePortraitModel::legendExplanation(), VoiceLabStyle::sans(12.5), Palette::inkMuted()));
     content->setFont(VoiceLabStyle::sans(12.5).font());
     QPalette colors = content->palette();

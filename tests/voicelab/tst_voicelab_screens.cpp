@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -139,6 +140,35 @@ private slots:
         QTest::mouseClick(find<QAbstractButton>(view, QStringLiteral("dismissOnboarding")), Qt::LeftButton);
         QVERIFY(voice().voiceDecisions().introDismissed);
         QCOMPARE(m_fixture->workspace().location(), WorkspaceLocation::newDraft);
+    }
+
+    // A mark at either end of a preview line shows whole, not cut in half
+    // by the edge of the widget.
+    void aPreviewMarkAtAnEndShowsWhole()
+    {
+        ScreenFixture f;
+        f.workspace().voice().dismissVoiceLabIntro();
+        VoiceLabView view(f.screenContext(), false);
+        view.resize(QSize(1080, 720));
+        view.show();
+        view.appeared();
+        QCoreApplication::processEvents();
+        auto *line = new VoiceAxisPreviewLine(0, 100);
+        auto *entry = view.findChild<QWidget *>(QStringLiteral("preview_plainOrnate"));
+        QVERIFY(entry);
+        // The same place in the entry: the line in its row, the marks at its ends.
+        entry->parentWidget()->layout()->replaceWidget(entry, line);
+        delete entry;
+        QCoreApplication::processEvents();
+        const QImage picture = line->grab().toImage();
+        const int o = VoiceAxisPreviewLine::overhang;
+        // The whole dot, 8 across, is painted at the leading end, and the
+        // ring reaches its outer side at the trailing end.
+        int dark = 0;
+        for (int x = 0; x < 2 * o + 2; ++x)
+            dark += qGray(picture.pixel(x, 5)) < 180 ? 1 : 0;
+        QVERIFY2(dark >= 7, qPrintable(QString::number(dark)));
+        QVERIFY(qGray(picture.pixel(picture.width() - o + 3, 5)) < 200);
     }
 
     void aReturningWriterSeesTheCardDotsAndRings()

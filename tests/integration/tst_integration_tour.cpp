@@ -1,0 +1,629 @@
+// A tour of the whole application as a writer starts it: every screen and
+// its main states reached through the rail, the rooms and the sheets, each
+// checked by the name of what it shows and pictured at 1440 × 900 and at the
+// window's minimum size.
+
+#include "../app/StartupFixture.h"
+#include "../critique/core/CritiqueTestSupport.h"
+#include "FakeMessagesServer.h"
+#include "Screenshot.h"
+#include "ScriptedFileChooser.h"
+#include "app/MainWindow.h"
+#include "composition/CompositionView.h"
+#include "composition/EditorHeader.h"
+#include "composition/PaperCheckPill.h"
+#include "composition/core/CompositionViewModel.h"
+#include "critique/CritiqueView.h"
+#include "critique/core/CritiqueViewModel.h"
+#include "design/Popover.h"
+#include "design/ScrivetFonts.h"
+#include "design/core/Motion.h"
+#include "model/conversation/InterviewTurn.h"
+#include "model/discovery/CoverageDimension.h"
+#include "model/discovery/WorkingNote.h"
+#include "model/project/AssemblyBlock.h"
+#include "model/project/Draft.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
+#include "model/project/Prompt.h"
+#include "shell/AppWindows.h"
+#include "shell/ContentView.h"
+#include "shell/SettingsView.h"
+#include "startup/AppIdentity.h"
+#include "startup/AppServices.h"
+#include "startup/ScrivetApp.h"
+#include "startup/SettingsViewModel.h"
+#include "store/Context.h"
+#include "voicelab/VoiceLabView.h"
+#include "voicelab/models/VoiceLabRouterModel.h"
+#include "word/sheets/FinalMomentSheet.h"
+#include "workspace/WorkspaceStore.h"
+#include "workspace/WorkspaceVoice.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace scrivet;
+using namespace scrivet::test;
+
+namespace {
+
+const QSize wide(1440, 900);
+
+const QString academicText =
+    QStringLiteral("# Tides and the harbor town\n\n"
+                   "This paper looks at how the harbor keeps its time, and at who keeps it.\n\n"
+                   "## Method\n\n"
+                   "We read the tide tables for ten years and spoke with the pilots.\n\n"
+                   "## Findings\n\n"
+                   "The pilots read the tables each morning, and they trust the bell more than the clock.\n\n"
+                   "## Discussion\n\n"
+                   "What the bell keeps is not the hour but the water. In the end, the town listens.");
+
+QString words(int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list.append(i % 9 == 0 ? QStringLiteral("rope") : QStringLiteral("water"));
+    return list.join(u' ');
+}
+
+// Runs the events posted so far, and those they post in turn.
+void settle()
+{
+    for (int i = 0; i < 6; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+QWidget *topLevel(const QString &objectName)
+{
+    // A sheet's window, shown, that holds a widget of that name.
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (widget->objectName() == objectName && widget->isVisible() && widget->window()->inherits("QDialog"))
+            return widget->window();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TourTest : public QObject {
+    Q_OBJECT
+
+    FakeMessagesServer m_server;
+    QTemporaryDir m_data;
+    QTemporaryDir m_backups;
+    QTemporaryDir m_exports;
+    std::shared_ptr<MemorySecretStore> m_secrets = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<ScriptedFileChooser> m_chooser = std::make_shared<ScriptedFileChooser>();
+    ManualClock *m_clock = nullptr;
+    std::unique_ptr<ScrivetApp> m_app;
+    std::unique_ptr<AppWindows> m_windows;
+    QSize m_minimum;
+    int m_backupPrompts = 0;
+
+    // The pieces the tour visits.
+    Project *m_interview = nullptr;
+    Project *m_ready = nullptr;
+    Project *m_assembly = nullptr;
+    Project *m_paper = nullptr;
+    Project *m_essay = nullptr;
+
+    WorkspaceStore &workspace() const { return m_app->services()->workspace(); }
+    store::Context &context() const { return m_app->services()->sharedModelContext(); }
+    MainWindow &window() const { return m_windows->mainWindow(); }
+    QWidget *screen() const { return m_windows->contentView()->currentScreen(); }
+
+    Project *piece(const QString &title, Phase phase, const QString &type, int prompts = 1)
+    {
+        auto *p =
+            context().insert(std::make_unique<Project>(title, QString(), std::nullopt, std::nullopt, phase, *m_clock));
+        p->writingTypeRaw.set(type);
+        for (int i = 0; i < prompts; ++i) {
+            context().insert(std::make_unique<Prompt>(i == 0 ? QStringLiteral("Write about the harbor")
+                                                             : QStringLiteral("Why this program"),
+                                                      std::nullopt, i, phase, p, *m_clock));
+        }
+        return p;
+    }
+
+    Prompt *firstPrompt(Project *p) const
+    {
+        Prompt *first = nullptr;
+        for (Prompt *prompt : context().fetch<Prompt>()) {
+            if (prompt->project() == p && (!first || prompt->orderIndex() < first->orderIndex()))
+                first = prompt;
+        }
+        return first;
+    }
+
+    void paragraphs(Project *p, const QString &text)
+    {
+        const QStringList parts = text.split(QStringLiteral("\n\n"));
+        const Prompt *prompt = firstPrompt(p);
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            auto *paragraph = context().insert(std::make_unique<Paragraph>(parts[i], i, *m_clock));
+            paragraph->project.set(p);
+            paragraph->promptID.set(prompt->id());
+        }
+    }
+
+    void draft(Project *p, const QString &body, qint64 version)
+    {
+        m_clock->set(m_clock->now().addSecs(3600));
+        auto *d = context().insert(std::make_unique<Draft>(DraftKind::fullDraft, body, version, *m_clock));
+        d->project.set(p);
+        d->promptID.set(firstPrompt(p)->id());
+    }
+
+    void turn(Project *p, InterviewSpeaker speaker, const QString &text)
+    {
+        auto *t = context().insert(std::make_unique<InterviewTurn>(speaker, text, InterviewTurn::nextOrderIndex(*p),
+                                                                   firstPrompt(p)->id(), *m_clock));
+        t->project.set(p);
+    }
+
+    void note(Project *p, const QString &text, CoverageDimension dimension, bool pinned = false)
+    {
+        WorkingNote::Material material;
+        material.text = text;
+        material.dimension = dimension;
+        material.pinned = pinned;
+        material.kind = pinned ? WorkingNote::Kind::writerPinned : WorkingNote::Kind::mentorExtracted;
+        context().insert(std::make_unique<WorkingNote>(material, *m_clock))->project.set(p);
+    }
+
+    void block(Project *p, AssemblyBlockKind kind, const QString &content, qint64 order,
+               std::optional<QString> header = std::nullopt)
+    {
+        auto *record = context().insert(std::make_unique<AssemblyBlock>(
+            AssemblyBlock::Content{kind, content, header,
+                                   kind == AssemblyBlockKind::writeHere
+                                       ? std::optional(QStringLiteral("Describe the first morning alone."))
+                                       : std::nullopt,
+                                   kind == AssemblyBlockKind::fragment ? std::optional(QStringLiteral("Turn 2"))
+                                                                       : std::nullopt,
+                                   std::nullopt},
+            order, firstPrompt(p)->id(), *m_clock));
+        record->project.set(p);
+    }
+
+    // A small store: pieces in each room, a few on the shelves, one archived
+    // and one in the Trash.
+    void seed()
+    {
+        m_interview = piece(QStringLiteral("My father's boat"), Phase::discovery, QStringLiteral("personalEssay"));
+        m_interview->seedText.set(QStringLiteral("Describe a place that shaped you"));
+        m_interview->promptAnchor.set(QStringLiteral("a place that shaped you"));
+        turn(m_interview, InterviewSpeaker::mentor,
+             QStringLiteral("You mentioned “a place that shaped you.” What's the first thing you smell when you "
+                            "picture the boat?"));
+        turn(m_interview, InterviewSpeaker::writer, QStringLiteral("Diesel and wet rope. He'd let me coil the lines."));
+        turn(m_interview, InterviewSpeaker::mentor,
+             QStringLiteral("Stay with the coiling. What did he say when you got it wrong?"));
+        note(m_interview, QStringLiteral("Diesel and wet rope"), CoverageDimension::voice, true);
+        note(m_interview, QStringLiteral("A harbour town in the nineties"), CoverageDimension::context);
+
+        m_ready = piece(QStringLiteral("The dock before light"), Phase::discovery, QStringLiteral("memoir"), 2);
+        m_ready->seedText.set(QStringLiteral("My father's boat"));
+        turn(m_ready, InterviewSpeaker::mentor, QStringLiteral("Where does it start?"));
+        turn(m_ready, InterviewSpeaker::writer, QStringLiteral("On the dock, before light."));
+        turn(m_ready, InterviewSpeaker::mentor, QStringLiteral("What did he hand you first?"));
+        turn(m_ready, InterviewSpeaker::writer, QStringLiteral("The stern line. It was wet and heavy."));
+        turn(m_ready, InterviewSpeaker::mentor, QStringLiteral("Have you written any of this down yet?"));
+        turn(m_ready, InterviewSpeaker::writer, QStringLiteral("Here is what I have:\n") + words(70));
+        turn(m_ready, InterviewSpeaker::mentor, QStringLiteral("That's a real draft. What's missing from it?"));
+        for (CoverageDimension d : {CoverageDimension::argument, CoverageDimension::tension, CoverageDimension::voice,
+                                    CoverageDimension::audience})
+            note(m_ready, QStringLiteral("A note on the ") + rawValue(d), d);
+
+        m_assembly = piece(QStringLiteral("Why the harbor"), Phase::assembly, QStringLiteral("personalEssay"), 2);
+        m_assembly->seedText.set(QStringLiteral("Describe a place that shaped you, and what it asked of you."));
+        block(m_assembly, AssemblyBlockKind::prompt,
+              QStringLiteral("Start on the dock at dawn: what did your hands do before you knew what the day would "
+                             "ask?"),
+              0, QStringLiteral("Opening"));
+        block(m_assembly, AssemblyBlockKind::fragment,
+              QStringLiteral("Diesel and wet rope. He'd let me coil the lines."), 1);
+        block(m_assembly, AssemblyBlockKind::writeHere,
+              QStringLiteral("The first time I coiled them alone the rope fought me the whole way."), 2);
+        block(m_assembly, AssemblyBlockKind::prompt, QStringLiteral("Now the day it went wrong. Show the knot."), 3,
+              QStringLiteral("The turn"));
+        block(m_assembly, AssemblyBlockKind::writeHere, QString(), 4);
+
+        m_paper =
+            piece(QStringLiteral("Tides and the harbor town"), Phase::composition, QStringLiteral("academicPaper"));
+        m_paper->wordLimit.set(600);
+        paragraphs(m_paper, academicText);
+        draft(m_paper, academicText, 1);
+
+        m_essay = piece(QStringLiteral("The Claim"), Phase::composition, QStringLiteral("personalEssay"));
+        paragraphs(m_essay, threeParagraphs);
+        draft(m_essay, threeParagraphs.left(80), 1);
+        draft(m_essay, threeParagraphs, 2);
+
+        for (const QString &title : {QStringLiteral("Letters from the ferry"), QStringLiteral("Salt"),
+                                     QStringLiteral("The lighthouse keeper's notebook")}) {
+            Project *shelf = piece(title, Phase::composition, QStringLiteral("shortStory"));
+            paragraphs(shelf, QStringLiteral("The ferry came in late.\n\nNobody waited for it."));
+        }
+        Project *archived =
+            piece(QStringLiteral("An old application"), Phase::composition, QStringLiteral("studentApplication"));
+        paragraphs(archived, QStringLiteral("I want to study the sea."));
+        archived->archivedAt.set(m_clock->now());
+        Project *trashed = piece(QStringLiteral("A false start"), Phase::discovery, QStringLiteral("personalEssay"));
+        trashed->deletedAt.set(m_clock->now());
+        context().save();
+    }
+
+    // The main window at both sizes, with the given sheets or popovers drawn
+    // in; back at the wide size afterwards.
+    void pictures(const QString &name, const std::function<QList<QWidget *>()> &popovers = {})
+    {
+        for (const QSize &size : {wide, m_minimum}) {
+            window().resize(size);
+            settle();
+            const QString suffix = size == wide ? QStringLiteral("-1440") : QStringLiteral("-minimum");
+            QVERIFY(windowScreenshot(&window(), size, QStringLiteral("integration-") + name + suffix,
+                                     popovers ? popovers() : QList<QWidget *>()));
+        }
+        window().resize(wide);
+        settle();
+    }
+
+    void click(const QString &objectName)
+    {
+        auto *button = window().findChild<QAbstractButton *>(objectName);
+        QVERIFY2(button && button->isVisible(), qPrintable(objectName));
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+
+    // The screen shows a widget of that name.
+    bool reached(const QString &objectName) const
+    {
+        QWidget *widget = objectName == window().objectName() ? &window() : window().findChild<QWidget *>(objectName);
+        return widget && widget->isVisible();
+    }
+
+    // One line per request the server saw, for a failure message.
+    QString requestsSeen() const
+    {
+        QStringList lines;
+        for (const RecordedRequest &request : m_server.requests())
+            lines << request.summary();
+        return lines.join(u'\n');
+    }
+
+    void openPiece(Project *p, WorkspaceLocation location = WorkspaceLocation::workshop)
+    {
+        workspace().setActiveProject(p);
+        workspace().setActivePrompt(firstPrompt(p));
+        workspace().setLocation(location);
+        settle();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ScrivetFonts::registerApplicationFonts();
+        setReduceMotion(true);
+        ScrivetApp::Setup setup = startupSetup(m_data.path(), false, m_secrets);
+        setup.baseURL = m_server.baseURL();
+        setup.fileChooser = m_chooser;
+        setup.backupFolderPrompt = [this](QWidget *) -> std::optional<QString> {
+            ++m_backupPrompts;
+            return m_backups.path();
+        };
+        m_clock = static_cast<ManualClock *>(setup.clock.get());
+        // The Messages API route, with a key in the keyring.
+        setup.preferences->setValue(SettingsViewModel::transportKey, SettingsViewModel::apiRoute);
+        m_secrets->write(AppIdentity::identifier, AppIdentity::keychainAccount, QByteArrayLiteral("sk-ant-tour-key"))
+            .waitForFinished();
+        // Every reading the tour asks for.
+        m_server.answerWhen(QStringLiteral("full_critique"),
+                            readingReply(readingDeltas(), QStringLiteral("end_turn"), 250), FakeMessagesServer::always);
+        m_app = std::make_unique<ScrivetApp>(std::move(setup));
+        QVERIFY(m_app->services());
+        workspace().voice().dismissVoiceLabIntro();
+        seed();
+        m_windows = std::make_unique<AppWindows>(*m_app);
+        m_windows->showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&window()));
+        QTRY_COMPARE(m_app->launchCount(), 1);
+        m_minimum = window().minimumSizeHint().expandedTo(window().minimumSize());
+        QVERIFY2(m_minimum.width() >= 1080 && m_minimum.height() >= 720,
+                 qPrintable(QStringLiteral("%1x%2").arg(m_minimum.width()).arg(m_minimum.height())));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_windows)
+            m_windows->contentView()->hide();
+        m_windows.reset();
+        m_app.reset();
+    }
+
+    void backupSetupSheet()
+    {
+        QTRY_VERIFY(m_windows->backupSetupSheet());
+        QWidget *sheet = m_windows->backupSetupSheet();
+        QCOMPARE(sheet->objectName(), QStringLiteral("writingBackupSetupSheet"));
+        pictures(QStringLiteral("backup-setup-sheet"),
+                 [this] { return QList<QWidget *>{m_windows->backupSetupSheet()}; });
+        QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("chooseFolder")), Qt::LeftButton);
+        QCOMPARE(m_backupPrompts, 1);
+        QTRY_VERIFY(!m_windows->backupSetupSheet());
+    }
+
+    void desk()
+    {
+        click(QStringLiteral("railNewDraft"));
+        QCOMPARE(workspace().location(), WorkspaceLocation::newDraft);
+        QVERIFY(reached(QStringLiteral("emptyDesk")));
+        pictures(QStringLiteral("desk"));
+    }
+
+    // The workshop with no piece open (the rail's feather would resume the
+    // latest piece).
+    void nothingUnderway()
+    {
+        workspace().setActiveProject(nullptr);
+        workspace().setLocation(WorkspaceLocation::workshop);
+        settle();
+        QVERIFY(reached(QStringLiteral("nothingUnderway")));
+        pictures(QStringLiteral("nothing-underway"));
+    }
+
+    void conceptInterview()
+    {
+        openPiece(m_interview);
+        QVERIFY(reached(QStringLiteral("conceptView")));
+        pictures(QStringLiteral("concept-interview"));
+    }
+
+    void conceptTransitionCard()
+    {
+        openPiece(m_ready);
+        // The conversation opens on its latest turn.
+        auto *transcript = window().findChild<QScrollArea *>(QStringLiteral("conceptTranscript"));
+        QVERIFY(transcript->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(transcript->verticalScrollBar()->value(), transcript->verticalScrollBar()->maximum());
+        QVERIFY(reached(QStringLiteral("conceptView")));
+        QVERIFY(reached(QStringLiteral("transitionCard")));
+        // Two prompts: the sidebar stands beside the room.
+        QVERIFY(reached(QStringLiteral("workshopColumns")));
+        pictures(QStringLiteral("concept-transition-card"));
+        // At the narrowest, with the sidebar, nothing of the room is cut
+        // off: the conversation wraps within its column and the way on
+        // stays whole.
+        window().resize(m_minimum);
+        settle();
+        auto *scroll = window().findChild<QScrollArea *>(QStringLiteral("conceptTranscript"));
+        QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+        auto *headTo = window().findChild<QWidget *>(QStringLiteral("headToNextRoom"));
+        QVERIFY(headTo->isVisible());
+        QWidget *room = window().findChild<QWidget *>(QStringLiteral("conceptView"));
+        const QRect inRoom(headTo->mapTo(room, QPoint(0, 0)), headTo->size());
+        QVERIFY2(room->rect().contains(inRoom),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(inRoom.x())
+                                .arg(inRoom.y())
+                                .arg(inRoom.width())
+                                .arg(inRoom.height())));
+        window().resize(wide);
+        settle();
+    }
+
+    void materialMap()
+    {
+        QVERIFY(m_windows->contentView()->currentScreen());
+        click(QStringLiteral("transitionMaterialMap"));
+        QTRY_VERIFY(topLevel(QStringLiteral("materialMap")));
+        pictures(QStringLiteral("material-map"),
+                 [] { return QList<QWidget *>{topLevel(QStringLiteral("materialMap"))}; });
+        QWidget *sheet = topLevel(QStringLiteral("materialMap"));
+        QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("closeButton")), Qt::LeftButton);
+        QTRY_VERIFY(!topLevel(QStringLiteral("materialMap")));
+    }
+
+    void assembly()
+    {
+        openPiece(m_assembly);
+        QVERIFY(reached(QStringLiteral("assemblyView")));
+        pictures(QStringLiteral("assembly"));
+    }
+
+    void composition()
+    {
+        openPiece(m_paper);
+        QVERIFY(reached(QStringLiteral("compositionView")));
+        auto *room = window().findChild<CompositionView *>();
+        CompositionViewModel &model = *room->viewModel();
+        model.refreshPaperCheck();
+        QTRY_VERIFY(model.paperCheck());
+        settle();
+        pictures(QStringLiteral("composition"));
+    }
+
+    void compositionPaperCheck()
+    {
+        auto *header = window().findChild<EditorHeader *>();
+        QVERIFY(header);
+        PaperCheckPill *pill = header->paperCheckPill();
+        QVERIFY(pill && pill->isVisible());
+        for (const QSize &size : {wide, m_minimum}) {
+            window().resize(size);
+            settle();
+            pill->openCheck();
+            settle();
+            QVERIFY(pill->popover() && pill->popover()->isVisible());
+            QVERIFY(windowScreenshot(&window(), size,
+                                     QStringLiteral("integration-composition-paper-check") +
+                                         (size == wide ? QStringLiteral("-1440") : QStringLiteral("-minimum")),
+                                     QList<QWidget *>{pill->popover()}));
+            pill->popover()->close();
+            settle();
+        }
+        window().resize(wide);
+        settle();
+    }
+
+    void compositionBriefSheet()
+    {
+        auto *room = window().findChild<CompositionView *>();
+        room->viewModel()->setBriefSheetPresented(true);
+        QTRY_VERIFY(topLevel(QStringLiteral("brief-sheet")));
+        pictures(QStringLiteral("composition-brief-sheet"),
+                 [] { return QList<QWidget *>{topLevel(QStringLiteral("brief-sheet"))}; });
+        QWidget *sheet = topLevel(QStringLiteral("brief-sheet"));
+        QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("done")), Qt::LeftButton);
+        QTRY_VERIFY(!topLevel(QStringLiteral("brief-sheet")));
+    }
+
+    void critique()
+    {
+        openPiece(m_essay, WorkspaceLocation::critique);
+        QVERIFY(reached(QStringLiteral("critique-view")));
+        auto *view = window().findChild<CritiqueView *>();
+        CritiqueViewModel *model = view->viewModel();
+        QVERIFY2(model->isBusy(), qPrintable(requestsSeen()));
+        QSignalSpy arrivals(model, &CritiqueViewModel::findingAppended);
+        QVERIFY2(arrivals.wait(10000), qPrintable(m_server.unansweredSummary()));
+        settle();
+        QVERIFY(reached(QStringLiteral("critique-streaming-finding-1")));
+        pictures(QStringLiteral("critique-streaming"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isBusy(), 10000);
+        settle();
+        QVERIFY(reached(QStringLiteral("critique-finding-1")));
+        pictures(QStringLiteral("critique-complete"));
+        // At the narrowest the draft's column gives way so the margin stays
+        // in view: nothing scrolls sideways.
+        window().resize(m_minimum);
+        settle();
+        for (QScrollArea *scroll : view->findChildren<QScrollArea *>()) {
+            if (scroll->isVisible())
+                QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        }
+        window().resize(wide);
+        settle();
+
+        model->showSection(CritiqueSection::readerExperience);
+        settle();
+        QVERIFY(reached(QStringLiteral("critique-letter")));
+        pictures(QStringLiteral("critique-letter"));
+        model->showSection(CritiqueSection::findings);
+    }
+
+    void finishingSheetAndWordReport()
+    {
+        openPiece(m_essay);
+        QVERIFY(reached(QStringLiteral("compositionView")));
+        click(QStringLiteral("makeItFinal"));
+        QTRY_VERIFY(m_windows->contentView()->finalMomentSheet());
+        QWidget *sheet = m_windows->contentView()->finalMomentSheet();
+        QTRY_VERIFY(sheet->isVisible());
+        pictures(QStringLiteral("finishing-sheet"), [sheet] { return QList<QWidget *>{sheet}; });
+
+        const QString path = QDir(m_exports.path()).filePath(QStringLiteral("The Claim.docx"));
+        m_chooser->answerSave(path);
+        QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("finalExportToWord")), Qt::LeftButton);
+        QTRY_VERIFY(sheet->findChild<QWidget *>(QStringLiteral("wordExportSummary")));
+        QVERIFY(QFile::exists(path));
+        pictures(QStringLiteral("word-export-report"), [sheet] { return QList<QWidget *>{sheet}; });
+        QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("finalDone")), Qt::LeftButton);
+        QTRY_VERIFY(!m_windows->contentView()->finalMomentSheet());
+    }
+
+    void library()
+    {
+        click(QStringLiteral("railLibrary"));
+        QCOMPARE(workspace().location(), WorkspaceLocation::library);
+        QVERIFY(reached(QStringLiteral("libraryAtrium")));
+        pictures(QStringLiteral("library"));
+    }
+
+    void archive()
+    {
+        auto *link = window().findChild<QAbstractButton *>(QStringLiteral("libraryArchiveLink"));
+        QVERIFY(link);
+        link->click();
+        settle();
+        QVERIFY(reached(QStringLiteral("archiveView")));
+        pictures(QStringLiteral("archive"));
+        click(QStringLiteral("railLibrary"));
+    }
+
+    void trash()
+    {
+        auto *link = window().findChild<QAbstractButton *>(QStringLiteral("libraryTrashLink"));
+        QVERIFY(link);
+        link->click();
+        settle();
+        QVERIFY(reached(QStringLiteral("trashView")));
+        pictures(QStringLiteral("trash"));
+    }
+
+    void versions()
+    {
+        openPiece(m_essay, WorkspaceLocation::versions);
+        QVERIFY(reached(QStringLiteral("versionsView")));
+        QVERIFY(reached(QStringLiteral("versionCard")));
+        pictures(QStringLiteral("versions"));
+    }
+
+    void voiceLab()
+    {
+        click(QStringLiteral("railVoiceLab"));
+        QCOMPARE(workspace().location(), WorkspaceLocation::voiceLab);
+        QVERIFY(reached(QStringLiteral("voiceLabEntry")));
+        pictures(QStringLiteral("voicelab-entry"));
+
+        auto *lab = window().findChild<VoiceLabView *>();
+        lab->model().show(VoiceLabScreen::sittingAt(VoiceSittingStep::pairs));
+        settle();
+        QVERIFY(reached(QStringLiteral("voiceSitting")));
+        pictures(QStringLiteral("voicelab-sitting"));
+
+        lab->model().show(VoiceLabScreen::of(VoiceLabScreen::Kind::portrait));
+        settle();
+        QVERIFY(lab->screenWidget() && lab->screenWidget()->inherits("scrivet::VoiceLabPortraitView"));
+        pictures(QStringLiteral("voicelab-portrait"));
+        // At the narrowest the portrait's column wraps within its width:
+        // nothing is cut off at its side.
+        window().resize(m_minimum);
+        settle();
+        for (QScrollArea *scroll : lab->screenWidget()->findChildren<QScrollArea *>()) {
+            if (scroll->isVisible() && scroll->widget())
+                QVERIFY2(
+                    scroll->widget()->width() <= scroll->viewport()->width(),
+                    qPrintable(
+                        QStringLiteral("%1 > %2").arg(scroll->widget()->width()).arg(scroll->viewport()->width())));
+        }
+        window().resize(wide);
+        settle();
+    }
+
+    void settings()
+    {
+        m_windows->openSettings();
+        SettingsView &settings = m_windows->settingsWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&settings));
+        QCOMPARE(settings.objectName(), QStringLiteral("settings"));
+        QVERIFY(settings.findChild<QWidget *>(QStringLiteral("apiKeyField")));
+        settle();
+        QVERIFY(windowScreenshot(&settings, settings.size(), QStringLiteral("integration-settings")));
+        settings.close();
+    }
+};
+
+QTEST_MAIN(TourTest)
+#include "tst_integration_tour.moc"
