@@ -2,6 +2,7 @@
 
 #include "composition/CompositionLook_p.h"
 #include "composition/DiscussionTabParts_p.h"
+#include "composition/MarginSymbol_p.h"
 #include "composition/core/DiscussionTabText.h"
 #include "design/FocusRing.h"
 #include "model/conversation/CompositionTurn.h"
@@ -137,7 +138,7 @@ CompositionTurnView::CompositionTurnView(CompositionTurn &turn, QWidget *parent)
     box->setSpacing(9);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(6);
-    heading->addWidget(new DiscussionTabSymbol(Symbol::pencil, 9, roomLook::ochre()));
+    heading->addWidget(new MarginSymbol(Symbol::pencil, 9, roomLook::ochre()));
     heading->addWidget(roomLook::label(DiscussionTabText::revisionHeading,
                                        roomLook::pontano(9, QFont::DemiBold, FontDesign::standard, 1),
                                        roomLook::ochre()));
@@ -153,7 +154,7 @@ CompositionTurnView::CompositionTurnView(CompositionTurn &turn, QWidget *parent)
     auto *applied = new QHBoxLayout(m_applied);
     applied->setContentsMargins(0, 0, 0, 0);
     applied->setSpacing(5);
-    applied->addWidget(new DiscussionTabSymbol(Symbol::checkmarkCircle, 11, roomLook::green()));
+    applied->addWidget(new MarginSymbol(Symbol::checkmarkCircle, 11, roomLook::green()));
     applied->addWidget(roomLook::label(DiscussionTabText::appliedLabel, roomLook::pontano(11), roomLook::green()));
     applied->addStretch(1);
     box->addWidget(m_applied);

@@ -4,6 +4,8 @@
 #include "composition/FeedbackCard.h"
 #include "composition/FeedbackCardParts_p.h"
 #include "composition/FeedbackGroupView.h"
+#include "composition/MarginSymbol_p.h"
+#include "composition/RoomTextButton_p.h"
 #include "composition/core/CritiqueTabText.h"
 #include "design/BusyIndicator.h"
 #include "design/SymbolPainter.h"
@@ -124,40 +126,6 @@ private:
     bool m_rerun = false;
 };
 
-// A borderless text button in a font and colour.
-class TextButton final : public QAbstractButton {
-public:
-    TextButton(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_color(color)
-    {
-        setText(text);
-        setFont(font);
-        setAccessibleName(text);
-        setCursor(Qt::PointingHandCursor);
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(font());
-        return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 2, int(std::ceil(metrics.height())));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QColor color = m_color;
-        if (isDown())
-            color = color.darker(120);
-        painter.setPen(color);
-        painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-
-private:
-    QColor m_color;
-};
-
 QFont glyphicFont(double size)
 {
     return TextStyle{QString::fromLatin1(ScrivetFonts::facultyGlyphic), size, QFont::Normal, FontDesign::serif}.font();
@@ -180,7 +148,7 @@ CritiqueTab::CritiqueTab(CompositionViewModel &viewModel, QWidget *parent) : QWi
         auto *row = new QHBoxLayout(m_banner);
         row->setContentsMargins(12, 10, 8, 10);
         row->setSpacing(10);
-        row->addWidget(new FeedbackSymbol(Symbol::arrowUturnBackward, 12, roomLook::green(), 1, m_banner), 0,
+        row->addWidget(new MarginSymbol(Symbol::arrowUturnBackward, 12, roomLook::green(), 1, m_banner), 0,
                        Qt::AlignTop);
         m_bannerText = new FeedbackText(QString(), roomLook::pontano(12), roomLook::ink(0.8), 2, 0, m_banner);
         row->addWidget(m_bannerText, 1, Qt::AlignTop);
@@ -234,13 +202,13 @@ CritiqueTab::CritiqueTab(CompositionViewModel &viewModel, QWidget *parent) : QWi
         auto *row = new QHBoxLayout(m_errorRow);
         row->setContentsMargins(10, 8, 6, 8);
         row->setSpacing(8);
-        row->addWidget(new FeedbackSymbol(Symbol::exclamationmarkTriangleFill, 10, roomLook::ochre(), 2, m_errorRow), 0,
+        row->addWidget(new MarginSymbol(Symbol::exclamationmarkTriangleFill, 10, roomLook::ochre(), 2, m_errorRow), 0,
                        Qt::AlignTop);
         m_errorText = new FeedbackText(QString(), roomLook::pontano(11), roomLook::ink(0.65), 1, 3, m_errorRow);
         row->addWidget(m_errorText, 1, Qt::AlignTop);
         row->addSpacing(4);
-        m_runAgainButton = new TextButton(CritiqueTabText::runAgain, roomLook::pontano(11, QFont::Medium),
-                                          roomLook::ochre(), m_errorRow);
+        m_runAgainButton = new RoomTextButton(CritiqueTabText::runAgain, roomLook::pontano(11, QFont::Medium),
+                                              roomLook::ochre(), m_errorRow);
         m_runAgainButton->setObjectName(QStringLiteral("runInlineCritiqueAgainButton"));
         row->addWidget(m_runAgainButton, 0, Qt::AlignTop);
         connect(m_runAgainButton, &QAbstractButton::clicked, this, [this] { m_viewModel.runInlineCritique(); });

@@ -7,6 +7,7 @@
 #include "composition/DiscussionTabParts_p.h"
 #include "composition/DraftProposalCard.h"
 #include "composition/EditorNotices.h"
+#include "composition/MarginSymbol_p.h"
 #include "composition/ReviewChangesSheet.h"
 #include "composition/WriteWithMeControl.h"
 #include "composition/core/CompositionMargin.h"
@@ -177,7 +178,7 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     auto *failure = new QHBoxLayout(m_failureRow);
     failure->setContentsMargins(0, 0, 0, 0);
     failure->setSpacing(7);
-    failure->addWidget(new DiscussionTabSymbol(Symbol::exclamationmarkTriangleFill, 10, roomLook::ochre()), 0,
+    failure->addWidget(new MarginSymbol(Symbol::exclamationmarkTriangleFill, 10, roomLook::ochre()), 0,
                        Qt::AlignVCenter);
     m_failureMessage = roomLook::label(QString(), roomLook::pontano(11), roomLook::ink(0.65), true);
     m_failureMessage->setObjectName(QStringLiteral("reviewFailureMessage"));

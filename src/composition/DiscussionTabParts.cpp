@@ -125,31 +125,6 @@ void DiscussionTabTextBlock::resizeEvent(QResizeEvent *event)
         updateGeometry();
 }
 
-// ---- DiscussionTabSymbol ------------------------------------------------------
-
-DiscussionTabSymbol::DiscussionTabSymbol(Symbol symbol, double size, const QColor &color, QWidget *parent)
-    : QWidget(parent)
-    , m_symbol(symbol)
-    , m_size(size)
-    , m_color(color)
-{
-    const int side = int(std::ceil(size));
-    setFixedSize(side, side);
-}
-
-void DiscussionTabSymbol::setColor(const QColor &color)
-{
-    m_color = color;
-    update();
-}
-
-void DiscussionTabSymbol::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintSymbol(painter, m_symbol, QRectF(0, 0, m_size, m_size), m_color);
-}
-
 // ---- DiscussionTabActionButton --------------------------------------------------
 
 namespace {

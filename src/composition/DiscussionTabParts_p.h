@@ -53,23 +53,6 @@ private:
     mutable QHash<int, int> m_heights;
 };
 
-// One of the controls' symbols, painted at a size in a colour.
-class DiscussionTabSymbol final : public QWidget {
-    Q_OBJECT
-
-public:
-    DiscussionTabSymbol(Symbol symbol, double size, const QColor &color, QWidget *parent = nullptr);
-    void setColor(const QColor &color);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    Symbol m_symbol;
-    double m_size;
-    QColor m_color;
-};
-
 // A text button of the room without chrome: a symbol in the system font at
 // 10 pt semibold, then the title in "Pontano Sans" 11 pt medium, 6 apart,
 // all in the button's colour, padded 11 × 6 inside a capsule outlined at 40 %

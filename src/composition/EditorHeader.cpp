@@ -8,6 +8,7 @@
 #include "composition/CompositionLook_p.h"
 #include "composition/OutlineNavigatorButton.h"
 #include "composition/PaperCheckPill.h"
+#include "composition/RoomTextButton_p.h"
 #include "composition/RubricHeaderPanel.h"
 #include "composition/RubricHeaderPill.h"
 #include "composition/core/CompositionViewModel.h"
@@ -42,37 +43,6 @@ QFont metaFont(bool underline = false)
     font.setUnderline(underline);
     return font;
 }
-
-// A text button without chrome.
-class TextButton final : public QAbstractButton {
-public:
-    TextButton(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_color(color)
-    {
-        setText(text);
-        setFont(font);
-        setAccessibleName(text);
-        setCursor(Qt::PointingHandCursor);
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(font());
-        return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 1, int(std::ceil(metrics.height())));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(m_color);
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-
-private:
-    QColor m_color;
-};
 
 // "Make it final" on an outlined capsule, or the filled final badge.
 class FinalCapsule final : public QAbstractButton {
@@ -260,7 +230,7 @@ void EditorHeader::rebuildMeta()
     if (const std::optional<qint64> version = m_viewModel.currentDraftVersion()) {
         meta(QStringLiteral("·"));
         auto *button =
-            new TextButton(editorHeader::versionLabel(*version), metaFont(true), roomLook::ink(0.55), m_meta);
+            new RoomTextButton(editorHeader::versionLabel(*version), metaFont(true), roomLook::ink(0.55), m_meta);
         button->setObjectName(QStringLiteral("versionButton"));
         button->setToolTip(editorHeader::versionToolTip());
         connect(button, &QAbstractButton::clicked, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "composition/CompositionLook_p.h"
 #include "composition/FeedbackCardParts_p.h"
+#include "composition/MarginSymbol_p.h"
 #include "composition/core/FeedbackCardText.h"
 #include "design/FeedbackCardActions.h"
 #include "design/NoteInput.h"
@@ -107,7 +108,7 @@ void FeedbackCard::build(bool isQueued)
                                      roomLook::ochre(), false, m_header);
         row->addWidget(m_category, 0, Qt::AlignVCenter);
     } else {
-        row->addWidget(new FeedbackSymbol(Symbol::checkmarkSealFill, 9, roomLook::green(), 0, m_header), 0,
+        row->addWidget(new MarginSymbol(Symbol::checkmarkSealFill, 9, roomLook::green(), 0, m_header), 0,
                        Qt::AlignVCenter);
         m_category =
             roomLook::label(FeedbackCardText::confirmationLabel, headerFont(), roomLook::green(), false, m_header);
@@ -116,7 +117,7 @@ void FeedbackCard::build(bool isQueued)
     m_anchor = roomLook::label(QString(), headerFont(), roomLook::ink(0.35), false, m_header);
     row->addWidget(m_anchor, 0, Qt::AlignVCenter);
     row->addStretch(1);
-    m_pin = new FeedbackSymbol(Symbol::pinFill, 8, roomLook::ochre(), 0, m_header);
+    m_pin = new MarginSymbol(Symbol::pinFill, 8, roomLook::ochre(), 0, m_header);
     m_pin->setObjectName(QStringLiteral("feedbackCardPin"));
     row->addWidget(m_pin, 0, Qt::AlignVCenter);
     column->addWidget(m_header);

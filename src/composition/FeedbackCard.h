@@ -17,7 +17,7 @@ class NoteInput;
 
 namespace detail {
 class FeedbackText;
-class FeedbackSymbol;
+class MarginSymbol;
 } // namespace detail
 
 // One critique finding (something the reader stumbles on) or confirmation
@@ -83,7 +83,7 @@ private:
     QWidget *m_header = nullptr;
     QLabel *m_category = nullptr;
     QLabel *m_anchor = nullptr;
-    detail::FeedbackSymbol *m_pin = nullptr;
+    detail::MarginSymbol *m_pin = nullptr;
     detail::FeedbackText *m_summary = nullptr;
     detail::FeedbackText *m_second = nullptr;
     NoteInput *m_note = nullptr;

@@ -130,36 +130,6 @@ void FeedbackText::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
-FeedbackSymbol::FeedbackSymbol(Symbol symbol, double size, const QColor &color, double drop, QWidget *parent)
-    : QWidget(parent)
-    , m_symbol(symbol)
-    , m_size(size)
-    , m_color(color)
-    , m_drop(drop)
-{
-    setFixedSize(int(std::ceil(size)), int(std::ceil(size + drop)));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void FeedbackSymbol::setSymbol(Symbol symbol)
-{
-    if (symbol == m_symbol)
-        return;
-    m_symbol = symbol;
-    update();
-}
-
-void FeedbackSymbol::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(0, m_drop, m_size, m_size);
-    if (m_symbol == Symbol::none)
-        paintFeedbackPlayCircle(painter, box, m_color);
-    else
-        paintSymbol(painter, m_symbol, box, m_color);
-}
-
 FeedbackGlyphButton::FeedbackGlyphButton(Symbol symbol, double size, const QColor &color, QWidget *parent)
     : QAbstractButton(parent)
     , m_symbol(symbol)

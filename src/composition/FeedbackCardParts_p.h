@@ -54,23 +54,6 @@ private:
     mutable int m_cachedHeight = 0;
 };
 
-// One of the symbols drawn at a size in a colour, lowered by `drop` points;
-// `Symbol::none` draws the play circle the symbol set lacks.
-class FeedbackSymbol final : public QWidget {
-public:
-    FeedbackSymbol(Symbol symbol, double size, const QColor &color, double drop = 0, QWidget *parent = nullptr);
-    void setSymbol(Symbol symbol);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    Symbol m_symbol;
-    double m_size;
-    QColor m_color;
-    double m_drop;
-};
-
 // A borderless button whose face is one symbol at a size in a colour.
 class FeedbackGlyphButton final : public QAbstractButton {
 public:

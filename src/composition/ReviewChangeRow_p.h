@@ -12,36 +12,6 @@
 
 namespace scrivet::detail {
 
-// A symbol drawn at a size in a colour, lowered by `drop` points so it sits
-// on a text's first line.
-class ReviewSymbol final : public QWidget {
-public:
-    ReviewSymbol(Symbol symbol, double size, const QColor &color, double drop = 0, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_symbol(symbol)
-        , m_size(size)
-        , m_color(color)
-        , m_drop(drop)
-    {
-        setFixedSize(int(std::ceil(size)), int(std::ceil(size + drop)));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintSymbol(painter, m_symbol, QRectF(0, m_drop, m_size, m_size), m_color);
-    }
-
-private:
-    Symbol m_symbol;
-    double m_size;
-    QColor m_color;
-    double m_drop;
-};
-
 // A button without chrome drawn by a function: the sheet's close mark, its
 // footer buttons.
 class ReviewSheetButton final : public QAbstractButton {

@@ -1,6 +1,7 @@
 #include "composition/ReviewChangesSheet.h"
 
 #include "composition/CompositionLook_p.h"
+#include "composition/MarginSymbol_p.h"
 #include "composition/ReviewChangeRow.h"
 #include "composition/ReviewChangeRow_p.h"
 #include "composition/core/CompositionMargin.h"
@@ -132,7 +133,7 @@ ReviewChangesSheet::ReviewChangesSheet(CompositionViewModel &viewModel, QColor t
     auto *banner = new QHBoxLayout(m_incomplete);
     banner->setContentsMargins(12, 12, 12, 12);
     banner->setSpacing(8);
-    banner->addWidget(new ReviewSymbol(Symbol::exclamationmarkTriangle, 10, roomLook::ochre(), 3), 0, Qt::AlignTop);
+    banner->addWidget(new MarginSymbol(Symbol::exclamationmarkTriangle, 10, roomLook::ochre(), 3), 0, Qt::AlignTop);
     m_incompleteText = roomLook::label(QString(), roomLook::pontano(12), roomLook::ink(0.8), true);
     banner->addWidget(m_incompleteText, 1, Qt::AlignTop);
     banner->addSpacing(8);

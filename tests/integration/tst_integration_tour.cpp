@@ -453,6 +453,28 @@ private slots:
         pictures(QStringLiteral("composition"));
     }
 
+    // Each tab of the margin, by its button: the academic paper's brief in
+    // the third slot, then the essay's discovery there.
+    void compositionMarginTabs()
+    {
+        const std::pair<const char *, const char *> tabs[] = {{"marginTab_discussion", "discussionTab"},
+                                                              {"marginTab_critique", "critiqueTab"},
+                                                              {"marginTab_material", "materialTab"},
+                                                              {"marginTab_slot3", "marginBriefTab"}};
+        for (const auto &[button, content] : tabs) {
+            click(QString::fromLatin1(button));
+            QVERIFY2(reached(QString::fromLatin1(content)), content);
+            pictures(QStringLiteral("composition-margin-") + QString::fromLatin1(content));
+        }
+        openPiece(m_essay);
+        QVERIFY(reached(QStringLiteral("compositionView")));
+        click(QStringLiteral("marginTab_slot3"));
+        QVERIFY(reached(QStringLiteral("discoveryTab")));
+        pictures(QStringLiteral("composition-margin-discoveryTab"));
+        openPiece(m_paper);
+        QVERIFY(reached(QStringLiteral("marginBriefTab")));
+    }
+
     void compositionPaperCheck()
     {
         auto *header = window().findChild<EditorHeader *>();

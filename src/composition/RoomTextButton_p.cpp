@@ -1,0 +1,33 @@
+#include "composition/RoomTextButton_p.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+namespace scrivet::detail {
+
+RoomTextButton::RoomTextButton(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_color(color)
+{
+    setText(text);
+    setFont(font);
+    setAccessibleName(text);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize RoomTextButton::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 2, int(std::ceil(metrics.height())));
+}
+
+void RoomTextButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(isDown() ? m_color.darker(120) : m_color);
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+} // namespace scrivet::detail
