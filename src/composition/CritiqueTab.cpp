@@ -150,7 +150,7 @@ CritiqueTab::CritiqueTab(CompositionViewModel &viewModel, QWidget *parent) : QWi
         row->setSpacing(10);
         row->addWidget(new MarginSymbol(Symbol::arrowUturnBackward, 12, roomLook::green(), 1, m_banner), 0,
                        Qt::AlignTop);
-        m_bannerText = new FeedbackText(QString(), roomLook::pontano(12), roomLook::ink(0.8), 2, 0, m_banner);
+        m_bannerText = new MarginClampedText(QString(), roomLook::pontano(12), roomLook::ink(0.8), 2, 0, m_banner);
         row->addWidget(m_bannerText, 1, Qt::AlignTop);
         row->addSpacing(4);
         auto *dismiss = new FeedbackGlyphButton(Symbol::xmark, 9, roomLook::faintInk(), m_banner);
@@ -204,7 +204,7 @@ CritiqueTab::CritiqueTab(CompositionViewModel &viewModel, QWidget *parent) : QWi
         row->setSpacing(8);
         row->addWidget(new MarginSymbol(Symbol::exclamationmarkTriangleFill, 10, roomLook::ochre(), 2, m_errorRow), 0,
                        Qt::AlignTop);
-        m_errorText = new FeedbackText(QString(), roomLook::pontano(11), roomLook::ink(0.65), 1, 3, m_errorRow);
+        m_errorText = new MarginClampedText(QString(), roomLook::pontano(11), roomLook::ink(0.65), 1, 3, m_errorRow);
         row->addWidget(m_errorText, 1, Qt::AlignTop);
         row->addSpacing(4);
         m_runAgainButton = new RoomTextButton(CritiqueTabText::runAgain, roomLook::pontano(11, QFont::Medium),
@@ -231,8 +231,8 @@ CritiqueTab::CritiqueTab(CompositionViewModel &viewModel, QWidget *parent) : QWi
         block->addWidget(roomLook::label(CritiqueTabText::headlineLabel,
                                          roomLook::pontano(9, QFont::DemiBold, FontDesign::standard, 1.2),
                                          roomLook::ochre(), false, m_headline));
-        m_headlineText = new FeedbackText(QString(), roomLook::pontano(13, QFont::Normal, FontDesign::serif),
-                                          roomLook::ink(), 4, 0, m_headline);
+        m_headlineText = new MarginClampedText(QString(), roomLook::pontano(13, QFont::Normal, FontDesign::serif),
+                                               roomLook::ink(), 4, 0, m_headline);
         block->addWidget(m_headlineText);
     }
     m_column->addWidget(m_headline);
@@ -252,8 +252,8 @@ CritiqueTab::CritiqueTab(CompositionViewModel &viewModel, QWidget *parent) : QWi
         block->setSpacing(6);
         block->addWidget(
             roomLook::label(CritiqueTabText::emptyTitle, glyphicFont(15), roomLook::ink(0.5), false, m_emptyState));
-        block->addWidget(new FeedbackText(CritiqueTabText::emptyBody, roomLook::pontano(11.5), roomLook::ink(0.45), 3,
-                                          0, m_emptyState));
+        block->addWidget(new MarginClampedText(CritiqueTabText::emptyBody, roomLook::pontano(11.5), roomLook::ink(0.45),
+                                               3, 0, m_emptyState));
     }
     m_column->addWidget(m_emptyState);
     m_column->addStretch(1);

@@ -22,7 +22,7 @@ class ChangeSet;
 }
 
 namespace detail {
-class FeedbackText;
+class MarginClampedText;
 class FeedbackGlyphButton;
 } // namespace detail
 
@@ -63,7 +63,7 @@ private:
     QVBoxLayout *m_column = nullptr;
 
     QWidget *m_banner = nullptr;
-    detail::FeedbackText *m_bannerText = nullptr;
+    detail::MarginClampedText *m_bannerText = nullptr;
     QPropertyAnimation *m_bannerFade = nullptr;
 
     QWidget *m_progressRow = nullptr;
@@ -71,11 +71,11 @@ private:
     QAbstractButton *m_runButton = nullptr;
 
     QWidget *m_errorRow = nullptr;
-    detail::FeedbackText *m_errorText = nullptr;
+    detail::MarginClampedText *m_errorText = nullptr;
     QAbstractButton *m_runAgainButton = nullptr;
 
     QWidget *m_headline = nullptr;
-    detail::FeedbackText *m_headlineText = nullptr;
+    detail::MarginClampedText *m_headlineText = nullptr;
 
     QWidget *m_groupsBox = nullptr;
     QVBoxLayout *m_groupsColumn = nullptr;

@@ -1,6 +1,8 @@
 #include "composition/DiscussionQueueTray.h"
 
 #include "composition/CompositionLook_p.h"
+#include "composition/FeedbackCardParts_p.h"
+#include "composition/MarginSidebarLook_p.h"
 #include "composition/QueueTrayParts_p.h"
 #include "composition/core/CompositionMargin.h"
 #include "composition/core/CompositionViewModel.h"
@@ -166,12 +168,13 @@ public:
         labelLine->setContentsMargins(0, 0, 0, 0);
         labelHolder->setFixedHeight(QFontMetrics(labelFont).height());
         content->addWidget(labelHolder);
-        m_summary = new QueueTrayClampedText(roomLook::pontano(12.5, QFont::Normal, FontDesign::serif),
-                                             roomLook::ink(0.9), 3, 2, this);
+        m_summary = new MarginClampedText(QString(), roomLook::pontano(12.5, QFont::Normal, FontDesign::serif),
+                                          roomLook::ink(0.9), 2, 3, this);
         m_summary->setObjectName(QStringLiteral("queueItemSummary"));
         content->addWidget(m_summary);
-        m_note = new QueueTrayClampedText(roomLook::italic(roomLook::pontano(11.5, QFont::Normal, FontDesign::serif)),
-                                          roomLook::ink(0.55), 2, 2, this);
+        m_note = new MarginClampedText(QString(),
+                                       roomLook::italic(roomLook::pontano(11.5, QFont::Normal, FontDesign::serif)),
+                                       roomLook::ink(0.55), 2, 2, this);
         m_note->setObjectName(QStringLiteral("queueItemNote"));
         content->addWidget(m_note);
         main->addLayout(content, 1);
@@ -261,8 +264,8 @@ private:
     CheckBox *m_check;
     QLabel *m_category;
     QLabel *m_paragraph;
-    QueueTrayClampedText *m_summary;
-    QueueTrayClampedText *m_note;
+    MarginClampedText *m_summary;
+    MarginClampedText *m_note;
     QueueTrayButton *m_remove;
     QueueTrayButton *m_discuss;
 };
@@ -321,13 +324,7 @@ DiscussionQueueTray::DiscussionQueueTray(CompositionViewModel &viewModel, QWidge
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // A thin indicator rather than the platform's bar with arrows.
-    m_scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 1px; }"
-                       "QScrollBar::handle:vertical { background: rgba(29, 40, 40, 56); border-radius: 3px; "
-                       "min-height: 24px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    useThinScrollIndicator(m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     body->addWidget(m_scroll);

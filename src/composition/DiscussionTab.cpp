@@ -7,6 +7,7 @@
 #include "composition/DiscussionTabParts_p.h"
 #include "composition/DraftProposalCard.h"
 #include "composition/EditorNotices.h"
+#include "composition/MarginSidebarLook_p.h"
 #include "composition/MarginSymbol_p.h"
 #include "composition/ReviewChangesSheet.h"
 #include "composition/WriteWithMeControl.h"
@@ -78,7 +79,7 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBar(new DiscussionTabScrollBar);
+    useThinScrollIndicator(m_scroll);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_content = new QWidget;

@@ -10,8 +10,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -247,35 +245,6 @@ void DiscussionTabPresenceRow::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), roomLook::ink(isDown() ? 0.05 : 0.025));
     if (hasFocus())
         paintFocusRing(painter, *this, QRectF(m_pill->geometry()), m_pill->height() / 2.0);
-}
-
-// ---- DiscussionTabScrollBar -----------------------------------------------------
-
-DiscussionTabScrollBar::DiscussionTabScrollBar(QWidget *parent) : QScrollBar(Qt::Vertical, parent)
-{
-    setAttribute(Qt::WA_Hover);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
-
-QSize DiscussionTabScrollBar::sizeHint() const
-{
-    return {10, QScrollBar::sizeHint().height()};
-}
-
-void DiscussionTabScrollBar::paintEvent(QPaintEvent *)
-{
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
-    if (slider.isEmpty() || minimum() == maximum())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(roomLook::ink(underMouse() || isSliderDown() ? 0.35 : 0.18));
-    const double thumb = underMouse() || isSliderDown() ? 7 : 5;
-    const QRectF shape((width() - thumb) / 2.0, slider.top() + 2, thumb, std::max(slider.height() - 4, 8));
-    painter.drawRoundedRect(shape, thumb / 2, thumb / 2);
 }
 
 // ---- DiscussionTabTurnColumn ------------------------------------------------------

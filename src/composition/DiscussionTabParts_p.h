@@ -106,19 +106,6 @@ private:
     ModePill *m_pill;
 };
 
-// The conversation's scroll indicator: a thin rounded thumb in faint ink
-// where the style places the slider, on no track.
-class DiscussionTabScrollBar final : public QScrollBar {
-    Q_OBJECT
-
-public:
-    explicit DiscussionTabScrollBar(QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
 // The conversation's turns, one under the other with a fixed gap, full width.
 // Placed by hand rather than by a box layout: appending a view measures and
 // places that view only, and heights are kept by width, so a long

@@ -122,15 +122,15 @@ void FeedbackCard::build(bool isQueued)
     row->addWidget(m_pin, 0, Qt::AlignVCenter);
     column->addWidget(m_header);
 
-    m_summary = new FeedbackText(QString(), roomLook::pontano(12.5, QFont::Normal, FontDesign::serif), roomLook::ink(),
-                                 3, 0, this);
+    m_summary = new MarginClampedText(QString(), roomLook::pontano(12.5, QFont::Normal, FontDesign::serif),
+                                      roomLook::ink(), 3, 0, this);
     m_summary->setObjectName(QStringLiteral("feedbackCardSummary"));
     m_summary->setClickable(true);
-    connect(m_summary, &FeedbackText::clicked, this, &FeedbackCard::selected);
+    connect(m_summary, &MarginClampedText::clicked, this, &FeedbackCard::selected);
     column->addWidget(m_summary);
 
-    m_second = new FeedbackText(QString(), roomLook::pontano(11.5, QFont::Normal, FontDesign::serif),
-                                roomLook::ink(0.7), 3, 0, this);
+    m_second = new MarginClampedText(QString(), roomLook::pontano(11.5, QFont::Normal, FontDesign::serif),
+                                     roomLook::ink(0.7), 3, 0, this);
     m_second->setObjectName(QStringLiteral("feedbackCardSecondText"));
     column->addWidget(m_second);
 

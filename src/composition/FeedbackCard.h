@@ -16,7 +16,7 @@ class FeedbackCardActions;
 class NoteInput;
 
 namespace detail {
-class FeedbackText;
+class MarginClampedText;
 class MarginSymbol;
 } // namespace detail
 
@@ -52,7 +52,7 @@ public:
     NoteInput *noteInput() const { return m_note; }
     FeedbackCardActions *actions() const { return m_actions; }
     QWidget *header() const { return m_header; }
-    detail::FeedbackText *summary() const { return m_summary; }
+    detail::MarginClampedText *summary() const { return m_summary; }
 
 Q_SIGNALS:
     // The header row or the summary was clicked.
@@ -84,8 +84,8 @@ private:
     QLabel *m_category = nullptr;
     QLabel *m_anchor = nullptr;
     detail::MarginSymbol *m_pin = nullptr;
-    detail::FeedbackText *m_summary = nullptr;
-    detail::FeedbackText *m_second = nullptr;
+    detail::MarginClampedText *m_summary = nullptr;
+    detail::MarginClampedText *m_second = nullptr;
     NoteInput *m_note = nullptr;
     FeedbackCardActions *m_actions = nullptr;
     QTimer m_noteTimer;

@@ -10,8 +10,8 @@
 
 namespace scrivet::detail {
 
-FeedbackText::FeedbackText(const QString &text, const QFont &font, const QColor &color, double lineSpacing,
-                           int maximumLines, QWidget *parent)
+MarginClampedText::MarginClampedText(const QString &text, const QFont &font, const QColor &color, double lineSpacing,
+                                     int maximumLines, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
     , m_font(font)
@@ -26,7 +26,7 @@ FeedbackText::FeedbackText(const QString &text, const QFont &font, const QColor 
     setAccessibleName(text);
 }
 
-void FeedbackText::setText(const QString &text)
+void MarginClampedText::setText(const QString &text)
 {
     if (text == m_text)
         return;
@@ -37,7 +37,7 @@ void FeedbackText::setText(const QString &text)
     update();
 }
 
-void FeedbackText::setColor(const QColor &color)
+void MarginClampedText::setColor(const QColor &color)
 {
     if (color == m_color)
         return;
@@ -45,13 +45,13 @@ void FeedbackText::setColor(const QColor &color)
     update();
 }
 
-void FeedbackText::setClickable(bool clickable)
+void MarginClampedText::setClickable(bool clickable)
 {
     m_clickable = clickable;
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-QList<FeedbackText::Line> FeedbackText::lines(double width, double *height) const
+QList<MarginClampedText::Line> MarginClampedText::lines(double width, double *height) const
 {
     QList<Line> result;
     const QFontMetricsF metrics(m_font);
@@ -86,7 +86,7 @@ QList<FeedbackText::Line> FeedbackText::lines(double width, double *height) cons
     return result;
 }
 
-int FeedbackText::heightForWidth(int width) const
+int MarginClampedText::heightForWidth(int width) const
 {
     if (width != m_cachedWidth) {
         double height = 0;
@@ -97,7 +97,7 @@ int FeedbackText::heightForWidth(int width) const
     return m_cachedHeight;
 }
 
-QSize FeedbackText::sizeHint() const
+QSize MarginClampedText::sizeHint() const
 {
     const QFontMetricsF metrics(m_font);
     const double natural = metrics.horizontalAdvance(m_text);
@@ -105,12 +105,12 @@ QSize FeedbackText::sizeHint() const
     return QSize(width, heightForWidth(width));
 }
 
-QSize FeedbackText::minimumSizeHint() const
+QSize MarginClampedText::minimumSizeHint() const
 {
     return QSize(40, int(std::ceil(QFontMetricsF(m_font).height())));
 }
 
-void FeedbackText::paintEvent(QPaintEvent *)
+void MarginClampedText::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -121,7 +121,7 @@ void FeedbackText::paintEvent(QPaintEvent *)
         painter.drawText(QPointF(0, line.y + metrics.ascent()), line.text);
 }
 
-void FeedbackText::mouseReleaseEvent(QMouseEvent *event)
+void MarginClampedText::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_clickable && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         emit clicked();

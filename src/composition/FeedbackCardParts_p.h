@@ -12,12 +12,12 @@ namespace scrivet::detail {
 // Plain text wrapped to the width with added space between its lines, cut
 // to `maximumLines` (0: as many as it needs) with "…" at the end of the last.
 // Emits clicked() on a click inside it when it is clickable.
-class FeedbackText final : public QWidget {
+class MarginClampedText final : public QWidget {
     Q_OBJECT
 
 public:
-    FeedbackText(const QString &text, const QFont &font, const QColor &color, double lineSpacing, int maximumLines = 0,
-                 QWidget *parent = nullptr);
+    MarginClampedText(const QString &text, const QFont &font, const QColor &color, double lineSpacing,
+                      int maximumLines = 0, QWidget *parent = nullptr);
 
     void setText(const QString &text);
     QString text() const { return m_text; }

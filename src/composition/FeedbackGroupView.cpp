@@ -97,8 +97,8 @@ FeedbackGroupView::FeedbackGroupView(CompositionViewModel &viewModel, const Comp
     headerColumn->setSpacing(3);
     m_title = new GroupTitleLine(header);
     headerColumn->addWidget(m_title);
-    m_subtitle = new FeedbackText(QString(), roomLook::pontano(11, QFont::Normal, FontDesign::serif),
-                                  roomLook::ink(0.45), 0, 2, header);
+    m_subtitle = new MarginClampedText(QString(), roomLook::pontano(11, QFont::Normal, FontDesign::serif),
+                                       roomLook::ink(0.45), 0, 2, header);
     m_subtitle->setObjectName(QStringLiteral("feedbackGroupSubtitle"));
     m_subtitle->setContentsMargins(2, 0, 0, 0);
     auto *subtitleRow = new QHBoxLayout;

@@ -14,7 +14,7 @@ namespace scrivet {
 class FeedbackCard;
 
 namespace detail {
-class FeedbackText;
+class MarginClampedText;
 }
 
 // One group of the critique tab: its title between two hairlines, its
@@ -51,7 +51,7 @@ private:
     CompositionViewModel &m_viewModel;
     QString m_id;
     QWidget *m_title = nullptr;
-    detail::FeedbackText *m_subtitle = nullptr;
+    detail::MarginClampedText *m_subtitle = nullptr;
     QVBoxLayout *m_column = nullptr;
     // Layout items before the first card.
     int m_cardOffset = 0;

@@ -3,11 +3,9 @@
 #include "design/SymbolPainter.h"
 #include "design/core/ControlLook.h"
 #include "design/core/Palette.h"
-#include "shell/core/LineClamp.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <cmath>
 
 namespace scrivet::detail {
@@ -96,112 +94,6 @@ void QueueTrayButton::paintEvent(QPaintEvent *)
     }
     painter.setPen(text);
     painter.drawText(label, Qt::AlignCenter, this->text());
-}
-
-QueueTrayClampedText::QueueTrayClampedText(const QFont &font, const QColor &color, int maxLines, double lineGap,
-                                           QWidget *parent)
-    : QWidget(parent)
-    , m_color(color)
-    , m_maxLines(maxLines)
-    , m_lineGap(lineGap)
-{
-    setFont(font);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
-void QueueTrayClampedText::setText(const QString &text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    setAccessibleDescription(text);
-    updateGeometry();
-    update();
-}
-
-QString QueueTrayClampedText::clamped(int width) const
-{
-    return LineClamp::clamp(m_text, font(), std::max(1, width), m_maxLines, QStringLiteral("\u2026"));
-}
-
-QString QueueTrayClampedText::shownText() const
-{
-    return clamped(width());
-}
-
-int QueueTrayClampedText::lineCount(const QString &text, int width) const
-{
-    int lines = 0;
-    for (const QString &paragraph : text.split(u'\n')) {
-        QTextLayout layout(paragraph, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        int here = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(1, width));
-            ++here;
-        }
-        layout.endLayout();
-        lines += std::max(1, here);
-    }
-    return std::min(lines, m_maxLines);
-}
-
-int QueueTrayClampedText::heightForWidth(int width) const
-{
-    if (m_text.isEmpty())
-        return 0;
-    const QFontMetricsF metrics(font());
-    const int lines = lineCount(clamped(width), width);
-    return int(std::ceil(metrics.lineSpacing() * lines + m_lineGap * (lines - 1)));
-}
-
-QSize QueueTrayClampedText::sizeHint() const
-{
-    const int width = 260;
-    return {width, heightForWidth(width)};
-}
-
-QSize QueueTrayClampedText::minimumSizeHint() const
-{
-    return {40, m_text.isEmpty() ? 0 : QFontMetrics(font()).lineSpacing()};
-}
-
-void QueueTrayClampedText::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setPen(m_color);
-    const QFontMetricsF metrics(font());
-    double y = 0;
-    int shown = 0;
-    for (const QString &paragraph : shownText().split(u'\n')) {
-        QTextLayout layout(paragraph, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        while (shown < m_maxLines) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width());
-            line.setPosition(QPointF(0, y));
-            y += metrics.lineSpacing() + m_lineGap;
-            ++shown;
-        }
-        layout.endLayout();
-        layout.draw(&painter, QPointF(0, 0));
-        if (paragraph.isEmpty()) {
-            y += metrics.lineSpacing() + m_lineGap;
-            ++shown;
-        }
-        if (shown >= m_maxLines)
-            break;
-    }
 }
 
 } // namespace scrivet::detail

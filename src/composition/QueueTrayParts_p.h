@@ -43,37 +43,4 @@ private:
     QMarginsF m_facePadding{0, 2, 0, 2};
 };
 
-// Plain text wrapped over at most `maxLines` lines with `lineGap` points
-// between them, its last line cut with "…" when the text runs on. The whole
-// text is the accessible description.
-class QueueTrayClampedText final : public QWidget {
-    Q_OBJECT
-
-public:
-    QueueTrayClampedText(const QFont &font, const QColor &color, int maxLines, double lineGap,
-                         QWidget *parent = nullptr);
-
-    void setText(const QString &text);
-    const QString &text() const { return m_text; }
-    // The text as it shows at the current width.
-    QString shownText() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString clamped(int width) const;
-    int lineCount(const QString &text, int width) const;
-
-    QString m_text;
-    QColor m_color;
-    int m_maxLines;
-    double m_lineGap;
-};
-
 } // namespace scrivet::detail

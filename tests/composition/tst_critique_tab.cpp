@@ -453,7 +453,7 @@ private slots:
         QVERIFY(!f.shows(QStringLiteral("critiqueArrivalBanner")));
         f.model->setRevisionArrivalBanner(CompositionViewModel::RevisionArrivalBanner{count, rubric, std::nullopt});
         QVERIFY(f.shows(QStringLiteral("critiqueArrivalBanner")));
-        auto *text = f.child(QStringLiteral("critiqueArrivalBanner"))->findChild<detail::FeedbackText *>();
+        auto *text = f.child(QStringLiteral("critiqueArrivalBanner"))->findChild<detail::MarginClampedText *>();
         QCOMPARE(text->text(), sentence);
         auto *dismiss = tab.findChild<QAbstractButton *>(QStringLiteral("critiqueArrivalBannerDismiss"));
         QCOMPARE(dismiss->toolTip(), QStringLiteral("Dismiss"));
@@ -494,7 +494,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.model->inlineCritiqueStreaming(), 10000);
 
         QVERIFY(f.shows(QStringLiteral("inlineCritiqueError")));
-        auto *text = f.child(QStringLiteral("inlineCritiqueError"))->findChild<detail::FeedbackText *>();
+        auto *text = f.child(QStringLiteral("inlineCritiqueError"))->findChild<detail::MarginClampedText *>();
         QVERIFY2(text->text().startsWith(sentence), qPrintable(text->text()));
         QVERIFY(!text->text().startsWith(QStringLiteral("Couldn't reach Scrivet")));
         screenshot(f.frame.get(), QStringLiteral("composition-critique-tab-failed-") + QString::number(kind));
