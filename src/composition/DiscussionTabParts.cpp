@@ -262,6 +262,7 @@ QWidget *DiscussionTabTurnColumn::page(qsizetype index)
     while (m_pages.size() <= index) {
         auto *page = new QWidget(this);
         page->setObjectName(QStringLiteral("turnPage"));
+        page->installEventFilter(this);
         page->show();
         m_pages.append(page);
     }
@@ -402,6 +403,13 @@ bool DiscussionTabTurnColumn::event(QEvent *event)
     if (event->type() == QEvent::LayoutRequest)
         remeasure();
     return QWidget::event(event);
+}
+
+bool DiscussionTabTurnColumn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest && m_pages.contains(watched))
+        remeasure();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DiscussionTabTurnColumn::resizeEvent(QResizeEvent *event)

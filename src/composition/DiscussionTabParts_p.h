@@ -135,6 +135,8 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // A view whose height changes asks its page, not the column, to lay out.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

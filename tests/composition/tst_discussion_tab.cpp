@@ -484,6 +484,29 @@ private slots:
         QVERIFY(f.shows(QStringLiteral("discussionEmptyState")));
     }
 
+    // A turn that grows where it stands (no resize of the tab) pushes the
+    // turns below it down rather than running under them.
+    void aTurnThatGrowsPushesTheNextDown()
+    {
+        TabFixture f;
+        DiscussionTab &tab = f.open({QStringLiteral("A")});
+        CompositionTurn *first = f.storeTurn(QStringLiteral("writer"), QStringLiteral("One?"));
+        f.storeTurn(QStringLiteral("mentor"), QStringLiteral("Two."));
+        drainEvents();
+        CompositionTurnView *above = tab.turnViews().at(0);
+        CompositionTurnView *below = tab.turnViews().at(1);
+        const int before = above->height();
+
+        first->text.set(QStringLiteral("One? ").repeated(60));
+        f.context().save();
+        drainEvents();
+        QTRY_VERIFY(above->height() > before);
+        QCOMPARE(above->height(), above->heightForWidth(above->width()));
+        QWidget *column = tab.conversationArea()->widget();
+        const int bottom = above->mapTo(column, QPoint(0, above->height())).y();
+        QCOMPARE(below->mapTo(column, QPoint(0, 0)).y(), bottom + 16);
+    }
+
     // Edge cases of one turn's face.
     void turnFaces_data()
     {
