@@ -2,10 +2,10 @@
 
 #include "design/Sheet.h"
 
+#include <QAbstractButton>
 #include <QList>
 #include <QPointer>
 
-class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 

@@ -69,8 +69,10 @@ void MentorContextStore::appendTurn(Project &project, const MentorTurn &turn)
 {
     MentorContext &context = fetchOrCreateContext(project);
     std::vector<MentorTurn> turns = turnsOf(context);
-    if (turns.empty() && !MentorTurn::decodeWindow(context.recentTurnsJSON()))
-        keepUndecodableJson(context, "recentTurnsJSON", context.recentTurnsJSON());
+    // Stored turns that no longer decode are replaced only once a copy of them is kept.
+    if (turns.empty() && !MentorTurn::decodeWindow(context.recentTurnsJSON()) &&
+        !keepUndecodableJson(context, "recentTurnsJSON", context.recentTurnsJSON()))
+        return;
     turns.push_back(turn);
     const auto excess = static_cast<qint64>(turns.size()) - m_windowSize;
     if (excess > 0)

@@ -112,6 +112,17 @@ private Q_SLOTS:
         QCOMPARE(kept.entryList(QDir::Files).size(), 1);
     }
 
+    void anUnreadableWindowThatCannotBeCopiedStaysAsItIs()
+    {
+        // A file where the folder should be: the copy cannot be made.
+        QFile blocker(QFileInfo(m_fixture->path()).dir().filePath(QStringLiteral("Undecodable")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        context().recentTurnsJSON.set(QByteArrayLiteral("[{not json"));
+        mentor().appendTurn(*m_piece,
+                            MentorTurn{InterviewSpeaker::writer, QStringLiteral("Hello."), WorkspaceFixture::at(2)});
+        QCOMPARE(context().recentTurnsJSON(), QByteArrayLiteral("[{not json"));
+    }
+
     void focusWritesOnlyChanges()
     {
         mentor().setCurrentFocus(*m_piece, BeatID::stakes);
