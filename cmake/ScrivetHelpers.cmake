@@ -10,35 +10,112 @@ function(scrivet_add_library)
   target_precompile_headers(${ARG_NAME} REUSE_FROM scrivet_pch)
 endfunction()
 
-# scrivet_add_test(NAME <name> SOURCES <files...> LIBS <libs...>)
-# One QtTest executable registered with CTest; runs headless and marks the
-# process as a test host.
-function(scrivet_add_test)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
-  set(target tst_${ARG_NAME})
-  add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt6::Test)
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
-  target_precompile_headers(${target} REUSE_FROM scrivet_pch)
-  add_test(NAME ${ARG_NAME} COMMAND ${target})
-  set_tests_properties(${ARG_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SCRIVET_TEST_HOST=1;QT_LOGGING_RULES=*.debug=false;SCRIVET_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures"
-    TIMEOUT 300)
-endfunction()
-
 # scrivet_add_test_folder(PREFIX <prefix> LIBS <libs...> [SOURCES <shared files...>])
-# The one way a test folder registers its tests: one test per tst_<unit>.cpp in
-# the current folder, named <prefix>_<unit>, each built with the shared files.
-# A test that needs more (another library, a definition) gets it afterwards
-# on its target, tst_<prefix>_<unit>.
+# The one way a test folder registers its tests. Each tst_<unit>.cpp in the
+# current folder is compiled as the object library tst_<prefix>_<unit>, its
+# QTEST_MAIN turned into the function scrivet_test_main_<unit>; all of them
+# link once, with the shared files, into the folder's program tst_<prefix>,
+# whose first argument names the class to run. Each class stays its own
+# CTest test, <prefix>_<unit>, run as `tst_<prefix> <unit>`. A test that
+# needs more (another library, a definition) gets it afterwards on its object
+# library, tst_<prefix>_<unit>.
 function(scrivet_add_test_folder)
   cmake_parse_arguments(ARG "" "PREFIX" "LIBS;SOURCES" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  set(program tst_${ARG_PREFIX})
+  set(units "")
   foreach(source ${test_sources})
     get_filename_component(unit ${source} NAME_WE)
     string(REGEX REPLACE "^tst_" "" unit ${unit})
-    scrivet_add_test(NAME ${ARG_PREFIX}_${unit} SOURCES ${source} ${ARG_SOURCES} LIBS ${ARG_LIBS})
+    list(APPEND units ${unit})
   endforeach()
+  scrivet_write_test_dispatcher(${CMAKE_CURRENT_BINARY_DIR}/${program}_main.cpp "${units}")
+
+  add_executable(${program} ${CMAKE_CURRENT_BINARY_DIR}/${program}_main.cpp ${ARG_SOURCES})
+  target_link_libraries(${program} PRIVATE ${ARG_LIBS} Qt6::Test)
+  target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  target_precompile_headers(${program} REUSE_FROM scrivet_pch)
+  foreach(unit ${units})
+    set(target tst_${ARG_PREFIX}_${unit})
+    add_library(${target} OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/tst_${unit}.cpp)
+    scrivet_rename_test_main(${target} ${CMAKE_CURRENT_SOURCE_DIR}/tst_${unit}.cpp scrivet_test_main_${unit})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt6::Test)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    target_precompile_headers(${target} REUSE_FROM scrivet_pch)
+    target_link_libraries(${program} PRIVATE ${target})
+
+    set(name ${ARG_PREFIX}_${unit})
+    add_test(NAME ${name} COMMAND ${program} ${unit})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SCRIVET_TEST_HOST=1;QT_LOGGING_RULES=*.debug=false;SCRIVET_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures"
+      TIMEOUT 300)
+  endforeach()
+endfunction()
+
+# scrivet_rename_test_main(<target> <source> <name>)
+# Compiles <source>'s main as the function <name>. With GCC the shared
+# precompiled header is included first and the renaming after it, since a
+# precompiled header is refused once `main` is defined before it.
+function(scrivet_rename_test_main target source name)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
+      SKIP_PRECOMPILE_HEADERS ON COMPILE_DEFINITIONS main=${name})
+    return()
+  endif()
+  get_target_property(pch_folder scrivet_pch BINARY_DIR)
+  set(pch ${pch_folder}/CMakeFiles/scrivet_pch.dir/cmake_pch.hxx)
+  set(renaming ${CMAKE_CURRENT_BINARY_DIR}/${name}.h)
+  file(CONFIGURE OUTPUT ${renaming} CONTENT "#define main ${name}\n")
+  set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
+    SKIP_PRECOMPILE_HEADERS ON OBJECT_DEPENDS ${pch}.gch
+    COMPILE_OPTIONS "-Winvalid-pch;-include;${pch};-include;${renaming}")
+endfunction()
+
+# scrivet_write_test_dispatcher(<file> <units>)
+# The main of a folder's test program: runs scrivet_test_main_<unit> for the
+# unit named by the first argument, with that argument taken out, under the
+# application name the class had as a program of its own.
+function(scrivet_write_test_dispatcher file units)
+  get_filename_component(program ${file} NAME_WE)
+  string(REGEX REPLACE "_main$" "" program ${program})
+  set(declarations "")
+  set(entries "")
+  foreach(unit ${units})
+    string(APPEND declarations "int scrivet_test_main_${unit}(int, char **);\n")
+    string(APPEND entries "    {\"${unit}\", scrivet_test_main_${unit}},\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${file} @ONLY CONTENT [=[
+// Generated by scrivet_add_test_folder: the test program of one folder.
+#include <QtCore/QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+
+@declarations@
+namespace {
+struct Unit {
+    const char *name;
+    int (*run)(int, char **);
+};
+const Unit units[] = {
+@entries@};
+}
+
+int main(int argc, char **argv)
+{
+    for (const Unit &unit : units) {
+        if (argc > 1 && std::strcmp(argv[1], unit.name) == 0) {
+            QCoreApplication::setApplicationName(QStringLiteral("@program@_") + QLatin1String(unit.name));
+            argv[1] = argv[0];
+            return unit.run(argc - 1, argv + 1);
+        }
+    }
+    std::fprintf(stderr, "Usage: %s <test> [QtTest options]\nTests:\n", argv[0]);
+    for (const Unit &unit : units)
+        std::fprintf(stderr, "  %s\n", unit.name);
+    return 2;
+}
+]=])
 endfunction()
 
 # scrivet_add_folder(<path>)

@@ -428,7 +428,8 @@ private slots:
             }
         });
         clock.start();
-        child.start(QCoreApplication::applicationFilePath(), {});
+        // The folder's test program runs this class when named first.
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("room")});
         QVERIFY(child.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty() && reports.last().first >= 120, 30000);
         child.readAllStandardOutput();
