@@ -653,6 +653,9 @@ private:
     void flushOwedText();
     void keepRefusedTextAsVersion();
     void commitInto(Project &project, const std::optional<QUuid> &promptID, bool ownerOpen);
+    // The refusal that stands still holds for the buffer as it is now: the
+    // sentence is brought up to date and no commit runs.
+    bool sameRefusalStands();
     void cancelTask(TaskHandle &task, std::optional<Field> field);
     // A wait of `delay` on the workspace's monotonic clock (a timer without one).
     void after(std::chrono::milliseconds delay, std::function<void()> done);

@@ -1,5 +1,7 @@
 #include "CompositionFixture.h"
 
+#include "PlainSql.h"
+#include "composition/core/DraftActionsMenu.h"
 #include "composition/core/ParagraphDiagnostics.h"
 #include "composition/text/ParagraphText.h"
 #include "core/Text.h"
@@ -443,6 +445,57 @@ private slots:
         QCOMPARE(drafts.first()->draftKind(), DraftKind::pastedDraft);
         QCOMPARE(drafts.first()->mintTrigger(), std::nullopt);
         QCOMPARE(f.context().fetch<Paragraph>().size(), 2);
+    }
+
+    // A pasted document too long to be a draft is refused and kept as a
+    // version in the store at once. While the same refusal stands, typing
+    // only brings its sentence up to date: no commit runs over the text
+    // again. Going back to the saved text lifts it.
+    void aCorruptedPasteIsKeptAtOnce()
+    {
+        CompositionFixture f;
+        f.paragraph(QStringLiteral("Paragraph 1 of the draft."), 0, f.first);
+        f.paragraph(QStringLiteral("Paragraph 2 of the draft."), 1, f.first);
+        QVERIFY(f.context().save());
+        CompositionViewModel &model = f.appear();
+        const QString saved = model.editorBuffer();
+        const QString corrupted = QStringLiteral("Paragraph 1 of the draft.\n\n") + paragraphs(1832, 2);
+        const QString refusal = QStringLiteral("Draft looks corrupted (%1 paragraphs) \u2014 not saving. Go back to "
+                                               "your last save, or reload the project.");
+
+        model.setAllowGrowthOnce(true);
+        f.type(corrupted);
+        QCOMPARE(model.commitError(), refusal.arg(u"1833"_qs));
+        QVERIFY(model.hasStandingRefusal());
+        QCOMPARE(f.workspace().draftVersionToastMessage(), QStringLiteral("Unsaved text kept as v1 in Versions"));
+        PlainSql store(f.workspaceFixture.path());
+        QCOMPARE(store.texts(QStringLiteral("SELECT body FROM Draft")), QStringList{corrupted});
+
+        LogCapture log;
+        f.type(corrupted + u" And a word."_qs);
+        f.wait(300ms);
+        model.dismissCommitError();
+        f.type(corrupted + u"\n\nOne more paragraph."_qs);
+        f.wait(300ms);
+        QCOMPARE(model.commitError(), refusal.arg(u"1834"_qs));
+        QVERIFY(log.texts(u"paragraph-diag"_qs).isEmpty());
+        QVERIFY(f.workspace().pendingEditFlush());
+        QCOMPARE(store.rows(QStringLiteral("Draft")), 1);
+        QCOMPARE(f.stored(f.first).size(), 2);
+
+        // A paste does not get past this guard either.
+        model.setAllowGrowthOnce(true);
+        f.type(corrupted + u"\n\nPasted."_qs);
+        QVERIFY(!model.allowGrowthOnce());
+        QVERIFY(model.hasStandingRefusal());
+
+        f.type(saved);
+        f.wait(300ms);
+        QCOMPARE(model.commitError(), std::nullopt);
+        QVERIFY(!model.hasStandingRefusal());
+        QVERIFY(!f.workspace().pendingEditFlush());
+        QCOMPARE(log.texts(u"paragraph-diag"_qs).size(), 2);
+        QCOMPARE(store.rows(QStringLiteral("Draft")), 1);
     }
 
     // A room torn down with typing still owed writes it first.

@@ -161,11 +161,14 @@ private slots:
         QCOMPARE(f.piece->importedSourceFilename(), std::optional(QStringLiteral("b.docx")));
     }
 
-    // A file of more than 1,000 paragraphs is refused by the commit: nothing
-    // about the piece changes, no version is made, no type applied.
+    // A file of more than 1,000 paragraphs is refused by the commit: the
+    // piece's paragraphs, file name and type stay as they were, and the
+    // refused text in the editor is kept as a version, as any refused
+    // text of that length is.
     void overAThousandParagraphs()
     {
-        const ImportedDocument huge = documentOf(QStringList(1001, QStringLiteral("P.")).join(QStringLiteral("\n\n")));
+        const QString hugeText = QStringList(1001, QStringLiteral("P.")).join(QStringLiteral("\n\n"));
+        const ImportedDocument huge = documentOf(hugeText);
         {
             CompositionFixture f;
             CompositionViewModel &model = open(f);
@@ -173,14 +176,17 @@ private slots:
             QVERIFY(model.commitError());
             QVERIFY(!f.piece->importedSourceFilename());
             QCOMPARE(f.piece->writingTypeRaw(), QStringLiteral("studentApplication"));
-            QVERIFY(versions(f.piece, f.first).isEmpty());
+            QCOMPARE(versions(f.piece, f.first).size(), 1);
+            QCOMPARE(versions(f.piece, f.first).front()->body(), hugeText);
+            QVERIFY(f.stored(f.first).isEmpty());
         }
         {
             CompositionFixture f;
             CompositionViewModel &model = open(f, {QStringLiteral("Mine.")});
             model.applyWordUpdate(huge, QStringLiteral("huge.docx"), {});
             QVERIFY(model.commitError());
-            QVERIFY(versions(f.piece, f.first).isEmpty());
+            QCOMPARE(versions(f.piece, f.first).size(), 1);
+            QCOMPARE(versions(f.piece, f.first).front()->body(), hugeText);
             QVERIFY(!f.piece->importedSourceFilename());
             QCOMPARE(f.stored(f.first), QStringList{QStringLiteral("Mine.")});
         }
