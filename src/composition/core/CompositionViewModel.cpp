@@ -346,7 +346,10 @@ void CompositionViewModel::editorBufferDidChange()
         commitEditorBuffer();
         return;
     }
-    if (!m_commitError && m_lastCommittedBuffer && *m_lastCommittedBuffer == m_editorBuffer && !m_saveOwed) {
+    // Back at the saved text, nothing is owed; unless a refusal stands (its
+    // sentence may have been closed): the commit that lifts it is owed.
+    if (!m_commitError && m_lastCommittedBuffer && *m_lastCommittedBuffer == m_editorBuffer && !m_saveOwed &&
+        !m_refusalStanding) {
         cancelPendingCommit();
         return;
     }

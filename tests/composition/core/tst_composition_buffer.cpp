@@ -498,6 +498,37 @@ private slots:
         QCOMPARE(store.rows(QStringLiteral("Draft")), 1);
     }
 
+    // The refusal's sentence closed, then one step back to the saved text
+    // (an undo): the refusal lifts, and the actions it held come back.
+    void returningToTheSavedTextLiftsAClosedRefusal()
+    {
+        CompositionFixture f;
+        f.paragraph(QStringLiteral("Paragraph 1 of the draft."), 0, f.first);
+        f.paragraph(QStringLiteral("Paragraph 2 of the draft."), 1, f.first);
+        QVERIFY(f.context().save());
+        CompositionViewModel &model = f.appear();
+        const QString saved = model.editorBuffer();
+        f.type(paragraphs(9));
+        f.wait(300ms);
+        QVERIFY(model.hasStandingRefusal());
+        QCOMPARE(sendToCritiqueState(DraftActionsFacts::of(model, f.piece)).toolTip, resolveUnsavedEditFirst());
+        model.dismissCommitError();
+
+        f.type(saved);
+        f.wait(300ms);
+        QVERIFY(!model.hasStandingRefusal());
+        QCOMPARE(model.commitError(), std::nullopt);
+        QVERIFY(!model.canKeepRefusedEdit());
+        QVERIFY(!f.workspace().pendingEditFlush());
+        const DraftActionsFacts facts = DraftActionsFacts::of(model, f.piece);
+        QVERIFY(sendToCritiqueState(facts).enabled);
+        for (const DraftActionsEntry &entry : draftActionsMenu(facts)) {
+            if (entry.action == DraftAction::saveAsVersion || entry.action == DraftAction::startNewVersion)
+                QVERIFY(entry.enabled);
+        }
+        QCOMPARE(f.stored(f.first).size(), 2);
+    }
+
     // A room torn down with typing still owed writes it first.
     void writesOwedTypingWhenTornDown()
     {
