@@ -643,6 +643,9 @@ private:
     // and prompt that still exist, hands it to `land` (defined with its callers).
     template <typename Land>
     void runDraftGeneration(Project &project, const std::optional<QUuid> &promptID, Land land);
+    // A first draft or re-draft failed with `sentence`: the failure view
+    // while there are no paragraphs, else the draft with the sentence told.
+    void showDraftGenerationFailure(const QString &sentence);
 
     const Clock &clock() const;
     Project *activeProject() const;
