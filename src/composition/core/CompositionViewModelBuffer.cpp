@@ -492,6 +492,10 @@ void CompositionViewModel::commitInto(Project &project, const std::optional<QUui
             ++deleted;
         }
     }
+    // Paragraphs that changed are an edit of the piece: it is stamped once,
+    // in the same save.
+    if (final != m_paragraphs)
+        project.updatedAt.set(now);
     const bool saved = !m_modelContext.hasChanges() || m_modelContext.save();
     setParagraphs(final);
     if (saved) {

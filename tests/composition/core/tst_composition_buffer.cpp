@@ -447,6 +447,39 @@ private slots:
         QCOMPARE(f.context().fetch<Paragraph>().size(), 2);
     }
 
+    // A commit that changes the paragraphs (an edit, a move, a deletion)
+    // stamps the piece's last edit; one that changes nothing, or is
+    // refused, leaves it.
+    void anEditStampsThePiece_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("stamps");
+        QTest::newRow("edited") << QStringLiteral("First.\n\nSecond, changed.") << true;
+        QTest::newRow("moved") << QStringLiteral("Second.\n\nFirst.") << true;
+        QTest::newRow("deleted") << QStringLiteral("First.") << true;
+        QTest::newRow("only spacing") << QStringLiteral("First.\n\n\n\n  Second.  ") << false;
+        QTest::newRow("refused") << paragraphs(9) << false;
+    }
+    void anEditStampsThePiece()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, stamps);
+        CompositionFixture f;
+        f.paragraph(QStringLiteral("First."), 0, f.first);
+        f.paragraph(QStringLiteral("Second."), 1, f.first);
+        QVERIFY(f.context().save());
+        const QDateTime opened = f.piece->updatedAt();
+        f.appear();
+        f.clock().advance(8 * 60 * 1000);
+        f.type(typed);
+        f.wait(300ms);
+        QCOMPARE(f.piece->updatedAt(), stamps ? f.clock().now() : opened);
+        f.model.reset();
+        const QUuid pieceID = f.piece->id();
+        f.workspaceFixture.reopen();
+        QCOMPARE(f.context().object<Project>(pieceID)->updatedAt(), stamps ? f.clock().now() : opened);
+    }
+
     // A pasted document too long to be a draft is refused and kept as a
     // version in the store at once. While the same refusal stands, typing
     // only brings its sentence up to date: no commit runs over the text
