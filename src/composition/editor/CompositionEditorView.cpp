@@ -12,6 +12,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolTip>
+#include <QUuid>
 #include <algorithm>
 
 namespace scrivet {
@@ -36,6 +38,9 @@ QString rawFrom(QString text)
     text.replace(QChar::ParagraphSeparator, u'\n');
     return text;
 }
+
+// The format under which the editor marks the text it hands out.
+const QString ownTextFormat = QStringLiteral("application/x-scrivet-composition-text");
 
 bool sameText(const QString &a, const QString &b)
 {
@@ -94,6 +99,7 @@ QColor CompositionEditorView::inkColor()
 
 void CompositionEditorView::setUp()
 {
+    m_ownTextMark = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     setObjectName(QStringLiteral("compositionEditor"));
     setFrameShape(QFrame::NoFrame);
     setBackgroundVisible(false);
@@ -364,19 +370,39 @@ bool CompositionEditorView::canInsertFromMimeData(const QMimeData *source) const
     return source->hasText() || QPlainTextEdit::canInsertFromMimeData(source);
 }
 
+QMimeData *CompositionEditorView::createMimeDataFromSelection() const
+{
+    QMimeData *data = QPlainTextEdit::createMimeDataFromSelection();
+    if (data)
+        data->setData(ownTextFormat, m_ownTextMark);
+    return data;
+}
+
 void CompositionEditorView::insertFromMimeData(const QMimeData *source)
 {
     if (!source->hasText()) {
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
-    const QString text = EditorText::normalizePastedText(source->text(), !m_preservesSingleLineBreaks);
-    m_applyingUserPaste = true;
+    // Text moved within the editor already has the buffer's paragraphs: only
+    // text from outside goes through the paste rule and counts as a paste.
+    const QString text = m_droppingOwnText
+        ? EditorText::unifyLineEndings(source->text())
+        : EditorText::normalizePastedText(source->text(), !m_preservesSingleLineBreaks);
+    m_applyingUserPaste = !m_droppingOwnText;
     QTextCursor cursor = textCursor();
     cursor.insertText(text);
     setTextCursor(cursor);
     m_applyingUserPaste = false;
     ensureCursorVisible();
+}
+
+void CompositionEditorView::dropEvent(QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    m_droppingOwnText = data && data->data(ownTextFormat) == m_ownTextMark;
+    QPlainTextEdit::dropEvent(event);
+    m_droppingOwnText = false;
 }
 
 void CompositionEditorView::mousePressEvent(QMouseEvent *event)

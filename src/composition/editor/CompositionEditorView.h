@@ -146,7 +146,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
+    QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void setUp();
@@ -180,6 +182,10 @@ private:
 
     bool m_applyingProgrammaticChange = false;
     bool m_applyingUserPaste = false;
+    // Text of this editor's own is being dropped into it: a move, not a paste.
+    bool m_droppingOwnText = false;
+    // Marks the text this editor hands out, so a drop can tell it apart.
+    QByteArray m_ownTextMark;
     bool m_replacing = false;
     // The name of each undo step (empty for typing), by the document's
     // command count at the step's end.
