@@ -245,6 +245,8 @@ void CompositionEditorView::onContentsChange(int position, int removed, int adde
         m_buffer.replace(position, removed, rawFrom(span.selectedText()));
     }
     ++m_revision;
+    if (m_steppingHistory)
+        m_historyChangeEnd = position + added;
     m_styler->textEdited(TextRange{position, added}, added - removed);
     emit undoTitlesChanged();
     if (m_applyingProgrammaticChange)
@@ -306,6 +308,35 @@ void CompositionEditorView::onUndoCommandAdded()
     emit undoTitlesChanged();
 }
 
+void CompositionEditorView::undo()
+{
+    stepThroughHistory(true);
+}
+
+void CompositionEditorView::redo()
+{
+    stepThroughHistory(false);
+}
+
+void CompositionEditorView::stepThroughHistory(bool back)
+{
+    // The text document puts the caret where it pleases after a step of a
+    // programmatic edit (the start of the text) and scrolls there.
+    const int scrolled = verticalScrollBar()->value();
+    m_historyChangeEnd.reset();
+    m_steppingHistory = true;
+    if (back)
+        QPlainTextEdit::undo();
+    else
+        QPlainTextEdit::redo();
+    m_steppingHistory = false;
+    if (!m_historyChangeEnd)
+        return;
+    placeCaret(*m_historyChangeEnd);
+    verticalScrollBar()->setValue(scrolled);
+    ensureCursorVisible();
+}
+
 QString CompositionEditorView::undoActionName() const
 {
     const auto step = m_stepNames.find(document()->availableUndoSteps());
@@ -342,6 +373,11 @@ void CompositionEditorView::keyPressEvent(QKeyEvent *event)
     }
     if (event->key() == Qt::Key_Escape && m_findBar && m_findBar->isVisible()) {
         m_findBar->close();
+        return;
+    }
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        if (!isReadOnly())
+            stepThroughHistory(event->matches(QKeySequence::Undo));
         return;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & Qt::ShiftModifier)) {

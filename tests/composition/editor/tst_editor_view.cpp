@@ -110,6 +110,14 @@ private slots:
         QCOMPARE(editor.view.undoTitle(), QStringLiteral("Undo"));
         editor.view.redo();
         QCOMPARE(editor.buffer, QStringLiteral("abXYef"));
+        // By the keys too; the caret stays at the change.
+        editor.view.placeCaret(6);
+        QTest::keySequence(&editor.view, QKeySequence::Undo);
+        QCOMPARE(editor.buffer, QStringLiteral("abcdef"));
+        QCOMPARE(editor.view.textCursor().position(), 4);
+        QTest::keySequence(&editor.view, QKeySequence::Redo);
+        QCOMPARE(editor.buffer, QStringLiteral("abXYef"));
+        QCOMPARE(editor.view.textCursor().position(), 4);
     }
 
     void mismatchedEditReplacesPlainly()
