@@ -448,8 +448,8 @@ private slots:
     }
 
     // A commit that changes the paragraphs (an edit, a move, a deletion)
-    // stamps the piece's last edit; one that changes nothing, or is
-    // refused, leaves it.
+    // stamps the piece's last edit, so it is the piece a relaunch resumes;
+    // one that changes nothing, or is refused, leaves it.
     void anEditStampsThePiece_data()
     {
         QTest::addColumn<QString>("typed");
@@ -467,13 +467,18 @@ private slots:
         CompositionFixture f;
         f.paragraph(QStringLiteral("First."), 0, f.first);
         f.paragraph(QStringLiteral("Second."), 1, f.first);
-        QVERIFY(f.context().save());
         const QDateTime opened = f.piece->updatedAt();
+        Project *other = f.workspaceFixture.project(QStringLiteral("Other"), 2);
+        auto *otherParagraph =
+            f.context().insert(std::make_unique<Paragraph>(QStringLiteral("Its own."), 0, f.clock()));
+        otherParagraph->project.set(other);
+        QVERIFY(f.context().save());
         f.appear();
         f.clock().advance(8 * 60 * 1000);
         f.type(typed);
         f.wait(300ms);
         QCOMPARE(f.piece->updatedAt(), stamps ? f.clock().now() : opened);
+        QCOMPARE(f.workspace().mostRecentProject(), stamps ? f.piece : other);
         f.model.reset();
         const QUuid pieceID = f.piece->id();
         f.workspaceFixture.reopen();
