@@ -245,10 +245,10 @@ void CompositionEditorView::onContentsChange(int position, int removed, int adde
         m_buffer.replace(position, removed, rawFrom(span.selectedText()));
     }
     ++m_revision;
-    if (m_steppingHistory)
-        m_historyChangeEnd = position + added;
     m_styler->textEdited(TextRange{position, added}, added - removed);
     emit undoTitlesChanged();
+    if (m_steppingHistory)
+        m_historyChangeEnd = position + added;
     if (m_applyingProgrammaticChange)
         return;
     if (m_applyingUserPaste)
