@@ -601,6 +601,51 @@ private slots:
         QCOMPARE(f.model().editorBuffer(), QStringLiteral("A\n\nB2\n\nC\n\nD"));
     }
 
+    // Undoing an applied revision puts its card back to Apply and Discard,
+    // and the editor stays where the writer was, the caret in the text the
+    // undo brought back; redoing applies it again.
+    void undoingARevisionRestoresTheCard()
+    {
+        TabFixture f;
+        QStringList paragraphs;
+        for (int i = 1; i <= 60; ++i)
+            paragraphs.append(QStringLiteral("Paragraph %1 walks along the harbor wall and counts the boats.").arg(i));
+        const QString draft = paragraphs.join(QStringLiteral("\n\n"));
+        DiscussionTab &tab = f.open(paragraphs);
+        CompositionTurn *turn =
+            f.storeTurn(QStringLiteral("mentor"), QStringLiteral("Try this."), QStringLiteral("A shorter fiftieth."));
+        turn->revisionScopeRaw.set(QStringLiteral("50"));
+        drainEvents();
+        auto *editor = f.room->findChild<CompositionEditorView *>();
+        CompositionTurnView *card = tab.turnView(turn->id());
+        const auto applyShown = [&] {
+            return card->findChild<QAbstractButton *>(QStringLiteral("applyRevisionButton"))->isVisibleTo(card);
+        };
+        card->findChild<QAbstractButton *>(QStringLiteral("applyRevisionButton"))->click();
+        drainEvents();
+        QVERIFY(turn->revisionApplied());
+        QVERIFY(!applyShown());
+        QScrollBar *bar = editor->verticalScrollBar();
+        const int scrolled = bar->value();
+        QVERIFY(scrolled > 0);
+
+        editor->undo();
+        drainEvents();
+        QCOMPARE(f.model().editorBuffer(), draft);
+        QCOMPARE(bar->value(), scrolled);
+        const qsizetype fiftieth = draft.indexOf(paragraphs.at(49));
+        QVERIFY(editor->textCursor().position() > fiftieth);
+        QVERIFY(editor->textCursor().position() <= fiftieth + paragraphs.at(49).size());
+        QVERIFY(!turn->revisionApplied());
+        QVERIFY(applyShown());
+
+        editor->redo();
+        drainEvents();
+        QVERIFY(turn->revisionApplied());
+        QVERIFY(!applyShown());
+        QCOMPARE(bar->value(), scrolled);
+    }
+
     // A new turn and a new proposal are scrolled into view.
     void scrollsToTheNewTurn()
     {

@@ -1,8 +1,10 @@
 #include "composition/core/CompositionViewModel.h"
+#include "composition/core/CompositionMargin_p.h"
 
 #include "brief/engine/AcademicPaper.h"
 #include "core/Preferences.h"
 #include "core/Text.h"
+#include "model/conversation/CompositionTurn.h"
 #include "model/conversation/InterviewTurn.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/project/AssemblyBlock.h"
@@ -342,15 +344,39 @@ void CompositionViewModel::flushOnDisappear()
 void CompositionViewModel::editorBufferDidChange()
 {
     setLastTypingActivity(clock().now());
+    followAppliedRevision();
     if (m_allowGrowthOnce) {
         commitEditorBuffer();
         return;
     }
-    if (!m_commitError && m_lastCommittedBuffer && *m_lastCommittedBuffer == m_editorBuffer && !m_saveOwed) {
+    // Back at the saved text, nothing is owed; unless a refusal stands (its
+    // sentence may have been closed): the commit that lifts it is owed.
+    if (!m_commitError && m_lastCommittedBuffer && *m_lastCommittedBuffer == m_editorBuffer && !m_saveOwed &&
+        !m_refusalStanding) {
         cancelPendingCommit();
         return;
     }
     scheduleCommit();
+}
+
+void CompositionViewModel::rememberAppliedRevision(const CompositionTurn &turn, const QString &before)
+{
+    m_appliedRevision = AppliedRevision{turn.id(), before, m_editorBuffer};
+}
+
+void CompositionViewModel::followAppliedRevision()
+{
+    if (!m_appliedRevision)
+        return;
+    const bool undone = m_editorBuffer == m_appliedRevision->before;
+    if (!undone && m_editorBuffer != m_appliedRevision->after)
+        return;
+    const auto shown = std::find_if(m_conversationTurns.cbegin(), m_conversationTurns.cend(),
+                                    [&](const CompositionTurn *t) { return t->id() == m_appliedRevision->turnID; });
+    if (shown == m_conversationTurns.cend() || (*shown)->revisionApplied() != undone)
+        return;
+    (*shown)->revisionApplied.set(!undone);
+    detail::saveOrLog(m_modelContext, "the revision's state");
 }
 
 void CompositionViewModel::highlightParagraph(std::optional<int> paragraphIndex, const std::optional<QString> &quote,

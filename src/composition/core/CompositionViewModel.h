@@ -589,6 +589,10 @@ public:
                   const std::optional<QString> &revisionTarget = std::nullopt);
     void sendPendingMessage();
     void applyRevision(CompositionTurn &turn);
+    // `turn`'s revision was just applied, turning the buffer from `before`
+    // into what it is now: the editor's undo back to `before` makes the
+    // revision pending again, and its redo applied again.
+    void rememberAppliedRevision(const CompositionTurn &turn, const QString &before);
 
     // ---- Review passes (CompositionViewModelReview.cpp) ---------------
 
@@ -643,6 +647,9 @@ private:
     // and prompt that still exist, hands it to `land` (defined with its callers).
     template <typename Land>
     void runDraftGeneration(Project &project, const std::optional<QUuid> &promptID, Land land);
+    // A first draft or re-draft failed with `sentence`: the failure view
+    // while there are no paragraphs, else the draft with the sentence told.
+    void showDraftGenerationFailure(const QString &sentence);
 
     const Clock &clock() const;
     Project *activeProject() const;
@@ -653,6 +660,12 @@ private:
     void flushOwedText();
     void keepRefusedTextAsVersion();
     void commitInto(Project &project, const std::optional<QUuid> &promptID, bool ownerOpen);
+    // The refusal that stands still holds for the buffer as it is now: the
+    // sentence is brought up to date and no commit runs.
+    bool sameRefusalStands();
+    // The last applied revision's turn follows the buffer back and forth
+    // between the texts before and after it.
+    void followAppliedRevision();
     void cancelTask(TaskHandle &task, std::optional<Field> field);
     // A wait of `delay` on the workspace's monotonic clock (a timer without one).
     void after(std::chrono::milliseconds delay, std::function<void()> done);
@@ -752,6 +765,14 @@ private:
     bool m_refusalStanding = false;
     // The refused text last kept as a version, so a text is kept once.
     std::optional<QString> m_keptRefusedText;
+    // The last revision applied from the margin and the buffer before and
+    // after it.
+    struct AppliedRevision {
+        QUuid turnID;
+        QString before;
+        QString after;
+    };
+    std::optional<AppliedRevision> m_appliedRevision;
 };
 
 } // namespace scrivet

@@ -65,6 +65,37 @@ QStringList splitSentences(const QString &text)
     return splitIntoSentences(text).sentences;
 }
 
+// How many paragraphs text::splitIntoParagraphs would find, without making them.
+qsizetype paragraphCount(QStringView text)
+{
+    qsizetype count = 0;
+    for (const QStringView piece : text.tokenize(u"\n\n")) {
+        if (!piece.trimmed().isEmpty())
+            ++count;
+    }
+    return count;
+}
+
+QString corruptionSentence(qsizetype chunkCount)
+{
+    return QStringLiteral("Draft looks corrupted (%1 paragraphs) \u2014 not saving. Go back to your last save, or "
+                          "reload the project.")
+        .arg(QString::number(chunkCount));
+}
+
+// A jump from `existing` to `chunks` paragraphs in one save is no normal edit.
+bool refusesGrowth(qsizetype existing, qsizetype chunks)
+{
+    return existing >= 1 && chunks - existing >= 6 && chunks >= 3 * existing;
+}
+
+QString growthSentence(qsizetype existing, qsizetype chunks)
+{
+    return QStringLiteral("Draft would expand from %1 to %2 paragraphs in one save \u2014 that's not a normal edit, so "
+                          "it wasn't saved. Keep it if you meant it, or go back to your last save.")
+        .arg(QString::number(existing), QString::number(chunks));
+}
+
 } // namespace
 
 // ---- Loading ------------------------------------------------------------
@@ -357,10 +388,33 @@ void CompositionViewModel::commitEditorBuffer()
         ParagraphDiagnostics::commitRefusedStaleOwner();
         return;
     }
+    if (sameRefusalStands())
+        return;
     const std::optional<QUuid> promptID = m_bufferOwner
         ? m_bufferOwner->promptID
         : (owner->prompt ? std::optional(owner->prompt->id()) : std::optional<QUuid>());
     commitInto(*owner->project, promptID, ownerIsOpen());
+}
+
+bool CompositionViewModel::sameRefusalStands()
+{
+    if (!m_refusalStanding)
+        return false;
+    // The paragraph count alone decides whether the guard that refused the
+    // text still refuses it; the text is neither split nor matched again.
+    const qsizetype count = paragraphCount(m_editorBuffer);
+    const qsizetype existing = m_paragraphs.size();
+    QString sentence;
+    if (!m_canKeepRefusedEdit && count > maximumParagraphs)
+        sentence = corruptionSentence(count);
+    else if (m_canKeepRefusedEdit && !m_allowGrowthOnce && count <= maximumParagraphs && refusesGrowth(existing, count))
+        sentence = growthSentence(existing, count);
+    else
+        return false;
+    setAllowGrowthOnce(false);
+    setCommitError(sentence);
+    registerFlush();
+    return true;
 }
 
 void CompositionViewModel::commitInto(Project &project, const std::optional<QUuid> &promptID, bool ownerOpen)
@@ -377,20 +431,18 @@ void CompositionViewModel::commitInto(Project &project, const std::optional<QUui
     const qsizetype chunkCount = chunks.size();
     if (chunkCount > maximumParagraphs) {
         setCanKeepRefusedEdit(false);
-        setCommitError(QStringLiteral("Draft looks corrupted (%1 paragraphs) \u2014 not saving. Go back to your last "
-                                      "save, or reload the project.")
-                           .arg(QString::number(chunkCount)));
+        setCommitError(corruptionSentence(chunkCount));
         ParagraphDiagnostics::commitBufferExit(true, existingCount, 0, 0, 0);
         m_refusalStanding = true;
         registerFlush();
+        // Nothing can let this text into the paragraphs: it is kept now, so
+        // a crash before the room is left cannot lose it.
+        keepRefusedTextAsVersion();
         return;
     }
-    if (existingCount >= 1 && !growthAllowed && chunkCount - existingCount >= 6 && chunkCount >= 3 * existingCount) {
+    if (!growthAllowed && refusesGrowth(existingCount, chunkCount)) {
         setCanKeepRefusedEdit(true);
-        setCommitError(QStringLiteral("Draft would expand from %1 to %2 paragraphs in one save \u2014 that's not a "
-                                      "normal edit, so it wasn't saved. Keep it if you meant it, or go back to your "
-                                      "last save.")
-                           .arg(QString::number(existingCount), QString::number(chunkCount)));
+        setCommitError(growthSentence(existingCount, chunkCount));
         ParagraphDiagnostics::commitBufferExit(true, existingCount, 0, 0, 0);
         m_refusalStanding = true;
         registerFlush();
@@ -440,6 +492,10 @@ void CompositionViewModel::commitInto(Project &project, const std::optional<QUui
             ++deleted;
         }
     }
+    // Paragraphs that changed are an edit of the piece: it is stamped once,
+    // in the same save.
+    if (final != m_paragraphs)
+        project.updatedAt.set(now);
     const bool saved = !m_modelContext.hasChanges() || m_modelContext.save();
     setParagraphs(final);
     if (saved) {

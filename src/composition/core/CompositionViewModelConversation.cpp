@@ -428,11 +428,13 @@ void applyScopedRevision(CompositionViewModel &model, const QString &revision, c
         ? paragraphs.mid(scope.first() - 1, scope.last() - scope.first() + 1).join(QStringLiteral("\n\n"))
         : QString();
     recordMentorSentences(*project, replaced, revision);
+    const QString before = model.editorBuffer();
     const QString buffer = placed->join(QStringLiteral("\n\n"));
     model.setPendingUndoableEdit(CompositionViewModel::UndoableEdit{buffer, applyRevisionName});
     model.setEditorBuffer(buffer);
     model.commitEditorBuffer();
     turn.revisionApplied.set(true);
+    model.rememberAppliedRevision(turn, before);
     model.setConversationError(std::nullopt);
     detail::saveOrLog(model.modelContext(), "the applied revision");
 }
@@ -471,6 +473,7 @@ void applyPassageRevision(CompositionViewModel &model, const QString &revision, 
                                                   QString::number(text::graphemeCount(next)));
     model.commitEditorBuffer();
     turn.revisionApplied.set(true);
+    model.rememberAppliedRevision(turn, buffer);
     model.setConversationError(std::nullopt);
     detail::saveOrLog(model.modelContext(), "the applied revision");
 }

@@ -189,10 +189,8 @@ void CompositionViewModel::runDraftGeneration(Project &project, const std::optio
             outcome = std::make_exception_ptr(DraftGenerationError::emptyDraft());
         if (const auto *failure = std::get_if<std::exception_ptr>(&outcome)) {
             // A cancelled or superseded run leaves the room's state alone.
-            if (current && !task.isCancelled()) {
-                self->setPhase(Phase::failed(detail::compositionFailureSentence(*failure)));
-                self->setGenerationTask(std::nullopt);
-            }
+            if (current && !task.isCancelled())
+                self->showDraftGenerationFailure(detail::compositionFailureSentence(*failure));
             return;
         }
         if (task.isCancelled()) {
@@ -208,6 +206,22 @@ void CompositionViewModel::runDraftGeneration(Project &project, const std::optio
         }
         land(*self, *piece, *generated, current);
     });
+}
+
+void CompositionViewModel::showDraftGenerationFailure(const QString &sentence)
+{
+    setGenerationTask(std::nullopt);
+    if (m_paragraphs.isEmpty()) {
+        setPhase(Phase::failed(sentence));
+        return;
+    }
+    // The writer's paragraphs are still there: the room goes back to them
+    // and says what happened, rather than standing in for the draft.
+    setPhase(Phase::ready());
+    if (!m_rescuePollTask)
+        startRescuePoll();
+    if (m_workspace)
+        m_workspace->showDraftVersionToast(sentence);
 }
 
 void CompositionViewModel::startDraftGeneration(Project &project)

@@ -193,8 +193,9 @@ bool CompositionViewModel::placeWordFileInCurrentPiece(const ImportedDocument &d
         return false;
     replaceEditorBuffer(text);
     // A refused commit leaves the piece as it was: no file name, no front
-    // matter, no version, no change of writing type.
-    if (m_commitError)
+    // matter, no version, no change of writing type. A save that failed is
+    // owed, not refused: the records are made and saved with the text.
+    if (m_refusalStanding)
         return false;
     recordSource(*project, document, filename, original, *m_workspace);
     if (asAcademicPaper.value_or(false))
@@ -221,7 +222,7 @@ void CompositionViewModel::applyWordUpdate(const ImportedDocument &document, con
     if (!m_workspace || !project || isBusy(*this))
         return;
     commitEditorBuffer();
-    if (m_commitError)
+    if (m_refusalStanding)
         return;
     const QString text = normalizedBody(document);
     if (text.isEmpty())
@@ -239,7 +240,7 @@ void CompositionViewModel::applyWordUpdate(const ImportedDocument &document, con
     // The revised text goes in first; only once its commit is accepted are
     // the versions made and the source recorded.
     replaceEditorBuffer(text);
-    if (m_commitError)
+    if (m_refusalStanding)
         return;
     recordSource(*project, document, filename, original, *m_workspace);
     const std::optional<QUuid> promptID = activePromptID();

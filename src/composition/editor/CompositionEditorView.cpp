@@ -12,6 +12,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolTip>
+#include <QUuid>
 #include <algorithm>
 
 namespace scrivet {
@@ -36,6 +38,9 @@ QString rawFrom(QString text)
     text.replace(QChar::ParagraphSeparator, u'\n');
     return text;
 }
+
+// The format under which the editor marks the text it hands out.
+const QString ownTextFormat = QStringLiteral("application/x-scrivet-composition-text");
 
 bool sameText(const QString &a, const QString &b)
 {
@@ -94,6 +99,7 @@ QColor CompositionEditorView::inkColor()
 
 void CompositionEditorView::setUp()
 {
+    m_ownTextMark = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     setObjectName(QStringLiteral("compositionEditor"));
     setFrameShape(QFrame::NoFrame);
     setBackgroundVisible(false);
@@ -241,6 +247,8 @@ void CompositionEditorView::onContentsChange(int position, int removed, int adde
     ++m_revision;
     m_styler->textEdited(TextRange{position, added}, added - removed);
     emit undoTitlesChanged();
+    if (m_steppingHistory)
+        m_historyChangeEnd = position + added;
     if (m_applyingProgrammaticChange)
         return;
     if (m_applyingUserPaste)
@@ -300,6 +308,35 @@ void CompositionEditorView::onUndoCommandAdded()
     emit undoTitlesChanged();
 }
 
+void CompositionEditorView::undo()
+{
+    stepThroughHistory(true);
+}
+
+void CompositionEditorView::redo()
+{
+    stepThroughHistory(false);
+}
+
+void CompositionEditorView::stepThroughHistory(bool back)
+{
+    // The text document puts the caret where it pleases after a step of a
+    // programmatic edit (the start of the text) and scrolls there.
+    const int scrolled = verticalScrollBar()->value();
+    m_historyChangeEnd.reset();
+    m_steppingHistory = true;
+    if (back)
+        QPlainTextEdit::undo();
+    else
+        QPlainTextEdit::redo();
+    m_steppingHistory = false;
+    if (!m_historyChangeEnd)
+        return;
+    placeCaret(*m_historyChangeEnd);
+    verticalScrollBar()->setValue(scrolled);
+    ensureCursorVisible();
+}
+
 QString CompositionEditorView::undoActionName() const
 {
     const auto step = m_stepNames.find(document()->availableUndoSteps());
@@ -338,6 +375,11 @@ void CompositionEditorView::keyPressEvent(QKeyEvent *event)
         m_findBar->close();
         return;
     }
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        if (!isReadOnly())
+            stepThroughHistory(event->matches(QKeySequence::Undo));
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & Qt::ShiftModifier)) {
         // A line break is a line feed in the buffer, never a line separator.
         if (!isReadOnly()) {
@@ -364,19 +406,39 @@ bool CompositionEditorView::canInsertFromMimeData(const QMimeData *source) const
     return source->hasText() || QPlainTextEdit::canInsertFromMimeData(source);
 }
 
+QMimeData *CompositionEditorView::createMimeDataFromSelection() const
+{
+    QMimeData *data = QPlainTextEdit::createMimeDataFromSelection();
+    if (data)
+        data->setData(ownTextFormat, m_ownTextMark);
+    return data;
+}
+
 void CompositionEditorView::insertFromMimeData(const QMimeData *source)
 {
     if (!source->hasText()) {
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
-    const QString text = EditorText::normalizePastedText(source->text(), !m_preservesSingleLineBreaks);
-    m_applyingUserPaste = true;
+    // Text moved within the editor already has the buffer's paragraphs: only
+    // text from outside goes through the paste rule and counts as a paste.
+    const QString text = m_droppingOwnText
+        ? EditorText::unifyLineEndings(source->text())
+        : EditorText::normalizePastedText(source->text(), !m_preservesSingleLineBreaks);
+    m_applyingUserPaste = !m_droppingOwnText;
     QTextCursor cursor = textCursor();
     cursor.insertText(text);
     setTextCursor(cursor);
     m_applyingUserPaste = false;
     ensureCursorVisible();
+}
+
+void CompositionEditorView::dropEvent(QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    m_droppingOwnText = data && data->data(ownTextFormat) == m_ownTextMark;
+    QPlainTextEdit::dropEvent(event);
+    m_droppingOwnText = false;
 }
 
 void CompositionEditorView::mousePressEvent(QMouseEvent *event)

@@ -124,6 +124,10 @@ public:
 
 public slots:
     void paste();
+    // Undo and redo leave the view where it was and put the caret after the
+    // text they restore (scrolling only to bring it into sight).
+    void undo();
+    void redo();
 
 signals:
     // The writer changed the text; `text` is the whole new buffer.
@@ -146,7 +150,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
+    QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void setUp();
@@ -156,6 +162,7 @@ private:
     void onContentsChange(int position, int removed, int added);
     void onSelectionMoved();
     void onUndoCommandAdded();
+    void stepThroughHistory(bool back);
     void placeMarkers();
     void refreshNoteMarkers();
     // Where paragraph `index` starts past its spacing; -1 for none.
@@ -180,7 +187,14 @@ private:
 
     bool m_applyingProgrammaticChange = false;
     bool m_applyingUserPaste = false;
+    // Text of this editor's own is being dropped into it: a move, not a paste.
+    bool m_droppingOwnText = false;
+    // Marks the text this editor hands out, so a drop can tell it apart.
+    QByteArray m_ownTextMark;
     bool m_replacing = false;
+    // While an undo or redo runs: where its last change ends.
+    bool m_steppingHistory = false;
+    std::optional<qsizetype> m_historyChangeEnd;
     // The name of each undo step (empty for typing), by the document's
     // command count at the step's end.
     std::map<int, QString> m_stepNames;

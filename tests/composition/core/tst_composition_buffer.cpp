@@ -1,5 +1,7 @@
 #include "CompositionFixture.h"
 
+#include "PlainSql.h"
+#include "composition/core/DraftActionsMenu.h"
 #include "composition/core/ParagraphDiagnostics.h"
 #include "composition/text/ParagraphText.h"
 #include "core/Text.h"
@@ -443,6 +445,126 @@ private slots:
         QCOMPARE(drafts.first()->draftKind(), DraftKind::pastedDraft);
         QCOMPARE(drafts.first()->mintTrigger(), std::nullopt);
         QCOMPARE(f.context().fetch<Paragraph>().size(), 2);
+    }
+
+    // A commit that changes the paragraphs (an edit, a move, a deletion)
+    // stamps the piece's last edit, so it is the piece a relaunch resumes;
+    // one that changes nothing, or is refused, leaves it.
+    void anEditStampsThePiece_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("stamps");
+        QTest::newRow("edited") << QStringLiteral("First.\n\nSecond, changed.") << true;
+        QTest::newRow("moved") << QStringLiteral("Second.\n\nFirst.") << true;
+        QTest::newRow("deleted") << QStringLiteral("First.") << true;
+        QTest::newRow("only spacing") << QStringLiteral("First.\n\n\n\n  Second.  ") << false;
+        QTest::newRow("refused") << paragraphs(9) << false;
+    }
+    void anEditStampsThePiece()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, stamps);
+        CompositionFixture f;
+        f.paragraph(QStringLiteral("First."), 0, f.first);
+        f.paragraph(QStringLiteral("Second."), 1, f.first);
+        const QDateTime opened = f.piece->updatedAt();
+        Project *other = f.workspaceFixture.project(QStringLiteral("Other"), 2);
+        auto *otherParagraph =
+            f.context().insert(std::make_unique<Paragraph>(QStringLiteral("Its own."), 0, f.clock()));
+        otherParagraph->project.set(other);
+        QVERIFY(f.context().save());
+        f.appear();
+        f.clock().advance(8 * 60 * 1000);
+        f.type(typed);
+        f.wait(300ms);
+        QCOMPARE(f.piece->updatedAt(), stamps ? f.clock().now() : opened);
+        QCOMPARE(f.workspace().mostRecentProject(), stamps ? f.piece : other);
+        f.model.reset();
+        const QUuid pieceID = f.piece->id();
+        f.workspaceFixture.reopen();
+        QCOMPARE(f.context().object<Project>(pieceID)->updatedAt(), stamps ? f.clock().now() : opened);
+    }
+
+    // A pasted document too long to be a draft is refused and kept as a
+    // version in the store at once. While the same refusal stands, typing
+    // only brings its sentence up to date: no commit runs over the text
+    // again. Going back to the saved text lifts it.
+    void aCorruptedPasteIsKeptAtOnce()
+    {
+        CompositionFixture f;
+        f.paragraph(QStringLiteral("Paragraph 1 of the draft."), 0, f.first);
+        f.paragraph(QStringLiteral("Paragraph 2 of the draft."), 1, f.first);
+        QVERIFY(f.context().save());
+        CompositionViewModel &model = f.appear();
+        const QString saved = model.editorBuffer();
+        const QString corrupted = QStringLiteral("Paragraph 1 of the draft.\n\n") + paragraphs(1832, 2);
+        const QString refusal = QStringLiteral("Draft looks corrupted (%1 paragraphs) \u2014 not saving. Go back to "
+                                               "your last save, or reload the project.");
+
+        model.setAllowGrowthOnce(true);
+        f.type(corrupted);
+        QCOMPARE(model.commitError(), refusal.arg(u"1833"_qs));
+        QVERIFY(model.hasStandingRefusal());
+        QCOMPARE(f.workspace().draftVersionToastMessage(), QStringLiteral("Unsaved text kept as v1 in Versions"));
+        PlainSql store(f.workspaceFixture.path());
+        QCOMPARE(store.texts(QStringLiteral("SELECT body FROM Draft")), QStringList{corrupted});
+
+        LogCapture log;
+        f.type(corrupted + u" And a word."_qs);
+        f.wait(300ms);
+        model.dismissCommitError();
+        f.type(corrupted + u"\n\nOne more paragraph."_qs);
+        f.wait(300ms);
+        QCOMPARE(model.commitError(), refusal.arg(u"1834"_qs));
+        QVERIFY(log.texts(u"paragraph-diag"_qs).isEmpty());
+        QVERIFY(f.workspace().pendingEditFlush());
+        QCOMPARE(store.rows(QStringLiteral("Draft")), 1);
+        QCOMPARE(f.stored(f.first).size(), 2);
+
+        // A paste does not get past this guard either.
+        model.setAllowGrowthOnce(true);
+        f.type(corrupted + u"\n\nPasted."_qs);
+        QVERIFY(!model.allowGrowthOnce());
+        QVERIFY(model.hasStandingRefusal());
+
+        f.type(saved);
+        f.wait(300ms);
+        QCOMPARE(model.commitError(), std::nullopt);
+        QVERIFY(!model.hasStandingRefusal());
+        QVERIFY(!f.workspace().pendingEditFlush());
+        QCOMPARE(log.texts(u"paragraph-diag"_qs).size(), 2);
+        QCOMPARE(store.rows(QStringLiteral("Draft")), 1);
+    }
+
+    // The refusal's sentence closed, then one step back to the saved text
+    // (an undo): the refusal lifts, and the actions it held come back.
+    void returningToTheSavedTextLiftsAClosedRefusal()
+    {
+        CompositionFixture f;
+        f.paragraph(QStringLiteral("Paragraph 1 of the draft."), 0, f.first);
+        f.paragraph(QStringLiteral("Paragraph 2 of the draft."), 1, f.first);
+        QVERIFY(f.context().save());
+        CompositionViewModel &model = f.appear();
+        const QString saved = model.editorBuffer();
+        f.type(paragraphs(9));
+        f.wait(300ms);
+        QVERIFY(model.hasStandingRefusal());
+        QCOMPARE(sendToCritiqueState(DraftActionsFacts::of(model, f.piece)).toolTip, resolveUnsavedEditFirst());
+        model.dismissCommitError();
+
+        f.type(saved);
+        f.wait(300ms);
+        QVERIFY(!model.hasStandingRefusal());
+        QCOMPARE(model.commitError(), std::nullopt);
+        QVERIFY(!model.canKeepRefusedEdit());
+        QVERIFY(!f.workspace().pendingEditFlush());
+        const DraftActionsFacts facts = DraftActionsFacts::of(model, f.piece);
+        QVERIFY(sendToCritiqueState(facts).enabled);
+        for (const DraftActionsEntry &entry : draftActionsMenu(facts)) {
+            if (entry.action == DraftAction::saveAsVersion || entry.action == DraftAction::startNewVersion)
+                QVERIFY(entry.enabled);
+        }
+        QCOMPARE(f.stored(f.first).size(), 2);
     }
 
     // A room torn down with typing still owed writes it first.

@@ -215,23 +215,39 @@ private slots:
         QVERIFY(handoff->requests.empty());
     }
 
-    // An empty re-draft never replaces the writer's paragraphs: no version,
-    // no toast.
-    void emptyReDraftKeepsTheParagraphs()
+    // A failed or empty re-draft never replaces the writer's paragraphs: no
+    // new version, and the room goes back to the draft with the sentence
+    // told, not to the failure view (whose "Try again" asks for a first
+    // draft the paragraphs would never take).
+    void failedReDraftReturnsToTheDraft_data()
     {
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("empty draft") << true << QStringLiteral("Scrivet didn't return a draft. Try again.");
+        QTest::newRow("model error") << false << userMessageForLLMError(LLMError::network(QStringLiteral("offline")));
+    }
+    void failedReDraftReturnsToTheDraft()
+    {
+        QFETCH(bool, empty);
+        QFETCH(QString, sentence);
         CompositionFixture f;
         f.paragraph(QStringLiteral("Mine."), 0, f.first);
         QVERIFY(f.context().save());
+        f.workspace().requestReDraft();
         CompositionViewModel &model = f.appear(services());
-        model.startReDraftFromConcept(*f.piece);
+        QCOMPARE(model.phase(), CompositionViewModel::Phase::generating());
         QCOMPARE(f.piece->latestDraft(f.first->id())->version(), 1);
-        generator->deliver({});
+        if (empty)
+            generator->deliver({});
+        else
+            generator->fail(LLMError::network(QStringLiteral("offline")));
         QTRY_VERIFY(!model.generationTask());
         QCOMPARE(f.stored(f.first), QStringList{QStringLiteral("Mine.")});
         QCOMPARE(f.piece->latestDraft(f.first->id())->version(), 1);
-        QVERIFY(!f.workspace().draftVersionToastMessage().contains(QStringLiteral("created")));
-        QCOMPARE(model.phase(),
-                 CompositionViewModel::Phase::failed(QStringLiteral("Scrivet didn't return a draft. Try again.")));
+        QCOMPARE(model.phase(), CompositionViewModel::Phase::ready());
+        QCOMPARE(model.editorBuffer(), QStringLiteral("Mine."));
+        QCOMPARE(f.workspace().draftVersionToastMessage(), sentence);
+        QVERIFY(model.rescuePollTask());
     }
 
     // A re-draft refused at its start leaves the waiting view, starts the

@@ -161,11 +161,14 @@ private slots:
         QCOMPARE(f.piece->importedSourceFilename(), std::optional(QStringLiteral("b.docx")));
     }
 
-    // A file of more than 1,000 paragraphs is refused by the commit: nothing
-    // about the piece changes, no version is made, no type applied.
+    // A file of more than 1,000 paragraphs is refused by the commit: the
+    // piece's paragraphs, file name and type stay as they were, and the
+    // refused text in the editor is kept as a version, as any refused
+    // text of that length is.
     void overAThousandParagraphs()
     {
-        const ImportedDocument huge = documentOf(QStringList(1001, QStringLiteral("P.")).join(QStringLiteral("\n\n")));
+        const QString hugeText = QStringList(1001, QStringLiteral("P.")).join(QStringLiteral("\n\n"));
+        const ImportedDocument huge = documentOf(hugeText);
         {
             CompositionFixture f;
             CompositionViewModel &model = open(f);
@@ -173,17 +176,65 @@ private slots:
             QVERIFY(model.commitError());
             QVERIFY(!f.piece->importedSourceFilename());
             QCOMPARE(f.piece->writingTypeRaw(), QStringLiteral("studentApplication"));
-            QVERIFY(versions(f.piece, f.first).isEmpty());
+            QCOMPARE(versions(f.piece, f.first).size(), 1);
+            QCOMPARE(versions(f.piece, f.first).front()->body(), hugeText);
+            QVERIFY(f.stored(f.first).isEmpty());
         }
         {
             CompositionFixture f;
             CompositionViewModel &model = open(f, {QStringLiteral("Mine.")});
             model.applyWordUpdate(huge, QStringLiteral("huge.docx"), {});
             QVERIFY(model.commitError());
-            QVERIFY(versions(f.piece, f.first).isEmpty());
+            QCOMPARE(versions(f.piece, f.first).size(), 1);
+            QCOMPARE(versions(f.piece, f.first).front()->body(), hugeText);
             QVERIFY(!f.piece->importedSourceFilename());
             QCOMPARE(f.stored(f.first), QStringList{QStringLiteral("Mine.")});
         }
+    }
+
+    // A save that fails while a file fills the piece or updates it is owed,
+    // not refused: the file name and the versions are recorded with the
+    // text, and all of it reaches the store once it can be written.
+    void aFailedSaveStillPlacesTheFile_data()
+    {
+        QTest::addColumn<QStringList>("paragraphs");
+        QTest::addColumn<qsizetype>("versionCount");
+        QTest::newRow("fill") << QStringList{} << qsizetype(1);
+        QTest::newRow("update") << QStringList{QStringLiteral("Old one.")} << qsizetype(2);
+    }
+    void aFailedSaveStillPlacesTheFile()
+    {
+        QFETCH(QStringList, paragraphs);
+        QFETCH(qsizetype, versionCount);
+        CompositionFixture f;
+        CompositionViewModel &model = open(f, paragraphs);
+        const QUuid pieceID = f.piece->id();
+        const QString text = QStringLiteral("From the file.\n\nIts second paragraph.");
+        PlainConnection other(f.workspaceFixture.path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        if (paragraphs.isEmpty())
+            QVERIFY(model.placeWordFileInCurrentPiece(documentOf(text), QStringLiteral("c.docx"), std::nullopt));
+        else
+            model.applyWordUpdate(documentOf(text), QStringLiteral("c.docx"), {});
+        QCOMPARE(
+            model.commitError(),
+            QStringLiteral("Your last edit couldn't be saved yet. It's kept here and saved with your next change."));
+        QVERIFY(!model.hasStandingRefusal());
+        QCOMPARE(f.piece->importedSourceFilename(), std::optional(QStringLiteral("c.docx")));
+        QCOMPARE(versions(f.piece, f.first).size(), versionCount);
+
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        f.workspace().applicationWillTerminate();
+        QCOMPARE(model.commitError(), std::nullopt);
+        f.model.reset();
+        const QUuid promptID = f.first->id();
+        f.workspaceFixture.reopen();
+        Project *piece = f.context().object<Project>(pieceID);
+        QVERIFY(piece);
+        QCOMPARE(piece->importedSourceFilename(), std::optional(QStringLiteral("c.docx")));
+        QCOMPARE(piece->compositionText(promptID), std::optional(text));
+        QCOMPARE(piece->latestDraft(promptID)->body(), text);
+        QCOMPARE(f.context().fetch<Draft>().size(), versionCount);
     }
 
     void academicChoiceAfterPlacement()

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -109,6 +110,14 @@ private slots:
         QCOMPARE(editor.view.undoTitle(), QStringLiteral("Undo"));
         editor.view.redo();
         QCOMPARE(editor.buffer, QStringLiteral("abXYef"));
+        // By the keys too; the caret stays at the change.
+        editor.view.placeCaret(6);
+        QTest::keySequence(&editor.view, QKeySequence::Undo);
+        QCOMPARE(editor.buffer, QStringLiteral("abcdef"));
+        QCOMPARE(editor.view.textCursor().position(), 4);
+        QTest::keySequence(&editor.view, QKeySequence::Redo);
+        QCOMPARE(editor.buffer, QStringLiteral("abXYef"));
+        QCOMPARE(editor.view.textCursor().position(), 4);
     }
 
     void mismatchedEditReplacesPlainly()
@@ -152,6 +161,45 @@ private slots:
         QCOMPARE(pastes.count(), 1);
         editor.view.undo();
         QCOMPARE(editor.buffer, QStringLiteral("<>"));
+    }
+
+    // Lines dragged within a prose piece come back as they were, in one
+    // paragraph: a move is not a paste. Text dropped from elsewhere has its
+    // lines made paragraphs, as a paste has.
+    void droppingOwnTextIsNoPaste_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("moved within") << true << QStringLiteral("Line one\nLine two\nLine three");
+        QTest::newRow("from elsewhere") << false << QStringLiteral("Line one\n\nLine two\n\nLine three");
+    }
+    void droppingOwnTextIsNoPaste()
+    {
+        QFETCH(bool, own);
+        QFETCH(QString, inserted);
+        const QString lines = QStringLiteral("Line one\nLine two\nLine three");
+        Bound editor(lines + QStringLiteral("\n\nNext."));
+        editor.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
+        QTextCursor selection = editor.view.textCursor();
+        selection.setPosition(0);
+        selection.setPosition(int(lines.size()), QTextCursor::KeepAnchor);
+        editor.view.setTextCursor(selection);
+        editor.view.copy();
+        std::unique_ptr<QMimeData> data(new QMimeData);
+        data->setText(QApplication::clipboard()->mimeData()->text());
+        if (own) {
+            for (const QString &format : QApplication::clipboard()->mimeData()->formats())
+                data->setData(format, QApplication::clipboard()->mimeData()->data(format));
+        }
+        const int end = int(editor.buffer.size());
+        editor.view.placeCaret(end);
+        const QPoint at = editor.view.cursorRect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor.view.viewport(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor.view.viewport(), &drop);
+        QCOMPARE(editor.buffer, lines + QStringLiteral("\n\nNext.") + inserted);
     }
 
     void changedRanges_data()
