@@ -74,6 +74,12 @@ private slots:
                                                                    "run it again.");
         QTest::newRow("max tokens after the findings")
             << readingDeltas(false) << QStringLiteral("max_tokens") << true << QString();
+        // No stop reason: the body ends with neither a message delta nor a
+        // message stop, as when the connection closes early.
+        QTest::newRow("body ends after the findings") << readingDeltas(false) << QString() << true << QString();
+        QTest::newRow("body ends inside the findings")
+            << cutInside << QString() << false
+            << QStringLiteral("The reading was cut off before it finished \u2014 run it again.");
     }
 
     void endings()
@@ -84,7 +90,14 @@ private slots:
         QFETCH(QString, message);
         CritiqueEnv env;
         env.piece();
-        env.llm.server.enqueue(readingReply(deltas, stopReason));
+        if (stopReason.isEmpty()) {
+            QList<QByteArray> pieces{StreamEvents::messageStart()};
+            for (const QString &delta : deltas)
+                pieces.append(StreamEvents::textDelta(delta));
+            env.llm.server.enqueue(ScriptedReply::eventStream(pieces));
+        } else {
+            env.llm.server.enqueue(readingReply(deltas, stopReason));
+        }
         CritiqueViewModel &vm = env.make();
         readToEnd(env);
         QCOMPARE(vm.latestReading() != nullptr, stored);
