@@ -68,8 +68,7 @@ QWidget *makeFailureBanner(CritiqueViewModel &viewModel, const QString &message)
     auto *retry = new CritiqueButton(QStringLiteral("Try again"), sans(12, QFont::Medium), Palette::paper(),
                                      Palette::accent(), QMarginsF(16, 8, 16, 8));
     retry->setObjectName(QStringLiteral("critique-try-again"));
-    QObject::connect(retry, &QAbstractButton::clicked, banner,
-                     [&viewModel] { viewModel.startReading(false, viewModel.runSectionScope()); });
+    QObject::connect(retry, &QAbstractButton::clicked, banner, [&viewModel] { viewModel.tryAgain(); });
     stack->addWidget(retry, 0, Qt::AlignHCenter);
     stack->addStretch();
     return banner;

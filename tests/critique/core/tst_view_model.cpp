@@ -155,22 +155,58 @@ private slots:
         QVERIFY(env.workspace().backgroundLLM().isClear());
     }
 
-    // The reading is stored after its record file could not be written:
-    // nothing claims a saved draft.
-    void persistFailureSentence()
+    // A finished reading the store does not take is kept: its record file
+    // cannot be written, or the store file refuses the save. The sentence
+    // says so, and "Try again" stores it once the store takes it, without a
+    // second model call.
+    void unstoredReadingIsStoredOnTryAgain_data()
     {
+        QTest::addColumn<bool>("fileFails");
+        QTest::newRow("record file cannot be written") << true;
+        QTest::newRow("store refuses the save") << false;
+    }
+    void unstoredReadingIsStoredOnTryAgain()
+    {
+        QFETCH(bool, fileFails);
         CritiqueEnv env;
         env.piece();
         env.llm.server.enqueue(readingReply(readingDeltas()));
-        QFile blocker(QDir(env.critiquesFolder()).filePath(QStringLiteral("not-a-folder")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        CritiqueViewModel &vm = env.make(blocker.fileName());
-        readToEnd(env);
+        const QString folder = QDir(env.critiquesFolder()).filePath(QStringLiteral("readings"));
+        if (fileFails) {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+        }
+        CritiqueViewModel &vm = env.make(folder);
+        {
+            auto other = std::make_unique<PlainSql>(env.path());
+            if (!fileFails)
+                QVERIFY(other->exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            readToEnd(env);
+        }
         QCOMPARE(vm.phase().kind, Kind::failed);
-        QVERIFY2(vm.phase().message.startsWith(QStringLiteral("Couldn't save the reading: ")),
+        QVERIFY2(vm.phase().message.startsWith(QStringLiteral("Saved draft, but couldn't write result: ")),
                  qPrintable(vm.phase().message));
-        QVERIFY(!vm.latestReading());
+        QVERIFY(vm.holdsUnstoredReading());
+        // A refused save leaves the reading pending in the context.
+        QCOMPARE(vm.latestReading() != nullptr, !fileFails);
+
+        if (fileFails) {
+            QVERIFY(QFile::remove(folder));
+            QVERIFY(QDir().mkpath(folder));
+        }
+        vm.tryAgain();
+        QCOMPARE(vm.phase().kind, Kind::completed);
+        QVERIFY(!vm.holdsUnstoredReading());
+        QCOMPARE(env.llm.server.requests().size(), 1);
+        QVERIFY(vm.latestReading());
+        QCOMPARE(vm.phase().persistedCritiqueID, vm.latestReading()->id());
+        QCOMPARE(CritiqueViewModel::undismissedFindings(vm.latestReading()).size(), 3);
+        QVERIFY(!env.context().hasChanges());
+        PlainSql plain(env.path());
+        QCOMPARE(plain.texts(QStringLiteral("SELECT COUNT(*) FROM CritiqueResult")).value(0).toInt(), 1);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
     }
 
     // What the reading reads: the surface's typed text as typed, else the
