@@ -566,6 +566,29 @@ private slots:
         QCOMPARE(vm.pinnedFindingCount(), 0);
     }
 
+    // "Add to Discussion" queues a card with the note the writer wrote on it,
+    // for a finding and for a confirmation alike.
+    void queuedCardsCarryTheWritersNote()
+    {
+        CritiqueEnv env;
+        Project *p = env.piece();
+        env.llm.server.enqueue(readingReply(readingDeltas()));
+        CritiqueViewModel &vm = env.make();
+        readToEnd(env);
+        CritiqueFinding *finding = CritiqueViewModel::undismissedFindings(vm.displayedReading()).first();
+        CritiqueConfirmation *confirmation = vm.undismissedConfirmations().first();
+        vm.setNote(QStringLiteral(" Keep the weather, cut the rest. "), *finding);
+        vm.setNote(QStringLiteral("This is the voice."), *confirmation);
+        vm.toggleDiscussion(*finding);
+        vm.toggleDiscussion(*confirmation);
+        QCOMPARE(p->discussionQueue().size(), 2);
+        QCOMPARE(DiscussionQueueItem::queued(*p, *finding)->writerNote(),
+                 std::optional(QStringLiteral("Keep the weather, cut the rest.")));
+        QCOMPARE(DiscussionQueueItem::queued(*p, *confirmation)->writerNote(),
+                 std::optional(QStringLiteral("This is the voice.")));
+        QVERIFY(!env.context().hasChanges());
+    }
+
     // A pin that cannot be saved is told once on the notice line.
     void failedSaveNotice()
     {
