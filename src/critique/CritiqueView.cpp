@@ -98,7 +98,7 @@ CritiqueView::~CritiqueView()
     if (m_viewModel) {
         m_viewModel->disconnect(this);
         m_viewModel->flushNotes();
-        if (m_viewModel->isBusy() && m_viewModel->workspace())
+        if ((m_viewModel->isBusy() || m_viewModel->holdsUnstoredReading()) && m_viewModel->workspace())
             CritiqueKeeper::of(*m_viewModel->workspace()).keep(std::move(m_viewModel));
     }
 }

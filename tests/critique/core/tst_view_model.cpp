@@ -1,5 +1,6 @@
 #include "CritiqueTestSupport.h"
 #include "PlainSql.h"
+#include "critique/core/CritiqueKeeper.h"
 #include "critique/engine/CritiqueSections.h"
 #include "model/conversation/DiscussionQueueItem.h"
 #include "model/critique/CritiqueConfirmation.h"
@@ -191,6 +192,15 @@ private slots:
         QVERIFY(vm.holdsUnstoredReading());
         // A refused save leaves the reading pending in the context.
         QCOMPARE(vm.latestReading() != nullptr, !fileFails);
+
+        // Left with the reading in hand, the room's view model is kept for
+        // the return.
+        CritiqueKeeper &keeper = CritiqueKeeper::of(env.workspace());
+        const QUuid pieceID = *vm.projectID();
+        keeper.keep(std::move(env.viewModel));
+        QVERIFY(keeper.holds(pieceID));
+        env.viewModel = keeper.take(pieceID);
+        QCOMPARE(env.viewModel.get(), &vm);
 
         if (fileFails) {
             QVERIFY(QFile::remove(folder));
