@@ -128,8 +128,7 @@ CompletedCritiqueView::CompletedCritiqueView(CritiqueViewModel &viewModel, Criti
     close->setObjectName(QStringLiteral("critique-failure-band-close"));
     band->addWidget(close);
     stack->addWidget(m_failureBand);
-    connect(retry, &QAbstractButton::clicked, this,
-            [this] { m_viewModel.startReading(false, m_viewModel.runSectionScope()); });
+    connect(retry, &QAbstractButton::clicked, this, [this] { m_viewModel.tryAgain(); });
     connect(close, &QAbstractButton::clicked, m_failureBand, &QWidget::hide);
     connect(&viewModel, &CritiqueViewModel::phaseChanged, this, &CompletedCritiqueView::refreshFailureBand);
     refreshFailureBand();

@@ -68,8 +68,7 @@ QWidget *makeFailureBanner(CritiqueViewModel &viewModel, const QString &message)
     auto *retry = new CritiqueButton(QStringLiteral("Try again"), sans(12, QFont::Medium), Palette::paper(),
                                      Palette::accent(), QMarginsF(16, 8, 16, 8));
     retry->setObjectName(QStringLiteral("critique-try-again"));
-    QObject::connect(retry, &QAbstractButton::clicked, banner,
-                     [&viewModel] { viewModel.startReading(false, viewModel.runSectionScope()); });
+    QObject::connect(retry, &QAbstractButton::clicked, banner, [&viewModel] { viewModel.tryAgain(); });
     stack->addWidget(retry, 0, Qt::AlignHCenter);
     stack->addStretch();
     return banner;
@@ -99,7 +98,7 @@ CritiqueView::~CritiqueView()
     if (m_viewModel) {
         m_viewModel->disconnect(this);
         m_viewModel->flushNotes();
-        if (m_viewModel->isBusy() && m_viewModel->workspace())
+        if ((m_viewModel->isBusy() || m_viewModel->holdsUnstoredReading()) && m_viewModel->workspace())
             CritiqueKeeper::of(*m_viewModel->workspace()).keep(std::move(m_viewModel));
     }
 }

@@ -57,7 +57,10 @@ void ClaudeCLIStreamRun::ended(int exitCode, QProcess::ExitStatus exitStatus)
     if (m_parser.sawStop())
         return m_feed.finish();
     if (exitStatus == QProcess::NormalExit && exitCode == 0) {
-        m_feed.yield(AnthropicStreamEvent::messageStop());
+        if (!m_delivered)
+            return m_feed.fail(LLMError::decodingFailed(QStringLiteral("The tool's output held no stream event.")));
+        // Cut short before its result line: the stream ends without its stop
+        // event, which tells the reader the reply was cut.
         return m_feed.finish();
     }
     m_feed.fail(toolFailure(exitCode, exitStatus));
@@ -70,8 +73,10 @@ void ClaudeCLIStreamRun::launchFailed(const LLMError &error)
 
 void ClaudeCLIStreamRun::deliver(const std::vector<AnthropicStreamEvent> &events)
 {
-    for (const AnthropicStreamEvent &event : events)
+    for (const AnthropicStreamEvent &event : events) {
+        m_delivered = true;
         m_feed.yield(event);
+    }
 }
 
 } // namespace scrivet

@@ -8,8 +8,11 @@ namespace scrivet {
 
 // A run of the tool in "stream-json" form, feeding a stream as its lines
 // arrive. The stream is finished exactly once: at the tool's result line (a
-// tool that lingers after it is stopped quietly) or at the run's end.
-// Dropping or cancelling the stream stops the tool.
+// tool that lingers after it is stopped quietly) or at the run's end. A tool
+// that exits cleanly before its result line was cut short: what arrived
+// stands and the stream ends without its stop event; one that printed nothing
+// readable ends it with `decodingFailed`. Dropping or cancelling the stream
+// stops the tool.
 class ClaudeCLIStreamRun final : public ClaudeCLIProcessRun {
     Q_OBJECT
 
@@ -31,6 +34,7 @@ private:
 
     LLMStreamFeed m_feed;
     ClaudeCLIStreamParser m_parser;
+    bool m_delivered = false;
 };
 
 } // namespace scrivet

@@ -80,10 +80,12 @@ void HttpsStreamCall::bodyEnded()
         return;
     }
     LLMDiagnostics::logLLMStreamClosed(m_purpose, m_rawEvents, m_decodedEvents);
-    if (!m_sawMessageStop) {
-        fail(LLMError::streamProtocol(QStringLiteral("The stream ended before message_stop.")));
+    if (m_rawEvents == 0) {
+        fail(LLMError::decodingFailed(QStringLiteral("The stream held no event.")));
         return;
     }
+    // A reply cut before "message_stop" keeps what arrived: the stream ends
+    // without its stop event, which tells the reader the reply was cut.
     m_feed.finish();
     end();
 }
@@ -99,8 +101,6 @@ void HttpsStreamCall::handleEvent(const SSEParser::Event &event)
     if (hasEnded())
         return;
     if (std::optional<AnthropicStreamEvent> decoded = detail::messagesApi::decodeStreamEvent(event.event, event.data)) {
-        if (decoded->asMessageStop())
-            m_sawMessageStop = true;
         m_feed.yield(std::move(*decoded));
         ++m_decodedEvents;
     }

@@ -8,8 +8,10 @@ namespace scrivet {
 
 // A streamed reply over HTTPS: parses the event stream as the body arrives
 // and feeds each decoded event to the caller's stream. The stream ends when
-// the body ends; a body that ends without "message_stop" is a broken stream.
-// A failure ends it with the events already delivered left standing.
+// the body ends; a body that ends without "message_stop" ends the stream
+// without its stop event (the reply was cut), and a body without a single
+// event is a reply that could not be read. A failure ends the stream with the
+// events already delivered left standing.
 class HttpsStreamCall final : public HttpsCall {
     Q_OBJECT
 
@@ -31,7 +33,6 @@ private:
     QString m_purpose;
     int m_status = 0;
     bool m_streaming = false;
-    bool m_sawMessageStop = false;
     QByteArray m_errorBody;
     SSEParser::State m_parserState;
     SSEParser::Sink m_sink;

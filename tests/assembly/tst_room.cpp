@@ -459,6 +459,24 @@ private slots:
         QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("assembly-chat-replied")));
     }
 
+    // What was typed into the chat box and not sent is there again when the
+    // room, dropped by the rail, is made again.
+    void unsentMessageIsBackWhenTheRoomIs()
+    {
+        RoomFixture f;
+        f.scaffold();
+        auto view = f.room();
+        QPlainTextEdit *input = view->chatPane()->input();
+        input->setFocus();
+        QTest::keyClicks(input, QStringLiteral("Does the knot belong"));
+        view.reset();
+
+        view = f.room();
+        QCOMPARE(view->chatPane()->input()->toPlainText(), QStringLiteral("Does the knot belong"));
+        QVERIFY(view->chatPane()->sendButton()->isEnabled());
+        QCOMPARE(f.llm.server.requests().size(), 0);
+    }
+
     void leavingMidReplyStillStoresIt()
     {
         RoomFixture f;

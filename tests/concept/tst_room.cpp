@@ -10,6 +10,7 @@
 #include "concept/ConceptNotesPane.h"
 #include "concept/ConceptScreens.h"
 #include "concept/ConceptView.h"
+#include "concept/ManualNoteEditor.h"
 #include "concept/core/ConceptViewModel.h"
 #include "model/discovery/BeatMap.h"
 #include "model/discovery/DiscoveryHarvestRecord.h"
@@ -21,6 +22,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -175,6 +177,31 @@ private slots:
         QCOMPARE(composer->toPlainText(), QString());
         QVERIFY(!composer->isEnabled());
         QVERIFY(find<QLabel>(view.get(), QStringLiteral("scrivetIsReading"))->isVisible());
+    }
+
+    // What was typed and not sent is in the composer and the note editor
+    // again when the room, dropped by the rail, is made again.
+    void unsentTextIsBackWhenTheRoomIs()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("My father's boat"));
+        f.turn(p, InterviewSpeaker::mentor, QStringLiteral("What did he say?"));
+        f.context().save();
+        auto view = f.room(p);
+        ConceptComposer *composer = view->conversationPane()->composer();
+        composer->setFocus();
+        QTest::keyClicks(composer, QStringLiteral("Nothing, at first"));
+        find(view.get(), QStringLiteral("addNote"))->click();
+        drainEvents();
+        auto *editor = view->findChild<ManualNoteEditor *>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor->editor(), QStringLiteral("Silence as approval"));
+        view.reset();
+
+        view = f.room(p);
+        QCOMPARE(view->conversationPane()->composer()->toPlainText(), QStringLiteral("Nothing, at first"));
+        QCOMPARE(view->viewModel()->manualNoteDraft(), QStringLiteral("Silence as approval"));
+        QVERIFY(find<QWidget>(view.get(), QStringLiteral("manualNoteSave"))->isVisible());
     }
 
     void streamingOpenerWithItsAnchor()

@@ -1,3 +1,4 @@
+#include "PlainSql.h"
 #include "ScreenFixture.h"
 #include "Screenshot.h"
 #include "core/CritiqueTestSupport.h"
@@ -262,6 +263,42 @@ private slots:
         QVERIFY(env.waitIdle(*view));
         QCOMPARE(view->viewModel()->phase().kind, Kind::completed);
         QCOMPARE(env.llm.server.requests().size(), 3);
+    }
+
+    // A reading that finishes after the writer left, while the store
+    // refuses saves: the return shows it with the save sentence, and "Try
+    // again" stores it without a second model call.
+    void refusedSaveAfterLeavingIsStoredOnTryAgain()
+    {
+        Env env;
+        Project *p = env.piece();
+        env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 40));
+        auto view = env.open();
+        CritiqueViewModel *vm = view->viewModel();
+        QVERIFY(vm->isReading());
+        view->leave();
+        view.reset();
+        {
+            PlainSql other(env.path());
+            QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QTRY_VERIFY_WITH_TIMEOUT(!vm->isBusy(), 10000);
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        QVERIFY(CritiqueKeeper::of(env.workspace()).holds(p->id()));
+
+        auto again = env.open();
+        QCOMPARE(again->viewModel(), vm);
+        QCOMPARE(vm->phase().kind, Kind::failed);
+        QVERIFY2(vm->phase().message.startsWith(QStringLiteral("Saved draft, but couldn't write result: ")),
+                 qPrintable(vm->phase().message));
+        auto *completed = shown<CompletedCritiqueView>(*again);
+        QVERIFY(completed);
+        QVERIFY(completed->failureBand()->isVisible());
+        completed->failureBand()->findChild<QAbstractButton *>(QStringLiteral("critique-failure-band-retry"))->click();
+        QCOMPARE(vm->phase().kind, Kind::completed);
+        QCOMPARE(env.llm.server.requests().size(), 1);
+        QVERIFY(!env.context().hasChanges());
+        QCOMPARE(vm->readings().size(), 1);
     }
 
     // Leaving mid-run keeps the reading going; the return takes it up and

@@ -547,8 +547,8 @@ private slots:
         QTest::addColumn<bool>("endsWithStop");
         QTest::addColumn<std::optional<LLMError>>("expected");
 
-        QTest::newRow("exit 0 without a result line stops without usage")
-            << textLine("text") << QByteArray() << 0 << true << std::optional<LLMError>();
+        QTest::newRow("exit 0 without a result line is cut: no stop event")
+            << textLine("text") << QByteArray() << 0 << false << std::optional<LLMError>();
         QTest::newRow("a result line then a failing exit ends normally") << textLine("text") + resultJson("text") +
                 '\n' << QByteArray("late complaint") << 1 << true << std::optional<LLMError>();
         QTest::newRow("a last line without its line feed is still read")
@@ -578,6 +578,19 @@ private slots:
         QCOMPARE(stream->error(), expected);
         QCOMPARE(streamedText(events), QStringLiteral("text"));
         QCOMPARE(events.back().asMessageStop() != nullptr, endsWithStop);
+    }
+
+    // Output with no line the stream reads, and a clean exit: the reply
+    // could not be read, which the stream says instead of ending empty.
+    void unreadableOutputFailsTheStream()
+    {
+        FakeClaude fake;
+        fake.print("\x01\x7f\xfe\x80 not a line of the stream\n{\"type\":\"system\"}\n\x02\x03").exitWith(0);
+        ClaudeCLITransport transport(fake.setup());
+        std::unique_ptr<LLMStream> stream = streamOf(transport, request());
+        QVERIFY(drainStream(*stream).empty());
+        QVERIFY(stream->error());
+        QCOMPARE(stream->error()->kind(), LLMError::Kind::decodingFailed);
     }
 
     void aSilentStreamIsStoppedAfterItsTimeLimit()

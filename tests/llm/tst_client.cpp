@@ -325,8 +325,9 @@ private slots:
         QTest::addColumn<QString>("textBeforeFailure");
 
         const QByteArray start = StreamEvents::messageStart() + StreamEvents::textDelta(QStringLiteral("partial"));
-        QTest::newRow("body ends without message_stop")
-            << ScriptedReply::eventStream({start}) << LLMError::Kind::streamProtocol << "partial";
+        QTest::newRow("body without a single event")
+            << ScriptedReply::eventStream({"\x01\x7f\xfe not an event stream\n\x02"}) << LLMError::Kind::decodingFailed
+            << "";
         QTest::newRow("error event after text")
             << ScriptedReply::eventStream({start, StreamEvents::error("overloaded_error", "Overloaded")})
             << LLMError::Kind::overloaded << "partial";
@@ -350,6 +351,21 @@ private slots:
         QCOMPARE(stream->error()->kind(), failure);
         QCOMPARE(streamedText(events), textBeforeFailure);
         QCOMPARE(harness.server.requests().size(), 1);
+    }
+
+    // A body that ends before "message_stop" keeps what arrived; the stream
+    // ends without its stop event, so the reader knows the reply was cut.
+    void cutStreamKeepsWhatArrived()
+    {
+        ApiClientHarness harness;
+        harness.server.enqueue(ScriptedReply::eventStream(
+            {StreamEvents::messageStart() + StreamEvents::textDelta(QStringLiteral("<reply>Say what the counting"))}));
+        std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
+        const auto events = drainStream(*stream);
+        QCOMPARE(stream->error(), std::nullopt);
+        QCOMPARE(streamedText(events), QStringLiteral("<reply>Say what the counting"));
+        QVERIFY(!events.empty());
+        QVERIFY(!events.back().asMessageStop());
     }
 
     void streamWithoutFinalBlankLineStillEnds()

@@ -13,6 +13,7 @@
 #include "store/Context.h"
 #include "workspace/MentorContextStore.h"
 #include "workspace/MentorPresenceController.h"
+#include "workspace/UnsentText.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <QFutureWatcher>
@@ -204,6 +205,10 @@ void AssemblyViewModel::loadFromProject(Project &project)
         m_pinnedNotes = std::move(notes);
         emit changed(Field::pinnedNotes);
     }
+    // The chat box holds what was typed for this piece and prompt and not sent.
+    if (m_workspace)
+        setPendingWriterMessage(
+            UnsentText::of(*m_workspace).text(UnsentText::Field::assemblyMessage, project.id(), promptID));
 }
 
 AssemblyBuilding::Request AssemblyViewModel::buildRequest(const Project &project) const
@@ -340,6 +345,11 @@ void AssemblyViewModel::setPendingWriterMessage(const QString &message)
     if (m_pendingWriterMessage == message)
         return;
     m_pendingWriterMessage = message;
+    // Kept outside the room, so that leaving and coming back finds it and
+    // another prompt never takes it.
+    if (Project *project = activeProject(); project && m_workspace)
+        UnsentText::of(*m_workspace)
+            .setText(UnsentText::Field::assemblyMessage, project->id(), activePromptID(), message);
     emit changed(Field::pendingWriterMessage);
 }
 

@@ -35,6 +35,8 @@ Q_LOGGING_CATEGORY(lcParagraphDiag, "scrivet.composition.paragraph-diag")
 
 const QString cutOffSentence = QStringLiteral(
     "The suggested revision was cut off before it finished \u2014 ask again for it, or for a smaller piece.");
+// A reply whose stream ended before its stop: what arrived is kept.
+const QString brokenOffSentence = LLMError::streamProtocol(QString()).description();
 const QString unplacedParagraphs = QStringLiteral("Couldn't place that revision \u2014 the paragraphs it names aren't "
                                                   "in the draft anymore. You can copy it in by hand.");
 const QString noPlace =
@@ -72,6 +74,7 @@ struct ReplyRun {
     std::optional<QString> revision;
     std::optional<RevisionScope> revisionScope;
     bool cutOff = false;
+    bool replyCutOff = false;
     std::optional<CompositionTask> task;
 };
 
@@ -277,6 +280,8 @@ bool CompositionMargin::sendTurn(CompositionViewModel &model, const QString &tex
                     run->revisionScope = place->scope;
                 else if (std::holds_alternative<CompositionReplyPartial::RevisionCutOff>(partial.value))
                     run->cutOff = true;
+                else if (std::holds_alternative<CompositionReplyPartial::ReplyCutOff>(partial.value))
+                    run->replyCutOff = true;
             }
         },
         [self, run](std::optional<LLMError> error) {
@@ -289,8 +294,8 @@ bool CompositionMargin::sendTurn(CompositionViewModel &model, const QString &tex
                 finishConversationTurn(*self, *run);
                 return;
             }
-            if (run->cutOff && own && detail::isShowing(*self, run->scope))
-                self->setConversationError(cutOffSentence);
+            if ((run->cutOff || run->replyCutOff) && own && detail::isShowing(*self, run->scope))
+                self->setConversationError(run->cutOff ? cutOffSentence : brokenOffSentence);
             storeMentorTurn(*self, *run);
             finishConversationTurn(*self, *run);
         });

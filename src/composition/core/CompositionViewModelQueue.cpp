@@ -36,8 +36,6 @@ void toggleInQueue(CompositionViewModel &model, const Source &source)
     } else {
         auto *added = model.modelContext().insert(
             std::make_unique<DiscussionQueueItem>(DiscussionQueueItem::entryFor(source), model.workspace()->clock()));
-        // The item keeps the note the card had when it was queued.
-        added->writerNote.set(source.writerNote());
         added->project.set(project);
     }
     detail::saveOrLog(model.modelContext(), "the discussion queue");

@@ -33,7 +33,7 @@ std::vector<CompositionReplyPartial> CompositionReplyParser::take(const Anthropi
     } else if (const auto *messageDelta = event.asMessageDelta()) {
         m_stopReason = messageDelta->stopReason;
     } else if (event.asMessageStop()) {
-        return finish();
+        return complete();
     }
     return out;
 }
@@ -56,7 +56,7 @@ void CompositionReplyParser::check(std::vector<CompositionReplyPartial> &out)
     }
 }
 
-std::vector<CompositionReplyPartial> CompositionReplyParser::finish()
+std::vector<CompositionReplyPartial> CompositionReplyParser::complete()
 {
     std::vector<CompositionReplyPartial> out;
     if (m_finished)
@@ -72,6 +72,41 @@ std::vector<CompositionReplyPartial> CompositionReplyParser::finish()
         out.push_back(CompositionReplyPartial::revisionCutOff());
     out.push_back(CompositionReplyPartial::completed());
     return out;
+}
+
+std::vector<CompositionReplyPartial> CompositionReplyParser::finish()
+{
+    std::vector<CompositionReplyPartial> out;
+    if (m_finished)
+        return out;
+    m_finished = true;
+    check(out);
+    const bool replyCut = !m_replySent;
+    if (replyCut) {
+        const QString arrived = cutReply();
+        if (!arrived.isEmpty())
+            out.push_back(CompositionReplyPartial::reply(arrived));
+    }
+    if (!m_revisionSettled && m_revisionStart.find(m_text))
+        out.push_back(CompositionReplyPartial::revisionCutOff());
+    else if (replyCut)
+        out.push_back(CompositionReplyPartial::replyCutOff());
+    out.push_back(CompositionReplyPartial::completed());
+    return out;
+}
+
+QString CompositionReplyParser::cutReply() const
+{
+    QStringView text(m_text);
+    const QString opening = QStringLiteral("<reply>");
+    if (const qsizetype open = text.indexOf(opening); open >= 0)
+        text = text.sliced(open + opening.size());
+    if (const qsizetype revision = text.indexOf(revisionOpening); revision >= 0)
+        text = text.first(revision);
+    // A tag the cut left unfinished is not shown.
+    if (const qsizetype lastOpen = text.lastIndexOf(u'<'); lastOpen >= 0 && !text.sliced(lastOpen).contains(u'>'))
+        text = text.first(lastOpen);
+    return text.trimmed().toString();
 }
 
 } // namespace scrivet

@@ -22,13 +22,20 @@ public:
     // A message stop ends the parse with the final steps; events after the
     // end are ignored.
     std::vector<CompositionReplyPartial> take(const AnthropicStreamEvent &event);
-    // The final steps of a reply that ended without a message stop; nothing
+    // The final steps of a reply that ended without a message stop, so was
+    // cut: a spoken reply left open is sent as far as it came, without its
+    // tags, and the cut is told (`revisionCutOff` inside a revision,
+    // `replyCutOff` otherwise, when the reply was not complete). Nothing
     // when the parse had already ended.
     std::vector<CompositionReplyPartial> finish();
     bool isFinished() const { return m_finished; }
 
 private:
     void check(std::vector<CompositionReplyPartial> &out);
+    std::vector<CompositionReplyPartial> complete();
+    // What arrived of a reply cut short, without tags: the open reply
+    // element's text, or the text before any revision.
+    QString cutReply() const;
 
     QString m_text;
     detail::GrowingElement m_reply;

@@ -36,17 +36,23 @@ struct CompositionReplyPartial {
     struct RevisionCutOff {
         friend bool operator==(const RevisionCutOff &, const RevisionCutOff &) = default;
     };
+    // The reply ended without its stop event, outside a revision: what
+    // arrived of the spoken reply is all there is.
+    struct ReplyCutOff {
+        friend bool operator==(const ReplyCutOff &, const ReplyCutOff &) = default;
+    };
     struct Completed {
         friend bool operator==(const Completed &, const Completed &) = default;
     };
 
-    std::variant<TextDelta, Reply, Revision, Scope, RevisionCutOff, Completed> value;
+    std::variant<TextDelta, Reply, Revision, Scope, RevisionCutOff, ReplyCutOff, Completed> value;
 
     static CompositionReplyPartial textDelta(QString text) { return {TextDelta{std::move(text)}}; }
     static CompositionReplyPartial reply(QString text) { return {Reply{std::move(text)}}; }
     static CompositionReplyPartial revision(QString text) { return {Revision{std::move(text)}}; }
     static CompositionReplyPartial revisionScope(RevisionScope scope) { return {Scope{scope}}; }
     static CompositionReplyPartial revisionCutOff() { return {RevisionCutOff{}}; }
+    static CompositionReplyPartial replyCutOff() { return {ReplyCutOff{}}; }
     static CompositionReplyPartial completed() { return {Completed{}}; }
 
     friend bool operator==(const CompositionReplyPartial &, const CompositionReplyPartial &) = default;

@@ -16,6 +16,7 @@
 #include "workspace/WorkspaceStore.h"
 
 #include <QDebug>
+#include <QPointer>
 
 namespace scrivet {
 
@@ -43,19 +44,26 @@ void ConceptViewModel::harvestIfNeeded(const PieceScope &scope, std::function<vo
         isShowing(scope) ? m_visibleTurns : detail::interviewOfPrompt(project, scope.promptID);
     const ProjectContext context = detail::makeProjectContext(project, turns, m_mentorStore);
     const Mode mode = context.mode;
+    // The harvest belongs to the piece, whatever the room shows when it
+    // comes: it is stored even when the room has gone by then.
+    QPointer<store::Context> modelContext(&m_context);
+    const Clock &clock = m_clock;
+    QPointer<ConceptViewModel> self(this);
     detail::whenFinished<DiscoveryHarvest>(
-        m_services.beatSummary->extractHarvest(context), this,
-        [this, scope, mode, done = std::move(done)](QFuture<DiscoveryHarvest> finished) {
+        m_services.beatSummary->extractHarvest(context), &m_context,
+        [modelContext, &clock, self, scope, mode, done = std::move(done)](QFuture<DiscoveryHarvest> finished) {
             try {
                 const DiscoveryHarvest harvest = detail::resultOf(finished);
-                const std::optional<PieceScope::Records> records = resolve(scope);
+                const std::optional<PieceScope::Records> records =
+                    modelContext ? scope.resolve(*modelContext) : std::nullopt;
                 if (!harvest.encode()) {
                     // Stored empty it would count as harvested and never be read.
                     qWarning().noquote() << "[concept] The harvest cannot be encoded; nothing is stored.";
                 } else if (records) {
-                    m_context.insert(std::make_unique<DiscoveryHarvestRecord>(harvest, mode, scope.promptID,
-                                                                              records->project, m_clock));
-                    save("the harvest");
+                    modelContext->insert(std::make_unique<DiscoveryHarvestRecord>(harvest, mode, scope.promptID,
+                                                                                  records->project, clock));
+                    if (!modelContext->save())
+                        qWarning().noquote() << "[concept] Saving the harvest failed; the change stays pending.";
                 }
             } catch (...) {
                 try {
@@ -67,7 +75,9 @@ void ConceptViewModel::harvestIfNeeded(const PieceScope &scope, std::function<vo
                             detail::failureDetail(std::current_exception());
                 }
             }
-            done();
+            // What follows the harvest is the room's, and only while it is there.
+            if (self)
+                done();
         });
 }
 

@@ -12,6 +12,7 @@
 #include "model/discovery/DiscoveryDepthSignal.h"
 #include "model/discovery/WorkingNote.h"
 #include "workspace/PieceScope.h"
+#include "workspace/UnsentText.h"
 
 #include <QList>
 #include <QObject>
@@ -226,6 +227,10 @@ private:
     std::optional<PieceScope::Records> resolve(const PieceScope &scope) const;
     // Whether the room still shows the piece and prompt of `scope`.
     bool isShowing(const PieceScope &scope) const;
+    // The unsent text of a field, kept for the piece and prompt shown.
+    void keepUnsent(UnsentText::Field field, const QString &text);
+    // The unsent texts kept for the piece and the prompt shown, put back.
+    void restoreUnsent(Project &project);
     void setPresence(MentorPresenceMode mode);
     void setPhase(const Phase &phase);
     void setTurnState(TurnState state);

@@ -20,7 +20,7 @@ CritiqueKeeper &CritiqueKeeper::of(WorkspaceStore &workspace)
 
 void CritiqueKeeper::keep(std::unique_ptr<CritiqueViewModel> viewModel)
 {
-    if (!viewModel || !viewModel->isBusy() || !viewModel->projectID())
+    if (!viewModel || !(viewModel->isBusy() || viewModel->holdsUnstoredReading()) || !viewModel->projectID())
         return;
     const QUuid projectID = *viewModel->projectID();
     delete m_kept.take(projectID);

@@ -5,6 +5,7 @@
 #include "brief/engine/RequirementsAuditService.h"
 #include "critique/core/RecipientArchetype.h"
 #include "critique/engine/CritiqueAggregate.h"
+#include "critique/engine/CritiquePersistence.h"
 #include "critique/engine/CritiqueReadingSummary.h"
 #include "critique/engine/CritiqueReanchor.h"
 #include "critique/engine/CritiqueRunTiming.h"
@@ -209,6 +210,12 @@ public:
     // Stops the reading: its stream is dropped, so nothing of it arrives any
     // more, and no "Cancelled." is shown.
     void stopReading();
+    // "Try again" after a failure: a finished reading the store did not take
+    // is stored again without a new model call; otherwise the failed run's
+    // reading starts again.
+    void tryAgain();
+    // A finished reading waiting to be stored again.
+    bool holdsUnstoredReading() const { return m_unstoredReading.has_value(); }
 
     // Recipient and anchors.
     std::optional<Recipient> effectiveRecipient() const;
@@ -307,6 +314,8 @@ private:
     void insertCompleted(const QString &tag);
     void completeRun(const CritiqueAggregate &final, const QUuid &projectID);
     void completeReading(const CritiqueAggregate &final, const QUuid &projectID);
+    void storeReading();
+    void finishStoredReading(const CritiquePersistence::Outcome &outcome);
     void failReading(const LLMError &error);
     void endRun(quint64 runNumber);
 
@@ -368,6 +377,15 @@ private:
     std::optional<QUuid> m_runPromptID;
     // The exact text the running reading reads.
     QString m_runBody;
+    // A finished reading the store did not take: its values, its piece, and
+    // the id it waits under in the context when the save was refused after
+    // its records went in.
+    struct UnstoredReading {
+        CritiquePersistence::Reading reading;
+        QUuid projectID;
+        std::optional<QUuid> pendingID;
+    };
+    std::optional<UnstoredReading> m_unstoredReading;
     // Where the live section's opening tag starts in the raw text.
     qsizetype m_liveTagStart = -1;
     std::optional<BackgroundLLMGate::Hold> m_runHold;

@@ -99,6 +99,9 @@ void CritiqueViewModel::startReading(bool secondRead, const std::optional<Critiq
 
     stopReading();
 
+    // A reading the store did not take is given up for a new one; one whose
+    // records went in stays pending in the context all the same.
+    m_unstoredReading.reset();
     m_rawBuffer.clear();
     m_aggregate = CritiqueAggregate();
     m_completedSections.clear();
@@ -391,12 +394,6 @@ void CritiqueViewModel::completeRun(const CritiqueAggregate &final, const QUuid 
 
 void CritiqueViewModel::completeReading(const CritiqueAggregate &final, const QUuid &projectID)
 {
-    // The piece the reading started from, fetched again: never the one open now.
-    Project *project = m_context.object<Project>(projectID);
-    if (!project) {
-        setPhase(Phase::idle());
-        return;
-    }
     CritiquePersistence::Reading reading;
     reading.aggregate = final;
     reading.draftBody = m_runBody;
@@ -405,14 +402,50 @@ void CritiqueViewModel::completeReading(const CritiqueAggregate &final, const QU
     reading.includeMechanics = m_runIncludesMechanics;
     reading.sectionScope = m_runSectionScope;
     reading.createdAt = m_clock.now();
-    CritiquePersistence::Outcome outcome;
-    try {
-        outcome = CritiquePersistence::persist(reading, *project, m_context, m_store, m_clock);
-    } catch (const CritiquePersistError &error) {
-        qCWarning(lcCritique) << "couldn't store the reading:" << error.detail();
-        setPhase(Phase::failed(QStringLiteral("Couldn't save the reading: ") + error.description()));
+    m_unstoredReading = UnstoredReading{reading, projectID, std::nullopt};
+    storeReading();
+}
+
+void CritiqueViewModel::storeReading()
+{
+    // The piece the reading started from, fetched again: never the one open now.
+    Project *project = m_context.object<Project>(m_unstoredReading->projectID);
+    if (!project) {
+        m_unstoredReading.reset();
+        setPhase(Phase::idle());
         return;
     }
+    CritiquePersistence::Outcome outcome;
+    try {
+        if (const std::optional<QUuid> pending = m_unstoredReading->pendingID) {
+            // Its records are in the context already: only the save is owed.
+            auto *result = m_context.object<CritiqueResult>(*pending);
+            if (!result) {
+                m_unstoredReading.reset();
+                setPhase(Phase::idle());
+                return;
+            }
+            if (!m_context.save()) {
+                const store::StoreError error = m_context.lastSaveError().value_or(store::StoreError());
+                throw CritiquePersistError(error.description(), error.detail(), *pending);
+            }
+            outcome = {*pending, result->draft(), result};
+        } else {
+            outcome = CritiquePersistence::persist(m_unstoredReading->reading, *project, m_context, m_store, m_clock);
+        }
+    } catch (const CritiquePersistError &error) {
+        qCWarning(lcCritique) << "couldn't store the reading:" << error.detail();
+        if (error.readingID())
+            m_unstoredReading->pendingID = error.readingID();
+        setPhase(Phase::failed(QStringLiteral("Saved draft, but couldn't write result: ") + error.description()));
+        return;
+    }
+    m_unstoredReading.reset();
+    finishStoredReading(outcome);
+}
+
+void CritiqueViewModel::finishStoredReading(const CritiquePersistence::Outcome &outcome)
+{
     if (m_runSectionScope) {
         setSelectedReadingID(outcome.critiqueID);
         setActiveSection(CritiqueSection::findings);
@@ -421,6 +454,17 @@ void CritiqueViewModel::completeReading(const CritiqueAggregate &final, const QU
     }
     m_sectionMemory->seenReadings.insert(outcome.critiqueID);
     setPhase(Phase::completed(outcome.critiqueID));
+}
+
+void CritiqueViewModel::tryAgain()
+{
+    if (m_phase.is(Phase::Kind::streaming))
+        return;
+    if (m_unstoredReading) {
+        storeReading();
+        return;
+    }
+    startReading(false, m_runSectionScope);
 }
 
 void CritiqueViewModel::failReading(const LLMError &error)

@@ -13,7 +13,6 @@
 #include "model/critique/CritiqueResult.h"
 #include "model/project/Draft.h"
 #include "model/project/Project.h"
-#include "model/project/Prompt.h"
 #include "store/Context.h"
 
 #include <algorithm>
@@ -122,12 +121,9 @@ Outcome persist(const Reading &reading, Project &project, store::Context &contex
         throw CritiquePersistError(CritiquePersistError::Kind::storeWriteFailed, error.description(), error.detail());
     }
 
-    const Prompt *prompt = project.promptWithID(reading.promptID);
-    const std::optional<qint64> markBefore = prompt ? prompt->draftVersionHighWater() : project.draftVersionHighWater();
-    Draft *mintedDraft = nullptr;
     if (minted) {
         minted->project.set(&project);
-        draft = mintedDraft = context.insert(std::move(minted));
+        draft = context.insert(std::move(minted));
         project.noteDraftVersionGiven(reading.promptID, draft->version());
     }
 
@@ -147,7 +143,6 @@ Outcome persist(const Reading &reading, Project &project, store::Context &contex
     made->setSectionScope(reading.sectionScope);
     CritiqueResult *result = context.insert(std::move(made));
 
-    QList<store::Record *> inserted;
     for (const ParsedFinding &finding : aggregate.findings) {
         auto record = std::make_unique<CritiqueFinding>(
             newUuid(),
@@ -156,7 +151,7 @@ Outcome persist(const Reading &reading, Project &project, store::Context &contex
                                          finding.recommendation, finding.confidence, finding.noteAnchor},
             clock.now());
         record->critique.set(result);
-        inserted.append(context.insert(std::move(record)));
+        context.insert(std::move(record));
     }
     for (const ParsedConfirmation &confirmation : aggregate.confirmations) {
         auto record = std::make_unique<CritiqueConfirmation>(
@@ -166,27 +161,15 @@ Outcome persist(const Reading &reading, Project &project, store::Context &contex
                                               confirmation.readerImpact},
             clock.now());
         record->critique.set(result);
-        inserted.append(context.insert(std::move(record)));
+        context.insert(std::move(record));
     }
 
     if (context.save())
         return {id, draft, result};
 
-    // Undo what this call did, so a later save writes none of it.
+    // Nothing is undone: the reading is owed to the store, not refused.
     const store::StoreError error = context.lastSaveError().value_or(store::StoreError());
-    for (store::Record *record : std::as_const(inserted))
-        context.remove(record);
-    context.remove(result);
-    if (mintedDraft) {
-        context.remove(mintedDraft);
-        Prompt *owner = project.promptWithID(reading.promptID);
-        (owner ? owner->draftVersionHighWater : project.draftVersionHighWater).set(markBefore);
-    }
-    try {
-        store.remove(id);
-    } catch (const FileError &) {
-    }
-    throw CritiquePersistError(CritiquePersistError::Kind::saveFailed, error.description(), error.detail());
+    throw CritiquePersistError(error.description(), error.detail(), id);
 }
 
 } // namespace scrivet::CritiquePersistence

@@ -46,8 +46,10 @@ struct Reading {
 
 // Writes the record file first, then inserts the draft (when new), the
 // reading, its findings and confirmations, and saves once. Throws
-// CritiquePersistError; after a failure nothing of the call is left: no
-// record file, no inserted record, the version mark as it was.
+// CritiquePersistError: when the file cannot be written nothing of the call
+// is left; when the store refuses the save, the file and the inserted
+// records stay (pending in the context, written by its next save) and the
+// error names the reading.
 Outcome persist(const Reading &reading, Project &project, store::Context &context, const CritiqueResultStore &store,
                 const Clock &clock);
 

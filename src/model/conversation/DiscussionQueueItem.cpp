@@ -86,6 +86,7 @@ DiscussionQueueItem::Entry DiscussionQueueItem::entryFor(const CritiqueFinding &
     entry.fullContext = joinedContext(finding.summary(), finding.readerImpact(), finding.recommendation());
     entry.anchorParagraphIndex = finding.paragraphAnchor();
     entry.sourceFindingID = finding.id();
+    entry.writerNote = finding.writerNote();
     return entry;
 }
 
@@ -98,6 +99,7 @@ DiscussionQueueItem::Entry DiscussionQueueItem::entryFor(const CritiqueConfirmat
     entry.fullContext = joinedContext(confirmation.summary(), confirmation.readerImpact());
     entry.anchorParagraphIndex = confirmation.paragraphAnchor();
     entry.sourceConfirmationID = confirmation.id();
+    entry.writerNote = confirmation.writerNote();
     return entry;
 }
 

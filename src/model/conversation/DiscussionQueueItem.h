@@ -51,7 +51,8 @@ public:
     // "passage" and "confirmation" read as such; every other string as finding.
     SourceKind sourceKind() const;
 
-    // How the queue fills an item from each source.
+    // How the queue fills an item from each source, with the note the
+    // writer had written on the card when it was queued.
     static Entry entryFor(const CritiqueFinding &finding);
     static Entry entryFor(const CritiqueConfirmation &confirmation);
     // No entry when the passage is blank.

@@ -486,6 +486,44 @@ private slots:
             QCOMPARE(t->promptID(), std::optional(room.first->id()));
     }
 
+    // A message typed and not sent waits for its piece and prompt: a room
+    // made again (the writer left and came back) shows it, another prompt
+    // shows its own, and it is sent under its own prompt only.
+    void anUnsentMessageWaitsForItsPieceAndPrompt()
+    {
+        AssemblyRoom room;
+        room.block(AssemblyBlockKind::prompt, QStringLiteral("Open"), 0, room.first);
+        room.block(AssemblyBlockKind::prompt, QStringLiteral("Other"), 0, room.second);
+        room.model.load();
+        room.model.setPendingWriterMessage(QStringLiteral("Should the harbor come"));
+
+        AssemblyViewModel again(room.builder, room.context());
+        again.setWorkspace(&room.fixture.workspace());
+        again.load();
+        QCOMPARE(again.pendingWriterMessage(), QStringLiteral("Should the harbor come"));
+
+        room.fixture.workspace().setActivePrompt(room.second);
+        again.loadFromProject(*room.piece);
+        QCOMPARE(again.pendingWriterMessage(), QString());
+        again.setPendingWriterMessage(QStringLiteral("For the second"));
+        room.fixture.workspace().setActivePrompt(room.first);
+        again.loadFromProject(*room.piece);
+        QCOMPARE(again.pendingWriterMessage(), QStringLiteral("Should the harbor come"));
+
+        again.setConversationService(std::make_shared<AssemblyConversationService>(room.llm.client));
+        room.llm.server.enqueue(AssemblyRoom::streamed(QStringLiteral("<reply>Yes.</reply>")));
+        again.sendMessage();
+        QVERIFY(QTest::qWaitFor([&again] { return !again.isConversationStreaming(); }, 10000));
+        QCOMPARE(room.piece->interviewTurns().size(), 2);
+        for (const InterviewTurn *t : room.piece->interviewTurns())
+            QCOMPARE(t->promptID(), std::optional(room.first->id()));
+        QCOMPARE(again.pendingWriterMessage(), QString());
+
+        room.fixture.workspace().setActivePrompt(room.second);
+        again.loadFromProject(*room.piece);
+        QCOMPARE(again.pendingWriterMessage(), QStringLiteral("For the second"));
+    }
+
     void sheetFlags()
     {
         AssemblyRoom room;

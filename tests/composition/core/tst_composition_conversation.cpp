@@ -235,6 +235,23 @@ private slots:
                                 "a smaller piece."));
     }
 
+    // A stream that ends before its stop event: the reply as far as it came,
+    // without its tag, stored and shown with the sentence of a broken-off
+    // response.
+    void cutReplyKeepsWhatArrived()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, {QStringLiteral("A")});
+        harness->server.enqueue(ScriptedReply::eventStream(
+            {StreamEvents::messageStart() +
+             StreamEvents::textDelta(QStringLiteral("<reply>Say what the counting taught you,"))}));
+        QVERIFY(model.sendTurn(QStringLiteral("What now?")));
+        settle(model);
+        QCOMPARE(model.conversationTurns().size(), 2);
+        QCOMPARE(model.conversationTurns().last()->text(), QStringLiteral("Say what the counting taught you,"));
+        QCOMPARE(model.conversationError(), QStringLiteral("The response broke off partway. Try again."));
+    }
+
     // A scoped revision on a draft changed since asks first.
     void changedDraftAsksFirst()
     {

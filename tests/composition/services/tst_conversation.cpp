@@ -1,8 +1,11 @@
+#include "FakeClaude.h"
 #include "ServiceTesting.h"
 #include "SharedMetaTypes.h"
 #include "composition/services/CompositionConversationService.h"
 #include "composition/services/CompositionReplyParser.h"
 #include "composition/services/ServicePrompts_p.h"
+#include "llm/ClaudeCLITransport.h"
+#include "llm/LLMTransport.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -43,6 +46,8 @@ QStringList described(const std::vector<CompositionReplyPartial> &partials)
             lines.append(QStringLiteral("scope:") + scope->scope.storedText());
         else if (std::holds_alternative<CompositionReplyPartial::RevisionCutOff>(partial.value))
             lines.append(QStringLiteral("cutOff"));
+        else if (std::holds_alternative<CompositionReplyPartial::ReplyCutOff>(partial.value))
+            lines.append(QStringLiteral("replyCutOff"));
         else if (std::holds_alternative<CompositionReplyPartial::Completed>(partial.value))
             lines.append(QStringLiteral("completed"));
     }
@@ -348,6 +353,24 @@ private slots:
             << "<reply>One</reply><reply>Two</reply>" << endTurn << true << QStringList{"reply:One", "completed"};
         QTest::newRow("ended without a stop event")
             << "<reply>Fine.</reply>" << std::optional<QString>() << false << QStringList{"reply:Fine.", "completed"};
+        // Without a stop event the reply was cut: what arrived of it, never a
+        // tag, and the cut told.
+        QTest::newRow("cut inside the reply")
+            << "<reply>Say what the counting taught you," << std::optional<QString>() << false
+            << QStringList{"reply:Say what the counting taught you,", "replyCutOff", "completed"};
+        QTest::newRow("cut inside the closing tag")
+            << "<reply>Half a thought.</rep" << std::optional<QString>() << false
+            << QStringList{"reply:Half a thought.", "replyCutOff", "completed"};
+        QTest::newRow("cut in plain text") << "Just talk" << std::optional<QString>() << false
+                                           << QStringList{"reply:Just talk", "replyCutOff", "completed"};
+        QTest::newRow("cut inside a revision")
+            << "<reply>Here goes.</reply><revision paragraphs=\"2\">Half a" << std::optional<QString>() << false
+            << QStringList{"reply:Here goes.", "cutOff", "completed"};
+        QTest::newRow("cut inside a revision before the reply closed")
+            << "<reply>Here goes <revision paragraphs=\"2\">Half a" << std::optional<QString>() << false
+            << QStringList{"reply:Here goes", "cutOff", "completed"};
+        QTest::newRow("cut before any text")
+            << "" << std::optional<QString>() << false << QStringList{"replyCutOff", "completed"};
         QTest::newRow("non-BMP text") << "<reply>\U0001F600 ok</reply><revision after=\"1\">\U0001F600</revision>"
                                       << endTurn << true
                                       << QStringList{"reply:\U0001F600 ok", "scope:after:1", "revision:\U0001F600",
@@ -385,6 +408,41 @@ private slots:
                      QStringList({QStringLiteral("reply:Tr\u00E9s bien."), QStringLiteral("scope:after:1"),
                                   QStringLiteral("revision:Na\u00EFve."), QStringLiteral("completed")}));
         }
+    }
+
+    // The command-line tool exits cleanly before its result line: the reply
+    // was cut, so what arrived comes without its tag and the cut is told;
+    // output it cannot read at all fails as unreadable.
+    void commandLineEndings_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("unreadable");
+        const QByteArray line =
+            R"({"type":"stream_event","event":{"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"<reply>Say what the counting taught you,"}}})"
+            "\n";
+        QTest::newRow("cut before the result line")
+            << line << QStringList{"reply:Say what the counting taught you,", "replyCutOff", "completed"} << false;
+        QTest::newRow("random bytes") << QByteArray("\x01\xfe\x7f\x80garbage\n\x02") << QStringList{} << true;
+    }
+    void commandLineEndings()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, unreadable);
+        FakeClaude fake;
+        fake.print(output).exitWith(0);
+        ApiClientHarness harness;
+        harness.preferences.remove(QString::fromLatin1(llmTransportPreferenceKey));
+        harness.client.setCommandLineRoute(std::make_unique<ClaudeCLITransport>(fake.setup()));
+        Service service(harness.client);
+        auto stream = service.streamReply(Request{});
+        const auto partials = drainPartials(*stream);
+        QCOMPARE(described(partials), expected);
+        QCOMPARE(stream->error().has_value(), unreadable);
+        if (unreadable)
+            QCOMPARE(stream->error()->kind(), LLMError::Kind::decodingFailed);
+        QCOMPARE(fake.runs().size(), 1);
     }
 
     // A failure ends the stream with the client's error after what came.

@@ -441,6 +441,76 @@ private slots:
         QCOMPARE(f->quality->call.started(), 1);
     }
 
+    // An answer typed and not sent waits for its piece and prompt when the
+    // room is left (the rail drops it) or another prompt is opened, comes
+    // back with them, and is sent under its own prompt only.
+    void anUnsentAnswerWaitsForItsPieceAndPrompt()
+    {
+        Project *piece = f->activePiece();
+        const QUuid first = *f->activePromptID();
+        f->turn(piece, InterviewSpeaker::mentor, QStringLiteral("What happened on the boat?"), 0, first);
+        auto model = f->makeViewModel();
+        model->onAppear();
+        model->setPendingWriterResponse(QStringLiteral("The rope was wet and"));
+        model.reset();
+
+        model = f->makeViewModel();
+        model->onAppear();
+        QCOMPARE(model->pendingWriterResponse(), QStringLiteral("The rope was wet and"));
+
+        Prompt *other = f->prompt(piece, QStringLiteral("Other"), 1);
+        f->workspace().setActivePrompt(other);
+        model->loadFromProject(*piece);
+        QCOMPARE(model->pendingWriterResponse(), QString());
+        model->setPendingWriterResponse(QStringLiteral("For the other prompt"));
+
+        f->workspace().setActivePrompt(f->context().object<Prompt>(first));
+        model->loadFromProject(*piece);
+        QCOMPARE(model->pendingWriterResponse(), QStringLiteral("The rope was wet and"));
+        QVERIFY(model->canSubmit());
+        model->submitWriterTurn();
+        InterviewTurn *sent = model->visibleTurns().last();
+        QCOMPARE(sent->text(), QStringLiteral("The rope was wet and"));
+        QCOMPARE(sent->promptID(), std::optional(first));
+
+        f->workspace().setActivePrompt(other);
+        model->loadFromProject(*piece);
+        QCOMPARE(model->pendingWriterResponse(), QStringLiteral("For the other prompt"));
+
+        // Another piece has nothing waiting.
+        model.reset();
+        Project *second = f->activePiece(QStringLiteral("Another piece"));
+        f->turn(second, InterviewSpeaker::mentor, QStringLiteral("Q"), 0, f->activePromptID());
+        model = f->makeViewModel();
+        model->onAppear();
+        QCOMPARE(model->pendingWriterResponse(), QString());
+    }
+
+    // The manual note editor's text, likewise: back open with its text after
+    // the room was left; gone once the note is saved.
+    void anUnsavedManualNoteWaitsForItsPiece()
+    {
+        Project *piece = f->activePiece();
+        f->turn(piece, InterviewSpeaker::mentor, QStringLiteral("Q"), 0, f->activePromptID());
+        auto model = f->makeViewModel();
+        model->onAppear();
+        model->setShowManualNoteEditor(true);
+        model->setManualNoteDraft(QStringLiteral("The boat's name matters"));
+        model.reset();
+
+        model = f->makeViewModel();
+        model->onAppear();
+        QVERIFY(model->showManualNoteEditor());
+        QCOMPARE(model->manualNoteDraft(), QStringLiteral("The boat's name matters"));
+        model->saveManualNote();
+        model.reset();
+
+        model = f->makeViewModel();
+        model->onAppear();
+        QVERIFY(!model->showManualNoteEditor());
+        QCOMPARE(model->manualNoteDraft(), QString());
+    }
+
 private:
     std::unique_ptr<ConceptFixture> f;
 };

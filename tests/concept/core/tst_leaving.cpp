@@ -213,6 +213,35 @@ private slots:
         QTRY_COMPARE(f->harvest->call.started(), 2);
     }
 
+    // The harvest belongs to the piece: leaving the room while it runs (for
+    // the next room, or by the rail, which only drops the room) still stores
+    // it when it comes.
+    void aHarvestOutlivesTheRoom_data()
+    {
+        QTest::addColumn<bool>("headOn");
+        QTest::newRow("heads to the next room") << true;
+        QTest::newRow("the rail drops the room") << false;
+    }
+    void aHarvestOutlivesTheRoom()
+    {
+        QFETCH(bool, headOn);
+        Project *piece = f->activePiece();
+        const std::optional<QUuid> promptID = f->activePromptID();
+        f->turn(piece, InterviewSpeaker::writer, QStringLiteral("A"), 0, promptID);
+        auto model = f->makeViewModel({.harvest = true});
+        model->onAppear();
+        f->discovery->reply(QStringLiteral("Enough?"), InterviewSufficiency::sufficient);
+        QTRY_COMPARE(f->harvest->call.started(), 1);
+        if (headOn)
+            model->headToNextRoom();
+        model.reset();
+        f->harvest->call.succeed(narrative());
+        QTRY_COMPARE(piece->discoveryHarvests().size(), 1);
+        QCOMPARE(piece->discoveryHarvests().front()->promptID(), promptID);
+        QCOMPARE(piece->discoveryHarvests().front()->harvest(), narrative());
+        QVERIFY(!f->context().hasChanges());
+    }
+
     void aLateHarvestLandsUnderItsOwnPrompt()
     {
         Project *piece = f->activePiece();

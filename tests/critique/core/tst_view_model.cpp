@@ -1,5 +1,6 @@
 #include "CritiqueTestSupport.h"
 #include "PlainSql.h"
+#include "critique/core/CritiqueKeeper.h"
 #include "critique/engine/CritiqueSections.h"
 #include "model/conversation/DiscussionQueueItem.h"
 #include "model/critique/CritiqueConfirmation.h"
@@ -74,6 +75,12 @@ private slots:
                                                                    "run it again.");
         QTest::newRow("max tokens after the findings")
             << readingDeltas(false) << QStringLiteral("max_tokens") << true << QString();
+        // No stop reason: the body ends with neither a message delta nor a
+        // message stop, as when the connection closes early.
+        QTest::newRow("body ends after the findings") << readingDeltas(false) << QString() << true << QString();
+        QTest::newRow("body ends inside the findings")
+            << cutInside << QString() << false
+            << QStringLiteral("The reading was cut off before it finished \u2014 run it again.");
     }
 
     void endings()
@@ -84,7 +91,14 @@ private slots:
         QFETCH(QString, message);
         CritiqueEnv env;
         env.piece();
-        env.llm.server.enqueue(readingReply(deltas, stopReason));
+        if (stopReason.isEmpty()) {
+            QList<QByteArray> pieces{StreamEvents::messageStart()};
+            for (const QString &delta : deltas)
+                pieces.append(StreamEvents::textDelta(delta));
+            env.llm.server.enqueue(ScriptedReply::eventStream(pieces));
+        } else {
+            env.llm.server.enqueue(readingReply(deltas, stopReason));
+        }
         CritiqueViewModel &vm = env.make();
         readToEnd(env);
         QCOMPARE(vm.latestReading() != nullptr, stored);
@@ -142,22 +156,67 @@ private slots:
         QVERIFY(env.workspace().backgroundLLM().isClear());
     }
 
-    // The reading is stored after its record file could not be written:
-    // nothing claims a saved draft.
-    void persistFailureSentence()
+    // A finished reading the store does not take is kept: its record file
+    // cannot be written, or the store file refuses the save. The sentence
+    // says so, and "Try again" stores it once the store takes it, without a
+    // second model call.
+    void unstoredReadingIsStoredOnTryAgain_data()
     {
+        QTest::addColumn<bool>("fileFails");
+        QTest::newRow("record file cannot be written") << true;
+        QTest::newRow("store refuses the save") << false;
+    }
+    void unstoredReadingIsStoredOnTryAgain()
+    {
+        QFETCH(bool, fileFails);
         CritiqueEnv env;
         env.piece();
         env.llm.server.enqueue(readingReply(readingDeltas()));
-        QFile blocker(QDir(env.critiquesFolder()).filePath(QStringLiteral("not-a-folder")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        CritiqueViewModel &vm = env.make(blocker.fileName());
-        readToEnd(env);
+        const QString folder = QDir(env.critiquesFolder()).filePath(QStringLiteral("readings"));
+        if (fileFails) {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+        }
+        CritiqueViewModel &vm = env.make(folder);
+        {
+            auto other = std::make_unique<PlainSql>(env.path());
+            if (!fileFails)
+                QVERIFY(other->exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            readToEnd(env);
+        }
         QCOMPARE(vm.phase().kind, Kind::failed);
-        QVERIFY2(vm.phase().message.startsWith(QStringLiteral("Couldn't save the reading: ")),
+        QVERIFY2(vm.phase().message.startsWith(QStringLiteral("Saved draft, but couldn't write result: ")),
                  qPrintable(vm.phase().message));
-        QVERIFY(!vm.latestReading());
+        QVERIFY(vm.holdsUnstoredReading());
+        // A refused save leaves the reading pending in the context.
+        QCOMPARE(vm.latestReading() != nullptr, !fileFails);
+
+        // Left with the reading in hand, the room's view model is kept for
+        // the return.
+        CritiqueKeeper &keeper = CritiqueKeeper::of(env.workspace());
+        const QUuid pieceID = *vm.projectID();
+        keeper.keep(std::move(env.viewModel));
+        QVERIFY(keeper.holds(pieceID));
+        env.viewModel = keeper.take(pieceID);
+        QCOMPARE(env.viewModel.get(), &vm);
+
+        if (fileFails) {
+            QVERIFY(QFile::remove(folder));
+            QVERIFY(QDir().mkpath(folder));
+        }
+        vm.tryAgain();
+        QCOMPARE(vm.phase().kind, Kind::completed);
+        QVERIFY(!vm.holdsUnstoredReading());
+        QCOMPARE(env.llm.server.requests().size(), 1);
+        QVERIFY(vm.latestReading());
+        QCOMPARE(vm.phase().persistedCritiqueID, vm.latestReading()->id());
+        QCOMPARE(CritiqueViewModel::undismissedFindings(vm.latestReading()).size(), 3);
+        QVERIFY(!env.context().hasChanges());
+        PlainSql plain(env.path());
+        QCOMPARE(plain.texts(QStringLiteral("SELECT COUNT(*) FROM CritiqueResult")).value(0).toInt(), 1);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
     }
 
     // What the reading reads: the surface's typed text as typed, else the
@@ -515,6 +574,29 @@ private slots:
         vm.dismiss(*finding);
         QCOMPARE(CritiqueViewModel::undismissedFindings(vm.displayedReading()).size(), 2);
         QCOMPARE(vm.pinnedFindingCount(), 0);
+    }
+
+    // "Add to Discussion" queues a card with the note the writer wrote on it,
+    // for a finding and for a confirmation alike.
+    void queuedCardsCarryTheWritersNote()
+    {
+        CritiqueEnv env;
+        Project *p = env.piece();
+        env.llm.server.enqueue(readingReply(readingDeltas()));
+        CritiqueViewModel &vm = env.make();
+        readToEnd(env);
+        CritiqueFinding *finding = CritiqueViewModel::undismissedFindings(vm.displayedReading()).first();
+        CritiqueConfirmation *confirmation = vm.undismissedConfirmations().first();
+        vm.setNote(QStringLiteral(" Keep the weather, cut the rest. "), *finding);
+        vm.setNote(QStringLiteral("This is the voice."), *confirmation);
+        vm.toggleDiscussion(*finding);
+        vm.toggleDiscussion(*confirmation);
+        QCOMPARE(p->discussionQueue().size(), 2);
+        QCOMPARE(DiscussionQueueItem::queued(*p, *finding)->writerNote(),
+                 std::optional(QStringLiteral("Keep the weather, cut the rest.")));
+        QCOMPARE(DiscussionQueueItem::queued(*p, *confirmation)->writerNote(),
+                 std::optional(QStringLiteral("This is the voice.")));
+        QVERIFY(!env.context().hasChanges());
     }
 
     // A pin that cannot be saved is told once on the notice line.

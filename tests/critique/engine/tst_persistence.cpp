@@ -129,38 +129,42 @@ private slots:
         QCOMPARE(f.project->nextDraftVersion(promptID), withPrompt ? 4 : 3);
     }
 
-    // A save refused by another connection leaves no draft, reading or file,
-    // and the next save writes none of them.
-    void refusedSaveLeavesNothing()
+    // A save refused by another connection throws but drops nothing: the
+    // record file, the new version and the reading stay, pending in the
+    // context, and the next save writes them.
+    void refusedSaveKeepsTheReadingPending()
     {
         Fixture f;
         f.addDraft(QStringLiteral("Old."), 1);
         QVERIFY(f.context->save());
+        std::optional<QUuid> pending;
         {
             PlainSql other(f.storePath());
             QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
             try {
-                f.persist(QStringLiteral("Never stored."));
+                f.persist(QStringLiteral("Kept for the next save."));
                 QFAIL("the save should have failed");
             } catch (const CritiquePersistError &error) {
                 QCOMPARE(error.kind(), CritiquePersistError::Kind::saveFailed);
+                pending = error.readingID();
             }
             QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
         }
-        QVERIFY(f.recordFiles().isEmpty());
-        QCOMPARE(f.project->drafts().size(), 1);
-        QCOMPARE(f.project->nextDraftVersion(std::nullopt), 2);
+        QVERIFY(pending);
+        QCOMPARE(f.recordFiles(), QStringList{CritiqueResultStore::fileName(*pending)});
+        QCOMPARE(f.project->drafts().size(), 2);
+        QCOMPARE(f.project->nextDraftVersion(std::nullopt), 3);
+        auto *reading = f.context->object<CritiqueResult>(*pending);
+        QVERIFY(reading);
+        QCOMPARE(reading->findings().size(), 1);
+        QVERIFY(f.context->hasChanges());
+
         QVERIFY(f.context->save());
         PlainSql plain(f.storePath());
-        QCOMPARE(plain.texts(QStringLiteral("SELECT COUNT(*) FROM Draft")).value(0).toInt(), 1);
-        QCOMPARE(plain.texts(QStringLiteral("SELECT COUNT(*) FROM CritiqueResult")).value(0).toInt(), 0);
-        QCOMPARE(plain.texts(QStringLiteral("SELECT COUNT(*) FROM CritiqueFinding")).value(0).toInt(), 0);
-
-        // Trying again stores one reading and one new draft.
-        f.persist(QStringLiteral("Never stored."));
         QCOMPARE(plain.texts(QStringLiteral("SELECT COUNT(*) FROM Draft")).value(0).toInt(), 2);
         QCOMPARE(plain.texts(QStringLiteral("SELECT COUNT(*) FROM CritiqueResult")).value(0).toInt(), 1);
-        QCOMPARE(f.recordFiles().size(), 1);
+        QCOMPARE(plain.texts(QStringLiteral("SELECT COUNT(*) FROM CritiqueFinding")).value(0).toInt(), 1);
+        QCOMPARE(plain.texts(QStringLiteral("SELECT COUNT(*) FROM CritiqueConfirmation")).value(0).toInt(), 1);
     }
 
     void unwritableFileInsertsNothing()
