@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -190,6 +191,50 @@ private slots:
         QVERIFY(find<QLabel>(view.get(), QStringLiteral("scrivetIsReading"))->isVisible());
         drainEvents();
         QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-streaming-opener")));
+    }
+
+    // The composer takes focus once the opener's first sentence stands and
+    // again after each mentor turn, unless the writer put focus elsewhere
+    // while the mentor spoke.
+    void composerTakesFocusAfterEachMentorTurn()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("Describe a place that shaped you"));
+        auto view = f.room(p);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        ConceptComposer *composer = view->conversationPane()->composer();
+        QVERIFY(!composer->isEnabled());
+
+        f.opener->stream.send({OpenerPartial::OpenerToken{QStringLiteral("Tell me where you stand. ")}});
+        f.opener->stream.send({OpenerPartial::FirstSentenceComplete{}});
+        QTRY_VERIFY(composer->hasFocus());
+        // What the writer types while the opener ends stays in the composer.
+        QTest::keyClicks(composer, QStringLiteral("On the dock"));
+        OpenerResponse response;
+        response.openerText = QStringLiteral("Tell me where you stand.");
+        f.opener->stream.send({OpenerPartial::Completed{response}});
+        f.opener->stream.finish();
+        QTRY_COMPARE(view->viewModel()->turnState(), ConceptViewModel::TurnState::awaitingWriter);
+        QVERIFY(composer->hasFocus());
+        QCOMPARE(composer->toPlainText(), QStringLiteral("On the dock"));
+
+        QTest::keyClick(composer, Qt::Key_Return);
+        QTRY_VERIFY(!composer->isEnabled());
+        f.discovery->reply(QStringLiteral("What do you see?"));
+        QTRY_COMPARE(view->viewModel()->turnState(), ConceptViewModel::TurnState::awaitingWriter);
+        QVERIFY(composer->hasFocus());
+
+        QTest::keyClicks(composer, QStringLiteral("The rope"));
+        QTest::keyClick(composer, Qt::Key_Return);
+        QTRY_VERIFY(!composer->isEnabled());
+        auto *elsewhere = new QLineEdit(view.get());
+        elsewhere->show();
+        elsewhere->setFocus();
+        f.discovery->reply(QStringLiteral("Who coiled it?"));
+        QTRY_COMPARE(view->viewModel()->turnState(), ConceptViewModel::TurnState::awaitingWriter);
+        QVERIFY(composer->isEnabled());
+        QVERIFY(elsewhere->hasFocus());
     }
 
     void failedWithTryAgain()
