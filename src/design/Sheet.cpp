@@ -3,10 +3,15 @@
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+
 namespace scrivet {
 
 Sheet::Sheet(QWidget *window) : QDialog(window)
 {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::WindowModal);
     setModal(true);
     setAutoFillBackground(true);
@@ -15,6 +20,49 @@ Sheet::Sheet(QWidget *window) : QDialog(window)
     colors.setColor(QPalette::WindowText, Palette::ink());
     setPalette(colors);
     setFont(TextStyles::sans(13).font());
+    if (window)
+        window->window()->installEventFilter(this);
+}
+
+bool Sheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click on the blocked window makes the window manager activate it;
+    // the keyboard comes back here so Return and Escape still reach the sheet.
+    if (event->type() == QEvent::WindowActivate && isVisible() && parentWidget() && watched == parentWidget()->window())
+        QTimer::singleShot(0, this, [self = QPointer(this)] {
+            if (self && self->isVisible())
+                self->takeKeyboard();
+        });
+    return QDialog::eventFilter(watched, event);
+}
+
+void Sheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    placeOverWindow();
+    takeKeyboard();
+}
+
+void Sheet::placeOverWindow()
+{
+    if (!parentWidget())
+        return;
+    // Centred across the window's content, hanging from its top edge, and
+    // never above it.
+    const QRect content = parentWidget()->window()->geometry();
+    const int x = content.center().x() - width() / 2;
+    const int y = content.top() + std::max(0, std::min(48, (content.height() - height()) / 2));
+    move(std::max(content.left(), x), y);
+}
+
+void Sheet::takeKeyboard()
+{
+    raise();
+    activateWindow();
+    if (focusPolicy() != Qt::NoFocus)
+        setFocus(Qt::ActiveWindowFocusReason);
+    else if ((!focusWidget() || !isAncestorOf(focusWidget())) && !focusNextChild())
+        setFocus(Qt::ActiveWindowFocusReason);
 }
 
 } // namespace scrivet

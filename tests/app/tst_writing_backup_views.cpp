@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -196,6 +197,35 @@ private slots:
         sheet.show();
         QTest::keyClick(&sheet, Qt::Key_Escape);
         QCOMPARE(sheet.result(), int(QDialog::Rejected));
+        QCOMPARE(h.preferences.stringValue(BackupFolder::decisionKey), QStringLiteral("declined"));
+    }
+
+    // The sheet takes the keyboard when it appears and again after the
+    // writer clicks the window it blocks; what the writer types goes on to
+    // the field beneath, Return and Escape stay with the sheet.
+    void theSheetHoldsTheKeyboard()
+    {
+        Harness h;
+        QWidget window;
+        auto *field = new QLineEdit(&window);
+        window.resize(800, 600);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        WritingBackupSetupSheet sheet(h.model, h.picker(), &window);
+        sheet.open();
+        QTRY_VERIFY(sheet.isActiveWindow());
+        QVERIFY(sheet.isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("The boat"));
+        QCOMPARE(field->text(), QStringLiteral("The boat"));
+        QVERIFY(sheet.isVisible());
+
+        window.activateWindow();
+        QTRY_VERIFY(sheet.isActiveWindow());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(sheet.result(), int(QDialog::Rejected));
+        QVERIFY(!sheet.isVisible());
         QCOMPARE(h.preferences.stringValue(BackupFolder::decisionKey), QStringLiteral("declined"));
     }
 
