@@ -475,6 +475,58 @@ private slots:
         QVERIFY(reached(QStringLiteral("marginBriefTab")));
     }
 
+    // A reply that fails in the margin shows the room's sentence for its
+    // kind and offers "Try again", which asks once more without a second
+    // writer's turn.
+    void compositionMarginFailures()
+    {
+        click(QStringLiteral("marginTab_discussion"));
+        auto *room = window().findChild<CompositionView *>();
+        CompositionViewModel &model = *room->viewModel();
+        const QByteArray start = StreamEvents::messageStart() + StreamEvents::textDelta(QStringLiteral("<reply>Th"));
+        const struct {
+            const char *name;
+            ScriptedReply reply;
+            QString sentence;
+        } failures[] = {
+            {"server-error", ScriptedReply::error(500, QStringLiteral("api_error"), QStringLiteral("Internal")),
+             QStringLiteral("Server error 500.")},
+            {"cut-stream", ScriptedReply::eventStream({start}), QStringLiteral("Streaming protocol error.")},
+            {"no-network",
+             ScriptedReply::eventStream({start, "event: content_block_delta\ndata: {\"type\":"}, 5)
+                 .endingWith(ScriptedReply::Ending::dropConnection),
+             QString()},
+        };
+        for (const auto &failure : failures) {
+            const QString ask = QStringLiteral("Does the %1 opening land?").arg(QLatin1StringView(failure.name));
+            m_server.answerWhen(ask, failure.reply);
+            const qsizetype turns = model.conversationTurns().size();
+            model.setPendingConversationMessage(ask);
+            model.sendPendingMessage();
+            QTRY_VERIFY_WITH_TIMEOUT(!model.conversationStreaming(), 10000);
+            settle();
+            QVERIFY2(model.conversationError(), failure.name);
+            if (failure.sentence.isEmpty())
+                QVERIFY2(model.conversationError()->startsWith(QStringLiteral("Network error: ")),
+                         qPrintable(*model.conversationError()));
+            else
+                QCOMPARE(*model.conversationError(), failure.sentence);
+            QVERIFY2(reached(QStringLiteral("conversationTryAgain")), failure.name);
+            pictures(QStringLiteral("composition-margin-failure-") + QLatin1StringView(failure.name));
+
+            m_server.answerWhen(ask,
+                                ScriptedReply::eventStream({StreamEvents::textStream(
+                                    {QStringLiteral("<reply>It lands on the bell.</reply>")})}));
+            click(QStringLiteral("conversationTryAgain"));
+            QTRY_VERIFY_WITH_TIMEOUT(!model.conversationStreaming(), 10000);
+            settle();
+            QVERIFY(!model.conversationError());
+            QVERIFY(!reached(QStringLiteral("conversationTryAgain")));
+            QCOMPARE(model.conversationTurns().size(), turns + 2);
+        }
+        pictures(QStringLiteral("composition-margin-after-try-again"));
+    }
+
     void compositionPaperCheck()
     {
         auto *header = window().findChild<EditorHeader *>();
