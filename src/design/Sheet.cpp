@@ -26,9 +26,14 @@ Sheet::Sheet(QWidget *window) : QDialog(window)
 
 bool Sheet::eventFilter(QObject *watched, QEvent *event)
 {
+    const bool ownWindow = isVisible() && parentWidget() && watched == parentWidget()->window();
+    // The sheet stays over its window's content as the window moves or
+    // changes size.
+    if (ownWindow && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeOverWindow();
     // A click on the blocked window makes the window manager activate it;
     // the keyboard comes back here so Return and Escape still reach the sheet.
-    if (event->type() == QEvent::WindowActivate && isVisible() && parentWidget() && watched == parentWidget()->window())
+    if (ownWindow && event->type() == QEvent::WindowActivate)
         QTimer::singleShot(0, this, [self = QPointer(this)] {
             if (self && self->isVisible())
                 self->takeKeyboard();

@@ -41,13 +41,17 @@
 #include "workspace/WorkspaceVoice.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QtTest>
 
 using namespace scrivet;
@@ -90,6 +94,87 @@ QWidget *topLevel(const QString &objectName)
             return widget->window();
     }
     return nullptr;
+}
+
+// Whether the widget and every parent up to its window are shown.
+bool showing(const QWidget *widget)
+{
+    return widget->isVisible() && widget->width() > 0 && widget->height() > 0;
+}
+
+// What the widget's text needs at the widget's width, or an empty size when
+// the widget shows no text of its own.
+QSize neededForText(QWidget *widget)
+{
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        if (label->text().isEmpty() || label->pixmap().cacheKey() != 0)
+            return {};
+        if (label->wordWrap())
+            return {label->minimumSizeHint().width() > label->width() ? label->minimumSizeHint().width() : 0,
+                    label->heightForWidth(label->width())};
+        return label->sizeHint();
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        if (button->text().isEmpty())
+            return {};
+        // Stock push buttons ask for a minimum width beyond their text.
+        if (qobject_cast<QPushButton *>(button)) {
+            const QFontMetrics metrics(button->font());
+            return {metrics.horizontalAdvance(button->text()) + 8, metrics.height()};
+        }
+        return button->sizeHint();
+    }
+    // A view that lays out text: as tall as its layout at its width.
+    if (qobject_cast<QAbstractScrollArea *>(widget) && widget->hasHeightForWidth())
+        return {0, widget->heightForWidth(widget->width())};
+    if (auto *text = qobject_cast<QPlainTextEdit *>(widget)) {
+        if (text->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff || text->document()->isEmpty())
+            return {};
+        const int lines = int(text->document()->documentLayout()->documentSize().height());
+        return {0, lines * text->fontMetrics().lineSpacing() + text->frameWidth() * 2};
+    }
+    if (auto *text = qobject_cast<QTextEdit *>(widget)) {
+        if (text->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff || text->document()->isEmpty())
+            return {};
+        return {0, int(std::ceil(text->document()->size().height())) + text->frameWidth() * 2};
+    }
+    // Any other view that lays out text: as tall as its layout at its width.
+    if (widget->hasHeightForWidth() && widget->layout() == nullptr)
+        return {0, widget->heightForWidth(widget->width())};
+    return {};
+}
+
+// Every shown label, button and text view under `root` whose text needs
+// more room than the widget has, unless it cuts its text short by design.
+QStringList clippedTexts(QWidget *root)
+{
+    QStringList found;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : std::as_const(widgets)) {
+        if (!showing(widget) || widget->property("elidesByDesign").toBool())
+            continue;
+        const QSize needed = neededForText(widget);
+        if (needed.isEmpty() && needed.width() <= 0 && needed.height() <= 0)
+            continue;
+        if (needed.width() <= widget->width() + 1 && needed.height() <= widget->height() + 1)
+            continue;
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            text = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            text = button->text();
+        else if (auto *edit = qobject_cast<QPlainTextEdit *>(widget))
+            text = edit->toPlainText();
+        else if (auto *edit = qobject_cast<QTextEdit *>(widget))
+            text = edit->toPlainText();
+        found << QStringLiteral("%1 %2 \"%3\": needs %4x%5, has %6x%7")
+                     .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
+                          text.left(40).replace(u'\n', u' '), QString::number(needed.width()),
+                          QString::number(needed.height()), QString::number(widget->width()),
+                          QString::number(widget->height()));
+    }
+    return found;
 }
 
 } // namespace
@@ -271,11 +356,24 @@ class TourTest : public QObject {
             window().resize(size);
             settle();
             const QString suffix = size == wide ? QStringLiteral("-1440") : QStringLiteral("-minimum");
-            QVERIFY(windowScreenshot(&window(), size, QStringLiteral("integration-") + name + suffix,
-                                     popovers ? popovers() : QList<QWidget *>()));
+            const QList<QWidget *> shown = popovers ? popovers() : QList<QWidget *>();
+            QVERIFY(windowScreenshot(&window(), size, QStringLiteral("integration-") + name + suffix, shown));
+            noTextClipped(name + suffix, QList<QWidget *>{&window()} + shown);
         }
         window().resize(wide);
         settle();
+    }
+
+    // Fails when a shown text anywhere in these windows needs more room than
+    // its widget has.
+    void noTextClipped(const QString &picture, const QList<QWidget *> &roots)
+    {
+        QStringList clipped;
+        for (QWidget *root : roots) {
+            if (root)
+                clipped << clippedTexts(root);
+        }
+        QVERIFY2(clipped.isEmpty(), qPrintable(picture + QStringLiteral(":\n") + clipped.join(u'\n')));
     }
 
     void click(const QString &objectName)
@@ -539,10 +637,11 @@ private slots:
             pill->openCheck();
             settle();
             QVERIFY(pill->popover() && pill->popover()->isVisible());
-            QVERIFY(windowScreenshot(&window(), size,
-                                     QStringLiteral("integration-composition-paper-check") +
-                                         (size == wide ? QStringLiteral("-1440") : QStringLiteral("-minimum")),
+            const QString name = QStringLiteral("composition-paper-check") +
+                (size == wide ? QStringLiteral("-1440") : QStringLiteral("-minimum"));
+            QVERIFY(windowScreenshot(&window(), size, QStringLiteral("integration-") + name,
                                      QList<QWidget *>{pill->popover()}));
+            noTextClipped(name, {&window(), pill->popover()});
             pill->popover()->close();
             settle();
         }
@@ -695,6 +794,7 @@ private slots:
         QVERIFY(settings.findChild<QWidget *>(QStringLiteral("apiKeyField")));
         settle();
         QVERIFY(windowScreenshot(&settings, settings.size(), QStringLiteral("integration-settings")));
+        noTextClipped(QStringLiteral("settings"), {&settings});
         settings.close();
     }
 };
