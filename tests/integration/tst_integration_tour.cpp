@@ -549,6 +549,18 @@ private slots:
         QTRY_VERIFY(model.paperCheck());
         settle();
         pictures(QStringLiteral("composition"));
+
+        // A title longer than its line shows its beginning, cut with an
+        // ellipsis at its end, not its tail.
+        const QString title = m_paper->title();
+        window().findChild<QWidget *>(QStringLiteral("editableTitle"))->clearFocus();
+        workspace().renameProject(*m_paper,
+                                  QStringLiteral("Tides and the harbor town: an essay about my grandmother's bakery "
+                                                 "on the quay, the bell, and the ferry schedule"));
+        settle();
+        pictures(QStringLiteral("composition-long-title"));
+        workspace().renameProject(*m_paper, title);
+        settle();
     }
 
     // Each tab of the margin, by its button: the academic paper's brief in
