@@ -28,6 +28,7 @@
 #include "model/project/Prompt.h"
 #include "shell/AppWindows.h"
 #include "shell/ContentView.h"
+#include "shell/RailDestination.h"
 #include "shell/SettingsView.h"
 #include "startup/AppIdentity.h"
 #include "startup/AppServices.h"
@@ -463,6 +464,10 @@ private slots:
 
     void desk()
     {
+        // Nothing on the rail looks chosen by a focus ring before the
+        // keyboard is used, whichever item holds the focus.
+        for (RailDestination *item : window().findChildren<RailDestination *>())
+            QVERIFY2(!item->glyphState().isFocused, qPrintable(item->objectName()));
         click(QStringLiteral("railNewDraft"));
         QCOMPARE(workspace().location(), WorkspaceLocation::newDraft);
         QVERIFY(reached(QStringLiteral("emptyDesk")));
