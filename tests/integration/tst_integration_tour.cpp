@@ -542,6 +542,26 @@ private slots:
         openPiece(m_assembly);
         QVERIFY(reached(QStringLiteral("assemblyView")));
         pictures(QStringLiteral("assembly"));
+
+        // The concept brief, for a piece whose title is longer than a line:
+        // the title wraps beside Close.
+        const QString title = m_assembly->title();
+        workspace().renameProject(*m_assembly,
+                                  QStringLiteral("Why the harbor: what the dock at dawn asked of my "
+                                                 "hands before I knew what the day would ask"));
+        click(QStringLiteral("conceptBrief"));
+        QTRY_VERIFY(topLevel(QStringLiteral("conceptBriefSheet")));
+        pictures(QStringLiteral("concept-brief-sheet"),
+                 [] { return QList<QWidget *>{topLevel(QStringLiteral("conceptBriefSheet"))}; });
+        QWidget *sheet = topLevel(QStringLiteral("conceptBriefSheet"));
+        auto *close = sheet->findChild<QWidget *>(QStringLiteral("closeConceptBrief"));
+        auto *heading = sheet->findChild<QWidget *>(QStringLiteral("briefTitle"));
+        QVERIFY(!QRect(heading->mapTo(sheet, QPoint()), heading->size())
+                     .intersects(QRect(close->mapTo(sheet, QPoint()), close->size())));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!topLevel(QStringLiteral("conceptBriefSheet")));
+        workspace().renameProject(*m_assembly, title);
+        settle();
     }
 
     void composition()
