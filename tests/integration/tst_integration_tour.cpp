@@ -135,8 +135,17 @@ QSize neededForText(QWidget *widget)
         return {0, lines * text->fontMetrics().lineSpacing() + text->frameWidth() * 2};
     }
     if (auto *text = qobject_cast<QTextEdit *>(widget)) {
-        if (text->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff || text->document()->isEmpty())
+        if (text->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
             return {};
+        // An empty field shows its placeholder, wrapped at its width.
+        if (text->document()->isEmpty()) {
+            if (text->placeholderText().isEmpty())
+                return {};
+            const QRectF shown = QFontMetricsF(text->font())
+                                     .boundingRect(QRectF(0, 0, text->viewport()->width(), 1e6), Qt::TextWordWrap,
+                                                   text->placeholderText());
+            return {0, int(std::ceil(shown.height())) + text->height() - text->viewport()->height()};
+        }
         return {0, int(std::ceil(text->document()->size().height())) + text->frameWidth() * 2};
     }
     // Any other view that lays out text: as tall as its layout at its width.
