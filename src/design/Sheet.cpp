@@ -46,6 +46,12 @@ void Sheet::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     placeOverWindow();
     takeKeyboard();
+    // Once more after what opened the sheet has finished (a screen that
+    // appears with it may take the focus on its way in).
+    QTimer::singleShot(0, this, [self = QPointer(this)] {
+        if (self && self->isVisible())
+            self->takeKeyboard();
+    });
 }
 
 void Sheet::placeOverWindow()

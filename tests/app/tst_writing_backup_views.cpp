@@ -415,6 +415,41 @@ private slots:
         QVERIFY(!windows.backupSetupSheet());
     }
 
+    // Ctrl+N opens the desk and, undecided, the backup offer over it: what
+    // the writer types next lands in the desk's field, Escape declines.
+    void typingAfterANewDraftLandsOnTheDesk()
+    {
+        QTemporaryDir data;
+        ScrivetApp app(test::startupSetup(data.path(), false));
+        QVERIFY(app.services());
+        app.services()->workspace().voice().dismissVoiceLabIntro();
+        AppWindows windows(app);
+        windows.showMainWindow();
+        windows.mainWindow().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&windows.mainWindow()));
+        const auto closeOffer = [&] {
+            if (windows.backupSetupSheet())
+                windows.backupSetupSheet()->done(QDialog::Rejected);
+            QTRY_VERIFY(!windows.backupSetupSheet());
+        };
+        closeOffer();
+        app.services()->workspace().setLocation(WorkspaceLocation::library);
+        closeOffer();
+        windows.mainWindow().activateWindow();
+        QTRY_VERIFY(windows.mainWindow().isActiveWindow());
+        QTest::keyClick(&windows.mainWindow(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(windows.backupSetupSheet());
+        QWidget *sheet = windows.backupSetupSheet();
+        QTRY_VERIFY(sheet->isActiveWindow());
+        auto *field = windows.mainWindow().findChild<QLineEdit *>(QStringLiteral("deskField"));
+        QVERIFY(field && field->isVisible());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("My father's boat"));
+        QCOMPARE(field->text(), QStringLiteral("My father's boat"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!windows.backupSetupSheet());
+        QCOMPARE(app.preferences().stringValue(BackupFolder::decisionKey), QStringLiteral("declined"));
+    }
+
     // The application's setup may carry the folder panel: the sheet the main
     // window offers and the Settings section both ask through it.
     void theSetupsFolderPanelAnswersTheSheetAndSettings()
