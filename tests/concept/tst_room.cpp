@@ -11,6 +11,7 @@
 #include "concept/ConceptScreens.h"
 #include "concept/ConceptView.h"
 #include "concept/core/ConceptViewModel.h"
+#include "llm/LLMError.h"
 #include "model/discovery/BeatMap.h"
 #include "model/discovery/DiscoveryHarvestRecord.h"
 #include "model/discovery/MentorContext.h"
@@ -30,6 +31,8 @@
 
 using namespace scrivet;
 using namespace scrivet::test;
+
+Q_DECLARE_METATYPE(scrivet::LLMError)
 
 namespace {
 
@@ -237,16 +240,29 @@ private slots:
         QVERIFY(elsewhere->hasFocus());
     }
 
+    // Each kind of failed model call shows the room's sentence for it and
+    // "Try again".
+    void failedWithTryAgain_data()
+    {
+        QTest::addColumn<LLMError>("error");
+        QTest::newRow("no tool") << LLMError::toolMissing();
+        QTest::newRow("no network") << LLMError::network(QStringLiteral("offline"));
+        QTest::newRow("server error") << LLMError::server(1, QStringLiteral("exit status 1"));
+        QTest::newRow("cut stream") << LLMError::streamProtocol(QStringLiteral("no message_stop"));
+    }
     void failedWithTryAgain()
     {
+        QFETCH(LLMError, error);
         RoomFixture f;
         Project &p = f.piece(QStringLiteral("Describe a place that shaped you"));
         auto view = f.room(p);
-        f.opener->stream.fail(LLMError::network(QStringLiteral("offline")));
+        f.opener->stream.fail(error);
         QTRY_COMPARE(view->viewModel()->phase().kind, ConceptViewModel::PhaseKind::failed);
         auto *again = find(view.get(), QStringLiteral("conceptTryAgain"));
         QVERIFY(again->isVisible());
-        QVERIFY(find<QLabel>(view.get(), QStringLiteral("conceptFailure"))->isVisible());
+        auto *sentence = find<QLabel>(view.get(), QStringLiteral("conceptFailure"));
+        QVERIFY(sentence->isVisible());
+        QCOMPARE(sentence->text(), userMessageForLLMError(error));
         drainEvents();
         QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-failed")));
         again->click();
