@@ -123,6 +123,9 @@ QSize neededForText(QWidget *widget)
             const QFontMetrics metrics(button->font());
             return {metrics.horizontalAdvance(button->text()) + 8, metrics.height()};
         }
+        // A button that lays its text out at its width says how tall it is.
+        if (button->hasHeightForWidth())
+            return {button->minimumSizeHint().width(), button->heightForWidth(button->width())};
         return button->sizeHint();
     }
     // A view that lays out text: as tall as its layout at its width.
@@ -734,6 +737,16 @@ private slots:
         }
         window().resize(wide);
         settle();
+
+        // The reader chip opens the change-reader sheet over the reading.
+        click(QStringLiteral("critique-reader-chip"));
+        QTRY_VERIFY(topLevel(QStringLiteral("critique-change-reader-sheet")));
+        pictures(QStringLiteral("critique-change-reader"),
+                 [] { return QList<QWidget *>{topLevel(QStringLiteral("critique-change-reader-sheet"))}; });
+        QTest::mouseClick(topLevel(QStringLiteral("critique-change-reader-sheet"))
+                              ->findChild<QAbstractButton *>(QStringLiteral("critique-sheet-cancel")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!topLevel(QStringLiteral("critique-change-reader-sheet")));
 
         model->showSection(CritiqueSection::readerExperience);
         settle();
