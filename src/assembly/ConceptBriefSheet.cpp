@@ -98,8 +98,9 @@ ConceptBriefSheet::ConceptBriefSheet(AssemblyViewModel &viewModel, Project &proj
     heading->setSpacing(4);
     heading->addWidget(
         styledLabel(QStringLiteral("CONCEPT BRIEF"), tracked(10, QFont::DemiBold, 1.2), RoomColors::amber()));
+    // A long title wraps rather than running under Close.
     m_title = styledLabel(QString(), TextStyle{TextStyles::facultyGlyphic, 22, QFont::Normal, FontDesign::serif},
-                          RoomColors::ink(), false, this);
+                          RoomColors::ink(), true, this);
     m_title->setObjectName(QStringLiteral("briefTitle"));
     heading->addWidget(m_title);
     header->addLayout(heading, 1);

@@ -10,6 +10,7 @@
 #include "composition/MarginSidebarLook_p.h"
 #include "composition/MarginSymbol_p.h"
 #include "composition/ReviewChangesSheet.h"
+#include "composition/RoomTextButton_p.h"
 #include "composition/WriteWithMeControl.h"
 #include "composition/core/CompositionMargin.h"
 #include "composition/core/CompositionViewModel.h"
@@ -132,6 +133,13 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     m_error = new DiscussionTabTextBlock(roomLook::pontano(11), roomLook::ochre(), 0, true);
     m_error->setObjectName(QStringLiteral("conversationError"));
     m_column->addWidget(m_error);
+    // A failed reply can be asked for again without sending the turn twice.
+    m_retry = new RoomTextButton(QStringLiteral("Try again"), roomLook::pontano(11, QFont::Medium), roomLook::green(),
+                                 nullptr);
+    m_retry->setObjectName(QStringLiteral("conversationTryAgain"));
+    m_retry->setAccessibleName(m_retry->text());
+    connect(m_retry, &QAbstractButton::clicked, this, [this] { CompositionMargin::retryReply(m_viewModel); });
+    m_column->addWidget(m_retry, 0, Qt::AlignLeft);
     m_column->addStretch(1);
     m_scroll->setWidget(m_content);
     // The scroll area fills what it holds; the margin's colour shows through here.
@@ -254,10 +262,12 @@ void DiscussionTab::onChanged(int value)
     case Field::conversationTurns:
         syncTurns();
         refreshEmptyState();
+        refreshError();
         break;
     case Field::conversationStreaming:
         refreshReplying();
         refreshRevisionControl();
+        refreshError();
         break;
     case Field::conversationError: refreshError(); break;
     case Field::draftProposal:
@@ -429,6 +439,7 @@ void DiscussionTab::refreshError()
     if (error)
         m_error->setText(*error);
     m_error->setVisible(error.has_value() && !error->isEmpty());
+    m_retry->setVisible(CompositionMargin::canRetryReply(m_viewModel));
 }
 
 void DiscussionTab::refreshQueue()

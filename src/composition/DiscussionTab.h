@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
@@ -106,6 +107,7 @@ private:
     DraftProposalCard *m_proposalCard;
     QWidget *m_replying;
     detail::DiscussionTabTextBlock *m_error;
+    QAbstractButton *m_retry;
     detail::DiscussionTabActionButton *m_draftButton;
     detail::DiscussionTabActionButton *m_reviewButton;
     QHBoxLayout *m_controlPlace;

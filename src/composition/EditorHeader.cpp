@@ -29,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 namespace scrivet {
@@ -127,6 +128,26 @@ void EditableTitle::commit()
     }
     if (trimmed != m_project.title())
         m_workspace.renameProject(m_project, trimmed);
+}
+
+void EditableTitle::paintEvent(QPaintEvent *event)
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    // The field's own margin on each side of its text.
+    constexpr int inset = 2;
+    const QRect box = style()
+                          ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                          .marginsRemoved(textMargins())
+                          .adjusted(inset, 0, -inset, 0);
+    if (hasFocus() || text().isEmpty() || fontMetrics().horizontalAdvance(text()) <= box.width()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
 }
 
 void EditableTitle::focusOutEvent(QFocusEvent *event)

@@ -23,6 +23,8 @@ class RubricHeaderPill;
 
 // The piece's title as a borderless field: Return and leaving the field
 // store the trimmed title; an emptied field takes the stored title back.
+// Too long for its width, it shows its beginning with an ellipsis at the end
+// while the writer is not editing it.
 class EditableTitle final : public QLineEdit {
     Q_OBJECT
 
@@ -35,6 +37,7 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     Project &m_project;

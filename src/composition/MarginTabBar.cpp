@@ -41,6 +41,8 @@ MarginTabButton::MarginTabButton(QWidget *parent) : QAbstractButton(parent)
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Narrower than its label, it draws the label smaller (labelPointSize).
+    setProperty("elidesByDesign", true);
 }
 
 void MarginTabButton::setSlot(const MarginTabs::Slot &slot, bool selected)

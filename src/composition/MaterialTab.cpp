@@ -4,6 +4,7 @@
 #include "composition/MarginSidebarLook_p.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/MaterialTabText.h"
+#include "design/FocusRing.h"
 #include "model/discovery/WorkingNote.h"
 
 #include <QHBoxLayout>
@@ -41,7 +42,7 @@ protected:
     {
         QPainter painter(this);
         QFont drawn = font();
-        drawn.setUnderline(underMouse() || hasFocus());
+        drawn.setUnderline(underMouse() || showsFocusRing(*this));
         painter.setFont(drawn);
         painter.setPen(roomLook::ink(isDown() ? 0.7 : 0.5));
         painter.drawText(rect(), Qt::AlignCenter, text());

@@ -91,8 +91,8 @@ void PaperCheckPill::openCheck()
     column->addWidget(scroll);
     content->setFixedWidth(420);
     inner->setFixedWidth(420 - 2);
-    const int ideal = inner->hasHeightForWidth() ? inner->heightForWidth(418) : inner->sizeHint().height();
-    content->setFixedHeight(std::clamp(std::min(ideal + 2, 540), 120, 620));
+    // The panel's ideal height; what it holds beyond that scrolls.
+    content->setFixedHeight(540);
     m_popover = new Popover(content, this);
     m_popover->setObjectName(QStringLiteral("paperCheckPopover"));
     m_popover->setAttribute(Qt::WA_DeleteOnClose);

@@ -19,6 +19,7 @@
 #include "shell/parts/RoomColors.h"
 #include "workspace/MentorPresenceController.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -486,6 +487,30 @@ void ConceptConversationPane::refreshTransitionCard()
     m_cardSlot->show();
 }
 
+void ConceptConversationPane::setComposerOpen(bool open)
+{
+    if (open == m_composer->isEnabled())
+        return;
+    if (!open) {
+        m_composer->setEnabled(false);
+        // Where focus stands while the mentor speaks (Qt moves it on from a
+        // disabled composer).
+        m_focusWhileClosed = QApplication::focusWidget();
+        m_composerAwaitsFocus = true;
+        return;
+    }
+    m_composer->setEnabled(true);
+    // The writer has put focus elsewhere when it is in another window, or in
+    // another field they can type in.
+    QWidget *focus = QApplication::focusWidget();
+    const bool elsewhere = focus && focus != m_focusWhileClosed.data() &&
+        (focus->window() != window() || focus->testAttribute(Qt::WA_InputMethodEnabled));
+    if (m_composerAwaitsFocus && !elsewhere && isVisible())
+        m_composer->setFocus(Qt::OtherFocusReason);
+    m_composerAwaitsFocus = false;
+    m_focusWhileClosed = nullptr;
+}
+
 void ConceptConversationPane::refresh()
 {
     using TurnState = ConceptViewModel::TurnState;
@@ -523,7 +548,8 @@ void ConceptConversationPane::refresh()
     const TurnState state = m_viewModel.turnState();
     if (m_composer->toPlainText() != m_viewModel.pendingWriterResponse())
         m_composer->setPlainText(m_viewModel.pendingWriterResponse());
-    m_composer->setEnabled(state == TurnState::awaitingWriter);
+    // The writer may start typing once the opener's first sentence stands.
+    setComposerOpen(state == TurnState::awaitingWriter || first == FirstTurnPhase::openerFirstSentenceComplete);
     m_hint->setVisible(!m_viewModel.pendingWriterResponse().isEmpty());
     m_reading->setVisible(state == TurnState::streamingMentor);
     m_moveOn->setVisible(m_viewModel.showsMoveOnMenu());

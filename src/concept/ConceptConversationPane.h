@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -44,6 +45,9 @@ public:
 
 private:
     void refresh();
+    // Enables the composer; when it opens after a mentor turn it takes focus,
+    // unless the writer put focus elsewhere meanwhile.
+    void setComposerOpen(bool open);
     void rebuildTurns();
     void appendTurn(InterviewTurn *turn);
     void scrollToEnd();
@@ -92,6 +96,8 @@ private:
     QWidget *m_composerArea;
     QHBoxLayout *m_actions;
     QHBoxLayout *m_headRow;
+    QPointer<QWidget> m_focusWhileClosed;
+    bool m_composerAwaitsFocus = false;
     int m_shownTurnCount = 0;
     bool m_followsEnd = true;
 };

@@ -4,6 +4,7 @@
 #include "critique/CritiqueParts.h"
 #include "critique/core/CritiqueScreenText.h"
 #include "design/BusyIndicator.h"
+#include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Palette.h"
 #include "papercheck/PaperCheckPanel.h"
@@ -194,11 +195,7 @@ void CritiquePanelHeader::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(subtitleFont());
     painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter,
                      metrics.elidedText(m_subtitle, Qt::ElideRight, std::max(0.0, width() - x - 20)));
-    if (hasFocus()) {
-        painter.setPen(QPen(withOpacity(Palette::accent(), 0.5), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-    }
+    paintFocusRing(painter, *this, QRectF(rect()), 3);
 }
 
 // --- Paper check.

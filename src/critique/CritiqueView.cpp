@@ -213,40 +213,34 @@ void CritiqueView::refreshNudge()
     const bool shown =
         !m_nudgeAnswered && m_nudgeModel && m_nudgeModel->isShown(m_viewModel->latestReading() != nullptr);
     if (shown && !m_nudge) {
-        m_nudge = new GenericFeedbackNudge(*m_nudgeModel, this);
+        // The card takes a band of its own above the content, so it covers
+        // neither the reading's title nor the header's controls.
+        m_nudgeBand = new QWidget;
+        auto *band = new QHBoxLayout(m_nudgeBand);
+        band->setContentsMargins(20, 14, 20, 0);
+        m_nudge = new GenericFeedbackNudge(*m_nudgeModel, m_nudgeBand);
         m_nudge->setObjectName(QStringLiteral("critique-voice-nudge"));
+        m_nudge->setMaximumWidth(540);
+        m_nudge->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        band->addStretch(1);
+        band->addWidget(m_nudge, 100);
+        band->addStretch(1);
+        m_layout->insertWidget(m_layout->indexOf(m_notice) + 1, m_nudgeBand);
         connect(m_nudge, &GenericFeedbackNudge::answered, this, [this] {
             m_nudgeAnswered = true;
-            m_nudge->hide();
-            m_nudge->deleteLater();
-            m_nudge = nullptr;
+            removeNudge();
         });
-        placeNudge();
-        m_nudge->show();
-        m_nudge->raise();
     } else if (!shown && m_nudge) {
-        m_nudge->hide();
-        m_nudge->deleteLater();
-        m_nudge = nullptr;
-    } else if (m_nudge) {
-        m_nudge->raise();
+        removeNudge();
     }
 }
 
-void CritiqueView::placeNudge()
+void CritiqueView::removeNudge()
 {
-    if (!m_nudge)
-        return;
-    const int width = std::min(540, std::max(0, this->width() - 40));
-    const int height =
-        m_nudge->heightForWidth(width) > 0 ? m_nudge->heightForWidth(width) : m_nudge->sizeHint().height();
-    m_nudge->setGeometry((this->width() - width) / 2, 14, width, height);
-}
-
-void CritiqueView::resizeEvent(QResizeEvent *event)
-{
-    ScreenWidget::resizeEvent(event);
-    placeNudge();
+    m_nudgeBand->hide();
+    m_nudgeBand->deleteLater();
+    m_nudgeBand = nullptr;
+    m_nudge = nullptr;
 }
 
 void CritiqueView::paintEvent(QPaintEvent *)

@@ -39,14 +39,13 @@ public:
     QLabel *noticeLine() const { return m_notice; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void setUp();
     void showContent();
     void refreshNudge();
-    void placeNudge();
+    void removeNudge();
 
     const ScreenContext &m_context;
     std::unique_ptr<CritiqueViewModel> m_viewModel;
@@ -54,6 +53,7 @@ private:
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
     QLabel *m_notice;
+    QWidget *m_nudgeBand = nullptr;
     GenericFeedbackNudge *m_nudge = nullptr;
     bool m_nudgeAnswered = false;
     // What the content shows: its kind and the reading's id.

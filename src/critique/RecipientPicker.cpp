@@ -253,7 +253,11 @@ RecipientPicker::RecipientPicker(CritiqueViewModel &viewModel, QWidget *parent)
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_body);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // As tall as its content at the width it is given (the cards' blurbs
+    // wrap), never capped at the height it would have at its preferred width.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     const auto queue = [this] {
         if (m_refreshQueued)
             return;

@@ -1,5 +1,6 @@
 #include "design/DisclosureHeader.h"
 
+#include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
@@ -64,11 +65,7 @@ void DisclosureHeader::paintEvent(QPaintEvent *)
         painter.setPen(Palette::inkMuted());
         painter.drawText(QRectF(rect()), Qt::AlignRight | Qt::AlignVCenter, m_summary);
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(withOpacity(Palette::accent(), 0.5), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-    }
+    paintFocusRing(painter, *this, QRectF(rect()), 3);
 }
 
 } // namespace scrivet

@@ -9,9 +9,14 @@
 
 namespace scrivet {
 
+bool showsFocusRing(const QWidget &widget)
+{
+    return widget.hasFocus() && widget.window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 void paintFocusRing(QPainter &painter, const QWidget &widget, const QRectF &shape, double radius)
 {
-    if (!widget.hasFocus())
+    if (!showsFocusRing(widget))
         return;
     const Stroke ring = ControlLook::fieldBorder(true);
     const double half = ring.width / 2;

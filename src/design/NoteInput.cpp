@@ -79,7 +79,13 @@ void NoteInput::fitHeight()
     const double line = QFontMetricsF(m_editor->font()).lineSpacing();
     QTextDocument *document = m_editor->document();
     document->setTextWidth(m_editor->viewport()->width());
-    const double content = document->documentLayout()->documentSize().height();
+    double content = document->documentLayout()->documentSize().height();
+    // While empty the field shows its placeholder, wrapped at its width.
+    if (document->isEmpty() && !m_editor->placeholderText().isEmpty())
+        content = QFontMetricsF(m_editor->font())
+                      .boundingRect(QRectF(0, 0, std::max(1, m_editor->viewport()->width()), 1e6), Qt::TextWordWrap,
+                                    m_editor->placeholderText())
+                      .height();
     const double shown = std::clamp(content, line * minLines, line * maxLines);
     const int height = static_cast<int>(std::ceil(shown)) + 2 * padY;
     if (height != this->height() || minimumHeight() != height)

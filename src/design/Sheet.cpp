@@ -3,10 +3,15 @@
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+
 namespace scrivet {
 
 Sheet::Sheet(QWidget *window) : QDialog(window)
 {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::WindowModal);
     setModal(true);
     setAutoFillBackground(true);
@@ -15,6 +20,60 @@ Sheet::Sheet(QWidget *window) : QDialog(window)
     colors.setColor(QPalette::WindowText, Palette::ink());
     setPalette(colors);
     setFont(TextStyles::sans(13).font());
+    if (window)
+        window->window()->installEventFilter(this);
+}
+
+bool Sheet::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool ownWindow = isVisible() && parentWidget() && watched == parentWidget()->window();
+    // The sheet stays over its window's content as the window moves or
+    // changes size.
+    if (ownWindow && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeOverWindow();
+    // A click on the blocked window makes the window manager activate it;
+    // the keyboard comes back here so Return and Escape still reach the sheet.
+    if (ownWindow && event->type() == QEvent::WindowActivate)
+        QTimer::singleShot(0, this, [self = QPointer(this)] {
+            if (self && self->isVisible())
+                self->takeKeyboard();
+        });
+    return QDialog::eventFilter(watched, event);
+}
+
+void Sheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    placeOverWindow();
+    takeKeyboard();
+    // Once more after what opened the sheet has finished (a screen that
+    // appears with it may take the focus on its way in).
+    QTimer::singleShot(0, this, [self = QPointer(this)] {
+        if (self && self->isVisible())
+            self->takeKeyboard();
+    });
+}
+
+void Sheet::placeOverWindow()
+{
+    if (!parentWidget())
+        return;
+    // Centred across the window's content, hanging from its top edge, and
+    // never above it.
+    const QRect content = parentWidget()->window()->geometry();
+    const int x = content.center().x() - width() / 2;
+    const int y = content.top() + std::max(0, std::min(48, (content.height() - height()) / 2));
+    move(std::max(content.left(), x), y);
+}
+
+void Sheet::takeKeyboard()
+{
+    raise();
+    activateWindow();
+    if (focusPolicy() != Qt::NoFocus)
+        setFocus(Qt::ActiveWindowFocusReason);
+    else if ((!focusWidget() || !isAncestorOf(focusWidget())) && !focusNextChild())
+        setFocus(Qt::ActiveWindowFocusReason);
 }
 
 } // namespace scrivet

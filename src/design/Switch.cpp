@@ -1,5 +1,6 @@
 #include "design/Switch.h"
 
+#include "design/FocusRing.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 
@@ -102,11 +103,7 @@ void Switch::paintEvent(QPaintEvent *)
     painter.setPen(QPen(withOpacity(Palette::ink(), 0.12), 0.5));
     painter.setBrush(Palette::paper());
     painter.drawEllipse(QRectF(x, track.top() + 1.5, knob, knob));
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(withOpacity(m_tint, 0.5), 1.5));
-        painter.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), radius + 1.5, radius + 1.5);
-    }
+    paintFocusRing(painter, *this, track.adjusted(-1.5, -1.5, 1.5, 1.5), radius + 1.5);
 }
 
 } // namespace scrivet

@@ -1,5 +1,6 @@
 #include "papercheck/PanelWidgets_p.h"
 
+#include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
@@ -104,8 +105,8 @@ void TextButton::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(font());
     painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter,
                      metrics.elidedText(text(), Qt::ElideRight, width()));
-    if (hasFocus()) {
-        painter.setPen(QPen(m_color, 1, Qt::DotLine));
+    if (showsFocusRing(*this)) {
+        painter.setPen(QPen(m_color, 1));
         painter.drawLine(QPointF(0, height() - 0.5),
                          QPointF(std::min<double>(width(), metrics.horizontalAdvance(text())), height() - 0.5));
     }

@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "design/PrimaryButton.h"
+#include "design/ScrivetStyle.h"
 #include "design/Sheet.h"
 #include "design/StyledLabel.h"
 #include "design/core/Palette.h"
@@ -79,6 +80,7 @@ AppWindows::AppWindows(ScrivetApp &app, QObject *parent)
     , m_app(app)
     , m_mainWindow(std::make_unique<MainWindow>())
 {
+    ScrivetStyle::install();
     if (const auto &failure = m_app.storeFailure()) {
         m_recovery = std::make_unique<StoreRecoveryViewModel>(*failure);
         auto *recovery = new StoreRecoveryView(*m_recovery);

@@ -1,5 +1,6 @@
 #include "shell/RailDestination.h"
 
+#include "design/FocusRing.h"
 #include "design/core/Motion.h"
 #include "design/core/Palette.h"
 
@@ -102,7 +103,7 @@ void RailDestination::ease(QVariantAnimation *&animation, double &value, double 
 
 RailGlyphState RailDestination::glyphState() const
 {
-    return {m_hovered, hasFocus(), m_active, reduceMotion()};
+    return {m_hovered, showsFocusRing(*this), m_active, reduceMotion()};
 }
 
 QColor RailDestination::currentInk() const

@@ -1,5 +1,6 @@
 #include "shell/RoutePicker.h"
 
+#include "design/FocusRing.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 
@@ -80,7 +81,7 @@ void RoutePicker::paintEvent(QPaintEvent *)
         painter.setPen(chosen ? Palette::surface() : Palette::inkSecondary());
         painter.drawText(box, Qt::AlignCenter, m_choices.at(i).first);
     }
-    if (hasFocus()) {
+    if (showsFocusRing(*this)) {
         painter.setPen(QPen(Palette::accentHover(), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(track);

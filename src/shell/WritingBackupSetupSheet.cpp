@@ -8,6 +8,7 @@
 #include "design/core/TextStyles.h"
 #include "startup/WritingBackupSettingsModel.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -23,6 +24,9 @@ WritingBackupSetupSheet::WritingBackupSetupSheet(WritingBackupSettingsModel &mod
     setObjectName(QStringLiteral("writingBackupSetupSheet"));
     setWindowTitle(QStringLiteral("Keep a copy of your writing"));
     setFixedWidth(480);
+    // Keys come to the sheet first: a space typed for the desk must not
+    // press one of its buttons.
+    setFocusPolicy(Qt::StrongFocus);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(32, 32, 32, 32);
     stack->setSpacing(20);
@@ -95,7 +99,19 @@ void WritingBackupSetupSheet::keyPressEvent(QKeyEvent *event)
         chooseFolder();
         return;
     }
+    if (QWidget *field = typingTarget(); field && !event->text().isEmpty() && event->text().at(0).isPrint()) {
+        QCoreApplication::sendEvent(field, event);
+        return;
+    }
     Sheet::keyPressEvent(event);
+}
+
+QWidget *WritingBackupSetupSheet::typingTarget() const
+{
+    QWidget *focus = parentWidget() ? parentWidget()->window()->focusWidget() : nullptr;
+    if (focus && focus->isVisible() && focus->isEnabled() && focus->testAttribute(Qt::WA_InputMethodEnabled))
+        return focus;
+    return nullptr;
 }
 
 void WritingBackupSetupSheet::reject()

@@ -26,12 +26,16 @@ public:
     void decline();
 
 protected:
-    // Return chooses a folder; Escape declines.
+    // Return chooses a folder; Escape declines. The sheet arrives unasked,
+    // often while the writer types: the text it has no place for goes on to
+    // the field the writer was typing in.
     void keyPressEvent(QKeyEvent *event) override;
     void reject() override;
 
 private:
     void refresh();
+    // The text field focused in the window beneath, if any.
+    QWidget *typingTarget() const;
 
     WritingBackupSettingsModel &m_model;
     FolderPicker m_pickFolder;

@@ -21,7 +21,13 @@ QString StoreRecoveryViewModel::explanation() const
 
 QString StoreRecoveryViewModel::storePath() const
 {
-    return m_failure.storeURL.toLocalFile();
+    // When the store's folder could not even be named, the store stands at
+    // the root; the folder that could not be made says more.
+    const QString path = m_failure.storeURL.toLocalFile();
+    const auto *fileError = std::get_if<FileError>(&m_failure.underlying);
+    if (path == QStringLiteral("/") && fileError && !fileError->path().isEmpty())
+        return fileError->path();
+    return path;
 }
 
 std::optional<QString> StoreRecoveryViewModel::backupsPath() const

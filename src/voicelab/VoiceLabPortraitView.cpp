@@ -1,6 +1,7 @@
 #include "voicelab/VoiceLabPortraitView.h"
 
 #include "design/FlowLayout.h"
+#include "design/FocusRing.h"
 
 #include "core/Clock.h"
 #include "design/AlertSheet.h"
@@ -98,7 +99,7 @@ protected:
         }
         if (m_chip.selected)
             painter.fillRect(QRectF(0, height() - 2, width(), 2), Palette::accentDeep());
-        if (hasFocus())
+        if (showsFocusRing(*this))
             painter.fillRect(QRectF(0, height() - 1, width(), 1), Palette::accent());
     }
 

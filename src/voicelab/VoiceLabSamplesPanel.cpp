@@ -1,6 +1,7 @@
 #include "voicelab/VoiceLabSamplesPanel.h"
 
 #include "design/AlertSheet.h"
+#include "design/FocusRing.h"
 #include "design/PaintedButton.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
@@ -184,10 +185,7 @@ void VoiceLabDropZone::paintEvent(QPaintEvent *)
     // The arrow over its placeholder.
     if (const auto *arrow = findChild<QWidget *>(QStringLiteral("dropArrow")))
         paintSymbol(painter, Symbol::arrowUp, QRectF(arrow->geometry()), Palette::inkMuted());
-    if (hasFocus()) {
-        painter.setPen(QPen(withOpacity(Palette::accent(), 0.5), 2));
-        painter.drawRoundedRect(shape.adjusted(1, 1, -1, -1), 3, 3);
-    }
+    paintFocusRing(painter, *this, shape, 4);
 }
 
 void VoiceLabDropZone::mouseReleaseEvent(QMouseEvent *event)

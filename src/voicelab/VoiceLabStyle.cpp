@@ -56,6 +56,10 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Palette::hairline()); }
 };
 
+// Text buttons keep a little room around their text, where the focus ring
+// goes without covering the letters.
+constexpr double textButtonRoom = 4;
+
 } // namespace
 
 VoiceLabText::VoiceLabText(const QString &text, const TextStyle &style, const QColor &color, double lineSpacing,
@@ -201,7 +205,7 @@ VoiceLabText *aside(const QString &text)
 } // namespace VoiceLabStyle
 
 VoiceLabLinkButton::VoiceLabLinkButton(const QString &text, QWidget *parent)
-    : PaintedButton(text, QMarginsF(0, 0, 0, 2), parent)
+    : PaintedButton(text, QMarginsF(textButtonRoom, textButtonRoom, textButtonRoom, textButtonRoom + 2), parent)
 {
     setFont(VoiceLabStyle::sans(13.5).font());
     setCursor(Qt::PointingHandCursor);
@@ -216,9 +220,11 @@ void VoiceLabLinkButton::paintEvent(QPaintEvent *)
     const QRectF label = labelRect();
     painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, text());
     const QFontMetricsF metrics(font());
-    const double baseline = (label.height() - metrics.height()) / 2 + metrics.ascent() + metrics.underlinePos() + 1;
+    const double baseline =
+        label.top() + (label.height() - metrics.height()) / 2 + metrics.ascent() + metrics.underlinePos() + 1;
     painter.setPen(QPen(Palette::hairline(), 1));
-    painter.drawLine(QPointF(0, baseline), QPointF(metrics.horizontalAdvance(text()), baseline));
+    painter.drawLine(QPointF(label.left(), baseline),
+                     QPointF(label.left() + metrics.horizontalAdvance(text()), baseline));
     paintFocusRing(painter, *this, QRectF(rect()), 2);
 }
 
@@ -267,7 +273,7 @@ void VoiceLabSecondaryButton::paintEvent(QPaintEvent *)
 
 VoiceLabPlainButton::VoiceLabPlainButton(const QString &text, const TextStyle &style, const QColor &color,
                                          QWidget *parent)
-    : PaintedButton(text, QMarginsF(), parent)
+    : PaintedButton(text, QMarginsF(textButtonRoom, textButtonRoom, textButtonRoom, textButtonRoom), parent)
     , m_color(color)
 {
     setFont(style.font());

@@ -78,6 +78,20 @@ private Q_SLOTS:
         QCOMPARE(view.findChild<QWidget *>(QStringLiteral("backupsRow")) != nullptr, withBackups);
     }
 
+    // An application folder that could not be made leaves the store at the
+    // root: the Store row and the details name the folder that was tried.
+    void theStoreRowNamesTheFolderThatCouldNotBeMade()
+    {
+        const QString folder = QStringLiteral("/home/writer/.local/share/Scrivet Dazu");
+        ScrivetStore::OpenFailure value = failure(true, false, QStringLiteral("/"));
+        value.underlying = FileError(FileError::Kind::createFolder, folder, QStringLiteral("Permission denied"));
+        StoreRecoveryViewModel model(value);
+        QCOMPARE(model.storePath(), folder);
+        QVERIFY(model.details().contains(QStringLiteral("Store: ") + folder + u'\n'));
+        StoreRecoveryView view(model);
+        QCOMPARE(view.findChild<ClampedText *>(QStringLiteral("storeRowPath"))->text(), folder);
+    }
+
     void copyDetailsLeavesOneCopyOnTheClipboard()
     {
         StoreRecoveryViewModel model(failure(true, true));

@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -196,6 +197,35 @@ private slots:
         sheet.show();
         QTest::keyClick(&sheet, Qt::Key_Escape);
         QCOMPARE(sheet.result(), int(QDialog::Rejected));
+        QCOMPARE(h.preferences.stringValue(BackupFolder::decisionKey), QStringLiteral("declined"));
+    }
+
+    // The sheet takes the keyboard when it appears and again after the
+    // writer clicks the window it blocks; what the writer types goes on to
+    // the field beneath, Return and Escape stay with the sheet.
+    void theSheetHoldsTheKeyboard()
+    {
+        Harness h;
+        QWidget window;
+        auto *field = new QLineEdit(&window);
+        window.resize(800, 600);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        WritingBackupSetupSheet sheet(h.model, h.picker(), &window);
+        sheet.open();
+        QTRY_VERIFY(sheet.isActiveWindow());
+        QVERIFY(sheet.isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("The boat"));
+        QCOMPARE(field->text(), QStringLiteral("The boat"));
+        QVERIFY(sheet.isVisible());
+
+        window.activateWindow();
+        QTRY_VERIFY(sheet.isActiveWindow());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(sheet.result(), int(QDialog::Rejected));
+        QVERIFY(!sheet.isVisible());
         QCOMPARE(h.preferences.stringValue(BackupFolder::decisionKey), QStringLiteral("declined"));
     }
 
@@ -383,6 +413,41 @@ private slots:
         QTRY_VERIFY(!windows.backupSetupSheet());
         workspace.setLocation(WorkspaceLocation::archive);
         QVERIFY(!windows.backupSetupSheet());
+    }
+
+    // Ctrl+N opens the desk and, undecided, the backup offer over it: what
+    // the writer types next lands in the desk's field, Escape declines.
+    void typingAfterANewDraftLandsOnTheDesk()
+    {
+        QTemporaryDir data;
+        ScrivetApp app(test::startupSetup(data.path(), false));
+        QVERIFY(app.services());
+        app.services()->workspace().voice().dismissVoiceLabIntro();
+        AppWindows windows(app);
+        windows.showMainWindow();
+        windows.mainWindow().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&windows.mainWindow()));
+        const auto closeOffer = [&] {
+            if (windows.backupSetupSheet())
+                windows.backupSetupSheet()->done(QDialog::Rejected);
+            QTRY_VERIFY(!windows.backupSetupSheet());
+        };
+        closeOffer();
+        app.services()->workspace().setLocation(WorkspaceLocation::library);
+        closeOffer();
+        windows.mainWindow().activateWindow();
+        QTRY_VERIFY(windows.mainWindow().isActiveWindow());
+        QTest::keyClick(&windows.mainWindow(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(windows.backupSetupSheet());
+        QWidget *sheet = windows.backupSetupSheet();
+        QTRY_VERIFY(sheet->isActiveWindow());
+        auto *field = windows.mainWindow().findChild<QLineEdit *>(QStringLiteral("deskField"));
+        QVERIFY(field && field->isVisible());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("My father's boat"));
+        QCOMPARE(field->text(), QStringLiteral("My father's boat"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!windows.backupSetupSheet());
+        QCOMPARE(app.preferences().stringValue(BackupFolder::decisionKey), QStringLiteral("declined"));
     }
 
     // The application's setup may carry the folder panel: the sheet the main

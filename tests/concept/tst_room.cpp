@@ -12,6 +12,7 @@
 #include "concept/ConceptView.h"
 #include "concept/ManualNoteEditor.h"
 #include "concept/core/ConceptViewModel.h"
+#include "llm/LLMError.h"
 #include "model/discovery/BeatMap.h"
 #include "model/discovery/DiscoveryHarvestRecord.h"
 #include "model/discovery/MentorContext.h"
@@ -21,6 +22,7 @@
 #include <QAbstractButton>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -31,6 +33,8 @@
 
 using namespace scrivet;
 using namespace scrivet::test;
+
+Q_DECLARE_METATYPE(scrivet::LLMError)
 
 namespace {
 
@@ -219,16 +223,73 @@ private slots:
         QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-streaming-opener")));
     }
 
-    void failedWithTryAgain()
+    // The composer takes focus once the opener's first sentence stands and
+    // again after each mentor turn, unless the writer put focus elsewhere
+    // while the mentor spoke.
+    void composerTakesFocusAfterEachMentorTurn()
     {
         RoomFixture f;
         Project &p = f.piece(QStringLiteral("Describe a place that shaped you"));
         auto view = f.room(p);
-        f.opener->stream.fail(LLMError::network(QStringLiteral("offline")));
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        ConceptComposer *composer = view->conversationPane()->composer();
+        QVERIFY(!composer->isEnabled());
+
+        f.opener->stream.send({OpenerPartial::OpenerToken{QStringLiteral("Tell me where you stand. ")}});
+        f.opener->stream.send({OpenerPartial::FirstSentenceComplete{}});
+        QTRY_VERIFY(composer->hasFocus());
+        // What the writer types while the opener ends stays in the composer.
+        QTest::keyClicks(composer, QStringLiteral("On the dock"));
+        OpenerResponse response;
+        response.openerText = QStringLiteral("Tell me where you stand.");
+        f.opener->stream.send({OpenerPartial::Completed{response}});
+        f.opener->stream.finish();
+        QTRY_COMPARE(view->viewModel()->turnState(), ConceptViewModel::TurnState::awaitingWriter);
+        QVERIFY(composer->hasFocus());
+        QCOMPARE(composer->toPlainText(), QStringLiteral("On the dock"));
+
+        QTest::keyClick(composer, Qt::Key_Return);
+        QTRY_VERIFY(!composer->isEnabled());
+        f.discovery->reply(QStringLiteral("What do you see?"));
+        QTRY_COMPARE(view->viewModel()->turnState(), ConceptViewModel::TurnState::awaitingWriter);
+        QVERIFY(composer->hasFocus());
+
+        QTest::keyClicks(composer, QStringLiteral("The rope"));
+        QTest::keyClick(composer, Qt::Key_Return);
+        QTRY_VERIFY(!composer->isEnabled());
+        auto *elsewhere = new QLineEdit(view.get());
+        elsewhere->show();
+        elsewhere->setFocus();
+        f.discovery->reply(QStringLiteral("Who coiled it?"));
+        QTRY_COMPARE(view->viewModel()->turnState(), ConceptViewModel::TurnState::awaitingWriter);
+        QVERIFY(composer->isEnabled());
+        QVERIFY(elsewhere->hasFocus());
+    }
+
+    // Each kind of failed model call shows the room's sentence for it and
+    // "Try again".
+    void failedWithTryAgain_data()
+    {
+        QTest::addColumn<LLMError>("error");
+        QTest::newRow("no tool") << LLMError::toolMissing();
+        QTest::newRow("no network") << LLMError::network(QStringLiteral("offline"));
+        QTest::newRow("server error") << LLMError::server(1, QStringLiteral("exit status 1"));
+        QTest::newRow("cut stream") << LLMError::streamProtocol(QStringLiteral("no message_stop"));
+    }
+    void failedWithTryAgain()
+    {
+        QFETCH(LLMError, error);
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("Describe a place that shaped you"));
+        auto view = f.room(p);
+        f.opener->stream.fail(error);
         QTRY_COMPARE(view->viewModel()->phase().kind, ConceptViewModel::PhaseKind::failed);
         auto *again = find(view.get(), QStringLiteral("conceptTryAgain"));
         QVERIFY(again->isVisible());
-        QVERIFY(find<QLabel>(view.get(), QStringLiteral("conceptFailure"))->isVisible());
+        auto *sentence = find<QLabel>(view.get(), QStringLiteral("conceptFailure"));
+        QVERIFY(sentence->isVisible());
+        QCOMPARE(sentence->text(), userMessageForLLMError(error));
         drainEvents();
         QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-failed")));
         again->click();

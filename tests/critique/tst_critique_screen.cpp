@@ -171,7 +171,7 @@ private slots:
         QVERIFY(margin->unplacedGroup()->findChild<QWidget *>(QStringLiteral("critique-finding-3")));
         QVERIFY(!completed->failureBand()->isVisible());
         QVERIFY(env.workspace().backgroundLLM().isClear());
-        // Voice not set up: the nudge shows over the reading.
+        // Voice not set up: the nudge shows in a band above the reading.
         QVERIFY(view->nudge());
         QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-finished-nudge")));
         screenshot(margin, QStringLiteral("critique-finished-canvas"));

@@ -140,8 +140,9 @@ private Q_SLOTS:
         QVERIFY(QAccessible::queryAccessibleInterface(plain)->role() != QAccessible::Heading);
     }
 
-    // Every painted control shows where the keyboard is: an accent outline
-    // appears along its shape while it has the focus, and goes with it.
+    // Every painted control shows where the keyboard is: once the writer
+    // moves the focus with the keyboard, an accent outline appears along its
+    // shape while it has the focus, and goes with it.
     void aFocusedControlShowsARing_data()
     {
         QTest::addColumn<QString>("kind");
@@ -169,7 +170,13 @@ private Q_SLOTS:
         other->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(!control->hasFocus());
         const QImage before = control->grab().toImage();
-        control->setFocus(Qt::TabFocusReason);
+        // Focused without the keyboard (at launch, by a click): no ring yet.
+        control->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(control->hasFocus());
+        QCOMPARE(changedPixels(before, control->grab().toImage()), 0);
+        other->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(!control->hasFocus());
+        QTest::keyClick(other, Qt::Key_Tab);
         QTRY_VERIFY(control->hasFocus());
         const QImage focused = control->grab().toImage();
         test::screenshot(control, QStringLiteral("focus-") + QString(kind).replace(QLatin1Char(' '), QLatin1Char('-')));

@@ -28,6 +28,7 @@
 #include "model/project/Prompt.h"
 #include "shell/AppWindows.h"
 #include "shell/ContentView.h"
+#include "shell/RailDestination.h"
 #include "shell/SettingsView.h"
 #include "startup/AppIdentity.h"
 #include "startup/AppServices.h"
@@ -41,13 +42,17 @@
 #include "workspace/WorkspaceVoice.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QtTest>
 
 using namespace scrivet;
@@ -90,6 +95,99 @@ QWidget *topLevel(const QString &objectName)
             return widget->window();
     }
     return nullptr;
+}
+
+// Whether the widget and every parent up to its window are shown.
+bool showing(const QWidget *widget)
+{
+    return widget->isVisible() && widget->width() > 0 && widget->height() > 0;
+}
+
+// What the widget's text needs at the widget's width, or an empty size when
+// the widget shows no text of its own.
+QSize neededForText(QWidget *widget)
+{
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        if (label->text().isEmpty() || label->pixmap().cacheKey() != 0)
+            return {};
+        if (label->wordWrap())
+            return {label->minimumSizeHint().width() > label->width() ? label->minimumSizeHint().width() : 0,
+                    label->heightForWidth(label->width())};
+        return label->sizeHint();
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        if (button->text().isEmpty())
+            return {};
+        // Stock push buttons ask for a minimum width beyond their text.
+        if (qobject_cast<QPushButton *>(button)) {
+            const QFontMetrics metrics(button->font());
+            return {metrics.horizontalAdvance(button->text()) + 8, metrics.height()};
+        }
+        // A button that lays its text out at its width says how tall it is.
+        if (button->hasHeightForWidth())
+            return {button->minimumSizeHint().width(), button->heightForWidth(button->width())};
+        return button->sizeHint();
+    }
+    // A view that lays out text: as tall as its layout at its width.
+    if (qobject_cast<QAbstractScrollArea *>(widget) && widget->hasHeightForWidth())
+        return {0, widget->heightForWidth(widget->width())};
+    if (auto *text = qobject_cast<QPlainTextEdit *>(widget)) {
+        if (text->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff || text->document()->isEmpty())
+            return {};
+        const int lines = int(text->document()->documentLayout()->documentSize().height());
+        return {0, lines * text->fontMetrics().lineSpacing() + text->frameWidth() * 2};
+    }
+    if (auto *text = qobject_cast<QTextEdit *>(widget)) {
+        if (text->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            return {};
+        // An empty field shows its placeholder, wrapped at its width.
+        if (text->document()->isEmpty()) {
+            if (text->placeholderText().isEmpty())
+                return {};
+            const QRectF shown = QFontMetricsF(text->font())
+                                     .boundingRect(QRectF(0, 0, text->viewport()->width(), 1e6), Qt::TextWordWrap,
+                                                   text->placeholderText());
+            return {0, int(std::ceil(shown.height())) + text->height() - text->viewport()->height()};
+        }
+        return {0, int(std::ceil(text->document()->size().height())) + text->frameWidth() * 2};
+    }
+    // Any other view that lays out text: as tall as its layout at its width.
+    if (widget->hasHeightForWidth() && widget->layout() == nullptr)
+        return {0, widget->heightForWidth(widget->width())};
+    return {};
+}
+
+// Every shown label, button and text view under `root` whose text needs
+// more room than the widget has, unless it cuts its text short by design.
+QStringList clippedTexts(QWidget *root)
+{
+    QStringList found;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : std::as_const(widgets)) {
+        if (!showing(widget) || widget->property("elidesByDesign").toBool())
+            continue;
+        const QSize needed = neededForText(widget);
+        if (needed.isEmpty() && needed.width() <= 0 && needed.height() <= 0)
+            continue;
+        if (needed.width() <= widget->width() + 1 && needed.height() <= widget->height() + 1)
+            continue;
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            text = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            text = button->text();
+        else if (auto *edit = qobject_cast<QPlainTextEdit *>(widget))
+            text = edit->toPlainText();
+        else if (auto *edit = qobject_cast<QTextEdit *>(widget))
+            text = edit->toPlainText();
+        found << QStringLiteral("%1 %2 \"%3\": needs %4x%5, has %6x%7")
+                     .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
+                          text.left(40).replace(u'\n', u' '), QString::number(needed.width()),
+                          QString::number(needed.height()), QString::number(widget->width()),
+                          QString::number(widget->height()));
+    }
+    return found;
 }
 
 } // namespace
@@ -271,11 +369,24 @@ class TourTest : public QObject {
             window().resize(size);
             settle();
             const QString suffix = size == wide ? QStringLiteral("-1440") : QStringLiteral("-minimum");
-            QVERIFY(windowScreenshot(&window(), size, QStringLiteral("integration-") + name + suffix,
-                                     popovers ? popovers() : QList<QWidget *>()));
+            const QList<QWidget *> shown = popovers ? popovers() : QList<QWidget *>();
+            QVERIFY(windowScreenshot(&window(), size, QStringLiteral("integration-") + name + suffix, shown));
+            noTextClipped(name + suffix, QList<QWidget *>{&window()} + shown);
         }
         window().resize(wide);
         settle();
+    }
+
+    // Fails when a shown text anywhere in these windows needs more room than
+    // its widget has.
+    void noTextClipped(const QString &picture, const QList<QWidget *> &roots)
+    {
+        QStringList clipped;
+        for (QWidget *root : roots) {
+            if (root)
+                clipped << clippedTexts(root);
+        }
+        QVERIFY2(clipped.isEmpty(), qPrintable(picture + QStringLiteral(":\n") + clipped.join(u'\n')));
     }
 
     void click(const QString &objectName)
@@ -365,6 +476,10 @@ private slots:
 
     void desk()
     {
+        // Nothing on the rail looks chosen by a focus ring before the
+        // keyboard is used, whichever item holds the focus.
+        for (RailDestination *item : window().findChildren<RailDestination *>())
+            QVERIFY2(!item->glyphState().isFocused, qPrintable(item->objectName()));
         click(QStringLiteral("railNewDraft"));
         QCOMPARE(workspace().location(), WorkspaceLocation::newDraft);
         QVERIFY(reached(QStringLiteral("emptyDesk")));
@@ -439,6 +554,26 @@ private slots:
         openPiece(m_assembly);
         QVERIFY(reached(QStringLiteral("assemblyView")));
         pictures(QStringLiteral("assembly"));
+
+        // The concept brief, for a piece whose title is longer than a line:
+        // the title wraps beside Close.
+        const QString title = m_assembly->title();
+        workspace().renameProject(*m_assembly,
+                                  QStringLiteral("Why the harbor: what the dock at dawn asked of my "
+                                                 "hands before I knew what the day would ask"));
+        click(QStringLiteral("conceptBrief"));
+        QTRY_VERIFY(topLevel(QStringLiteral("conceptBriefSheet")));
+        pictures(QStringLiteral("concept-brief-sheet"),
+                 [] { return QList<QWidget *>{topLevel(QStringLiteral("conceptBriefSheet"))}; });
+        QWidget *sheet = topLevel(QStringLiteral("conceptBriefSheet"));
+        auto *close = sheet->findChild<QWidget *>(QStringLiteral("closeConceptBrief"));
+        auto *heading = sheet->findChild<QWidget *>(QStringLiteral("briefTitle"));
+        QVERIFY(!QRect(heading->mapTo(sheet, QPoint()), heading->size())
+                     .intersects(QRect(close->mapTo(sheet, QPoint()), close->size())));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!topLevel(QStringLiteral("conceptBriefSheet")));
+        workspace().renameProject(*m_assembly, title);
+        settle();
     }
 
     void composition()
@@ -451,6 +586,18 @@ private slots:
         QTRY_VERIFY(model.paperCheck());
         settle();
         pictures(QStringLiteral("composition"));
+
+        // A title longer than its line shows its beginning, cut with an
+        // ellipsis at its end, not its tail.
+        const QString title = m_paper->title();
+        window().findChild<QWidget *>(QStringLiteral("editableTitle"))->clearFocus();
+        workspace().renameProject(*m_paper,
+                                  QStringLiteral("Tides and the harbor town: an essay about my grandmother's bakery "
+                                                 "on the quay, the bell, and the ferry schedule"));
+        settle();
+        pictures(QStringLiteral("composition-long-title"));
+        workspace().renameProject(*m_paper, title);
+        settle();
     }
 
     // Each tab of the margin, by its button: the academic paper's brief in
@@ -475,6 +622,58 @@ private slots:
         QVERIFY(reached(QStringLiteral("marginBriefTab")));
     }
 
+    // A reply that fails in the margin shows the room's sentence for its
+    // kind and offers "Try again", which asks once more without a second
+    // writer's turn.
+    void compositionMarginFailures()
+    {
+        click(QStringLiteral("marginTab_discussion"));
+        auto *room = window().findChild<CompositionView *>();
+        CompositionViewModel &model = *room->viewModel();
+        const QByteArray start = StreamEvents::messageStart() + StreamEvents::textDelta(QStringLiteral("<reply>Th"));
+        const struct {
+            const char *name;
+            ScriptedReply reply;
+            QString sentence;
+        } failures[] = {
+            {"server-error", ScriptedReply::error(500, QStringLiteral("api_error"), QStringLiteral("Internal")),
+             QStringLiteral("Server error 500.")},
+            {"cut-stream", ScriptedReply::eventStream({start}), QStringLiteral("Streaming protocol error.")},
+            {"no-network",
+             ScriptedReply::eventStream({start, "event: content_block_delta\ndata: {\"type\":"}, 5)
+                 .endingWith(ScriptedReply::Ending::dropConnection),
+             QString()},
+        };
+        for (const auto &failure : failures) {
+            const QString ask = QStringLiteral("Does the %1 opening land?").arg(QLatin1StringView(failure.name));
+            m_server.answerWhen(ask, failure.reply);
+            const qsizetype turns = model.conversationTurns().size();
+            model.setPendingConversationMessage(ask);
+            model.sendPendingMessage();
+            QTRY_VERIFY_WITH_TIMEOUT(!model.conversationStreaming(), 10000);
+            settle();
+            QVERIFY2(model.conversationError(), failure.name);
+            if (failure.sentence.isEmpty())
+                QVERIFY2(model.conversationError()->startsWith(QStringLiteral("Network error: ")),
+                         qPrintable(*model.conversationError()));
+            else
+                QCOMPARE(*model.conversationError(), failure.sentence);
+            QVERIFY2(reached(QStringLiteral("conversationTryAgain")), failure.name);
+            pictures(QStringLiteral("composition-margin-failure-") + QLatin1StringView(failure.name));
+
+            m_server.answerWhen(ask,
+                                ScriptedReply::eventStream({StreamEvents::textStream(
+                                    {QStringLiteral("<reply>It lands on the bell.</reply>")})}));
+            click(QStringLiteral("conversationTryAgain"));
+            QTRY_VERIFY_WITH_TIMEOUT(!model.conversationStreaming(), 10000);
+            settle();
+            QVERIFY(!model.conversationError());
+            QVERIFY(!reached(QStringLiteral("conversationTryAgain")));
+            QCOMPARE(model.conversationTurns().size(), turns + 2);
+        }
+        pictures(QStringLiteral("composition-margin-after-try-again"));
+    }
+
     void compositionPaperCheck()
     {
         auto *header = window().findChild<EditorHeader *>();
@@ -487,10 +686,11 @@ private slots:
             pill->openCheck();
             settle();
             QVERIFY(pill->popover() && pill->popover()->isVisible());
-            QVERIFY(windowScreenshot(&window(), size,
-                                     QStringLiteral("integration-composition-paper-check") +
-                                         (size == wide ? QStringLiteral("-1440") : QStringLiteral("-minimum")),
+            const QString name = QStringLiteral("composition-paper-check") +
+                (size == wide ? QStringLiteral("-1440") : QStringLiteral("-minimum"));
+            QVERIFY(windowScreenshot(&window(), size, QStringLiteral("integration-") + name,
                                      QList<QWidget *>{pill->popover()}));
+            noTextClipped(name, {&window(), pill->popover()});
             pill->popover()->close();
             settle();
         }
@@ -537,6 +737,16 @@ private slots:
         }
         window().resize(wide);
         settle();
+
+        // The reader chip opens the change-reader sheet over the reading.
+        click(QStringLiteral("critique-reader-chip"));
+        QTRY_VERIFY(topLevel(QStringLiteral("critique-change-reader-sheet")));
+        pictures(QStringLiteral("critique-change-reader"),
+                 [] { return QList<QWidget *>{topLevel(QStringLiteral("critique-change-reader-sheet"))}; });
+        QTest::mouseClick(topLevel(QStringLiteral("critique-change-reader-sheet"))
+                              ->findChild<QAbstractButton *>(QStringLiteral("critique-sheet-cancel")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!topLevel(QStringLiteral("critique-change-reader-sheet")));
 
         model->showSection(CritiqueSection::readerExperience);
         settle();
@@ -643,6 +853,7 @@ private slots:
         QVERIFY(settings.findChild<QWidget *>(QStringLiteral("apiKeyField")));
         settle();
         QVERIFY(windowScreenshot(&settings, settings.size(), QStringLiteral("integration-settings")));
+        noTextClipped(QStringLiteral("settings"), {&settings});
         settings.close();
     }
 };

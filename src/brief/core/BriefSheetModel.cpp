@@ -277,7 +277,9 @@ void BriefSheetModel::addFiles()
     FileChooser::OpenRequest request;
     request.prompt = QStringLiteral("Add");
     request.message = QStringLiteral("Choose the assignment, rubric, or a reference (Word, PDF, text, or Markdown).");
-    request.nameFilters = {QStringLiteral("Word documents (*.docx)"), QStringLiteral("PDF documents (*.pdf)"),
+    // The panel starts on every kind the importer reads.
+    request.nameFilters = {QStringLiteral("Word, PDF, text, or Markdown (*.docx *.pdf *.txt *.text *.md *.markdown)"),
+                           QStringLiteral("Word documents (*.docx)"), QStringLiteral("PDF documents (*.pdf)"),
                            QStringLiteral("Text files (*.txt *.text)"),
                            QStringLiteral("Markdown files (*.md *.markdown)")};
     const QStringList paths = m_services.chooser.chooseFilesToOpen(request);

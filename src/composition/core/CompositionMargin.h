@@ -48,6 +48,10 @@ std::optional<QString> currentRevisionTarget(const CompositionViewModel &model);
 // writer's turn was stored; nothing is done when it returns false.
 bool sendTurn(CompositionViewModel &model, const QString &text, const std::optional<QString> &quotedPassage,
               bool revisionRequested, const std::optional<ParagraphRange> &requestedParagraphs);
+// After a failed reply to the newest writer turn: asks for it again, as it
+// was first asked. Returns whether a reply was asked for.
+bool canRetryReply(const CompositionViewModel &model);
+bool retryReply(CompositionViewModel &model);
 // The discussion field's send. Returns whether the text was taken: as a
 // turn that was stored, or as the open proposal's awaited note. The field
 // keeps its text otherwise.

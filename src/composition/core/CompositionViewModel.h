@@ -297,6 +297,16 @@ public:
     Preferences *arrivalBannerDefaults() const;
     void setArrivalBannerDefaults(Preferences *preferences) { m_arrivalBannerDefaults = preferences; }
 
+    // The ask of the mentor's reply that failed, kept for "Try again"
+    // (CompositionMargin::retryReply); set with the failure's sentence.
+    struct ReplyRetry {
+        QUuid writerTurnID;
+        bool revisionRequested = false;
+        std::optional<ParagraphRange> requestedParagraphs;
+    };
+    const std::optional<ReplyRetry> &replyRetry() const { return m_replyRetry; }
+    void setReplyRetry(std::optional<ReplyRetry> retry) { m_replyRetry = std::move(retry); }
+
     // ---- Observed fields ----------------------------------------------
 
 #define SCRIVET_OBSERVED(Type, name, Setter)                                                                           \
@@ -705,6 +715,7 @@ private:
     QString m_pendingConversationMessage;
     bool m_conversationStreaming = false;
     std::optional<QString> m_conversationError;
+    std::optional<ReplyRetry> m_replyRetry;
     TaskHandle m_conversationTask;
     QList<ReviewNote *> m_pendingReviewNotes;
     ReviewPhase m_reviewPhase;

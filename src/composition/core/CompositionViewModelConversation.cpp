@@ -76,6 +76,7 @@ struct ReplyRun {
     bool cutOff = false;
     bool replyCutOff = false;
     std::optional<CompositionTask> task;
+    CompositionViewModel::ReplyRetry ask;
 };
 
 void finishConversationTurn(CompositionViewModel &model, const ReplyRun &run)
@@ -175,6 +176,11 @@ QStringList bufferParagraphTexts(const CompositionViewModel &model)
 
 // ---- The mentor's turn --------------------------------------------------------
 
+namespace {
+void askForReply(CompositionViewModel &model, Project &piece, const PieceScope &scope,
+                 const CompositionViewModel::ReplyRetry &ask);
+} // namespace
+
 QString CompositionMargin::draftFingerprint(const QString &text)
 {
     return text::fnv1a64Hex(text::trimmed(text).toUtf8());
@@ -228,13 +234,48 @@ bool CompositionMargin::sendTurn(CompositionViewModel &model, const QString &tex
     QList<CompositionTurn *> turns = model.conversationTurns();
     turns.append(writerTurn);
     model.setConversationTurns(turns);
+    askForReply(model, *project, scope, {writerTurn->id(), revisionRequested, requestedParagraphs});
+    return true;
+}
 
+bool CompositionMargin::canRetryReply(const CompositionViewModel &model)
+{
+    const std::optional<CompositionViewModel::ReplyRetry> &retry = model.replyRetry();
+    const QList<CompositionTurn *> &turns = model.conversationTurns();
+    return retry && !model.conversationStreaming() && model.services().conversationService &&
+        model.conversationError() && !turns.isEmpty() && turns.last()->id() == retry->writerTurnID &&
+        detail::activeProjectOf(model);
+}
+
+bool CompositionMargin::retryReply(CompositionViewModel &model)
+{
+    if (!canRetryReply(model))
+        return false;
+    Project &project = *detail::activeProjectOf(model);
+    askForReply(model, project, PieceScope{project.id(), model.activePromptID()}, *model.replyRetry());
+    return true;
+}
+
+namespace {
+
+// Asks the mentor for a reply to the conversation as it stands, whose newest
+// turn is the writer's.
+void askForReply(CompositionViewModel &model, Project &piece, const PieceScope &scope,
+                 const CompositionViewModel::ReplyRetry &ask)
+{
+    const std::shared_ptr<CompositionConversing> service = model.services().conversationService;
+    WorkspaceStore *workspace = model.workspace();
+    Project *project = &piece;
+    const bool revisionRequested = ask.revisionRequested;
+    const std::optional<ParagraphRange> &requestedParagraphs = ask.requestedParagraphs;
+    const QList<CompositionTurn *> turns = model.conversationTurns();
+    model.setReplyRetry(std::nullopt);
     model.setConversationStreaming(true);
     model.setConversationError(std::nullopt);
     setPresence(model, MentorPresenceMode::thinking);
 
     const QString buffer = model.editorBuffer();
-    const QString fingerprint = draftFingerprint(buffer);
+    const QString fingerprint = CompositionMargin::draftFingerprint(buffer);
     const CompositionTurn *lastMentor = nullptr;
     for (auto it = turns.crbegin(); it != turns.crend(); ++it) {
         if (!isWriter(**it)) {
@@ -254,11 +295,11 @@ bool CompositionMargin::sendTurn(CompositionViewModel &model, const QString &tex
     for (const auto &[index, content] : model.bufferParagraphs())
         request.draftParagraphs.push_back({index, content});
     request.draftChangedSinceLastReply = changed;
-    request.revisionTarget = requestedParagraphs ? std::nullopt : currentRevisionTarget(model);
+    request.revisionTarget = requestedParagraphs ? std::nullopt : CompositionMargin::currentRevisionTarget(model);
     request.revisionRequested = revisionRequested;
     request.requestedParagraphs = student ? std::nullopt : requestedParagraphs;
     request.writeWithMe = !student && project->writeWithMe();
-    request.critiqueContext = makeCritiqueContext(*project, buffer);
+    request.critiqueContext = CompositionMargin::makeCritiqueContext(*project, buffer);
     request.voiceBrief = workspace ? workspace->voiceBriefText(project->mode()) : std::nullopt;
     request.academic = CompositionConversationService::academicContext(*project);
 
@@ -267,6 +308,7 @@ bool CompositionMargin::sendTurn(CompositionViewModel &model, const QString &tex
     run->fingerprint = fingerprint;
     run->requestedParagraphs = request.requestedParagraphs;
     run->revisionTarget = request.revisionTarget;
+    run->ask = ask;
     QPointer<CompositionViewModel> self(&model);
     run->task = detail::followStream(
         model, service->streamReply(request),
@@ -289,8 +331,10 @@ bool CompositionMargin::sendTurn(CompositionViewModel &model, const QString &tex
                 return;
             const bool own = !self->conversationTask() || *self->conversationTask() == *run->task;
             if (error) {
-                if (own && detail::isShowing(*self, run->scope))
+                if (own && detail::isShowing(*self, run->scope)) {
+                    self->setReplyRetry(run->ask);
                     self->setConversationError(userMessageForLLMError(*error));
+                }
                 finishConversationTurn(*self, *run);
                 return;
             }
@@ -300,8 +344,9 @@ bool CompositionMargin::sendTurn(CompositionViewModel &model, const QString &tex
             finishConversationTurn(*self, *run);
         });
     model.setConversationTask(run->task);
-    return true;
 }
+
+} // namespace
 
 bool CompositionMargin::sendPendingMessage(CompositionViewModel &model)
 {

@@ -1,5 +1,6 @@
 #include "shell/parts/RoomButton.h"
 
+#include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
 
 #include <QPainter>
@@ -67,10 +68,7 @@ void RoomButton::paintEvent(QPaintEvent *)
         painter.setPen(QPen(m_look.stroke, m_look.strokeWidth));
         painter.drawPath(shape);
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(text, 1, Qt::DotLine));
-        painter.drawPath(shape);
-    }
+    paintFocusRing(painter, *this, box, radius);
 
     const QRectF content = QRectF(rect()).marginsRemoved(m_look.padding);
     const QFontMetricsF metrics(font());

@@ -1,5 +1,6 @@
 #include "word/sheets/FinishingButton_p.h"
 
+#include "design/FocusRing.h"
 #include "design/core/ControlLook.h"
 #include "design/core/Palette.h"
 #include "word/sheets/SheetParts_p.h"
@@ -54,7 +55,7 @@ void FinishingButton::paintEvent(QPaintEvent *)
         QRectF bounds;
         painter.drawText(labelRect(), Qt::AlignCenter, text(), &bounds);
         const double y = bounds.top() + QFontMetricsF(font()).ascent() + 2.5;
-        painter.setPen(QPen(hasFocus() ? Palette::accent() : Palette::hairline(), 1));
+        painter.setPen(QPen(showsFocusRing(*this) ? Palette::accent() : Palette::hairline(), 1));
         painter.drawLine(QPointF(bounds.left(), y), QPointF(bounds.right(), y));
         break;
     }

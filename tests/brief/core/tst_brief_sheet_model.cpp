@@ -213,7 +213,10 @@ private slots:
         QCOMPARE(request.prompt, QStringLiteral("Add"));
         QCOMPARE(request.message,
                  QStringLiteral("Choose the assignment, rubric, or a reference (Word, PDF, text, or Markdown)."));
-        QCOMPARE(FileChooser::extensions(request.nameFilters),
+        // The panel starts on every kind at once.
+        QCOMPARE(FileChooser::extensions({request.nameFilters.first()}),
+                 QStringList({"docx", "pdf", "txt", "text", "md", "markdown"}));
+        QCOMPARE(FileChooser::extensions(request.nameFilters.mid(1)),
                  QStringList({"docx", "pdf", "txt", "text", "md", "markdown"}));
         QVERIFY(model.isImporting());
         QVERIFY(failed.wait(10000));

@@ -145,6 +145,36 @@ private slots:
         QVERIFY(!model.conversationTask());
     }
 
+    // A failed reply can be asked for again: the writer's turn is not sent
+    // twice, the request carries it once, and the reply lands after it.
+    void tryAgainAsksForTheFailedReplyOnce()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, {QStringLiteral("A")});
+        QVERIFY(!margin::canRetryReply(model));
+        harness->server.enqueue(ScriptedReply::error(500, QStringLiteral("api_error"), QStringLiteral("Boom")));
+        QVERIFY(model.sendTurn(QStringLiteral("Hello?")));
+        settle(model);
+        QCOMPARE(model.conversationError(), QStringLiteral("Server error 500."));
+        QVERIFY(margin::canRetryReply(model));
+
+        harness->server.enqueue(ScriptedReply::eventStream({replyStream(QStringLiteral("<reply>Hi.</reply>"))}));
+        QVERIFY(margin::retryReply(model));
+        QVERIFY(model.conversationStreaming());
+        QVERIFY(!model.conversationError());
+        QVERIFY(!margin::canRetryReply(model));
+        QVERIFY(!margin::retryReply(model));
+        settle(model);
+        QVERIFY(!model.conversationError());
+        const QList<CompositionTurn *> turns = model.conversationTurns();
+        QCOMPARE(turns.size(), 2);
+        QCOMPARE(turns.at(0)->text(), QStringLiteral("Hello?"));
+        QCOMPARE(turns.at(1)->text(), QStringLiteral("Hi."));
+        QCOMPARE(f.piece->compositionTurns().size(), 2);
+        QCOMPARE(userText(harness->server.requests().last()).count(QStringLiteral("Hello?")), 1);
+        QVERIFY(!margin::canRetryReply(model));
+    }
+
     // A reply that finishes after a switch of prompt is filed under the
     // prompt it was asked from and stays out of the open prompt's list.
     void lateReplyLandsUnderItsOwnPrompt()
