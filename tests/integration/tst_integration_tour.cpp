@@ -18,6 +18,7 @@
 #include "design/Popover.h"
 #include "design/ScrivetFonts.h"
 #include "design/core/Motion.h"
+#include "model/conversation/CompositionTurn.h"
 #include "model/conversation/InterviewTurn.h"
 #include "model/discovery/CoverageDimension.h"
 #include "model/discovery/WorkingNote.h"
@@ -635,14 +636,18 @@ private slots:
             const char *name;
             ScriptedReply reply;
             QString sentence;
+            // A cut reply keeps what arrived as the mentor's turn, so the
+            // writer asks again rather than asking for the same reply.
+            bool keepsWhatArrived;
         } failures[] = {
             {"server-error", ScriptedReply::error(500, QStringLiteral("api_error"), QStringLiteral("Internal")),
-             QStringLiteral("Server error 500.")},
-            {"cut-stream", ScriptedReply::eventStream({start}), QStringLiteral("Streaming protocol error.")},
+             QStringLiteral("Server error 500."), false},
+            {"cut-stream", ScriptedReply::eventStream({start}),
+             QStringLiteral("The response broke off partway. Try again."), true},
             {"no-network",
              ScriptedReply::eventStream({start, "event: content_block_delta\ndata: {\"type\":"}, 5)
                  .endingWith(ScriptedReply::Ending::dropConnection),
-             QString()},
+             QString(), false},
         };
         for (const auto &failure : failures) {
             const QString ask = QStringLiteral("Does the %1 opening land?").arg(QLatin1StringView(failure.name));
@@ -658,8 +663,14 @@ private slots:
                          qPrintable(*model.conversationError()));
             else
                 QCOMPARE(*model.conversationError(), failure.sentence);
-            QVERIFY2(reached(QStringLiteral("conversationTryAgain")), failure.name);
             pictures(QStringLiteral("composition-margin-failure-") + QLatin1StringView(failure.name));
+            if (failure.keepsWhatArrived) {
+                QVERIFY(!reached(QStringLiteral("conversationTryAgain")));
+                QCOMPARE(model.conversationTurns().size(), turns + 2);
+                QCOMPARE(model.conversationTurns().last()->text(), QStringLiteral("Th"));
+                continue;
+            }
+            QVERIFY2(reached(QStringLiteral("conversationTryAgain")), failure.name);
 
             m_server.answerWhen(ask,
                                 ScriptedReply::eventStream({StreamEvents::textStream(
