@@ -12,6 +12,7 @@
 #include "model/project/Prompt.h"
 #include "word/flows/WorkspaceFinishing.h"
 #include "workspace/MentorPresenceController.h"
+#include "workspace/PieceModelWork.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <QTimer>
@@ -66,7 +67,11 @@ void CompositionViewModel::setWorkspace(WorkspaceStore *workspace)
 {
     if (m_workspace == workspace)
         return;
+    disconnect(m_pieceWorkEnded);
     m_workspace = workspace;
+    if (m_workspace)
+        m_pieceWorkEnded =
+            connect(&m_workspace->pieceWork(), &PieceModelWork::workEnded, this, &CompositionViewModel::pieceWorkEnded);
     emit changed(Field::workspace);
 }
 
@@ -272,6 +277,7 @@ void CompositionViewModel::onAppear()
     }
     collapseDuplicateParagraphs(*project);
     loadFromProject(*project);
+    showPieceWork(*project);
     restoreMarginTab(*project);
     presentRevisionArrivalBannerIfNeeded(*project);
     refreshVoiceFingerprint(*project);
