@@ -326,7 +326,6 @@ void CompositionViewModel::flushOnDisappear()
 
     const bool replying = m_conversationTask.has_value() || m_conversationStreaming;
     cancelTask(m_conversationTask, Field::conversationTask);
-    cancelTask(m_handoffTask, Field::handoffTask);
     cancelTask(m_draftIntentTask, std::nullopt);
     const bool drafting = m_generationTask.has_value() || m_phase.kind == Phase::Kind::generating;
     cancelTask(m_generationTask, Field::generationTask);
