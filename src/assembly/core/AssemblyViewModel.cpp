@@ -13,6 +13,7 @@
 #include "store/Context.h"
 #include "workspace/MentorContextStore.h"
 #include "workspace/MentorPresenceController.h"
+#include "workspace/PieceModelWork.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <QFutureWatcher>
@@ -63,6 +64,12 @@ QStringList writtenTexts(const QList<AssemblyBlock *> &blocks)
             texts.append(block->content());
     }
     return texts;
+}
+
+// The name of a prompt's scaffold build in the workspace's piece work.
+QString scaffoldWork(const std::optional<QUuid> &promptID)
+{
+    return QStringLiteral("assembly.scaffold/") + (promptID ? promptID->toString(QUuid::WithoutBraces) : QString());
 }
 
 bool hasPrompt(const Project &project, const std::optional<QUuid> &promptID)
@@ -175,10 +182,36 @@ void AssemblyViewModel::load()
         return;
     }
     loadFromProject(*project);
+    // A build started by an earlier visit still runs: it lands by itself.
+    if (!m_building && m_workspace->pieceWork().isRunning(project->id(), scaffoldWork(activePromptID()))) {
+        setBuilding(true);
+        setPhase(Phase::building());
+        return;
+    }
     if (m_blocks.isEmpty())
         buildScaffold({});
     else if (!m_building)
         setPhase(Phase::ready());
+}
+
+void AssemblyViewModel::setWorkspace(WorkspaceStore *workspace)
+{
+    disconnect(m_buildEnded);
+    m_workspace = workspace;
+    if (m_workspace)
+        m_buildEnded = connect(&m_workspace->pieceWork(), &PieceModelWork::workEnded, this,
+                               &AssemblyViewModel::scaffoldBuildEnded);
+}
+
+void AssemblyViewModel::scaffoldBuildEnded(const QUuid &projectID, const QString &kind)
+{
+    if (m_buildTask.isValid() || !m_building || !showsPrompt(projectID, activePromptID()) ||
+        kind != scaffoldWork(activePromptID()))
+        return;
+    setBuilding(false);
+    loadFromProject(*activeProject());
+    const std::optional<QString> failure = m_workspace->pieceWork().takeNotice(projectID, kind);
+    setPhase(failure ? Phase::failed(*failure) : Phase::ready());
 }
 
 void AssemblyViewModel::loadFromProject(Project &project)
@@ -240,42 +273,57 @@ void AssemblyViewModel::buildScaffold(const QStringList &keptTexts)
     using Blocks = std::vector<AssemblyBuilding::GeneratedBlock>;
     m_buildTask = m_assemblyBuilder.buildScaffold(buildRequest(*project));
     setBuilding(true);
-    auto *watcher = new QFutureWatcher<Blocks>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, projectID, promptID, keptTexts] {
-        watcher->deleteLater();
-        QFuture<Blocks> future = watcher->future();
-        m_buildTask = {};
-        setBuilding(false);
-        std::optional<QString> failure;
-        Blocks generated;
-        try {
-            future.waitForFinished();
-            if (future.resultCount() == 0)
-                throw LLMError::cancelled();
-            generated = future.result();
-            if (generated.empty())
-                failure = emptyScaffoldMessage;
-        } catch (...) {
-            failure = failureSentence(std::current_exception());
-        }
-        if (!failure)
-            landBuild(projectID, promptID, keptTexts, std::move(generated));
-        // A build for a prompt no longer open leaves the open one as it is.
-        Project *active = activeProject();
-        if (!active) {
-            setPhase(Phase::failed(noProjectMessage));
-            return;
-        }
-        loadFromProject(*active);
-        setPhase(failure && showsPrompt(projectID, promptID) ? Phase::failed(*failure) : Phase::ready());
-    });
-    watcher->setFuture(m_buildTask);
+    // The scaffold belongs to the piece and prompt it was built for: it is
+    // stored there whatever the window shows when it comes.
+    QPointer<AssemblyViewModel> self(this);
+    WorkspaceStore *workspace = m_workspace;
+    const QString kind = scaffoldWork(promptID);
+    workspace->pieceWork().follow<Blocks>(
+        projectID, kind, m_buildTask, [self, workspace, kind, projectID, promptID, keptTexts](QFuture<Blocks> future) {
+            std::optional<QString> failure;
+            Blocks generated;
+            try {
+                future.waitForFinished();
+                if (future.resultCount() == 0)
+                    throw LLMError::cancelled();
+                generated = future.result();
+                if (generated.empty())
+                    failure = emptyScaffoldMessage;
+            } catch (...) {
+                failure = failureSentence(std::current_exception());
+            }
+            if (!failure) {
+                landBuild(workspace->modelContext(), workspace->clock(), projectID, promptID, keptTexts,
+                          std::move(generated));
+                if (self)
+                    self->save();
+                else if (!workspace->modelContext().save())
+                    qCWarning(lcAssembly) << "Saving the scaffold failed; it stays pending.";
+            }
+            if (!self) {
+                if (failure)
+                    workspace->pieceWork().leaveNotice(projectID, kind, *failure);
+                return;
+            }
+            self->m_buildTask = {};
+            self->setBuilding(false);
+            // A build for a prompt no longer open leaves the open one as it is.
+            Project *active = self->activeProject();
+            if (!active) {
+                self->setPhase(Phase::failed(noProjectMessage));
+                return;
+            }
+            self->loadFromProject(*active);
+            self->setPhase(failure && self->showsPrompt(projectID, promptID) ? Phase::failed(*failure)
+                                                                             : Phase::ready());
+        });
 }
 
-void AssemblyViewModel::landBuild(const QUuid &projectID, const std::optional<QUuid> &promptID,
-                                  const QStringList &keptTexts, std::vector<AssemblyBuilding::GeneratedBlock> generated)
+void AssemblyViewModel::landBuild(store::Context &context, const Clock &clock, const QUuid &projectID,
+                                  const std::optional<QUuid> &promptID, const QStringList &keptTexts,
+                                  std::vector<AssemblyBuilding::GeneratedBlock> generated)
 {
-    Project *project = m_modelContext.object<Project>(projectID);
+    Project *project = context.object<Project>(projectID);
     if (!project || !hasPrompt(*project, promptID))
         return;
     QList<AssemblyBlock *> old = ofPrompt(project->assemblyBlocks(), promptID);
@@ -284,14 +332,12 @@ void AssemblyViewModel::landBuild(const QUuid &projectID, const std::optional<QU
     // while the build ran are kept too.
     const QStringList kept = old.isEmpty() ? keptTexts : writtenTexts(old);
     for (AssemblyBlock *block : std::as_const(old))
-        m_modelContext.remove(block);
-    SystemClock systemClock;
-    const Clock &now = m_workspace ? m_workspace->clock() : systemClock;
+        context.remove(block);
     qsizetype keptAt = 0;
     qint64 orderIndex = 0;
     auto insert = [&](AssemblyBlock::Content content) {
         auto *record =
-            m_modelContext.insert(std::make_unique<AssemblyBlock>(std::move(content), orderIndex++, promptID, now));
+            context.insert(std::make_unique<AssemblyBlock>(std::move(content), orderIndex++, promptID, clock));
         record->project.set(project);
     };
     for (auto &block : generated) {
@@ -303,7 +349,6 @@ void AssemblyViewModel::landBuild(const QUuid &projectID, const std::optional<QU
     // Texts beyond the new places to write become places of their own.
     for (; keptAt < kept.size(); ++keptAt)
         insert({AssemblyBlockKind::writeHere, kept.at(keptAt), std::nullopt, std::nullopt, std::nullopt, std::nullopt});
-    save();
 }
 
 void AssemblyViewModel::requestReshuffle()

@@ -16,6 +16,7 @@
 namespace scrivet {
 
 class AssemblyBlock;
+class Clock;
 class InterviewTurn;
 class MentorContextStore;
 class MentorPresenceController;
@@ -102,7 +103,8 @@ public:
     const std::optional<QString> &saveProblem() const { return m_saveProblem; }
 
     WorkspaceStore *workspace() const { return m_workspace; }
-    void setWorkspace(WorkspaceStore *workspace) { m_workspace = workspace; }
+    // Also follows the scaffold builds running for the pieces it shows.
+    void setWorkspace(WorkspaceStore *workspace);
     void setMentorStore(MentorContextStore *mentorStore) { m_mentorStore = mentorStore; }
     void setPresenceController(MentorPresenceController *presence);
     // What answers the writer's questions; none disables sending.
@@ -176,8 +178,15 @@ private:
     void setSaveProblem(std::optional<QString> problem);
     void save();
     AssemblyBuilding::Request buildRequest(const Project &project) const;
-    void landBuild(const QUuid &projectID, const std::optional<QUuid> &promptID, const QStringList &keptTexts,
-                   std::vector<AssemblyBuilding::GeneratedBlock> generated);
+    // A scaffold build of the piece ended while this room did not follow
+    // it: the room shows what the store holds now.
+    void scaffoldBuildEnded(const QUuid &projectID, const QString &kind);
+    // Replaces the prompt's scaffold in the store by the generated one,
+    // keeping the texts written into it; nothing when the piece or prompt is
+    // gone. Does not save.
+    static void landBuild(store::Context &context, const Clock &clock, const QUuid &projectID,
+                          const std::optional<QUuid> &promptID, const QStringList &keptTexts,
+                          std::vector<AssemblyBuilding::GeneratedBlock> generated);
     bool showsPrompt(const QUuid &projectID, const std::optional<QUuid> &promptID) const;
     void setConversationStreaming(bool streaming);
     void setConversationError(std::optional<QString> error);
@@ -187,6 +196,7 @@ private:
     AssemblyBuilding &m_assemblyBuilder;
     store::Context &m_modelContext;
     QPointer<WorkspaceStore> m_workspace;
+    QMetaObject::Connection m_buildEnded;
 
     QList<AssemblyBlock *> m_blocks;
     Phase m_phase;

@@ -335,6 +335,49 @@ private slots:
         QCOMPARE(room.model.phase(), RoomPhase::ready());
     }
 
+    // The writer leaves the room while the first scaffold is built: it is
+    // still stored for its prompt, and a room that comes back shows it
+    // building, then the blocks (or the failure), without asking again.
+    void aBuildOutlivesTheRoom_data()
+    {
+        QTest::addColumn<bool>("backWhileRunning");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("back after it landed") << false << false;
+        QTest::newRow("back while it builds") << true << false;
+        QTest::newRow("it fails while away") << true << true;
+    }
+
+    void aBuildOutlivesTheRoom()
+    {
+        QFETCH(bool, backWhileRunning);
+        QFETCH(bool, fails);
+        AssemblyRoom room;
+        ScriptedReply reply = ScriptedReply::message(
+            fails ? QStringLiteral("Sorry, no blocks today.")
+                  : answer({promptBlock(QStringLiteral("Open")), placeBlock(QStringLiteral("cue"))}));
+        reply.pieces.first().delayMs = 150;
+        room.llm.server.enqueue(reply);
+        auto left = std::make_unique<AssemblyViewModel>(room.builder, room.context());
+        left->setWorkspace(&room.fixture.workspace());
+        left->load();
+        QVERIFY(left->isBuilding());
+        left.reset();
+
+        if (!backWhileRunning)
+            QTRY_VERIFY_WITH_TIMEOUT(!room.stored(room.first).isEmpty(), 10000);
+        room.model.load();
+        QVERIFY(room.awaitBuild());
+        QCOMPARE(room.llm.server.requests().size(), 1);
+        if (fails) {
+            QCOMPARE(room.model.phase(), RoomPhase::failed(AssemblyViewModel::emptyScaffoldMessage));
+            QVERIFY(room.stored(room.first).isEmpty());
+            return;
+        }
+        QCOMPARE(room.model.phase(), RoomPhase::ready());
+        QCOMPARE(room.stored(room.first), (QStringList{"prompt:Open", "writeHere:"}));
+        QCOMPARE(room.shown(), room.stored(room.first));
+    }
+
     void textWrittenDuringAReshuffleIsKept()
     {
         AssemblyRoom room;
