@@ -178,9 +178,9 @@ private:
     void setSaveProblem(std::optional<QString> problem);
     void save();
     AssemblyBuilding::Request buildRequest(const Project &project) const;
-    // A scaffold build of the piece ended while this room did not follow
-    // it: the room shows what the store holds now.
-    void scaffoldBuildEnded(const QUuid &projectID, const QString &kind);
+    // Work of the piece (a scaffold build, a reply) ended while this room
+    // did not follow it: the room shows what the store holds now.
+    void pieceWorkEnded(const QUuid &projectID, const QString &kind);
     // Replaces the prompt's scaffold in the store by the generated one,
     // keeping the texts written into it; nothing when the piece or prompt is
     // gone. Does not save.
@@ -190,13 +190,11 @@ private:
     bool showsPrompt(const QUuid &projectID, const std::optional<QUuid> &promptID) const;
     void setConversationStreaming(bool streaming);
     void setConversationError(std::optional<QString> error);
-    void takeReplyPartials();
-    void endReply();
 
     AssemblyBuilding &m_assemblyBuilder;
     store::Context &m_modelContext;
     QPointer<WorkspaceStore> m_workspace;
-    QMetaObject::Connection m_buildEnded;
+    QMetaObject::Connection m_pieceWorkEnded;
 
     QList<AssemblyBlock *> m_blocks;
     Phase m_phase;
@@ -214,15 +212,14 @@ private:
     QString m_pendingWriterMessage;
     bool m_conversationStreaming = false;
     std::optional<QString> m_conversationError;
-    // The running reply and where it is to be recorded.
+    // The running reply and where it is to be recorded; the workspace's
+    // piece work follows its stream.
     struct ReplyRun {
-        std::unique_ptr<PartialStream<AssemblyReplyPartial>> stream;
-        std::shared_ptr<AssemblyConversing> service;
         QUuid projectID;
         std::optional<QUuid> promptID;
         std::optional<QString> reply;
     };
-    std::unique_ptr<ReplyRun> m_conversationTask;
+    std::shared_ptr<ReplyRun> m_conversationTask;
 };
 
 } // namespace scrivet
