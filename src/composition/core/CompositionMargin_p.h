@@ -42,6 +42,7 @@ inline constexpr QLatin1StringView reviewWork{"composition.review"};
 inline constexpr QLatin1StringView ambientRemarkWork{"composition.ambient-remark"};
 inline constexpr QLatin1StringView passageFeedbackWork{"composition.passage-feedback"};
 inline constexpr QLatin1StringView handoffWork{"composition.handoff"};
+inline constexpr QLatin1StringView conversationReplyWork{"composition.reply"};
 // The name of the room's work of `kind` for one prompt of the piece.
 QString pieceWorkKind(QLatin1StringView kind, const std::optional<QUuid> &promptID);
 
