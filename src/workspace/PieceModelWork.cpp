@@ -48,13 +48,11 @@ void PieceModelWork::cancelFor(const QUuid &projectID)
 
 qsizetype PieceModelWork::runningCount(const QUuid &projectID) const
 {
-    const QList<Running> running = m_running.value(projectID);
-    return std::count_if(running.begin(), running.end(), [](const Running &entry) { return !entry.work.isFinished(); });
+    return m_running.value(projectID).size();
 }
 
 bool PieceModelWork::isRunning(const QUuid &projectID, const QString &kind) const
 {
-    // Work runs until its continuation has landed.
     const QList<Running> running = m_running.value(projectID);
     return std::any_of(running.begin(), running.end(), [&kind](const Running &entry) { return entry.kind == kind; });
 }

@@ -51,7 +51,8 @@ public:
     // Cancels every piece of work still running for the piece and forgets it.
     void cancelFor(const QUuid &projectID);
 
-    // The work still running for the piece.
+    // The work still running for the piece; work runs until its
+    // continuation has landed.
     qsizetype runningCount(const QUuid &projectID) const;
     // Whether work of `kind` still runs for the piece.
     bool isRunning(const QUuid &projectID, const QString &kind) const;
