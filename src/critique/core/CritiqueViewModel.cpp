@@ -118,7 +118,6 @@ CritiqueViewModel::CritiqueViewModel(CritiqueService critiqueService, CritiqueRe
     m_noteSaveTimer->setSingleShot(true);
     m_noteSaveTimer->setInterval(400);
     connect(m_noteSaveTimer, &QTimer::timeout, this, [this] { save(); });
-    followHandedOverReading();
 }
 
 CritiqueViewModel::~CritiqueViewModel()
@@ -127,7 +126,6 @@ CritiqueViewModel::~CritiqueViewModel()
         m_noteSaveTimer->stop();
         save();
     }
-    handOverReading();
     m_runStream.reset();
     m_auditStream.reset();
     releaseRunHold(m_runHold);

@@ -101,8 +101,7 @@ public:
     CritiqueViewModel(CritiqueService critiqueService, CritiqueResultStore critiqueStore, store::Context &modelContext,
                       WorkspaceStore *workspace, AuditStreamer auditStreamer, const Clock &clock,
                       QObject *parent = nullptr);
-    // Hands a streaming reading to the piece's work, stops the audit and
-    // releases the holds.
+    // Stops the reading and the audit and releases their holds.
     ~CritiqueViewModel() override;
 
     // Replaces how readings are streamed (tests and benchmarks feed their own).
@@ -283,13 +282,6 @@ signals:
 
 private:
     void setPhase(const Phase &phase);
-    // A reading still streaming when the screen goes is handed to the
-    // workspace's piece work, which stores it for its piece
-    // (CritiqueViewModelHandover.cpp); a screen that comes back shows it
-    // running, then what landed.
-    void handOverReading();
-    void followHandedOverReading();
-    void showHandedOverReading();
     void setActiveSection(CritiqueSection section);
     void setCurrentSection(const std::optional<QString> &tag);
     void setLiveSection(const std::optional<LiveSection> &live);

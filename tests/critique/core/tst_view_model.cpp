@@ -5,7 +5,6 @@
 #include "model/critique/CritiqueConfirmation.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/critique/CritiqueResult.h"
-#include "workspace/PieceModelWork.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,56 +144,6 @@ private slots:
 
     // The reading is stored after its record file could not be written:
     // nothing claims a saved draft.
-    // The writer leaves the Critique screen while the reading streams: the
-    // reading still ends and is stored for its piece; a screen that comes
-    // back shows it running, then the stored reading, or the failure it
-    // ended with.
-    void aReadingOutlivesTheScreen_data()
-    {
-        QTest::addColumn<bool>("backWhileRunning");
-        QTest::addColumn<bool>("fails");
-        QTest::newRow("back after it landed") << false << false;
-        QTest::newRow("back while it runs") << true << false;
-        QTest::newRow("it fails while away") << false << true;
-    }
-
-    void aReadingOutlivesTheScreen()
-    {
-        QFETCH(bool, backWhileRunning);
-        QFETCH(bool, fails);
-        CritiqueEnv env;
-        Project *piece = env.piece();
-        env.llm.server.enqueue(readingReply(fails ? readingDeltas().mid(0, 5) : readingDeltas(),
-                                            fails ? QStringLiteral("max_tokens") : QStringLiteral("end_turn"), 40));
-        CritiqueViewModel &vm = env.make();
-        vm.startReading(false, std::nullopt);
-        QCOMPARE(vm.phase().kind, Kind::streaming);
-        env.viewModel.reset();
-        QVERIFY(env.workspace().backgroundLLM().isClear());
-
-        if (backWhileRunning) {
-            CritiqueViewModel &back = env.make();
-            QCOMPARE(back.phase().kind, Kind::streaming);
-            QVERIFY(!back.canStartReading());
-            QTRY_VERIFY_WITH_TIMEOUT(back.phase().kind != Kind::streaming, 10000);
-        } else {
-            QTRY_VERIFY_WITH_TIMEOUT(env.workspace().pieceWork().runningCount(piece->id()) == 0, 10000);
-        }
-        CritiqueViewModel &back = backWhileRunning ? *env.viewModel : env.make();
-        if (fails) {
-            QCOMPARE(back.phase().kind, Kind::failed);
-            QCOMPARE(back.phase().message,
-                     QStringLiteral("The reading was cut off before it finished \u2014 run it again."));
-            QVERIFY(!back.latestReading());
-            return;
-        }
-        QVERIFY(back.latestReading());
-        QCOMPARE(CritiqueViewModel::undismissedFindings(back.latestReading()).size(), 3);
-        QCOMPARE(back.displayedReading(), back.latestReading());
-        if (backWhileRunning)
-            QCOMPARE(back.phase(), CritiqueViewModel::Phase::completed(back.latestReading()->id()));
-    }
-
     void persistFailureSentence()
     {
         CritiqueEnv env;
