@@ -46,14 +46,6 @@ inline constexpr QLatin1StringView conversationReplyWork{"composition.reply"};
 // The name of the room's work of `kind` for one prompt of the piece.
 QString pieceWorkKind(QLatin1StringView kind, const std::optional<QUuid> &promptID);
 
-// A stream followed for `owner` (workspace/PieceStream.h), as a task of
-// `owner`'s: a screen's work that ends with it.
-template <typename Partial, typename Take, typename End>
-CompositionTask followStream(QObject &owner, std::unique_ptr<PartialStream<Partial>> stream, Take take, End end)
-{
-    return CompositionTask::of(scrivet::followStream(owner, std::move(stream), std::move(take), std::move(end)));
-}
-
 // A stream of the piece's work followed by the workspace's piece work under
 // `kind` (pieceWorkKind; workspace/PieceStream.h), as a task of the room's.
 template <typename Partial, typename Take, typename End>
