@@ -193,11 +193,10 @@ void CompositionViewModel::runInlineCritique()
                 fold(run->aggregate, run->findingsClosed, partial);
         },
         [self, run, service, store, workspace, kind](std::optional<LLMError> error) {
-            // The room that started the run keeps its handle until here.
-            if (self && self->inlineCritiqueTask() && *self->inlineCritiqueTask() == *run->task) {
+            // The room that started the run keeps its handle until here; the
+            // running flag goes once the reading has landed (pieceWorkEnded).
+            if (self && self->inlineCritiqueTask() && *self->inlineCritiqueTask() == *run->task)
                 self->setInlineCritiqueTask(std::nullopt);
-                self->setInlineCritiqueStreaming(false);
-            }
             if (run->task->isCancelled())
                 return;
             if (const std::optional<QString> failure = storeReading(*run, error, *workspace, *store))

@@ -68,9 +68,8 @@ void CompositionViewModel::pieceWorkEnded(const QUuid &projectID, const QString 
                          [](const ReviewResult *a, const ReviewResult *b) { return a->createdAt() > b->createdAt(); });
         setReviewResult(results.isEmpty() ? nullptr : results.first());
         setReviewPhase(m_reviewResult ? ReviewPhase::reviewing() : ReviewPhase::building());
-    } else {
-        return;
     }
+    // Work of another prompt ended too: the running indicators follow.
     showPieceWork(*project);
 }
 
