@@ -1,30 +1,76 @@
 #include "workspace/PieceModelWork.h"
 
+#include <QFutureWatcher>
+
 namespace scrivet {
 
-void PieceModelWork::add(const QUuid &projectID, QFuture<void> work)
+PieceModelWork::PieceModelWork(QObject *parent) : QObject(parent)
 {
-    QList<QFuture<void>> &running = m_running[projectID];
-    // Work that ended is dropped here, so the list never grows past what runs.
-    running.removeIf([](const QFuture<void> &future) { return future.isFinished(); });
-    if (!work.isFinished())
-        running.append(std::move(work));
-    if (running.isEmpty())
-        m_running.remove(projectID);
+}
+
+PieceModelWork::~PieceModelWork() = default;
+
+void PieceModelWork::add(const QUuid &projectID, const QString &kind, QFuture<void> work, std::function<void()> done)
+{
+    const quint64 serial = ++m_nextSerial;
+    m_running[projectID].append(Running{serial, kind, work});
+    // The watcher is the continuation's owner: it lives with the workspace,
+    // so the work lands whatever screen is shown when it ends.
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, projectID, kind, serial, done = std::move(done)] {
+                watcher->deleteLater();
+                ended(projectID, serial);
+                if (done)
+                    done();
+                emit workEnded(projectID, kind);
+            });
+    watcher->setFuture(work);
+}
+
+void PieceModelWork::ended(const QUuid &projectID, quint64 serial)
+{
+    const auto found = m_running.find(projectID);
+    if (found == m_running.end())
+        return;
+    found->removeIf([serial](const Running &running) { return running.serial == serial; });
+    if (found->isEmpty())
+        m_running.erase(found);
 }
 
 void PieceModelWork::cancelFor(const QUuid &projectID)
 {
-    const QList<QFuture<void>> running = m_running.take(projectID);
-    for (QFuture<void> work : running)
-        work.cancel();
+    const QList<Running> running = m_running.take(projectID);
+    for (Running entry : running)
+        entry.work.cancel();
+    m_notices.remove(projectID);
 }
 
 qsizetype PieceModelWork::runningCount(const QUuid &projectID) const
 {
-    const QList<QFuture<void>> running = m_running.value(projectID);
-    return std::count_if(running.begin(), running.end(),
-                         [](const QFuture<void> &future) { return !future.isFinished(); });
+    return m_running.value(projectID).size();
+}
+
+bool PieceModelWork::isRunning(const QUuid &projectID, const QString &kind) const
+{
+    const QList<Running> running = m_running.value(projectID);
+    return std::any_of(running.begin(), running.end(), [&kind](const Running &entry) { return entry.kind == kind; });
+}
+
+void PieceModelWork::leaveNotice(const QUuid &projectID, const QString &kind, const QString &sentence)
+{
+    m_notices[projectID].insert(kind, sentence);
+}
+
+std::optional<QString> PieceModelWork::takeNotice(const QUuid &projectID, const QString &kind)
+{
+    const auto found = m_notices.find(projectID);
+    if (found == m_notices.end() || !found->contains(kind))
+        return std::nullopt;
+    const QString sentence = found->take(kind);
+    if (found->isEmpty())
+        m_notices.erase(found);
+    return sentence;
 }
 
 } // namespace scrivet

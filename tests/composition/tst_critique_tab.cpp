@@ -559,6 +559,40 @@ private slots:
         screenshot(f.frame.get(), QStringLiteral("composition-critique-tab-running"));
         f.model->setInlineCritiqueStreaming(false);
     }
+
+    // The writer leaves the room while the reading runs and comes back: the
+    // new room's tab shows it running, then its cards once it has landed.
+    void aRoomThatComesBackShowsTheReadingRunning()
+    {
+        TabFixture f;
+        f.show();
+        ScriptedReply reply = readingReply(readingDeltas());
+        for (ScriptedReply::Piece &piece : reply.pieces)
+            piece.delayMs = 60;
+        f.llm.server.enqueue(reply);
+        QTest::mouseClick(f.tab->findChild<QAbstractButton *>(QStringLiteral("runInlineCritiqueButton")),
+                          Qt::LeftButton);
+        QVERIFY(f.model->inlineCritiqueStreaming());
+        f.model->flushOnDisappear();
+        f.frame.reset();
+        f.model.reset();
+
+        CompositionViewModel::Services services;
+        services.critiqueService = std::make_shared<CritiqueService>(f.llm.client);
+        services.critiqueStore = std::make_shared<CritiqueResultStore>(f.records.path());
+        f.model = std::make_unique<CompositionViewModel>(f.context(), services, f.tabs, f.clock());
+        f.model->setWorkspace(&f.workspace());
+        f.model->onAppear();
+        CritiqueTab &tab = f.show();
+        QVERIFY(f.shows(QStringLiteral("inlineCritiqueProgress")));
+        QVERIFY(!tab.findChild<QAbstractButton *>(QStringLiteral("runInlineCritiqueButton"))->isEnabled());
+        screenshot(f.frame.get(), QStringLiteral("composition-critique-tab-back-running"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.model->inlineCritiqueStreaming(), 10000);
+        QCoreApplication::processEvents();
+        QVERIFY(!f.shows(QStringLiteral("inlineCritiqueProgress")));
+        QVERIFY(!tab.groupViews().isEmpty());
+        screenshot(f.frame.get(), QStringLiteral("composition-critique-tab-back-landed"));
+    }
 };
 
 QTEST_MAIN(TestCritiqueTab)

@@ -1,5 +1,5 @@
 // The faults the writer's road can meet, each driven through the whole
-// application: a reading that finishes after the writer moved on, text typed
+// application: readings that finish after the writer moved on, text typed
 // and left in the same turn of the event loop, and the screens each
 // navigation builds.
 
@@ -314,6 +314,93 @@ private Q_SLOTS:
         for (const RecordedRequest &request : road.server.requests())
             asked += request.systemText().contains(QStringLiteral("perspective-taking reader"));
         QCOMPARE(asked, 1);
+        QVERIFY2(road.server.unanswered().isEmpty(), qPrintable(road.server.unansweredSummary()));
+    }
+
+    // The writer runs the margin's reading in Composition and, while it
+    // streams, sends the piece to the Critique; leaves the Critique's reading
+    // streaming too, opens another piece from the Library and comes back:
+    // both readings are stored for the first piece and shown, and none is
+    // asked for again.
+    void readingsLeftMidRunAreStoredAndShown()
+    {
+        RoadFixture road;
+        openOnAPiece(road);
+        WorkspaceStore &workspace = road.workspace();
+        Project *first = piece(workspace, QStringLiteral("Tide pools"));
+        Project *second = piece(workspace, QStringLiteral("The second piece"));
+        QVERIFY(first && second);
+        road.server.answerWhen(QStringLiteral("You are a thoughtful, perspective-taking reader."), slowReading(150), 2);
+        road.server.answerWhen(QStringLiteral("You are the reader behind Voice Lab"),
+                               ScriptedReply::message(QStringLiteral(R"({"notes": [], "axes": []})")),
+                               FakeMessagesServer::always);
+
+        // The margin's reading starts; the writer moves on to the Critique.
+        auto *composition = road.room<CompositionView>();
+        QVERIFY(composition);
+        QTRY_VERIFY(composition->viewModel() && composition->viewModel()->canRunInlineCritique());
+        composition->viewModel()->selectMarginTab(CompositionViewModel::MarginTab::critique);
+        QVERIFY(road.click(QStringLiteral("runInlineCritiqueButton")));
+        QTRY_VERIFY(composition->viewModel()->inlineCritiqueStreaming());
+        QVERIFY(QTest::qWaitFor([&] { return road.server.requests().size() >= 1; }, 10000));
+        QVERIFY(road.click(QStringLiteral("sendToCritique")));
+        QTRY_COMPARE(road.content().screen(), ContentScreen::critique);
+        auto *critique = qobject_cast<CritiqueView *>(road.content().currentScreen());
+        QVERIFY(critique);
+        QTRY_VERIFY(critique->viewModel());
+        QSignalSpy findings(critique->viewModel(), &CritiqueViewModel::findingAppended);
+        QVERIFY(findings.wait(10000));
+        QVERIFY(critique->viewModel()->phase().is(CritiqueViewModel::Phase::Kind::streaming));
+
+        // Away to the Library and into the other piece while both stream.
+        QVERIFY(road.click(QStringLiteral("railLibrary")));
+        QTRY_COMPARE(road.content().screen(), ContentScreen::library);
+        for (QWidget *each : road.window().findChildren<QWidget *>(QStringLiteral("pieceRow")))
+            if (each->accessibleName() == second->title())
+                QTest::mouseClick(each, Qt::LeftButton);
+        QTRY_COMPARE(workspace.activeProject(), second);
+        QTRY_COMPARE(road.content().screen(), ContentScreen::workshop);
+
+        // Both streams end; both readings are the first piece's.
+        QVERIFY(QTest::qWaitFor([&] { return road.server.openConnections() == 0; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return workspace.modelContext().fetch<CritiqueResult>().size() == 2; }, 10000));
+        for (const CritiqueResult *reading : workspace.modelContext().fetch<CritiqueResult>()) {
+            QVERIFY(reading->draft());
+            QCOMPARE(reading->draft()->project(), first);
+            QCOMPARE(reading->findings().size(), 2);
+        }
+        QTRY_VERIFY2(workspace.backgroundLLM().isClear(), "a hold is left on the background calls");
+
+        // Back in the first piece: the margin shows its reading, and so does
+        // the Critique.
+        QVERIFY(road.click(QStringLiteral("railLibrary")));
+        QTRY_COMPARE(road.content().screen(), ContentScreen::library);
+        for (QWidget *each : road.window().findChildren<QWidget *>(QStringLiteral("pieceRow")))
+            if (each->accessibleName() == first->title())
+                QTest::mouseClick(each, Qt::LeftButton);
+        QTRY_COMPARE(workspace.activeProject(), first);
+        composition = road.room<CompositionView>();
+        QVERIFY(composition);
+        QTRY_VERIFY(composition->viewModel());
+        QVERIFY(!composition->viewModel()->inlineCritiqueStreaming());
+        QVERIFY(!composition->viewModel()->inlineCritiqueError());
+        QVERIFY(!composition->viewModel()->feedbackGroups().isEmpty());
+        QCOMPARE(composition->viewModel()->feedbackGroups().first().findings.size(), 2);
+        composition->viewModel()->selectMarginTab(CompositionViewModel::MarginTab::critique);
+        QVERIFY(road.await(QStringLiteral("feedbackGroups")));
+        QVERIFY(road.click(QStringLiteral("sendToCritique")));
+        QTRY_COMPARE(road.content().screen(), ContentScreen::critique);
+        critique = qobject_cast<CritiqueView *>(road.content().currentScreen());
+        QVERIFY(critique);
+        QTRY_VERIFY(critique->viewModel());
+        drainEvents();
+        QVERIFY(critique->viewModel()->phase().is(CritiqueViewModel::Phase::Kind::completed));
+        QVERIFY(critique->viewModel()->latestReading());
+        QVERIFY(road.await(QStringLiteral("critique-finding-2")));
+        qsizetype asked = 0;
+        for (const RecordedRequest &request : road.server.requests())
+            asked += request.systemText().contains(QStringLiteral("perspective-taking reader"));
+        QCOMPARE(asked, 2);
         QVERIFY2(road.server.unanswered().isEmpty(), qPrintable(road.server.unansweredSummary()));
     }
 };

@@ -13,6 +13,8 @@
 #include "store/Context.h"
 #include "workspace/MentorContextStore.h"
 #include "workspace/MentorPresenceController.h"
+#include "workspace/PieceModelWork.h"
+#include "workspace/PieceStream.h"
 #include "workspace/UnsentText.h"
 #include "workspace/WorkspaceStore.h"
 
@@ -64,6 +66,18 @@ QStringList writtenTexts(const QList<AssemblyBlock *> &blocks)
             texts.append(block->content());
     }
     return texts;
+}
+
+// The name of a prompt's scaffold build in the workspace's piece work.
+QString scaffoldWork(const std::optional<QUuid> &promptID)
+{
+    return QStringLiteral("assembly.scaffold/") + (promptID ? promptID->toString(QUuid::WithoutBraces) : QString());
+}
+
+// The name of a prompt's mentor reply in the workspace's piece work.
+QString replyWork(const std::optional<QUuid> &promptID)
+{
+    return QStringLiteral("assembly.reply/") + (promptID ? promptID->toString(QUuid::WithoutBraces) : QString());
 }
 
 bool hasPrompt(const Project &project, const std::optional<QUuid> &promptID)
@@ -176,10 +190,47 @@ void AssemblyViewModel::load()
         return;
     }
     loadFromProject(*project);
+    // Work started by an earlier visit still runs: it lands by itself.
+    PieceModelWork &work = m_workspace->pieceWork();
+    if (!m_conversationTask && work.isRunning(project->id(), replyWork(activePromptID())))
+        setConversationStreaming(true);
+    if (!m_building && work.isRunning(project->id(), scaffoldWork(activePromptID()))) {
+        setBuilding(true);
+        setPhase(Phase::building());
+        return;
+    }
     if (m_blocks.isEmpty())
         buildScaffold({});
     else if (!m_building)
         setPhase(Phase::ready());
+}
+
+void AssemblyViewModel::setWorkspace(WorkspaceStore *workspace)
+{
+    disconnect(m_pieceWorkEnded);
+    m_workspace = workspace;
+    if (m_workspace)
+        m_pieceWorkEnded =
+            connect(&m_workspace->pieceWork(), &PieceModelWork::workEnded, this, &AssemblyViewModel::pieceWorkEnded);
+}
+
+void AssemblyViewModel::pieceWorkEnded(const QUuid &projectID, const QString &kind)
+{
+    const std::optional<QUuid> promptID = activePromptID();
+    if (!showsPrompt(projectID, promptID))
+        return;
+    PieceModelWork &work = m_workspace->pieceWork();
+    if (kind == scaffoldWork(promptID) && m_building && !m_buildTask.isValid()) {
+        setBuilding(false);
+        loadFromProject(*activeProject());
+        const std::optional<QString> failure = work.takeNotice(projectID, kind);
+        setPhase(failure ? Phase::failed(*failure) : Phase::ready());
+    } else if (kind == replyWork(promptID) && m_conversationStreaming && !m_conversationTask) {
+        loadFromProject(*activeProject());
+        if (const std::optional<QString> failure = work.takeNotice(projectID, kind))
+            setConversationError(failure);
+        setConversationStreaming(false);
+    }
 }
 
 void AssemblyViewModel::loadFromProject(Project &project)
@@ -245,42 +296,57 @@ void AssemblyViewModel::buildScaffold(const QStringList &keptTexts)
     using Blocks = std::vector<AssemblyBuilding::GeneratedBlock>;
     m_buildTask = m_assemblyBuilder.buildScaffold(buildRequest(*project));
     setBuilding(true);
-    auto *watcher = new QFutureWatcher<Blocks>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, projectID, promptID, keptTexts] {
-        watcher->deleteLater();
-        QFuture<Blocks> future = watcher->future();
-        m_buildTask = {};
-        setBuilding(false);
-        std::optional<QString> failure;
-        Blocks generated;
-        try {
-            future.waitForFinished();
-            if (future.resultCount() == 0)
-                throw LLMError::cancelled();
-            generated = future.result();
-            if (generated.empty())
-                failure = emptyScaffoldMessage;
-        } catch (...) {
-            failure = failureSentence(std::current_exception());
-        }
-        if (!failure)
-            landBuild(projectID, promptID, keptTexts, std::move(generated));
-        // A build for a prompt no longer open leaves the open one as it is.
-        Project *active = activeProject();
-        if (!active) {
-            setPhase(Phase::failed(noProjectMessage));
-            return;
-        }
-        loadFromProject(*active);
-        setPhase(failure && showsPrompt(projectID, promptID) ? Phase::failed(*failure) : Phase::ready());
-    });
-    watcher->setFuture(m_buildTask);
+    // The scaffold belongs to the piece and prompt it was built for: it is
+    // stored there whatever the window shows when it comes.
+    QPointer<AssemblyViewModel> self(this);
+    WorkspaceStore *workspace = m_workspace;
+    const QString kind = scaffoldWork(promptID);
+    workspace->pieceWork().follow<Blocks>(
+        projectID, kind, m_buildTask, [self, workspace, kind, projectID, promptID, keptTexts](QFuture<Blocks> future) {
+            std::optional<QString> failure;
+            Blocks generated;
+            try {
+                future.waitForFinished();
+                if (future.resultCount() == 0)
+                    throw LLMError::cancelled();
+                generated = future.result();
+                if (generated.empty())
+                    failure = emptyScaffoldMessage;
+            } catch (...) {
+                failure = failureSentence(std::current_exception());
+            }
+            if (!failure) {
+                landBuild(workspace->modelContext(), workspace->clock(), projectID, promptID, keptTexts,
+                          std::move(generated));
+                if (self)
+                    self->save();
+                else if (!workspace->modelContext().save())
+                    qCWarning(lcAssembly) << "Saving the scaffold failed; it stays pending.";
+            }
+            if (!self) {
+                if (failure)
+                    workspace->pieceWork().leaveNotice(projectID, kind, *failure);
+                return;
+            }
+            self->m_buildTask = {};
+            self->setBuilding(false);
+            // A build for a prompt no longer open leaves the open one as it is.
+            Project *active = self->activeProject();
+            if (!active) {
+                self->setPhase(Phase::failed(noProjectMessage));
+                return;
+            }
+            self->loadFromProject(*active);
+            self->setPhase(failure && self->showsPrompt(projectID, promptID) ? Phase::failed(*failure)
+                                                                             : Phase::ready());
+        });
 }
 
-void AssemblyViewModel::landBuild(const QUuid &projectID, const std::optional<QUuid> &promptID,
-                                  const QStringList &keptTexts, std::vector<AssemblyBuilding::GeneratedBlock> generated)
+void AssemblyViewModel::landBuild(store::Context &context, const Clock &clock, const QUuid &projectID,
+                                  const std::optional<QUuid> &promptID, const QStringList &keptTexts,
+                                  std::vector<AssemblyBuilding::GeneratedBlock> generated)
 {
-    Project *project = m_modelContext.object<Project>(projectID);
+    Project *project = context.object<Project>(projectID);
     if (!project || !hasPrompt(*project, promptID))
         return;
     QList<AssemblyBlock *> old = ofPrompt(project->assemblyBlocks(), promptID);
@@ -289,14 +355,12 @@ void AssemblyViewModel::landBuild(const QUuid &projectID, const std::optional<QU
     // while the build ran are kept too.
     const QStringList kept = old.isEmpty() ? keptTexts : writtenTexts(old);
     for (AssemblyBlock *block : std::as_const(old))
-        m_modelContext.remove(block);
-    SystemClock systemClock;
-    const Clock &now = m_workspace ? m_workspace->clock() : systemClock;
+        context.remove(block);
     qsizetype keptAt = 0;
     qint64 orderIndex = 0;
     auto insert = [&](AssemblyBlock::Content content) {
         auto *record =
-            m_modelContext.insert(std::make_unique<AssemblyBlock>(std::move(content), orderIndex++, promptID, now));
+            context.insert(std::make_unique<AssemblyBlock>(std::move(content), orderIndex++, promptID, clock));
         record->project.set(project);
     };
     for (auto &block : generated) {
@@ -308,7 +372,6 @@ void AssemblyViewModel::landBuild(const QUuid &projectID, const std::optional<QU
     // Texts beyond the new places to write become places of their own.
     for (; keptAt < kept.size(); ++keptAt)
         insert({AssemblyBlockKind::writeHere, kept.at(keptAt), std::nullopt, std::nullopt, std::nullopt, std::nullopt});
-    save();
 }
 
 void AssemblyViewModel::requestReshuffle()
@@ -407,60 +470,65 @@ void AssemblyViewModel::sendMessage()
     for (const AssemblyBlock *block : std::as_const(m_blocks))
         request.scaffoldBlocks.push_back({block->kind(), block->headerLabel(), block->content()});
 
-    auto run = std::make_unique<ReplyRun>();
-    run->service = m_conversationService;
+    // The reply belongs to the piece and prompt the message was sent from:
+    // it is stored there whatever the window shows when it comes.
+    auto run = std::make_shared<ReplyRun>();
     run->projectID = project->id();
     run->promptID = promptID;
-    run->stream = run->service->streamReply(request);
-    connect(run->stream.get(), &PartialStreamBase::partialsAvailable, this, &AssemblyViewModel::takeReplyPartials);
-    connect(run->stream.get(), &PartialStreamBase::finished, this, &AssemblyViewModel::endReply);
-    m_conversationTask = std::move(run);
-}
-
-void AssemblyViewModel::takeReplyPartials()
-{
-    if (!m_conversationTask)
-        return;
-    for (AssemblyReplyPartial &partial : m_conversationTask->stream->takePartials()) {
-        if (auto *reply = std::get_if<AssemblyReplyPartial::Reply>(&partial.value))
-            m_conversationTask->reply = reply->text;
-    }
-}
-
-void AssemblyViewModel::endReply()
-{
-    if (!m_conversationTask)
-        return;
-    takeReplyPartials();
-    // The run is kept alive until this handler returns.
-    std::unique_ptr<ReplyRun> run = std::move(m_conversationTask);
-    if (const std::optional<LLMError> &failure = run->stream->error()) {
-        // Whatever reply came before the failure is dropped.
-        setConversationError(userMessageForLLMError(*failure));
-    } else if (run->reply && !run->reply->isEmpty()) {
-        // The reply belongs to the prompt the message was sent from.
-        Project *project = m_modelContext.object<Project>(run->projectID);
-        if (project && hasPrompt(*project, run->promptID)) {
-            SystemClock systemClock;
-            const Clock &clock = m_workspace ? m_workspace->clock() : systemClock;
-            auto *turn = m_modelContext.insert(std::make_unique<InterviewTurn>(
-                InterviewSpeaker::mentor, *run->reply, InterviewTurn::nextOrderIndex(*project), run->promptID, clock));
-            turn->project.set(project);
-            save();
-            if (showsPrompt(run->projectID, run->promptID)) {
-                m_discoveryTurns.append(turn);
-                emit changed(Field::discoveryTurns);
+    m_conversationTask = run;
+    QPointer<AssemblyViewModel> self(this);
+    WorkspaceStore *workspace = m_workspace;
+    MentorContextStore *mentor = m_mentorStore;
+    const std::shared_ptr<AssemblyConversing> service = m_conversationService;
+    const QString kind = replyWork(promptID);
+    followPieceStream(
+        workspace->pieceWork(), run->projectID, kind, service->streamReply(request),
+        [run](std::vector<AssemblyReplyPartial> partials) {
+            for (AssemblyReplyPartial &partial : partials) {
+                if (auto *reply = std::get_if<AssemblyReplyPartial::Reply>(&partial.value))
+                    run->reply = reply->text;
             }
-            if (m_mentorStore)
-                m_mentorStore->appendTurn(*project,
-                                          MentorTurn{InterviewSpeaker::mentor, *run->reply, turn->createdAt()});
-        }
-    }
-    setConversationStreaming(false);
-    if (m_presence)
-        m_presence->setMode(MentorPresenceMode::listening);
-    // The stream is still inside its own signal: delete it later.
-    run->stream.release()->deleteLater();
+        },
+        [self, run, service, workspace, mentor, kind](std::optional<LLMError> error) {
+            const bool own = self && self->m_conversationTask == run;
+            std::optional<QString> failure;
+            InterviewTurn *stored = nullptr;
+            if (error) {
+                // Whatever reply came before the failure is dropped.
+                failure = userMessageForLLMError(*error);
+            } else if (run->reply && !run->reply->isEmpty()) {
+                store::Context &context = workspace->modelContext();
+                Project *project = context.object<Project>(run->projectID);
+                if (project && hasPrompt(*project, run->promptID)) {
+                    stored = context.insert(std::make_unique<InterviewTurn>(InterviewSpeaker::mentor, *run->reply,
+                                                                            InterviewTurn::nextOrderIndex(*project),
+                                                                            run->promptID, workspace->clock()));
+                    stored->project.set(project);
+                    if (own)
+                        self->save();
+                    else if (!context.save())
+                        qCWarning(lcAssembly) << "Saving the mentor's reply failed; it stays pending.";
+                    if (mentor)
+                        mentor->appendTurn(*project,
+                                           MentorTurn{InterviewSpeaker::mentor, *run->reply, stored->createdAt()});
+                }
+            }
+            if (!own) {
+                if (failure)
+                    workspace->pieceWork().leaveNotice(run->projectID, kind, *failure);
+                return;
+            }
+            self->m_conversationTask.reset();
+            if (failure)
+                self->setConversationError(failure);
+            if (stored && self->showsPrompt(run->projectID, run->promptID)) {
+                self->m_discoveryTurns.append(stored);
+                emit self->changed(Field::discoveryTurns);
+            }
+            self->setConversationStreaming(false);
+            if (self->m_presence)
+                self->m_presence->setMode(MentorPresenceMode::listening);
+        });
 }
 
 // ---- Block edits and figures ------------------------------------------------

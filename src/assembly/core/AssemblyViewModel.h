@@ -16,6 +16,7 @@
 namespace scrivet {
 
 class AssemblyBlock;
+class Clock;
 class InterviewTurn;
 class MentorContextStore;
 class MentorPresenceController;
@@ -102,7 +103,8 @@ public:
     const std::optional<QString> &saveProblem() const { return m_saveProblem; }
 
     WorkspaceStore *workspace() const { return m_workspace; }
-    void setWorkspace(WorkspaceStore *workspace) { m_workspace = workspace; }
+    // Also follows the scaffold builds running for the pieces it shows.
+    void setWorkspace(WorkspaceStore *workspace);
     void setMentorStore(MentorContextStore *mentorStore) { m_mentorStore = mentorStore; }
     void setPresenceController(MentorPresenceController *presence);
     // What answers the writer's questions; none disables sending.
@@ -176,17 +178,23 @@ private:
     void setSaveProblem(std::optional<QString> problem);
     void save();
     AssemblyBuilding::Request buildRequest(const Project &project) const;
-    void landBuild(const QUuid &projectID, const std::optional<QUuid> &promptID, const QStringList &keptTexts,
-                   std::vector<AssemblyBuilding::GeneratedBlock> generated);
+    // Work of the piece (a scaffold build, a reply) ended while this room
+    // did not follow it: the room shows what the store holds now.
+    void pieceWorkEnded(const QUuid &projectID, const QString &kind);
+    // Replaces the prompt's scaffold in the store by the generated one,
+    // keeping the texts written into it; nothing when the piece or prompt is
+    // gone. Does not save.
+    static void landBuild(store::Context &context, const Clock &clock, const QUuid &projectID,
+                          const std::optional<QUuid> &promptID, const QStringList &keptTexts,
+                          std::vector<AssemblyBuilding::GeneratedBlock> generated);
     bool showsPrompt(const QUuid &projectID, const std::optional<QUuid> &promptID) const;
     void setConversationStreaming(bool streaming);
     void setConversationError(std::optional<QString> error);
-    void takeReplyPartials();
-    void endReply();
 
     AssemblyBuilding &m_assemblyBuilder;
     store::Context &m_modelContext;
     QPointer<WorkspaceStore> m_workspace;
+    QMetaObject::Connection m_pieceWorkEnded;
 
     QList<AssemblyBlock *> m_blocks;
     Phase m_phase;
@@ -204,15 +212,14 @@ private:
     QString m_pendingWriterMessage;
     bool m_conversationStreaming = false;
     std::optional<QString> m_conversationError;
-    // The running reply and where it is to be recorded.
+    // The running reply and where it is to be recorded; the workspace's
+    // piece work follows its stream.
     struct ReplyRun {
-        std::unique_ptr<PartialStream<AssemblyReplyPartial>> stream;
-        std::shared_ptr<AssemblyConversing> service;
         QUuid projectID;
         std::optional<QUuid> promptID;
         std::optional<QString> reply;
     };
-    std::unique_ptr<ReplyRun> m_conversationTask;
+    std::shared_ptr<ReplyRun> m_conversationTask;
 };
 
 } // namespace scrivet

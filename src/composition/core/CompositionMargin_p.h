@@ -2,11 +2,12 @@
 
 #include "composition/core/CompositionTask.h"
 #include "llm/PartialStream.h"
+#include "workspace/PieceModelWork.h"
 #include "workspace/PieceScope.h"
+#include "workspace/PieceStream.h"
 
-#include <QFutureWatcher>
+#include <QLatin1StringView>
 #include <QObject>
-#include <QPromise>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -34,54 +35,25 @@ QStringList ledgerSentences(const QString &text);
 // The buffer's paragraph texts, in order.
 QStringList bufferParagraphTexts(const CompositionViewModel &model);
 
-// Follows a stream for `owner`: `take` receives each batch of partials as it
-// comes, `end` runs once with the stream's error (none after a normal end, and
-// none when the returned task was cancelled first, so a cancelled stream ends
-// as if it had finished). The stream is dropped after the end. Nothing runs
-// once `owner` is gone.
+// The room's work as the workspace's piece work names it: a room that
+// comes back asks by these names whether the work still runs.
+inline constexpr QLatin1StringView inlineCritiqueWork{"composition.inline-critique"};
+inline constexpr QLatin1StringView reviewWork{"composition.review"};
+inline constexpr QLatin1StringView ambientRemarkWork{"composition.ambient-remark"};
+inline constexpr QLatin1StringView passageFeedbackWork{"composition.passage-feedback"};
+inline constexpr QLatin1StringView handoffWork{"composition.handoff"};
+inline constexpr QLatin1StringView conversationReplyWork{"composition.reply"};
+// The name of the room's work of `kind` for one prompt of the piece.
+QString pieceWorkKind(QLatin1StringView kind, const std::optional<QUuid> &promptID);
+
+// A stream of the piece's work followed by the workspace's piece work under
+// `kind` (pieceWorkKind; workspace/PieceStream.h), as a task of the room's.
 template <typename Partial, typename Take, typename End>
-CompositionTask followStream(QObject &owner, std::unique_ptr<PartialStream<Partial>> stream, Take take, End end)
+CompositionTask followPieceStream(PieceModelWork &work, const QUuid &projectID, const QString &kind,
+                                  std::unique_ptr<PartialStream<Partial>> stream, Take take, End end)
 {
-    struct State {
-        std::unique_ptr<PartialStream<Partial>> stream;
-        QPromise<void> promise;
-        bool done = false;
-    };
-    auto *holder = new QObject(&owner);
-    auto state = std::make_shared<State>();
-    state->stream = std::move(stream);
-    state->promise.start();
-    const CompositionTask task = CompositionTask::of(state->promise.future());
-    auto finish = [state, holder, take, end](std::optional<LLMError> error) mutable {
-        if (state->done)
-            return;
-        state->done = true;
-        if (state->stream)
-            take(state->stream->takePartials());
-        end(std::move(error));
-        holder->deleteLater();
-    };
-    if (!state->stream) {
-        // A service that could not start the call: it ends at once.
-        QMetaObject::invokeMethod(
-            holder, [finish]() mutable { finish(LLMError::streamProtocol(QStringLiteral("no stream"))); },
-            Qt::QueuedConnection);
-        return task;
-    }
-    auto *watcher = new QFutureWatcher<void>(holder);
-    QObject::connect(watcher, &QFutureWatcherBase::canceled, holder, [finish]() mutable { finish(std::nullopt); });
-    watcher->setFuture(state->promise.future());
-    PartialStream<Partial> *source = state->stream.get();
-    QObject::connect(source, &PartialStreamBase::partialsAvailable, holder, [state, take]() mutable {
-        if (!state->done)
-            take(state->stream->takePartials());
-    });
-    QObject::connect(source, &PartialStreamBase::finished, holder,
-                     [state, finish]() mutable { finish(state->stream->error()); });
-    if (source->isFinished())
-        QMetaObject::invokeMethod(
-            holder, [state, finish]() mutable { finish(state->stream->error()); }, Qt::QueuedConnection);
-    return task;
+    return CompositionTask::of(
+        scrivet::followPieceStream(work, projectID, kind, std::move(stream), std::move(take), std::move(end)));
 }
 
 } // namespace detail

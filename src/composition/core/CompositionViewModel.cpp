@@ -14,6 +14,7 @@
 #include "model/project/Prompt.h"
 #include "word/flows/WorkspaceFinishing.h"
 #include "workspace/MentorPresenceController.h"
+#include "workspace/PieceModelWork.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <QTimer>
@@ -68,7 +69,11 @@ void CompositionViewModel::setWorkspace(WorkspaceStore *workspace)
 {
     if (m_workspace == workspace)
         return;
+    disconnect(m_pieceWorkEnded);
     m_workspace = workspace;
+    if (m_workspace)
+        m_pieceWorkEnded =
+            connect(&m_workspace->pieceWork(), &PieceModelWork::workEnded, this, &CompositionViewModel::pieceWorkEnded);
     emit changed(Field::workspace);
 }
 
@@ -274,6 +279,7 @@ void CompositionViewModel::onAppear()
     }
     collapseDuplicateParagraphs(*project);
     loadFromProject(*project);
+    showPieceWork(*project);
     restoreMarginTab(*project);
     presentRevisionArrivalBannerIfNeeded(*project);
     refreshVoiceFingerprint(*project);
@@ -322,7 +328,6 @@ void CompositionViewModel::flushOnDisappear()
 
     const bool replying = m_conversationTask.has_value() || m_conversationStreaming;
     cancelTask(m_conversationTask, Field::conversationTask);
-    cancelTask(m_handoffTask, Field::handoffTask);
     cancelTask(m_draftIntentTask, std::nullopt);
     const bool drafting = m_generationTask.has_value() || m_phase.kind == Phase::Kind::generating;
     cancelTask(m_generationTask, Field::generationTask);

@@ -640,6 +640,15 @@ public:
     bool canRunInlineCritique() const;
     void runInlineCritique();
 
+    // ---- Work of the piece (CompositionViewModelPieceWork.cpp) ---------
+
+    // Shows the open prompt's work that still runs, and the failures that
+    // ended it while no room showed them.
+    void showPieceWork(const Project &project);
+    // Work of the piece ended (the workspace's piece work tells it): the
+    // room shows what the store holds now when it shows that work's prompt.
+    void pieceWorkEnded(const QUuid &projectID, const QString &kind);
+
 signals:
     void changed(scrivet::CompositionViewModel::Field field);
 
@@ -687,6 +696,7 @@ private:
     RememberedMarginTabs &m_rememberedMarginTabs;
     const Clock &m_constructionClock;
     QPointer<WorkspaceStore> m_workspace;
+    QMetaObject::Connection m_pieceWorkEnded;
     QPointer<MentorPresenceController> m_presenceController;
     QPointer<WorkspaceFinishing> m_finishing;
     Preferences *m_arrivalBannerDefaults = nullptr;

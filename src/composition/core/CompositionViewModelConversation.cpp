@@ -89,20 +89,19 @@ void finishConversationTurn(CompositionViewModel &model, const ReplyRun &run)
     setPresence(model, MentorPresenceMode::listening);
 }
 
-void storeMentorTurn(CompositionViewModel &model, const ReplyRun &run)
+// Stores the reply as the mentor's turn of the piece and prompt it was asked
+// from, fetched again by id; none when nothing arrived or they are gone.
+CompositionTurn *storeMentorTurn(store::Context &context, const Clock &clock, const ReplyRun &run)
 {
     if (!run.reply || run.reply->isEmpty())
-        return;
-    const std::optional<PieceScope::Records> records = run.scope.resolve(model.modelContext());
+        return nullptr;
+    const std::optional<PieceScope::Records> records = run.scope.resolve(context);
     if (!records)
-        return;
+        return nullptr;
     Project &project = *records->project;
-    const WorkspaceStore *workspace = model.workspace();
-    static const SystemClock fallbackClock;
-    const Clock &clock = workspace ? workspace->clock() : static_cast<const Clock &>(fallbackClock);
-    auto *turn = model.modelContext().insert(std::make_unique<CompositionTurn>(
-        QStringLiteral("mentor"), *run.reply, CompositionTurn::nextOrderIndex(project), run.scope.promptID,
-        std::nullopt, false, clock));
+    auto *turn = context.insert(std::make_unique<CompositionTurn>(QStringLiteral("mentor"), *run.reply,
+                                                                  CompositionTurn::nextOrderIndex(project),
+                                                                  run.scope.promptID, std::nullopt, false, clock));
     turn->project.set(&project);
     turn->draftFingerprint.set(run.fingerprint);
     // A student piece never gets a revision, whatever its type was at the start.
@@ -120,12 +119,8 @@ void storeMentorTurn(CompositionViewModel &model, const ReplyRun &run)
             turn->quotedExcerpt.set(run.revisionTarget);
         }
     }
-    detail::saveOrLog(model.modelContext(), "the mentor's turn");
-    if (detail::isShowing(model, run.scope)) {
-        QList<CompositionTurn *> turns = model.conversationTurns();
-        turns.append(turn);
-        model.setConversationTurns(turns);
-    }
+    detail::saveOrLog(context, "the mentor's turn");
+    return turn;
 }
 
 } // namespace
@@ -309,9 +304,13 @@ void askForReply(CompositionViewModel &model, Project &piece, const PieceScope &
     run->requestedParagraphs = request.requestedParagraphs;
     run->revisionTarget = request.revisionTarget;
     run->ask = ask;
+    // The reply belongs to the piece and prompt it was asked from: the
+    // workspace's piece work follows it, so what arrived is stored there even
+    // when the room has gone by the time the stream ends.
     QPointer<CompositionViewModel> self(&model);
-    run->task = detail::followStream(
-        model, service->streamReply(request),
+    run->task = detail::followPieceStream(
+        workspace->pieceWork(), scope.projectID, detail::pieceWorkKind(detail::conversationReplyWork, scope.promptID),
+        service->streamReply(request),
         [run](std::vector<CompositionReplyPartial> partials) {
             for (const CompositionReplyPartial &partial : partials) {
                 if (const auto *reply = std::get_if<CompositionReplyPartial::Reply>(&partial.value))
@@ -326,21 +325,24 @@ void askForReply(CompositionViewModel &model, Project &piece, const PieceScope &
                     run->replyCutOff = true;
             }
         },
-        [self, run](std::optional<LLMError> error) {
+        [self, run, service, workspace](std::optional<LLMError> error) {
+            CompositionTurn *turn =
+                error ? nullptr : storeMentorTurn(workspace->modelContext(), workspace->clock(), *run);
             if (!self)
                 return;
             const bool own = !self->conversationTask() || *self->conversationTask() == *run->task;
-            if (error) {
-                if (own && detail::isShowing(*self, run->scope)) {
-                    self->setReplyRetry(run->ask);
-                    self->setConversationError(userMessageForLLMError(*error));
-                }
-                finishConversationTurn(*self, *run);
-                return;
-            }
-            if ((run->cutOff || run->replyCutOff) && own && detail::isShowing(*self, run->scope))
+            const bool showing = detail::isShowing(*self, run->scope);
+            if (error && own && showing) {
+                self->setReplyRetry(run->ask);
+                self->setConversationError(userMessageForLLMError(*error));
+            } else if (!error && (run->cutOff || run->replyCutOff) && own && showing) {
                 self->setConversationError(run->cutOff ? cutOffSentence : brokenOffSentence);
-            storeMentorTurn(*self, *run);
+            }
+            if (turn && showing) {
+                QList<CompositionTurn *> turns = self->conversationTurns();
+                turns.append(turn);
+                self->setConversationTurns(turns);
+            }
             finishConversationTurn(*self, *run);
         });
     model.setConversationTask(run->task);

@@ -1,3 +1,4 @@
+#include "composition/core/CompositionMargin_p.h"
 #include "composition/core/CompositionViewModel.h"
 
 #include "composition/core/ServiceCall_p.h"
@@ -20,6 +21,7 @@
 #include "model/project/Prompt.h"
 #include "voice/engine/SentenceSplit.h"
 #include "workspace/PieceModelWork.h"
+#include "workspace/WorkspaceStore.h"
 
 #include <QLoggingCategory>
 #include <algorithm>
@@ -71,6 +73,15 @@ QStringList sentencesOf(const QString &text)
 
 // The newest harvest record of the prompt, decoded; none when the newest
 // does not decode (older ones are not tried).
+// Whether the prompt (the whole piece without one) has its hand-off turn.
+bool hasHandoffTurn(const Project &project, const std::optional<QUuid> &promptID)
+{
+    const QList<CompositionTurn *> turns = project.compositionTurns();
+    return std::any_of(turns.begin(), turns.end(), [&promptID](const CompositionTurn *turn) {
+        return turn->isDraftHandoff() && (!promptID || turn->promptID() == promptID);
+    });
+}
+
 std::optional<DiscoveryHarvest> newestHarvest(const Project &project, const std::optional<QUuid> &promptID)
 {
     QList<DiscoveryHarvestRecord *> records = ofPrompt(project.discoveryHarvests(), promptID);
@@ -321,12 +332,12 @@ void CompositionViewModel::startDraftHandoff(Project &project)
 {
     if (!m_services.draftHandoffService || m_paragraphs.isEmpty())
         return;
-    const auto hasHandoff = [](const QList<CompositionTurn *> &turns) {
-        return std::any_of(turns.begin(), turns.end(), [](const CompositionTurn *t) { return t->isDraftHandoff(); });
-    };
-    if (hasHandoff(m_conversationTurns))
-        return;
     const std::optional<QUuid> promptID = activePromptID();
+    const PieceScope scope{project.id(), promptID};
+    const QString kind = detail::pieceWorkKind(detail::handoffWork, promptID);
+    // One hand-off per prompt, also while one is on its way.
+    if (hasHandoffTurn(project, promptID) || m_workspace->pieceWork().isRunning(scope.projectID, kind))
+        return;
     DraftHandoffGenerating::Request request;
     request.writingType = project.writingType();
     request.writerProfile = project.seedText();
@@ -334,38 +345,34 @@ void CompositionViewModel::startDraftHandoff(Project &project)
         request.draftParagraphs.push_back({paragraph->orderIndex(), paragraph->content()});
     request.harvest = newestHarvest(project, promptID);
 
+    // The turn belongs to the piece and prompt of the draft: it is stored
+    // there whatever the window shows when it comes.
     QFuture<std::optional<QString>> note = m_services.draftHandoffService->generateHandoff(request);
-    const QUuid projectID = project.id();
-    if (m_workspace)
-        m_workspace->pieceWork().track(projectID, note);
     const CompositionTask task = CompositionTask::of(note);
     setHandoffTask(task);
     QPointer<CompositionViewModel> self(this);
-    detail::whenFinished(this, note, [self, task, projectID, promptID, hasHandoff](auto outcome) {
-        if (!self)
-            return;
-        const auto finish = [&] {
-            if (self->m_handoffTask == task)
+    WorkspaceStore *workspace = m_workspace;
+    workspace->pieceWork().follow<std::optional<QString>>(
+        scope.projectID, kind, note, [self, task, scope, workspace](QFuture<std::optional<QString>> finished) {
+            if (self && self->m_handoffTask == task)
                 self->setHandoffTask(std::nullopt);
-        };
-        const auto *text = std::get_if<0>(&outcome);
-        Project *piece = self->m_modelContext.object<Project>(projectID);
-        if (!text || !*text || text::isBlank(**text) || !piece || self->activeProject() != piece ||
-            self->activePromptID() != promptID || hasHandoff(self->m_conversationTurns)) {
-            finish();
-            return;
-        }
-        auto *turn = self->m_modelContext.insert(std::make_unique<CompositionTurn>(
-            QStringLiteral("mentor"), text::trimmed(**text), 0, promptID, std::nullopt, true, self->clock()));
-        for (CompositionTurn *earlier : std::as_const(self->m_conversationTurns))
-            earlier->orderIndex.set(earlier->orderIndex() + 1);
-        turn->project.set(piece);
-        saveOrLog(self->m_modelContext, u"hand-off turn");
-        QList<CompositionTurn *> turns = self->m_conversationTurns;
-        turns.prepend(turn);
-        self->setConversationTurns(turns);
-        finish();
-    });
+            if (task.isCancelled() || finished.isCanceled() || finished.resultCount() == 0)
+                return;
+            const std::optional<QString> text = finished.result();
+            store::Context &context = workspace->modelContext();
+            const std::optional<PieceScope::Records> records = scope.resolve(context);
+            if (!text || text::isBlank(*text) || !records || hasHandoffTurn(*records->project, scope.promptID))
+                return;
+            auto *turn = context.insert(std::make_unique<CompositionTurn>(QStringLiteral("mentor"),
+                                                                          text::trimmed(*text), 0, scope.promptID,
+                                                                          std::nullopt, true, workspace->clock()));
+            for (CompositionTurn *earlier : records->project->compositionTurns()) {
+                if (earlier != turn && (!scope.promptID || earlier->promptID() == scope.promptID))
+                    earlier->orderIndex.set(earlier->orderIndex() + 1);
+            }
+            turn->project.set(records->project);
+            saveOrLog(context, u"hand-off turn");
+        });
 }
 
 } // namespace scrivet

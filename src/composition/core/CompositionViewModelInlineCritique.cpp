@@ -70,6 +70,34 @@ struct InlineRun {
     std::optional<CompositionTask> task;
 };
 
+// Stores a finished reading against the piece and prompt it started from;
+// returns the sentence of the failure it ended with, if any. Nothing is
+// stored when the piece or prompt is gone by then.
+std::optional<QString> storeReading(const InlineRun &run, const std::optional<LLMError> &error,
+                                    WorkspaceStore &workspace, CritiqueResultStore &store)
+{
+    if (error)
+        return userMessageForLLMError(*error);
+    if (!run.findingsClosed)
+        return cutOffSentence;
+    store::Context &context = workspace.modelContext();
+    const std::optional<PieceScope::Records> records = run.scope.resolve(context);
+    if (!records)
+        return std::nullopt;
+    try {
+        CritiquePersistence::Reading reading;
+        reading.aggregate = run.aggregate;
+        reading.draftBody = run.draftBody;
+        reading.promptID = run.scope.promptID;
+        reading.recipient = run.reader;
+        reading.createdAt = workspace.clock().now();
+        CritiquePersistence::persist(reading, *records->project, context, store, workspace.clock());
+    } catch (const CritiquePersistError &failure) {
+        return QStringLiteral("Couldn't save the reading: ") + failure.description();
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<Recipient> CompositionMargin::inlineCritiqueReader(const Project &project)
@@ -151,53 +179,28 @@ void CompositionViewModel::runInlineCritique()
         CompositionMargin::inlineCritiqueRequest(*project, run->draftBody, run->reader);
     cancelTask(m_inlineCritiqueTask, Field::inlineCritiqueTask);
 
+    // The reading belongs to the piece and prompt it started from: it is
+    // followed to its end and stored there whatever the window shows by then.
     const std::shared_ptr<CritiqueService> service = m_services.critiqueService;
     const std::shared_ptr<CritiqueResultStore> store = m_services.critiqueStore;
+    WorkspaceStore *workspace = m_workspace;
+    const QString kind = detail::pieceWorkKind(detail::inlineCritiqueWork, run->scope.promptID);
     QPointer<CompositionViewModel> self(this);
-    run->task = detail::followStream(
-        *this, service->stream(request),
+    run->task = detail::followPieceStream(
+        workspace->pieceWork(), run->scope.projectID, kind, service->stream(request),
         [run](std::vector<CritiquePartial> partials) {
             for (const CritiquePartial &partial : partials)
                 fold(run->aggregate, run->findingsClosed, partial);
         },
-        [self, run, store](std::optional<LLMError> error) {
-            if (!self)
+        [self, run, service, store, workspace, kind](std::optional<LLMError> error) {
+            // The room that started the run keeps its handle until here; the
+            // running flag goes once the reading has landed (pieceWorkEnded).
+            if (self && self->inlineCritiqueTask() && *self->inlineCritiqueTask() == *run->task)
+                self->setInlineCritiqueTask(std::nullopt);
+            if (run->task->isCancelled())
                 return;
-            // A newer run owns the state from here on.
-            if (!self->inlineCritiqueTask() || *self->inlineCritiqueTask() != *run->task)
-                return;
-            self->setInlineCritiqueTask(std::nullopt);
-            self->setInlineCritiqueStreaming(false);
-            if (error) {
-                self->setInlineCritiqueError(userMessageForLLMError(*error));
-                return;
-            }
-            if (!run->findingsClosed) {
-                self->setInlineCritiqueError(cutOffSentence);
-                return;
-            }
-            const std::optional<PieceScope::Records> records =
-                self->workspace() ? run->scope.resolve(self->modelContext()) : std::nullopt;
-            if (!records)
-                return;
-            try {
-                CritiquePersistence::Reading reading;
-                reading.aggregate = run->aggregate;
-                reading.draftBody = run->draftBody;
-                reading.promptID = run->scope.promptID;
-                reading.recipient = run->reader;
-                reading.createdAt = self->workspace()->clock().now();
-                CritiquePersistence::persist(reading, *records->project, self->modelContext(), *store,
-                                             self->workspace()->clock());
-            } catch (const CritiquePersistError &failure) {
-                self->setInlineCritiqueError(QStringLiteral("Couldn't save the reading: ") + failure.description());
-                return;
-            }
-            // The cards appear only while the reading's prompt is open.
-            if (detail::isShowing(*self, run->scope)) {
-                self->reloadCritiqueFeedback(*records->project);
-                self->refreshFlaggedParagraphs(*records->project);
-            }
+            if (const std::optional<QString> failure = storeReading(*run, error, *workspace, *store))
+                workspace->pieceWork().leaveNotice(run->scope.projectID, kind, *failure);
         });
     setInlineCritiqueTask(run->task);
 }

@@ -1,14 +1,18 @@
+#include "composition/core/CompositionMargin_p.h"
 #include "composition/core/CompositionViewModel.h"
 
 #include "composition/core/ServiceCall_p.h"
 #include "composition/services/PassageFeedbackGenerating.h"
 #include "composition/text/ParagraphText.h"
 #include "core/Text.h"
+#include "llm/LLMError.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/critique/CritiqueResult.h"
 #include "model/project/Draft.h"
 #include "model/project/Project.h"
+#include "store/Context.h"
 #include "workspace/PieceModelWork.h"
+#include "workspace/WorkspaceStore.h"
 
 #include <QLoggingCategory>
 
@@ -34,6 +38,57 @@ qint64 baseNumber(const Project &project)
             base += critique->findings().size();
     }
     return base;
+}
+
+// Stores what the read of `passage` found in its piece, fetched again by id
+// (nothing when the piece is gone); returns the sentence of the failure the
+// read ended with instead.
+std::optional<QString> storeFindings(const std::variant<QList<ParsedFinding>, std::exception_ptr> &outcome,
+                                     WorkspaceStore &workspace, const QUuid &projectID, const QString &passage,
+                                     std::optional<int> anchor)
+{
+    if (const auto *failure = std::get_if<std::exception_ptr>(&outcome)) {
+        QString description;
+        try {
+            std::rethrow_exception(*failure);
+        } catch (const LLMError &error) {
+            description = error.description();
+        } catch (...) {
+            description = detail::compositionFailureSentence(*failure);
+        }
+        return QStringLiteral("Couldn't reach Scrivet: ") + description;
+    }
+    const QList<ParsedFinding> &findings = std::get<0>(outcome);
+    store::Context &context = workspace.modelContext();
+    Project *piece = context.object<Project>(projectID);
+    if (!piece)
+        return std::nullopt;
+    // A read that gave nothing usable says so instead of passing in silence.
+    if (findings.isEmpty())
+        return noFindingSentence;
+    const QUuid session = QUuid::createUuid();
+    const qint64 base = baseNumber(*piece);
+    const QDateTime now = workspace.clock().now();
+    for (qsizetype i = 0; i < findings.size(); ++i) {
+        const ParsedFinding &finding = findings.at(i);
+        CritiqueFinding::Observation observation;
+        observation.number = base + i + 1;
+        observation.category = finding.category;
+        observation.paragraphAnchor = anchor ? std::optional<qint64>(*anchor) : std::nullopt;
+        observation.quotedSubstring = finding.quotedSubstring.value_or(passage);
+        observation.summary = finding.summary;
+        observation.readerImpact = finding.readerImpact;
+        observation.recommendation = finding.recommendation;
+        observation.confidenceScore = finding.confidence;
+        auto *record = context.insert(std::make_unique<CritiqueFinding>(QUuid::createUuid(), observation, now));
+        record->project.set(piece);
+        record->passageSessionID.set(session);
+    }
+    if (!context.save())
+        qCWarning(lcCompositionPassage).noquote()
+            << QStringLiteral("passage findings not saved: %1")
+                   .arg(context.lastSaveError() ? context.lastSaveError()->detail() : QString());
+    return std::nullopt;
 }
 
 } // namespace
@@ -70,68 +125,28 @@ void CompositionViewModel::requestPassageFeedback(const QString &passage, const 
     cancelTask(m_passageFeedbackTask, Field::passageFeedbackTask);
     QFuture<QList<ParsedFinding>> read = m_services.passageFeedbackService->generatePassageFeedback(
         project->writingType(), trimmed, trimmedNote.isEmpty() ? std::nullopt : std::optional(trimmedNote));
+    // The findings belong to the piece the passage was read for: they are
+    // stored there whatever the window shows when they come.
     const QUuid projectID = project->id();
-    if (m_workspace)
-        m_workspace->pieceWork().track(projectID, read);
     const CompositionTask task = CompositionTask::of(read);
     setPassageFeedbackTask(task);
     QPointer<CompositionViewModel> self(this);
-    detail::whenFinished(this, read, [self, task, projectID, trimmed, anchor](auto outcome) {
-        if (!self || self->m_passageFeedbackTask != task)
-            return;
-        self->setPassageFeedbackTask(std::nullopt);
-        self->setPassageFeedbackStreaming(false);
-        self->setStreamingPassagePreview(std::nullopt);
-        if (const auto *failure = std::get_if<std::exception_ptr>(&outcome)) {
-            QString description;
-            try {
-                std::rethrow_exception(*failure);
-            } catch (const LLMError &error) {
-                description = error.description();
-            } catch (...) {
-                description = detail::compositionFailureSentence(*failure);
-            }
-            self->setLastPassageFeedbackError(QStringLiteral("Couldn't reach Scrivet: ") + description);
-            return;
-        }
-        const QList<ParsedFinding> &findings = std::get<0>(outcome);
-        Project *piece = self->m_modelContext.object<Project>(projectID);
-        if (!piece)
-            return;
-        // A read that gave nothing usable says so instead of passing in
-        // silence.
-        if (findings.isEmpty()) {
-            self->setLastPassageFeedbackError(noFindingSentence);
-            return;
-        }
-        const QUuid session = QUuid::createUuid();
-        const qint64 base = baseNumber(*piece);
-        const QDateTime now = self->clock().now();
-        for (qsizetype i = 0; i < findings.size(); ++i) {
-            const ParsedFinding &finding = findings.at(i);
-            CritiqueFinding::Observation observation;
-            observation.number = base + i + 1;
-            observation.category = finding.category;
-            observation.paragraphAnchor = anchor ? std::optional<qint64>(*anchor) : std::nullopt;
-            observation.quotedSubstring = finding.quotedSubstring.value_or(trimmed);
-            observation.summary = finding.summary;
-            observation.readerImpact = finding.readerImpact;
-            observation.recommendation = finding.recommendation;
-            observation.confidenceScore = finding.confidence;
-            auto *record =
-                self->m_modelContext.insert(std::make_unique<CritiqueFinding>(QUuid::createUuid(), observation, now));
-            record->project.set(piece);
-            record->passageSessionID.set(session);
-        }
-        if (!self->m_modelContext.save())
-            qCWarning(lcCompositionPassage).noquote()
-                << QStringLiteral("passage findings not saved: %1")
-                       .arg(self->m_modelContext.lastSaveError() ? self->m_modelContext.lastSaveError()->detail()
-                                                                 : QString());
-        self->reloadCritiqueFeedback(*piece);
-        self->refreshFlaggedParagraphs(*piece);
-        self->setMarginTab(MarginTab::critique);
-    });
+    WorkspaceStore *workspace = m_workspace;
+    const QString kind = detail::pieceWorkKind(detail::passageFeedbackWork, activePromptID());
+    workspace->pieceWork().follow<QList<ParsedFinding>>(
+        projectID, kind, read, [self, task, workspace, kind, projectID, trimmed, anchor](auto finished) {
+            const bool own = self && self->m_passageFeedbackTask == task;
+            if (own)
+                self->setPassageFeedbackTask(std::nullopt);
+            if (task.isCancelled())
+                return;
+            const std::optional<QString> failure =
+                storeFindings(detail::outcomeOf(finished), *workspace, projectID, trimmed, anchor);
+            if (failure)
+                workspace->pieceWork().leaveNotice(projectID, kind, *failure);
+            else if (own)
+                self->setMarginTab(MarginTab::critique);
+        });
 }
 
 void CompositionViewModel::clearPassageFeedbackError()

@@ -1,3 +1,4 @@
+#include "composition/core/CompositionMargin_p.h"
 #include "composition/core/CompositionViewModel.h"
 
 #include "composition/services/AmbientFeedbackGenerating.h"
@@ -7,6 +8,7 @@
 #include "model/discovery/WorkingNote.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
+#include "workspace/PieceModelWork.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <algorithm>
@@ -127,7 +129,10 @@ void CompositionViewModel::speakUpAboutStuckParagraph(const StuckSignal &signal)
     if (hasFinalDraft() || !m_ambientChannelOpen || m_ambientFeedbackTask || !m_services.ambientFeedbackService)
         return;
     Project *project = activeProject();
-    if (!project)
+    // One remark at a time for the piece, also across a return to the room.
+    if (!project ||
+        m_workspace->pieceWork().isRunning(project->id(),
+                                           detail::pieceWorkKind(detail::ambientRemarkWork, activePromptID())))
         return;
     setAmbientChannelOpen(false);
 
@@ -139,32 +144,34 @@ void CompositionViewModel::speakUpAboutStuckParagraph(const StuckSignal &signal)
         request.paragraphText = m_paragraphs.at(signal.paragraphIndex)->content();
     request.reason = ambientReasonText(signal.reason);
 
-    // The note lands in the piece it was asked for, fetched again by id.
-    const QUuid projectID = project->id();
+    // The note belongs to the piece and prompt it was asked for: it is stored
+    // there as a mentor turn whatever the window shows when it comes.
+    const PieceScope scope{project->id(),
+                           m_bufferOwner && m_bufferOwner->projectID == project->id() ? m_bufferOwner->promptID
+                                                                                      : activePromptID()};
     QFuture<QString> note = m_services.ambientFeedbackService->generateAmbientNote(request);
     const CompositionTask task = CompositionTask::of(note);
     setAmbientFeedbackTask(task);
     QPointer<CompositionViewModel> self(this);
-    note.then(this,
-              [self, projectID, task](const QString &text) {
-                  if (!self)
-                      return;
-                  const QString trimmed = text::trimmed(text);
-                  Project *piece = self->m_modelContext.object<Project>(projectID);
-                  if (!trimmed.isEmpty() && piece && !task.isCancelled())
-                      self->postAmbientMentorTurn(trimmed, *piece);
-                  if (self->m_ambientFeedbackTask == task)
-                      self->setAmbientFeedbackTask(std::nullopt);
-              })
-        .onFailed(this,
-                  [self, task] {
-                      if (self && self->m_ambientFeedbackTask == task)
-                          self->setAmbientFeedbackTask(std::nullopt);
-                  })
-        .onCanceled(this, [self, task] {
+    WorkspaceStore *workspace = m_workspace;
+    workspace->pieceWork().follow<QString>(
+        scope.projectID, detail::pieceWorkKind(detail::ambientRemarkWork, scope.promptID), note,
+        [self, scope, task, workspace](QFuture<QString> finished) {
             // A call ended without an answer must not keep the mentor quiet.
             if (self && self->m_ambientFeedbackTask == task)
                 self->setAmbientFeedbackTask(std::nullopt);
+            if (task.isCancelled() || finished.isCanceled() || finished.resultCount() == 0)
+                return;
+            const QString trimmed = text::trimmed(finished.result());
+            const std::optional<PieceScope::Records> records = scope.resolve(workspace->modelContext());
+            if (trimmed.isEmpty() || !records)
+                return;
+            store::Context &context = workspace->modelContext();
+            auto *turn = context.insert(std::make_unique<CompositionTurn>(
+                QStringLiteral("mentor"), trimmed, CompositionTurn::nextOrderIndex(*records->project), scope.promptID,
+                std::nullopt, false, workspace->clock()));
+            turn->project.set(records->project);
+            detail::saveOrLog(context, "the ambient remark");
         });
 }
 

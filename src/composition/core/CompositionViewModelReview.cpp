@@ -28,8 +28,6 @@ Q_LOGGING_CATEGORY(lcReviewDiag, "scrivet.composition.paragraph-diag")
 const QString nothingArrived = QStringLiteral(
     "Scrivet stopped before any change arrived, so nothing was changed. Your notes are still here \u2014 try again.");
 const QString noRevision = QStringLiteral("Scrivet didn't return a revision. Try again.");
-const QString pieceGone =
-    QStringLiteral("The review finished after its piece was closed, so nothing was kept. Try again.");
 
 struct ReviewRun {
     PieceScope scope;
@@ -45,26 +43,16 @@ bool ownsTask(const CompositionViewModel &model, const ReviewRun &run)
     return model.reviewTask() && run.task && *model.reviewTask() == *run.task;
 }
 
-// The phase the room shows when a pass ends without a result to show.
-void endWithout(CompositionViewModel &model, const ReviewRun &run, const QString &sentence)
+// Stores the pass's result against the piece and prompt it started from,
+// whatever the window shows by then (a piece in the Trash included); returns
+// the sentence of the failure it ended with instead, when nothing arrived to
+// store. A piece deleted for good took its notes with it: nothing to say.
+std::optional<QString> storeReviewPass(WorkspaceStore &workspace, const ReviewRun &run, const ReviewChangeList &list)
 {
-    const bool own = ownsTask(model, run);
-    if (own)
-        model.setReviewTask(std::nullopt);
-    if (detail::isShowing(model, run.scope) ||
-        (own && model.reviewPhase() == CompositionViewModel::ReviewPhase::generating()))
-        model.setReviewPhase(CompositionViewModel::ReviewPhase::failed(sentence));
-}
-
-void finishReviewPass(CompositionViewModel &model, const ReviewRun &run, const ReviewChangeList &list)
-{
-    // The result belongs to the piece and prompt the pass started from.
-    const std::optional<PieceScope::Records> records =
-        model.workspace() ? run.scope.resolve(model.modelContext()) : std::nullopt;
-    if (!records) {
-        endWithout(model, run, pieceGone);
-        return;
-    }
+    store::Context &context = workspace.modelContext();
+    const std::optional<PieceScope::Records> records = run.scope.resolve(context);
+    if (!records)
+        return std::nullopt;
     const ReviewChangePlan::Plan plan = ReviewChangePlan::items(list.changes, run.paragraphs);
     QStringList dropped = list.dropped;
     dropped.append(plan.dropped);
@@ -75,17 +63,12 @@ void finishReviewPass(CompositionViewModel &model, const ReviewRun &run, const R
                                                QString::number(dropped.size()),
                                                list.incomplete ? QStringLiteral("true") : QStringLiteral("false"));
     if (plan.items.empty()) {
-        if (list.incomplete) {
-            endWithout(model, run, nothingArrived);
-            return;
-        }
-        if (!list.sawChangesTag && dropped.isEmpty()) {
-            endWithout(model, run, noRevision);
-            return;
-        }
+        if (list.incomplete)
+            return nothingArrived;
+        if (!list.sawChangesTag && dropped.isEmpty())
+            return noRevision;
     }
-    store::Context &context = model.modelContext();
-    auto *result = context.insert(std::make_unique<ReviewResult>(list.raw, model.workspace()->clock()));
+    auto *result = context.insert(std::make_unique<ReviewResult>(list.raw, workspace.clock()));
     result->promptID.set(run.scope.promptID);
     result->project.set(records->project);
     result->incomplete.set(list.incomplete);
@@ -98,13 +81,7 @@ void finishReviewPass(CompositionViewModel &model, const ReviewRun &run, const R
         change->result.set(result);
     }
     detail::saveOrLog(context, "the review result");
-    if (ownsTask(model, run))
-        model.setReviewTask(std::nullopt);
-    // Shown only while its prompt is open; the room shows it on return.
-    if (detail::isShowing(model, run.scope)) {
-        model.setReviewResult(result);
-        model.setReviewPhase(CompositionViewModel::ReviewPhase::reviewing());
-    }
+    return std::nullopt;
 }
 
 std::vector<ReviewChangePlan::Item> planOf(const ReviewResult &result)
@@ -148,34 +125,44 @@ void CompositionViewModel::runReviewPass(const std::optional<QString> &requestNo
         request.draftParagraphs.push_back({i, run->paragraphs.at(i)});
     request.voiceBrief = m_workspace ? m_workspace->voiceBriefText(project->mode()) : std::nullopt;
 
+    // The pass belongs to the piece and prompt it started from: it is
+    // followed to its end and its result stored there (or the sentence of
+    // its failure kept for the room) whatever the window shows by then.
     QPointer<CompositionViewModel> self(this);
-    run->task = detail::followStream(
-        *this, service->streamReview(request),
+    WorkspaceStore *workspace = m_workspace;
+    const QString kind = detail::pieceWorkKind(detail::reviewWork, run->scope.promptID);
+    run->task = detail::followPieceStream(
+        workspace->pieceWork(), run->scope.projectID, kind, service->streamReview(request),
         [run](std::vector<ReviewPartial> partials) {
             for (ReviewPartial &partial : partials) {
                 if (auto *list = std::get_if<ReviewPartial::ChangeList>(&partial.value))
                     run->list = std::move(list->list);
             }
         },
-        [self, run](std::optional<LLMError> error) {
-            if (!self)
+        [self, run, service, workspace, kind](std::optional<LLMError> error) {
+            const bool own = self && ownsTask(*self, *run);
+            if (own)
+                self->setReviewTask(std::nullopt);
+            if (run->task->isCancelled())
                 return;
-            if (run->task->isCancelled()) {
-                if (ownsTask(*self, *run))
-                    self->setReviewTask(std::nullopt);
-                return;
-            }
+            std::optional<QString> failure;
             if (error) {
-                endWithout(*self, *run, userMessageForLLMError(*error));
-                return;
-            }
-            ReviewChangeList list;
-            if (run->list) {
-                list = *run->list;
+                failure = userMessageForLLMError(*error);
             } else {
-                list.incomplete = true;
+                ReviewChangeList list;
+                if (run->list)
+                    list = *run->list;
+                else
+                    list.incomplete = true;
+                failure = storeReviewPass(*workspace, *run, list);
             }
-            finishReviewPass(*self, *run, list);
+            if (failure)
+                workspace->pieceWork().leaveNotice(run->scope.projectID, kind, *failure);
+            // A room that no longer shows the pass's prompt stops waiting for it.
+            if (own && !detail::isShowing(*self, run->scope) &&
+                self->reviewPhase() == CompositionViewModel::ReviewPhase::generating())
+                self->setReviewPhase(failure ? CompositionViewModel::ReviewPhase::failed(*failure)
+                                             : CompositionViewModel::ReviewPhase::building());
         });
     setReviewTask(run->task);
 }

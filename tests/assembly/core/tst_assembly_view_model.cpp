@@ -335,6 +335,49 @@ private slots:
         QCOMPARE(room.model.phase(), RoomPhase::ready());
     }
 
+    // The writer leaves the room while the first scaffold is built: it is
+    // still stored for its prompt, and a room that comes back shows it
+    // building, then the blocks (or the failure), without asking again.
+    void aBuildOutlivesTheRoom_data()
+    {
+        QTest::addColumn<bool>("backWhileRunning");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("back after it landed") << false << false;
+        QTest::newRow("back while it builds") << true << false;
+        QTest::newRow("it fails while away") << true << true;
+    }
+
+    void aBuildOutlivesTheRoom()
+    {
+        QFETCH(bool, backWhileRunning);
+        QFETCH(bool, fails);
+        AssemblyRoom room;
+        ScriptedReply reply = ScriptedReply::message(
+            fails ? QStringLiteral("Sorry, no blocks today.")
+                  : answer({promptBlock(QStringLiteral("Open")), placeBlock(QStringLiteral("cue"))}));
+        reply.pieces.first().delayMs = 150;
+        room.llm.server.enqueue(reply);
+        auto left = std::make_unique<AssemblyViewModel>(room.builder, room.context());
+        left->setWorkspace(&room.fixture.workspace());
+        left->load();
+        QVERIFY(left->isBuilding());
+        left.reset();
+
+        if (!backWhileRunning)
+            QTRY_VERIFY_WITH_TIMEOUT(!room.stored(room.first).isEmpty(), 10000);
+        room.model.load();
+        QVERIFY(room.awaitBuild());
+        QCOMPARE(room.llm.server.requests().size(), 1);
+        if (fails) {
+            QCOMPARE(room.model.phase(), RoomPhase::failed(AssemblyViewModel::emptyScaffoldMessage));
+            QVERIFY(room.stored(room.first).isEmpty());
+            return;
+        }
+        QCOMPARE(room.model.phase(), RoomPhase::ready());
+        QCOMPARE(room.stored(room.first), (QStringList{"prompt:Open", "writeHere:"}));
+        QCOMPARE(room.shown(), room.stored(room.first));
+    }
+
     void textWrittenDuringAReshuffleIsKept()
     {
         AssemblyRoom room;
@@ -465,6 +508,56 @@ private slots:
         QCOMPARE(room.model.conversationError(), std::nullopt);
         QVERIFY(room.awaitReply());
         QCOMPARE(room.shownTurns().last(), QStringLiteral("mentor:2:Because."));
+    }
+
+    // The writer leaves the room while the mentor replies: the reply is still
+    // stored as a turn of the prompt it was asked from, and a room that comes
+    // back shows it (waiting while it still comes), or the failure.
+    void aReplyOutlivesTheRoom_data()
+    {
+        QTest::addColumn<bool>("backWhileRunning");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("back after it landed") << false << false;
+        QTest::newRow("back while it comes") << true << false;
+        QTest::newRow("it fails while away") << true << true;
+    }
+
+    void aReplyOutlivesTheRoom()
+    {
+        QFETCH(bool, backWhileRunning);
+        QFETCH(bool, fails);
+        AssemblyRoom room;
+        room.block(AssemblyBlockKind::prompt, QStringLiteral("Open"), 0, room.first);
+        QVERIFY(room.context().save());
+        room.llm.server.enqueue(
+            fails ? ScriptedReply::error(401, QStringLiteral("authentication_error"), QStringLiteral("no"))
+                  : ScriptedReply::eventStream({StreamEvents::textStream({QStringLiteral("<reply>Keep it.</reply>")})},
+                                               150));
+        auto left = std::make_unique<AssemblyViewModel>(room.builder, room.context());
+        left->setWorkspace(&room.fixture.workspace());
+        left->setConversationService(std::make_shared<AssemblyConversationService>(room.llm.client));
+        left->setMentorStore(&room.fixture.mentor());
+        left->load();
+        left->setPendingWriterMessage(QStringLiteral("Keep the opening?"));
+        left->sendMessage();
+        QVERIFY(left->isConversationStreaming());
+        left.reset();
+
+        if (!backWhileRunning)
+            QTRY_VERIFY_WITH_TIMEOUT(room.piece->interviewTurns().size() == 2, 10000);
+        room.model.load();
+        room.converse();
+        QVERIFY(room.model.isConversationStreaming() || !backWhileRunning);
+        QVERIFY(room.awaitReply());
+        if (fails) {
+            QCOMPARE(room.model.conversationError(),
+                     std::optional(userMessageForLLMError(LLMError::unauthorized(QStringLiteral("no")))));
+            QCOMPARE(room.shownTurns(), QStringList{QStringLiteral("writer:0:Keep the opening?")});
+            return;
+        }
+        QCOMPARE(room.shownTurns(),
+                 (QStringList{QStringLiteral("writer:0:Keep the opening?"), QStringLiteral("mentor:1:Keep it.")}));
+        QCOMPARE(room.llm.server.requests().size(), 1);
     }
 
     void replyLandsOnThePromptItWasAskedFrom()

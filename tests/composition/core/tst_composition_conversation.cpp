@@ -11,6 +11,7 @@
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
+#include "workspace/PieceModelWork.h"
 
 #include <QJsonArray>
 
@@ -214,6 +215,34 @@ private slots:
         QVERIFY(model.sendTurn(QStringLiteral("Again?")));
         settle(model);
         QCOMPARE(model.conversationTurns().size(), 3);
+    }
+
+    // The room is left (and goes) after part of the reply arrived: what
+    // arrived is stored as the mentor's turn of the piece it was asked for,
+    // and the room that comes back shows it.
+    void aReplyLeftMidwayKeepsWhatArrived()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, {QStringLiteral("A")});
+        harness->server.enqueue(ScriptedReply::eventStream({StreamEvents::messageStart(),
+                                                            StreamEvents::textDelta(QStringLiteral(
+                                                                "<reply>Say what the counting taught you.</reply>"))})
+                                    .endingWith(ScriptedReply::Ending::stayOpen));
+        QVERIFY(model.sendTurn(QStringLiteral("Still there?")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            f.workspace().pieceWork().isRunning(
+                f.piece->id(), QStringLiteral("composition.reply/") + f.first->id().toString(QUuid::WithoutBraces)) &&
+                harness->server.requests().size() == 1,
+            10000);
+        drainEvents();
+        model.flushOnDisappear();
+        f.model.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(f.piece->compositionTurns().size() == 2, 10000);
+
+        CompositionViewModel &back = f.appear(services());
+        QCOMPARE(back.conversationTurns().size(), 2);
+        QVERIFY(back.conversationTurns().last()->text().startsWith(QStringLiteral("Say what the counting")));
+        QCOMPARE(back.conversationTurns().last()->promptID(), std::optional(f.first->id()));
     }
 
     // The field keeps its text when the turn could not be stored.

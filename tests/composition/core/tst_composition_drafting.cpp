@@ -140,6 +140,35 @@ private slots:
         QCOMPARE(handoff->requests.size(), 1u);
     }
 
+    // The writer leaves the room before the hand-off note comes: it is still
+    // stored as the first turn of the draft's prompt and shown on return.
+    void handoffOutlivesTheRoom()
+    {
+        CompositionFixture f;
+        turn(f, QStringLiteral("Earlier"), 0);
+        QVERIFY(f.context().save());
+        CompositionViewModel &model = f.appear(services());
+        generator->deliver({QStringLiteral("The monitors failed.")});
+        QTRY_VERIFY(!model.generationTask());
+        QCOMPARE(handoff->requests.size(), 1u);
+        model.flushOnDisappear();
+        f.model.reset();
+        f.workspace().setActivePrompt(f.second);
+
+        handoff->deliver(QStringLiteral("I led with the failure."));
+        QTRY_VERIFY(f.piece->compositionTurns().size() == 2);
+        f.workspace().setActivePrompt(f.first);
+        CompositionViewModel &back = f.appear(services());
+        const QList<CompositionTurn *> &turns = back.conversationTurns();
+        QCOMPARE(turns.size(), 2);
+        QVERIFY(turns.at(0)->isDraftHandoff());
+        QCOMPARE(turns.at(0)->text(), QStringLiteral("I led with the failure."));
+        QCOMPARE(turns.at(1)->text(), QStringLiteral("Earlier"));
+        QCOMPARE(turns.at(1)->orderIndex(), 1);
+        back.startDraftHandoff(*f.piece);
+        QCOMPARE(handoff->requests.size(), 1u);
+    }
+
     // A first draft lands in the prompt it was asked for, even when another
     // prompt is open by then; the open prompt is not reloaded over.
     void firstDraftLandsInItsOwnPrompt()

@@ -8,6 +8,7 @@
 #include "model/critique/CritiqueResult.h"
 #include "model/project/Draft.h"
 #include "model/project/Project.h"
+#include "workspace/PieceModelWork.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -159,6 +160,59 @@ private slots:
         QVERIFY(draft && draft->latestWholePaperCritique());
         QVERIFY(!f.piece->latestDraft(f.second->id()));
         QVERIFY(model.feedbackGroups().isEmpty());
+    }
+
+    // The writer leaves the room while the reading runs: it still finishes
+    // and is stored for its piece, and the room shows it on return (running
+    // while it still runs, with the failure it ended with if it failed).
+    void aReadingOutlivesTheRoom_data()
+    {
+        QTest::addColumn<bool>("backWhileRunning");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("back after it landed") << false << false;
+        QTest::newRow("back while it runs") << true << false;
+        QTest::newRow("it fails while away") << false << true;
+    }
+
+    void aReadingOutlivesTheRoom()
+    {
+        QFETCH(bool, backWhileRunning);
+        QFETCH(bool, fails);
+        CompositionFixture f;
+        CompositionViewModel &model = room(f);
+        harness->server.enqueue(fails ? readingReply(readingDeltas(false), QStringLiteral("max_tokens"), 150)
+                                      : readingReply(readingDeltas(), QStringLiteral("end_turn"), 150));
+        model.runInlineCritique();
+        QVERIFY(model.inlineCritiqueStreaming());
+        model.flushOnDisappear();
+        f.model.reset();
+
+        CompositionViewModel::Services services;
+        services.critiqueService = std::make_shared<CritiqueService>(harness->client);
+        services.critiqueStore = std::make_shared<CritiqueResultStore>(folder->path());
+        if (backWhileRunning) {
+            CompositionViewModel &back = f.appear(services);
+            QVERIFY(back.inlineCritiqueStreaming());
+            QVERIFY(!back.canRunInlineCritique());
+            settle(back);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(f.workspace().pieceWork().runningCount(f.piece->id()) == 0, 10000);
+        }
+        const Draft *draft = f.piece->latestDraft(f.first->id());
+        QCOMPARE(draft && draft->latestWholePaperCritique(), !fails);
+
+        CompositionViewModel &back = backWhileRunning ? *f.model : f.appear(services);
+        QVERIFY(!back.inlineCritiqueStreaming());
+        if (fails) {
+            QCOMPARE(back.inlineCritiqueError(),
+                     std::optional(QStringLiteral("The reading was cut off before it finished \u2014 run it again.")));
+            QVERIFY(back.canRunInlineCritique());
+            return;
+        }
+        QVERIFY(!back.inlineCritiqueError());
+        QVERIFY(!back.feedbackGroups().isEmpty());
+        QCOMPARE(back.feedbackGroups().first().title, QStringLiteral("Holistic critique"));
+        QCOMPARE(back.feedbackGroups().first().findings.size(), 1);
     }
 
     void blankDraftCannotRun()

@@ -7,6 +7,7 @@
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
+#include "workspace/PieceModelWork.h"
 
 #include <QPromise>
 
@@ -205,6 +206,58 @@ private slots:
         // The next request clears the line.
         model.requestPassageFeedback(QStringLiteral("passage"), QString());
         QVERIFY(!model.lastPassageFeedbackError());
+    }
+
+    // The writer leaves the room while the passage is read: the findings
+    // are still stored for the piece and the room shows them on return
+    // (reading while it still reads); a failure is said on return.
+    void aReadOutlivesTheRoom_data()
+    {
+        QTest::addColumn<bool>("backWhileRunning");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("back after it landed") << false << false;
+        QTest::newRow("back while it reads") << true << false;
+        QTest::newRow("it fails while away") << false << true;
+    }
+
+    void aReadOutlivesTheRoom()
+    {
+        QFETCH(bool, backWhileRunning);
+        QFETCH(bool, fails);
+        CompositionFixture f;
+        CompositionViewModel &model = open(f, QStringLiteral("One.\n\nThe road runs on."));
+        model.requestPassageFeedback(QStringLiteral("The road"), QString());
+        model.flushOnDisappear();
+        f.model.reset();
+        CompositionViewModel::Services services;
+        services.passageFeedbackService = reader;
+        if (backWhileRunning) {
+            CompositionViewModel &back = f.appear(services);
+            QVERIFY(back.passageFeedbackStreaming());
+            back.requestPassageFeedback(QStringLiteral("One."), QString());
+            QCOMPARE(reader->calls.size(), 1u);
+        }
+        if (fails) {
+            reader->pending->setException(std::make_exception_ptr(LLMError::unauthorized(QStringLiteral("bad key"))));
+            reader->pending->finish();
+        } else {
+            reader->deliver({finding(QStringLiteral("road"))});
+        }
+        QTRY_VERIFY(f.workspace().pieceWork().runningCount(f.piece->id()) == 0);
+        drainEvents();
+        QCOMPARE(sessionFindings(f.piece).size(), fails ? 0 : 1);
+
+        CompositionViewModel &back = backWhileRunning ? *f.model : f.appear(services);
+        QVERIFY(!back.passageFeedbackStreaming());
+        if (fails) {
+            QCOMPARE(back.lastPassageFeedbackError(),
+                     std::optional(QStringLiteral("Couldn't reach Scrivet: ") +
+                                   LLMError::unauthorized(QStringLiteral("bad key")).description()));
+            return;
+        }
+        QVERIFY(!back.lastPassageFeedbackError());
+        QCOMPARE(back.critiqueFindings().size(), 1);
+        QCOMPARE(back.critiqueFindings().first()->quotedSubstring(), std::optional(QStringLiteral("road")));
     }
 
     void preview()

@@ -171,6 +171,58 @@ private slots:
         QCOMPARE(f.ambient->requests.size(), 2);
     }
 
+    // A remark asked for just before the room is left still arrives: it is
+    // stored as a turn of the piece and prompt it was asked for, and the
+    // room shows it when the writer comes back (also while it still runs).
+    void aRemarkOutlivesTheRoom_data()
+    {
+        QTest::addColumn<bool>("backWhileRunning");
+        QTest::addColumn<bool>("otherPieceOpen");
+        QTest::newRow("back after it arrived") << false << false;
+        QTest::newRow("back while it runs") << true << false;
+        QTest::newRow("another piece open when it arrives") << false << true;
+    }
+
+    void aRemarkOutlivesTheRoom()
+    {
+        QFETCH(bool, backWhileRunning);
+        QFETCH(bool, otherPieceOpen);
+        RescueFixture f;
+        CompositionViewModel &model = f.open({u"x"_qs});
+        f.caretIn(0);
+        QHash<int, ParagraphEditHistory> histories;
+        histories.insert(0, ParagraphEditHistory{events({50, 5, 45, 0, 60, 12, 41, 0})});
+        model.setParagraphEditHistories(histories);
+        f.pass(5);
+        QCOMPARE(f.ambient->requests.size(), 1);
+        model.flushOnDisappear();
+        f.model.reset();
+        if (otherPieceOpen)
+            f.workspace().setActiveProject(f.workspaceFixture.project(QStringLiteral("Other")));
+
+        CompositionViewModel::Services services;
+        services.ambientFeedbackService = f.ambient;
+        if (backWhileRunning) {
+            CompositionViewModel &back = f.appear(services);
+            back.setMarginTab(CompositionViewModel::MarginTab::critique);
+            back.setAmbientChannelOpen(true);
+            f.pass(5);
+            QCOMPARE(f.ambient->requests.size(), 1);
+        }
+        f.ambient->answer(QStringLiteral("Try saying it aloud."));
+
+        QList<CompositionTurn *> stored = f.piece->compositionTurns();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first()->text(), QStringLiteral("Try saying it aloud."));
+        QCOMPARE(stored.first()->promptID(), std::optional(f.first->id()));
+        if (otherPieceOpen)
+            f.workspace().setActiveProject(f.piece);
+        CompositionViewModel &back = backWhileRunning ? *f.model : f.appear(services);
+        QCOMPARE(back.conversationTurns().size(), 1);
+        QCOMPARE(back.conversationTurns().first()->text(), QStringLiteral("Try saying it aloud."));
+        QCOMPARE(back.unreadAmbientCount(), backWhileRunning ? 1 : 0);
+    }
+
     void noticesAParkedWriter()
     {
         RescueFixture f;

@@ -6,6 +6,7 @@
 #include "model/critique/ReviewNote.h"
 #include "model/critique/ReviewResult.h"
 #include "model/project/Project.h"
+#include "workspace/PieceModelWork.h"
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -147,8 +148,9 @@ private slots:
         QCOMPARE(margin::canRunReviewAgain(model), model.reviewResult()->incomplete());
     }
 
-    // A pass that ends after its workspace went never stays generating.
-    void noWorkspaceEndsWithASentence()
+    // A pass that ends after its room lost the workspace never stays
+    // generating; its result is still stored for its piece.
+    void noWorkspaceStopsWaiting()
     {
         CompositionFixture f;
         CompositionViewModel &model = room(f, {QStringLiteral("Alpha.")});
@@ -157,9 +159,72 @@ private slots:
         model.runReviewPass();
         model.setWorkspace(nullptr);
         settle(model);
-        QCOMPARE(model.reviewPhase().kind, ReviewPhase::Kind::failed);
-        QVERIFY(!model.reviewPhase().message.isEmpty());
+        QCOMPARE(model.reviewPhase(), ReviewPhase::building());
         QVERIFY(!model.reviewTask());
+        QCOMPARE(f.piece->reviewResults().size(), 1);
+    }
+
+    // The writer leaves the room (or puts the piece in the Trash) while the
+    // pass runs: it still ends, its result is stored for its piece and shown
+    // on return; a failure is said on return, with the notes still pending.
+    void aPassOutlivesTheRoom_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<ReviewPhase>("phase");
+        QTest::newRow("back after it landed") << u"landed"_qs << ReviewPhase::reviewing();
+        QTest::newRow("back while it runs") << u"running"_qs << ReviewPhase::reviewing();
+        QTest::newRow("it fails while away")
+            << u"fails"_qs
+            << ReviewPhase::failed(QStringLiteral("Scrivet stopped before any change arrived, so nothing was "
+                                                  "changed. Your notes are still here \u2014 try again."));
+        QTest::newRow("its piece in the Trash meanwhile") << u"trashed"_qs << ReviewPhase::reviewing();
+    }
+
+    void aPassOutlivesTheRoom()
+    {
+        QFETCH(QString, how);
+        QFETCH(ReviewPhase, phase);
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, {QStringLiteral("Alpha."), QStringLiteral("Beta.")});
+        auto *note = f.context().insert(std::make_unique<ReviewNote>(QStringLiteral("Beta"), QStringLiteral("Sharper"),
+                                                                     1, f.first->id(), f.clock()));
+        note->project.set(f.piece);
+        QVERIFY(f.context().save());
+        model.setPendingReviewNotes({note});
+        harness->server.enqueue(ScriptedReply::eventStream(
+            {StreamEvents::textStream({how == u"fails"
+                                           ? QStringLiteral("I would cut the ending.")
+                                           : QStringLiteral("<changes><change kind=\"revise\" paragraph=\"2\">Beta, "
+                                                            "sharper.</change></changes>")})},
+            150));
+        model.runReviewPass();
+        model.flushOnDisappear();
+        f.model.reset();
+        if (how == u"trashed")
+            f.workspace().moveProjectToTrash(*f.piece);
+
+        if (how == u"running") {
+            CompositionViewModel &back = f.appear(services());
+            QCOMPARE(back.reviewPhase(), ReviewPhase::generating());
+            settle(back);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(f.workspace().pieceWork().runningCount(f.piece->id()) == 0, 10000);
+        }
+        if (how == u"trashed") {
+            f.workspace().restoreProject(*f.piece);
+            f.workspace().setActiveProject(f.piece);
+            f.workspace().setActivePrompt(f.first);
+        }
+        CompositionViewModel &back = how == u"running" ? *f.model : f.appear(services());
+        QCOMPARE(back.reviewPhase(), phase);
+        QCOMPARE(back.pendingReviewNotes().size(), 1);
+        if (phase.kind == ReviewPhase::Kind::failed) {
+            QVERIFY(f.piece->reviewResults().isEmpty());
+            return;
+        }
+        QVERIFY(back.reviewResult());
+        QCOMPARE(back.reviewResult()->promptID(), f.first->id());
+        QCOMPARE(back.reviewResult()->orderedChanges().size(), 1);
     }
 
     // A pass that finishes after a switch is stored under its own prompt.
