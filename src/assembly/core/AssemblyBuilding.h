@@ -1,9 +1,9 @@
 #pragma once
 
 #include "material/core/SiblingPromptMaterial.h"
-#include "model/conversation/InterviewSpeaker.h"
-#include "model/discovery/CoverageDimension.h"
+#include "model/conversation/InterviewTurnSnapshot.h"
 #include "model/discovery/DiscoveryHarvest.h"
+#include "model/discovery/PinnedNoteSnapshot.h"
 #include "model/project/AssemblyBlock.h"
 #include "model/project/WritingType.h"
 
@@ -19,19 +19,8 @@ namespace scrivet {
 class AssemblyBuilding {
 public:
     struct Request {
-        struct PinnedNote {
-            QUuid id;
-            QString text;
-            // None: the note has no dimension.
-            std::optional<CoverageDimension> dimension;
-            friend bool operator==(const PinnedNote &, const PinnedNote &) = default;
-        };
-        struct Turn {
-            QUuid id;
-            InterviewSpeaker speaker = InterviewSpeaker::writer;
-            QString text;
-            friend bool operator==(const Turn &, const Turn &) = default;
-        };
+        using PinnedNote = PinnedNoteSnapshot;
+        using Turn = InterviewTurnSnapshot;
 
         // The writer's seed text, as stored; may be empty.
         QString writerProfile;
