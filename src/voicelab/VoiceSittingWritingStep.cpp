@@ -15,14 +15,9 @@ VoiceSittingWritingStep::~VoiceSittingWritingStep() = default;
 VoiceLabColumns *VoiceSittingWritingStep::beginColumns(const QString &name, const QString &heading, const QString &lede)
 {
     setObjectName(name);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *columns = new VoiceLabColumns;
-    layout->addWidget(columns);
-    QVBoxLayout *main = columns->main();
-    main->setSpacing(14);
-    main->addWidget(VoiceLabStyle::heading(heading, 38));
-    main->addWidget(VoiceLabStyle::body(lede, 15));
+    auto *columns = VoiceLabColumns::fill(this, 14);
+    columns->main()->addWidget(VoiceLabStyle::heading(heading, 38));
+    columns->main()->addWidget(VoiceLabStyle::body(lede, 15));
     return columns;
 }
 
