@@ -9,7 +9,6 @@
 
 #include <QFuture>
 #include <QString>
-#include <QUuid>
 #include <optional>
 #include <vector>
 
@@ -34,16 +33,9 @@ public:
         friend bool operator==(const Request &, const Request &) = default;
     };
 
-    struct GeneratedBlock {
-        AssemblyBlockKind kind = AssemblyBlockKind::prompt;
-        QString content;
-        std::optional<QString> headerLabel;
-        std::optional<QString> placeholderHint;
-        std::optional<QString> sourceLabel;
-        // Set only when it names a turn of the request.
-        std::optional<QUuid> sourceTurnID;
-        friend bool operator==(const GeneratedBlock &, const GeneratedBlock &) = default;
-    };
+    // A block as the model proposed it; its source turn is set only when it
+    // names a turn of the request.
+    using GeneratedBlock = AssemblyBlock::Content;
 
     virtual ~AssemblyBuilding() = default;
 
