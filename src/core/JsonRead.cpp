@@ -16,6 +16,14 @@ namespace {
     throw JsonError(kind, message);
 }
 
+// The value itself when it is of the type; otherwise throws the sentence.
+const QJsonValue &ofType(const QJsonValue &value, QJsonValue::Type type, const QString &expected)
+{
+    if (value.type() != type)
+        fail(expected);
+    return value;
+}
+
 } // namespace
 
 QJsonValue parse(QByteArrayView bytes)
@@ -36,37 +44,27 @@ QJsonValue parse(QByteArrayView bytes)
 
 QJsonObject asObject(const QJsonValue &value)
 {
-    if (!value.isObject())
-        fail(QStringLiteral("Expected an object."));
-    return value.toObject();
+    return ofType(value, QJsonValue::Object, QStringLiteral("Expected an object.")).toObject();
 }
 
 QJsonArray asArray(const QJsonValue &value)
 {
-    if (!value.isArray())
-        fail(QStringLiteral("Expected an array."));
-    return value.toArray();
+    return ofType(value, QJsonValue::Array, QStringLiteral("Expected an array.")).toArray();
 }
 
 QString asString(const QJsonValue &value)
 {
-    if (!value.isString())
-        fail(QStringLiteral("Expected a string."));
-    return value.toString();
+    return ofType(value, QJsonValue::String, QStringLiteral("Expected a string.")).toString();
 }
 
 bool asBool(const QJsonValue &value)
 {
-    if (!value.isBool())
-        fail(QStringLiteral("Expected true or false."));
-    return value.toBool();
+    return ofType(value, QJsonValue::Bool, QStringLiteral("Expected true or false.")).toBool();
 }
 
 double asDouble(const QJsonValue &value)
 {
-    if (!value.isDouble())
-        fail(QStringLiteral("Expected a number."));
-    return value.toDouble();
+    return ofType(value, QJsonValue::Double, QStringLiteral("Expected a number.")).toDouble();
 }
 
 qint64 asInteger(const QJsonValue &value)
@@ -103,55 +101,6 @@ std::optional<QJsonValue> optional(const QJsonObject &object, const QString &key
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     return value;
-}
-
-QString requireString(const QJsonObject &object, const QString &key)
-{
-    return asString(required(object, key));
-}
-std::optional<QString> optionalString(const QJsonObject &object, const QString &key)
-{
-    return maybe<QString>(object, key, asString);
-}
-bool requireBool(const QJsonObject &object, const QString &key)
-{
-    return asBool(required(object, key));
-}
-std::optional<bool> optionalBool(const QJsonObject &object, const QString &key)
-{
-    return maybe<bool>(object, key, asBool);
-}
-qint64 requireInteger(const QJsonObject &object, const QString &key)
-{
-    return asInteger(required(object, key));
-}
-std::optional<qint64> optionalInteger(const QJsonObject &object, const QString &key)
-{
-    return maybe<qint64>(object, key, asInteger);
-}
-double requireDouble(const QJsonObject &object, const QString &key)
-{
-    return asDouble(required(object, key));
-}
-std::optional<double> optionalDouble(const QJsonObject &object, const QString &key)
-{
-    return maybe<double>(object, key, asDouble);
-}
-QUuid requireUuid(const QJsonObject &object, const QString &key)
-{
-    return asUuid(required(object, key));
-}
-std::optional<QUuid> optionalUuid(const QJsonObject &object, const QString &key)
-{
-    return maybe<QUuid>(object, key, asUuid);
-}
-QDateTime requireDate(const QJsonObject &object, const QString &key)
-{
-    return asDate(required(object, key));
-}
-std::optional<QDateTime> optionalDate(const QJsonObject &object, const QString &key)
-{
-    return maybe<QDateTime>(object, key, asDate);
 }
 
 TaggedCase asTaggedCase(const QJsonValue &value)

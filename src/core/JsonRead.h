@@ -60,31 +60,42 @@ std::optional<T> maybe(const QJsonObject &object, const QString &key, Read read)
     return std::nullopt;
 }
 
-QString requireString(const QJsonObject &object, const QString &key);
-std::optional<QString> optionalString(const QJsonObject &object, const QString &key);
-bool requireBool(const QJsonObject &object, const QString &key);
-std::optional<bool> optionalBool(const QJsonObject &object, const QString &key);
-qint64 requireInteger(const QJsonObject &object, const QString &key);
-std::optional<qint64> optionalInteger(const QJsonObject &object, const QString &key);
-double requireDouble(const QJsonObject &object, const QString &key);
-std::optional<double> optionalDouble(const QJsonObject &object, const QString &key);
-QUuid requireUuid(const QJsonObject &object, const QString &key);
-std::optional<QUuid> optionalUuid(const QJsonObject &object, const QString &key);
-QDateTime requireDate(const QJsonObject &object, const QString &key);
-std::optional<QDateTime> optionalDate(const QJsonObject &object, const QString &key);
+// A required or optional member read with one of the readers above.
+template <auto Read>
+auto requireMember(const QJsonObject &object, const QString &key)
+{
+    return Read(required(object, key));
+}
+
+template <auto Read>
+auto optionalMember(const QJsonObject &object, const QString &key)
+{
+    return maybe<decltype(Read(QJsonValue()))>(object, key, Read);
+}
+
+inline constexpr auto requireString = requireMember<asString>;
+inline constexpr auto optionalString = optionalMember<asString>;
+inline constexpr auto requireBool = requireMember<asBool>;
+inline constexpr auto optionalBool = optionalMember<asBool>;
+inline constexpr auto requireInteger = requireMember<asInteger>;
+inline constexpr auto optionalInteger = optionalMember<asInteger>;
+inline constexpr auto requireDouble = requireMember<asDouble>;
+inline constexpr auto optionalDouble = optionalMember<asDouble>;
+inline constexpr auto requireUuid = requireMember<asUuid>;
+inline constexpr auto optionalUuid = optionalMember<asUuid>;
+inline constexpr auto requireDate = requireMember<asDate>;
+inline constexpr auto optionalDate = optionalMember<asDate>;
 
 template <typename E>
 E requireEnum(const QJsonObject &object, const QString &key)
 {
-    return asEnum<E>(required(object, key));
+    return requireMember<asEnum<E>>(object, key);
 }
 
 template <typename E>
 std::optional<E> optionalEnum(const QJsonObject &object, const QString &key)
 {
-    if (auto value = optional(object, key))
-        return asEnum<E>(*value);
-    return std::nullopt;
+    return optionalMember<asEnum<E>>(object, key);
 }
 
 template <typename T, typename Read>

@@ -317,6 +317,16 @@ VoiceLabColumns::VoiceLabColumns(QWidget *parent) : QWidget(parent)
     row->addWidget(marginArea);
 }
 
+VoiceLabColumns *VoiceLabColumns::fill(QWidget *page, int spacing)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *columns = new VoiceLabColumns;
+    layout->addWidget(columns);
+    columns->main()->setSpacing(spacing);
+    return columns;
+}
+
 void VoiceLabColumns::finish()
 {
     m_main->addStretch(1);

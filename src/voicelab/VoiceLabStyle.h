@@ -120,6 +120,9 @@ class VoiceLabColumns final : public QWidget {
 
 public:
     explicit VoiceLabColumns(QWidget *parent = nullptr);
+    // Fills `page` edge to edge with new columns whose main column sets its
+    // items `spacing` apart.
+    static VoiceLabColumns *fill(QWidget *page, int spacing);
 
     QVBoxLayout *main() const { return m_main; }
     QVBoxLayout *margin() const { return m_margin; }

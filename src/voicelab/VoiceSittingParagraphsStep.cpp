@@ -147,26 +147,18 @@ protected:
 
 VoiceSittingParagraphsStep::VoiceSittingParagraphsStep(WorkspaceStore &workspace, std::function<void()> onDone,
                                                        QWidget *parent)
-    : QWidget(parent)
+    : VoiceSittingWritingStep(parent)
     , m_model(std::make_unique<VoiceSittingParagraphsModel>(workspace, std::move(onDone)))
 {
-    setObjectName(QStringLiteral("voiceSittingParagraphs"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *columns = new VoiceLabColumns;
-    layout->addWidget(columns);
-    VoiceSittingParagraphsModel *model = m_model.get();
-
-    QVBoxLayout *main = columns->main();
-    main->setSpacing(14);
-    main->addWidget(VoiceLabStyle::heading(QStringLiteral("Make these yours."), 38));
-    main->addWidget(VoiceLabStyle::body(
+    VoiceLabColumns *columns = beginColumns(
+        QStringLiteral("voiceSittingParagraphs"), QStringLiteral("Make these yours."),
         QStringLiteral("Nobody in particular wrote them. Pick any that appeal — one is enough, three is plenty. Cut "
                        "anything, keep only what you'd keep. ") +
             QStringLiteral("Add anything you like — details from your own life, or ones you make up. It only has to "
                            "sound like you.") +
-            QStringLiteral(" You can't get this wrong."),
-        15));
+            QStringLiteral(" You can't get this wrong."));
+    VoiceSittingParagraphsModel *model = m_model.get();
+    QVBoxLayout *main = columns->main();
 
     auto *grid = new ChipGrid;
     grid->setObjectName(QStringLiteral("paragraphChips"));
@@ -224,14 +216,9 @@ VoiceSittingParagraphsStep::VoiceSittingParagraphsStep(WorkspaceStore &workspace
     actions->addWidget(m_keep);
     main->addLayout(actions);
 
-    m_margin = std::make_unique<VoiceSittingMargin>(columns->margin());
-    columns->finish();
-    skipVoiceSittingScrollers(columns);
+    finishColumns(columns);
 
-    connect(m_editor, &QTextEdit::textChanged, model, [this, model] {
-        if (m_editor->toPlainText() != model->workingText())
-            model->setWorkingText(m_editor->toPlainText());
-    });
+    followEditor(model, &VoiceSittingParagraphsModel::workingText, &VoiceSittingParagraphsModel::setWorkingText);
     connect(m_pass, &QAbstractButton::clicked, model, &VoiceSittingParagraphsModel::passOn);
     connect(m_try, &QAbstractButton::clicked, model, &VoiceSittingParagraphsModel::tryNext);
     connect(m_onward, &QAbstractButton::clicked, model, &VoiceSittingParagraphsModel::onward);
@@ -261,9 +248,7 @@ void VoiceSittingParagraphsStep::refresh()
     const QString tryTitle = m_model->tryTitle();
     m_try->setVisible(onward && !tryTitle.isEmpty());
     m_try->setText(tryTitle);
-    m_onward->setVisible(onward);
-    m_keep->setVisible(!onward);
-    m_keep->setEnabled(m_model->canKeep());
+    showKeepOrOnward(onward, m_model->canKeep());
     refreshMargin();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "voicelab/VoiceSittingWritingStep.h"
+
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -10,15 +12,13 @@ class QVBoxLayout;
 namespace scrivet {
 
 class VoiceLabText;
-class VoiceSittingEditor;
-class VoiceSittingMargin;
 class VoiceSittingParagraphsModel;
 class WorkspaceStore;
 
 // The paragraphs step: the seven plain paragraphs as chips, the one chosen
 // as written beside the writer's version, the keep and move-on actions, and
 // a margin with what the reading of a kept version said.
-class VoiceSittingParagraphsStep final : public QWidget {
+class VoiceSittingParagraphsStep final : public VoiceSittingWritingStep {
     Q_OBJECT
 
 public:
@@ -26,7 +26,6 @@ public:
     ~VoiceSittingParagraphsStep() override;
 
     VoiceSittingParagraphsModel &model() const { return *m_model; }
-    VoiceSittingEditor *editor() const { return m_editor; }
 
 private:
     void refresh();
@@ -35,12 +34,8 @@ private:
     std::unique_ptr<VoiceSittingParagraphsModel> m_model;
     QWidget *m_chips = nullptr;
     VoiceLabText *m_asWritten = nullptr;
-    VoiceSittingEditor *m_editor = nullptr;
     QAbstractButton *m_pass = nullptr;
     QAbstractButton *m_try = nullptr;
-    QAbstractButton *m_onward = nullptr;
-    QAbstractButton *m_keep = nullptr;
-    std::unique_ptr<VoiceSittingMargin> m_margin;
 };
 
 } // namespace scrivet

@@ -128,23 +128,15 @@ private:
 
 VoiceSittingSmallPageStep::VoiceSittingSmallPageStep(WorkspaceStore &workspace, std::function<void()> onDone,
                                                      QWidget *parent)
-    : QWidget(parent)
+    : VoiceSittingWritingStep(parent)
     , m_model(std::make_unique<VoiceSittingSmallPageModel>(workspace, std::move(onDone)))
 {
-    setObjectName(QStringLiteral("voiceSittingSmallPage"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *columns = new VoiceLabColumns;
-    layout->addWidget(columns);
+    VoiceLabColumns *columns =
+        beginColumns(QStringLiteral("voiceSittingSmallPage"), QStringLiteral("One small page."),
+                     QStringLiteral("It has a ceiling, not a target. Add anything you like — details from your own "
+                                    "life, or ones you make up. It only has to sound like you."));
     VoiceSittingSmallPageModel *model = m_model.get();
-
     QVBoxLayout *main = columns->main();
-    main->setSpacing(14);
-    main->addWidget(VoiceLabStyle::heading(QStringLiteral("One small page."), 38));
-    main->addWidget(VoiceLabStyle::body(
-        QStringLiteral("It has a ceiling, not a target. Add anything you like — details from your own life, or ones "
-                       "you make up. It only has to sound like you."),
-        15));
     m_prompt = new VoiceLabText(QString(), VoiceLabStyle::serif(22), Palette::ink());
     m_prompt->setObjectName(QStringLiteral("smallPagePrompt"));
     main->addWidget(m_prompt);
@@ -182,14 +174,9 @@ VoiceSittingSmallPageStep::VoiceSittingSmallPageStep(WorkspaceStore &workspace, 
     actions->addWidget(m_keep);
     main->addLayout(actions);
 
-    m_margin = std::make_unique<VoiceSittingMargin>(columns->margin());
-    columns->finish();
-    skipVoiceSittingScrollers(columns);
+    finishColumns(columns);
 
-    connect(m_editor, &QTextEdit::textChanged, model, [this, model] {
-        if (m_editor->toPlainText() != model->text())
-            model->setText(m_editor->toPlainText());
-    });
+    followEditor(model, &VoiceSittingSmallPageModel::text, &VoiceSittingSmallPageModel::setText);
     connect(different, &QAbstractButton::clicked, model, &VoiceSittingSmallPageModel::nextPrompt);
     connect(pass, &QAbstractButton::clicked, model, &VoiceSittingSmallPageModel::pass);
     connect(m_onward, &QAbstractButton::clicked, model, &VoiceSittingSmallPageModel::onward);
@@ -211,10 +198,7 @@ void VoiceSittingSmallPageStep::refresh()
     const QString ceiling = m_model->ceilingNote();
     m_ceiling->setText(ceiling);
     m_ceiling->setVisible(!ceiling.isEmpty());
-    const bool onward = m_model->showsOnward();
-    m_onward->setVisible(onward);
-    m_keep->setVisible(!onward);
-    m_keep->setEnabled(m_model->canKeep());
+    showKeepOrOnward(m_model->showsOnward(), m_model->canKeep());
     refreshMargin();
 }
 

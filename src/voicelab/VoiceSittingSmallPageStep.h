@@ -1,5 +1,7 @@
 #pragma once
 
+#include "voicelab/VoiceSittingWritingStep.h"
+
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -10,8 +12,6 @@ class QVBoxLayout;
 namespace scrivet {
 
 class VoiceLabText;
-class VoiceSittingEditor;
-class VoiceSittingMargin;
 class VoiceSittingSentenceDots;
 class VoiceSittingSmallPageModel;
 class WorkspaceStore;
@@ -34,7 +34,7 @@ private:
 // The small page: a prompt, a page on ruled paper with its sentence dots,
 // the ceiling note and the keep and pass actions; the margin shows the
 // reading of the kept page.
-class VoiceSittingSmallPageStep final : public QWidget {
+class VoiceSittingSmallPageStep final : public VoiceSittingWritingStep {
     Q_OBJECT
 
 public:
@@ -42,7 +42,6 @@ public:
     ~VoiceSittingSmallPageStep() override;
 
     VoiceSittingSmallPageModel &model() const { return *m_model; }
-    VoiceSittingEditor *editor() const { return m_editor; }
 
 private:
     void refresh();
@@ -50,12 +49,8 @@ private:
 
     std::unique_ptr<VoiceSittingSmallPageModel> m_model;
     VoiceLabText *m_prompt = nullptr;
-    VoiceSittingEditor *m_editor = nullptr;
     VoiceSittingSentenceDots *m_dots = nullptr;
     VoiceLabText *m_ceiling = nullptr;
-    QAbstractButton *m_onward = nullptr;
-    QAbstractButton *m_keep = nullptr;
-    std::unique_ptr<VoiceSittingMargin> m_margin;
 };
 
 } // namespace scrivet

@@ -13,21 +13,6 @@ namespace scrivet {
 
 namespace {
 
-QString dimensionLabel(const std::optional<CoverageDimension> &dimension)
-{
-    if (!dimension)
-        return QStringLiteral("uncategorized");
-    switch (*dimension) {
-    case CoverageDimension::argument: return QStringLiteral("Argument");
-    case CoverageDimension::tension: return QStringLiteral("Tension");
-    case CoverageDimension::voice: return QStringLiteral("Voice");
-    case CoverageDimension::audience: return QStringLiteral("Audience");
-    case CoverageDimension::structure: return QStringLiteral("Structure");
-    case CoverageDimension::context: return QStringLiteral("Context");
-    }
-    return QStringLiteral("uncategorized");
-}
-
 QStringView trimmedSpacesAndTabs(QStringView text)
 {
     while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
@@ -96,7 +81,7 @@ QString AssemblyBuilder::userMessage(const Request &request)
     if (!request.pinnedNotes.empty()) {
         lines.append(QStringLiteral("Pinned working notes (writer emphasized these):"));
         for (const auto &note : request.pinnedNotes)
-            lines.append(u'[' + dimensionLabel(note.dimension) + QStringLiteral("] ") + note.text);
+            lines.append(note.promptLine());
         lines.append(QString());
     }
     lines.append(QStringLiteral("Discovery turns (the writer's own words live here):"));

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "material/core/SiblingPromptMaterial.h"
-#include "model/conversation/InterviewSpeaker.h"
-#include "model/discovery/CoverageDimension.h"
+#include "model/conversation/InterviewTurnSnapshot.h"
 #include "model/discovery/DiscoveryHarvest.h"
+#include "model/discovery/PinnedNoteSnapshot.h"
 #include "model/project/AssemblyBlock.h"
 #include "model/project/WritingType.h"
 
 #include <QFuture>
 #include <QString>
-#include <QUuid>
 #include <optional>
 #include <vector>
 
@@ -19,19 +18,8 @@ namespace scrivet {
 class AssemblyBuilding {
 public:
     struct Request {
-        struct PinnedNote {
-            QUuid id;
-            QString text;
-            // None: the note has no dimension.
-            std::optional<CoverageDimension> dimension;
-            friend bool operator==(const PinnedNote &, const PinnedNote &) = default;
-        };
-        struct Turn {
-            QUuid id;
-            InterviewSpeaker speaker = InterviewSpeaker::writer;
-            QString text;
-            friend bool operator==(const Turn &, const Turn &) = default;
-        };
+        using PinnedNote = PinnedNoteSnapshot;
+        using Turn = InterviewTurnSnapshot;
 
         // The writer's seed text, as stored; may be empty.
         QString writerProfile;
@@ -45,16 +33,9 @@ public:
         friend bool operator==(const Request &, const Request &) = default;
     };
 
-    struct GeneratedBlock {
-        AssemblyBlockKind kind = AssemblyBlockKind::prompt;
-        QString content;
-        std::optional<QString> headerLabel;
-        std::optional<QString> placeholderHint;
-        std::optional<QString> sourceLabel;
-        // Set only when it names a turn of the request.
-        std::optional<QUuid> sourceTurnID;
-        friend bool operator==(const GeneratedBlock &, const GeneratedBlock &) = default;
-    };
+    // A block as the model proposed it; its source turn is set only when it
+    // names a turn of the request.
+    using GeneratedBlock = AssemblyBlock::Content;
 
     virtual ~AssemblyBuilding() = default;
 

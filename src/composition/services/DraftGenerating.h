@@ -1,14 +1,13 @@
 #pragma once
 
 #include "material/core/SiblingPromptMaterial.h"
-#include "model/conversation/InterviewSpeaker.h"
-#include "model/discovery/CoverageDimension.h"
+#include "model/conversation/InterviewTurnSnapshot.h"
 #include "model/discovery/DiscoveryHarvest.h"
+#include "model/discovery/PinnedNoteSnapshot.h"
 #include "model/project/WritingType.h"
 
 #include <QFuture>
 #include <QString>
-#include <QUuid>
 #include <optional>
 #include <vector>
 
@@ -18,18 +17,8 @@ namespace scrivet {
 class DraftGenerating {
 public:
     struct Request {
-        struct PinnedNote {
-            QUuid id;
-            QString text;
-            std::optional<CoverageDimension> dimension;
-            friend bool operator==(const PinnedNote &, const PinnedNote &) = default;
-        };
-        struct Turn {
-            QUuid id;
-            InterviewSpeaker speaker = InterviewSpeaker::writer;
-            QString text;
-            friend bool operator==(const Turn &, const Turn &) = default;
-        };
+        using PinnedNote = PinnedNoteSnapshot;
+        using Turn = InterviewTurnSnapshot;
 
         // The writer's seed text for the piece.
         QString writerProfile;

@@ -16,21 +16,6 @@ namespace {
 
 using Paragraphs = std::vector<DraftGenerating::GeneratedParagraph>;
 
-QString dimensionName(const std::optional<CoverageDimension> &dimension)
-{
-    if (!dimension)
-        return QStringLiteral("uncategorized");
-    switch (*dimension) {
-    case CoverageDimension::argument: return QStringLiteral("Argument");
-    case CoverageDimension::tension: return QStringLiteral("Tension");
-    case CoverageDimension::voice: return QStringLiteral("Voice");
-    case CoverageDimension::audience: return QStringLiteral("Audience");
-    case CoverageDimension::structure: return QStringLiteral("Structure");
-    case CoverageDimension::context: return QStringLiteral("Context");
-    }
-    return QStringLiteral("uncategorized");
-}
-
 QString renderNarrative(const NarrativeHarvest &harvest)
 {
     QStringList lines{QStringLiteral("Mode: narrative (") + rawValue(harvest.sceneShape) + u')',
@@ -255,7 +240,7 @@ QString DraftGenerator::userMessage(const Request &request, const std::optional<
         lines.append(QStringLiteral(
             "Pinned working notes (writer emphasized these \u2014 incorporate verbatim where you can):"));
         for (const auto &note : request.pinnedNotes)
-            lines.append(u'[' + dimensionName(note.dimension) + QStringLiteral("] ") + note.text);
+            lines.append(note.promptLine());
         lines.append(QString());
     }
     lines.append(QStringLiteral("Discovery turns \u2014 the writer thinking out loud. A source of material and "

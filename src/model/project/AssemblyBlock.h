@@ -40,6 +40,7 @@ public:
         std::optional<QString> placeholderHint;
         std::optional<QString> sourceLabel;
         std::optional<QUuid> sourceTurnID;
+        friend bool operator==(const Content &, const Content &) = default;
     };
 
     AssemblyBlock();

@@ -321,27 +321,38 @@ std::array<VoiceAxisGuide, 10> makeGuides()
     }};
 }
 
-// Suggested verdicts of the register axes, by mode in Mode's case order.
-VoiceVerdict suggestedForRegister(VoiceAxis axis, Mode mode)
+// The suggested verdicts of a register axis, by mode in Mode's case order.
+struct RegisterVerdicts {
+    VoiceAxis axis;
+    std::array<VoiceVerdict, 6> byMode;
+};
+
+constexpr VoiceVerdict w = VoiceVerdict::work, t = VoiceVerdict::try_, l = VoiceVerdict::leave;
+
+// Columns: narrative, analytical, transactional, artistic, reflective, ambiguous.
+constexpr std::array<RegisterVerdicts, 5> registerVerdicts{{
+    {VoiceAxis::hedgedCommitted, {t, w, w, l, l, t}},
+    {VoiceAxis::coolWarm, {t, l, w, t, t, t}},
+    {VoiceAxis::absentPresent, {t, l, t, t, l, t}},
+    {VoiceAxis::earnestWry, {t, l, t, t, t, t}},
+    {VoiceAxis::formalConversational, {t, t, w, t, l, t}},
+}};
+
+// The label and meaning of each verdict, in case order.
+struct VerdictWords {
+    const char16_t *label;
+    const char16_t *meaning;
+};
+
+constexpr std::array<VerdictWords, 3> verdictWords{{
+    {u"Work", u"worth coaching toward"},
+    {u"Try", u"worth one experiment"},
+    {u"Leave", u"right for this kind of writing"},
+}};
+
+const VerdictWords &wordsOf(VoiceVerdict verdict)
 {
-    using V = VoiceVerdict;
-    constexpr V w = V::work, t = V::try_, l = V::leave;
-    // narrative, analytical, transactional, artistic, reflective, ambiguous
-    static constexpr std::array<V, 6> hedged{t, w, w, l, l, t};
-    static constexpr std::array<V, 6> warm{t, l, w, t, t, t};
-    static constexpr std::array<V, 6> present{t, l, t, t, l, t};
-    static constexpr std::array<V, 6> wry{t, l, t, t, t, t};
-    static constexpr std::array<V, 6> conversational{t, t, w, t, l, t};
-    const auto index = static_cast<std::size_t>(mode);
-    switch (axis) {
-    case VoiceAxis::hedgedCommitted: return hedged[index];
-    case VoiceAxis::coolWarm: return warm[index];
-    case VoiceAxis::absentPresent: return present[index];
-    case VoiceAxis::earnestWry: return wry[index];
-    case VoiceAxis::formalConversational: return conversational[index];
-    default: break;
-    }
-    return scoring(axis) == VoiceAxisScoring::detected ? VoiceVerdict::work : VoiceVerdict::try_;
+    return verdictWords[static_cast<std::size_t>(verdict)];
 }
 
 } // namespace
@@ -379,28 +390,22 @@ VoiceAxisScoring scoring(VoiceAxis axis)
 
 QString label(VoiceVerdict verdict)
 {
-    switch (verdict) {
-    case VoiceVerdict::work: return QStringLiteral("Work");
-    case VoiceVerdict::try_: return QStringLiteral("Try");
-    case VoiceVerdict::leave: return QStringLiteral("Leave");
-    }
-    return {};
+    return text(wordsOf(verdict).label);
 }
 
 QString meaning(VoiceVerdict verdict)
 {
-    switch (verdict) {
-    case VoiceVerdict::work: return QStringLiteral("worth coaching toward");
-    case VoiceVerdict::try_: return QStringLiteral("worth one experiment");
-    case VoiceVerdict::leave: return QStringLiteral("right for this kind of writing");
-    }
-    return {};
+    return text(wordsOf(verdict).meaning);
 }
 
 VoiceVerdict suggestedVerdict(VoiceAxis axis, std::optional<Mode> mode)
 {
-    if (layer(axis) == VoiceAxisLayer::register_ && mode)
-        return suggestedForRegister(axis, *mode);
+    if (layer(axis) == VoiceAxisLayer::register_ && mode) {
+        for (const RegisterVerdicts &row : registerVerdicts) {
+            if (row.axis == axis)
+                return row.byMode[static_cast<std::size_t>(*mode)];
+        }
+    }
     return scoring(axis) == VoiceAxisScoring::detected ? VoiceVerdict::work : VoiceVerdict::try_;
 }
 
