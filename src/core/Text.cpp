@@ -1,6 +1,7 @@
 #include "core/Text.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace scrivet::text {
 
@@ -72,6 +73,11 @@ qsizetype graphemeCount(QStringView text)
 {
     if (text.isEmpty())
         return 0;
+    // Below U+0300 nothing joins a cluster but a carriage return before a
+    // line feed: such text (most prose in Latin script) is counted by units,
+    // without the boundary finder's pass over the whole text.
+    if (std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x300 && unit != u'\r'; }))
+        return text.size();
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype count = 0;
     while (finder.toNextBoundary() != -1)

@@ -26,6 +26,12 @@ private Q_SLOTS:
         QTest::newRow("family joined by ZWJ") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467!") << 2 << 1
                                               << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
         QTest::newRow("CRLF is one cluster") << QStringLiteral("a\r\nb") << 3 << 2 << QStringLiteral("a\r\n");
+        QTest::newRow("Latin with a soft hyphen, a no-break space and a tab")
+            << QStringLiteral("na\u00EFve\u00ADly\u00A0\u0163\tend\n\n") << 16 << 3 << QStringLiteral("na\u00EF");
+        QTest::newRow("a combining mark after plain text")
+            << QString(QString(300, u'a') + QStringLiteral("e\u0301")) << 301 << 301
+            << QString(QString(300, u'a') + QStringLiteral("e\u0301"));
+        QTest::newRow("a lone carriage return") << QStringLiteral("a\rb") << 3 << 2 << QStringLiteral("a\r");
     }
 
     void graphemes()
