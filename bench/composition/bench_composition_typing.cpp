@@ -6,7 +6,8 @@
 // - a keystroke (the key, then every event it causes, painting included),
 //   as the median and the 95th percentile of one run's keys;
 // - applying a mentor's revision of one paragraph (the room only);
-// - a new paragraph typed at the top and committed to the records.
+// - a word typed into one paragraph and committed to the records (the room
+//   only), and a new paragraph typed at the top and committed.
 // The room's keystroke should stay within a small multiple of the bare
 // editor's, and the 100,000-word figures near the 1,000-word ones.
 #include "ScreenFixture.h"
@@ -223,6 +224,28 @@ void commitNewParagraph(benchmark::State &state, bool inRoom)
     }
 }
 
+// A word typed into the middle paragraph, then committed.
+void BM_RoomCommitParagraphEdit(benchmark::State &state)
+{
+    Room &r = room(int(state.range(0)));
+    const QString word = QStringLiteral("bright ");
+    for (auto _ : state) {
+        state.PauseTiming();
+        r.placeCaretMidway(*r.editor);
+        QTextCursor cursor = r.editor->textCursor();
+        state.ResumeTiming();
+        cursor.insertText(word);
+        r.model().commitEditorBuffer();
+        settle();
+        state.PauseTiming();
+        cursor.setPosition(cursor.position() - int(word.size()), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        r.model().commitEditorBuffer();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
 void BM_RoomCommitNewParagraph(benchmark::State &state)
 {
     commitNewParagraph(state, true);
@@ -242,6 +265,7 @@ void lengths(benchmark::internal::Benchmark *bench)
 BENCHMARK(BM_RoomKeystroke)->Apply(lengths)->Iterations(1);
 BENCHMARK(BM_BareKeystroke)->Apply(lengths)->Iterations(1);
 BENCHMARK(BM_RoomApplyRevision)->Apply(lengths)->Iterations(10);
+BENCHMARK(BM_RoomCommitParagraphEdit)->Apply(lengths)->Iterations(10);
 BENCHMARK(BM_RoomCommitNewParagraph)->Apply(lengths)->Iterations(10);
 BENCHMARK(BM_BareNewParagraph)->Apply(lengths)->Iterations(10);
 
