@@ -4,14 +4,17 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <vector>
 
 namespace scrivet {
 
 // The words of a draft as the sum of its paragraphs' counts, each paragraph
-// counted once and kept by its text: after an edit only the paragraphs whose
-// text changed are counted again. The draft is cut at its blank lines
-// ("\n\n"), which no word spans, so the sum equals a count of the whole text
-// for any counter that treats white space as a separator.
+// counted once and kept by its text. A new count compares the text with the
+// last one: only the paragraphs in the stretch that changed are looked at,
+// and of those only the ones whose text was never counted are counted. The
+// draft is cut at its blank lines ("\n\n"), which no word spans, so the sum
+// equals a count of the whole text for any counter that treats white space
+// as a separator.
 class ParagraphWordTally {
 public:
     using Counter = std::function<qsizetype(QStringView)>;
@@ -20,21 +23,32 @@ public:
     ParagraphWordTally();
     explicit ParagraphWordTally(Counter counter);
 
-    // The words of `text`; paragraphs not in `text` are forgotten.
-    qsizetype count(QStringView text);
+    // The words of `text`.
+    qsizetype count(const QString &text);
     // How many paragraphs the last count had to count afresh.
     qsizetype lastRecounted() const { return m_lastRecounted; }
 
 private:
-    struct Entry {
-        QString text;
+    // The text between two separators (empty ones too), and its words.
+    struct Piece {
+        qsizetype start = 0;
+        qsizetype length = 0;
         qsizetype words = 0;
     };
+    struct Counted {
+        qsizetype words = 0;
+        // The pieces of the current text with this text.
+        int uses = 0;
+    };
 
-    qsizetype countOf(QStringView paragraph, QMultiHash<size_t, Entry> &kept);
+    qsizetype wordsOf(QStringView piece);
+    void use(QStringView piece, int change);
 
     Counter m_counter;
-    QMultiHash<size_t, Entry> m_entries;
+    QString m_text;
+    std::vector<Piece> m_pieces;
+    qsizetype m_total = 0;
+    QHash<QString, Counted> m_counted;
     qsizetype m_lastRecounted = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "composition/text/ParagraphWordTally.h"
 #include "core/Text.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace scrivet;
@@ -96,10 +97,29 @@ private slots:
         }
     }
 
+    // Edits of every size at every place, line feeds among them, drawn
+    // from a fixed seed: the tally stays equal to a whole recount.
+    void followsRandomEdits()
+    {
+        QRandomGenerator random(62);
+        const QString alphabet = QStringLiteral("ab c\n\n\u00e9 \n.");
+        QString text = draft + QStringLiteral("\n\n") + draft;
+        ParagraphWordTally tally;
+        for (int i = 0; i < 600; ++i) {
+            const qsizetype position = random.bounded(text.size() + 1);
+            const qsizetype removed = std::min<qsizetype>(random.bounded(i % 10 == 0 ? 60 : 4), text.size() - position);
+            QString inserted;
+            for (int k = random.bounded(i % 7 == 0 ? 30 : 3); k > 0; --k)
+                inserted += alphabet.at(random.bounded(alphabet.size()));
+            text.replace(position, removed, inserted);
+            QCOMPARE(tally.count(text), wholeCount(text));
+        }
+    }
+
     void countsWithItsOwnCounter()
     {
         ParagraphWordTally tally([](QStringView text) { return text.count(u'x'); });
-        QCOMPARE(tally.count(u"x x\n\nxx\n\nx"), qsizetype(5));
+        QCOMPARE(tally.count(QStringLiteral("x x\n\nxx\n\nx")), qsizetype(5));
     }
 };
 
