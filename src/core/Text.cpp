@@ -20,15 +20,29 @@ bool isBlank(QStringView text)
     return text.trimmed().isEmpty();
 }
 
+qsizetype nextParagraphBreak(QStringView text, qsizetype from)
+{
+    for (qsizetype at = text.indexOf(u'\n', std::max<qsizetype>(from, 0)); at >= 0 && at + 1 < text.size();
+         at = text.indexOf(u'\n', at + 1)) {
+        if (text[at + 1] == u'\n')
+            return at;
+    }
+    return -1;
+}
+
 QStringList splitIntoParagraphs(QStringView text)
 {
     QStringList paragraphs;
-    for (const QStringView piece : text.split(u"\n\n")) {
-        const QStringView kept = piece.trimmed();
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = nextParagraphBreak(text, start);
+        const QStringView kept = text.sliced(start, (end < 0 ? text.size() : end) - start).trimmed();
         if (!kept.isEmpty())
             paragraphs.append(kept.toString());
+        if (end < 0)
+            return paragraphs;
+        start = end + 2;
     }
-    return paragraphs;
 }
 
 namespace {

@@ -83,6 +83,8 @@ private Q_SLOTS:
                                       << QStringList{"one\ntwo", "three"};
         QTest::newRow("a line of spaces is not a blank line")
             << QStringLiteral("one\n \ntwo") << QStringList{"one\n \ntwo"};
+        QTest::newRow("runs of line feeds") << QStringLiteral("\n\n\na\n\n\n\nb\n\n\n") << QStringList{"a", "b"};
+        QTest::newRow("a line feed at each end") << QStringLiteral("\na\nb\n") << QStringList{"a\nb"};
     }
 
     void paragraphs()
@@ -90,6 +92,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, paragraphs);
         QCOMPARE(text::splitIntoParagraphs(text), paragraphs);
+        // The break search answers as a search for "\n\n" does, from anywhere.
+        for (qsizetype from = 0; from <= text.size() + 1; ++from)
+            QCOMPARE(text::nextParagraphBreak(text, from), text.indexOf(QStringLiteral("\n\n"), from));
     }
 
     void words_data()

@@ -10,7 +10,7 @@ ParagraphOffsetTable::ParagraphOffsetTable(QStringView text)
 {
     qsizetype position = 0;
     while (true) {
-        qsizetype end = text.indexOf(u"\n\n", position);
+        qsizetype end = text::nextParagraphBreak(text, position);
         const bool last = end < 0;
         if (last)
             end = text.size();

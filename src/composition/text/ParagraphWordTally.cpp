@@ -76,7 +76,7 @@ qsizetype ParagraphWordTally::count(const QString &text)
     size_t resumeOld = m_pieces.size();
     qsizetype start = first == m_pieces.end() ? 0 : first->start;
     while (true) {
-        const qsizetype separator = after.indexOf(u"\n\n", start);
+        const qsizetype separator = text::nextParagraphBreak(after, start);
         const qsizetype end = separator < 0 ? after.size() : separator;
         const QStringView piece = after.sliced(start, end - start);
         fresh.push_back(Piece{start, piece.size(), wordsOf(piece)});
