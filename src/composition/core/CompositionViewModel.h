@@ -705,6 +705,8 @@ private:
     TaskHandle m_reviewTask;
     QString m_editorBuffer;
     mutable ParagraphWordTally m_wordTally;
+    // The overused phrases of each paragraph of the last scan.
+    AITells::ParagraphHits m_aiTellsParagraphs;
     mutable QString m_talliedBuffer;
     mutable qsizetype m_talliedWords = 0;
     std::optional<UndoableEdit> m_pendingUndoableEdit;
