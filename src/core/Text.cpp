@@ -2,6 +2,7 @@
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <cstring>
 
 namespace scrivet::text {
 
@@ -18,6 +19,36 @@ bool isMissing(const std::optional<QString> &text)
 bool isBlank(QStringView text)
 {
     return text.trimmed().isEmpty();
+}
+
+namespace {
+
+constexpr qsizetype compareBlock = 256;
+
+} // namespace
+
+qsizetype commonPrefixLength(QStringView a, QStringView b)
+{
+    const qsizetype shorter = std::min(a.size(), b.size());
+    qsizetype at = 0;
+    while (at + compareBlock <= shorter && std::memcmp(a.data() + at, b.data() + at, compareBlock * sizeof(QChar)) == 0)
+        at += compareBlock;
+    while (at < shorter && a[at] == b[at])
+        ++at;
+    return at;
+}
+
+qsizetype commonSuffixLength(QStringView a, QStringView b, qsizetype skip)
+{
+    const qsizetype most = std::max<qsizetype>(0, std::min(a.size(), b.size()) - skip);
+    qsizetype length = 0;
+    while (length + compareBlock <= most &&
+           std::memcmp(a.data() + a.size() - length - compareBlock, b.data() + b.size() - length - compareBlock,
+                       compareBlock * sizeof(QChar)) == 0)
+        length += compareBlock;
+    while (length < most && a[a.size() - length - 1] == b[b.size() - length - 1])
+        ++length;
+    return length;
 }
 
 qsizetype nextParagraphBreak(QStringView text, qsizetype from)
@@ -90,7 +121,10 @@ qsizetype graphemeCount(QStringView text)
     // Below U+0300 nothing joins a cluster but a carriage return before a
     // line feed: such text (most prose in Latin script) is counted by units,
     // without the boundary finder's pass over the whole text.
-    if (std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x300 && unit != u'\r'; }))
+    bool plain = true;
+    for (const QChar unit : text)
+        plain &= (unit.unicode() < 0x300) & (unit != u'\r');
+    if (plain)
         return text.size();
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype count = 0;

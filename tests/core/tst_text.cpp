@@ -97,6 +97,38 @@ private Q_SLOTS:
             QCOMPARE(text::nextParagraphBreak(text, from), text.indexOf(QStringLiteral("\n\n"), from));
     }
 
+    void commonEnds_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<qsizetype>("prefix");
+        QTest::addColumn<qsizetype>("suffix");
+        const QString longText = QString(700, u'x') + QStringLiteral("middle") + QString(700, u'y');
+        QTest::newRow("equal") << longText << longText << longText.size() << qsizetype(0);
+        QTest::newRow("one letter typed in the middle")
+            << longText << QString(longText).insert(703, u'!') << qsizetype(703) << longText.size() - 703;
+        QTest::newRow("a letter replaced near the start")
+            << longText << QString(longText).replace(3, 1, u'z') << qsizetype(3) << longText.size() - 4;
+        QTest::newRow("a run repeated: the ends do not overlap")
+            << QString(600, u'a') << QString(900, u'a') << qsizetype(600) << qsizetype(0);
+        QTest::newRow("empty") << QString() << QStringLiteral("abc") << qsizetype(0) << qsizetype(0);
+        QTest::newRow("nothing shared") << QStringLiteral("abc") << QStringLiteral("xyz") << qsizetype(0)
+                                        << qsizetype(0);
+    }
+
+    // The common start, and the common end past it, of two texts.
+    void commonEnds()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(qsizetype, prefix);
+        QFETCH(qsizetype, suffix);
+        QCOMPARE(text::commonPrefixLength(a, b), prefix);
+        QCOMPARE(text::commonSuffixLength(a, b, prefix), suffix);
+        QCOMPARE(text::commonPrefixLength(b, a), prefix);
+        QCOMPARE(text::commonSuffixLength(b, a, prefix), suffix);
+    }
+
     void words_data()
     {
         QTest::addColumn<QString>("text");

@@ -3,43 +3,8 @@
 #include "core/Text.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace scrivet {
-
-namespace {
-
-constexpr qsizetype block = 256;
-
-// How many units two texts share at their start, compared a block at a
-// time.
-qsizetype commonPrefix(QStringView a, QStringView b)
-{
-    const qsizetype shorter = std::min(a.size(), b.size());
-    qsizetype at = 0;
-    while (at + block <= shorter && std::memcmp(a.data() + at, b.data() + at, block * sizeof(QChar)) == 0)
-        at += block;
-    while (at < shorter && a[at] == b[at])
-        ++at;
-    return at;
-}
-
-// How many units two texts share at their end, not counting the first
-// `limit` units of the shorter.
-qsizetype commonSuffix(QStringView a, QStringView b, qsizetype limit)
-{
-    const qsizetype most = std::min(a.size(), b.size()) - limit;
-    qsizetype length = 0;
-    while (length + block <= most &&
-           std::memcmp(a.data() + a.size() - length - block, b.data() + b.size() - length - block,
-                       block * sizeof(QChar)) == 0)
-        length += block;
-    while (length < most && a[a.size() - length - 1] == b[b.size() - length - 1])
-        ++length;
-    return length;
-}
-
-} // namespace
 
 ParagraphWordTally::ParagraphWordTally()
     : ParagraphWordTally([](QStringView text) { return text::splitIntoWords(text).size(); })
@@ -57,10 +22,10 @@ qsizetype ParagraphWordTally::count(const QString &text)
     const QStringView after(text);
     // The stretch that changed: what lies between the common start and the
     // common end of the two texts.
-    const qsizetype prefix = commonPrefix(before, after);
+    const qsizetype prefix = text::commonPrefixLength(before, after);
     if (!m_pieces.empty() && before.size() == after.size() && prefix == after.size())
         return m_total;
-    const qsizetype suffix = commonSuffix(before, after, prefix);
+    const qsizetype suffix = text::commonSuffixLength(before, after, prefix);
     const qsizetype changedEnd = after.size() - suffix;
     const qsizetype shift = after.size() - before.size();
 
