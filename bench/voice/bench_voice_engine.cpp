@@ -78,6 +78,25 @@ void lexiconScan(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 
+// The scan again after one paragraph was edited, given the paragraphs of the
+// scan before: only the edited paragraph is looked at, beside lexiconScan.
+void lexiconRescanAfterOneEdit(benchmark::State &state)
+{
+    const QString &text = manuscriptOf(state.range(0));
+    const AITells::Lexicon *lexicon = AITells::lexicon();
+    AuthorshipLedger ledger;
+    ledger.sentences.insert(QStringLiteral("we delve into the archive."));
+    AITells::ParagraphHits known;
+    AITells::scan(text, *lexicon, ledger, {}, known);
+    QString edited = text;
+    edited.insert(edited.indexOf(QStringLiteral("\n\n"), edited.size() / 2), QStringLiteral(" And the tapestry."));
+    for (auto _ : state) {
+        AITells::ParagraphHits kept;
+        benchmark::DoNotOptimize(AITells::scan(edited, *lexicon, ledger, known, kept));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 // A manuscript that only the word and dash counts see: no paragraph holds a
 // hit, so the one combined pattern rules each paragraph out.
 void lexiconScanWithoutHits(benchmark::State &state)
@@ -131,6 +150,7 @@ void lexiconCompileOnly(benchmark::State &state)
 #define WORD_COUNTS ->Arg(50'000)->Arg(100'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)
 BENCHMARK(detectors) WORD_COUNTS;
 BENCHMARK(lexiconScan) WORD_COUNTS;
+BENCHMARK(lexiconRescanAfterOneEdit) WORD_COUNTS;
 BENCHMARK(lexiconScanWithoutHits) WORD_COUNTS;
 BENCHMARK(sentenceSplitting) WORD_COUNTS;
 BENCHMARK(compositeElevation) WORD_COUNTS;

@@ -231,7 +231,7 @@ void CompositionHeader::refresh()
         ? WritingType::academicPaper
         : writingTypeOrStudentApplication(m_project.writingTypeRaw());
     m_stepTwo->setText(displayName(type).toUpper() + QStringLiteral(" · IN PROGRESS"));
-    const SendToCritiqueState send = sendToCritiqueState(DraftActionsFacts::of(m_viewModel, &m_project));
+    const SendToCritiqueState send = sendToCritiqueState(DraftActionsFacts::forSending(m_viewModel));
     m_send->setEnabled(send.enabled);
     m_send->setToolTip(send.toolTip);
 }

@@ -280,7 +280,7 @@ void EditorHeader::rebuildMeta()
     }
     if (!m_viewModel.isAcademicPaper()) {
         meta(QStringLiteral("·"));
-        meta(editorHeader::wordCountText(m_viewModel.editorBuffer()), QStringLiteral("metaWords"));
+        meta(editorHeader::wordCountText(m_viewModel.editorWordCount()), QStringLiteral("metaWords"));
     }
     meta(QStringLiteral("·"));
     meta(editorHeader::lastEditedText(m_project.updatedAt(), m_context.clock.now()), QStringLiteral("metaEdited"));

@@ -36,9 +36,14 @@ PaperCheckPill::PaperCheckPill(CompositionViewModel &viewModel, QWidget *parent)
     });
     connect(&m_viewModel, &CompositionViewModel::changed, this, [this](CompositionViewModel::Field field) {
         using Field = CompositionViewModel::Field;
-        if (field == Field::paperCheck || field == Field::editorBuffer)
+        if (field == Field::paperCheck)
             refresh();
+        else if (field == Field::editorBuffer)
+            m_typingPause.start();
     });
+    m_typingPause.setSingleShot(true);
+    m_typingPause.setInterval(150);
+    connect(&m_typingPause, &QTimer::timeout, this, &PaperCheckPill::refresh);
     refresh();
 }
 

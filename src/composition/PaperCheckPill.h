@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace scrivet {
@@ -34,6 +35,8 @@ private:
     HeaderPillLabel *m_label;
     PaperCheckPanelModel *m_panelModel;
     QPointer<Popover> m_popover;
+    // The count follows the typing once it pauses, not every keystroke.
+    QTimer m_typingPause;
 };
 
 } // namespace scrivet

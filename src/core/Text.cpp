@@ -1,6 +1,8 @@
 #include "core/Text.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
+#include <cstring>
 
 namespace scrivet::text {
 
@@ -19,15 +21,59 @@ bool isBlank(QStringView text)
     return text.trimmed().isEmpty();
 }
 
+namespace {
+
+constexpr qsizetype compareBlock = 256;
+
+} // namespace
+
+qsizetype commonPrefixLength(QStringView a, QStringView b)
+{
+    const qsizetype shorter = std::min(a.size(), b.size());
+    qsizetype at = 0;
+    while (at + compareBlock <= shorter && std::memcmp(a.data() + at, b.data() + at, compareBlock * sizeof(QChar)) == 0)
+        at += compareBlock;
+    while (at < shorter && a[at] == b[at])
+        ++at;
+    return at;
+}
+
+qsizetype commonSuffixLength(QStringView a, QStringView b, qsizetype skip)
+{
+    const qsizetype most = std::max<qsizetype>(0, std::min(a.size(), b.size()) - skip);
+    qsizetype length = 0;
+    while (length + compareBlock <= most &&
+           std::memcmp(a.data() + a.size() - length - compareBlock, b.data() + b.size() - length - compareBlock,
+                       compareBlock * sizeof(QChar)) == 0)
+        length += compareBlock;
+    while (length < most && a[a.size() - length - 1] == b[b.size() - length - 1])
+        ++length;
+    return length;
+}
+
+qsizetype nextParagraphBreak(QStringView text, qsizetype from)
+{
+    for (qsizetype at = text.indexOf(u'\n', std::max<qsizetype>(from, 0)); at >= 0 && at + 1 < text.size();
+         at = text.indexOf(u'\n', at + 1)) {
+        if (text[at + 1] == u'\n')
+            return at;
+    }
+    return -1;
+}
+
 QStringList splitIntoParagraphs(QStringView text)
 {
     QStringList paragraphs;
-    for (const QStringView piece : text.split(u"\n\n")) {
-        const QStringView kept = piece.trimmed();
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = nextParagraphBreak(text, start);
+        const QStringView kept = text.sliced(start, (end < 0 ? text.size() : end) - start).trimmed();
         if (!kept.isEmpty())
             paragraphs.append(kept.toString());
+        if (end < 0)
+            return paragraphs;
+        start = end + 2;
     }
-    return paragraphs;
 }
 
 namespace {
@@ -72,6 +118,14 @@ qsizetype graphemeCount(QStringView text)
 {
     if (text.isEmpty())
         return 0;
+    // Below U+0300 nothing joins a cluster but a carriage return before a
+    // line feed: such text (most prose in Latin script) is counted by units,
+    // without the boundary finder's pass over the whole text.
+    bool plain = true;
+    for (const QChar unit : text)
+        plain &= (unit.unicode() < 0x300) & (unit != u'\r');
+    if (plain)
+        return text.size();
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype count = 0;
     while (finder.toNextBoundary() != -1)

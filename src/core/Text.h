@@ -16,6 +16,15 @@ bool isBlank(QStringView text);
 // row), each piece trimmed of white space and line breaks, empty pieces
 // dropped, order kept.
 QStringList splitIntoParagraphs(QStringView text);
+// Where the next blank line ("\n\n") starts at or after `from`, as
+// text.indexOf(u"\n\n", from) answers; -1 for none. Searches for line feeds,
+// which is several times faster on long text.
+qsizetype nextParagraphBreak(QStringView text, qsizetype from);
+// How many UTF-16 units two texts share at their start; at their end, not
+// counting the first `skip` units of the shorter (so the two never overlap
+// when `skip` is the common start). Compared a block at a time.
+qsizetype commonPrefixLength(QStringView a, QStringView b);
+qsizetype commonSuffixLength(QStringView a, QStringView b, qsizetype skip);
 // The counting words of a text, in order: the runs of characters between
 // separators, empty runs dropped. A character (grapheme cluster) separates
 // when its first scalar is white space or a line break (U+000A to U+000D,

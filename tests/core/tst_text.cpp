@@ -26,6 +26,12 @@ private Q_SLOTS:
         QTest::newRow("family joined by ZWJ") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467!") << 2 << 1
                                               << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
         QTest::newRow("CRLF is one cluster") << QStringLiteral("a\r\nb") << 3 << 2 << QStringLiteral("a\r\n");
+        QTest::newRow("Latin with a soft hyphen, a no-break space and a tab")
+            << QStringLiteral("na\u00EFve\u00ADly\u00A0\u0163\tend\n\n") << 16 << 3 << QStringLiteral("na\u00EF");
+        QTest::newRow("a combining mark after plain text")
+            << QString(QString(300, u'a') + QStringLiteral("e\u0301")) << 301 << 301
+            << QString(QString(300, u'a') + QStringLiteral("e\u0301"));
+        QTest::newRow("a lone carriage return") << QStringLiteral("a\rb") << 3 << 2 << QStringLiteral("a\r");
     }
 
     void graphemes()
@@ -77,6 +83,8 @@ private Q_SLOTS:
                                       << QStringList{"one\ntwo", "three"};
         QTest::newRow("a line of spaces is not a blank line")
             << QStringLiteral("one\n \ntwo") << QStringList{"one\n \ntwo"};
+        QTest::newRow("runs of line feeds") << QStringLiteral("\n\n\na\n\n\n\nb\n\n\n") << QStringList{"a", "b"};
+        QTest::newRow("a line feed at each end") << QStringLiteral("\na\nb\n") << QStringList{"a\nb"};
     }
 
     void paragraphs()
@@ -84,6 +92,41 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, paragraphs);
         QCOMPARE(text::splitIntoParagraphs(text), paragraphs);
+        // The break search answers as a search for "\n\n" does, from anywhere.
+        for (qsizetype from = 0; from <= text.size() + 1; ++from)
+            QCOMPARE(text::nextParagraphBreak(text, from), text.indexOf(QStringLiteral("\n\n"), from));
+    }
+
+    void commonEnds_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<qsizetype>("prefix");
+        QTest::addColumn<qsizetype>("suffix");
+        const QString longText = QString(700, u'x') + QStringLiteral("middle") + QString(700, u'y');
+        QTest::newRow("equal") << longText << longText << longText.size() << qsizetype(0);
+        QTest::newRow("one letter typed in the middle")
+            << longText << QString(longText).insert(703, u'!') << qsizetype(703) << longText.size() - 703;
+        QTest::newRow("a letter replaced near the start")
+            << longText << QString(longText).replace(3, 1, u'z') << qsizetype(3) << longText.size() - 4;
+        QTest::newRow("a run repeated: the ends do not overlap")
+            << QString(600, u'a') << QString(900, u'a') << qsizetype(600) << qsizetype(0);
+        QTest::newRow("empty") << QString() << QStringLiteral("abc") << qsizetype(0) << qsizetype(0);
+        QTest::newRow("nothing shared") << QStringLiteral("abc") << QStringLiteral("xyz") << qsizetype(0)
+                                        << qsizetype(0);
+    }
+
+    // The common start, and the common end past it, of two texts.
+    void commonEnds()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(qsizetype, prefix);
+        QFETCH(qsizetype, suffix);
+        QCOMPARE(text::commonPrefixLength(a, b), prefix);
+        QCOMPARE(text::commonSuffixLength(a, b, prefix), suffix);
+        QCOMPARE(text::commonPrefixLength(b, a), prefix);
+        QCOMPARE(text::commonSuffixLength(b, a, prefix), suffix);
     }
 
     void words_data()

@@ -69,6 +69,20 @@ private slots:
             << QStringLiteral("We read *The Long Walk Home* [^1] [^2] [^3].\n\n[^1]: See “The Long Walk Home”.\n\n"
                               "[^2]: See *The Long Walk Home*.\n\n[^3]: See The Long Walk Homeward.")
             << QStringList();
+        QTest::newRow("titles sharing their first words, in the paper's order")
+            << QStringLiteral("We read *The Long Walk Homeward* and *The Long Walk Home* [^1].\n\n[^1]: See The Long "
+                              "Walk Home, then The Long Walk Homeward.")
+            << QStringList{
+                   QStringLiteral(
+                       "Note 1 gives “The Long Walk Homeward” in plain type; the paper italicizes it elsewhere."),
+                   QStringLiteral(
+                       "Note 1 gives “The Long Walk Home” in plain type; the paper italicizes it elsewhere."),
+               };
+        QTest::newRow("a title found again after an italic one")
+            << QStringLiteral("We read *The Long Walk Home* [^1].\n\n[^1]: See *The Long Walk Home* and The Long "
+                              "Walk Home.")
+            << QStringList{QStringLiteral(
+                   "Note 1 gives “The Long Walk Home” in plain type; the paper italicizes it elsewhere.")};
         QTest::newRow("flags grouped by note in kind order")
             << QStringLiteral("We read *The Long Walk Home* [^1] [^2].\n\n[^1]: Ibid. The Long Walk Home.\n\n"
                               "[^2]: Jane Smith, Long Roads (2001).")

@@ -199,6 +199,15 @@ bool CompositionViewModel::isEditorBufferBlank() const
     return text::isBlank(m_editorBuffer);
 }
 
+qsizetype CompositionViewModel::editorWordCount() const
+{
+    if (!m_talliedBuffer.isSharedWith(m_editorBuffer)) {
+        m_talliedWords = m_wordTally.count(m_editorBuffer);
+        m_talliedBuffer = m_editorBuffer;
+    }
+    return m_talliedWords;
+}
+
 bool CompositionViewModel::canSaveVersion() const
 {
     return activeProject() && !isEditorBufferBlank();
@@ -223,7 +232,7 @@ bool CompositionViewModel::canReDraftFromConcept() const
     const Project *project = activeProject();
     if (!project || m_generationTask)
         return false;
-    if (text::splitIntoWords(m_editorBuffer).size() > reDraftWordLimit)
+    if (editorWordCount() > reDraftWordLimit)
         return false;
     return project->latestDraft(activePromptID()) || !m_paragraphs.isEmpty();
 }
@@ -232,7 +241,7 @@ std::optional<QString> CompositionViewModel::reDraftUnavailableReason() const
 {
     if (!activeProject())
         return std::nullopt;
-    if (text::splitIntoWords(m_editorBuffer).size() > reDraftWordLimit)
+    if (editorWordCount() > reDraftWordLimit)
         return QStringLiteral(
             "Re-draft from Concept is off for pieces over 2,000 words \u2014 it would write a much shorter draft.");
     if (m_phase.kind == Phase::Kind::generating || m_reviewPhase.kind == ReviewPhase::Kind::generating ||

@@ -5,6 +5,7 @@
 #include "composition/core/StuckSignal.h"
 #include "composition/text/DraftScope.h"
 #include "composition/text/DraftScopeInference.h"
+#include "composition/text/ParagraphWordTally.h"
 #include "core/Clock.h"
 #include "papercheck/core/OutlineNavigator.h"
 #include "papercheck/core/PaperCheckResult.h"
@@ -460,6 +461,9 @@ public:
     bool isAcademicPaper() const;
     bool isStudentWork() const;
     bool isEditorBufferBlank() const;
+    // The buffer's words (text::splitIntoWords), counted paragraph by
+    // paragraph: after an edit only the changed paragraphs are counted again.
+    qsizetype editorWordCount() const;
     bool hasDraftText() const
     {
         return !isEditorBufferBlank();
@@ -734,6 +738,11 @@ private:
     QList<ReviewSnippet *> m_reviewSnippets;
     TaskHandle m_reviewTask;
     QString m_editorBuffer;
+    mutable ParagraphWordTally m_wordTally;
+    // The overused phrases of each paragraph of the last scan.
+    AITells::ParagraphHits m_aiTellsParagraphs;
+    mutable QString m_talliedBuffer;
+    mutable qsizetype m_talliedWords = 0;
     std::optional<UndoableEdit> m_pendingUndoableEdit;
     std::optional<QString> m_commitError;
     bool m_canKeepRefusedEdit = false;

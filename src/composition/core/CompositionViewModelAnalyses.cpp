@@ -73,12 +73,17 @@ void CompositionViewModel::scheduleAnalysisRefresh(double delaySeconds)
         const QString text = self->m_editorBuffer;
         const AuthorshipLedger ledger = project->authorshipLedger();
         ++detail::compositionAnalysisRuns().aiTells;
-        onWorker([text, lexicon, ledger] {
-            return AITells::scan(text, *lexicon, ledger);
-        }).then(self.data(), [self, phrases, text](const AITells::Result &result) {
+        // The paragraphs of the last scan go to the worker as a copy and come
+        // back with this scan's: only changed paragraphs are scanned again.
+        onWorker([text, lexicon, ledger, known = self->m_aiTellsParagraphs] {
+            AITells::ParagraphHits kept;
+            AITells::Result result = AITells::scan(text, *lexicon, ledger, known, kept);
+            return std::make_pair(std::move(result), std::move(kept));
+        }).then(self.data(), [self, phrases, text](const std::pair<AITells::Result, AITells::ParagraphHits> &scanned) {
             if (!self || phrases.isCancelled() || self->m_editorBuffer != text)
                 return;
-            self->setAiTells(result);
+            self->m_aiTellsParagraphs = scanned.second;
+            self->setAiTells(scanned.first);
         });
     };
     if (delay.count() > 0)

@@ -35,17 +35,21 @@ void CompositionViewModel::recordParagraphEdits(const QStringList &newTexts, con
 {
     const QDateTime now = clock().now();
     bool differ = newTexts.size() != previousTexts.size();
+    // One copy of the histories for the whole commit, told once.
+    std::optional<QHash<int, ParagraphEditHistory>> histories;
     for (qsizetype i = 0; i < newTexts.size(); ++i) {
         if (i < previousTexts.size() && newTexts.at(i) == previousTexts.at(i))
             continue;
         differ = true;
-        QHash<int, ParagraphEditHistory> histories = m_paragraphEditHistories;
-        QList<ParagraphEditEvent> &events = histories[int(i)].events;
+        if (!histories)
+            histories = m_paragraphEditHistories;
+        QList<ParagraphEditEvent> &events = (*histories)[int(i)].events;
         events.append({now, text::graphemeCount(newTexts.at(i))});
         if (events.size() > ParagraphEditHistory::maximumEvents)
             events.remove(0, events.size() - ParagraphEditHistory::maximumEvents);
-        setParagraphEditHistories(histories);
     }
+    if (histories)
+        setParagraphEditHistories(*histories);
     if (differ && m_rescueOffer) {
         const int paragraph = m_rescueOffer->paragraphIndex;
         setRescueOffer(std::nullopt);

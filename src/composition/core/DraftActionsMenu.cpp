@@ -49,6 +49,15 @@ DraftActionsFacts DraftActionsFacts::of(const CompositionViewModel &viewModel, c
     return facts;
 }
 
+DraftActionsFacts DraftActionsFacts::forSending(const CompositionViewModel &viewModel)
+{
+    DraftActionsFacts facts;
+    facts.busy = isBusy(viewModel);
+    facts.bufferBlank = viewModel.isEditorBufferBlank();
+    facts.standingRefusal = viewModel.hasStandingRefusal();
+    return facts;
+}
+
 QList<DraftActionsEntry> draftActionsMenu(const DraftActionsFacts &facts)
 {
     QList<DraftActionsEntry> entries;

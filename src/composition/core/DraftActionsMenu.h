@@ -29,6 +29,9 @@ struct DraftActionsFacts {
     std::optional<QString> reDraftUnavailableReason;
 
     static DraftActionsFacts of(const CompositionViewModel &viewModel, const Project *project);
+    // Only what the "Send to critique" button reads (busy, blank, refusal):
+    // nothing that counts the draft, so it can follow every keystroke.
+    static DraftActionsFacts forSending(const CompositionViewModel &viewModel);
 };
 
 enum class DraftAction {

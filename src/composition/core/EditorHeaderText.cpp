@@ -1,6 +1,5 @@
 #include "composition/core/EditorHeaderText.h"
 
-#include "core/Text.h"
 #include "design/core/DateWording.h"
 #include "model/project/WritingType.h"
 
@@ -26,9 +25,8 @@ QString versionToolTip()
     return QStringLiteral("View versions of this draft");
 }
 
-QString wordCountText(const QString &buffer)
+QString wordCountText(qsizetype count)
 {
-    const qsizetype count = text::splitIntoWords(buffer).size();
     return QString::number(count) + (count == 1 ? QStringLiteral(" word") : QStringLiteral(" words"));
 }
 

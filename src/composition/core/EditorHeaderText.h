@@ -23,7 +23,7 @@ QString kindOfWriting(const QString &writingTypeRaw);
 QString versionLabel(qint64 version);
 QString versionToolTip();
 // "0 words", "1 word", "1234 words": plain digits.
-QString wordCountText(const QString &buffer);
+QString wordCountText(qsizetype count);
 // "Last edited 5 minutes ago"
 QString lastEditedText(const QDateTime &updatedAt, const QDateTime &now);
 // "Make it final" or "Ready to submit".

@@ -236,15 +236,22 @@ void CompositionEditorView::onContentsChange(int position, int removed, int adde
     if (m_styler->isRestyling() || m_replacing)
         return;
     const qsizetype length = document()->characterCount() - 1;
+    bool followed = false;
     if (position < 0 || position + removed > m_buffer.size() || m_buffer.size() - removed + added != length) {
         m_buffer = toRawText();
     } else {
         QTextCursor span(document());
         span.setPosition(position);
         span.setPosition(position + added, QTextCursor::KeepAnchor);
+        const bool removedLineFeed = QStringView(m_buffer).sliced(position, removed).contains(u'\n');
         m_buffer.replace(position, removed, rawFrom(span.selectedText()));
+        // A table of the text before the edit follows it when it can.
+        followed =
+            m_tableRevision == m_revision && m_table.followEdit(m_buffer, position, removed, added, removedLineFeed);
     }
     ++m_revision;
+    if (followed)
+        m_tableRevision = m_revision;
     m_styler->textEdited(TextRange{position, added}, added - removed);
     emit undoTitlesChanged();
     if (m_steppingHistory)

@@ -1,5 +1,7 @@
 #include "composition/editor/EditorText.h"
 
+#include "core/Text.h"
+
 #include <QStringList>
 
 namespace scrivet::EditorText {
@@ -46,16 +48,8 @@ std::pair<TextRange, TextRange> changedRanges(QStringView oldText, QStringView n
 {
     const qsizetype oldLength = oldText.size();
     const qsizetype newLength = newText.size();
-    const qsizetype shorter = std::min(oldLength, newLength);
-    qsizetype prefix = 0;
-    while (prefix < shorter && oldText[prefix] == newText[prefix])
-        ++prefix;
-    qsizetype suffix = 0;
-    if (oldLength > prefix) {
-        const qsizetype limit = std::min(oldLength - prefix, newLength - prefix);
-        while (suffix < limit && oldText[oldLength - 1 - suffix] == newText[newLength - 1 - suffix])
-            ++suffix;
-    }
+    const qsizetype prefix = text::commonPrefixLength(oldText, newText);
+    const qsizetype suffix = text::commonSuffixLength(oldText, newText, prefix);
     return {TextRange{prefix, oldLength - prefix - suffix}, TextRange{prefix, newLength - prefix - suffix}};
 }
 

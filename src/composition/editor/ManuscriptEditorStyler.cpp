@@ -241,6 +241,8 @@ void ManuscriptEditorStyler::applyFormats(QStringView text, TextRange span, std:
                      [](const Styled &a, const Styled &b) { return a.range.location < b.range.location; });
     QTextBlock block = m_document->findBlock(int(span.location));
     const qsizetype spanEnd = span.end();
+    qsizetype dirtyFrom = spanEnd + 1;
+    qsizetype dirtyTo = -1;
     size_t first = 0;
     while (block.isValid() && block.position() <= spanEnd) {
         const qsizetype blockStart = block.position();
@@ -258,14 +260,20 @@ void ManuscriptEditorStyler::applyFormats(QStringView text, TextRange span, std:
                 continue;
             ranges.append(QTextLayout::FormatRange{int(from - blockStart), int(to - from), piece.format});
         }
-        if (QTextLayout *layout = block.layout()) {
-            if (!(ranges.isEmpty() && layout->formats().isEmpty()))
-                layout->setFormats(ranges);
+        // Only a block whose formats changed is laid out again: marking an
+        // unchanged one dirty would repaint the whole editor on a keystroke.
+        QTextLayout *layout = block.layout();
+        if (layout && layout->formats() != ranges) {
+            layout->setFormats(ranges);
+            dirtyFrom = std::min(dirtyFrom, blockStart);
+            dirtyTo = std::max(dirtyTo, blockEnd);
         }
         block = block.next();
     }
+    if (dirtyFrom > dirtyTo)
+        return;
     m_restyling = true;
-    m_document->markContentsDirty(int(span.location), int(std::max<qsizetype>(1, span.length)));
+    m_document->markContentsDirty(int(dirtyFrom), int(std::max<qsizetype>(1, dirtyTo - dirtyFrom)));
     m_restyling = false;
 }
 

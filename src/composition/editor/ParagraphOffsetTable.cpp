@@ -10,7 +10,7 @@ ParagraphOffsetTable::ParagraphOffsetTable(QStringView text)
 {
     qsizetype position = 0;
     while (true) {
-        qsizetype end = text.indexOf(u"\n\n", position);
+        qsizetype end = text::nextParagraphBreak(text, position);
         const bool last = end < 0;
         if (last)
             end = text.size();
@@ -21,6 +21,36 @@ ParagraphOffsetTable::ParagraphOffsetTable(QStringView text)
             break;
         position = end + 2;
     }
+}
+
+bool ParagraphOffsetTable::followEdit(QStringView text, qsizetype position, qsizetype removed, qsizetype added,
+                                      bool removedLineFeed)
+{
+    if (removedLineFeed || position < 0 || added < 0 || position + added > text.size())
+        return false;
+    const QStringView inserted = text.sliced(position, added);
+    if (inserted.contains(u'\n'))
+        return false;
+    // Text put between two line feeds, or taken from between them, breaks
+    // or makes a separator.
+    const bool feedBefore = position > 0 && text[position - 1] == u'\n';
+    const bool feedAfter = position + added < text.size() && text[position + added] == u'\n';
+    if (feedBefore && feedAfter)
+        return false;
+    const std::optional<int> index = indexAt(position);
+    if (!index)
+        return false;
+    TextRange &edited = m_chunks[size_t(*index)];
+    if (position > edited.end())
+        return false; // in a blank piece the table leaves out
+    const qsizetype delta = added - removed;
+    const TextRange grown{edited.location, edited.length + delta};
+    if (grown.end() > text.size() || text::isBlank(text.sliced(grown.location, grown.length)))
+        return false;
+    edited = grown;
+    for (size_t i = size_t(*index) + 1; i < m_chunks.size(); ++i)
+        m_chunks[i].location += delta;
+    return true;
 }
 
 std::optional<TextRange> ParagraphOffsetTable::chunk(int index) const

@@ -19,6 +19,14 @@ public:
     ParagraphOffsetTable() = default;
     explicit ParagraphOffsetTable(QStringView text);
 
+    // Follows an edit of the text the table was built for: `removed` units
+    // at `position` replaced by `added` units, `text` being the text after
+    // it. When the edit stays inside one paragraph and neither makes nor
+    // breaks a paragraph separator, the later paragraphs move by the
+    // difference and true is returned; otherwise the table is unchanged and
+    // must be built again (false). Costs the edited paragraph, not the text.
+    bool followEdit(QStringView text, qsizetype position, qsizetype removed, qsizetype added, bool removedLineFeed);
+
     int count() const { return int(m_chunks.size()); }
     // The untrimmed piece of paragraph `index`, as paragraphTextRange gives it
     // without a quote; none outside the paragraphs.

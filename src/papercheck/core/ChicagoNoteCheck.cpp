@@ -170,6 +170,39 @@ bool isPassedOver(const QString &text, qsizetype start, qsizetype end,
     return end < text.size() && isWordCharacter(text[end]);
 }
 
+// Where each title occurs in a text, in order of the titles and then of the
+// places: every title is at least ten characters long, so the titles are
+// found by their first ten, each place of the text looked up once, and a
+// text costs its own length rather than its length times the titles.
+class TitleFinder {
+public:
+    explicit TitleFinder(const QStringList &titles) : m_titles(titles)
+    {
+        for (qsizetype i = 0; i < titles.size(); ++i)
+            m_byStart[titles.at(i).first(keyLength)].append(i);
+    }
+
+    std::vector<std::vector<qsizetype>> occurrences(const QString &text) const
+    {
+        std::vector<std::vector<qsizetype>> found(size_t(m_titles.size()));
+        for (qsizetype at = 0; at + keyLength <= text.size(); ++at) {
+            const auto candidates = m_byStart.constFind(QStringView(text).sliced(at, keyLength).toString());
+            if (candidates == m_byStart.cend())
+                continue;
+            for (const qsizetype title : *candidates) {
+                if (QStringView(text).sliced(at).startsWith(m_titles.at(title)))
+                    found[size_t(title)].push_back(at);
+            }
+        }
+        return found;
+    }
+
+private:
+    static constexpr qsizetype keyLength = 10;
+    const QStringList &m_titles;
+    QHash<QString, QList<qsizetype>> m_byStart;
+};
+
 std::vector<NoteFlag> titleFlags(const std::vector<Note> &notes, const PaperOutline &outline)
 {
     QStringList titles;
@@ -184,6 +217,7 @@ std::vector<NoteFlag> titleFlags(const std::vector<Note> &notes, const PaperOutl
     std::vector<NoteFlag> flags;
     if (titles.isEmpty())
         return flags;
+    const TitleFinder finder(titles);
     for (const Note &note : notes) {
         std::vector<std::pair<qsizetype, qsizetype>> italics;
         auto it = PaperCheckPattern::italic().regex.globalMatch(note.text);
@@ -191,12 +225,15 @@ std::vector<NoteFlag> titleFlags(const std::vector<Note> &notes, const PaperOutl
             const auto match = it.next();
             italics.emplace_back(match.capturedStart(0), match.capturedEnd(0));
         }
-        for (const QString &title : titles) {
+        const std::vector<std::vector<qsizetype>> occurrences = finder.occurrences(note.text);
+        for (qsizetype t = 0; t < titles.size(); ++t) {
+            const QString &title = titles.at(t);
+            // Occurrences are taken one after another, each search going on
+            // from the end of the one before.
             qsizetype from = 0;
-            while (true) {
-                const qsizetype at = note.text.indexOf(title, from);
-                if (at < 0)
-                    break;
+            for (const qsizetype at : occurrences[size_t(t)]) {
+                if (at < from)
+                    continue;
                 const qsizetype end = at + title.size();
                 if (!isPassedOver(note.text, at, end, italics)) {
                     flags.push_back(flag(NoteFlag::Kind::unitalicizedTitle, note,

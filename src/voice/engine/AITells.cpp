@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <optional>
 
 namespace scrivet::AITells {
 
@@ -329,15 +330,38 @@ QString patternExpression(const QString &pattern)
 
 Result scan(const QString &text, const Lexicon &lexicon, const AuthorshipLedger &ledger)
 {
-    // Entries are compiled afresh for every scan, and only those whose
-    // leading word a paragraph holds are tried on it.
-    CompiledLexicon compiledLexicon(lexicon);
+    ParagraphHits kept;
+    return scan(text, lexicon, ledger, ParagraphHits{}, kept);
+}
+
+Result scan(const QString &text, const Lexicon &lexicon, const AuthorshipLedger &ledger, const ParagraphHits &known,
+            ParagraphHits &kept)
+{
+    const bool reusable = known.lexicon == &lexicon && known.ledger.sentences == ledger.sentences;
+    kept = ParagraphHits{&lexicon, ledger, {}};
+    // Entries are compiled afresh for every scan that meets a new paragraph,
+    // and only those whose leading word a paragraph holds are tried on it.
+    std::optional<CompiledLexicon> compiledLexicon;
     Result result;
     qint64 paragraphIndex = 0;
     for (const QStringView piece : QStringView(text).split(u"\n\n")) {
         if (piece.trimmed().isEmpty())
             continue;
-        scanParagraph(piece.toString(), paragraphIndex++, lexicon, compiledLexicon, ledger, result.hits);
+        const QString paragraph = piece.toString();
+        QList<Hit> hits;
+        if (const auto found = reusable ? known.byText.constFind(paragraph) : known.byText.cend();
+            found != known.byText.cend()) {
+            hits = *found;
+        } else {
+            if (!compiledLexicon)
+                compiledLexicon.emplace(lexicon);
+            scanParagraph(paragraph, 0, lexicon, *compiledLexicon, ledger, hits);
+        }
+        kept.byText.insert(paragraph, hits);
+        for (Hit &hit : hits)
+            hit.paragraphIndex = paragraphIndex;
+        result.hits.append(hits);
+        ++paragraphIndex;
     }
     result.wordCount = countWords(text);
     result.emDashCount = text.count(QChar(u'\u2014'));

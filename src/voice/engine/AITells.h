@@ -4,6 +4,7 @@
 #include "model/project/AuthorshipLedger.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -95,6 +96,22 @@ QString patternExpression(const QString &pattern);
 
 // Scans the whole editor text of a draft. Pure; callable from any thread.
 Result scan(const QString &text, const Lexicon &lexicon, const AuthorshipLedger &ledger);
+
+// The hits of each paragraph of one scan, by the paragraph's text, with the
+// lexicon and ledger they were found with. A plain value: copied to a
+// worker and handed back.
+struct ParagraphHits {
+    const Lexicon *lexicon = nullptr;
+    AuthorshipLedger ledger;
+    QHash<QString, QList<Hit>> byText;
+};
+
+// Scans as scan() does, taking a paragraph's hits from `known` when it holds
+// the paragraph's text for the same lexicon and ledger, so only paragraphs
+// whose text is new are looked at. `kept` receives the hits of this text's
+// paragraphs, for the next scan.
+Result scan(const QString &text, const Lexicon &lexicon, const AuthorshipLedger &ledger, const ParagraphHits &known,
+            ParagraphHits &kept);
 
 } // namespace AITells
 

@@ -163,6 +163,8 @@ private slots:
         const DraftActionsFacts facts = DraftActionsFacts::of(model, f.piece);
         QVERIFY(facts.standingRefusal);
         QCOMPARE(sendToCritiqueState(facts).toolTip, resolveUnsavedEditFirst());
+        QCOMPARE(sendToCritiqueState(DraftActionsFacts::forSending(model)).toolTip, resolveUnsavedEditFirst());
+        QVERIFY(!sendToCritiqueState(DraftActionsFacts::forSending(model)).enabled);
     }
 
     void paperCheckPill_data()
@@ -254,10 +256,9 @@ private slots:
 
     void headerTexts()
     {
-        QCOMPARE(editorHeader::wordCountText(QString()), QStringLiteral("0 words"));
-        QCOMPARE(editorHeader::wordCountText(QStringLiteral("  one\n")), QStringLiteral("1 word"));
-        QStringList many(1234, QStringLiteral("w"));
-        QCOMPARE(editorHeader::wordCountText(many.join(QLatin1Char(' '))), QStringLiteral("1234 words"));
+        QCOMPARE(editorHeader::wordCountText(0), QStringLiteral("0 words"));
+        QCOMPARE(editorHeader::wordCountText(1), QStringLiteral("1 word"));
+        QCOMPARE(editorHeader::wordCountText(1234), QStringLiteral("1234 words"));
         QCOMPARE(editorHeader::kindOfWriting(QStringLiteral("noSuchKind")), QStringLiteral("Application"));
         QVERIFY(editorHeader::isStudentWork(QStringLiteral("noSuchKind")));
         QVERIFY(!editorHeader::isStudentWork(QStringLiteral("personalEssay")));

@@ -192,6 +192,38 @@ private slots:
         QCOMPARE(edited.hits.first().authorship, Authorship::writer);
     }
 
+    // A scan that takes the unchanged paragraphs' hits from the last one
+    // finds what a scan from nothing finds, through edits of every kind and
+    // a change of the ledger.
+    void reusesTheHitsOfUnchangedParagraphs()
+    {
+        const Lexicon lexicon = lexiconOf({QStringLiteral("delve"), QStringLiteral("tapestry")});
+        const QString sentence = QStringLiteral("We delve into it.");
+        AuthorshipLedger mentor;
+        mentor.sentences.insert(AuthorshipLedger::normalize(sentence));
+        const QList<std::pair<QString, AuthorshipLedger>> steps{
+            {QStringLiteral("One delve.\n\nA tapestry, a delve.\n\n") + sentence, {}},
+            {QStringLiteral("One delve.\n\nA tapestry, a delve.\n\n") + sentence, mentor},
+            {QStringLiteral("New first.\n\nOne delve.\n\nA tapestry, a delve.\n\n") + sentence, mentor},
+            {QStringLiteral("New first.\n\nOne delve.\n\n\n\nA tapestry, a delve.\n\n") + sentence, mentor},
+            {QStringLiteral("New first.\n\nA tapestry, a delve.\n\nOne delve.\n\n") + sentence, mentor},
+            {QStringLiteral("A tapestry, a delve.\n\nA tapestry, a delve."), mentor},
+            {QStringLiteral("A tapestry, a delve.\n\nA tapestry, a delve."), {}},
+            {QString(), {}},
+        };
+        ParagraphHits known;
+        for (const auto &[text, ledger] : steps) {
+            ParagraphHits kept;
+            const Result reused = scan(text, lexicon, ledger, known, kept);
+            QCOMPARE(reused, scan(text, lexicon, ledger));
+            known = kept;
+        }
+        // Hits kept for one lexicon are not taken for another.
+        ParagraphHits kept;
+        const Lexicon other = lexiconOf({QStringLiteral("tapestry")});
+        QCOMPARE(scan(steps.first().first, other, {}, known, kept), scan(steps.first().first, other, {}));
+    }
+
     void decodesAndEncodesTheLexicon()
     {
         const QByteArray document(

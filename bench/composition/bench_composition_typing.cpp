@@ -1,0 +1,283 @@
+// Typing in the Composition room on screen (the view model, the editor pane,
+// the header and the margin together) beside a bare QPlainTextEdit holding
+// the same text at the same size, with drafts of 1,000 and 100,000 words.
+//
+// Measured per draft length, each run in the room and in the bare editor:
+// - a keystroke (the key, then every event it causes, painting included),
+//   as the median and the 95th percentile of one run's keys;
+// - applying a mentor's revision of one paragraph (the room only);
+// - a word typed into one paragraph and committed to the records (the room
+//   only), and a new paragraph typed at the top and committed.
+// The room's keystroke should stay within a small multiple of the bare
+// editor's, and the 100,000-word figures near the 1,000-word ones.
+#include "ScreenFixture.h"
+#include "composition/CompositionView.h"
+#include "composition/CompositionWorkbench.h"
+#include "composition/core/CompositionViewModel.h"
+#include "composition/core/RememberedMarginTabs.h"
+#include "composition/editor/CompositionEditorView.h"
+#include "design/core/Motion.h"
+#include "model/conversation/CompositionTurn.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <map>
+
+using namespace scrivet;
+using namespace scrivet::test;
+
+namespace {
+
+const QSize windowSize(1440, 900);
+constexpr int keysPerRun = 120;
+constexpr int wordsPerParagraph = 120;
+
+QString paragraphText(int index)
+{
+    static const QStringList words{
+        QStringLiteral("harbour"), QStringLiteral("quiet"),   QStringLiteral("morning"), QStringLiteral("boats"),
+        QStringLiteral("waited"),  QStringLiteral("letter"),  QStringLiteral("father"),  QStringLiteral("never"),
+        QStringLiteral("said"),    QStringLiteral("where"),   QStringLiteral("kettle"),  QStringLiteral("ropes"),
+        QStringLiteral("tide"),    QStringLiteral("lantern"), QStringLiteral("gulls"),   QStringLiteral("salt")};
+    QStringList paragraph{QStringLiteral("Paragraph %1").arg(index)};
+    for (int w = 1; w < wordsPerParagraph; ++w) {
+        QString word = words.at((index * 7 + w * 3) % words.size());
+        if (w % 15 == 14)
+            word += u'.';
+        paragraph.append(word);
+    }
+    return paragraph.join(u' ') + u'.';
+}
+
+QStringList draftParagraphs(int wordCount)
+{
+    QStringList paragraphs;
+    for (int i = 0; i < std::max(1, wordCount / wordsPerParagraph); ++i)
+        paragraphs.append(paragraphText(i));
+    return paragraphs;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(std::min(values.size() - 1, size_t(fraction * double(values.size()))));
+}
+
+// One piece in the Composition room on screen, and the bare editor beside it.
+struct Room : ScreenFixture {
+    RememberedMarginTabs tabs;
+    QStringList paragraphs;
+    Project *piece = nullptr;
+    std::unique_ptr<CompositionView> view;
+    CompositionEditorView *editor = nullptr;
+    QPlainTextEdit bare;
+    int revisions = 0;
+
+    explicit Room(int wordCount) : paragraphs(draftParagraphs(wordCount))
+    {
+        piece = project(QStringLiteral("The harbor"), 1, Phase::composition);
+        piece->writingTypeRaw.set(QStringLiteral("essay"));
+        Prompt *p = prompt(piece, QStringLiteral("Write about the harbor"), 0, Phase::composition);
+        for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+            auto *record = context().insert(std::make_unique<Paragraph>(paragraphs.at(i), i, clock()));
+            record->project.set(piece);
+            record->promptID.set(p->id());
+        }
+        context().save();
+        workspace().setActiveProject(piece);
+
+        view = std::make_unique<CompositionView>(screenContext(), *piece, tabs);
+        view->resize(windowSize);
+        view->show();
+        view->appeared();
+        settle();
+        editor = view->findChild<CompositionEditorView *>(QStringLiteral("compositionEditor"));
+        Q_ASSERT(editor);
+
+        bare.setFont(CompositionEditorView::editorFont());
+        bare.setPlainText(paragraphs.join(QStringLiteral("\n\n")));
+        bare.resize(editor->size());
+        bare.show();
+        settle();
+    }
+
+    CompositionViewModel &model() { return *view->viewModel(); }
+
+    // The caret at the start of the middle paragraph's second word.
+    void placeCaretMidway(QPlainTextEdit &target) const
+    {
+        QTextCursor cursor = target.document()->find(paragraphs.at(paragraphs.size() / 2).section(u' ', 0, 1));
+        cursor.setPosition(cursor.selectionStart() + int(QStringLiteral("Paragraph ").size()));
+        target.setTextCursor(cursor);
+        target.setFocus();
+        settle();
+    }
+};
+
+// Made on first use for each length, gone before the application.
+std::map<int, std::unique_ptr<Room>> rooms;
+
+Room &room(int wordCount)
+{
+    auto &slot = rooms[wordCount];
+    if (!slot)
+        slot = std::make_unique<Room>(wordCount);
+    return *slot;
+}
+
+void typeKeys(benchmark::State &state, bool inRoom)
+{
+    Room &r = room(int(state.range(0)));
+    QPlainTextEdit &target = inRoom ? static_cast<QPlainTextEdit &>(*r.editor) : r.bare;
+    r.placeCaretMidway(target);
+    std::vector<double> keys;
+    for (auto _ : state) {
+        keys.clear();
+        QElapsedTimer timer;
+        for (int i = 0; i < keysPerRun; ++i) {
+            const char key = i % 6 == 5 ? ' ' : char('a' + i % 26);
+            timer.start();
+            QTest::keyClick(&target, key);
+            settle();
+            keys.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        state.PauseTiming();
+        // The typed letters go again, unmeasured, so every run types into
+        // the same text.
+        for (int i = 0; i < keysPerRun; ++i)
+            QTest::keyClick(&target, Qt::Key_Backspace);
+        if (inRoom)
+            r.model().commitEditorBuffer();
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["keyMedianMs"] = percentile(keys, 0.5);
+    state.counters["keyP95Ms"] = percentile(keys, 0.95);
+}
+
+void BM_RoomKeystroke(benchmark::State &state)
+{
+    typeKeys(state, true);
+}
+void BM_BareKeystroke(benchmark::State &state)
+{
+    typeKeys(state, false);
+}
+
+// The mentor's revision of the middle paragraph, applied from its turn.
+void BM_RoomApplyRevision(benchmark::State &state)
+{
+    Room &r = room(int(state.range(0)));
+    const QString original = r.paragraphs.at(r.paragraphs.size() / 2);
+    const QString revised = QString(original).replace(QStringLiteral("Paragraph"), QStringLiteral("Section"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool forward = r.revisions++ % 2 == 0;
+        auto *turn = r.context().insert(
+            std::make_unique<CompositionTurn>(QStringLiteral("mentor"), QStringLiteral("Try this."), 1000 + r.revisions,
+                                              r.workspace().activePrompt()->id(), std::nullopt, false, r.clock()));
+        turn->project.set(r.piece);
+        turn->quotedExcerpt.set(forward ? original : revised);
+        turn->proposedRevision.set(forward ? revised : original);
+        r.context().save();
+        settle();
+        state.ResumeTiming();
+        r.model().applyRevision(*turn);
+        settle();
+        state.PauseTiming();
+        if (!turn->revisionApplied())
+            state.SkipWithError("the revision was not applied");
+        state.ResumeTiming();
+    }
+}
+
+// A new paragraph typed at the top, then committed.
+void commitNewParagraph(benchmark::State &state, bool inRoom)
+{
+    Room &r = room(int(state.range(0)));
+    QPlainTextEdit &target = inRoom ? static_cast<QPlainTextEdit &>(*r.editor) : r.bare;
+    const QString opening = QStringLiteral("A new opening line for the piece.\n\n");
+    for (auto _ : state) {
+        QTextCursor cursor(target.document());
+        cursor.insertText(opening);
+        if (inRoom)
+            r.model().commitEditorBuffer();
+        settle();
+        state.PauseTiming();
+        cursor.setPosition(0);
+        cursor.setPosition(int(opening.size()), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        if (inRoom)
+            r.model().commitEditorBuffer();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
+// A word typed into the middle paragraph, then committed.
+void BM_RoomCommitParagraphEdit(benchmark::State &state)
+{
+    Room &r = room(int(state.range(0)));
+    const QString word = QStringLiteral("bright ");
+    for (auto _ : state) {
+        state.PauseTiming();
+        r.placeCaretMidway(*r.editor);
+        QTextCursor cursor = r.editor->textCursor();
+        state.ResumeTiming();
+        cursor.insertText(word);
+        r.model().commitEditorBuffer();
+        settle();
+        state.PauseTiming();
+        cursor.setPosition(cursor.position() - int(word.size()), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        r.model().commitEditorBuffer();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
+void BM_RoomCommitNewParagraph(benchmark::State &state)
+{
+    commitNewParagraph(state, true);
+}
+void BM_BareNewParagraph(benchmark::State &state)
+{
+    commitNewParagraph(state, false);
+}
+
+void lengths(benchmark::internal::Benchmark *bench)
+{
+    bench->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_RoomKeystroke)->Apply(lengths)->Iterations(1);
+BENCHMARK(BM_BareKeystroke)->Apply(lengths)->Iterations(1);
+BENCHMARK(BM_RoomApplyRevision)->Apply(lengths)->Iterations(10);
+BENCHMARK(BM_RoomCommitParagraphEdit)->Apply(lengths)->Iterations(10);
+BENCHMARK(BM_RoomCommitNewParagraph)->Apply(lengths)->Iterations(10);
+BENCHMARK(BM_BareNewParagraph)->Apply(lengths)->Iterations(10);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("SCRIVET_TEST_HOST", "1");
+    QApplication application(argc, argv);
+    setReduceMotion(true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    rooms.clear();
+    return 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+#include <functional>
+#include <vector>
+
+namespace scrivet {
+
+// The words of a draft as the sum of its paragraphs' counts, each paragraph
+// counted once and kept by its text. A new count compares the text with the
+// last one: only the paragraphs in the stretch that changed are looked at,
+// and of those only the ones whose text was never counted are counted. The
+// draft is cut at its blank lines ("\n\n"), which no word spans, so the sum
+// equals a count of the whole text for any counter that treats white space
+// as a separator.
+class ParagraphWordTally {
+public:
+    using Counter = std::function<qsizetype(QStringView)>;
+
+    // Counts with text::splitIntoWords.
+    ParagraphWordTally();
+    explicit ParagraphWordTally(Counter counter);
+
+    // The words of `text`.
+    qsizetype count(const QString &text);
+    // How many paragraphs the last count had to count afresh.
+    qsizetype lastRecounted() const { return m_lastRecounted; }
+
+private:
+    // The text between two separators (empty ones too), and its words.
+    struct Piece {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        qsizetype words = 0;
+    };
+    struct Counted {
+        qsizetype words = 0;
+        // The pieces of the current text with this text.
+        int uses = 0;
+    };
+
+    qsizetype wordsOf(QStringView piece);
+    void use(QStringView piece, int change);
+
+    Counter m_counter;
+    QString m_text;
+    std::vector<Piece> m_pieces;
+    qsizetype m_total = 0;
+    QHash<QString, Counted> m_counted;
+    qsizetype m_lastRecounted = 0;
+};
+
+} // namespace scrivet
