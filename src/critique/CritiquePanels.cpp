@@ -6,6 +6,7 @@
 #include "design/BusyIndicator.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Palette.h"
+#include "model/critique/ParagraphCitations.h"
 #include "papercheck/PaperCheckPanel.h"
 #include "papercheck/panel/PaperCheckPanelModel.h"
 
@@ -341,10 +342,10 @@ void RubricPanel::rebuildRows()
         auto *evidence = new QVBoxLayout;
         evidence->setSpacing(3);
         evidence->setAlignment(Qt::AlignTop);
-        evidence->addWidget(label(line.evidence, sans(12.5, QFont::Normal, FontDesign::serif),
+        evidence->addWidget(label(writerParagraphCitations(line.evidence), sans(12.5, QFont::Normal, FontDesign::serif),
                                   withOpacity(Palette::ink(), 0.85), true));
         if (!line.nextLevel.isEmpty()) {
-            QLabel *next = label(QStringLiteral("Next level: ") + line.nextLevel,
+            QLabel *next = label(QStringLiteral("Next level: ") + writerParagraphCitations(line.nextLevel),
                                  sans(12, QFont::Normal, FontDesign::serif), Palette::inkSecondary(), true);
             QFont italic = next->font();
             italic.setItalic(true);

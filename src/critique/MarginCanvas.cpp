@@ -12,6 +12,7 @@
 #include "model/critique/CritiqueConfirmation.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/critique/CritiqueResult.h"
+#include "model/critique/ParagraphCitations.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -70,7 +71,8 @@ void addLabelledBlock(QVBoxLayout *into, const QString &title, const QString &bo
     block->setSpacing(3);
     block->addWidget(
         label(title, sans(8.5, QFont::DemiBold, FontDesign::standard, 1), withOpacity(Palette::ink(), 0.42)));
-    block->addWidget(label(body, sans(12, QFont::Normal, FontDesign::serif), withOpacity(Palette::ink(), 0.85), true));
+    block->addWidget(label(writerParagraphCitations(body), sans(12, QFont::Normal, FontDesign::serif),
+                           withOpacity(Palette::ink(), 0.85), true));
     into->addLayout(block);
 }
 
@@ -188,7 +190,8 @@ QWidget *makeFindingMarginNote(CritiqueViewModel &viewModel, CritiqueFinding &fi
     if (finding.isPinned())
         head->addWidget(new PinMark);
     stack->addLayout(head);
-    stack->addWidget(label(finding.summary(), sans(13, QFont::Normal, FontDesign::serif), Palette::ink(), true));
+    stack->addWidget(label(writerParagraphCitations(finding.summary()), sans(13, QFont::Normal, FontDesign::serif),
+                           Palette::ink(), true));
     const QString confidence = confidenceSentence(finding.confidenceScore());
     if (!confidence.isEmpty()) {
         QLabel *sentence = italicLabel(confidence, 11.5, 0.5);
@@ -222,7 +225,8 @@ QWidget *makeConfirmationMarginNote(CritiqueViewModel &viewModel, CritiqueConfir
     if (confirmation.isPinned())
         head->addWidget(new PinMark);
     stack->addLayout(head);
-    stack->addWidget(label(confirmation.summary(), sans(13, QFont::Normal, FontDesign::serif), Palette::ink(), true));
+    stack->addWidget(label(writerParagraphCitations(confirmation.summary()), sans(13, QFont::Normal, FontDesign::serif),
+                           Palette::ink(), true));
     if (!confirmation.readerImpact().isEmpty())
         addLabelledBlock(stack, QStringLiteral("READER IMPACT"), confirmation.readerImpact());
     addNoteArea(stack, viewModel, confirmation, readOnly, isQueued, QStringLiteral("Add a note"));
