@@ -230,18 +230,7 @@ std::vector<CritiqueStreamParser::Element> CritiqueStreamParser::elements(QStrin
 
 std::optional<QString> CritiqueStreamParser::attribute(QStringView name, QStringView openingTag)
 {
-    for (const QChar quote : {QChar(u'"'), QChar(u'\'')}) {
-        const QString pattern = name.toString() + u'=' + quote;
-        const qsizetype start = openingTag.indexOf(pattern);
-        if (start < 0)
-            continue;
-        const qsizetype valueStart = start + pattern.size();
-        const qsizetype end = openingTag.indexOf(quote, valueStart);
-        if (end < 0)
-            continue;
-        return openingTag.mid(valueStart, end - valueStart).toString();
-    }
-    return std::nullopt;
+    return tagAttributeValue(openingTag, name);
 }
 
 std::optional<qint64> CritiqueStreamParser::anchorNumber(QStringView value)
