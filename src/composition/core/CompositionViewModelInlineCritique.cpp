@@ -169,7 +169,7 @@ void CompositionViewModel::runInlineCritique()
             self->setInlineCritiqueTask(std::nullopt);
             self->setInlineCritiqueStreaming(false);
             if (error) {
-                self->setInlineCritiqueError(userMessageForLLMError(*error));
+                self->setInlineCritiqueError(QStringLiteral("Couldn't reach Scrivet: ") + error->description());
                 return;
             }
             if (!run->findingsClosed) {
