@@ -73,6 +73,17 @@ private slots:
     }
 
     // The request as the fake server received it, and its stream's events.
+    void systemPromptHoldsTheRulesAsWritten()
+    {
+        const QString prompt = DraftReviewService::systemPrompt();
+        QVERIFY(
+            prompt.contains(QStringLiteral("4. If a VOICE BRIEF is given in the user message, it was drawn from pages "
+                                           "the writer actually wrote, and it outranks your own sense of the writing "
+                                           "type's register. Every revised or inserted paragraph follows its diction, "
+                                           "rhythm, figures, stance, address, dos and don'ts.")));
+        QVERIFY(!prompt.endsWith(u'\n'));
+    }
+
     void requestBodyAndStream()
     {
         ApiClientHarness harness;
