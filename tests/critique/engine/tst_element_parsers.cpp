@@ -67,8 +67,13 @@ private slots:
         QTest::newRow("none") << QStringLiteral("none.") << std::optional<double>();
         QTest::newRow("nan") << QStringLiteral("nan") << std::optional<double>();
         QTest::newRow("inf") << QStringLiteral("inf: great") << std::optional<double>();
-        QTest::newRow("hex") << QStringLiteral("0x8") << std::optional<double>();
-        QTest::newRow("exponent") << QStringLiteral("1e308") << std::optional<double>();
+        // Any standard number form reads; only a number that is not finite gives none.
+        QTest::newRow("hex") << QStringLiteral("0x8") << std::optional<double>(8.0);
+        QTest::newRow("hex fraction") << QStringLiteral("0x1.8p2/10") << std::optional<double>(6.0);
+        QTest::newRow("exponent") << QStringLiteral("75e-1: good") << std::optional<double>(7.5);
+        QTest::newRow("negative") << QStringLiteral("-2") << std::optional<double>(-2.0);
+        QTest::newRow("overflow") << QStringLiteral("1e400") << std::optional<double>();
+        QTest::newRow("infinity") << QStringLiteral("infinity") << std::optional<double>();
         QTest::newRow("trailing text") << QStringLiteral("8 points") << std::optional<double>();
     }
     void numericScore()
