@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QEasingCurve>
+#include <functional>
+
+class QObject;
+class QVariantAnimation;
+class QWidget;
+
+namespace scrivet::transitions {
+
+// The screens' motion, each skipped under reduce motion: the end state is
+// then set at once. A transition only plays while the widget's window is on
+// screen; a newer transition of the same widget replaces a running one.
+
+// Shows or hides `widget` by fading it in or out over `durationMs`.
+void fade(QWidget *widget, bool shown, int durationMs, QEasingCurve::Type curve = QEasingCurve::InOutQuad);
+// As `fade`, and the widget unrolls from its top edge as it comes (rolls up
+// as it goes), so what lies below it slides with it.
+void fadeAndSlide(QWidget *widget, bool shown, int durationMs, QEasingCurve::Type curve = QEasingCurve::InOutQuad);
+// Eases a value from `from` to `to` over `durationMs`, calling `step` with
+// each value; under reduce motion `step` runs once with `to`. The animation
+// belongs to `owner`; a newer ease on the same owner and `name` replaces it.
+void ease(QObject *owner, const char *name, double from, double to, int durationMs, QEasingCurve::Type curve,
+          const std::function<void(double)> &step);
+// Whether a transition of `widget` is playing.
+bool isPlaying(const QWidget *widget);
+
+} // namespace scrivet::transitions
