@@ -13,6 +13,7 @@ namespace scrivet::transitions {
 namespace {
 
 constexpr const char *playingProperty = "scrivetTransition";
+constexpr const char *targetProperty = "scrivetTransitionShows";
 
 QVariantAnimation *playing(const QObject *owner, const char *name)
 {
@@ -35,15 +36,20 @@ bool canPlay(const QWidget *widget)
 }
 
 // Fades and, when `unroll`, reveals from the top edge.
-void play(QWidget *widget, bool shown, bool unroll, int durationMs, QEasingCurve::Type curve)
+void play(QWidget *widget, bool shown, bool unroll, int durationMs, QEasingCurve::Type curve,
+          const std::function<void()> &done = {})
 {
     const bool wasPlaying = isPlaying(widget);
+    if (wasPlaying && widget->property(targetProperty).toBool() == shown)
+        return;
     stop(widget, playingProperty);
     widget->setGraphicsEffect(nullptr);
     widget->setMaximumHeight(QWIDGETSIZE_MAX);
     const bool settled = !wasPlaying && widget->isHidden() != shown;
     if (settled || !canPlay(widget) || durationMs <= 0) {
         widget->setVisible(shown);
+        if (done)
+            done();
         return;
     }
     auto *effect = new QGraphicsOpacityEffect(widget);
@@ -64,15 +70,18 @@ void play(QWidget *widget, bool shown, bool unroll, int durationMs, QEasingCurve
     };
     QObject::connect(animation, &QVariantAnimation::valueChanged, widget,
                      [apply](const QVariant &value) { apply(value.toDouble()); });
-    QObject::connect(animation, &QVariantAnimation::finished, widget, [target, shown] {
+    QObject::connect(animation, &QVariantAnimation::finished, widget, [target, shown, done] {
         if (!target)
             return;
         target->setProperty(playingProperty, QVariant());
         target->setGraphicsEffect(nullptr);
         target->setMaximumHeight(QWIDGETSIZE_MAX);
         target->setVisible(shown);
+        if (done)
+            done();
     });
     widget->setProperty(playingProperty, QVariant::fromValue<QObject *>(animation));
+    widget->setProperty(targetProperty, shown);
     apply(shown ? 0.0 : 1.0);
     widget->setVisible(true);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
@@ -85,9 +94,18 @@ void fade(QWidget *widget, bool shown, int durationMs, QEasingCurve::Type curve)
     play(widget, shown, false, durationMs, curve);
 }
 
-void fadeAndSlide(QWidget *widget, bool shown, int durationMs, QEasingCurve::Type curve)
+void fadeAndSlide(QWidget *widget, bool shown, int durationMs, QEasingCurve::Type curve,
+                  const std::function<void()> &done)
 {
-    play(widget, shown, true, durationMs, curve);
+    play(widget, shown, true, durationMs, curve, done);
+}
+
+void reappear(QWidget *widget, int durationMs, QEasingCurve::Type curve)
+{
+    if (isPlaying(widget) || widget->isHidden() || !canPlay(widget) || durationMs <= 0)
+        return;
+    widget->hide();
+    play(widget, true, false, durationMs, curve);
 }
 
 void ease(QObject *owner, const char *name, double from, double to, int durationMs, QEasingCurve::Type curve,

@@ -16,8 +16,14 @@ namespace scrivet::transitions {
 // Shows or hides `widget` by fading it in or out over `durationMs`.
 void fade(QWidget *widget, bool shown, int durationMs, QEasingCurve::Type curve = QEasingCurve::InOutQuad);
 // As `fade`, and the widget unrolls from its top edge as it comes (rolls up
-// as it goes), so what lies below it slides with it.
-void fadeAndSlide(QWidget *widget, bool shown, int durationMs, QEasingCurve::Type curve = QEasingCurve::InOutQuad);
+// as it goes), so what lies below it slides with it. `done` runs once the
+// widget has reached the requested state, not when a newer transition
+// replaced this one.
+void fadeAndSlide(QWidget *widget, bool shown, int durationMs, QEasingCurve::Type curve = QEasingCurve::InOutQuad,
+                  const std::function<void()> &done = {});
+// Fades a shown widget in afresh, as when its content changed; nothing
+// while it is hidden or already in a transition.
+void reappear(QWidget *widget, int durationMs, QEasingCurve::Type curve = QEasingCurve::InOutQuad);
 // Eases a value from `from` to `to` over `durationMs`, calling `step` with
 // each value; under reduce motion `step` runs once with `to`. The animation
 // belongs to `owner`; a newer ease on the same owner and `name` replaces it.
