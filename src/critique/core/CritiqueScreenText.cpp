@@ -165,10 +165,8 @@ std::optional<QString> streamingLetterText(const CritiqueAggregate &aggregate, c
 
 QList<ClosingLetterBlock> closingLetterBlocks(const QString &markdown)
 {
-    // Only two line feeds part blocks: CR LF pairs stay inside one. A piece
-    // opening with a hashtag ("#metoo") stays a body block, as Markdown
-    // reads it, so no word of the letter loses its "#".
-    const QString text = writerParagraphCitations(markdown);
+    QString text = writerParagraphCitations(markdown);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QList<ClosingLetterBlock> blocks;
     for (const QString &raw : text.split(QStringLiteral("\n\n"))) {
         const QString piece = raw.trimmed();

@@ -338,9 +338,9 @@ private slots:
         // A paragraph opening with a hashtag stays a paragraph.
         QTest::newRow("hashtag") << QStringLiteral("#metoo changed the field.")
                                  << Blocks{{QStringLiteral("#metoo changed the field."), false}};
-        // Only line feed pairs part blocks: CR LF blank lines stay inside one.
+        // CR LF blank lines split like LF ones.
         QTest::newRow("crlf") << QStringLiteral("One.\r\n\r\nTwo.\r\nstill two.")
-                              << Blocks{{QStringLiteral("One.\r\n\r\nTwo.\r\nstill two."), false}};
+                              << Blocks{{QStringLiteral("One."), false}, {QStringLiteral("Two.\nstill two."), false}};
         QTest::newRow("same text twice") << QStringLiteral("Again.\n\nAgain.")
                                          << Blocks{{QStringLiteral("Again."), false},
                                                    {QStringLiteral("Again."), false}};
