@@ -12,6 +12,7 @@
 #include "critique/core/RecipientArchetype.h"
 #include "critique/engine/FixtureLoader.h"
 #include "design/SymbolPainter.h"
+#include "design/Transitions.h"
 #include "design/core/Palette.h"
 #include "llm/PartialStream.h"
 #include "model/critique/CritiqueResult.h"
@@ -223,7 +224,9 @@ void CritiqueView::refreshNudge()
             m_nudge = nullptr;
         });
         placeNudge();
-        m_nudge->show();
+        m_nudge->hide();
+        // The nudge fades in with a 0.22 s ease-in-out.
+        transitions::fade(m_nudge, true, 220);
         m_nudge->raise();
     } else if (!shown && m_nudge) {
         m_nudge->hide();

@@ -4,6 +4,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
+#include <QScrollBar>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <cmath>
@@ -130,6 +131,15 @@ void ease(QObject *owner, const char *name, double from, double to, int duration
     owner->setProperty(name, QVariant::fromValue<QObject *>(animation));
     step(from);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void scroll(QScrollBar *bar, int value, int durationMs, QEasingCurve::Type curve)
+{
+    const QPointer<QScrollBar> target(bar);
+    ease(bar, "scrivetScroll", bar->value(), value, durationMs, curve, [target](double at) {
+        if (target)
+            target->setValue(int(std::lround(at)));
+    });
 }
 
 bool isPlaying(const QWidget *widget)

@@ -2,6 +2,7 @@
 #include "design/core/Motion.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -97,6 +98,22 @@ private slots:
                           [&](double value) { values.append(value); });
         QTRY_COMPARE(values.last(), 1.0);
         QVERIFY(values.size() > 2);
+    }
+
+    void scrollEasesUnlessMotionIsReduced()
+    {
+        Window w;
+        auto *bar = new QScrollBar(Qt::Vertical, w.child);
+        bar->setRange(0, 1000);
+        setReduceMotion(true);
+        transitions::scroll(bar, 600, 300);
+        QCOMPARE(bar->value(), 600);
+
+        setReduceMotion(false);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        transitions::scroll(bar, 100, 120);
+        QCOMPARE(bar->value(), 600);
+        QTRY_COMPARE(bar->value(), 100);
     }
 
     void aStateAlreadyReachedDoesNotPlay()
