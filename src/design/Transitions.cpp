@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char *playingProperty = "scrivetTransition";
 constexpr const char *targetProperty = "scrivetTransitionShows";
+constexpr const char *maximumHeightProperty = "scrivetTransitionMaximumHeight";
 
 QVariantAnimation *playing(const QObject *owner, const char *name)
 {
@@ -45,7 +46,11 @@ void play(QWidget *widget, bool shown, bool unroll, int durationMs, QEasingCurve
         return;
     stop(widget, playingProperty);
     widget->setGraphicsEffect(nullptr);
-    widget->setMaximumHeight(QWIDGETSIZE_MAX);
+    // The widget's own maximum height, kept while an unroll borrows it.
+    if (!wasPlaying)
+        widget->setProperty(maximumHeightProperty, widget->maximumHeight());
+    const int maximumHeight = widget->property(maximumHeightProperty).toInt();
+    widget->setMaximumHeight(maximumHeight);
     const bool settled = !wasPlaying && widget->isHidden() != shown;
     if (settled || !canPlay(widget) || durationMs <= 0) {
         widget->setVisible(shown);
@@ -55,7 +60,7 @@ void play(QWidget *widget, bool shown, bool unroll, int durationMs, QEasingCurve
     }
     auto *effect = new QGraphicsOpacityEffect(widget);
     widget->setGraphicsEffect(effect);
-    const int height = std::max(1, widget->sizeHint().height());
+    const int height = std::max(1, std::min(widget->sizeHint().height(), maximumHeight));
     auto *animation = new QVariantAnimation(widget);
     animation->setStartValue(shown ? 0.0 : 1.0);
     animation->setEndValue(shown ? 1.0 : 0.0);
@@ -71,12 +76,12 @@ void play(QWidget *widget, bool shown, bool unroll, int durationMs, QEasingCurve
     };
     QObject::connect(animation, &QVariantAnimation::valueChanged, widget,
                      [apply](const QVariant &value) { apply(value.toDouble()); });
-    QObject::connect(animation, &QVariantAnimation::finished, widget, [target, shown, done] {
+    QObject::connect(animation, &QVariantAnimation::finished, widget, [target, shown, done, maximumHeight] {
         if (!target)
             return;
         target->setProperty(playingProperty, QVariant());
         target->setGraphicsEffect(nullptr);
-        target->setMaximumHeight(QWIDGETSIZE_MAX);
+        target->setMaximumHeight(maximumHeight);
         target->setVisible(shown);
         if (done)
             done();

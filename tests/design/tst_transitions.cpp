@@ -116,6 +116,26 @@ private slots:
         QTRY_COMPARE(bar->value(), 100);
     }
 
+    // A widget's own maximum height is back once an unroll or a fade ends.
+    void theWidgetsOwnMaximumHeightStays()
+    {
+        setReduceMotion(false);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        w.child->setMaximumHeight(30);
+        w.child->hide();
+        transitions::fadeAndSlide(w.child, true, 60);
+        QVERIFY(w.child->maximumHeight() <= 30);
+        transitions::fadeAndSlide(w.child, false, 60);
+        transitions::fadeAndSlide(w.child, true, 60);
+        QTRY_VERIFY(!transitions::isPlaying(w.child));
+        QCOMPARE(w.child->maximumHeight(), 30);
+        transitions::reappear(w.child, 60);
+        QCOMPARE(w.child->maximumHeight(), 30);
+        QTRY_VERIFY(!transitions::isPlaying(w.child));
+        QCOMPARE(w.child->maximumHeight(), 30);
+    }
+
     void aStateAlreadyReachedDoesNotPlay()
     {
         setReduceMotion(false);
