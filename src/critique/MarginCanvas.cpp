@@ -8,6 +8,7 @@
 #include "design/ManuscriptParagraphText.h"
 #include "design/NoteInput.h"
 #include "design/SymbolPainter.h"
+#include "design/Transitions.h"
 #include "design/core/Palette.h"
 #include "model/critique/CritiqueConfirmation.h"
 #include "model/critique/CritiqueFinding.h"
@@ -385,7 +386,14 @@ void MarginCanvas::rebuild()
 void MarginCanvas::setHighlightedParagraph(std::optional<int> paragraph)
 {
     m_highlighted = paragraph;
-    update();
+    if (paragraph)
+        m_tinted = *paragraph;
+    // A new highlight shows at once; a cleared one fades over 0.4 s.
+    transitions::ease(this, "paragraphTint", paragraph ? 1.0 : m_tint, paragraph ? 1.0 : 0.0, paragraph ? 0 : 400,
+                      QEasingCurve::OutQuad, [this](double value) {
+                          m_tint = value;
+                          update();
+                      });
 }
 
 void MarginCanvas::paintEvent(QPaintEvent *)
@@ -395,10 +403,10 @@ void MarginCanvas::paintEvent(QPaintEvent *)
     QPainterPath page;
     page.addRoundedRect(QRectF(rect()), 4, 4);
     painter.fillPath(page, Palette::surface());
-    if (QWidget *tinted = m_highlighted ? row(*m_highlighted) : nullptr) {
+    if (QWidget *tinted = m_tint > 0 ? row(m_tinted) : nullptr) {
         QPainterPath band;
         band.addRoundedRect(QRectF(tinted->geometry()).adjusted(-8, 0, 8, -10), 4, 4);
-        painter.fillPath(band, withOpacity(Palette::ochre(), 0.12));
+        painter.fillPath(band, withOpacity(Palette::ochre(), 0.12 * m_tint));
     }
 }
 
