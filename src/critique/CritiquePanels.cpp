@@ -5,6 +5,7 @@
 #include "critique/core/CritiqueScreenText.h"
 #include "design/BusyIndicator.h"
 #include "design/SymbolPainter.h"
+#include "design/Transitions.h"
 #include "design/core/Palette.h"
 #include "model/critique/ParagraphCitations.h"
 #include "papercheck/PaperCheckPanel.h"
@@ -245,7 +246,8 @@ void PaperCheckSection::setInputs(const PaperCheck::Result &check, const std::op
 void PaperCheckSection::setCollapsed(bool collapsed)
 {
     m_collapsed = collapsed;
-    m_panel->setVisible(!collapsed);
+    // The panel opens and closes with the header's 0.18 s ease-in-out.
+    transitions::fadeAndSlide(m_panel, !collapsed, 180, QEasingCurve::InOutQuad);
     refreshHeader();
 }
 
