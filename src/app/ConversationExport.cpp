@@ -6,6 +6,7 @@
 #include "model/conversation/InterviewTurn.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/critique/CritiqueResult.h"
+#include "model/critique/ParagraphCitations.h"
 #include "model/discovery/CoverageDimension.h"
 #include "model/discovery/WorkingNote.h"
 #include "model/project/AssemblyBlock.h"
@@ -349,15 +350,18 @@ void critique(Document &doc, const CritiqueResult *reading)
     doc.line();
     doc.line(QStringLiteral("- **Created**: ") + iso(reading->createdAt()));
     if (!reading->openingHook().isEmpty())
-        titledPart(doc, QStringLiteral("### Opening hook"), reading->openingHook());
+        titledPart(doc, QStringLiteral("### Opening hook"), writerParagraphCitations(reading->openingHook()));
     if (!reading->centralArgument().isEmpty())
-        titledPart(doc, QStringLiteral("### Central argument (as the reader hears it)"), reading->centralArgument());
+        titledPart(doc, QStringLiteral("### Central argument (as the reader hears it)"),
+                   writerParagraphCitations(reading->centralArgument()));
     if (nonEmpty(reading->recipientSimulation()))
-        titledPart(doc, QStringLiteral("### Recipient simulation / Headline read"), *reading->recipientSimulation());
+        titledPart(doc, QStringLiteral("### Recipient simulation / Headline read"),
+                   writerParagraphCitations(*reading->recipientSimulation()));
     if (const auto paragraph = reading->disengagementParagraph())
         titledPart(doc, QStringLiteral("### Reader disengagement"),
                    QStringLiteral("Paragraph %1. %2")
-                       .arg(QString::number(*paragraph), reading->disengagementReason().value_or(QString())));
+                       .arg(QString::number(*paragraph + 1),
+                            writerParagraphCitations(reading->disengagementReason().value_or(QString()))));
     if (const auto score = reading->numericScore())
         titledPart(doc, QStringLiteral("### Numeric score"), scoreText(*score) + QStringLiteral(" / 10"));
     const QList<CritiqueFinding *> findings = ConversationExportOrder::critiqueFindings(*reading);
@@ -371,11 +375,11 @@ void critique(Document &doc, const CritiqueResult *reading)
                  categoryLabel(finding->category()) + QStringLiteral(" \u00b7 ") +
                  findingLocation(*finding, QStringLiteral("(whole draft)")) + findingMarks(*finding));
         doc.line();
-        doc.line(QStringLiteral("**") + finding->summary() + QStringLiteral("**"));
+        doc.line(QStringLiteral("**") + writerParagraphCitations(finding->summary()) + QStringLiteral("**"));
         doc.line();
-        doc.line(QStringLiteral("_Reader impact_: ") + finding->readerImpact());
+        doc.line(QStringLiteral("_Reader impact_: ") + writerParagraphCitations(finding->readerImpact()));
         doc.line();
-        doc.line(QStringLiteral("_Recommendation_: ") + finding->recommendation());
+        doc.line(QStringLiteral("_Recommendation_: ") + writerParagraphCitations(finding->recommendation()));
         if (nonEmpty(finding->writerNote())) {
             doc.line();
             doc.line(QStringLiteral("_Your note_: ") + *finding->writerNote());
@@ -408,9 +412,9 @@ void passageFeedback(Document &doc, const Project &project)
         for (const CritiqueFinding *finding : group.findings) {
             doc.line(QStringLiteral("- **[") + categoryLabel(finding->category()) + QStringLiteral("] ") +
                      findingLocation(*finding, QStringLiteral("(whole passage)")) + findingMarks(*finding) +
-                     QStringLiteral("** \u2014 ") + finding->summary());
+                     QStringLiteral("** \u2014 ") + writerParagraphCitations(finding->summary()));
             if (!finding->recommendation().isEmpty())
-                doc.line(QStringLiteral("  _Recommendation_: ") + finding->recommendation());
+                doc.line(QStringLiteral("  _Recommendation_: ") + writerParagraphCitations(finding->recommendation()));
             if (nonEmpty(finding->writerNote()))
                 doc.line(QStringLiteral("  _Your note_: ") + *finding->writerNote());
         }

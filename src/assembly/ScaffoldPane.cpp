@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace scrivet {
@@ -123,6 +124,10 @@ ScaffoldPane::ScaffoldPane(AssemblyViewModel &viewModel, Project &project, const
     , m_project(project)
     , m_clock(clock)
 {
+    m_clockTick = new QTimer(this);
+    m_clockTick->setObjectName(QStringLiteral("assembledClockTick"));
+    m_clockTick->setInterval(15'000);
+    connect(m_clockTick, &QTimer::timeout, this, &ScaffoldPane::refreshHeading);
     setObjectName(QStringLiteral("scaffoldPane"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -281,6 +286,19 @@ void ScaffoldPane::refreshHeading()
     m_meta->setText(
         QStringLiteral("%1 \u00b7 Assembled %2")
             .arg(displayName(m_project.writingType()), fullRelativeDate(m_project.updatedAt(), m_clock.now())));
+}
+
+void ScaffoldPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshHeading();
+    m_clockTick->start();
+}
+
+void ScaffoldPane::hideEvent(QHideEvent *event)
+{
+    m_clockTick->stop();
+    QWidget::hideEvent(event);
 }
 
 void ScaffoldPane::refreshCounts()

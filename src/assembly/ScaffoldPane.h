@@ -6,6 +6,7 @@ class QAbstractButton;
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
+class QTimer;
 class QVBoxLayout;
 
 namespace scrivet {
@@ -32,6 +33,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void refreshPhase();
@@ -54,6 +57,8 @@ private:
     QLabel *m_title;
     QLabel *m_meta;
     QVBoxLayout *m_blocks;
+    // "Assembled … ago" follows the clock while the pane is shown.
+    QTimer *m_clockTick;
 };
 
 } // namespace scrivet

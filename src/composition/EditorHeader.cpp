@@ -16,6 +16,7 @@
 #include "composition/core/HeaderPillText.h"
 #include "design/FlowLayout.h"
 #include "design/SymbolPainter.h"
+#include "design/Transitions.h"
 #include "model/brief/BriefDocument.h"
 #include "model/critique/CritiqueResult.h"
 #include "model/project/Draft.h"
@@ -383,12 +384,17 @@ void EditorHeader::refreshRubric()
         m_rubricPanelSlot->layout()->addWidget(m_rubricPanel);
     } else if (panelShows) {
         m_rubricPanel->setStanding(*standing, title);
-    } else if (m_rubricPanel) {
-        // A panel is made afresh each time it opens: no popover survives it.
-        delete m_rubricPanel;
-        m_rubricPanel = nullptr;
     }
-    m_rubricPanelSlot->setVisible(panelShows);
+    // The panel comes down from under the status row as it fades in, and
+    // goes back up as it fades out, with the pill's 0.18 s ease-out. A panel
+    // is made afresh each time it opens: a closed one lasts only while it
+    // fades, so no popover survives it.
+    transitions::fadeAndSlide(m_rubricPanelSlot, panelShows, 180, QEasingCurve::OutCubic, [this, panelShows] {
+        if (!panelShows) {
+            delete m_rubricPanel;
+            m_rubricPanel = nullptr;
+        }
+    });
 }
 
 QStringList EditorHeader::metaTexts() const

@@ -10,6 +10,7 @@
 #include "composition/editor/EditorController.h"
 #include "design/BusyIndicator.h"
 #include "design/SymbolPainter.h"
+#include "design/Transitions.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
@@ -31,6 +32,9 @@ namespace scrivet {
 using namespace detail;
 
 namespace {
+
+// How long a band with a fade takes to come or go.
+constexpr int bandFadeMs = 350;
 
 // The editor column: at most 720 points wide with its padding, centred.
 class EditorColumn final : public QWidget {
@@ -330,7 +334,9 @@ void EditorPane::refreshBands()
     const std::optional<VoiceDecisions::GapState> gap = m_context.workspace.voice().voiceDecisions().activeGap;
     const std::optional<QString> listening = editorPane::listeningChipText(gap, m_project.modeRaw());
     m_listeningText->setText(listening.value_or(QString()));
-    m_confirmationText->setText(m_queueConfirmation.value_or(QString()));
+    // The confirmation keeps its words while it fades out.
+    if (m_queueConfirmation)
+        m_confirmationText->setText(*m_queueConfirmation);
     m_commitBanner->refresh();
     if (m_viewModel.streamingPassagePreview())
         m_progress->setPreview(*m_viewModel.streamingPassagePreview());
@@ -340,11 +346,12 @@ void EditorPane::refreshBands()
         restoreShows, listening.has_value(), m_selection.selectedPassage().has_value(), m_queueConfirmation.has_value(),
         m_viewModel.commitError().has_value(), m_viewModel.passageFeedbackStreaming(),
         m_viewModel.streamingPassagePreview().has_value(), m_viewModel.lastPassageFeedbackError().has_value()});
-    m_restoredBand->setVisible(bands.restored);
+    // The restored-version banner and the queue confirmation fade in and out.
+    transitions::fade(m_restoredBand, bands.restored, bandFadeMs);
     m_listeningBand->setVisible(bands.listening);
     m_selectionActions->refresh();
     m_selectionBand->setVisible(bands.selectionActions);
-    m_confirmationBand->setVisible(bands.queueConfirmation);
+    transitions::fade(m_confirmationBand, bands.queueConfirmation, bandFadeMs);
     m_commitBand->setVisible(bands.commitFailure);
     m_progressBand->setVisible(bands.passageProgress);
     m_errorBand->setVisible(bands.passageError);

@@ -1,6 +1,7 @@
 #include "composition/RubricHeaderPill.h"
 
 #include "composition/HeaderPillLabel.h"
+#include "design/Transitions.h"
 
 #include <QHBoxLayout>
 
@@ -29,6 +30,9 @@ void RubricHeaderPill::setExpanded(bool expanded)
         return;
     m_expanded = expanded;
     refresh();
+    // The label changes between the summary and the title with the toggle's
+    // 0.18 s ease-out.
+    transitions::reappear(m_label, 180, QEasingCurve::OutCubic);
 }
 
 void RubricHeaderPill::refresh()

@@ -10,6 +10,7 @@
 #include "design/BusyIndicator.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
+#include "design/Transitions.h"
 #include "design/core/TextStyles.h"
 #include "discovery/PastedDraft.h"
 #include "model/project/Project.h"
@@ -550,7 +551,8 @@ void ConceptConversationPane::refresh()
         m_composer->setPlainText(m_viewModel.pendingWriterResponse());
     // The writer may start typing once the opener's first sentence stands.
     setComposerOpen(state == TurnState::awaitingWriter || first == FirstTurnPhase::openerFirstSentenceComplete);
-    m_hint->setVisible(!m_viewModel.pendingWriterResponse().isEmpty());
+    // The line-break hint fades with the actions row's 0.18 s ease-in-out.
+    transitions::fade(m_hint, !m_viewModel.pendingWriterResponse().isEmpty(), 180, QEasingCurve::InOutQuad);
     m_reading->setVisible(state == TurnState::streamingMentor);
     m_moveOn->setVisible(m_viewModel.showsMoveOnMenu());
     m_goDeeper->setVisible(m_viewModel.canGoDeeper());

@@ -15,6 +15,7 @@
 #include "critique/engine/CritiqueSections.h"
 #include "critique/engine/CritiqueStreamParser.h"
 #include "design/SymbolPainter.h"
+#include "design/Transitions.h"
 #include "design/core/Palette.h"
 #include "model/critique/CritiqueConfirmation.h"
 #include "model/critique/CritiqueResult.h"
@@ -209,7 +210,8 @@ void CompletedCritiqueView::revealSectionStart()
     QTimer::singleShot(0, this, [this, first] {
         if (m_canvas && m_canvas->row(first)) {
             m_scroll->widget()->layout()->activate();
-            m_scroll->verticalScrollBar()->setValue(m_canvas->row(first)->mapTo(m_scroll->widget(), QPoint(0, 0)).y());
+            transitions::scroll(m_scroll->verticalScrollBar(),
+                                m_canvas->row(first)->mapTo(m_scroll->widget(), QPoint(0, 0)).y(), 300);
         }
     });
 }
@@ -382,9 +384,13 @@ void CompletedCritiqueView::selectParagraph(int paragraph)
     m_highlighted = paragraph;
     if (m_canvas)
         m_canvas->setHighlightedParagraph(paragraph);
+    // The paragraph comes to the centre with a 0.3 s ease-in-out.
     QTimer::singleShot(0, this, [this, paragraph] {
-        if (m_canvas && m_canvas->row(paragraph))
-            m_scroll->ensureWidgetVisible(m_canvas->row(paragraph), 0, m_scroll->viewport()->height() / 2);
+        if (QWidget *row = m_canvas ? m_canvas->row(paragraph) : nullptr) {
+            const int top = row->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
+            transitions::scroll(m_scroll->verticalScrollBar(),
+                                top + row->height() / 2 - m_scroll->viewport()->height() / 2, 300);
+        }
     });
     QTimer::singleShot(2000, this, [this, paragraph] {
         if (m_highlighted != paragraph)

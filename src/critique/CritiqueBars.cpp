@@ -10,6 +10,7 @@
 #include "design/core/Palette.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/critique/CritiqueResult.h"
+#include "model/critique/ParagraphCitations.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -334,7 +335,8 @@ QWidget *makeReadinessBand(CritiqueReadiness readiness, const std::optional<QStr
     column->setSpacing(4);
     column->setAlignment(Qt::AlignTop);
     if (note && !note->isEmpty()) {
-        QLabel *noteLabel = label(*note, sans(14.5, QFont::Normal, FontDesign::serif), Palette::ink(), true);
+        QLabel *noteLabel =
+            label(writerParagraphCitations(*note), sans(14.5, QFont::Normal, FontDesign::serif), Palette::ink(), true);
         column->addWidget(noteLabel);
         // The verdict sits on the note's first baseline.
         verdict->setContentsMargins(0, std::max(0, noteLabel->fontMetrics().ascent() - verdict->fontMetrics().ascent()),
@@ -365,7 +367,7 @@ QWidget *makeHeadlineRead(const QString &text)
                             Palette::ochre()));
     QLabel *body =
         label(text.isEmpty() ? QStringLiteral("Scrivet didn't surface a single-paragraph reader frame for this draft.")
-                             : text,
+                             : writerParagraphCitations(text),
               glyphic(16), Palette::ink(), true);
     body->setObjectName(QStringLiteral("critique-headline-text"));
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);

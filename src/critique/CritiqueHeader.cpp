@@ -10,6 +10,7 @@
 #include "critique/core/CritiqueViewModel.h"
 #include "critique/engine/CritiqueSections.h"
 #include "design/Popover.h"
+#include "design/Transitions.h"
 #include "design/core/Palette.h"
 #include "model/critique/CritiqueResult.h"
 
@@ -438,7 +439,10 @@ void CritiqueHeader::refresh()
     }
     if (!m_note && !text.isEmpty()) {
         m_note = new MechanicsNextReadingNote(text, [this] { m_viewModel.startReading(false, std::nullopt); });
+        m_note->hide();
         m_titleColumn->addWidget(m_note);
+        // The note fades in with the header's 0.15 s ease-out.
+        transitions::fade(m_note, true, 150, QEasingCurve::OutCubic);
     }
     m_primary->refresh();
 }

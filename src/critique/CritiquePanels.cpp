@@ -6,7 +6,9 @@
 #include "design/BusyIndicator.h"
 #include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
+#include "design/Transitions.h"
 #include "design/core/Palette.h"
+#include "model/critique/ParagraphCitations.h"
 #include "papercheck/PaperCheckPanel.h"
 #include "papercheck/panel/PaperCheckPanelModel.h"
 
@@ -241,7 +243,8 @@ void PaperCheckSection::setInputs(const PaperCheck::Result &check, const std::op
 void PaperCheckSection::setCollapsed(bool collapsed)
 {
     m_collapsed = collapsed;
-    m_panel->setVisible(!collapsed);
+    // The panel opens and closes with the header's 0.18 s ease-in-out.
+    transitions::fadeAndSlide(m_panel, !collapsed, 180, QEasingCurve::InOutQuad);
     refreshHeader();
 }
 
@@ -338,10 +341,10 @@ void RubricPanel::rebuildRows()
         auto *evidence = new QVBoxLayout;
         evidence->setSpacing(3);
         evidence->setAlignment(Qt::AlignTop);
-        evidence->addWidget(label(line.evidence, sans(12.5, QFont::Normal, FontDesign::serif),
+        evidence->addWidget(label(writerParagraphCitations(line.evidence), sans(12.5, QFont::Normal, FontDesign::serif),
                                   withOpacity(Palette::ink(), 0.85), true));
         if (!line.nextLevel.isEmpty()) {
-            QLabel *next = label(QStringLiteral("Next level: ") + line.nextLevel,
+            QLabel *next = label(QStringLiteral("Next level: ") + writerParagraphCitations(line.nextLevel),
                                  sans(12, QFont::Normal, FontDesign::serif), Palette::inkSecondary(), true);
             QFont italic = next->font();
             italic.setItalic(true);

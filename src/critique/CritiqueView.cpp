@@ -12,6 +12,7 @@
 #include "critique/core/RecipientArchetype.h"
 #include "critique/engine/FixtureLoader.h"
 #include "design/SymbolPainter.h"
+#include "design/Transitions.h"
 #include "design/core/Palette.h"
 #include "llm/PartialStream.h"
 #include "model/critique/CritiqueResult.h"
@@ -230,6 +231,9 @@ void CritiqueView::refreshNudge()
             m_nudgeAnswered = true;
             removeNudge();
         });
+        m_nudge->hide();
+        // The nudge fades in with a 0.22 s ease-in-out.
+        transitions::fade(m_nudge, true, 220);
     } else if (!shown && m_nudge) {
         removeNudge();
     }

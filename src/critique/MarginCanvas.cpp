@@ -8,10 +8,12 @@
 #include "design/ManuscriptParagraphText.h"
 #include "design/NoteInput.h"
 #include "design/SymbolPainter.h"
+#include "design/Transitions.h"
 #include "design/core/Palette.h"
 #include "model/critique/CritiqueConfirmation.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/critique/CritiqueResult.h"
+#include "model/critique/ParagraphCitations.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -70,7 +72,8 @@ void addLabelledBlock(QVBoxLayout *into, const QString &title, const QString &bo
     block->setSpacing(3);
     block->addWidget(
         label(title, sans(8.5, QFont::DemiBold, FontDesign::standard, 1), withOpacity(Palette::ink(), 0.42)));
-    block->addWidget(label(body, sans(12, QFont::Normal, FontDesign::serif), withOpacity(Palette::ink(), 0.85), true));
+    block->addWidget(label(writerParagraphCitations(body), sans(12, QFont::Normal, FontDesign::serif),
+                           withOpacity(Palette::ink(), 0.85), true));
     into->addLayout(block);
 }
 
@@ -188,7 +191,8 @@ QWidget *makeFindingMarginNote(CritiqueViewModel &viewModel, CritiqueFinding &fi
     if (finding.isPinned())
         head->addWidget(new PinMark);
     stack->addLayout(head);
-    stack->addWidget(label(finding.summary(), sans(13, QFont::Normal, FontDesign::serif), Palette::ink(), true));
+    stack->addWidget(label(writerParagraphCitations(finding.summary()), sans(13, QFont::Normal, FontDesign::serif),
+                           Palette::ink(), true));
     const QString confidence = confidenceSentence(finding.confidenceScore());
     if (!confidence.isEmpty()) {
         QLabel *sentence = italicLabel(confidence, 11.5, 0.5);
@@ -222,7 +226,8 @@ QWidget *makeConfirmationMarginNote(CritiqueViewModel &viewModel, CritiqueConfir
     if (confirmation.isPinned())
         head->addWidget(new PinMark);
     stack->addLayout(head);
-    stack->addWidget(label(confirmation.summary(), sans(13, QFont::Normal, FontDesign::serif), Palette::ink(), true));
+    stack->addWidget(label(writerParagraphCitations(confirmation.summary()), sans(13, QFont::Normal, FontDesign::serif),
+                           Palette::ink(), true));
     if (!confirmation.readerImpact().isEmpty())
         addLabelledBlock(stack, QStringLiteral("READER IMPACT"), confirmation.readerImpact());
     addNoteArea(stack, viewModel, confirmation, readOnly, isQueued, QStringLiteral("Add a note"));
@@ -381,7 +386,14 @@ void MarginCanvas::rebuild()
 void MarginCanvas::setHighlightedParagraph(std::optional<int> paragraph)
 {
     m_highlighted = paragraph;
-    update();
+    if (paragraph)
+        m_tinted = *paragraph;
+    // A new highlight shows at once; a cleared one fades over 0.4 s.
+    transitions::ease(this, "paragraphTint", paragraph ? 1.0 : m_tint, paragraph ? 1.0 : 0.0, paragraph ? 0 : 400,
+                      QEasingCurve::OutQuad, [this](double value) {
+                          m_tint = value;
+                          update();
+                      });
 }
 
 void MarginCanvas::paintEvent(QPaintEvent *)
@@ -391,10 +403,10 @@ void MarginCanvas::paintEvent(QPaintEvent *)
     QPainterPath page;
     page.addRoundedRect(QRectF(rect()), 4, 4);
     painter.fillPath(page, Palette::surface());
-    if (QWidget *tinted = m_highlighted ? row(*m_highlighted) : nullptr) {
+    if (QWidget *tinted = m_tint > 0 ? row(m_tinted) : nullptr) {
         QPainterPath band;
         band.addRoundedRect(QRectF(tinted->geometry()).adjusted(-8, 0, 8, -10), 4, 4);
-        painter.fillPath(band, withOpacity(Palette::ochre(), 0.12));
+        painter.fillPath(band, withOpacity(Palette::ochre(), 0.12 * m_tint));
     }
 }
 

@@ -41,6 +41,8 @@ public:
     QWidget *row(int paragraph) const;
     QWidget *unplacedGroup() const { return m_unplaced; }
     void setHighlightedParagraph(std::optional<int> paragraph);
+    // How strongly the highlighted paragraph's tint shows, 0 to 1.
+    double tint() const { return m_tint; }
     // Lays the notes again from the records.
     void rebuild();
 
@@ -55,6 +57,10 @@ private:
     QList<QWidget *> m_rows;
     QWidget *m_unplaced = nullptr;
     std::optional<int> m_highlighted;
+    // The paragraph whose tint is drawn and how strongly, 0 to 1: the tint
+    // of a cleared highlight eases out.
+    int m_tinted = -1;
+    double m_tint = 0;
 };
 
 } // namespace scrivet

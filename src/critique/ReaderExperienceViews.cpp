@@ -5,6 +5,7 @@
 #include "critique/core/CritiqueScreenText.h"
 #include "design/core/Palette.h"
 #include "model/critique/CritiqueResult.h"
+#include "model/critique/ParagraphCitations.h"
 #include "papercheck/core/InlineMarkdown.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -30,7 +31,7 @@ QLabel *blockTitle(const QString &title)
 
 QLabel *blockText(const QString &text, const QColor &color = Palette::ink())
 {
-    QLabel *l = label(text, sans(14, QFont::Normal, FontDesign::serif), color, true);
+    QLabel *l = label(writerParagraphCitations(text), sans(14, QFont::Normal, FontDesign::serif), color, true);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
 }

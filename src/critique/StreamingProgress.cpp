@@ -12,6 +12,7 @@
 #include "design/ManuscriptParagraphText.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
+#include "design/Transitions.h"
 #include "design/core/Palette.h"
 #include "workspace/BooleanPreference.h"
 
@@ -639,9 +640,13 @@ void StreamingProgress::selectParagraph(int paragraph)
     m_viewModel.showSection(CritiqueSection::findings);
     m_highlighted = paragraph;
     m_canvas->setHighlightedParagraph(paragraph);
+    // The paragraph comes to the centre with a 0.3 s ease-in-out.
     QTimer::singleShot(0, this, [this, paragraph] {
-        if (QWidget *row = m_canvas->row(paragraph))
-            m_scroll->ensureWidgetVisible(row, 0, m_scroll->viewport()->height() / 2);
+        if (QWidget *row = m_canvas->row(paragraph)) {
+            const int top = row->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
+            transitions::scroll(m_scroll->verticalScrollBar(),
+                                top + row->height() / 2 - m_scroll->viewport()->height() / 2, 300);
+        }
     });
     QTimer::singleShot(2000, this, [this, paragraph] {
         if (m_highlighted != paragraph)

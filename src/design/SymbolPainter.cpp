@@ -451,6 +451,14 @@ void paintSymbol(QPainter &painter, Symbol symbol, const QRectF &box, const QCol
         painter.drawPath(up);
         break;
     }
+    case Symbol::arrowUpForwardSquare: {
+        // A rounded square with an arrow leaving it up and forward.
+        painter.drawRoundedRect(QRectF(3.5, 3.5, 17, 17), 4, 4);
+        QPainterPath out = polylinePath({{8.5, 15.5}, {15.5, 8.5}});
+        addPolyline(out, {{10, 8.5}, {15.5, 8.5}, {15.5, 14}});
+        painter.drawPath(out);
+        break;
+    }
     }
     painter.restore();
 }

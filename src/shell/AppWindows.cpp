@@ -231,18 +231,40 @@ void AppWindows::launch()
     if (m_launched)
         return;
     m_launched = true;
+    // The first appearance of a launch offers the sheet as well as each
+    // change of screen. It is decided before the bootstrap moves the
+    // location, so a first-run writer whom the bootstrap takes to the Voice
+    // Lab onboarding is offered it too, once that screen has been drawn.
+    AppServices *services = m_app.services();
+    const bool offer = services && offersBackupSetup(services->workspace().location());
     m_app.runLaunchTask();
-    // A returning writer may stay in the workshop: the first appearance of a
-    // launch offers the sheet as well as each change of screen.
-    offerBackupSetup();
+    if (!offer)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_mainWindow->isVisible())
+            return;
+        m_mainWindow->repaint();
+        presentBackupSetup();
+    });
+}
+
+bool AppWindows::offersBackupSetup(WorkspaceLocation location) const
+{
+    AppServices *services = m_app.services();
+    return services &&
+        WritingBackupSettingsModel::offersSetupSheet(services->writingBackup().folder().preferences(), location);
 }
 
 void AppWindows::offerBackupSetup()
 {
     AppServices *services = m_app.services();
-    if (!services || m_backupSheet || !m_mainWindow->isVisible() ||
-        !WritingBackupSettingsModel::offersSetupSheet(services->writingBackup().folder().preferences(),
-                                                      services->workspace().location()))
+    if (services && offersBackupSetup(services->workspace().location()))
+        presentBackupSetup();
+}
+
+void AppWindows::presentBackupSetup()
+{
+    if (!m_app.services() || m_backupSheet || !m_mainWindow->isVisible())
         return;
     m_backupSheet = new WritingBackupSetupSheet(
         *backupModel(), [this] { return promptForBackupFolder(m_backupSheet); }, m_mainWindow.get());

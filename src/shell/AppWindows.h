@@ -3,6 +3,7 @@
 #include "shell/WritingBackupSetupSheet.h"
 #include "shell/core/ScreenContext.h"
 #include "shell/parts/ScreenRegistry.h"
+#include "workspace/WorkspaceLocation.h"
 
 #include <QDialog>
 #include <QObject>
@@ -83,7 +84,11 @@ private:
     void openMaterialMap(Project &project);
     // The first showing of the main window: the launch task, once.
     void launch();
+    // Offers the backup setup sheet when no decision is stored and the
+    // screen is not the Voice Lab onboarding.
     void offerBackupSetup();
+    bool offersBackupSetup(WorkspaceLocation location) const;
+    void presentBackupSetup();
     // The writing backup's folder, asked over `parent` through the
     // application's panel; none when the writer cancels.
     std::optional<QString> promptForBackupFolder(QWidget *parent) const;

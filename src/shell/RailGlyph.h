@@ -54,10 +54,6 @@ private:
     QVariantAnimation *animate(double &value, double to, int durationMs, int delayMs, int easing);
     void stopAll();
     void updateFlicker();
-    void paintFeather(QPainter &painter, const QRectF &frame, const QColor &ink) const;
-    void paintNewDraft(QPainter &painter, const QRectF &frame, const QColor &ink, const QColor &railColor) const;
-    void paintLibrary(QPainter &painter, const QRectF &frame, const QColor &ink) const;
-    void paintVoiceLab(QPainter &painter, const QRectF &frame, const QColor &ink) const;
 
     Kind m_kind;
     RailGlyphState m_state;

@@ -2,6 +2,7 @@
 
 #include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
+#include "design/Transitions.h"
 #include "design/core/Palette.h"
 #include "voicelab/VoiceLabStyle.h"
 #include "voicelab/core/VoiceLabPresentation.h"
@@ -178,6 +179,21 @@ public:
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // Checks the header and turns the chevron down (or back) over 0.15 s.
+    void setOpen(bool open)
+    {
+        if (open == isChecked())
+            return;
+        setChecked(open);
+        transitions::ease(this, "chevronTurn", m_turn, open ? 1 : 0, 150, QEasingCurve::InOutQuad,
+                          [this](double value) {
+                              m_turn = value;
+                              update();
+                          });
+    }
+    // 0 pointing right, 1 pointing down.
+    double turn() const { return m_turn; }
+
 protected:
     // The owner decides: a press only asks for the change.
     void nextCheckState() override { }
@@ -191,11 +207,9 @@ protected:
         const double mid = height() / 2.0;
         const QRectF chevron(1, mid - chevronSize / 2, chevronSize, chevronSize);
         painter.save();
-        if (isChecked()) {
-            painter.translate(chevron.center());
-            painter.rotate(90);
-            painter.translate(-chevron.center());
-        }
+        painter.translate(chevron.center());
+        painter.rotate(90 * m_turn);
+        painter.translate(-chevron.center());
         paintSymbol(painter, Symbol::chevronRight, chevron, color);
         painter.restore();
         painter.setFont(font());
@@ -204,6 +218,9 @@ protected:
         painter.drawText(QRectF(textStart, 0, width() - textStart, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
         paintFocusRing(painter, *this, QRectF(rect()), 3);
     }
+
+private:
+    double m_turn = 0;
 };
 
 VoiceAxisGuideView::VoiceAxisGuideView(VoiceAxis axis, std::vector<VoiceEvidenceItem> readings, Binding isExpanded,
@@ -232,13 +249,15 @@ bool VoiceAxisGuideView::isExpanded() const
 void VoiceAxisGuideView::refresh()
 {
     const bool open = isExpanded();
-    m_header->setChecked(open);
+    m_header->setOpen(open);
     if (open && !m_panel) {
         m_panel = buildPanel();
+        m_panel->hide();
         m_layout->addWidget(m_panel);
     }
+    // The panel opens and shuts with the chevron's 0.15 s ease-in-out.
     if (m_panel)
-        m_panel->setVisible(open);
+        transitions::fadeAndSlide(m_panel, open, 150, QEasingCurve::InOutQuad);
 }
 
 void VoiceAxisGuideView::toggle()

@@ -15,6 +15,7 @@
 #include "voicelab/VoiceLabCorrectionSheet.h"
 #include "voicelab/VoiceLabNextStepCard.h"
 #include "voicelab/VoiceLabStyle.h"
+#include "voicelab/VoiceLegendLabelStyle.h"
 #include "voicelab/VoicePortraitParts.h"
 #include "voicelab/VoiceVerdictPicker.h"
 #include "voicelab/core/VoiceLabPresentation.h"
@@ -577,13 +578,7 @@ QWidget *VoiceLabPortraitView::legend()
     };
     QStringList spoken;
     for (const auto &[shape, title] : entries) {
-        auto *item = new QWidget;
-        auto *entry = new QHBoxLayout(item);
-        entry->setContentsMargins(0, 0, 0, 0);
-        entry->setSpacing(6);
-        entry->addWidget(new LegendIcon(shape), 0, Qt::AlignVCenter);
-        entry->addWidget(new QLabel(title), 0, Qt::AlignVCenter);
-        labels->addWidget(item);
+        labels->addWidget(VoiceLegendLabelStyle::label(new LegendIcon(shape), title));
         spoken << title;
     }
     layout->addWidget(labelRow);

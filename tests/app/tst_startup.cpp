@@ -256,6 +256,10 @@ private Q_SLOTS:
         windows.mainWindow().move(120, 60);
         windows.showMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        // The launch offers the backup setup first; the writer puts it off.
+        QTRY_VERIFY(windows.backupSetupSheet());
+        windows.backupSetupSheet()->done(QDialog::Rejected);
+        QTRY_VERIFY(!windows.backupSetupSheet());
         windows.openSettings();
         SettingsView &settings = windows.settingsWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&settings));

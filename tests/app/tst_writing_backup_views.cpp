@@ -343,16 +343,18 @@ private slots:
         QCOMPARE(app.services()->writingBackup().folderState(), BackupFolder::State::notSet());
     }
 
-    // A returning writer who stays where the launch puts them is offered the
-    // sheet once, at the window's first appearance; never over the Voice
-    // Lab's onboarding, nor once the writer has decided.
+    // The launch offers the sheet once, at the window's first appearance,
+    // whether the writer stays in the workshop or the bootstrap takes a
+    // first-run writer to the Voice Lab's onboarding (the offer is decided
+    // before the bootstrap moves; the sheet comes once that screen has been
+    // drawn); never once the writer has decided.
     void mainWindowOffersTheSheetAtTheLaunch_data()
     {
         QTest::addColumn<bool>("introDismissed");
         QTest::addColumn<QString>("decision");
         QTest::addColumn<bool>("offered");
         QTest::newRow("returning writer") << true << QString() << true;
-        QTest::newRow("Voice Lab onboarding") << false << QString() << false;
+        QTest::newRow("Voice Lab onboarding") << false << QString() << true;
         QTest::newRow("declined") << true << QStringLiteral("declined") << false;
     }
 
@@ -375,9 +377,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
         QTRY_COMPARE(app.launchCount(), 1);
         QCOMPARE(workspace.location() == WorkspaceLocation::voiceLabOnboarding, !introDismissed);
-        QCOMPARE(bool(windows.backupSetupSheet()), offered);
-        if (!offered)
+        if (!offered) {
+            QTest::qWait(50);
+            QVERIFY(!windows.backupSetupSheet());
             return;
+        }
+        QTRY_VERIFY(windows.backupSetupSheet());
+        QCOMPARE(workspace.location() == WorkspaceLocation::voiceLabOnboarding, !introDismissed);
 
         // Once a launch: showing the window again offers nothing more.
         windows.backupSetupSheet()->done(QDialog::Rejected);

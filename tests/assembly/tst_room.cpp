@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -266,6 +267,24 @@ private slots:
         f.workspace().setActivePrompt(f.first);
         drainEvents();
         QCOMPARE(model->blocks().size(), 5);
+    }
+
+    // "Assembled … ago" follows the clock while the scaffold is shown.
+    void theAssembledLineFollowsTheClock()
+    {
+        RoomFixture f;
+        f.scaffold();
+        auto view = f.room();
+        auto *meta = find<QLabel>(view.get(), QStringLiteral("scaffoldMeta"));
+        QVERIFY(meta);
+        const QString before = meta->text();
+        QVERIFY(before.contains(QStringLiteral(" \u00b7 Assembled ")));
+        auto *tick = view->scaffoldPane()->findChild<QTimer *>(QStringLiteral("assembledClockTick"));
+        QVERIFY(tick && tick->isActive());
+        f.clock().set(f.clock().now().addDays(3));
+        tick->setInterval(1);
+        QTRY_VERIFY(meta->text() != before);
+        QVERIFY(meta->text().endsWith(QStringLiteral("3 days ago")));
     }
 
     void failedFirstBuildOffersTryAgain()

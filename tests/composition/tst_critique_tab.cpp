@@ -468,7 +468,9 @@ private slots:
         QTest::addColumn<QString>("sentence");
         QTest::newRow("cut off") << 0
                                  << QStringLiteral("The reading was cut off before it finished \u2014 run it again.");
-        QTest::newRow("model error") << 1 << userMessageForLLMError(LLMError::unauthorized(QStringLiteral("no")));
+        QTest::newRow("model error") << 1
+                                     << QStringLiteral("Couldn't reach Scrivet: ") +
+                LLMError::unauthorized(QStringLiteral("no")).description();
         QTest::newRow("not saved") << 2 << QStringLiteral("Couldn't save the reading: ");
     }
 
@@ -496,7 +498,8 @@ private slots:
         QVERIFY(f.shows(QStringLiteral("inlineCritiqueError")));
         auto *text = f.child(QStringLiteral("inlineCritiqueError"))->findChild<detail::MarginClampedText *>();
         QVERIFY2(text->text().startsWith(sentence), qPrintable(text->text()));
-        QVERIFY(!text->text().startsWith(QStringLiteral("Couldn't reach Scrivet")));
+        // Only a model call that failed says it could not reach Scrivet.
+        QCOMPARE(text->text().startsWith(QStringLiteral("Couldn't reach Scrivet")), kind == 1);
         screenshot(f.frame.get(), QStringLiteral("composition-critique-tab-failed-") + QString::number(kind));
         // "Run again" while a run is possible; the close button clears the sentence.
         QVERIFY(f.shows(QStringLiteral("runInlineCritiqueAgainButton")));

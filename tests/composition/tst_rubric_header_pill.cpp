@@ -17,6 +17,8 @@
 #include "composition/core/RememberedMarginTabs.h"
 #include "core/Uuid.h"
 #include "design/Popover.h"
+#include "design/Transitions.h"
+#include "design/core/Motion.h"
 #include "model/brief/BriefDocument.h"
 #include "model/critique/CritiqueResult.h"
 #include "model/project/Draft.h"
@@ -27,6 +29,7 @@
 
 #include <QAbstractButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -160,6 +163,38 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    // With motion the panel unrolls and fades in under the status row and
+    // goes back the same way before it is taken away; under reduce motion
+    // (every other test) it comes and goes at once.
+    void thePanelComesAndGoesWithMotion()
+    {
+        PillFixture f;
+        f.addRubric(3);
+        f.read({QStringLiteral("Proficient"), QStringLiteral("Beginning"), QString()});
+        f.show();
+        setReduceMotion(false);
+        const auto restore = qScopeGuard([] { setReduceMotion(true); });
+        f.pill()->label()->click();
+        QVERIFY(f.panel());
+        QWidget *slot = f.panel()->parentWidget();
+        QVERIFY(transitions::isPlaying(slot));
+        QVERIFY(transitions::isPlaying(f.pill()->label()));
+        QTRY_VERIFY(!transitions::isPlaying(slot));
+        QVERIFY(f.panel()->isVisible());
+        QVERIFY(
+            windowScreenshot(f.room.get(), QSize(1440, 900), QStringLiteral("composition-rubric-panel-after-motion")));
+        f.pill()->label()->click();
+        QVERIFY(transitions::isPlaying(slot));
+        QVERIFY(f.panel());
+        QTRY_VERIFY(!f.panel());
+        QVERIFY(slot->isHidden());
+
+        setReduceMotion(true);
+        f.pill()->label()->click();
+        QVERIFY(!transitions::isPlaying(f.panel()->parentWidget()));
+        QVERIFY(f.panel()->isVisible());
     }
 
     // Without a rubric the brief chip holds the place; with one and no

@@ -13,6 +13,8 @@
 #include "composition/core/RememberedMarginTabs.h"
 #include "composition/editor/CompositionEditorView.h"
 #include "composition/services/PassageFeedbackGenerating.h"
+#include "design/Transitions.h"
+#include "design/core/Motion.h"
 #include "model/conversation/DiscussionQueueItem.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/project/Paragraph.h"
@@ -22,6 +24,7 @@
 #include <QAbstractButton>
 #include <QPlainTextEdit>
 #include <QPromise>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -179,6 +182,27 @@ private slots:
         QVERIFY(f.bandShows());
     }
 
+    // With motion the confirmation fades in, and fades out again when its
+    // two seconds are over (under reduce motion, as in the test below, it
+    // comes and goes at once).
+    void theConfirmationFadesWithMotion()
+    {
+        BandFixture f;
+        setReduceMotion(false);
+        const auto restore = qScopeGuard([] { setReduceMotion(true); });
+        f.selectEcho(true);
+        f.band()->addButton()->click();
+        QWidget *band = f.pane()->findChild<QWidget *>(QStringLiteral("confirmationBand"));
+        QVERIFY(band);
+        QVERIFY(transitions::isPlaying(band));
+        QTRY_VERIFY(!transitions::isPlaying(band));
+        QVERIFY(band->isVisible());
+        closeUp(band, QStringLiteral("composition-queue-confirmation-after-fade"), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.pane()->queueConfirmation(), 4000);
+        QVERIFY(transitions::isPlaying(band));
+        QTRY_VERIFY(band->isHidden());
+    }
+
     // A note freezes the passage; Add to Discussion queues both and
     // confirms; with nothing queued there is no confirmation.
     void addToDiscussionConfirmsOnlyWhatWasQueued()
@@ -203,6 +227,7 @@ private slots:
         QVERIFY(!f.bandShows());
         QCOMPARE(f.pane()->queueConfirmation(), std::optional<QString>(QStringLiteral("Added to Discussion queue")));
         QVERIFY(f.pane()->visibleBands().contains(QStringLiteral("confirmationBand")));
+        QVERIFY(!transitions::isPlaying(f.pane()->findChild<QWidget *>(QStringLiteral("confirmationBand"))));
         QVERIFY(f.pane()->annotationNote().isEmpty());
         QVERIFY(f.band()->noteField()->toPlainText().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!f.pane()->queueConfirmation(), 4000);

@@ -10,8 +10,11 @@
 #include "concept/ConceptNotesPane.h"
 #include "concept/ConceptScreens.h"
 #include "concept/ConceptView.h"
+#include "concept/DiscoveryDepthIndicator.h"
 #include "concept/ManualNoteEditor.h"
 #include "concept/core/ConceptViewModel.h"
+#include "design/Transitions.h"
+#include "design/core/Motion.h"
 #include "llm/LLMError.h"
 #include "model/discovery/BeatMap.h"
 #include "model/discovery/DiscoveryHarvestRecord.h"
@@ -25,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -206,6 +210,53 @@ private slots:
         QCOMPARE(view->conversationPane()->composer()->toPlainText(), QStringLiteral("Nothing, at first"));
         QCOMPARE(view->viewModel()->manualNoteDraft(), QStringLiteral("Silence as approval"));
         QVERIFY(find<QWidget>(view.get(), QStringLiteral("manualNoteSave"))->isVisible());
+    }
+
+    // With motion the depth meter eases to a new level over 0.6 s and the
+    // line-break hint fades in; under reduce motion both change at once.
+    void theDepthAndTheHintMoveWithMotion()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("My father's boat"));
+        f.turn(p, InterviewSpeaker::mentor, QStringLiteral("What do you smell when you picture the boat?"));
+        const auto setReadings = [&](QList<double> readings) {
+            BeatMap map;
+            const BeatID beats[] = {BeatID::anchor, BeatID::texture, BeatID::stakes};
+            for (qsizetype i = 0; i < readings.size(); ++i)
+                map.insert({beats[i], {beats[i], true, readings[i], {}}});
+            f.mentor().fetchOrCreateContext(p).beatSatisfactionMapJSON.set(beatMap::write(map));
+            f.context().save();
+        };
+        setReadings({0.5, 0.5, 0.9});
+        auto view = f.room(p);
+        auto *depth = find<DiscoveryDepthIndicator>(view.get(), QStringLiteral("discoveryDepthIndicator"));
+        QCOMPARE(depth->filledSegments(), 2.0);
+        ConceptComposer *composer = view->conversationPane()->composer();
+        QLabel *hint = nullptr;
+        for (QLabel *label : view->findChildren<QLabel *>()) {
+            if (label->text() == QStringLiteral("\u21e7\u21a9 for line break"))
+                hint = label;
+        }
+        QVERIFY(hint && hint->isHidden());
+
+        setReduceMotion(false);
+        const auto restore = qScopeGuard([] { setReduceMotion(true); });
+        setReadings({0.7, 0.7, 0.6});
+        composer->setFocus();
+        QTest::keyClicks(composer, QStringLiteral("D"));
+        QVERIFY(transitions::isPlaying(hint));
+        QVERIFY(depth->filledSegments() < 3.0);
+        QTRY_COMPARE(depth->filledSegments(), 3.0);
+        QTRY_VERIFY(!transitions::isPlaying(hint));
+        QVERIFY(hint->isVisible());
+        QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-depth-and-hint-after-motion")));
+
+        setReduceMotion(true);
+        setReadings({0.5, 0.5, 0.9});
+        QTest::keyClick(composer, Qt::Key_Backspace);
+        QCOMPARE(depth->filledSegments(), 2.0);
+        QVERIFY(!transitions::isPlaying(hint));
+        QVERIFY(hint->isHidden());
     }
 
     void streamingOpenerWithItsAnchor()

@@ -14,12 +14,16 @@
 #include "critique/StreamingProgress.h"
 #include "design/ScrivetFonts.h"
 #include "design/Switch.h"
+#include "design/Transitions.h"
+#include "design/core/Motion.h"
 #include "model/brief/BriefDocument.h"
 #include "model/critique/CritiqueResult.h"
+#include "papercheck/PaperCheckPanel.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QtTest>
 
@@ -434,6 +438,26 @@ private slots:
         drainEvents();
         paper = named<PaperCheckSection>(completed->sectionContent(), QStringLiteral("critique-paper-check"));
         QVERIFY(paper->header()->subtitle().contains(QStringLiteral("requirements met")));
+        // With motion the paper check rolls up and down with its header's
+        // 0.18 s ease; under reduce motion it goes at once.
+        {
+            auto *panel = paper->findChild<PaperCheckPanel *>();
+            QVERIFY(panel && panel->isVisible());
+            setReduceMotion(false);
+            const auto restore = qScopeGuard([] { setReduceMotion(true); });
+            paper->header()->click();
+            QVERIFY(transitions::isPlaying(panel));
+            QTRY_VERIFY(panel->isHidden());
+            paper->header()->click();
+            QVERIFY(transitions::isPlaying(panel));
+            QTRY_VERIFY(!transitions::isPlaying(panel));
+            QVERIFY(panel->isVisible());
+            setReduceMotion(true);
+            paper->header()->click();
+            QVERIFY(panel->isHidden());
+            paper->header()->click();
+            QVERIFY(panel->isVisible());
+        }
         // The rubric row links to its paragraph, shown from 1.
         auto *marker = named<QLabel>(completed->rubricPanel(), QStringLiteral("critique-rubric-paragraph"));
         QVERIFY(marker);

@@ -13,6 +13,7 @@
 #include "critique/engine/CritiqueSections.h"
 #include "design/NoteInput.h"
 #include "design/ScrivetFonts.h"
+#include "design/core/Motion.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/critique/CritiqueResult.h"
 #include "shell/core/GenericFeedbackNudgeModel.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace scrivet;
@@ -180,7 +182,18 @@ private slots:
         QVERIFY(!view->nudge());
         completed->selectParagraph(1);
         drainEvents();
+        QCOMPARE(margin->tint(), 1.0);
         QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-finished")));
+        // Under reduce motion a cleared tint goes at once; with motion it
+        // fades out over 0.4 s.
+        margin->setHighlightedParagraph(std::nullopt);
+        QCOMPARE(margin->tint(), 0.0);
+        margin->setHighlightedParagraph(1);
+        setReduceMotion(false);
+        const auto restore = qScopeGuard([] { setReduceMotion(true); });
+        margin->setHighlightedParagraph(std::nullopt);
+        QVERIFY(margin->tint() > 0.0);
+        QTRY_COMPARE(margin->tint(), 0.0);
     }
 
     // A section reading fades the rows outside its section while it streams.

@@ -25,7 +25,7 @@ Q_DECLARE_METATYPE(scrivet::Symbol)
 namespace {
 
 constexpr Symbol firstSymbol = Symbol::checkmark;
-constexpr Symbol lastSymbol = Symbol::trayAndArrowUp;
+constexpr Symbol lastSymbol = Symbol::arrowUpForwardSquare;
 
 QList<Symbol> everySymbol()
 {

@@ -102,6 +102,13 @@ private Q_SLOTS:
             QVERIFY2(sentences >= 3 && sentences <= 5, qPrintable(sources[i].id));
         }
         QVERIFY(Content::paragraphSources().at(6).title.startsWith(u"To "));
+        // The salutation names the same person as the title.
+        const QString name = Content::paragraphSources().at(6).title.sliced(3);
+        QVERIFY(Content::paragraphSources().at(6).text.startsWith(QStringLiteral("Dear ") + name +
+                                                                  QStringLiteral(", thank you for your note")));
+        QVERIFY(Content::paragraphSource(u"coat")->text.endsWith(u"something to do with the winter I bought it."));
+        QVERIFY(Content::paragraphSource(u"sleep")->text.startsWith(
+            u"Several studies have examined the relationship between sleep and academic performance"));
         QCOMPARE(Content::paragraphSource(u"letter")->mode, Mode::transactional);
         QVERIFY(!Content::paragraphSource(u"Weekend"));
     }
@@ -120,6 +127,9 @@ private Q_SLOTS:
             QVERIFY2(refusals[i].note.startsWith(u"You won't") || refusals[i].note.startsWith(u"You distrust"),
                      qPrintable(refusals[i].id));
         }
+        QCOMPARE(refusals[1].text, QStringLiteral("Honestly? That sunset just hit different."));
+        QCOMPARE(refusals[5].note, QStringLiteral("You won't apologize for an opinion before you've given it."));
+        QCOMPARE(refusals[6].note, QStringLiteral("You won't raise your voice to be heard."));
     }
 };
 

@@ -1,10 +1,13 @@
 #include "Screenshot.h"
 #include "design/ScrivetFonts.h"
+#include "design/Transitions.h"
+#include "design/core/Motion.h"
 #include "voicelab/VoiceAxisGuideView.h"
 #include "voicelab/VoiceLabStyle.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace scrivet;
@@ -121,6 +124,28 @@ private slots:
         QVERIFY(!m_open);
         QVERIFY(!panelShown(view.get()));
         QVERIFY(!header(view.get())->isChecked());
+    }
+
+    // With motion the panel unrolls and fades as the chevron turns, over
+    // 0.15 s; under reduce motion (the test above) both change at once.
+    void thePanelAndChevronMoveWithMotion()
+    {
+        auto view = guide({reading(20, QStringLiteral("Nobody spoke.")), reading(70, QStringLiteral("It glittered."))});
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        setReduceMotion(false);
+        const auto restore = qScopeGuard([] { setReduceMotion(true); });
+        QTest::mouseClick(header(view.get()), Qt::LeftButton);
+        auto *panel = view->findChild<QWidget *>(QStringLiteral("guidePanel"));
+        QVERIFY(panel);
+        QVERIFY(transitions::isPlaying(panel));
+        QTRY_VERIFY(!transitions::isPlaying(panel));
+        QVERIFY(panelShown(view.get()));
+        fit(view.get());
+        screenshot(view.get(), QStringLiteral("voicelab-axis-guide-open-after-motion"));
+        QTest::mouseClick(header(view.get()), Qt::LeftButton);
+        QVERIFY(transitions::isPlaying(panel));
+        QTRY_VERIFY(!panelShown(view.get()));
     }
 
     // The owner's state alone decides: opened elsewhere, the view follows on refresh.

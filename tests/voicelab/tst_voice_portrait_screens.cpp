@@ -326,6 +326,28 @@ private slots:
 
     // Each row carries its axis's guide; opening one keeps it open through
     // the redraw and a change of kind, and others stay shut.
+    // The legend's labels: each an icon, then its title, centred in one
+    // row 6 pt apart.
+    void theLegendLabelsShareOneStyle()
+    {
+        populated();
+        VoiceLabPortraitView *view = openPortrait();
+        auto *legend = view->findChild<QWidget *>(QStringLiteral("marksLegend"));
+        QVERIFY(legend);
+        const auto labels = legend->findChildren<QWidget *>(QStringLiteral("legendLabel"));
+        QCOMPARE(labels.size(), 4);
+        for (QWidget *label : labels) {
+            auto *row = qobject_cast<QHBoxLayout *>(label->layout());
+            QVERIFY(row);
+            QCOMPARE(row->spacing(), 6);
+            QCOMPARE(row->count(), 2);
+            QVERIFY(row->itemAt(0)->alignment() & Qt::AlignVCenter);
+            QVERIFY(qobject_cast<QLabel *>(row->itemAt(1)->widget()));
+        }
+        QCOMPARE(qobject_cast<QLabel *>(labels.first()->layout()->itemAt(1)->widget())->text(),
+                 QStringLiteral("Where you write"));
+    }
+
     void eachRowOpensItsGuide()
     {
         populated();

@@ -138,7 +138,10 @@ private slots:
         reading->draft.set(older);
         reading->openingHook.set(QStringLiteral("Hooked"));
         reading->numericScore.set(7.0);
+        // Stored numbers and the model's prose count paragraphs from 0; the
+        // export names them from 1, as the screens do.
         reading->disengagementParagraph.set(3);
+        reading->disengagementReason.set(QStringLiteral("\u00B63 repeats \u00B61."));
         CritiqueFinding::Observation observation;
         observation.number = 1;
         auto *finding =
@@ -155,7 +158,7 @@ private slots:
         passageFinding->project.set(project);
         passageFinding->quotedSubstring.set(QString(61, u'q'));
         passageFinding->paragraphAnchor.set(0);
-        passageFinding->summary.set(QStringLiteral("Slow"));
+        passageFinding->summary.set(QStringLiteral("Slow at \u00B60"));
 
         auto item = std::make_unique<DiscussionQueueItem>();
         item->sourceKindRaw.set(QStringLiteral("passage"));
@@ -167,13 +170,13 @@ private slots:
         const QString doc = conversationExportMarkdown(*project, f.clock().now());
         QVERIFY(doc.contains(QStringLiteral("## Drafts\n\n### Draft 1 (synthesized, 2026-03-01T09:02:00Z)")));
         QVERIFY(!doc.contains(QStringLiteral("Draft 3 ")));
-        QVERIFY(
-            doc.contains(QStringLiteral("- **Created**: 2026-03-01T09:20:00Z\n\n### Opening hook\n\nHooked\n\n"
-                                        "### Reader disengagement\n\nParagraph 3. \n\n### Numeric score\n\n7.0 / 10")));
+        QVERIFY(doc.contains(QStringLiteral(
+            "- **Created**: 2026-03-01T09:20:00Z\n\n### Opening hook\n\nHooked\n\n"
+            "### Reader disengagement\n\nParagraph 4. \u00B64 repeats \u00B62.\n\n### Numeric score\n\n7.0 / 10")));
         QVERIFY(doc.contains(QStringLiteral("#### Finding 1 \u2014 structural \u00b7 (whole draft) \u00b7 pinned, "
                                             "dismissed\n\n**Tighten**")));
         QVERIFY(doc.contains(QStringLiteral("_Passage_: \"") + QString(60, u'q') + QStringLiteral("\u2026\"")));
-        QVERIFY(doc.contains(QStringLiteral("- **[structural] \u00b6 1** \u2014 Slow")));
+        QVERIFY(doc.contains(QStringLiteral("- **[structural] \u00b6 1** \u2014 Slow at \u00B61")));
         QVERIFY(doc.endsWith(QStringLiteral("## Discussion queue (pending items)\n\n- **Passage [] \u00b7 \u00b6 5** "
                                             "\u2014 Talk\n")));
     }

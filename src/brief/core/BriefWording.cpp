@@ -316,15 +316,14 @@ std::optional<qint64> parseWordLimit(const QString &fieldText)
 {
     QString digits;
     for (const QChar c : fieldText) {
-        // Digits of every script count, each as its value; other numeric
-        // characters (fractions, numerals without a digit value) make the
-        // text unreadable.
+        // Numeric characters of every script are kept, but only ASCII digits
+        // read as a number: other scripts' digits, fractions and numerals
+        // make the text give no limit.
         if (!c.isNumber())
             continue;
-        const int value = c.digitValue();
-        if (value < 0 || value > 9)
+        if (c < u'0' || c > u'9')
             return std::nullopt;
-        digits += QChar(u'0' + value);
+        digits += c;
     }
     if (digits.isEmpty())
         return std::nullopt;

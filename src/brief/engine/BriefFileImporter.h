@@ -5,6 +5,7 @@
 #include "brief/engine/FileImportError.h"
 #include "brief/engine/PDFReferenceImporter.h"
 #include "brief/engine/WordBriefReading.h"
+#include "core/ImportSizeLimits.h"
 #include "model/brief/BriefRole.h"
 
 #include <QByteArrayView>
@@ -24,8 +25,8 @@ class BriefFileImporter {
 public:
     BriefFileImporter() = delete;
 
-    static constexpr qint64 wordSizeLimit = 104'857'600;
-    static constexpr qint64 textSizeLimit = 10'485'760;
+    static constexpr qint64 wordSizeLimit = importSizeLimits::document;
+    static constexpr qint64 textSizeLimit = importSizeLimits::plainText;
 
     struct Imported {
         QString title;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ImportSizeLimits.h"
+
 #include <QtGlobal>
 
 namespace scrivet {
@@ -7,7 +9,7 @@ namespace scrivet {
 // What one PDF import may take: a file over `maxBytes` or a document over
 // `maxPages` is refused, and reading stops after `maxMilliseconds`.
 struct PdfImportLimits {
-    qint64 maxBytes = 104'857'600;
+    qint64 maxBytes = importSizeLimits::document;
     int maxPages = 5'000;
     qint64 maxMilliseconds = 60'000;
 };

@@ -8,6 +8,7 @@
 #include "design/SecondaryButton.h"
 #include "design/StyledLabel.h"
 #include "design/TextField.h"
+#include "design/Transitions.h"
 #include "model/brief/BriefDocument.h"
 #include "papercheck/core/SectionBudgetText.h"
 
@@ -78,11 +79,14 @@ void BriefExtractionView::refresh(std::optional<BriefExtractionCoordinator::Stat
 
 void BriefExtractionView::togglePart(Part part)
 {
-    if (m_expanded.contains(int(part)))
+    if (m_expanded.contains(int(part))) {
         m_expanded.remove(int(part));
-    else
+    } else {
         m_expanded.insert(int(part));
+        m_opening = part;
+    }
     rebuild();
+    m_opening.reset();
 }
 
 void BriefExtractionView::rebuild()
@@ -125,6 +129,13 @@ void BriefExtractionView::rebuild()
                 QWidget *body = content();
                 body->setContentsMargins(2, 4, 0, 0);
                 layout->addWidget(body);
+                m_layout->addWidget(widget);
+                // A part opens with a 0.15 s ease-in-out.
+                if (m_opening == part) {
+                    body->hide();
+                    transitions::fadeAndSlide(body, true, 150, QEasingCurve::InOutQuad);
+                }
+                return;
             }
             m_layout->addWidget(widget);
         };

@@ -34,6 +34,8 @@ private:
     std::optional<BriefExtractionCoordinator::Status> m_status;
     std::function<void()> m_onExtract;
     QSet<int> m_expanded;
+    // The part the writer has just opened: it unrolls as it is built.
+    std::optional<Part> m_opening;
     QSet<QString> m_expandedGroups;
     QSet<QString> m_expandedCriteria;
     QString m_glossaryQuery;

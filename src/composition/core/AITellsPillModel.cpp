@@ -98,8 +98,8 @@ std::optional<QString> emptyLine(Filter filter, const QList<Group> &groups)
         return std::nullopt;
     switch (filter) {
     case Filter::writer: return QStringLiteral("None in your sentences.");
-    case Filter::scrivet: return QStringLiteral("None in Scrivet's sentences.");
-    case Filter::all: return std::nullopt;
+    case Filter::scrivet:
+    case Filter::all: return QStringLiteral("None in Scrivet's sentences.");
     }
     return std::nullopt;
 }
@@ -112,7 +112,7 @@ QString rateLabel(const AITells::Entry &entry)
     if (entry.ratioBasis == QStringLiteral("opus-5"))
         return rate + QStringLiteral("× Opus 5");
     if (entry.ratioBasis == QStringLiteral("opus-5.5"))
-        return rate + QStringLiteral("× Opus 5.5");
+        return QStringLiteral("Opus 5: ") + rate + QStringLiteral("×");
     return rate + QStringLiteral("× human");
 }
 

@@ -38,9 +38,12 @@ struct Group {
 
 // The hits kept by the filter, grouped in the lexicon's order, then "Other".
 QList<Group> groups(const AITells::Result &result, const QList<AITells::Category> &categories, Filter filter);
-// The line shown when the filter leaves no group; none under "All".
+// The line shown when the filter leaves no group: "None in your sentences."
+// for the writer's, else "None in Scrivet's sentences."; none while a group
+// remains.
 std::optional<QString> emptyLine(Filter filter, const QList<Group> &groups);
-// "12× human", "12× Opus 5", "12× Opus 5.5", "inferred".
+// "12× human", "12× Opus 5", "Opus 5: 12×" (a ratio on the Opus 5.5 basis),
+// "inferred".
 QString rateLabel(const AITells::Entry &entry);
 // "Yours" or "Scrivet".
 QString authorshipTag(AITells::Authorship authorship);

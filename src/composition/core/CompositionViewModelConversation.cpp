@@ -12,6 +12,7 @@
 #include "model/critique/CritiqueFinding.h"
 #include "model/critique/CritiqueResult.h"
 #include "model/critique/FindingCategory.h"
+#include "model/critique/ParagraphCitations.h"
 #include "model/project/AuthorshipLedger.h"
 #include "model/project/Draft.h"
 #include "model/project/Project.h"
@@ -583,7 +584,7 @@ QString categoryName(const QString &raw)
 void appendAdvice(QStringList &lines, const CritiqueFinding &finding)
 {
     if (!finding.recommendation().isEmpty())
-        lines.append(QStringLiteral("  Recommendation: ") + finding.recommendation());
+        lines.append(QStringLiteral("  Recommendation: ") + writerParagraphCitations(finding.recommendation()));
     if (finding.writerNote() && !finding.writerNote()->isEmpty())
         lines.append(QStringLiteral("  Writer's note: ") + *finding.writerNote());
 }
@@ -637,7 +638,7 @@ std::optional<QString> CompositionMargin::makeCritiqueContext(const Project &pro
                                         "draft] refer to wording that is gone."));
             lines.append(QString());
         }
-        const QString note = reading->readinessNote().value_or(QString());
+        const QString note = writerParagraphCitations(reading->readinessNote().value_or(QString()));
         switch (reading->readiness().value_or(CritiqueReadiness::notYet)) {
         case CritiqueReadiness::ready:
             lines.append(QStringLiteral("Critique readiness: READY. ") + note);
@@ -653,7 +654,8 @@ std::optional<QString> CompositionMargin::makeCritiqueContext(const Project &pro
             break;
         default: break;
         }
-        const QString verdict = text::trimmed(reading->recipientSimulation().value_or(reading->centralArgument()));
+        const QString verdict = writerParagraphCitations(
+            text::trimmed(reading->recipientSimulation().value_or(reading->centralArgument())));
         if (!verdict.isEmpty()) {
             lines.append(QStringLiteral("Holistic critique \u2014 structural verdict:"));
             lines.append(verdict);
@@ -664,7 +666,7 @@ std::optional<QString> CompositionMargin::makeCritiqueContext(const Project &pro
             lines.append(QStringLiteral("Findings (live \u2014 not dismissed):"));
             for (const CritiqueFinding *finding : findings) {
                 QString line = QStringLiteral("- [") + categoryName(finding->categoryRaw()) + QStringLiteral("] ") +
-                    finding->summary();
+                    writerParagraphCitations(finding->summary());
                 if (finding->isPinned())
                     line += QStringLiteral(" [pinned by writer]");
                 const std::optional<QString> quote = finding->quotedSubstring();
@@ -679,7 +681,7 @@ std::optional<QString> CompositionMargin::makeCritiqueContext(const Project &pro
             lines.append(QString());
             lines.append(QStringLiteral("Confirmations (what the draft is doing well):"));
             for (const CritiqueConfirmation *confirmation : confirmations) {
-                lines.append(QStringLiteral("- ") + confirmation->summary() +
+                lines.append(QStringLiteral("- ") + writerParagraphCitations(confirmation->summary()) +
                              (confirmation->isPinned() ? QStringLiteral(" [pinned]") : QString()));
                 if (confirmation->writerNote() && !confirmation->writerNote()->isEmpty())
                     lines.append(QStringLiteral("  Writer's note: ") + *confirmation->writerNote());
@@ -695,7 +697,7 @@ std::optional<QString> CompositionMargin::makeCritiqueContext(const Project &pro
         for (const CritiqueFinding *finding : passageFindings) {
             const QString quote = text::truncated(text::trimmed(finding->quotedSubstring().value_or(QString())), 60);
             lines.append(QStringLiteral("- [") + categoryName(finding->categoryRaw()) + QStringLiteral("] on \"") +
-                         quote + QStringLiteral("\": ") + finding->summary());
+                         quote + QStringLiteral("\": ") + writerParagraphCitations(finding->summary()));
             appendAdvice(lines, *finding);
         }
     }

@@ -77,7 +77,7 @@ std::optional<QString> storeReading(const InlineRun &run, const std::optional<LL
                                     WorkspaceStore &workspace, CritiqueResultStore &store)
 {
     if (error)
-        return userMessageForLLMError(*error);
+        return QStringLiteral("Couldn't reach Scrivet: ") + error->description();
     if (!run.findingsClosed)
         return cutOffSentence;
     store::Context &context = workspace.modelContext();

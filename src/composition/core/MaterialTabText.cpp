@@ -8,7 +8,7 @@ namespace scrivet {
 
 QString MaterialTabText::relatedHeading()
 {
-    return QStringLiteral("RELATED TO THE PARAGRAPH YOU\u2019RE ON");
+    return QStringLiteral("RELATED TO THE PARAGRAPH YOU'RE ON");
 }
 
 QString MaterialTabText::showAllTitle()

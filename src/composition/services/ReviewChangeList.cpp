@@ -12,7 +12,8 @@ const QString changeOpening = QStringLiteral("<change");
 const QString changeClosing = QStringLiteral("</change>");
 
 // The next "<change" from `from` that opens a change element (not
-// "<changes"); -1 when there is none.
+// "<changes"): the name ends at white space of any kind (a reply with CR LF
+// line ends included), ">" or "/". -1 when there is none.
 qsizetype nextChange(QStringView body, qsizetype from)
 {
     for (qsizetype at = body.indexOf(changeOpening, from); at >= 0; at = body.indexOf(changeOpening, at + 1)) {
@@ -20,7 +21,7 @@ qsizetype nextChange(QStringView body, qsizetype from)
         if (after == body.size())
             return at;
         const QChar next = body.at(after);
-        if (next == u' ' || next == u'>' || next == u'/' || next == u'\n' || next == u'\t')
+        if (next.isSpace() || next == u'>' || next == u'/')
             return at;
     }
     return -1;

@@ -6,6 +6,7 @@
 #include "design/core/DateWording.h"
 #include "model/brief/BriefDocument.h"
 #include "model/critique/CritiqueResult.h"
+#include "model/critique/ParagraphCitations.h"
 #include "model/project/Draft.h"
 #include "model/project/Project.h"
 
@@ -117,7 +118,7 @@ std::optional<QString> streamingBlockText(const QString &tag, const QString &sto
         text = live->text;
     if (text.isEmpty())
         return std::nullopt;
-    return text;
+    return writerParagraphCitations(text);
 }
 
 bool isLiveBlock(const QString &tag, const QSet<QString> &completed,
@@ -136,7 +137,7 @@ std::optional<QString> centralArgumentText(const CritiqueAggregate &aggregate, c
         text = live->text;
     if (text.isEmpty())
         return std::nullopt;
-    return text;
+    return writerParagraphCitations(text);
 }
 
 bool readerExperienceStarted(const QSet<QString> &completed, const std::optional<CritiqueViewModel::LiveSection> &live)
@@ -164,7 +165,7 @@ std::optional<QString> streamingLetterText(const CritiqueAggregate &aggregate, c
 
 QList<ClosingLetterBlock> closingLetterBlocks(const QString &markdown)
 {
-    QString text = markdown;
+    QString text = writerParagraphCitations(markdown);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QList<ClosingLetterBlock> blocks;
     for (const QString &raw : text.split(QStringLiteral("\n\n"))) {

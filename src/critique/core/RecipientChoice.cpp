@@ -1,5 +1,6 @@
 #include "critique/core/RecipientChoice.h"
 
+#include "core/Text.h"
 #include "critique/core/CritiqueViewModel.h"
 
 namespace scrivet {
@@ -73,8 +74,8 @@ std::optional<QString> RecipientPickerModel::detailLine(const Recipient &recipie
         return std::nullopt;
     }
     std::optional<QString> conditioning = trimmedOrNone(recipient.archetypeConditioning);
-    if (conditioning && conditioning->size() > 140)
-        return conditioning->left(140) + QStringLiteral("\u2026");
+    if (conditioning)
+        return text::truncated(*conditioning, 140);
     return conditioning;
 }
 

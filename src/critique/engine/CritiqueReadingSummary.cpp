@@ -10,7 +10,6 @@
 #include "model/project/Project.h"
 #include "word/markdown/DocxMarkdown.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace scrivet {
@@ -123,8 +122,7 @@ QString critiqueWordCountLabel(const QString &text, bool isAcademicPaper, std::o
                                const QLocale &locale)
 {
     if (!isAcademicPaper) {
-        const QString joined = text::splitIntoParagraphs(text).join(u' ');
-        const qint64 count = joined.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size();
+        const qint64 count = text::splitIntoWords(text::splitIntoParagraphs(text).join(u' ')).size();
         return counted(count, QString::number(count), "word");
     }
     const qint64 count = DocxMarkdown::wordCount(text, true, true);

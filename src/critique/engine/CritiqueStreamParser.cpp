@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace scrivet {
@@ -230,18 +231,7 @@ std::vector<CritiqueStreamParser::Element> CritiqueStreamParser::elements(QStrin
 
 std::optional<QString> CritiqueStreamParser::attribute(QStringView name, QStringView openingTag)
 {
-    for (const QChar quote : {QChar(u'"'), QChar(u'\'')}) {
-        const QString pattern = name.toString() + u'=' + quote;
-        const qsizetype start = openingTag.indexOf(pattern);
-        if (start < 0)
-            continue;
-        const qsizetype valueStart = start + pattern.size();
-        const qsizetype end = openingTag.indexOf(quote, valueStart);
-        if (end < 0)
-            continue;
-        return openingTag.mid(valueStart, end - valueStart).toString();
-    }
-    return std::nullopt;
+    return tagAttributeValue(openingTag, name);
 }
 
 std::optional<qint64> CritiqueStreamParser::anchorNumber(QStringView value)
@@ -319,15 +309,27 @@ std::optional<double> CritiqueStreamParser::parseNumericScore(QStringView conten
     QString number = text::trimmed(piece);
     if (const qsizetype slash = number.indexOf(u'/'); slash >= 0)
         number = trimSpacesAndTabs(QStringView(number).first(slash)).toString();
-    // Plain decimals only: no "nan", "inf", hexadecimal or exponent.
-    static const QRegularExpression plain(QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
-    if (!plain.match(number).hasMatch())
+    // The standard text form: decimal with an optional exponent, or
+    // hexadecimal; "nan" and "inf" are no score.
+    static const QRegularExpression decimal(
+        QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
+    static const QRegularExpression hexadecimal(
+        QStringLiteral("^[+-]?0[xX](?:[0-9a-fA-F]+(?:\\.[0-9a-fA-F]*)?|\\.[0-9a-fA-F]+)(?:[pP][+-]?[0-9]+)?$"));
+    const bool hex = hexadecimal.match(number).hasMatch();
+    if (!hex && !decimal.match(number).hasMatch())
         return std::nullopt;
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    QByteArray digits = number.toLatin1();
+    const bool negative = digits.startsWith('-');
+    if (digits.startsWith('+') || negative)
+        digits.remove(0, 1);
+    if (hex)
+        digits.remove(0, 2);
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits.constData(), digits.constData() + digits.size(), value,
+                                              hex ? std::chars_format::hex : std::chars_format::general);
+    if (error != std::errc() || end != digits.constData() + digits.size() || !std::isfinite(value))
         return std::nullopt;
-    return value;
+    return negative ? -value : value;
 }
 
 std::optional<QString> CritiqueStreamParser::trailingOpenSection(QStringView tag, QStringView text)

@@ -54,7 +54,9 @@ public:
     // The complete `tag` elements of `text` in order; "<findings>" is not a
     // "finding" element. An unfinished element ends the list.
     static std::vector<Element> elements(QStringView tag, QStringView text);
-    // The value of `name="…"` in an opening tag, else of `name='…'`; as written.
+    // The value of attribute `name` in an opening tag, by the one rule of the
+    // replies' readers (`tagAttributeValue`): whole names only, and nothing
+    // inside another attribute's quoted value is read; as written.
     static std::optional<QString> attribute(QStringView name, QStringView openingTag);
     // "¶" removed, spaces and tabs trimmed, a decimal integer.
     static std::optional<qint64> anchorNumber(QStringView value);

@@ -54,6 +54,7 @@ enum class Symbol {
     pencil,
     tray,
     trayAndArrowUp,
+    arrowUpForwardSquare,
 };
 
 } // namespace scrivet

@@ -1,5 +1,6 @@
 #include "library/screens/LibraryPieces.h"
 
+#include "design/Transitions.h"
 #include "design/core/Palette.h"
 #include "library/core/LibraryWording.h"
 #include "model/project/Project.h"
@@ -54,6 +55,7 @@ AtriumPieceRow::AtriumPieceRow(Project &project, const QDateTime &now, bool isAc
     , m_context(*project.context())
     , m_projectID(project.id())
     , m_active(isActive)
+    , m_highlight(isActive ? 1 : 0)
 {
     setObjectName(QStringLiteral("pieceRow"));
     setAccessibleName(LibraryWording::displayTitle(project.title()));
@@ -83,7 +85,12 @@ void AtriumPieceRow::setActive(bool active)
     if (active == m_active)
         return;
     m_active = active;
-    update();
+    // The marker and the wash fade in and out together over 0.22 s.
+    transitions::ease(this, "rowHighlight", m_highlight, active ? 1 : 0, 220, QEasingCurve::InOutQuad,
+                      [this](double value) {
+                          m_highlight = value;
+                          update();
+                      });
 }
 
 QString AtriumPieceRow::excerptText() const
@@ -109,14 +116,14 @@ void AtriumPieceRow::paintEvent(QPaintEvent *event)
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_active) {
+    if (m_highlight > 0) {
         QPainterPath wash;
         wash.addRoundedRect(QRectF(rect()), 6, 6);
-        painter.fillPath(wash, withOpacity(Palette::panel(), 0.7));
+        painter.fillPath(wash, withOpacity(Palette::panel(), 0.7 * m_highlight));
         QPainterPath marker;
         const QRectF bar(16, 12 + 4, 2, height() - 24 - 8);
         marker.addRoundedRect(bar, 1, 1);
-        painter.fillPath(marker, withOpacity(Palette::accent(), 0.85));
+        painter.fillPath(marker, withOpacity(Palette::accent(), 0.85 * m_highlight));
     }
     PointerArea::paintEvent(event);
 }

@@ -43,6 +43,9 @@ public:
     const QUuid &projectID() const { return m_projectID; }
     void setActive(bool active);
     bool isActive() const { return m_active; }
+    // How strongly the marker and the wash show, 0 to 1; between while a
+    // change of `isActive` fades them.
+    double highlight() const { return m_highlight; }
     // Whether the excerpt has been worked out yet.
     bool hasLoadedExcerpt() const { return m_loaded; }
     QString excerptText() const;
@@ -56,6 +59,7 @@ private:
     store::Context &m_context;
     QUuid m_projectID;
     bool m_active = false;
+    double m_highlight = 0;
     bool m_loaded = false;
     shelf::ElidedLabel *m_excerpt;
 };

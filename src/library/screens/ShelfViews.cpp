@@ -161,7 +161,7 @@ void ArchiveView::rebuild()
     for (Project *project : pieces) {
         const QUuid id = project->id();
         auto *row = new MenuRow([this, id](QMenu &menu) {
-            menu.addAction(symbolIcon(Symbol::docText, Palette::ink()), QStringLiteral("Open"), this,
+            menu.addAction(symbolIcon(Symbol::arrowUpForwardSquare, Palette::ink()), QStringLiteral("Open"), this,
                            [this, id] { m_model.open(id); });
             menu.addAction(symbolIcon(Symbol::trayAndArrowUp, Palette::ink()), QStringLiteral("Move to Library"), this,
                            [this, id] { m_model.moveToLibrary(id); });

@@ -134,31 +134,34 @@ std::vector<ParagraphSource> makeParagraphSources()
                         "off. The house was quiet and a little cold. On Sunday the weather cleared, and we went for a "
                         "walk by the lake. It was a good weekend overall, partly productive and partly restful.")},
         {QStringLiteral("coat"), Mode::reflective, QStringLiteral("Something kept"), QStringLiteral("Reflection"),
-         QStringLiteral(
-             "There is an old wool coat in the hall closet that belonged to my grandfather. I have not worn "
-             "it in years, and it does not fit me well. I keep it because it was his. Sometimes I think about "
-             "giving it away, but I have not done it.")},
+         QStringLiteral("There is a coat in the hall closet that I have not worn in years. It no longer fits well, and "
+                        "the lining is torn near one pocket. Every spring I plan to give it away, and every spring I "
+                        "put it back. I am not sure why I keep it, but I think it has something to do with the winter "
+                        "I bought it.")},
         {QStringLiteral("kitchen"), Mode::artistic, QStringLiteral("A kitchen"), QStringLiteral("Description"),
-         QStringLiteral("The kitchen is quiet early in the morning. Light comes in through the window over the sink. "
-                        "There are a few dishes left from the night before. The kettle is on the stove, and the room "
-                        "smells a little of coffee.")},
+         QStringLiteral("The kitchen is quiet in the early morning. Light comes in through the window over the sink "
+                        "and falls across the table. There are two cups on the counter and a plant on the windowsill "
+                        "that needs water. The refrigerator hums, and somewhere outside a dog is barking.")},
         {QStringLiteral("library"), Mode::analytical, QStringLiteral("A proposal"), QStringLiteral("Argument"),
-         QStringLiteral("The town should close the library on Sundays. Very few people use it on that day. Closing it "
-                        "would save money on staff and heating. The money saved could keep the library open later on "
-                        "weekday evenings.")},
+         QStringLiteral("The town is thinking about closing the library on Sundays to save money. The savings would "
+                        "probably be small, and Sunday is one of the busiest days. Many families use it then, "
+                        "especially students with weekend assignments. There may be better ways to cut costs, such "
+                        "as shorter hours on quiet weekday mornings.")},
         {QStringLiteral("sleep"), Mode::analytical, QStringLiteral("A study"), QStringLiteral("Scholarly"),
-         QStringLiteral(
-             "Several studies have looked at the link between sleep and school grades. In general, students "
-             "who sleep more tend to get better grades. Students who sleep less often find it harder to "
-             "concentrate in class. However, the studies do not show that more sleep causes better grades.")},
+         QStringLiteral("Several studies have examined the relationship between sleep and academic performance in "
+                        "adolescents. Most of this research suggests that students who sleep longer tend to earn "
+                        "higher grades, although the size of the effect varies between studies. It is not yet clear "
+                        "whether sleep improves performance directly, or whether both are shaped by other factors, "
+                        "such as stress or family routines.")},
         {QStringLiteral("order"), Mode::transactional, QStringLiteral("An order"), QStringLiteral("Request"),
-         QStringLiteral(
-             "I ordered a desk lamp from your website three weeks ago. The confirmation said it would arrive "
-             "within five working days, but it has not arrived. I would like to know where the order is. If "
-             "it cannot be delivered soon, I would like a refund.")},
+         QStringLiteral("Hello, I am writing about the order I placed two weeks ago. It has not arrived yet, and the "
+                        "tracking page has not changed in several days. I would like to know when it is likely to "
+                        "arrive, or whether it can be sent again. Thank you for your help with this.")},
         {QStringLiteral("letter"), Mode::transactional, QStringLiteral("To Maya"), QStringLiteral("Letter"),
-         QStringLiteral("Dear Maya, I hope you are well. It has been a long time since we last talked. Things here are "
-                        "mostly the same, and work has been busy. I would like to see you when you are next in town.")},
+         QStringLiteral("Dear Maya, thank you for your note last week. I was glad to hear that the new job is going "
+                        "well and that you have settled into the apartment. Things here are mostly the same, although "
+                        "the garden has finally started to recover. I would like to visit sometime this spring, if "
+                        "that works for you. Let me know which weekends are best.")},
     };
 }
 
@@ -184,22 +187,22 @@ std::vector<Refusal> makeRefusals()
         {QStringLiteral("throat-clearing"),
          QStringLiteral("In today's fast-paced world, communication matters more than ever."),
          QStringLiteral("You won't clear your throat in public.")},
-        {QStringLiteral("worn-phrasing"), QStringLiteral("At the end of the day, it is what it is."),
-         QStringLiteral("You won't reach for a phrase that has been worn smooth.")},
+        {QStringLiteral("worn-phrasing"), QStringLiteral("Honestly? That sunset just hit different."),
+         QStringLiteral("You won't borrow a phrase that's already worn thin.")},
         {QStringLiteral("formality-as-cover"),
-         QStringLiteral("It should be noted that the aforementioned concerns have been duly taken into consideration."),
-         QStringLiteral("You won't hide behind the furniture of formal language.")},
+         QStringLiteral("It is not without some reservation that one ventures an opinion here."),
+         QStringLiteral("You won't hide behind the furniture of formality.")},
         {QStringLiteral("showpiece-metaphor"),
-         QStringLiteral("Her laughter was a cathedral of golden light, echoing through the corridors of my soul."),
-         QStringLiteral("You distrust a metaphor that is there to be admired.")},
+         QStringLiteral("Grief is a house with no doors, and I live in every room."),
+         QStringLiteral("You distrust a metaphor that asks to be admired.")},
         {QStringLiteral("meeting-speak"), QStringLiteral("Let's circle back and align on next steps."),
          QStringLiteral("You won't write in the language of the meeting.")},
         {QStringLiteral("pre-emptive-apology"),
-         QStringLiteral("I might be wrong, and this is just my opinion, but I feel the plan may not work."),
-         QStringLiteral("You won't apologise for a view before you've given it.")},
+         QStringLiteral("I might be wrong about this, but I think the second option is probably better."),
+         QStringLiteral("You won't apologize for an opinion before you've given it.")},
         {QStringLiteral("raised-voice"),
-         QStringLiteral("This is absolutely, without question, the most important issue of our time!"),
-         QStringLiteral("You distrust shouting as a way to be heard.")},
+         QStringLiteral("I could not be more excited to share this news with all of you!"),
+         QStringLiteral("You won't raise your voice to be heard.")},
     };
 }
 

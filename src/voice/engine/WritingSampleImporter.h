@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ImportSizeLimits.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +14,7 @@ class WritingSampleImporter {
 public:
     WritingSampleImporter() = delete;
 
-    static constexpr qint64 sizeLimit = 10'485'760;
+    static constexpr qint64 sizeLimit = importSizeLimits::plainText;
 
     // Every case carries the file's name (its last path component).
     class ImportError {

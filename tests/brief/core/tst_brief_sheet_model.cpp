@@ -126,9 +126,13 @@ private slots:
         model.setWordLimitText(QStringLiteral("1500 "));
         QCOMPARE(saved.count(), 0);
 
+        // Other scripts' digits give no limit: the stored one is cleared and
+        // the field follows it.
         model.setWordLimitText(QStringLiteral("\u0662\u0660\u0660\u0660"));
+        QCOMPARE(project->wordLimit(), std::nullopt);
+        QCOMPARE(model.wordLimitText(), QString());
+        model.setWordLimitText(QStringLiteral("2000"));
         QCOMPARE(project->wordLimit(), 2000);
-        QCOMPARE(model.wordLimitText(), QStringLiteral("2000"));
 
         model.setWordLimitText(QStringLiteral("x"));
         QCOMPARE(project->wordLimit(), std::nullopt);

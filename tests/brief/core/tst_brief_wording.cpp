@@ -29,8 +29,11 @@ private slots:
         QTest::newRow("20 digits") << "12345678901234567890" << std::optional<qint64>();
         QTest::newRow("19 digits") << "1234567890123456789" << std::optional<qint64>(1234567890123456789LL);
         QTest::newRow("grouped") << "1,500" << std::optional<qint64>(1500);
-        QTest::newRow("arabic-indic") << QStringLiteral("\u0661\u0665\u0660\u0660") << std::optional<qint64>(1500);
-        QTest::newRow("devanagari") << QStringLiteral("\u0968\u0966\u0966\u0966") << std::optional<qint64>(2000);
+        // Other scripts' digits give no limit, alone or beside ASCII ones.
+        QTest::newRow("arabic-indic") << QStringLiteral("\u0661\u0665\u0660\u0660") << std::optional<qint64>();
+        QTest::newRow("devanagari") << QStringLiteral("\u0968\u0966\u0966\u0966") << std::optional<qint64>();
+        QTest::newRow("mixed scripts") << QStringLiteral("1\u0665\u0660\u0660") << std::optional<qint64>();
+        QTest::newRow("fullwidth") << QStringLiteral("\uFF12\uFF10\uFF10\uFF10") << std::optional<qint64>();
         QTest::newRow("vulgar fraction") << QStringLiteral("1\u00BD") << std::optional<qint64>();
         QTest::newRow("words around") << "about 2000 words" << std::optional<qint64>(2000);
     }

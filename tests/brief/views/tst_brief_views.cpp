@@ -15,6 +15,8 @@
 #include "design/ScrivetFonts.h"
 #include "design/Switch.h"
 #include "design/TextField.h"
+#include "design/Transitions.h"
+#include "design/core/Motion.h"
 #include "design/core/Palette.h"
 #include "model/brief/BriefDocument.h"
 
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -298,6 +301,36 @@ private slots:
         QVERIFY(!sheet->editor()->findChild<QAbstractButton *>("save-document")->isEnabled());
         picture(sheet.get(), "sheet-documents-invalid-pages");
         f.briefExtraction.cancel(rubric->id());
+    }
+
+    // With motion a part of what was taken unrolls and fades in as it
+    // opens; under reduce motion (every other test) it opens at once.
+    void anExtractionPartOpensWithMotion()
+    {
+        Views f;
+        Project *project = f.project("On the Commons");
+        BriefDocument *prompt = f.document(project, BriefRole::prompt, "Essay prompt", "Write 2,500 words.", 1);
+        prompt->setExtractedChecklist(fullChecklist());
+        auto sheet = f.sheet(project, prompt->id());
+        const auto disclosure = [&] {
+            for (QWidget *header : sheet->findChildren<QWidget *>(QStringLiteral("disclosure"))) {
+                if (header->accessibleName() == QStringLiteral("Requirements"))
+                    return header;
+            }
+            return static_cast<QWidget *>(nullptr);
+        };
+        QVERIFY(disclosure());
+        QTest::mouseClick(disclosure(), Qt::LeftButton);
+        Views::settle();
+        QCOMPARE(disclosure()->parentWidget()->layout()->count(), 1);
+        setReduceMotion(false);
+        const auto restore = qScopeGuard([] { setReduceMotion(true); });
+        QTest::mouseClick(disclosure(), Qt::LeftButton);
+        QWidget *body = disclosure()->parentWidget()->layout()->itemAt(1)->widget();
+        QVERIFY(transitions::isPlaying(body));
+        QTRY_VERIFY(!transitions::isPlaying(body));
+        QVERIFY(body->isVisible());
+        picture(sheet.get(), "sheet-extraction-part-after-motion");
     }
 
     void tokenWarningAndRemoval()

@@ -499,7 +499,9 @@ private slots:
             WorkspaceFixture::at(1, 2), QString()));
         reading->draft.set(draft);
         reading->setReadiness(CritiqueReadiness::close);
-        reading->readinessNote.set(QStringLiteral("Fix the ending."));
+        // The critique's prose counts paragraphs from 0; the margin's draft is
+        // numbered from 1, so the context names them from 1 too.
+        reading->readinessNote.set(QStringLiteral("Fix the ending at \u00B61."));
         const auto finding = [&](qint64 number, const char *category, const QString &summary,
                                  std::optional<QString> quote) {
             CritiqueFinding::Observation observation;
@@ -512,7 +514,7 @@ private slots:
             record->categoryRaw.set(QString::fromLatin1(category));
             return record;
         };
-        finding(3, "tonal", QStringLiteral("Third."), QStringLiteral("We waited."))->critique.set(reading);
+        finding(3, "tonal", QStringLiteral("Third, at \u00B60."), QStringLiteral("We waited."))->critique.set(reading);
         CritiqueFinding *first = finding(1, "odd", QStringLiteral("First."), QStringLiteral("The storm came."));
         first->critique.set(reading);
         first->isPinned.set(true);
@@ -536,7 +538,7 @@ private slots:
                     "Judge the current draft; findings marked [no longer in the draft] refer to wording that "
                     "is gone."),
                 QString(),
-                QStringLiteral("Critique readiness: CLOSE. Fix the ending."),
+                QStringLiteral("Critique readiness: CLOSE. Fix the ending at \u00B62."),
                 QStringLiteral("One substantive issue stands between the draft and ready. Keep advice on that issue."),
                 QString(),
                 QStringLiteral("Holistic critique \u2014 structural verdict:"),
@@ -546,7 +548,7 @@ private slots:
                 QStringLiteral("- [Structural] First. [pinned by writer] [no longer in the draft]"),
                 QStringLiteral("  Recommendation: Cut it."),
                 QStringLiteral("  Writer's note: On purpose"),
-                QStringLiteral("- [Tonal] Third."),
+                QStringLiteral("- [Tonal] Third, at \u00B61."),
                 QStringLiteral("  Recommendation: Cut it."),
                 QString(),
                 QStringLiteral("Confirmations (what the draft is doing well):"),

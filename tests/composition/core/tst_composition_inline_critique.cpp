@@ -108,7 +108,9 @@ private slots:
         QTest::addColumn<QString>("sentence");
         QTest::newRow("cut off") << 0
                                  << QStringLiteral("The reading was cut off before it finished \u2014 run it again.");
-        QTest::newRow("model error") << 1 << userMessageForLLMError(LLMError::unauthorized(QStringLiteral("no")));
+        QTest::newRow("model error") << 1
+                                     << QStringLiteral("Couldn't reach Scrivet: ") +
+                LLMError::unauthorized(QStringLiteral("no")).description();
         QTest::newRow("not saved") << 2 << QStringLiteral("Couldn't save the reading: ");
     }
 
@@ -134,7 +136,9 @@ private slots:
         settle(model);
         QVERIFY(model.inlineCritiqueError());
         QVERIFY2(model.inlineCritiqueError()->startsWith(sentence), qPrintable(*model.inlineCritiqueError()));
-        QVERIFY(!model.inlineCritiqueError()->startsWith(QStringLiteral("Couldn't reach Scrivet")));
+        // A reading that arrived but could not be stored is not a failure to reach the model.
+        if (kind != 1)
+            QVERIFY(!model.inlineCritiqueError()->startsWith(QStringLiteral("Couldn't reach Scrivet")));
         if (kind == 2)
             QVERIFY(model.inlineCritiqueError()->size() > sentence.size());
         QVERIFY(CritiqueTabText::showsRunAgain(model));

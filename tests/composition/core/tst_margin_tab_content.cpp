@@ -128,7 +128,7 @@ private slots:
         WorkingNote *pinned = note(f, QStringLiteral("Pinned."), 2, true, QStringLiteral("audience"));
         QCOMPARE(MaterialTabText::row(*plain), (MaterialTabText::Row{plain->id(), false, QString(), "Plain."}));
         QCOMPARE(MaterialTabText::row(*pinned), (MaterialTabText::Row{pinned->id(), true, "AUD", "Pinned."}));
-        QCOMPARE(MaterialTabText::relatedHeading(), QStringLiteral("RELATED TO THE PARAGRAPH YOU\u2019RE ON"));
+        QCOMPARE(MaterialTabText::relatedHeading(), QStringLiteral("RELATED TO THE PARAGRAPH YOU'RE ON"));
         QCOMPARE(MaterialTabText::emptyText(), QStringLiteral("No working notes for this piece yet."));
     }
 

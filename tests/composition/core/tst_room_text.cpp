@@ -322,8 +322,7 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::newRow("no ratio") << std::optional<double>() << std::optional<QString>() << "inferred";
         QTest::newRow("opus-5") << std::optional<double>(12) << std::optional<QString>("opus-5") << "12× Opus 5";
-        QTest::newRow("opus-5.5") << std::optional<double>(12.4) << std::optional<QString>("opus-5.5")
-                                  << "12× Opus 5.5";
+        QTest::newRow("opus-5.5") << std::optional<double>(12.4) << std::optional<QString>("opus-5.5") << "Opus 5: 12×";
         QTest::newRow("human") << std::optional<double>(1234.6) << std::optional<QString>() << "1,235× human";
         QTest::newRow("other basis") << std::optional<double>(3) << std::optional<QString>("gpt") << "3× human";
     }
@@ -368,6 +367,8 @@ private slots:
         QCOMPARE(
             aiTellsPill::emptyLine(aiTellsPill::Filter::all, aiTellsPill::groups(result, {}, aiTellsPill::Filter::all)),
             std::nullopt);
+
+        QCOMPARE(aiTellsPill::emptyLine(aiTellsPill::Filter::all, {}), QStringLiteral("None in Scrivet's sentences."));
 
         AITells::Result writerOnly;
         writerOnly.hits = {hit(QStringLiteral("hedges"), AITells::Authorship::writer)};

@@ -96,6 +96,13 @@ class TestConversation : public QObject {
     Q_OBJECT
 
 private slots:
+    void recurringProblemsStayWithTheWritersConcern()
+    {
+        QVERIFY(CompositionConversationService::systemPrompt(WritingType::letter)
+                    .contains(QStringLiteral("only the concern the writer themselves raised \u2014 never go "
+                                             "prospecting for problems they haven't named")));
+    }
+
     // A first message over an empty draft: no edit notice even though the
     // flag is set, the empty-draft line, the first-message line.
     void firstMessageOverEmptyDraft()

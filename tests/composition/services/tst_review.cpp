@@ -73,6 +73,17 @@ private slots:
     }
 
     // The request as the fake server received it, and its stream's events.
+    void systemPromptHoldsTheRulesAsWritten()
+    {
+        const QString prompt = DraftReviewService::systemPrompt();
+        QVERIFY(
+            prompt.contains(QStringLiteral("4. If a VOICE BRIEF is given in the user message, it was drawn from pages "
+                                           "the writer actually wrote, and it outranks your own sense of the writing "
+                                           "type's register. Every revised or inserted paragraph follows its diction, "
+                                           "rhythm, figures, stance, address, dos and don'ts.")));
+        QVERIFY(!prompt.endsWith(u'\n'));
+    }
+
     void requestBodyAndStream()
     {
         ApiClientHarness harness;
@@ -177,6 +188,15 @@ private slots:
             << true;
         QTest::newRow("opening at the very end")
             << "<changes><change" << endTurn << Changes{} << QStringList{} << true << true;
+        // Any white space may end the element's name: CR LF replies keep their changes.
+        QTest::newRow("carriage return after the name")
+            << "<changes>\r\n<change\r\nkind=\"revise\" paragraph=\"1\">A</change>\r\n<change\rkind=\"delete\" "
+               "paragraph=\"2\"/>\r\n</changes>"
+            << endTurn << Changes{revise(1, "A"), {Kind::remove, 2, QString()}} << QStringList{} << false << true;
+        QTest::newRow("no-break space and form feed after the name")
+            << "<changes><change\u00A0kind=\"revise\" paragraph=\"1\">A</change><change\fkind=\"revise\" "
+               "paragraph=\"2\">B</change></changes>"
+            << endTurn << Changes{revise(1, "A"), revise(2, "B")} << QStringList{} << false << true;
         QTest::newRow("later attribute wins")
             << "<changes><change kind=\"delete\" kind=\"revise\" paragraph=\"1\">A</change></changes>" << endTurn
             << Changes{revise(1, "A")} << QStringList{} << false << true;

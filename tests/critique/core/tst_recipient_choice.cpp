@@ -55,6 +55,16 @@ private slots:
         shortOne.archetypeConditioning = QString(141, QLatin1Char('y'));
         QTest::newRow("141 cut") << shortOne
                                  << std::optional<QString>(QString(140, QLatin1Char('y')) + QStringLiteral("\u2026"));
+        // Characters are what a reader sees: a cut never splits a pair or a cluster.
+        const QString face = QStringLiteral("\U0001F600");
+        shortOne.archetypeConditioning = face.repeated(140);
+        QTest::newRow("140 emoji whole") << shortOne << std::optional<QString>(face.repeated(140));
+        shortOne.archetypeConditioning = face.repeated(141);
+        QTest::newRow("141 emoji cut") << shortOne
+                                       << std::optional<QString>(face.repeated(140) + QStringLiteral("\u2026"));
+        shortOne.archetypeConditioning = QStringLiteral("e\u0301").repeated(141);
+        QTest::newRow("141 accented cut")
+            << shortOne << std::optional<QString>(QStringLiteral("e\u0301").repeated(140) + QStringLiteral("\u2026"));
     }
 
     void detailLine()

@@ -346,6 +346,26 @@ private slots:
                                                    {QStringLiteral("Again."), false}};
         QTest::newRow("three line feeds")
             << QStringLiteral("A\n\n\nB") << Blocks{{QStringLiteral("A"), false}, {QStringLiteral("B"), false}};
+        // The model cites the request's numbers from 0; the letter names the
+        // paragraphs as their labels do.
+        QTest::newRow("paragraph citations")
+            << QStringLiteral("\u00B60 opens cold; \u00B64\u2013\u00B66 sag.")
+            << Blocks{{critiqueScreen::paragraphLabel(0) + QStringLiteral(" opens cold; ") +
+                           critiqueScreen::paragraphLabel(4) + QStringLiteral("\u2013") +
+                           critiqueScreen::paragraphLabel(6) + QStringLiteral(" sag."),
+                       false}};
+    }
+
+    void streamedBlocksCiteParagraphsAsTheLabelsDo()
+    {
+        const QSet<QString> completed{QStringLiteral("opening_hook"), QStringLiteral("central_argument")};
+        QCOMPARE(critiqueScreen::streamingBlockText(QStringLiteral("opening_hook"), QStringLiteral("\u00B67 drags."),
+                                                    completed, std::nullopt),
+                 critiqueScreen::paragraphLabel(7) + QStringLiteral(" drags."));
+        CritiqueAggregate aggregate;
+        aggregate.centralArgument = QStringLiteral("Turns at \u00B62.");
+        QCOMPARE(critiqueScreen::centralArgumentText(aggregate, completed, std::nullopt),
+                 QStringLiteral("Turns at ") + critiqueScreen::paragraphLabel(2) + u'.');
     }
 
     void letterBlocks()

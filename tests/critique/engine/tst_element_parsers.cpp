@@ -67,8 +67,13 @@ private slots:
         QTest::newRow("none") << QStringLiteral("none.") << std::optional<double>();
         QTest::newRow("nan") << QStringLiteral("nan") << std::optional<double>();
         QTest::newRow("inf") << QStringLiteral("inf: great") << std::optional<double>();
-        QTest::newRow("hex") << QStringLiteral("0x8") << std::optional<double>();
-        QTest::newRow("exponent") << QStringLiteral("1e308") << std::optional<double>();
+        // Any standard number form reads; only a number that is not finite gives none.
+        QTest::newRow("hex") << QStringLiteral("0x8") << std::optional<double>(8.0);
+        QTest::newRow("hex fraction") << QStringLiteral("0x1.8p2/10") << std::optional<double>(6.0);
+        QTest::newRow("exponent") << QStringLiteral("75e-1: good") << std::optional<double>(7.5);
+        QTest::newRow("negative") << QStringLiteral("-2") << std::optional<double>(-2.0);
+        QTest::newRow("overflow") << QStringLiteral("1e400") << std::optional<double>();
+        QTest::newRow("infinity") << QStringLiteral("infinity") << std::optional<double>();
         QTest::newRow("trailing text") << QStringLiteral("8 points") << std::optional<double>();
     }
     void numericScore()
@@ -208,16 +213,33 @@ private slots:
         QCOMPARE(found[1].quote, QString());
     }
 
+    void findingAttributesAreReadWhole()
+    {
+        const QList<ParsedFinding> found =
+            P::parseFindings(finding(QStringLiteral("data-number=\"9\" category=\"tonal\" paragraph=\"2\" "
+                                                    "quote='says confidence=\"99\" here'")));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0].number, 1);
+        QCOMPARE(found[0].paragraphAnchor, std::optional<qint64>(2));
+        QCOMPARE(found[0].confidence, std::optional<qint64>());
+    }
+
     void attribute_data()
     {
         QTest::addColumn<QString>("tag");
         QTest::addColumn<std::optional<QString>>("value");
         QTest::newRow("double") << QStringLiteral("<x a=\" v \">") << std::optional<QString>(QStringLiteral(" v "));
         QTest::newRow("single") << QStringLiteral("<x a='v'>") << std::optional<QString>(QStringLiteral("v"));
-        QTest::newRow("unclosed double, single")
-            << QStringLiteral("<x a=\"v a='w'>") << std::optional<QString>(QStringLiteral("w"));
-        QTest::newRow("first occurrence")
-            << QStringLiteral("<x ba=\"1\" a=\"2\">") << std::optional<QString>(QStringLiteral("1"));
+        // A value that never closes hides what follows it.
+        QTest::newRow("unclosed double") << QStringLiteral("<x a=\"v a='w'>") << std::optional<QString>();
+        // Names are read whole, and only where an attribute stands.
+        QTest::newRow("longer name first")
+            << QStringLiteral("<x ba=\"1\" a=\"2\">") << std::optional<QString>(QStringLiteral("2"));
+        QTest::newRow("hyphenated name") << QStringLiteral("<x data-a=\"9\">") << std::optional<QString>();
+        QTest::newRow("inside another value")
+            << QStringLiteral("<x quote='a=\"99\"' a=\"3\">") << std::optional<QString>(QStringLiteral("3"));
+        QTest::newRow("only inside another value")
+            << QStringLiteral("<x quote='a=\"99\"'>") << std::optional<QString>();
         QTest::newRow("absent") << QStringLiteral("<x b=\"1\">") << std::optional<QString>();
     }
     void attribute()

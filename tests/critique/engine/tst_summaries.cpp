@@ -160,6 +160,9 @@ private slots:
             << QStringLiteral("Hello") << false << std::optional<qint64>(10) << QStringLiteral("1 word");
         QTest::newRow("essay") << QStringLiteral("# A b\n\nc  d") << false << std::optional<qint64>()
                                << QStringLiteral("5 words");
+        // A no-break space, a thin space and an ideographic space part words too.
+        QTest::newRow("other spaces") << QStringLiteral("10\u00A0km\u2009away\u3000now") << false
+                                      << std::optional<qint64>() << QStringLiteral("4 words");
     }
     void wordCountLabel()
     {

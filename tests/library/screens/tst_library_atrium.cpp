@@ -2,6 +2,7 @@
 #include "ScreenFixture.h"
 #include "Screenshot.h"
 #include "design/ScrivetFonts.h"
+#include "design/core/Motion.h"
 #include "library/screens/LibraryAtriumView.h"
 #include "library/screens/LibraryPieces.h"
 #include "library/screens/LibraryScreens.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -47,6 +49,7 @@ private slots:
     void searchAndNoMatch();
     void hoverPreviewsAPiece();
     void rowsAreMadeAsTheyScrollIn();
+    void theRowHighlightFadesWithMotion();
 };
 
 namespace {
@@ -231,6 +234,8 @@ void TestLibraryAtrium::hoverPreviewsAPiece()
     QCOMPARE(view.findChild<QLabel *>(QStringLiteral("heroTitle"))->text(),
              QStringLiteral("Cover letter for the museum"));
     QVERIFY(view.findChildren<AtriumPieceRow *>().at(1)->isActive());
+    // Under reduce motion the marker and the wash are there at once.
+    QCOMPARE(view.findChildren<AtriumPieceRow *>().at(1)->highlight(), 1.0);
     QVERIFY(windowScreenshot(&view, QSize(1440, 900), QStringLiteral("library-hover-1440")));
     emit second->left();
     fixture.waits().advance(380ms + 320ms + 20ms);
@@ -259,6 +264,27 @@ void TestLibraryAtrium::rowsAreMadeAsTheyScrollIn()
     QCOMPARE(view.findChildren<AtriumPieceRow *>().size(), 100);
     // The footer stays last.
     QCOMPARE(view.findChild<QLabel *>(QStringLiteral("footerSummary"))->text(), QStringLiteral("100 pieces"));
+}
+
+// With motion the marker and the wash fade in and out together.
+void TestLibraryAtrium::theRowHighlightFadesWithMotion()
+{
+    AtriumFixture fixture;
+    fillLibrary(fixture);
+    LibraryAtriumView view(fixture.screenContext());
+    view.resize(1440, 900);
+    view.show();
+    drainEvents();
+    setReduceMotion(false);
+    const auto restore = qScopeGuard([] { setReduceMotion(true); });
+    AtriumPieceRow *row = view.findChildren<AtriumPieceRow *>().at(2);
+    row->setActive(true);
+    QVERIFY(row->highlight() < 1.0);
+    QTRY_COMPARE(row->highlight(), 1.0);
+    closeUp(row, QStringLiteral("library-row-highlight-after-fade"), 2);
+    row->setActive(false);
+    QVERIFY(row->highlight() > 0.0);
+    QTRY_COMPARE(row->highlight(), 0.0);
 }
 
 QTEST_MAIN(TestLibraryAtrium)
