@@ -286,7 +286,7 @@ std::unique_ptr<Context> Context::open(const QString &path, StoreError *error, O
     if (rc != SQLITE_OK)
         return fail(d->db ? QString::fromUtf8(sqlite3_errmsg(d->db)) : QStringLiteral("out of memory"));
     sqlite3_extended_result_codes(d->db, 1);
-    sqlite3_busy_timeout(d->db, options.busyTimeoutMs);
+    sqlite3_busy_timeout(d->db, options.openBusyTimeoutMs);
     try {
         execute(d->db, QStringLiteral("PRAGMA foreign_keys = ON"));
         execute(d->db, QStringLiteral("PRAGMA journal_mode = WAL"));
@@ -310,6 +310,7 @@ std::unique_ptr<Context> Context::open(const QString &path, StoreError *error, O
     } catch (const SqliteError &e) {
         return fail(e.detail());
     }
+    sqlite3_busy_timeout(d->db, options.busyTimeoutMs);
     return std::unique_ptr<Context>(new Context(std::move(d)));
 }
 

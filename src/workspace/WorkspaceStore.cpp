@@ -81,6 +81,8 @@ WorkspaceStore::WorkspaceStore(store::Context &modelContext, MentorContextStore 
     };
     connect(&m_modelContext, &store::Context::saveFailed, this, followSaves);
     connect(&m_modelContext, &store::Context::didSave, this, followSaves);
+    connect(&m_modelContext, &store::Context::saveFailed, this, &WorkspaceStore::retrySaveLater);
+    connect(&m_modelContext, &store::Context::didSave, this, [this] { m_saveRetryDelay = firstSaveRetryDelay; });
     // The connections end with the store, so a notification after it is gone
     // reaches nobody.
     if (auto *app = QCoreApplication::instance())
@@ -718,6 +720,20 @@ void WorkspaceStore::applicationWillTerminate()
     flushPendingEdit();
     if (m_modelContext.hasChanges())
         save(u"quit");
+}
+
+void WorkspaceStore::retrySaveLater()
+{
+    if (m_saveRetryScheduled)
+        return;
+    m_saveRetryScheduled = true;
+    const std::chrono::milliseconds delay = m_saveRetryDelay;
+    m_saveRetryDelay = std::min(m_saveRetryDelay * 2, lastSaveRetryDelay);
+    continuousClock().after(delay, this, [this] {
+        m_saveRetryScheduled = false;
+        if (m_modelContext.lastSaveError() && m_modelContext.hasChanges())
+            save(u"retry");
+    });
 }
 
 QString WorkspaceStore::saveFailureText() const
