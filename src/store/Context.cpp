@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QSet>
+#include <algorithm>
 #include <set>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -106,6 +107,13 @@ struct Context::Private {
     std::optional<StoreError> lastSaveError;
     // Per record type, raised by every insertion, change and deletion in memory.
     std::unordered_map<const Entity *, quint64> changeStamps;
+
+    bool hasPendingChanges(const Entity &entity) const
+    {
+        const auto ofEntity = [&](const Record *r) { return &r->entity() == &entity; };
+        return std::ranges::any_of(inserted, ofEntity) || std::ranges::any_of(updated, ofEntity) ||
+            std::ranges::any_of(deleted, ofEntity);
+    }
 
     void noteChange(const Entity &entity, const QUuid &id, ChangeKind kind)
     {
@@ -692,7 +700,13 @@ QList<Record *> Context::fetchRecords(const Entity &entity, const FetchRequest &
     Table &table = d->table(entity);
     QList<Record *> candidates;
     try {
-        Statement s(d->db, detail::selectWhereStatement(entity, plan->clauses()), false);
+        // Without a pending change of the type, the file's values decide: when
+        // it sorts as the plan does, it is asked for no more rows than wanted.
+        const std::optional<QStringList> fileOrder = d->hasPendingChanges(entity) ? std::nullopt : plan->fileOrder();
+        Statement s(d->db,
+                    detail::selectWhereStatement(entity, plan->clauses(), fileOrder.value_or(QStringList()),
+                                                 fileOrder ? request.limit : std::nullopt),
+                    false);
         if (!s.isValid())
             throw SqliteError(SQLITE_ERROR, s.prepareError());
         plan->bind(s);

@@ -403,17 +403,26 @@ void WorkspaceStore::setActivePhase(Phase phase)
 
 Project *WorkspaceStore::mostRecentProject() const
 {
+    const auto firstWithContent = [](const QList<Project *> &projects) -> Project * {
+        for (Project *project : projects) {
+            if (project->deletedAt() || project->archivedAt())
+                continue;
+            if (!project->interviewTurns.isEmpty() || !project->paragraphs.isEmpty() ||
+                !project->liveDrafts().isEmpty() || !project->assemblyBlocks.isEmpty())
+                return project;
+        }
+        return nullptr;
+    };
+    // The newest few pieces nearly always hold it: the rest are read only when not.
+    constexpr qsizetype newestFew = 16;
     store::FetchRequest newestFirst;
     newestFirst.sortBy.push_back(store::descending(QStringLiteral("updatedAt")));
-    const QList<Project *> projects = m_modelContext.fetch<Project>(newestFirst);
-    for (Project *project : projects) {
-        if (project->deletedAt() || project->archivedAt())
-            continue;
-        if (!project->interviewTurns.isEmpty() || !project->paragraphs.isEmpty() || !project->liveDrafts().isEmpty() ||
-            !project->assemblyBlocks.isEmpty())
-            return project;
-    }
-    return nullptr;
+    newestFirst.limit = newestFew;
+    const QList<Project *> newest = m_modelContext.fetch<Project>(newestFirst);
+    if (Project *project = firstWithContent(newest); project || newest.size() < newestFew)
+        return project;
+    newestFirst.limit.reset();
+    return firstWithContent(m_modelContext.fetch<Project>(newestFirst));
 }
 
 void WorkspaceStore::resumeMostRecentProject()
