@@ -257,10 +257,14 @@ std::vector<VoiceEvidenceItem> WorkspaceVoice::voiceEvidenceItems() const
     const VoiceProfile *profile = fetchVoiceProfile();
     if (!profile)
         return items;
+    const quint64 stamp = m_store.modelContext().changeStamp(VoiceEvidence::staticEntity());
+    if (m_evidenceRead && m_evidenceRead->profileID == profile->id() && m_evidenceRead->changeStamp == stamp)
+        return m_evidenceRead->items;
     for (const VoiceEvidence *evidence : profile->evidence()) {
         if (std::optional<VoiceEvidenceItem> item = evidence->item())
             items.push_back(std::move(*item));
     }
+    m_evidenceRead = EvidenceRead{profile->id(), stamp, items};
     return items;
 }
 

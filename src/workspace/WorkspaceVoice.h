@@ -282,6 +282,14 @@ private:
     std::shared_ptr<bool> m_portraitRefreshTask;
     mutable std::unique_ptr<MaterialCache> m_materialCache;
     mutable std::unique_ptr<CandidateCache> m_candidateCache;
+    // voiceEvidenceItems() as last read, kept while no evidence changes in
+    // memory: the stored items are parsed once, not on every redraw.
+    struct EvidenceRead {
+        QUuid profileID;
+        quint64 changeStamp;
+        std::vector<VoiceEvidenceItem> items;
+    };
+    mutable std::optional<EvidenceRead> m_evidenceRead;
 };
 
 } // namespace scrivet
