@@ -1,7 +1,9 @@
 // Start-up to the first painted main window: opening the store with its
 // backups, building the services, the windows and the menus, and painting
-// the window once. A store of 500 pieces of 200 paragraphs beside an empty
-// one; the full store should take at most 1.3 times as long.
+// the window once, either grabbed into a picture or as the window system
+// shows it (its first paint event, through the event loop). A store of 500
+// pieces of 200 paragraphs beside an empty one; the full store should take at
+// most 1.3 times as long.
 
 #include "app/MainWindow.h"
 #include "app/ScrivetStore.h"
@@ -15,6 +17,7 @@
 #include "workspace/ContinuousClock.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -55,7 +58,23 @@ QString dataFolder(int pieces, int paragraphs)
     return data;
 }
 
-void startUp(benchmark::State &state, int pieces)
+// Notes the first paint event of a top-level window.
+class FirstPaint final : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+            painted = true;
+        return false;
+    }
+};
+
+enum class Until { grabbed, shown };
+
+void startUp(benchmark::State &state, int pieces, Until until)
 {
     const QString data = dataFolder(pieces, 200);
     for (auto _ : state) {
@@ -68,10 +87,22 @@ void startUp(benchmark::State &state, int pieces)
         setup.continuousClock = std::make_unique<ManualContinuousClock>();
         ScrivetApp app(std::move(setup));
         AppWindows windows(app);
+        FirstPaint firstPaint;
+        qApp->installEventFilter(&firstPaint);
         windows.showMainWindow();
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(windows.mainWindow().grab());
+        if (until == Until::grabbed) {
+            benchmark::DoNotOptimize(windows.mainWindow().grab());
+        } else {
+            QElapsedTimer waited;
+            waited.start();
+            while (!firstPaint.painted && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            if (!firstPaint.painted)
+                state.SkipWithError("the window was never painted");
+        }
         state.PauseTiming();
+        qApp->removeEventFilter(&firstPaint);
         windows.mainWindow().hide();
         app.quit();
         state.ResumeTiming();
@@ -80,17 +111,27 @@ void startUp(benchmark::State &state, int pieces)
 
 void BM_StartupEmptyStore(benchmark::State &state)
 {
-    startUp(state, 0);
+    startUp(state, 0, Until::grabbed);
 }
 void BM_StartupFullStore(benchmark::State &state)
 {
-    startUp(state, 500);
+    startUp(state, 500, Until::grabbed);
+}
+void BM_FirstPaintEmptyStore(benchmark::State &state)
+{
+    startUp(state, 0, Until::shown);
+}
+void BM_FirstPaintFullStore(benchmark::State &state)
+{
+    startUp(state, 500, Until::shown);
 }
 
 } // namespace
 
 BENCHMARK(BM_StartupEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StartupFullStore)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstPaintEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstPaintFullStore)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {

@@ -3,6 +3,7 @@
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -90,8 +91,40 @@ void plainPreparedInsert(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * paragraphCount);
 }
 
+// One renamed piece saved, with the file free (the baseline) or held by
+// another program's write lock: the failed save costs the window only the
+// short busy wait, not the open's long one.
+void saveOneChange(benchmark::State &state)
+{
+    const bool locked = state.range(0) != 0;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.store"));
+    SystemClock clock;
+    auto context = store::Context::open(path);
+    auto *project = context->insert(std::make_unique<Project>(QStringLiteral("Bench"), QString(), std::nullopt,
+                                                              std::nullopt, Phase::composition, clock));
+    context->save();
+    sqlite3 *other = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &other);
+    if (locked) {
+        sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false"));
+    }
+    qint64 round = 0;
+    for (auto _ : state) {
+        project->title.set(QStringLiteral("Bench %1").arg(++round));
+        if (context->save() == locked)
+            state.SkipWithError(locked ? "the locked save went through" : "save failed");
+    }
+    if (locked)
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    context->save();
+}
+
 } // namespace
 
+BENCHMARK(saveOneChange)->ArgName("locked")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainPreparedInsert)->Unit(benchmark::kMillisecond);
 BENCHMARK(storeReplacesParagraphs)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
+#include <array>
 #include <optional>
 
 class QLabel;
@@ -25,8 +27,21 @@ public:
     static std::optional<std::pair<qsizetype, qsizetype>> anchorRange(const QString &text, const QString &anchor);
 
 private:
+    // Where each form of the anchor first occurs in the text shown, searched
+    // up to `searched` characters: a text that grows is searched only where
+    // it is new.
+    struct AnchorSearch {
+        QString anchor;
+        QString text;
+        qsizetype searched = 0;
+        std::array<qsizetype, 4> found{-1, -1, -1, -1};
+    };
+    static QStringList anchorForms(const QString &anchor);
+    std::optional<std::pair<qsizetype, qsizetype>> searchAnchor(const QString &text, const QString &anchor);
+
     QLabel *m_fromPrompt;
     PinnableText *m_body;
+    AnchorSearch m_search;
 };
 
 } // namespace scrivet

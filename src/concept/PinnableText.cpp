@@ -36,20 +36,39 @@ PinnableText::PinnableText(const QString &text, Look look, QWidget *parent) : QT
 
 void PinnableText::setMessage(const QString &text)
 {
-    if (toPlainText() == text)
+    if (m_shown == text)
         return;
+    if (!m_shown.isEmpty() && text.size() > m_shown.size() && text.startsWith(m_shown)) {
+        QTextCursor end(document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(text.mid(m_shown.size()), lookFormat());
+        m_shown = text;
+        if (m_idealWidth && *m_idealWidth < m_look.maximumWidth)
+            m_idealWidth.reset();
+        updateGeometry();
+        return;
+    }
+    m_shown = text;
+    m_idealWidth.reset();
+    m_highlight = {};
+    m_measure = {};
     setPlainText(text);
     applyLook();
+}
+
+QTextCharFormat PinnableText::lookFormat() const
+{
+    QTextCharFormat format;
+    format.setFont(m_look.font);
+    format.setForeground(m_look.color);
+    return format;
 }
 
 void PinnableText::applyLook()
 {
     QTextCursor cursor(document());
     cursor.select(QTextCursor::Document);
-    QTextCharFormat format;
-    format.setFont(m_look.font);
-    format.setForeground(m_look.color);
-    cursor.mergeCharFormat(format);
+    cursor.mergeCharFormat(lookFormat());
     QTextBlockFormat block;
     block.setLineHeight(m_look.lineSpacing, QTextBlockFormat::LineDistanceHeight);
     cursor.mergeBlockFormat(block);
@@ -59,11 +78,18 @@ void PinnableText::applyLook()
 
 void PinnableText::highlight(qsizetype start, qsizetype length, const QColor &color)
 {
+    const Highlight wanted{start, std::max<qsizetype>(length, 0), color};
+    if (wanted == m_highlight)
+        return;
     QTextCursor cursor(document());
-    cursor.select(QTextCursor::Document);
-    QTextCharFormat clear;
-    clear.setBackground(Qt::transparent);
-    cursor.mergeCharFormat(clear);
+    if (m_highlight.length > 0) {
+        cursor.setPosition(int(m_highlight.start));
+        cursor.setPosition(int(m_highlight.start + m_highlight.length), QTextCursor::KeepAnchor);
+        QTextCharFormat clear;
+        clear.setBackground(Qt::transparent);
+        cursor.mergeCharFormat(clear);
+    }
+    m_highlight = wanted;
     if (length <= 0)
         return;
     cursor.setPosition(int(start));
@@ -73,23 +99,41 @@ void PinnableText::highlight(qsizetype start, qsizetype length, const QColor &co
     cursor.mergeCharFormat(marked);
 }
 
+int PinnableText::textHeight(int width) const
+{
+    if (document()->textWidth() == width)
+        return int(std::ceil(document()->size().height()));
+    if (!m_measure.document || m_measure.width != width) {
+        m_measure.document.reset(document()->clone());
+        m_measure.document->setTextWidth(width);
+        m_measure.width = width;
+        m_measure.measuredLength = m_shown.size();
+    } else if (m_measure.measuredLength < m_shown.size()) {
+        QTextCursor end(m_measure.document.get());
+        end.movePosition(QTextCursor::End);
+        end.insertText(m_shown.mid(m_measure.measuredLength), lookFormat());
+        m_measure.measuredLength = m_shown.size();
+    }
+    return int(std::ceil(m_measure.document->size().height()));
+}
+
 int PinnableText::heightForWidth(int width) const
 {
-    if (toPlainText().isEmpty())
+    if (m_shown.isEmpty())
         return QTextEdit::sizeHint().height();
-    std::unique_ptr<QTextDocument> measure(document()->clone());
-    measure->setTextWidth(std::min(width, m_look.maximumWidth));
-    return int(std::ceil(measure->size().height()));
+    return textHeight(std::min(width, m_look.maximumWidth));
 }
 
 QSize PinnableText::sizeHint() const
 {
-    if (toPlainText().isEmpty())
+    if (m_shown.isEmpty())
         return QTextEdit::sizeHint();
-    std::unique_ptr<QTextDocument> measure(document()->clone());
-    measure->setTextWidth(-1);
-    const int ideal = int(std::ceil(measure->idealWidth())) + 2;
-    const int width = std::min(ideal, m_look.maximumWidth);
+    if (!m_idealWidth) {
+        std::unique_ptr<QTextDocument> measure(document()->clone());
+        measure->setTextWidth(-1);
+        m_idealWidth = int(std::ceil(measure->idealWidth())) + 2;
+    }
+    const int width = std::min(*m_idealWidth, m_look.maximumWidth);
     return {width, heightForWidth(width)};
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QTextCharFormat>
 #include <QTextEdit>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace scrivet {
 
@@ -23,6 +26,8 @@ public:
 
     PinnableText(const QString &text, Look look, QWidget *parent = nullptr);
 
+    // A text that only adds to the one shown appends what is new, so a
+    // streamed message costs only its new text.
     void setMessage(const QString &text);
     // Lays a background under one range of the text; an empty range none.
     void highlight(qsizetype start, qsizetype length, const QColor &color);
@@ -43,8 +48,31 @@ protected:
 
 private:
     void applyLook();
+    QTextCharFormat lookFormat() const;
+    // The height of the text at a width, from the shown document when it is
+    // laid out at that width (kept up as text is appended).
+    int textHeight(int width) const;
 
     Look m_look;
+    QString m_shown;
+    // A copy of the text laid out at the last width asked for other than the
+    // shown document's, holding the first `measuredLength` characters of it.
+    struct Measure {
+        std::unique_ptr<QTextDocument> document;
+        int width = -1;
+        qsizetype measuredLength = 0;
+    };
+    mutable Measure m_measure;
+    // The widest line, known while nothing but appending has changed the
+    // text since it reached the maximum width.
+    mutable std::optional<int> m_idealWidth;
+    struct Highlight {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        QColor color;
+        bool operator==(const Highlight &) const = default;
+    };
+    Highlight m_highlight;
     std::function<void(const QString &)> m_pin;
 };
 

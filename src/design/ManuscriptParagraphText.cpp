@@ -37,6 +37,8 @@ void ManuscriptParagraphText::setDisplay(ManuscriptDisplay display, double baseS
     m_lineSpacing = lineSpacing;
     m_highlights = std::move(highlights);
     m_highlightColor = std::move(highlightColor);
+    m_layout.reset();
+    m_heights.clear();
     setAccessibleName(m_display.text);
     updateGeometry();
     update();
@@ -111,12 +113,30 @@ double ManuscriptParagraphText::layOut(QTextLayout &layout, double width) const
     return y;
 }
 
+QTextLayout &ManuscriptParagraphText::laidOut(double width) const
+{
+    if (!m_layout) {
+        m_layout = makeLayout();
+        m_layoutWidth = -1;
+    }
+    if (m_layoutWidth != width) {
+        m_layoutHeight = layOut(*m_layout, width);
+        m_layoutWidth = width;
+    }
+    return *m_layout;
+}
+
 int ManuscriptParagraphText::heightForWidth(int width) const
 {
     if (m_display.text.isEmpty())
         return static_cast<int>(topSpace());
-    auto layout = makeLayout();
-    return static_cast<int>(std::ceil(topSpace() + layOut(*layout, width - leadingInset())));
+    const auto known = m_heights.constFind(width);
+    if (known != m_heights.constEnd())
+        return *known;
+    laidOut(width - leadingInset());
+    const int height = static_cast<int>(std::ceil(topSpace() + m_layoutHeight));
+    m_heights.insert(width, height);
+    return height;
 }
 
 QSize ManuscriptParagraphText::sizeHint() const
@@ -137,9 +157,7 @@ void ManuscriptParagraphText::paintEvent(QPaintEvent *)
         painter.fillRect(QRectF(quoteBarInset, 0, quoteBarWidth, height()), Palette::hairline());
     if (m_display.text.isEmpty())
         return;
-    auto layout = makeLayout();
-    layOut(*layout, width() - leadingInset());
-    layout->draw(&painter, QPointF(leadingInset(), topSpace()));
+    laidOut(width() - leadingInset()).draw(&painter, QPointF(leadingInset(), topSpace()));
 }
 
 } // namespace scrivet

@@ -3,6 +3,7 @@
 #include "design/core/ManuscriptDisplay.h"
 
 #include <QColor>
+#include <QHash>
 #include <QTextLayout>
 #include <QWidget>
 #include <memory>
@@ -38,12 +39,20 @@ private:
     // Lays the text out at a width; gives the height of the lines.
     double layOut(QTextLayout &layout, double width) const;
     std::unique_ptr<QTextLayout> makeLayout() const;
+    // The text laid out at a width, kept until the width or the text changes.
+    QTextLayout &laidOut(double width) const;
 
     ManuscriptDisplay m_display;
     double m_baseSize = 16;
     double m_lineSpacing = 0;
     std::vector<TextRange> m_highlights;
     QColor m_highlightColor;
+    // Layouts ask the height at a few widths, many times over: each width's
+    // height is kept, and the last layout made, until setDisplay().
+    mutable std::unique_ptr<QTextLayout> m_layout;
+    mutable double m_layoutWidth = -1;
+    mutable double m_layoutHeight = 0;
+    mutable QHash<int, int> m_heights;
 };
 
 } // namespace scrivet

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QSet>
+#include <algorithm>
 #include <set>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -106,6 +107,13 @@ struct Context::Private {
     std::optional<StoreError> lastSaveError;
     // Per record type, raised by every insertion, change and deletion in memory.
     std::unordered_map<const Entity *, quint64> changeStamps;
+
+    bool hasPendingChanges(const Entity &entity) const
+    {
+        const auto ofEntity = [&](const Record *r) { return &r->entity() == &entity; };
+        return std::ranges::any_of(inserted, ofEntity) || std::ranges::any_of(updated, ofEntity) ||
+            std::ranges::any_of(deleted, ofEntity);
+    }
 
     void noteChange(const Entity &entity, const QUuid &id, ChangeKind kind)
     {
@@ -286,7 +294,7 @@ std::unique_ptr<Context> Context::open(const QString &path, StoreError *error, O
     if (rc != SQLITE_OK)
         return fail(d->db ? QString::fromUtf8(sqlite3_errmsg(d->db)) : QStringLiteral("out of memory"));
     sqlite3_extended_result_codes(d->db, 1);
-    sqlite3_busy_timeout(d->db, options.busyTimeoutMs);
+    sqlite3_busy_timeout(d->db, options.openBusyTimeoutMs);
     try {
         execute(d->db, QStringLiteral("PRAGMA foreign_keys = ON"));
         execute(d->db, QStringLiteral("PRAGMA journal_mode = WAL"));
@@ -310,6 +318,7 @@ std::unique_ptr<Context> Context::open(const QString &path, StoreError *error, O
     } catch (const SqliteError &e) {
         return fail(e.detail());
     }
+    sqlite3_busy_timeout(d->db, options.busyTimeoutMs);
     return std::unique_ptr<Context>(new Context(std::move(d)));
 }
 
@@ -691,7 +700,13 @@ QList<Record *> Context::fetchRecords(const Entity &entity, const FetchRequest &
     Table &table = d->table(entity);
     QList<Record *> candidates;
     try {
-        Statement s(d->db, detail::selectWhereStatement(entity, plan->clauses()), false);
+        // Without a pending change of the type, the file's values decide: when
+        // it sorts as the plan does, it is asked for no more rows than wanted.
+        const std::optional<QStringList> fileOrder = d->hasPendingChanges(entity) ? std::nullopt : plan->fileOrder();
+        Statement s(d->db,
+                    detail::selectWhereStatement(entity, plan->clauses(), fileOrder.value_or(QStringList()),
+                                                 fileOrder ? request.limit : std::nullopt),
+                    false);
         if (!s.isValid())
             throw SqliteError(SQLITE_ERROR, s.prepareError());
         plan->bind(s);

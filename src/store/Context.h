@@ -87,8 +87,12 @@
 namespace scrivet::store {
 
 struct OpenOptions {
-    // How long a save waits for another connection's lock before it fails.
-    int busyTimeoutMs = 5000;
+    // How long a save waits for another connection's lock before it fails:
+    // short, as saves run on the main thread and a failed save is kept and
+    // tried again.
+    int busyTimeoutMs = 10;
+    // How long opening the store waits for another connection's lock.
+    int openBusyTimeoutMs = 5000;
 };
 
 // The one main-thread context of a store file: an identity map (one object per

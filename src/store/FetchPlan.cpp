@@ -38,6 +38,19 @@ std::optional<FetchPlan> FetchPlan::make(const store::Entity &entity, const stor
     return plan;
 }
 
+std::optional<QStringList> FetchPlan::fileOrder() const
+{
+    QStringList terms;
+    for (size_t i = 0; i < m_sortKeys.size(); ++i) {
+        const Key &key = m_sortKeys[i];
+        if (!key.field || (key.type != SqlType::integer && key.type != SqlType::real))
+            return std::nullopt;
+        terms.append(quotedIdentifier(key.field->name) +
+                     (m_request.sortBy[i].ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
+    }
+    return terms;
+}
+
 QVariant FetchPlan::Key::valueOf(Record &record) const
 {
     if (field)

@@ -21,6 +21,9 @@ public:
 
     // The WHERE clauses of the stored candidates, with "?" for each value.
     QStringList clauses() const;
+    // The ORDER BY terms that sort stored rows as apply() sorts records, when
+    // SQLite orders every sort key alike (numbers); none otherwise.
+    std::optional<QStringList> fileOrder() const;
     // Binds the condition values to the placeholders of clauses(), from 1.
     void bind(store::Statement &statement) const;
 

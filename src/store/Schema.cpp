@@ -39,7 +39,12 @@ void writeSchemaMetadata(sqlite3 *db, const std::function<void()> &createTables)
             QStringLiteral("CREATE TABLE IF NOT EXISTS \"ScrivetMetadata\" (\"key\" TEXT NOT NULL PRIMARY KEY, "
                            "\"value\" TEXT NOT NULL)"));
     createTables();
-    Statement put(db, QStringLiteral("INSERT OR REPLACE INTO \"ScrivetMetadata\" (\"key\", \"value\") VALUES (?, ?)"),
+    // A row already holding its value is left alone, so opening an unchanged
+    // store writes nothing and the file's copies see no change.
+    Statement put(db,
+                  QStringLiteral("INSERT INTO \"ScrivetMetadata\" (\"key\", \"value\") VALUES (?, ?) "
+                                 "ON CONFLICT (\"key\") DO UPDATE SET \"value\" = excluded.\"value\" "
+                                 "WHERE \"value\" IS NOT excluded.\"value\""),
                   false);
     if (!put.isValid())
         throw SqliteError(SQLITE_ERROR, put.prepareError());

@@ -129,12 +129,16 @@ QString selectByToOneStatement(const Entity &entity, const ToOneDescriptor &toOn
         .arg(columnList(entity), quotedIdentifier(entity.name()), quotedIdentifier(toOne.name));
 }
 
-QString selectWhereStatement(const Entity &entity, const QStringList &clauses)
+QString selectWhereStatement(const Entity &entity, const QStringList &clauses, const QStringList &order,
+                             std::optional<qsizetype> limit)
 {
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columnList(entity), quotedIdentifier(entity.name()));
     if (!clauses.isEmpty())
         sql += QStringLiteral(" WHERE ") + clauses.join(QStringLiteral(" AND "));
-    return sql + QStringLiteral(" ORDER BY rowid");
+    sql += QStringLiteral(" ORDER BY ") + (order + QStringList{QStringLiteral("rowid")}).join(QStringLiteral(", "));
+    if (limit)
+        sql += QStringLiteral(" LIMIT ") + QString::number(*limit);
+    return sql;
 }
 
 JoinStatements joinStatements(const JoinRelation &relation)

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace scrivet::detail {
 
@@ -36,8 +37,10 @@ struct TableStatements {
 TableStatements tableStatements(const store::Entity &entity);
 // The rows whose to-one points at one id, in stored order.
 QString selectByToOneStatement(const store::Entity &entity, const store::ToOneDescriptor &toOne);
-// The rows meeting `clauses` (joined with AND), in stored order.
-QString selectWhereStatement(const store::Entity &entity, const QStringList &clauses);
+// The rows meeting `clauses` (joined with AND), sorted by `order` (ORDER BY
+// terms) and then in stored order, the first `limit` of them when given.
+QString selectWhereStatement(const store::Entity &entity, const QStringList &clauses, const QStringList &order = {},
+                             std::optional<qsizetype> limit = std::nullopt);
 
 struct JoinStatements {
     QString insert;

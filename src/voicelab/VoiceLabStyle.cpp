@@ -81,6 +81,7 @@ void VoiceLabText::setText(const QString &text)
     if (m_text == text)
         return;
     m_text = text;
+    m_heights.clear();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -100,8 +101,13 @@ void VoiceLabText::setAlignment(Qt::Alignment alignment)
 
 int VoiceLabText::heightForWidth(int width) const
 {
+    const auto known = m_heights.constFind(width);
+    if (known != m_heights.constEnd())
+        return *known;
     QTextLayout layout(m_text, font());
-    return qCeil(VoiceLabStyle::layOutLines(layout, qMax(width, 1), m_lineSpacing));
+    const int height = qCeil(VoiceLabStyle::layOutLines(layout, qMax(width, 1), m_lineSpacing));
+    m_heights.insert(width, height);
+    return height;
 }
 
 QSize VoiceLabText::sizeHint() const
@@ -135,8 +141,10 @@ void VoiceLabText::paintEvent(QPaintEvent *)
 
 void VoiceLabText::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        m_heights.clear();
         updateGeometry();
+    }
     QWidget::changeEvent(event);
 }
 

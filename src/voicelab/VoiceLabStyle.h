@@ -4,6 +4,7 @@
 #include "design/core/TextStyle.h"
 
 #include <QColor>
+#include <QHash>
 #include <QWidget>
 
 class QLabel;
@@ -41,6 +42,8 @@ private:
     QColor m_color;
     double m_lineSpacing;
     Qt::Alignment m_alignment = Qt::AlignLeft;
+    // The height at each width asked, until the text or the font changes.
+    mutable QHash<int, int> m_heights;
 };
 
 // The Voice Lab's four text styles.

@@ -40,21 +40,34 @@ VoicePortraitMarkdown::VoicePortraitMarkdown(const QString &markdown, const Text
 
 int VoicePortraitMarkdown::heightForWidth(int width) const
 {
-    // Layouts ask for the same width many times over.
-    if (width == m_cachedWidth && font() == m_cachedFont)
-        return m_cachedHeight;
+    // Layouts ask for the same few widths many times over.
+    forgetSizesOfAnotherFont();
+    const auto known = m_cachedHeights.constFind(width);
+    if (known != m_cachedHeights.constEnd())
+        return *known;
     QTextLayout layout(m_plain, font());
     layout.setFormats(m_formats);
-    m_cachedWidth = width;
-    m_cachedFont = font();
-    m_cachedHeight = qCeil(VoiceLabStyle::layOutLines(layout, qMax(width, 1), m_lineSpacing));
-    return m_cachedHeight;
+    const int height = qCeil(VoiceLabStyle::layOutLines(layout, qMax(width, 1), m_lineSpacing));
+    m_cachedHeights.insert(width, height);
+    return height;
 }
 
 QSize VoicePortraitMarkdown::sizeHint() const
 {
-    const int width = qMin(qCeil(QFontMetricsF(font()).horizontalAdvance(m_plain)) + 1, 480);
+    forgetSizesOfAnotherFont();
+    if (m_cachedNaturalWidth < 0)
+        m_cachedNaturalWidth = qCeil(QFontMetricsF(font()).horizontalAdvance(m_plain)) + 1;
+    const int width = qMin(m_cachedNaturalWidth, 480);
     return QSize(width, heightForWidth(width));
+}
+
+void VoicePortraitMarkdown::forgetSizesOfAnotherFont() const
+{
+    if (font() == m_cachedFont)
+        return;
+    m_cachedFont = font();
+    m_cachedHeights.clear();
+    m_cachedNaturalWidth = -1;
 }
 
 QSize VoicePortraitMarkdown::minimumSizeHint() const

@@ -3,6 +3,7 @@
 #include "design/core/TextStyle.h"
 
 #include <QColor>
+#include <QHash>
 #include <QTextLayout>
 #include <QWidget>
 
@@ -30,13 +31,17 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void forgetSizesOfAnotherFont() const;
+
     QString m_plain;
     QList<QTextLayout::FormatRange> m_formats;
     QColor m_color;
     double m_lineSpacing;
-    mutable int m_cachedWidth = -1;
+    // The height at each width asked and the natural width, for the font
+    // they were measured in.
     mutable QFont m_cachedFont;
-    mutable int m_cachedHeight = 0;
+    mutable QHash<int, int> m_cachedHeights;
+    mutable int m_cachedNaturalWidth = -1;
 };
 
 // A card: the surface colour in a 4-radius rounded rectangle with a 1 pt

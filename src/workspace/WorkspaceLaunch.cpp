@@ -1,5 +1,6 @@
 #include "workspace/WorkspaceLaunch.h"
 
+#include "model/project/Draft.h"
 #include "model/project/Project.h"
 #include "model/voice/VoiceLaunchMigrations.h"
 #include "store/Context.h"
@@ -8,6 +9,8 @@
 #include "workspace/WorkspaceStore.h"
 #include "workspace/WorkspaceTrash.h"
 #include "workspace/WorkspaceVoice.h"
+
+#include <QSet>
 
 namespace scrivet {
 
@@ -37,8 +40,18 @@ void WorkspaceLaunch::bootstrap()
 void WorkspaceLaunch::renumberDraftVersions()
 {
     store::Context &context = m_store.modelContext();
+    // Only pieces with drafts have numbers to mend: one read finds them.
+    QList<Project *> withDrafts;
+    QSet<Project *> seen;
+    for (Draft *draft : context.fetch<Draft>()) {
+        Project *project = draft->project();
+        if (project && !seen.contains(project)) {
+            seen.insert(project);
+            withDrafts.append(project);
+        }
+    }
     bool changed = false;
-    for (Project *project : context.fetch<Project>()) {
+    for (Project *project : std::as_const(withDrafts)) {
         if (DraftRenumbering::renumber(*project))
             changed = true;
     }

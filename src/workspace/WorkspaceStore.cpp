@@ -81,6 +81,8 @@ WorkspaceStore::WorkspaceStore(store::Context &modelContext, MentorContextStore 
     };
     connect(&m_modelContext, &store::Context::saveFailed, this, followSaves);
     connect(&m_modelContext, &store::Context::didSave, this, followSaves);
+    connect(&m_modelContext, &store::Context::saveFailed, this, &WorkspaceStore::retrySaveLater);
+    connect(&m_modelContext, &store::Context::didSave, this, [this] { m_saveRetryDelay = firstSaveRetryDelay; });
     // The connections end with the store, so a notification after it is gone
     // reaches nobody.
     if (auto *app = QCoreApplication::instance())
@@ -401,17 +403,26 @@ void WorkspaceStore::setActivePhase(Phase phase)
 
 Project *WorkspaceStore::mostRecentProject() const
 {
+    const auto firstWithContent = [](const QList<Project *> &projects) -> Project * {
+        for (Project *project : projects) {
+            if (project->deletedAt() || project->archivedAt())
+                continue;
+            if (!project->interviewTurns.isEmpty() || !project->paragraphs.isEmpty() ||
+                !project->liveDrafts().isEmpty() || !project->assemblyBlocks.isEmpty())
+                return project;
+        }
+        return nullptr;
+    };
+    // The newest few pieces nearly always hold it: the rest are read only when not.
+    constexpr qsizetype newestFew = 16;
     store::FetchRequest newestFirst;
     newestFirst.sortBy.push_back(store::descending(QStringLiteral("updatedAt")));
-    const QList<Project *> projects = m_modelContext.fetch<Project>(newestFirst);
-    for (Project *project : projects) {
-        if (project->deletedAt() || project->archivedAt())
-            continue;
-        if (!project->interviewTurns.isEmpty() || !project->paragraphs.isEmpty() || !project->liveDrafts().isEmpty() ||
-            !project->assemblyBlocks.isEmpty())
-            return project;
-    }
-    return nullptr;
+    newestFirst.limit = newestFew;
+    const QList<Project *> newest = m_modelContext.fetch<Project>(newestFirst);
+    if (Project *project = firstWithContent(newest); project || newest.size() < newestFew)
+        return project;
+    newestFirst.limit.reset();
+    return firstWithContent(m_modelContext.fetch<Project>(newestFirst));
 }
 
 void WorkspaceStore::resumeMostRecentProject()
@@ -718,6 +729,20 @@ void WorkspaceStore::applicationWillTerminate()
     flushPendingEdit();
     if (m_modelContext.hasChanges())
         save(u"quit");
+}
+
+void WorkspaceStore::retrySaveLater()
+{
+    if (m_saveRetryScheduled)
+        return;
+    m_saveRetryScheduled = true;
+    const std::chrono::milliseconds delay = m_saveRetryDelay;
+    m_saveRetryDelay = std::min(m_saveRetryDelay * 2, lastSaveRetryDelay);
+    continuousClock().after(delay, this, [this] {
+        m_saveRetryScheduled = false;
+        if (m_modelContext.lastSaveError() && m_modelContext.hasChanges())
+            save(u"retry");
+    });
 }
 
 QString WorkspaceStore::saveFailureText() const

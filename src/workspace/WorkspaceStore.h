@@ -68,7 +68,8 @@ enum class TagColor;
 // Main thread only.
 //
 // Saves never fail silently: a failed save is logged with its category, the
-// changes stay pending for the next save, and quitting after a failed last
+// changes stay pending for the next save (tried again by itself after a
+// growing wait, as a lock another program holds ends), and quitting after a failed last
 // save raises the quit warning (takeQuitWarning()).
 class WorkspaceStore final : public QObject {
     Q_OBJECT
@@ -92,6 +93,10 @@ public:
 
     // How long a toast stays.
     static constexpr std::chrono::seconds toastDuration{2};
+    // A failed save is tried again after this wait, doubled after each
+    // failure up to the last.
+    static constexpr std::chrono::milliseconds firstSaveRetryDelay{2000};
+    static constexpr std::chrono::milliseconds lastSaveRetryDelay{60000};
 
     WorkspaceStore(store::Context &modelContext, MentorContextStore &mentorContextStore,
                    PhaseCoordinator &phaseCoordinator, DiffSummarizing *diffSummaryService,
@@ -326,6 +331,7 @@ private:
     enum class ToastKind { exportToast, draftVersion };
     void showToast(ToastKind kind, const QString &message);
     bool save(QStringView category);
+    void retrySaveLater();
 
     // The gate comes first: it is made before every other field.
     BackgroundLLMGate m_backgroundLLM;
@@ -366,6 +372,8 @@ private:
     std::optional<QString> m_importedOriginalsDirectory;
     bool m_quitWarningGiven = false;
     bool m_saveFailing = false;
+    bool m_saveRetryScheduled = false;
+    std::chrono::milliseconds m_saveRetryDelay = firstSaveRetryDelay;
 };
 
 } // namespace scrivet

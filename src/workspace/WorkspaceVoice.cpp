@@ -121,7 +121,8 @@ QString WorkspaceVoice::normalizedSampleText(const QString &text)
 
 std::variant<VoiceSample *, VoiceSampleAddFailure>
 WorkspaceVoice::addVoiceSample(const QString &text, const QString &title, const QString &workTypeRaw,
-                               std::optional<Mode> mode, const std::optional<QString> &filename)
+                               std::optional<Mode> mode, const std::optional<QString> &filename,
+                               const std::optional<VoiceDetectors::Measurements> &measured)
 {
     const QString normalized = normalizedSampleText(text);
     if (normalized.isEmpty())
@@ -140,15 +141,16 @@ WorkspaceVoice::addVoiceSample(const QString &text, const QString &title, const 
         profile->populatedAt.set(now);
     profile->updatedAt.set(now);
     saveVoice(u"voice-sample");
-    recordSampleEvidence(*sample);
+    const VoiceDetectors::Measurements measurements = measured ? *measured : sampleMeasurements(normalized);
+    replaceVoiceEvidence({sampleSourceID(sample->id())}, sampleEvidence(*sample, measurements));
     startSampleReading(*sample);
     const QUuid sampleID = sample->id();
     QMetaObject::invokeMethod(
         this,
-        [this, sampleID] {
+        [this, sampleID, measurements] {
             if (const VoiceProfile *current = fetchVoiceProfile()) {
                 if (const VoiceSample *added = sampleWithID(*current, sampleID))
-                    listenToSample(*added);
+                    listenToSample(*added, measurements);
             }
         },
         Qt::QueuedConnection);
@@ -202,13 +204,23 @@ void WorkspaceVoice::setVoiceSampleMode(const QUuid &sampleID, std::optional<Mod
     schedulePortraitRefresh();
 }
 
+VoiceDetectors::Measurements WorkspaceVoice::sampleMeasurements(const QString &text)
+{
+    return measured(WritingSampleImporter::cleanText(text), minimumWords);
+}
+
 std::vector<VoiceEvidenceItem> WorkspaceVoice::sampleEvidence(const VoiceSample &sample) const
 {
-    const QString cleaned = WritingSampleImporter::cleanText(sample.text());
+    return sampleEvidence(sample, sampleMeasurements(sample.text()));
+}
+
+std::vector<VoiceEvidenceItem> WorkspaceVoice::sampleEvidence(const VoiceSample &sample,
+                                                              const VoiceDetectors::Measurements &measurements) const
+{
     const std::optional<Mode> mode = sample.mode();
     const QDateTime now = m_store.clock().now();
     std::vector<VoiceEvidenceItem> items;
-    for (const auto &[axis, measurement] : measured(cleaned, minimumWords))
+    for (const auto &[axis, measurement] : measurements)
         items.push_back(PortraitBuilder::sampleEvidence(measurement, mode, now, sample.id()));
     return items;
 }
@@ -245,10 +257,14 @@ std::vector<VoiceEvidenceItem> WorkspaceVoice::voiceEvidenceItems() const
     const VoiceProfile *profile = fetchVoiceProfile();
     if (!profile)
         return items;
+    const quint64 stamp = m_store.modelContext().changeStamp(VoiceEvidence::staticEntity());
+    if (m_evidenceRead && m_evidenceRead->profileID == profile->id() && m_evidenceRead->changeStamp == stamp)
+        return m_evidenceRead->items;
     for (const VoiceEvidence *evidence : profile->evidence()) {
         if (std::optional<VoiceEvidenceItem> item = evidence->item())
             items.push_back(std::move(*item));
     }
+    m_evidenceRead = EvidenceRead{profile->id(), stamp, items};
     return items;
 }
 

@@ -75,10 +75,13 @@ public:
 
     // Samples.
     QList<VoiceSample *> voiceSamples() const;
-    std::variant<VoiceSample *, VoiceSampleAddFailure> addVoiceSample(const QString &text, const QString &title,
-                                                                      const QString &workTypeRaw,
-                                                                      std::optional<Mode> mode,
-                                                                      const std::optional<QString> &filename);
+    // `measured` is what sampleMeasurements() gave for the text, when the
+    // caller measured it already (off the main thread); otherwise the text is
+    // measured here.
+    std::variant<VoiceSample *, VoiceSampleAddFailure>
+    addVoiceSample(const QString &text, const QString &title, const QString &workTypeRaw, std::optional<Mode> mode,
+                   const std::optional<QString> &filename,
+                   const std::optional<VoiceDetectors::Measurements> &measured = std::nullopt);
     void removeVoiceSample(const QUuid &sampleID);
     bool renameVoiceSample(const QUuid &sampleID, const QString &title);
     void setVoiceSampleMode(const QUuid &sampleID, std::optional<Mode> mode);
@@ -88,6 +91,9 @@ public:
     void backfillSampleEvidence();
     // The trimmed text, cut at sampleTextLimit graphemes plus "…"; empty when blank.
     static QString normalizedSampleText(const QString &text);
+    // What the detectors find in a sample's text (normalized), none when it is
+    // too short: pure, safe on any thread.
+    static VoiceDetectors::Measurements sampleMeasurements(const QString &text);
 
     // Evidence.
     std::vector<VoiceEvidenceItem> voiceEvidenceItems() const;
@@ -143,6 +149,7 @@ public:
 
     // Listening (WorkspaceVoiceListening.cpp).
     QFuture<void> listenToSample(const VoiceSample &sample);
+    QFuture<void> listenToSample(const VoiceSample &sample, const VoiceDetectors::Measurements &measurements);
     QFuture<void> listenToDraft(const Project &project, const Draft &draft, const QDateTime &time);
     QFuture<void> listenForActiveGap(const QString &text, std::optional<Mode> mode,
                                      const VoiceDetectors::Measurements &measurements, const ListenedSource &source,
@@ -219,6 +226,8 @@ signals:
 private:
     // The evidence measured from a sample's text; none when it is too short.
     std::vector<VoiceEvidenceItem> sampleEvidence(const VoiceSample &sample) const;
+    std::vector<VoiceEvidenceItem> sampleEvidence(const VoiceSample &sample,
+                                                  const VoiceDetectors::Measurements &measurements) const;
 
     // The material without its marks lines (which move with the date), its
     // fingerprint (which does not count the marks lines) and the evidence it
@@ -273,6 +282,14 @@ private:
     std::shared_ptr<bool> m_portraitRefreshTask;
     mutable std::unique_ptr<MaterialCache> m_materialCache;
     mutable std::unique_ptr<CandidateCache> m_candidateCache;
+    // voiceEvidenceItems() as last read, kept while no evidence changes in
+    // memory: the stored items are parsed once, not on every redraw.
+    struct EvidenceRead {
+        QUuid profileID;
+        quint64 changeStamp;
+        std::vector<VoiceEvidenceItem> items;
+    };
+    mutable std::optional<EvidenceRead> m_evidenceRead;
 };
 
 } // namespace scrivet

@@ -83,10 +83,15 @@ VoiceEvidenceItem WorkspaceVoice::draftEvidenceItem(const VoiceDetectors::Measur
 
 QFuture<void> WorkspaceVoice::listenToSample(const VoiceSample &sample)
 {
-    const QString cleaned = WritingSampleImporter::cleanText(sample.text());
-    const VoiceDetectors::Measurements measurements = measured(cleaned, minimumWords);
+    return listenToSample(sample, sampleMeasurements(sample.text()));
+}
+
+QFuture<void> WorkspaceVoice::listenToSample(const VoiceSample &sample,
+                                             const VoiceDetectors::Measurements &measurements)
+{
     if (measurements.empty())
         return detail::finishedFuture();
+    const QString cleaned = WritingSampleImporter::cleanText(sample.text());
     const ListenedSource source{sample.id(), sample.id(), 0, sample.displayTitle(), sample.addedAt(), sample.id()};
     return listenForActiveGap(cleaned, sample.mode(), measurements, source, m_store.clock().now());
 }

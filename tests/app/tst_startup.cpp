@@ -317,7 +317,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("way");
         QTest::addColumn<bool>("stays");
-        // Each failed save waits out the store's busy timeout: a few rows only.
         QTest::newRow("menu, stays") << QStringLiteral("menu") << true;
         QTest::newRow("close, stays") << QStringLiteral("close") << true;
         QTest::newRow("close, quits") << QStringLiteral("close") << false;

@@ -54,6 +54,47 @@ private slots:
         QVERIFY(text.heightForWidth(300) > 2 * text.fontMetrics().height());
     }
 
+    // A message that grows as it streams shows, measures and marks what a
+    // message given the whole text at once does.
+    void aGrowingMessageMatchesOneGivenTheWholeText()
+    {
+        const QString whole = QStringLiteral("The tide turned at noon.\n\nShe asked about \u201cthe rope\u201d and "
+                                             "the rope again, ") +
+            QStringLiteral("word ").repeated(80);
+        const PinnableText::Look look{manuscriptNSFont(15), Qt::darkBlue, 6, 300};
+        PinnableText grown(QString(), look);
+        OpenerStreamingMessage opener;
+        for (qsizetype end = 7; end < whole.size() + 7; end += 7) {
+            grown.setMessage(whole.left(end));
+            grown.heightForWidth(200); // measured part way, at a width of its own
+            opener.setContent(whole.left(end), QStringLiteral("the rope"));
+        }
+        PinnableText once(whole, look);
+        QCOMPARE(grown.toPlainText(), whole);
+        QCOMPARE(grown.heightForWidth(200), once.heightForWidth(200));
+        QCOMPARE(grown.heightForWidth(300), once.heightForWidth(300));
+        QCOMPARE(grown.sizeHint(), once.sizeHint());
+        QTextCursor last(grown.document());
+        last.movePosition(QTextCursor::End);
+        QCOMPARE(last.charFormat().foreground().color(), QColor(Qt::darkBlue));
+
+        // The quoted form is marked, found across the pieces it came in.
+        const auto *body = opener.findChild<PinnableText *>();
+        QVERIFY(body);
+        const auto range = OpenerStreamingMessage::anchorRange(whole, QStringLiteral("the rope"));
+        QVERIFY(range);
+        const auto markedAt = [body](qsizetype position) {
+            QTextCursor cursor(body->document());
+            cursor.setPosition(int(position));
+            const QBrush background = cursor.charFormat().background();
+            return background.style() != Qt::NoBrush && background.color().alpha() > 0;
+        };
+        QVERIFY(markedAt(range->first + 1));
+        QVERIFY(markedAt(range->first + range->second));
+        QVERIFY(!markedAt(range->first + range->second + 3));
+        QVERIFY(!markedAt(whole.indexOf(QStringLiteral("the rope again")) + 2));
+    }
+
     void anchorRange_data()
     {
         QTest::addColumn<QString>("text");

@@ -277,6 +277,44 @@ private slots:
         QVERIFY(context->fetch<Shelf>({{store::equals("noSuchField", 1)}, {}, {}}).isEmpty());
     }
 
+    // A limited fetch gives the first records that meet it in stored order,
+    // whether or not changes of the type are pending.
+    void aLimitedFetchGivesTheFirstLiveRecords()
+    {
+        auto context = open();
+        auto *first = context->insert(std::make_unique<Shelf>(QStringLiteral("first")));
+        auto *second = context->insert(std::make_unique<Shelf>(QStringLiteral("second")));
+        auto *third = context->insert(std::make_unique<Shelf>(QStringLiteral("third")));
+        QVERIFY(context->save());
+        const store::FetchRequest firstTwo{{store::isNull("deletedAt")}, {}, 2};
+        QCOMPARE(context->fetch<Shelf>(firstTwo), (QList<Shelf *>{first, second}));
+
+        context->remove(first);
+        QCOMPARE(context->fetch<Shelf>(firstTwo), (QList<Shelf *>{second, third}));
+        QVERIFY(context->save());
+        second->deletedAt.set(QDateTime::currentDateTimeUtc());
+        QCOMPARE(context->fetch<Shelf>(firstTwo), QList<Shelf *>{third});
+        QVERIFY(context->save());
+        QCOMPARE(context->fetch<Shelf>(firstTwo), QList<Shelf *>{third});
+    }
+
+    // A limited fetch sorted by a number gives the records an unlimited one
+    // begins with, ties in stored order, pending changes or not.
+    void aLimitedSortedFetchGivesTheFirstOfTheWholeOrder()
+    {
+        auto context = open();
+        QList<Book *> books;
+        for (qint64 position : {3, 1, 3, 2, 1})
+            books.append(context->insert(std::make_unique<Book>(QStringLiteral("b"), position)));
+        QVERIFY(context->save());
+        const store::FetchRequest highestThree{{}, {store::descending("orderIndex")}, 3};
+        QCOMPARE(context->fetch<Book>(highestThree), (QList<Book *>{books[0], books[2], books[3]}));
+        books[1]->orderIndex.set(9);
+        QCOMPARE(context->fetch<Book>(highestThree), (QList<Book *>{books[1], books[0], books[2]}));
+        QVERIFY(context->save());
+        QCOMPARE(context->fetch<Book>(highestThree), (QList<Book *>{books[1], books[0], books[2]}));
+    }
+
     void toOneMovesBetweenLoadedLists()
     {
         auto context = open();

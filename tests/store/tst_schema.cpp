@@ -33,6 +33,37 @@ private slots:
         QVERIFY(PlainSql(plain).exec(QStringLiteral("CREATE TABLE t (x)")));
         QCOMPARE(store::storeCompatibility(plain), store::Compatibility::cannotTell);
     }
+
+    // Opening a store whose metadata already holds its values writes no row
+    // of it; a value that differs is written back.
+    void openingWritesOnlyTheMetadataThatChanged()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.store"));
+        {
+            QVERIFY(store::Context::open(path));
+        }
+        PlainSql sql(path);
+        QVERIFY(sql.exec(QStringLiteral("CREATE TABLE MetadataWrite (key TEXT);"
+                                        "CREATE TRIGGER inserted AFTER INSERT ON ScrivetMetadata BEGIN INSERT INTO "
+                                        "MetadataWrite VALUES (new.key); END;"
+                                        "CREATE TRIGGER updated AFTER UPDATE ON ScrivetMetadata BEGIN INSERT INTO "
+                                        "MetadataWrite VALUES (new.key); END;"
+                                        "CREATE TRIGGER deleted AFTER DELETE ON ScrivetMetadata BEGIN INSERT INTO "
+                                        "MetadataWrite VALUES (old.key); END;")));
+        {
+            QVERIFY(store::Context::open(path));
+        }
+        QCOMPARE(sql.texts(QStringLiteral("SELECT key FROM MetadataWrite")), QStringList());
+
+        QVERIFY(sql.exec(QStringLiteral("UPDATE ScrivetMetadata SET value = '0.1' WHERE key = 'version';"
+                                        "DELETE FROM MetadataWrite")));
+        {
+            QVERIFY(store::Context::open(path));
+        }
+        QCOMPARE(sql.texts(QStringLiteral("SELECT key FROM MetadataWrite")), QStringList{QStringLiteral("version")});
+        QCOMPARE(store::storeCompatibility(path), store::Compatibility::compatible);
+    }
 };
 
 QTEST_GUILESS_MAIN(SchemaTest)

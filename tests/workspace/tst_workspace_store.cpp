@@ -356,6 +356,34 @@ private Q_SLOTS:
         QCOMPARE(failing.size(), 2);
     }
 
+    // A save that fails while another program holds the store is tried
+    // again by itself, after a wait that grows while the lock stays.
+    void aFailedSaveIsTriedAgainLater()
+    {
+        Project *piece = m_fixture->project(QStringLiteral("Old"));
+        QVERIFY(m_fixture->context().save());
+        PlainConnection other(m_fixture->path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed \\(rename\\)")));
+        workspace().renameProject(*piece, QStringLiteral("New"));
+        QVERIFY(workspace().saveFailing());
+
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed \\(retry\\)")));
+        m_fixture->waits().advance(WorkspaceStore::firstSaveRetryDelay);
+        QVERIFY(workspace().saveFailing());
+
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        m_fixture->waits().advance(WorkspaceStore::firstSaveRetryDelay);
+        QVERIFY(workspace().saveFailing()); // the second wait is longer
+        m_fixture->waits().advance(WorkspaceStore::firstSaveRetryDelay);
+        QVERIFY(!workspace().saveFailing());
+        QVERIFY(!m_fixture->context().hasChanges());
+        QCOMPARE(m_fixture->reopened(piece)->title(), QStringLiteral("New"));
+        QCOMPARE(m_fixture->waits().pendingCount(), 0);
+    }
+
     void goingInactiveCommitsTheEditor()
     {
         int runs = 0;

@@ -9,6 +9,8 @@
 #include "workspace/MentorContextStore.h"
 #include "workspace/MentorPresenceController.h"
 
+#include <utility>
+
 namespace scrivet {
 
 void ConceptViewModel::cancelOpener()
@@ -52,15 +54,25 @@ void ConceptViewModel::consumeOpener(quint64 id)
     if (!m_openerTask || m_openerTask->id != id)
         return;
     OpenerRun &run = *m_openerTask;
+    // The tokens of one batch are shown together: one change for the screen
+    // however many pieces the reader cut the text into.
+    QString tokens;
+    const auto showTokens = [&] {
+        if (!tokens.isEmpty())
+            setInflightOpenerBody(m_inflightOpenerBody + std::exchange(tokens, QString()));
+    };
     for (OpenerPartial &partial : run.stream->takePartials()) {
+        if (auto *token = std::get_if<OpenerPartial::OpenerToken>(&partial.value)) {
+            tokens += token->text;
+            continue;
+        }
+        showTokens();
         std::visit(
             [&](auto &event) {
                 using Event = std::decay_t<decltype(event)>;
                 if constexpr (std::is_same_v<Event, OpenerPartial::ClassificationLanded>) {
                     if (const std::optional<PieceScope::Records> records = resolve(run.scope))
                         landClassification(*records->project, event);
-                } else if constexpr (std::is_same_v<Event, OpenerPartial::OpenerToken>) {
-                    setInflightOpenerBody(m_inflightOpenerBody + event.text);
                 } else if constexpr (std::is_same_v<Event, OpenerPartial::FirstSentenceComplete>) {
                     setFirstTurnPhase(FirstTurnPhase::openerFirstSentenceComplete);
                 } else if constexpr (std::is_same_v<Event, OpenerPartial::Completed>) {
@@ -69,6 +81,7 @@ void ConceptViewModel::consumeOpener(quint64 id)
             },
             partial.value);
     }
+    showTokens();
 }
 
 void ConceptViewModel::endOpener(quint64 id)

@@ -34,9 +34,17 @@ QDateTime LibraryAtriumModel::now() const
 
 QList<Project *> LibraryAtriumModel::projects() const
 {
-    return m_workspace.modelContext().fetch<Project>(
+    store::Context &context = m_workspace.modelContext();
+    const quint64 stamp = context.changeStamp(Project::staticEntity());
+    if (m_projectsRead && m_projectsRead->changeStamp == stamp)
+        return m_projectsRead->projects;
+    std::optional<QList<Project *>> read = context.tryFetch<Project>(
         {{store::isNull(QStringLiteral("deletedAt")), store::isNull(QStringLiteral("archivedAt"))},
          {store::descending(QStringLiteral("updatedAt"))}});
+    if (!read)
+        return {}; // read again next time
+    m_projectsRead = ProjectsRead{stamp, *read};
+    return *read;
 }
 
 QList<Project *> LibraryAtriumModel::trashedProjects() const

@@ -126,6 +126,12 @@ private:
     quint64 m_debounceGeneration = 0;
     // One for both preview tasks: starting either cancels both.
     quint64 m_hoverGeneration = 0;
+    // projects() as last read, kept while no piece changes in memory.
+    struct ProjectsRead {
+        quint64 changeStamp;
+        QList<Project *> projects;
+    };
+    mutable std::optional<ProjectsRead> m_projectsRead;
 };
 
 } // namespace scrivet

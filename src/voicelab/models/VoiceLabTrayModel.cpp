@@ -132,15 +132,16 @@ void VoiceLabTrayModel::dropNext(std::shared_ptr<DropRun> run)
     }
     const QUrl url = run->urls.at(run->next++);
     const QString filename = url.fileName();
-    readVoiceSampleForStore(url.toLocalFile()).then(this, [this, run, filename](const VoiceSampleFileText &read) {
+    readVoiceSampleForStore(url.toLocalFile()).then(this, [this, run, filename](const VoiceSampleStoreRead &read) {
         if (const auto *error = std::get_if<WritingSampleImporter::ImportError>(&read)) {
             if (!run->message)
                 run->message = error->description();
             dropNext(run);
             return;
         }
-        auto added = m_workspace.voice().addVoiceSample(std::get<QString>(read), QString(), QStringLiteral("other"),
-                                                        std::nullopt, filename);
+        const auto &sample = std::get<VoiceSampleStoreText>(read);
+        auto added = m_workspace.voice().addVoiceSample(sample.text, QString(), QStringLiteral("other"), std::nullopt,
+                                                        filename, sample.measurements);
         const auto *failure = std::get_if<VoiceSampleAddFailure>(&added);
         if (!failure || failure->kind == VoiceSampleAddFailure::Kind::empty) {
             dropNext(run);

@@ -9,11 +9,10 @@ namespace scrivet {
 
 namespace {
 
-VoiceSampleFileText read(const QString &path, bool cut)
+VoiceSampleFileText read(const QString &path)
 {
     try {
-        QString text = WritingSampleImporter::importFile(path);
-        return cut ? WorkspaceVoice::normalizedSampleText(text) : text;
+        return WritingSampleImporter::importFile(path);
     } catch (const WritingSampleImporter::ImportError &error) {
         return error;
     } catch (...) {
@@ -26,12 +25,19 @@ VoiceSampleFileText read(const QString &path, bool cut)
 
 QFuture<VoiceSampleFileText> readVoiceSampleFile(const QString &path)
 {
-    return QtConcurrent::run([path] { return read(path, false); });
+    return QtConcurrent::run([path] { return read(path); });
 }
 
-QFuture<VoiceSampleFileText> readVoiceSampleForStore(const QString &path)
+QFuture<VoiceSampleStoreRead> readVoiceSampleForStore(const QString &path)
 {
-    return QtConcurrent::run([path] { return read(path, true); });
+    return QtConcurrent::run([path]() -> VoiceSampleStoreRead {
+        const VoiceSampleFileText file = read(path);
+        if (const auto *error = std::get_if<WritingSampleImporter::ImportError>(&file))
+            return *error;
+        QString text = WorkspaceVoice::normalizedSampleText(std::get<QString>(file));
+        VoiceDetectors::Measurements measurements = WorkspaceVoice::sampleMeasurements(text);
+        return VoiceSampleStoreText{std::move(text), std::move(measurements)};
+    });
 }
 
 QStringList voiceSampleNameFilters()

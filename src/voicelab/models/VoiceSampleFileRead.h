@@ -1,5 +1,6 @@
 #pragma once
 
+#include "voice/engine/VoiceDetectors.h"
 #include "voice/engine/WritingSampleImporter.h"
 
 #include <QFuture>
@@ -15,10 +16,18 @@ using VoiceSampleFileText = std::variant<QString, WritingSampleImporter::ImportE
 // stalls the window; the result is taken on the caller's thread with
 // QFuture::then(context, …). Never fails: a read error is the result.
 QFuture<VoiceSampleFileText> readVoiceSampleFile(const QString &path);
-// The same, with the text already trimmed and cut to what the store keeps
-// (WorkspaceVoice::normalizedSampleText), so that adding it costs the main
-// thread little whatever the file's size.
-QFuture<VoiceSampleFileText> readVoiceSampleForStore(const QString &path);
+// A sample's text trimmed and cut to what the store keeps
+// (WorkspaceVoice::normalizedSampleText), with what the detectors find in it
+// (WorkspaceVoice::sampleMeasurements).
+struct VoiceSampleStoreText {
+    QString text;
+    VoiceDetectors::Measurements measurements;
+};
+using VoiceSampleStoreRead = std::variant<VoiceSampleStoreText, WritingSampleImporter::ImportError>;
+
+// The same read, cut and measured on the thread pool too, so that adding the
+// sample costs the main thread little whatever the file's size.
+QFuture<VoiceSampleStoreRead> readVoiceSampleForStore(const QString &path);
 
 // The file panel's filter: the importer's extensions.
 QStringList voiceSampleNameFilters();
