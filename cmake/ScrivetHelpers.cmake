@@ -59,9 +59,11 @@ endfunction()
 # scrivet_rename_test_main(<target> <source> <name>)
 # Compiles <source>'s main as the function <name>. With GCC the shared
 # precompiled header is included first and the renaming after it, since a
-# precompiled header is refused once `main` is defined before it.
+# precompiled header is refused once `main` is defined before it; other
+# compilers and multi-config generators compile the test without it.
 function(scrivet_rename_test_main target source name)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR multi_config)
     set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
       SKIP_PRECOMPILE_HEADERS ON COMPILE_DEFINITIONS main=${name})
     return()
