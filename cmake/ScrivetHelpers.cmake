@@ -2,9 +2,13 @@
 
 # scrivet_add_library(NAME <target> SOURCES <files...> [PUBLIC_LIBS <libs...>] [PRIVATE_LIBS <libs...>])
 # A static library whose headers are included as "<folder>/<Header>.h" from src/.
+# It compiles as a unity build, a batch of its sources per translation unit, so
+# names local to a source file (anonymous namespace, static) must differ
+# between the files of one library.
 function(scrivet_add_library)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${ARG_NAME} STATIC ${ARG_SOURCES})
+  set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SCRIVET_UNITY_BATCH_SIZE})
   target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   target_precompile_headers(${ARG_NAME} REUSE_FROM scrivet_pch)
@@ -55,9 +59,11 @@ endfunction()
 # scrivet_rename_test_main(<target> <source> <name>)
 # Compiles <source>'s main as the function <name>. With GCC the shared
 # precompiled header is included first and the renaming after it, since a
-# precompiled header is refused once `main` is defined before it.
+# precompiled header is refused once `main` is defined before it; other
+# compilers and multi-config generators compile the test without it.
 function(scrivet_rename_test_main target source name)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR multi_config)
     set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
       SKIP_PRECOMPILE_HEADERS ON COMPILE_DEFINITIONS main=${name})
     return()

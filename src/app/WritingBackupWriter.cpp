@@ -15,7 +15,7 @@ namespace scrivet::WritingBackupWriter {
 
 namespace {
 
-QByteArray native(const QString &path)
+QByteArray nativePath(const QString &path)
 {
     return QFile::encodeName(path);
 }
@@ -24,7 +24,7 @@ QByteArray native(const QString &path)
 std::optional<struct stat> entryAt(const QString &path)
 {
     struct stat info { };
-    if (::lstat(native(path).constData(), &info) != 0)
+    if (::lstat(nativePath(path).constData(), &info) != 0)
         return std::nullopt;
     return info;
 }
@@ -37,7 +37,7 @@ qint64 modifiedNs(const struct stat &info)
 // The names in a folder; none when it cannot be read.
 std::optional<QStringList> namesIn(const QString &folder)
 {
-    DIR *dir = ::opendir(native(folder).constData());
+    DIR *dir = ::opendir(nativePath(folder).constData());
     if (!dir)
         return std::nullopt;
     QStringList names;
@@ -53,7 +53,7 @@ std::optional<QStringList> namesIn(const QString &folder)
 // The file's bytes, read without following a link; none when unreadable.
 std::optional<QByteArray> contentsOf(const QString &path, qint64 size)
 {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     QByteArray bytes(size, Qt::Uninitialized);
@@ -198,7 +198,7 @@ private:
             // removes a link itself, never its target.
             if (!entry || S_ISDIR(entry->st_mode))
                 continue;
-            if (::unlink(native(path).constData()) != 0 && errno != ENOENT)
+            if (::unlink(nativePath(path).constData()) != 0 && errno != ENOENT)
                 throw FileError::fromErrno(FileError::Kind::remove, path, errno);
             m_outcome.written.remove(path);
         }

@@ -30,7 +30,7 @@ using namespace detail;
 
 namespace {
 
-TextStyle tracked(double size, QFont::Weight weight, double tracking)
+TextStyle scaffoldTracked(double size, QFont::Weight weight, double tracking)
 {
     TextStyle style = TextStyles::sans(size, weight);
     style.tracking = tracking;
@@ -139,9 +139,10 @@ ScaffoldPane::ScaffoldPane(AssemblyViewModel &viewModel, Project &project, const
     auto *mode = new QHBoxLayout;
     mode->setSpacing(8);
     mode->addWidget(
-        styledLabel(QStringLiteral("Composition"), tracked(11, QFont::DemiBold, 1.0), RoomColors::ink(0.5)));
+        styledLabel(QStringLiteral("Composition"), scaffoldTracked(11, QFont::DemiBold, 1.0), RoomColors::ink(0.5)));
     mode->addWidget(styledLabel(QStringLiteral("\u00b7"), TextStyles::sans(11), RoomColors::ink(0.3)));
-    mode->addWidget(styledLabel(QStringLiteral("Scaffolded"), tracked(11, QFont::DemiBold, 0.8), RoomColors::ink(0.4)));
+    mode->addWidget(
+        styledLabel(QStringLiteral("Scaffolded"), scaffoldTracked(11, QFont::DemiBold, 0.8), RoomColors::ink(0.4)));
     bar->addLayout(mode);
     bar->addStretch(1);
     m_saveProblem = styledLabel(QString(), TextStyles::sans(11), RoomColors::amber(), false, this);
@@ -149,7 +150,7 @@ ScaffoldPane::ScaffoldPane(AssemblyViewModel &viewModel, Project &project, const
     m_saveProblem->hide();
     bar->addWidget(m_saveProblem);
     bar->addSpacing(16);
-    m_counts = styledLabel(QString(), tracked(10, QFont::DemiBold, 0.5), RoomColors::ink(0.4), false, this);
+    m_counts = styledLabel(QString(), scaffoldTracked(10, QFont::DemiBold, 0.5), RoomColors::ink(0.4), false, this);
     m_counts->setObjectName(QStringLiteral("scaffoldCounts"));
     bar->addWidget(m_counts);
     column->addLayout(bar);
@@ -208,7 +209,7 @@ ScaffoldPane::ScaffoldPane(AssemblyViewModel &viewModel, Project &project, const
     m_title->setObjectName(QStringLiteral("scaffoldTitle"));
     page->addWidget(m_title);
     page->addSpacing(4);
-    m_meta = styledLabel(QString(), tracked(10, QFont::DemiBold, 0.8), RoomColors::ink(0.4), false, document);
+    m_meta = styledLabel(QString(), scaffoldTracked(10, QFont::DemiBold, 0.8), RoomColors::ink(0.4), false, document);
     m_meta->setObjectName(QStringLiteral("scaffoldMeta"));
     page->addWidget(m_meta);
     page->addSpacing(4 + 28);

@@ -14,9 +14,9 @@ using namespace detail;
 namespace {
 
 constexpr double horizontalPadding = 11;
-constexpr double verticalPadding = 5;
+constexpr double pillVerticalPadding = 5;
 constexpr double gap = 7;
-constexpr double chevronSize = 7.5;
+constexpr double pillChevronSize = 7.5;
 
 QFont pillFont()
 {
@@ -79,8 +79,8 @@ QSize HeaderPillLabel::sizeHint() const
     double textWidth = 0;
     for (const auto &run : runs())
         textWidth += metrics.horizontalAdvance(run.first);
-    const double width = horizontalPadding * 2 + textWidth + (textWidth > 0 ? gap : 0) + chevronSize;
-    const double height = verticalPadding * 2 + metrics.height();
+    const double width = horizontalPadding * 2 + textWidth + (textWidth > 0 ? gap : 0) + pillChevronSize;
+    const double height = pillVerticalPadding * 2 + metrics.height();
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
 
@@ -122,7 +122,7 @@ void HeaderPillLabel::paintEvent(QPaintEvent *)
     QColor chevron = foreground;
     chevron.setAlphaF(chevron.alphaF() * (m_open ? 0.9f : 0.55f));
     paintSymbol(painter, m_open ? Symbol::chevronUp : Symbol::chevronDown,
-                QRectF(x, (height() - chevronSize) / 2, chevronSize, chevronSize), chevron);
+                QRectF(x, (height() - pillChevronSize) / 2, pillChevronSize, pillChevronSize), chevron);
     if (hasFocus())
         paintFocusRing(painter, *this, box, radius);
 }

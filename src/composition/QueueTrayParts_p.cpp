@@ -12,7 +12,7 @@ namespace scrivet::detail {
 
 namespace {
 
-constexpr double chevronSize = 7;
+constexpr double trayChevronSize = 7;
 constexpr double chevronGap = 4;
 
 } // namespace
@@ -55,7 +55,7 @@ void QueueTrayButton::setMenuChevron(bool shown)
 QSize QueueTrayButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const double chevron = m_menuChevron ? chevronGap + chevronSize : 0;
+    const double chevron = m_menuChevron ? chevronGap + trayChevronSize : 0;
     return QSizeF(metrics.horizontalAdvance(text()) + chevron + m_facePadding.left() + m_facePadding.right(),
                   metrics.height() + m_facePadding.top() + m_facePadding.bottom())
         .toSize()
@@ -86,11 +86,11 @@ void QueueTrayButton::paintEvent(QPaintEvent *)
     painter.setFont(font());
     QRectF label = QRectF(rect()).marginsRemoved(m_facePadding);
     if (m_menuChevron) {
-        label.setWidth(label.width() - chevronGap - chevronSize);
-        paintSymbol(
-            painter, Symbol::chevronDown,
-            QRectF(label.right() + chevronGap, label.center().y() - chevronSize / 2 + 1, chevronSize, chevronSize),
-            text);
+        label.setWidth(label.width() - chevronGap - trayChevronSize);
+        paintSymbol(painter, Symbol::chevronDown,
+                    QRectF(label.right() + chevronGap, label.center().y() - trayChevronSize / 2 + 1, trayChevronSize,
+                           trayChevronSize),
+                    text);
     }
     painter.setPen(text);
     painter.drawText(label, Qt::AlignCenter, this->text());

@@ -48,9 +48,9 @@ RoomButton::Look extractLook(bool extracting)
     return look;
 }
 
-class Rule final : public QWidget {
+class NotesRule final : public QWidget {
 public:
-    explicit Rule(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
+    explicit NotesRule(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), RoomColors::lightBorder()); }
@@ -132,7 +132,7 @@ ConceptNotesPane::ConceptNotesPane(ConceptViewModel &viewModel, QWidget *parent)
     }
     filters->addStretch(1);
     outer->addLayout(filters);
-    outer->addWidget(new Rule(this));
+    outer->addWidget(new NotesRule(this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("notesScroll"));

@@ -20,7 +20,7 @@ constexpr int padX = 8;
 constexpr int padY = 6;
 constexpr int minLines = 1;
 constexpr int maxLines = 4;
-constexpr double radius = 4;
+constexpr double noteRadius = 4;
 constexpr double borderWidth = 0.5;
 
 } // namespace
@@ -118,7 +118,7 @@ void NoteInput::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     const double inset = borderWidth / 2;
-    shape.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
+    shape.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), noteRadius, noteRadius);
     painter.setClipPath(shape);
     painter.fillPath(shape, withOpacity(Palette::paper(), 0.6));
     const QColor border = m_focused ? withOpacity(Palette::accent(), 0.45) : withOpacity(Palette::ink(), 0.12);

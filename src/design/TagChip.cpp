@@ -14,9 +14,9 @@ namespace scrivet {
 
 namespace {
 
-constexpr double dot = 6;
-constexpr double gap = 4;
-const QMarginsF padding{7, 3, 7, 3};
+constexpr double dotSize = 6;
+constexpr double dotGap = 4;
+const QMarginsF chipPadding{7, 3, 7, 3};
 
 } // namespace
 
@@ -39,8 +39,8 @@ QColor TagChip::swatchColor() const
 QSize TagChip::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return QSizeF(dot + gap + metrics.horizontalAdvance(m_name) + padding.left() + padding.right() + 1,
-                  std::max(dot, metrics.height()) + padding.top() + padding.bottom())
+    return QSizeF(dotSize + dotGap + metrics.horizontalAdvance(m_name) + chipPadding.left() + chipPadding.right() + 1,
+                  std::max(dotSize, metrics.height()) + chipPadding.top() + chipPadding.bottom())
         .toSize();
 }
 
@@ -52,13 +52,14 @@ void TagChip::paintEvent(QPaintEvent *)
     QPainterPath capsule;
     capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
     painter.fillPath(capsule, withOpacity(swatchColor(), 0.12));
-    const QRectF content = bounds.marginsRemoved(padding);
+    const QRectF content = bounds.marginsRemoved(chipPadding);
     painter.setPen(Qt::NoPen);
     painter.setBrush(swatchColor());
-    painter.drawEllipse(QRectF(content.left(), content.center().y() - dot / 2, dot, dot));
+    painter.drawEllipse(QRectF(content.left(), content.center().y() - dotSize / 2, dotSize, dotSize));
     painter.setPen(withOpacity(Palette::ink(), 0.62));
     painter.setFont(font());
-    const QRectF label(content.left() + dot + gap, content.top(), content.width() - dot - gap, content.height());
+    const QRectF label(content.left() + dotSize + dotGap, content.top(), content.width() - dotSize - dotGap,
+                       content.height());
     painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(font()).elidedText(m_name, Qt::ElideRight, label.width()));
     paintFocusRing(painter, *this, bounds, bounds.height() / 2);

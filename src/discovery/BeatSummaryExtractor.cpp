@@ -13,26 +13,26 @@ namespace scrivet {
 
 namespace {
 
-struct BuiltMessage {
+struct SummaryMessage {
     QString text;
     qsizetype droppedTurns = 0;
 };
 
-QString element(const QString &name, const QString &value)
+QString contextElement(const QString &name, const QString &value)
 {
     return QStringLiteral("<%1>%2</%1>").arg(name, value);
 }
 
-BuiltMessage buildMessage(const ProjectContext &context)
+SummaryMessage buildMessage(const ProjectContext &context)
 {
-    QStringList head{QStringLiteral("<context>"), element(QStringLiteral("type"), rawValue(context.type)),
-                     element(QStringLiteral("mode"), rawValue(context.mode))};
+    QStringList head{QStringLiteral("<context>"), contextElement(QStringLiteral("type"), rawValue(context.type)),
+                     contextElement(QStringLiteral("mode"), rawValue(context.mode))};
     if (context.objective)
-        head.append(element(QStringLiteral("objective"), *context.objective));
+        head.append(contextElement(QStringLiteral("objective"), *context.objective));
     if (context.lengthClass)
-        head.append(element(QStringLiteral("lengthClass"), rawValue(*context.lengthClass)));
+        head.append(contextElement(QStringLiteral("lengthClass"), rawValue(*context.lengthClass)));
     if (context.addresseeDescriptor)
-        head.append(element(QStringLiteral("addresseeDescriptor"), *context.addresseeDescriptor));
+        head.append(contextElement(QStringLiteral("addresseeDescriptor"), *context.addresseeDescriptor));
     if (!context.ruledOutHypotheses.empty()) {
         head.append(QStringLiteral("<ruledOutHypotheses>"));
         for (const RuledOutHypothesis &hypothesis : context.ruledOutHypotheses)
@@ -77,7 +77,7 @@ AnthropicRequest BeatSummaryExtractor::buildRequest(const ProjectContext &contex
     const std::optional<DiscoveryLayer> layer = discoveryLayerFor(context.mode, context.type);
     if (!layer)
         throw BeatSummaryError::unsupportedMode(context.mode);
-    const BuiltMessage message = buildMessage(context);
+    const SummaryMessage message = buildMessage(context);
     if (message.droppedTurns > 0)
         DiscoveryDiagnostics::logOldestTurnsDropped(
             QStringLiteral("harvest"), message.droppedTurns,

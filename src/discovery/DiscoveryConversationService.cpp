@@ -23,7 +23,7 @@ AnthropicContentBlock::CacheControl ephemeral()
     return {QStringLiteral("ephemeral"), std::nullopt};
 }
 
-QString beatLine(const BeatID beat, const BeatSatisfaction &entry)
+QString conversationBeatLine(const BeatID beat, const BeatSatisfaction &entry)
 {
     QString line = QStringLiteral("- %1: %2 [distinctiveness=%3]")
                        .arg(rawValue(beat), entry.satisfied ? QStringLiteral("satisfied") : QStringLiteral("partial"),
@@ -50,7 +50,7 @@ void appendBeatMap(QStringList &lines, const BeatMap &map)
         beats.emplace_back(rawValue(entry.first), entry.first);
     std::sort(beats.begin(), beats.end());
     for (const auto &[raw, beat] : beats)
-        lines.append(beatLine(beat, map.at(beat)));
+        lines.append(conversationBeatLine(beat, map.at(beat)));
 }
 
 void appendRouting(QStringList &lines, const QualitySignal &signal)

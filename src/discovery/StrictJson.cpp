@@ -22,7 +22,7 @@ QString kindOf(const QJsonValue &value)
     return QStringLiteral("nothing");
 }
 
-[[noreturn]] void fail(QString description)
+[[noreturn]] void failWith(QString description)
 {
     throw StrictJsonFailure{std::move(description)};
 }
@@ -30,7 +30,7 @@ QString kindOf(const QJsonValue &value)
 void expect(const QJsonValue &value, QJsonValue::Type type, const QString &wanted, const QString &path)
 {
     if (value.type() != type)
-        fail(QStringLiteral("\"%1\" should be %2 but is %3").arg(path, wanted, kindOf(value)));
+        failWith(QStringLiteral("\"%1\" should be %2 but is %3").arg(path, wanted, kindOf(value)));
 }
 
 } // namespace
@@ -40,9 +40,10 @@ StrictJsonObject StrictJsonObject::parse(const QByteArray &utf8)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
     if (error.error != QJsonParseError::NoError)
-        fail(QStringLiteral("not valid JSON: %1 at offset %2").arg(error.errorString(), QString::number(error.offset)));
+        failWith(
+            QStringLiteral("not valid JSON: %1 at offset %2").arg(error.errorString(), QString::number(error.offset)));
     if (!document.isObject())
-        fail(QStringLiteral("the top level should be an object but is an array"));
+        failWith(QStringLiteral("the top level should be an object but is an array"));
     return StrictJsonObject(document.object(), QString());
 }
 
@@ -55,9 +56,9 @@ QJsonValue StrictJsonObject::required(const QString &key) const
 {
     const QJsonValue value = m_object.value(key);
     if (value.isUndefined())
-        fail(QStringLiteral("\"%1\" is missing").arg(pathOf(key)));
+        failWith(QStringLiteral("\"%1\" is missing").arg(pathOf(key)));
     if (value.isNull())
-        fail(QStringLiteral("\"%1\" is null").arg(pathOf(key)));
+        failWith(QStringLiteral("\"%1\" is null").arg(pathOf(key)));
     return value;
 }
 

@@ -16,7 +16,7 @@ namespace scrivet {
 
 namespace {
 
-struct BuiltMessage {
+struct NotesMessage {
     QString text;
     qsizetype droppedTurns = 0;
 };
@@ -38,7 +38,7 @@ QStringList turnLines(const WorkingNotesExtracting::Request::Turn &turn)
     return {QStringLiteral("[%1 \u00B7 turn-id=%2]").arg(speaker, uuidText(turn.id)), turn.text, QString()};
 }
 
-BuiltMessage buildMessage(const WorkingNotesExtracting::Request &request)
+NotesMessage buildMessage(const WorkingNotesExtracting::Request &request)
 {
     QStringList dimensions;
     for (CoverageDimension dimension : request.openDimensions)
@@ -130,7 +130,7 @@ QFuture<std::vector<WorkingNotesService::Extracted>> WorkingNotesService::extrac
 
 AnthropicRequest WorkingNotesService::buildRequest(const Request &request)
 {
-    const BuiltMessage message = buildMessage(request);
+    const NotesMessage message = buildMessage(request);
     if (message.droppedTurns > 0)
         DiscoveryDiagnostics::logOldestTurnsDropped(QStringLiteral("workingNotes"), message.droppedTurns,
                                                     static_cast<qint64>(request.turns.size()) - message.droppedTurns,

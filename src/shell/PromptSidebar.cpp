@@ -19,9 +19,9 @@ namespace scrivet {
 
 namespace {
 
-class Divider final : public QWidget {
+class SidebarDivider final : public QWidget {
 public:
-    explicit Divider(int leadingInset = 0) : m_inset(leadingInset) { setFixedHeight(1); }
+    explicit SidebarDivider(int leadingInset = 0) : m_inset(leadingInset) { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -180,7 +180,7 @@ PromptSidebar::PromptSidebar(PromptSidebarModel &model, WorkspaceStore &workspac
     header->setAccessibleName(QStringLiteral("Prompts"));
     header->setContentsMargins(14, 14, 14, 14);
     stack->addWidget(header);
-    stack->addWidget(new Divider);
+    stack->addWidget(new SidebarDivider);
 
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -203,7 +203,7 @@ PromptSidebar::PromptSidebar(PromptSidebarModel &model, WorkspaceStore &workspac
     scroll->setWidget(list);
     stack->addWidget(scroll, 1);
 
-    stack->addWidget(new Divider);
+    stack->addWidget(new SidebarDivider);
     m_materialMap = new DeskLink(DeskLink::Glyph::grid, QStringLiteral("Material Map"), 12);
     m_materialMap->setObjectName(QStringLiteral("materialMap"));
     m_materialMap->setPadding(QMargins(14, 12, 14, 12));
@@ -214,7 +214,7 @@ PromptSidebar::PromptSidebar(PromptSidebarModel &model, WorkspaceStore &workspac
             openMaterialMap(*project, this);
     });
     stack->addWidget(m_materialMap);
-    stack->addWidget(new Divider);
+    stack->addWidget(new SidebarDivider);
     auto *add = new DeskLink(DeskLink::Glyph::plus, QStringLiteral("Add a prompt"), 12);
     add->setObjectName(QStringLiteral("addPrompt"));
     add->setPadding(QMargins(14, 12, 14, 12));
@@ -260,7 +260,7 @@ void PromptSidebar::rebuildRows()
         const QUuid id = row.id;
         connect(button, &QAbstractButton::clicked, this, [this, id] { m_model.select(id); });
         m_rows->addWidget(button);
-        m_rows->addWidget(new Divider(14));
+        m_rows->addWidget(new SidebarDivider(14));
         m_rowWidgets.append(button);
     }
 }

@@ -50,9 +50,9 @@ protected:
     }
 };
 
-class Divider final : public QWidget {
+class AdmireDivider final : public QWidget {
 public:
-    Divider() { setFixedHeight(1); }
+    AdmireDivider() { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Palette::hairline()); }
@@ -199,7 +199,7 @@ void VoiceLabAdmireView::refreshList()
                 [model = m_model.get(), passage] { model->requestRemoval(passage); });
         line->addWidget(remove, 0, Qt::AlignTop);
         m_list->addWidget(row);
-        m_list->addWidget(new Divider);
+        m_list->addWidget(new AdmireDivider);
     }
 }
 

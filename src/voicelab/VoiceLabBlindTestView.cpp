@@ -37,9 +37,9 @@ void paintCard(QWidget *widget)
     painter.strokePath(shape, QPen(Palette::hairline(), 1));
 }
 
-class Divider final : public QWidget {
+class BlindTestDivider final : public QWidget {
 public:
-    Divider() { setFixedHeight(1); }
+    BlindTestDivider() { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Palette::hairline()); }
@@ -421,7 +421,7 @@ QWidget *VoiceLabBlindTestView::reveal()
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(14);
     stack->addSpacing(8);
-    stack->addWidget(new Divider);
+    stack->addWidget(new BlindTestDivider);
     stack->addSpacing(8);
     VoiceLabText *body = VoiceLabStyle::body(model->revealBody(), 15);
     body->setObjectName(QStringLiteral("blindTestRevealBody"));

@@ -20,9 +20,9 @@ namespace {
 
 // A choice of the sheet: its title and explanation on a card; the whole card
 // is the button.
-class ChoiceCard final : public QAbstractButton {
+class CorrectionChoiceCard final : public QAbstractButton {
 public:
-    ChoiceCard(const QString &title, const QString &explanation)
+    CorrectionChoiceCard(const QString &title, const QString &explanation)
     {
         setText(title);
         setCursor(Qt::PointingHandCursor);
@@ -125,22 +125,24 @@ void VoiceLabCorrectionSheet::rebuild()
     VoiceLabCorrectionModel *model = m_model.get();
 
     if (!m_shownComposing) {
-        auto *wrong = new ChoiceCard(QStringLiteral("I don't write like that"),
+        auto *wrong =
+            new CorrectionChoiceCard(QStringLiteral("I don't write like that"),
                                      QStringLiteral("Then I misread your pages. Show me something that argues the way "
                                                     "you usually do, and I'll redraw where you write."));
         connect(wrong, &QAbstractButton::clicked, this, [model] { model->bringPages(); });
-        auto *admire =
-            new ChoiceCard(QStringLiteral("I admire it, but I wouldn't write it"),
-                           QStringLiteral("Liking a sentence as a reader isn't wanting to write it. Your reach moves "
-                                          "back to where you already write, so there's no gap here."));
+        auto *admire = new CorrectionChoiceCard(
+            QStringLiteral("I admire it, but I wouldn't write it"),
+            QStringLiteral("Liking a sentence as a reader isn't wanting to write it. Your reach moves "
+                           "back to where you already write, so there's no gap here."));
         admire->setEnabled(model->canAdmire());
         admire->setToolTip(model->admireHelp());
         connect(admire, &QAbstractButton::clicked, this, [model] { model->admire(); });
-        auto *neither = new ChoiceCard(QStringLiteral("Neither felt right. I chose the closest."),
-                                       QStringLiteral("Then the pair was wrong. Your own sentence becomes the aim, in "
-                                                      "pencil until your drafts agree."));
+        auto *neither =
+            new CorrectionChoiceCard(QStringLiteral("Neither felt right. I chose the closest."),
+                                     QStringLiteral("Then the pair was wrong. Your own sentence becomes the aim, in "
+                                                    "pencil until your drafts agree."));
         connect(neither, &QAbstractButton::clicked, this, [model] { model->compose(); });
-        for (ChoiceCard *card : {wrong, admire, neither}) {
+        for (CorrectionChoiceCard *card : {wrong, admire, neither}) {
             column->addWidget(card);
             m_choices.append(card);
         }

@@ -66,7 +66,7 @@ protected:
     }
 };
 
-class Chip final : public QWidget {
+class SampleChip final : public QWidget {
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -148,7 +148,7 @@ VoiceSampleInputCard::VoiceSampleInputCard(VoiceSampleInputModel &model, FileCho
     connect(upload, &QAbstractButton::clicked, this, [this, &chooser] { m_model.upload(chooser); });
     controls->addWidget(upload);
 
-    m_chip = new Chip;
+    m_chip = new SampleChip;
     m_chip->setObjectName(QStringLiteral("sampleFileChip"));
     m_chip->setMaximumWidth(220);
     auto *chipRow = new QHBoxLayout(m_chip);

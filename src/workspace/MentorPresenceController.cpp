@@ -5,7 +5,7 @@ namespace scrivet {
 namespace {
 
 template <typename T, typename Notify>
-void assign(T &field, T value, Notify notify)
+void assignPresence(T &field, T value, Notify notify)
 {
     if (field == value)
         return;
@@ -21,22 +21,22 @@ MentorPresenceController::MentorPresenceController(QObject *parent) : QObject(pa
 
 void MentorPresenceController::setMode(MentorPresenceMode mode)
 {
-    assign(m_mode, mode, [this] { emit modeChanged(); });
+    assignPresence(m_mode, mode, [this] { emit modeChanged(); });
 }
 
 void MentorPresenceController::setCurrentRoom(MentorRoom room)
 {
-    assign(m_currentRoom, room, [this] { emit currentRoomChanged(); });
+    assignPresence(m_currentRoom, room, [this] { emit currentRoomChanged(); });
 }
 
 void MentorPresenceController::setStatusSheetPresented(bool presented)
 {
-    assign(m_isStatusSheetPresented, presented, [this] { emit isStatusSheetPresentedChanged(); });
+    assignPresence(m_isStatusSheetPresented, presented, [this] { emit isStatusSheetPresentedChanged(); });
 }
 
 void MentorPresenceController::setInvocationNonce(qint64 nonce)
 {
-    assign(m_invocationNonce, nonce, [this] { emit invocationNonceChanged(); });
+    assignPresence(m_invocationNonce, nonce, [this] { emit invocationNonceChanged(); });
 }
 
 } // namespace scrivet

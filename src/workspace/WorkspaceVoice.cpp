@@ -27,7 +27,7 @@ using detail::sampleSourceID;
 namespace {
 
 template <typename T, typename Notify>
-void assign(T &field, T value, Notify notify)
+void assignVoiceField(T &field, T value, Notify notify)
 {
     if (field == value)
         return;
@@ -655,47 +655,47 @@ void WorkspaceVoice::clearMirrorFinding()
 
 void WorkspaceVoice::setVoiceRevision(qint64 revision)
 {
-    assign(m_voiceRevision, revision, [this] { emit voiceRevisionChanged(); });
+    assignVoiceField(m_voiceRevision, revision, [this] { emit voiceRevisionChanged(); });
 }
 
 void WorkspaceVoice::setVoicePortraitInFlight(bool inFlight)
 {
-    assign(m_voicePortraitInFlight, inFlight, [this] { emit voicePortraitInFlightChanged(); });
+    assignVoiceField(m_voicePortraitInFlight, inFlight, [this] { emit voicePortraitInFlightChanged(); });
 }
 
 void WorkspaceVoice::setVoicePortraitDirty(bool dirty)
 {
-    assign(m_voicePortraitDirty, dirty, [this] { emit voicePortraitDirtyChanged(); });
+    assignVoiceField(m_voicePortraitDirty, dirty, [this] { emit voicePortraitDirtyChanged(); });
 }
 
 void WorkspaceVoice::setVoicePiecesInFlight(const QSet<QString> &sourceIDs)
 {
-    assign(m_voicePiecesInFlight, sourceIDs, [this] { emit voicePiecesInFlightChanged(); });
+    assignVoiceField(m_voicePiecesInFlight, sourceIDs, [this] { emit voicePiecesInFlightChanged(); });
 }
 
 void WorkspaceVoice::setVoicePiecesFailed(const QSet<QString> &sourceIDs)
 {
-    assign(m_voicePiecesFailed, sourceIDs, [this] { emit voicePiecesFailedChanged(); });
+    assignVoiceField(m_voicePiecesFailed, sourceIDs, [this] { emit voicePiecesFailedChanged(); });
 }
 
 void WorkspaceVoice::setVoicePortraitFailed(bool failed)
 {
-    assign(m_voicePortraitFailed, failed, [this] { emit voicePortraitFailedChanged(); });
+    assignVoiceField(m_voicePortraitFailed, failed, [this] { emit voicePortraitFailedChanged(); });
 }
 
 void WorkspaceVoice::setVoiceRefreshProgress(const std::optional<Progress> &progress)
 {
-    assign(m_voiceRefreshProgress, progress, [this] { emit voiceRefreshProgressChanged(); });
+    assignVoiceField(m_voiceRefreshProgress, progress, [this] { emit voiceRefreshProgressChanged(); });
 }
 
 void WorkspaceVoice::setVoiceLabDestination(const std::optional<VoiceLabDestination> &destination)
 {
-    assign(m_voiceLabDestination, destination, [this] { emit voiceLabDestinationChanged(); });
+    assignVoiceField(m_voiceLabDestination, destination, [this] { emit voiceLabDestinationChanged(); });
 }
 
 void WorkspaceVoice::setVoiceBlindRound(const std::optional<VoiceBlindRound> &round)
 {
-    assign(m_voiceBlindRound, round, [this] { emit voiceBlindRoundChanged(); });
+    assignVoiceField(m_voiceBlindRound, round, [this] { emit voiceBlindRoundChanged(); });
 }
 
 } // namespace scrivet

@@ -26,7 +26,7 @@ namespace {
 using Stage = VoiceDecisions::GapState::Stage;
 using Kept = std::vector<std::pair<QString, double>>;
 
-VoiceDetectors::Measurements measured(const QString &text, qint64 minimumWords)
+VoiceDetectors::Measurements listenedMeasurements(const QString &text, qint64 minimumWords)
 {
     return VoiceDetectors::measure(text, VoiceCeiling::sharedScorer(), minimumWords);
 }
@@ -40,7 +40,7 @@ Kept sentencesOnWriteSide(const QString &text, VoiceAxis axis, double reach, dou
     const QString plain = VoiceDetectors::stripQuotations(text);
     for (const QString &paragraph : plain.split(QStringLiteral("\n\n"))) {
         for (const QString &sentence : splitIntoSentences(paragraph).sentences) {
-            const VoiceDetectors::Measurements alone = measured(sentence, 1);
+            const VoiceDetectors::Measurements alone = listenedMeasurements(sentence, 1);
             const auto found = alone.find(axis);
             if (found == alone.end())
                 continue;
@@ -102,7 +102,7 @@ QFuture<void> WorkspaceVoice::listenToDraft(const Project &project, const Draft 
         return detail::finishedFuture();
     const QString text = detail::writersOwnText(project, draft);
     const std::optional<Mode> mode = detail::listeningMode(project);
-    const VoiceDetectors::Measurements measurements = measured(text, minimumWords);
+    const VoiceDetectors::Measurements measurements = listenedMeasurements(text, minimumWords);
     if (measurements.empty())
         return detail::finishedFuture();
     const QString sourceID = detail::projectSourceID(project.id());

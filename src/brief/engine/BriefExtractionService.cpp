@@ -9,7 +9,7 @@ namespace scrivet {
 
 namespace {
 
-const QString model = QStringLiteral("claude-opus-4-7");
+const QString extractionModel = QStringLiteral("claude-opus-4-7");
 constexpr qint64 maxTokens = 4000;
 
 } // namespace
@@ -67,7 +67,7 @@ AnthropicRequest BriefExtractionService::makeRequest(BriefRole role, const QStri
 {
     const AnthropicContentBlock system = AnthropicContentBlock::textBlock(
         systemPrompt(), AnthropicContentBlock::CacheControl{QStringLiteral("ephemeral"), std::nullopt});
-    return AnthropicRequest(model, maxTokens, std::vector{system},
+    return AnthropicRequest(extractionModel, maxTokens, std::vector{system},
                             {AnthropicMessage::userText(userMessage(role, title, text))});
 }
 

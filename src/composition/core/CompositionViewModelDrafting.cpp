@@ -51,7 +51,7 @@ QString compositionFailureSentence(std::exception_ptr failure)
 
 namespace {
 
-constexpr qsizetype reDraftWordLimit = 2000;
+constexpr qsizetype draftingWordLimit = 2000;
 
 template <typename Record>
 QList<Record *> ofPrompt(const QList<Record *> &records, const std::optional<QUuid> &promptID)
@@ -270,7 +270,7 @@ void CompositionViewModel::startReDraftFromConcept(Project &project)
 {
     const std::optional<QUuid> promptID = activePromptID();
     const QString text = project.compositionText(promptID).value_or(m_editorBuffer);
-    const bool overLimit = text::splitIntoWords(text).size() > reDraftWordLimit;
+    const bool overLimit = text::splitIntoWords(text).size() > draftingWordLimit;
     if (m_generationTask || overLimit || !m_services.draftGenerator) {
         // Refused: the room leaves its waiting view (a running generation
         // keeps its own) and says why.

@@ -7,7 +7,7 @@ namespace scrivet {
 
 namespace {
 
-bool isBusy(const CompositionViewModel &viewModel)
+bool isModelBusy(const CompositionViewModel &viewModel)
 {
     using Phase = CompositionViewModel::Phase;
     using ReviewPhase = CompositionViewModel::ReviewPhase;
@@ -36,7 +36,7 @@ QString resolveUnsavedEditFirst()
 DraftActionsFacts DraftActionsFacts::of(const CompositionViewModel &viewModel, const Project *project)
 {
     DraftActionsFacts facts;
-    facts.busy = isBusy(viewModel);
+    facts.busy = isModelBusy(viewModel);
     facts.bufferBlank = viewModel.isEditorBufferBlank();
     facts.importedSourceFilename = viewModel.importedSourceFilename();
     facts.canUpdateFromWord = viewModel.canUpdateFromWord();

@@ -41,7 +41,7 @@ const QRegularExpression &sectionPattern()
     return pattern;
 }
 
-const QSet<QString> &stopWords()
+const QSet<QString> &scopeStopWords()
 {
     static const QSet<QString> words{
         QStringLiteral("introduction"), QStringLiteral("conclusion"), QStringLiteral("section"),
@@ -248,7 +248,7 @@ std::optional<SectionMatch> matchSections(const QString &text, const QList<Secti
     for (const Section &candidate : std::as_const(candidates)) {
         const QStringList runs = text::runs(candidate.matchTitle, [](QChar c) { return c.isLetter(); });
         const bool named = std::any_of(runs.begin(), runs.end(), [&terms](const QString &run) {
-            return run.size() >= minMatchLength && !stopWords().contains(run) && terms.contains(run);
+            return run.size() >= minMatchLength && !scopeStopWords().contains(run) && terms.contains(run);
         });
         if (named)
             byWord.append(candidate);

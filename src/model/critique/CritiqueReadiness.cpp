@@ -6,18 +6,18 @@ namespace scrivet {
 
 namespace {
 
-bool isHorizontalSpace(QChar c)
+bool isInlineSpace(QChar c)
 {
     return c == u' ' || c == u'\t';
 }
 
-QString trimmedHorizontally(const QString &text)
+QString trimmedInline(const QString &text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isHorizontalSpace(text.at(start)))
+    while (start < end && isInlineSpace(text.at(start)))
         ++start;
-    while (end > start && isHorizontalSpace(text.at(end - 1)))
+    while (end > start && isInlineSpace(text.at(end - 1)))
         --end;
     return text.mid(start, end - start);
 }
@@ -35,7 +35,7 @@ std::optional<ParsedReadiness> parseCritiqueReadiness(QStringView body)
         if (!rest.isEmpty())
             note = rest;
     }
-    verdict = trimmedHorizontally(verdict.toLower()).replace(u' ', u'_');
+    verdict = trimmedInline(verdict.toLower()).replace(u' ', u'_');
     if (auto readiness = enumFromRaw<CritiqueReadiness>(verdict))
         return ParsedReadiness{*readiness, note};
     return std::nullopt;

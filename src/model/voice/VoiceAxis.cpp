@@ -64,20 +64,20 @@ const AxisFacts &factsOf(VoiceAxis axis)
     return facts[static_cast<std::size_t>(axis)];
 }
 
-QString text(const char16_t *literal)
+QString literalText(const char16_t *literal)
 {
     return QString::fromUtf16(literal);
 }
 
 VoiceAxisGuide::End end(const char16_t *when, const char16_t *how, const char16_t *writers)
 {
-    return {text(when), text(how), text(writers)};
+    return {literalText(when), literalText(how), literalText(writers)};
 }
 
 VoiceAxisGuide makeGuide(const char16_t *meaning, const char16_t *impact, VoiceAxisGuide::End left,
                          VoiceAxisGuide::End right, const char16_t *practice)
 {
-    return {text(meaning), text(impact), std::move(left), std::move(right), text(practice)};
+    return {literalText(meaning), literalText(impact), std::move(left), std::move(right), literalText(practice)};
 }
 
 std::array<VoiceAxisGuide, 10> makeGuides()
@@ -359,17 +359,17 @@ const VerdictWords &wordsOf(VoiceVerdict verdict)
 
 std::pair<QString, QString> poleLabels(VoiceAxis axis)
 {
-    return {text(factsOf(axis).left), text(factsOf(axis).right)};
+    return {literalText(factsOf(axis).left), literalText(factsOf(axis).right)};
 }
 
 QString axisDescription(VoiceAxis axis)
 {
-    return text(factsOf(axis).description);
+    return literalText(factsOf(axis).description);
 }
 
 QString anchorDefinition(VoiceAxis axis)
 {
-    return text(factsOf(axis).anchor);
+    return literalText(factsOf(axis).anchor);
 }
 
 const VoiceAxisGuide &guide(VoiceAxis axis)

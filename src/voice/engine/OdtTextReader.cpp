@@ -15,7 +15,7 @@ constexpr int mostRepeatedSpaces = 1000;
 
 // Notes, comments, tracked deletions and the titles and descriptions of
 // pictures are not body text.
-const QSet<QString> skipped{"note", "annotation", "tracked-changes", "title", "desc"};
+const QSet<QString> skippedOdtElements{"note", "annotation", "tracked-changes", "title", "desc"};
 
 bool isXmlSpace(QChar c)
 {
@@ -76,7 +76,7 @@ std::optional<QString> OdtTextReader::read(const ZipArchive &archive)
             }
         }
     };
-    if (!PackagePart::walk(archive, contentPart, skipped, visitor))
+    if (!PackagePart::walk(archive, contentPart, skippedOdtElements, visitor))
         return std::nullopt;
     return text;
 }

@@ -25,7 +25,7 @@ void sortLines(QStringList &lines)
         lines.append(std::move(line));
 }
 
-QString choiceLine(const VoicePortraitMaterial::Choice &choice)
+QString materialChoiceLine(const VoicePortraitMaterial::Choice &choice)
 {
     return rawValue(choice.axis) + u'|' + choice.chosen.value_or(QString()) + u'|' +
         choice.ownSentence.value_or(QString()) + u'|' +
@@ -44,7 +44,7 @@ QString VoicePortraitMaterial::fingerprint() const
     sortLines(pieceLines);
     QStringList choiceLines;
     for (const Choice &choice : choices)
-        choiceLines.append(choiceLine(choice));
+        choiceLines.append(materialChoiceLine(choice));
     sortLines(choiceLines);
     QStringList refusalLines = refusals;
     sortLines(refusalLines);

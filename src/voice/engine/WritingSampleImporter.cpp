@@ -15,7 +15,7 @@ namespace scrivet {
 namespace {
 
 using ImportError = WritingSampleImporter::ImportError;
-using Kind = ImportError::Kind;
+using ErrorKind = ImportError::Kind;
 
 constexpr int longQuotationWords = 13;
 
@@ -25,12 +25,12 @@ QByteArray readBounded(const QString &path, const QString &filename)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ImportError{Kind::unreadable, filename};
+        throw ImportError{ErrorKind::unreadable, filename};
     const QByteArray bytes = file.read(WritingSampleImporter::sizeLimit + 1);
     if (file.error() != QFileDevice::NoError)
-        throw ImportError{Kind::unreadable, filename};
+        throw ImportError{ErrorKind::unreadable, filename};
     if (bytes.size() > WritingSampleImporter::sizeLimit)
-        throw ImportError{Kind::tooLarge, filename};
+        throw ImportError{ErrorKind::tooLarge, filename};
     return bytes;
 }
 
@@ -38,10 +38,10 @@ QString readPlainText(const QString &path, const QString &filename)
 {
     const QByteArray bytes = readBounded(path, filename);
     if (bytes.isEmpty())
-        throw ImportError{Kind::noTextFound, filename};
+        throw ImportError{ErrorKind::noTextFound, filename};
     const auto text = PlainTextDecoder::decode(bytes);
     if (!text)
-        throw ImportError{Kind::unreadable, filename};
+        throw ImportError{ErrorKind::unreadable, filename};
     return *text;
 }
 
@@ -51,7 +51,7 @@ QString readRichText(const QString &path, const QString &filename, const QString
     const QString source = QFileInfo(path).isDir() ? path + QStringLiteral("/TXT.rtf") : path;
     const auto text = RichTextReader::read(readBounded(source, filename), extension);
     if (!text)
-        throw ImportError{Kind::unreadable, filename};
+        throw ImportError{ErrorKind::unreadable, filename};
     return *text;
 }
 
@@ -60,16 +60,16 @@ QString readAnyText(const QString &path, const QString &filename, const QString 
     try {
         return readPlainText(path, filename);
     } catch (const ImportError &plainFailure) {
-        if (plainFailure.kind() == Kind::tooLarge)
+        if (plainFailure.kind() == ErrorKind::tooLarge)
             throw;
     }
     try {
         return readRichText(path, filename, extension);
     } catch (const ImportError &richFailure) {
-        if (richFailure.kind() == Kind::tooLarge)
+        if (richFailure.kind() == ErrorKind::tooLarge)
             throw;
     }
-    throw ImportError{Kind::unsupportedFormat, filename};
+    throw ImportError{ErrorKind::unsupportedFormat, filename};
 }
 
 bool isKeptCharacter(char32_t c)
@@ -198,12 +198,12 @@ QString WritingSampleImporter::ImportError::description() const
 {
     const QString &filename = m_filename;
     switch (m_kind) {
-    case Kind::unsupportedFormat:
+    case ErrorKind::unsupportedFormat:
         return QStringLiteral("Couldn't read %1. Upload a TXT, Markdown, RTF, or Word (.docx) file.").arg(filename);
-    case Kind::unreadable:
+    case ErrorKind::unreadable:
         return QStringLiteral("Couldn't read %1. The file may be damaged or in an unexpected encoding.").arg(filename);
-    case Kind::noTextFound: return QStringLiteral("There's no text in %1 that I could read.").arg(filename);
-    case Kind::tooLarge:
+    case ErrorKind::noTextFound: return QStringLiteral("There's no text in %1 that I could read.").arg(filename);
+    case ErrorKind::tooLarge:
         return QStringLiteral("%1 is too large to read. A page or two of prose is plenty.").arg(filename);
     }
     return {};
@@ -248,7 +248,7 @@ QString WritingSampleImporter::importFile(const QString &path)
     const QFileInfo info(path);
     const QString filename = info.fileName();
     if (info.isFile() && info.size() > sizeLimit)
-        throw ImportError{Kind::tooLarge, filename};
+        throw ImportError{ErrorKind::tooLarge, filename};
 
     const QString extension = info.suffix().toLower();
     QString text;
@@ -261,7 +261,7 @@ QString WritingSampleImporter::importFile(const QString &path)
 
     text = normalised(std::move(text));
     if (text.isEmpty())
-        throw ImportError{Kind::noTextFound, filename};
+        throw ImportError{ErrorKind::noTextFound, filename};
     return text;
 }
 

@@ -10,10 +10,11 @@ namespace scrivet {
 
 namespace {
 
-const QString mainNamespace = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
-const QString relationshipTypes = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString wordMainNamespace = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+const QString officeRelationshipTypes =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 const QString packageRelationships = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
-const QString documentRelationships = QStringLiteral("word/_rels/document.xml.rels");
+const QString documentRelationshipsPart = QStringLiteral("word/_rels/document.xml.rels");
 
 bool flagValue(const std::optional<QString> &value)
 {
@@ -349,8 +350,9 @@ void WriteBackSession::addNotesPart(Kind kind, const QList<std::pair<NoteKey, QS
                                       .arg(root));
         return;
     }
-    const QString declaration = m_w.isEmpty() ? QStringLiteral("xmlns=\"%1\"").arg(mainNamespace)
-                                              : QStringLiteral("xmlns:%1=\"%2\"").arg(m_w.chopped(1), mainNamespace);
+    const QString declaration = m_w.isEmpty()
+        ? QStringLiteral("xmlns=\"%1\"").arg(wordMainNamespace)
+        : QStringLiteral("xmlns:%1=\"%2\"").arg(m_w.chopped(1), wordMainNamespace);
     QString part = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<") + m_w + root +
         u' ' + declaration + u'>';
     const QString separatorName = m_w + element;
@@ -376,15 +378,15 @@ void WriteBackSession::addNotesPart(Kind kind, const QList<std::pair<NoteKey, QS
 
     if (related)
         return; // the relationship already names the part
-    const QString type = relationshipTypes + u'/' + root;
+    const QString type = officeRelationshipTypes + u'/' + root;
     QString capitalised = root;
     capitalised[0] = capitalised.at(0).toUpper();
     const QString relationship = QStringLiteral("<Relationship Id=\"rIdScrivet%1\" Type=\"%2\" Target=\"%3.xml\"/>")
                                      .arg(capitalised, type, root);
     const bool hasRels = std::any_of(m_archive.entries().begin(), m_archive.entries().end(),
-                                     [](const ZipArchive::Entry &e) { return e.name == documentRelationships; });
+                                     [](const ZipArchive::Entry &e) { return e.name == documentRelationshipsPart; });
     if (hasRels) {
-        const auto bytes = partBytes(documentRelationships, replacements);
+        const auto bytes = partBytes(documentRelationshipsPart, replacements);
         const auto text = bytes ? cleanUtf8(*bytes) : std::nullopt;
         if (!text) {
             m_summary.warnings.append(QStringLiteral("New notes may not show in Word, because the original Word file's "
@@ -398,16 +400,16 @@ void WriteBackSession::addNotesPart(Kind kind, const QList<std::pair<NoteKey, QS
             return;
         QString updated = *text;
         updated.insert(end, relationship);
-        replacements.insert(documentRelationships, updated.toUtf8());
+        replacements.insert(documentRelationshipsPart, updated.toUtf8());
         return;
     }
     newParts.append(
-        {documentRelationships,
+        {documentRelationshipsPart,
          (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"") +
           packageRelationships + QStringLiteral("\">") + relationship + QStringLiteral("</Relationships>"))
              .toUtf8()});
-    ensureContentType(documentRelationships, QStringLiteral("application/vnd.openxmlformats-package.relationships+xml"),
-                      replacements);
+    ensureContentType(documentRelationshipsPart,
+                      QStringLiteral("application/vnd.openxmlformats-package.relationships+xml"), replacements);
 }
 
 } // namespace scrivet

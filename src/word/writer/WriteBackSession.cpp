@@ -16,10 +16,11 @@ namespace {
 
 using WriteError = DocxWriter::WriteError;
 
-const QString documentPart = QStringLiteral("word/document.xml");
-const QString documentRelationships = QStringLiteral("word/_rels/document.xml.rels");
+const QString documentPartName = QStringLiteral("word/document.xml");
+const QString documentRelationshipsName = QStringLiteral("word/_rels/document.xml.rels");
 const QString contentTypesPart = QStringLiteral("[Content_Types].xml");
-const QString relationshipTypes = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString relationshipTypesUri =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
 ZipArchive openArchive(const QByteArray &bytes)
 {
@@ -62,10 +63,10 @@ XMLByteDocument parsePart(const QByteArray &bytes, const QString &name)
 
 XMLByteDocument openDocument(const ZipArchive &archive)
 {
-    const auto bytes = readPart(archive, documentPart);
+    const auto bytes = readPart(archive, documentPartName);
     if (!bytes)
         throw WriteError::unreadableOriginal(QStringLiteral("It has no word/document.xml."));
-    return parsePart(*bytes, documentPart);
+    return parsePart(*bytes, documentPartName);
 }
 
 // Text of a part when it is clean UTF-8 without NUL bytes.
@@ -153,7 +154,7 @@ WriteBackSession::WriteBackSession(const QByteArray &original, ImportedDocument 
     // Where each kind of note lives: the part the document's relationship
     // names, else the usual name when the package holds it.
     QHash<Kind, QString> related;
-    if (const auto rels = readPart(m_archive, documentRelationships)) {
+    if (const auto rels = readPart(m_archive, documentRelationshipsName)) {
         try {
             const XMLByteDocument relsDocument(*rels);
             for (const qsizetype r : relsDocument.descendants(*relsDocument.root())) {
@@ -161,9 +162,9 @@ WriteBackSession::WriteBackSession(const QByteArray &original, ImportedDocument 
                 const auto target = relsDocument.attributeValue(u"Target", r);
                 if (!type || !target || relsDocument.attributeValue(u"TargetMode", r) == QStringLiteral("External"))
                     continue;
-                if (*type == relationshipTypes + QStringLiteral("/footnotes") && !related.contains(Kind::footnote))
+                if (*type == relationshipTypesUri + QStringLiteral("/footnotes") && !related.contains(Kind::footnote))
                     related.insert(Kind::footnote, resolvedTarget(*target));
-                if (*type == relationshipTypes + QStringLiteral("/endnotes") && !related.contains(Kind::endnote))
+                if (*type == relationshipTypesUri + QStringLiteral("/endnotes") && !related.contains(Kind::endnote))
                     related.insert(Kind::endnote, resolvedTarget(*target));
             }
         } catch (const XMLByteDocument::ParseError &) {
@@ -532,7 +533,7 @@ DocxWriter::Output WriteBackSession::render()
     std::optional<XMLByteDocument> written;
     if (!m_editor.isEmpty()) {
         const QByteArray edited = m_editor.apply(m_document.bytes());
-        replacements.insert(documentPart, edited);
+        replacements.insert(documentPartName, edited);
         written.emplace(edited);
     }
     const auto references = noteReferenceIDs(written ? *written : m_document);
