@@ -390,12 +390,12 @@ VoiceAxisScoring scoring(VoiceAxis axis)
 
 QString label(VoiceVerdict verdict)
 {
-    return text(wordsOf(verdict).label);
+    return literalText(wordsOf(verdict).label);
 }
 
 QString meaning(VoiceVerdict verdict)
 {
-    return text(wordsOf(verdict).meaning);
+    return literalText(wordsOf(verdict).meaning);
 }
 
 VoiceVerdict suggestedVerdict(VoiceAxis axis, std::optional<Mode> mode)

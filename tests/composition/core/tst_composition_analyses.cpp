@@ -91,11 +91,20 @@ private slots:
     {
         CompositionFixture f(QStringLiteral("academicPaper"));
         CompositionViewModel &model = f.appear();
+        // The pool's threads are held, so the checks wait in its queue until
+        // the text has changed under them.
+        QThreadPool &pool = *QThreadPool::globalInstance();
+        QSemaphore held;
+        const int threads = pool.maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            pool.start([&held] { held.acquire(); });
         model.setEditorBuffer(paperText);
         model.scheduleAnalysisRefresh(0);
         f.wait(0ms);
+        drainEvents();
         model.setEditorBuffer(paperText + QStringLiteral("\n\nMore."));
-        QThreadPool::globalInstance()->waitForDone();
+        held.release(threads);
+        pool.waitForDone();
         drainEvents();
         QCOMPARE(model.paperCheck(), std::nullopt);
         QCOMPARE(model.aiTells(), std::nullopt);
