@@ -52,7 +52,7 @@ DraftActionsFacts DraftActionsFacts::of(const CompositionViewModel &viewModel, c
 DraftActionsFacts DraftActionsFacts::forSending(const CompositionViewModel &viewModel)
 {
     DraftActionsFacts facts;
-    facts.busy = isBusy(viewModel);
+    facts.busy = isModelBusy(viewModel);
     facts.bufferBlank = viewModel.isEditorBufferBlank();
     facts.standingRefusal = viewModel.hasStandingRefusal();
     return facts;
