@@ -118,6 +118,11 @@ AppWindows::AppWindows(ScrivetApp &app, QObject *parent)
     connect(&m_app, &ScrivetApp::quitting, this, [this] {
         if (m_content)
             m_content->leaveScreens();
+        // The writer has quit: the windows go at once, while the pieces'
+        // running work may still land before the process ends.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows)
+            window->hide();
     });
     // The session manager's logout quits as the writer does, asking to stay
     // only when it lets the application interact.

@@ -13,6 +13,7 @@
 #include "startup/AppServices.h"
 #include "startup/WritingBackupService.h"
 #include "workspace/MentorPresenceController.h"
+#include "workspace/PieceModelWork.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <QNetworkAccessManager>
@@ -146,6 +147,9 @@ bool ScrivetApp::quit()
     // The screens commit what the writer typed before the last save.
     emit quitting();
     WorkspaceStore &workspace = m_services->workspace();
+    // A reading or harvest the writer asked for lands in its piece before
+    // the last save rather than being cut by the end of the process.
+    workspace.pieceWork().letRunningWorkLand(m_setup.pieceWorkWaitAtQuit);
     workspace.applicationWillTerminate();
     m_services->writingBackup().flushBeforeTermination();
     const bool lastSaveFailed = workspace.takeQuitWarning();

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +58,9 @@ public:
         // The panel in which the writer picks the writing backup's folder,
         // over the given window; none opens the desktop's folder chooser.
         std::function<std::optional<QString>(QWidget *parent)> backupFolderPrompt;
+        // How long a quit waits, the windows gone, for the model work still
+        // running for the pieces to land before it cancels it.
+        std::chrono::milliseconds pieceWorkWaitAtQuit{5000};
 
         static Setup system();
     };
@@ -105,7 +109,8 @@ public:
     bool saveBeforeQuitting();
 
     // The one way out, run once (later calls do nothing): commits the
-    // editor's pending text, saves, runs the writing backup's last sync and
+    // editor's pending text, lets the pieces' running model work land (a
+    // bounded wait, then what still runs is cancelled), saves, runs the writing backup's last sync and
     // closes the store. Gives true when the last save failed and its changes
     // are lost: the writer is told.
     bool quit();
@@ -113,7 +118,8 @@ public:
 
 signals:
     // Sent by quit() first, while everything is open: the screens shown
-    // commit what the writer typed, which the last save then keeps.
+    // commit what the writer typed, which the last save then keeps, and the
+    // windows go before the wait for the pieces' running work.
     void quitting();
     // Sent by quit() after the last save and sync, just before the services
     // close: whatever holds on to them lets go now.

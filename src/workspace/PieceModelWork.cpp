@@ -1,6 +1,8 @@
 #include "workspace/PieceModelWork.h"
 
+#include <QEventLoop>
 #include <QFutureWatcher>
+#include <QTimer>
 
 namespace scrivet {
 
@@ -44,6 +46,23 @@ void PieceModelWork::cancelFor(const QUuid &projectID)
     for (Running entry : running)
         entry.work.cancel();
     m_notices.remove(projectID);
+}
+
+void PieceModelWork::letRunningWorkLand(std::chrono::milliseconds limit)
+{
+    if (!m_running.isEmpty()) {
+        QEventLoop waiting;
+        QTimer::singleShot(limit, &waiting, &QEventLoop::quit);
+        const QMetaObject::Connection landed = connect(this, &PieceModelWork::workEnded, &waiting, [this, &waiting] {
+            if (m_running.isEmpty())
+                waiting.quit();
+        });
+        waiting.exec(QEventLoop::ExcludeUserInputEvents);
+        disconnect(landed);
+    }
+    const QList<QUuid> pieces = m_running.keys();
+    for (const QUuid &projectID : pieces)
+        cancelFor(projectID);
 }
 
 qsizetype PieceModelWork::runningCount(const QUuid &projectID) const

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -50,6 +51,12 @@ public:
 
     // Cancels every piece of work still running for the piece and forgets it.
     void cancelFor(const QUuid &projectID);
+
+    // For the quit, once the windows have gone: handles events (never the
+    // writer's input) until every piece's work has landed or `limit` has
+    // passed, then cancels what still runs, so the last save keeps what
+    // landed and nothing is left to land into a closed store.
+    void letRunningWorkLand(std::chrono::milliseconds limit);
 
     // The work still running for the piece; work runs until its
     // continuation has landed.

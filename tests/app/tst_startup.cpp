@@ -19,6 +19,7 @@
 #include "workspace/MentorContextStore.h"
 #include "workspace/MentorPresenceController.h"
 #include "workspace/PhaseCoordinator.h"
+#include "workspace/PieceModelWork.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <QAbstractButton>
@@ -26,6 +27,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
+#include <QPromise>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -450,6 +453,52 @@ private Q_SLOTS:
         auto reopened = store::Context::open(path);
         QVERIFY(reopened);
         QCOMPARE(reopened->object<Project>(id)->title(), QStringLiteral("Typed"));
+    }
+
+    // A quit closes the window at once and lets the model work still running
+    // for a piece land before the last save; work that outlasts the wait is
+    // cancelled and the store closes all the same.
+    void quitLetsThePiecesRunningWorkLand()
+    {
+        ScrivetApp::Setup setup = startupSetup(data(QStringLiteral("quit-work")), false);
+        setup.pieceWorkWaitAtQuit = std::chrono::milliseconds(50);
+        ScrivetApp app(std::move(setup));
+        AppWindows windows(app);
+        store::Context &context = app.services()->sharedModelContext();
+        const QString path = context.path();
+        auto *project = context.insert(std::make_unique<Project>(QStringLiteral("Asked"), QString(), std::nullopt,
+                                                                 std::nullopt, Phase::composition, SystemClock()));
+        QVERIFY(context.save());
+        const QUuid id = project->id();
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+
+        PieceModelWork &work = app.services()->workspace().pieceWork();
+        QPromise<QString> reply;
+        QPromise<QString> endless;
+        reply.start();
+        endless.start();
+        QPointer<store::Context> landing(&context);
+        work.follow<QString>(id, QStringLiteral("harvest"), reply.future(), [landing, id](QFuture<QString> finished) {
+            if (landing && finished.resultCount())
+                landing->object<Project>(id)->title.set(finished.result());
+        });
+        work.track(id, endless.future(), QStringLiteral("reading"));
+        std::optional<bool> windowShownDuringTheWait;
+        QTimer::singleShot(0, this, [&] {
+            windowShownDuringTheWait = windows.mainWindow().isVisible();
+            reply.addResult(QStringLiteral("Landed"));
+            reply.finish();
+        });
+        windows.quitApplication();
+        QVERIFY(app.hasQuit());
+        QCOMPARE(windowShownDuringTheWait, std::optional(false));
+        QVERIFY(endless.future().isCanceled());
+        endless.finish();
+
+        auto reopened = store::Context::open(path);
+        QVERIFY(reopened);
+        QCOMPARE(reopened->object<Project>(id)->title(), QStringLiteral("Landed"));
     }
 
     // Quitting tells the room shown that it is leaving before the last save:

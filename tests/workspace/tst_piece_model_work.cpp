@@ -74,6 +74,49 @@ private slots:
         theirs.finish();
     }
 
+    // The quit waits for the work still running: a reply that comes during
+    // the wait lands and ends the wait, however long it was allowed to be.
+    void theQuitLetsRunningWorkLand()
+    {
+        PieceModelWork work;
+        const QUuid piece = QUuid::createUuid();
+        QPromise<QString> reply;
+        reply.start();
+        QStringList landed;
+        work.follow<QString>(piece, QStringLiteral("harvest"), reply.future(), [&](QFuture<QString> finished) {
+            landed.append(finished.resultCount() ? finished.result() : QStringLiteral("(none)"));
+        });
+        QTimer::singleShot(0, this, [&] {
+            reply.addResult(QStringLiteral("The harvest."));
+            reply.finish();
+        });
+        work.letRunningWorkLand(std::chrono::hours(1));
+        QCOMPARE(landed, QStringList{QStringLiteral("The harvest.")});
+        QCOMPARE(work.runningCount(piece), 0);
+    }
+
+    // Work that has not ended when the wait is over is cancelled, so its
+    // result can never reach a closed store; what landed before stays.
+    void theQuitCancelsWorkThatOutlastsTheWait()
+    {
+        PieceModelWork work;
+        const QUuid piece = QUuid::createUuid();
+        const QUuid other = QUuid::createUuid();
+        QPromise<int> quick;
+        QPromise<int> endless;
+        quick.start();
+        endless.start();
+        int landed = 0;
+        work.follow<int>(piece, QStringLiteral("reading"), quick.future(), [&](QFuture<int>) { ++landed; });
+        work.follow<int>(other, QStringLiteral("reading"), endless.future(), [&](QFuture<int>) { ++landed; });
+        QTimer::singleShot(0, this, [&] { quick.finish(); });
+        work.letRunningWorkLand(std::chrono::milliseconds(30));
+        QCOMPARE(landed, 1);
+        QVERIFY(endless.future().isCanceled());
+        QCOMPARE(work.runningCount(other), 0);
+        endless.finish();
+    }
+
     // A notice is taken once, by kind; a later one replaces an earlier one.
     void aNoticeIsTakenOnce()
     {

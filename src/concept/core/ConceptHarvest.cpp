@@ -49,8 +49,9 @@ void ConceptViewModel::harvestIfNeeded(const PieceScope &scope, std::function<vo
     QPointer<store::Context> modelContext(&m_context);
     const Clock &clock = m_clock;
     QPointer<ConceptViewModel> self(this);
-    detail::whenFinished<DiscoveryHarvest>(
-        m_services.beatSummary->extractHarvest(context), &m_context,
+    detail::whenPieceWorkFinished<DiscoveryHarvest>(
+        m_workspace, project.id(), QStringLiteral("concept.harvest"), m_services.beatSummary->extractHarvest(context),
+        &m_context,
         [modelContext, &clock, self, scope, mode, done = std::move(done)](QFuture<DiscoveryHarvest> finished) {
             try {
                 const DiscoveryHarvest harvest = detail::resultOf(finished);

@@ -49,8 +49,8 @@ void ConceptViewModel::extractWorkingNotes(std::function<void()> done)
     QPointer<ConceptViewModel> self(this);
     QPointer<store::Context> context(&m_context);
     const Clock &clock = m_clock;
-    detail::whenFinished<std::vector<WorkingNotesExtracting::Extracted>>(
-        service->extractNotes(request), &m_context,
+    detail::whenPieceWorkFinished<std::vector<WorkingNotesExtracting::Extracted>>(
+        m_workspace, projectID, QStringLiteral("concept.working-notes"), service->extractNotes(request), &m_context,
         [self, context, service, projectID, &clock, done = std::move(done)](auto finished) {
             std::optional<QString> failure;
             try {

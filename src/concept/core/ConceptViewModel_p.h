@@ -2,6 +2,8 @@
 
 #include "concept/core/ConceptViewModel.h"
 #include "llm/LLMError.h"
+#include "workspace/PieceModelWork.h"
+#include "workspace/WorkspaceStore.h"
 
 #include <QFuture>
 #include <QFutureWatcher>
@@ -75,6 +77,20 @@ void whenFinished(QFuture<T> future, QObject *context, std::function<void(QFutur
         watcher->deleteLater();
     });
     watcher->setFuture(future);
+}
+
+// Calls `done` with the finished future for the piece, whatever screen is
+// shown: on the workspace's piece work (so a return or a quit sees it
+// running until it has landed), or on the model context when the workspace
+// has gone.
+template <typename T>
+void whenPieceWorkFinished(WorkspaceStore *workspace, const QUuid &projectID, const QString &kind, QFuture<T> future,
+                           QObject *context, std::function<void(QFuture<T>)> done)
+{
+    if (workspace)
+        workspace->pieceWork().follow<T>(projectID, kind, future, std::move(done));
+    else
+        whenFinished<T>(future, context, std::move(done));
 }
 
 // The value of a finished future; throws its failure, or `cancelled` when it

@@ -5,9 +5,11 @@
 #include "app/TranscriptRecord.h"
 #include "model/discovery/DiscoveryHarvestRecord.h"
 #include "model/project/Paragraph.h"
+#include "workspace/PieceModelWork.h"
 
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 
 using namespace scrivet;
@@ -239,6 +241,33 @@ private slots:
         QTRY_COMPARE(piece->discoveryHarvests().size(), 1);
         QCOMPARE(piece->discoveryHarvests().front()->promptID(), promptID);
         QCOMPARE(piece->discoveryHarvests().front()->harvest(), narrative());
+        QVERIFY(!f->context().hasChanges());
+    }
+
+    // A quit lets the harvest and the mentor's note extraction still running
+    // land in the piece before the last save: the quit's wait ends when they
+    // have been stored.
+    void runningWorkLandsWhenTheWriterQuits()
+    {
+        Project *piece = f->activePiece();
+        const std::optional<QUuid> promptID = f->activePromptID();
+        f->turn(piece, InterviewSpeaker::writer, QStringLiteral("A"), 0, promptID);
+        auto model = f->makeViewModel({.harvest = true});
+        model->onAppear();
+        f->discovery->reply(QStringLiteral("Enough?"), InterviewSufficiency::sufficient);
+        QTRY_COMPARE(f->harvest->call.started(), 1);
+        model->extractFromConversation();
+        QCOMPARE(f->notes->call.started(), 1);
+
+        QTimer::singleShot(0, this, [this] {
+            f->harvest->call.succeed(narrative());
+            f->notes->call.succeed({{QStringLiteral("The rope"), CoverageDimension::voice, std::nullopt, 0.8}});
+        });
+        f->workspace().pieceWork().letRunningWorkLand(std::chrono::hours(1));
+        QCOMPARE(piece->discoveryHarvests().size(), 1);
+        QCOMPARE(piece->discoveryHarvests().front()->promptID(), promptID);
+        QCOMPARE(piece->workingNotes().size(), 1);
+        QCOMPARE(piece->workingNotes().front()->text(), QStringLiteral("The rope"));
         QVERIFY(!f->context().hasChanges());
     }
 
