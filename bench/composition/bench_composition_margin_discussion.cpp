@@ -1,5 +1,6 @@
-// Appending one turn to a discussion of 300 turns on screen, beside building
-// one turn view alone at the same width, each up to the moment it is laid out
+// Appending one turn to a discussion of 300 turns on screen, beside appending
+// one to a discussion of two turns and beside building one turn view alone at
+// the same width, each up to the moment it is laid out
 // (and the conversation scrolled), and again up to the next paint. The
 // discussion keeps its 300 views and adds one, so the laid-out pair should
 // stay near 1×; a list rebuilt on every turn would be some 300 times slower.
@@ -32,7 +33,9 @@ using namespace scrivet;
 
 namespace {
 
-constexpr int turnCount = 300;
+constexpr int longCount = 300;
+// The baseline's short discussion.
+constexpr int shortCount = 2;
 const QSize marginSize(432, 860);
 
 QString words(int turn)
@@ -67,7 +70,7 @@ struct Discussion {
     Prompt *prompt = nullptr;
     QList<CompositionTurn *> turns;
 
-    Discussion()
+    explicit Discussion(int turnCount = longCount)
     {
         setReduceMotion(true);
         context = store::Context::open(dir.filePath(QStringLiteral("discussion.store")));
@@ -127,6 +130,7 @@ struct Discussion {
 
 // Made on first use, gone before the application.
 std::unique_ptr<Discussion> shared;
+std::unique_ptr<Discussion> sharedShort;
 
 Discussion &discussion()
 {
@@ -135,10 +139,16 @@ Discussion &discussion()
     return *shared;
 }
 
-void appendOneTurn(benchmark::State &state, bool painted)
+Discussion &shortDiscussion()
 {
-    Discussion &d = discussion();
-    CompositionTurn *extra = d.makeTurn(turnCount);
+    if (!sharedShort)
+        sharedShort = std::make_unique<Discussion>(shortCount);
+    return *sharedShort;
+}
+
+void appendOneTurn(benchmark::State &state, Discussion &d, bool painted)
+{
+    CompositionTurn *extra = d.makeTurn(int(d.turns.size()));
     QList<CompositionTurn *> longer = d.turns;
     longer.append(extra);
     qint64 views = 0;
@@ -157,7 +167,7 @@ void appendOneTurn(benchmark::State &state, bool painted)
 void buildOneTurnView(benchmark::State &state, bool painted, bool inPlace)
 {
     Discussion &d = discussion();
-    CompositionTurn *extra = d.makeTurn(turnCount + 1);
+    CompositionTurn *extra = d.makeTurn(longCount + 1);
     QWidget alone;
     alone.setFixedSize(marginSize.width() - 44, 400);
     alone.show();
@@ -176,7 +186,11 @@ void buildOneTurnView(benchmark::State &state, bool painted, bool inPlace)
 
 void BM_AppendOneTurnTo300(benchmark::State &state)
 {
-    appendOneTurn(state, false);
+    appendOneTurn(state, discussion(), false);
+}
+void BM_AppendOneTurnTo2(benchmark::State &state)
+{
+    appendOneTurn(state, shortDiscussion(), false);
 }
 void BM_BuildOneTurnView(benchmark::State &state)
 {
@@ -188,7 +202,11 @@ void BM_BuildOneTurnViewInPlace(benchmark::State &state)
 }
 void BM_AppendOneTurnTo300Painted(benchmark::State &state)
 {
-    appendOneTurn(state, true);
+    appendOneTurn(state, discussion(), true);
+}
+void BM_AppendOneTurnTo2Painted(benchmark::State &state)
+{
+    appendOneTurn(state, shortDiscussion(), true);
 }
 void BM_BuildOneTurnViewPainted(benchmark::State &state)
 {
@@ -198,9 +216,11 @@ void BM_BuildOneTurnViewPainted(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_AppendOneTurnTo300)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_AppendOneTurnTo2)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_BuildOneTurnView)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_BuildOneTurnViewInPlace)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_AppendOneTurnTo300Painted)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_AppendOneTurnTo2Painted)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_BuildOneTurnViewPainted)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 int main(int argc, char **argv)
@@ -212,5 +232,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     shared.reset();
+    sharedShort.reset();
     return 0;
 }

@@ -378,12 +378,12 @@ void DiscussionTabTurnColumn::placeFrom(qsizetype first)
     }
 }
 
-void DiscussionTabTurnColumn::remeasure()
+void DiscussionTabTurnColumn::remeasure(qsizetype first, qsizetype end)
 {
     // Only views whose height changed move the ones below them.
     const int w = std::max(width(), 1);
     qsizetype firstChanged = -1;
-    for (qsizetype i = 0; i < m_views.size(); ++i) {
+    for (qsizetype i = first; i < std::min(end, m_views.size()); ++i) {
         const int height = m_views.at(i)->heightForWidth(w);
         if (height != m_heights.at(i)) {
             m_heights[i] = height;
@@ -401,14 +401,18 @@ void DiscussionTabTurnColumn::remeasure()
 bool DiscussionTabTurnColumn::event(QEvent *event)
 {
     if (event->type() == QEvent::LayoutRequest)
-        remeasure();
+        remeasure(0, m_views.size());
     return QWidget::event(event);
 }
 
 bool DiscussionTabTurnColumn::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::LayoutRequest && m_pages.contains(watched))
-        remeasure();
+    // A page asks for its own views only: a long discussion is not measured
+    // again for a change in one page.
+    if (event->type() == QEvent::LayoutRequest) {
+        if (const qsizetype page = m_pages.indexOf(watched); page >= 0)
+            remeasure(page * pageSize, (page + 1) * pageSize);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -142,7 +142,8 @@ protected:
 private:
     QWidget *page(qsizetype index);
     void placeFrom(qsizetype first);
-    void remeasure();
+    // Measures again the views from `first` up to, not including, `end`.
+    void remeasure(qsizetype first, qsizetype end);
 
     int m_spacing;
     QList<QWidget *> m_views;

@@ -1,0 +1,185 @@
+// A mentor's reply streamed into the composition room's margin, its tab on
+// screen: the whole reply of 16 KB (the baseline) or 5 MB handed over in
+// pieces of 16 characters, each 256 characters followed by one turn of the
+// event loop (a frame), from the send to the turn shown. Streaming should
+// cost the window only the new text, so the longest frame while it streams
+// should not grow with the reply. The landing (the stop, the turn stored and
+// shown) is timed on its own: the turn's text is laid out once there. Then
+// the room closing with the long turn shown, beside the short one.
+#include "composition/DiscussionTab.h"
+#include "composition/core/CompositionViewModel.h"
+#include "composition/services/CompositionConversationService.h"
+#include "composition/services/CompositionConversing.h"
+#include "core/Preferences.h"
+#include "design/core/Motion.h"
+#include "llm/LLMStream.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
+#include "model/project/Prompt.h"
+#include "store/Context.h"
+#include "workspace/ContinuousClock.h"
+#include "workspace/MentorContextStore.h"
+#include "workspace/MentorPresenceController.h"
+#include "workspace/PhaseCoordinator.h"
+#include "workspace/WorkspaceStore.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <benchmark/benchmark.h>
+
+using namespace scrivet;
+
+namespace {
+
+const QSize marginSize(432, 860);
+
+QString prose(qsizetype size)
+{
+    static const QString sentence =
+        QStringLiteral("The harbour was quiet that morning and the boats waited for the tide to turn. ");
+    QString text;
+    text.reserve(size + sentence.size());
+    for (qsizetype i = 0; text.size() < size; ++i)
+        text += (i % 9 == 8) ? sentence.trimmed() + QStringLiteral("\n\n") : sentence;
+    return text.left(size);
+}
+
+// Hands out the stream whose producer end the benchmark holds.
+class HeldConversation final : public CompositionConversing {
+public:
+    std::optional<LLMStreamFeed> feed;
+
+    std::unique_ptr<PartialStream<CompositionReplyPartial>> streamReply(const Request &) override
+    {
+        auto [stream, producer] = LLMStream::create();
+        feed = producer;
+        return CompositionConversationService::parseReplyStream(std::move(stream));
+    }
+    QFuture<std::optional<QString>> inferRedraftIntent(WritingType, const QString &,
+                                                       const std::vector<Request::Turn> &) override
+    {
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    }
+};
+
+struct Room {
+    QTemporaryDir dir;
+    ManualClock clock{QDateTime(QDate(2026, 12, 1), QTime(9, 0), QTimeZone::utc())};
+    ManualContinuousClock waits;
+    MemoryPreferences preferences;
+    RememberedMarginTabs tabs;
+    std::shared_ptr<HeldConversation> service = std::make_shared<HeldConversation>();
+    std::unique_ptr<store::Context> context;
+    std::unique_ptr<PhaseCoordinator> coordinator;
+    std::unique_ptr<MentorContextStore> mentor;
+    std::unique_ptr<WorkspaceStore> workspace;
+    std::unique_ptr<CompositionViewModel> model;
+    MentorPresenceController presence;
+    std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
+
+    Room()
+    {
+        setReduceMotion(true);
+        context = store::Context::open(dir.filePath(QStringLiteral("stream.store")));
+        coordinator = std::make_unique<PhaseCoordinator>();
+        mentor = std::make_unique<MentorContextStore>(*context, MentorContextStore::defaultWindowSize, clock);
+        workspace = std::make_unique<WorkspaceStore>(*context, *mentor, *coordinator, nullptr,
+                                                     WorkspaceStore::Environment{clock, waits, preferences, nullptr});
+        auto *piece = context->insert(std::make_unique<Project>(QStringLiteral("The harbor"), QString(), std::nullopt,
+                                                                std::nullopt, Phase::composition, clock));
+        auto *prompt = context->insert(
+            std::make_unique<Prompt>(QStringLiteral("Prompt"), std::nullopt, 0, Phase::composition, piece, clock));
+        auto *paragraph = context->insert(std::make_unique<Paragraph>(prose(400), 0, clock));
+        paragraph->promptID.set(prompt->id());
+        paragraph->project.set(piece);
+        context->save();
+        workspace->setActiveProject(piece);
+        CompositionViewModel::Services services;
+        services.conversationService = service;
+        model = std::make_unique<CompositionViewModel>(*context, services, tabs, clock);
+        model->setWorkspace(workspace.get());
+        model->loadFromProject(*piece);
+        host->setFixedSize(marginSize);
+        auto *tab = new DiscussionTab(*model, &presence, host.get());
+        tab->setGeometry(QRect(QPoint(0, 0), marginSize));
+        host->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+struct Run {
+    double longestFrameMs = 0;
+    double landingMs = 0;
+    double wholeMs = 0;
+    double closeMs = 0;
+};
+
+Run streamOnce(qsizetype size)
+{
+    auto room = std::make_unique<Room>();
+    const QString reply = QStringLiteral("<reply>") + prose(size) + QStringLiteral("</reply>");
+    QElapsedTimer whole;
+    whole.start();
+    room->model->sendTurn(QStringLiteral("Can the second paragraph carry more of the morning?"), std::nullopt,
+                          std::nullopt);
+    QCoreApplication::processEvents();
+    Run run;
+    QElapsedTimer frame;
+    constexpr qsizetype piece = 16;
+    constexpr qsizetype perFrame = 256;
+    for (qsizetype at = 0; at < reply.size(); at += perFrame) {
+        frame.start();
+        for (qsizetype from = at; from < std::min(reply.size(), at + perFrame); from += piece)
+            room->service->feed->yield(AnthropicStreamEvent::textDelta(reply.mid(from, piece)));
+        QCoreApplication::processEvents();
+        run.longestFrameMs = std::max(run.longestFrameMs, double(frame.nsecsElapsed()) / 1e6);
+    }
+    frame.start();
+    room->service->feed->yield(AnthropicStreamEvent::messageDelta(QStringLiteral("end_turn"), 9000));
+    room->service->feed->yield(AnthropicStreamEvent::messageStop());
+    while (room->model->conversationStreaming())
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    run.landingMs = double(frame.nsecsElapsed()) / 1e6;
+    run.wholeMs = double(whole.nsecsElapsed()) / 1e6;
+    QElapsedTimer close;
+    close.start();
+    room.reset();
+    run.closeMs = double(close.nsecsElapsed()) / 1e6;
+    return run;
+}
+
+void BM_StreamReplyIntoMargin(benchmark::State &state)
+{
+    Run run;
+    for (auto _ : state) {
+        run = streamOnce(state.range(0));
+        state.SetIterationTime(run.wholeMs / 1e3);
+    }
+    state.counters["longestFrameMs"] = run.longestFrameMs;
+    state.counters["landingMs"] = run.landingMs;
+    state.counters["closeMs"] = run.closeMs;
+}
+
+} // namespace
+
+BENCHMARK(BM_StreamReplyIntoMargin)
+    ->ArgName("bytes")
+    ->Arg(16 * 1024)
+    ->Arg(5 * 1024 * 1024)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("SCRIVET_TEST_HOST", "1");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
