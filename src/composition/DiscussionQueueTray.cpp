@@ -22,7 +22,6 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace scrivet {
@@ -324,7 +323,6 @@ DiscussionQueueTray::DiscussionQueueTray(CompositionViewModel &viewModel, QWidge
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    useThinScrollIndicator(m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     body->addWidget(m_scroll);

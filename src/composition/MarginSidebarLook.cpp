@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -103,18 +102,7 @@ QScrollArea *marginScrollArea(double spacing, QVBoxLayout *&column, QWidget *par
     scroll->setWidget(page);
     // The scroll area fills its page's background; the card paints it.
     page->setAutoFillBackground(false);
-    useThinScrollIndicator(scroll);
     return scroll;
-}
-
-void useThinScrollIndicator(QScrollArea *scroll)
-{
-    scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 9px; margin: 4px 2px 4px 0px; }"
-        "QScrollBar::handle:vertical { background: rgba(29, 40, 40, 46); border-radius: 3px; min-height: 28px; }"
-        "QScrollBar::handle:vertical:hover { background: rgba(29, 40, 40, 90); }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
 }
 
 } // namespace scrivet::detail

@@ -61,8 +61,4 @@ private:
 // returned through `column`.
 QScrollArea *marginScrollArea(double spacing, QVBoxLayout *&column, QWidget *parent = nullptr);
 
-// Gives the scroll area a thin indicator in faint ink, without arrows or
-// track, in place of the platform's bar.
-void useThinScrollIndicator(QScrollArea *scroll);
-
 } // namespace scrivet::detail

@@ -4,6 +4,7 @@
 #include "design/core/TextStyles.h"
 
 #include <QEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 
@@ -11,7 +12,10 @@ namespace scrivet {
 
 Sheet::Sheet(QWidget *window) : QDialog(window)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // No frame from the window manager: a frame would bring a title bar with
+    // minimise and maximise buttons, which some window managers show whatever
+    // the window asks. The sheet draws its own hairline edge.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowModality(Qt::WindowModal);
     setModal(true);
     setAutoFillBackground(true);
@@ -52,6 +56,14 @@ void Sheet::showEvent(QShowEvent *event)
         if (self && self->isVisible())
             self->takeKeyboard();
     });
+}
+
+void Sheet::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(Palette::hairline());
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void Sheet::placeOverWindow()

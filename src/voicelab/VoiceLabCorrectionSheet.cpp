@@ -205,9 +205,10 @@ void VoiceLabCorrectionSheet::refresh()
         m_unplaceable->setVisible(m_model->unplaceable());
 }
 
-void VoiceLabCorrectionSheet::paintEvent(QPaintEvent *)
+void VoiceLabCorrectionSheet::paintEvent(QPaintEvent *event)
 {
     QPainter(this).fillRect(rect(), Palette::paper());
+    Sheet::paintEvent(event);
 }
 
 void VoiceLabCorrectionSheet::keyPressEvent(QKeyEvent *event)

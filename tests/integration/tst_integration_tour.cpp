@@ -5,6 +5,7 @@
 
 #include "../app/StartupFixture.h"
 #include "../critique/core/CritiqueTestSupport.h"
+#include "FakeClaude.h"
 #include "FakeMessagesServer.h"
 #include "Screenshot.h"
 #include "ScriptedFileChooser.h"
@@ -18,6 +19,7 @@
 #include "design/Popover.h"
 #include "design/ScrivetFonts.h"
 #include "design/core/Motion.h"
+#include "llm/LLMError.h"
 #include "model/conversation/CompositionTurn.h"
 #include "model/conversation/InterviewTurn.h"
 #include "model/discovery/CoverageDimension.h"
@@ -197,6 +199,8 @@ class TourTest : public QObject {
     Q_OBJECT
 
     FakeMessagesServer m_server;
+    // The command-line route finds no tool: the writer hasn't installed it.
+    FakeClaude m_missingTool{false};
     QTemporaryDir m_data;
     QTemporaryDir m_backups;
     QTemporaryDir m_exports;
@@ -429,6 +433,7 @@ private slots:
         setReduceMotion(true);
         ScrivetApp::Setup setup = startupSetup(m_data.path(), false, m_secrets);
         setup.baseURL = m_server.baseURL();
+        setup.commandLineRoute = std::make_unique<ClaudeCLITransport>(m_missingTool.setup());
         setup.fileChooser = m_chooser;
         setup.backupFolderPrompt = [this](QWidget *) -> std::optional<QString> {
             ++m_backupPrompts;
@@ -639,7 +644,11 @@ private slots:
             // A cut reply keeps what arrived as the mentor's turn, so the
             // writer asks again rather than asking for the same reply.
             bool keepsWhatArrived;
+            // Asked on the command-line route, whose tool isn't installed;
+            // the writer then switches to the API, as the sentence says.
+            bool commandLine = false;
         } failures[] = {
+            {"no-tool", ScriptedReply::eventStream({}), userMessageForLLMError(LLMError::toolMissing()), false, true},
             {"server-error", ScriptedReply::error(500, QStringLiteral("api_error"), QStringLiteral("Internal")),
              QStringLiteral("Server error 500."), false},
             {"cut-stream", ScriptedReply::eventStream({start}),
@@ -651,13 +660,21 @@ private slots:
         };
         for (const auto &failure : failures) {
             const QString ask = QStringLiteral("Does the %1 opening land?").arg(QLatin1StringView(failure.name));
-            m_server.answerWhen(ask, failure.reply);
+            if (!failure.commandLine)
+                m_server.answerWhen(ask, failure.reply);
             const qsizetype turns = model.conversationTurns().size();
+            const qsizetype requests = m_server.requests().size();
+            if (failure.commandLine)
+                m_app->preferences().setValue(SettingsViewModel::transportKey, SettingsViewModel::commandLineRoute);
             model.setPendingConversationMessage(ask);
             model.sendPendingMessage();
             QTRY_VERIFY_WITH_TIMEOUT(!model.conversationStreaming(), 10000);
             settle();
             QVERIFY2(model.conversationError(), failure.name);
+            if (failure.commandLine) {
+                QCOMPARE(m_server.requests().size(), requests);
+                m_app->preferences().setValue(SettingsViewModel::transportKey, SettingsViewModel::apiRoute);
+            }
             if (failure.sentence.isEmpty())
                 QVERIFY2(model.conversationError()->startsWith(QStringLiteral("Network error: ")),
                          qPrintable(*model.conversationError()));

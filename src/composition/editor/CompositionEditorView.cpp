@@ -22,6 +22,7 @@
 #include <QToolTip>
 #include <QUuid>
 #include <algorithm>
+#include <limits>
 
 namespace scrivet {
 
@@ -805,8 +806,16 @@ void CompositionEditorView::placeMarkers()
         const std::optional<QRectF> line =
             m_rescueAnchor >= 0 ? rangeRect(TextRange{m_rescueAnchor, 0}) : std::optional<QRectF>();
         if (line) {
+            // In the blank line above its paragraph, so that it covers none
+            // of the line before; else 34 points above the paragraph.
+            const QTextBlock above = document()->findBlock(int(m_rescueAnchor)).previous();
+            const bool blankAbove = above.isValid() && above.text().trimmed().isEmpty();
+            const QRectF gap = blankAbove ? blockBoundingGeometry(above).translated(contentOffset()) : QRectF();
+            m_rescueMarker->fitHeight(blankAbove ? gap.height() : std::numeric_limits<double>::infinity());
             m_rescueMarker->resize(m_rescueMarker->sizeHint());
             double y = line->top() - 34;
+            if (blankAbove)
+                y = gap.top() + (gap.height() - m_rescueMarker->height()) / 2;
             // Not above the document's top (its margin above the first line).
             if (firstVisibleBlock() == document()->firstBlock())
                 y = std::max(y, contentOffset().y() - documentMargin);

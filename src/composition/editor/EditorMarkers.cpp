@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace scrivet {
 
@@ -32,7 +34,8 @@ QColor at(const QColor &color, double opacity)
 struct RescueLayout {
     QFont regular = TextStyles::sans(11).font();
     QFont medium = TextStyles::sans(11, QFont::Medium).font();
-    static constexpr double padX = 12, padY = 7, gap = 8, dot = 5;
+    static constexpr double padX = 12, gap = 8, dot = 5;
+    double padY = RescueGutterMarker::fullPadding;
     QString prompt = QStringLiteral("Stuck on this one?");
     QString talk = QStringLiteral("talk it through");
     QString middle = QStringLiteral("\u00B7");
@@ -70,16 +73,32 @@ RescueGutterMarker::RescueGutterMarker(QWidget *parent) : QWidget(parent)
     resize(sizeHint());
 }
 
+void RescueGutterMarker::fitHeight(double height)
+{
+    RescueLayout layout;
+    layout.padY = 0;
+    const double padding =
+        std::clamp(std::floor((height - shadowRoom - layout.height()) / 2), smallestPadding, fullPadding);
+    if (padding == m_padding)
+        return;
+    m_padding = padding;
+    updateGeometry();
+    resize(sizeHint());
+    update();
+}
+
 QSize RescueGutterMarker::sizeHint() const
 {
-    const RescueLayout layout;
+    RescueLayout layout;
+    layout.padY = m_padding;
     // One point of room below for the shadow.
-    return QSize(int(std::ceil(layout.xs()[5])) + 2, int(std::ceil(layout.height())) + 3);
+    return QSize(int(std::ceil(layout.xs()[5])) + 2, int(std::ceil(layout.height())) + shadowRoom);
 }
 
 void RescueGutterMarker::paintEvent(QPaintEvent *)
 {
-    const RescueLayout layout;
+    RescueLayout layout;
+    layout.padY = m_padding;
     const auto x = layout.xs();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

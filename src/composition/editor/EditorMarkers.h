@@ -21,7 +21,16 @@ class RescueGutterMarker final : public QWidget {
     Q_OBJECT
 
 public:
+    // The capsule's padding above and below its text: 7 points, down to 2
+    // where the room above the paragraph is a short blank line.
+    static constexpr double fullPadding = 7, smallestPadding = 2;
+    // Room below the capsule for its shadow.
+    static constexpr int shadowRoom = 3;
+
     explicit RescueGutterMarker(QWidget *parent = nullptr);
+    // Pads the capsule so that it takes at most `height`, within the bounds
+    // above.
+    void fitHeight(double height);
     QSize sizeHint() const override;
 
 signals:
@@ -31,6 +40,9 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    double m_padding = fullPadding;
 };
 
 // A 7-point amber dot with a paper ring in the margin of a paragraph pinned

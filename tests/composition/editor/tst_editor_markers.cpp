@@ -137,9 +137,23 @@ private slots:
         QVERIFY(editor.view.rescueMarker());
         // The first paragraph is less than 34 points from the top: the pill sits at 0.
         QCOMPARE(editor.view.rescueMarker()->y(), 0);
-        editor.view.setRescueParagraphIndex(2);
-        QCOMPARE(editor.view.rescueMarker()->y(), editor.top(2) - 34 - editor.view.viewport()->y());
-        QCOMPARE(editor.view.rescueMarker()->x(), 8);
+        // Later ones sit in the blank line above their paragraph, covering
+        // neither the paragraph nor the last line of the one before.
+        for (int index : {1, 2, 3, 7}) {
+            editor.view.setRescueParagraphIndex(index);
+            const QRect pill = editor.view.rescueMarker()->geometry();
+            QCOMPARE(pill.x(), 8);
+            qsizetype before = editor.view.paragraphTable().chunk(index - 1)->end();
+            while (academicDraft.at(before - 1).isSpace())
+                --before;
+            const QRectF lastLineBefore = *editor.view.rangeRect(TextRange{before, 0});
+            QVERIFY2(
+                pill.top() >= lastLineBefore.bottom() - 1,
+                qPrintable(QStringLiteral("¶%1: %2 above %3").arg(index).arg(pill.top()).arg(lastLineBefore.bottom())));
+            QVERIFY2(
+                pill.bottom() <= editor.top(index) - editor.view.viewport()->y(),
+                qPrintable(QStringLiteral("¶%1: %2 below %3").arg(index).arg(pill.bottom()).arg(editor.top(index))));
+        }
         RescueGutterMarker *pill = editor.view.rescueMarker();
         QTest::mouseClick(pill, Qt::LeftButton, {}, QPoint(pill->width() - 30, pill->height() / 2));
         QCOMPARE(material.count(), 1);
