@@ -21,7 +21,6 @@
 #include "critique/engine/NumberedDraft.h"
 #include "llm/PartialStream.h"
 #include "model/brief/BriefDocument.h"
-#include "model/conversation/DiscussionQueueItem.h"
 #include "model/critique/CritiqueConfirmation.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/critique/CritiqueResult.h"
@@ -37,7 +36,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QTimer>
 #include <algorithm>
 
 Q_LOGGING_CATEGORY(lcCritique, "scrivet.critique.screen")
@@ -114,18 +112,16 @@ CritiqueViewModel::CritiqueViewModel(CritiqueService critiqueService, CritiqueRe
 {
     if (Project *project = activeProject())
         m_projectID = project->id();
-    m_noteSaveTimer = new QTimer(this);
-    m_noteSaveTimer->setSingleShot(true);
-    m_noteSaveTimer->setInterval(400);
-    connect(m_noteSaveTimer, &QTimer::timeout, this, [this] { save(); });
+    m_recordActions = new CritiqueRecordActions(
+        m_context, m_clock, [this] { return activeProject(); }, [this] { return save(); }, this);
+    connect(m_recordActions, &CritiqueRecordActions::recordsChanged, this, &CritiqueViewModel::readingRecordsChanged);
+    connect(m_recordActions, &CritiqueRecordActions::queuedIDsChanged, this, &CritiqueViewModel::queuedIDsChanged);
 }
 
 CritiqueViewModel::~CritiqueViewModel()
 {
-    if (m_noteSaveTimer->isActive()) {
-        m_noteSaveTimer->stop();
+    if (m_recordActions->hasPendingNoteSave())
         save();
-    }
     m_runStream.reset();
     m_auditStream.reset();
     releaseRunHold(m_runHold);
@@ -263,8 +259,7 @@ void CritiqueViewModel::setNotice(const QString &notice)
 
 bool CritiqueViewModel::save()
 {
-    if (m_noteSaveTimer->isActive())
-        m_noteSaveTimer->stop();
+    m_recordActions->cancelPendingNoteSave();
     if (m_context.save())
         return true;
     const std::optional<store::StoreError> error = m_context.lastSaveError();
@@ -890,81 +885,52 @@ QString CritiqueViewModel::wordCountLabel() const
 
 void CritiqueViewModel::toggleDiscussion(CritiqueFinding &finding)
 {
-    Project *project = activeProject();
-    if (!project)
-        return;
-    DiscussionQueueItem::toggle(m_context, *project, finding, m_clock);
-    save();
-    refreshQueuedIDs();
+    m_recordActions->toggleDiscussion(finding);
 }
 
 void CritiqueViewModel::toggleDiscussion(CritiqueConfirmation &confirmation)
 {
-    Project *project = activeProject();
-    if (!project)
-        return;
-    DiscussionQueueItem::toggle(m_context, *project, confirmation, m_clock);
-    save();
-    refreshQueuedIDs();
+    m_recordActions->toggleDiscussion(confirmation);
 }
 
 void CritiqueViewModel::togglePin(CritiqueFinding &finding)
 {
-    finding.isPinned.set(!finding.isPinned());
-    save();
-    emit readingRecordsChanged();
+    m_recordActions->togglePin(finding);
 }
 
 void CritiqueViewModel::togglePin(CritiqueConfirmation &confirmation)
 {
-    confirmation.isPinned.set(!confirmation.isPinned());
-    save();
-    emit readingRecordsChanged();
+    m_recordActions->togglePin(confirmation);
 }
 
 void CritiqueViewModel::dismiss(CritiqueFinding &finding)
 {
-    finding.dismissedAt.set(m_clock.now());
-    save();
-    emit readingRecordsChanged();
+    m_recordActions->dismiss(finding);
 }
 
 void CritiqueViewModel::dismiss(CritiqueConfirmation &confirmation)
 {
-    confirmation.dismissedAt.set(m_clock.now());
-    save();
-    emit readingRecordsChanged();
+    m_recordActions->dismiss(confirmation);
 }
 
 void CritiqueViewModel::setNote(const QString &note, CritiqueFinding &finding)
 {
-    const QString kept = text::trimmed(note);
-    finding.writerNote.set(kept.isEmpty() ? std::nullopt : std::optional<QString>(kept));
-    scheduleNoteSave();
+    m_recordActions->setNote(note, finding);
 }
 
 void CritiqueViewModel::setNote(const QString &note, CritiqueConfirmation &confirmation)
 {
-    const QString kept = text::trimmed(note);
-    confirmation.writerNote.set(kept.isEmpty() ? std::nullopt : std::optional<QString>(kept));
-    scheduleNoteSave();
-}
-
-void CritiqueViewModel::scheduleNoteSave()
-{
-    if (m_context.hasChanges())
-        m_noteSaveTimer->start();
+    m_recordActions->setNote(note, confirmation);
 }
 
 void CritiqueViewModel::flushNotes()
 {
-    if (m_noteSaveTimer->isActive())
-        save();
+    m_recordActions->flushNotes();
 }
 
 bool CritiqueViewModel::hasPendingNoteSave() const
 {
-    return m_noteSaveTimer->isActive();
+    return m_recordActions->hasPendingNoteSave();
 }
 
 int CritiqueViewModel::pinnedFindingCount() const
@@ -977,21 +943,7 @@ int CritiqueViewModel::pinnedFindingCount() const
 
 void CritiqueViewModel::refreshQueuedIDs()
 {
-    QSet<QUuid> findings;
-    QSet<QUuid> confirmations;
-    if (Project *project = activeProject()) {
-        for (const DiscussionQueueItem *item : project->discussionQueue()) {
-            if (item->sourceFindingID())
-                findings.insert(*item->sourceFindingID());
-            if (item->sourceConfirmationID())
-                confirmations.insert(*item->sourceConfirmationID());
-        }
-    }
-    if (findings == m_queuedFindingIDs && confirmations == m_queuedConfirmationIDs)
-        return;
-    m_queuedFindingIDs = findings;
-    m_queuedConfirmationIDs = confirmations;
-    emit queuedIDsChanged();
+    m_recordActions->refreshQueuedIDs();
 }
 
 // --- Holds.

@@ -3,6 +3,7 @@
 #include "app/CritiqueResultStore.h"
 #include "brief/engine/RequirementsAudit.h"
 #include "brief/engine/RequirementsAuditService.h"
+#include "critique/core/CritiqueRecordActions.h"
 #include "critique/core/RecipientArchetype.h"
 #include "critique/engine/CritiqueAggregate.h"
 #include "critique/engine/CritiquePersistence.h"
@@ -149,8 +150,8 @@ public:
     const std::optional<QUuid> &selectedReadingID() const { return m_selectedReadingID; }
     void setSelectedReadingID(const std::optional<QUuid> &id);
     CritiqueSection activeSection() const { return m_activeSection; }
-    const QSet<QUuid> &queuedFindingIDs() const { return m_queuedFindingIDs; }
-    const QSet<QUuid> &queuedConfirmationIDs() const { return m_queuedConfirmationIDs; }
+    const QSet<QUuid> &queuedFindingIDs() const { return m_recordActions->queuedFindingIDs(); }
+    const QSet<QUuid> &queuedConfirmationIDs() const { return m_recordActions->queuedConfirmationIDs(); }
     const std::optional<MechanicsAtReading> &mechanicsAtReading() const { return m_mechanicsAtReading; }
     // The one line the screen shows about records that could not be saved
     // or had to go elsewhere; empty while all is well.
@@ -324,7 +325,6 @@ private:
     void attachRequirementsAudit(CritiqueResult &reading);
     void failAudit(const LLMError &error);
 
-    void scheduleNoteSave();
     void noteBusyChanged(bool wasBusy);
 
     CritiqueService m_service;
@@ -364,8 +364,6 @@ private:
     std::optional<QUuid> m_awaitingAuditID;
     std::optional<QUuid> m_selectedReadingID;
     CritiqueSection m_activeSection = CritiqueSection::findings;
-    QSet<QUuid> m_queuedFindingIDs;
-    QSet<QUuid> m_queuedConfirmationIDs;
     std::optional<MechanicsAtReading> m_mechanicsAtReading;
     QString m_notice;
     std::optional<QUuid> m_projectID;
@@ -407,7 +405,8 @@ private:
     // Decoded audits of stored readings, by the stored text.
     mutable QHash<QString, std::optional<RequirementsAudit>> m_decodedAudits;
 
-    QTimer *m_noteSaveTimer = nullptr;
+    // Pins, dismissals, notes and the discussion queue of the shown reading.
+    CritiqueRecordActions *m_recordActions = nullptr;
 };
 
 } // namespace scrivet
