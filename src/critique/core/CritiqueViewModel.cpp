@@ -17,7 +17,6 @@
 #include "critique/engine/DiscussionTranscript.h"
 #include "critique/engine/FixtureCatalog.h"
 #include "critique/engine/FixtureLoader.h"
-#include "critique/engine/LatestChosenRecipient.h"
 #include "critique/engine/NumberedDraft.h"
 #include "llm/PartialStream.h"
 #include "model/brief/BriefDocument.h"
@@ -112,6 +111,9 @@ CritiqueViewModel::CritiqueViewModel(CritiqueService critiqueService, CritiqueRe
 {
     if (Project *project = activeProject())
         m_projectID = project->id();
+    m_readerChoice = new CritiqueReaderChoice(this);
+    connect(m_readerChoice, &CritiqueReaderChoice::recipientChanged, this, &CritiqueViewModel::recipientChanged);
+    connect(m_readerChoice, &CritiqueReaderChoice::archetypesChanged, this, &CritiqueViewModel::archetypesChanged);
     m_recordActions = new CritiqueRecordActions(
         m_context, m_clock, [this] { return activeProject(); }, [this] { return save(); }, this);
     connect(m_recordActions, &CritiqueRecordActions::recordsChanged, this, &CritiqueViewModel::readingRecordsChanged);
@@ -157,26 +159,17 @@ void CritiqueViewModel::setObjective(const QString &objective)
 
 void CritiqueViewModel::setRecipientContext(const QString &context)
 {
-    if (m_recipientContext == context)
-        return;
-    m_recipientContext = context;
-    emit recipientChanged();
+    m_readerChoice->setRecipientContext(context);
 }
 
 void CritiqueViewModel::setRecipient(const std::optional<Recipient> &recipient)
 {
-    if (m_recipient == recipient)
-        return;
-    m_recipient = recipient;
-    emit recipientChanged();
+    m_readerChoice->setRecipient(recipient);
 }
 
 void CritiqueViewModel::setRecipientArchetypes(const QList<RecipientArchetype> &archetypes)
 {
-    if (m_archetypes == archetypes)
-        return;
-    m_archetypes = archetypes;
-    emit archetypesChanged();
+    m_readerChoice->setRecipientArchetypes(archetypes);
 }
 
 void CritiqueViewModel::setSelectedReadingID(const std::optional<QUuid> &id)
@@ -715,19 +708,7 @@ void CritiqueViewModel::seedDraft()
 
 void CritiqueViewModel::seedRecipient()
 {
-    if (m_recipient || !text::isBlank(m_recipientContext))
-        return;
-    Project *project = activeProject();
-    if (!project)
-        return;
-    if (latestChosenRecipient(*project))
-        return;
-    std::optional<Recipient> grader;
-    if (scrivet::isAcademicPaper(*project)) {
-        if (const std::optional<BriefChecklist> checklist = BriefDocument::mergedChecklist(*project))
-            grader = Recipient::briefGrader(*checklist);
-    }
-    setRecipient(grader);
+    m_readerChoice->seedRecipient(activeProject());
 }
 
 void CritiqueViewModel::chooseInitialSection()
@@ -769,32 +750,12 @@ bool CritiqueViewModel::shouldReadOnOpen() const
 
 std::optional<Recipient> CritiqueViewModel::effectiveRecipient() const
 {
-    const auto speaks = [](const std::optional<Recipient> &r) { return r && r->promptContext().has_value(); };
-    if (speaks(m_recipient) && m_recipient->origin != Recipient::Origin::brief)
-        return m_recipient;
-    Project *project = activeProject();
-    if (text::isBlank(m_recipientContext) && project && scrivet::isAcademicPaper(*project)) {
-        if (!m_recipient) {
-            if (std::optional<Recipient> chosen = latestChosenRecipient(*project))
-                return chosen;
-        }
-        if (const std::optional<BriefChecklist> checklist = BriefDocument::mergedChecklist(*project)) {
-            if (std::optional<Recipient> grader = Recipient::briefGrader(*checklist))
-                return grader;
-        }
-        return speaks(m_recipient) ? m_recipient : std::nullopt;
-    }
-    return speaks(m_recipient) ? m_recipient : std::nullopt;
+    return m_readerChoice->effectiveRecipient(activeProject());
 }
 
 std::optional<QString> CritiqueViewModel::readerText() const
 {
-    if (const std::optional<Recipient> reader = effectiveRecipient()) {
-        if (std::optional<QString> context = reader->promptContext())
-            return context;
-    }
-    const QString described = text::trimmed(m_recipientContext);
-    return described.isEmpty() ? std::nullopt : std::optional<QString>(described);
+    return m_readerChoice->readerText(activeProject());
 }
 
 std::optional<CritiqueAnchor> CritiqueViewModel::priorAnchor(const std::optional<CritiqueSectionScope> &section) const
@@ -813,14 +774,7 @@ std::optional<CritiqueAnchor> CritiqueViewModel::priorAnchor(const std::optional
 
 std::optional<QString> CritiqueViewModel::namedRecipientDescriptor() const
 {
-    Project *project = activeProject();
-    if (!project || project->addresseeShapeRaw() != QStringLiteral("namedRecipient"))
-        return std::nullopt;
-    const std::optional<QString> &descriptor = project->addresseeDescriptor();
-    if (!descriptor)
-        return std::nullopt;
-    const QString trimmedText = text::trimmed(*descriptor);
-    return trimmedText.isEmpty() ? std::nullopt : std::optional<QString>(trimmedText);
+    return CritiqueReaderChoice::namedRecipientDescriptor(activeProject());
 }
 
 void CritiqueViewModel::recordMechanicsAtReading(bool previous)

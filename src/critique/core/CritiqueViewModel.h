@@ -3,6 +3,7 @@
 #include "app/CritiqueResultStore.h"
 #include "brief/engine/RequirementsAudit.h"
 #include "brief/engine/RequirementsAuditService.h"
+#include "critique/core/CritiqueReaderChoice.h"
 #include "critique/core/CritiqueRecordActions.h"
 #include "critique/core/RecipientArchetype.h"
 #include "critique/engine/CritiqueAggregate.h"
@@ -119,9 +120,9 @@ public:
     void setWritingType(WritingType type);
     const QString &objective() const { return m_objective; }
     void setObjective(const QString &objective);
-    const QString &recipientContext() const { return m_recipientContext; }
+    const QString &recipientContext() const { return m_readerChoice->recipientContext(); }
     void setRecipientContext(const QString &context);
-    const std::optional<Recipient> &recipient() const { return m_recipient; }
+    const std::optional<Recipient> &recipient() const { return m_readerChoice->recipient(); }
     void setRecipient(const std::optional<Recipient> &recipient);
     const QString &rawBuffer() const { return m_rawBuffer; }
     const CritiqueAggregate &aggregate() const { return m_aggregate; }
@@ -136,7 +137,7 @@ public:
     const std::optional<LiveSection> &liveSection() const { return m_liveSection; }
     const QList<SampleFixture> &samples() const { return m_samples; }
     const std::optional<QString> &sampleLoadError() const { return m_sampleLoadError; }
-    const QList<RecipientArchetype> &recipientArchetypes() const { return m_archetypes; }
+    const QList<RecipientArchetype> &recipientArchetypes() const { return m_readerChoice->recipientArchetypes(); }
     void setRecipientArchetypes(const QList<RecipientArchetype> &archetypes);
     WorkspaceStore *workspace() const { return m_workspace.data(); }
     bool isReading() const { return m_runStream != nullptr; }
@@ -340,8 +341,6 @@ private:
     bool m_draftTyped = false;
     WritingType m_writingType = WritingType::studentApplication;
     QString m_objective;
-    QString m_recipientContext;
-    std::optional<Recipient> m_recipient;
     QString m_rawBuffer;
     CritiqueAggregate m_aggregate;
     Phase m_phase;
@@ -355,7 +354,6 @@ private:
     std::optional<LiveSection> m_liveSection;
     QList<SampleFixture> m_samples;
     std::optional<QString> m_sampleLoadError;
-    QList<RecipientArchetype> m_archetypes;
     std::optional<BackgroundLLMGate::Hold> m_readingHold;
     std::optional<BackgroundLLMGate::Hold> m_auditHold;
     std::optional<RequirementsAudit> m_audit;
@@ -405,6 +403,8 @@ private:
     // Decoded audits of stored readings, by the stored text.
     mutable QHash<QString, std::optional<RequirementsAudit>> m_decodedAudits;
 
+    // The reader chosen or described, and the archetypes offered.
+    CritiqueReaderChoice *m_readerChoice = nullptr;
     // Pins, dismissals, notes and the discussion queue of the shown reading.
     CritiqueRecordActions *m_recordActions = nullptr;
 };
