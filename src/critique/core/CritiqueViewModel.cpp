@@ -2,7 +2,6 @@
 
 #include "app/CritiqueRecord.h"
 #include "brief/engine/AcademicPaper.h"
-#include "brief/engine/RequirementsAuditPartial.h"
 #include "core/Clock.h"
 #include "core/JsonError.h"
 #include "core/JsonRead.h"
@@ -75,13 +74,6 @@ std::optional<T> decodeJSONText(const std::optional<QString> &text, T (*decode)(
     }
 }
 
-std::optional<RequirementsAudit> decodedAudit(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    return RequirementsAudit::decoded(text->toUtf8());
-}
-
 QList<CritiqueRubricLine> decodedRubricLines(const CritiqueResult &reading)
 {
     const auto lines = reading.rubricAssessment();
@@ -105,12 +97,20 @@ CritiqueViewModel::CritiqueViewModel(CritiqueService critiqueService, CritiqueRe
     , m_store(std::move(critiqueStore))
     , m_context(modelContext)
     , m_workspace(workspace)
-    , m_auditStreamer(std::move(auditStreamer))
     , m_clock(clock)
     , m_sectionMemory(CritiqueSectionMemory::shared())
 {
     if (Project *project = activeProject())
         m_projectID = project->id();
+    m_requirementsAudit = std::make_unique<CritiqueRequirementsAudit>(m_context, workspace, std::move(auditStreamer),
+                                                                      m_clock, [this] { return save(); });
+    connect(m_requirementsAudit.get(), &CritiqueRequirementsAudit::changed, this, &CritiqueViewModel::auditChanged);
+    connect(m_requirementsAudit.get(), &CritiqueRequirementsAudit::stoppedAuditing, this, [this] {
+        if (!isReading())
+            emit becameIdle();
+    });
+    connect(m_requirementsAudit.get(), &CritiqueRequirementsAudit::readingAuditStored, this,
+            &CritiqueViewModel::readingRecordsChanged);
     m_readerChoice = new CritiqueReaderChoice(this);
     connect(m_readerChoice, &CritiqueReaderChoice::recipientChanged, this, &CritiqueViewModel::recipientChanged);
     connect(m_readerChoice, &CritiqueReaderChoice::archetypesChanged, this, &CritiqueViewModel::archetypesChanged);
@@ -125,10 +125,8 @@ CritiqueViewModel::~CritiqueViewModel()
     if (m_recordActions->hasPendingNoteSave())
         save();
     m_runStream.reset();
-    m_auditStream.reset();
     releaseRunHold(m_runHold);
-    releaseHold(false);
-    releaseHold(true);
+    releaseReadingHold();
 }
 
 // --- Observed setters.
@@ -208,30 +206,6 @@ void CritiqueViewModel::setLiveSection(const std::optional<LiveSection> &live)
 {
     m_liveSection = live;
     emit liveChanged();
-}
-
-void CritiqueViewModel::setAudit(const std::optional<RequirementsAudit> &audit)
-{
-    if (m_audit == audit)
-        return;
-    m_audit = audit;
-    emit auditChanged();
-}
-
-void CritiqueViewModel::setAuditInProgress(bool value)
-{
-    if (m_auditInProgress == value)
-        return;
-    m_auditInProgress = value;
-    emit auditChanged();
-}
-
-void CritiqueViewModel::setAuditFailureMessage(const std::optional<QString> &message)
-{
-    if (m_auditFailureMessage == message)
-        return;
-    m_auditFailureMessage = message;
-    emit auditChanged();
 }
 
 void CritiqueViewModel::setMechanicsAtReading(const std::optional<MechanicsAtReading> &value)
@@ -504,19 +478,7 @@ QList<CritiqueSectionScope> CritiqueViewModel::sections() const
 
 std::optional<RequirementsAudit> CritiqueViewModel::displayedAudit() const
 {
-    const QString hash = RequirementsAudit::hashBody(shownText());
-    if (m_audit && m_audit->draftBodyHash == hash)
-        return m_audit;
-    CritiqueResult *shown = displayedReading();
-    if (!shown || !shown->requirementsAuditJSON())
-        return std::nullopt;
-    const QString &stored = *shown->requirementsAuditJSON();
-    auto cached = m_decodedAudits.constFind(stored);
-    if (cached == m_decodedAudits.constEnd())
-        cached = m_decodedAudits.insert(stored, decodedAudit(stored));
-    if (*cached && (*cached)->draftBodyHash == hash)
-        return *cached;
-    return std::nullopt;
+    return m_requirementsAudit->displayed(shownText(), displayedReading());
 }
 
 std::optional<QDateTime> CritiqueViewModel::finalizedAt() const
@@ -900,25 +862,51 @@ void CritiqueViewModel::refreshQueuedIDs()
     m_recordActions->refreshQueuedIDs();
 }
 
+// --- Requirements audit.
+
+void CritiqueViewModel::startRequirementsAudit(Project &project)
+{
+    m_requirementsAudit->start(project, m_draftBody);
+}
+
+void CritiqueViewModel::cancelRequirementsAudit()
+{
+    m_requirementsAudit->cancel();
+}
+
+void CritiqueViewModel::attachRequirementsAudit(CritiqueResult &reading)
+{
+    m_requirementsAudit->attach(reading, m_runBody);
+}
+
+bool CritiqueViewModel::isReusableAudit(const RequirementsAudit &audit, const BriefChecklist &checklist,
+                                        const QString &hash)
+{
+    return CritiqueRequirementsAudit::isReusable(audit, checklist, hash);
+}
+
+QString CritiqueViewModel::auditFailureText(const LLMError &error)
+{
+    return CritiqueRequirementsAudit::failureText(error);
+}
+
 // --- Holds.
 
-void CritiqueViewModel::takeHold(bool forAudit)
+void CritiqueViewModel::takeReadingHold()
 {
     if (!m_workspace)
         return;
     BackgroundLLMGate &gate = m_workspace->backgroundLLM();
-    std::optional<BackgroundLLMGate::Hold> &field = forAudit ? m_auditHold : m_readingHold;
-    const std::optional<BackgroundLLMGate::Hold> previous = field;
-    field = gate.hold(forAudit ? QStringLiteral("requirements audit") : QStringLiteral("critique reading"));
+    const std::optional<BackgroundLLMGate::Hold> previous = m_readingHold;
+    m_readingHold = gate.hold(QStringLiteral("critique reading"));
     gate.release(previous);
 }
 
-void CritiqueViewModel::releaseHold(bool forAudit)
+void CritiqueViewModel::releaseReadingHold()
 {
-    std::optional<BackgroundLLMGate::Hold> &field = forAudit ? m_auditHold : m_readingHold;
     if (m_workspace)
-        m_workspace->backgroundLLM().release(field);
-    field.reset();
+        m_workspace->backgroundLLM().release(m_readingHold);
+    m_readingHold.reset();
 }
 
 void CritiqueViewModel::releaseRunHold(const std::optional<BackgroundLLMGate::Hold> &hold)

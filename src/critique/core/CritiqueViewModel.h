@@ -2,9 +2,9 @@
 
 #include "app/CritiqueResultStore.h"
 #include "brief/engine/RequirementsAudit.h"
-#include "brief/engine/RequirementsAuditService.h"
 #include "critique/core/CritiqueReaderChoice.h"
 #include "critique/core/CritiqueRecordActions.h"
+#include "critique/core/CritiqueRequirementsAudit.h"
 #include "critique/core/RecipientArchetype.h"
 #include "critique/engine/CritiqueAggregate.h"
 #include "critique/engine/CritiquePersistence.h"
@@ -46,7 +46,6 @@ class FixtureLoader;
 class Project;
 class WorkspaceFinishing;
 class WorkspaceStore;
-struct RequirementsAuditPartial;
 template <typename Partial>
 class PartialStream;
 namespace store {
@@ -94,8 +93,7 @@ public:
     };
 
     // Opens a requirements audit's stream; the call runs inside the stream.
-    using AuditStreamer = std::function<std::unique_ptr<PartialStream<RequirementsAuditPartial>>(
-        const RequirementsAuditService::Request &)>;
+    using AuditStreamer = CritiqueRequirementsAudit::Streamer;
 
     // Opens a reading's stream; by default the critique service's.
     using ReadingStreamer =
@@ -142,12 +140,12 @@ public:
     WorkspaceStore *workspace() const { return m_workspace.data(); }
     bool isReading() const { return m_runStream != nullptr; }
     const std::optional<BackgroundLLMGate::Hold> &readingHold() const { return m_readingHold; }
-    const std::optional<BackgroundLLMGate::Hold> &auditHold() const { return m_auditHold; }
-    const std::optional<RequirementsAudit> &requirementsAudit() const { return m_audit; }
-    bool auditInProgress() const { return m_auditInProgress; }
-    const std::optional<QString> &auditFailureMessage() const { return m_auditFailureMessage; }
-    bool isAuditing() const { return m_auditStream != nullptr; }
-    const std::optional<QUuid> &critiqueAwaitingAuditID() const { return m_awaitingAuditID; }
+    const std::optional<BackgroundLLMGate::Hold> &auditHold() const { return m_requirementsAudit->hold(); }
+    const std::optional<RequirementsAudit> &requirementsAudit() const { return m_requirementsAudit->audit(); }
+    bool auditInProgress() const { return m_requirementsAudit->inProgress(); }
+    const std::optional<QString> &auditFailureMessage() const { return m_requirementsAudit->failureMessage(); }
+    bool isAuditing() const { return m_requirementsAudit->isAuditing(); }
+    const std::optional<QUuid> &critiqueAwaitingAuditID() const { return m_requirementsAudit->awaitingReadingID(); }
     const std::optional<QUuid> &selectedReadingID() const { return m_selectedReadingID; }
     void setSelectedReadingID(const std::optional<QUuid> &id);
     CritiqueSection activeSection() const { return m_activeSection; }
@@ -294,17 +292,14 @@ private:
     void setActiveSection(CritiqueSection section);
     void setCurrentSection(const std::optional<QString> &tag);
     void setLiveSection(const std::optional<LiveSection> &live);
-    void setAudit(const std::optional<RequirementsAudit> &audit);
-    void setAuditInProgress(bool value);
-    void setAuditFailureMessage(const std::optional<QString> &message);
     void setMechanicsAtReading(const std::optional<MechanicsAtReading> &value);
 
     Draft *newestLiveDraft() const;
     QHash<QString, QString> criterionNames() const;
     std::optional<qint64> wordLimit() const;
 
-    void takeHold(bool forAudit);
-    void releaseHold(bool forAudit);
+    void takeReadingHold();
+    void releaseReadingHold();
     void releaseRunHold(const std::optional<BackgroundLLMGate::Hold> &hold);
 
     void pullReading(quint64 runNumber);
@@ -321,10 +316,7 @@ private:
     void failReading(const LLMError &error);
     void endRun(quint64 runNumber);
 
-    void pullAudit(quint64 auditNumber);
-    void finishRequirementsAudit(const QUuid &projectID);
     void attachRequirementsAudit(CritiqueResult &reading);
-    void failAudit(const LLMError &error);
 
     void noteBusyChanged(bool wasBusy);
 
@@ -332,7 +324,6 @@ private:
     CritiqueResultStore m_store;
     store::Context &m_context;
     QPointer<WorkspaceStore> m_workspace;
-    AuditStreamer m_auditStreamer;
     ReadingStreamer m_readingStreamer;
     const Clock &m_clock;
     std::shared_ptr<CritiqueSectionMemory> m_sectionMemory;
@@ -355,18 +346,13 @@ private:
     QList<SampleFixture> m_samples;
     std::optional<QString> m_sampleLoadError;
     std::optional<BackgroundLLMGate::Hold> m_readingHold;
-    std::optional<BackgroundLLMGate::Hold> m_auditHold;
-    std::optional<RequirementsAudit> m_audit;
-    bool m_auditInProgress = false;
-    std::optional<QString> m_auditFailureMessage;
-    std::optional<QUuid> m_awaitingAuditID;
     std::optional<QUuid> m_selectedReadingID;
     CritiqueSection m_activeSection = CritiqueSection::findings;
     std::optional<MechanicsAtReading> m_mechanicsAtReading;
     QString m_notice;
     std::optional<QUuid> m_projectID;
 
-    // The running reading and audit, each with its run number.
+    // The running reading, with its run number.
     std::unique_ptr<PartialStream<CritiquePartial>> m_runStream;
     quint64 m_runNumber = 0;
     std::optional<QUuid> m_runProjectID;
@@ -385,9 +371,6 @@ private:
     // Where the live section's opening tag starts in the raw text.
     qsizetype m_liveTagStart = -1;
     std::optional<BackgroundLLMGate::Hold> m_runHold;
-    std::unique_ptr<PartialStream<RequirementsAuditPartial>> m_auditStream;
-    quint64 m_auditNumber = 0;
-    std::optional<QUuid> m_auditProjectID;
 
     // Caches, keyed by their inputs.
     struct PaperCheckCache {
@@ -400,9 +383,9 @@ private:
     mutable std::optional<std::pair<QString, std::vector<OutlineNavigator::Row>>> m_plainOutlineCache;
     mutable std::optional<std::pair<QString, QList<CritiqueSectionScope>>> m_sectionsCache;
     mutable QHash<QUuid, QString> m_letterCache;
-    // Decoded audits of stored readings, by the stored text.
-    mutable QHash<QString, std::optional<RequirementsAudit>> m_decodedAudits;
 
+    // The requirements audit beside the reading.
+    std::unique_ptr<CritiqueRequirementsAudit> m_requirementsAudit;
     // The reader chosen or described, and the archetypes offered.
     CritiqueReaderChoice *m_readerChoice = nullptr;
     // Pins, dismissals, notes and the discussion queue of the shown reading.
