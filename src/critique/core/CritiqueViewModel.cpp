@@ -2,7 +2,6 @@
 
 #include "app/CritiqueRecord.h"
 #include "brief/engine/AcademicPaper.h"
-#include "brief/engine/RequirementsAuditPartial.h"
 #include "core/Clock.h"
 #include "core/JsonError.h"
 #include "core/JsonRead.h"
@@ -17,11 +16,9 @@
 #include "critique/engine/DiscussionTranscript.h"
 #include "critique/engine/FixtureCatalog.h"
 #include "critique/engine/FixtureLoader.h"
-#include "critique/engine/LatestChosenRecipient.h"
 #include "critique/engine/NumberedDraft.h"
 #include "llm/PartialStream.h"
 #include "model/brief/BriefDocument.h"
-#include "model/conversation/DiscussionQueueItem.h"
 #include "model/critique/CritiqueConfirmation.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/critique/CritiqueResult.h"
@@ -37,7 +34,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QTimer>
 #include <algorithm>
 
 Q_LOGGING_CATEGORY(lcCritique, "scrivet.critique.screen")
@@ -78,13 +74,6 @@ std::optional<T> decodeJSONText(const std::optional<QString> &text, T (*decode)(
     }
 }
 
-std::optional<RequirementsAudit> decodedAudit(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    return RequirementsAudit::decoded(text->toUtf8());
-}
-
 QList<CritiqueRubricLine> decodedRubricLines(const CritiqueResult &reading)
 {
     const auto lines = reading.rubricAssessment();
@@ -108,29 +97,36 @@ CritiqueViewModel::CritiqueViewModel(CritiqueService critiqueService, CritiqueRe
     , m_store(std::move(critiqueStore))
     , m_context(modelContext)
     , m_workspace(workspace)
-    , m_auditStreamer(std::move(auditStreamer))
     , m_clock(clock)
     , m_sectionMemory(CritiqueSectionMemory::shared())
 {
     if (Project *project = activeProject())
         m_projectID = project->id();
-    m_noteSaveTimer = new QTimer(this);
-    m_noteSaveTimer->setSingleShot(true);
-    m_noteSaveTimer->setInterval(400);
-    connect(m_noteSaveTimer, &QTimer::timeout, this, [this] { save(); });
+    m_requirementsAudit = std::make_unique<CritiqueRequirementsAudit>(m_context, workspace, std::move(auditStreamer),
+                                                                      m_clock, [this] { return save(); });
+    connect(m_requirementsAudit.get(), &CritiqueRequirementsAudit::changed, this, &CritiqueViewModel::auditChanged);
+    connect(m_requirementsAudit.get(), &CritiqueRequirementsAudit::stoppedAuditing, this, [this] {
+        if (!isReading())
+            emit becameIdle();
+    });
+    connect(m_requirementsAudit.get(), &CritiqueRequirementsAudit::readingAuditStored, this,
+            &CritiqueViewModel::readingRecordsChanged);
+    m_readerChoice = new CritiqueReaderChoice(this);
+    connect(m_readerChoice, &CritiqueReaderChoice::recipientChanged, this, &CritiqueViewModel::recipientChanged);
+    connect(m_readerChoice, &CritiqueReaderChoice::archetypesChanged, this, &CritiqueViewModel::archetypesChanged);
+    m_recordActions = new CritiqueRecordActions(
+        m_context, m_clock, [this] { return activeProject(); }, [this] { return save(); }, this);
+    connect(m_recordActions, &CritiqueRecordActions::recordsChanged, this, &CritiqueViewModel::readingRecordsChanged);
+    connect(m_recordActions, &CritiqueRecordActions::queuedIDsChanged, this, &CritiqueViewModel::queuedIDsChanged);
 }
 
 CritiqueViewModel::~CritiqueViewModel()
 {
-    if (m_noteSaveTimer->isActive()) {
-        m_noteSaveTimer->stop();
+    if (m_recordActions->hasPendingNoteSave())
         save();
-    }
     m_runStream.reset();
-    m_auditStream.reset();
     releaseRunHold(m_runHold);
-    releaseHold(false);
-    releaseHold(true);
+    releaseReadingHold();
 }
 
 // --- Observed setters.
@@ -161,26 +157,17 @@ void CritiqueViewModel::setObjective(const QString &objective)
 
 void CritiqueViewModel::setRecipientContext(const QString &context)
 {
-    if (m_recipientContext == context)
-        return;
-    m_recipientContext = context;
-    emit recipientChanged();
+    m_readerChoice->setRecipientContext(context);
 }
 
 void CritiqueViewModel::setRecipient(const std::optional<Recipient> &recipient)
 {
-    if (m_recipient == recipient)
-        return;
-    m_recipient = recipient;
-    emit recipientChanged();
+    m_readerChoice->setRecipient(recipient);
 }
 
 void CritiqueViewModel::setRecipientArchetypes(const QList<RecipientArchetype> &archetypes)
 {
-    if (m_archetypes == archetypes)
-        return;
-    m_archetypes = archetypes;
-    emit archetypesChanged();
+    m_readerChoice->setRecipientArchetypes(archetypes);
 }
 
 void CritiqueViewModel::setSelectedReadingID(const std::optional<QUuid> &id)
@@ -221,30 +208,6 @@ void CritiqueViewModel::setLiveSection(const std::optional<LiveSection> &live)
     emit liveChanged();
 }
 
-void CritiqueViewModel::setAudit(const std::optional<RequirementsAudit> &audit)
-{
-    if (m_audit == audit)
-        return;
-    m_audit = audit;
-    emit auditChanged();
-}
-
-void CritiqueViewModel::setAuditInProgress(bool value)
-{
-    if (m_auditInProgress == value)
-        return;
-    m_auditInProgress = value;
-    emit auditChanged();
-}
-
-void CritiqueViewModel::setAuditFailureMessage(const std::optional<QString> &message)
-{
-    if (m_auditFailureMessage == message)
-        return;
-    m_auditFailureMessage = message;
-    emit auditChanged();
-}
-
 void CritiqueViewModel::setMechanicsAtReading(const std::optional<MechanicsAtReading> &value)
 {
     if (m_mechanicsAtReading == value)
@@ -263,8 +226,7 @@ void CritiqueViewModel::setNotice(const QString &notice)
 
 bool CritiqueViewModel::save()
 {
-    if (m_noteSaveTimer->isActive())
-        m_noteSaveTimer->stop();
+    m_recordActions->cancelPendingNoteSave();
     if (m_context.save())
         return true;
     const std::optional<store::StoreError> error = m_context.lastSaveError();
@@ -516,19 +478,7 @@ QList<CritiqueSectionScope> CritiqueViewModel::sections() const
 
 std::optional<RequirementsAudit> CritiqueViewModel::displayedAudit() const
 {
-    const QString hash = RequirementsAudit::hashBody(shownText());
-    if (m_audit && m_audit->draftBodyHash == hash)
-        return m_audit;
-    CritiqueResult *shown = displayedReading();
-    if (!shown || !shown->requirementsAuditJSON())
-        return std::nullopt;
-    const QString &stored = *shown->requirementsAuditJSON();
-    auto cached = m_decodedAudits.constFind(stored);
-    if (cached == m_decodedAudits.constEnd())
-        cached = m_decodedAudits.insert(stored, decodedAudit(stored));
-    if (*cached && (*cached)->draftBodyHash == hash)
-        return *cached;
-    return std::nullopt;
+    return m_requirementsAudit->displayed(shownText(), displayedReading());
 }
 
 std::optional<QDateTime> CritiqueViewModel::finalizedAt() const
@@ -720,19 +670,7 @@ void CritiqueViewModel::seedDraft()
 
 void CritiqueViewModel::seedRecipient()
 {
-    if (m_recipient || !text::isBlank(m_recipientContext))
-        return;
-    Project *project = activeProject();
-    if (!project)
-        return;
-    if (latestChosenRecipient(*project))
-        return;
-    std::optional<Recipient> grader;
-    if (scrivet::isAcademicPaper(*project)) {
-        if (const std::optional<BriefChecklist> checklist = BriefDocument::mergedChecklist(*project))
-            grader = Recipient::briefGrader(*checklist);
-    }
-    setRecipient(grader);
+    m_readerChoice->seedRecipient(activeProject());
 }
 
 void CritiqueViewModel::chooseInitialSection()
@@ -774,32 +712,12 @@ bool CritiqueViewModel::shouldReadOnOpen() const
 
 std::optional<Recipient> CritiqueViewModel::effectiveRecipient() const
 {
-    const auto speaks = [](const std::optional<Recipient> &r) { return r && r->promptContext().has_value(); };
-    if (speaks(m_recipient) && m_recipient->origin != Recipient::Origin::brief)
-        return m_recipient;
-    Project *project = activeProject();
-    if (text::isBlank(m_recipientContext) && project && scrivet::isAcademicPaper(*project)) {
-        if (!m_recipient) {
-            if (std::optional<Recipient> chosen = latestChosenRecipient(*project))
-                return chosen;
-        }
-        if (const std::optional<BriefChecklist> checklist = BriefDocument::mergedChecklist(*project)) {
-            if (std::optional<Recipient> grader = Recipient::briefGrader(*checklist))
-                return grader;
-        }
-        return speaks(m_recipient) ? m_recipient : std::nullopt;
-    }
-    return speaks(m_recipient) ? m_recipient : std::nullopt;
+    return m_readerChoice->effectiveRecipient(activeProject());
 }
 
 std::optional<QString> CritiqueViewModel::readerText() const
 {
-    if (const std::optional<Recipient> reader = effectiveRecipient()) {
-        if (std::optional<QString> context = reader->promptContext())
-            return context;
-    }
-    const QString described = text::trimmed(m_recipientContext);
-    return described.isEmpty() ? std::nullopt : std::optional<QString>(described);
+    return m_readerChoice->readerText(activeProject());
 }
 
 std::optional<CritiqueAnchor> CritiqueViewModel::priorAnchor(const std::optional<CritiqueSectionScope> &section) const
@@ -818,14 +736,7 @@ std::optional<CritiqueAnchor> CritiqueViewModel::priorAnchor(const std::optional
 
 std::optional<QString> CritiqueViewModel::namedRecipientDescriptor() const
 {
-    Project *project = activeProject();
-    if (!project || project->addresseeShapeRaw() != QStringLiteral("namedRecipient"))
-        return std::nullopt;
-    const std::optional<QString> &descriptor = project->addresseeDescriptor();
-    if (!descriptor)
-        return std::nullopt;
-    const QString trimmedText = text::trimmed(*descriptor);
-    return trimmedText.isEmpty() ? std::nullopt : std::optional<QString>(trimmedText);
+    return CritiqueReaderChoice::namedRecipientDescriptor(activeProject());
 }
 
 void CritiqueViewModel::recordMechanicsAtReading(bool previous)
@@ -890,81 +801,52 @@ QString CritiqueViewModel::wordCountLabel() const
 
 void CritiqueViewModel::toggleDiscussion(CritiqueFinding &finding)
 {
-    Project *project = activeProject();
-    if (!project)
-        return;
-    DiscussionQueueItem::toggle(m_context, *project, finding, m_clock);
-    save();
-    refreshQueuedIDs();
+    m_recordActions->toggleDiscussion(finding);
 }
 
 void CritiqueViewModel::toggleDiscussion(CritiqueConfirmation &confirmation)
 {
-    Project *project = activeProject();
-    if (!project)
-        return;
-    DiscussionQueueItem::toggle(m_context, *project, confirmation, m_clock);
-    save();
-    refreshQueuedIDs();
+    m_recordActions->toggleDiscussion(confirmation);
 }
 
 void CritiqueViewModel::togglePin(CritiqueFinding &finding)
 {
-    finding.isPinned.set(!finding.isPinned());
-    save();
-    emit readingRecordsChanged();
+    m_recordActions->togglePin(finding);
 }
 
 void CritiqueViewModel::togglePin(CritiqueConfirmation &confirmation)
 {
-    confirmation.isPinned.set(!confirmation.isPinned());
-    save();
-    emit readingRecordsChanged();
+    m_recordActions->togglePin(confirmation);
 }
 
 void CritiqueViewModel::dismiss(CritiqueFinding &finding)
 {
-    finding.dismissedAt.set(m_clock.now());
-    save();
-    emit readingRecordsChanged();
+    m_recordActions->dismiss(finding);
 }
 
 void CritiqueViewModel::dismiss(CritiqueConfirmation &confirmation)
 {
-    confirmation.dismissedAt.set(m_clock.now());
-    save();
-    emit readingRecordsChanged();
+    m_recordActions->dismiss(confirmation);
 }
 
 void CritiqueViewModel::setNote(const QString &note, CritiqueFinding &finding)
 {
-    const QString kept = text::trimmed(note);
-    finding.writerNote.set(kept.isEmpty() ? std::nullopt : std::optional<QString>(kept));
-    scheduleNoteSave();
+    m_recordActions->setNote(note, finding);
 }
 
 void CritiqueViewModel::setNote(const QString &note, CritiqueConfirmation &confirmation)
 {
-    const QString kept = text::trimmed(note);
-    confirmation.writerNote.set(kept.isEmpty() ? std::nullopt : std::optional<QString>(kept));
-    scheduleNoteSave();
-}
-
-void CritiqueViewModel::scheduleNoteSave()
-{
-    if (m_context.hasChanges())
-        m_noteSaveTimer->start();
+    m_recordActions->setNote(note, confirmation);
 }
 
 void CritiqueViewModel::flushNotes()
 {
-    if (m_noteSaveTimer->isActive())
-        save();
+    m_recordActions->flushNotes();
 }
 
 bool CritiqueViewModel::hasPendingNoteSave() const
 {
-    return m_noteSaveTimer->isActive();
+    return m_recordActions->hasPendingNoteSave();
 }
 
 int CritiqueViewModel::pinnedFindingCount() const
@@ -977,42 +859,54 @@ int CritiqueViewModel::pinnedFindingCount() const
 
 void CritiqueViewModel::refreshQueuedIDs()
 {
-    QSet<QUuid> findings;
-    QSet<QUuid> confirmations;
-    if (Project *project = activeProject()) {
-        for (const DiscussionQueueItem *item : project->discussionQueue()) {
-            if (item->sourceFindingID())
-                findings.insert(*item->sourceFindingID());
-            if (item->sourceConfirmationID())
-                confirmations.insert(*item->sourceConfirmationID());
-        }
-    }
-    if (findings == m_queuedFindingIDs && confirmations == m_queuedConfirmationIDs)
-        return;
-    m_queuedFindingIDs = findings;
-    m_queuedConfirmationIDs = confirmations;
-    emit queuedIDsChanged();
+    m_recordActions->refreshQueuedIDs();
+}
+
+// --- Requirements audit.
+
+void CritiqueViewModel::startRequirementsAudit(Project &project)
+{
+    m_requirementsAudit->start(project, m_draftBody);
+}
+
+void CritiqueViewModel::cancelRequirementsAudit()
+{
+    m_requirementsAudit->cancel();
+}
+
+void CritiqueViewModel::attachRequirementsAudit(CritiqueResult &reading)
+{
+    m_requirementsAudit->attach(reading, m_runBody);
+}
+
+bool CritiqueViewModel::isReusableAudit(const RequirementsAudit &audit, const BriefChecklist &checklist,
+                                        const QString &hash)
+{
+    return CritiqueRequirementsAudit::isReusable(audit, checklist, hash);
+}
+
+QString CritiqueViewModel::auditFailureText(const LLMError &error)
+{
+    return CritiqueRequirementsAudit::failureText(error);
 }
 
 // --- Holds.
 
-void CritiqueViewModel::takeHold(bool forAudit)
+void CritiqueViewModel::takeReadingHold()
 {
     if (!m_workspace)
         return;
     BackgroundLLMGate &gate = m_workspace->backgroundLLM();
-    std::optional<BackgroundLLMGate::Hold> &field = forAudit ? m_auditHold : m_readingHold;
-    const std::optional<BackgroundLLMGate::Hold> previous = field;
-    field = gate.hold(forAudit ? QStringLiteral("requirements audit") : QStringLiteral("critique reading"));
+    const std::optional<BackgroundLLMGate::Hold> previous = m_readingHold;
+    m_readingHold = gate.hold(QStringLiteral("critique reading"));
     gate.release(previous);
 }
 
-void CritiqueViewModel::releaseHold(bool forAudit)
+void CritiqueViewModel::releaseReadingHold()
 {
-    std::optional<BackgroundLLMGate::Hold> &field = forAudit ? m_auditHold : m_readingHold;
     if (m_workspace)
-        m_workspace->backgroundLLM().release(field);
-    field.reset();
+        m_workspace->backgroundLLM().release(m_readingHold);
+    m_readingHold.reset();
 }
 
 void CritiqueViewModel::releaseRunHold(const std::optional<BackgroundLLMGate::Hold> &hold)

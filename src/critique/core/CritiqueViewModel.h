@@ -2,7 +2,9 @@
 
 #include "app/CritiqueResultStore.h"
 #include "brief/engine/RequirementsAudit.h"
-#include "brief/engine/RequirementsAuditService.h"
+#include "critique/core/CritiqueReaderChoice.h"
+#include "critique/core/CritiqueRecordActions.h"
+#include "critique/core/CritiqueRequirementsAudit.h"
 #include "critique/core/RecipientArchetype.h"
 #include "critique/engine/CritiqueAggregate.h"
 #include "critique/engine/CritiquePersistence.h"
@@ -44,7 +46,6 @@ class FixtureLoader;
 class Project;
 class WorkspaceFinishing;
 class WorkspaceStore;
-struct RequirementsAuditPartial;
 template <typename Partial>
 class PartialStream;
 namespace store {
@@ -92,8 +93,7 @@ public:
     };
 
     // Opens a requirements audit's stream; the call runs inside the stream.
-    using AuditStreamer = std::function<std::unique_ptr<PartialStream<RequirementsAuditPartial>>(
-        const RequirementsAuditService::Request &)>;
+    using AuditStreamer = CritiqueRequirementsAudit::Streamer;
 
     // Opens a reading's stream; by default the critique service's.
     using ReadingStreamer =
@@ -118,9 +118,9 @@ public:
     void setWritingType(WritingType type);
     const QString &objective() const { return m_objective; }
     void setObjective(const QString &objective);
-    const QString &recipientContext() const { return m_recipientContext; }
+    const QString &recipientContext() const { return m_readerChoice->recipientContext(); }
     void setRecipientContext(const QString &context);
-    const std::optional<Recipient> &recipient() const { return m_recipient; }
+    const std::optional<Recipient> &recipient() const { return m_readerChoice->recipient(); }
     void setRecipient(const std::optional<Recipient> &recipient);
     const QString &rawBuffer() const { return m_rawBuffer; }
     const CritiqueAggregate &aggregate() const { return m_aggregate; }
@@ -135,22 +135,22 @@ public:
     const std::optional<LiveSection> &liveSection() const { return m_liveSection; }
     const QList<SampleFixture> &samples() const { return m_samples; }
     const std::optional<QString> &sampleLoadError() const { return m_sampleLoadError; }
-    const QList<RecipientArchetype> &recipientArchetypes() const { return m_archetypes; }
+    const QList<RecipientArchetype> &recipientArchetypes() const { return m_readerChoice->recipientArchetypes(); }
     void setRecipientArchetypes(const QList<RecipientArchetype> &archetypes);
     WorkspaceStore *workspace() const { return m_workspace.data(); }
     bool isReading() const { return m_runStream != nullptr; }
     const std::optional<BackgroundLLMGate::Hold> &readingHold() const { return m_readingHold; }
-    const std::optional<BackgroundLLMGate::Hold> &auditHold() const { return m_auditHold; }
-    const std::optional<RequirementsAudit> &requirementsAudit() const { return m_audit; }
-    bool auditInProgress() const { return m_auditInProgress; }
-    const std::optional<QString> &auditFailureMessage() const { return m_auditFailureMessage; }
-    bool isAuditing() const { return m_auditStream != nullptr; }
-    const std::optional<QUuid> &critiqueAwaitingAuditID() const { return m_awaitingAuditID; }
+    const std::optional<BackgroundLLMGate::Hold> &auditHold() const { return m_requirementsAudit->hold(); }
+    const std::optional<RequirementsAudit> &requirementsAudit() const { return m_requirementsAudit->audit(); }
+    bool auditInProgress() const { return m_requirementsAudit->inProgress(); }
+    const std::optional<QString> &auditFailureMessage() const { return m_requirementsAudit->failureMessage(); }
+    bool isAuditing() const { return m_requirementsAudit->isAuditing(); }
+    const std::optional<QUuid> &critiqueAwaitingAuditID() const { return m_requirementsAudit->awaitingReadingID(); }
     const std::optional<QUuid> &selectedReadingID() const { return m_selectedReadingID; }
     void setSelectedReadingID(const std::optional<QUuid> &id);
     CritiqueSection activeSection() const { return m_activeSection; }
-    const QSet<QUuid> &queuedFindingIDs() const { return m_queuedFindingIDs; }
-    const QSet<QUuid> &queuedConfirmationIDs() const { return m_queuedConfirmationIDs; }
+    const QSet<QUuid> &queuedFindingIDs() const { return m_recordActions->queuedFindingIDs(); }
+    const QSet<QUuid> &queuedConfirmationIDs() const { return m_recordActions->queuedConfirmationIDs(); }
     const std::optional<MechanicsAtReading> &mechanicsAtReading() const { return m_mechanicsAtReading; }
     // The one line the screen shows about records that could not be saved
     // or had to go elsewhere; empty while all is well.
@@ -292,17 +292,14 @@ private:
     void setActiveSection(CritiqueSection section);
     void setCurrentSection(const std::optional<QString> &tag);
     void setLiveSection(const std::optional<LiveSection> &live);
-    void setAudit(const std::optional<RequirementsAudit> &audit);
-    void setAuditInProgress(bool value);
-    void setAuditFailureMessage(const std::optional<QString> &message);
     void setMechanicsAtReading(const std::optional<MechanicsAtReading> &value);
 
     Draft *newestLiveDraft() const;
     QHash<QString, QString> criterionNames() const;
     std::optional<qint64> wordLimit() const;
 
-    void takeHold(bool forAudit);
-    void releaseHold(bool forAudit);
+    void takeReadingHold();
+    void releaseReadingHold();
     void releaseRunHold(const std::optional<BackgroundLLMGate::Hold> &hold);
 
     void pullReading(quint64 runNumber);
@@ -319,19 +316,14 @@ private:
     void failReading(const LLMError &error);
     void endRun(quint64 runNumber);
 
-    void pullAudit(quint64 auditNumber);
-    void finishRequirementsAudit(const QUuid &projectID);
     void attachRequirementsAudit(CritiqueResult &reading);
-    void failAudit(const LLMError &error);
 
-    void scheduleNoteSave();
     void noteBusyChanged(bool wasBusy);
 
     CritiqueService m_service;
     CritiqueResultStore m_store;
     store::Context &m_context;
     QPointer<WorkspaceStore> m_workspace;
-    AuditStreamer m_auditStreamer;
     ReadingStreamer m_readingStreamer;
     const Clock &m_clock;
     std::shared_ptr<CritiqueSectionMemory> m_sectionMemory;
@@ -340,8 +332,6 @@ private:
     bool m_draftTyped = false;
     WritingType m_writingType = WritingType::studentApplication;
     QString m_objective;
-    QString m_recipientContext;
-    std::optional<Recipient> m_recipient;
     QString m_rawBuffer;
     CritiqueAggregate m_aggregate;
     Phase m_phase;
@@ -355,22 +345,14 @@ private:
     std::optional<LiveSection> m_liveSection;
     QList<SampleFixture> m_samples;
     std::optional<QString> m_sampleLoadError;
-    QList<RecipientArchetype> m_archetypes;
     std::optional<BackgroundLLMGate::Hold> m_readingHold;
-    std::optional<BackgroundLLMGate::Hold> m_auditHold;
-    std::optional<RequirementsAudit> m_audit;
-    bool m_auditInProgress = false;
-    std::optional<QString> m_auditFailureMessage;
-    std::optional<QUuid> m_awaitingAuditID;
     std::optional<QUuid> m_selectedReadingID;
     CritiqueSection m_activeSection = CritiqueSection::findings;
-    QSet<QUuid> m_queuedFindingIDs;
-    QSet<QUuid> m_queuedConfirmationIDs;
     std::optional<MechanicsAtReading> m_mechanicsAtReading;
     QString m_notice;
     std::optional<QUuid> m_projectID;
 
-    // The running reading and audit, each with its run number.
+    // The running reading, with its run number.
     std::unique_ptr<PartialStream<CritiquePartial>> m_runStream;
     quint64 m_runNumber = 0;
     std::optional<QUuid> m_runProjectID;
@@ -389,9 +371,6 @@ private:
     // Where the live section's opening tag starts in the raw text.
     qsizetype m_liveTagStart = -1;
     std::optional<BackgroundLLMGate::Hold> m_runHold;
-    std::unique_ptr<PartialStream<RequirementsAuditPartial>> m_auditStream;
-    quint64 m_auditNumber = 0;
-    std::optional<QUuid> m_auditProjectID;
 
     // Caches, keyed by their inputs.
     struct PaperCheckCache {
@@ -404,10 +383,13 @@ private:
     mutable std::optional<std::pair<QString, std::vector<OutlineNavigator::Row>>> m_plainOutlineCache;
     mutable std::optional<std::pair<QString, QList<CritiqueSectionScope>>> m_sectionsCache;
     mutable QHash<QUuid, QString> m_letterCache;
-    // Decoded audits of stored readings, by the stored text.
-    mutable QHash<QString, std::optional<RequirementsAudit>> m_decodedAudits;
 
-    QTimer *m_noteSaveTimer = nullptr;
+    // The requirements audit beside the reading.
+    std::unique_ptr<CritiqueRequirementsAudit> m_requirementsAudit;
+    // The reader chosen or described, and the archetypes offered.
+    CritiqueReaderChoice *m_readerChoice = nullptr;
+    // Pins, dismissals, notes and the discussion queue of the shown reading.
+    CritiqueRecordActions *m_recordActions = nullptr;
 };
 
 } // namespace scrivet

@@ -1,9 +1,7 @@
-// The reading's run and the requirements audit beside it.
+// The reading's run.
 
 #include "critique/core/CritiqueViewModel.h"
 
-#include "brief/engine/AcademicPaper.h"
-#include "brief/engine/RequirementsAuditPartial.h"
 #include "core/Clock.h"
 #include "core/Text.h"
 #include "critique/engine/CritiqueBriefContext.h"
@@ -118,7 +116,7 @@ void CritiqueViewModel::startReading(bool secondRead, const std::optional<Critiq
     emit liveChanged();
     setPhase(Phase::streaming());
 
-    takeHold(false);
+    takeReadingHold();
 
     std::optional<std::pair<qint64, qint64>> span;
     if (section)
@@ -183,7 +181,7 @@ void CritiqueViewModel::stopReading()
     ++m_runNumber;
     dropStream(m_runStream, this);
     m_runHold.reset();
-    releaseHold(false);
+    releaseReadingHold();
     if (m_phase.is(Phase::Kind::streaming))
         setPhase(Phase::idle());
     noteBusyChanged(wasBusy);
@@ -474,171 +472,6 @@ void CritiqueViewModel::failReading(const LLMError &error)
         CritiqueRunTiming::log(*m_lastRunTiming, QStringLiteral("error"));
     }
     setPhase(Phase::failed(userMessageForLLMError(error)));
-}
-
-// --- Requirements audit.
-
-void CritiqueViewModel::startRequirementsAudit(Project &project)
-{
-    const std::optional<BriefChecklist> checklist = BriefDocument::mergedChecklist(project);
-    if (!scrivet::isAcademicPaper(project) || !checklist || !RequirementsAuditService::canAudit(*checklist)) {
-        cancelRequirementsAudit();
-        setAudit(std::nullopt);
-        setAuditFailureMessage(std::nullopt);
-        return;
-    }
-    const QString hash = RequirementsAudit::hashBody(m_draftBody);
-    if (m_auditInProgress && m_audit && m_audit->draftBodyHash == hash)
-        return;
-    cancelRequirementsAudit();
-    setAuditFailureMessage(std::nullopt);
-    m_awaitingAuditID.reset();
-    if (m_audit && isReusableAudit(*m_audit, *checklist, hash))
-        return;
-
-    QList<CritiqueResult *> stored;
-    for (Draft *draft : project.liveDrafts())
-        stored.append(draft->critiques());
-    std::stable_sort(stored.begin(), stored.end(),
-                     [](const CritiqueResult *a, const CritiqueResult *b) { return newestReadingFirst(*a, *b); });
-    for (const CritiqueResult *reading : std::as_const(stored)) {
-        if (!reading->requirementsAuditJSON())
-            continue;
-        const std::optional<RequirementsAudit> audit =
-            RequirementsAudit::decoded(reading->requirementsAuditJSON()->toUtf8());
-        if (audit && isReusableAudit(*audit, *checklist, hash)) {
-            setAudit(audit);
-            return;
-        }
-    }
-
-    QList<CritiqueBriefContext::Source> sources;
-    for (const BriefDocument *document : project.briefDocuments())
-        sources.append(CritiqueBriefContext::Source::fromDocument(*document));
-    RequirementsAuditService::Request request{m_draftBody, *checklist,
-                                              CritiqueBriefContext::render(sources, checklist)};
-    setAudit(RequirementsAuditService::preparedAudit(request, m_clock.now()));
-    setAuditInProgress(true);
-    takeHold(true);
-
-    m_auditProjectID = project.id();
-    const quint64 auditNumber = ++m_auditNumber;
-    m_auditStream = m_auditStreamer(request);
-    if (!m_auditStream) {
-        failAudit(LLMError::network(QStringLiteral("The audit could not start.")));
-        return;
-    }
-    connect(m_auditStream.get(), &PartialStreamBase::partialsAvailable, this,
-            [this, auditNumber] { pullAudit(auditNumber); });
-    connect(m_auditStream.get(), &PartialStreamBase::finished, this, [this, auditNumber] { pullAudit(auditNumber); });
-}
-
-void CritiqueViewModel::cancelRequirementsAudit()
-{
-    const bool wasBusy = isBusy();
-    ++m_auditNumber;
-    dropStream(m_auditStream, this);
-    releaseHold(true);
-    if (m_auditInProgress) {
-        setAuditInProgress(false);
-        if (m_audit && !m_audit->isComplete)
-            setAudit(std::nullopt);
-    }
-    noteBusyChanged(wasBusy);
-}
-
-void CritiqueViewModel::pullAudit(quint64 auditNumber)
-{
-    if (auditNumber != m_auditNumber || !m_auditStream)
-        return;
-    const QUuid projectID = m_auditProjectID.value_or(QUuid());
-    for (const RequirementsAuditPartial &partial : m_auditStream->takePartials()) {
-        if (m_audit) {
-            RequirementsAudit audit = *m_audit;
-            audit.apply(partial);
-            setAudit(audit);
-        }
-        if (partial.asCompleted())
-            finishRequirementsAudit(projectID);
-        if (auditNumber != m_auditNumber || !m_auditStream)
-            return;
-    }
-    if (!m_auditStream->isFinished())
-        return;
-    if (const std::optional<LLMError> &error = m_auditStream->error()) {
-        failAudit(*error);
-        return;
-    }
-    if (m_auditInProgress)
-        finishRequirementsAudit(projectID);
-    const bool wasBusy = isBusy();
-    dropStream(m_auditStream, this);
-    noteBusyChanged(wasBusy);
-}
-
-void CritiqueViewModel::failAudit(const LLMError &error)
-{
-    const bool wasBusy = isBusy();
-    ++m_auditNumber;
-    dropStream(m_auditStream, this);
-    setAuditInProgress(false);
-    releaseHold(true);
-    m_awaitingAuditID.reset();
-    setAudit(std::nullopt);
-    setAuditFailureMessage(auditFailureText(error));
-    noteBusyChanged(wasBusy);
-}
-
-void CritiqueViewModel::finishRequirementsAudit(const QUuid &projectID)
-{
-    setAuditInProgress(false);
-    releaseHold(true);
-    if (!m_audit || !m_awaitingAuditID)
-        return;
-    const QUuid awaited = *m_awaitingAuditID;
-    m_awaitingAuditID.reset();
-    Project *project = m_context.object<Project>(projectID);
-    if (!project)
-        return;
-    for (Draft *draft : project->liveDrafts()) {
-        for (CritiqueResult *reading : draft->critiques()) {
-            if (reading->id() != awaited)
-                continue;
-            Draft *own = reading->draft();
-            if (!own || RequirementsAudit::hashBody(own->body()) != m_audit->draftBodyHash)
-                return;
-            reading->setRequirementsAudit(m_audit->toJson());
-            save();
-            emit readingRecordsChanged();
-            return;
-        }
-    }
-}
-
-void CritiqueViewModel::attachRequirementsAudit(CritiqueResult &reading)
-{
-    if (!m_audit || RequirementsAudit::hashBody(m_runBody) != m_audit->draftBodyHash)
-        return;
-    if (m_auditInProgress) {
-        m_awaitingAuditID = reading.id();
-        return;
-    }
-    reading.setRequirementsAudit(m_audit->toJson());
-    save();
-}
-
-bool CritiqueViewModel::isReusableAudit(const RequirementsAudit &audit, const BriefChecklist &checklist,
-                                        const QString &hash)
-{
-    return audit.isComplete && audit.draftBodyHash == hash &&
-        audit.requirements == RequirementsAudit::selectRequirements(checklist).requirements &&
-        audit.chain == checklist.traceabilityChain;
-}
-
-QString CritiqueViewModel::auditFailureText(const LLMError &error)
-{
-    return QStringLiteral("The requirements audit didn't finish (") + userMessageForLLMError(error) +
-        QStringLiteral("). The reading isn't affected.");
 }
 
 } // namespace scrivet
