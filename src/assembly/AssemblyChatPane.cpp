@@ -2,17 +2,16 @@
 
 #include "assembly/core/AssemblyViewModel.h"
 #include "design/BusyIndicator.h"
-#include "design/SelectionColors.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
 #include "design/core/TextStyles.h"
 #include "model/conversation/InterviewTurn.h"
+#include "shell/parts/MessageField.h"
 #include "shell/parts/RoomColors.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -76,65 +75,24 @@ private:
     bool m_writer = false;
 };
 
-// The message box: Return sends when `send` says it went, Shift+Return
-// breaks the line; 56 to 140 points high, scrolling beyond.
-class ChatInput final : public QPlainTextEdit {
+// The message box: 56 to 140 points high, scrolling beyond.
+class ChatInput final : public MessageField {
 public:
-    explicit ChatInput(std::function<bool()> send, QWidget *parent) : QPlainTextEdit(parent), m_send(std::move(send))
+    explicit ChatInput(std::function<bool()> send, QWidget *parent)
+        : MessageField(
+              {.style = TextStyles::sans(13, QFont::Normal, FontDesign::serif),
+               .inset = {10, 10, 10, 10},
+               .minimumLines = 2,
+               .minimumHeight = 56,
+               .maximumHeight = 140,
+               .placeholder = QStringLiteral("Ask about a block, a transition, or the shape of the scaffold\u2026"),
+               .placeholderTop = 3},
+              parent)
     {
         setObjectName(QStringLiteral("assemblyChatInput"));
         setAccessibleName(QStringLiteral("Ask about the scaffold"));
-        setFrameShape(QFrame::NoFrame);
-        setFont(TextStyles::sans(13, QFont::Normal, FontDesign::serif).font());
-        setViewportMargins(10, 10, 10, 10);
-        document()->setDocumentMargin(0);
-        viewport()->setAutoFillBackground(false);
-        QPalette colors = palette();
-        colors.setColor(QPalette::Text, RoomColors::ink());
-        colors.setColor(QPalette::Base, Qt::transparent);
-        colors.setColor(QPalette::Window, Qt::transparent);
-        setPalette(colors);
-        applySelectionColors(this);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(this, &QPlainTextEdit::textChanged, this, &ChatInput::fit);
-        fit();
+        setSend(std::move(send));
     }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (returnKey && !(event->modifiers() & Qt::ShiftModifier) && m_send && m_send()) {
-            event->accept();
-            return;
-        }
-        QPlainTextEdit::keyPressEvent(event);
-    }
-
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPlainTextEdit::paintEvent(event);
-        if (!document()->isEmpty())
-            return;
-        QPainter painter(viewport());
-        QFont italic = font();
-        italic.setItalic(true);
-        painter.setFont(italic);
-        painter.setPen(RoomColors::ink(0.4));
-        painter.drawText(QRectF(4, 3, viewport()->width() - 4, viewport()->height() - 3),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                         QStringLiteral("Ask about a block, a transition, or the shape of the scaffold\u2026"));
-    }
-
-private:
-    void fit()
-    {
-        const int lines = std::max(2, int(document()->size().height()));
-        setFixedHeight(std::clamp(lines * fontMetrics().lineSpacing() + 20, 56, 140));
-    }
-
-    std::function<bool()> m_send;
 };
 
 // The outline around the message box.
