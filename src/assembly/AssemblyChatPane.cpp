@@ -2,6 +2,8 @@
 
 #include "assembly/core/AssemblyViewModel.h"
 #include "design/BusyIndicator.h"
+#include "design/PlainScrollArea.h"
+#include "design/RuleLine.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
 #include "design/core/TextStyles.h"
@@ -26,21 +28,6 @@ using namespace detail;
 
 namespace {
 
-TextStyle tracked(double size, QFont::Weight weight, double tracking, FontDesign fallback = FontDesign::standard)
-{
-    TextStyle style = TextStyles::sans(size, weight, fallback);
-    style.tracking = tracking;
-    return style;
-}
-
-class Divider final : public QWidget {
-public:
-    explicit Divider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), RoomColors::lightBorder()); }
-};
-
 // One turn: the speaker upper-cased over the text; a writer's turn is
 // indented behind a thin bar.
 class CompactTurnView final : public QWidget {
@@ -52,9 +39,9 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(m_writer ? 12 : 0, 0, 0, 0);
         column->setSpacing(6);
-        auto *speaker =
-            styledLabel(m_writer ? QStringLiteral("YOU") : QStringLiteral("SCRIVET"), tracked(9, QFont::DemiBold, 1),
-                        m_writer ? RoomColors::ink(0.5) : RoomColors::amber(), false, this);
+        auto *speaker = styledLabel(m_writer ? QStringLiteral("YOU") : QStringLiteral("SCRIVET"),
+                                    TextStyles::tracked(9, QFont::DemiBold, 1),
+                                    m_writer ? RoomColors::ink(0.5) : RoomColors::amber(), false, this);
         speaker->setObjectName(QStringLiteral("turnSpeaker"));
         column->addWidget(speaker);
         auto *text = styledLabel(turn.text(), TextStyles::sans(13, QFont::Normal, FontDesign::serif),
@@ -146,18 +133,14 @@ AssemblyChatPane::AssemblyChatPane(AssemblyViewModel &viewModel, QWidget *parent
     auto *header = new QHBoxLayout;
     header->setContentsMargins(22, 16, 22, 16);
     header->addWidget(
-        styledLabel(QStringLiteral("Conversation"), tracked(11, QFont::DemiBold, 1), RoomColors::ink(0.5)));
+        styledLabel(QStringLiteral("Conversation"), TextStyles::tracked(11, QFont::DemiBold, 1), RoomColors::ink(0.5)));
     header->addStretch(1);
-    header->addWidget(styledLabel(QStringLiteral("ASSEMBLY"), tracked(9, QFont::DemiBold, 0.8), RoomColors::ink(0.32)));
+    header->addWidget(
+        styledLabel(QStringLiteral("ASSEMBLY"), TextStyles::tracked(9, QFont::DemiBold, 0.8), RoomColors::ink(0.32)));
     column->addLayout(header);
-    column->addWidget(new Divider(this));
+    column->addWidget(new RuleLine(RoomColors::lightBorder(), this));
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("assemblyTurnList"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = plainScrollArea(QStringLiteral("assemblyTurnList"), this);
     auto *list = new QWidget;
     list->setAutoFillBackground(false);
     auto *listColumn = new QVBoxLayout(list);
@@ -200,7 +183,7 @@ AssemblyChatPane::AssemblyChatPane(AssemblyViewModel &viewModel, QWidget *parent
     // The scroll area fills its widget's background; the pane shows through instead.
     list->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
-    column->addWidget(new Divider(this));
+    column->addWidget(new RuleLine(RoomColors::lightBorder(), this));
 
     auto *inputArea = new QVBoxLayout;
     inputArea->setContentsMargins(18, 14, 18, 14);
@@ -220,7 +203,7 @@ AssemblyChatPane::AssemblyChatPane(AssemblyViewModel &viewModel, QWidget *parent
     inputArea->addWidget(box);
     auto *hint = new QHBoxLayout;
     hint->addWidget(styledLabel(QStringLiteral("Return to send \u00b7 Shift+Return for line break"),
-                                tracked(9, QFont::DemiBold, 0.6), RoomColors::ink(0.35)));
+                                TextStyles::tracked(9, QFont::DemiBold, 0.6), RoomColors::ink(0.35)));
     hint->addStretch(1);
     m_send = new SendButton(this);
     connect(m_send, &QAbstractButton::clicked, &m_viewModel, &AssemblyViewModel::sendMessage);
