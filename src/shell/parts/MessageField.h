@@ -13,8 +13,6 @@ namespace scrivet {
 // lines between two heights, and an italic placeholder while empty. Return
 // sends when `send` says the message went; Shift+Return breaks the line.
 class MessageField : public QPlainTextEdit {
-    Q_OBJECT
-
 public:
     struct Look {
         TextStyle style;
