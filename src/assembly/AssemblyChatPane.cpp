@@ -2,17 +2,18 @@
 
 #include "assembly/core/AssemblyViewModel.h"
 #include "design/BusyIndicator.h"
-#include "design/SelectionColors.h"
+#include "design/PlainScrollArea.h"
+#include "design/RuleLine.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
 #include "design/core/TextStyles.h"
 #include "model/conversation/InterviewTurn.h"
+#include "shell/parts/MessageField.h"
 #include "shell/parts/RoomColors.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -27,21 +28,6 @@ using namespace detail;
 
 namespace {
 
-TextStyle tracked(double size, QFont::Weight weight, double tracking, FontDesign fallback = FontDesign::standard)
-{
-    TextStyle style = TextStyles::sans(size, weight, fallback);
-    style.tracking = tracking;
-    return style;
-}
-
-class Divider final : public QWidget {
-public:
-    explicit Divider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), RoomColors::lightBorder()); }
-};
-
 // One turn: the speaker upper-cased over the text; a writer's turn is
 // indented behind a thin bar.
 class CompactTurnView final : public QWidget {
@@ -53,9 +39,9 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(m_writer ? 12 : 0, 0, 0, 0);
         column->setSpacing(6);
-        auto *speaker =
-            styledLabel(m_writer ? QStringLiteral("YOU") : QStringLiteral("SCRIVET"), tracked(9, QFont::DemiBold, 1),
-                        m_writer ? RoomColors::ink(0.5) : RoomColors::amber(), false, this);
+        auto *speaker = styledLabel(m_writer ? QStringLiteral("YOU") : QStringLiteral("SCRIVET"),
+                                    TextStyles::tracked(9, QFont::DemiBold, 1),
+                                    m_writer ? RoomColors::ink(0.5) : RoomColors::amber(), false, this);
         speaker->setObjectName(QStringLiteral("turnSpeaker"));
         column->addWidget(speaker);
         auto *text = styledLabel(turn.text(), TextStyles::sans(13, QFont::Normal, FontDesign::serif),
@@ -76,65 +62,24 @@ private:
     bool m_writer = false;
 };
 
-// The message box: Return sends when `send` says it went, Shift+Return
-// breaks the line; 56 to 140 points high, scrolling beyond.
-class ChatInput final : public QPlainTextEdit {
+// The message box: 56 to 140 points high, scrolling beyond.
+class ChatInput final : public MessageField {
 public:
-    explicit ChatInput(std::function<bool()> send, QWidget *parent) : QPlainTextEdit(parent), m_send(std::move(send))
+    explicit ChatInput(std::function<bool()> send, QWidget *parent)
+        : MessageField(
+              {.style = TextStyles::sans(13, QFont::Normal, FontDesign::serif),
+               .inset = {10, 10, 10, 10},
+               .minimumLines = 2,
+               .minimumHeight = 56,
+               .maximumHeight = 140,
+               .placeholder = QStringLiteral("Ask about a block, a transition, or the shape of the scaffold\u2026"),
+               .placeholderTop = 3},
+              parent)
     {
         setObjectName(QStringLiteral("assemblyChatInput"));
         setAccessibleName(QStringLiteral("Ask about the scaffold"));
-        setFrameShape(QFrame::NoFrame);
-        setFont(TextStyles::sans(13, QFont::Normal, FontDesign::serif).font());
-        setViewportMargins(10, 10, 10, 10);
-        document()->setDocumentMargin(0);
-        viewport()->setAutoFillBackground(false);
-        QPalette colors = palette();
-        colors.setColor(QPalette::Text, RoomColors::ink());
-        colors.setColor(QPalette::Base, Qt::transparent);
-        colors.setColor(QPalette::Window, Qt::transparent);
-        setPalette(colors);
-        applySelectionColors(this);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(this, &QPlainTextEdit::textChanged, this, &ChatInput::fit);
-        fit();
+        setSend(std::move(send));
     }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (returnKey && !(event->modifiers() & Qt::ShiftModifier) && m_send && m_send()) {
-            event->accept();
-            return;
-        }
-        QPlainTextEdit::keyPressEvent(event);
-    }
-
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPlainTextEdit::paintEvent(event);
-        if (!document()->isEmpty())
-            return;
-        QPainter painter(viewport());
-        QFont italic = font();
-        italic.setItalic(true);
-        painter.setFont(italic);
-        painter.setPen(RoomColors::ink(0.4));
-        painter.drawText(QRectF(4, 3, viewport()->width() - 4, viewport()->height() - 3),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                         QStringLiteral("Ask about a block, a transition, or the shape of the scaffold\u2026"));
-    }
-
-private:
-    void fit()
-    {
-        const int lines = std::max(2, int(document()->size().height()));
-        setFixedHeight(std::clamp(lines * fontMetrics().lineSpacing() + 20, 56, 140));
-    }
-
-    std::function<bool()> m_send;
 };
 
 // The outline around the message box.
@@ -188,18 +133,14 @@ AssemblyChatPane::AssemblyChatPane(AssemblyViewModel &viewModel, QWidget *parent
     auto *header = new QHBoxLayout;
     header->setContentsMargins(22, 16, 22, 16);
     header->addWidget(
-        styledLabel(QStringLiteral("Conversation"), tracked(11, QFont::DemiBold, 1), RoomColors::ink(0.5)));
+        styledLabel(QStringLiteral("Conversation"), TextStyles::tracked(11, QFont::DemiBold, 1), RoomColors::ink(0.5)));
     header->addStretch(1);
-    header->addWidget(styledLabel(QStringLiteral("ASSEMBLY"), tracked(9, QFont::DemiBold, 0.8), RoomColors::ink(0.32)));
+    header->addWidget(
+        styledLabel(QStringLiteral("ASSEMBLY"), TextStyles::tracked(9, QFont::DemiBold, 0.8), RoomColors::ink(0.32)));
     column->addLayout(header);
-    column->addWidget(new Divider(this));
+    column->addWidget(new RuleLine(RoomColors::lightBorder(), this));
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("assemblyTurnList"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = plainScrollArea(QStringLiteral("assemblyTurnList"), this);
     auto *list = new QWidget;
     list->setAutoFillBackground(false);
     auto *listColumn = new QVBoxLayout(list);
@@ -242,7 +183,7 @@ AssemblyChatPane::AssemblyChatPane(AssemblyViewModel &viewModel, QWidget *parent
     // The scroll area fills its widget's background; the pane shows through instead.
     list->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
-    column->addWidget(new Divider(this));
+    column->addWidget(new RuleLine(RoomColors::lightBorder(), this));
 
     auto *inputArea = new QVBoxLayout;
     inputArea->setContentsMargins(18, 14, 18, 14);
@@ -262,7 +203,7 @@ AssemblyChatPane::AssemblyChatPane(AssemblyViewModel &viewModel, QWidget *parent
     inputArea->addWidget(box);
     auto *hint = new QHBoxLayout;
     hint->addWidget(styledLabel(QStringLiteral("Return to send \u00b7 Shift+Return for line break"),
-                                tracked(9, QFont::DemiBold, 0.6), RoomColors::ink(0.35)));
+                                TextStyles::tracked(9, QFont::DemiBold, 0.6), RoomColors::ink(0.35)));
     hint->addStretch(1);
     m_send = new SendButton(this);
     connect(m_send, &QAbstractButton::clicked, &m_viewModel, &AssemblyViewModel::sendMessage);

@@ -2,6 +2,8 @@
 
 #include "assembly/core/AssemblyViewModel.h"
 #include "core/RawEnum.h"
+#include "design/PlainScrollArea.h"
+#include "design/RuleLine.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
 #include "model/discovery/CoverageMap.h"
@@ -20,21 +22,6 @@ namespace scrivet {
 using namespace detail;
 
 namespace {
-
-TextStyle briefTracked(double size, QFont::Weight weight, double tracking)
-{
-    TextStyle style = TextStyles::sans(size, weight);
-    style.tracking = tracking;
-    return style;
-}
-
-class BriefDivider final : public QWidget {
-public:
-    explicit BriefDivider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), RoomColors::lightBorder()); }
-};
 
 class ChipDot final : public QWidget {
 public:
@@ -96,8 +83,8 @@ ConceptBriefSheet::ConceptBriefSheet(AssemblyViewModel &viewModel, Project &proj
     header->setContentsMargins(28, 22, 28, 22);
     auto *heading = new QVBoxLayout;
     heading->setSpacing(4);
-    heading->addWidget(
-        styledLabel(QStringLiteral("CONCEPT BRIEF"), briefTracked(10, QFont::DemiBold, 1.2), RoomColors::amber()));
+    heading->addWidget(styledLabel(QStringLiteral("CONCEPT BRIEF"), TextStyles::tracked(10, QFont::DemiBold, 1.2),
+                                   RoomColors::amber()));
     // A long title wraps rather than running under Close.
     m_title = styledLabel(QString(), TextStyle{TextStyles::facultyGlyphic, 22, QFont::Normal, FontDesign::serif},
                           RoomColors::ink(), true, this);
@@ -114,20 +101,15 @@ ConceptBriefSheet::ConceptBriefSheet(AssemblyViewModel &viewModel, Project &proj
     m_close = close;
     header->addWidget(close, 0, Qt::AlignVCenter);
     column->addLayout(header);
-    column->addWidget(new BriefDivider(this));
+    column->addWidget(new RuleLine(RoomColors::lightBorder(), this));
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("briefScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = plainScrollArea(QStringLiteral("briefScroll"), this);
     auto *body = new QWidget;
     body->setAutoFillBackground(false);
     auto *sections = new QVBoxLayout(body);
     sections->setContentsMargins(28, 28, 28, 28);
     sections->setSpacing(28);
-    const TextStyle sectionHeading = briefTracked(11, QFont::DemiBold, 1);
+    const TextStyle sectionHeading = TextStyles::tracked(11, QFont::DemiBold, 1);
 
     auto *seed = new QVBoxLayout;
     seed->setSpacing(8);
@@ -199,7 +181,7 @@ void ConceptBriefSheet::refresh()
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(5);
         row->addWidget(new ChipDot(covered, chip), 0, Qt::AlignVCenter);
-        row->addWidget(styledLabel(dimensionName(dimension).left(3), briefTracked(9, QFont::DemiBold, 0.6),
+        row->addWidget(styledLabel(dimensionName(dimension).left(3), TextStyles::tracked(9, QFont::DemiBold, 0.6),
                                    covered ? RoomColors::mutedInk() : RoomColors::grey(), false, chip));
         chips->addWidget(chip);
     }
@@ -225,7 +207,7 @@ void ConceptBriefSheet::refresh()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(4);
         if (const std::optional<CoverageDimension> dimension = note->dimension())
-            layout->addWidget(styledLabel(dimensionName(*dimension), briefTracked(9, QFont::DemiBold, 1),
+            layout->addWidget(styledLabel(dimensionName(*dimension), TextStyles::tracked(9, QFont::DemiBold, 1),
                                           RoomColors::ink(0.5), false, entry));
         QLabel *text = styledLabel(note->text(), TextStyles::sans(13, QFont::Normal, FontDesign::serif),
                                    RoomColors::ink(), true, entry);

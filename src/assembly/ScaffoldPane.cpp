@@ -7,6 +7,7 @@
 #include "assembly/core/AssemblyViewModel.h"
 #include "core/Clock.h"
 #include "design/BusyIndicator.h"
+#include "design/PlainScrollArea.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
 #include "design/core/DateWording.h"
@@ -29,13 +30,6 @@ namespace scrivet {
 using namespace detail;
 
 namespace {
-
-TextStyle scaffoldTracked(double size, QFont::Weight weight, double tracking)
-{
-    TextStyle style = TextStyles::sans(size, weight);
-    style.tracking = tracking;
-    return style;
-}
 
 class WarningSymbol final : public QWidget {
 public:
@@ -138,11 +132,11 @@ ScaffoldPane::ScaffoldPane(AssemblyViewModel &viewModel, Project &project, const
     bar->setContentsMargins(40, 22, 40, 6);
     auto *mode = new QHBoxLayout;
     mode->setSpacing(8);
-    mode->addWidget(
-        styledLabel(QStringLiteral("Composition"), scaffoldTracked(11, QFont::DemiBold, 1.0), RoomColors::ink(0.5)));
+    mode->addWidget(styledLabel(QStringLiteral("Composition"), TextStyles::tracked(11, QFont::DemiBold, 1.0),
+                                RoomColors::ink(0.5)));
     mode->addWidget(styledLabel(QStringLiteral("\u00b7"), TextStyles::sans(11), RoomColors::ink(0.3)));
     mode->addWidget(
-        styledLabel(QStringLiteral("Scaffolded"), scaffoldTracked(11, QFont::DemiBold, 0.8), RoomColors::ink(0.4)));
+        styledLabel(QStringLiteral("Scaffolded"), TextStyles::tracked(11, QFont::DemiBold, 0.8), RoomColors::ink(0.4)));
     bar->addLayout(mode);
     bar->addStretch(1);
     m_saveProblem = styledLabel(QString(), TextStyles::sans(11), RoomColors::amber(), false, this);
@@ -150,7 +144,7 @@ ScaffoldPane::ScaffoldPane(AssemblyViewModel &viewModel, Project &project, const
     m_saveProblem->hide();
     bar->addWidget(m_saveProblem);
     bar->addSpacing(16);
-    m_counts = styledLabel(QString(), scaffoldTracked(10, QFont::DemiBold, 0.5), RoomColors::ink(0.4), false, this);
+    m_counts = styledLabel(QString(), TextStyles::tracked(10, QFont::DemiBold, 0.5), RoomColors::ink(0.4), false, this);
     m_counts->setObjectName(QStringLiteral("scaffoldCounts"));
     bar->addWidget(m_counts);
     column->addLayout(bar);
@@ -180,12 +174,7 @@ ScaffoldPane::ScaffoldPane(AssemblyViewModel &viewModel, Project &project, const
     m_pages->addWidget(m_failed);
 
     // The scaffold.
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("scaffoldScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = plainScrollArea(QStringLiteral("scaffoldScroll"), this);
     auto *canvas = new QWidget;
     canvas->setAutoFillBackground(false);
     auto *centre = new QHBoxLayout(canvas);
@@ -209,7 +198,8 @@ ScaffoldPane::ScaffoldPane(AssemblyViewModel &viewModel, Project &project, const
     m_title->setObjectName(QStringLiteral("scaffoldTitle"));
     page->addWidget(m_title);
     page->addSpacing(4);
-    m_meta = styledLabel(QString(), scaffoldTracked(10, QFont::DemiBold, 0.8), RoomColors::ink(0.4), false, document);
+    m_meta =
+        styledLabel(QString(), TextStyles::tracked(10, QFont::DemiBold, 0.8), RoomColors::ink(0.4), false, document);
     m_meta->setObjectName(QStringLiteral("scaffoldMeta"));
     page->addWidget(m_meta);
     page->addSpacing(4 + 28);

@@ -1,31 +1,19 @@
 #pragma once
 
-#include <QPlainTextEdit>
-#include <functional>
+#include "shell/parts/MessageField.h"
 
 namespace scrivet {
 
 // Where the writer answers the mentor: Return sends when sending is possible,
 // Shift+Return always breaks the line. Between 72 and 200 tall.
-class ConceptComposer final : public QPlainTextEdit {
+class ConceptComposer final : public MessageField {
     Q_OBJECT
 
 public:
     explicit ConceptComposer(QWidget *parent = nullptr);
 
-    // Asked at Return: true when the answer went.
-    void setSend(std::function<bool()> send) { m_send = std::move(send); }
-    QSize sizeHint() const override;
+    QSize sizeHint() const override { return {400, fittedHeight()}; }
     QSize minimumSizeHint() const override { return {120, 72}; }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    void fit();
-
-    std::function<bool()> m_send;
 };
 
 } // namespace scrivet

@@ -8,6 +8,8 @@
 #include "concept/core/ConceptViewModel.h"
 #include "core/Clock.h"
 #include "design/BusyIndicator.h"
+#include "design/PlainScrollArea.h"
+#include "design/RuleLine.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
 #include "design/Transitions.h"
@@ -35,21 +37,6 @@ namespace scrivet {
 using namespace detail;
 
 namespace {
-
-// A one-point line across the pane.
-class Rule final : public QWidget {
-public:
-    explicit Rule(QColor color, QWidget *parent = nullptr) : QWidget(parent), m_color(std::move(color))
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_color); }
-
-private:
-    QColor m_color;
-};
 
 // A plain area in one colour.
 class Fill final : public QWidget {
@@ -142,9 +129,8 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     // Header.
     auto *header = new QHBoxLayout;
     header->setContentsMargins(48, 24, 48, 8);
-    TextStyle titleStyle = TextStyles::sans(11, QFont::DemiBold);
-    titleStyle.tracking = 1.0;
-    header->addWidget(styledLabel(QStringLiteral("Conversation"), titleStyle, RoomColors::ink(0.5), false, this));
+    header->addWidget(styledLabel(QStringLiteral("Conversation"), TextStyles::tracked(11, QFont::DemiBold, 1.0),
+                                  RoomColors::ink(0.5), false, this));
     header->addStretch(1);
     m_depth = new DiscoveryDepthIndicator(this);
     header->addWidget(m_depth);
@@ -162,9 +148,8 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     auto *band = new QVBoxLayout(bandFill);
     band->setContentsMargins(40, 10, 40, 10);
     band->setSpacing(6);
-    TextStyle bandTitle = TextStyles::sans(10, QFont::DemiBold);
-    bandTitle.tracking = 1.2;
-    band->addWidget(styledLabel(QStringLiteral("WORKING TOWARD"), bandTitle, RoomColors::ink(0.45), false, bandFill));
+    band->addWidget(styledLabel(QStringLiteral("WORKING TOWARD"), TextStyles::tracked(10, QFont::DemiBold, 1.2),
+                                RoomColors::ink(0.45), false, bandFill));
     auto *promptRow = new QHBoxLayout;
     promptRow->setSpacing(6);
     m_bandPromptTitle = styledLabel(QStringLiteral("Prompt:"), TextStyles::sans(12, QFont::Medium), RoomColors::amber(),
@@ -181,7 +166,7 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     m_bandObjective->setObjectName(QStringLiteral("workingTowardObjective"));
     band->addWidget(m_bandObjective);
     bandOuter->addWidget(bandFill);
-    bandOuter->addWidget(new Rule(RoomColors::rule(0.4), m_band));
+    bandOuter->addWidget(new RuleLine(RoomColors::rule(0.4), m_band));
     column->addWidget(m_band);
 
     // The body: the failure, or the interview and the composer.
@@ -217,12 +202,7 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     auto *mainColumn = new QVBoxLayout(m_main);
     mainColumn->setContentsMargins(0, 0, 0, 0);
     mainColumn->setSpacing(0);
-    m_scroll = new QScrollArea(m_main);
-    m_scroll->setObjectName(QStringLiteral("conceptTranscript"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = plainScrollArea(QStringLiteral("conceptTranscript"), m_main);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     auto *contentColumn = new QVBoxLayout(content);
@@ -252,7 +232,7 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     // The scroll area paints its widget by default; the pane's own colour shows through.
     content->setAutoFillBackground(false);
     mainColumn->addWidget(m_scroll, 1);
-    mainColumn->addWidget(new Rule(RoomColors::rule(0.6), m_main));
+    mainColumn->addWidget(new RuleLine(RoomColors::rule(0.6), m_main));
 
     auto *composerArea = new Fill(RoomColors::paper(), m_main);
     auto *composerColumn = new QVBoxLayout(composerArea);
@@ -277,10 +257,8 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     auto *actions = new QHBoxLayout;
     m_actions = actions;
     actions->setSpacing(0);
-    TextStyle hintStyle = TextStyles::sans(10, QFont::DemiBold);
-    hintStyle.tracking = 0.6;
-    m_hint = styledLabel(QStringLiteral("\u21e7\u21a9 for line break"), hintStyle, RoomColors::ink(0.35), false,
-                         composerArea);
+    m_hint = styledLabel(QStringLiteral("\u21e7\u21a9 for line break"), TextStyles::tracked(10, QFont::DemiBold, 0.6),
+                         RoomColors::ink(0.35), false, composerArea);
     actions->addWidget(m_hint);
     m_reading = new QWidget(composerArea);
     auto *readingRow = new QHBoxLayout(m_reading);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "assembly/core/AssemblyReplyPartial.h"
-#include "discovery/GrowingElement_p.h"
+#include "discovery/ReplyScan_p.h"
 #include "llm/AnthropicStreamEvent.h"
 
 #include <QString>
@@ -17,8 +17,6 @@ namespace scrivet {
 // reply, when there is any.
 class AssemblyReplyParser {
 public:
-    AssemblyReplyParser();
-
     // A message stop ends the parse with the final steps; events after the
     // end are ignored.
     std::vector<AssemblyReplyPartial> take(const AnthropicStreamEvent &event);
@@ -30,9 +28,7 @@ public:
 private:
     void check(std::vector<AssemblyReplyPartial> &out);
 
-    QString m_text;
-    detail::GrowingElement m_reply;
-    bool m_replySent = false;
+    detail::ReplyScan m_scan;
     bool m_finished = false;
 };
 

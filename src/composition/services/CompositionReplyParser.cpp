@@ -11,8 +11,7 @@ const QString revisionOpening = QStringLiteral("<revision");
 } // namespace
 
 CompositionReplyParser::CompositionReplyParser()
-    : m_reply(detail::GrowingElement::tag(u"reply"))
-    , m_revision({revisionOpening, QStringLiteral(">"), QStringLiteral("</revision>")}, 0)
+    : m_revision({revisionOpening, QStringLiteral(">"), QStringLiteral("</revision>")}, 0)
     , m_revisionStart(revisionOpening)
 {
 }
@@ -23,12 +22,8 @@ std::vector<CompositionReplyPartial> CompositionReplyParser::take(const Anthropi
     if (m_finished)
         return out;
     if (const auto *delta = event.asTextDelta()) {
-        m_text += delta->text;
         out.push_back(CompositionReplyPartial::textDelta(delta->text));
-        // Both elements end with a closing tag that ends in ">": a fragment
-        // without one cannot complete either, and a later search still
-        // covers its text.
-        if (delta->text.contains(u'>'))
+        if (m_scan.append(delta->text))
             check(out);
     } else if (const auto *messageDelta = event.asMessageDelta()) {
         m_stopReason = messageDelta->stopReason;
@@ -40,15 +35,14 @@ std::vector<CompositionReplyPartial> CompositionReplyParser::take(const Anthropi
 
 void CompositionReplyParser::check(std::vector<CompositionReplyPartial> &out)
 {
-    if (!m_replySent && m_reply.advance(m_text)) {
-        m_replySent = true;
-        out.push_back(CompositionReplyPartial::reply(m_reply.content(m_text).trimmed().toString()));
-    }
-    if (!m_revisionSettled && m_revision.advance(m_text)) {
+    if (const std::optional<QString> reply = m_scan.newReply())
+        out.push_back(CompositionReplyPartial::reply(*reply));
+    const QString &text = m_scan.text();
+    if (!m_revisionSettled && m_revision.advance(text)) {
         m_revisionSettled = true;
-        const QString body = m_revision.content(m_text).trimmed().toString();
+        const QString body = m_revision.content(text).trimmed().toString();
         if (!body.isEmpty()) {
-            if (const auto scope = CompositionConversationService::parseRevisionScope(m_revision.opening(m_text)))
+            if (const auto scope = CompositionConversationService::parseRevisionScope(m_revision.opening(text)))
                 out.push_back(CompositionReplyPartial::revisionScope(*scope));
             out.push_back(CompositionReplyPartial::revision(body));
             m_revisionSent = true;
@@ -63,12 +57,11 @@ std::vector<CompositionReplyPartial> CompositionReplyParser::complete()
         return out;
     m_finished = true;
     check(out);
-    if (!m_replySent) {
-        const QString whole = m_text.trimmed();
-        if (!whole.isEmpty())
-            out.push_back(CompositionReplyPartial::reply(whole));
+    if (!m_scan.hasReply()) {
+        if (const std::optional<QString> whole = m_scan.wholeText())
+            out.push_back(CompositionReplyPartial::reply(*whole));
     }
-    if (!m_revisionSent && m_stopReason == u"max_tokens" && m_revisionStart.find(m_text))
+    if (!m_revisionSent && m_stopReason == u"max_tokens" && m_revisionStart.find(m_scan.text()))
         out.push_back(CompositionReplyPartial::revisionCutOff());
     out.push_back(CompositionReplyPartial::completed());
     return out;
@@ -81,13 +74,13 @@ std::vector<CompositionReplyPartial> CompositionReplyParser::finish()
         return out;
     m_finished = true;
     check(out);
-    const bool replyCut = !m_replySent;
+    const bool replyCut = !m_scan.hasReply();
     if (replyCut) {
         const QString arrived = cutReply();
         if (!arrived.isEmpty())
             out.push_back(CompositionReplyPartial::reply(arrived));
     }
-    if (!m_revisionSettled && m_revisionStart.find(m_text))
+    if (!m_revisionSettled && m_revisionStart.find(m_scan.text()))
         out.push_back(CompositionReplyPartial::revisionCutOff());
     else if (replyCut)
         out.push_back(CompositionReplyPartial::replyCutOff());
@@ -97,7 +90,7 @@ std::vector<CompositionReplyPartial> CompositionReplyParser::finish()
 
 QString CompositionReplyParser::cutReply() const
 {
-    QStringView text(m_text);
+    QStringView text(m_scan.text());
     const QString opening = QStringLiteral("<reply>");
     if (const qsizetype open = text.indexOf(opening); open >= 0)
         text = text.sliced(open + opening.size());

@@ -2,6 +2,7 @@
 
 #include "composition/services/CompositionReplyPartial.h"
 #include "discovery/GrowingElement_p.h"
+#include "discovery/ReplyScan_p.h"
 #include "llm/AnthropicStreamEvent.h"
 
 #include <QString>
@@ -37,11 +38,9 @@ private:
     // element's text, or the text before any revision.
     QString cutReply() const;
 
-    QString m_text;
-    detail::GrowingElement m_reply;
+    detail::ReplyScan m_scan;
     detail::GrowingElement m_revision;
     detail::GrowingSearch m_revisionStart;
-    bool m_replySent = false;
     // Sent, or settled as never to be sent (its body was empty).
     bool m_revisionSettled = false;
     bool m_revisionSent = false;

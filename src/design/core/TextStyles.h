@@ -12,6 +12,14 @@ inline TextStyle sans(double size, QFont::Weight weight = QFont::Normal, FontDes
     return {pontanoSans, size, weight, fallback};
 }
 
+// The sans with its letters spaced by `tracking` points.
+inline TextStyle tracked(double size, QFont::Weight weight, double tracking, FontDesign fallback = FontDesign::standard)
+{
+    TextStyle style = sans(size, weight, fallback);
+    style.tracking = tracking;
+    return style;
+}
+
 // Controls.
 inline TextStyle primaryButton()
 {
