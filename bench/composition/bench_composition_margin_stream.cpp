@@ -4,9 +4,14 @@
 // event loop (a frame), from the send to the turn shown. Streaming should
 // cost the window only the new text, so the longest frame while it streams
 // should not grow with the reply. The landing (the stop, the turn stored and
-// shown) is timed on its own: the turn's text is laid out once there. Then
-// the room closing with the long turn shown, beside the short one.
+// shown) is timed on its own. A long turn's height is measured off the main
+// thread, so the landing is followed by the turn settling (the height applied,
+// the turn painted at the bottom of the tab): the longest frame of that is
+// timed too. Then the room closing, either once settled or straight after the
+// landing (a quit while the height is still being measured), the wait for the
+// pool's threads included.
 #include "composition/DiscussionTab.h"
+#include "composition/DiscussionTabParts_p.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/services/CompositionConversationService.h"
 #include "composition/services/CompositionConversing.h"
@@ -26,7 +31,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimeZone>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 using namespace scrivet;
@@ -113,10 +120,18 @@ struct Run {
     double longestFrameMs = 0;
     double landingMs = 0;
     double wholeMs = 0;
+    double longestSettleFrameMs = 0;
     double closeMs = 0;
 };
 
-Run streamOnce(qsizetype size)
+bool measuring(QWidget &host)
+{
+    const auto blocks = host.findChildren<detail::DiscussionTabTextBlock *>(QStringLiteral("turnText"));
+    return std::any_of(blocks.begin(), blocks.end(),
+                       [](const detail::DiscussionTabTextBlock *block) { return block->isMeasuring(block->width()); });
+}
+
+Run streamOnce(qsizetype size, bool closeAtOnce)
 {
     auto room = std::make_unique<Room>();
     const QString reply = QStringLiteral("<reply>") + prose(size) + QStringLiteral("</reply>");
@@ -144,9 +159,17 @@ Run streamOnce(qsizetype size)
     QCoreApplication::processEvents();
     run.landingMs = double(frame.nsecsElapsed()) / 1e6;
     run.wholeMs = double(whole.nsecsElapsed()) / 1e6;
+    QElapsedTimer settle;
+    settle.start();
+    while (!closeAtOnce && (settle.elapsed() < 500 || measuring(*room->host)) && settle.elapsed() < 60000) {
+        frame.start();
+        QCoreApplication::processEvents();
+        run.longestSettleFrameMs = std::max(run.longestSettleFrameMs, double(frame.nsecsElapsed()) / 1e6);
+    }
     QElapsedTimer close;
     close.start();
     room.reset();
+    QThreadPool::globalInstance()->waitForDone();
     run.closeMs = double(close.nsecsElapsed()) / 1e6;
     return run;
 }
@@ -155,20 +178,20 @@ void BM_StreamReplyIntoMargin(benchmark::State &state)
 {
     Run run;
     for (auto _ : state) {
-        run = streamOnce(state.range(0));
+        run = streamOnce(state.range(0), state.range(1) != 0);
         state.SetIterationTime(run.wholeMs / 1e3);
     }
     state.counters["longestFrameMs"] = run.longestFrameMs;
     state.counters["landingMs"] = run.landingMs;
+    state.counters["settleFrameMs"] = run.longestSettleFrameMs;
     state.counters["closeMs"] = run.closeMs;
 }
 
 } // namespace
 
 BENCHMARK(BM_StreamReplyIntoMargin)
-    ->ArgName("bytes")
-    ->Arg(16 * 1024)
-    ->Arg(5 * 1024 * 1024)
+    ->ArgNames({"bytes", "closeAtOnce"})
+    ->ArgsProduct({{16 * 1024, 5 * 1024 * 1024}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -7,12 +7,14 @@
 #include "shell/parts/ModePill.h"
 
 #include <QFontMetricsF>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QtConcurrent>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -20,6 +22,62 @@
 namespace scrivet::detail {
 
 // ---- DiscussionTabTextBlock ---------------------------------------------------
+
+namespace {
+
+// What a measuring copy of the shown document needs besides the text.
+struct TextSetting {
+    QFont font;
+    QTextOption option;
+    double margin = 0;
+    bool designMetrics = false;
+    double lineSpacing = 0;
+};
+
+void setLineSpacing(QTextDocument &document, double lineSpacing)
+{
+    if (lineSpacing <= 0)
+        return;
+    QTextCursor cursor(&document);
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    cursor.mergeBlockFormat(format);
+}
+
+// The laid-out height of `text` at `width`, spacing after the last line
+// included. Paragraphs lay out on their own, so the text is laid out a run of
+// whole paragraphs at a time and the heights are added; between runs the
+// measure stops when asked to. Returns -1 when stopped.
+double measureInRuns(const QString &text, const TextSetting &setting, int width, const std::atomic_bool &stop)
+{
+    constexpr qsizetype runLength = 16 * 1024;
+    double total = 0;
+    qsizetype from = 0;
+    for (;;) {
+        if (stop.load())
+            return -1;
+        qsizetype end = text.size();
+        if (from + runLength < text.size()) {
+            const qsizetype found = text.indexOf(u'\n', from + runLength);
+            end = found < 0 ? text.size() : found;
+        }
+        QTextDocument run;
+        run.setDefaultFont(setting.font);
+        run.setDefaultTextOption(setting.option);
+        run.setDocumentMargin(setting.margin);
+        run.setUseDesignMetrics(setting.designMetrics);
+        run.setPlainText(text.mid(from, end - from));
+        setLineSpacing(run, setting.lineSpacing);
+        run.setTextWidth(width);
+        total += run.size().height() - 2 * setting.margin;
+        if (end >= text.size())
+            return total + 2 * setting.margin;
+        from = end + 1;
+    }
+}
+
+} // namespace
 
 DiscussionTabTextBlock::DiscussionTabTextBlock(const QFont &font, const QColor &color, double lineSpacing,
                                                bool selectable, int topGap, QWidget *parent)
@@ -52,6 +110,11 @@ DiscussionTabTextBlock::DiscussionTabTextBlock(const QFont &font, const QColor &
     setSizePolicy(policy);
 }
 
+DiscussionTabTextBlock::~DiscussionTabTextBlock()
+{
+    m_stopMeasures->store(true);
+}
+
 void DiscussionTabTextBlock::setText(const QString &text)
 {
     if (text == m_text && !document()->isEmpty())
@@ -60,7 +123,11 @@ void DiscussionTabTextBlock::setText(const QString &text)
     setPlainText(text);
     applyLineSpacing();
     setAccessibleName(text);
+    m_paragraphs = text.count(u'\n') + 1;
     m_heights.clear();
+    m_measuring.clear();
+    m_stopMeasures->store(true);
+    m_stopMeasures = std::make_shared<std::atomic_bool>(false);
     updateGeometry();
 }
 
@@ -75,30 +142,79 @@ void DiscussionTabTextBlock::setTextColor(const QColor &color)
 
 void DiscussionTabTextBlock::applyLineSpacing()
 {
-    if (m_lineSpacing <= 0)
-        return;
-    QTextCursor cursor(document());
-    cursor.select(QTextCursor::Document);
-    QTextBlockFormat format;
-    format.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
-    cursor.mergeBlockFormat(format);
+    setLineSpacing(*document(), m_lineSpacing);
 }
 
 int DiscussionTabTextBlock::heightForWidth(int width) const
 {
     width = std::max(width, 1);
-    auto found = m_heights.constFind(width);
-    if (found == m_heights.cend()) {
-        // Measured on a copy, so the text shown keeps its own layout.
-        std::unique_ptr<QTextDocument> measure(document()->clone());
-        measure->setTextWidth(width);
-        // The spacing after the last line is not part of the text's height.
-        const int lines = int(std::ceil(measure->size().height() - std::max(0.0, m_lineSpacing)));
-        if (m_heights.size() > 8)
-            m_heights.clear();
-        found = m_heights.insert(width, std::max(lines, QFontMetrics(font()).height()));
+    const auto found = m_heights.constFind(width);
+    if (found != m_heights.cend())
+        return *found + m_topGap;
+    if (m_text.size() < measureAsideFrom) {
+        const int height = measureNow(width);
+        rememberHeight(width, height - m_topGap);
+        return height;
     }
-    return *found + m_topGap;
+    measureAside(width);
+    return estimatedHeight(width) + m_topGap;
+}
+
+int DiscussionTabTextBlock::measureNow(int width) const
+{
+    width = std::max(width, 1);
+    // Measured on a copy, so the text shown keeps its own layout.
+    std::unique_ptr<QTextDocument> measure(document()->clone());
+    measure->setTextWidth(width);
+    // The spacing after the last line is not part of the text's height.
+    const int lines = int(std::ceil(measure->size().height() - std::max(0.0, m_lineSpacing)));
+    return std::max(lines, QFontMetrics(font()).height()) + m_topGap;
+}
+
+void DiscussionTabTextBlock::rememberHeight(int width, int height) const
+{
+    if (m_heights.size() > 8)
+        m_heights.clear();
+    m_heights.insert(width, height);
+}
+
+int DiscussionTabTextBlock::estimatedHeight(int width) const
+{
+    const QFontMetricsF metrics(font());
+    const double perLine = metrics.lineSpacing() + std::max(0.0, m_lineSpacing);
+    const double charactersPerLine = std::max(1.0, width / std::max(1.0, metrics.averageCharWidth()));
+    const double lines = double(m_paragraphs) + double(m_text.size()) / charactersPerLine;
+    return int(std::ceil(lines * perLine));
+}
+
+void DiscussionTabTextBlock::measureAside(int width) const
+{
+    if (m_measuring.contains(width))
+        return;
+    m_measuring.insert(width);
+    const QTextDocument *shown = document();
+    const TextSetting setting{shown->defaultFont(), shown->defaultTextOption(), shown->documentMargin(),
+                              shown->useDesignMetrics(), m_lineSpacing};
+    // The answer changes this block's geometry, which a const question cannot.
+    auto *self = const_cast<DiscussionTabTextBlock *>(this);
+    auto *watcher = new QFutureWatcher<double>(self);
+    connect(watcher, &QFutureWatcher<double>::finished, self, [self, watcher, width, stop = m_stopMeasures] {
+        watcher->deleteLater();
+        const double height = watcher->result();
+        if (!stop->load() && height >= 0)
+            self->takeMeasure(width, int(std::ceil(height - std::max(0.0, self->m_lineSpacing))));
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [text = m_text, setting, width, stop = m_stopMeasures] { return measureInRuns(text, setting, width, *stop); }));
+}
+
+void DiscussionTabTextBlock::takeMeasure(int width, int height)
+{
+    if (!m_measuring.remove(width))
+        return;
+    rememberHeight(width, std::max(height, QFontMetrics(font()).height()));
+    updateGeometry();
+    emit measured(width);
 }
 
 QSize DiscussionTabTextBlock::sizeHint() const

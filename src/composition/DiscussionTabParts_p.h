@@ -9,8 +9,11 @@
 #include <QHash>
 #include <QList>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextEdit>
 #include <QWidget>
+#include <atomic>
+#include <memory>
 
 namespace scrivet {
 class ModePill;
@@ -28,6 +31,11 @@ public:
     // `topGap`: empty space above the first line, part of the block.
     DiscussionTabTextBlock(const QFont &font, const QColor &color, double lineSpacing, bool selectable, int topGap = 0,
                            QWidget *parent = nullptr);
+    ~DiscussionTabTextBlock() override;
+
+    // From this length on, a text is measured off the main thread: until its
+    // height is known, the block takes an estimate, then the height in one step.
+    static constexpr qsizetype measureAsideFrom = 20000;
 
     // Replaces the text only when it differs.
     void setText(const QString &text);
@@ -39,18 +47,36 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The text's height at `width`, laid out here and now whatever its length.
+    int measureNow(int width) const;
+    // True while a long text's height at `width` is still being measured.
+    bool isMeasuring(int width) const { return m_measuring.contains(width); }
+
+signals:
+    // A long text's height at `width` is known.
+    void measured(int width);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applyLineSpacing();
+    int estimatedHeight(int width) const;
+    void measureAside(int width) const;
+    void takeMeasure(int width, int height);
+    void rememberHeight(int width, int height) const;
 
     QString m_text;
     double m_lineSpacing;
     int m_topGap;
+    qsizetype m_paragraphs = 1;
     // Heights by width: layouts ask at more than one width (the scroll area
     // with and without its bar), and each answer costs a text layout.
     mutable QHash<int, int> m_heights;
+    // Widths whose height is being measured off the main thread, and the flag
+    // that stops those measurements when the text changes or the block goes.
+    mutable QSet<int> m_measuring;
+    std::shared_ptr<std::atomic_bool> m_stopMeasures = std::make_shared<std::atomic_bool>(false);
 };
 
 // A text button of the room without chrome: a symbol in the system font at

@@ -11,6 +11,7 @@
 #include "composition/ConversationComposer.h"
 #include "composition/DiscussionQueueTray.h"
 #include "composition/DiscussionTab.h"
+#include "composition/DiscussionTabParts_p.h"
 #include "composition/DraftProposalCard.h"
 #include "composition/ReviewChangesSheet.h"
 #include "composition/core/CompositionMargin.h"
@@ -35,6 +36,7 @@
 
 using namespace scrivet;
 using namespace scrivet::test;
+using scrivet::detail::DiscussionTabTextBlock;
 using Kind = CompositionViewModel::ReviewPhase::Kind;
 
 namespace {
@@ -505,6 +507,40 @@ private slots:
         QWidget *column = tab.conversationArea()->widget();
         const int bottom = above->mapTo(column, QPoint(0, above->height())).y();
         QCOMPARE(below->mapTo(column, QPoint(0, 0)).y(), bottom + 16);
+    }
+
+    // A long reply is measured off the main thread: the turn takes an estimate,
+    // then exactly the height a measure on the spot gives, at every width asked,
+    // and the turn below moves with it.
+    void aLongTurnTakesItsMeasuredHeight()
+    {
+        TabFixture f;
+        DiscussionTab &tab = f.open({QStringLiteral("A")});
+        QString text;
+        for (int i = 0; text.size() < 3 * DiscussionTabTextBlock::measureAsideFrom; ++i)
+            text += QStringLiteral("The tide came in over the stones. ").repeated(1 + i % 23) +
+                (i % 7 ? QStringLiteral("\n") : QStringLiteral("\n\n"));
+        f.storeTurn(QStringLiteral("mentor"), text);
+        f.storeTurn(QStringLiteral("writer"), QStringLiteral("Thanks."));
+        drainEvents();
+        CompositionTurnView *view = tab.turnViews().at(0);
+        auto *block = view->findChild<DiscussionTabTextBlock *>(QStringLiteral("turnText"));
+        QVERIFY(block);
+        QTRY_VERIFY(!block->isMeasuring(block->width()));
+        drainEvents();
+        QTRY_COMPARE(block->height(), block->measureNow(block->width()));
+        QCOMPARE(view->height(), view->heightForWidth(view->width()));
+        QWidget *column = tab.conversationArea()->widget();
+        const int bottom = view->mapTo(column, QPoint(0, view->height())).y();
+        QCOMPARE(tab.turnViews().at(1)->mapTo(column, QPoint(0, 0)).y(), bottom + 16);
+
+        for (int width : {120, 333}) {
+            QSignalSpy measured(block, &DiscussionTabTextBlock::measured);
+            block->heightForWidth(width);
+            QVERIFY(block->isMeasuring(width));
+            QVERIFY(measured.wait());
+            QCOMPARE(block->heightForWidth(width), block->measureNow(width));
+        }
     }
 
     // Edge cases of one turn's face.
