@@ -30,7 +30,7 @@ void paintPanel(QWidget *widget)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(widget->rect()), 4, 4);
-    painter.fillPath(path, Palette::surface());
+    painter.fillPath(path, Palette::card());
 }
 
 QColor toneColor(RubricLevelTone tone)
@@ -38,7 +38,7 @@ QColor toneColor(RubricLevelTone tone)
     switch (tone) {
     case RubricLevelTone::top: return Palette::accentDeep();
     case RubricLevelTone::upper: return Palette::accent();
-    case RubricLevelTone::middle: return Palette::blue();
+    case RubricLevelTone::middle: return Palette::slate();
     case RubricLevelTone::lower: return Palette::ochre();
     case RubricLevelTone::bottom: return Palette::ochreDeep();
     case RubricLevelTone::unknown: return Palette::inkMuted();

@@ -38,7 +38,7 @@ QFrame *divider()
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Palette::shade());
+    palette.setColor(QPalette::Window, Palette::wash());
     line->setPalette(palette);
     return line;
 }
@@ -149,7 +149,7 @@ void StreamingProgressHeader::setState(int count, bool verdictIn, const QString 
 
 void StreamingProgressHeader::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), Palette::surface());
+    QPainter(this).fillRect(rect(), Palette::card());
 }
 
 // --- Cards.
@@ -270,7 +270,7 @@ StreamingCanvas::StreamingCanvas(CritiqueViewModel &viewModel, QWidget *parent)
     rule->setFixedHeight(1);
     rule->setAutoFillBackground(true);
     QPalette rulePalette = rule->palette();
-    rulePalette.setColor(QPalette::Window, Palette::shade());
+    rulePalette.setColor(QPalette::Window, Palette::wash());
     rule->setPalette(rulePalette);
     group->addWidget(rule);
     group->addWidget(label(QStringLiteral("NOT TIED TO A PARAGRAPH"), sans(9, QFont::DemiBold, FontDesign::standard, 1),
@@ -447,7 +447,7 @@ void StreamingCanvas::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath page;
     page.addRoundedRect(QRectF(rect()), 4, 4);
-    painter.fillPath(page, Palette::surface());
+    painter.fillPath(page, Palette::card());
     if (QWidget *tinted = m_highlighted ? row(*m_highlighted) : nullptr) {
         QPainterPath band;
         band.addRoundedRect(QRectF(tinted->geometry()).adjusted(-8, 0, 8, 0), 4, 4);
