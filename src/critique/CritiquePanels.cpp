@@ -282,10 +282,13 @@ RubricPanel::RubricPanel(const QList<CritiqueRubricLine> &lines, const QStringLi
     m_header = new CritiquePanelHeader(QStringLiteral("RUBRIC \u00B7 ESTIMATED"), QStringLiteral("Rubric, estimated"));
     m_header->setObjectName(QStringLiteral("critique-rubric-header"));
     column->addWidget(m_header);
-    m_rowsLayout = new QVBoxLayout;
+    m_body = new QWidget;
+    m_body->setObjectName(QStringLiteral("critique-rubric-rows"));
+    m_rowsLayout = new QVBoxLayout(m_body);
     m_rowsLayout->setSpacing(10);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_rowsLayout);
+    m_body->setVisible(m_expanded);
+    column->addWidget(m_body);
     connect(m_header, &QAbstractButton::clicked, this, [this, canCollapse] {
         if (!canCollapse)
             return;
@@ -301,7 +304,15 @@ void RubricPanel::setExpanded(bool expanded)
     if (m_expanded == expanded)
         return;
     m_expanded = expanded;
-    rebuildRows();
+    m_header->setState(m_expanded, critiqueScreen::rubricSubtitle(m_lines, m_expanded), false);
+    // The rows open and close with the header's 0.18 s ease-in-out; closed,
+    // they are let go once they have rolled up.
+    if (expanded)
+        rebuildRows();
+    transitions::fadeAndSlide(m_body, expanded, 180, QEasingCurve::InOutQuad, [this] {
+        if (!m_expanded)
+            rebuildRows();
+    });
 }
 
 void RubricPanel::setHighlightedCriterion(const std::optional<QString> &id)

@@ -567,6 +567,22 @@ private slots:
         QVERIFY(panel.rows().isEmpty());
         QCOMPARE(panel.header()->subtitle(), QStringLiteral("thesis Good \u00B7 Voice Odd"));
         QCOMPARE(panel.header()->accessibleName(), QStringLiteral("Rubric, estimated, collapsed"));
+        // With motion the rows unroll and roll up with the header's 0.18 s
+        // ease, and are let go only once rolled up.
+        setReduceMotion(false);
+        const auto restore = qScopeGuard([] { setReduceMotion(true); });
+        panel.header()->click();
+        QVERIFY(transitions::isPlaying(panel.body()));
+        QCOMPARE(panel.rows().size(), 2);
+        QTRY_VERIFY(!transitions::isPlaying(panel.body()));
+        QVERIFY(panel.body()->isVisible());
+        panel.resize(900, panel.sizeHint().height());
+        screenshot(&panel, QStringLiteral("critique-rubric-panel-after-unroll"));
+        panel.header()->click();
+        QVERIFY(transitions::isPlaying(panel.body()));
+        QCOMPARE(panel.rows().size(), 2);
+        QTRY_VERIFY(panel.body()->isHidden());
+        QVERIFY(panel.rows().isEmpty());
     }
 
     // A ready reading of a student application: the compact form offers only
