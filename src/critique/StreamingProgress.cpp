@@ -43,6 +43,47 @@ QFrame *divider()
     return line;
 }
 
+// The findings count. A new number rolls in from below as the old one
+// rolls up and out, on a light spring of 0.35 s.
+class RollingCount final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void rollTo(const QString &number)
+    {
+        if (number == text())
+            return;
+        m_previous = text();
+        setText(number);
+        transitions::ease(this, "countRoll", 0.0, 1.0, 350, QEasingCurve::OutBack, [this](double value) {
+            m_progress = value;
+            update();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (m_progress == 1.0) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRectF box = contentsRect();
+        const double rise = box.height() * m_progress;
+        painter.setOpacity(std::clamp(1.0 - m_progress, 0.0, 1.0));
+        painter.drawText(box.translated(0, -rise), int(alignment()), m_previous);
+        painter.setOpacity(std::clamp(m_progress, 0.0, 1.0));
+        painter.drawText(box.translated(0, box.height() - rise), int(alignment()), text());
+    }
+
+private:
+    QString m_previous;
+    double m_progress = 1.0;
+};
+
 // A small symbol drawn at a size in a colour.
 class SymbolView final : public QWidget {
 public:
@@ -89,7 +130,10 @@ StreamingProgressHeader::StreamingProgressHeader(QWidget *parent) : QWidget(pare
     auto *group = new QHBoxLayout(m_countGroup);
     group->setContentsMargins(0, 0, 0, 0);
     group->setSpacing(10);
-    m_count = label(QStringLiteral("0"), glyphic(40), Palette::inkMuted());
+    m_count = new RollingCount(QStringLiteral("0"));
+    m_count->setTextFormat(Qt::PlainText);
+    m_count->setFont(glyphic(40).font());
+    setLabelColor(m_count, Palette::inkMuted());
     m_count->setObjectName(QStringLiteral("critique-progress-count"));
     m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(QStringLiteral("00")));
     group->addWidget(m_count, 0, Qt::AlignBaseline);
@@ -130,7 +174,7 @@ StreamingProgressHeader::StreamingProgressHeader(QWidget *parent) : QWidget(pare
 void StreamingProgressHeader::setState(int count, bool verdictIn, const QString &activity,
                                        const std::optional<QString> &sectionTitle)
 {
-    m_count->setText(QString::number(count));
+    static_cast<RollingCount *>(m_count)->rollTo(QString::number(count));
     setLabelColor(m_count, count < 1 ? Palette::inkMuted() : Palette::accent());
     m_noun->setText(count == 1 ? QStringLiteral("finding so far") : QStringLiteral("findings so far"));
     m_activity->setText(activity);
