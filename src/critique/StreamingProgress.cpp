@@ -338,8 +338,12 @@ StreamingCanvas::StreamingCanvas(CritiqueViewModel &viewModel, QWidget *parent)
         buildRows();
         layMargins();
     });
-    connect(&viewModel, &CritiqueViewModel::findingAppended, this, &StreamingCanvas::addFinding);
-    connect(&viewModel, &CritiqueViewModel::confirmationAppended, this, &StreamingCanvas::addConfirmation);
+    // A card that arrives unrolls beside its paragraph and fades in: a
+    // finding over 0.4 s, a confirmation over 0.25 s.
+    connect(&viewModel, &CritiqueViewModel::findingAppended, this,
+            [this](int index) { enter(placeFinding(index), 400, QEasingCurve::OutCubic); });
+    connect(&viewModel, &CritiqueViewModel::confirmationAppended, this,
+            [this](int index) { enter(placeConfirmation(index), 250, QEasingCurve::OutQuad); });
     connect(&viewModel, &CritiqueViewModel::mechanicsAppended, this, [this](int index) {
         const std::optional<qint64> paragraph = m_viewModel.aggregate().mechanics.at(index).paragraph;
         if (paragraph)
@@ -421,9 +425,9 @@ void StreamingCanvas::layMargins()
     m_unplaced->hide();
     const CritiqueAggregate &aggregate = m_viewModel.aggregate();
     for (int i = 0; i < aggregate.findings.size(); ++i)
-        addFinding(i);
+        placeFinding(i);
     for (int i = 0; i < aggregate.confirmations.size(); ++i)
-        addConfirmation(i);
+        placeConfirmation(i);
     QSet<int> withMechanics;
     for (const CritiqueMechanicsItem &item : aggregate.mechanics) {
         if (item.paragraph)
@@ -434,27 +438,37 @@ void StreamingCanvas::layMargins()
     applyScope();
 }
 
-void StreamingCanvas::addFinding(int index)
+QWidget *StreamingCanvas::placeFinding(int index)
 {
     const ParsedFinding &finding = m_viewModel.aggregate().findings.at(index);
+    QWidget *card = makeStreamingFindingCard(finding);
     if (!finding.paragraphAnchor || *finding.paragraphAnchor < 0 || *finding.paragraphAnchor >= m_rows.size()) {
-        addUnplaced(makeStreamingFindingCard(finding));
-        return;
+        addUnplaced(card);
+        return card;
     }
     Row &row = m_rows[int(*finding.paragraphAnchor)];
-    row.margin->insertWidget(row.findings++, makeStreamingFindingCard(finding));
+    row.margin->insertWidget(row.findings++, card);
+    return card;
 }
 
-void StreamingCanvas::addConfirmation(int index)
+QWidget *StreamingCanvas::placeConfirmation(int index)
 {
     const ParsedConfirmation &confirmation = m_viewModel.aggregate().confirmations.at(index);
+    QWidget *card = makeStreamingConfirmationCard(confirmation);
     if (!confirmation.paragraphAnchor || *confirmation.paragraphAnchor < 0 ||
         *confirmation.paragraphAnchor >= m_rows.size()) {
-        addUnplaced(makeStreamingConfirmationCard(confirmation));
-        return;
+        addUnplaced(card);
+        return card;
     }
     Row &row = m_rows[int(*confirmation.paragraphAnchor)];
-    row.margin->insertWidget(row.findings + row.confirmations++, makeStreamingConfirmationCard(confirmation));
+    row.margin->insertWidget(row.findings + row.confirmations++, card);
+    return card;
+}
+
+void StreamingCanvas::enter(QWidget *card, int durationMs, QEasingCurve::Type curve)
+{
+    card->hide();
+    transitions::fadeAndSlide(card, true, durationMs, curve);
 }
 
 void StreamingCanvas::addUnplaced(QWidget *card)
