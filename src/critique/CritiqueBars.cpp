@@ -118,7 +118,7 @@ void CritiqueSectionSegment::paintEvent(QPaintEvent *)
         path.addRoundedRect(QRectF(rect()), 3, 3);
         painter.fillPath(path, withOpacity(Palette::ink(), 0.05));
     }
-    const QColor color = m_active ? Palette::surface() : withOpacity(Palette::ink(), 0.7);
+    const QColor color = m_active ? Palette::card() : withOpacity(Palette::ink(), 0.7);
     painter.setFont(font());
     painter.setPen(color);
     const QFontMetricsF metrics(font());
@@ -151,8 +151,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-        painter.fillPath(path, Palette::panel());
-        painter.setPen(QPen(Palette::hairline(), 1));
+        painter.fillPath(path, Palette::sunken());
+        painter.setPen(QPen(Palette::rule(), 1));
         painter.drawPath(path);
     }
 };
@@ -219,7 +219,7 @@ void CritiqueSectionBar::setState(const State &state)
 
 void CritiqueSectionBar::paintEvent(QPaintEvent *)
 {
-    paintBarBackground(this, Palette::surface());
+    paintBarBackground(this, Palette::card());
 }
 
 // --- Banners and placeholder.
@@ -306,7 +306,7 @@ ReadingBanner *ReadingBanner::earlier(const QString &stamp, std::function<void()
 
 QWidget *makeSectionPlaceholder(const QString &text)
 {
-    auto *card = new CardFrame(Palette::surface());
+    auto *card = new CardFrame(Palette::card());
     card->setObjectName(QStringLiteral("critique-section-placeholder"));
     auto *box = new QVBoxLayout(card);
     box->setContentsMargins(22, 18, 22, 18);
@@ -357,7 +357,7 @@ QWidget *makeReadinessBand(CritiqueReadiness readiness, const std::optional<QStr
 
 QWidget *makeHeadlineRead(const QString &text)
 {
-    auto *card = new CardFrame(Palette::surface(), 0);
+    auto *card = new CardFrame(Palette::card(), 0);
     card->setObjectName(QStringLiteral("critique-headline"));
     card->setLeadingBar(Palette::ochre(), 3);
     auto *column = new QVBoxLayout(card);
@@ -551,7 +551,7 @@ void BottomBar::refresh()
 
 void BottomBar::paintEvent(QPaintEvent *)
 {
-    paintBarBackground(this, Palette::surface());
+    paintBarBackground(this, Palette::card());
 }
 
 } // namespace scrivet

@@ -112,7 +112,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 4, 4);
-        painter.fillPath(path, m_sunken ? Palette::panel() : withOpacity(Palette::ink(), 0.04));
+        painter.fillPath(path, m_sunken ? Palette::sunken() : withOpacity(Palette::ink(), 0.04));
     }
     void enterEvent(QEnterEvent *event) override
     {
@@ -508,7 +508,7 @@ void CritiqueHeader::toggleReadings()
 
 void CritiqueHeader::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), Palette::surface());
+    QPainter(this).fillRect(rect(), Palette::card());
 }
 
 } // namespace scrivet

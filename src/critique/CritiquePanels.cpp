@@ -30,7 +30,7 @@ void paintPanel(QWidget *widget)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(widget->rect()), 4, 4);
-    painter.fillPath(path, Palette::surface());
+    painter.fillPath(path, Palette::card());
 }
 
 QColor toneColor(RubricLevelTone tone)
@@ -38,7 +38,7 @@ QColor toneColor(RubricLevelTone tone)
     switch (tone) {
     case RubricLevelTone::top: return Palette::accentDeep();
     case RubricLevelTone::upper: return Palette::accent();
-    case RubricLevelTone::middle: return Palette::blue();
+    case RubricLevelTone::middle: return Palette::slate();
     case RubricLevelTone::lower: return Palette::ochre();
     case RubricLevelTone::bottom: return Palette::ochreDeep();
     case RubricLevelTone::unknown: return Palette::inkMuted();
@@ -282,10 +282,13 @@ RubricPanel::RubricPanel(const QList<CritiqueRubricLine> &lines, const QStringLi
     m_header = new CritiquePanelHeader(QStringLiteral("RUBRIC \u00B7 ESTIMATED"), QStringLiteral("Rubric, estimated"));
     m_header->setObjectName(QStringLiteral("critique-rubric-header"));
     column->addWidget(m_header);
-    m_rowsLayout = new QVBoxLayout;
+    m_body = new QWidget;
+    m_body->setObjectName(QStringLiteral("critique-rubric-rows"));
+    m_rowsLayout = new QVBoxLayout(m_body);
     m_rowsLayout->setSpacing(10);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_rowsLayout);
+    m_body->setVisible(m_expanded);
+    column->addWidget(m_body);
     connect(m_header, &QAbstractButton::clicked, this, [this, canCollapse] {
         if (!canCollapse)
             return;
@@ -301,7 +304,15 @@ void RubricPanel::setExpanded(bool expanded)
     if (m_expanded == expanded)
         return;
     m_expanded = expanded;
-    rebuildRows();
+    m_header->setState(m_expanded, critiqueScreen::rubricSubtitle(m_lines, m_expanded), false);
+    // The rows open and close with the header's 0.18 s ease-in-out; closed,
+    // they are let go once they have rolled up.
+    if (expanded)
+        rebuildRows();
+    transitions::fadeAndSlide(m_body, expanded, 180, QEasingCurve::InOutQuad, [this] {
+        if (!m_expanded)
+            rebuildRows();
+    });
 }
 
 void RubricPanel::setHighlightedCriterion(const std::optional<QString> &id)

@@ -85,6 +85,7 @@ public:
     bool isExpanded() const { return m_expanded; }
     void setHighlightedCriterion(const std::optional<QString> &id);
     CritiquePanelHeader *header() const { return m_header; }
+    QWidget *body() const { return m_body; }
     QList<QWidget *> rows() const { return m_rows; }
 
 signals:
@@ -102,6 +103,7 @@ private:
     std::optional<QString> m_highlighted;
     std::function<void(int)> m_onSelect;
     CritiquePanelHeader *m_header;
+    QWidget *m_body;
     QVBoxLayout *m_rowsLayout;
     QList<QWidget *> m_rows;
 };

@@ -57,12 +57,12 @@ QString categoryLabel(FindingCategory category)
 QColor categoryColor(FindingCategory category)
 {
     switch (category) {
-    case FindingCategory::structural: return Palette::categoryStructural();
-    case FindingCategory::argumentative: return Palette::categoryArgumentative();
-    case FindingCategory::tonal: return Palette::categoryTonal();
-    case FindingCategory::audience: return Palette::categoryAudience();
+    case FindingCategory::structural: return Palette::structural();
+    case FindingCategory::argumentative: return Palette::argumentative();
+    case FindingCategory::tonal: return Palette::tonal();
+    case FindingCategory::audience: return Palette::audience();
     }
-    return Palette::categoryStructural();
+    return Palette::structural();
 }
 
 void paintOnPaper(QScrollArea *scroll)
@@ -107,7 +107,7 @@ QWidget *washRule()
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Palette::shade());
+    palette.setColor(QPalette::Window, Palette::wash());
     line->setPalette(palette);
     return line;
 }
@@ -391,7 +391,7 @@ void NumberMarker::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF disc = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setBrush(Palette::surface());
+    painter.setBrush(Palette::card());
     painter.setPen(QPen(withOpacity(Palette::ochre(), 0.55), 1));
     painter.drawEllipse(disc);
     painter.setPen(Palette::ochreDeep());

@@ -83,7 +83,7 @@ CritiqueView::CritiqueView(const ScreenContext &context, QWidget *parent) : Scre
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    m_notice = label(QString(), sans(12), Palette::red(), true);
+    m_notice = label(QString(), sans(12), Palette::alert(), true);
     m_notice->setObjectName(QStringLiteral("critique-notice"));
     m_notice->setContentsMargins(28, 6, 28, 6);
     m_notice->hide();

@@ -61,7 +61,7 @@ QFrame *washDivider()
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Palette::shade());
+    palette.setColor(QPalette::Window, Palette::wash());
     line->setPalette(palette);
     return line;
 }
@@ -402,7 +402,7 @@ void MarginCanvas::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath page;
     page.addRoundedRect(QRectF(rect()), 4, 4);
-    painter.fillPath(page, Palette::surface());
+    painter.fillPath(page, Palette::card());
     if (QWidget *tinted = m_tint > 0 ? row(m_tinted) : nullptr) {
         QPainterPath band;
         band.addRoundedRect(QRectF(tinted->geometry()).adjusted(-8, 0, 8, -10), 4, 4);

@@ -67,7 +67,7 @@ void paintCard(QWidget *widget)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(widget->rect()), 4, 4);
-    painter.fillPath(path, Palette::surface());
+    painter.fillPath(path, Palette::card());
 }
 
 } // namespace

@@ -123,7 +123,7 @@ void RecipientArchetypeCard::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
-    painter.fillPath(path, isDown() ? Palette::panel() : Palette::surface());
+    painter.fillPath(path, isDown() ? Palette::sunken() : Palette::card());
     painter.setPen(QPen(withOpacity(Palette::ink(), underMouse() ? 0.25 : 0.12), 0.5));
     painter.drawPath(path);
     const QFont titleFont = glyphic(15).font();
@@ -160,7 +160,7 @@ RecipientWizard::RecipientWizard(std::optional<QString> prefillRelationship, std
     column->addLayout(progressRow);
     m_prompt = label(QString(), glyphic(15), Palette::ink(), true);
     column->addWidget(m_prompt);
-    auto *fieldFrame = new CardFrame(Palette::surface());
+    auto *fieldFrame = new CardFrame(Palette::card());
     fieldFrame->setOutline(withOpacity(Palette::ink(), 0.15), 0.5);
     auto *fieldBox = new QVBoxLayout(fieldFrame);
     fieldBox->setContentsMargins(10, 10, 10, 10);
@@ -301,7 +301,7 @@ void RecipientPicker::refresh()
     content->setSpacing(14);
     if (shows == RecipientPickerModel::Shows::selectedRow) {
         const Recipient recipient = *m_viewModel.recipient();
-        auto *row = new CardFrame(Palette::surface());
+        auto *row = new CardFrame(Palette::card());
         row->setObjectName(QStringLiteral("critique-selected-recipient"));
         row->setOutline(withOpacity(Palette::accent(), 0.25), 0.5);
         auto *h = new QHBoxLayout(row);
@@ -397,7 +397,7 @@ void RecipientPicker::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(path, withOpacity(Palette::panel(), 0.6));
+    painter.fillPath(path, withOpacity(Palette::sunken(), 0.6));
 }
 
 } // namespace scrivet

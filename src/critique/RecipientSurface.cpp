@@ -28,7 +28,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
-        painter.fillPath(path, Palette::surface());
+        painter.fillPath(path, Palette::card());
         painter.setPen(QPen(withOpacity(Palette::ink(), 0.15), 0.5));
         painter.drawPath(path);
     }

@@ -38,10 +38,51 @@ QFrame *divider()
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Palette::shade());
+    palette.setColor(QPalette::Window, Palette::wash());
     line->setPalette(palette);
     return line;
 }
+
+// The findings count. A new number rolls in from below as the old one
+// rolls up and out, on a light spring of 0.35 s.
+class RollingCount final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void rollTo(const QString &number)
+    {
+        if (number == text())
+            return;
+        m_previous = text();
+        setText(number);
+        transitions::ease(this, "countRoll", 0.0, 1.0, 350, QEasingCurve::OutBack, [this](double value) {
+            m_progress = value;
+            update();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (m_progress == 1.0) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRectF box = contentsRect();
+        const double rise = box.height() * m_progress;
+        painter.setOpacity(std::clamp(1.0 - m_progress, 0.0, 1.0));
+        painter.drawText(box.translated(0, -rise), int(alignment()), m_previous);
+        painter.setOpacity(std::clamp(m_progress, 0.0, 1.0));
+        painter.drawText(box.translated(0, box.height() - rise), int(alignment()), text());
+    }
+
+private:
+    QString m_previous;
+    double m_progress = 1.0;
+};
 
 // A small symbol drawn at a size in a colour.
 class SymbolView final : public QWidget {
@@ -89,7 +130,10 @@ StreamingProgressHeader::StreamingProgressHeader(QWidget *parent) : QWidget(pare
     auto *group = new QHBoxLayout(m_countGroup);
     group->setContentsMargins(0, 0, 0, 0);
     group->setSpacing(10);
-    m_count = label(QStringLiteral("0"), glyphic(40), Palette::inkMuted());
+    m_count = new RollingCount(QStringLiteral("0"));
+    m_count->setTextFormat(Qt::PlainText);
+    m_count->setFont(glyphic(40).font());
+    setLabelColor(m_count, Palette::inkMuted());
     m_count->setObjectName(QStringLiteral("critique-progress-count"));
     m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(QStringLiteral("00")));
     group->addWidget(m_count, 0, Qt::AlignBaseline);
@@ -130,7 +174,7 @@ StreamingProgressHeader::StreamingProgressHeader(QWidget *parent) : QWidget(pare
 void StreamingProgressHeader::setState(int count, bool verdictIn, const QString &activity,
                                        const std::optional<QString> &sectionTitle)
 {
-    m_count->setText(QString::number(count));
+    static_cast<RollingCount *>(m_count)->rollTo(QString::number(count));
     setLabelColor(m_count, count < 1 ? Palette::inkMuted() : Palette::accent());
     m_noun->setText(count == 1 ? QStringLiteral("finding so far") : QStringLiteral("findings so far"));
     m_activity->setText(activity);
@@ -149,7 +193,7 @@ void StreamingProgressHeader::setState(int count, bool verdictIn, const QString 
 
 void StreamingProgressHeader::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), Palette::surface());
+    QPainter(this).fillRect(rect(), Palette::card());
 }
 
 // --- Cards.
@@ -270,7 +314,7 @@ StreamingCanvas::StreamingCanvas(CritiqueViewModel &viewModel, QWidget *parent)
     rule->setFixedHeight(1);
     rule->setAutoFillBackground(true);
     QPalette rulePalette = rule->palette();
-    rulePalette.setColor(QPalette::Window, Palette::shade());
+    rulePalette.setColor(QPalette::Window, Palette::wash());
     rule->setPalette(rulePalette);
     group->addWidget(rule);
     group->addWidget(label(QStringLiteral("NOT TIED TO A PARAGRAPH"), sans(9, QFont::DemiBold, FontDesign::standard, 1),
@@ -294,8 +338,12 @@ StreamingCanvas::StreamingCanvas(CritiqueViewModel &viewModel, QWidget *parent)
         buildRows();
         layMargins();
     });
-    connect(&viewModel, &CritiqueViewModel::findingAppended, this, &StreamingCanvas::addFinding);
-    connect(&viewModel, &CritiqueViewModel::confirmationAppended, this, &StreamingCanvas::addConfirmation);
+    // A card that arrives unrolls beside its paragraph and fades in: a
+    // finding over 0.4 s, a confirmation over 0.25 s.
+    connect(&viewModel, &CritiqueViewModel::findingAppended, this,
+            [this](int index) { enter(placeFinding(index), 400, QEasingCurve::OutCubic); });
+    connect(&viewModel, &CritiqueViewModel::confirmationAppended, this,
+            [this](int index) { enter(placeConfirmation(index), 250, QEasingCurve::OutQuad); });
     connect(&viewModel, &CritiqueViewModel::mechanicsAppended, this, [this](int index) {
         const std::optional<qint64> paragraph = m_viewModel.aggregate().mechanics.at(index).paragraph;
         if (paragraph)
@@ -377,9 +425,9 @@ void StreamingCanvas::layMargins()
     m_unplaced->hide();
     const CritiqueAggregate &aggregate = m_viewModel.aggregate();
     for (int i = 0; i < aggregate.findings.size(); ++i)
-        addFinding(i);
+        placeFinding(i);
     for (int i = 0; i < aggregate.confirmations.size(); ++i)
-        addConfirmation(i);
+        placeConfirmation(i);
     QSet<int> withMechanics;
     for (const CritiqueMechanicsItem &item : aggregate.mechanics) {
         if (item.paragraph)
@@ -390,27 +438,37 @@ void StreamingCanvas::layMargins()
     applyScope();
 }
 
-void StreamingCanvas::addFinding(int index)
+QWidget *StreamingCanvas::placeFinding(int index)
 {
     const ParsedFinding &finding = m_viewModel.aggregate().findings.at(index);
+    QWidget *card = makeStreamingFindingCard(finding);
     if (!finding.paragraphAnchor || *finding.paragraphAnchor < 0 || *finding.paragraphAnchor >= m_rows.size()) {
-        addUnplaced(makeStreamingFindingCard(finding));
-        return;
+        addUnplaced(card);
+        return card;
     }
     Row &row = m_rows[int(*finding.paragraphAnchor)];
-    row.margin->insertWidget(row.findings++, makeStreamingFindingCard(finding));
+    row.margin->insertWidget(row.findings++, card);
+    return card;
 }
 
-void StreamingCanvas::addConfirmation(int index)
+QWidget *StreamingCanvas::placeConfirmation(int index)
 {
     const ParsedConfirmation &confirmation = m_viewModel.aggregate().confirmations.at(index);
+    QWidget *card = makeStreamingConfirmationCard(confirmation);
     if (!confirmation.paragraphAnchor || *confirmation.paragraphAnchor < 0 ||
         *confirmation.paragraphAnchor >= m_rows.size()) {
-        addUnplaced(makeStreamingConfirmationCard(confirmation));
-        return;
+        addUnplaced(card);
+        return card;
     }
     Row &row = m_rows[int(*confirmation.paragraphAnchor)];
-    row.margin->insertWidget(row.findings + row.confirmations++, makeStreamingConfirmationCard(confirmation));
+    row.margin->insertWidget(row.findings + row.confirmations++, card);
+    return card;
+}
+
+void StreamingCanvas::enter(QWidget *card, int durationMs, QEasingCurve::Type curve)
+{
+    card->hide();
+    transitions::fadeAndSlide(card, true, durationMs, curve);
 }
 
 void StreamingCanvas::addUnplaced(QWidget *card)
@@ -447,7 +505,7 @@ void StreamingCanvas::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath page;
     page.addRoundedRect(QRectF(rect()), 4, 4);
-    painter.fillPath(page, Palette::surface());
+    painter.fillPath(page, Palette::card());
     if (QWidget *tinted = m_highlighted ? row(*m_highlighted) : nullptr) {
         QPainterPath band;
         band.addRoundedRect(QRectF(tinted->geometry()).adjusted(-8, 0, 8, 0), 4, 4);

@@ -5,6 +5,7 @@
 #include "model/critique/CritiqueMechanicsItem.h"
 #include "model/critique/CritiqueReadiness.h"
 
+#include <QEasingCurve>
 #include <QList>
 #include <QWidget>
 
@@ -89,8 +90,9 @@ private:
 
     void buildRows();
     void layMargins();
-    void addFinding(int index);
-    void addConfirmation(int index);
+    QWidget *placeFinding(int index);
+    QWidget *placeConfirmation(int index);
+    static void enter(QWidget *card, int durationMs, QEasingCurve::Type curve);
     void layMechanics(int paragraph);
     void applyScope();
     void addUnplaced(QWidget *card);

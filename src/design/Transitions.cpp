@@ -138,6 +138,11 @@ void ease(QObject *owner, const char *name, double from, double to, int duration
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+bool isEasing(const QObject *owner, const char *name)
+{
+    return playing(owner, name) != nullptr;
+}
+
 void scroll(QScrollBar *bar, int value, int durationMs, QEasingCurve::Type curve)
 {
     const QPointer<QScrollBar> target(bar);

@@ -30,6 +30,8 @@ void reappear(QWidget *widget, int durationMs, QEasingCurve::Type curve = QEasin
 // belongs to `owner`; a newer ease on the same owner and `name` replaces it.
 void ease(QObject *owner, const char *name, double from, double to, int durationMs, QEasingCurve::Type curve,
           const std::function<void(double)> &step);
+// Whether an `ease` of `owner` under `name` is playing.
+bool isEasing(const QObject *owner, const char *name);
 // Scrolls `bar` to `value` over `durationMs`.
 void scroll(QScrollBar *bar, int value, int durationMs, QEasingCurve::Type curve = QEasingCurve::InOutQuad);
 // Whether a transition of `widget` is playing.

@@ -544,6 +544,28 @@ private slots:
 
     // Rubric rows: the id stands in for an empty name, an unknown level is
     // muted, only linked rows carry the marker; collapsed shows the summary.
+    // The findings count rolls to a new number with motion; under reduce
+    // motion, and for the same number, it changes at once.
+    void progressCountRolls()
+    {
+        StreamingProgressHeader header;
+        header.resize(900, header.sizeHint().height());
+        header.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&header));
+        header.setState(1, false, QStringLiteral("Reading the whole draft…"), std::nullopt);
+        QVERIFY(!transitions::isEasing(header.countLabel(), "countRoll"));
+        QCOMPARE(header.countLabel()->text(), QStringLiteral("1"));
+        setReduceMotion(false);
+        const auto restore = qScopeGuard([] { setReduceMotion(true); });
+        header.setState(1, false, QStringLiteral("Reading the whole draft…"), std::nullopt);
+        QVERIFY(!transitions::isEasing(header.countLabel(), "countRoll"));
+        header.setState(2, false, QStringLiteral("Reading the whole draft…"), std::nullopt);
+        QCOMPARE(header.countLabel()->text(), QStringLiteral("2"));
+        QVERIFY(transitions::isEasing(header.countLabel(), "countRoll"));
+        QTRY_VERIFY(!transitions::isEasing(header.countLabel(), "countRoll"));
+        screenshot(&header, QStringLiteral("critique-progress-count-after-roll"));
+    }
+
     void rubricPanelRows()
     {
         QList<CritiqueRubricLine> lines{
@@ -567,6 +589,22 @@ private slots:
         QVERIFY(panel.rows().isEmpty());
         QCOMPARE(panel.header()->subtitle(), QStringLiteral("thesis Good \u00B7 Voice Odd"));
         QCOMPARE(panel.header()->accessibleName(), QStringLiteral("Rubric, estimated, collapsed"));
+        // With motion the rows unroll and roll up with the header's 0.18 s
+        // ease, and are let go only once rolled up.
+        setReduceMotion(false);
+        const auto restore = qScopeGuard([] { setReduceMotion(true); });
+        panel.header()->click();
+        QVERIFY(transitions::isPlaying(panel.body()));
+        QCOMPARE(panel.rows().size(), 2);
+        QTRY_VERIFY(!transitions::isPlaying(panel.body()));
+        QVERIFY(panel.body()->isVisible());
+        panel.resize(900, panel.sizeHint().height());
+        screenshot(&panel, QStringLiteral("critique-rubric-panel-after-unroll"));
+        panel.header()->click();
+        QVERIFY(transitions::isPlaying(panel.body()));
+        QCOMPARE(panel.rows().size(), 2);
+        QTRY_VERIFY(panel.body()->isHidden());
+        QVERIFY(panel.rows().isEmpty());
     }
 
     // A ready reading of a student application: the compact form offers only

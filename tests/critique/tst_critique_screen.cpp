@@ -13,6 +13,7 @@
 #include "critique/engine/CritiqueSections.h"
 #include "design/NoteInput.h"
 #include "design/ScrivetFonts.h"
+#include "design/Transitions.h"
 #include "design/core/Motion.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/critique/CritiqueResult.h"
@@ -151,7 +152,18 @@ private slots:
         QVERIFY(canvas->row(1)->findChild<QWidget *>(QStringLiteral("critique-streaming-finding-1")));
         QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-streaming")));
         QCOMPARE(streaming->header()->countLabel()->text(), QStringLiteral("1"));
-        QVERIFY(arrivals.wait(10000));
+        // With motion a new card unrolls into its margin and fades in; under
+        // reduce motion (the first card) it stands at once.
+        QVERIFY(!transitions::isPlaying(
+            canvas->row(1)->findChild<QWidget *>(QStringLiteral("critique-streaming-finding-1"))));
+        {
+            setReduceMotion(false);
+            const auto restore = qScopeGuard([] { setReduceMotion(true); });
+            QVERIFY(arrivals.wait(10000));
+            auto *arrived = canvas->row(2)->findChild<QWidget *>(QStringLiteral("critique-streaming-finding-2"));
+            QVERIFY(arrived);
+            QVERIFY(transitions::isPlaying(arrived));
+        }
         QCOMPARE(canvas->rowBuilds(), 1);
         QCOMPARE(canvas->row(2)->findChildren<QWidget *>(QStringLiteral("critique-streaming-finding-2")).size(), 1);
 

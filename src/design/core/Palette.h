@@ -32,6 +32,22 @@ const QColor &categoryTonal();
 const QColor &categoryAudience();
 const QColor &plum();
 
+// The critique screens name their colours on their own: the card and its
+// sunken well, the rule and wash of dividers, the alert, slate and the soft
+// accent and ochre, and one colour per finding category.
+const QColor &card();
+const QColor &sunken();
+const QColor &rule();
+const QColor &wash();
+const QColor &alert();
+const QColor &slate();
+const QColor &accentSoft();
+const QColor &ochreSoft();
+const QColor &structural();
+const QColor &argumentative();
+const QColor &tonal();
+const QColor &audience();
+
 } // namespace Palette
 
 // The colour at the given opacity (0 to 1).

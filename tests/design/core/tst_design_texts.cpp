@@ -33,6 +33,23 @@ private Q_SLOTS:
         QVERIFY(qAbs(withOpacity(Palette::ink(), 0.5).alphaF() - 0.5f) < 0.001f);
     }
 
+    void critiqueNamesHoldTheirOwnColours()
+    {
+        const QList<std::pair<QColor, QString>> named = {
+            {Palette::card(), QStringLiteral("#fcfaf5")},       {Palette::sunken(), QStringLiteral("#edeae3")},
+            {Palette::rule(), QStringLiteral("#ddd8ce")},       {Palette::wash(), QStringLiteral("#ebe7df")},
+            {Palette::alert(), QStringLiteral("#a8392b")},      {Palette::slate(), QStringLiteral("#364e57")},
+            {Palette::accentSoft(), QStringLiteral("#5d7872")}, {Palette::ochreSoft(), QStringLiteral("#d9a474")},
+            {Palette::structural(), QStringLiteral("#365750")}, {Palette::argumentative(), QStringLiteral("#364e57")},
+            {Palette::tonal(), QStringLiteral("#c97c44")},      {Palette::audience(), QStringLiteral("#6b5b4e")},
+        };
+        for (const auto &[color, hex] : named) {
+            QCOMPARE(color.name(), hex);
+            QCOMPARE(color.alphaF(), 1.0f);
+        }
+        QVERIFY(&Palette::card() != &Palette::surface());
+    }
+
     void buttonStates()
     {
         // Hover counts only when enabled; pressed wins over hover.
