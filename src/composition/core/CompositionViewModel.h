@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composition/core/CompositionTask.h"
+#include "composition/core/CompositionWordFile.h"
 #include "composition/core/RememberedMarginTabs.h"
 #include "composition/core/StuckSignal.h"
 #include "composition/text/DraftScope.h"
@@ -84,7 +85,7 @@ class Context;
 // margin tab and banner), …Buffer.cpp (loading and committing), …Feedback.cpp
 // (critique feedback in the margin), …Analyses.cpp, …Rescue.cpp (edit
 // histories, the rescue poll, the active paragraph, working notes ranked);
-// …Word.cpp, …Drafting.cpp, …Passage.cpp (Word files, first drafts and
+// CompositionWordFile, …Drafting.cpp, …Passage.cpp (Word files, first drafts and
 // re-drafts, passage feedback); …Conversation.cpp, …Review.cpp, …Queue.cpp,
 // …Proposal.cpp, …InlineCritique.cpp (the margin's conversation side).
 class CompositionViewModel final : public QObject {
@@ -366,15 +367,12 @@ public:
     SCRIVET_OBSERVED(std::optional<QDateTime>, lastRescueOfferAt, setLastRescueOfferAt)
     SCRIVET_OBSERVED(std::optional<QString>, rescueRevisionTarget, setRescueRevisionTarget)
     SCRIVET_OBSERVED(std::optional<QString>, materialRankAnchor, setMaterialRankAnchor)
-    SCRIVET_OBSERVED(TaskHandle, importClassificationTask, setImportClassificationTask)
     SCRIVET_OBSERVED(bool, draftingFromVoiceBrief, setDraftingFromVoiceBrief)
     SCRIVET_OBSERVED(TaskHandle, generationTask, setGenerationTask)
     SCRIVET_OBSERVED(TaskHandle, handoffTask, setHandoffTask)
     SCRIVET_OBSERVED(TaskHandle, passageFeedbackTask, setPassageFeedbackTask)
     SCRIVET_OBSERVED(TaskHandle, ambientFeedbackTask, setAmbientFeedbackTask)
     SCRIVET_OBSERVED(TaskHandle, inlineCritiqueTask, setInlineCritiqueTask)
-    SCRIVET_OBSERVED(std::optional<PendingWordImport>, pendingWordImport, setPendingWordImport)
-    SCRIVET_OBSERVED(std::optional<QString>, wordImportError, setWordImportError)
     SCRIVET_OBSERVED(bool, briefSheetPresented, setBriefSheetPresented)
     SCRIVET_OBSERVED(std::optional<QUuid>, briefSheetDocumentID, setBriefSheetDocumentID)
     SCRIVET_OBSERVED(std::optional<PaperCheck::Result>, paperCheck, setPaperCheck)
@@ -386,6 +384,23 @@ public:
     SCRIVET_OBSERVED(std::optional<QString>, lastPassageFeedbackError, setLastPassageFeedbackError)
     SCRIVET_OBSERVED(std::optional<QString>, streamingPassagePreview, setStreamingPassagePreview)
 #undef SCRIVET_OBSERVED
+
+    // Observed fields kept by a collaborator.
+#define SCRIVET_FORWARDED(Type, name, Setter, owner)                                                                   \
+    const Type &name() const                                                                                           \
+    {                                                                                                                  \
+        return owner.name();                                                                                           \
+    }                                                                                                                  \
+    void Setter(const Type &value)                                                                                     \
+    {                                                                                                                  \
+        if (owner.Setter(value))                                                                                       \
+            emit changed(Field::name);                                                                                 \
+    }
+
+    SCRIVET_FORWARDED(TaskHandle, importClassificationTask, setImportClassificationTask, m_wordFile)
+    SCRIVET_FORWARDED(std::optional<PendingWordImport>, pendingWordImport, setPendingWordImport, m_wordFile)
+    SCRIVET_FORWARDED(std::optional<QString>, wordImportError, setWordImportError, m_wordFile)
+#undef SCRIVET_FORWARDED
 
     // Tells on every write: the groups have no equality.
     const QList<FeedbackGroup> &feedbackGroups() const
@@ -567,19 +582,34 @@ public:
     // The working notes, ranked against `materialRankAnchor` when it is set.
     QList<WorkingNote *> rankedWorkingNotes() const;
 
-    // ---- Word files (CompositionViewModelWord.cpp) --------------------
+    // ---- Word files (CompositionWordFile) ------------------------------
 
     // `asAcademicPaper`: the writer's answer to "is this an academic paper?",
     // when asked. Returns whether the text was placed.
     bool placeWordFileInCurrentPiece(const ImportedDocument &document, const QString &filename,
                                      const std::optional<WordOriginal> &original,
-                                     std::optional<bool> asAcademicPaper = std::nullopt);
-    void chooseWordFile(bool update);
+                                     std::optional<bool> asAcademicPaper = std::nullopt)
+    {
+        return m_wordFile.placeWordFileInCurrentPiece(document, filename, original, asAcademicPaper);
+    }
+    void chooseWordFile(bool update)
+    {
+        m_wordFile.chooseWordFile(update);
+    }
     void prepareWordUpdate(const ImportedDocument &document, const QString &filename,
-                           const std::optional<WordOriginal> &original);
+                           const std::optional<WordOriginal> &original)
+    {
+        m_wordFile.prepareWordUpdate(document, filename, original);
+    }
     void applyWordUpdate(const ImportedDocument &document, const QString &filename,
-                         const std::optional<WordOriginal> &original);
-    bool canUpdateFromWord() const;
+                         const std::optional<WordOriginal> &original)
+    {
+        m_wordFile.applyWordUpdate(document, filename, original);
+    }
+    bool canUpdateFromWord() const
+    {
+        return m_wordFile.canUpdateFromWord();
+    }
 
     // ---- First drafts and re-drafts (CompositionViewModelDrafting.cpp)
 
@@ -657,6 +687,9 @@ signals:
     void changed(scrivet::CompositionViewModel::Field field);
 
 private:
+    // The collaborators reach the piece and the clock the room works with.
+    friend class CompositionWordFile;
+
     template <typename T>
     void assign(T &member, const T &value, Field field)
     {
@@ -765,15 +798,12 @@ private:
     std::optional<QDateTime> m_lastRescueOfferAt;
     std::optional<QString> m_rescueRevisionTarget;
     std::optional<QString> m_materialRankAnchor;
-    TaskHandle m_importClassificationTask;
     bool m_draftingFromVoiceBrief = false;
     TaskHandle m_generationTask;
     TaskHandle m_handoffTask;
     TaskHandle m_passageFeedbackTask;
     TaskHandle m_ambientFeedbackTask;
     TaskHandle m_inlineCritiqueTask;
-    std::optional<PendingWordImport> m_pendingWordImport;
-    std::optional<QString> m_wordImportError;
     bool m_briefSheetPresented = false;
     std::optional<QUuid> m_briefSheetDocumentID;
     std::optional<PaperCheck::Result> m_paperCheck;
@@ -803,6 +833,9 @@ private:
         QString after;
     };
     std::optional<AppliedRevision> m_appliedRevision;
+
+    // The concerns kept in classes of their own.
+    CompositionWordFile m_wordFile{*this};
 };
 
 } // namespace scrivet
