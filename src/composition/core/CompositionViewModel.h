@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composition/core/CompositionDiscussionQueue.h"
 #include "composition/core/CompositionTask.h"
 #include "composition/core/CompositionWordFile.h"
 #include "composition/core/RememberedMarginTabs.h"
@@ -86,7 +87,7 @@ class Context;
 // (critique feedback in the margin), …Analyses.cpp, …Rescue.cpp (edit
 // histories, the rescue poll, the active paragraph, working notes ranked);
 // CompositionWordFile, …Drafting.cpp, …Passage.cpp (Word files, first drafts and
-// re-drafts, passage feedback); …Conversation.cpp, …Review.cpp, …Queue.cpp,
+// re-drafts, passage feedback); …Conversation.cpp, …Review.cpp, CompositionDiscussionQueue,
 // …Proposal.cpp, …InlineCritique.cpp (the margin's conversation side).
 class CompositionViewModel final : public QObject {
     Q_OBJECT
@@ -330,13 +331,10 @@ public:
     SCRIVET_OBSERVED(QSet<int>, flaggedParagraphs, setFlaggedParagraphs)
     SCRIVET_OBSERVED(QList<CritiqueFinding *>, critiqueFindings, setCritiqueFindings)
     SCRIVET_OBSERVED(QList<CritiqueConfirmation *>, critiqueConfirmations, setCritiqueConfirmations)
-    SCRIVET_OBSERVED(QList<DiscussionQueueItem *>, discussionQueue, setDiscussionQueue)
     SCRIVET_OBSERVED(bool, inlineCritiqueStreaming, setInlineCritiqueStreaming)
     SCRIVET_OBSERVED(std::optional<QString>, inlineCritiqueError, setInlineCritiqueError)
     SCRIVET_OBSERVED(int, unreadAmbientCount, setUnreadAmbientCount)
     SCRIVET_OBSERVED(bool, ambientChannelOpen, setAmbientChannelOpen)
-    SCRIVET_OBSERVED(QSet<QUuid>, selectedQueueItemIDs, setSelectedQueueItemIDs)
-    SCRIVET_OBSERVED(bool, queueTrayCollapsed, setQueueTrayCollapsed)
     SCRIVET_OBSERVED(std::optional<QString>, critiqueHeadline, setCritiqueHeadline)
     SCRIVET_OBSERVED(std::optional<EditorHighlightTarget>, editorHighlight, setEditorHighlight)
     SCRIVET_OBSERVED(int, highlightNonce, setHighlightNonce)
@@ -400,6 +398,9 @@ public:
     SCRIVET_FORWARDED(TaskHandle, importClassificationTask, setImportClassificationTask, m_wordFile)
     SCRIVET_FORWARDED(std::optional<PendingWordImport>, pendingWordImport, setPendingWordImport, m_wordFile)
     SCRIVET_FORWARDED(std::optional<QString>, wordImportError, setWordImportError, m_wordFile)
+    SCRIVET_FORWARDED(QList<DiscussionQueueItem *>, discussionQueue, setDiscussionQueue, m_queue)
+    SCRIVET_FORWARDED(QSet<QUuid>, selectedQueueItemIDs, setSelectedQueueItemIDs, m_queue)
+    SCRIVET_FORWARDED(bool, queueTrayCollapsed, setQueueTrayCollapsed, m_queue)
 #undef SCRIVET_FORWARDED
 
     // Tells on every write: the groups have no equality.
@@ -551,7 +552,10 @@ public:
                                              const std::optional<QDateTime> &critiqueDate,
                                              const QList<CritiqueFinding *> &passageFindings) const;
     void refreshFlaggedParagraphs(const Project &project);
-    void reloadDiscussionQueue(const Project &project);
+    void reloadDiscussionQueue(const Project &project)
+    {
+        m_queue.reloadDiscussionQueue(project);
+    }
     static CritiqueResult *currentCritique(const Project &project);
 
     // ---- Draft analyses (CompositionViewModelAnalyses.cpp) ------------
@@ -647,19 +651,52 @@ public:
     void toggleReviewChange(ReviewChange &change);
     bool reviewChangeWillApply(const ReviewChange &change) const;
 
-    // ---- Discussion queue and cards (CompositionViewModelQueue.cpp) ---
+    // ---- Discussion queue and cards (CompositionDiscussionQueue) -------
 
-    void addPassageToDiscussion(const QString &passage, const QString &note);
-    void toggleFindingInDiscussion(CritiqueFinding &finding);
-    void toggleConfirmationInDiscussion(CritiqueConfirmation &confirmation);
-    void removeQueueItem(DiscussionQueueItem &item);
-    void toggleQueueSelection(const DiscussionQueueItem &item);
-    void toggleFindingPin(CritiqueFinding &finding);
-    void toggleConfirmationPin(CritiqueConfirmation &confirmation);
-    void setFindingNote(CritiqueFinding &finding, const QString &text);
-    void setConfirmationNote(CritiqueConfirmation &confirmation, const QString &text);
-    static QString queueItemHeadline(const DiscussionQueueItem &item);
-    static QString queueItemMessage(const DiscussionQueueItem &item);
+    void addPassageToDiscussion(const QString &passage, const QString &note)
+    {
+        m_queue.addPassageToDiscussion(passage, note);
+    }
+    void toggleFindingInDiscussion(CritiqueFinding &finding)
+    {
+        m_queue.toggleFindingInDiscussion(finding);
+    }
+    void toggleConfirmationInDiscussion(CritiqueConfirmation &confirmation)
+    {
+        m_queue.toggleConfirmationInDiscussion(confirmation);
+    }
+    void removeQueueItem(DiscussionQueueItem &item)
+    {
+        m_queue.removeQueueItem(item);
+    }
+    void toggleQueueSelection(const DiscussionQueueItem &item)
+    {
+        m_queue.toggleQueueSelection(item);
+    }
+    void toggleFindingPin(CritiqueFinding &finding)
+    {
+        m_queue.toggleFindingPin(finding);
+    }
+    void toggleConfirmationPin(CritiqueConfirmation &confirmation)
+    {
+        m_queue.toggleConfirmationPin(confirmation);
+    }
+    void setFindingNote(CritiqueFinding &finding, const QString &text)
+    {
+        m_queue.setFindingNote(finding, text);
+    }
+    void setConfirmationNote(CritiqueConfirmation &confirmation, const QString &text)
+    {
+        m_queue.setConfirmationNote(confirmation, text);
+    }
+    static QString queueItemHeadline(const DiscussionQueueItem &item)
+    {
+        return CompositionDiscussionQueue::queueItemHeadline(item);
+    }
+    static QString queueItemMessage(const DiscussionQueueItem &item)
+    {
+        return CompositionDiscussionQueue::queueItemMessage(item);
+    }
 
     // ---- Redraft proposal (CompositionViewModelProposal.cpp) ----------
 
@@ -748,13 +785,10 @@ private:
     QList<CritiqueFinding *> m_critiqueFindings;
     QList<CritiqueConfirmation *> m_critiqueConfirmations;
     QList<FeedbackGroup> m_feedbackGroups;
-    QList<DiscussionQueueItem *> m_discussionQueue;
     bool m_inlineCritiqueStreaming = false;
     std::optional<QString> m_inlineCritiqueError;
     int m_unreadAmbientCount = 0;
     bool m_ambientChannelOpen = true;
-    QSet<QUuid> m_selectedQueueItemIDs;
-    bool m_queueTrayCollapsed = false;
     std::optional<QString> m_critiqueHeadline;
     std::optional<EditorHighlightTarget> m_editorHighlight;
     int m_highlightNonce = 0;
@@ -836,6 +870,7 @@ private:
 
     // The concerns kept in classes of their own.
     CompositionWordFile m_wordFile{*this};
+    CompositionDiscussionQueue m_queue{*this};
 };
 
 } // namespace scrivet
