@@ -1,6 +1,8 @@
 #pragma once
 
+#include "composition/core/CompositionDiscussionQueue.h"
 #include "composition/core/CompositionTask.h"
+#include "composition/core/CompositionWordFile.h"
 #include "composition/core/RememberedMarginTabs.h"
 #include "composition/core/StuckSignal.h"
 #include "composition/text/DraftScope.h"
@@ -84,8 +86,8 @@ class Context;
 // margin tab and banner), …Buffer.cpp (loading and committing), …Feedback.cpp
 // (critique feedback in the margin), …Analyses.cpp, …Rescue.cpp (edit
 // histories, the rescue poll, the active paragraph, working notes ranked);
-// …Word.cpp, …Drafting.cpp, …Passage.cpp (Word files, first drafts and
-// re-drafts, passage feedback); …Conversation.cpp, …Review.cpp, …Queue.cpp,
+// CompositionWordFile, …Drafting.cpp, …Passage.cpp (Word files, first drafts and
+// re-drafts, passage feedback); …Conversation.cpp, …Review.cpp, CompositionDiscussionQueue,
 // …Proposal.cpp, …InlineCritique.cpp (the margin's conversation side).
 class CompositionViewModel final : public QObject {
     Q_OBJECT
@@ -329,13 +331,10 @@ public:
     SCRIVET_OBSERVED(QSet<int>, flaggedParagraphs, setFlaggedParagraphs)
     SCRIVET_OBSERVED(QList<CritiqueFinding *>, critiqueFindings, setCritiqueFindings)
     SCRIVET_OBSERVED(QList<CritiqueConfirmation *>, critiqueConfirmations, setCritiqueConfirmations)
-    SCRIVET_OBSERVED(QList<DiscussionQueueItem *>, discussionQueue, setDiscussionQueue)
     SCRIVET_OBSERVED(bool, inlineCritiqueStreaming, setInlineCritiqueStreaming)
     SCRIVET_OBSERVED(std::optional<QString>, inlineCritiqueError, setInlineCritiqueError)
     SCRIVET_OBSERVED(int, unreadAmbientCount, setUnreadAmbientCount)
     SCRIVET_OBSERVED(bool, ambientChannelOpen, setAmbientChannelOpen)
-    SCRIVET_OBSERVED(QSet<QUuid>, selectedQueueItemIDs, setSelectedQueueItemIDs)
-    SCRIVET_OBSERVED(bool, queueTrayCollapsed, setQueueTrayCollapsed)
     SCRIVET_OBSERVED(std::optional<QString>, critiqueHeadline, setCritiqueHeadline)
     SCRIVET_OBSERVED(std::optional<EditorHighlightTarget>, editorHighlight, setEditorHighlight)
     SCRIVET_OBSERVED(int, highlightNonce, setHighlightNonce)
@@ -366,15 +365,12 @@ public:
     SCRIVET_OBSERVED(std::optional<QDateTime>, lastRescueOfferAt, setLastRescueOfferAt)
     SCRIVET_OBSERVED(std::optional<QString>, rescueRevisionTarget, setRescueRevisionTarget)
     SCRIVET_OBSERVED(std::optional<QString>, materialRankAnchor, setMaterialRankAnchor)
-    SCRIVET_OBSERVED(TaskHandle, importClassificationTask, setImportClassificationTask)
     SCRIVET_OBSERVED(bool, draftingFromVoiceBrief, setDraftingFromVoiceBrief)
     SCRIVET_OBSERVED(TaskHandle, generationTask, setGenerationTask)
     SCRIVET_OBSERVED(TaskHandle, handoffTask, setHandoffTask)
     SCRIVET_OBSERVED(TaskHandle, passageFeedbackTask, setPassageFeedbackTask)
     SCRIVET_OBSERVED(TaskHandle, ambientFeedbackTask, setAmbientFeedbackTask)
     SCRIVET_OBSERVED(TaskHandle, inlineCritiqueTask, setInlineCritiqueTask)
-    SCRIVET_OBSERVED(std::optional<PendingWordImport>, pendingWordImport, setPendingWordImport)
-    SCRIVET_OBSERVED(std::optional<QString>, wordImportError, setWordImportError)
     SCRIVET_OBSERVED(bool, briefSheetPresented, setBriefSheetPresented)
     SCRIVET_OBSERVED(std::optional<QUuid>, briefSheetDocumentID, setBriefSheetDocumentID)
     SCRIVET_OBSERVED(std::optional<PaperCheck::Result>, paperCheck, setPaperCheck)
@@ -386,6 +382,26 @@ public:
     SCRIVET_OBSERVED(std::optional<QString>, lastPassageFeedbackError, setLastPassageFeedbackError)
     SCRIVET_OBSERVED(std::optional<QString>, streamingPassagePreview, setStreamingPassagePreview)
 #undef SCRIVET_OBSERVED
+
+    // Observed fields kept by a collaborator.
+#define SCRIVET_FORWARDED(Type, name, Setter, owner)                                                                   \
+    const Type &name() const                                                                                           \
+    {                                                                                                                  \
+        return owner.name();                                                                                           \
+    }                                                                                                                  \
+    void Setter(const Type &value)                                                                                     \
+    {                                                                                                                  \
+        if (owner.Setter(value))                                                                                       \
+            emit changed(Field::name);                                                                                 \
+    }
+
+    SCRIVET_FORWARDED(TaskHandle, importClassificationTask, setImportClassificationTask, m_wordFile)
+    SCRIVET_FORWARDED(std::optional<PendingWordImport>, pendingWordImport, setPendingWordImport, m_wordFile)
+    SCRIVET_FORWARDED(std::optional<QString>, wordImportError, setWordImportError, m_wordFile)
+    SCRIVET_FORWARDED(QList<DiscussionQueueItem *>, discussionQueue, setDiscussionQueue, m_queue)
+    SCRIVET_FORWARDED(QSet<QUuid>, selectedQueueItemIDs, setSelectedQueueItemIDs, m_queue)
+    SCRIVET_FORWARDED(bool, queueTrayCollapsed, setQueueTrayCollapsed, m_queue)
+#undef SCRIVET_FORWARDED
 
     // Tells on every write: the groups have no equality.
     const QList<FeedbackGroup> &feedbackGroups() const
@@ -536,7 +552,10 @@ public:
                                              const std::optional<QDateTime> &critiqueDate,
                                              const QList<CritiqueFinding *> &passageFindings) const;
     void refreshFlaggedParagraphs(const Project &project);
-    void reloadDiscussionQueue(const Project &project);
+    void reloadDiscussionQueue(const Project &project)
+    {
+        m_queue.reloadDiscussionQueue(project);
+    }
     static CritiqueResult *currentCritique(const Project &project);
 
     // ---- Draft analyses (CompositionViewModelAnalyses.cpp) ------------
@@ -567,19 +586,34 @@ public:
     // The working notes, ranked against `materialRankAnchor` when it is set.
     QList<WorkingNote *> rankedWorkingNotes() const;
 
-    // ---- Word files (CompositionViewModelWord.cpp) --------------------
+    // ---- Word files (CompositionWordFile) ------------------------------
 
     // `asAcademicPaper`: the writer's answer to "is this an academic paper?",
     // when asked. Returns whether the text was placed.
     bool placeWordFileInCurrentPiece(const ImportedDocument &document, const QString &filename,
                                      const std::optional<WordOriginal> &original,
-                                     std::optional<bool> asAcademicPaper = std::nullopt);
-    void chooseWordFile(bool update);
+                                     std::optional<bool> asAcademicPaper = std::nullopt)
+    {
+        return m_wordFile.placeWordFileInCurrentPiece(document, filename, original, asAcademicPaper);
+    }
+    void chooseWordFile(bool update)
+    {
+        m_wordFile.chooseWordFile(update);
+    }
     void prepareWordUpdate(const ImportedDocument &document, const QString &filename,
-                           const std::optional<WordOriginal> &original);
+                           const std::optional<WordOriginal> &original)
+    {
+        m_wordFile.prepareWordUpdate(document, filename, original);
+    }
     void applyWordUpdate(const ImportedDocument &document, const QString &filename,
-                         const std::optional<WordOriginal> &original);
-    bool canUpdateFromWord() const;
+                         const std::optional<WordOriginal> &original)
+    {
+        m_wordFile.applyWordUpdate(document, filename, original);
+    }
+    bool canUpdateFromWord() const
+    {
+        return m_wordFile.canUpdateFromWord();
+    }
 
     // ---- First drafts and re-drafts (CompositionViewModelDrafting.cpp)
 
@@ -617,19 +651,52 @@ public:
     void toggleReviewChange(ReviewChange &change);
     bool reviewChangeWillApply(const ReviewChange &change) const;
 
-    // ---- Discussion queue and cards (CompositionViewModelQueue.cpp) ---
+    // ---- Discussion queue and cards (CompositionDiscussionQueue) -------
 
-    void addPassageToDiscussion(const QString &passage, const QString &note);
-    void toggleFindingInDiscussion(CritiqueFinding &finding);
-    void toggleConfirmationInDiscussion(CritiqueConfirmation &confirmation);
-    void removeQueueItem(DiscussionQueueItem &item);
-    void toggleQueueSelection(const DiscussionQueueItem &item);
-    void toggleFindingPin(CritiqueFinding &finding);
-    void toggleConfirmationPin(CritiqueConfirmation &confirmation);
-    void setFindingNote(CritiqueFinding &finding, const QString &text);
-    void setConfirmationNote(CritiqueConfirmation &confirmation, const QString &text);
-    static QString queueItemHeadline(const DiscussionQueueItem &item);
-    static QString queueItemMessage(const DiscussionQueueItem &item);
+    void addPassageToDiscussion(const QString &passage, const QString &note)
+    {
+        m_queue.addPassageToDiscussion(passage, note);
+    }
+    void toggleFindingInDiscussion(CritiqueFinding &finding)
+    {
+        m_queue.toggleFindingInDiscussion(finding);
+    }
+    void toggleConfirmationInDiscussion(CritiqueConfirmation &confirmation)
+    {
+        m_queue.toggleConfirmationInDiscussion(confirmation);
+    }
+    void removeQueueItem(DiscussionQueueItem &item)
+    {
+        m_queue.removeQueueItem(item);
+    }
+    void toggleQueueSelection(const DiscussionQueueItem &item)
+    {
+        m_queue.toggleQueueSelection(item);
+    }
+    void toggleFindingPin(CritiqueFinding &finding)
+    {
+        m_queue.toggleFindingPin(finding);
+    }
+    void toggleConfirmationPin(CritiqueConfirmation &confirmation)
+    {
+        m_queue.toggleConfirmationPin(confirmation);
+    }
+    void setFindingNote(CritiqueFinding &finding, const QString &text)
+    {
+        m_queue.setFindingNote(finding, text);
+    }
+    void setConfirmationNote(CritiqueConfirmation &confirmation, const QString &text)
+    {
+        m_queue.setConfirmationNote(confirmation, text);
+    }
+    static QString queueItemHeadline(const DiscussionQueueItem &item)
+    {
+        return CompositionDiscussionQueue::queueItemHeadline(item);
+    }
+    static QString queueItemMessage(const DiscussionQueueItem &item)
+    {
+        return CompositionDiscussionQueue::queueItemMessage(item);
+    }
 
     // ---- Redraft proposal (CompositionViewModelProposal.cpp) ----------
 
@@ -657,6 +724,9 @@ signals:
     void changed(scrivet::CompositionViewModel::Field field);
 
 private:
+    // The collaborators reach the piece and the clock the room works with.
+    friend class CompositionWordFile;
+
     template <typename T>
     void assign(T &member, const T &value, Field field)
     {
@@ -715,13 +785,10 @@ private:
     QList<CritiqueFinding *> m_critiqueFindings;
     QList<CritiqueConfirmation *> m_critiqueConfirmations;
     QList<FeedbackGroup> m_feedbackGroups;
-    QList<DiscussionQueueItem *> m_discussionQueue;
     bool m_inlineCritiqueStreaming = false;
     std::optional<QString> m_inlineCritiqueError;
     int m_unreadAmbientCount = 0;
     bool m_ambientChannelOpen = true;
-    QSet<QUuid> m_selectedQueueItemIDs;
-    bool m_queueTrayCollapsed = false;
     std::optional<QString> m_critiqueHeadline;
     std::optional<EditorHighlightTarget> m_editorHighlight;
     int m_highlightNonce = 0;
@@ -765,15 +832,12 @@ private:
     std::optional<QDateTime> m_lastRescueOfferAt;
     std::optional<QString> m_rescueRevisionTarget;
     std::optional<QString> m_materialRankAnchor;
-    TaskHandle m_importClassificationTask;
     bool m_draftingFromVoiceBrief = false;
     TaskHandle m_generationTask;
     TaskHandle m_handoffTask;
     TaskHandle m_passageFeedbackTask;
     TaskHandle m_ambientFeedbackTask;
     TaskHandle m_inlineCritiqueTask;
-    std::optional<PendingWordImport> m_pendingWordImport;
-    std::optional<QString> m_wordImportError;
     bool m_briefSheetPresented = false;
     std::optional<QUuid> m_briefSheetDocumentID;
     std::optional<PaperCheck::Result> m_paperCheck;
@@ -803,6 +867,10 @@ private:
         QString after;
     };
     std::optional<AppliedRevision> m_appliedRevision;
+
+    // The concerns kept in classes of their own.
+    CompositionWordFile m_wordFile{*this};
+    CompositionDiscussionQueue m_queue{*this};
 };
 
 } // namespace scrivet

@@ -142,17 +142,4 @@ void CompositionViewModel::refreshFlaggedParagraphs(const Project &project)
     setFlaggedParagraphs(flagged);
 }
 
-void CompositionViewModel::reloadDiscussionQueue(const Project &project)
-{
-    QList<DiscussionQueueItem *> queue = project.discussionQueue();
-    std::stable_sort(queue.begin(), queue.end(), [](const DiscussionQueueItem *a, const DiscussionQueueItem *b) {
-        return a->createdAt() < b->createdAt();
-    });
-    setDiscussionQueue(queue);
-    QSet<QUuid> queued;
-    for (const DiscussionQueueItem *item : queue)
-        queued.insert(item->id());
-    setSelectedQueueItemIDs(m_selectedQueueItemIDs & queued);
-}
-
 } // namespace scrivet

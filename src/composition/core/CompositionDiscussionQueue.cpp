@@ -1,5 +1,8 @@
+#include "composition/core/CompositionDiscussionQueue.h"
+
 #include "composition/core/CompositionMargin.h"
 #include "composition/core/CompositionMargin_p.h"
+#include "composition/core/CompositionObserved_p.h"
 #include "composition/core/CompositionViewModel.h"
 
 #include "core/Text.h"
@@ -9,9 +12,8 @@
 #include "model/project/Project.h"
 #include "workspace/WorkspaceStore.h"
 
-// The discussion queue: passages, findings and confirmations set aside to
-// talk over with the mentor, and the card actions on findings and
-// confirmations.
+// The margin's operations on the discussion queue live here beside the
+// queue's own class.
 namespace scrivet {
 
 namespace {
@@ -59,6 +61,38 @@ void appendItemBody(QStringList &lines, const DiscussionQueueItem &item)
 
 } // namespace
 
+CompositionDiscussionQueue::CompositionDiscussionQueue(CompositionViewModel &model) : m_model(model)
+{
+}
+
+bool CompositionDiscussionQueue::setDiscussionQueue(const QList<DiscussionQueueItem *> &value)
+{
+    return detail::assignChanged(m_discussionQueue, value);
+}
+
+bool CompositionDiscussionQueue::setSelectedQueueItemIDs(const QSet<QUuid> &value)
+{
+    return detail::assignChanged(m_selectedQueueItemIDs, value);
+}
+
+bool CompositionDiscussionQueue::setQueueTrayCollapsed(const bool &value)
+{
+    return detail::assignChanged(m_queueTrayCollapsed, value);
+}
+
+void CompositionDiscussionQueue::reloadDiscussionQueue(const Project &project)
+{
+    QList<DiscussionQueueItem *> queue = project.discussionQueue();
+    std::stable_sort(queue.begin(), queue.end(), [](const DiscussionQueueItem *a, const DiscussionQueueItem *b) {
+        return a->createdAt() < b->createdAt();
+    });
+    m_model.setDiscussionQueue(queue);
+    QSet<QUuid> queued;
+    for (const DiscussionQueueItem *item : queue)
+        queued.insert(item->id());
+    m_model.setSelectedQueueItemIDs(m_selectedQueueItemIDs & queued);
+}
+
 bool CompositionMargin::queuePassage(CompositionViewModel &model, const QString &passage, const QString &note)
 {
     Project *project = detail::activeProjectOf(model);
@@ -75,19 +109,19 @@ bool CompositionMargin::queuePassage(CompositionViewModel &model, const QString 
     return true;
 }
 
-void CompositionViewModel::addPassageToDiscussion(const QString &passage, const QString &note)
+void CompositionDiscussionQueue::addPassageToDiscussion(const QString &passage, const QString &note)
 {
-    CompositionMargin::queuePassage(*this, passage, note);
+    CompositionMargin::queuePassage(m_model, passage, note);
 }
 
-void CompositionViewModel::toggleFindingInDiscussion(CritiqueFinding &finding)
+void CompositionDiscussionQueue::toggleFindingInDiscussion(CritiqueFinding &finding)
 {
-    toggleInQueue(*this, finding);
+    toggleInQueue(m_model, finding);
 }
 
-void CompositionViewModel::toggleConfirmationInDiscussion(CritiqueConfirmation &confirmation)
+void CompositionDiscussionQueue::toggleConfirmationInDiscussion(CritiqueConfirmation &confirmation)
 {
-    toggleInQueue(*this, confirmation);
+    toggleInQueue(m_model, confirmation);
 }
 
 bool CompositionMargin::isFindingQueued(const CompositionViewModel &model, const CritiqueFinding &finding)
@@ -103,12 +137,12 @@ bool CompositionMargin::isConfirmationQueued(const CompositionViewModel &model,
     return project && DiscussionQueueItem::queued(*project, confirmation);
 }
 
-void CompositionViewModel::toggleQueueSelection(const DiscussionQueueItem &item)
+void CompositionDiscussionQueue::toggleQueueSelection(const DiscussionQueueItem &item)
 {
     QSet<QUuid> selected = m_selectedQueueItemIDs;
     if (!selected.remove(item.id()))
         selected.insert(item.id());
-    setSelectedQueueItemIDs(selected);
+    m_model.setSelectedQueueItemIDs(selected);
 }
 
 void CompositionMargin::clearQueueSelection(CompositionViewModel &model)
@@ -116,17 +150,17 @@ void CompositionMargin::clearQueueSelection(CompositionViewModel &model)
     model.setSelectedQueueItemIDs({});
 }
 
-void CompositionViewModel::removeQueueItem(DiscussionQueueItem &item)
+void CompositionDiscussionQueue::removeQueueItem(DiscussionQueueItem &item)
 {
     QSet<QUuid> selected = m_selectedQueueItemIDs;
     selected.remove(item.id());
-    setSelectedQueueItemIDs(selected);
-    m_modelContext.remove(&item);
-    detail::saveOrLog(m_modelContext, "the discussion queue");
-    reloadQueue(*this);
+    m_model.setSelectedQueueItemIDs(selected);
+    m_model.modelContext().remove(&item);
+    detail::saveOrLog(m_model.modelContext(), "the discussion queue");
+    reloadQueue(m_model);
 }
 
-QString CompositionViewModel::queueItemHeadline(const DiscussionQueueItem &item)
+QString CompositionDiscussionQueue::queueItemHeadline(const DiscussionQueueItem &item)
 {
     QStringList labels;
     if (item.displayCategory() && !item.displayCategory()->isEmpty())
@@ -138,7 +172,7 @@ QString CompositionViewModel::queueItemHeadline(const DiscussionQueueItem &item)
     return QStringLiteral("[") + labels.join(QStringLiteral(" \u00B7 ")) + QStringLiteral("] ") + item.displaySummary();
 }
 
-QString CompositionViewModel::queueItemMessage(const DiscussionQueueItem &item)
+QString CompositionDiscussionQueue::queueItemMessage(const DiscussionQueueItem &item)
 {
     QStringList lines{queueItemHeadline(item), QString()};
     appendItemBody(lines, item);
@@ -198,12 +232,12 @@ bool CompositionMargin::discussSelectedQueueItems(CompositionViewModel &model)
 
 // ---- Card actions -------------------------------------------------------------
 
-void CompositionViewModel::toggleFindingPin(CritiqueFinding &finding)
+void CompositionDiscussionQueue::toggleFindingPin(CritiqueFinding &finding)
 {
     finding.isPinned.set(!finding.isPinned());
-    detail::saveOrLog(m_modelContext, "the finding's pin");
-    if (Project *project = activeProject())
-        refreshFlaggedParagraphs(*project);
+    detail::saveOrLog(m_model.modelContext(), "the finding's pin");
+    if (Project *project = detail::activeProjectOf(m_model))
+        m_model.refreshFlaggedParagraphs(*project);
 }
 
 void CompositionMargin::dismissFinding(CompositionViewModel &model, CritiqueFinding &finding)
@@ -216,16 +250,16 @@ void CompositionMargin::dismissFinding(CompositionViewModel &model, CritiqueFind
     }
 }
 
-void CompositionViewModel::setFindingNote(CritiqueFinding &finding, const QString &text)
+void CompositionDiscussionQueue::setFindingNote(CritiqueFinding &finding, const QString &text)
 {
     finding.writerNote.set(noteOrNone(text));
-    detail::saveOrLog(m_modelContext, "the finding's note");
+    detail::saveOrLog(m_model.modelContext(), "the finding's note");
 }
 
-void CompositionViewModel::toggleConfirmationPin(CritiqueConfirmation &confirmation)
+void CompositionDiscussionQueue::toggleConfirmationPin(CritiqueConfirmation &confirmation)
 {
     confirmation.isPinned.set(!confirmation.isPinned());
-    detail::saveOrLog(m_modelContext, "the confirmation's pin");
+    detail::saveOrLog(m_model.modelContext(), "the confirmation's pin");
 }
 
 void CompositionMargin::dismissConfirmation(CompositionViewModel &model, CritiqueConfirmation &confirmation)
@@ -237,10 +271,10 @@ void CompositionMargin::dismissConfirmation(CompositionViewModel &model, Critiqu
         model.reloadCritiqueFeedback(*project);
 }
 
-void CompositionViewModel::setConfirmationNote(CritiqueConfirmation &confirmation, const QString &text)
+void CompositionDiscussionQueue::setConfirmationNote(CritiqueConfirmation &confirmation, const QString &text)
 {
     confirmation.writerNote.set(noteOrNone(text));
-    detail::saveOrLog(m_modelContext, "the confirmation's note");
+    detail::saveOrLog(m_model.modelContext(), "the confirmation's note");
 }
 
 } // namespace scrivet

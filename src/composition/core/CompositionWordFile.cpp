@@ -1,6 +1,9 @@
+#include "composition/core/CompositionWordFile.h"
+
 #include "composition/core/CompositionViewModel.h"
 
 #include "app/ImportedOriginalStore.h"
+#include "composition/core/CompositionObserved_p.h"
 #include "composition/core/ServiceCall_p.h"
 #include "composition/text/ParagraphText.h"
 #include "core/Text.h"
@@ -18,8 +21,6 @@
 
 #include <QLoggingCategory>
 
-// Word files in the room: filling a blank piece, opening one as a new piece,
-// and bringing back a revised copy as the next version.
 namespace scrivet {
 
 namespace {
@@ -120,25 +121,44 @@ void classifyImportedPiece(CompositionViewModel &model, Project &project, const 
 
 } // namespace
 
-bool CompositionViewModel::canUpdateFromWord() const
+CompositionWordFile::CompositionWordFile(CompositionViewModel &model) : m_model(model)
 {
-    return importedSourceFilename().has_value() && m_phase.kind != Phase::Kind::generating &&
-        m_reviewPhase.kind != ReviewPhase::Kind::generating && m_reviewPhase.kind != ReviewPhase::Kind::reviewing;
 }
 
-void CompositionViewModel::chooseWordFile(bool update)
+bool CompositionWordFile::setPendingWordImport(const std::optional<PendingWordImport> &value)
 {
-    if (!m_services.fileChooser)
+    return detail::assignChanged(m_pendingWordImport, value);
+}
+
+bool CompositionWordFile::setWordImportError(const std::optional<QString> &value)
+{
+    return detail::assignChanged(m_wordImportError, value);
+}
+
+bool CompositionWordFile::setImportClassificationTask(const std::optional<CompositionTask> &value)
+{
+    return detail::assignChanged(m_importClassificationTask, value);
+}
+
+bool CompositionWordFile::canUpdateFromWord() const
+{
+    return m_model.importedSourceFilename().has_value() && !isBusy(m_model);
+}
+
+void CompositionWordFile::chooseWordFile(bool update)
+{
+    if (!m_model.services().fileChooser)
         return;
     std::optional<PickedWordFile> picked;
     try {
-        picked = pickWordFile(*m_services.fileChooser, update ? QStringLiteral("Update") : QStringLiteral("Open"));
+        picked =
+            pickWordFile(*m_model.services().fileChooser, update ? QStringLiteral("Update") : QStringLiteral("Open"));
     } catch (const DocxReader::ReadError &error) {
         const QString sentence = error.errorDescription();
-        setWordImportError(sentence.isEmpty() ? QStringLiteral("Couldn't read that file.") : sentence);
+        m_model.setWordImportError(sentence.isEmpty() ? QStringLiteral("Couldn't read that file.") : sentence);
         return;
     } catch (...) {
-        setWordImportError(QStringLiteral("Couldn't read that file."));
+        m_model.setWordImportError(QStringLiteral("Couldn't read that file."));
         return;
     }
     if (!picked)
@@ -147,113 +167,113 @@ void CompositionViewModel::chooseWordFile(bool update)
         prepareWordUpdate(picked->document, picked->filename, picked->original);
         return;
     }
-    setPendingWordImport(PendingWordImport{QUuid::createUuid(), picked->document, picked->filename,
-                                           isEditorBufferBlank() ? PendingWordImport::Mode::fillCurrent()
-                                                                 : PendingWordImport::Mode::newPiece(),
-                                           std::nullopt, picked->original});
+    m_model.setPendingWordImport(PendingWordImport{
+        QUuid::createUuid(), picked->document, picked->filename,
+        m_model.isEditorBufferBlank() ? PendingWordImport::Mode::fillCurrent() : PendingWordImport::Mode::newPiece(),
+        std::nullopt, picked->original});
 }
 
-void CompositionViewModel::prepareWordUpdate(const ImportedDocument &document, const QString &filename,
-                                             const std::optional<WordOriginal> &original)
+void CompositionWordFile::prepareWordUpdate(const ImportedDocument &document, const QString &filename,
+                                            const std::optional<WordOriginal> &original)
 {
-    Project *project = activeProject();
-    if (!m_workspace || !project || isBusy(*this))
+    Project *project = m_model.activeProject();
+    if (!m_model.workspace() || !project || isBusy(m_model))
         return;
     const QString text = normalizedBody(document);
     if (text.isEmpty()) {
-        setWordImportError(QStringLiteral("That file has no text to bring in."));
+        m_model.setWordImportError(QStringLiteral("That file has no text to bring in."));
         return;
     }
-    if (ParagraphDiff::sameParagraphs(m_editorBuffer, text)) {
-        recordSource(*project, document, filename, original, *m_workspace);
-        saveQuietly(m_modelContext);
-        m_workspace->showDraftVersionToast(filename + matchesSuffix);
+    if (ParagraphDiff::sameParagraphs(m_model.editorBuffer(), text)) {
+        recordSource(*project, document, filename, original, *m_model.workspace());
+        saveQuietly(m_model.modelContext());
+        m_model.workspace()->showDraftVersionToast(filename + matchesSuffix);
         return;
     }
     // The number the current text has, or will get when it is kept.
-    const std::optional<QUuid> promptID = activePromptID();
-    const QString current = text::splitIntoParagraphs(m_editorBuffer).join(QStringLiteral("\n\n"));
+    const std::optional<QUuid> promptID = m_model.activePromptID();
+    const QString current = text::splitIntoParagraphs(m_model.editorBuffer()).join(QStringLiteral("\n\n"));
     const Draft *latest = project->latestDraft(promptID);
     const qint64 currentVersion =
         latest && latest->body() == current ? latest->version() : project->nextDraftVersion(promptID);
-    setPendingWordImport(PendingWordImport{QUuid::createUuid(), document, filename,
-                                           PendingWordImport::Mode::update(currentVersion),
-                                           text::paragraphChangeSummary(m_editorBuffer, text), original});
+    m_model.setPendingWordImport(
+        PendingWordImport{QUuid::createUuid(), document, filename, PendingWordImport::Mode::update(currentVersion),
+                          text::paragraphChangeSummary(m_model.editorBuffer(), text), original});
 }
 
-bool CompositionViewModel::placeWordFileInCurrentPiece(const ImportedDocument &document, const QString &filename,
-                                                       const std::optional<WordOriginal> &original,
-                                                       std::optional<bool> asAcademicPaper)
+bool CompositionWordFile::placeWordFileInCurrentPiece(const ImportedDocument &document, const QString &filename,
+                                                      const std::optional<WordOriginal> &original,
+                                                      std::optional<bool> asAcademicPaper)
 {
-    Project *project = activeProject();
-    if (!m_workspace || !project || isBusy(*this) || !isEditorBufferBlank())
+    Project *project = m_model.activeProject();
+    if (!m_model.workspace() || !project || isBusy(m_model) || !m_model.isEditorBufferBlank())
         return false;
     const QString text = normalizedBody(document);
     if (text.isEmpty())
         return false;
-    replaceEditorBuffer(text);
+    m_model.replaceEditorBuffer(text);
     // A refused commit leaves the piece as it was: no file name, no front
     // matter, no version, no change of writing type. A save that failed is
     // owed, not refused: the records are made and saved with the text.
-    if (m_refusalStanding)
+    if (m_model.hasStandingRefusal())
         return false;
-    recordSource(*project, document, filename, original, *m_workspace);
+    recordSource(*project, document, filename, original, *m_model.workspace());
     if (asAcademicPaper.value_or(false))
         project->writingTypeRaw.set(rawValue(WritingType::academicPaper));
-    const std::optional<QUuid> promptID = activePromptID();
+    const std::optional<QUuid> promptID = m_model.activePromptID();
     const Draft *latest = project->latestDraft(promptID);
     if (!latest)
-        m_workspace->mintDraftVersion(*project, text, promptID, std::nullopt, nullptr);
+        m_model.workspace()->mintDraftVersion(*project, text, promptID, std::nullopt, nullptr);
     else if (latest->body() != text)
-        m_workspace->startNewVersion(*project, text, promptID);
-    project->updatedAt.set(clock().now());
-    classifyImportedPiece(*this, *project, document, text);
-    saveQuietly(m_modelContext);
-    setPhase(Phase::ready());
-    if (!m_rescuePollTask)
-        startRescuePoll();
+        m_model.workspace()->startNewVersion(*project, text, promptID);
+    project->updatedAt.set(m_model.clock().now());
+    classifyImportedPiece(m_model, *project, document, text);
+    saveQuietly(m_model.modelContext());
+    m_model.setPhase(CompositionViewModel::Phase::ready());
+    if (!m_model.rescuePollTask())
+        m_model.startRescuePoll();
     return true;
 }
 
-void CompositionViewModel::applyWordUpdate(const ImportedDocument &document, const QString &filename,
-                                           const std::optional<WordOriginal> &original)
+void CompositionWordFile::applyWordUpdate(const ImportedDocument &document, const QString &filename,
+                                          const std::optional<WordOriginal> &original)
 {
-    Project *project = activeProject();
-    if (!m_workspace || !project || isBusy(*this))
+    Project *project = m_model.activeProject();
+    if (!m_model.workspace() || !project || isBusy(m_model))
         return;
-    commitEditorBuffer();
-    if (m_refusalStanding)
+    m_model.commitEditorBuffer();
+    if (m_model.hasStandingRefusal())
         return;
     const QString text = normalizedBody(document);
     if (text.isEmpty())
         return;
     QStringList contents;
-    for (const Paragraph *paragraph : std::as_const(m_paragraphs))
+    for (const Paragraph *paragraph : std::as_const(m_model.paragraphs()))
         contents.append(paragraph->content());
     const QString previous = contents.join(QStringLiteral("\n\n"));
     if (previous == text) {
-        recordSource(*project, document, filename, original, *m_workspace);
-        saveQuietly(m_modelContext);
-        m_workspace->showDraftVersionToast(filename + matchesSuffix);
+        recordSource(*project, document, filename, original, *m_model.workspace());
+        saveQuietly(m_model.modelContext());
+        m_model.workspace()->showDraftVersionToast(filename + matchesSuffix);
         return;
     }
     // The revised text goes in first; only once its commit is accepted are
     // the versions made and the source recorded.
-    replaceEditorBuffer(text);
-    if (m_refusalStanding)
+    m_model.replaceEditorBuffer(text);
+    if (m_model.hasStandingRefusal())
         return;
-    recordSource(*project, document, filename, original, *m_workspace);
-    const std::optional<QUuid> promptID = activePromptID();
+    recordSource(*project, document, filename, original, *m_model.workspace());
+    const std::optional<QUuid> promptID = m_model.activePromptID();
     if (!text::isBlank(previous)) {
         const Draft *latest = project->latestDraft(promptID);
         if (!latest)
-            m_workspace->mintDraftVersion(*project, previous, promptID, std::nullopt, nullptr);
+            m_model.workspace()->mintDraftVersion(*project, previous, promptID, std::nullopt, nullptr);
         else if (latest->body() != previous)
-            m_workspace->startNewVersion(*project, previous, promptID);
+            m_model.workspace()->startNewVersion(*project, previous, promptID);
     }
-    m_workspace->startNewVersion(*project, text, promptID);
-    project->updatedAt.set(clock().now());
-    saveQuietly(m_modelContext);
+    m_model.workspace()->startNewVersion(*project, text, promptID);
+    project->updatedAt.set(m_model.clock().now());
+    saveQuietly(m_model.modelContext());
 }
 
 } // namespace scrivet
