@@ -1,4 +1,5 @@
 #include "composition/core/CompositionViewModel.h"
+#include "composition/core/CompositionViewModel_p.h"
 #include "composition/core/ParagraphDiagnostics.h"
 
 #include "core/Text.h"
@@ -30,20 +31,6 @@ namespace {
 
 const QString failedSaveSentence =
     QStringLiteral("Your last edit couldn't be saved yet. It's kept here and saved with your next change.");
-
-// Records of a prompt: with a prompt, exactly its records; without one, all.
-template <typename T>
-QList<T *> scoped(const QList<T *> &records, const std::optional<QUuid> &promptID)
-{
-    if (!promptID)
-        return records;
-    QList<T *> kept;
-    for (T *record : records) {
-        if (record->promptID() == promptID)
-            kept.append(record);
-    }
-    return kept;
-}
 
 template <typename T, typename Key>
 void stableSortBy(QList<T *> &records, Key key)
@@ -103,7 +90,7 @@ QString growthSentence(qsizetype existing, qsizetype chunks)
 void CompositionViewModel::collapseDuplicateParagraphs(Project &project)
 {
     const std::optional<QUuid> promptID = activePromptID();
-    QList<Paragraph *> found = scoped(project.paragraphs(), promptID);
+    QList<Paragraph *> found = detail::ofPrompt(project.paragraphs(), promptID);
     if (found.size() < 2)
         return;
 
@@ -169,7 +156,7 @@ void CompositionViewModel::loadFromProject(Project &project)
     }
 
     const std::optional<QUuid> promptID = activePromptID();
-    QList<Paragraph *> paragraphs = scoped(project.paragraphs(), promptID);
+    QList<Paragraph *> paragraphs = detail::ofPrompt(project.paragraphs(), promptID);
     stableSortBy(paragraphs, [](const Paragraph *p) { return p->orderIndex(); });
     setParagraphs(paragraphs);
     const QStringList contents = contentsOf(paragraphs);
@@ -182,21 +169,21 @@ void CompositionViewModel::loadFromProject(Project &project)
     ParagraphDiagnostics::loadFromProject(m_workspace ? &m_workspace->preferences() : nullptr, paragraphs.size(),
                                           contents);
 
-    QList<InterviewTurn *> interview = scoped(project.interviewTurns(), promptID);
+    QList<InterviewTurn *> interview = detail::ofPrompt(project.interviewTurns(), promptID);
     stableSortBy(interview, [](const InterviewTurn *t) { return t->orderIndex(); });
     setDiscoveryTurns(interview);
-    QList<CompositionTurn *> turns = scoped(project.compositionTurns(), promptID);
+    QList<CompositionTurn *> turns = detail::ofPrompt(project.compositionTurns(), promptID);
     stableSortBy(turns, [](const CompositionTurn *t) { return t->orderIndex(); });
     setConversationTurns(turns);
-    QList<ReviewNote *> notes = scoped(project.reviewNotes(), promptID);
+    QList<ReviewNote *> notes = detail::ofPrompt(project.reviewNotes(), promptID);
     stableSortBy(notes, [](const ReviewNote *n) { return n->createdAt(); });
     setPendingReviewNotes(notes);
-    QList<ReviewResult *> results = scoped(project.reviewResults(), promptID);
+    QList<ReviewResult *> results = detail::ofPrompt(project.reviewResults(), promptID);
     std::stable_sort(results.begin(), results.end(),
                      [](const ReviewResult *a, const ReviewResult *b) { return a->createdAt() > b->createdAt(); });
     setReviewResult(results.isEmpty() ? nullptr : results.first());
     setReviewPhase(m_reviewResult ? ReviewPhase::reviewing() : ReviewPhase::building());
-    QList<ReviewSnippet *> snippets = scoped(project.reviewSnippets(), promptID);
+    QList<ReviewSnippet *> snippets = detail::ofPrompt(project.reviewSnippets(), promptID);
     std::stable_sort(snippets.begin(), snippets.end(),
                      [](const ReviewSnippet *a, const ReviewSnippet *b) { return a->createdAt() > b->createdAt(); });
     setReviewSnippets(snippets);
@@ -453,7 +440,7 @@ void CompositionViewModel::commitInto(Project &project, const std::optional<QUui
     setCanKeepRefusedEdit(false);
 
     const QDateTime now = clock().now();
-    const QList<Paragraph *> records = scoped(project.paragraphs(), promptID);
+    const QList<Paragraph *> records = detail::ofPrompt(project.paragraphs(), promptID);
     QHash<QString, QList<Paragraph *>> buckets;
     buckets.reserve(records.size());
     for (Paragraph *record : records)

@@ -1,5 +1,6 @@
 #include "composition/core/CompositionMargin_p.h"
 #include "composition/core/CompositionViewModel.h"
+#include "composition/core/CompositionViewModel_p.h"
 
 #include "composition/core/ServiceCall_p.h"
 #include "composition/services/DraftGenerating.h"
@@ -53,19 +54,6 @@ namespace {
 
 constexpr qsizetype draftingWordLimit = 2000;
 
-template <typename Record>
-QList<Record *> ofPrompt(const QList<Record *> &records, const std::optional<QUuid> &promptID)
-{
-    if (!promptID)
-        return records;
-    QList<Record *> scoped;
-    for (Record *record : records) {
-        if (record->promptID() == promptID)
-            scoped.append(record);
-    }
-    return scoped;
-}
-
 QStringList sentencesOf(const QString &text)
 {
     return splitIntoSentences(text).sentences;
@@ -84,7 +72,7 @@ bool hasHandoffTurn(const Project &project, const std::optional<QUuid> &promptID
 
 std::optional<DiscoveryHarvest> newestHarvest(const Project &project, const std::optional<QUuid> &promptID)
 {
-    QList<DiscoveryHarvestRecord *> records = ofPrompt(project.discoveryHarvests(), promptID);
+    QList<DiscoveryHarvestRecord *> records = detail::ofPrompt(project.discoveryHarvests(), promptID);
     std::stable_sort(records.begin(), records.end(),
                      [](const DiscoveryHarvestRecord *a, const DiscoveryHarvestRecord *b) {
                          return a->createdAt() > b->createdAt();
@@ -155,7 +143,7 @@ DraftGenerating::Request draftGenerationRequest(const Project &project, const st
 
 void CompositionViewModel::seedDraftFromAssembly(Project &project)
 {
-    QList<AssemblyBlock *> blocks = ofPrompt(project.assemblyBlocks(), activePromptID());
+    QList<AssemblyBlock *> blocks = detail::ofPrompt(project.assemblyBlocks(), activePromptID());
     std::stable_sort(blocks.begin(), blocks.end(),
                      [](const AssemblyBlock *a, const AssemblyBlock *b) { return a->orderIndex() < b->orderIndex(); });
     QStringList texts;
@@ -247,7 +235,7 @@ void CompositionViewModel::startDraftGeneration(Project &project)
                                   const std::vector<DraftGenerating::GeneratedParagraph> &generated, bool current) {
                            // The draft belongs to the prompt it was asked for, whatever is open
                            // now, and never over paragraphs the prompt has gained meanwhile.
-                           const bool written = ofPrompt(piece.paragraphs(), promptID).isEmpty();
+                           const bool written = detail::ofPrompt(piece.paragraphs(), promptID).isEmpty();
                            if (written) {
                                writeGeneratedParagraphs(self.m_modelContext, piece, promptID, generated, self.clock());
                                saveOrLog(self.m_modelContext, u"generated draft");
@@ -301,7 +289,7 @@ void CompositionViewModel::startReDraftFromConcept(Project &project)
                                    self.setGenerationTask(std::nullopt);
                                return;
                            }
-                           for (Paragraph *old : ofPrompt(piece.paragraphs(), promptID)) {
+                           for (Paragraph *old : detail::ofPrompt(piece.paragraphs(), promptID)) {
                                old->project.set(nullptr);
                                self.m_modelContext.remove(old);
                            }

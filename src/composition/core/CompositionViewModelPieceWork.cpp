@@ -6,6 +6,7 @@
 
 #include "composition/core/CompositionMargin_p.h"
 #include "composition/core/CompositionViewModel.h"
+#include "composition/core/CompositionViewModel_p.h"
 
 #include "model/conversation/CompositionTurn.h"
 #include "model/critique/ReviewResult.h"
@@ -26,23 +27,6 @@ QString pieceWorkKind(QLatin1StringView kind, const std::optional<QUuid> &prompt
 
 } // namespace detail
 
-namespace {
-
-template <typename T>
-QList<T *> ofPrompt(const QList<T *> &records, const std::optional<QUuid> &promptID)
-{
-    if (!promptID)
-        return records;
-    QList<T *> kept;
-    for (T *record : records) {
-        if (record->promptID() == promptID)
-            kept.append(record);
-    }
-    return kept;
-}
-
-} // namespace
-
 void CompositionViewModel::pieceWorkEnded(const QUuid &projectID, const QString &kind)
 {
     Project *project = activeProject();
@@ -54,7 +38,7 @@ void CompositionViewModel::pieceWorkEnded(const QUuid &projectID, const QString 
         reloadCritiqueFeedback(*project);
         refreshFlaggedParagraphs(*project);
     } else if (is(detail::ambientRemarkWork) || is(detail::handoffWork)) {
-        QList<CompositionTurn *> turns = ofPrompt(project->compositionTurns(), promptID);
+        QList<CompositionTurn *> turns = detail::ofPrompt(project->compositionTurns(), promptID);
         std::stable_sort(turns.begin(), turns.end(), [](const CompositionTurn *a, const CompositionTurn *b) {
             return a->orderIndex() < b->orderIndex();
         });
@@ -63,7 +47,7 @@ void CompositionViewModel::pieceWorkEnded(const QUuid &projectID, const QString 
         if (is(detail::ambientRemarkWork) && arrived > 0 && m_marginTab != MarginTab::discussion)
             setUnreadAmbientCount(m_unreadAmbientCount + int(arrived));
     } else if (is(detail::reviewWork)) {
-        QList<ReviewResult *> results = ofPrompt(project->reviewResults(), promptID);
+        QList<ReviewResult *> results = detail::ofPrompt(project->reviewResults(), promptID);
         std::stable_sort(results.begin(), results.end(),
                          [](const ReviewResult *a, const ReviewResult *b) { return a->createdAt() > b->createdAt(); });
         setReviewResult(results.isEmpty() ? nullptr : results.first());

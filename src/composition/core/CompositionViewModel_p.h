@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QUuid>
+
 #include <atomic>
+#include <optional>
 
 namespace scrivet::detail {
 
@@ -12,5 +16,19 @@ struct CompositionAnalysisRuns {
     std::atomic<int> outline{0};
 };
 CompositionAnalysisRuns &compositionAnalysisRuns();
+
+// Records of a prompt: with a prompt, exactly its records; without one, all.
+template <typename T>
+QList<T *> ofPrompt(const QList<T *> &records, const std::optional<QUuid> &promptID)
+{
+    if (!promptID)
+        return records;
+    QList<T *> kept;
+    for (T *record : records) {
+        if (record->promptID() == promptID)
+            kept.append(record);
+    }
+    return kept;
+}
 
 } // namespace scrivet::detail
