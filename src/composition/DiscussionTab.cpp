@@ -350,8 +350,18 @@ void DiscussionTab::syncTurns()
         m_turnViews = next;
     }
     m_turnColumn->setVisible(!m_turnViews.isEmpty());
-    if (m_turnViews.size() != before && !m_turnViews.isEmpty())
-        scrollToBottomOf(m_turnViews.last());
+    if (m_turnViews.size() != before && !m_turnViews.isEmpty()) {
+        CompositionTurnView *last = m_turnViews.last();
+        scrollToBottomOf(last);
+        // A long turn takes its height once it has been measured off the main
+        // thread: its bottom is followed again then.
+        for (DiscussionTabTextBlock *block : last->findChildren<DiscussionTabTextBlock *>()) {
+            connect(block, &DiscussionTabTextBlock::measured, this, [this, view = QPointer<CompositionTurnView>(last)] {
+                if (view && !m_turnViews.isEmpty() && m_turnViews.last() == view)
+                    scrollToBottomOf(view);
+            });
+        }
+    }
 }
 
 void DiscussionTab::refreshTurnRecords(const QList<QUuid> &changedTurnIDs)

@@ -543,6 +543,27 @@ private slots:
         }
     }
 
+    // A long last turn is followed to its bottom once its height is known.
+    void aLongLastTurnEndsInView()
+    {
+        TabFixture f;
+        DiscussionTab &tab = f.open({QStringLiteral("A")});
+        QString text;
+        for (int i = 0; text.size() < 3 * DiscussionTabTextBlock::measureAsideFrom; ++i)
+            text += QStringLiteral("The tide came in over the stones. ").repeated(1 + i % 23) + QStringLiteral("\n\n");
+        f.storeTurn(QStringLiteral("mentor"), text);
+        drainEvents();
+        CompositionTurnView *view = tab.turnViews().last();
+        auto *block = view->findChild<DiscussionTabTextBlock *>(QStringLiteral("turnText"));
+        QVERIFY(block);
+        QTRY_VERIFY(!block->isMeasuring(block->width()));
+        QScrollArea *area = tab.conversationArea();
+        QScrollBar *bar = area->verticalScrollBar();
+        const auto bottom = [&] { return view->mapTo(area->widget(), QPoint(0, view->height())).y(); };
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_COMPARE(bar->value(), std::min(bottom() - area->viewport()->height(), bar->maximum()));
+    }
+
     // Edge cases of one turn's face.
     void turnFaces_data()
     {
