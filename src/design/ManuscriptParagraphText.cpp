@@ -1,10 +1,14 @@
 #include "design/ManuscriptParagraphText.h"
 
+#include "design/ManuscriptTextSelection.h"
 #include "design/core/ManuscriptTypography.h"
 #include "design/core/Palette.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextCharFormat>
 #include <cmath>
 
@@ -157,7 +161,106 @@ void ManuscriptParagraphText::paintEvent(QPaintEvent *)
         painter.fillRect(QRectF(quoteBarInset, 0, quoteBarWidth, height()), Palette::hairline());
     if (m_display.text.isEmpty())
         return;
-    laidOut(width() - leadingInset()).draw(&painter, QPointF(leadingInset(), topSpace()));
+    QList<QTextLayout::FormatRange> selected;
+    if (const std::optional<TextRange> range = m_selection ? m_selection->rangeIn(this) : std::nullopt) {
+        QTextCharFormat format;
+        format.setBackground(Palette::selection());
+        selected.append({static_cast<int>(range->location), static_cast<int>(range->length), format});
+    }
+    laidOut(width() - leadingInset()).draw(&painter, QPointF(leadingInset(), topSpace()), selected);
+}
+
+void ManuscriptParagraphText::setSelection(ManuscriptTextSelection *selection, int index)
+{
+    if (m_selection)
+        disconnect(m_selection, nullptr, this, nullptr);
+    m_selection = selection;
+    m_selectionIndex = index;
+    setFocusPolicy(selection ? Qt::ClickFocus : Qt::NoFocus);
+    if (selection) {
+        setCursor(Qt::IBeamCursor);
+        connect(selection, &ManuscriptTextSelection::changed, this, qOverload<>(&QWidget::update));
+    } else {
+        unsetCursor();
+    }
+}
+
+ManuscriptTextSelection *ManuscriptParagraphText::selection() const
+{
+    return m_selection;
+}
+
+qsizetype ManuscriptParagraphText::cursorPositionAt(QPointF point) const
+{
+    if (m_display.text.isEmpty())
+        return 0;
+    QTextLayout &layout = laidOut(width() - leadingInset());
+    const QPointF at = point - QPointF(leadingInset(), topSpace());
+    // The line whose band, with half the gap on each side, holds the point.
+    QTextLine line = layout.lineAt(layout.lineCount() - 1);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine candidate = layout.lineAt(i);
+        if (at.y() < candidate.y() + candidate.height() + lineGap() / 2) {
+            line = candidate;
+            break;
+        }
+    }
+    return line.xToCursor(at.x());
+}
+
+void ManuscriptParagraphText::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_selection || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_selection->press(this, cursorPositionAt(event->position()), event->modifiers() & Qt::ShiftModifier);
+}
+
+void ManuscriptParagraphText::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_selection || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    m_selection->dragTo(event->globalPosition().toPoint());
+}
+
+void ManuscriptParagraphText::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!m_selection || event->button() != Qt::LeftButton || m_display.text.isEmpty()) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    // The word under the pointer, from the word boundary before it to the one after.
+    const qsizetype position = cursorPositionAt(event->position());
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, m_display.text);
+    words.setPosition(position);
+    const qsizetype start = words.isAtBoundary() && position < m_display.text.size()
+        ? position
+        : std::max<qsizetype>(0, words.toPreviousBoundary());
+    words.setPosition(start);
+    const qsizetype end = words.toNextBoundary();
+    if (end > start)
+        m_selection->selectRange(this, {start, end - start});
+}
+
+void ManuscriptParagraphText::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_selection) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (event->matches(QKeySequence::Copy))
+        m_selection->copy();
+    else if (event->matches(QKeySequence::SelectAll))
+        m_selection->selectAll();
+    else if (event->matches(QKeySequence::SelectNextChar))
+        m_selection->moveCaret(true);
+    else if (event->matches(QKeySequence::SelectPreviousChar))
+        m_selection->moveCaret(false);
+    else
+        QWidget::keyPressEvent(event);
 }
 
 } // namespace scrivet

@@ -4,16 +4,20 @@
 
 #include <QColor>
 #include <QHash>
+#include <QPointer>
 #include <QTextLayout>
 #include <QWidget>
 #include <memory>
 
 namespace scrivet {
 
+class ManuscriptTextSelection;
+
 // One block of manuscript text drawn with the manuscript typography: the
 // block's size and fonts, raised note labels, highlights, wrapped to the
 // width and never cut short. A heading has space above it; a block quote is
-// indented beside a thin bar.
+// indented beside a thin bar. A block that joins a selection can be
+// selected with the mouse and the keyboard and copied.
 class ManuscriptParagraphText final : public QWidget {
     Q_OBJECT
 
@@ -24,6 +28,14 @@ public:
                     std::vector<TextRange> highlights = {}, QColor highlightColor = {});
     const ManuscriptDisplay &display() const { return m_display; }
 
+    // Joins a selection as its paragraph at `index` (see
+    // ManuscriptTextSelection::attach); the text then takes clicks and keys.
+    void setSelection(ManuscriptTextSelection *selection, int index);
+    ManuscriptTextSelection *selection() const;
+    int selectionIndex() const { return m_selectionIndex; }
+    // The position in the display text nearest a point of this widget.
+    qsizetype cursorPositionAt(QPointF point) const;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -31,6 +43,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     double leadingInset() const;
@@ -47,6 +63,8 @@ private:
     double m_lineSpacing = 0;
     std::vector<TextRange> m_highlights;
     QColor m_highlightColor;
+    QPointer<ManuscriptTextSelection> m_selection;
+    int m_selectionIndex = -1;
     // Layouts ask the height at a few widths, many times over: each width's
     // height is kept, and the last layout made, until setDisplay().
     mutable std::unique_ptr<QTextLayout> m_layout;

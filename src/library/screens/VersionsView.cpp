@@ -3,6 +3,7 @@
 #include "core/Text.h"
 #include "design/BusyIndicator.h"
 #include "design/ManuscriptParagraphText.h"
+#include "design/ManuscriptTextSelection.h"
 #include "design/core/Motion.h"
 #include "design/core/Palette.h"
 #include "library/core/VersionsTimeline.h"
@@ -55,10 +56,13 @@ QWidget *tinted(QWidget *widget, const QColor &color)
 
 // One side of a comparison row: its tint, its bar for a change, an optional
 // kind label and the paragraph (or a faded dash where the side has none).
+// The paragraph joins its side's selection, so a side's text can be
+// selected down the rows and copied.
 class ComparisonColumn final : public QWidget {
 public:
     ComparisonColumn(const std::optional<ManuscriptDisplay> &display, const std::vector<TextRange> &highlights,
-                     const QColor &highlightColor, const QString &kindLabel, const QColor &tint, bool changed)
+                     const QColor &highlightColor, const QString &kindLabel, const QColor &tint, bool changed,
+                     ManuscriptTextSelection *selection, int selectionIndex)
         : m_tint(tint)
         , m_changed(changed)
     {
@@ -70,6 +74,7 @@ public:
         if (display) {
             auto *text = new ManuscriptParagraphText;
             text->setDisplay(*display, 14, 5, highlights, highlightColor);
+            selection->attach(text, selectionIndex);
             column->addWidget(text);
         } else {
             column->addWidget(label(QStringLiteral("\u2014"), sans(14, QFont::Normal, 0, true),
@@ -93,7 +98,9 @@ private:
     bool m_changed;
 };
 
-QWidget *comparisonRow(const ComparisonRow &row)
+// Each side's paragraph joins its side's selection at the given index.
+QWidget *comparisonRow(const ComparisonRow &row, ManuscriptTextSelection *leftText, int leftIndex,
+                       ManuscriptTextSelection *rightText, int rightIndex)
 {
     auto *widget = new QWidget;
     widget->setObjectName(QStringLiteral("comparisonRow"));
@@ -120,10 +127,10 @@ QWidget *comparisonRow(const ComparisonRow &row)
         break;
     }
     layout->addWidget(new ComparisonColumn(row.left, row.leftHighlights, withOpacity(Palette::ink(), 0.12), leftLabel,
-                                           leftTint, changed),
+                                           leftTint, changed, leftText, leftIndex),
                       1);
     layout->addWidget(new ComparisonColumn(row.right, row.rightHighlights, withOpacity(Palette::ochre(), 0.28),
-                                           rightLabel, rightTint, changed),
+                                           rightLabel, rightTint, changed, rightText, rightIndex),
                       1);
     return widget;
 }
@@ -135,9 +142,12 @@ QWidget *frozenDraftView(const QString &markdown)
     auto *column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
+    auto *selection = new ManuscriptTextSelection(view);
+    selection->setObjectName(QStringLiteral("frozenDraftSelection"));
     for (const QString &paragraph : text::splitIntoParagraphs(markdown)) {
         auto *text = new ManuscriptParagraphText;
         text->setDisplay(ManuscriptDisplay(paragraph), 15, 6, {}, withOpacity(Palette::ochre(), 0.10));
+        selection->add(text);
         column->addWidget(text);
     }
     column->addStretch(1);
@@ -311,6 +321,17 @@ void ComparisonPane::showModel()
     m_rowsLayout->addStretch(1);
     m_rows.clear();
     m_madeRows = 0;
+    m_leftText = new ManuscriptTextSelection(content);
+    m_leftText->setObjectName(QStringLiteral("comparisonEarlierSelection"));
+    m_rightText = new ManuscriptTextSelection(content);
+    m_rightText->setObjectName(QStringLiteral("comparisonLaterSelection"));
+    // Every row's text joins its side at once, so a selection reaches rows
+    // not made yet; only the views wait until they come near.
+    m_textIndices.clear();
+    const QList<ComparisonRow> noRows;
+    for (const ComparisonRow &row : m_builder.model() ? m_builder.model()->rows : noRows)
+        m_textIndices.append({row.left ? m_leftText->append(row.left->text) : -1,
+                              row.right ? m_rightText->append(row.right->text) : -1});
     makeRows(rowBatch);
     if (QWidget *old = m_scroll->takeWidget())
         old->deleteLater();
@@ -321,13 +342,14 @@ void ComparisonPane::showModel()
 
 void ComparisonPane::makeRows(qsizetype upTo)
 {
-    if (!m_builder.model() || !m_rowsLayout)
+    if (!m_builder.model() || !m_rowsLayout || !m_leftText || !m_rightText)
         return;
     const QList<ComparisonRow> &rows = m_builder.model()->rows;
     const qsizetype end = std::min(upTo, rows.size());
     for (; m_madeRows < end; ++m_madeRows) {
         const ComparisonRow &row = rows.at(m_madeRows);
-        QWidget *widget = comparisonRow(row);
+        const auto [leftIndex, rightIndex] = m_textIndices.value(m_madeRows, {-1, -1});
+        QWidget *widget = comparisonRow(row, m_leftText, leftIndex, m_rightText, rightIndex);
         m_rows.insert(row.id, widget);
         // Before the closing stretch.
         m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, widget);

@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace scrivet {
 
 class BusyIndicator;
+class ManuscriptTextSelection;
 struct ScreenContext;
 namespace shelf {
 class ElidedLabel;
@@ -58,6 +59,11 @@ private:
     // Rows are made in batches as the list scrolls towards its end.
     static constexpr qsizetype rowBatch = 30;
     QPointer<QVBoxLayout> m_rowsLayout;
+    // Each side's text is selected on its own, down the rows.
+    QPointer<ManuscriptTextSelection> m_leftText;
+    QPointer<ManuscriptTextSelection> m_rightText;
+    // Each row's paragraph index in the two sides' selections (-1 for none).
+    QList<std::pair<int, int>> m_textIndices;
     qsizetype m_madeRows = 0;
 };
 

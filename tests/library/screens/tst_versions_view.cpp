@@ -2,11 +2,15 @@
 #include "ScreenFixture.h"
 #include "Screenshot.h"
 #include "design/ManuscriptParagraphText.h"
+#include "design/ManuscriptTextSelection.h"
 #include "design/ScrivetFonts.h"
 #include "library/screens/ShelfParts.h"
 #include "library/screens/VersionsView.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -55,6 +59,36 @@ bool waitForComparison(VersionsView &view)
     return built.wait(5000);
 }
 
+// The paragraph views attached to a selection, in the column's order.
+QList<ManuscriptParagraphText *> viewsOf(QWidget *root, const ManuscriptTextSelection *selection)
+{
+    QList<ManuscriptParagraphText *> views;
+    for (ManuscriptParagraphText *text : root->findChildren<ManuscriptParagraphText *>())
+        if (text->selection() == selection)
+            views.append(text);
+    std::sort(views.begin(), views.end(), [](auto *a, auto *b) { return a->selectionIndex() < b->selectionIndex(); });
+    return views;
+}
+
+// A press on one view and a drag, the button held, to a point of another:
+// the pressed view keeps the mouse, as a real drag does.
+void dragBetween(ManuscriptParagraphText *from, QPoint fromPoint, QWidget *to, QPoint toPoint)
+{
+    QTest::mousePress(from, Qt::LeftButton, Qt::NoModifier, fromPoint);
+    const QPoint global = to->mapToGlobal(toPoint);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(from, &move);
+    QTest::mouseRelease(from, Qt::LeftButton, Qt::NoModifier, from->mapFromGlobal(global));
+}
+
+QString copied(QWidget *focus)
+{
+    QApplication::clipboard()->clear();
+    QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+    return QApplication::clipboard()->text();
+}
+
 } // namespace
 
 class TestVersionsView : public QObject {
@@ -67,6 +101,8 @@ private slots:
     void threeVersionsCompare();
     void longNoteWrapsInItsCard();
     void longComparisonMakesRowsAsNeeded();
+    void frozenTextIsSelectedAndCopiedAcrossParagraphs();
+    void comparisonSidesAreSelectedApart();
 };
 
 void TestVersionsView::noVersions()
@@ -201,6 +237,99 @@ void TestVersionsView::longComparisonMakesRowsAsNeeded()
     for (QWidget *row : view.findChildren<QWidget *>(QStringLiteral("comparisonRow")))
         found = found || row->property("rowID").toInt() == pane->builder().currentChangeID();
     QVERIFY(found);
+}
+
+void TestVersionsView::frozenTextIsSelectedAndCopiedAcrossParagraphs()
+{
+    VersionsFixture f;
+    Prompt *prompt = nullptr;
+    Project *piece = pieceWithPrompt(f, &prompt);
+    f.version(piece, 1, QStringLiteral("A *plain* start.\n\n") + first, prompt->id());
+    openFromLibrary(f, piece);
+    VersionsView view(f.screenContext());
+    view.resize(1440, 900);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *selection = view.findChild<ManuscriptTextSelection *>(QStringLiteral("frozenDraftSelection"));
+    QVERIFY(selection);
+    const QList<ManuscriptParagraphText *> paragraphs = viewsOf(&view, selection);
+    QCOMPARE(paragraphs.size(), 5);
+    const QString plain = paragraphs.at(0)->display().text;
+    QCOMPARE(plain, QStringLiteral("A plain start."));
+    const QString second = paragraphs.at(1)->display().text;
+
+    // From the second character of the first paragraph into the second: the
+    // copy holds the display text (no markup), the paragraphs a blank line apart.
+    const qsizetype from = 1;
+    QPoint fromPoint(0, 4);
+    while (paragraphs.at(0)->cursorPositionAt(fromPoint) < from)
+        fromPoint.rx() += 1;
+    const QPoint toPoint(paragraphs.at(1)->width() / 3, 4);
+    const qsizetype to = paragraphs.at(1)->cursorPositionAt(toPoint);
+    QVERIFY(to > 0 && to < second.size());
+    dragBetween(paragraphs.at(0), fromPoint, paragraphs.at(1), toPoint);
+    QCOMPARE(copied(paragraphs.at(0)), plain.mid(from) + QStringLiteral("\n\n") + second.left(to));
+    screenshot(&view, QStringLiteral("library-versions-frozen-selected-1440"));
+
+    // Shift+Right takes one more character; a drag ending in the gap below a
+    // paragraph takes that paragraph to its end.
+    QTest::keyClick(paragraphs.at(0), Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(copied(paragraphs.at(0)), plain.mid(from) + QStringLiteral("\n\n") + second.left(to + 1));
+    dragBetween(paragraphs.at(0), fromPoint, paragraphs.at(1), QPoint(4, paragraphs.at(1)->height() + 9));
+    QCOMPARE(copied(paragraphs.at(0)), plain.mid(from) + QStringLiteral("\n\n") + second);
+
+    // Select all takes the whole text; a click clears the selection and
+    // copying then leaves the clipboard as it was.
+    QTest::keyClick(paragraphs.at(2), Qt::Key_A, Qt::ControlModifier);
+    QStringList all;
+    for (ManuscriptParagraphText *text : paragraphs)
+        all.append(text->display().text);
+    QCOMPARE(copied(paragraphs.at(2)), all.join(QStringLiteral("\n\n")));
+    QTest::mouseClick(paragraphs.at(3), Qt::LeftButton, Qt::NoModifier, QPoint(10, 4));
+    QVERIFY(!selection->hasSelection());
+    QCOMPARE(copied(paragraphs.at(3)), QString());
+}
+
+void TestVersionsView::comparisonSidesAreSelectedApart()
+{
+    VersionsFixture f;
+    Prompt *prompt = nullptr;
+    Project *piece = pieceWithPrompt(f, &prompt);
+    QStringList earlier, later;
+    for (int p = 0; p < 80; ++p) {
+        earlier.append(QStringLiteral("Earlier paragraph %1 in plain words.").arg(p));
+        later.append(p == 1 ? QStringLiteral("Later paragraph 1 in other words.") : earlier.last());
+    }
+    f.version(piece, 1, earlier.join(QStringLiteral("\n\n")), prompt->id());
+    f.version(piece, 2, later.join(QStringLiteral("\n\n")), prompt->id());
+    openFromLibrary(f, piece);
+    VersionsView view(f.screenContext());
+    view.resize(1440, 900);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(waitForComparison(view));
+    drainEvents();
+    auto *left = view.findChild<ManuscriptTextSelection *>(QStringLiteral("comparisonEarlierSelection"));
+    auto *right = view.findChild<ManuscriptTextSelection *>(QStringLiteral("comparisonLaterSelection"));
+    QVERIFY(left && right);
+    const QList<ManuscriptParagraphText *> leftViews = viewsOf(&view, left);
+    const QList<ManuscriptParagraphText *> rightViews = viewsOf(&view, right);
+    QVERIFY(leftViews.size() >= 3);
+
+    // A drag down the earlier side from its first row to its third copies
+    // the earlier text only.
+    const QPoint toPoint(leftViews.at(2)->width() / 2, 4);
+    const qsizetype to = leftViews.at(2)->cursorPositionAt(toPoint);
+    dragBetween(leftViews.at(0), QPoint(1, 4), leftViews.at(2), toPoint);
+    QCOMPARE(copied(leftViews.at(0)),
+             QStringList({earlier.at(0), earlier.at(1), earlier.at(2).left(to)}).join(QStringLiteral("\n\n")));
+    QVERIFY(!right->hasSelection());
+    QVERIFY(windowScreenshot(&view, QSize(1440, 900), QStringLiteral("library-versions-compare-selected-1440")));
+
+    // Select all on the later side reaches the rows not made yet.
+    QVERIFY(view.findChildren<QWidget *>(QStringLiteral("comparisonRow")).size() < 80);
+    QTest::keyClick(rightViews.at(0), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(copied(rightViews.at(0)), later.join(QStringLiteral("\n\n")));
 }
 
 QTEST_MAIN(TestVersionsView)
