@@ -14,6 +14,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace scrivet {
 
@@ -224,11 +225,64 @@ TagStrip::TagStrip(QWidget *parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+namespace {
+
+constexpr double tagGap = 14;
+constexpr double roomAfterLastTag = 24;
+
+} // namespace
+
 void TagStrip::setNames(const QStringList &names)
 {
     m_names = names;
+    m_offset = 0;
     setAccessibleName(names.join(QStringLiteral(", ")));
     update();
+}
+
+double TagStrip::contentWidth() const
+{
+    if (m_names.isEmpty())
+        return 0;
+    double width = tagGap * double(m_names.size() - 1) + roomAfterLastTag;
+    for (const QString &name : m_names)
+        width += fontMetrics().horizontalAdvance(name);
+    return width;
+}
+
+int TagStrip::maximumScroll() const
+{
+    return std::max(0, static_cast<int>(std::ceil(contentWidth())) - width());
+}
+
+void TagStrip::scrollTo(int offset)
+{
+    offset = std::clamp(offset, 0, maximumScroll());
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    update();
+}
+
+void TagStrip::wheelEvent(QWheelEvent *event)
+{
+    // Sideways movement scrolls the names; an upright wheel scrolls them only
+    // with Shift held, so the page still scrolls under the pointer.
+    QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() / 2 : event->pixelDelta();
+    if (event->modifiers() & Qt::ShiftModifier && delta.x() == 0)
+        delta = QPoint(delta.y(), 0);
+    if (delta.x() == 0 || maximumScroll() == 0) {
+        event->ignore();
+        return;
+    }
+    scrollTo(m_offset - delta.x());
+    event->accept();
+}
+
+void TagStrip::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    scrollTo(m_offset);
 }
 
 QSize TagStrip::sizeHint() const
@@ -245,11 +299,11 @@ void TagStrip::paintEvent(QPaintEvent *)
         QPainter painter(&picture);
         painter.setFont(font());
         painter.setPen(Palette::inkMuted());
-        double x = 0;
+        double x = -m_offset;
         for (const QString &name : m_names) {
             const double advance = fontMetrics().horizontalAdvance(name);
             painter.drawText(QRectF(x, 0, advance + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, name);
-            x += advance + 14;
+            x += advance + tagGap;
         }
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         QLinearGradient fade(0, 0, width(), 0);

@@ -85,7 +85,9 @@ private:
     QString m_text;
 };
 
-// The piece's tags on one line, fading out at the right edge.
+// The piece's tags on one line, each whole, fading out at the right edge;
+// names running past it scroll into view sideways (a sideways wheel or
+// swipe, or Shift with the wheel).
 class TagStrip final : public QWidget {
     Q_OBJECT
 
@@ -93,13 +95,23 @@ public:
     explicit TagStrip(QWidget *parent = nullptr);
     void setNames(const QStringList &names);
     const QStringList &names() const { return m_names; }
+    // How far the names are scrolled to the left, from 0 to maximumScroll().
+    int scrollOffset() const { return m_offset; }
+    int maximumScroll() const;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The names side by side with the room after the last.
+    double contentWidth() const;
+    void scrollTo(int offset);
+
     QStringList m_names;
+    int m_offset = 0;
 };
 
 // The large card at the head of the Library.

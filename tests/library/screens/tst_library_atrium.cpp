@@ -11,6 +11,7 @@
 #include "shell/parts/ScreenRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -19,10 +20,12 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace scrivet;
 using namespace scrivet::test;
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -32,6 +35,16 @@ using AtriumFixture = LibraryRecordsOf<ScreenFixture>;
 QAbstractButton *button(QWidget *root, const QString &name)
 {
     return root->findChild<QAbstractButton *>(name);
+}
+
+// A wheel turn over a widget, in eighths of a degree; says whether the
+// widget took it.
+bool turnWheel(QWidget *widget, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+    return event.isAccepted();
 }
 
 } // namespace
@@ -50,6 +63,7 @@ private slots:
     void hoverPreviewsAPiece();
     void rowsAreMadeAsTheyScrollIn();
     void theRowHighlightFadesWithMotion();
+    void heroTagsScrollSideways();
 };
 
 namespace {
@@ -285,6 +299,50 @@ void TestLibraryAtrium::theRowHighlightFadesWithMotion()
     row->setActive(false);
     QVERIFY(row->highlight() > 0.0);
     QTRY_COMPARE(row->highlight(), 0.0);
+}
+
+void TestLibraryAtrium::heroTagsScrollSideways()
+{
+    AtriumFixture fixture;
+    Project *piece = fixture.project(QStringLiteral("What the river kept"));
+    for (const QString &name :
+         {u"family"_s, u"water"_s, u"childhood in the north"_s, u"my brother"_s, u"letters never sent"_s, u"summer"_s,
+          u"grief and what follows it"_s, u"rivers"_s, u"home"_s, u"the drive back"_s, u"what the water keeps"_s,
+          u"mother"_s, u"personal essays for the autumn issue"_s, u"march"_s})
+        piece->tags.insert(fixture.tag(name));
+    LibraryAtriumView view(fixture.screenContext());
+    view.resize(1080, 720);
+    view.show();
+    drainEvents();
+    auto *strip = view.findChild<TagStrip *>(QStringLiteral("heroTags"));
+    QVERIFY(strip && strip->isVisible());
+    QCOMPARE(strip->names().size(), 14);
+    QVERIFY(strip->maximumScroll() > 0);
+    QCOMPARE(strip->scrollOffset(), 0);
+    QVERIFY(windowScreenshot(&view, QSize(1080, 720), QStringLiteral("library-hero-tags-start-1080")));
+
+    // A sideways turn scrolls the names; an upright one passes to the page
+    // unless Shift is held; the names stop at either end.
+    QVERIFY(turnWheel(strip, QPoint(-120, 0)));
+    const int moved = strip->scrollOffset();
+    QVERIFY(moved > 0);
+    QVERIFY(!turnWheel(strip, QPoint(0, -120)));
+    QCOMPARE(strip->scrollOffset(), moved);
+    QVERIFY(turnWheel(strip, QPoint(0, -120), Qt::ShiftModifier));
+    QVERIFY(strip->scrollOffset() > moved);
+    for (int turn = 0; turn < 40; ++turn)
+        turnWheel(strip, QPoint(-120, 0));
+    QCOMPARE(strip->scrollOffset(), strip->maximumScroll());
+    QVERIFY(windowScreenshot(&view, QSize(1080, 720), QStringLiteral("library-hero-tags-end-1080")));
+    for (int turn = 0; turn < 40; ++turn)
+        turnWheel(strip, QPoint(120, 0));
+    QCOMPARE(strip->scrollOffset(), 0);
+
+    // Names that fit do not move.
+    strip->setNames({u"family"_s});
+    QCOMPARE(strip->maximumScroll(), 0);
+    QVERIFY(!turnWheel(strip, QPoint(-120, 0)));
+    QCOMPARE(strip->scrollOffset(), 0);
 }
 
 QTEST_MAIN(TestLibraryAtrium)
