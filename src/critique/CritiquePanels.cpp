@@ -3,7 +3,7 @@
 #include "brief/engine/RubricLevelTone.h"
 #include "critique/CritiqueParts.h"
 #include "critique/core/CritiqueScreenText.h"
-#include "design/BusyIndicator.h"
+#include "design/DisclosureHeader.h"
 #include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
 #include "design/Transitions.h"
@@ -58,6 +58,27 @@ QFont subtitleFont()
     QFont font = sans(11).font();
     font.setItalic(true);
     return font;
+}
+
+// A panel's header: the turning chevron, the label in ochre capitals and the
+// italic subtitle after it; its accessible name is the panel's name and state.
+DisclosureHeader *critiquePanelHeader(const QString &label)
+{
+    return new DisclosureHeader(label, QString(), false,
+                                {.titleFont = labelFont(),
+                                 .titleColor = Palette::ochre(),
+                                 .summaryFont = subtitleFont(),
+                                 .summaryColor = Palette::inkSecondary(),
+                                 .summaryFollowsTitle = true});
+}
+
+void showCritiquePanelHeader(DisclosureHeader *header, const QString &name, bool open, const QString &subtitle,
+                             bool busy)
+{
+    header->setExpanded(open);
+    header->setSummary(subtitle);
+    header->setBusy(busy);
+    header->setAccessibleName(critiqueScreen::disclosureAccessibleName(name, open));
 }
 
 // A level in a capsule outlined in its tone.
@@ -132,74 +153,6 @@ private:
 
 // --- Header.
 
-CritiquePanelHeader::CritiquePanelHeader(const QString &label, const QString &name, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_name(name)
-{
-    setText(label);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_busy = new BusyIndicator(this, 10, Palette::inkMuted());
-    m_busy->hide();
-    setAccessibleName(critiqueScreen::disclosureAccessibleName(name, false));
-}
-
-void CritiquePanelHeader::setState(bool open, const QString &subtitle, bool busy)
-{
-    m_open = open;
-    m_subtitle = subtitle;
-    m_busy->setVisible(busy);
-    setAccessibleName(critiqueScreen::disclosureAccessibleName(m_name, open));
-    setToolTip(QString());
-    resizeEvent(nullptr);
-    update();
-}
-
-QSize CritiquePanelHeader::sizeHint() const
-{
-    const QFontMetricsF label(labelFont());
-    const QFontMetricsF subtitle(subtitleFont());
-    return QSizeF(9 + 8 + label.horizontalAdvance(text()) + 8 + subtitle.horizontalAdvance(m_subtitle) + 20,
-                  std::max(label.height(), subtitle.height()) + 2)
-        .toSize();
-}
-
-void CritiquePanelHeader::resizeEvent(QResizeEvent *event)
-{
-    if (event)
-        QAbstractButton::resizeEvent(event);
-    const QFontMetricsF label(labelFont());
-    const QFontMetricsF subtitle(subtitleFont());
-    double x = 9 + 8 + label.horizontalAdvance(text()) + 8;
-    x += std::min(subtitle.horizontalAdvance(m_subtitle), std::max(0.0, width() - x - 20));
-    m_busy->move(int(x + 8), (height() - m_busy->height()) / 2);
-}
-
-void CritiquePanelHeader::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double mid = height() / 2.0;
-    painter.save();
-    painter.translate(4.5, mid);
-    painter.rotate(m_open ? 90 : 0);
-    paintSymbol(painter, Symbol::chevronRight, QRectF(-4.5, -4.5, 9, 9), Palette::inkMuted());
-    painter.restore();
-    double x = 9 + 8;
-    painter.setFont(labelFont());
-    painter.setPen(Palette::ochre());
-    const double labelWidth = QFontMetricsF(labelFont()).horizontalAdvance(text());
-    painter.drawText(QRectF(x, 0, labelWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-    x += labelWidth + 8;
-    painter.setFont(subtitleFont());
-    painter.setPen(Palette::inkSecondary());
-    const QFontMetricsF metrics(subtitleFont());
-    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(m_subtitle, Qt::ElideRight, std::max(0.0, width() - x - 20)));
-    paintFocusRing(painter, *this, QRectF(rect()), 3);
-}
-
 // --- Paper check.
 
 PaperCheckSection::PaperCheckSection(std::function<void(int)> onSelectParagraph, bool collapsed, QWidget *parent)
@@ -215,7 +168,7 @@ PaperCheckSection::PaperCheckSection(std::function<void(int)> onSelectParagraph,
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(22, 16, 22, 16);
     column->setSpacing(12);
-    m_header = new CritiquePanelHeader(QStringLiteral("PAPER CHECK"), QStringLiteral("Paper check"));
+    m_header = critiquePanelHeader(QStringLiteral("PAPER CHECK"));
     m_header->setObjectName(QStringLiteral("critique-paper-check-header"));
     column->addWidget(m_header);
     m_panel = new PaperCheckPanel(m_model);
@@ -251,11 +204,11 @@ void PaperCheckSection::setCollapsed(bool collapsed)
 void PaperCheckSection::refreshHeader()
 {
     const PaperCheck::Result &check = m_model->check();
-    m_header->setState(!m_collapsed,
-                       critiqueScreen::paperCheckSummary(check.wordCount.count, check.wordCount.limit, m_model->audit(),
-                                                         m_model->auditInProgress(),
-                                                         qsizetype(check.submissionIssues.size())),
-                       m_model->auditInProgress());
+    showCritiquePanelHeader(m_header, QStringLiteral("Paper check"), !m_collapsed,
+                            critiqueScreen::paperCheckSummary(check.wordCount.count, check.wordCount.limit,
+                                                              m_model->audit(), m_model->auditInProgress(),
+                                                              qsizetype(check.submissionIssues.size())),
+                            m_model->auditInProgress());
 }
 
 void PaperCheckSection::paintEvent(QPaintEvent *)
@@ -279,7 +232,7 @@ RubricPanel::RubricPanel(const QList<CritiqueRubricLine> &lines, const QStringLi
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(22, 16, 22, 16);
     column->setSpacing(10);
-    m_header = new CritiquePanelHeader(QStringLiteral("RUBRIC \u00B7 ESTIMATED"), QStringLiteral("Rubric, estimated"));
+    m_header = critiquePanelHeader(QStringLiteral("RUBRIC \u00B7 ESTIMATED"));
     m_header->setObjectName(QStringLiteral("critique-rubric-header"));
     column->addWidget(m_header);
     m_body = new QWidget;
@@ -304,7 +257,8 @@ void RubricPanel::setExpanded(bool expanded)
     if (m_expanded == expanded)
         return;
     m_expanded = expanded;
-    m_header->setState(m_expanded, critiqueScreen::rubricSubtitle(m_lines, m_expanded), false);
+    showCritiquePanelHeader(m_header, QStringLiteral("Rubric, estimated"), m_expanded,
+                            critiqueScreen::rubricSubtitle(m_lines, m_expanded), false);
     // The rows open and close with the header's 0.18 s ease-in-out; closed,
     // they are let go once they have rolled up.
     if (expanded)
@@ -329,7 +283,8 @@ void RubricPanel::rebuildRows()
         row->deleteLater();
     }
     m_rows.clear();
-    m_header->setState(m_expanded, critiqueScreen::rubricSubtitle(m_lines, m_expanded), false);
+    showCritiquePanelHeader(m_header, QStringLiteral("Rubric, estimated"), m_expanded,
+                            critiqueScreen::rubricSubtitle(m_lines, m_expanded), false);
     if (!m_expanded)
         return;
     for (const CritiqueRubricLine &line : std::as_const(m_lines)) {

@@ -4,7 +4,6 @@
 #include "model/critique/CritiqueRubricLine.h"
 #include "papercheck/core/PaperCheckResult.h"
 
-#include <QAbstractButton>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -14,33 +13,9 @@ class QVBoxLayout;
 
 namespace scrivet {
 
-class BusyIndicator;
+class DisclosureHeader;
 class PaperCheckPanel;
 class PaperCheckPanelModel;
-
-// The header of a critique panel: a turning chevron, the panel's name in
-// ochre capitals, an italic subtitle and, while asked, a busy indicator.
-class CritiquePanelHeader final : public QAbstractButton {
-    Q_OBJECT
-
-public:
-    CritiquePanelHeader(const QString &label, const QString &name, QWidget *parent = nullptr);
-    void setState(bool open, const QString &subtitle, bool busy);
-    bool isOpen() const { return m_open; }
-    QString subtitle() const { return m_subtitle; }
-    BusyIndicator *busy() const { return m_busy; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QString m_name;
-    QString m_subtitle;
-    bool m_open = false;
-    BusyIndicator *m_busy;
-};
 
 // The paper check under its one-line summary, collapsible; the requirements
 // audit joins it as it runs.
@@ -53,7 +28,7 @@ public:
                    const std::optional<QString> &auditFailure);
     void setCollapsed(bool collapsed);
     bool isCollapsed() const { return m_collapsed; }
-    CritiquePanelHeader *header() const { return m_header; }
+    DisclosureHeader *header() const { return m_header; }
     PaperCheckPanelModel *model() const { return m_model; }
     PaperCheckPanel *panel() const { return m_panel; }
 
@@ -67,7 +42,7 @@ private:
     void refreshHeader();
 
     PaperCheckPanelModel *m_model;
-    CritiquePanelHeader *m_header;
+    DisclosureHeader *m_header;
     PaperCheckPanel *m_panel;
     bool m_collapsed;
 };
@@ -84,7 +59,7 @@ public:
     void setExpanded(bool expanded);
     bool isExpanded() const { return m_expanded; }
     void setHighlightedCriterion(const std::optional<QString> &id);
-    CritiquePanelHeader *header() const { return m_header; }
+    DisclosureHeader *header() const { return m_header; }
     QWidget *body() const { return m_body; }
     QList<QWidget *> rows() const { return m_rows; }
 
@@ -102,7 +77,7 @@ private:
     bool m_expanded;
     std::optional<QString> m_highlighted;
     std::function<void(int)> m_onSelect;
-    CritiquePanelHeader *m_header;
+    DisclosureHeader *m_header;
     QWidget *m_body;
     QVBoxLayout *m_rowsLayout;
     QList<QWidget *> m_rows;

@@ -12,6 +12,8 @@
 #include "critique/RecipientPicker.h"
 #include "critique/RecipientSurface.h"
 #include "critique/StreamingProgress.h"
+#include "design/BusyIndicator.h"
+#include "design/DisclosureHeader.h"
 #include "design/ScrivetFonts.h"
 #include "design/Switch.h"
 #include "design/Transitions.h"
@@ -431,13 +433,16 @@ private slots:
         auto *paper = named<PaperCheckSection>(completed->sectionContent(), QStringLiteral("critique-paper-check"));
         QVERIFY(paper);
         if (vm.auditInProgress()) {
-            QVERIFY(paper->header()->subtitle().contains(QStringLiteral("checking requirements\u2026")));
+            QVERIFY(paper->header()->summary().contains(QStringLiteral("checking requirements\u2026")));
+            QVERIFY(paper->header()->busyIndicator() && paper->header()->busyIndicator()->isVisible());
             QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-rubric-auditing")));
         }
         QVERIFY(env.waitIdle(*view));
         drainEvents();
         paper = named<PaperCheckSection>(completed->sectionContent(), QStringLiteral("critique-paper-check"));
-        QVERIFY(paper->header()->subtitle().contains(QStringLiteral("requirements met")));
+        QVERIFY(paper->header()->summary().contains(QStringLiteral("requirements met")));
+        QVERIFY(!paper->header()->busyIndicator() || paper->header()->busyIndicator()->isHidden());
+        QCOMPARE(paper->header()->accessibleName(), QStringLiteral("Paper check, expanded"));
         // With motion the paper check rolls up and down with its header's
         // 0.18 s ease; under reduce motion it goes at once.
         {
@@ -455,8 +460,11 @@ private slots:
             setReduceMotion(true);
             paper->header()->click();
             QVERIFY(panel->isHidden());
+            QVERIFY(!paper->header()->isExpanded());
+            QCOMPARE(paper->header()->accessibleName(), QStringLiteral("Paper check, collapsed"));
             paper->header()->click();
             QVERIFY(panel->isVisible());
+            QVERIFY(paper->header()->isExpanded());
         }
         // The rubric row links to its paragraph, shown from 1.
         auto *marker = named<QLabel>(completed->rubricPanel(), QStringLiteral("critique-rubric-paragraph"));
@@ -584,10 +592,13 @@ private slots:
         QCOMPARE(picked, QList<int>{4});
         QCOMPARE(panel.rows().at(0)->toolTip(), QStringLiteral("Show the paragraph this evidence comes from"));
         QVERIFY(panel.rows().at(1)->toolTip().isEmpty());
+        QVERIFY(panel.header()->isExpanded());
+        QCOMPARE(panel.header()->title(), QStringLiteral("RUBRIC \u00B7 ESTIMATED"));
         panel.header()->click();
         QVERIFY(!panel.isExpanded());
+        QVERIFY(!panel.header()->isExpanded());
         QVERIFY(panel.rows().isEmpty());
-        QCOMPARE(panel.header()->subtitle(), QStringLiteral("thesis Good \u00B7 Voice Odd"));
+        QCOMPARE(panel.header()->summary(), QStringLiteral("thesis Good \u00B7 Voice Odd"));
         QCOMPARE(panel.header()->accessibleName(), QStringLiteral("Rubric, estimated, collapsed"));
         // With motion the rows unroll and roll up with the header's 0.18 s
         // ease, and are let go only once rolled up.

@@ -172,6 +172,37 @@ private Q_SLOTS:
         test::closeUp(&header, u"design-disclosure-open"_s);
     }
 
+    // A summary that follows the title is cut at the end when the row is
+    // narrow; the busy indicator stands after it; a new summary renames it.
+    void disclosureHeaderWithTheSummaryAfterTheTitle()
+    {
+        DisclosureHeader::Look look = DisclosureHeader::standardLook();
+        look.titleColor = Palette::ochre();
+        look.summaryFont.setItalic(true);
+        look.summaryFollowsTitle = true;
+        DisclosureHeader header(u"Paper check"_s, u"1,480 of 1,500 words"_s, true, look);
+        header.resize(header.sizeHint());
+        header.show();
+        QVERIFY(!header.busyIndicator());
+        header.setBusy(true);
+        QVERIFY(header.busyIndicator()->isVisible());
+        const int busyAt = header.busyIndicator()->x();
+        QVERIFY(busyAt > header.width() / 2 && busyAt < header.width());
+        test::closeUp(&header, u"design-disclosure-summary-after-title"_s);
+
+        header.setSummary(u"1,480 of 1,500 words \u00B7 checking requirements\u2026"_s);
+        QCOMPARE(header.accessibleName(), u"Paper check, 1,480 of 1,500 words \u00B7 checking requirements\u2026"_s);
+        // The longer summary is cut at the row's end, the indicator still inside.
+        QVERIFY(header.busyIndicator()->geometry().right() < header.width());
+        header.resize(header.sizeHint());
+        QVERIFY(header.busyIndicator()->x() > busyAt);
+        // Narrower than the summary needs: the indicator stays inside the row.
+        header.resize(header.sizeHint().width() / 2, header.height());
+        QVERIFY(header.busyIndicator()->geometry().right() < header.width());
+        header.setBusy(false);
+        QVERIFY(header.busyIndicator()->isHidden());
+    }
+
     void busyIndicatorTurnsOnlyWithMotion_data()
     {
         QTest::addColumn<bool>("reduced");
