@@ -12,6 +12,7 @@
 #include "workspace/WorkspaceStore.h"
 
 #include <QAction>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -184,7 +185,9 @@ QWidget *LibraryAtriumView::buildTopBar()
     m_searchField->setPlaceholderText(QStringLiteral("Search the Library"));
     m_searchField->setFrame(false);
     m_searchField->setFont(sans(12).font());
-    m_searchField->setFixedWidth(200);
+    // As tall as its line, so the capsule is its 6 pt padding around the text.
+    m_searchField->setTextMargins(0, 0, 0, 0);
+    m_searchField->setFixedSize(200, static_cast<int>(std::ceil(QFontMetricsF(m_searchField->font()).height())) + 2);
     m_searchField->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette colors = m_searchField->palette();
     colors.setColor(QPalette::Base, Qt::transparent);

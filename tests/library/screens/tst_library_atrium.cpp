@@ -213,6 +213,14 @@ void TestLibraryAtrium::searchAndNoMatch()
     button(&view, QStringLiteral("librarySearchButton"))->click();
     auto *field = view.findChild<QLineEdit *>(QStringLiteral("librarySearchField"));
     QVERIFY(field->isVisible());
+    // The open field: a capsule 6 pt above and below a 200 pt field that
+    // holds the placeholder.
+    QWidget *capsule = view.findChild<QWidget *>(QStringLiteral("librarySearchCapsule"));
+    QCOMPARE(field->width(), 200);
+    QCOMPARE(capsule->height(), field->height() + 12);
+    QCOMPARE(field->placeholderText(), QStringLiteral("Search the Library"));
+    QCOMPARE(capsule->toolTip(), QStringLiteral("Press the X to close search"));
+    closeUp(capsule, QStringLiteral("library-search-open"));
     // The writer types straight away, into whatever holds the keyboard.
     QTRY_COMPARE(QApplication::focusWidget(), field);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("lighthouse"));
