@@ -4,10 +4,12 @@
 #include "design/core/ManuscriptTypography.h"
 #include "design/core/Palette.h"
 
+#include <QAbstractScrollArea>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBoundaryFinder>
 #include <QTextCharFormat>
 #include <cmath>
@@ -23,6 +25,22 @@ constexpr double quoteBarInset = 6;
 constexpr double quoteBarWidth = 2;
 constexpr double headingSpace = 6;
 constexpr double tableLineSpacing = 2;
+
+// A selecting drag past the top or bottom of the scroll view the text sits
+// in scrolls that view by as much as the pointer overshoots.
+void scrollViewTowardsDrag(const QWidget *text, const QPoint &globalPoint)
+{
+    for (QWidget *parent = text->parentWidget(); parent; parent = parent->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(parent);
+        if (!area)
+            continue;
+        const int y = area->viewport()->mapFromGlobal(globalPoint).y();
+        const int overshoot = y < 0 ? y : std::max(0, y - area->viewport()->height());
+        if (overshoot != 0)
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + overshoot);
+        return;
+    }
+}
 
 } // namespace
 
@@ -223,7 +241,9 @@ void ManuscriptParagraphText::mouseMoveEvent(QMouseEvent *event)
         QWidget::mouseMoveEvent(event);
         return;
     }
-    m_selection->dragTo(event->globalPosition().toPoint());
+    const QPoint global = event->globalPosition().toPoint();
+    scrollViewTowardsDrag(this, global);
+    m_selection->dragTo(global);
 }
 
 void ManuscriptParagraphText::mouseDoubleClickEvent(QMouseEvent *event)

@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -103,6 +105,7 @@ private slots:
     void longComparisonMakesRowsAsNeeded();
     void frozenTextIsSelectedAndCopiedAcrossParagraphs();
     void comparisonSidesAreSelectedApart();
+    void aDragPastTheBottomScrollsTheText();
 };
 
 void TestVersionsView::noVersions()
@@ -330,6 +333,37 @@ void TestVersionsView::comparisonSidesAreSelectedApart()
     QVERIFY(view.findChildren<QWidget *>(QStringLiteral("comparisonRow")).size() < 80);
     QTest::keyClick(rightViews.at(0), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(copied(rightViews.at(0)), later.join(QStringLiteral("\n\n")));
+}
+
+void TestVersionsView::aDragPastTheBottomScrollsTheText()
+{
+    VersionsFixture f;
+    Prompt *prompt = nullptr;
+    Project *piece = pieceWithPrompt(f, &prompt);
+    QStringList paragraphs;
+    for (int p = 0; p < 60; ++p)
+        paragraphs.append(QStringLiteral("Paragraph %1 of a long draft.").arg(p));
+    f.version(piece, 1, paragraphs.join(QStringLiteral("\n\n")), prompt->id());
+    openFromLibrary(f, piece);
+    VersionsView view(f.screenContext());
+    view.resize(1080, 720);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *scroll = view.findChild<QScrollArea *>(QStringLiteral("frozenScroll"));
+    auto *selection = view.findChild<ManuscriptTextSelection *>(QStringLiteral("frozenDraftSelection"));
+    const QList<ManuscriptParagraphText *> views = viewsOf(&view, selection);
+    QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+
+    // Dragged 200 pt below the view, the text scrolls and the selection
+    // reaches paragraphs that were out of sight; a shift-click extends it.
+    const QPoint below(20, scroll->viewport()->height() + 200);
+    dragBetween(views.at(0), QPoint(1, 4), scroll->viewport(), below);
+    QVERIFY(scroll->verticalScrollBar()->value() > 0);
+    const QString dragged = selection->selectedText();
+    QVERIFY(dragged.startsWith(paragraphs.at(0)));
+    QVERIFY(dragged.count(QStringLiteral("\n\n")) > 10);
+    QTest::mouseClick(views.at(59), Qt::LeftButton, Qt::ShiftModifier, QPoint(views.at(59)->width() - 1, 4));
+    QCOMPARE(selection->selectedText(), paragraphs.join(QStringLiteral("\n\n")));
 }
 
 QTEST_MAIN(TestVersionsView)
