@@ -338,12 +338,13 @@ StreamingCanvas::StreamingCanvas(CritiqueViewModel &viewModel, QWidget *parent)
         buildRows();
         layMargins();
     });
-    // A card that arrives unrolls beside its paragraph and fades in: a
-    // finding over 0.4 s, a confirmation over 0.25 s.
+    // A card that arrives unrolls beside its paragraph, comes in from the
+    // trailing edge and fades in: a finding over 0.4 s, growing from 0.96 of
+    // its size, a confirmation over 0.25 s.
     connect(&viewModel, &CritiqueViewModel::findingAppended, this,
-            [this](int index) { enter(placeFinding(index), 400, QEasingCurve::OutCubic); });
+            [this](int index) { enter(placeFinding(index), 400, QEasingCurve::OutCubic, 0.96); });
     connect(&viewModel, &CritiqueViewModel::confirmationAppended, this,
-            [this](int index) { enter(placeConfirmation(index), 250, QEasingCurve::OutQuad); });
+            [this](int index) { enter(placeConfirmation(index), 250, QEasingCurve::OutQuad, 1.0); });
     connect(&viewModel, &CritiqueViewModel::mechanicsAppended, this, [this](int index) {
         const std::optional<qint64> paragraph = m_viewModel.aggregate().mechanics.at(index).paragraph;
         if (paragraph)
@@ -465,10 +466,10 @@ QWidget *StreamingCanvas::placeConfirmation(int index)
     return card;
 }
 
-void StreamingCanvas::enter(QWidget *card, int durationMs, QEasingCurve::Type curve)
+void StreamingCanvas::enter(QWidget *card, int durationMs, QEasingCurve::Type curve, double growFrom)
 {
     card->hide();
-    transitions::fadeAndSlide(card, true, durationMs, curve);
+    transitions::arrive(card, durationMs, curve, growFrom);
 }
 
 void StreamingCanvas::addUnplaced(QWidget *card)
