@@ -8,6 +8,7 @@
 #include "composition/RoomTextButton_p.h"
 #include "composition/core/CritiqueTabText.h"
 #include "design/BusyIndicator.h"
+#include "design/HoverButton.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Motion.h"
 #include "model/conversation/DiscussionQueueItem.h"
@@ -61,9 +62,9 @@ private:
 
 // The run button: a symbol and a label in ochre on a capsule outlined in
 // ochre; dimmed while disabled.
-class RunButton final : public QAbstractButton {
+class RunButton final : public HoverButton {
 public:
-    explicit RunButton(QWidget *parent) : QAbstractButton(parent)
+    explicit RunButton(QWidget *parent) : HoverButton(parent)
     {
         setFont(roomLook::pontano(11, QFont::Medium));
         setCursor(Qt::PointingHandCursor);
@@ -110,16 +111,6 @@ protected:
         painter.setFont(font());
         painter.drawText(QRectF(symbol.right() + 6, 0, width() - symbol.right() - 6, height()),
                          Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-    void enterEvent(QEnterEvent *event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
     }
 
 private:

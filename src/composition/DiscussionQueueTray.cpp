@@ -8,6 +8,7 @@
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/QueueTrayText.h"
 #include "design/CheckBox.h"
+#include "design/HoverButton.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Motion.h"
 #include "model/conversation/DiscussionQueueItem.h"
@@ -57,9 +58,9 @@ namespace detail {
 
 // The tray's header: the fold chevron, "Discussion queue" and the count of
 // queued items, the whole row one button.
-class QueueTrayHeader final : public QAbstractButton {
+class QueueTrayHeader final : public HoverButton {
 public:
-    explicit QueueTrayHeader(QWidget *parent) : QAbstractButton(parent)
+    explicit QueueTrayHeader(QWidget *parent) : HoverButton(parent)
     {
         setObjectName(QStringLiteral("queueTrayHeader"));
         setCursor(Qt::PointingHandCursor);
@@ -111,16 +112,6 @@ protected:
         painter.setFont(badge);
         painter.setPen(roomLook::ochre());
         painter.drawText(capsule, Qt::AlignCenter, number);
-    }
-    void enterEvent(QEnterEvent *event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/MaterialTabText.h"
 #include "design/FocusRing.h"
+#include "design/HoverButton.h"
 #include "model/discovery/WorkingNote.h"
 
 #include <QHBoxLayout>
@@ -20,9 +21,9 @@ using namespace detail;
 namespace {
 
 // "show all": plain text, half-strength ink, no chrome.
-class ShowAllButton final : public QAbstractButton {
+class ShowAllButton final : public HoverButton {
 public:
-    explicit ShowAllButton(QWidget *parent) : QAbstractButton(parent)
+    explicit ShowAllButton(QWidget *parent) : HoverButton(parent)
     {
         setObjectName(QStringLiteral("materialShowAll"));
         setText(MaterialTabText::showAllTitle());
@@ -46,16 +47,6 @@ protected:
         painter.setFont(drawn);
         painter.setPen(roomLook::ink(isDown() ? 0.7 : 0.5));
         painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-    void enterEvent(QEnterEvent *event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
     }
 };
 

@@ -31,6 +31,7 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace scrivet {
 
@@ -424,8 +425,13 @@ void ConceptConversationPane::rebuildTurns()
             new ConversationTurnView(*turn, m_clock.now(), [this, id = turn->id()](const QString &passage) {
                 m_viewModel.pinPassage(passage, id, std::nullopt);
             }));
-    m_shownTurnCount = int(m_viewModel.visibleTurns().size());
-    scrollToEnd();
+    // The pane opens on its latest turn; a reload that changes the number
+    // of turns scrolls there as a new turn does.
+    const int count = int(m_viewModel.visibleTurns().size());
+    const bool moves = m_built && count != m_shownTurnCount;
+    m_shownTurnCount = count;
+    m_built = true;
+    scrollToEnd(moves);
 }
 
 void ConceptConversationPane::appendTurn(InterviewTurn *turn)
@@ -434,16 +440,26 @@ void ConceptConversationPane::appendTurn(InterviewTurn *turn)
         m_viewModel.pinPassage(passage, id, std::nullopt);
     }));
     m_shownTurnCount = int(m_viewModel.visibleTurns().size());
-    scrollToEnd();
+    scrollToEnd(true);
 }
 
-void ConceptConversationPane::scrollToEnd()
+void ConceptConversationPane::scrollToEnd(bool animated)
 {
-    m_followsEnd = true;
+    // While the transcript eases to a new turn it does not jump with the
+    // growth the turn's layout brings; the ease aims at the bottom as it is
+    // at each step, and following resumes once it is there.
+    m_followsEnd = !animated;
     // After the new turn has been laid out.
-    QTimer::singleShot(0, this, [this] {
-        if (QScrollBar *bar = m_scroll->verticalScrollBar())
-            bar->setValue(bar->maximum());
+    QTimer::singleShot(0, this, [this, animated] {
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        const int from = bar->value();
+        // The platform's default animation: 0.35 s ease-in-out.
+        transitions::ease(this, "transcriptScroll", 0.0, 1.0, animated ? 350 : 0, QEasingCurve::InOutQuad,
+                          [this, bar, from](double at) {
+                              if (at >= 1.0)
+                                  m_followsEnd = true;
+                              bar->setValue(from + int(std::lround(at * (bar->maximum() - from))));
+                          });
     });
 }
 

@@ -50,7 +50,8 @@ private:
     void setComposerOpen(bool open);
     void rebuildTurns();
     void appendTurn(InterviewTurn *turn);
-    void scrollToEnd();
+    // Brings the transcript's bottom into view, easing when `animated`.
+    void scrollToEnd(bool animated);
     void refreshTransitionCard();
     // Puts the button to the next room at the end of the composer's row when
     // the row has room for it, else on a line of its own below.
@@ -100,6 +101,7 @@ private:
     bool m_composerAwaitsFocus = false;
     int m_shownTurnCount = 0;
     bool m_followsEnd = true;
+    bool m_built = false;
 };
 
 } // namespace scrivet

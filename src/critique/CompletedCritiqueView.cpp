@@ -386,11 +386,8 @@ void CompletedCritiqueView::selectParagraph(int paragraph)
         m_canvas->setHighlightedParagraph(paragraph);
     // The paragraph comes to the centre with a 0.3 s ease-in-out.
     QTimer::singleShot(0, this, [this, paragraph] {
-        if (QWidget *row = m_canvas ? m_canvas->row(paragraph) : nullptr) {
-            const int top = row->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
-            transitions::scroll(m_scroll->verticalScrollBar(),
-                                top + row->height() / 2 - m_scroll->viewport()->height() / 2, 300);
-        }
+        if (QWidget *row = m_canvas ? m_canvas->row(paragraph) : nullptr)
+            scrollToCentre(m_scroll, row);
     });
     QTimer::singleShot(2000, this, [this, paragraph] {
         if (m_highlighted != paragraph)

@@ -9,6 +9,7 @@
 #include "critique/CritiqueParts.h"
 #include "critique/core/CritiqueViewModel.h"
 #include "critique/engine/CritiqueSections.h"
+#include "design/HoverButton.h"
 #include "design/Popover.h"
 #include "design/Transitions.h"
 #include "design/core/Palette.h"
@@ -90,7 +91,7 @@ private:
 
 // A plain button whose face is its layout: an action of the popover or a
 // reading's row.
-class FaceButton final : public QAbstractButton {
+class FaceButton final : public HoverButton {
 public:
     explicit FaceButton(bool sunken = false) : m_sunken(sunken)
     {
@@ -113,16 +114,6 @@ protected:
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 4, 4);
         painter.fillPath(path, m_sunken ? Palette::sunken() : withOpacity(Palette::ink(), 0.04));
-    }
-    void enterEvent(QEnterEvent *event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
     }
 
 private:

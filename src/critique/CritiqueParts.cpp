@@ -1,12 +1,14 @@
 #include "critique/CritiqueParts.h"
 
 #include "design/SymbolPainter.h"
+#include "design/Transitions.h"
 #include "design/core/Palette.h"
 
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <functional>
 
 namespace scrivet {
@@ -110,6 +112,25 @@ QWidget *washRule()
     palette.setColor(QPalette::Window, Palette::wash());
     line->setPalette(palette);
     return line;
+}
+
+void paintCanvasPage(QPainter &painter, const QRect &page, const QWidget *tintedRow, double tint, int bandBottomInset)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(page), 4, 4);
+    painter.fillPath(card, Palette::card());
+    if (tintedRow && tint > 0) {
+        QPainterPath band;
+        band.addRoundedRect(QRectF(tintedRow->geometry()).adjusted(-8, 0, 8, -bandBottomInset), 4, 4);
+        painter.fillPath(band, withOpacity(Palette::ochre(), 0.12 * tint));
+    }
+}
+
+void scrollToCentre(QScrollArea *scroll, QWidget *row)
+{
+    const int top = row->mapTo(scroll->widget(), QPoint(0, 0)).y();
+    transitions::scroll(scroll->verticalScrollBar(), top + row->height() / 2 - scroll->viewport()->height() / 2, 300);
 }
 
 bool fillSlot(QWidget *parent, const QString &name, QWidget *widget)

@@ -40,6 +40,14 @@ QWidget *washRule();
 void sizeProseColumn(QWidget *prose);
 // An empty widget as wide as the prose column, for rows that leave it blank.
 QWidget *proseColumnGap();
+// The reading canvas's page: the card colour in a rounded rectangle, and
+// behind `tintedRow` (when set) an ochre band reaching 8 beyond it on either
+// side and ending `bandBottomInset` above its bottom, at `tint` of its full
+// strength.
+void paintCanvasPage(QPainter &painter, const QRect &page, const QWidget *tintedRow, double tint, int bandBottomInset);
+// Brings `row`, a widget inside the scroll area's content, to the middle of
+// its view with a 0.3 s ease-in-out, once the content is laid out.
+void scrollToCentre(QScrollArea *scroll, QWidget *row);
 // Puts a widget where a named slot stands in `parent`'s layout tree; the slot
 // goes. Returns false when there is no such slot.
 bool fillSlot(QWidget *parent, const QString &name, QWidget *widget);

@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -55,17 +54,6 @@ protected:
     }
 };
 
-QFrame *washDivider()
-{
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Palette::wash());
-    line->setPalette(palette);
-    return line;
-}
-
 void addLabelledBlock(QVBoxLayout *into, const QString &title, const QString &body)
 {
     auto *block = new QVBoxLayout;
@@ -98,7 +86,7 @@ void addNoteArea(QVBoxLayout *into, CritiqueViewModel &viewModel, Item &item, bo
         return;
     }
     into->addSpacing(4);
-    into->addWidget(washDivider());
+    into->addWidget(washRule());
     auto *input = new NoteInput(placeholder);
     input->setNote(item.writerNote());
     QPointer<CritiqueViewModel> model(&viewModel);
@@ -363,7 +351,7 @@ void MarginCanvas::rebuild()
         auto *group = new QVBoxLayout(m_unplaced);
         group->setContentsMargins(0, 10, 0, 0);
         group->setSpacing(12);
-        group->addWidget(washDivider());
+        group->addWidget(washRule());
         group->addWidget(label(QStringLiteral("NOT TIED TO A PARAGRAPH"),
                                sans(9, QFont::DemiBold, FontDesign::standard, 1), withOpacity(Palette::ink(), 0.45)));
         auto *grid = new QHBoxLayout;
@@ -399,15 +387,7 @@ void MarginCanvas::setHighlightedParagraph(std::optional<int> paragraph)
 void MarginCanvas::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath page;
-    page.addRoundedRect(QRectF(rect()), 4, 4);
-    painter.fillPath(page, Palette::card());
-    if (QWidget *tinted = m_tint > 0 ? row(m_tinted) : nullptr) {
-        QPainterPath band;
-        band.addRoundedRect(QRectF(tinted->geometry()).adjusted(-8, 0, 8, -10), 4, 4);
-        painter.fillPath(band, withOpacity(Palette::ochre(), 0.12 * m_tint));
-    }
+    paintCanvasPage(painter, rect(), row(m_tinted), m_tint, 10);
 }
 
 } // namespace scrivet

@@ -20,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -31,17 +30,6 @@ namespace scrivet {
 using namespace CritiqueParts;
 
 namespace {
-
-QFrame *divider()
-{
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Palette::wash());
-    line->setPalette(palette);
-    return line;
-}
 
 // The findings count. A new number rolls in from below as the old one
 // rolls up and out, on a light spring of 0.35 s.
@@ -310,13 +298,7 @@ StreamingCanvas::StreamingCanvas(CritiqueViewModel &viewModel, QWidget *parent)
     auto *group = new QVBoxLayout(m_unplaced);
     group->setContentsMargins(0, 10, 0, 0);
     group->setSpacing(12);
-    auto *rule = new QFrame;
-    rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    QPalette rulePalette = rule->palette();
-    rulePalette.setColor(QPalette::Window, Palette::wash());
-    rule->setPalette(rulePalette);
-    group->addWidget(rule);
+    group->addWidget(washRule());
     group->addWidget(label(QStringLiteral("NOT TIED TO A PARAGRAPH"), sans(9, QFont::DemiBold, FontDesign::standard, 1),
                            withOpacity(Palette::ink(), 0.45)));
     auto *indent = new QHBoxLayout;
@@ -338,12 +320,13 @@ StreamingCanvas::StreamingCanvas(CritiqueViewModel &viewModel, QWidget *parent)
         buildRows();
         layMargins();
     });
-    // A card that arrives unrolls beside its paragraph and fades in: a
-    // finding over 0.4 s, a confirmation over 0.25 s.
+    // A card that arrives unrolls beside its paragraph, comes in from the
+    // trailing edge and fades in: a finding over 0.4 s, growing from 0.96 of
+    // its size, a confirmation over 0.25 s.
     connect(&viewModel, &CritiqueViewModel::findingAppended, this,
-            [this](int index) { enter(placeFinding(index), 400, QEasingCurve::OutCubic); });
+            [this](int index) { enter(placeFinding(index), 400, QEasingCurve::OutCubic, 0.96); });
     connect(&viewModel, &CritiqueViewModel::confirmationAppended, this,
-            [this](int index) { enter(placeConfirmation(index), 250, QEasingCurve::OutQuad); });
+            [this](int index) { enter(placeConfirmation(index), 250, QEasingCurve::OutQuad, 1.0); });
     connect(&viewModel, &CritiqueViewModel::mechanicsAppended, this, [this](int index) {
         const std::optional<qint64> paragraph = m_viewModel.aggregate().mechanics.at(index).paragraph;
         if (paragraph)
@@ -465,10 +448,10 @@ QWidget *StreamingCanvas::placeConfirmation(int index)
     return card;
 }
 
-void StreamingCanvas::enter(QWidget *card, int durationMs, QEasingCurve::Type curve)
+void StreamingCanvas::enter(QWidget *card, int durationMs, QEasingCurve::Type curve, double growFrom)
 {
     card->hide();
-    transitions::fadeAndSlide(card, true, durationMs, curve);
+    transitions::arrive(card, durationMs, curve, growFrom);
 }
 
 void StreamingCanvas::addUnplaced(QWidget *card)
@@ -502,15 +485,7 @@ void StreamingCanvas::setHighlightedParagraph(std::optional<int> paragraph)
 void StreamingCanvas::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath page;
-    page.addRoundedRect(QRectF(rect()), 4, 4);
-    painter.fillPath(page, Palette::card());
-    if (QWidget *tinted = m_highlighted ? row(*m_highlighted) : nullptr) {
-        QPainterPath band;
-        band.addRoundedRect(QRectF(tinted->geometry()).adjusted(-8, 0, 8, 0), 4, 4);
-        painter.fillPath(band, withOpacity(Palette::ochre(), 0.12));
-    }
+    paintCanvasPage(painter, rect(), m_highlighted ? row(*m_highlighted) : nullptr, 1.0, 0);
 }
 
 // --- Screen.
@@ -531,10 +506,10 @@ StreamingProgress::StreamingProgress(CritiqueViewModel &viewModel, QWidget *pare
     stack->setSpacing(0);
     m_header = new StreamingProgressHeader;
     stack->addWidget(m_header);
-    stack->addWidget(divider());
+    stack->addWidget(washRule());
     m_sectionBar = new CritiqueSectionBar([this](CritiqueSection section) { m_viewModel.showSection(section); });
     stack->addWidget(m_sectionBar);
-    stack->addWidget(divider());
+    stack->addWidget(washRule());
 
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("critique-streaming-scroll"));
@@ -700,11 +675,8 @@ void StreamingProgress::selectParagraph(int paragraph)
     m_canvas->setHighlightedParagraph(paragraph);
     // The paragraph comes to the centre with a 0.3 s ease-in-out.
     QTimer::singleShot(0, this, [this, paragraph] {
-        if (QWidget *row = m_canvas->row(paragraph)) {
-            const int top = row->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
-            transitions::scroll(m_scroll->verticalScrollBar(),
-                                top + row->height() / 2 - m_scroll->viewport()->height() / 2, 300);
-        }
+        if (QWidget *row = m_canvas->row(paragraph))
+            scrollToCentre(m_scroll, row);
     });
     QTimer::singleShot(2000, this, [this, paragraph] {
         if (m_highlighted != paragraph)

@@ -92,7 +92,7 @@ private:
     void layMargins();
     QWidget *placeFinding(int index);
     QWidget *placeConfirmation(int index);
-    static void enter(QWidget *card, int durationMs, QEasingCurve::Type curve);
+    static void enter(QWidget *card, int durationMs, QEasingCurve::Type curve, double growFrom);
     void layMechanics(int paragraph);
     void applyScope();
     void addUnplaced(QWidget *card);

@@ -3,10 +3,12 @@
 #include "design/core/Motion.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace scrivet::transitions {
@@ -37,8 +39,54 @@ bool canPlay(const QWidget *widget)
     return !reduceMotion() && widget->window()->isVisible();
 }
 
-// Fades and, when `unroll`, reveals from the top edge.
-void play(QWidget *widget, bool shown, bool unroll, int durationMs, QEasingCurve::Type curve,
+// Paints a widget as it arrives: faded, moved toward its trailing edge and
+// shrunk to `growFrom` of its size about its leading edge, each by as much
+// as is left of the arrival.
+class ArrivalEffect final : public QGraphicsEffect {
+public:
+    ArrivalEffect(double growFrom, QObject *parent) : QGraphicsEffect(parent), m_growFrom(growFrom) { }
+
+    void setProgress(double progress)
+    {
+        m_progress = progress;
+        update();
+    }
+
+    QRectF boundingRectFor(const QRectF &rect) const override { return rect.adjusted(0, 0, rect.width(), 0); }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
+        const double left = 1.0 - m_progress;
+        const double scale = m_growFrom + (1.0 - m_growFrom) * m_progress;
+        painter->save();
+        painter->setOpacity(painter->opacity() * std::clamp(m_progress, 0.0, 1.0));
+        painter->translate(bounds.left() + left * bounds.width(), bounds.center().y());
+        painter->scale(scale, scale);
+        painter->translate(-bounds.left(), -bounds.center().y());
+        painter->drawPixmap(offset, pixmap);
+        painter->restore();
+    }
+
+private:
+    double m_growFrom;
+    double m_progress = 0.0;
+};
+
+// How a transition draws its widget on the way.
+struct Look {
+    // Reveals from the top edge as it comes, so what lies below slides.
+    bool unroll = false;
+    // Comes in from the trailing edge, growing from `growFrom` of its size.
+    bool arrives = false;
+    double growFrom = 1.0;
+};
+
+// Fades, drawn on the way as `look` says.
+void play(QWidget *widget, bool shown, Look look, int durationMs, QEasingCurve::Type curve,
           const std::function<void()> &done = {})
 {
     const bool wasPlaying = isPlaying(widget);
@@ -58,8 +106,15 @@ void play(QWidget *widget, bool shown, bool unroll, int durationMs, QEasingCurve
             done();
         return;
     }
-    auto *effect = new QGraphicsOpacityEffect(widget);
-    widget->setGraphicsEffect(effect);
+    QGraphicsOpacityEffect *fading = nullptr;
+    ArrivalEffect *arriving = nullptr;
+    if (look.arrives) {
+        arriving = new ArrivalEffect(look.growFrom, widget);
+        widget->setGraphicsEffect(arriving);
+    } else {
+        fading = new QGraphicsOpacityEffect(widget);
+        widget->setGraphicsEffect(fading);
+    }
     const int height = std::max(1, std::min(widget->sizeHint().height(), maximumHeight));
     auto *animation = new QVariantAnimation(widget);
     animation->setStartValue(shown ? 0.0 : 1.0);
@@ -67,12 +122,15 @@ void play(QWidget *widget, bool shown, bool unroll, int durationMs, QEasingCurve
     animation->setDuration(durationMs);
     animation->setEasingCurve(curve);
     const QPointer<QWidget> target(widget);
-    const auto apply = [target, effect, unroll, height](double value) {
+    const auto apply = [target, fading, arriving, look, height](double value) {
         if (!target)
             return;
-        effect->setOpacity(value);
-        if (unroll)
-            target->setMaximumHeight(std::max(0, int(std::lround(value * height))));
+        if (arriving)
+            arriving->setProgress(value);
+        else
+            fading->setOpacity(value);
+        if (look.unroll)
+            target->setMaximumHeight(std::max(0, int(std::lround(std::min(value, 1.0) * height))));
     };
     QObject::connect(animation, &QVariantAnimation::valueChanged, widget,
                      [apply](const QVariant &value) { apply(value.toDouble()); });
@@ -97,13 +155,18 @@ void play(QWidget *widget, bool shown, bool unroll, int durationMs, QEasingCurve
 
 void fade(QWidget *widget, bool shown, int durationMs, QEasingCurve::Type curve)
 {
-    play(widget, shown, false, durationMs, curve);
+    play(widget, shown, Look{}, durationMs, curve);
 }
 
 void fadeAndSlide(QWidget *widget, bool shown, int durationMs, QEasingCurve::Type curve,
                   const std::function<void()> &done)
 {
-    play(widget, shown, true, durationMs, curve, done);
+    play(widget, shown, Look{true}, durationMs, curve, done);
+}
+
+void arrive(QWidget *widget, int durationMs, QEasingCurve::Type curve, double growFrom)
+{
+    play(widget, true, Look{true, true, growFrom}, durationMs, curve);
 }
 
 void reappear(QWidget *widget, int durationMs, QEasingCurve::Type curve)
@@ -111,7 +174,7 @@ void reappear(QWidget *widget, int durationMs, QEasingCurve::Type curve)
     if (isPlaying(widget) || widget->isHidden() || !canPlay(widget) || durationMs <= 0)
         return;
     widget->hide();
-    play(widget, true, false, durationMs, curve);
+    play(widget, true, Look{}, durationMs, curve);
 }
 
 void ease(QObject *owner, const char *name, double from, double to, int durationMs, QEasingCurve::Type curve,

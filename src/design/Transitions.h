@@ -22,6 +22,10 @@ void fade(QWidget *widget, bool shown, int durationMs, QEasingCurve::Type curve 
 // replaced this one.
 void fadeAndSlide(QWidget *widget, bool shown, int durationMs, QEasingCurve::Type curve = QEasingCurve::InOutQuad,
                   const std::function<void()> &done = {});
+// Shows `widget` as `fadeAndSlide` does while it also comes in from its
+// trailing edge and grows from `growFrom` of its size, anchored at its
+// leading edge.
+void arrive(QWidget *widget, int durationMs, QEasingCurve::Type curve, double growFrom = 1.0);
 // Fades a shown widget in afresh, as when its content changed; nothing
 // while it is hidden or already in a transition.
 void reappear(QWidget *widget, int durationMs, QEasingCurve::Type curve = QEasingCurve::InOutQuad);

@@ -1,5 +1,6 @@
 #include "papercheck/OutlineNavigatorView.h"
 
+#include "design/HoverButton.h"
 #include "design/core/Palette.h"
 #include "papercheck/PanelWidgets_p.h"
 
@@ -17,10 +18,10 @@ constexpr double indentPerDepth = 14;
 
 // One outline row: the title at its depth, the words label at the far end,
 // the findings count before it; the current row on a light accent ground.
-class OutlineRowButton final : public QAbstractButton {
+class OutlineRowButton final : public HoverButton {
 public:
     OutlineRowButton(const OutlineNavigator::Row &row, bool current, int findings, QWidget *parent)
-        : QAbstractButton(parent)
+        : HoverButton(parent)
         , m_row(row)
         , m_current(current)
         , m_findings(findings)
@@ -79,17 +80,6 @@ protected:
         const QFontMetricsF title(m_titleFont);
         painter.drawText(QRectF(inner.left(), 0, titleRight - inner.left(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                          title.elidedText(text(), Qt::ElideRight, titleRight - inner.left()));
-    }
-
-    void enterEvent(QEnterEvent *event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "shell/PromptSidebar.h"
 
 #include "design/FocusRing.h"
+#include "design/HoverButton.h"
 #include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
@@ -80,7 +81,7 @@ constexpr int titleWidth = 210 - 15 - 12;
 
 // One prompt: its number, title and status, the active one on the rail
 // colour with an amber bar at its leading edge.
-class PromptRow final : public QAbstractButton {
+class PromptRow final : public HoverButton {
 public:
     explicit PromptRow(const PromptSidebarModel::Row &row)
     {
@@ -144,16 +145,6 @@ protected:
             painter.fillRect(rect(), withOpacity(Palette::panel(), 0.5));
         }
         paintFocusRing(painter, *this, QRectF(rect()), 0);
-    }
-    void enterEvent(QEnterEvent *event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
     }
 
 private:

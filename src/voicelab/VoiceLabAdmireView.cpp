@@ -12,25 +12,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace scrivet {
 
 namespace {
-
-// The passage box: white at 60 % inside a rule, at least 180 tall.
-class PassageBox final : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Palette::hairline(), 1));
-        painter.setBrush(withOpacity(Qt::white, 0.6));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    }
-};
 
 class RemoveButton final : public QAbstractButton {
 public:
@@ -58,24 +44,6 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Palette::hairline()); }
 };
 
-// The text on at most two lines, the second cut with an ellipsis.
-QString twoLines(const QString &text, const QFont &font, int width)
-{
-    QTextLayout layout(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')), font);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    first.setLineWidth(width);
-    QTextLine second = layout.createLine();
-    if (second.isValid())
-        second.setLineWidth(width);
-    layout.endLayout();
-    const QString flat = layout.text();
-    if (!second.isValid() || second.textStart() + second.textLength() >= flat.size())
-        return flat;
-    return flat.left(second.textStart()) +
-        QFontMetrics(font).elidedText(flat.mid(second.textStart()), Qt::ElideRight, width);
-}
-
 } // namespace
 
 VoiceLabAdmireView::VoiceLabAdmireView(WorkspaceStore &workspace, std::function<void()> onBack, QWidget *parent)
@@ -83,18 +51,10 @@ VoiceLabAdmireView::VoiceLabAdmireView(WorkspaceStore &workspace, std::function<
     , m_model(std::make_unique<VoiceLabAdmireModel>(workspace))
 {
     setObjectName(QStringLiteral("voiceLabAdmire"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *columns = new VoiceLabColumns;
-    layout->addWidget(columns);
+    auto *columns = VoiceLabColumns::fill(this, 14);
 
     QVBoxLayout *main = columns->main();
-    main->setSpacing(14);
-    auto *back = new VoiceLabLinkButton(QStringLiteral("← Voice Lab"));
-    back->setObjectName(QStringLiteral("backToEntry"));
-    back->setAccessibleName(QStringLiteral("Voice Lab"));
-    connect(back, &QAbstractButton::clicked, this, [onBack] { onBack(); });
-    main->addWidget(back, 0, Qt::AlignLeft);
+    main->addWidget(VoiceLabLinkButton::backToEntry(std::move(onBack)), 0, Qt::AlignLeft);
     main->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("III · Show me who you admire")));
     main->addWidget(VoiceLabStyle::heading(QStringLiteral("A paragraph you wish you'd written."), 38));
     main->addWidget(
@@ -108,7 +68,7 @@ VoiceLabAdmireView::VoiceLabAdmireView(WorkspaceStore &workspace, std::function<
     m_author->setMaximumWidth(320);
     main->addWidget(m_author);
 
-    auto *box = new PassageBox;
+    auto *box = new VoiceLabFieldBox;
     box->setMinimumHeight(180);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(14, 14, 14, 14);
@@ -172,13 +132,7 @@ void VoiceLabAdmireView::refreshFields()
 
 void VoiceLabAdmireView::refreshList()
 {
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    VoiceLabStyle::clearLayout(m_list);
     for (const VoiceDecisions::AdmiredPassage &passage : m_model->passages()) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("admiredRow"));
@@ -189,7 +143,7 @@ void VoiceLabAdmireView::refreshList()
         texts->addWidget(styledLabel(VoiceLabAdmireModel::authorLabel(passage),
                                      VoiceLabStyle::sans(13.5, QFont::DemiBold), Palette::ink()));
         QLabel *text = styledLabel(QString(), VoiceLabStyle::sans(13), Palette::inkSecondary(), true);
-        text->setText(twoLines(passage.text, text->font(), 640));
+        text->setText(VoiceLabStyle::twoLines(passage.text, text->font(), 640));
         texts->addWidget(text);
         line->addLayout(texts, 1);
         auto *remove = new RemoveButton;

@@ -200,13 +200,9 @@ VoiceLabBlindTestView::VoiceLabBlindTestView(WorkspaceStore &workspace, std::fun
     , m_model(std::make_unique<VoiceLabBlindTestModel>(workspace, std::move(onBack)))
 {
     setObjectName(QStringLiteral("voiceLabBlindTest"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *columns = new VoiceLabColumns;
-    layout->addWidget(columns);
+    auto *columns = VoiceLabColumns::fill(this, 14);
 
     m_main = columns->main();
-    m_main->setSpacing(14);
     auto *back = new VoiceLabLinkButton(QStringLiteral("← Your portrait"));
     back->setObjectName(QStringLiteral("blindTestBack"));
     back->setAccessibleName(QStringLiteral("Your portrait"));

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 
+#include "design/HoverButton.h"
 #include "design/core/Palette.h"
 #include "voicelab/VoiceLabStyle.h"
 #include "voicelab/models/VoiceLabCorrectionModel.h"
@@ -20,7 +21,7 @@ namespace {
 
 // A choice of the sheet: its title and explanation on a card; the whole card
 // is the button.
-class CorrectionChoiceCard final : public QAbstractButton {
+class CorrectionChoiceCard final : public HoverButton {
 public:
     CorrectionChoiceCard(const QString &title, const QString &explanation)
     {
@@ -53,16 +54,6 @@ protected:
         painter.fillPath(path, underMouse() && isEnabled() ? Palette::shade() : Palette::surface());
         painter.setPen(QPen(hasFocus() ? Palette::accent() : Palette::hairline(), 1));
         painter.drawPath(path);
-    }
-    void enterEvent(QEnterEvent *event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
     }
     void changeEvent(QEvent *event) override
     {

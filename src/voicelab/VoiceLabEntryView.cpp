@@ -121,13 +121,9 @@ void VoiceAxisPreviewLine::paintEvent(QPaintEvent *)
 VoiceLabEntryView::VoiceLabEntryView(const Inputs &inputs, Callbacks callbacks, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("voiceLabEntry"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *columns = new VoiceLabColumns;
-    layout->addWidget(columns);
+    auto *columns = VoiceLabColumns::fill(this, 20);
 
     QVBoxLayout *main = columns->main();
-    main->setSpacing(20);
     main->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("Voice Lab")));
     auto *heading = VoiceLabStyle::heading(QStringLiteral("Before we work on a draft, let me hear you."), 42);
     heading->setObjectName(QStringLiteral("entryHeading"));

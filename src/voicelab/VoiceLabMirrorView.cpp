@@ -266,13 +266,9 @@ VoiceLabMirrorView::VoiceLabMirrorView(WorkspaceStore &workspace, VoiceDecisions
                                                     std::move(onBringPages)))
 {
     setObjectName(QStringLiteral("voiceLabMirror"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *columns = new VoiceLabColumns;
-    layout->addWidget(columns);
+    auto *columns = VoiceLabColumns::fill(this, 20);
 
     m_mainLayout = columns->main();
-    m_mainLayout->setSpacing(20);
     QLabel *eyebrow = VoiceLabStyle::eyebrow(m_model->eyebrow());
     eyebrow->setObjectName(QStringLiteral("mirrorEyebrow"));
     m_mainLayout->addWidget(eyebrow);

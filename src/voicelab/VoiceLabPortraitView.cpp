@@ -214,10 +214,7 @@ VoiceLabPortraitView::VoiceLabPortraitView(WorkspaceStore &workspace, const Cloc
     , m_model(std::make_unique<VoicePortraitModel>(workspace, clock, std::move(zone)))
 {
     setObjectName(QStringLiteral("voiceLabPortrait"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_columns = new VoiceLabColumns;
-    layout->addWidget(m_columns);
+    m_columns = VoiceLabColumns::fill(this, 0);
     connect(m_model.get(), &VoicePortraitModel::voiceChanged, this, &VoiceLabPortraitView::scheduleRedraw);
     connect(m_model.get(), &VoicePortraitModel::localChanged, this, &VoiceLabPortraitView::scheduleRedraw);
     redraw();

@@ -18,7 +18,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace scrivet {
@@ -65,7 +64,7 @@ public:
         texts->setSpacing(1);
         auto *titleLabel = styledLabel(QString(), VoiceLabStyle::sans(13.5), Palette::ink(), true);
         titleLabel->setObjectName(QStringLiteral("sampleTitle"));
-        titleLabel->setText(twoLines(title, titleLabel->font(), 560));
+        titleLabel->setText(VoiceLabStyle::twoLines(title, titleLabel->font(), 560));
         titleLabel->setToolTip(title);
         texts->addWidget(titleLabel);
         auto *meta = styledLabel(VoiceLabPresentation::modeDateLine(sample.mode(), sample.addedAt()),
@@ -108,25 +107,6 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), Palette::shade());
-    }
-
-private:
-    // The title on at most two lines, the second cut with an ellipsis.
-    static QString twoLines(const QString &title, const QFont &font, int width)
-    {
-        const QFontMetrics metrics(font);
-        QTextLayout layout(title, font);
-        layout.beginLayout();
-        QTextLine first = layout.createLine();
-        first.setLineWidth(width);
-        QTextLine second = layout.createLine();
-        if (second.isValid())
-            second.setLineWidth(width);
-        layout.endLayout();
-        if (!second.isValid() || second.textStart() + second.textLength() >= title.size())
-            return title;
-        const QString rest = title.mid(second.textStart());
-        return title.left(second.textStart()) + metrics.elidedText(rest, Qt::ElideRight, width);
     }
 };
 
@@ -253,13 +233,7 @@ VoiceLabSamplesPanel::VoiceLabSamplesPanel(Callbacks callbacks, QWidget *parent)
 
 void VoiceLabSamplesPanel::setSamples(const QList<VoiceSample *> &samples)
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    VoiceLabStyle::clearLayout(m_rows);
     m_count->setText(VoiceLabTrayModel::countText(samples.size()));
     for (const VoiceSample *sample : samples)
         m_rows->addWidget(new SampleRow(*sample, m_callbacks, this));

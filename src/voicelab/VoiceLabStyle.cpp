@@ -210,6 +210,36 @@ VoiceLabText *aside(const QString &text)
     return label;
 }
 
+QString twoLines(const QString &text, const QFont &font, int width)
+{
+    QTextLayout layout(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')), font);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    QTextLine second = layout.createLine();
+    if (second.isValid())
+        second.setLineWidth(width);
+    layout.endLayout();
+    const QString flat = layout.text();
+    if (!second.isValid() || second.textStart() + second.textLength() >= flat.size())
+        return flat;
+    return flat.left(second.textStart()) +
+        QFontMetrics(font).elidedText(flat.mid(second.textStart()), Qt::ElideRight, width);
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout *inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
 } // namespace VoiceLabStyle
 
 VoiceLabLinkButton::VoiceLabLinkButton(const QString &text, QWidget *parent)
@@ -217,6 +247,15 @@ VoiceLabLinkButton::VoiceLabLinkButton(const QString &text, QWidget *parent)
 {
     setFont(VoiceLabStyle::sans(13.5).font());
     setCursor(Qt::PointingHandCursor);
+}
+
+VoiceLabLinkButton *VoiceLabLinkButton::backToEntry(std::function<void()> onBack)
+{
+    auto *back = new VoiceLabLinkButton(QStringLiteral("← Voice Lab"));
+    back->setObjectName(QStringLiteral("backToEntry"));
+    back->setAccessibleName(QStringLiteral("Voice Lab"));
+    connect(back, &QAbstractButton::clicked, back, [onBack = std::move(onBack)] { onBack(); });
+    return back;
 }
 
 void VoiceLabLinkButton::paintEvent(QPaintEvent *)
@@ -296,6 +335,15 @@ void VoiceLabPlainButton::paintEvent(QPaintEvent *)
     painter.setPen(isHovering() ? m_color.darker(130) : m_color);
     painter.drawText(labelRect(), Qt::AlignLeft | Qt::AlignVCenter, text());
     paintFocusRing(painter, *this, QRectF(rect()), 2);
+}
+
+void VoiceLabFieldBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Palette::hairline(), 1));
+    painter.setBrush(withOpacity(Qt::white, 0.6));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
 }
 
 VoiceLabColumns::VoiceLabColumns(QWidget *parent) : QWidget(parent)

@@ -6,8 +6,11 @@
 #include <QColor>
 #include <QHash>
 #include <QWidget>
+#include <functional>
 
+class QFont;
 class QLabel;
+class QLayout;
 class QTextLayout;
 class QScrollArea;
 class QVBoxLayout;
@@ -46,7 +49,8 @@ private:
     mutable QHash<int, int> m_heights;
 };
 
-// The Voice Lab's four text styles.
+// The Voice Lab's four text styles and the text and layout helpers its
+// screens share.
 namespace VoiceLabStyle {
 
 // Lays the text out in lines the font's height plus `spacing` apart, wrapping
@@ -65,6 +69,13 @@ VoiceLabText *body(const QString &text, double size);
 // 12.5 pt italic, muted; wraps.
 VoiceLabText *aside(const QString &text);
 
+// The text on at most two lines of `width`, its line breaks read as spaces,
+// the second line cut with an ellipsis.
+QString twoLines(const QString &text, const QFont &font, int width);
+// Removes a layout's items, hiding their widgets and deleting them later
+// (the call may come from inside one of them).
+void clearLayout(QLayout *layout);
+
 } // namespace VoiceLabStyle
 
 // The Voice Lab's quiet text button: body colour, underlined in the rule colour.
@@ -73,6 +84,8 @@ class VoiceLabLinkButton final : public PaintedButton {
 
 public:
     explicit VoiceLabLinkButton(const QString &text, QWidget *parent = nullptr);
+    // "← Voice Lab", back to the entry.
+    static VoiceLabLinkButton *backToEntry(std::function<void()> onBack);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -113,6 +126,16 @@ protected:
 
 private:
     QColor m_color;
+};
+
+// A box for the writer's own text: white at 60 % inside a 1 pt hairline,
+// corner radius 4.
+class VoiceLabFieldBox final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // The two-column page of every Voice Lab screen: the main column, at most

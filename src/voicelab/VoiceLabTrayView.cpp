@@ -23,18 +23,10 @@ VoiceLabTrayView::VoiceLabTrayView(WorkspaceStore &workspace, FileChooser &choos
     , m_chooser(chooser)
 {
     setObjectName(QStringLiteral("voiceLabTray"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *columns = new VoiceLabColumns;
-    layout->addWidget(columns);
+    auto *columns = VoiceLabColumns::fill(this, 14);
 
     QVBoxLayout *main = columns->main();
-    main->setSpacing(14);
-    auto *back = new VoiceLabLinkButton(QStringLiteral("← Voice Lab"));
-    back->setObjectName(QStringLiteral("backToEntry"));
-    back->setAccessibleName(QStringLiteral("Voice Lab"));
-    connect(back, &QAbstractButton::clicked, this, [onBack] { onBack(); });
-    main->addWidget(back, 0, Qt::AlignLeft);
+    main->addWidget(VoiceLabLinkButton::backToEntry(std::move(onBack)), 0, Qt::AlignLeft);
     main->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("II · Bring pages")));
     main->addWidget(VoiceLabStyle::heading(QStringLiteral("Writing you've already done."), 38));
     main->addWidget(VoiceLabStyle::body(
@@ -91,13 +83,7 @@ VoiceLabTrayView::~VoiceLabTrayView()
 
 void VoiceLabTrayView::showListeningCard()
 {
-    while (QLayoutItem *item = m_cardSlot->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    VoiceLabStyle::clearLayout(m_cardSlot);
     if (const auto card = m_model->listeningCard()) {
         auto *widget = new VoiceLabNextStepCard(*card, false, true, [](auto) {});
         widget->setObjectName(QStringLiteral("listeningCard"));

@@ -154,18 +154,14 @@ VoiceSittingPairsStep::VoiceSittingPairsStep(WorkspaceStore &workspace, std::vec
     , m_model(std::make_unique<VoiceSittingPairsModel>(workspace, std::move(pairs), isReserve, std::move(onDone)))
 {
     setObjectName(isReserve ? QStringLiteral("voiceSittingReserve") : QStringLiteral("voiceSittingPairs"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     if (m_model->pairs().empty()) {
         // Nothing to ask: an empty page that moves on once it is shown.
         QTimer::singleShot(0, m_model.get(), [model = m_model.get()] { model->appeared(); });
         return;
     }
-    auto *columns = new VoiceLabColumns;
-    layout->addWidget(columns);
+    auto *columns = VoiceLabColumns::fill(this, 14);
 
     QVBoxLayout *main = columns->main();
-    main->setSpacing(14);
     m_position = styledLabel(QString(), VoiceLabStyle::sans(13), Palette::inkSecondary());
     m_position->setObjectName(QStringLiteral("pairPosition"));
     main->addWidget(m_position);

@@ -130,19 +130,6 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Palette::panel()); }
 };
 
-// The writer's version: white at 60 % inside a 1 pt rule.
-class VersionBox final : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Palette::hairline(), 1));
-        painter.setBrush(withOpacity(Qt::white, 0.6));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    }
-};
-
 } // namespace
 
 VoiceSittingParagraphsStep::VoiceSittingParagraphsStep(WorkspaceStore &workspace, std::function<void()> onDone,
@@ -188,7 +175,7 @@ VoiceSittingParagraphsStep::VoiceSittingParagraphsStep(WorkspaceStore &workspace
     auto *right = new QVBoxLayout;
     right->setSpacing(8);
     right->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("Yours")));
-    auto *box = new VersionBox;
+    auto *box = new VoiceLabFieldBox;
     box->setMinimumHeight(280);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(14, 14, 14, 14);

@@ -142,7 +142,7 @@ void VoiceSittingDivider::paintEvent(QPaintEvent *)
 
 QVBoxLayout *VoiceSittingMargin::begin(const QString &key)
 {
-    clearVoiceSittingLayout(m_margin);
+    VoiceLabStyle::clearLayout(m_margin);
     m_key = key;
     m_shown = true;
     m_content = new QWidget;
@@ -179,19 +179,6 @@ void skipVoiceSittingScrollers(QWidget *page)
 {
     for (QScrollArea *area : page->findChildren<QScrollArea *>())
         area->setFocusPolicy(Qt::NoFocus);
-}
-
-void clearVoiceSittingLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearVoiceSittingLayout(inner);
-        }
-        delete item;
-    }
 }
 
 } // namespace scrivet

@@ -124,8 +124,4 @@ private:
 // from control to control; keys the controls leave still scroll the page.
 void skipVoiceSittingScrollers(QWidget *page);
 
-// Removes a layout's items, hiding their widgets and deleting them later
-// (the call may come from inside one of them).
-void clearVoiceSittingLayout(QLayout *layout);
-
 } // namespace scrivet

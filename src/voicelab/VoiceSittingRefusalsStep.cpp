@@ -92,14 +92,10 @@ VoiceSittingRefusalsStep::VoiceSittingRefusalsStep(WorkspaceStore &workspace, st
     , m_model(std::make_unique<VoiceSittingRefusalsModel>(workspace, std::move(onDone)))
 {
     setObjectName(QStringLiteral("voiceSittingRefusals"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *columns = new VoiceLabColumns;
-    layout->addWidget(columns);
+    auto *columns = VoiceLabColumns::fill(this, 14);
     VoiceSittingRefusalsModel *model = m_model.get();
 
     QVBoxLayout *main = columns->main();
-    main->setSpacing(14);
     main->addWidget(VoiceLabStyle::heading(QStringLiteral("Which would you be embarrassed to sign?"), 38));
     main->addWidget(VoiceLabStyle::body(
         QStringLiteral("Choose any, or none. What you refuse tells me as much as what you reach for."), 15));

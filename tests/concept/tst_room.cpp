@@ -259,6 +259,45 @@ private slots:
         QVERIFY(hint->isHidden());
     }
 
+    // A stored turn brings the transcript to its bottom: at once under
+    // reduce motion, with an ease otherwise.
+    void theTranscriptScrollsToEachNewTurn()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("My father's boat"));
+        for (int i = 0; i < 6; ++i) {
+            f.turn(p, InterviewSpeaker::mentor, QStringLiteral("What did he hand you first?"));
+            f.turn(p, InterviewSpeaker::writer, words(120));
+        }
+        f.turn(p, InterviewSpeaker::mentor, QStringLiteral("Where does it start?"));
+        f.context().save();
+        auto view = f.room(p);
+        QScrollBar *bar = view->conversationPane()->transcript()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        ConceptComposer *composer = view->conversationPane()->composer();
+        QTRY_VERIFY(composer->isEnabled());
+
+        bar->setValue(0);
+        QTest::keyClicks(composer, words(60));
+        QTest::keyClick(composer, Qt::Key_Return);
+        QTRY_VERIFY(!composer->isEnabled());
+        drainEvents();
+        QCOMPARE(bar->value(), bar->maximum());
+
+        setReduceMotion(false);
+        const auto restore = qScopeGuard([] { setReduceMotion(true); });
+        bar->setValue(0);
+        QSignalSpy moves(bar, &QScrollBar::valueChanged);
+        f.discovery->reply(QStringLiteral("Who coiled the rope, and where did it lie?"));
+        QTRY_COMPARE(view->viewModel()->turnState(), ConceptViewModel::TurnState::awaitingWriter);
+        QTRY_VERIFY(bar->value() > 0);
+        QVERIFY(bar->value() < bar->maximum());
+        QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-transcript-scrolling")));
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QVERIFY(moves.count() > 2);
+    }
+
     void streamingOpenerWithItsAnchor()
     {
         RoomFixture f;

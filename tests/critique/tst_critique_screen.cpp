@@ -163,6 +163,16 @@ private slots:
             auto *arrived = canvas->row(2)->findChild<QWidget *>(QStringLiteral("critique-streaming-finding-2"));
             QVERIFY(arrived);
             QVERIFY(transitions::isPlaying(arrived));
+            // Held half way: moved toward the margin's trailing edge, a
+            // little smaller and half faded.
+            auto *arrival = arrived->findChild<QVariantAnimation *>();
+            QVERIFY(arrival);
+            arrival->pause();
+            arrival->setCurrentTime(arrival->duration() / 2);
+            for (int i = 0; i < 4; ++i)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-streaming-finding-arriving")));
+            arrival->resume();
         }
         QCOMPARE(canvas->rowBuilds(), 1);
         QCOMPARE(canvas->row(2)->findChildren<QWidget *>(QStringLiteral("critique-streaming-finding-2")).size(), 1);

@@ -2,13 +2,28 @@
 #include "design/core/Motion.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWidget>
 
 using namespace scrivet;
+
+namespace {
+
+// A red block of a set size, to follow where an arrival paints it.
+class ArrivingBlock final : public QWidget {
+public:
+    QSize sizeHint() const override { return {100, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::red); }
+};
+
+} // namespace
 
 // The screens' shared motion: it plays while the window is on screen and
 // reduce motion is off, lands in the requested state, and under reduce
@@ -114,6 +129,65 @@ private slots:
         transitions::scroll(bar, 100, 120);
         QCOMPARE(bar->value(), 600);
         QTRY_COMPARE(bar->value(), 100);
+    }
+
+    // An arrival comes in from the trailing edge, grown from the given part
+    // of its size about its leading edge and faded; under reduce motion it
+    // stands at once.
+    void anArrivalComesInFromTheTrailingEdge()
+    {
+        QWidget window;
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        window.setPalette(palette);
+        auto *column = new QVBoxLayout(&window);
+        auto *block = new ArrivingBlock;
+        column->addWidget(block, 0, Qt::AlignLeft | Qt::AlignTop);
+        column->addStretch(1);
+        window.resize(300, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        setReduceMotion(true);
+        block->hide();
+        transitions::arrive(block, 400, QEasingCurve::OutCubic, 0.96);
+        QVERIFY(!transitions::isPlaying(block));
+        QVERIFY(block->isVisible());
+        QVERIFY(!block->graphicsEffect());
+
+        setReduceMotion(false);
+        block->hide();
+        transitions::arrive(block, 400, QEasingCurve::Linear, 0.5);
+        QVERIFY(transitions::isPlaying(block));
+        auto *animation = block->findChild<QVariantAnimation *>();
+        QVERIFY(animation);
+        animation->pause();
+        animation->setCurrentTime(200);
+        window.layout()->activate();
+        const QRect at = block->geometry();
+        QCOMPARE(at.height(), 20);
+        const QImage half = window.grab().toImage();
+        // Half way: moved half its width toward the trailing edge, three
+        // quarters of its size, at half strength.
+        const QColor left = half.pixelColor(at.left() + 10, at.center().y());
+        QCOMPARE(left, QColor(Qt::white));
+        const QColor middle = half.pixelColor(at.left() + at.width() * 3 / 4, at.center().y());
+        QCOMPARE(middle.red(), 255);
+        QVERIFY(middle.green() > 100 && middle.green() < 160);
+        const int trailing = at.left() + at.width() * 5 / 4;
+        QVERIFY(half.pixelColor(trailing - 4, at.center().y()).green() < 160);
+        QCOMPARE(half.pixelColor(trailing + 4, at.center().y()), QColor(Qt::white));
+        QCOMPARE(half.pixelColor(at.left() + at.width() * 3 / 4, at.top() + 1), QColor(Qt::white));
+
+        QSignalSpy finished(animation, &QAbstractAnimation::finished);
+        animation->resume();
+        QVERIFY(finished.wait(2000));
+        QVERIFY(!transitions::isPlaying(block));
+        QVERIFY(!block->graphicsEffect());
+        window.layout()->activate();
+        const QImage end = window.grab().toImage();
+        QCOMPARE(end.pixelColor(block->geometry().left() + 2, block->geometry().center().y()), QColor(Qt::red));
     }
 
     // A widget's own maximum height is back once an unroll or a fade ends.

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "assembly/core/AssemblyReplyPartial.h"
-#include "discovery/ReplyScan_p.h"
-#include "llm/AnthropicStreamEvent.h"
+#include "discovery/TaggedReplyReader_p.h"
 
-#include <QString>
 #include <vector>
 
 namespace scrivet {
@@ -14,22 +12,16 @@ namespace scrivet {
 // it is complete. The search resumes where the last one stopped, so an
 // answer costs time linear in its length however finely it was cut. An
 // answer without a complete element gives its whole trimmed text as the
-// reply, when there is any.
-class AssemblyReplyParser {
+// reply, when there is any. A message stop ends the parse with the final
+// steps; events after the end are ignored.
+class AssemblyReplyParser final : public detail::TaggedReplyReader<AssemblyReplyPartial> {
 public:
-    // A message stop ends the parse with the final steps; events after the
-    // end are ignored.
-    std::vector<AssemblyReplyPartial> take(const AnthropicStreamEvent &event);
     // The final steps of an answer that ended without a message stop;
     // nothing when the parse had already ended.
-    std::vector<AssemblyReplyPartial> finish();
-    bool isFinished() const { return m_finished; }
+    std::vector<AssemblyReplyPartial> finish() { return complete(); }
 
 private:
-    void check(std::vector<AssemblyReplyPartial> &out);
-
-    detail::ReplyScan m_scan;
-    bool m_finished = false;
+    std::vector<AssemblyReplyPartial> complete() override;
 };
 
 } // namespace scrivet

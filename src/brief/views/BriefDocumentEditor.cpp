@@ -11,12 +11,14 @@
 #include "design/StyledLabel.h"
 #include "design/Switch.h"
 #include "design/TextField.h"
+#include "design/Transitions.h"
 #include "model/brief/BriefDocument.h"
 
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace scrivet {
 
@@ -259,7 +261,11 @@ void BriefDocumentEditor::scrollToBlock(qint64 blockID)
         return;
     m_textScroll->widget()->layout()->activate();
     const QPoint at = target->mapTo(m_textScroll->widget(), QPoint(0, 0));
-    m_textScroll->verticalScrollBar()->setValue(at.y());
+    QScrollBar *bar = m_textScroll->verticalScrollBar();
+    const int value = std::clamp(at.y(), bar->minimum(), bar->maximum());
+    // The extraction view comes at once, a heading of the text with a 0.2 s
+    // ease-in-out.
+    transitions::scroll(bar, value, blockID < 0 ? 0 : 200, QEasingCurve::InOutQuad);
 }
 
 void BriefDocumentEditor::rebuildOutline()

@@ -81,12 +81,14 @@ void BriefExtractionView::togglePart(Part part)
 {
     if (m_expanded.contains(int(part))) {
         m_expanded.remove(int(part));
+        m_closing = part;
     } else {
         m_expanded.insert(int(part));
         m_opening = part;
     }
     rebuild();
     m_opening.reset();
+    m_closing.reset();
 }
 
 void BriefExtractionView::rebuild()
@@ -125,19 +127,25 @@ void BriefExtractionView::rebuild()
             const bool open = isOpen(part);
             layout->addWidget(disclosure(
                 partLabel(title, count), open, [this, part] { togglePart(part); }, title));
-            if (open) {
-                QWidget *body = content();
-                body->setContentsMargins(2, 4, 0, 0);
-                layout->addWidget(body);
-                m_layout->addWidget(widget);
-                // A part opens with a 0.15 s ease-in-out.
-                if (m_opening == part) {
-                    body->hide();
-                    transitions::fadeAndSlide(body, true, 150, QEasingCurve::InOutQuad);
-                }
-                return;
-            }
             m_layout->addWidget(widget);
+            // A part opens and closes with a 0.15 s ease-in-out; the part
+            // just closed keeps its body until it has rolled up.
+            const bool closing = m_closing == part;
+            if (!open && !closing)
+                return;
+            QWidget *body = content();
+            body->setContentsMargins(2, 4, 0, 0);
+            layout->addWidget(body);
+            if (m_opening == part) {
+                body->hide();
+                transitions::fadeAndSlide(body, true, 150, QEasingCurve::InOutQuad);
+            } else if (closing) {
+                body->show();
+                transitions::fadeAndSlide(body, false, 150, QEasingCurve::InOutQuad, [layout, body] {
+                    layout->removeWidget(body);
+                    body->deleteLater();
+                });
+            }
         };
         const BriefChecklist &c = *used;
         if (c.wordLimit || c.wordLimitScope) {

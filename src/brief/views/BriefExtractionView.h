@@ -36,6 +36,8 @@ private:
     QSet<int> m_expanded;
     // The part the writer has just opened: it unrolls as it is built.
     std::optional<Part> m_opening;
+    // The part the writer has just closed: it rolls up after it is built.
+    std::optional<Part> m_closing;
     QSet<QString> m_expandedGroups;
     QSet<QString> m_expandedCriteria;
     QString m_glossaryQuery;

@@ -16,28 +16,10 @@ CompositionReplyParser::CompositionReplyParser()
 {
 }
 
-std::vector<CompositionReplyPartial> CompositionReplyParser::take(const AnthropicStreamEvent &event)
-{
-    std::vector<CompositionReplyPartial> out;
-    if (m_finished)
-        return out;
-    if (const auto *delta = event.asTextDelta()) {
-        out.push_back(CompositionReplyPartial::textDelta(delta->text));
-        if (m_scan.append(delta->text))
-            check(out);
-    } else if (const auto *messageDelta = event.asMessageDelta()) {
-        m_stopReason = messageDelta->stopReason;
-    } else if (event.asMessageStop()) {
-        return complete();
-    }
-    return out;
-}
-
 void CompositionReplyParser::check(std::vector<CompositionReplyPartial> &out)
 {
-    if (const std::optional<QString> reply = m_scan.newReply())
-        out.push_back(CompositionReplyPartial::reply(*reply));
-    const QString &text = m_scan.text();
+    TaggedReplyReader::check(out);
+    const QString &text = scan().text();
     if (!m_revisionSettled && m_revision.advance(text)) {
         m_revisionSettled = true;
         const QString body = m_revision.content(text).trimmed().toString();
@@ -53,15 +35,10 @@ void CompositionReplyParser::check(std::vector<CompositionReplyPartial> &out)
 std::vector<CompositionReplyPartial> CompositionReplyParser::complete()
 {
     std::vector<CompositionReplyPartial> out;
-    if (m_finished)
+    if (!close(out))
         return out;
-    m_finished = true;
-    check(out);
-    if (!m_scan.hasReply()) {
-        if (const std::optional<QString> whole = m_scan.wholeText())
-            out.push_back(CompositionReplyPartial::reply(*whole));
-    }
-    if (!m_revisionSent && m_stopReason == u"max_tokens" && m_revisionStart.find(m_scan.text()))
+    passWholeTextAsReply(out);
+    if (!m_revisionSent && stopReason() == u"max_tokens" && m_revisionStart.find(scan().text()))
         out.push_back(CompositionReplyPartial::revisionCutOff());
     out.push_back(CompositionReplyPartial::completed());
     return out;
@@ -70,17 +47,15 @@ std::vector<CompositionReplyPartial> CompositionReplyParser::complete()
 std::vector<CompositionReplyPartial> CompositionReplyParser::finish()
 {
     std::vector<CompositionReplyPartial> out;
-    if (m_finished)
+    if (!close(out))
         return out;
-    m_finished = true;
-    check(out);
-    const bool replyCut = !m_scan.hasReply();
+    const bool replyCut = !scan().hasReply();
     if (replyCut) {
         const QString arrived = cutReply();
         if (!arrived.isEmpty())
             out.push_back(CompositionReplyPartial::reply(arrived));
     }
-    if (!m_revisionSettled && m_revisionStart.find(m_scan.text()))
+    if (!m_revisionSettled && m_revisionStart.find(scan().text()))
         out.push_back(CompositionReplyPartial::revisionCutOff());
     else if (replyCut)
         out.push_back(CompositionReplyPartial::replyCutOff());
@@ -90,7 +65,7 @@ std::vector<CompositionReplyPartial> CompositionReplyParser::finish()
 
 QString CompositionReplyParser::cutReply() const
 {
-    QStringView text(m_scan.text());
+    QStringView text(scan().text());
     const QString opening = QStringLiteral("<reply>");
     if (const qsizetype open = text.indexOf(opening); open >= 0)
         text = text.sliced(open + opening.size());

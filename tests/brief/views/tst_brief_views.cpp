@@ -24,7 +24,10 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -331,6 +334,78 @@ private slots:
         QTRY_VERIFY(!transitions::isPlaying(body));
         QVERIFY(body->isVisible());
         picture(sheet.get(), "sheet-extraction-part-after-motion");
+    }
+
+    // With motion a closed part rolls up and fades out before its body
+    // goes; under reduce motion the body goes at once.
+    void anExtractionPartClosesWithMotion()
+    {
+        Views f;
+        Project *project = f.project("On the Commons");
+        BriefDocument *prompt = f.document(project, BriefRole::prompt, "Essay prompt", "Write 2,500 words.", 1);
+        prompt->setExtractedChecklist(fullChecklist());
+        auto sheet = f.sheet(project, prompt->id());
+        const auto part = [&](const QString &name) {
+            for (QWidget *header : sheet->findChildren<QWidget *>(QStringLiteral("disclosure"))) {
+                if (header->accessibleName() == name)
+                    return header->parentWidget();
+            }
+            return static_cast<QWidget *>(nullptr);
+        };
+        const auto header = [&](const QString &name) { return part(name)->layout()->itemAt(0)->widget(); };
+        QCOMPARE(part(QStringLiteral("Glossary"))->layout()->count(), 2);
+        QTest::mouseClick(header(QStringLiteral("Glossary")), Qt::LeftButton);
+        QCOMPARE(part(QStringLiteral("Glossary"))->layout()->count(), 1);
+
+        setReduceMotion(false);
+        const auto restore = qScopeGuard([] { setReduceMotion(true); });
+        QTest::mouseClick(header(QStringLiteral("Requirements")), Qt::LeftButton);
+        QWidget *closing = part(QStringLiteral("Requirements"));
+        QCOMPARE(closing->layout()->count(), 2);
+        QPointer<QWidget> body = closing->layout()->itemAt(1)->widget();
+        QVERIFY(transitions::isPlaying(body));
+        Views::settle();
+        picture(sheet.get(), "sheet-extraction-part-closing");
+        QTRY_VERIFY(!body);
+        QCOMPARE(closing->layout()->count(), 1);
+    }
+
+    // An outline row brings its heading to the top of the text column with
+    // a 0.2 s ease; "What Scrivet took" and reduce motion scroll at once.
+    void anOutlineRowScrollsWithMotion()
+    {
+        Views f;
+        Project *project = f.project("On the Commons");
+        QString text = QStringLiteral("# The task\n\n");
+        for (int i = 0; i < 60; ++i)
+            text += QStringLiteral("The commons were managed by those who used them.\n\n");
+        text += QStringLiteral("## Sources\n\nUse five.");
+        for (int i = 0; i < 60; ++i)
+            text += QStringLiteral("\n\nRules grew from practice.");
+        BriefDocument *prompt = f.document(project, BriefRole::prompt, "Essay prompt", text, 1);
+        auto sheet = f.sheet(project, prompt->id());
+        const QList<QWidget *> rows = sheet->editor()->findChildren<QWidget *>(QStringLiteral("outline-row"));
+        QCOMPARE(rows.size(), 3);
+        QScrollBar *bar = nullptr;
+        for (auto *area : sheet->editor()->findChildren<QScrollArea *>()) {
+            if (area->verticalScrollBar()->maximum() > 0 && area->width() > 300)
+                bar = area->verticalScrollBar();
+        }
+        QVERIFY(bar);
+
+        QTest::mouseClick(rows.at(2), Qt::LeftButton);
+        const int sources = bar->value();
+        QVERIFY(sources > 0);
+        QTest::mouseClick(rows.at(0), Qt::LeftButton);
+        QCOMPARE(bar->value(), 0);
+
+        setReduceMotion(false);
+        const auto restore = qScopeGuard([] { setReduceMotion(true); });
+        QTest::mouseClick(rows.at(2), Qt::LeftButton);
+        QCOMPARE(bar->value(), 0);
+        QTRY_COMPARE(bar->value(), sources);
+        QTest::mouseClick(rows.at(0), Qt::LeftButton);
+        QCOMPARE(bar->value(), 0);
     }
 
     void tokenWarningAndRemoval()
