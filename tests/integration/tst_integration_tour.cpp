@@ -10,6 +10,8 @@
 #include "Screenshot.h"
 #include "ScriptedFileChooser.h"
 #include "app/MainWindow.h"
+#include "brief/views/BriefReadingText.h"
+#include "brief/views/BriefSheet.h"
 #include "composition/CompositionView.h"
 #include "composition/EditorHeader.h"
 #include "composition/PaperCheckPill.h"
@@ -20,6 +22,7 @@
 #include "design/ScrivetFonts.h"
 #include "design/core/Motion.h"
 #include "llm/LLMError.h"
+#include "model/brief/BriefDocument.h"
 #include "model/conversation/CompositionTurn.h"
 #include "model/conversation/InterviewTurn.h"
 #include "model/discovery/CoverageDimension.h"
@@ -74,6 +77,21 @@ const QString academicText =
                    "The pilots read the tables each morning, and they trust the bell more than the clock.\n\n"
                    "## Discussion\n\n"
                    "What the bell keeps is not the hour but the water. In the end, the town listens.");
+
+// An assignment with headings, a paragraph, a bulleted list with a nested
+// item and a numbered list.
+const QString briefText =
+    QStringLiteral("Research paper on a coastal town\n\n"
+                   "Write a paper of about 600 words on how a coastal town keeps its time.\n\n"
+                   "Requirements\n\n"
+                   "- State a clear, arguable thesis in the opening paragraph, and hold to it through the "
+                   "paper's last line.\n"
+                   "- Cite at least three sources.\n"
+                   "  - One of them a primary source: a tide table, a logbook or an interview.\n"
+                   "- Close with what the town's time asks of the reader.\n\n"
+                   "Submission\n\n"
+                   "1. Upload the paper as a Word document.\n"
+                   "2. Name the file with your surname.\n");
 
 QString words(int count)
 {
@@ -298,6 +316,39 @@ class TourTest : public QObject {
         record->project.set(p);
     }
 
+    // An assignment whose text holds bulleted and numbered lists, and a
+    // rubric of five criteria, read once at the newest draft.
+    void brief(Project *p)
+    {
+        auto *assignment = context().insert(std::make_unique<BriefDocument>(
+            BriefRole::prompt, QStringLiteral("Assignment"), briefText, std::nullopt, *m_clock));
+        assignment->project.set(p);
+        BriefChecklist checklist;
+        const QStringList names = {QStringLiteral("Thesis and argument"),
+                                   QStringLiteral("Use of evidence from the tide tables"),
+                                   QStringLiteral("Structure and flow"), QStringLiteral("Engagement with sources"),
+                                   QStringLiteral("Style and mechanics")};
+        for (qsizetype i = 0; i < names.size(); ++i)
+            checklist.rubric.push_back({QStringLiteral("c%1").arg(i + 1), names[i], std::nullopt,
+                                        QStringLiteral("Makes the case without a gap."),
+                                        QStringLiteral("Makes the case."), std::nullopt});
+        checklist.rubricLevels = {QStringLiteral("Exemplary"), QStringLiteral("Proficient"),
+                                  QStringLiteral("Developing"), QStringLiteral("Beginning")};
+        auto *rubric = context().insert(std::make_unique<BriefDocument>(
+            BriefRole::rubric, QStringLiteral("Rubric"), QStringLiteral("The rubric."), std::nullopt, *m_clock));
+        rubric->project.set(p);
+        rubric->setExtractedChecklist(checklist);
+    }
+
+    BriefDocument *assignmentOf(Project *p) const
+    {
+        for (BriefDocument *document : context().fetch<BriefDocument>()) {
+            if (document->project() == p && document->role() == BriefRole::prompt)
+                return document;
+        }
+        return nullptr;
+    }
+
     // A small store: pieces in each room, a few on the shelves, one archived
     // and one in the Trash.
     void seed()
@@ -346,6 +397,7 @@ class TourTest : public QObject {
         m_paper->wordLimit.set(600);
         paragraphs(m_paper, academicText);
         draft(m_paper, academicText, 1);
+        brief(m_paper);
 
         m_essay = piece(QStringLiteral("The Claim"), Phase::composition, QStringLiteral("personalEssay"));
         paragraphs(m_essay, threeParagraphs);
@@ -593,6 +645,13 @@ private slots:
         settle();
         pictures(QStringLiteral("composition"));
 
+        // The rubric pill opens the criteria under the header.
+        click(QStringLiteral("rubricPillButton"));
+        QVERIFY(reached(QStringLiteral("rubricPanel")));
+        pictures(QStringLiteral("composition-rubric-panel"));
+        click(QStringLiteral("rubricPillButton"));
+        QTRY_VERIFY(!reached(QStringLiteral("rubricPanel")));
+
         // A title longer than its line shows its beginning, cut with an
         // ellipsis at its end, not its tail.
         const QString title = m_paper->title();
@@ -733,7 +792,33 @@ private slots:
         QTRY_VERIFY(topLevel(QStringLiteral("brief-sheet")));
         pictures(QStringLiteral("composition-brief-sheet"),
                  [] { return QList<QWidget *>{topLevel(QStringLiteral("brief-sheet"))}; });
-        QWidget *sheet = topLevel(QStringLiteral("brief-sheet"));
+        auto *sheet = qobject_cast<BriefSheet *>(topLevel(QStringLiteral("brief-sheet")));
+        QVERIFY(sheet);
+
+        // The assignment read as formatted text: each list item's marker
+        // stands on its text's first line.
+        QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("tab-documents")), Qt::LeftButton);
+        settle();
+        sheet->model().select(assignmentOf(m_paper)->id());
+        settle();
+        auto *reading = sheet->findChild<BriefReadingText *>();
+        QVERIFY(reading && reading->isVisible());
+        const QList<QLabel *> texts = reading->findChildren<QLabel *>();
+        int markers = 0;
+        for (qsizetype i = 0; i + 1 < texts.size(); ++i) {
+            // The texts stand as tall as their lines, with no blank line
+            // around them.
+            QVERIFY2(texts[i]->height() <= texts[i]->heightForWidth(texts[i]->width()) + 1,
+                     qPrintable(texts[i]->text()));
+            const QString marker = texts[i]->text();
+            if (marker != QStringLiteral("\u2022") && !(marker.size() <= 3 && marker.endsWith(u'.')))
+                continue;
+            ++markers;
+            QCOMPARE(texts[i]->mapTo(reading, QPoint()).y(), texts[i + 1]->mapTo(reading, QPoint()).y());
+            QVERIFY(texts[i]->mapTo(reading, QPoint()).x() < texts[i + 1]->mapTo(reading, QPoint()).x());
+        }
+        QCOMPARE(markers, 6);
+        pictures(QStringLiteral("composition-brief-reading"), [sheet] { return QList<QWidget *>{sheet}; });
         QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("done")), Qt::LeftButton);
         QTRY_VERIFY(!topLevel(QStringLiteral("brief-sheet")));
     }
