@@ -10,6 +10,8 @@
 #include "Screenshot.h"
 #include "ScriptedFileChooser.h"
 #include "app/MainWindow.h"
+#include "assembly/AssemblyView.h"
+#include "assembly/core/AssemblyViewModel.h"
 #include "brief/views/BriefReadingText.h"
 #include "brief/views/BriefSheet.h"
 #include "composition/CompositionView.h"
@@ -99,6 +101,44 @@ QString words(int count)
     for (int i = 0; i < count; ++i)
         list.append(i % 9 == 0 ? QStringLiteral("rope") : QStringLiteral("water"));
     return list.join(u' ');
+}
+
+// A reply that fails a model call in the given way: "server-error",
+// "cut-stream" or "no-network" ("no-tool" fails before any request). A
+// streamed reply is cut before its stop event; a whole reply arrives cut
+// short of its end.
+ScriptedReply failingReply(const QString &kind, bool streamed)
+{
+    if (kind == u"server-error")
+        return ScriptedReply::error(500, QStringLiteral("api_error"), QStringLiteral("Internal"));
+    const QByteArray start =
+        StreamEvents::messageStart() + StreamEvents::textDelta(QStringLiteral("<readiness>close: nearly"));
+    if (kind == u"cut-stream") {
+        if (streamed)
+            return ScriptedReply::eventStream({start});
+        ScriptedReply cut = ScriptedReply::message(QStringLiteral("<block kind=\"prompt\">Start at the bell."
+                                                                  "</block>"));
+        cut.pieces.first().bytes.chop(cut.pieces.first().bytes.size() / 2);
+        return cut;
+    }
+    // The connection drops partway through the answer.
+    ScriptedReply dropped = streamed
+        ? ScriptedReply::eventStream({start, "event: content_block_delta\ndata: {\"type\":"}, 5)
+        : ScriptedReply::eventStream({});
+    return dropped.endingWith(ScriptedReply::Ending::dropConnection);
+}
+
+// The failures each screen that calls the model is checked against, with
+// the sentence that screen shows for them (empty: a network error's
+// sentence, which names the system's own reason).
+void modelFailures(const QString &cutStreamSentence)
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("no tool") << QStringLiteral("no-tool") << userMessageForLLMError(LLMError::toolMissing());
+    QTest::newRow("no network") << QStringLiteral("no-network") << QString();
+    QTest::newRow("server error") << QStringLiteral("server-error") << QStringLiteral("Server error 500.");
+    QTest::newRow("cut stream") << QStringLiteral("cut-stream") << cutStreamSentence;
 }
 
 // Runs the events posted so far, and those they post in turn.
@@ -470,6 +510,24 @@ class TourTest : public QObject {
         return lines.join(u'\n');
     }
 
+    // The model calls go by the command-line tool (which isn't installed)
+    // or by the Messages API.
+    void useCommandLine(bool commandLine)
+    {
+        m_app->preferences().setValue(SettingsViewModel::transportKey,
+                                      commandLine ? SettingsViewModel::commandLineRoute : SettingsViewModel::apiRoute);
+    }
+
+    // The shown sentence of a failure: the expected one, or a network
+    // error's when none is given.
+    static void checkSentence(const QString &shown, const QString &expected)
+    {
+        if (expected.isEmpty())
+            QVERIFY2(shown.startsWith(QStringLiteral("Network error: ")), qPrintable(shown));
+        else
+            QCOMPARE(shown, expected);
+    }
+
     void openPiece(Project *p, WorkspaceLocation location = WorkspaceLocation::workshop)
     {
         workspace().setActiveProject(p);
@@ -497,7 +555,7 @@ private slots:
         m_secrets->write(AppIdentity::identifier, AppIdentity::keychainAccount, QByteArrayLiteral("sk-ant-tour-key"))
             .waitForFinished();
         // Every reading the tour asks for.
-        m_server.answerWhen(QStringLiteral("full_critique"),
+        m_server.answerWhen(QStringLiteral("wanders off into a long aside"),
                             readingReply(readingDeltas(), QStringLiteral("end_turn"), 250), FakeMessagesServer::always);
         m_app = std::make_unique<ScrivetApp>(std::move(setup));
         QVERIFY(m_app->services());
@@ -632,6 +690,50 @@ private slots:
         QTRY_VERIFY(!topLevel(QStringLiteral("conceptBriefSheet")));
         workspace().renameProject(*m_assembly, title);
         settle();
+    }
+
+    // A scaffold build that fails shows the room's sentence for its kind
+    // and "Try again", which builds it.
+    void assemblyFailures_data() { modelFailures(QStringLiteral("Could not decode the response.")); }
+    void assemblyFailures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, sentence);
+        Project *p = piece(QStringLiteral("The bell, ") + kind, Phase::assembly, QStringLiteral("personalEssay"));
+        const QString seed = QStringLiteral("Describe the harbor bell (%1)").arg(kind);
+        p->seedText.set(seed);
+        turn(p, InterviewSpeaker::mentor, QStringLiteral("What do you hear first?"));
+        turn(p, InterviewSpeaker::writer, QStringLiteral("The bell, before the gulls."));
+        context().save();
+        const bool commandLine = kind == u"no-tool";
+        if (!commandLine)
+            m_server.answerWhen(seed, failingReply(kind, false));
+        useCommandLine(commandLine);
+        const qsizetype requests = m_server.requests().size();
+        openPiece(p);
+        auto *room = qobject_cast<AssemblyView *>(m_windows->contentView()->room());
+        QVERIFY(room);
+        AssemblyViewModel &model = *room->viewModel();
+        QTRY_VERIFY_WITH_TIMEOUT(model.phase().kind == AssemblyViewModel::Phase::Kind::failed, 10000);
+        settle();
+        if (commandLine)
+            QCOMPARE(m_server.requests().size(), requests);
+        useCommandLine(false);
+        auto *message = window().findChild<QLabel *>(QStringLiteral("tryAgainMessage"));
+        QVERIFY(message && message->isVisible());
+        checkSentence(message->text(), sentence);
+        QVERIFY(reached(QStringLiteral("tryAgain")));
+        pictures(QStringLiteral("assembly-failure-") + kind);
+
+        m_server.answerWhen(seed,
+                            ScriptedReply::message(QStringLiteral(
+                                "<block kind=\"prompt\" header=\"Opening\">Start at the bell.</block>\n"
+                                "<block kind=\"writeHere\" hint=\"Write here — the first stroke.\"></block>")));
+        click(QStringLiteral("tryAgain"));
+        QTRY_VERIFY_WITH_TIMEOUT(model.phase().kind == AssemblyViewModel::Phase::Kind::ready, 10000);
+        QCOMPARE(model.blocks().size(), 2);
+        settle();
+        QVERIFY(!reached(QStringLiteral("tryAgain")));
     }
 
     void composition()
@@ -866,6 +968,54 @@ private slots:
         QVERIFY(reached(QStringLiteral("critique-letter")));
         pictures(QStringLiteral("critique-letter"));
         model->showSection(CritiqueSection::findings);
+    }
+
+    // A reading that fails before any reading of the piece stands shows the
+    // room's sentence for its kind and "Try again", which reads the draft.
+    void critiqueFailures_data()
+    {
+        modelFailures(QStringLiteral("The reading was cut off before it finished \u2014 run it again."));
+    }
+    void critiqueFailures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, sentence);
+        const QString bell = QStringLiteral("The bell rang for the %1 tide.").arg(kind);
+        Project *p = piece(QStringLiteral("The bell, ") + kind, Phase::composition, QStringLiteral("personalEssay"));
+        const QString text = bell + QStringLiteral("\n\nNobody on the quay looked up.");
+        paragraphs(p, text);
+        draft(p, text, 1);
+        context().save();
+        const bool commandLine = kind == u"no-tool";
+        if (!commandLine)
+            m_server.answerWhen(bell, failingReply(kind, true));
+        useCommandLine(commandLine);
+        // The writer comes to the room from the piece's Composition.
+        openPiece(p);
+        QVERIFY(reached(QStringLiteral("compositionView")));
+        const qsizetype requests = m_server.requests().size();
+        workspace().setLocation(WorkspaceLocation::critique);
+        settle();
+        auto *view = qobject_cast<CritiqueView *>(m_windows->contentView()->currentScreen());
+        QVERIFY(view);
+        CritiqueViewModel *model = view->viewModel();
+        QTRY_VERIFY_WITH_TIMEOUT(model->phase().is(CritiqueViewModel::Phase::Kind::failed), 10000);
+        settle();
+        if (commandLine)
+            QCOMPARE(m_server.requests().size(), requests);
+        useCommandLine(false);
+        auto *message = window().findChild<QLabel *>(QStringLiteral("critique-failure-message"));
+        QVERIFY(message && message->isVisible());
+        checkSentence(message->text(), sentence);
+        QVERIFY(reached(QStringLiteral("critique-try-again")));
+        pictures(QStringLiteral("critique-failure-") + kind);
+
+        m_server.answerWhen(bell, readingReply(readingDeltas()));
+        click(QStringLiteral("critique-try-again"));
+        QTRY_VERIFY_WITH_TIMEOUT(model->phase().is(CritiqueViewModel::Phase::Kind::completed), 10000);
+        settle();
+        QVERIFY(reached(QStringLiteral("critique-finding-1")));
+        QVERIFY(!reached(QStringLiteral("critique-try-again")));
     }
 
     void finishingSheetAndWordReport()
