@@ -921,7 +921,8 @@ private slots:
         }
         QCOMPARE(markers, 6);
         pictures(QStringLiteral("composition-brief-reading"), [sheet] { return QList<QWidget *>{sheet}; });
-        QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("done")), Qt::LeftButton);
+        // Return, wherever the keyboard is in the sheet, is its "Done".
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Return);
         QTRY_VERIFY(!topLevel(QStringLiteral("brief-sheet")));
     }
 
