@@ -62,7 +62,10 @@ QWidget *makeFailureBanner(CritiqueViewModel &viewModel, const QString &message)
     line->addWidget(mark);
     QLabel *text = label(message, sans(13), Palette::ochre(), true);
     text->setObjectName(QStringLiteral("critique-failure-message"));
+    // On one line when it fits in 640 pt, wrapped beyond: a wrapped label
+    // between stretches would otherwise break a short sentence.
     text->setMaximumWidth(640);
+    text->setMinimumWidth(std::min(640, text->fontMetrics().horizontalAdvance(message) + 1));
     line->addWidget(text);
     line->addStretch();
     stack->addLayout(line);

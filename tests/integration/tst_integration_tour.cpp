@@ -10,6 +10,10 @@
 #include "Screenshot.h"
 #include "ScriptedFileChooser.h"
 #include "app/MainWindow.h"
+#include "assembly/AssemblyView.h"
+#include "assembly/core/AssemblyViewModel.h"
+#include "brief/views/BriefReadingText.h"
+#include "brief/views/BriefSheet.h"
 #include "composition/CompositionView.h"
 #include "composition/EditorHeader.h"
 #include "composition/PaperCheckPill.h"
@@ -20,6 +24,7 @@
 #include "design/ScrivetFonts.h"
 #include "design/core/Motion.h"
 #include "llm/LLMError.h"
+#include "model/brief/BriefDocument.h"
 #include "model/conversation/CompositionTurn.h"
 #include "model/conversation/InterviewTurn.h"
 #include "model/discovery/CoverageDimension.h"
@@ -75,12 +80,65 @@ const QString academicText =
                    "## Discussion\n\n"
                    "What the bell keeps is not the hour but the water. In the end, the town listens.");
 
+// An assignment with headings, a paragraph, a bulleted list with a nested
+// item and a numbered list.
+const QString briefText =
+    QStringLiteral("Research paper on a coastal town\n\n"
+                   "Write a paper of about 600 words on how a coastal town keeps its time.\n\n"
+                   "Requirements\n\n"
+                   "- State a clear, arguable thesis in the opening paragraph, and hold to it through the "
+                   "paper's last line.\n"
+                   "- Cite at least three sources.\n"
+                   "  - One of them a primary source: a tide table, a logbook or an interview.\n"
+                   "- Close with what the town's time asks of the reader.\n\n"
+                   "Submission\n\n"
+                   "1. Upload the paper as a Word document.\n"
+                   "2. Name the file with your surname.\n");
+
 QString words(int count)
 {
     QStringList list;
     for (int i = 0; i < count; ++i)
         list.append(i % 9 == 0 ? QStringLiteral("rope") : QStringLiteral("water"));
     return list.join(u' ');
+}
+
+// A reply that fails a model call in the given way: "server-error",
+// "cut-stream" or "no-network" ("no-tool" fails before any request). A
+// streamed reply is cut before its stop event; a whole reply arrives cut
+// short of its end.
+ScriptedReply failingReply(const QString &kind, bool streamed)
+{
+    if (kind == u"server-error")
+        return ScriptedReply::error(500, QStringLiteral("api_error"), QStringLiteral("Internal"));
+    const QByteArray start =
+        StreamEvents::messageStart() + StreamEvents::textDelta(QStringLiteral("<readiness>close: nearly"));
+    if (kind == u"cut-stream") {
+        if (streamed)
+            return ScriptedReply::eventStream({start});
+        ScriptedReply cut = ScriptedReply::message(QStringLiteral("<block kind=\"prompt\">Start at the bell."
+                                                                  "</block>"));
+        cut.pieces.first().bytes.chop(cut.pieces.first().bytes.size() / 2);
+        return cut;
+    }
+    // The connection drops partway through the answer.
+    ScriptedReply dropped = streamed
+        ? ScriptedReply::eventStream({start, "event: content_block_delta\ndata: {\"type\":"}, 5)
+        : ScriptedReply::eventStream({});
+    return dropped.endingWith(ScriptedReply::Ending::dropConnection);
+}
+
+// The failures each screen that calls the model is checked against, with
+// the sentence that screen shows for them (empty: a network error's
+// sentence, which names the system's own reason).
+void modelFailures(const QString &cutStreamSentence)
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("no tool") << QStringLiteral("no-tool") << userMessageForLLMError(LLMError::toolMissing());
+    QTest::newRow("no network") << QStringLiteral("no-network") << QString();
+    QTest::newRow("server error") << QStringLiteral("server-error") << QStringLiteral("Server error 500.");
+    QTest::newRow("cut stream") << QStringLiteral("cut-stream") << cutStreamSentence;
 }
 
 // Runs the events posted so far, and those they post in turn.
@@ -298,6 +356,39 @@ class TourTest : public QObject {
         record->project.set(p);
     }
 
+    // An assignment whose text holds bulleted and numbered lists, and a
+    // rubric of five criteria, read once at the newest draft.
+    void brief(Project *p)
+    {
+        auto *assignment = context().insert(std::make_unique<BriefDocument>(
+            BriefRole::prompt, QStringLiteral("Assignment"), briefText, std::nullopt, *m_clock));
+        assignment->project.set(p);
+        BriefChecklist checklist;
+        const QStringList names = {QStringLiteral("Thesis and argument"),
+                                   QStringLiteral("Use of evidence from the tide tables"),
+                                   QStringLiteral("Structure and flow"), QStringLiteral("Engagement with sources"),
+                                   QStringLiteral("Style and mechanics")};
+        for (qsizetype i = 0; i < names.size(); ++i)
+            checklist.rubric.push_back({QStringLiteral("c%1").arg(i + 1), names[i], std::nullopt,
+                                        QStringLiteral("Makes the case without a gap."),
+                                        QStringLiteral("Makes the case."), std::nullopt});
+        checklist.rubricLevels = {QStringLiteral("Exemplary"), QStringLiteral("Proficient"),
+                                  QStringLiteral("Developing"), QStringLiteral("Beginning")};
+        auto *rubric = context().insert(std::make_unique<BriefDocument>(
+            BriefRole::rubric, QStringLiteral("Rubric"), QStringLiteral("The rubric."), std::nullopt, *m_clock));
+        rubric->project.set(p);
+        rubric->setExtractedChecklist(checklist);
+    }
+
+    BriefDocument *assignmentOf(Project *p) const
+    {
+        for (BriefDocument *document : context().fetch<BriefDocument>()) {
+            if (document->project() == p && document->role() == BriefRole::prompt)
+                return document;
+        }
+        return nullptr;
+    }
+
     // A small store: pieces in each room, a few on the shelves, one archived
     // and one in the Trash.
     void seed()
@@ -346,6 +437,7 @@ class TourTest : public QObject {
         m_paper->wordLimit.set(600);
         paragraphs(m_paper, academicText);
         draft(m_paper, academicText, 1);
+        brief(m_paper);
 
         m_essay = piece(QStringLiteral("The Claim"), Phase::composition, QStringLiteral("personalEssay"));
         paragraphs(m_essay, threeParagraphs);
@@ -418,6 +510,24 @@ class TourTest : public QObject {
         return lines.join(u'\n');
     }
 
+    // The model calls go by the command-line tool (which isn't installed)
+    // or by the Messages API.
+    void useCommandLine(bool commandLine)
+    {
+        m_app->preferences().setValue(SettingsViewModel::transportKey,
+                                      commandLine ? SettingsViewModel::commandLineRoute : SettingsViewModel::apiRoute);
+    }
+
+    // The shown sentence of a failure: the expected one, or a network
+    // error's when none is given.
+    static void checkSentence(const QString &shown, const QString &expected)
+    {
+        if (expected.isEmpty())
+            QVERIFY2(shown.startsWith(QStringLiteral("Network error: ")), qPrintable(shown));
+        else
+            QCOMPARE(shown, expected);
+    }
+
     void openPiece(Project *p, WorkspaceLocation location = WorkspaceLocation::workshop)
     {
         workspace().setActiveProject(p);
@@ -445,7 +555,7 @@ private slots:
         m_secrets->write(AppIdentity::identifier, AppIdentity::keychainAccount, QByteArrayLiteral("sk-ant-tour-key"))
             .waitForFinished();
         // Every reading the tour asks for.
-        m_server.answerWhen(QStringLiteral("full_critique"),
+        m_server.answerWhen(QStringLiteral("wanders off into a long aside"),
                             readingReply(readingDeltas(), QStringLiteral("end_turn"), 250), FakeMessagesServer::always);
         m_app = std::make_unique<ScrivetApp>(std::move(setup));
         QVERIFY(m_app->services());
@@ -582,6 +692,50 @@ private slots:
         settle();
     }
 
+    // A scaffold build that fails shows the room's sentence for its kind
+    // and "Try again", which builds it.
+    void assemblyFailures_data() { modelFailures(QStringLiteral("Could not decode the response.")); }
+    void assemblyFailures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, sentence);
+        Project *p = piece(QStringLiteral("The bell, ") + kind, Phase::assembly, QStringLiteral("personalEssay"));
+        const QString seed = QStringLiteral("Describe the harbor bell (%1)").arg(kind);
+        p->seedText.set(seed);
+        turn(p, InterviewSpeaker::mentor, QStringLiteral("What do you hear first?"));
+        turn(p, InterviewSpeaker::writer, QStringLiteral("The bell, before the gulls."));
+        context().save();
+        const bool commandLine = kind == u"no-tool";
+        if (!commandLine)
+            m_server.answerWhen(seed, failingReply(kind, false));
+        useCommandLine(commandLine);
+        const qsizetype requests = m_server.requests().size();
+        openPiece(p);
+        auto *room = qobject_cast<AssemblyView *>(m_windows->contentView()->room());
+        QVERIFY(room);
+        AssemblyViewModel &model = *room->viewModel();
+        QTRY_VERIFY_WITH_TIMEOUT(model.phase().kind == AssemblyViewModel::Phase::Kind::failed, 10000);
+        settle();
+        if (commandLine)
+            QCOMPARE(m_server.requests().size(), requests);
+        useCommandLine(false);
+        auto *message = window().findChild<QLabel *>(QStringLiteral("tryAgainMessage"));
+        QVERIFY(message && message->isVisible());
+        checkSentence(message->text(), sentence);
+        QVERIFY(reached(QStringLiteral("tryAgain")));
+        pictures(QStringLiteral("assembly-failure-") + kind);
+
+        m_server.answerWhen(seed,
+                            ScriptedReply::message(QStringLiteral(
+                                "<block kind=\"prompt\" header=\"Opening\">Start at the bell.</block>\n"
+                                "<block kind=\"writeHere\" hint=\"Write here — the first stroke.\"></block>")));
+        click(QStringLiteral("tryAgain"));
+        QTRY_VERIFY_WITH_TIMEOUT(model.phase().kind == AssemblyViewModel::Phase::Kind::ready, 10000);
+        QCOMPARE(model.blocks().size(), 2);
+        settle();
+        QVERIFY(!reached(QStringLiteral("tryAgain")));
+    }
+
     void composition()
     {
         openPiece(m_paper);
@@ -592,6 +746,13 @@ private slots:
         QTRY_VERIFY(model.paperCheck());
         settle();
         pictures(QStringLiteral("composition"));
+
+        // The rubric pill opens the criteria under the header.
+        click(QStringLiteral("rubricPillButton"));
+        QVERIFY(reached(QStringLiteral("rubricPanel")));
+        pictures(QStringLiteral("composition-rubric-panel"));
+        click(QStringLiteral("rubricPillButton"));
+        QTRY_VERIFY(!reached(QStringLiteral("rubricPanel")));
 
         // A title longer than its line shows its beginning, cut with an
         // ellipsis at its end, not its tail.
@@ -733,8 +894,35 @@ private slots:
         QTRY_VERIFY(topLevel(QStringLiteral("brief-sheet")));
         pictures(QStringLiteral("composition-brief-sheet"),
                  [] { return QList<QWidget *>{topLevel(QStringLiteral("brief-sheet"))}; });
-        QWidget *sheet = topLevel(QStringLiteral("brief-sheet"));
-        QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("done")), Qt::LeftButton);
+        auto *sheet = qobject_cast<BriefSheet *>(topLevel(QStringLiteral("brief-sheet")));
+        QVERIFY(sheet);
+
+        // The assignment read as formatted text: each list item's marker
+        // stands on its text's first line.
+        QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("tab-documents")), Qt::LeftButton);
+        settle();
+        sheet->model().select(assignmentOf(m_paper)->id());
+        settle();
+        auto *reading = sheet->findChild<BriefReadingText *>();
+        QVERIFY(reading && reading->isVisible());
+        const QList<QLabel *> texts = reading->findChildren<QLabel *>();
+        int markers = 0;
+        for (qsizetype i = 0; i + 1 < texts.size(); ++i) {
+            // The texts stand as tall as their lines, with no blank line
+            // around them.
+            QVERIFY2(texts[i]->height() <= texts[i]->heightForWidth(texts[i]->width()) + 1,
+                     qPrintable(texts[i]->text()));
+            const QString marker = texts[i]->text();
+            if (marker != QStringLiteral("\u2022") && !(marker.size() <= 3 && marker.endsWith(u'.')))
+                continue;
+            ++markers;
+            QCOMPARE(texts[i]->mapTo(reading, QPoint()).y(), texts[i + 1]->mapTo(reading, QPoint()).y());
+            QVERIFY(texts[i]->mapTo(reading, QPoint()).x() < texts[i + 1]->mapTo(reading, QPoint()).x());
+        }
+        QCOMPARE(markers, 6);
+        pictures(QStringLiteral("composition-brief-reading"), [sheet] { return QList<QWidget *>{sheet}; });
+        // Return, wherever the keyboard is in the sheet, is its "Done".
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Return);
         QTRY_VERIFY(!topLevel(QStringLiteral("brief-sheet")));
     }
 
@@ -781,6 +969,54 @@ private slots:
         QVERIFY(reached(QStringLiteral("critique-letter")));
         pictures(QStringLiteral("critique-letter"));
         model->showSection(CritiqueSection::findings);
+    }
+
+    // A reading that fails before any reading of the piece stands shows the
+    // room's sentence for its kind and "Try again", which reads the draft.
+    void critiqueFailures_data()
+    {
+        modelFailures(QStringLiteral("The reading was cut off before it finished \u2014 run it again."));
+    }
+    void critiqueFailures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, sentence);
+        const QString bell = QStringLiteral("The bell rang for the %1 tide.").arg(kind);
+        Project *p = piece(QStringLiteral("The bell, ") + kind, Phase::composition, QStringLiteral("personalEssay"));
+        const QString text = bell + QStringLiteral("\n\nNobody on the quay looked up.");
+        paragraphs(p, text);
+        draft(p, text, 1);
+        context().save();
+        const bool commandLine = kind == u"no-tool";
+        if (!commandLine)
+            m_server.answerWhen(bell, failingReply(kind, true));
+        useCommandLine(commandLine);
+        // The writer comes to the room from the piece's Composition.
+        openPiece(p);
+        QVERIFY(reached(QStringLiteral("compositionView")));
+        const qsizetype requests = m_server.requests().size();
+        workspace().setLocation(WorkspaceLocation::critique);
+        settle();
+        auto *view = qobject_cast<CritiqueView *>(m_windows->contentView()->currentScreen());
+        QVERIFY(view);
+        CritiqueViewModel *model = view->viewModel();
+        QTRY_VERIFY_WITH_TIMEOUT(model->phase().is(CritiqueViewModel::Phase::Kind::failed), 10000);
+        settle();
+        if (commandLine)
+            QCOMPARE(m_server.requests().size(), requests);
+        useCommandLine(false);
+        auto *message = window().findChild<QLabel *>(QStringLiteral("critique-failure-message"));
+        QVERIFY(message && message->isVisible());
+        checkSentence(message->text(), sentence);
+        QVERIFY(reached(QStringLiteral("critique-try-again")));
+        pictures(QStringLiteral("critique-failure-") + kind);
+
+        m_server.answerWhen(bell, readingReply(readingDeltas()));
+        click(QStringLiteral("critique-try-again"));
+        QTRY_VERIFY_WITH_TIMEOUT(model->phase().is(CritiqueViewModel::Phase::Kind::completed), 10000);
+        settle();
+        QVERIFY(reached(QStringLiteral("critique-finding-1")));
+        QVERIFY(!reached(QStringLiteral("critique-try-again")));
     }
 
     void finishingSheetAndWordReport()

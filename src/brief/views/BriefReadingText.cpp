@@ -11,11 +11,17 @@ using namespace detail;
 
 namespace {
 
-QLabel *readingLabel(const QString &text, double size, QFont::Weight weight, const QColor &color, FontDesign fallback)
+// A selectable text, its first line at its top.
+QLabel *topAlignedReadingText(QLabel *label)
 {
-    QLabel *label = briefLabel(text, size, weight, color, true, fallback);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     makeSelectable(label);
     return label;
+}
+
+QLabel *readingLabel(const QString &text, double size, QFont::Weight weight, const QColor &color, FontDesign fallback)
+{
+    return topAlignedReadingText(briefLabel(text, size, weight, color, true, fallback));
 }
 
 QWidget *headingView(const BriefTextLayout::Block &block, qint64 level)
@@ -23,7 +29,7 @@ QWidget *headingView(const BriefTextLayout::Block &block, qint64 level)
     QLabel *label = level <= 1 ? displayLabel(block.text, 18, Palette::ink(), true)
         : level == 2           ? displayLabel(block.text, 15.5, Palette::ink(), true)
                                : briefLabel(block.text, 13, QFont::DemiBold, Palette::ink(), true);
-    makeSelectable(label);
+    topAlignedReadingText(label);
     label->setContentsMargins(0, level <= 2 ? 10 : 4, 0, 0);
     return label;
 }
@@ -35,12 +41,16 @@ QWidget *listView(const BriefTextLayout::Block::List &list)
     for (const BriefTextLayout::ListItem &item : list.items) {
         QHBoxLayout *itemRow = row(6);
         itemRow->setContentsMargins(int(item.level * 18), 0, 0, 0);
-        QLabel *marker = readingLabel(item.marker, 13.5, QFont::Normal, Palette::inkSecondary(), FontDesign::serif);
-        marker->setWordWrap(false);
+        // The marker and the text share their font, so with both at the
+        // row's top the marker stands on the text's first line.
+        QLabel *marker =
+            briefLabel(item.marker, 13.5, QFont::Normal, Palette::inkSecondary(), false, FontDesign::serif);
+        makeSelectable(marker);
         marker->setMinimumWidth(16);
         marker->setAlignment(Qt::AlignRight | Qt::AlignTop);
         itemRow->addWidget(marker, 0, Qt::AlignTop);
-        itemRow->addWidget(readingLabel(item.text, 13.5, QFont::Normal, Palette::ink(), FontDesign::serif), 1);
+        itemRow->addWidget(readingLabel(item.text, 13.5, QFont::Normal, Palette::ink(), FontDesign::serif), 1,
+                           Qt::AlignTop);
         layout->addLayout(itemRow);
     }
     return widget;

@@ -16,6 +16,7 @@
 #include "model/project/Project.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -253,10 +254,10 @@ BriefSheet::BriefSheet(Project &project, std::optional<QString> liveBody, std::o
     m_footerNote->setObjectName(QStringLiteral("footer-note"));
     footerLayout->addWidget(m_footerNote);
     footerLayout->addStretch(1);
-    auto *done = new PrimaryButton(QStringLiteral("Done"));
-    done->setObjectName(QStringLiteral("done"));
-    connect(done, &QAbstractButton::clicked, m_model.get(), &BriefSheetModel::finish);
-    footerLayout->addWidget(done);
+    m_done = new PrimaryButton(QStringLiteral("Done"));
+    m_done->setObjectName(QStringLiteral("done"));
+    connect(m_done, &QAbstractButton::clicked, m_model.get(), &BriefSheetModel::finish);
+    footerLayout->addWidget(m_done);
     layout->addWidget(footer);
 
     QPalette background = palette();
@@ -283,6 +284,17 @@ void BriefSheet::reject()
 {
     m_model->close();
     Sheet::reject();
+}
+
+void BriefSheet::keyPressEvent(QKeyEvent *event)
+{
+    const bool plainReturn = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plainReturn && m_done->isEnabled()) {
+        m_done->click();
+        return;
+    }
+    Sheet::keyPressEvent(event);
 }
 
 void BriefSheet::scheduleRefresh()

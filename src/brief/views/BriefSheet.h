@@ -41,6 +41,11 @@ public:
 
     void reject() override;
 
+protected:
+    // Return is the sheet's default action, "Done", wherever the keyboard
+    // is, unless a multi-line text takes the key for a line break.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void scheduleRefresh();
     void refresh();
@@ -53,6 +58,7 @@ private:
     QLabel *m_eyebrow;
     QLabel *m_title;
     TextField *m_wordLimit;
+    QAbstractButton *m_done;
     QWidget *m_suggestionHolder;
     QVBoxLayout *m_suggestionLayout;
     class TabButton *m_overviewTab;

@@ -9,12 +9,26 @@
 
 namespace scrivet::detail {
 
+namespace {
+
+// A wrapped text takes the height of its lines at the width it is given,
+// never the taller height its size hint guesses at a narrower width, which
+// would leave blank lines around it.
+void briefLabelFollowsWidth(QLabel *label)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
+}
+
+} // namespace
+
 QLabel *briefLabel(const QString &text, double size, QFont::Weight weight, const QColor &color, bool wraps,
                    FontDesign fallback, QWidget *parent)
 {
     QLabel *label = styledLabel(text, TextStyles::sans(size, weight, fallback), color, wraps, parent);
     if (wraps)
-        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        briefLabelFollowsWidth(label);
     return label;
 }
 
@@ -23,7 +37,7 @@ QLabel *displayLabel(const QString &text, double size, const QColor &color, bool
     TextStyle style{TextStyles::facultyGlyphic, size, QFont::Normal, FontDesign::serif};
     QLabel *label = styledLabel(text, style, color, wraps, parent);
     if (wraps)
-        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        briefLabelFollowsWidth(label);
     return label;
 }
 
@@ -174,12 +188,15 @@ QWidget *sectionHeader(const QString &title, const std::optional<QString> &trail
     auto *widget = new QWidget(parent);
     QHBoxLayout *layout = row(8, widget);
     layout->addWidget(captionLabel(title, size, 1, Palette::inkSecondary()), 0, Qt::AlignBaseline);
-    layout->addStretch(1);
-    if (trailing) {
-        QLabel *end = briefLabel(*trailing, 11, QFont::Normal, Palette::inkMuted());
-        useTabularDigits(end);
-        layout->addWidget(end, 0, Qt::AlignBaseline);
+    if (!trailing) {
+        layout->addStretch(1);
+        return widget;
     }
+    // The trailing text keeps to the right end and, in a narrow column,
+    // wraps there rather than running past the edge.
+    QLabel *end = briefLabel(*trailing, 11, QFont::Normal, Palette::inkMuted(), true);
+    end->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    layout->addWidget(end, 1, Qt::AlignBaseline);
     return widget;
 }
 

@@ -428,6 +428,38 @@ private slots:
         QTRY_VERIFY(sheet->editor() == nullptr);
     }
 
+    // Return is the sheet's "Done" wherever the keyboard is, the word-limit
+    // field included, whose figure is kept; in the document's text it
+    // breaks the line. Escape closes the sheet.
+    void returnIsDoneAndEscapeCloses()
+    {
+        Views f;
+        Project *project = f.project("On the Commons");
+        BriefDocument *prompt = f.document(project, BriefRole::prompt, "Prompt", "Write about the commons.", 1);
+        auto sheet = f.sheet(project, prompt->id());
+        sheet->findChild<Switch *>("edit-text")->click();
+        Views::settle();
+        auto *text = sheet->editor()->findChild<QPlainTextEdit *>();
+        QVERIFY(text && text->isVisible());
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_Return);
+        QVERIFY(sheet->isVisible());
+
+        auto *limit = sheet->findChild<TextField *>("word-limit");
+        limit->setFocus();
+        limit->selectAll();
+        QTest::keyClicks(limit, "750");
+        QTest::keyClick(limit, Qt::Key_Return);
+        QTRY_VERIFY(!sheet->isVisible());
+        QCOMPARE(sheet->result(), int(QDialog::Accepted));
+        QCOMPARE(project->wordLimit(), std::optional<qint64>(750));
+
+        auto again = f.sheet(project);
+        QTest::keyClick(again->focusWidget() ? again->focusWidget() : again.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!again->isVisible());
+        QCOMPARE(again->result(), int(QDialog::Rejected));
+    }
+
     void addFileAlert()
     {
         Views f;
