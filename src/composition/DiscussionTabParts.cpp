@@ -219,19 +219,25 @@ void DiscussionTabTextBlock::useWidth(int width) const
         return;
     m_runsWidth = width;
     const QList<double> measured = m_runHeights.value(width);
+    // Runs neither laid out nor measured at this width take an estimate:
+    // lines from the average character width, plus one for each paragraph.
+    const QFontMetricsF metrics(font());
+    const double perLine = metrics.lineSpacing() + std::max(0.0, m_lineSpacing);
+    const double charactersPerLine = std::max(1.0, width / std::max(1.0, metrics.averageCharWidth()));
     for (size_t i = 0; i < m_runs.size(); ++i) {
         TextRun &run = m_runs[i];
         if (run.document && run.document->textWidth() == width)
             run.height = run.document->size().height();
+        else if (qsizetype(i) < measured.size())
+            run.height = measured.at(qsizetype(i));
         else
-            run.height = qsizetype(i) < measured.size() ? measured.at(qsizetype(i)) : -1;
+            run.height = std::ceil(double(run.paragraphs) + double(run.length) / charactersPerLine) * perLine;
     }
 }
 
 double DiscussionTabTextBlock::runHeight(qsizetype run) const
 {
-    const TextRun &held = m_runs[size_t(run)];
-    return held.height >= 0 ? held.height : estimatedRunHeight(held, m_runsWidth);
+    return m_runs[size_t(run)].height;
 }
 
 double DiscussionTabTextBlock::runTop(qsizetype run) const
@@ -521,14 +527,6 @@ int DiscussionTabTextBlock::estimatedHeight(int width) const
     const double charactersPerLine = std::max(1.0, width / std::max(1.0, metrics.averageCharWidth()));
     const double lines = double(m_paragraphs) + double(m_text.size()) / charactersPerLine;
     return int(std::ceil(lines * perLine));
-}
-
-double DiscussionTabTextBlock::estimatedRunHeight(const TextRun &run, int width) const
-{
-    const QFontMetricsF metrics(font());
-    const double perLine = metrics.lineSpacing() + std::max(0.0, m_lineSpacing);
-    const double charactersPerLine = std::max(1.0, width / std::max(1.0, metrics.averageCharWidth()));
-    return std::ceil(double(run.paragraphs) + double(run.length) / charactersPerLine) * perLine;
 }
 
 void DiscussionTabTextBlock::measureAside(int width) const

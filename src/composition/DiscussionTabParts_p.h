@@ -86,8 +86,8 @@ protected:
 
 private:
     // A run of whole paragraphs: where it starts in the text, its length, its
-    // height at the laid-out width (negative while unknown) and its document
-    // while it has one.
+    // height at the laid-out width (an estimate until it is laid out or
+    // measured) and its document while it has one.
     struct TextRun {
         qsizetype from = 0;
         qsizetype length = 0;
@@ -115,7 +115,6 @@ private:
     void offerSelection() const;
     QString runText(qsizetype run, int from, int to) const;
     int estimatedHeight(int width) const;
-    double estimatedRunHeight(const TextRun &run, int width) const;
     void measureAside(int width) const;
     void takeMeasure(int width, const QList<double> &heights);
     void rememberHeight(int width, int height) const;
