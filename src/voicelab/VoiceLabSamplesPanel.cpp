@@ -49,6 +49,24 @@ private:
     double m_size;
 };
 
+// The title on at most two lines, the second cut with an ellipsis.
+QString sampleTitleOnTwoLines(const QString &title, const QFont &font, int width)
+{
+    const QFontMetrics metrics(font);
+    QTextLayout layout(title, font);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    QTextLine second = layout.createLine();
+    if (second.isValid())
+        second.setLineWidth(width);
+    layout.endLayout();
+    if (!second.isValid() || second.textStart() + second.textLength() >= title.size())
+        return title;
+    const QString rest = title.mid(second.textStart());
+    return title.left(second.textStart()) + metrics.elidedText(rest, Qt::ElideRight, width);
+}
+
 // One sample: its title (two lines at most), its kind and date, the options
 // menu and the remove control, over a hairline.
 class SampleRow final : public QWidget {
@@ -65,7 +83,7 @@ public:
         texts->setSpacing(1);
         auto *titleLabel = styledLabel(QString(), VoiceLabStyle::sans(13.5), Palette::ink(), true);
         titleLabel->setObjectName(QStringLiteral("sampleTitle"));
-        titleLabel->setText(twoLines(title, titleLabel->font(), 560));
+        titleLabel->setText(sampleTitleOnTwoLines(title, titleLabel->font(), 560));
         titleLabel->setToolTip(title);
         texts->addWidget(titleLabel);
         auto *meta = styledLabel(VoiceLabPresentation::modeDateLine(sample.mode(), sample.addedAt()),
@@ -109,24 +127,31 @@ protected:
     {
         QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), Palette::shade());
     }
+};
 
-private:
-    // The title on at most two lines, the second cut with an ellipsis.
-    static QString twoLines(const QString &title, const QFont &font, int width)
+// A dropped file whose text is still being read: the title its sample will
+// take and "Reading…", over a hairline, until the sample's own row replaces it.
+class WaitingSampleRow final : public QWidget {
+public:
+    explicit WaitingSampleRow(const QString &title)
     {
-        const QFontMetrics metrics(font);
-        QTextLayout layout(title, font);
-        layout.beginLayout();
-        QTextLine first = layout.createLine();
-        first.setLineWidth(width);
-        QTextLine second = layout.createLine();
-        if (second.isValid())
-            second.setLineWidth(width);
-        layout.endLayout();
-        if (!second.isValid() || second.textStart() + second.textLength() >= title.size())
-            return title;
-        const QString rest = title.mid(second.textStart());
-        return title.left(second.textStart()) + metrics.elidedText(rest, Qt::ElideRight, width);
+        setObjectName(QStringLiteral("waitingSampleRow"));
+        auto *texts = new QVBoxLayout(this);
+        texts->setContentsMargins(0, 11, 0, 12);
+        texts->setSpacing(1);
+        auto *titleLabel = styledLabel(QString(), VoiceLabStyle::sans(13.5), Palette::inkSecondary(), true);
+        titleLabel->setObjectName(QStringLiteral("sampleTitle"));
+        titleLabel->setText(sampleTitleOnTwoLines(title, titleLabel->font(), 560));
+        texts->addWidget(titleLabel);
+        auto *meta = styledLabel(QStringLiteral("Reading…"), VoiceLabStyle::sans(11.5), Palette::inkMuted());
+        meta->setObjectName(QStringLiteral("sampleMeta"));
+        texts->addWidget(meta);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), Palette::shade());
     }
 };
 
@@ -242,6 +267,9 @@ VoiceLabSamplesPanel::VoiceLabSamplesPanel(Callbacks callbacks, QWidget *parent)
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(0);
     column->addLayout(m_rows);
+    m_waitingRows = new QVBoxLayout;
+    m_waitingRows->setSpacing(0);
+    column->addLayout(m_waitingRows);
     column->addSpacing(20);
     m_dropZone = new VoiceLabDropZone;
     connect(m_dropZone, &VoiceLabDropZone::pressed, this, [this] { m_callbacks.onAdd(); });
@@ -251,18 +279,34 @@ VoiceLabSamplesPanel::VoiceLabSamplesPanel(Callbacks callbacks, QWidget *parent)
     setSamples({});
 }
 
-void VoiceLabSamplesPanel::setSamples(const QList<VoiceSample *> &samples)
+namespace {
+
+void clearSampleRows(QVBoxLayout *rows)
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
+    while (QLayoutItem *item = rows->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
             widget->deleteLater();
         }
         delete item;
     }
+}
+
+} // namespace
+
+void VoiceLabSamplesPanel::setSamples(const QList<VoiceSample *> &samples)
+{
+    clearSampleRows(m_rows);
     m_count->setText(VoiceLabTrayModel::countText(samples.size()));
     for (const VoiceSample *sample : samples)
         m_rows->addWidget(new SampleRow(*sample, m_callbacks, this));
+}
+
+void VoiceLabSamplesPanel::setWaitingTitles(const QStringList &titles)
+{
+    clearSampleRows(m_waitingRows);
+    for (const QString &title : titles)
+        m_waitingRows->addWidget(new WaitingSampleRow(title));
 }
 
 void VoiceLabSamplesPanel::askToRemove(const QUuid &sampleID, const QString &displayTitle)
