@@ -89,7 +89,7 @@ namespace {
 // turn of the event loop: the first screenful at once, then the rest without
 // holding a frame.
 constexpr qint64 firstTurnBudget = 8;
-constexpr qint64 laterTurnBudget = 6;
+constexpr qint64 laterTurnBudget = 4;
 
 QWidget *briefBlockView(const BriefTextLayout::Block &block)
 {
