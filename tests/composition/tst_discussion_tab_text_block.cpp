@@ -2,6 +2,7 @@
 // paragraphs and across the runs a long text is cut into, copying, selecting
 // all, its height, and a long text laid out only where it is seen.
 
+#include "Screenshot.h"
 #include "composition/DiscussionTabParts_p.h"
 #include "design/ScrivetFonts.h"
 
@@ -80,6 +81,7 @@ private slots:
 
         dragOver(&block, QPointF(0, 4 + line / 2), QPointF(399, 4 + line * 1.5));
         QCOMPARE(block.selectedText(), QStringLiteral("First line.\nSecond line here."));
+        scrivet::test::closeUp(&block, QStringLiteral("composition-text-block-selection"), 2);
         QCOMPARE(copied(&block), QStringLiteral("First line.\nSecond line here."));
 
         // Backwards, from the end to the top-left corner.
