@@ -1,40 +1,84 @@
 // Typing in the brief document editor: the Pages field and the plain text of
 // a 300-page reference against a 3-page one, each keystroke followed by a
-// paint of the editor; and building the editor on the long reference.
+// paint of the editor; and building the editor on the long reference. The
+// references are real PDFs, typeset at the start of the run and read through
+// the application's own PDF import.
 #include "brief/core/BriefDocumentEditorModel.h"
+#include "brief/engine/BriefFileImporter.h"
 #include "brief/views/BriefDocumentEditor.h"
 #include "core/Clock.h"
 #include "model/brief/BriefDocument.h"
 
 #include <QApplication>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <benchmark/benchmark.h>
+#include <map>
 
 using namespace scrivet;
 
 namespace {
 
-QString reference(int pages)
+// A book's pages as HTML: a chapter heading every tenth page, paragraphs of
+// varied sentences, each page ending in a page break.
+QString bookHtml(int pages)
 {
-    QString text;
+    static const QStringList sentences = {
+        QStringLiteral("The committee met in the long room above the harbour office."),
+        QStringLiteral("Records from the period show that the tide tables were revised twice."),
+        QStringLiteral("Each report was read aloud before it was entered into the ledger."),
+        QStringLiteral("Several witnesses described the weather as unusually still for the season."),
+        QStringLiteral("The survey of the northern shore took three summers to complete."),
+        QStringLiteral("Not every finding was accepted, and some were quietly set aside."),
+        QStringLiteral("Later historians disagreed about how much the harbour master knew."),
+    };
+    QString html;
+    int sentence = 0;
     for (int page = 1; page <= pages; ++page) {
-        if (page > 1)
-            text += QChar(u'\f');
-        text += QStringLiteral("# Chapter %1\n\n").arg(page);
-        for (int paragraph = 0; paragraph < 4; ++paragraph) {
-            for (int word = 0; word < 90; ++word)
-                text += QStringLiteral("common ");
-            text += QStringLiteral("\n\n");
+        if (page % 10 == 1)
+            html += QStringLiteral("<h1>Chapter %1</h1>").arg(page / 10 + 1);
+        for (int paragraph = 0; paragraph < 3; ++paragraph) {
+            html += QStringLiteral("<p>");
+            for (int i = 0; i < 5 + (page + paragraph) % 3; ++i)
+                html += sentences.at(sentence++ % sentences.size()) + u' ';
+            html += QStringLiteral("</p>");
         }
+        html += page < pages ? QStringLiteral("<p style=\"page-break-after: always\">Page %1 ends here.</p>").arg(page)
+                             : QStringLiteral("<p>The end.</p>");
     }
-    return text;
+    return html;
+}
+
+// The imported text of a typeset PDF of `pages` pages, written once per run.
+const BriefFileImporter::Imported &imported(int pages)
+{
+    static QTemporaryDir folder;
+    static std::map<int, BriefFileImporter::Imported> made;
+    const auto found = made.find(pages);
+    if (found != made.end())
+        return found->second;
+    const QString path = folder.filePath(QStringLiteral("reference-%1.pdf").arg(pages));
+    {
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(300);
+        QTextDocument book;
+        book.setHtml(bookHtml(pages));
+        book.print(&writer);
+    }
+    return made.emplace(pages, BriefFileImporter::importFile(path, {})).first->second;
 }
 
 std::unique_ptr<BriefDocument> document(int pages)
 {
     const ManualClock clock(QDateTime::currentDateTimeUtc());
-    return std::make_unique<BriefDocument>(BriefRole::reference, QStringLiteral("Book"), reference(pages), std::nullopt,
-                                           clock);
+    const BriefFileImporter::Imported &pdf = imported(pages);
+    auto document =
+        std::make_unique<BriefDocument>(BriefRole::reference, pdf.title, pdf.text, pdf.sourceFilename, clock);
+    document->selectedPages.set(pdf.suggestedSelection);
+    return document;
 }
 
 void typePages(benchmark::State &state)
@@ -75,7 +119,7 @@ BENCHMARK(typeText)->Arg(3)->Arg(300)->Unit(benchmark::kMillisecond);
 
 void openEditor(benchmark::State &state)
 {
-    auto doc = document(300);
+    auto doc = document(int(state.range(0)));
     for (auto _ : state) {
         BriefDocumentEditorModel model(*doc);
         BriefDocumentEditor editor(model, std::nullopt, {});
@@ -84,13 +128,15 @@ void openEditor(benchmark::State &state)
         editor.repaint();
     }
 }
-BENCHMARK(openEditor)->Unit(benchmark::kMillisecond);
+BENCHMARK(openEditor)->Arg(3)->Arg(300)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    const int pages = int(document(300)->text().count(QChar(u'\f'))) + 1;
+    benchmark::AddCustomContext("referencePages", std::to_string(pages));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

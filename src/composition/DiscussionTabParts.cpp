@@ -6,15 +6,25 @@
 #include "design/SymbolPainter.h"
 #include "shell/parts/ModePill.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDateTime>
 #include <QFontMetricsF>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTextBlockFormat>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QtConcurrent>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -25,85 +35,96 @@ namespace scrivet::detail {
 
 namespace {
 
-// What a measuring copy of the shown document needs besides the text.
-struct TextSetting {
+// What a document of the block's text needs besides the text.
+struct TextBlockSetting {
     QFont font;
-    QTextOption option;
-    double margin = 0;
-    bool designMetrics = false;
     double lineSpacing = 0;
 };
 
-void setLineSpacing(QTextDocument &document, double lineSpacing)
-{
-    if (lineSpacing <= 0)
-        return;
-    QTextCursor cursor(&document);
-    cursor.select(QTextCursor::Document);
-    QTextBlockFormat format;
-    format.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
-    cursor.mergeBlockFormat(format);
-}
+struct TextRunBounds {
+    qsizetype from = 0;
+    qsizetype length = 0;
+};
 
-// The laid-out height of `text` at `width`, spacing after the last line
-// included. Paragraphs lay out on their own, so the text is laid out a run of
-// whole paragraphs at a time and the heights are added; between runs the
-// measure stops when asked to. Returns -1 when stopped.
-double measureInRuns(const QString &text, const TextSetting &setting, int width, const std::atomic_bool &stop)
+// Runs of whole paragraphs of about this many characters: laying out one
+// costs a few milliseconds.
+constexpr qsizetype textRunLength = 4 * 1024;
+// Laid-out runs kept beyond those painted last.
+constexpr qsizetype keptRunDocuments = 32;
+
+// The runs `text` is cut into: the whole text when it is short, else runs
+// that each end at a line break (the break itself belongs to no run).
+QList<TextRunBounds> textRunsOf(const QString &text)
 {
-    constexpr qsizetype runLength = 16 * 1024;
-    double total = 0;
+    if (text.size() < DiscussionTabTextBlock::measureAsideFrom)
+        return {{0, text.size()}};
+    QList<TextRunBounds> runs;
     qsizetype from = 0;
     for (;;) {
-        if (stop.load())
-            return -1;
         qsizetype end = text.size();
-        if (from + runLength < text.size()) {
-            const qsizetype found = text.indexOf(u'\n', from + runLength);
+        if (from + textRunLength < text.size()) {
+            const qsizetype found = text.indexOf(u'\n', from + textRunLength);
             end = found < 0 ? text.size() : found;
         }
-        QTextDocument run;
-        run.setDefaultFont(setting.font);
-        run.setDefaultTextOption(setting.option);
-        run.setDocumentMargin(setting.margin);
-        run.setUseDesignMetrics(setting.designMetrics);
-        run.setPlainText(text.mid(from, end - from));
-        setLineSpacing(run, setting.lineSpacing);
-        run.setTextWidth(width);
-        total += run.size().height() - 2 * setting.margin;
+        runs.append({from, end - from});
         if (end >= text.size())
-            return total + 2 * setting.margin;
+            return runs;
         from = end + 1;
     }
+}
+
+std::unique_ptr<QTextDocument> textBlockDocument(const QString &text, const TextBlockSetting &setting)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(setting.font);
+    document->setDocumentMargin(0);
+    document->setPlainText(text);
+    if (setting.lineSpacing > 0) {
+        QTextCursor cursor(document.get());
+        cursor.select(QTextCursor::Document);
+        QTextBlockFormat format;
+        format.setLineHeight(setting.lineSpacing, QTextBlockFormat::LineDistanceHeight);
+        cursor.mergeBlockFormat(format);
+    }
+    return document;
+}
+
+// Each run's laid-out height at `width`, spacing after its last line
+// included; between runs the measure stops when asked to. Empty when stopped.
+QList<double> measureTextRuns(const QString &text, const TextBlockSetting &setting, int width,
+                              const std::atomic_bool &stop)
+{
+    QList<double> heights;
+    for (const TextRunBounds &run : textRunsOf(text)) {
+        if (stop.load())
+            return {};
+        const auto document = textBlockDocument(text.mid(run.from, run.length), setting);
+        document->setTextWidth(width);
+        heights.append(document->size().height());
+    }
+    return heights;
 }
 
 } // namespace
 
 DiscussionTabTextBlock::DiscussionTabTextBlock(const QFont &font, const QColor &color, double lineSpacing,
                                                bool selectable, int topGap, QWidget *parent)
-    : QTextEdit(parent)
+    : QWidget(parent)
     , m_lineSpacing(lineSpacing)
     , m_topGap(topGap)
+    , m_selectable(selectable)
 {
-    setViewportMargins(0, topGap, 0, 0);
-    setReadOnly(true);
-    setAcceptRichText(false);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_runs.emplace_back();
     setFont(font);
-    document()->setDocumentMargin(0);
-    viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     applySelectionColors(this);
     setTextColor(color);
     if (selectable) {
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         setFocusPolicy(Qt::ClickFocus);
+        setCursor(Qt::IBeamCursor);
     } else {
-        setTextInteractionFlags(Qt::NoTextInteraction);
         setFocusPolicy(Qt::NoFocus);
-        viewport()->setCursor(Qt::ArrowCursor);
     }
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -117,18 +138,30 @@ DiscussionTabTextBlock::~DiscussionTabTextBlock()
 
 void DiscussionTabTextBlock::setText(const QString &text)
 {
-    if (text == m_text && !document()->isEmpty())
+    if (text == m_text)
         return;
     m_text = text;
-    setPlainText(text);
-    applyLineSpacing();
     setAccessibleName(text);
-    m_paragraphs = text.count(u'\n') + 1;
+    m_paragraphs = 0;
+    m_runs.clear();
+    for (const TextRunBounds &bounds : textRunsOf(text)) {
+        TextRun &run = m_runs.emplace_back();
+        run.from = bounds.from;
+        run.length = bounds.length;
+        run.paragraphs = QStringView(text).mid(bounds.from, bounds.length).count(u'\n') + 1;
+        m_paragraphs += run.paragraphs;
+    }
+    m_runsWidth = -1;
+    m_anchor.reset();
+    m_cursor = {};
+    m_dragging = false;
     m_heights.clear();
+    m_runHeights.clear();
     m_measuring.clear();
     m_stopMeasures->store(true);
     m_stopMeasures = std::make_shared<std::atomic_bool>(false);
     updateGeometry();
+    update();
 }
 
 void DiscussionTabTextBlock::setTextColor(const QColor &color)
@@ -138,11 +171,321 @@ void DiscussionTabTextBlock::setTextColor(const QColor &color)
     colors.setColor(QPalette::Window, Qt::transparent);
     colors.setColor(QPalette::Text, color);
     setPalette(colors);
+    update();
 }
 
-void DiscussionTabTextBlock::applyLineSpacing()
+QTextDocument &DiscussionTabTextBlock::documentOf(qsizetype run) const
 {
-    setLineSpacing(*document(), m_lineSpacing);
+    TextRun &held = m_runs[size_t(run)];
+    if (!held.document)
+        held.document = textBlockDocument(m_text.mid(held.from, held.length), {font(), m_lineSpacing});
+    held.lastUsed = m_paints;
+    return *held.document;
+}
+
+QTextDocument &DiscussionTabTextBlock::laidOut(qsizetype run) const
+{
+    QTextDocument &document = documentOf(run);
+    if (document.textWidth() != m_runsWidth) {
+        document.setTextWidth(m_runsWidth);
+        m_runs[size_t(run)].height = document.size().height();
+    }
+    return document;
+}
+
+void DiscussionTabTextBlock::forgetUnusedDocuments() const
+{
+    std::vector<TextRun *> held;
+    for (TextRun &run : m_runs) {
+        if (run.document && run.lastUsed != m_paints)
+            held.push_back(&run);
+    }
+    if (qsizetype(held.size()) <= keptRunDocuments)
+        return;
+    std::sort(held.begin(), held.end(), [](const TextRun *a, const TextRun *b) { return a->lastUsed < b->lastUsed; });
+    for (size_t i = 0; i + keptRunDocuments < held.size(); ++i)
+        held[i]->document.reset();
+}
+
+qsizetype DiscussionTabTextBlock::laidOutRuns() const
+{
+    return std::count_if(m_runs.begin(), m_runs.end(), [](const TextRun &run) { return run.document != nullptr; });
+}
+
+void DiscussionTabTextBlock::useWidth(int width) const
+{
+    width = std::max(width, 1);
+    if (width == m_runsWidth)
+        return;
+    m_runsWidth = width;
+    const QList<double> measured = m_runHeights.value(width);
+    // Runs neither laid out nor measured at this width take an estimate:
+    // lines from the average character width, plus one for each paragraph.
+    const QFontMetricsF metrics(font());
+    const double perLine = metrics.lineSpacing() + std::max(0.0, m_lineSpacing);
+    const double charactersPerLine = std::max(1.0, width / std::max(1.0, metrics.averageCharWidth()));
+    for (size_t i = 0; i < m_runs.size(); ++i) {
+        TextRun &run = m_runs[i];
+        if (run.document && run.document->textWidth() == width)
+            run.height = run.document->size().height();
+        else if (qsizetype(i) < measured.size())
+            run.height = measured.at(qsizetype(i));
+        else
+            run.height = std::ceil(double(run.paragraphs) + double(run.length) / charactersPerLine) * perLine;
+    }
+}
+
+double DiscussionTabTextBlock::runHeight(qsizetype run) const
+{
+    return m_runs[size_t(run)].height;
+}
+
+double DiscussionTabTextBlock::runTop(qsizetype run) const
+{
+    double top = m_topGap;
+    for (qsizetype i = 0; i < run; ++i)
+        top += runHeight(i);
+    return top;
+}
+
+void DiscussionTabTextBlock::paintEvent(QPaintEvent *event)
+{
+    ++m_paints;
+    useWidth(width());
+    QPainter painter(this);
+    const QRectF area = event->rect();
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    QAbstractTextDocumentLayout::Selection selection;
+    const bool selecting = m_anchor && *m_anchor != m_cursor;
+    if (selecting) {
+        const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+        selection.format.setBackground(context.palette.brush(group, QPalette::Highlight));
+        selection.format.setForeground(context.palette.brush(group, QPalette::HighlightedText));
+        QStyleOption option;
+        option.initFrom(this);
+        if (style()->styleHint(QStyle::SH_RichText_FullWidthSelection, &option, this))
+            selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+    }
+    const Spot first = selecting ? std::min(*m_anchor, m_cursor) : Spot{};
+    const Spot last = selecting ? std::max(*m_anchor, m_cursor) : Spot{};
+    double top = m_topGap;
+    for (qsizetype i = 0; i < qsizetype(m_runs.size()) && top < area.bottom() + 1; ++i) {
+        if (top + runHeight(i) <= area.top()) {
+            top += runHeight(i);
+            continue;
+        }
+        QTextDocument &document = laidOut(i);
+        context.selections.clear();
+        if (selecting && first.run <= i && i <= last.run) {
+            selection.cursor = QTextCursor(&document);
+            selection.cursor.setPosition(first.run == i ? first.position : 0);
+            selection.cursor.setPosition(last.run == i ? last.position : document.characterCount() - 1,
+                                         QTextCursor::KeepAnchor);
+            context.selections.append(selection);
+        }
+        painter.save();
+        painter.translate(0, top);
+        context.clip = area.translated(0, -top);
+        painter.setClipRect(context.clip, Qt::IntersectClip);
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+        top += m_runs[size_t(i)].height;
+    }
+    forgetUnusedDocuments();
+}
+
+DiscussionTabTextBlock::Spot DiscussionTabTextBlock::spotAt(QPointF point) const
+{
+    useWidth(width());
+    double top = m_topGap;
+    qsizetype run = 0;
+    for (; run + 1 < qsizetype(m_runs.size()); ++run) {
+        if (point.y() < top + runHeight(run))
+            break;
+        top += runHeight(run);
+    }
+    const int position = laidOut(run).documentLayout()->hitTest(QPointF(point.x(), point.y() - top), Qt::FuzzyHit);
+    return {run, std::max(position, 0)};
+}
+
+void DiscussionTabTextBlock::select(Spot anchor, Spot cursor)
+{
+    m_anchor = anchor;
+    m_cursor = cursor;
+    update();
+}
+
+void DiscussionTabTextBlock::selectUnit(QPointF point, QTextCursor::SelectionType unit)
+{
+    const Spot spot = spotAt(point);
+    QTextDocument &document = laidOut(spot.run);
+    QTextCursor cursor(&document);
+    cursor.setPosition(spot.position);
+    cursor.select(unit);
+    Spot end{spot.run, cursor.selectionEnd()};
+    if (unit == QTextCursor::BlockUnderCursor || unit == QTextCursor::LineUnderCursor) {
+        // A whole paragraph is taken with its line break, as text editors do.
+        cursor.setPosition(spot.position);
+        cursor.movePosition(QTextCursor::StartOfBlock);
+        const int start = cursor.position();
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        end.position = cursor.position() + 1;
+        if (end.position >= document.characterCount()) {
+            end = spot.run + 1 < qsizetype(m_runs.size()) ? Spot{spot.run + 1, 0}
+                                                          : Spot{spot.run, document.characterCount() - 1};
+        }
+        select({spot.run, start}, end);
+        return;
+    }
+    select({spot.run, cursor.selectionStart()}, end);
+}
+
+void DiscussionTabTextBlock::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_selectable || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QPointF point = event->position();
+    const bool thirdClick =
+        QDateTime::currentMSecsSinceEpoch() - m_doubleClickAt < QApplication::doubleClickInterval() &&
+        (point - m_doubleClickPoint).manhattanLength() < QApplication::startDragDistance();
+    m_doubleClickAt = 0;
+    if (thirdClick) {
+        selectUnit(point, QTextCursor::BlockUnderCursor);
+        return;
+    }
+    const Spot spot = spotAt(point);
+    if ((event->modifiers() & Qt::ShiftModifier) && m_anchor)
+        select(*m_anchor, spot);
+    else
+        select(spot, spot);
+    m_dragging = true;
+}
+
+void DiscussionTabTextBlock::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    select(m_anchor.value_or(m_cursor), spotAt(event->position()));
+}
+
+void DiscussionTabTextBlock::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_selectable || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_dragging = false;
+    offerSelection();
+}
+
+void DiscussionTabTextBlock::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!m_selectable || event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    selectUnit(event->position(), QTextCursor::WordUnderCursor);
+    m_doubleClickAt = QDateTime::currentMSecsSinceEpoch();
+    m_doubleClickPoint = event->position();
+    offerSelection();
+}
+
+void DiscussionTabTextBlock::keyPressEvent(QKeyEvent *event)
+{
+    if (m_selectable && event->matches(QKeySequence::Copy)) {
+        copy();
+    } else if (m_selectable && event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        offerSelection();
+    } else {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void DiscussionTabTextBlock::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_selectable) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    QMenu menu(this);
+    QAction *copying = menu.addAction(QStringLiteral("Copy"), this, &DiscussionTabTextBlock::copy);
+    copying->setShortcut(QKeySequence::Copy);
+    copying->setEnabled(m_anchor && *m_anchor != m_cursor);
+    QAction *all = menu.addAction(QStringLiteral("Select All"), this, &DiscussionTabTextBlock::selectAll);
+    all->setShortcut(QKeySequence::SelectAll);
+    menu.exec(event->globalPos());
+}
+
+void DiscussionTabTextBlock::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        for (TextRun &run : m_runs) {
+            run.document.reset();
+            run.height = -1;
+        }
+        m_runsWidth = -1;
+        m_heights.clear();
+        m_runHeights.clear();
+        m_measuring.clear();
+        m_stopMeasures->store(true);
+        m_stopMeasures = std::make_shared<std::atomic_bool>(false);
+        updateGeometry();
+    }
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ActivationChange)
+        update();
+}
+
+void DiscussionTabTextBlock::selectAll()
+{
+    const qsizetype last = qsizetype(m_runs.size()) - 1;
+    select({0, 0}, {last, documentOf(last).characterCount() - 1});
+}
+
+QString DiscussionTabTextBlock::runText(qsizetype run, int from, int to) const
+{
+    QTextCursor cursor(&documentOf(run));
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    return cursor.selection().toPlainText();
+}
+
+QString DiscussionTabTextBlock::selectedText() const
+{
+    if (!m_anchor || *m_anchor == m_cursor)
+        return {};
+    const Spot first = std::min(*m_anchor, m_cursor);
+    const Spot last = std::max(*m_anchor, m_cursor);
+    if (first.run == last.run)
+        return runText(first.run, first.position, last.position);
+    QString text = runText(first.run, first.position, documentOf(first.run).characterCount() - 1);
+    for (qsizetype run = first.run + 1; run < last.run; ++run) {
+        const TextRun &held = m_runs[size_t(run)];
+        text += u'\n';
+        text += QStringView(m_text).mid(held.from, held.length);
+    }
+    return text + u'\n' + runText(last.run, 0, last.position);
+}
+
+void DiscussionTabTextBlock::copy() const
+{
+    const QString text = selectedText();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+void DiscussionTabTextBlock::offerSelection() const
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    const QString text = selectedText();
+    if (clipboard->supportsSelection() && !text.isEmpty())
+        clipboard->setText(text, QClipboard::Selection);
 }
 
 int DiscussionTabTextBlock::heightForWidth(int width) const
@@ -151,10 +494,11 @@ int DiscussionTabTextBlock::heightForWidth(int width) const
     const auto found = m_heights.constFind(width);
     if (found != m_heights.cend())
         return *found + m_topGap;
-    if (m_text.size() < measureAsideFrom) {
-        const int height = measureNow(width);
-        rememberHeight(width, height - m_topGap);
-        return height;
+    if (m_runs.size() == 1) {
+        useWidth(width);
+        const int height = int(std::ceil(laidOut(0).size().height() - std::max(0.0, m_lineSpacing)));
+        rememberHeight(width, std::max(height, QFontMetrics(font()).height()));
+        return m_heights.value(width) + m_topGap;
     }
     measureAside(width);
     return estimatedHeight(width) + m_topGap;
@@ -162,10 +506,8 @@ int DiscussionTabTextBlock::heightForWidth(int width) const
 
 int DiscussionTabTextBlock::measureNow(int width) const
 {
-    width = std::max(width, 1);
-    // Measured on a copy, so the text shown keeps its own layout.
-    std::unique_ptr<QTextDocument> measure(document()->clone());
-    measure->setTextWidth(width);
+    const auto measure = textBlockDocument(m_text, {font(), m_lineSpacing});
+    measure->setTextWidth(std::max(width, 1));
     // The spacing after the last line is not part of the text's height.
     const int lines = int(std::ceil(measure->size().height() - std::max(0.0, m_lineSpacing)));
     return std::max(lines, QFontMetrics(font()).height()) + m_topGap;
@@ -192,28 +534,37 @@ void DiscussionTabTextBlock::measureAside(int width) const
     if (m_measuring.contains(width))
         return;
     m_measuring.insert(width);
-    const QTextDocument *shown = document();
-    const TextSetting setting{shown->defaultFont(), shown->defaultTextOption(), shown->documentMargin(),
-                              shown->useDesignMetrics(), m_lineSpacing};
+    const TextBlockSetting setting{font(), m_lineSpacing};
     // The answer changes this block's geometry, which a const question cannot.
     auto *self = const_cast<DiscussionTabTextBlock *>(this);
-    auto *watcher = new QFutureWatcher<double>(self);
-    connect(watcher, &QFutureWatcher<double>::finished, self, [self, watcher, width, stop = m_stopMeasures] {
+    auto *watcher = new QFutureWatcher<QList<double>>(self);
+    connect(watcher, &QFutureWatcher<QList<double>>::finished, self, [self, watcher, width, stop = m_stopMeasures] {
         watcher->deleteLater();
-        const double height = watcher->result();
-        if (!stop->load() && height >= 0)
-            self->takeMeasure(width, int(std::ceil(height - std::max(0.0, self->m_lineSpacing))));
+        const QList<double> heights = watcher->result();
+        if (!stop->load() && !heights.isEmpty())
+            self->takeMeasure(width, heights);
     });
-    watcher->setFuture(QtConcurrent::run(
-        [text = m_text, setting, width, stop = m_stopMeasures] { return measureInRuns(text, setting, width, *stop); }));
+    watcher->setFuture(QtConcurrent::run([text = m_text, setting, width, stop = m_stopMeasures] {
+        return measureTextRuns(text, setting, width, *stop);
+    }));
 }
 
-void DiscussionTabTextBlock::takeMeasure(int width, int height)
+void DiscussionTabTextBlock::takeMeasure(int width, const QList<double> &heights)
 {
-    if (!m_measuring.remove(width))
+    if (!m_measuring.remove(width) || heights.size() != qsizetype(m_runs.size()))
         return;
-    rememberHeight(width, std::max(height, QFontMetrics(font()).height()));
+    if (m_runHeights.size() > 3)
+        m_runHeights.clear();
+    m_runHeights.insert(width, heights);
+    double total = 0;
+    for (double height : heights)
+        total += height;
+    rememberHeight(width,
+                   std::max(int(std::ceil(total - std::max(0.0, m_lineSpacing))), QFontMetrics(font()).height()));
+    if (width == m_runsWidth)
+        m_runsWidth = -1;
     updateGeometry();
+    update();
     emit measured(width);
 }
 
@@ -233,7 +584,7 @@ QSize DiscussionTabTextBlock::minimumSizeHint() const
 
 void DiscussionTabTextBlock::resizeEvent(QResizeEvent *event)
 {
-    QTextEdit::resizeEvent(event);
+    QWidget::resizeEvent(event);
     // A width the layout did not ask about (the widget placed by hand).
     if (event->size().width() != event->oldSize().width() && heightForWidth(width()) != height())
         updateGeometry();

@@ -10,10 +10,13 @@
 #include <QList>
 #include <QScrollBar>
 #include <QSet>
-#include <QTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QWidget>
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace scrivet {
 class ModePill;
@@ -22,9 +25,14 @@ class ModePill;
 namespace scrivet::detail {
 
 // Plain text wrapped to the width with extra space between lines, taking its
-// full height (never scrolling itself). Selectable and copyable when asked;
-// otherwise it takes no pointer or keyboard input.
-class DiscussionTabTextBlock final : public QTextEdit {
+// full height (never scrolling itself). Selectable with the mouse and copyable
+// when asked; otherwise it takes no pointer or keyboard input.
+//
+// The text is laid out in runs of whole paragraphs, each its own document, and
+// only the runs a paint or a click reaches are laid out: a reply of megabytes
+// costs the window only the part on screen. A text shorter than
+// `measureAsideFrom` is one run.
+class DiscussionTabTextBlock final : public QWidget {
     Q_OBJECT
 
 public:
@@ -33,14 +41,21 @@ public:
                            QWidget *parent = nullptr);
     ~DiscussionTabTextBlock() override;
 
-    // From this length on, a text is measured off the main thread: until its
-    // height is known, the block takes an estimate, then the height in one step.
+    // From this length on, a text is cut into runs and measured off the main
+    // thread: until its height is known, the block takes an estimate, then the
+    // height in one step.
     static constexpr qsizetype measureAsideFrom = 20000;
 
     // Replaces the text only when it differs.
     void setText(const QString &text);
     QString text() const { return m_text; }
     void setTextColor(const QColor &color);
+
+    // The selected text, paragraphs on lines of their own.
+    QString selectedText() const;
+    void selectAll();
+    // Puts the selected text on the clipboard.
+    void copy() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -51,28 +66,79 @@ public:
     int measureNow(int width) const;
     // True while a long text's height at `width` is still being measured.
     bool isMeasuring(int width) const { return m_measuring.contains(width); }
+    // How many runs hold a laid-out document now.
+    qsizetype laidOutRuns() const;
 
 signals:
     // A long text's height at `width` is known.
     void measured(int width);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void applyLineSpacing();
+    // A run of whole paragraphs: where it starts in the text, its length, its
+    // height at the laid-out width (an estimate until it is laid out or
+    // measured) and its document while it has one.
+    struct TextRun {
+        qsizetype from = 0;
+        qsizetype length = 0;
+        qsizetype paragraphs = 1;
+        double height = -1;
+        std::unique_ptr<QTextDocument> document;
+        quint64 lastUsed = 0;
+    };
+    // A place in the text: a run and a position in its document.
+    struct Spot {
+        qsizetype run = 0;
+        int position = 0;
+        auto operator<=>(const Spot &) const = default;
+    };
+
+    QTextDocument &documentOf(qsizetype run) const;
+    QTextDocument &laidOut(qsizetype run) const;
+    void forgetUnusedDocuments() const;
+    void useWidth(int width) const;
+    double runHeight(qsizetype run) const;
+    double runTop(qsizetype run) const;
+    Spot spotAt(QPointF point) const;
+    void select(Spot anchor, Spot cursor);
+    void selectUnit(QPointF point, QTextCursor::SelectionType unit);
+    void offerSelection() const;
+    QString runText(qsizetype run, int from, int to) const;
     int estimatedHeight(int width) const;
     void measureAside(int width) const;
-    void takeMeasure(int width, int height);
+    void takeMeasure(int width, const QList<double> &heights);
     void rememberHeight(int width, int height) const;
 
     QString m_text;
+    QColor m_color;
     double m_lineSpacing;
     int m_topGap;
+    bool m_selectable;
     qsizetype m_paragraphs = 1;
+    mutable std::vector<TextRun> m_runs;
+    // The width the runs' heights and documents hold for.
+    mutable int m_runsWidth = -1;
+    mutable quint64 m_paints = 0;
+    std::optional<Spot> m_anchor;
+    Spot m_cursor;
+    bool m_dragging = false;
+    qint64 m_doubleClickAt = 0;
+    QPointF m_doubleClickPoint;
     // Heights by width: layouts ask at more than one width (the scroll area
     // with and without its bar), and each answer costs a text layout.
     mutable QHash<int, int> m_heights;
+    // Each run's height by width, for long texts measured off the main thread.
+    mutable QHash<int, QList<double>> m_runHeights;
     // Widths whose height is being measured off the main thread, and the flag
     // that stops those measurements when the text changes or the block goes.
     mutable QSet<int> m_measuring;

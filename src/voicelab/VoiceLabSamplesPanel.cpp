@@ -110,6 +110,32 @@ protected:
     }
 };
 
+// A dropped file whose text is still being read: the title its sample will
+// take and "Reading…", over a hairline, until the sample's own row replaces it.
+class WaitingSampleRow final : public QWidget {
+public:
+    explicit WaitingSampleRow(const QString &title)
+    {
+        setObjectName(QStringLiteral("waitingSampleRow"));
+        auto *texts = new QVBoxLayout(this);
+        texts->setContentsMargins(0, 11, 0, 12);
+        texts->setSpacing(1);
+        auto *titleLabel = styledLabel(QString(), VoiceLabStyle::sans(13.5), Palette::inkSecondary(), true);
+        titleLabel->setObjectName(QStringLiteral("sampleTitle"));
+        titleLabel->setText(VoiceLabStyle::twoLines(title, titleLabel->font(), 560));
+        texts->addWidget(titleLabel);
+        auto *meta = styledLabel(QStringLiteral("Reading…"), VoiceLabStyle::sans(11.5), Palette::inkMuted());
+        meta->setObjectName(QStringLiteral("sampleMeta"));
+        texts->addWidget(meta);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), Palette::shade());
+    }
+};
+
 } // namespace
 
 VoiceLabDropZone::VoiceLabDropZone(QWidget *parent) : QWidget(parent)
@@ -222,6 +248,9 @@ VoiceLabSamplesPanel::VoiceLabSamplesPanel(Callbacks callbacks, QWidget *parent)
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(0);
     column->addLayout(m_rows);
+    m_waitingRows = new QVBoxLayout;
+    m_waitingRows->setSpacing(0);
+    column->addLayout(m_waitingRows);
     column->addSpacing(20);
     m_dropZone = new VoiceLabDropZone;
     connect(m_dropZone, &VoiceLabDropZone::pressed, this, [this] { m_callbacks.onAdd(); });
@@ -237,6 +266,13 @@ void VoiceLabSamplesPanel::setSamples(const QList<VoiceSample *> &samples)
     m_count->setText(VoiceLabTrayModel::countText(samples.size()));
     for (const VoiceSample *sample : samples)
         m_rows->addWidget(new SampleRow(*sample, m_callbacks, this));
+}
+
+void VoiceLabSamplesPanel::setWaitingTitles(const QStringList &titles)
+{
+    VoiceLabStyle::clearLayout(m_waitingRows);
+    for (const QString &title : titles)
+        m_waitingRows->addWidget(new WaitingSampleRow(title));
 }
 
 void VoiceLabSamplesPanel::askToRemove(const QUuid &sampleID, const QString &displayTitle)

@@ -47,7 +47,8 @@ private:
 };
 
 // The writer's samples, one row each with its title, kind and date, an
-// options menu and a remove control that asks first; and the drop zone.
+// options menu and a remove control that asks first; a row for each dropped
+// file still being read; and the drop zone.
 // Changes nothing itself: every change is a callback to the host.
 class VoiceLabSamplesPanel final : public QWidget {
     Q_OBJECT
@@ -64,6 +65,8 @@ public:
     VoiceLabSamplesPanel(Callbacks callbacks, QWidget *parent = nullptr);
 
     void setSamples(const QList<VoiceSample *> &samples);
+    // A row under the samples for each dropped file still being read.
+    void setWaitingTitles(const QStringList &titles);
     VoiceLabDropZone *dropZone() const { return m_dropZone; }
     // The removal confirmation while one is open.
     AlertSheet *removalSheet() const { return m_removal; }
@@ -74,6 +77,7 @@ private:
     Callbacks m_callbacks;
     QLabel *m_count;
     QVBoxLayout *m_rows;
+    QVBoxLayout *m_waitingRows;
     VoiceLabDropZone *m_dropZone;
     QPointer<AlertSheet> m_removal;
 };

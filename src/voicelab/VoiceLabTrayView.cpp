@@ -65,6 +65,8 @@ VoiceLabTrayView::VoiceLabTrayView(WorkspaceStore &workspace, FileChooser &choos
 
     connect(m_model.get(), &VoiceLabTrayModel::samplesChanged, this,
             [this] { m_panel->setSamples(m_model->samples()); });
+    connect(m_model.get(), &VoiceLabTrayModel::waitingTitlesChanged, this,
+            [this] { m_panel->setWaitingTitles(m_model->waitingTitles()); });
     connect(m_model.get(), &VoiceLabTrayModel::listeningCardChanged, this, &VoiceLabTrayView::showListeningCard);
     connect(m_model.get(), &VoiceLabTrayModel::addingSampleChanged, this, &VoiceLabTrayView::showSheet);
     connect(m_model.get(), &VoiceLabTrayModel::renamingChanged, this, &VoiceLabTrayView::showRename);

@@ -169,8 +169,9 @@ private slots:
         QCOMPARE(speakerOf(mentor), QStringLiteral("SCRIVET"));
         QVERIFY(revisionShown(mentor));
         QVERIFY(!revisionShown(writer));
-        QCOMPARE(mentor->findChild<QTextEdit *>(QStringLiteral("revisionText"))->toPlainText(), QStringLiteral("B2"));
-        QCOMPARE(mentor->findChild<QTextEdit *>(QStringLiteral("turnText"))->toPlainText(),
+        QCOMPARE(mentor->findChild<DiscussionTabTextBlock *>(QStringLiteral("revisionText"))->text(),
+                 QStringLiteral("B2"));
+        QCOMPARE(mentor->findChild<DiscussionTabTextBlock *>(QStringLiteral("turnText"))->text(),
                  QStringLiteral("Here it is, tighter."));
 
         auto *editor = f.room->findChild<CompositionEditorView *>();
@@ -205,7 +206,8 @@ private slots:
         QCOMPARE(tab.turnViews().size(), 1);
         QCOMPARE(speakerOf(tab.turnViews().first()), QStringLiteral("YOU"));
         QVERIFY(f.shows(QStringLiteral("conversationError")));
-        const QString sentence = f.tab->findChild<QTextEdit *>(QStringLiteral("conversationError"))->toPlainText();
+        const QString sentence =
+            f.tab->findChild<DiscussionTabTextBlock *>(QStringLiteral("conversationError"))->text();
         QCOMPARE(sentence, *f.model().conversationError());
         QVERIFY(!sentence.isEmpty());
         QVERIFY(!sentence.contains(QLatin1Char('\n')));

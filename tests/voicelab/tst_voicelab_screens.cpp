@@ -249,8 +249,25 @@ private slots:
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(zone, &drop);
         QVERIFY(!zone->isTargetedForDrop());
+        // Each file has its row at once, before its text is read. Rows taken
+        // away are hidden at once; new ones are shown on the next turn.
+        const auto titlesOf = [tray](const QString &rowName) {
+            QStringList titles;
+            for (QWidget *row : tray->samplesPanel()->findChildren<QWidget *>(rowName)) {
+                if (!row->isHidden() || !row->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                    titles << find<QLabel>(row, QStringLiteral("sampleTitle"))->text();
+            }
+            return titles;
+        };
+        QCOMPARE(titlesOf(QStringLiteral("waitingSampleRow")),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("missing")}));
+        QVERIFY(titlesOf(QStringLiteral("sampleRow")).isEmpty());
         QTRY_VERIFY(tray->dropErrorSheet());
         QCOMPARE(tray->model().samples().size(), 2);
+        QVERIFY(titlesOf(QStringLiteral("waitingSampleRow")).isEmpty());
+        QStringList added = titlesOf(QStringLiteral("sampleRow"));
+        added.sort();
+        QCOMPARE(added, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
         QCOMPARE(tray->dropErrorSheet()->message(),
                  QStringLiteral("Couldn't read missing.txt. The file may be damaged or in an unexpected encoding."));
         QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-tray-drop-error"),

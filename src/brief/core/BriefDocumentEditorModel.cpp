@@ -100,8 +100,9 @@ qint64 BriefDocumentEditorModel::pageCount() const
     if (m_pagesText != m_text) {
         m_pagesText = m_text;
         m_pageCount = pages::pageCount(m_text);
-        m_suggestion = pages::suggestedPageSelection(m_text);
-        m_glossaryPages = pages::glossaryPageNumbers(m_text);
+        pages::PageSuggestion suggestion = pages::pageSuggestion(m_text);
+        m_suggestion = std::move(suggestion.selection);
+        m_glossaryPages = std::move(suggestion.glossaryPages);
     }
     return m_pageCount;
 }

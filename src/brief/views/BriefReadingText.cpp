@@ -2,6 +2,7 @@
 
 #include "brief/views/BriefViewKit_p.h"
 
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QTimer>
 
@@ -93,8 +94,32 @@ QWidget *pageMark(qint64 page)
 } // namespace
 
 namespace {
-constexpr size_t firstBatch = 30;
-constexpr size_t laterBatch = 20;
+
+// Milliseconds of making and measuring views on opening and in each later
+// turn of the event loop: the first screenful at once, then the rest without
+// holding a frame.
+constexpr qint64 firstTurnBudget = 8;
+constexpr qint64 laterTurnBudget = 4;
+
+QWidget *briefBlockView(const BriefTextLayout::Block &block)
+{
+    return std::visit(
+        [&](const auto &kind) -> QWidget * {
+            using Kind = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<Kind, BriefTextLayout::Block::Heading>)
+                return headingView(block, kind.level);
+            else if constexpr (std::is_same_v<Kind, BriefTextLayout::Block::List>)
+                return listView(kind);
+            else if constexpr (std::is_same_v<Kind, BriefTextLayout::Block::Table>)
+                return tableView(kind);
+            else if constexpr (std::is_same_v<Kind, BriefTextLayout::Block::PageBreak>)
+                return pageMark(kind.page);
+            else
+                return readingLabel(block.text, 13.5, QFont::Normal, Palette::ink(), FontDesign::serif);
+        },
+        block.kind);
+}
+
 } // namespace
 
 BriefReadingText::BriefReadingText(const std::vector<BriefTextLayout::Block> &blocks, QWidget *parent)
@@ -103,7 +128,7 @@ BriefReadingText::BriefReadingText(const std::vector<BriefTextLayout::Block> &bl
     , m_layout(column(10, this))
 {
     m_layout->addStretch(1);
-    makeUpTo(firstBatch);
+    makeFor(firstTurnBudget);
 }
 
 QWidget *BriefReadingText::blockWidget(qint64 blockID)
@@ -117,32 +142,39 @@ QWidget *BriefReadingText::blockWidget(qint64 blockID)
 
 void BriefReadingText::makeBatch()
 {
-    makeUpTo(m_made + laterBatch);
+    makeFor(laterTurnBudget);
+}
+
+void BriefReadingText::makeFor(qint64 budgetMs)
+{
+    QElapsedTimer spent;
+    spent.start();
+    make([&] { return spent.elapsed() < budgetMs; });
 }
 
 void BriefReadingText::makeUpTo(size_t count)
 {
-    count = std::min(count, m_source.size());
-    for (; m_made < count; ++m_made) {
-        const BriefTextLayout::Block &block = m_source[m_made];
-        QWidget *view = std::visit(
-            [&](const auto &kind) -> QWidget * {
-                using Kind = std::decay_t<decltype(kind)>;
-                if constexpr (std::is_same_v<Kind, BriefTextLayout::Block::Heading>)
-                    return headingView(block, kind.level);
-                else if constexpr (std::is_same_v<Kind, BriefTextLayout::Block::List>)
-                    return listView(kind);
-                else if constexpr (std::is_same_v<Kind, BriefTextLayout::Block::Table>)
-                    return tableView(kind);
-                else if constexpr (std::is_same_v<Kind, BriefTextLayout::Block::PageBreak>)
-                    return pageMark(kind.page);
-                else
-                    return readingLabel(block.text, 13.5, QFont::Normal, Palette::ink(), FontDesign::serif);
-            },
-            block.kind);
+    make([&] { return m_made < count; });
+}
+
+void BriefReadingText::make(const std::function<bool()> &more)
+{
+    if (m_made >= m_source.size() || !more())
+        return;
+    // The views of one turn share a holder that joins the column as one item:
+    // the column is laid out once per holder, not once per view shown. Each
+    // view is measured as it is made, so the time it takes is counted.
+    auto *holder = new QWidget;
+    QVBoxLayout *holderLayout = column(m_layout->spacing(), holder);
+    m_layout->insertWidget(m_layout->count() - 1, holder);
+    do {
+        const BriefTextLayout::Block &block = m_source[m_made++];
+        QWidget *view = briefBlockView(block);
         m_blocks.insert(block.id, view);
-        m_layout->insertWidget(m_layout->count() - 1, view);
-    }
+        holderLayout->addWidget(view);
+        view->minimumSizeHint();
+        view->sizeHint();
+    } while (m_made < m_source.size() && more());
     if (m_made < m_source.size())
         QTimer::singleShot(0, this, &BriefReadingText::makeBatch);
 }

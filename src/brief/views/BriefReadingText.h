@@ -3,14 +3,15 @@
 #include <QHash>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <functional>
 
 namespace scrivet {
 
 // A brief document's text formatted for reading: headings, paragraphs,
 // lists, tables and page marks, as `BriefTextLayout` laid it out. Every
-// text can be selected. The first screenfuls are made at once and the rest
-// a batch per turn of the event loop, so a long document never stalls the
-// window. `blockWidget(id)` finds (making it first if need be) a block's
+// text can be selected. What can be made and measured in a few milliseconds
+// is made at once and the rest a few milliseconds per turn of the event loop,
+// so a long document never stalls the window. `blockWidget(id)` finds (making it first if need be) a block's
 // view, so an outline can scroll to it.
 class BriefReadingText final : public QWidget {
     Q_OBJECT
@@ -21,6 +22,9 @@ public:
 
 private:
     void makeUpTo(size_t count);
+    void makeFor(qint64 budgetMs);
+    // Makes views while `more` says so, at least one.
+    void make(const std::function<bool()> &more);
     void makeBatch();
     std::vector<BriefTextLayout::Block> m_source;
     size_t m_made = 0;

@@ -17,6 +17,16 @@ struct VoiceLabTrayModel::DropRun {
     QPromise<void> done;
 };
 
+namespace {
+
+// The title a dropped file's sample will show.
+QString trayWaitingTitle(const QUrl &url)
+{
+    return VoiceSample::titleFromFilename(url.fileName()).value_or(url.fileName());
+}
+
+} // namespace
+
 VoiceLabTrayModel::VoiceLabTrayModel(WorkspaceStore &workspace, QObject *parent)
     : QObject(parent)
     , m_workspace(workspace)
@@ -116,6 +126,10 @@ QFuture<void> VoiceLabTrayModel::addDroppedFiles(const QList<QUrl> &urls)
     run->urls = urls;
     run->done.start();
     QFuture<void> finished = run->done.future();
+    for (const QUrl &url : urls)
+        m_waiting.append(trayWaitingTitle(url));
+    if (!urls.isEmpty())
+        emit waitingTitlesChanged();
     if (!m_dropping) {
         m_dropping = true;
         emit droppingChanged();
@@ -132,7 +146,8 @@ void VoiceLabTrayModel::dropNext(std::shared_ptr<DropRun> run)
     }
     const QUrl url = run->urls.at(run->next++);
     const QString filename = url.fileName();
-    readVoiceSampleForStore(url.toLocalFile()).then(this, [this, run, filename](const VoiceSampleStoreRead &read) {
+    readVoiceSampleForStore(url.toLocalFile()).then(this, [this, run, url, filename](const VoiceSampleStoreRead &read) {
+        stopWaitingFor({url});
         if (const auto *error = std::get_if<WritingSampleImporter::ImportError>(&read)) {
             if (!run->message)
                 run->message = error->description();
@@ -154,8 +169,18 @@ void VoiceLabTrayModel::dropNext(std::shared_ptr<DropRun> run)
     });
 }
 
+void VoiceLabTrayModel::stopWaitingFor(const QList<QUrl> &urls)
+{
+    for (const QUrl &url : urls)
+        m_waiting.removeOne(trayWaitingTitle(url));
+    if (!urls.isEmpty())
+        emit waitingTitlesChanged();
+}
+
 void VoiceLabTrayModel::finishDrop(const std::shared_ptr<DropRun> &run)
 {
+    // The files a full library left unread.
+    stopWaitingFor(run->urls.mid(run->next));
     if (m_dropError != run->message) {
         m_dropError = run->message;
         emit dropErrorChanged();

@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 #include <QUuid>
 #include <optional>
@@ -58,6 +59,10 @@ public:
     // are never read. Finishes when the drop is done.
     QFuture<void> addDroppedFiles(const QList<QUrl> &urls);
     bool isDropping() const { return m_dropping; }
+    // The titles the dropped files not yet read will take (each file's name
+    // without its extension), in order: the tray shows a row for each at
+    // once, and the row goes when its file is added or refused.
+    const QStringList &waitingTitles() const { return m_waiting; }
     const std::optional<QString> &dropError() const { return m_dropError; }
     void clearDropError();
 
@@ -75,11 +80,13 @@ signals:
     void renamingChanged();
     void dropErrorChanged();
     void droppingChanged();
+    void waitingTitlesChanged();
 
 private:
     struct DropRun;
     void dropNext(std::shared_ptr<DropRun> run);
     void finishDrop(const std::shared_ptr<DropRun> &run);
+    void stopWaitingFor(const QList<QUrl> &urls);
 
     WorkspaceStore &m_workspace;
     bool m_addingSample = false;
@@ -87,6 +94,7 @@ private:
     QString m_renameText;
     std::optional<QString> m_dropError;
     bool m_dropping = false;
+    QStringList m_waiting;
 };
 
 } // namespace scrivet

@@ -206,8 +206,9 @@ private slots:
     void suggestions()
     {
         QFETCH(QString, text);
-        QTEST(pages::suggestedPageSelection(text), "selection");
-        QTEST(pages::glossaryPageNumbers(text), "glossary");
+        const pages::PageSuggestion suggestion = pages::pageSuggestion(text);
+        QTEST(suggestion.selection, "selection");
+        QTEST(suggestion.glossaryPages, "glossary");
     }
 };
 

@@ -60,12 +60,18 @@ private slots:
         const QList<QUrl> urls{file(QStringLiteral("first.txt"), prose.toUtf8()),
                                file(QStringLiteral("middle.xyz"), QByteArray("\x00\x01\x02\xff\xfe", 5)),
                                file(QStringLiteral("third.md"), prose.toUtf8())};
+        QSignalSpy waiting(&tray, &VoiceLabTrayModel::waitingTitlesChanged);
         QFuture<void> done = tray.addDroppedFiles(urls);
         // The files are read off the main thread: nothing is added before
-        // control returns to the event loop.
+        // control returns to the event loop, but each file waits under the
+        // title its sample will take.
         QCOMPARE(tray.samples().size(), 0);
         QVERIFY(tray.isDropping());
+        QCOMPARE(tray.waitingTitles(),
+                 (QStringList{QStringLiteral("first"), QStringLiteral("middle"), QStringLiteral("third")}));
+        QCOMPARE(waiting.size(), 1);
         QTRY_VERIFY(done.isFinished());
+        QVERIFY(tray.waitingTitles().isEmpty());
         QStringList titles;
         for (const VoiceSample *sample : tray.samples()) {
             titles << sample->displayTitle();
@@ -97,6 +103,8 @@ private slots:
              {file(QStringLiteral("one.txt"), prose.toUtf8()), file(QStringLiteral("two.txt"), prose.toUtf8()),
               QUrl::fromLocalFile(m_files.filePath(QStringLiteral("never-read.txt")))});
         QCOMPARE(tray.samples().size(), 12);
+        // The file never read waits no more.
+        QVERIFY(tray.waitingTitles().isEmpty());
         QCOMPARE(tray.dropError(), QStringLiteral("Your voice is built from 12 samples. Remove one to add another."));
         tray.clearDropError();
         QVERIFY(!tray.dropError());

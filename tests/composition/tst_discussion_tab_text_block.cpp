@@ -1,0 +1,207 @@
+// The discussion's text block on its own: selecting with the mouse across
+// paragraphs and across the runs a long text is cut into, copying, selecting
+// all, its height, and a long text laid out only where it is seen.
+
+#include "Screenshot.h"
+#include "composition/DiscussionTabParts_p.h"
+#include "design/ScrivetFonts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace ScrivetFonts = scrivet::ScrivetFonts;
+using scrivet::detail::DiscussionTabTextBlock;
+
+namespace {
+
+QFont textBlockTestFont()
+{
+    QFont font(QString::fromLatin1(ScrivetFonts::pontanoSans));
+    font.setPointSizeF(12.5);
+    return font;
+}
+
+// A text of at least `size` characters in paragraphs of varied lengths.
+QString longTextBlockProse(qsizetype size)
+{
+    QString text;
+    for (int i = 0; text.size() < size; ++i)
+        text += QStringLiteral("Paragraph %1: the tide came in over the stones. ").arg(i).repeated(1 + i % 7) +
+            (i % 5 ? QStringLiteral("\n") : QStringLiteral("\n\n"));
+    return text;
+}
+
+void sendMouse(QWidget *widget, QEvent::Type type, QPointF point, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent event(type, point, widget->mapToGlobal(point), Qt::LeftButton, buttons, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Presses at `from`, drags to `to` and lets go there.
+void dragOver(QWidget *widget, QPointF from, QPointF to)
+{
+    sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseMove, to, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+QString copied(DiscussionTabTextBlock *block)
+{
+    QApplication::clipboard()->clear();
+    QTest::keyClick(block, Qt::Key_C, Qt::ControlModifier);
+    return QApplication::clipboard()->text();
+}
+
+} // namespace
+
+class TestDiscussionTabTextBlock : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ScrivetFonts::registerApplicationFonts(); }
+
+    // A drag from the first line to the right of the second paragraph's line
+    // takes both paragraphs, the break between them as a line break; a drag
+    // over the whole block takes the whole text; a click alone takes nothing.
+    void dragsSelectAcrossParagraphs()
+    {
+        const QString text = QStringLiteral("First line.\nSecond line here.\nThird.");
+        DiscussionTabTextBlock block(textBlockTestFont(), Qt::black, 3, true, 4);
+        block.setText(text);
+        block.resize(400, block.heightForWidth(400));
+        block.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&block));
+        const double line = (block.height() - 4) / 3.0;
+
+        dragOver(&block, QPointF(0, 4 + line / 2), QPointF(399, 4 + line * 1.5));
+        QCOMPARE(block.selectedText(), QStringLiteral("First line.\nSecond line here."));
+        scrivet::test::closeUp(&block, QStringLiteral("composition-text-block-selection"), 2);
+        QCOMPARE(copied(&block), QStringLiteral("First line.\nSecond line here."));
+
+        // Backwards, from the end to the top-left corner.
+        dragOver(&block, QPointF(399, block.height() - 1), QPointF(0, 0));
+        QCOMPARE(copied(&block), text);
+
+        dragOver(&block, QPointF(30, 4 + line / 2), QPointF(30, 4 + line / 2));
+        QVERIFY(block.selectedText().isEmpty());
+        QCOMPARE(copied(&block), QString());
+
+        QTest::keyClick(&block, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(block.selectedText(), text);
+    }
+
+    // A block that is not selectable leaves the mouse to what is under it.
+    void anUnselectableBlockTakesNoSelection()
+    {
+        DiscussionTabTextBlock block(textBlockTestFont(), Qt::black, 3, false);
+        block.setText(QStringLiteral("One.\nTwo."));
+        block.resize(300, block.heightForWidth(300));
+        block.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&block));
+        dragOver(&block, QPointF(0, 0), QPointF(299, block.height() - 1));
+        QVERIFY(block.selectedText().isEmpty());
+    }
+
+    // A long text, cut into runs: a drag from its top into a later run copies
+    // the text up to there, break for break; select-all copies it whole; a new
+    // text drops the selection.
+    void aLongTextSelectsAcrossItsRuns()
+    {
+        const QString text = longTextBlockProse(3 * DiscussionTabTextBlock::measureAsideFrom);
+        DiscussionTabTextBlock block(textBlockTestFont(), Qt::black, 3, true);
+        block.setText(text);
+        QSignalSpy measured(&block, &DiscussionTabTextBlock::measured);
+        block.heightForWidth(320);
+        QVERIFY(measured.wait());
+        block.resize(320, block.heightForWidth(320));
+        block.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&block));
+
+        // Far enough down to pass the first run's 4 K characters.
+        const double down = block.height() / 4.0;
+        dragOver(&block, QPointF(0, 1), QPointF(319, down));
+        const QString part = copied(&block);
+        QVERIFY2(part.size() > 4096, qPrintable(QString::number(part.size())));
+        QVERIFY(part.size() < text.size());
+        QCOMPARE(part, text.left(part.size()));
+
+        QTest::keyClick(&block, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(copied(&block), text);
+
+        block.setText(text + QStringLiteral("More."));
+        QVERIFY(block.selectedText().isEmpty());
+    }
+
+    // The height at a width is the text laid out whole at that width, short
+    // or long, and an empty block is one line tall.
+    void heightIsTheWholeTextsHeight_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("topGap");
+        QTest::newRow("empty") << QString() << 0;
+        QTest::newRow("one line, a gap above") << QStringLiteral("Short.") << 6;
+        QTest::newRow("paragraphs and an empty line")
+            << QStringLiteral("A first paragraph that wraps over more than one line at a narrow width.\n\nLast.") << 0;
+        QTest::newRow("long") << longTextBlockProse(2 * DiscussionTabTextBlock::measureAsideFrom) << 6;
+    }
+
+    void heightIsTheWholeTextsHeight()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, topGap);
+        DiscussionTabTextBlock block(textBlockTestFont(), Qt::black, 3, true, topGap);
+        block.setText(text);
+        for (int width : {90, 250, 431}) {
+            if (block.heightForWidth(width) != block.measureNow(width)) {
+                QVERIFY(block.isMeasuring(width));
+                QSignalSpy measured(&block, &DiscussionTabTextBlock::measured);
+                QVERIFY(measured.wait());
+            }
+            QCOMPARE(block.heightForWidth(width), block.measureNow(width));
+        }
+        QVERIFY(block.measureNow(250) >= QFontMetrics(block.font()).height() + topGap);
+    }
+
+    // A long text in a scrolled column lays out only the runs on screen, and
+    // scrolling to its end lays out the runs there, not all between.
+    void aLongTextIsLaidOutWhereItIsSeen()
+    {
+        const QString text = longTextBlockProse(40 * DiscussionTabTextBlock::measureAsideFrom);
+        QScrollArea area;
+        area.resize(360, 500);
+        area.setWidgetResizable(true);
+        auto *block = new DiscussionTabTextBlock(textBlockTestFont(), Qt::black, 3, true);
+        block->setText(text);
+        area.setWidget(block);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QTRY_VERIFY(!block->isMeasuring(block->width()));
+        QApplication::processEvents();
+        area.viewport()->repaint();
+        QVERIFY2(block->laidOutRuns() <= 3, qPrintable(QString::number(block->laidOutRuns())));
+
+        QScrollBar *bar = area.verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        area.viewport()->repaint();
+        QVERIFY2(block->laidOutRuns() <= 6, qPrintable(QString::number(block->laidOutRuns())));
+        sendMouse(block, QEvent::MouseButtonPress, QPointF(0, block->height() - 200), Qt::LeftButton);
+        sendMouse(block, QEvent::MouseButtonRelease, QPointF(0, block->height() - 200), Qt::NoButton);
+        sendMouse(block, QEvent::MouseButtonPress, QPointF(359, block->height() - 1), Qt::LeftButton,
+                  Qt::ShiftModifier);
+        sendMouse(block, QEvent::MouseButtonRelease, QPointF(359, block->height() - 1), Qt::NoButton);
+        const QString tail = block->selectedText();
+        QVERIFY(!tail.isEmpty());
+        QVERIFY(text.endsWith(tail));
+    }
+};
+
+QTEST_MAIN(TestDiscussionTabTextBlock)
+
+#include "tst_discussion_tab_text_block.moc"
