@@ -120,11 +120,14 @@ qreal ManuscriptDocumentLayout::pageWidth() const
     return width > 0 ? width : unwrappedWidth;
 }
 
-qint64 ManuscriptDocumentLayout::layoutBlock(const QTextBlock &block) const
+qint64 ManuscriptDocumentLayout::layoutBlock(const QTextBlock &block, bool keepGlyphs) const
 {
     const QTextDocument *doc = document();
     QTextLayout *layout = block.layout();
     layout->setTextOption(doc->defaultTextOption());
+    // Without its glyphs a layout shapes its text again for every caret
+    // position asked and every paint: the blocks being typed in keep theirs.
+    layout->setCacheEnabled(keepGlyphs);
     const qreal margin = doc->documentMargin();
     const int indent = blockIndent(block);
     const qreal width = std::max<qreal>(1, pageWidth() - 2 * margin - indent);
@@ -197,7 +200,7 @@ void ManuscriptDocumentLayout::documentChanged(int from, int charsRemoved, int c
     } else {
         QTextBlock block = start;
         for (int i = 0; i < changedCount && block.isValid(); ++i, block = block.next())
-            heights.push_back(layoutBlock(block));
+            heights.push_back(layoutBlock(block, true));
     }
 
     qint64 changedBefore = 0;
@@ -258,7 +261,7 @@ void ManuscriptDocumentLayout::layoutIdleSlice()
     QTextBlock block = document()->findBlockByNumber(m_idleFrom);
     while (block.isValid() && clock.nsecsElapsed() < idleSliceNs) {
         if (block.layout()->lineCount() == 0) {
-            const qint64 height = layoutBlock(block);
+            const qint64 height = layoutBlock(block, false);
             const qint64 delta = height - m_heights.at(m_idleFrom);
             if (delta != 0) {
                 m_heights.set(m_idleFrom, height);
@@ -296,7 +299,7 @@ void ManuscriptDocumentLayout::ensureLaidOut(const QTextBlock &block) const
     if (block.layout()->lineCount() > 0)
         return;
     const int number = block.blockNumber();
-    const qint64 height = layoutBlock(block);
+    const qint64 height = layoutBlock(block, true);
     const qint64 delta = height - m_heights.at(number);
     if (delta == 0)
         return;

@@ -78,8 +78,9 @@ private:
         std::vector<qint64> m_tree;
     };
 
-    // Lays the block out at the current width; its height in 64ths.
-    qint64 layoutBlock(const QTextBlock &block) const;
+    // Lays the block out at the current width, keeping its shaped glyphs or
+    // not; its height in 64ths.
+    qint64 layoutBlock(const QTextBlock &block, bool keepGlyphs) const;
     // Lays the block out when it waits; a changed height is told after the
     // current event (this runs while painting).
     void ensureLaidOut(const QTextBlock &block) const;
