@@ -114,6 +114,12 @@ private slots:
         scrivet::test::screenshot(&editor.view, QStringLiteral("composition-editor-wrapped-quote-active"));
         editor.view.placeCaret(closing);
         scrivet::test::screenshot(&editor.view, QStringLiteral("composition-editor-wrapped-quote"));
+        // A selection over wrapped quote lines is painted from the indent.
+        QTextCursor selection(editor.view.document());
+        selection.setPosition(int(text.indexOf(QStringLiteral("boats"))));
+        selection.setPosition(int(text.indexOf(QStringLiteral("letter"))), QTextCursor::KeepAnchor);
+        editor.view.setTextCursor(selection);
+        scrivet::test::screenshot(&editor.view, QStringLiteral("composition-editor-wrapped-quote-selected"));
     }
 
     void quoteIndentFollowsEdits()
