@@ -226,7 +226,8 @@ void ManuscriptDocumentLayout::documentChanged(int from, int charsRemoved, int c
     }
     scheduleIdleLayout();
 
-    const qreal top = changedAfter < 0 ? 0 : blockTop(changedFirst);
+    // What lies above the change keeps still.
+    const qreal top = everything ? 0 : blockTop(changedFirst);
     if (changedAfter >= 0 && changedAfter == changedBefore) {
         // Same heights: only the changed blocks are painted again.
         emit update(QRectF(0, top, pageWidth(), fromLayoutUnits(changedAfter)));
