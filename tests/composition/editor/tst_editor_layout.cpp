@@ -100,7 +100,8 @@ private slots:
 
         const QList<int> quoted = editor.lineIndents(quote);
         QVERIFY2(quoted.size() >= 3, "the quote wraps");
-        QVERIFY2(allEqual(quoted, 22), qPrintable(QStringLiteral("%1").arg(quoted.size())));
+        QVERIFY2(allEqual(quoted, 22),
+                 qPrintable(QString::number(quoted.first()) + u'…' + QString::number(quoted.last())));
         QVERIFY(allEqual(editor.lineIndents(0), 0));
         QVERIFY(allEqual(editor.lineIndents(closing), 0));
         // The wrapped lines are 22 points narrower than the page's.
@@ -138,6 +139,15 @@ private slots:
         editor.view.undo();
         QVERIFY(editor.view.text().startsWith(u'>'));
         QVERIFY(allEqual(editor.lineIndents(0), 22));
+    }
+
+    void quoteOverSeveralLinesIndentsEach()
+    {
+        LaidOut editor(QStringLiteral("> The first line of the quote.\n> And its second line.\n\nAfter."));
+        const qsizetype second = editor.view.text().indexOf(QStringLiteral("> And"));
+        QVERIFY(allEqual(editor.lineIndents(0), 22));
+        QVERIFY(allEqual(editor.lineIndents(second), 22));
+        QVERIFY(allEqual(editor.lineIndents(editor.view.text().indexOf(QStringLiteral("After"))), 0));
     }
 
     void clicksLandOnIndentedText()
