@@ -114,7 +114,8 @@ struct Room : ScreenFixture {
     CompositionViewModel &model() { return *view->viewModel(); }
 
     // The caret at the start of the middle paragraph's second word.
-    void placeCaretMidway(QPlainTextEdit &target) const
+    template <typename Editor>
+    void placeCaretMidway(Editor &target) const
     {
         QTextCursor cursor = target.document()->find(paragraphs.at(paragraphs.size() / 2).section(u' ', 0, 1));
         cursor.setPosition(cursor.selectionStart() + int(QStringLiteral("Paragraph ").size()));
@@ -138,8 +139,11 @@ Room &room(int wordCount)
 void typeKeys(benchmark::State &state, bool inRoom)
 {
     Room &r = room(int(state.range(0)));
-    QPlainTextEdit &target = inRoom ? static_cast<QPlainTextEdit &>(*r.editor) : r.bare;
-    r.placeCaretMidway(target);
+    QWidget &target = inRoom ? static_cast<QWidget &>(*r.editor) : r.bare;
+    if (inRoom)
+        r.placeCaretMidway(*r.editor);
+    else
+        r.placeCaretMidway(r.bare);
     std::vector<double> keys;
     for (auto _ : state) {
         keys.clear();
@@ -205,10 +209,10 @@ void BM_RoomApplyRevision(benchmark::State &state)
 void commitNewParagraph(benchmark::State &state, bool inRoom)
 {
     Room &r = room(int(state.range(0)));
-    QPlainTextEdit &target = inRoom ? static_cast<QPlainTextEdit &>(*r.editor) : r.bare;
+    QTextDocument *document = inRoom ? r.editor->document() : r.bare.document();
     const QString opening = QStringLiteral("A new opening line for the piece.\n\n");
     for (auto _ : state) {
-        QTextCursor cursor(target.document());
+        QTextCursor cursor(document);
         cursor.insertText(opening);
         if (inRoom)
             r.model().commitEditorBuffer();

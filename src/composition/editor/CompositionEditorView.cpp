@@ -4,6 +4,7 @@
 #include "composition/editor/EditorFindBar.h"
 #include "composition/editor/EditorMarkers.h"
 #include "composition/editor/EditorText.h"
+#include "composition/editor/ManuscriptDocumentLayout.h"
 #include "composition/editor/ManuscriptEditorStyler.h"
 #include "design/SelectionColors.h"
 #include "design/core/Palette.h"
@@ -57,7 +58,7 @@ bool sameText(const QString &a, const QString &b)
 
 CompositionEditorView::CompositionEditorView(CompositionViewModel &viewModel, EditorController &controller,
                                              QWidget *parent)
-    : QPlainTextEdit(parent)
+    : QTextEdit(parent)
     , m_viewModel(&viewModel)
     , m_controller(controller)
 {
@@ -75,7 +76,7 @@ CompositionEditorView::CompositionEditorView(CompositionViewModel &viewModel, Ed
 }
 
 CompositionEditorView::CompositionEditorView(EditorController &controller, QWidget *parent)
-    : QPlainTextEdit(parent)
+    : QTextEdit(parent)
     , m_controller(controller)
 {
     setUp();
@@ -103,8 +104,12 @@ void CompositionEditorView::setUp()
     m_ownTextMark = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     setObjectName(QStringLiteral("compositionEditor"));
     setFrameShape(QFrame::NoFrame);
-    setBackgroundVisible(false);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Set before any text: quotes indented on every line, scrolling by the pixel.
+    m_layout = new ManuscriptDocumentLayout(document());
+    document()->setDocumentLayout(m_layout);
+    setAcceptRichText(false);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(false);
@@ -132,14 +137,17 @@ void CompositionEditorView::setUp()
 
     connect(document(), &QTextDocument::contentsChange, this, &CompositionEditorView::onContentsChange);
     connect(document(), &QTextDocument::undoCommandAdded, this, &CompositionEditorView::onUndoCommandAdded);
-    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CompositionEditorView::onSelectionMoved);
-    connect(this, &QPlainTextEdit::selectionChanged, this, &CompositionEditorView::onSelectionMoved);
-    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
-        if (dy != 0 || rect.contains(viewport()->rect()))
-            placeMarkers();
+    connect(this, &QTextEdit::cursorPositionChanged, this, &CompositionEditorView::onSelectionMoved);
+    connect(this, &QTextEdit::selectionChanged, this, &CompositionEditorView::onSelectionMoved);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        m_layout->setAnchor(value);
+        placeMarkers();
     });
-    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { scheduleMarkerRefresh(); });
+    connect(m_layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { scheduleMarkerRefresh(); });
+    // Blocks above the view laid out after an estimate: the text in view keeps still.
+    connect(m_layout, &ManuscriptDocumentLayout::anchorMoved, this, [this](qreal delta) {
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::lround(delta)));
+    });
 
     m_findBar = new EditorFindBar(*this, this);
     m_findBar->hide();
@@ -334,9 +342,9 @@ void CompositionEditorView::stepThroughHistory(bool back)
     m_historyChangeEnd.reset();
     m_steppingHistory = true;
     if (back)
-        QPlainTextEdit::undo();
+        QTextEdit::undo();
     else
-        QPlainTextEdit::redo();
+        QTextEdit::redo();
     m_steppingHistory = false;
     if (!m_historyChangeEnd)
         return;
@@ -398,7 +406,7 @@ void CompositionEditorView::keyPressEvent(QKeyEvent *event)
         }
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    QTextEdit::keyPressEvent(event);
 }
 
 void CompositionEditorView::paste()
@@ -411,12 +419,12 @@ void CompositionEditorView::paste()
 
 bool CompositionEditorView::canInsertFromMimeData(const QMimeData *source) const
 {
-    return source->hasText() || QPlainTextEdit::canInsertFromMimeData(source);
+    return source->hasText() || QTextEdit::canInsertFromMimeData(source);
 }
 
 QMimeData *CompositionEditorView::createMimeDataFromSelection() const
 {
-    QMimeData *data = QPlainTextEdit::createMimeDataFromSelection();
+    QMimeData *data = QTextEdit::createMimeDataFromSelection();
     if (data)
         data->setData(ownTextFormat, m_ownTextMark);
     return data;
@@ -425,7 +433,7 @@ QMimeData *CompositionEditorView::createMimeDataFromSelection() const
 void CompositionEditorView::insertFromMimeData(const QMimeData *source)
 {
     if (!source->hasText()) {
-        QPlainTextEdit::insertFromMimeData(source);
+        QTextEdit::insertFromMimeData(source);
         return;
     }
     // Text moved within the editor already has the buffer's paragraphs: only
@@ -445,7 +453,7 @@ void CompositionEditorView::dropEvent(QDropEvent *event)
 {
     const QMimeData *data = event->mimeData();
     m_droppingOwnText = data && data->data(ownTextFormat) == m_ownTextMark;
-    QPlainTextEdit::dropEvent(event);
+    QTextEdit::dropEvent(event);
     m_droppingOwnText = false;
 }
 
@@ -454,12 +462,12 @@ void CompositionEditorView::mousePressEvent(QMouseEvent *event)
     // The markup keeps still while a selection is dragged; it follows the
     // selection once the button is up.
     m_styler->setTrackingMouse(true);
-    QPlainTextEdit::mousePressEvent(event);
+    QTextEdit::mousePressEvent(event);
 }
 
 void CompositionEditorView::mouseReleaseEvent(QMouseEvent *event)
 {
-    QPlainTextEdit::mouseReleaseEvent(event);
+    QTextEdit::mouseReleaseEvent(event);
     m_styler->setTrackingMouse(false);
     onSelectionMoved();
 }
@@ -475,14 +483,14 @@ void CompositionEditorView::showFindBar()
 
 void CompositionEditorView::showEvent(QShowEvent *event)
 {
-    QPlainTextEdit::showEvent(event);
+    QTextEdit::showEvent(event);
     scheduleMarkerRefresh();
 }
 
 void CompositionEditorView::resizeEvent(QResizeEvent *event)
 {
     if (event)
-        QPlainTextEdit::resizeEvent(event);
+        QTextEdit::resizeEvent(event);
     if (m_findBar && m_findBar->isVisible()) {
         const QSize hint = m_findBar->sizeHint();
         const int width = std::min(hint.width(), this->width() - 24);
@@ -494,53 +502,51 @@ void CompositionEditorView::resizeEvent(QResizeEvent *event)
 
 // ---- Painting: highlight and note underlines -----------------------------
 
-std::optional<QRectF> CompositionEditorView::rangeRect(TextRange range) const
+QPointF CompositionEditorView::documentOffset() const
+{
+    return QPointF(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+}
+
+std::optional<QRectF> CompositionEditorView::documentRect(TextRange range) const
 {
     if (range.location < 0 || range.end() > m_buffer.size())
         return std::nullopt;
     const QTextBlock startBlock = document()->findBlock(int(range.location));
     const QTextBlock endBlock = document()->findBlock(int(range.end()));
-    QTextBlock block = firstVisibleBlock();
-    QPointF offset = contentOffset();
-    const int height = viewport()->height();
-    std::optional<QRectF> found;
-    bool started = false;
-    while (block.isValid()) {
-        const QRectF geometry = blockBoundingRect(block).translated(offset);
-        if (geometry.top() > height)
-            break;
-        if (block.blockNumber() >= startBlock.blockNumber() && block.blockNumber() <= endBlock.blockNumber()) {
-            if (block == startBlock)
-                started = true;
-            QTextLayout *layout = block.layout();
-            const int from = int(std::max<qsizetype>(range.location - block.position(), 0));
-            const int to = int(std::min<qsizetype>(range.end() - block.position(), block.length() - 1));
-            if (layout && layout->lineCount() > 0) {
-                const QTextLine first = layout->lineForTextPosition(from);
-                const QTextLine last = layout->lineForTextPosition(std::max(from, to));
-                if (first.isValid() && last.isValid()) {
-                    QRectF rect;
-                    if (first.lineNumber() == last.lineNumber()) {
-                        const double x1 = first.cursorToX(from);
-                        const double x2 = first.cursorToX(std::max(from, to));
-                        rect = QRectF(x1, first.y(), x2 - x1, first.height());
-                    } else {
-                        rect = QRectF(first.x(), first.y(), layout->boundingRect().width(),
-                                      last.y() + last.height() - first.y());
-                    }
-                    rect.translate(geometry.topLeft());
-                    found = found ? found->united(rect) : rect;
-                }
-            }
-        }
-        if (block.blockNumber() > endBlock.blockNumber())
-            break;
-        offset.ry() += geometry.height();
-        block = block.next();
-    }
-    if (!started)
+    if (!startBlock.isValid() || !endBlock.isValid())
         return std::nullopt;
-    return found;
+    const QRectF startBox = m_layout->blockBoundingRect(startBlock);
+    const QRectF endBox = m_layout->blockBoundingRect(endBlock);
+    const int from = int(range.location - startBlock.position());
+    const int to = int(range.end() - endBlock.position());
+    const QTextLine first = startBlock.layout()->lineForTextPosition(from);
+    const QTextLine last = endBlock.layout()->lineForTextPosition(to);
+    if (!first.isValid() || !last.isValid())
+        return std::nullopt;
+    if (startBlock == endBlock && first.lineNumber() == last.lineNumber()) {
+        const double x1 = first.cursorToX(from);
+        const double x2 = first.cursorToX(to);
+        return QRectF(x1, first.y(), x2 - x1, first.height()).translated(startBox.topLeft());
+    }
+    const double top = startBox.top() + first.y();
+    const double bottom = endBox.top() + last.y() + last.height();
+    const double left = std::min(first.x(), last.x());
+    const double right = std::max(first.x() + first.width(), last.x() + last.width());
+    return QRectF(left, top, right - left, bottom - top);
+}
+
+std::optional<QRectF> CompositionEditorView::rangeRect(TextRange range) const
+{
+    const std::optional<QRectF> inDocument = documentRect(range);
+    if (!inDocument)
+        return std::nullopt;
+    const QRectF rect = inDocument->translated(documentOffset());
+    // Shown only from the block at the viewport's top to its bottom.
+    const QTextBlock startBlock = document()->findBlock(int(range.location));
+    const QRectF startBox = m_layout->blockBoundingRect(startBlock).translated(documentOffset());
+    if (startBox.bottom() <= 0 || rect.top() > viewport()->height())
+        return std::nullopt;
+    return rect;
 }
 
 void CompositionEditorView::paintEvent(QPaintEvent *event)
@@ -550,40 +556,36 @@ void CompositionEditorView::paintEvent(QPaintEvent *event)
     if (highlight) {
         QPainter painter(viewport());
         // Each line of the range gets its own band.
-        const QTextBlock startBlock = document()->findBlock(int(highlight->location));
-        QTextBlock block = firstVisibleBlock();
-        QPointF offset = contentOffset();
-        while (block.isValid() && offset.y() <= viewport()->height()) {
-            const QRectF geometry = blockBoundingRect(block).translated(offset);
-            if (block.position() + block.length() > highlight->location && block.position() < highlight->end() &&
-                block.blockNumber() >= startBlock.blockNumber()) {
-                QTextLayout *layout = block.layout();
-                const int from = int(std::max<qsizetype>(highlight->location - block.position(), 0));
-                const int to = int(std::min<qsizetype>(highlight->end() - block.position(), block.length() - 1));
-                for (int i = 0; layout && i < layout->lineCount(); ++i) {
-                    const QTextLine line = layout->lineAt(i);
-                    const int lineStart = line.textStart();
-                    const int lineEnd = lineStart + line.textLength();
-                    const int a = std::max(from, lineStart);
-                    const int b = std::min(to, lineEnd);
-                    if (b <= a)
-                        continue;
-                    const double x1 = line.cursorToX(a);
-                    const double x2 = line.cursorToX(b);
-                    const QRectF band = QRectF(x1, line.y(), x2 - x1, line.height()).translated(geometry.topLeft());
-                    painter.fillRect(band, EditorController::highlightBackground());
-                    painter.setPen(QPen(EditorController::highlightUnderline(), 1));
-                    const double y = band.top() + line.ascent() + 2.5;
-                    painter.drawLine(QPointF(band.left(), y), QPointF(band.right(), y));
-                }
-            }
-            if (block.position() > highlight->end())
+        const QPointF offset = documentOffset();
+        const int height = viewport()->height();
+        for (QTextBlock block = m_layout->blockAt(-offset.y()); block.isValid(); block = block.next()) {
+            const QRectF geometry = m_layout->blockBoundingRect(block).translated(offset);
+            if (geometry.top() > height || block.position() > highlight->end())
                 break;
-            offset.ry() += geometry.height();
-            block = block.next();
+            if (block.position() + block.length() <= highlight->location)
+                continue;
+            QTextLayout *layout = block.layout();
+            const int from = int(std::max<qsizetype>(highlight->location - block.position(), 0));
+            const int to = int(std::min<qsizetype>(highlight->end() - block.position(), block.length() - 1));
+            for (int i = 0; layout && i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const int lineStart = line.textStart();
+                const int lineEnd = lineStart + line.textLength();
+                const int a = std::max(from, lineStart);
+                const int b = std::min(to, lineEnd);
+                if (b <= a)
+                    continue;
+                const double x1 = line.cursorToX(a);
+                const double x2 = line.cursorToX(b);
+                const QRectF band = QRectF(x1, line.y(), x2 - x1, line.height()).translated(geometry.topLeft());
+                painter.fillRect(band, EditorController::highlightBackground());
+                painter.setPen(QPen(EditorController::highlightUnderline(), 1));
+                const double y = band.top() + line.ascent() + 2.5;
+                painter.drawLine(QPointF(band.left(), y), QPointF(band.right(), y));
+            }
         }
     }
-    QPlainTextEdit::paintEvent(event);
+    QTextEdit::paintEvent(event);
     if (m_controller.textView() != this)
         return;
     const std::vector<TextRange> marks = m_controller.paintedNoteMarks();
@@ -612,7 +614,7 @@ bool CompositionEditorView::viewportEvent(QEvent *event)
         event->ignore();
         return true;
     }
-    return QPlainTextEdit::viewportEvent(event);
+    return QTextEdit::viewportEvent(event);
 }
 
 QString CompositionEditorView::noteToolTipAt(const QPoint &viewportPoint) const
@@ -810,15 +812,14 @@ void CompositionEditorView::placeMarkers()
             // of the line before; else 34 points above the paragraph.
             const QTextBlock above = document()->findBlock(int(m_rescueAnchor)).previous();
             const bool blankAbove = above.isValid() && above.text().trimmed().isEmpty();
-            const QRectF gap = blankAbove ? blockBoundingGeometry(above).translated(contentOffset()) : QRectF();
+            const QRectF gap = blankAbove ? m_layout->blockBoundingRect(above).translated(documentOffset()) : QRectF();
             m_rescueMarker->fitHeight(blankAbove ? gap.height() : std::numeric_limits<double>::infinity());
             m_rescueMarker->resize(m_rescueMarker->sizeHint());
             double y = line->top() - 34;
             if (blankAbove)
                 y = gap.top() + (gap.height() - m_rescueMarker->height()) / 2;
             // Not above the document's top (its margin above the first line).
-            if (firstVisibleBlock() == document()->firstBlock())
-                y = std::max(y, contentOffset().y() - documentMargin);
+            y = std::max(y, documentOffset().y());
             m_rescueMarker->move(int(std::round(documentMargin)), int(std::round(y)));
             m_rescueMarker->show();
             m_rescueMarker->raise();

@@ -9,9 +9,9 @@
 
 #include <QHash>
 #include <QList>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
+#include <QTextEdit>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +20,7 @@
 namespace scrivet {
 
 class EditorController;
+class ManuscriptDocumentLayout;
 class ManuscriptEditorStyler;
 
 // The Composition room's text editor. The buffer is the truth and the
@@ -29,11 +30,12 @@ class ManuscriptEditorStyler;
 // undoable edit's text), and every edit the writer makes is written back
 // into the buffer, with line feeds for paragraph separators (`toRawText`).
 //
-// Presentation hangs off it: the manuscript styler, the markers in the left
-// margin and over the text, the highlight and note underlines painted for the
+// Presentation hangs off it: the manuscript styler, the document layout that
+// indents quotes and scrolls by the pixel, the markers in the left margin and
+// over the text, the highlight and note underlines painted for the
 // EditorController, and a find bar on Ctrl+F. None of it touches the buffer
 // or the undo history.
-class CompositionEditorView : public QPlainTextEdit {
+class CompositionEditorView : public QTextEdit {
     Q_OBJECT
     // "Undo Apply Revision", "Redo", …: the Edit menu's titles while the
     // editor has the focus.
@@ -108,9 +110,13 @@ public:
     void refreshMarkers();
     void scheduleMarkerRefresh();
 
-    // The rectangle of a range's first line to its last, in viewport
-    // coordinates; none when it is not laid out on screen.
+    // The rectangle of a range's first line to its last, in document
+    // coordinates (the scroll bar's pixels); none for a range not in the text.
+    std::optional<QRectF> documentRect(TextRange range) const;
+    // The same in viewport coordinates; none when its first line is not on
+    // screen.
     std::optional<QRectF> rangeRect(TextRange range) const;
+    ManuscriptDocumentLayout &documentLayout() const { return *m_layout; }
     // The markers now placed (for the room's tests and pictures).
     RescueGutterMarker *rescueMarker() const { return m_rescueMarker; }
     QList<QWidget *> flaggedMarkers() const;
@@ -167,9 +173,12 @@ private:
     void refreshNoteMarkers();
     // Where paragraph `index` starts past its spacing; -1 for none.
     qsizetype paragraphTop(int index) const;
+    // Where the document's origin is in the viewport.
+    QPointF documentOffset() const;
 
     CompositionViewModel *m_viewModel = nullptr;
     EditorController &m_controller;
+    ManuscriptDocumentLayout *m_layout = nullptr;
     std::unique_ptr<ManuscriptEditorStyler> m_styler;
     QPointer<EditorFindBar> m_findBar;
 

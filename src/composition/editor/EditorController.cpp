@@ -5,8 +5,8 @@
 
 #include <QPointer>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTimer>
+#include <cmath>
 
 namespace scrivet {
 
@@ -15,21 +15,6 @@ namespace {
 bool fits(const TextRange &range, qsizetype length)
 {
     return range.location >= 0 && range.length >= 0 && range.end() <= length;
-}
-
-// The visual line (as the editor's scroll bar counts them) holding `offset`.
-int lineAt(CompositionEditorView &view, qsizetype offset)
-{
-    const QTextBlock block = view.document()->findBlock(int(offset));
-    if (!block.isValid())
-        return 0;
-    int line = block.firstLineNumber();
-    if (QTextLayout *layout = block.layout(); layout && layout->lineCount() > 0) {
-        const QTextLine inBlock = layout->lineForTextPosition(int(offset - block.position()));
-        if (inBlock.isValid())
-            line += inBlock.lineNumber();
-    }
-    return line;
 }
 
 } // namespace
@@ -75,12 +60,11 @@ void EditorController::scrollToRange(TextRange range)
 {
     if (!m_textView || !fits(range, m_textView->text().size()))
         return;
+    const std::optional<QRectF> rect = m_textView->documentRect(range);
+    if (!rect)
+        return;
     QScrollBar *bar = m_textView->verticalScrollBar();
-    // The editor scrolls by lines: the line above the range's first line
-    // (about 24 points) stays in view.
-    const int lineHeight = std::max(1, QFontMetrics(CompositionEditorView::editorFont()).lineSpacing());
-    const int linesAbove = (scrollTopMargin + lineHeight - 1) / lineHeight;
-    const int target = lineAt(*m_textView, range.location) - linesAbove;
+    const int target = int(std::lround(rect->top())) - scrollTopMargin;
     bar->setValue(std::clamp(target, 0, std::max(0, bar->maximum())));
 }
 
@@ -88,15 +72,17 @@ void EditorController::scrollRangeToVisible(TextRange range)
 {
     if (!m_textView || !fits(range, m_textView->text().size()))
         return;
+    const std::optional<QRectF> rect = m_textView->documentRect(range);
+    if (!rect)
+        return;
     QScrollBar *bar = m_textView->verticalScrollBar();
-    const int first = lineAt(*m_textView, range.location);
-    const int last = lineAt(*m_textView, range.end());
-    const int lineHeight = std::max(1, QFontMetrics(CompositionEditorView::editorFont()).lineSpacing());
-    const int visible = std::max(1, m_textView->viewport()->height() / lineHeight - 1);
-    if (first < bar->value())
-        bar->setValue(first);
-    else if (last >= bar->value() + visible)
-        bar->setValue(std::min(first, last - visible + 1));
+    const int top = int(std::floor(rect->top()));
+    const int bottom = int(std::ceil(rect->bottom()));
+    const int height = m_textView->viewport()->height();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (bottom > bar->value() + height)
+        bar->setValue(std::min(top, bottom - height));
 }
 
 std::optional<TextRange> EditorController::rangeFor(const CompositionViewModel::EditorHighlightTarget &target,

@@ -9,9 +9,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace scrivet {
@@ -33,7 +33,7 @@ QToolButton *barButton(const QString &text, const QString &name, const QString &
 
 } // namespace
 
-EditorFindBar::EditorFindBar(QPlainTextEdit &editor, QWidget *parent) : QWidget(parent), m_editor(editor)
+EditorFindBar::EditorFindBar(QTextEdit &editor, QWidget *parent) : QWidget(parent), m_editor(editor)
 {
     setObjectName(QStringLiteral("editorFindBar"));
     setAttribute(Qt::WA_TranslucentBackground);

@@ -4,7 +4,7 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class QTextEdit;
 
 namespace scrivet {
 
@@ -15,7 +15,7 @@ class EditorFindBar final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit EditorFindBar(QPlainTextEdit &editor, QWidget *parent = nullptr);
+    explicit EditorFindBar(QTextEdit &editor, QWidget *parent = nullptr);
 
     QLineEdit *field() const { return m_field; }
     // "3 of 12", "No matches" or nothing.
@@ -34,7 +34,7 @@ private:
     void search(bool backward);
     void updateCount();
 
-    QPlainTextEdit &m_editor;
+    QTextEdit &m_editor;
     QLineEdit *m_field = nullptr;
     QLabel *m_count = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "composition/editor/ManuscriptEditorStyler.h"
 
+#include "composition/editor/ManuscriptDocumentLayout.h"
 #include "design/core/ManuscriptTypography.h"
 #include "design/core/Palette.h"
 
@@ -15,8 +16,8 @@ namespace {
 using ManuscriptMarkup::BlockKind;
 using ManuscriptMarkup::InlineStyle;
 
-// A block quote's text starts this far in.
-constexpr double quoteIndent = 22;
+// Every line of a block quote starts this far in.
+constexpr int quoteIndent = 22;
 
 std::optional<TextRange> clamped(const std::optional<TextRange> &range, qsizetype textLength)
 {
@@ -121,12 +122,13 @@ void ManuscriptEditorStyler::restyle(TextRange range)
         return;
     const TextRange span{paragraphs.front().location, paragraphs.back().end() - paragraphs.front().location};
     std::vector<Styled> styled;
+    std::vector<TextRange> indented;
     for (const TextRange &paragraph : paragraphs)
-        styleParagraph(text, paragraph, styled);
+        styleParagraph(text, paragraph, styled, indented);
     ++m_work.restyles;
     m_work.paragraphs += qint64(paragraphs.size());
     m_work.characters += span.length;
-    applyFormats(text, span, styled);
+    applyFormats(span, styled, indented);
 }
 
 QTextCharFormat ManuscriptEditorStyler::hiddenFormat() const
@@ -142,7 +144,8 @@ QTextCharFormat ManuscriptEditorStyler::hiddenFormat() const
     return format;
 }
 
-void ManuscriptEditorStyler::styleParagraph(QStringView text, TextRange paragraph, std::vector<Styled> &out) const
+void ManuscriptEditorStyler::styleParagraph(QStringView text, TextRange paragraph, std::vector<Styled> &out,
+                                            std::vector<TextRange> &indented) const
 {
     const std::optional<ManuscriptMarkup::ParsedBlock> block = ManuscriptMarkup::parseBlock(text, paragraph);
     if (!block)
@@ -194,7 +197,8 @@ void ManuscriptEditorStyler::styleParagraph(QStringView text, TextRange paragrap
         out.push_back({run.range, format});
     }
 
-    const bool quote = kind.kind == BlockKind::blockQuote;
+    if (kind.kind == BlockKind::blockQuote)
+        indented.push_back(block->contentRange);
     for (const TextRange &markup : block->markupRanges) {
         // Markup shows, dimmed, in the paragraphs that hold the selection; it
         // takes no room elsewhere.
@@ -208,33 +212,13 @@ void ManuscriptEditorStyler::styleParagraph(QStringView text, TextRange paragrap
         } else {
             format = hiddenFormat();
         }
-        // A quote's marker at a line's start carries the quote's indent: the
-        // text after it starts 22 points in (wrapped lines start at the edge).
-        const bool lineStart = markup.location == 0 || text[markup.location - 1] == u'\n';
-        if (quote && lineStart && text[markup.location] == u'>') {
-            const qsizetype end = markup.end();
-            if (markup.length > 1) {
-                out.push_back({TextRange{markup.location, markup.length - 1}, format});
-            }
-            const QFontMetricsF metrics(format.font());
-            // Shown, the marker and its space take their own room and the
-            // space is widened; hidden, the space alone takes the indent.
-            const double used = shown ? metrics.horizontalAdvance(text.mid(markup.location, markup.length).toString())
-                                      : metrics.horizontalAdvance(text.at(end - 1));
-            QTextCharFormat last = format;
-            QFont font = last.font();
-            font.setLetterSpacing(QFont::AbsoluteSpacing, std::max(0.0, quoteIndent - used));
-            setFont(last, font);
-            out.push_back({TextRange{end - 1, 1}, last});
-            continue;
-        }
         out.push_back({markup, format});
     }
 }
 
-void ManuscriptEditorStyler::applyFormats(QStringView text, TextRange span, std::vector<Styled> &styled)
+void ManuscriptEditorStyler::applyFormats(TextRange span, std::vector<Styled> &styled,
+                                          const std::vector<TextRange> &indented)
 {
-    Q_UNUSED(text);
     // By location; within a paragraph the kind's range comes first, so the
     // runs and the markup after it take precedence where they overlap.
     std::stable_sort(styled.begin(), styled.end(),
@@ -244,6 +228,7 @@ void ManuscriptEditorStyler::applyFormats(QStringView text, TextRange span, std:
     qsizetype dirtyFrom = spanEnd + 1;
     qsizetype dirtyTo = -1;
     size_t first = 0;
+    size_t firstIndented = 0;
     while (block.isValid() && block.position() <= spanEnd) {
         const qsizetype blockStart = block.position();
         const qsizetype blockEnd = blockStart + block.length() - 1;
@@ -262,9 +247,17 @@ void ManuscriptEditorStyler::applyFormats(QStringView text, TextRange span, std:
         }
         // Only a block whose formats changed is laid out again: marking an
         // unchanged one dirty would repaint the whole editor on a keystroke.
+        // Every line of a quote's blocks starts at the quote's indent.
+        while (firstIndented < indented.size() && indented[firstIndented].end() <= blockStart)
+            ++firstIndented;
+        const bool quoted =
+            firstIndented < indented.size() && indented[firstIndented].location < std::max(blockEnd, blockStart + 1);
+        const bool indentChanged = ManuscriptDocumentLayout::setBlockIndent(block, quoted ? quoteIndent : 0);
         QTextLayout *layout = block.layout();
-        if (layout && layout->formats() != ranges) {
+        const bool formatsChanged = layout && layout->formats() != ranges;
+        if (formatsChanged)
             layout->setFormats(ranges);
+        if (formatsChanged || indentChanged) {
             dirtyFrom = std::min(dirtyFrom, blockStart);
             dirtyTo = std::max(dirtyTo, blockEnd);
         }

@@ -21,8 +21,9 @@ namespace scrivet {
 // markup character dimmed in the paragraphs that hold the selection (the
 // active range) and collapsed to nothing elsewhere.
 //
-// Styling lives only in the blocks' layout formats, never in the document:
-// the text, the undo history and the buffer are untouched. An edit restyles
+// Styling lives only in the blocks' layout formats and, for a quote's indent,
+// in the blocks' state that the editor's document layout reads: the text, its
+// formats, the undo history and the buffer are untouched. An edit restyles
 // the paragraphs within 2 characters of it; a selection that moves to other
 // paragraphs restyles the old and the new active ones. The text is read from
 // the source the editor gives (its raw buffer, line feeds for separators).
@@ -86,8 +87,11 @@ private:
         TextRange range;
         QTextCharFormat format;
     };
-    void styleParagraph(QStringView text, TextRange paragraph, std::vector<Styled> &out) const;
-    void applyFormats(QStringView text, TextRange span, std::vector<Styled> &styled);
+    // Adds the paragraph's formats to `out`, and its range to `indented` when
+    // its blocks are indented (a block quote).
+    void styleParagraph(QStringView text, TextRange paragraph, std::vector<Styled> &out,
+                        std::vector<TextRange> &indented) const;
+    void applyFormats(TextRange span, std::vector<Styled> &styled, const std::vector<TextRange> &indented);
     QTextCharFormat hiddenFormat() const;
 
     QFont m_baseFont;

@@ -210,10 +210,16 @@ private slots:
         QVERIFY(editor.isMarkup(6));
         QVERIFY(editor.formatAt(5).font().italic());
         QCOMPARE(qRound(editor.formatAt(2).foreground().color().alphaF() * 100), 80);
-        // The text starts 22 points in.
-        QCOMPARE(qRound(editor.xAt(2) - editor.xAt(0)), 22);
+        // The block is indented 22 points: the hidden marker takes no room,
+        // so the text starts there; shown, the marker starts there.
+        const double margin = editor.view.document()->documentMargin();
+        QCOMPARE(qRound(editor.xAt(2) - margin), 22);
+        QCOMPARE(qRound(editor.xAt(0) - margin), 22);
         editor.view.placeCaret(2);
-        QCOMPARE(qRound(editor.xAt(2) - editor.xAt(0)), 22);
+        QCOMPARE(qRound(editor.xAt(0) - margin), 22);
+        QVERIFY(editor.xAt(2) - margin > 24);
+        // The paragraph after it is not indented.
+        QCOMPARE(qRound(editor.xAt(9) - margin), 0);
     }
 
     void noteLabelInHeading()
