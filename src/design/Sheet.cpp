@@ -71,8 +71,11 @@ void Sheet::placeOverWindow()
     if (!parentWidget())
         return;
     // Centred across the window's content, hanging from its top edge, and
-    // never above it.
+    // never above it. A sheet larger than the content shrinks to lie over
+    // it, as far as its minimum size allows.
     const QRect content = parentWidget()->window()->geometry();
+    if (width() > content.width() || height() > content.height())
+        resize(size().boundedTo(content.size()).expandedTo(minimumSize()));
     const int x = content.center().x() - width() / 2;
     const int y = content.top() + std::max(0, std::min(48, (content.height() - height()) / 2));
     move(std::max(content.left(), x), y);

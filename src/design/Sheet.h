@@ -6,7 +6,8 @@ namespace scrivet {
 
 // A sheet: a dialog that blocks only the window it belongs to, on the paper
 // background with the application's fonts. Screens put their content in it.
-// It opens over the top of its window's content, takes the keyboard when it
+// It opens over the top of its window's content, no larger than that content
+// (down to its minimum size), takes the keyboard when it
 // appears and takes it back when the writer clicks the window it blocks, so
 // Return and Escape always reach it. It has no minimise or maximise button.
 // The keyboard goes to its first control, or to the sheet itself when the

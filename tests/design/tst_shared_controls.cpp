@@ -4,6 +4,7 @@
 #include "design/BusyIndicator.h"
 #include "design/DisclosureHeader.h"
 #include "design/ScrivetFonts.h"
+#include "design/Sheet.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Motion.h"
 #include "design/core/Palette.h"
@@ -276,6 +277,28 @@ private Q_SLOTS:
             QCOMPARE(alert->clickedButton()->text(), pressed);
         }
         delete alert;
+    }
+
+    // A sheet larger than its window's content shrinks to lie over it, and
+    // again when the window gets smaller, never below its minimum size.
+    void aSheetFitsOverItsWindow()
+    {
+        QMainWindow window;
+        window.resize(1080, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Sheet sheet(&window);
+        sheet.setMinimumSize(900, 600);
+        sheet.resize(1160, 860);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QCOMPARE(sheet.size(), QSize(1080, 720));
+        QVERIFY(window.geometry().contains(sheet.geometry()));
+
+        window.resize(1000, 500);
+        QTRY_COMPARE(sheet.size(), QSize(1000, 600));
+        QCOMPARE(sheet.geometry().left(), window.geometry().left());
+        QCOMPARE(sheet.geometry().right(), window.geometry().right());
     }
 
     void alertSheetOtherButtonsAccept()

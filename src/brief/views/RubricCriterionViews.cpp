@@ -4,6 +4,7 @@
 #include "brief/views/BriefViewKit_p.h"
 #include "brief/views/RubricLevelChip.h"
 #include "design/LinkButton.h"
+#include "design/StyledLabel.h"
 #include "papercheck/ParagraphChips.h"
 
 namespace scrivet {
@@ -11,6 +12,29 @@ namespace scrivet {
 using namespace detail;
 
 namespace {
+
+// A criterion's short name: on one line while the row has room for it,
+// wrapped when the row is narrower than the name.
+class CriterionShortNameLabel final : public QLabel {
+public:
+    explicit CriterionShortNameLabel(const QString &text) : QLabel(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(TextStyles::sans(13, QFont::DemiBold).font());
+        setWordWrap(true);
+        setLabelColor(this, Palette::ink());
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        const int line = fontMetrics().horizontalAdvance(text()) + 1 + margins.left() + margins.right();
+        return {line, heightForWidth(line)};
+    }
+};
 
 std::vector<int> paragraphNumbers(const std::vector<qint64> &paragraphs)
 {
@@ -137,8 +161,11 @@ RubricCriterionRow::RubricCriterionRow(const RubricStanding::Entry &entry, const
     QVBoxLayout *layout = column(6, this);
 
     QHBoxLayout *top = row(8);
-    QLabel *shortName = briefLabel(entry.shortName, 13, QFont::DemiBold, Palette::ink(), true);
-    top->addWidget(shortName, 0, Qt::AlignBaseline);
+    auto *shortName = new CriterionShortNameLabel(entry.shortName);
+    // Without an alignment in the row, the name is as tall as its lines at
+    // the width it gets; its text starts at its top.
+    shortName->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    top->addWidget(shortName);
     if (const auto weight = briefWording::rubricWeightText(entry.criterion.weight)) {
         QLabel *share = briefLabel(*weight, 10.5, QFont::Normal, Palette::inkMuted());
         useTabularDigits(share);

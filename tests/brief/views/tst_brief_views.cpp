@@ -535,6 +535,37 @@ private slots:
         delete frame;
     }
 
+    // A criterion row keeps its short name on one line while it has room,
+    // and wraps it when it has not.
+    void criterionRowShortName_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("oneLine");
+        QTest::newRow("room") << 360 << true;
+        QTest::newRow("narrow") << 190 << false;
+    }
+    void criterionRowShortName()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, oneLine);
+        RubricStanding s = standing(RubricStanding::Freshness::noReading);
+        s.entries[0].shortName = QStringLiteral("Engagement with sources");
+        auto *row = new RubricCriterionRow(s.entries[0], s, [](int) {});
+        QWidget *frame = framed(row, width);
+        frame->resize(width, frame->heightForWidth(width));
+        Views::settle();
+        QLabel *name = nullptr;
+        for (QLabel *label : row->findChildren<QLabel *>()) {
+            if (label->text() == s.entries[0].shortName)
+                name = label;
+        }
+        QVERIFY(name);
+        QCOMPARE(name->height() <= name->fontMetrics().lineSpacing() + 1, oneLine);
+        // As tall as its lines at its width: nothing of it is cut.
+        QVERIFY(name->height() >= name->heightForWidth(name->width()));
+        delete frame;
+    }
+
     void marginTab_data()
     {
         QTest::addColumn<QString>("state");
