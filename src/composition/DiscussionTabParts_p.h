@@ -53,9 +53,6 @@ public:
 
     // The selected text, paragraphs on lines of their own.
     QString selectedText() const;
-    void selectAll();
-    // Puts the selected text on the clipboard.
-    void copy() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -68,6 +65,12 @@ public:
     bool isMeasuring(int width) const { return m_measuring.contains(width); }
     // How many runs hold a laid-out document now.
     qsizetype laidOutRuns() const;
+
+public slots:
+    // Slots, so the window's Edit menu reaches them on the focused widget.
+    void selectAll();
+    // Puts the selected text on the clipboard.
+    void copy() const;
 
 signals:
     // A long text's height at `width` is known.

@@ -94,6 +94,13 @@ private slots:
 
         QTest::keyClick(&block, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(block.selectedText(), text);
+
+        // The window's Edit menu calls the focused widget's slots by name.
+        block.setText(QStringLiteral("Other."));
+        QVERIFY(QMetaObject::invokeMethod(&block, "selectAll"));
+        QApplication::clipboard()->clear();
+        QVERIFY(QMetaObject::invokeMethod(&block, "copy"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Other."));
     }
 
     // A block that is not selectable leaves the mouse to what is under it.
