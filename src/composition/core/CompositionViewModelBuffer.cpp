@@ -12,6 +12,7 @@
 #include "model/discovery/WorkingNote.h"
 #include "model/project/Draft.h"
 #include "model/project/Paragraph.h"
+#include "model/project/ParagraphOrder.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
 #include "voice/engine/SentenceSplit.h"
@@ -105,12 +106,10 @@ void CompositionViewModel::collapseDuplicateParagraphs(Project &project)
         byPosition[paragraph->orderIndex()].append(paragraph);
     }
     QList<Paragraph *> marked;
-    QList<Paragraph *> kept;
     for (qint64 position : positions) {
         QList<Paragraph *> group = byPosition.value(position);
         std::stable_sort(group.begin(), group.end(),
                          [](const Paragraph *a, const Paragraph *b) { return a->updatedAt() > b->updatedAt(); });
-        kept.append(group.first());
         marked.append(group.mid(1));
     }
     if (marked.isEmpty())
@@ -126,11 +125,6 @@ void CompositionViewModel::collapseDuplicateParagraphs(Project &project)
             m_workspace->mintDraftVersion(project, text, promptID, std::nullopt, nullptr);
     }
 
-    stableSortBy(kept, [](const Paragraph *p) { return p->orderIndex(); });
-    for (qsizetype i = 0; i < kept.size(); ++i) {
-        if (kept.at(i)->orderIndex() != i)
-            kept.at(i)->orderIndex.set(i);
-    }
     ParagraphDiagnostics::collapsedDuplicates(project.title(), marked.size(), found.size() - marked.size());
     for (Paragraph *paragraph : marked) {
         paragraph->project.set(nullptr);
@@ -440,36 +434,46 @@ void CompositionViewModel::commitInto(Project &project, const std::optional<QUui
     setCanKeepRefusedEdit(false);
 
     const QDateTime now = clock().now();
-    const QList<Paragraph *> records = detail::ofPrompt(project.paragraphs(), promptID);
+    // Records in draft order, so a paragraph written twice keeps its records
+    // in the order they stand.
+    QList<Paragraph *> records = detail::ofPrompt(project.paragraphs(), promptID);
+    stableSortBy(records, [](const Paragraph *p) { return p->orderIndex(); });
     QHash<QString, QList<Paragraph *>> buckets;
     buckets.reserve(records.size());
-    for (Paragraph *record : records)
+    for (Paragraph *record : std::as_const(records))
         buckets[record->content()].append(record);
-    QList<Paragraph *> final;
-    final.reserve(chunkCount);
+    QList<Paragraph *> final(chunkCount, nullptr);
+    QList<std::optional<qint64>> order(chunkCount);
+    for (qsizetype i = 0; i < chunkCount; ++i) {
+        auto bucket = buckets.find(chunks.at(i));
+        if (bucket == buckets.end())
+            continue;
+        final[i] = bucket->takeFirst();
+        order[i] = final.at(i)->orderIndex();
+        if (bucket->isEmpty())
+            buckets.erase(bucket);
+    }
+    // Only the paragraphs that are new or out of place take a value: the
+    // others keep theirs, so their records are not written.
+    const QList<qint64> orderIndexes = ParagraphOrder::assign(order);
     qint64 reused = 0;
     qint64 fresh = 0;
     for (qsizetype i = 0; i < chunkCount; ++i) {
-        const QString &chunk = chunks.at(i);
-        auto bucket = buckets.find(chunk);
-        Paragraph *record = nullptr;
-        if (bucket != buckets.end() && !bucket->isEmpty()) {
-            record = bucket->takeFirst();
-            if (bucket->isEmpty())
-                buckets.erase(bucket);
-            if (record->orderIndex() != i) {
-                record->orderIndex.set(i);
+        Paragraph *record = final.at(i);
+        if (record) {
+            if (record->orderIndex() != orderIndexes.at(i)) {
+                record->orderIndex.set(orderIndexes.at(i));
                 record->updatedAt.set(now);
             }
             ++reused;
-        } else {
-            record = m_modelContext.insert(std::make_unique<Paragraph>(chunk, i, clock()));
-            record->promptID.set(promptID);
-            record->setOrigin(ParagraphOrigin::writerOriginal);
-            record->project.set(&project);
-            ++fresh;
+            continue;
         }
-        final.append(record);
+        record = m_modelContext.insert(std::make_unique<Paragraph>(chunks.at(i), orderIndexes.at(i), clock()));
+        record->promptID.set(promptID);
+        record->setOrigin(ParagraphOrigin::writerOriginal);
+        record->project.set(&project);
+        final[i] = record;
+        ++fresh;
     }
     qint64 deleted = 0;
     for (const QList<Paragraph *> &leftovers : std::as_const(buckets)) {
