@@ -84,6 +84,46 @@ QString growthSentence(qsizetype existing, qsizetype chunks)
         .arg(QString::number(existing), QString::number(chunks));
 }
 
+// The stored record each paragraph of a draft keeps (none for a new one), and
+// the records no paragraph keeps.
+struct ParagraphRecordMatch {
+    QList<Paragraph *> kept;
+    QList<Paragraph *> leftover;
+};
+
+// Records (in draft order) are kept by paragraphs of the same text, the first
+// record of a text by its first paragraph. The unchanged paragraphs at the
+// start and the end keep theirs by position, so only those between are
+// looked up by their text.
+ParagraphRecordMatch matchParagraphRecords(const QList<Paragraph *> &records, const QStringList &chunks)
+{
+    ParagraphRecordMatch match{QList<Paragraph *>(chunks.size(), nullptr), {}};
+    const qsizetype shorter = std::min(records.size(), chunks.size());
+    qsizetype head = 0;
+    for (; head < shorter && records.at(head)->content() == chunks.at(head); ++head)
+        match.kept[head] = records.at(head);
+    qsizetype tail = 0;
+    for (; tail < shorter - head &&
+         records.at(records.size() - 1 - tail)->content() == chunks.at(chunks.size() - 1 - tail);
+         ++tail)
+        match.kept[chunks.size() - 1 - tail] = records.at(records.size() - 1 - tail);
+
+    QHash<QString, QList<Paragraph *>> buckets;
+    for (qsizetype r = head; r < records.size() - tail; ++r)
+        buckets[records.at(r)->content()].append(records.at(r));
+    for (qsizetype i = head; i < chunks.size() - tail; ++i) {
+        const auto bucket = buckets.find(chunks.at(i));
+        if (bucket == buckets.end())
+            continue;
+        match.kept[i] = bucket->takeFirst();
+        if (bucket->isEmpty())
+            buckets.erase(bucket);
+    }
+    for (const QList<Paragraph *> &left : std::as_const(buckets))
+        match.leftover.append(left);
+    return match;
+}
+
 } // namespace
 
 // ---- Loading ------------------------------------------------------------
@@ -438,20 +478,12 @@ void CompositionViewModel::commitInto(Project &project, const std::optional<QUui
     // in the order they stand.
     QList<Paragraph *> records = detail::ofPrompt(project.paragraphs(), promptID);
     stableSortBy(records, [](const Paragraph *p) { return p->orderIndex(); });
-    QHash<QString, QList<Paragraph *>> buckets;
-    buckets.reserve(records.size());
-    for (Paragraph *record : std::as_const(records))
-        buckets[record->content()].append(record);
-    QList<Paragraph *> final(chunkCount, nullptr);
+    ParagraphRecordMatch match = matchParagraphRecords(records, chunks);
+    QList<Paragraph *> &final = match.kept;
     QList<std::optional<qint64>> order(chunkCount);
     for (qsizetype i = 0; i < chunkCount; ++i) {
-        auto bucket = buckets.find(chunks.at(i));
-        if (bucket == buckets.end())
-            continue;
-        final[i] = bucket->takeFirst();
-        order[i] = final.at(i)->orderIndex();
-        if (bucket->isEmpty())
-            buckets.erase(bucket);
+        if (final.at(i))
+            order[i] = final.at(i)->orderIndex();
     }
     // Only the paragraphs that are new or out of place take a value: the
     // others keep theirs, so their records are not written.
@@ -476,12 +508,10 @@ void CompositionViewModel::commitInto(Project &project, const std::optional<QUui
         ++fresh;
     }
     qint64 deleted = 0;
-    for (const QList<Paragraph *> &leftovers : std::as_const(buckets)) {
-        for (Paragraph *record : leftovers) {
-            record->project.set(nullptr);
-            m_modelContext.remove(record);
-            ++deleted;
-        }
+    for (Paragraph *record : std::as_const(match.leftover)) {
+        record->project.set(nullptr);
+        m_modelContext.remove(record);
+        ++deleted;
     }
     // Paragraphs that changed are an edit of the piece: it is stamped once,
     // in the same save.
@@ -506,7 +536,9 @@ void CompositionViewModel::commitInto(Project &project, const std::optional<QUui
     }
     ParagraphDiagnostics::commitBufferExit(false, final.size(), reused, fresh, deleted);
     setLastTypingActivity(now);
-    recordParagraphEdits(chunks, existing);
+    // The kept records' texts equal the chunks and share their storage with
+    // the texts before, so a paragraph that stayed compares at once.
+    recordParagraphEdits(contentsOf(final), existing);
 }
 
 void CompositionViewModel::keepRefusedEdit()

@@ -412,6 +412,11 @@ private slots:
             << gapped << QStringList{u"One."_qs, u"Three."_qs, u"Four."_qs} << QList<int>{0, 0, 1};
         QTest::newRow("gapped, last moved to the top")
             << gapped << QStringList{u"Four."_qs, u"One."_qs, u"Two."_qs, u"Three."_qs} << QList<int>{0, 1, 0};
+        QTest::newRow("gapped, two swapped")
+            << gapped << QStringList{u"Two."_qs, u"One."_qs, u"Three."_qs, u"Four."_qs} << QList<int>{0, 1, 0};
+        QTest::newRow("gapped, one written again")
+            << gapped << QStringList{u"One."_qs, u"Two."_qs, u"Two."_qs, u"Three."_qs, u"Four."_qs}
+            << QList<int>{1, 0, 0};
         QTest::newRow("consecutive, new at the end") << consecutive << end << QList<int>{1, 0, 0};
         QTest::newRow("consecutive, new at the top") << consecutive << top << QList<int>{1, 4, 0};
         QTest::newRow("consecutive, new in the middle") << consecutive << middle << QList<int>{1, 4, 0};
