@@ -91,10 +91,9 @@ struct ParagraphRecordMatch {
     QList<Paragraph *> leftover;
 };
 
-// Records (in draft order) are kept by paragraphs of the same text, the first
-// record of a text by its first paragraph. The unchanged paragraphs at the
-// start and the end keep theirs by position, so only those between are
-// looked up by their text.
+// Records (given in draft order) are kept by paragraphs of the same text, in
+// their order. The unchanged paragraphs at the start and the end keep theirs
+// by position, so only those between are looked up by their text.
 ParagraphRecordMatch matchParagraphRecords(const QList<Paragraph *> &records, const QStringList &chunks)
 {
     ParagraphRecordMatch match{QList<Paragraph *>(chunks.size(), nullptr), {}};
