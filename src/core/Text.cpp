@@ -114,17 +114,45 @@ QStringList splitIntoWords(QStringView text)
     return words;
 }
 
+namespace {
+
+// Whether a UTF-16 unit forms a cluster of its own when its neighbours do
+// too: below U+0300 all but a carriage return (which joins a line feed after
+// it), and the dashes, quotation marks, bullets and ellipsis of U+2010 to
+// U+2027.
+bool standsAloneAsGrapheme(char16_t unit)
+{
+    return (unit < 0x300 && unit != u'\r') || (unit >= 0x2010 && unit <= 0x2027);
+}
+
+// Whether every unit stands alone; a block of units is checked at a time.
+bool allStandAloneAsGraphemes(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    constexpr qsizetype block = 64;
+    qsizetype at = 0;
+    for (; at + block <= size; at += block) {
+        unsigned joining = 0;
+        for (qsizetype k = 0; k < block; ++k)
+            joining |= unsigned(!standsAloneAsGrapheme(units[at + k]));
+        if (joining)
+            return false;
+    }
+    for (; at < size; ++at) {
+        if (!standsAloneAsGrapheme(units[at]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 qsizetype graphemeCount(QStringView text)
 {
-    if (text.isEmpty())
-        return 0;
-    // Below U+0300 nothing joins a cluster but a carriage return before a
-    // line feed: such text (most prose in Latin script) is counted by units,
+    // Every unit a cluster of its own: most prose, counted by its length
     // without the boundary finder's pass over the whole text.
-    bool plain = true;
-    for (const QChar unit : text)
-        plain &= (unit.unicode() < 0x300) & (unit != u'\r');
-    if (plain)
+    if (allStandAloneAsGraphemes(text))
         return text.size();
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype count = 0;

@@ -5,6 +5,7 @@
 #include "model/project/Draft.h"
 #include "model/project/MintTrigger.h"
 #include "model/project/Paragraph.h"
+#include "model/project/ParagraphOrder.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
 #include "store/Context.h"
@@ -169,12 +170,13 @@ void WorkspaceVersions::replaceDraftParagraphs(Project &project, const QString &
         if (paragraph->promptID() == promptID)
             context.remove(paragraph);
     }
-    qint64 orderIndex = 0;
+    qsizetype position = 0;
     for (const QString &piece : text.split(QStringLiteral("\n\n"))) {
         const QString content = text::trimmed(piece);
         if (content.isEmpty())
             continue;
-        auto *paragraph = context.insert(std::make_unique<Paragraph>(content, orderIndex++, m_store.clock()));
+        auto *paragraph =
+            context.insert(std::make_unique<Paragraph>(content, ParagraphOrder::spaced(position++), m_store.clock()));
         paragraph->promptID.set(promptID);
         paragraph->setOrigin(ParagraphOrigin::writerOriginal);
         paragraph->project.set(&project);

@@ -1,6 +1,8 @@
 #include "core/Text.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 using namespace scrivet;
 
@@ -32,6 +34,13 @@ private Q_SLOTS:
             << QString(QString(300, u'a') + QStringLiteral("e\u0301")) << 301 << 301
             << QString(QString(300, u'a') + QStringLiteral("e\u0301"));
         QTest::newRow("a lone carriage return") << QStringLiteral("a\rb") << 3 << 2 << QStringLiteral("a\r");
+        QTest::newRow("curly quotes, a dash and an ellipsis")
+            << QStringLiteral("\u2018It\u2019s\u2019 \u2014 so\u2026") << 12 << 4 << QStringLiteral("\u2018It\u2019");
+        QTest::newRow("a combining mark on a quotation mark")
+            << QStringLiteral("a\u2019\u0301b") << 3 << 2 << QStringLiteral("a\u2019\u0301");
+        QTest::newRow("a combining mark after a long stretch of plain text")
+            << QString(QString(200, u'a') + QStringLiteral("e\u0301") + QString(100, u'b')) << 301 << 201
+            << QString(QString(200, u'a') + QStringLiteral("e\u0301"));
     }
 
     void graphemes()
@@ -42,6 +51,29 @@ private Q_SLOTS:
         QFETCH(QString, prefix);
         QCOMPARE(text::graphemeCount(text), count);
         QCOMPARE(text::graphemePrefix(text, cut), prefix);
+    }
+
+    // Texts made at random of letters, quotation marks, line breaks, marks,
+    // joiners, emoji, flags, Hangul and Devanagari count as the boundary
+    // finder counts them over the whole text.
+    void graphemesAsTheBoundaryFinderCounts()
+    {
+        const QStringList pieces{u"a"_qs,          u" "_qs,      u"\r"_qs,     u"\n"_qs,           u"\u0301"_qs,
+                                 u"\u200D"_qs,     u"\u2019"_qs, u"\u2014"_qs, u"\u00A9"_qs,       u"\U0001F468"_qs,
+                                 u"\U0001F1EB"_qs, u"\u1100"_qs, u"\u1161"_qs, u"\u0915\u094D"_qs, u"\u0600"_qs,
+                                 u"\u0903"_qs,     u"\u2028"_qs, u"\uFE0F"_qs, u"\u00E9"_qs,       u"\u2764"_qs};
+        QRandomGenerator random(62);
+        for (int round = 0; round < 3000; ++round) {
+            QString text;
+            const int length = random.bounded(40);
+            for (int i = 0; i < length; ++i)
+                text += random.bounded(3) == 0 ? pieces.at(random.bounded(int(pieces.size()))) : u"a"_qs;
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+            qsizetype expected = 0;
+            while (finder.toNextBoundary() != -1)
+                ++expected;
+            QCOMPARE(text::graphemeCount(text), expected);
+        }
     }
 
     void truncation()

@@ -236,9 +236,10 @@ private Q_SLOTS:
         QVERIFY(restored->notInMyVoice()); // from version 5, the latest
         QStringList working;
         QStringList others;
+        qint64 lastOrderIndex = -1;
         for (const Paragraph *paragraph : restored->project()->paragraphs()) {
             if (paragraph->promptID() == std::optional(promptID)) {
-                QCOMPARE(paragraph->orderIndex(), working.size());
+                QVERIFY(paragraph->orderIndex() > std::exchange(lastOrderIndex, paragraph->orderIndex()));
                 QCOMPARE(paragraph->originRaw(), std::optional(QStringLiteral("writerOriginal")));
                 working.append(paragraph->content());
             } else {

@@ -12,6 +12,7 @@
 #include "model/discovery/WorkingNote.h"
 #include "model/project/Draft.h"
 #include "model/project/Paragraph.h"
+#include "model/project/ParagraphOrder.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
 #include "voice/engine/SentenceSplit.h"
@@ -83,6 +84,45 @@ QString growthSentence(qsizetype existing, qsizetype chunks)
         .arg(QString::number(existing), QString::number(chunks));
 }
 
+// The stored record each paragraph of a draft keeps (none for a new one), and
+// the records no paragraph keeps.
+struct ParagraphRecordMatch {
+    QList<Paragraph *> kept;
+    QList<Paragraph *> leftover;
+};
+
+// Records (given in draft order) are kept by paragraphs of the same text, in
+// their order. The unchanged paragraphs at the start and the end keep theirs
+// by position, so only those between are looked up by their text.
+ParagraphRecordMatch matchParagraphRecords(const QList<Paragraph *> &records, const QStringList &chunks)
+{
+    ParagraphRecordMatch match{QList<Paragraph *>(chunks.size(), nullptr), {}};
+    const qsizetype shorter = std::min(records.size(), chunks.size());
+    qsizetype head = 0;
+    for (; head < shorter && records.at(head)->content() == chunks.at(head); ++head)
+        match.kept[head] = records.at(head);
+    qsizetype tail = 0;
+    for (; tail < shorter - head &&
+         records.at(records.size() - 1 - tail)->content() == chunks.at(chunks.size() - 1 - tail);
+         ++tail)
+        match.kept[chunks.size() - 1 - tail] = records.at(records.size() - 1 - tail);
+
+    QHash<QString, QList<Paragraph *>> buckets;
+    for (qsizetype r = head; r < records.size() - tail; ++r)
+        buckets[records.at(r)->content()].append(records.at(r));
+    for (qsizetype i = head; i < chunks.size() - tail; ++i) {
+        const auto bucket = buckets.find(chunks.at(i));
+        if (bucket == buckets.end())
+            continue;
+        match.kept[i] = bucket->takeFirst();
+        if (bucket->isEmpty())
+            buckets.erase(bucket);
+    }
+    for (const QList<Paragraph *> &left : std::as_const(buckets))
+        match.leftover.append(left);
+    return match;
+}
+
 } // namespace
 
 // ---- Loading ------------------------------------------------------------
@@ -105,12 +145,10 @@ void CompositionViewModel::collapseDuplicateParagraphs(Project &project)
         byPosition[paragraph->orderIndex()].append(paragraph);
     }
     QList<Paragraph *> marked;
-    QList<Paragraph *> kept;
     for (qint64 position : positions) {
         QList<Paragraph *> group = byPosition.value(position);
         std::stable_sort(group.begin(), group.end(),
                          [](const Paragraph *a, const Paragraph *b) { return a->updatedAt() > b->updatedAt(); });
-        kept.append(group.first());
         marked.append(group.mid(1));
     }
     if (marked.isEmpty())
@@ -126,11 +164,6 @@ void CompositionViewModel::collapseDuplicateParagraphs(Project &project)
             m_workspace->mintDraftVersion(project, text, promptID, std::nullopt, nullptr);
     }
 
-    stableSortBy(kept, [](const Paragraph *p) { return p->orderIndex(); });
-    for (qsizetype i = 0; i < kept.size(); ++i) {
-        if (kept.at(i)->orderIndex() != i)
-            kept.at(i)->orderIndex.set(i);
-    }
     ParagraphDiagnostics::collapsedDuplicates(project.title(), marked.size(), found.size() - marked.size());
     for (Paragraph *paragraph : marked) {
         paragraph->project.set(nullptr);
@@ -440,44 +473,44 @@ void CompositionViewModel::commitInto(Project &project, const std::optional<QUui
     setCanKeepRefusedEdit(false);
 
     const QDateTime now = clock().now();
-    const QList<Paragraph *> records = detail::ofPrompt(project.paragraphs(), promptID);
-    QHash<QString, QList<Paragraph *>> buckets;
-    buckets.reserve(records.size());
-    for (Paragraph *record : records)
-        buckets[record->content()].append(record);
-    QList<Paragraph *> final;
-    final.reserve(chunkCount);
+    // Records in draft order, so a paragraph written twice keeps its records
+    // in the order they stand.
+    QList<Paragraph *> records = detail::ofPrompt(project.paragraphs(), promptID);
+    stableSortBy(records, [](const Paragraph *p) { return p->orderIndex(); });
+    ParagraphRecordMatch match = matchParagraphRecords(records, chunks);
+    QList<Paragraph *> &final = match.kept;
+    QList<std::optional<qint64>> order(chunkCount);
+    for (qsizetype i = 0; i < chunkCount; ++i) {
+        if (final.at(i))
+            order[i] = final.at(i)->orderIndex();
+    }
+    // Only the paragraphs that are new or out of place take a value: the
+    // others keep theirs, so their records are not written.
+    const QList<qint64> orderIndexes = ParagraphOrder::assign(order);
     qint64 reused = 0;
     qint64 fresh = 0;
     for (qsizetype i = 0; i < chunkCount; ++i) {
-        const QString &chunk = chunks.at(i);
-        auto bucket = buckets.find(chunk);
-        Paragraph *record = nullptr;
-        if (bucket != buckets.end() && !bucket->isEmpty()) {
-            record = bucket->takeFirst();
-            if (bucket->isEmpty())
-                buckets.erase(bucket);
-            if (record->orderIndex() != i) {
-                record->orderIndex.set(i);
+        Paragraph *record = final.at(i);
+        if (record) {
+            if (record->orderIndex() != orderIndexes.at(i)) {
+                record->orderIndex.set(orderIndexes.at(i));
                 record->updatedAt.set(now);
             }
             ++reused;
-        } else {
-            record = m_modelContext.insert(std::make_unique<Paragraph>(chunk, i, clock()));
-            record->promptID.set(promptID);
-            record->setOrigin(ParagraphOrigin::writerOriginal);
-            record->project.set(&project);
-            ++fresh;
+            continue;
         }
-        final.append(record);
+        record = m_modelContext.insert(std::make_unique<Paragraph>(chunks.at(i), orderIndexes.at(i), clock()));
+        record->promptID.set(promptID);
+        record->setOrigin(ParagraphOrigin::writerOriginal);
+        record->project.set(&project);
+        final[i] = record;
+        ++fresh;
     }
     qint64 deleted = 0;
-    for (const QList<Paragraph *> &leftovers : std::as_const(buckets)) {
-        for (Paragraph *record : leftovers) {
-            record->project.set(nullptr);
-            m_modelContext.remove(record);
-            ++deleted;
-        }
+    for (Paragraph *record : std::as_const(match.leftover)) {
+        record->project.set(nullptr);
+        m_modelContext.remove(record);
+        ++deleted;
     }
     // Paragraphs that changed are an edit of the piece: it is stamped once,
     // in the same save.
@@ -502,7 +535,9 @@ void CompositionViewModel::commitInto(Project &project, const std::optional<QUui
     }
     ParagraphDiagnostics::commitBufferExit(false, final.size(), reused, fresh, deleted);
     setLastTypingActivity(now);
-    recordParagraphEdits(chunks, existing);
+    // The kept records' texts equal the chunks and share their storage with
+    // the texts before, so a paragraph that stayed compares at once.
+    recordParagraphEdits(contentsOf(final), existing);
 }
 
 void CompositionViewModel::keepRefusedEdit()

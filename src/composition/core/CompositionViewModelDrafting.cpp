@@ -18,6 +18,7 @@
 #include "model/project/Draft.h"
 #include "model/project/MintTrigger.h"
 #include "model/project/Paragraph.h"
+#include "model/project/ParagraphOrder.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
 #include "voice/engine/SentenceSplit.h"
@@ -102,9 +103,10 @@ QString writeGeneratedParagraphs(store::Context &context, Project &project, cons
                                  const std::vector<DraftGenerating::GeneratedParagraph> &generated, const Clock &clock)
 {
     QStringList contents;
-    qint64 index = 0;
+    qsizetype position = 0;
     for (const auto &paragraph : generated) {
-        auto *record = context.insert(std::make_unique<Paragraph>(paragraph.content, index++, clock));
+        auto *record =
+            context.insert(std::make_unique<Paragraph>(paragraph.content, ParagraphOrder::spaced(position++), clock));
         record->promptID.set(promptID);
         record->setOrigin(ParagraphOrigin::aiAssembled);
         record->project.set(&project);
@@ -329,8 +331,8 @@ void CompositionViewModel::startDraftHandoff(Project &project)
     DraftHandoffGenerating::Request request;
     request.writingType = project.writingType();
     request.writerProfile = project.seedText();
-    for (const Paragraph *paragraph : std::as_const(m_paragraphs))
-        request.draftParagraphs.push_back({paragraph->orderIndex(), paragraph->content()});
+    for (qsizetype i = 0; i < m_paragraphs.size(); ++i)
+        request.draftParagraphs.push_back({qint64(i), m_paragraphs.at(i)->content()});
     request.harvest = newestHarvest(project, promptID);
 
     // The turn belongs to the piece and prompt of the draft: it is stored

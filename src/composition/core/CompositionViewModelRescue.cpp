@@ -35,21 +35,21 @@ void CompositionViewModel::recordParagraphEdits(const QStringList &newTexts, con
 {
     const QDateTime now = clock().now();
     bool differ = newTexts.size() != previousTexts.size();
-    // One copy of the histories for the whole commit, told once.
-    std::optional<QHash<int, ParagraphEditHistory>> histories;
+    // The histories change in place, each only where its paragraph did, and
+    // are told once for the whole commit.
+    bool recorded = false;
     for (qsizetype i = 0; i < newTexts.size(); ++i) {
         if (i < previousTexts.size() && newTexts.at(i) == previousTexts.at(i))
             continue;
         differ = true;
-        if (!histories)
-            histories = m_paragraphEditHistories;
-        QList<ParagraphEditEvent> &events = (*histories)[int(i)].events;
+        recorded = true;
+        QList<ParagraphEditEvent> &events = m_paragraphEditHistories[int(i)].events;
         events.append({now, text::graphemeCount(newTexts.at(i))});
         if (events.size() > ParagraphEditHistory::maximumEvents)
             events.remove(0, events.size() - ParagraphEditHistory::maximumEvents);
     }
-    if (histories)
-        setParagraphEditHistories(*histories);
+    if (recorded)
+        emit changed(Field::paragraphEditHistories);
     if (differ && m_rescueOffer) {
         const int paragraph = m_rescueOffer->paragraphIndex;
         setRescueOffer(std::nullopt);

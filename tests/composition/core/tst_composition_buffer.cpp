@@ -1,12 +1,15 @@
 #include "CompositionFixture.h"
 
 #include "PlainSql.h"
+#include "app/ConversationExport.h"
+#include "app/WritingBackupFormat.h"
 #include "composition/core/DraftActionsMenu.h"
 #include "composition/core/ParagraphDiagnostics.h"
 #include "composition/text/ParagraphText.h"
 #include "core/Text.h"
 #include "model/project/DraftKind.h"
 #include "model/project/MintTrigger.h"
+#include "model/project/ParagraphOrder.h"
 #include "workspace/MentorPresenceController.h"
 
 #include <QtTest>
@@ -33,6 +36,43 @@ const QString growthSentence = QStringLiteral(
     "it if you meant it, or go back to your last save.");
 const QString failedSaveSentence =
     QStringLiteral("Your last edit couldn't be saved yet. It's kept here and saved with your next change.");
+
+// The paragraphs' section of the conversation export.
+QString exportedParagraphs(const Project &piece)
+{
+    const QString markdown = conversationExportMarkdown(piece, QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc()));
+    const QString heading = QStringLiteral("## Composition draft (paragraphs)");
+    const qsizetype from = markdown.indexOf(heading);
+    if (from < 0)
+        return QString();
+    const qsizetype to = markdown.indexOf(QStringLiteral("\n## "), from + heading.size());
+    return markdown.mid(from, to < 0 ? -1 : to - from).trimmed();
+}
+
+// The export's section for paragraphs numbered from 1 in their order.
+QString numberedParagraphs(const QStringList &contents)
+{
+    QStringList lines{QStringLiteral("## Composition draft (paragraphs)")};
+    for (qsizetype i = 0; i < contents.size(); ++i)
+        lines.append(QStringLiteral("**\u00b6 %1**\n\n%2").arg(QString::number(i + 1), contents.at(i)));
+    return lines.join(QStringLiteral("\n\n"));
+}
+
+// The paragraph records the saves wrote: inserted, updated, deleted.
+QList<int> paragraphWrites(const QSignalSpy &saves)
+{
+    QList<int> writes{0, 0, 0};
+    for (const QList<QVariant> &save : saves) {
+        const auto changes = save.at(0).value<store::ChangeSet>();
+        for (const store::Change &change : changes.changes()) {
+            if (change.entity == &Paragraph::staticEntity())
+                ++writes[int(change.kind)];
+        }
+    }
+    return writes;
+}
+
+const QStringList fourParagraphs{u"One."_qs, u"Two."_qs, u"Three."_qs, u"Four."_qs};
 
 } // namespace
 
@@ -145,7 +185,7 @@ private slots:
         f.type(QStringLiteral("Beta.\n\nAlpha."));
         f.wait(300ms);
         QCOMPARE(model.paragraphs(), (QList<Paragraph *>{b, a}));
-        QCOMPARE(a->orderIndex(), 1);
+        QVERIFY(b->orderIndex() < a->orderIndex());
         QCOMPARE(a->updatedAt(), f.clock().now());
         QCOMPARE(a->originRaw(), QStringLiteral("aiAssembled"));
         QCOMPARE(log.texts(u"paragraph-diag"_qs).last(),
@@ -288,8 +328,10 @@ private slots:
         QCOMPARE(kept->draftKind(), DraftKind::pastedDraft);
         QCOMPARE(kept->mintTrigger(), std::nullopt);
         QVERIFY(kept->body().contains(u"The older, longer text at five."));
-        for (int i = 0; i < 5; ++i)
-            QCOMPARE(model.paragraphs().at(i)->orderIndex(), i);
+        QList<qint64> orderIndexes;
+        for (const Paragraph *paragraph : model.paragraphs())
+            orderIndexes.append(paragraph->orderIndex());
+        QCOMPARE(orderIndexes, (QList<qint64>{0, 1, 2, 3, 5}));
 
         // Reopened: the repeated lines are still there.
         const QUuid pieceID = f.piece->id();
@@ -315,6 +357,99 @@ private slots:
         QCOMPARE(model.paragraphs().last()->orderIndex(), 5);
         QVERIFY(!f.piece->latestDraft(f.first->id()));
         QVERIFY(!log.texts(u"paragraph-diag"_qs).first().startsWith(u"collapsed"));
+    }
+
+    // Paragraphs stored with consecutive values, with gaps, or with uneven
+    // gaps and in any record order read alike: in the editor, the backup's
+    // Markdown and the export, numbered from 1.
+    void readsConsecutiveAndGappedValuesAlike_data()
+    {
+        QTest::addColumn<QList<qint64>>("orderIndexes");
+        QTest::newRow("consecutive") << QList<qint64>{0, 1, 2, 3};
+        QTest::newRow("gapped") << QList<qint64>{ParagraphOrder::spaced(0), ParagraphOrder::spaced(1),
+                                                 ParagraphOrder::spaced(2), ParagraphOrder::spaced(3)};
+        QTest::newRow("uneven gaps") << QList<qint64>{3, 40, 41, 9000};
+    }
+    void readsConsecutiveAndGappedValuesAlike()
+    {
+        QFETCH(QList<qint64>, orderIndexes);
+        CompositionFixture f;
+        for (const qsizetype i : {2, 0, 3, 1})
+            f.paragraph(fourParagraphs.at(i), orderIndexes.at(i), f.first);
+        QVERIFY(f.context().save());
+        CompositionViewModel &model = f.appear();
+        const QString text = fourParagraphs.join(u"\n\n"_qs);
+        QCOMPARE(model.editorBuffer(), text);
+        QCOMPARE(f.piece->compositionText(f.first->id()), std::optional(text));
+        QCOMPARE(WritingBackupFormat::pieceBody(WritingBackupPiece::of(*f.piece)),
+                 std::optional(u"## First prompt\n\n"_qs + text));
+        QCOMPARE(exportedParagraphs(*f.piece), numberedParagraphs(fourParagraphs));
+    }
+
+    // A commit writes the records of the paragraphs that changed and no
+    // other: a new paragraph anywhere between gapped values is one insertion.
+    // Consecutive values leave room only at the end, so a paragraph added
+    // above the last is the one commit that numbers the draft afresh.
+    void writesOnlyTheParagraphsThatChanged_data()
+    {
+        QTest::addColumn<QList<qint64>>("orderIndexes");
+        QTest::addColumn<QStringList>("typed");
+        // Paragraph records inserted, updated, deleted.
+        QTest::addColumn<QList<int>>("writes");
+        const QList<qint64> gapped{ParagraphOrder::spaced(0), ParagraphOrder::spaced(1), ParagraphOrder::spaced(2),
+                                   ParagraphOrder::spaced(3)};
+        const QList<qint64> consecutive{0, 1, 2, 3};
+        const QString added = QStringLiteral("A new paragraph.");
+        const QStringList top = QStringList{added} + fourParagraphs;
+        const QStringList middle{u"One."_qs, u"Two."_qs, added, u"Three."_qs, u"Four."_qs};
+        const QStringList end = fourParagraphs + QStringList{added};
+        QTest::newRow("gapped, new at the top") << gapped << top << QList<int>{1, 0, 0};
+        QTest::newRow("gapped, new in the middle") << gapped << middle << QList<int>{1, 0, 0};
+        QTest::newRow("gapped, new at the end") << gapped << end << QList<int>{1, 0, 0};
+        QTest::newRow("gapped, one edited")
+            << gapped << QStringList{u"One."_qs, u"Two!"_qs, u"Three."_qs, u"Four."_qs} << QList<int>{1, 0, 1};
+        QTest::newRow("gapped, one deleted")
+            << gapped << QStringList{u"One."_qs, u"Three."_qs, u"Four."_qs} << QList<int>{0, 0, 1};
+        QTest::newRow("gapped, last moved to the top")
+            << gapped << QStringList{u"Four."_qs, u"One."_qs, u"Two."_qs, u"Three."_qs} << QList<int>{0, 1, 0};
+        QTest::newRow("gapped, two swapped")
+            << gapped << QStringList{u"Two."_qs, u"One."_qs, u"Three."_qs, u"Four."_qs} << QList<int>{0, 1, 0};
+        QTest::newRow("gapped, one written again")
+            << gapped << QStringList{u"One."_qs, u"Two."_qs, u"Two."_qs, u"Three."_qs, u"Four."_qs}
+            << QList<int>{1, 0, 0};
+        QTest::newRow("consecutive, new at the end") << consecutive << end << QList<int>{1, 0, 0};
+        QTest::newRow("consecutive, new at the top") << consecutive << top << QList<int>{1, 4, 0};
+        QTest::newRow("consecutive, new in the middle") << consecutive << middle << QList<int>{1, 4, 0};
+    }
+    void writesOnlyTheParagraphsThatChanged()
+    {
+        QFETCH(QList<qint64>, orderIndexes);
+        QFETCH(QStringList, typed);
+        QFETCH(QList<int>, writes);
+        CompositionFixture f;
+        for (qsizetype i = 0; i < fourParagraphs.size(); ++i)
+            f.paragraph(fourParagraphs.at(i), orderIndexes.at(i), f.first);
+        QVERIFY(f.context().save());
+        CompositionViewModel &model = f.appear();
+        QSignalSpy saves(&f.context(), &store::Context::didSave);
+        const QString text = typed.join(u"\n\n"_qs);
+        f.type(text);
+        model.commitEditorBuffer();
+        QCOMPARE(paragraphWrites(saves), writes);
+        QCOMPARE(f.stored(f.first), typed);
+        QCOMPARE(WritingBackupFormat::pieceBody(WritingBackupPiece::of(*f.piece)),
+                 std::optional(u"## First prompt\n\n"_qs + text));
+        QCOMPARE(exportedParagraphs(*f.piece), numberedParagraphs(typed));
+
+        // Reopened, the draft reads as it was typed.
+        const QUuid pieceID = f.piece->id();
+        const QUuid promptID = f.first->id();
+        f.model.reset();
+        f.workspaceFixture.reopen();
+        f.piece = f.context().object<Project>(pieceID);
+        f.first = f.context().object<Prompt>(promptID);
+        f.workspace().setActiveProject(f.piece);
+        QCOMPARE(f.appear().editorBuffer(), text);
     }
 
     // Typing owed to prompt A lands in A however the switch to B happens:
