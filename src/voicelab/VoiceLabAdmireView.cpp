@@ -68,7 +68,7 @@ VoiceLabAdmireView::VoiceLabAdmireView(WorkspaceStore &workspace, std::function<
     m_author->setMaximumWidth(320);
     main->addWidget(m_author);
 
-    auto *box = new VoiceLabFieldBox;
+    auto *box = VoiceLabStyle::fieldBox();
     box->setMinimumHeight(180);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(14, 14, 14, 14);

@@ -1,6 +1,7 @@
 #include "voicelab/VoiceLabStyle.h"
 
 #include "design/FocusRing.h"
+#include "design/FramedBox.h"
 #include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
@@ -227,6 +228,11 @@ QString twoLines(const QString &text, const QFont &font, int width)
         QFontMetrics(font).elidedText(flat.mid(second.textStart()), Qt::ElideRight, width);
 }
 
+QWidget *fieldBox()
+{
+    return new FramedBox(4, withOpacity(Qt::white, 0.6), Palette::hairline(), 1);
+}
+
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -335,15 +341,6 @@ void VoiceLabPlainButton::paintEvent(QPaintEvent *)
     painter.setPen(isHovering() ? m_color.darker(130) : m_color);
     painter.drawText(labelRect(), Qt::AlignLeft | Qt::AlignVCenter, text());
     paintFocusRing(painter, *this, QRectF(rect()), 2);
-}
-
-void VoiceLabFieldBox::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Palette::hairline(), 1));
-    painter.setBrush(withOpacity(Qt::white, 0.6));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
 }
 
 VoiceLabColumns::VoiceLabColumns(QWidget *parent) : QWidget(parent)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+namespace scrivet {
+
+// A box that paints a rounded rectangle behind its content: a fill and, when
+// `strokeWidth` is above 0, an outline drawn inside its edge (a radius of 0
+// gives square corners).
+class FramedBox : public QWidget {
+public:
+    FramedBox(double radius, const QColor &fill, const QColor &stroke, double strokeWidth, QWidget *parent = nullptr);
+    void setColors(const QColor &fill, const QColor &stroke);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double m_radius;
+    QColor m_fill;
+    QColor m_stroke;
+    double m_strokeWidth;
+};
+
+} // namespace scrivet
