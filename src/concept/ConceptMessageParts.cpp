@@ -3,6 +3,7 @@
 #include "design/core/TextStyles.h"
 #include "shell/parts/RoomColors.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 
 namespace scrivet::detail {
@@ -24,6 +25,20 @@ QLabel *mentorLabel(QWidget *parent)
     TextStyle style = TextStyles::sans(10, QFont::DemiBold);
     style.tracking = 1.2;
     return styledLabel(QStringLiteral("SCRIVET"), style, RoomColors::amber(), false, parent);
+}
+
+QVBoxLayout *mentorMessageColumn(QWidget *message)
+{
+    auto *row = new QHBoxLayout(message);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(new MentorBar(message));
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(22, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(mentorLabel(message));
+    row->addLayout(column, 1);
+    return column;
 }
 
 } // namespace scrivet::detail

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QWidget>
 
 // Small pieces the Concept room's messages share.
@@ -18,5 +19,8 @@ protected:
 
 // "SCRIVET" over the mentor's words.
 QLabel *mentorLabel(QWidget *parent = nullptr);
+// Lays `message` out as the mentor's: the bar, then a column 22 beyond it
+// that starts with `mentorLabel`; gives the column, for the message's words.
+QVBoxLayout *mentorMessageColumn(QWidget *message);
 
 } // namespace scrivet::detail

@@ -62,18 +62,10 @@ ConversationTurnView::ConversationTurnView(const InterviewTurn &turn, const QDat
         return;
     }
     setObjectName(QStringLiteral("mentorMessage"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(new MentorBar(this));
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(22, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(mentorLabel(this));
+    QVBoxLayout *column = mentorMessageColumn(this);
     m_text = new PinnableText(turn.text(), {manuscriptNSFont(15.5), RoomColors::ink(0.92), 6, 720}, this);
     m_text->setPinAction(pin);
     column->addWidget(m_text);
-    row->addLayout(column, 1);
 }
 
 void ConversationTurnView::showEvent(QShowEvent *event)
