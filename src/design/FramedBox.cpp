@@ -23,15 +23,23 @@ void FramedBox::setColors(const QColor &fill, const QColor &stroke)
 void FramedBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paint(painter, rect(), m_radius, m_fill, m_stroke, m_strokeWidth);
+}
+
+void FramedBox::paint(QPainter &painter, const QRect &rect, double radius, const QColor &fill, const QColor &stroke,
+                      double strokeWidth)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const double inset = m_strokeWidth / 2.0;
-    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    painter.setPen(m_strokeWidth > 0 && m_stroke.alpha() > 0 ? QPen(m_stroke, m_strokeWidth) : QPen(Qt::NoPen));
-    painter.setBrush(m_fill);
-    if (m_radius > 0)
-        painter.drawRoundedRect(box, m_radius, m_radius);
+    const double inset = strokeWidth / 2.0;
+    const QRectF box = QRectF(rect).adjusted(inset, inset, -inset, -inset);
+    painter.setPen(strokeWidth > 0 && stroke.alpha() > 0 ? QPen(stroke, strokeWidth) : QPen(Qt::NoPen));
+    painter.setBrush(fill);
+    if (radius > 0)
+        painter.drawRoundedRect(box, radius, radius);
     else
         painter.drawRect(box);
+    painter.restore();
 }
 
 } // namespace scrivet

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
+
 namespace scrivet {
 
 // A box that paints a rounded rectangle behind its content: a fill and, when
@@ -12,6 +14,10 @@ class FramedBox : public QWidget {
 public:
     FramedBox(double radius, const QColor &fill, const QColor &stroke, double strokeWidth, QWidget *parent = nullptr);
     void setColors(const QColor &fill, const QColor &stroke);
+    // Paints such a box over `rect`, for widgets that draw one behind what
+    // else they paint.
+    static void paint(QPainter &painter, const QRect &rect, double radius, const QColor &fill, const QColor &stroke,
+                      double strokeWidth);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
