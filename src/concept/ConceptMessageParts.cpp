@@ -20,6 +20,25 @@ void MentorBar::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(0, 8, 2, std::max(0, height() - 16)), RoomColors::amber(0.5));
 }
 
+CapsuleLabel::CapsuleLabel(const QString &text, QColor fill, QWidget *parent)
+    : QLabel(text, parent)
+    , m_fill(std::move(fill))
+{
+    setContentsMargins(7, 2, 7, 2);
+    setTextFormat(Qt::PlainText);
+}
+
+void CapsuleLabel::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_fill);
+    painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
+    painter.end();
+    QLabel::paintEvent(event);
+}
+
 QLabel *mentorLabel(QWidget *parent)
 {
     TextStyle style = TextStyles::sans(10, QFont::DemiBold);

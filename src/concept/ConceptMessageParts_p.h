@@ -17,6 +17,19 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// A label on a capsule of `fill`, padded 7 at the sides and 2 above and
+// below; plain text.
+class CapsuleLabel final : public QLabel {
+public:
+    CapsuleLabel(const QString &text, QColor fill, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_fill;
+};
+
 // "SCRIVET" over the mentor's words.
 QLabel *mentorLabel(QWidget *parent = nullptr);
 // Lays `message` out as the mentor's: the bar, then a column 22 beyond it
