@@ -1,6 +1,7 @@
 #include "voicelab/VoiceLabAdmireView.h"
 
 #include "design/AlertSheet.h"
+#include "design/ClearLayout.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
 #include "design/TextField.h"
@@ -132,7 +133,7 @@ void VoiceLabAdmireView::refreshFields()
 
 void VoiceLabAdmireView::refreshList()
 {
-    VoiceLabStyle::clearLayout(m_list);
+    clearLayout(m_list);
     for (const VoiceDecisions::AdmiredPassage &passage : m_model->passages()) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("admiredRow"));

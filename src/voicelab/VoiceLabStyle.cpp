@@ -233,19 +233,6 @@ QWidget *fieldBox()
     return new FramedBox(4, withOpacity(Qt::white, 0.6), Palette::hairline(), 1);
 }
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
-
 } // namespace VoiceLabStyle
 
 VoiceLabLinkButton::VoiceLabLinkButton(const QString &text, QWidget *parent)

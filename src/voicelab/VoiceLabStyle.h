@@ -10,7 +10,6 @@
 
 class QFont;
 class QLabel;
-class QLayout;
 class QTextLayout;
 class QScrollArea;
 class QVBoxLayout;
@@ -75,9 +74,6 @@ QString twoLines(const QString &text, const QFont &font, int width);
 // A box for the writer's own text: white at 60 % inside a 1 pt hairline,
 // corner radius 4.
 QWidget *fieldBox();
-// Removes a layout's items, hiding their widgets and deleting them later
-// (the call may come from inside one of them).
-void clearLayout(QLayout *layout);
 
 } // namespace VoiceLabStyle
 

@@ -78,20 +78,6 @@ QWidget *holder(QLayout *layout, QWidget *parent)
     return widget;
 }
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        // Later, not now: the widget may be the one whose click led here.
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        } else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
-
 SymbolMark::SymbolMark(Symbol symbol, double size, const QColor &color, QWidget *parent, double rotation)
     : QWidget(parent)
     , m_symbol(symbol)

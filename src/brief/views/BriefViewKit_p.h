@@ -1,6 +1,7 @@
 #pragma once
 // Small building blocks the brief views share: styled plain-text labels,
 // captions, rules, symbol marks and framed boxes.
+#include "design/ClearLayout.h"
 #include "design/FramedBox.h"
 #include "design/core/Palette.h"
 #include "design/core/Symbol.h"
@@ -32,7 +33,6 @@ QVBoxLayout *column(int spacing, QWidget *owner = nullptr);
 QHBoxLayout *row(int spacing, QWidget *owner = nullptr);
 // A widget holding a layout.
 QWidget *holder(QLayout *layout, QWidget *parent = nullptr);
-void clearLayout(QLayout *layout);
 
 // A symbol drawn in a fixed box.
 class SymbolMark final : public QWidget {
