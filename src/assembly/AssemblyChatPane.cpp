@@ -2,6 +2,7 @@
 
 #include "assembly/core/AssemblyViewModel.h"
 #include "design/BusyIndicator.h"
+#include "design/FramedBox.h"
 #include "design/PlainScrollArea.h"
 #include "design/RuleLine.h"
 #include "design/StyledLabel.h"
@@ -79,21 +80,6 @@ public:
         setObjectName(QStringLiteral("assemblyChatInput"));
         setAccessibleName(QStringLiteral("Ask about the scaffold"));
         setSend(std::move(send));
-    }
-};
-
-// The outline around the message box.
-class InputBox final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(RoomColors::ink(0.15), 0.5));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
     }
 };
 
@@ -188,7 +174,7 @@ AssemblyChatPane::AssemblyChatPane(AssemblyViewModel &viewModel, QWidget *parent
     auto *inputArea = new QVBoxLayout;
     inputArea->setContentsMargins(18, 14, 18, 14);
     inputArea->setSpacing(8);
-    auto *box = new InputBox(this);
+    auto *box = new FramedBox(4, Qt::transparent, RoomColors::ink(0.15), 0.5, this);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(0, 0, 0, 0);
     m_input = new ChatInput(

@@ -4,6 +4,7 @@
 #include "composition/ReviewChangeRow_p.h"
 #include "composition/core/ReviewSheetText.h"
 #include "design/CheckBox.h"
+#include "design/FramedBox.h"
 #include "design/SecondaryButton.h"
 #include "model/critique/ReviewChange.h"
 
@@ -156,22 +157,6 @@ private:
     QColor m_fill;
 };
 
-// The stale notice's background.
-class StaleNotice final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(roomLook::ochre(0.08));
-        painter.drawRoundedRect(QRectF(rect()), 5, 5);
-    }
-};
-
 void setColor(QLabel *label, const QColor &color)
 {
     QPalette palette = label->palette();
@@ -248,7 +233,7 @@ ReviewChangeRow::ReviewChangeRow(const ReviewChange &change, const QColor &tint,
     header->addWidget(m_check, 0, Qt::AlignVCenter);
     column->addLayout(header);
 
-    m_stale = new StaleNotice(this);
+    m_stale = new FramedBox(5, roomLook::ochre(0.08), Qt::transparent, 0, this);
     m_stale->setObjectName(QStringLiteral("reviewStaleNotice"));
     auto *stale = new QVBoxLayout(m_stale);
     stale->setContentsMargins(10, 10, 10, 10);

@@ -8,6 +8,7 @@
 #include "concept/core/ConceptViewModel.h"
 #include "core/Clock.h"
 #include "design/BusyIndicator.h"
+#include "design/FramedBox.h"
 #include "design/PlainScrollArea.h"
 #include "design/RuleLine.h"
 #include "design/StyledLabel.h"
@@ -49,23 +50,6 @@ protected:
 
 private:
     QColor m_color;
-};
-
-// The composer's pale paper with its hairline outline.
-class ComposerFrame final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-        painter.setBrush(RoomColors::palePaper());
-        painter.setPen(QPen(RoomColors::ink(0.18), 0.5));
-        painter.drawRoundedRect(box, 4, 4);
-    }
 };
 
 // The exclamation triangle before the failure's sentence.
@@ -239,7 +223,7 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     auto *composerColumn = new QVBoxLayout(composerArea);
     composerColumn->setContentsMargins(48, 18, 48, 18);
     composerColumn->setSpacing(10);
-    auto *frame = new ComposerFrame(composerArea);
+    auto *frame = new FramedBox(4, RoomColors::palePaper(), RoomColors::ink(0.18), 0.5, composerArea);
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(0, 0, 0, 0);
     m_composer = new ConceptComposer(frame);

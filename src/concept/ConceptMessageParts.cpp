@@ -3,6 +3,7 @@
 #include "design/core/TextStyles.h"
 #include "shell/parts/RoomColors.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 
 namespace scrivet::detail {
@@ -19,11 +20,44 @@ void MentorBar::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(0, 8, 2, std::max(0, height() - 16)), RoomColors::amber(0.5));
 }
 
+CapsuleLabel::CapsuleLabel(const QString &text, QColor fill, QWidget *parent)
+    : QLabel(text, parent)
+    , m_fill(std::move(fill))
+{
+    setContentsMargins(7, 2, 7, 2);
+    setTextFormat(Qt::PlainText);
+}
+
+void CapsuleLabel::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_fill);
+    painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
+    painter.end();
+    QLabel::paintEvent(event);
+}
+
 QLabel *mentorLabel(QWidget *parent)
 {
     TextStyle style = TextStyles::sans(10, QFont::DemiBold);
     style.tracking = 1.2;
     return styledLabel(QStringLiteral("SCRIVET"), style, RoomColors::amber(), false, parent);
+}
+
+QVBoxLayout *mentorMessageColumn(QWidget *message)
+{
+    auto *row = new QHBoxLayout(message);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(new MentorBar(message));
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(22, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(mentorLabel(message));
+    row->addLayout(column, 1);
+    return column;
 }
 
 } // namespace scrivet::detail

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QWidget>
 
 // Small pieces the Concept room's messages share.
@@ -16,7 +17,23 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// A label on a capsule of `fill`, padded 7 at the sides and 2 above and
+// below; plain text.
+class CapsuleLabel final : public QLabel {
+public:
+    CapsuleLabel(const QString &text, QColor fill, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_fill;
+};
+
 // "SCRIVET" over the mentor's words.
 QLabel *mentorLabel(QWidget *parent = nullptr);
+// Lays `message` out as the mentor's: the bar, then a column 22 beyond it
+// that starts with `mentorLabel`; gives the column, for the message's words.
+QVBoxLayout *mentorMessageColumn(QWidget *message);
 
 } // namespace scrivet::detail

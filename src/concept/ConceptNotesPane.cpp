@@ -1,5 +1,6 @@
 #include "concept/ConceptNotesPane.h"
 
+#include "concept/ConceptMessageParts_p.h"
 #include "concept/DiscoveryNoteCard.h"
 #include "concept/ManualNoteEditor.h"
 #include "concept/core/ConceptViewModel.h"
@@ -56,30 +57,6 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), RoomColors::lightBorder()); }
 };
 
-// The count of notes on its capsule.
-class CountLabel final : public QLabel {
-public:
-    explicit CountLabel(QWidget *parent) : QLabel(parent)
-    {
-        setFont(TextStyles::sans(10).font());
-        setLabelColor(this, RoomColors::ink(0.55));
-        setContentsMargins(7, 2, 7, 2);
-        setTextFormat(Qt::PlainText);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(RoomColors::ink(0.06));
-        painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-        painter.end();
-        QLabel::paintEvent(event);
-    }
-};
-
 } // namespace
 
 ConceptNotesPane::ConceptNotesPane(ConceptViewModel &viewModel, QWidget *parent)
@@ -97,7 +74,9 @@ ConceptNotesPane::ConceptNotesPane(ConceptViewModel &viewModel, QWidget *parent)
     TextStyle titleStyle = TextStyles::sans(11, QFont::DemiBold);
     titleStyle.tracking = 1;
     header->addWidget(styledLabel(QStringLiteral("Working Notes"), titleStyle, RoomColors::ink(0.5), false, this));
-    m_count = new CountLabel(this);
+    m_count = new CapsuleLabel(QString(), RoomColors::ink(0.06), this);
+    m_count->setFont(TextStyles::sans(10).font());
+    setLabelColor(m_count, RoomColors::ink(0.55));
     m_count->setObjectName(QStringLiteral("notesCount"));
     header->addWidget(m_count);
     header->addStretch(1);

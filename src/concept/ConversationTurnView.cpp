@@ -2,6 +2,7 @@
 
 #include "concept/ConceptMessageParts_p.h"
 #include "concept/PinnableText.h"
+#include "design/FramedBox.h"
 #include "design/StyledLabel.h"
 #include "design/core/DateWording.h"
 #include "design/core/TextStyles.h"
@@ -18,22 +19,6 @@ namespace scrivet {
 using namespace detail;
 
 namespace {
-
-// The writer's words on darker green.
-class Bubble final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(RoomColors::darkerGreen());
-        painter.drawRoundedRect(rect(), 6, 6);
-    }
-};
 
 } // namespace
 
@@ -60,7 +45,7 @@ ConversationTurnView::ConversationTurnView(const InterviewTurn &turn, const QDat
                                     stampStyle, RoomColors::ink(0.4), false, this);
         stamp->setContentsMargins(0, 0, 4, 6);
         column->addWidget(stamp, 0, Qt::AlignRight);
-        auto *bubble = new Bubble(this);
+        auto *bubble = new FramedBox(6, RoomColors::darkerGreen(), Qt::transparent, 0, this);
         auto *inside = new QVBoxLayout(bubble);
         inside->setContentsMargins(22, 18, 22, 18);
         m_text = new PinnableText(turn.text(), {manuscriptNSFont(15), RoomColors::paper(), 2, 540 - 44}, bubble);
@@ -77,18 +62,10 @@ ConversationTurnView::ConversationTurnView(const InterviewTurn &turn, const QDat
         return;
     }
     setObjectName(QStringLiteral("mentorMessage"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(new MentorBar(this));
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(22, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(mentorLabel(this));
+    QVBoxLayout *column = mentorMessageColumn(this);
     m_text = new PinnableText(turn.text(), {manuscriptNSFont(15.5), RoomColors::ink(0.92), 6, 720}, this);
     m_text->setPinAction(pin);
     column->addWidget(m_text);
-    row->addLayout(column, 1);
 }
 
 void ConversationTurnView::showEvent(QShowEvent *event)

@@ -1,5 +1,6 @@
 #include "concept/DiscoveryNoteCard.h"
 
+#include "concept/ConceptMessageParts_p.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
 #include "model/discovery/WorkingNote.h"
@@ -15,31 +16,6 @@ namespace scrivet {
 using namespace detail;
 
 namespace {
-
-// A capsule behind a small upper-case word.
-class CapsuleLabel final : public QLabel {
-public:
-    CapsuleLabel(const QString &text, QColor fill, QWidget *parent) : QLabel(text, parent), m_fill(std::move(fill))
-    {
-        setContentsMargins(7, 2, 7, 2);
-        setTextFormat(Qt::PlainText);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-        painter.end();
-        QLabel::paintEvent(event);
-    }
-
-private:
-    QColor m_fill;
-};
 
 // The amber dot before "PINNED".
 class Dot final : public QWidget {

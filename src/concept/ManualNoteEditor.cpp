@@ -1,6 +1,7 @@
 #include "concept/ManualNoteEditor.h"
 
 #include "concept/core/ConceptViewModel.h"
+#include "design/FramedBox.h"
 #include "design/SelectionColors.h"
 #include "design/core/TextStyles.h"
 #include "shell/parts/RoomButton.h"
@@ -30,22 +31,6 @@ RoomButton::Look tagLook(bool active)
     return look;
 }
 
-// The editor's outlined paper.
-class EditorFrame final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(RoomColors::paper());
-        painter.setPen(QPen(RoomColors::ink(0.18), 0.5));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
-    }
-};
-
 } // namespace
 
 ManualNoteEditor::ManualNoteEditor(ConceptViewModel &viewModel, QWidget *parent)
@@ -56,7 +41,7 @@ ManualNoteEditor::ManualNoteEditor(ConceptViewModel &viewModel, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
-    auto *frame = new EditorFrame(this);
+    auto *frame = new FramedBox(4, RoomColors::paper(), RoomColors::ink(0.18), 0.5, this);
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(0, 0, 0, 0);
     m_editor = new QPlainTextEdit(frame);

@@ -16,14 +16,7 @@ using namespace detail;
 OpenerStreamingMessage::OpenerStreamingMessage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("openerStreamingMessage"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(new MentorBar(this));
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(22, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(mentorLabel(this));
+    QVBoxLayout *column = mentorMessageColumn(this);
     TextStyle fromStyle = TextStyles::sans(9, QFont::DemiBold);
     fromStyle.tracking = 1.2;
     m_fromPrompt = styledLabel(QStringLiteral("FROM YOUR PROMPT"), fromStyle, RoomColors::brown(), false, this);
@@ -33,7 +26,6 @@ OpenerStreamingMessage::OpenerStreamingMessage(QWidget *parent) : QWidget(parent
         {TextStyles::sans(15.5, QFont::Normal, FontDesign::serif).font(), RoomColors::ink(0.92), 6, 720, false}, this);
     m_body->setAccessibleDescription(QStringLiteral("Updating"));
     column->addWidget(m_body);
-    row->addLayout(column, 1);
 }
 
 std::optional<std::pair<qsizetype, qsizetype>> OpenerStreamingMessage::anchorRange(const QString &text,

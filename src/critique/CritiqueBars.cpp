@@ -2,6 +2,7 @@
 
 #include "critique/CritiqueParts.h"
 #include "critique/core/CritiqueViewModel.h"
+#include "design/FramedBox.h"
 #include "design/LinkButton.h"
 #include "design/PrimaryButton.h"
 #include "design/SecondaryButton.h"
@@ -61,11 +62,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-        painter.setPen(QPen(withOpacity(m_color, 0.35), 1));
-        painter.drawPath(path);
+        FramedBox::paint(painter, rect(), 4, Qt::transparent, withOpacity(m_color, 0.35), 1);
     }
 
 private:
@@ -148,12 +145,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-        painter.fillPath(path, Palette::sunken());
-        painter.setPen(QPen(Palette::rule(), 1));
-        painter.drawPath(path);
+        FramedBox::paint(painter, rect(), 4, Palette::sunken(), Palette::rule(), 1);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "design/TagEditorPopover.h"
+#include "design/FramedBox.h"
 
 #include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
@@ -111,23 +112,6 @@ protected:
     }
 };
 
-// The new-tag row's frame: a surface fill with a thin shade outline.
-class NewTagRow final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
-        painter.fillPath(shape, Palette::surface());
-        painter.strokePath(shape, QPen(Palette::shade(), 1));
-    }
-};
-
 // A one-pixel line on the shade colour.
 class Divider final : public QWidget {
 public:
@@ -188,7 +172,7 @@ TagEditorPopover::TagEditorPopover(Project *project, TagEditing &workspace, QWid
     column->addWidget(new Divider(this));
     column->addSpacing(8);
 
-    auto *newRow = new NewTagRow(this);
+    auto *newRow = new FramedBox(2, Palette::surface(), Palette::shade(), 1, this);
     auto *rowLayout = new QHBoxLayout(newRow);
     rowLayout->setContentsMargins(8, 6, 8, 6);
     rowLayout->setSpacing(6);

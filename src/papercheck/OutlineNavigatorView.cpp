@@ -1,5 +1,6 @@
 #include "papercheck/OutlineNavigatorView.h"
 
+#include "design/ClearLayout.h"
 #include "design/HoverButton.h"
 #include "design/core/Palette.h"
 #include "papercheck/PanelWidgets_p.h"
@@ -108,14 +109,7 @@ OutlineNavigatorView::OutlineNavigatorView(OutlineNavigatorModel *model, QWidget
 
 void OutlineNavigatorView::rebuild()
 {
-    while (QLayoutItem *item = m_stack->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_stack);
     const auto current = m_model->currentRow();
     for (const auto &row : m_model->rows()) {
         const bool isCurrent = current && current->paragraph == row.paragraph;

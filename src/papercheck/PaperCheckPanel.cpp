@@ -1,5 +1,6 @@
 #include "papercheck/PaperCheckPanel.h"
 
+#include "design/ClearLayout.h"
 #include "design/DisclosureHeader.h"
 #include "design/core/Motion.h"
 #include "design/core/Palette.h"
@@ -124,15 +125,7 @@ PaperCheckPanel::PaperCheckPanel(PaperCheckPanelModel *model, QWidget *parent)
 
 void PaperCheckPanel::rebuild()
 {
-    while (QLayoutItem *item = m_stack->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // Out of the tree at once, so lookups by name find only the new parts.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_stack);
     m_stack->addWidget(wordCountLine(m_model->check().wordCount, this));
     for (const Part part : m_model->visibleParts()) {
         if (part == Part::submission) { // always shown, right under the audit's parts

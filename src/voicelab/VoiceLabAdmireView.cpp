@@ -1,6 +1,7 @@
 #include "voicelab/VoiceLabAdmireView.h"
 
 #include "design/AlertSheet.h"
+#include "design/ClearLayout.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
 #include "design/TextField.h"
@@ -68,7 +69,7 @@ VoiceLabAdmireView::VoiceLabAdmireView(WorkspaceStore &workspace, std::function<
     m_author->setMaximumWidth(320);
     main->addWidget(m_author);
 
-    auto *box = new VoiceLabFieldBox;
+    auto *box = VoiceLabStyle::fieldBox();
     box->setMinimumHeight(180);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(14, 14, 14, 14);
@@ -132,7 +133,7 @@ void VoiceLabAdmireView::refreshFields()
 
 void VoiceLabAdmireView::refreshList()
 {
-    VoiceLabStyle::clearLayout(m_list);
+    clearLayout(m_list);
     for (const VoiceDecisions::AdmiredPassage &passage : m_model->passages()) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("admiredRow"));

@@ -1,6 +1,7 @@
 #include "voicelab/VoiceLabBlindTestView.h"
 
 #include "design/BusyIndicator.h"
+#include "design/ClearLayout.h"
 #include "design/FlowLayout.h"
 #include "design/FocusRing.h"
 #include "design/PaintedButton.h"
@@ -504,14 +505,7 @@ void VoiceLabBlindTestView::rebuildMargin()
         return;
     m_marginShown = shown;
     auto *stack = static_cast<QVBoxLayout *>(m_marginContent->layout());
-    while (QLayoutItem *item = stack->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(stack);
     stack->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("How the brief is doing")));
     VoiceLabText *tally = VoiceLabStyle::body(m_model->tallyLine(), 14);
     tally->setObjectName(QStringLiteral("blindTestTally"));

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 
+#include "design/FramedBox.h"
 #include "design/HoverButton.h"
 #include "design/core/Palette.h"
 #include "voicelab/VoiceLabStyle.h"
@@ -48,12 +49,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-        painter.fillPath(path, underMouse() && isEnabled() ? Palette::shade() : Palette::surface());
-        painter.setPen(QPen(hasFocus() ? Palette::accent() : Palette::hairline(), 1));
-        painter.drawPath(path);
+        FramedBox::paint(painter, rect(), 4, underMouse() && isEnabled() ? Palette::shade() : Palette::surface(),
+                         hasFocus() ? Palette::accent() : Palette::hairline(), 1);
     }
     void changeEvent(QEvent *event) override
     {

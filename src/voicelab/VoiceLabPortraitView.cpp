@@ -2,6 +2,7 @@
 
 #include "design/FlowLayout.h"
 #include "design/FocusRing.h"
+#include "design/FramedBox.h"
 
 #include "core/Clock.h"
 #include "design/AlertSheet.h"
@@ -154,27 +155,6 @@ protected:
 
 private:
     Shape m_shape;
-};
-
-// The highlight behind a row.
-class RowBackground final : public QWidget {
-public:
-    explicit RowBackground(bool highlighted) : m_highlighted(highlighted) { }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!m_highlighted)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(path, QColor(0xED, 0xEA, 0xE3));
-    }
-
-private:
-    bool m_highlighted;
 };
 
 // The rule under the kind picker.
@@ -592,7 +572,8 @@ QWidget *VoiceLabPortraitView::legend()
 QWidget *VoiceLabPortraitView::axisRow(const VoicePortraitModel::Snapshot &snapshot, VoiceAxis axis)
 {
     const VoicePortraitModel::Row row = m_model->row(snapshot, axis);
-    auto *background = new RowBackground(row.highlighted);
+    auto *background =
+        new FramedBox(8, row.highlighted ? QColor(0xED, 0xEA, 0xE3) : QColor(Qt::transparent), Qt::transparent, 0);
     background->setObjectName(QStringLiteral("axisRow-") + rawValue(axis));
     auto *layout = new QVBoxLayout(background);
     layout->setContentsMargins(8, 10, 8, 10);

@@ -1,6 +1,7 @@
 #include "voicelab/VoiceLabSamplesPanel.h"
 
 #include "design/AlertSheet.h"
+#include "design/ClearLayout.h"
 #include "design/FocusRing.h"
 #include "design/PaintedButton.h"
 #include "design/StyledLabel.h"
@@ -262,7 +263,7 @@ VoiceLabSamplesPanel::VoiceLabSamplesPanel(Callbacks callbacks, QWidget *parent)
 
 void VoiceLabSamplesPanel::setSamples(const QList<VoiceSample *> &samples)
 {
-    VoiceLabStyle::clearLayout(m_rows);
+    clearLayout(m_rows);
     m_count->setText(VoiceLabTrayModel::countText(samples.size()));
     for (const VoiceSample *sample : samples)
         m_rows->addWidget(new SampleRow(*sample, m_callbacks, this));

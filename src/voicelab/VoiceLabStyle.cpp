@@ -1,6 +1,7 @@
 #include "voicelab/VoiceLabStyle.h"
 
 #include "design/FocusRing.h"
+#include "design/FramedBox.h"
 #include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
@@ -227,17 +228,9 @@ QString twoLines(const QString &text, const QFont &font, int width)
         QFontMetrics(font).elidedText(flat.mid(second.textStart()), Qt::ElideRight, width);
 }
 
-void clearLayout(QLayout *layout)
+QWidget *fieldBox()
 {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
+    return new FramedBox(4, withOpacity(Qt::white, 0.6), Palette::hairline(), 1);
 }
 
 } // namespace VoiceLabStyle
@@ -335,15 +328,6 @@ void VoiceLabPlainButton::paintEvent(QPaintEvent *)
     painter.setPen(isHovering() ? m_color.darker(130) : m_color);
     painter.drawText(labelRect(), Qt::AlignLeft | Qt::AlignVCenter, text());
     paintFocusRing(painter, *this, QRectF(rect()), 2);
-}
-
-void VoiceLabFieldBox::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Palette::hairline(), 1));
-    painter.setBrush(withOpacity(Qt::white, 0.6));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
 }
 
 VoiceLabColumns::VoiceLabColumns(QWidget *parent) : QWidget(parent)

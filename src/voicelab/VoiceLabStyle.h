@@ -10,7 +10,6 @@
 
 class QFont;
 class QLabel;
-class QLayout;
 class QTextLayout;
 class QScrollArea;
 class QVBoxLayout;
@@ -72,9 +71,9 @@ VoiceLabText *aside(const QString &text);
 // The text on at most two lines of `width`, its line breaks read as spaces,
 // the second line cut with an ellipsis.
 QString twoLines(const QString &text, const QFont &font, int width);
-// Removes a layout's items, hiding their widgets and deleting them later
-// (the call may come from inside one of them).
-void clearLayout(QLayout *layout);
+// A box for the writer's own text: white at 60 % inside a 1 pt hairline,
+// corner radius 4.
+QWidget *fieldBox();
 
 } // namespace VoiceLabStyle
 
@@ -126,16 +125,6 @@ protected:
 
 private:
     QColor m_color;
-};
-
-// A box for the writer's own text: white at 60 % inside a 1 pt hairline,
-// corner radius 4.
-class VoiceLabFieldBox final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 };
 
 // The two-column page of every Voice Lab screen: the main column, at most

@@ -1,6 +1,7 @@
 #include "voicelab/VoiceLabTrayView.h"
 
 #include "design/AlertSheet.h"
+#include "design/ClearLayout.h"
 #include "design/TextField.h"
 #include "design/core/Palette.h"
 #include "model/voice/VoiceSample.h"
@@ -85,7 +86,7 @@ VoiceLabTrayView::~VoiceLabTrayView()
 
 void VoiceLabTrayView::showListeningCard()
 {
-    VoiceLabStyle::clearLayout(m_cardSlot);
+    clearLayout(m_cardSlot);
     if (const auto card = m_model->listeningCard()) {
         auto *widget = new VoiceLabNextStepCard(*card, false, true, [](auto) {});
         widget->setObjectName(QStringLiteral("listeningCard"));

@@ -1,5 +1,6 @@
 #include "voicelab/VoicePortraitParts.h"
 
+#include "design/FramedBox.h"
 #include "design/core/Palette.h"
 #include "papercheck/core/InlineMarkdown.h"
 #include "voicelab/VoiceLabStyle.h"
@@ -93,12 +94,7 @@ VoicePortraitCard::VoicePortraitCard(QWidget *parent) : QWidget(parent)
 void VoicePortraitCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    painter.fillPath(path, Palette::surface());
-    painter.setPen(QPen(Palette::hairline(), 1));
-    painter.drawPath(path);
+    FramedBox::paint(painter, rect(), 4, Palette::surface(), Palette::hairline(), 1);
 }
 
 VoicePortraitDivider::VoicePortraitDivider(QWidget *parent) : QWidget(parent)

@@ -175,7 +175,7 @@ VoiceSittingParagraphsStep::VoiceSittingParagraphsStep(WorkspaceStore &workspace
     auto *right = new QVBoxLayout;
     right->setSpacing(8);
     right->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("Yours")));
-    auto *box = new VoiceLabFieldBox;
+    auto *box = VoiceLabStyle::fieldBox();
     box->setMinimumHeight(280);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(14, 14, 14, 14);

@@ -1,5 +1,6 @@
 #include "voicelab/VoiceSittingParts.h"
 
+#include "design/ClearLayout.h"
 #include "design/FocusRing.h"
 #include "design/SelectionColors.h"
 #include "design/core/Palette.h"
@@ -142,7 +143,7 @@ void VoiceSittingDivider::paintEvent(QPaintEvent *)
 
 QVBoxLayout *VoiceSittingMargin::begin(const QString &key)
 {
-    VoiceLabStyle::clearLayout(m_margin);
+    clearLayout(m_margin);
     m_key = key;
     m_shown = true;
     m_content = new QWidget;

@@ -320,6 +320,7 @@ private slots:
         QVERIFY(add->isEnabled());
         QTest::mouseClick(add, Qt::LeftButton);
         QTRY_COMPARE(admire->findChildren<QWidget *>(QStringLiteral("admiredRow")).size(), 1);
+        QTRY_VERIFY(admire->findChild<QWidget *>(QStringLiteral("admiredRow"))->isVisible());
         QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-admire")));
     }
 

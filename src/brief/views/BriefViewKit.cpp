@@ -92,20 +92,6 @@ QWidget *holder(QLayout *layout, QWidget *parent)
     return widget;
 }
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        // Later, not now: the widget may be the one whose click led here.
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        } else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
-
 SymbolMark::SymbolMark(Symbol symbol, double size, const QColor &color, QWidget *parent, double rotation)
     : QWidget(parent)
     , m_symbol(symbol)
@@ -131,36 +117,6 @@ void SymbolMark::paintEvent(QPaintEvent *)
     painter.translate(centre);
     painter.rotate(m_rotation);
     paintSymbol(painter, m_symbol, QRectF(-m_size / 2, -m_size / 2, m_size, m_size), m_color);
-}
-
-FramedBox::FramedBox(double radius, const QColor &fill, const QColor &stroke, double strokeWidth, QWidget *parent)
-    : QWidget(parent)
-    , m_radius(radius)
-    , m_fill(fill)
-    , m_stroke(stroke)
-    , m_strokeWidth(strokeWidth)
-{
-}
-
-void FramedBox::setColors(const QColor &fill, const QColor &stroke)
-{
-    m_fill = fill;
-    m_stroke = stroke;
-    update();
-}
-
-void FramedBox::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double inset = m_strokeWidth / 2.0;
-    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    painter.setPen(m_strokeWidth > 0 && m_stroke.alpha() > 0 ? QPen(m_stroke, m_strokeWidth) : QPen(Qt::NoPen));
-    painter.setBrush(m_fill);
-    if (m_radius > 0)
-        painter.drawRoundedRect(box, m_radius, m_radius);
-    else
-        painter.drawRect(box);
 }
 
 ClickArea::ClickArea(std::function<void()> onClick, QWidget *parent) : QWidget(parent), m_onClick(std::move(onClick))

@@ -1,6 +1,8 @@
 #pragma once
 // Small building blocks the brief views share: styled plain-text labels,
 // captions, rules, symbol marks and framed boxes.
+#include "design/ClearLayout.h"
+#include "design/FramedBox.h"
 #include "design/core/Palette.h"
 #include "design/core/Symbol.h"
 #include "design/core/TextStyles.h"
@@ -31,7 +33,6 @@ QVBoxLayout *column(int spacing, QWidget *owner = nullptr);
 QHBoxLayout *row(int spacing, QWidget *owner = nullptr);
 // A widget holding a layout.
 QWidget *holder(QLayout *layout, QWidget *parent = nullptr);
-void clearLayout(QLayout *layout);
 
 // A symbol drawn in a fixed box.
 class SymbolMark final : public QWidget {
@@ -47,22 +48,6 @@ private:
     double m_size;
     QColor m_color;
     double m_rotation;
-};
-
-// A box that paints a rounded rectangle behind its content.
-class FramedBox : public QWidget {
-public:
-    FramedBox(double radius, const QColor &fill, const QColor &stroke, double strokeWidth, QWidget *parent = nullptr);
-    void setColors(const QColor &fill, const QColor &stroke);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    double m_radius;
-    QColor m_fill;
-    QColor m_stroke;
-    double m_strokeWidth;
 };
 
 // A chromeless clickable area around a layout.
