@@ -42,26 +42,6 @@ namespace scrivet {
 
 namespace {
 
-// The reading's sections in the parser's scan order.
-const QStringList &readingTags()
-{
-    static const QStringList tags{
-        QStringLiteral("readiness"),    QStringLiteral("numeric_score"), QStringLiteral("central_argument"),
-        QStringLiteral("opening_hook"), QStringLiteral("disengagement"), QStringLiteral("recipient_simulation"),
-        QStringLiteral("findings"),     QStringLiteral("rubric"),        QStringLiteral("confirmations"),
-        QStringLiteral("mechanics"),    QStringLiteral("full_critique"),
-    };
-    return tags;
-}
-
-// The sections whose text shows while it is being written.
-const QSet<QString> &liveSectionTags()
-{
-    static const QSet<QString> tags{QStringLiteral("central_argument"), QStringLiteral("opening_hook"),
-                                    QStringLiteral("recipient_simulation")};
-    return tags;
-}
-
 template <typename T>
 std::optional<T> decodeJSONText(const std::optional<QString> &text, T (*decode)(const QJsonValue &))
 {
@@ -93,15 +73,25 @@ CritiqueViewModel::CritiqueViewModel(CritiqueService critiqueService, CritiqueRe
                                      store::Context &modelContext, WorkspaceStore *workspace,
                                      AuditStreamer auditStreamer, const Clock &clock, QObject *parent)
     : QObject(parent)
-    , m_service(critiqueService)
     , m_store(std::move(critiqueStore))
     , m_context(modelContext)
     , m_workspace(workspace)
     , m_clock(clock)
     , m_sectionMemory(CritiqueSectionMemory::shared())
 {
-    if (Project *project = activeProject())
-        m_projectID = project->id();
+    m_reading = new CritiqueReadingRun(std::move(critiqueService), m_store, m_context, workspace, m_clock, this);
+    connect(m_reading, &CritiqueReadingRun::liveChanged, this, &CritiqueViewModel::liveChanged);
+    connect(m_reading, &CritiqueReadingRun::aggregateChanged, this, &CritiqueViewModel::aggregateChanged);
+    connect(m_reading, &CritiqueReadingRun::aggregateReset, this, &CritiqueViewModel::aggregateReset);
+    connect(m_reading, &CritiqueReadingRun::findingAppended, this, &CritiqueViewModel::findingAppended);
+    connect(m_reading, &CritiqueReadingRun::confirmationAppended, this, &CritiqueViewModel::confirmationAppended);
+    connect(m_reading, &CritiqueReadingRun::mechanicsAppended, this, &CritiqueViewModel::mechanicsAppended);
+    connect(m_reading, &CritiqueReadingRun::readingFollowed, this, [this] { setPhase(Phase::streaming()); });
+    connect(m_reading, &CritiqueReadingRun::ended, this, &CritiqueViewModel::readingEnded);
+    connect(m_reading, &CritiqueReadingRun::stoppedReading, this, [this] {
+        if (!isAuditing())
+            emit becameIdle();
+    });
     m_requirementsAudit = std::make_unique<CritiqueRequirementsAudit>(m_context, workspace, std::move(auditStreamer),
                                                                       m_clock, [this] { return save(); });
     connect(m_requirementsAudit.get(), &CritiqueRequirementsAudit::changed, this, &CritiqueViewModel::auditChanged);
@@ -118,15 +108,18 @@ CritiqueViewModel::CritiqueViewModel(CritiqueService critiqueService, CritiqueRe
         m_context, m_clock, [this] { return activeProject(); }, [this] { return save(); }, this);
     connect(m_recordActions, &CritiqueRecordActions::recordsChanged, this, &CritiqueViewModel::readingRecordsChanged);
     connect(m_recordActions, &CritiqueRecordActions::queuedIDsChanged, this, &CritiqueViewModel::queuedIDsChanged);
+    if (Project *project = activeProject()) {
+        m_projectID = project->id();
+        // A reading an earlier visit started: shown running, or what it left.
+        Prompt *prompt = m_workspace->activePrompt();
+        m_reading->takeUp(project->id(), prompt ? std::optional<QUuid>(prompt->id()) : std::nullopt);
+    }
 }
 
 CritiqueViewModel::~CritiqueViewModel()
 {
     if (m_recordActions->hasPendingNoteSave())
         save();
-    m_runStream.reset();
-    releaseRunHold(m_runHold);
-    releaseReadingHold();
 }
 
 // --- Observed setters.
@@ -192,20 +185,6 @@ void CritiqueViewModel::setActiveSection(CritiqueSection section)
         return;
     m_activeSection = section;
     emit activeSectionChanged();
-}
-
-void CritiqueViewModel::setCurrentSection(const std::optional<QString> &tag)
-{
-    if (m_currentSection == tag)
-        return;
-    m_currentSection = tag;
-    emit liveChanged();
-}
-
-void CritiqueViewModel::setLiveSection(const std::optional<LiveSection> &live)
-{
-    m_liveSection = live;
-    emit liveChanged();
 }
 
 void CritiqueViewModel::setMechanicsAtReading(const std::optional<MechanicsAtReading> &value)
@@ -542,17 +521,7 @@ std::optional<QString> CritiqueViewModel::closingLetter(const CritiqueResult &re
 
 std::optional<QString> CritiqueViewModel::latestOpenedSection(QStringView text)
 {
-    std::optional<QString> found;
-    qsizetype furthest = -1;
-    for (const QString &tag : readingTags()) {
-        const QString opening = QLatin1Char('<') + tag + QLatin1Char('>');
-        const qsizetype at = text.lastIndexOf(opening);
-        if (at > furthest) {
-            furthest = at;
-            found = tag;
-        }
-    }
-    return found;
+    return CritiqueReadingRun::latestOpenedSection(text);
 }
 
 QString CritiqueViewModel::readerNoun() const
@@ -704,8 +673,9 @@ void CritiqueViewModel::chooseInitialSection()
 
 bool CritiqueViewModel::shouldReadOnOpen() const
 {
+    // Never over a reading still running or a failure it left.
     Draft *newest = newestLiveDraft();
-    return newest && newest->critiques().isEmpty();
+    return m_phase.is(Phase::Kind::idle) && newest && newest->critiques().isEmpty();
 }
 
 // --- Recipient and anchors.
@@ -730,7 +700,8 @@ std::optional<CritiqueAnchor> CritiqueViewModel::priorAnchor(const std::optional
         return std::nullopt;
     const std::optional<Recipient> before = earlier->recipient();
     const std::optional<QString> beforeText = before ? before->promptContext() : std::nullopt;
-    const std::optional<QString> nowText = m_runRecipient ? m_runRecipient->promptContext() : std::nullopt;
+    const std::optional<Recipient> &now = runRecipient();
+    const std::optional<QString> nowText = now ? now->promptContext() : std::nullopt;
     return CritiqueAnchor::fromReading(*earlier, beforeText == nowText);
 }
 
@@ -876,7 +847,7 @@ void CritiqueViewModel::cancelRequirementsAudit()
 
 void CritiqueViewModel::attachRequirementsAudit(CritiqueResult &reading)
 {
-    m_requirementsAudit->attach(reading, m_runBody);
+    m_requirementsAudit->attach(reading, m_reading->runBody());
 }
 
 bool CritiqueViewModel::isReusableAudit(const RequirementsAudit &audit, const BriefChecklist &checklist,
@@ -888,35 +859,6 @@ bool CritiqueViewModel::isReusableAudit(const RequirementsAudit &audit, const Br
 QString CritiqueViewModel::auditFailureText(const LLMError &error)
 {
     return CritiqueRequirementsAudit::failureText(error);
-}
-
-// --- Holds.
-
-void CritiqueViewModel::takeReadingHold()
-{
-    if (!m_workspace)
-        return;
-    BackgroundLLMGate &gate = m_workspace->backgroundLLM();
-    const std::optional<BackgroundLLMGate::Hold> previous = m_readingHold;
-    m_readingHold = gate.hold(QStringLiteral("critique reading"));
-    gate.release(previous);
-}
-
-void CritiqueViewModel::releaseReadingHold()
-{
-    if (m_workspace)
-        m_workspace->backgroundLLM().release(m_readingHold);
-    m_readingHold.reset();
-}
-
-void CritiqueViewModel::releaseRunHold(const std::optional<BackgroundLLMGate::Hold> &hold)
-{
-    if (!hold)
-        return;
-    if (m_workspace)
-        m_workspace->backgroundLLM().release(hold);
-    if (m_readingHold == hold)
-        m_readingHold.reset();
 }
 
 } // namespace scrivet
