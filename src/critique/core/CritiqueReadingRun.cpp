@@ -106,6 +106,7 @@ struct CritiqueReadingRun::Landing {
     UnstoredCritique reading;
     std::optional<CritiqueAggregate> completed;
     std::optional<BackgroundLLMGate::Hold> hold;
+    CritiqueReadingRun::Attacher attach;
     QFuture<void> run;
 };
 
@@ -166,6 +167,7 @@ void CritiqueReadingRun::releaseHold()
 void CritiqueReadingRun::prepare(const Setup &setup)
 {
     m_unstored.reset();
+    m_attach = {};
     m_setup = setup;
     m_rawBuffer.clear();
     m_aggregate = CritiqueAggregate();
@@ -197,10 +199,11 @@ void CritiqueReadingRun::prepare(const Setup &setup)
     m_lastRunTiming = timing;
 }
 
-void CritiqueReadingRun::open(const CritiqueService::Request &request)
+void CritiqueReadingRun::open(const CritiqueService::Request &request, Attacher attach)
 {
     if (!m_workspace)
         return;
+    m_attach = attach;
     auto landing = std::make_shared<Landing>();
     landing->reading.projectID = m_setup.projectID;
     landing->reading.reading.draftBody = m_setup.body;
@@ -209,6 +212,7 @@ void CritiqueReadingRun::open(const CritiqueService::Request &request)
     landing->reading.reading.includeMechanics = m_setup.includeMechanics;
     landing->reading.reading.sectionScope = m_setup.sectionScope;
     landing->hold = m_hold;
+    landing->attach = std::move(attach);
     m_landing = landing;
 
     QPointer<CritiqueReadingRun> self(this);
@@ -245,6 +249,8 @@ void CritiqueReadingRun::open(const CritiqueService::Request &request)
                 ending = storeCritique(*unstored, *context, store, clock);
                 if (ending.kind != Ending::Kind::failed)
                     unstored.reset();
+                if (ending.outcome.result && landing->attach)
+                    landing->attach(*ending.outcome.result, landing->reading.reading.draftBody);
             }
             if (self && self->m_landing == landing) {
                 self->landed(ending, unstored);
@@ -339,8 +345,11 @@ void CritiqueReadingRun::storeAgain()
     if (!m_unstored || !m_context)
         return;
     const Ending ending = storeCritique(*m_unstored, *m_context, m_store, m_clock);
-    if (ending.kind != Ending::Kind::failed)
+    if (ending.kind != Ending::Kind::failed) {
+        if (ending.outcome.result && m_attach)
+            m_attach(*ending.outcome.result, m_unstored->reading.draftBody);
         m_unstored.reset();
+    }
     emit ended(ending);
 }
 

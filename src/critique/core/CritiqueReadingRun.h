@@ -23,6 +23,7 @@
 namespace scrivet {
 
 class Clock;
+class CritiqueResult;
 class WorkspaceStore;
 template <typename Partial>
 class PartialStream;
@@ -48,6 +49,9 @@ class CritiqueReadingRun final : public QObject {
 
 public:
     using Streamer = std::function<std::unique_ptr<PartialStream<CritiquePartial>>(const CritiqueService::Request &)>;
+    // Gives a stored reading what waits to go with it (its requirements
+    // audit), with the text it read.
+    using Attacher = std::function<void(CritiqueResult &reading, const QString &readBody)>;
 
     struct LiveSection {
         QString tag;
@@ -118,8 +122,9 @@ public:
     // A finished reading the store did not take is given up; one whose
     // records went in stays pending in the context all the same.
     void prepare(const Setup &setup);
-    // Starts the prepared run's stream.
-    void open(const CritiqueService::Request &request);
+    // Starts the prepared run's stream; `attach`, if any, runs with the
+    // reading once it is stored.
+    void open(const CritiqueService::Request &request, Attacher attach = {});
     // Stops the run shown: nothing of it arrives or lands any more.
     void stop();
     // Shows what runs or landed for the piece and prompt shown: a reading
@@ -190,6 +195,8 @@ private:
     // shown running.
     std::optional<std::pair<QUuid, std::optional<QUuid>>> m_followed;
     std::optional<UnstoredCritique> m_unstored;
+    // What goes with the run's reading once it is stored.
+    Attacher m_attach;
 };
 
 } // namespace scrivet

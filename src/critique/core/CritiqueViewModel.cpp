@@ -845,11 +845,6 @@ void CritiqueViewModel::cancelRequirementsAudit()
     m_requirementsAudit->cancel();
 }
 
-void CritiqueViewModel::attachRequirementsAudit(CritiqueResult &reading)
-{
-    m_requirementsAudit->attach(reading, m_reading->runBody());
-}
-
 bool CritiqueViewModel::isReusableAudit(const RequirementsAudit &audit, const BriefChecklist &checklist,
                                         const QString &hash)
 {

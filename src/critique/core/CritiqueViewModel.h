@@ -145,7 +145,7 @@ public:
     bool auditInProgress() const { return m_requirementsAudit->inProgress(); }
     const std::optional<QString> &auditFailureMessage() const { return m_requirementsAudit->failureMessage(); }
     bool isAuditing() const { return m_requirementsAudit->isAuditing(); }
-    const std::optional<QUuid> &critiqueAwaitingAuditID() const { return m_requirementsAudit->awaitingReadingID(); }
+    std::optional<QUuid> critiqueAwaitingAuditID() const { return m_requirementsAudit->awaitingReadingID(); }
     const std::optional<QUuid> &selectedReadingID() const { return m_selectedReadingID; }
     void setSelectedReadingID(const std::optional<QUuid> &id);
     CritiqueSection activeSection() const { return m_activeSection; }
@@ -297,8 +297,6 @@ private:
     Draft *newestLiveDraft() const;
     QHash<QString, QString> criterionNames() const;
     std::optional<qint64> wordLimit() const;
-
-    void attachRequirementsAudit(CritiqueResult &reading);
 
     void noteBusyChanged(bool wasBusy);
 

@@ -120,10 +120,16 @@ void CritiqueViewModel::startReading(bool secondRead, const std::optional<Critiq
     request.includeMechanics = project->critiqueIncludesMechanics();
     request.sectionScope = section;
 
-    m_reading->open(request);
-
-    if (!section)
+    // The audit beside a whole-draft reading goes with it once both are in.
+    auto attach = std::make_shared<CritiqueReadingRun::Attacher>();
+    m_reading->open(request, [attach](CritiqueResult &reading, const QString &readBody) {
+        if (*attach)
+            (*attach)(reading, readBody);
+    });
+    if (!section) {
         startRequirementsAudit(*project);
+        *attach = m_requirementsAudit->attacher();
+    }
 }
 
 void CritiqueViewModel::stopReading()
@@ -166,8 +172,6 @@ void CritiqueViewModel::finishStoredReading(const CritiquePersistence::Outcome &
     if (runSectionScope()) {
         setSelectedReadingID(outcome.critiqueID);
         setActiveSection(CritiqueSection::findings);
-    } else if (outcome.result) {
-        attachRequirementsAudit(*outcome.result);
     }
     m_sectionMemory->seenReadings.insert(outcome.critiqueID);
     setPhase(Phase::completed(outcome.critiqueID));

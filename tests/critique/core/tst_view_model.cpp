@@ -629,6 +629,40 @@ private slots:
         QCOMPARE(env.auditLLM.server.requests().size(), 1);
     }
 
+    // The audit beside a reading belongs to the piece too: the screen left
+    // while both run, the audit still goes with the stored reading,
+    // whichever ends first.
+    void anAuditOutlivesTheScreen_data()
+    {
+        QTest::addColumn<bool>("readingFirst");
+        QTest::newRow("reading first") << true;
+        QTest::newRow("audit first") << false;
+    }
+    void anAuditOutlivesTheScreen()
+    {
+        QFETCH(bool, readingFirst);
+        CritiqueEnv env;
+        Project *p = env.piece(threeParagraphs, WritingType::academicPaper);
+        env.addBrief(p);
+        env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), readingFirst ? 10 : 60));
+        env.auditLLM.server.enqueue(auditReply(readingFirst ? 400 : 0));
+        CritiqueViewModel &vm = env.make();
+        vm.seedDraft();
+        vm.startReading(false, std::nullopt);
+        QVERIFY(vm.isReading() && vm.isAuditing());
+        env.viewModel.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(env.workspace().pieceWork().runningCount(p->id()) == 0, 10000);
+        QVERIFY(env.workspace().backgroundLLM().isClear());
+        QVERIFY(!env.context().hasChanges());
+        CritiqueViewModel &back = env.make();
+        QVERIFY(back.latestReading());
+        QVERIFY(back.latestReading()->requirementsAuditJSON());
+        const std::optional<RequirementsAudit> stored =
+            RequirementsAudit::decoded(back.latestReading()->requirementsAuditJSON()->toUtf8());
+        QVERIFY(stored && stored->isComplete);
+        QCOMPARE(env.auditLLM.server.requests().size(), 1);
+    }
+
     void auditFailure()
     {
         CritiqueEnv env;
