@@ -344,6 +344,7 @@ private slots:
 
         auto again = env.open();
         QVERIFY(shown<StreamingProgress>(*again));
+        QVERIFY(windowScreenshot(again.get(), screenSize, QStringLiteral("critique-reading-taken-up")));
         QVERIFY(env.waitIdle(*again));
         QCOMPARE(env.llm.server.requests().size(), 1);
         QVERIFY(env.workspace().backgroundLLM().isClear());

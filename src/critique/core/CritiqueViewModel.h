@@ -59,10 +59,11 @@ class Context;
 // audit beside a reading, and the notes' actions. Every observed field's
 // setter compares before it notifies. Main thread only.
 //
-// Each reading and each audit carries a run number; a stopped or superseded
-// run's late events find another number and change nothing. Work that ends
-// after the writer moved on writes into the piece it started from, fetched
-// again by id, or nowhere when it is gone.
+// The reading (CritiqueReadingRun) and the audit (CritiqueRequirementsAudit)
+// belong to the piece, not to the screen: they run on the workspace's piece
+// work and write into the piece they started from, fetched again by id, or
+// nowhere when it is gone; a view model made while a reading of its piece
+// still runs shows it running, then what landed.
 class CritiqueViewModel final : public QObject {
     Q_OBJECT
 

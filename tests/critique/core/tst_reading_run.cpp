@@ -135,6 +135,25 @@ private slots:
         QVERIFY(!later->isReading());
     }
 
+    // Stop on a screen that came back stops the piece's reading itself.
+    void stoppingATakenUpRun()
+    {
+        ReadingRunEnv env;
+        Project *p = env.piece();
+        auto run = env.makeRun();
+        env.start(*run, *p);
+        run.reset();
+        auto back = env.makeRun();
+        back->takeUp(p->id(), env.workspace().activePrompt()->id());
+        QVERIFY(back->isReading());
+        back->stop();
+        QVERIFY(!back->isReading());
+        QTRY_COMPARE(env.workspace().pieceWork().runningCount(p->id()), 0);
+        QVERIFY(!env.feed->isActive());
+        QVERIFY(env.context().fetch<CritiqueResult>().isEmpty());
+        QVERIFY(env.workspace().backgroundLLM().isClear());
+    }
+
     // Stopping cancels the run: nothing lands, no sentence is left, the
     // hold goes at once.
     void stoppingLandsNothing()
