@@ -104,6 +104,11 @@ CritiqueViewModel::CritiqueViewModel(CritiqueService critiqueService, CritiqueRe
     m_readerChoice = new CritiqueReaderChoice(this);
     connect(m_readerChoice, &CritiqueReaderChoice::recipientChanged, this, &CritiqueViewModel::recipientChanged);
     connect(m_readerChoice, &CritiqueReaderChoice::archetypesChanged, this, &CritiqueViewModel::archetypesChanged);
+    m_grammarCheck =
+        new CritiqueGrammarCheck({[this] { return activeProject(); }, [this] { return latestReading(); },
+                                  [this] { return m_phase.is(Phase::Kind::streaming); }, [this] { return save(); }},
+                                 this);
+    connect(m_grammarCheck, &CritiqueGrammarCheck::changed, this, &CritiqueViewModel::mechanicsChanged);
     m_recordActions = new CritiqueRecordActions(
         m_context, m_clock, [this] { return activeProject(); }, [this] { return save(); }, this);
     connect(m_recordActions, &CritiqueRecordActions::recordsChanged, this, &CritiqueViewModel::readingRecordsChanged);
@@ -189,10 +194,7 @@ void CritiqueViewModel::setActiveSection(CritiqueSection section)
 
 void CritiqueViewModel::setMechanicsAtReading(const std::optional<MechanicsAtReading> &value)
 {
-    if (m_mechanicsAtReading == value)
-        return;
-    m_mechanicsAtReading = value;
-    emit mechanicsChanged();
+    m_grammarCheck->setAtReading(value);
 }
 
 void CritiqueViewModel::setNotice(const QString &notice)
@@ -712,54 +714,29 @@ std::optional<QString> CritiqueViewModel::namedRecipientDescriptor() const
 
 void CritiqueViewModel::recordMechanicsAtReading(bool previous)
 {
-    if (m_phase.is(Phase::Kind::streaming))
-        return;
-    CritiqueResult *latest = latestReading();
-    if (!latest)
-        return;
-    if (m_mechanicsAtReading && m_mechanicsAtReading->readingID == latest->id())
-        return;
-    setMechanicsAtReading(MechanicsAtReading{latest->id(), previous});
+    m_grammarCheck->recordAtReading(previous);
 }
 
 std::optional<bool> CritiqueViewModel::latestReadingIncludedMechanics() const
 {
-    CritiqueResult *latest = latestReading();
-    if (!latest)
-        return std::nullopt;
-    if (const std::optional<bool> ran = ranGrammarCheck(*latest))
-        return ran;
-    if (m_mechanicsAtReading && m_mechanicsAtReading->readingID == latest->id())
-        return m_mechanicsAtReading->value;
-    return std::nullopt;
+    return m_grammarCheck->latestReadingIncluded();
 }
 
 // --- Grammar check and word count.
 
 bool CritiqueViewModel::includeMechanics() const
 {
-    Project *project = activeProject();
-    return project && project->critiqueIncludesMechanics();
+    return m_grammarCheck->includeMechanics();
 }
 
 void CritiqueViewModel::setIncludeMechanics(bool value)
 {
-    Project *project = activeProject();
-    if (!project || project->critiqueIncludesMechanics() == value)
-        return;
-    recordMechanicsAtReading(project->critiqueIncludesMechanics());
-    project->critiqueIncludesMechanics.set(value);
-    save();
-    emit mechanicsChanged();
+    m_grammarCheck->setIncludeMechanics(value);
 }
 
 MechanicsNoteState CritiqueViewModel::mechanicsNoteState() const
 {
-    const bool next = includeMechanics();
-    const std::optional<bool> last = latestReadingIncludedMechanics();
-    if (!last || *last == next || m_phase.is(Phase::Kind::streaming))
-        return MechanicsNoteState::none;
-    return next ? MechanicsNoteState::onForNextReading : MechanicsNoteState::offForNextReading;
+    return m_grammarCheck->noteState();
 }
 
 QString CritiqueViewModel::wordCountLabel() const

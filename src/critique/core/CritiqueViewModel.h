@@ -2,6 +2,7 @@
 
 #include "app/CritiqueResultStore.h"
 #include "brief/engine/RequirementsAudit.h"
+#include "critique/core/CritiqueGrammarCheck.h"
 #include "critique/core/CritiqueReaderChoice.h"
 #include "critique/core/CritiqueReadingRun.h"
 #include "critique/core/CritiqueRecordActions.h"
@@ -84,11 +85,7 @@ public:
 
     using LiveSection = CritiqueReadingRun::LiveSection;
 
-    struct MechanicsAtReading {
-        QUuid readingID;
-        bool value = false;
-        friend bool operator==(const MechanicsAtReading &, const MechanicsAtReading &) = default;
-    };
+    using MechanicsAtReading = CritiqueGrammarCheck::AtReading;
 
     // Opens a requirements audit's stream; the call runs inside the stream.
     using AuditStreamer = CritiqueRequirementsAudit::Streamer;
@@ -152,7 +149,7 @@ public:
     CritiqueSection activeSection() const { return m_activeSection; }
     const QSet<QUuid> &queuedFindingIDs() const { return m_recordActions->queuedFindingIDs(); }
     const QSet<QUuid> &queuedConfirmationIDs() const { return m_recordActions->queuedConfirmationIDs(); }
-    const std::optional<MechanicsAtReading> &mechanicsAtReading() const { return m_mechanicsAtReading; }
+    const std::optional<MechanicsAtReading> &mechanicsAtReading() const { return m_grammarCheck->atReading(); }
     // The one line the screen shows about records that could not be saved
     // or had to go elsewhere; empty while all is well.
     const QString &notice() const { return m_notice; }
@@ -316,7 +313,6 @@ private:
     std::optional<QString> m_sampleLoadError;
     std::optional<QUuid> m_selectedReadingID;
     CritiqueSection m_activeSection = CritiqueSection::findings;
-    std::optional<MechanicsAtReading> m_mechanicsAtReading;
     QString m_notice;
     std::optional<QUuid> m_projectID;
 
@@ -340,6 +336,8 @@ private:
     CritiqueReaderChoice *m_readerChoice = nullptr;
     // Pins, dismissals, notes and the discussion queue of the shown reading.
     CritiqueRecordActions *m_recordActions = nullptr;
+    // Whether readings check grammar and citations.
+    CritiqueGrammarCheck *m_grammarCheck = nullptr;
 };
 
 } // namespace scrivet
