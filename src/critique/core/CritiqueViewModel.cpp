@@ -62,11 +62,6 @@ QList<CritiqueRubricLine> decodedRubricLines(const CritiqueResult &reading)
     return QList<CritiqueRubricLine>(lines->begin(), lines->end());
 }
 
-bool isWholePaperReading(const CritiqueResult &reading)
-{
-    return !reading.sectionScopeJSON();
-}
-
 } // namespace
 
 CritiqueViewModel::CritiqueViewModel(CritiqueService critiqueService, CritiqueResultStore critiqueStore,
@@ -104,6 +99,8 @@ CritiqueViewModel::CritiqueViewModel(CritiqueService critiqueService, CritiqueRe
     m_readerChoice = new CritiqueReaderChoice(this);
     connect(m_readerChoice, &CritiqueReaderChoice::recipientChanged, this, &CritiqueViewModel::recipientChanged);
     connect(m_readerChoice, &CritiqueReaderChoice::archetypesChanged, this, &CritiqueViewModel::archetypesChanged);
+    m_readings = new CritiqueReadings({[this] { return activeProject(); }, [this] { return criterionNames(); }}, this);
+    connect(m_readings, &CritiqueReadings::selectionChanged, this, &CritiqueViewModel::selectedReadingChanged);
     m_grammarCheck =
         new CritiqueGrammarCheck({[this] { return activeProject(); }, [this] { return latestReading(); },
                                   [this] { return m_phase.is(Phase::Kind::streaming); }, [this] { return save(); }},
@@ -170,12 +167,8 @@ void CritiqueViewModel::setRecipientArchetypes(const QList<RecipientArchetype> &
 
 void CritiqueViewModel::setSelectedReadingID(const std::optional<QUuid> &id)
 {
-    if (m_selectedReadingID == id)
-        return;
-    m_selectedReadingID = id;
-    emit selectedReadingChanged();
+    m_readings->setSelectedID(id);
 }
-
 void CritiqueViewModel::setPhase(const Phase &phase)
 {
     if (m_phase == phase)
@@ -226,91 +219,42 @@ Project *CritiqueViewModel::activeProject() const
 
 Draft *CritiqueViewModel::newestLiveDraft() const
 {
-    Project *project = activeProject();
-    if (!project)
-        return nullptr;
-    Draft *newest = nullptr;
-    for (Draft *draft : project->liveDrafts()) {
-        if (!newest || draft->createdAt() > newest->createdAt())
-            newest = draft;
-    }
-    return newest;
+    return m_readings->newestLiveDraft();
 }
 
 CritiqueResult *CritiqueViewModel::latestReading() const
 {
-    Draft *draft = newestLiveDraft();
-    return draft ? draft->latestWholePaperCritique() : nullptr;
+    return m_readings->latest();
 }
 
 CritiqueResult *CritiqueViewModel::latestSectionReading() const
 {
-    if (latestReading())
-        return nullptr;
-    Draft *draft = newestLiveDraft();
-    if (!draft)
-        return nullptr;
-    CritiqueResult *latest = nullptr;
-    for (CritiqueResult *reading : draft->critiques()) {
-        if (isWholePaperReading(*reading))
-            continue;
-        if (!latest || reading->createdAt() > latest->createdAt())
-            latest = reading;
-    }
-    return latest;
+    return m_readings->latestSection();
 }
 
 QList<CritiqueResult *> CritiqueViewModel::readings() const
 {
-    Project *project = activeProject();
-    return project ? critiqueReadings(*project) : QList<CritiqueResult *>();
+    return m_readings->all();
 }
 
 QList<CritiqueReadingSummary> CritiqueViewModel::readingSummaries() const
 {
-    const QHash<QString, QString> names = criterionNames();
-    CritiqueResult *latest = latestReading();
-    QList<CritiqueReadingSummary> summaries;
-    for (CritiqueResult *reading : readings())
-        summaries.append(CritiqueReadingSummary::of(*reading, names, reading == latest));
-    return summaries;
+    return m_readings->summaries();
 }
 
 CritiqueResult *CritiqueViewModel::displayedReading() const
 {
-    CritiqueResult *latest = latestReading();
-    if (m_selectedReadingID && (!latest || latest->id() != *m_selectedReadingID)) {
-        for (CritiqueResult *reading : readings()) {
-            if (reading->id() == *m_selectedReadingID)
-                return reading;
-        }
-    }
-    if (latest)
-        return latest;
-    return latestSectionReading();
+    return m_readings->displayed();
 }
 
 bool CritiqueViewModel::isViewingEarlierReading() const
 {
-    CritiqueResult *shown = displayedReading();
-    if (!shown)
-        return false;
-    CritiqueResult *latest = latestReading();
-    return !latest || latest->id() != shown->id();
+    return m_readings->isViewingEarlier();
 }
 
 bool CritiqueViewModel::isReadOnly() const
 {
-    CritiqueResult *shown = displayedReading();
-    if (!shown || !isViewingEarlierReading())
-        return false;
-    if (isWholePaperReading(*shown))
-        return true;
-    Draft *own = shown->draft();
-    Draft *newest = newestLiveDraft();
-    const std::optional<QUuid> ownID = own ? std::optional<QUuid>(own->id()) : std::nullopt;
-    const std::optional<QUuid> newestID = newest ? std::optional<QUuid>(newest->id()) : std::nullopt;
-    return ownID != newestID;
+    return m_readings->isReadOnly();
 }
 
 QString CritiqueViewModel::shownText() const
@@ -567,9 +511,8 @@ void CritiqueViewModel::showSection(CritiqueSection section)
 
 void CritiqueViewModel::selectReading(const QUuid &id)
 {
-    CritiqueResult *latest = latestReading();
-    setSelectedReadingID(latest && latest->id() == id ? std::nullopt : std::optional<QUuid>(id));
-    if (CritiqueResult *shown = displayedReading(); shown && !isWholePaperReading(*shown))
+    m_readings->select(id);
+    if (CritiqueResult *shown = displayedReading(); shown && !CritiqueReadings::isWholePaper(*shown))
         setActiveSection(CritiqueSection::findings);
 }
 

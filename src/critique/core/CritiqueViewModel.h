@@ -5,6 +5,7 @@
 #include "critique/core/CritiqueGrammarCheck.h"
 #include "critique/core/CritiqueReaderChoice.h"
 #include "critique/core/CritiqueReadingRun.h"
+#include "critique/core/CritiqueReadings.h"
 #include "critique/core/CritiqueRecordActions.h"
 #include "critique/core/CritiqueRequirementsAudit.h"
 #include "critique/core/RecipientArchetype.h"
@@ -144,7 +145,7 @@ public:
     const std::optional<QString> &auditFailureMessage() const { return m_requirementsAudit->failureMessage(); }
     bool isAuditing() const { return m_requirementsAudit->isAuditing(); }
     std::optional<QUuid> critiqueAwaitingAuditID() const { return m_requirementsAudit->awaitingReadingID(); }
-    const std::optional<QUuid> &selectedReadingID() const { return m_selectedReadingID; }
+    const std::optional<QUuid> &selectedReadingID() const { return m_readings->selectedID(); }
     void setSelectedReadingID(const std::optional<QUuid> &id);
     CritiqueSection activeSection() const { return m_activeSection; }
     const QSet<QUuid> &queuedFindingIDs() const { return m_recordActions->queuedFindingIDs(); }
@@ -311,7 +312,6 @@ private:
     Phase m_phase;
     QList<SampleFixture> m_samples;
     std::optional<QString> m_sampleLoadError;
-    std::optional<QUuid> m_selectedReadingID;
     CritiqueSection m_activeSection = CritiqueSection::findings;
     QString m_notice;
     std::optional<QUuid> m_projectID;
@@ -336,6 +336,8 @@ private:
     CritiqueReaderChoice *m_readerChoice = nullptr;
     // Pins, dismissals, notes and the discussion queue of the shown reading.
     CritiqueRecordActions *m_recordActions = nullptr;
+    // The piece's kept readings and the one picked.
+    CritiqueReadings *m_readings = nullptr;
     // Whether readings check grammar and citations.
     CritiqueGrammarCheck *m_grammarCheck = nullptr;
 };
