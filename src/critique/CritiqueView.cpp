@@ -7,7 +7,6 @@
 #include "critique/CritiqueParts.h"
 #include "critique/RecipientSurface.h"
 #include "critique/StreamingProgress.h"
-#include "critique/core/CritiqueKeeper.h"
 #include "critique/core/CritiqueViewModel.h"
 #include "critique/core/RecipientArchetype.h"
 #include "critique/engine/FixtureLoader.h"
@@ -102,8 +101,6 @@ CritiqueView::~CritiqueView()
     if (m_viewModel) {
         m_viewModel->disconnect(this);
         m_viewModel->flushNotes();
-        if ((m_viewModel->isBusy() || m_viewModel->holdsUnstoredReading()) && m_viewModel->workspace())
-            CritiqueKeeper::of(*m_viewModel->workspace()).keep(std::move(m_viewModel));
     }
 }
 
@@ -127,41 +124,35 @@ void CritiqueView::leaving()
 void CritiqueView::setUp()
 {
     WorkspaceStore &workspace = m_context.workspace;
-    Project *project = workspace.activeProject();
-    if (project)
-        m_viewModel = CritiqueKeeper::of(workspace).take(project->id());
-    const bool takenUp = m_viewModel != nullptr;
     std::optional<QString> fallbackNotice;
-    if (!m_viewModel) {
-        std::optional<CritiqueResultStore> store;
-        try {
-            store.emplace();
-        } catch (const FileError &error) {
-            const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("ScrivetCritiques"));
-            QDir().mkpath(folder);
-            qCWarning(lcCritique) << "critiques folder unusable, readings go to" << folder << ":" << error.detail();
-            store.emplace(folder);
-            fallbackNotice = QStringLiteral("Couldn't use the critiques folder, so this visit's readings are kept in "
-                                            "a temporary folder: ") +
-                folder;
-        }
-        LLMClient &client = m_context.llmClient;
-        const Clock &clock = m_context.clock;
-        m_viewModel = std::make_unique<CritiqueViewModel>(
-            CritiqueService(client), *store, workspace.modelContext(), &workspace,
-            [&client, &clock](const RequirementsAuditService::Request &request) {
-                return RequirementsAuditService(client).stream(request, clock.now());
-            },
-            clock);
-        m_viewModel->loadSamples(FixtureLoader());
-        m_viewModel->setRecipientArchetypes(loadRecipientArchetypes());
-        m_viewModel->seedDraft();
-        m_viewModel->seedRecipient();
-        m_viewModel->refreshQueuedIDs();
-        m_viewModel->chooseInitialSection();
-        if (fallbackNotice)
-            m_viewModel->setNotice(*fallbackNotice);
+    std::optional<CritiqueResultStore> store;
+    try {
+        store.emplace();
+    } catch (const FileError &error) {
+        const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("ScrivetCritiques"));
+        QDir().mkpath(folder);
+        qCWarning(lcCritique) << "critiques folder unusable, readings go to" << folder << ":" << error.detail();
+        store.emplace(folder);
+        fallbackNotice = QStringLiteral("Couldn't use the critiques folder, so this visit's readings are kept in "
+                                        "a temporary folder: ") +
+            folder;
     }
+    LLMClient &client = m_context.llmClient;
+    const Clock &clock = m_context.clock;
+    m_viewModel = std::make_unique<CritiqueViewModel>(
+        CritiqueService(client), *store, workspace.modelContext(), &workspace,
+        [&client, &clock](const RequirementsAuditService::Request &request) {
+            return RequirementsAuditService(client).stream(request, clock.now());
+        },
+        clock);
+    m_viewModel->loadSamples(FixtureLoader());
+    m_viewModel->setRecipientArchetypes(loadRecipientArchetypes());
+    m_viewModel->seedDraft();
+    m_viewModel->seedRecipient();
+    m_viewModel->refreshQueuedIDs();
+    m_viewModel->chooseInitialSection();
+    if (fallbackNotice)
+        m_viewModel->setNotice(*fallbackNotice);
     m_nudgeModel = std::make_unique<GenericFeedbackNudgeModel>(workspace);
 
     CritiqueViewModel *vm = m_viewModel.get();
@@ -174,7 +165,7 @@ void CritiqueView::setUp()
     m_notice->setText(vm->notice());
     m_notice->setVisible(!vm->notice().isEmpty());
     showContent();
-    if (!takenUp && vm->shouldReadOnOpen())
+    if (vm->shouldReadOnOpen())
         vm->startReading(false, std::nullopt);
 }
 

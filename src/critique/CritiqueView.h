@@ -21,8 +21,8 @@ struct ScreenContext;
 // again"; the Voice Lab nudge over it once the piece has a reading; a notice
 // line when records could not be saved or had to go elsewhere.
 //
-// Its view model outlives the screen while it is still reading or auditing
-// (CritiqueKeeper), and the next visit to the piece takes it up.
+// A reading belongs to its piece, not to the screen: it runs on and lands
+// when the screen goes, and the next visit shows it running or what it left.
 class CritiqueView final : public ScreenWidget {
     Q_OBJECT
 

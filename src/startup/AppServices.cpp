@@ -10,6 +10,7 @@
 #include "voice/engine/VoiceReadingService.h"
 #include "workspace/MentorContextStore.h"
 #include "workspace/PhaseCoordinator.h"
+#include "workspace/PieceModelWork.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <QPointer>
@@ -34,6 +35,14 @@ AppServices::AppServices(std::unique_ptr<store::Context> modelContainer, LLMClie
     m_workspace->setVoiceImitator(std::make_shared<VoiceImitationService>(llmClient));
     m_briefExtractionService = std::make_unique<BriefExtractionService>(llmClient);
     m_briefExtraction = std::make_unique<BriefExtractionCoordinator>(*m_briefExtractionService);
+    // A brief's extraction is the piece's work: a quit lets it land.
+    m_briefExtraction->setFollower(
+        [workspace = QPointer<WorkspaceStore>(m_workspace.get())](const QUuid &projectID, QFuture<BriefChecklist> call,
+                                                                  std::function<void()> landed) {
+            if (workspace)
+                workspace->pieceWork().follow<BriefChecklist>(projectID, QStringLiteral("brief.extraction"), call,
+                                                              [landed](QFuture<BriefChecklist>) { landed(); });
+        });
     if (isTestHost)
         m_testHostBackupPreferences = std::make_unique<MemoryPreferences>();
     Preferences &backupPreferences = isTestHost ? *m_testHostBackupPreferences : environment.preferences;

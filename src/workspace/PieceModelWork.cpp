@@ -15,7 +15,7 @@ PieceModelWork::~PieceModelWork() = default;
 void PieceModelWork::add(const QUuid &projectID, const QString &kind, QFuture<void> work, std::function<void()> done)
 {
     const quint64 serial = ++m_nextSerial;
-    m_running[projectID].append(Running{serial, kind, work});
+    m_running[projectID].append(Running{serial, kind, work, !done});
     // The watcher is the continuation's owner: it lives with the workspace,
     // so the work lands whatever screen is shown when it ends.
     auto *watcher = new QFutureWatcher<void>(this);
@@ -48,6 +48,15 @@ void PieceModelWork::cancelFor(const QUuid &projectID)
     m_notices.remove(projectID);
 }
 
+void PieceModelWork::cancel(const QUuid &projectID, const QString &kind)
+{
+    const QList<Running> running = m_running.value(projectID);
+    for (Running entry : running) {
+        if (entry.kind == kind)
+            entry.work.cancel();
+    }
+}
+
 void PieceModelWork::letRunningWorkLand(std::chrono::milliseconds limit)
 {
     if (!m_running.isEmpty()) {
@@ -72,8 +81,12 @@ qsizetype PieceModelWork::runningCount(const QUuid &projectID) const
 
 bool PieceModelWork::isRunning(const QUuid &projectID, const QString &kind) const
 {
+    // Tracked work has run its own ending once its future has finished,
+    // before the watcher here hears of it.
     const QList<Running> running = m_running.value(projectID);
-    return std::any_of(running.begin(), running.end(), [&kind](const Running &entry) { return entry.kind == kind; });
+    return std::any_of(running.begin(), running.end(), [&kind](const Running &entry) {
+        return entry.kind == kind && !(entry.endsWithWork && entry.work.isFinished());
+    });
 }
 
 void PieceModelWork::leaveNotice(const QUuid &projectID, const QString &kind, const QString &sentence)

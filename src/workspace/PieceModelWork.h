@@ -51,6 +51,9 @@ public:
 
     // Cancels every piece of work still running for the piece and forgets it.
     void cancelFor(const QUuid &projectID);
+    // Cancels the piece's running work of `kind` (a screen's Stop); its
+    // continuation still runs, with the cancelled work.
+    void cancel(const QUuid &projectID, const QString &kind);
 
     // For the quit, once the windows have gone: handles events (never the
     // writer's input) until every piece's work has landed or `limit` has
@@ -61,7 +64,8 @@ public:
     // The work still running for the piece; work runs until its
     // continuation has landed.
     qsizetype runningCount(const QUuid &projectID) const;
-    // Whether work of `kind` still runs for the piece.
+    // Whether work of `kind` still runs for the piece; tracked work no
+    // longer does once its future has finished.
     bool isRunning(const QUuid &projectID, const QString &kind) const;
 
     // The sentence a piece of work ended with that no screen may have shown
@@ -80,6 +84,8 @@ private:
         quint64 serial = 0;
         QString kind;
         QFuture<void> work;
+        // Tracked, not followed: the work lands before its future finishes.
+        bool endsWithWork = false;
     };
 
     void add(const QUuid &projectID, const QString &kind, QFuture<void> work, std::function<void()> done);

@@ -20,6 +20,7 @@
 #include "shell/core/GenericFeedbackNudgeModel.h"
 #include "shell/parts/GenericFeedbackNudge.h"
 #include "shell/parts/ScreenRegistry.h"
+#include "workspace/PieceModelWork.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -309,20 +310,19 @@ private slots:
         Project *p = env.piece();
         env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 40));
         auto view = env.open();
-        CritiqueViewModel *vm = view->viewModel();
-        QVERIFY(vm->isReading());
+        QVERIFY(view->viewModel()->isReading());
         view->leave();
         view.reset();
         {
             PlainSql other(env.path());
             QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-            QTRY_VERIFY_WITH_TIMEOUT(!vm->isBusy(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(env.workspace().pieceWork().runningCount(p->id()) == 0, 10000);
             QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
         }
         QVERIFY(CritiqueKeeper::of(env.workspace()).holds(p->id()));
 
         auto again = env.open();
-        QCOMPARE(again->viewModel(), vm);
+        CritiqueViewModel *vm = again->viewModel();
         QCOMPARE(vm->phase().kind, Kind::failed);
         QVERIFY2(vm->phase().message.startsWith(QStringLiteral("Saved draft, but couldn't write result: ")),
                  qPrintable(vm->phase().message));
@@ -334,10 +334,12 @@ private slots:
         QCOMPARE(env.llm.server.requests().size(), 1);
         QVERIFY(!env.context().hasChanges());
         QCOMPARE(vm->readings().size(), 1);
+        QVERIFY(!CritiqueKeeper::of(env.workspace()).holds(p->id()));
     }
 
-    // Leaving mid-run keeps the reading going; the return takes it up and
-    // starts no second reading; the holds go when it ends.
+    // Leaving mid-run keeps the reading going on the piece's work; the
+    // return shows it running and starts no second reading; the holds go
+    // when it ends, and the return shows what landed.
     void leavingMidRun()
     {
         Env env;
@@ -345,22 +347,18 @@ private slots:
         env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 40));
         auto view = env.open();
         QVERIFY(view->viewModel()->isReading());
-        CritiqueViewModel *vm = view->viewModel();
         view->leave();
         view.reset();
-        QVERIFY(CritiqueKeeper::of(env.workspace()).holds(p->id()));
+        QCOMPARE(env.workspace().pieceWork().runningCount(p->id()), 1);
         QVERIFY(!env.workspace().backgroundLLM().isClear());
 
         auto again = env.open();
-        QCOMPARE(again->viewModel(), vm);
         QVERIFY(shown<StreamingProgress>(*again));
+        QVERIFY(windowScreenshot(again.get(), screenSize, QStringLiteral("critique-reading-taken-up")));
         QVERIFY(env.waitIdle(*again));
         QCOMPARE(env.llm.server.requests().size(), 1);
         QVERIFY(env.workspace().backgroundLLM().isClear());
         QVERIFY(shown<CompletedCritiqueView>(*again));
-        // An idle view model is not kept.
-        again.reset();
-        QVERIFY(!CritiqueKeeper::of(env.workspace()).holds(p->id()));
     }
 };
 

@@ -74,6 +74,29 @@ private slots:
         theirs.finish();
     }
 
+    // A screen's Stop cancels the piece's work of its kind only; tracked
+    // work, which lands before its future finishes, no longer runs once it
+    // has finished, even before the workspace hears of it.
+    void stoppingAndFinishingWorkOfOneKind()
+    {
+        PieceModelWork work;
+        const QUuid piece = QUuid::createUuid();
+        QPromise<void> reading;
+        QPromise<void> remark;
+        reading.start();
+        remark.start();
+        work.track(piece, reading.future(), QStringLiteral("reading"));
+        work.track(piece, remark.future(), QStringLiteral("remark"));
+        work.cancel(piece, QStringLiteral("reading"));
+        QVERIFY(reading.future().isCanceled());
+        QVERIFY(!remark.future().isCanceled());
+
+        remark.finish();
+        QVERIFY(!work.isRunning(piece, QStringLiteral("remark")));
+        reading.finish();
+        QTRY_COMPARE(work.runningCount(piece), 0);
+    }
+
     // The quit waits for the work still running: a reply that comes during
     // the wait lands and ends the wait, however long it was allowed to be.
     void theQuitLetsRunningWorkLand()

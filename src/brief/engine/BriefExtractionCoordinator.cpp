@@ -60,7 +60,9 @@ void BriefExtractionCoordinator::extract(BriefDocument &document)
     if (context)
         connect(context, &store::Context::objectsChanged, this, &BriefExtractionCoordinator::documentsChanged,
                 Qt::UniqueConnection);
-    m_runs.insert(id, Run{m_nextSerial++, context, document.role(), document.title(), document.selectedText(), {}});
+    const QUuid projectID = document.project() ? document.project()->id() : QUuid();
+    m_runs.insert(
+        id, Run{m_nextSerial++, context, projectID, document.role(), document.title(), document.selectedText(), {}});
     m_waiting.push_back(id);
     emit tasksChanged();
     startWaitingRuns();
@@ -112,11 +114,20 @@ void BriefExtractionCoordinator::start(const QUuid &documentID, Run &run)
     ++m_active;
     QFuture<BriefChecklist> future = m_extractor.extractChecklist(run.role, run.title, run.text);
     run.future = future;
-    auto *watcher = new QFutureWatcher<BriefChecklist>(this);
     const quint64 serial = run.serial;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, documentID, serial] {
+    QPointer<BriefExtractionCoordinator> self(this);
+    auto landed = [self, documentID, serial, future] {
+        if (self)
+            self->finish(documentID, serial, future);
+    };
+    if (m_follower) {
+        m_follower(run.projectID, future, std::move(landed));
+        return;
+    }
+    auto *watcher = new QFutureWatcher<BriefChecklist>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, landed] {
         watcher->deleteLater();
-        finish(documentID, serial, watcher->future());
+        landed();
     });
     watcher->setFuture(future);
 }

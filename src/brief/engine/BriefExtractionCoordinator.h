@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QUuid>
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace scrivet {
@@ -46,8 +47,18 @@ public:
     // adding many documents at once does not run into the model's rate limit.
     static constexpr int maxConcurrentRuns = 3;
 
+    // Follows a run's call to its end for the piece its document belongs to
+    // (the workspace's piece work), so a quit lets it land and deleting the
+    // piece for good cancels it; `landed` must run once the call has
+    // finished, however it finished.
+    using Follower =
+        std::function<void(const QUuid &projectID, QFuture<BriefChecklist> call, std::function<void()> landed)>;
+
     explicit BriefExtractionCoordinator(BriefExtracting &extractor, QObject *parent = nullptr);
     ~BriefExtractionCoordinator() override;
+
+    // Without one, the coordinator follows its runs itself.
+    void setFollower(Follower follower) { m_follower = std::move(follower); }
 
     // Starts or restarts the extraction of a document that lives in a
     // context; returns at once.
@@ -79,6 +90,8 @@ private:
     struct Run {
         quint64 serial = 0;
         QPointer<store::Context> context;
+        // The piece the document belongs to; null for none.
+        QUuid projectID;
         BriefRole role = BriefRole::rubric;
         QString title;
         QString text;
@@ -94,6 +107,7 @@ private:
     void documentsChanged(const store::ChangeSet &changes);
 
     BriefExtracting &m_extractor;
+    Follower m_follower;
     QHash<QUuid, Status> m_statuses;
     QHash<QUuid, Run> m_runs;
     std::deque<QUuid> m_waiting;

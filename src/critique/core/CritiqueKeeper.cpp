@@ -1,6 +1,5 @@
 #include "critique/core/CritiqueKeeper.h"
 
-#include "critique/core/CritiqueViewModel.h"
 #include "workspace/WorkspaceStore.h"
 
 namespace scrivet {
@@ -18,23 +17,34 @@ CritiqueKeeper &CritiqueKeeper::of(WorkspaceStore &workspace)
     return *new CritiqueKeeper(&workspace);
 }
 
-void CritiqueKeeper::keep(std::unique_ptr<CritiqueViewModel> viewModel)
+void CritiqueKeeper::keep(const UnstoredCritique &reading)
 {
-    if (!viewModel || !(viewModel->isBusy() || viewModel->holdsUnstoredReading()) || !viewModel->projectID())
-        return;
-    const QUuid projectID = *viewModel->projectID();
-    delete m_kept.take(projectID);
-    CritiqueViewModel *kept = viewModel.release();
-    kept->setParent(this);
-    m_kept.insert(projectID, kept);
+    m_kept.insert(reading.projectID, reading);
 }
 
-std::unique_ptr<CritiqueViewModel> CritiqueKeeper::take(const QUuid &projectID)
+std::optional<UnstoredCritique> CritiqueKeeper::take(const QUuid &projectID)
 {
-    CritiqueViewModel *kept = m_kept.take(projectID);
-    if (kept)
-        kept->setParent(nullptr);
-    return std::unique_ptr<CritiqueViewModel>(kept);
+    const auto found = m_kept.find(projectID);
+    if (found == m_kept.end())
+        return std::nullopt;
+    UnstoredCritique reading = *found;
+    m_kept.erase(found);
+    return reading;
+}
+
+void CritiqueKeeper::keepLanded(const QUuid &projectID, const QUuid &readingID)
+{
+    m_landed.insert(projectID, readingID);
+}
+
+std::optional<QUuid> CritiqueKeeper::takeLanded(const QUuid &projectID)
+{
+    const auto found = m_landed.find(projectID);
+    if (found == m_landed.end())
+        return std::nullopt;
+    const QUuid readingID = *found;
+    m_landed.erase(found);
+    return readingID;
 }
 
 } // namespace scrivet

@@ -1,20 +1,32 @@
 #pragma once
 
+#include "critique/engine/CritiquePersistence.h"
+
 #include <QHash>
 #include <QObject>
 #include <QUuid>
-#include <memory>
+#include <optional>
 
 namespace scrivet {
 
-class CritiqueViewModel;
 class WorkspaceStore;
 
-// Keeps the view model of a critique screen that was left while its reading
-// or audit still ran, or while it held a finished reading the store did not
-// take, one per piece, so the work goes on, its holds are released when it
-// ends, and the next visit to the piece takes it up instead of starting a
-// second reading. Lives with the workspace. Main thread only.
+// A finished reading the store did not take: its values, its piece, the id
+// it waits under in the context when the save was refused after its records
+// went in, and the sentence the refusal was told with.
+struct UnstoredCritique {
+    CritiquePersistence::Reading reading;
+    QUuid projectID;
+    std::optional<QUuid> pendingID;
+    QString sentence;
+};
+
+// Keeps what a reading left while no critique screen showed its piece, one
+// per piece: the finished reading the store did not take, so the next visit
+// stores it on "Try again" without a second model call, or the id of the
+// reading that landed, so the next visit shows it as the one just read. The
+// reading itself runs on the workspace's piece work; only this waits here.
+// Lives with the workspace. Main thread only.
 class CritiqueKeeper final : public QObject {
     Q_OBJECT
 
@@ -22,19 +34,21 @@ public:
     // The workspace's keeper, made on first use.
     static CritiqueKeeper &of(WorkspaceStore &workspace);
 
-    // Keeps a view model that is still at work or holds a reading to store
-    // again; any other is destroyed, which releases whatever it held. A view
-    // model kept earlier for the same piece is destroyed.
-    void keep(std::unique_ptr<CritiqueViewModel> viewModel);
-    // The view model kept for the piece, handed over; null for none.
-    std::unique_ptr<CritiqueViewModel> take(const QUuid &projectID);
+    // Keeps the reading for its piece, replacing one kept earlier.
+    void keep(const UnstoredCritique &reading);
+    // The reading kept for the piece, handed over.
+    std::optional<UnstoredCritique> take(const QUuid &projectID);
     bool holds(const QUuid &projectID) const { return m_kept.contains(projectID); }
-    qsizetype count() const { return m_kept.size(); }
+    // Keeps the id of a reading stored for the piece, replacing one kept
+    // earlier.
+    void keepLanded(const QUuid &projectID, const QUuid &readingID);
+    std::optional<QUuid> takeLanded(const QUuid &projectID);
 
 private:
     explicit CritiqueKeeper(QObject *parent);
 
-    QHash<QUuid, CritiqueViewModel *> m_kept;
+    QHash<QUuid, UnstoredCritique> m_kept;
+    QHash<QUuid, QUuid> m_landed;
 };
 
 } // namespace scrivet

@@ -9,6 +9,8 @@
 #include "model/critique/CritiqueResult.h"
 #include "model/project/Draft.h"
 #include "model/project/Project.h"
+#include "store/Context.h"
+#include "workspace/PieceStream.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <algorithm>
@@ -27,10 +29,52 @@ CritiqueRequirementsAudit::CritiqueRequirementsAudit(store::Context &context, Wo
 {
 }
 
-CritiqueRequirementsAudit::~CritiqueRequirementsAudit()
+// An audit as the piece work follows it: the piece, the audit as it
+// stands, the reading waiting for it, its hold and its future.
+struct CritiqueRequirementsAudit::Landing {
+    QUuid projectID;
+    std::optional<RequirementsAudit> audit;
+    bool running = false;
+    std::optional<QUuid> awaitingReadingID;
+    std::optional<BackgroundLLMGate::Hold> hold;
+    QFuture<void> run;
+};
+
+namespace {
+
+// Keeps a finished audit with the reading that waited for it, fetched again
+// by id among its piece's live drafts, when that reading was made of the
+// audited text. False when nothing was written.
+bool keepWithWaitingReading(const std::optional<RequirementsAudit> &audit, const QUuid &projectID,
+                            const QUuid &readingID, store::Context &context)
 {
-    m_stream.reset();
-    releaseHold();
+    Project *project = context.object<Project>(projectID);
+    if (!audit || !project)
+        return false;
+    for (Draft *draft : project->liveDrafts()) {
+        for (CritiqueResult *reading : draft->critiques()) {
+            if (reading->id() != readingID)
+                continue;
+            Draft *own = reading->draft();
+            if (!own || RequirementsAudit::hashBody(own->body()) != audit->draftBodyHash)
+                return false;
+            reading->setRequirementsAudit(audit->toJson());
+            return true;
+        }
+    }
+    return false;
+}
+
+const QString auditWorkKind = QStringLiteral("critique.requirements-audit");
+
+} // namespace
+
+// The running audit goes on without this object: it lands in its piece.
+CritiqueRequirementsAudit::~CritiqueRequirementsAudit() = default;
+
+std::optional<QUuid> CritiqueRequirementsAudit::awaitingReadingID() const
+{
+    return m_shown ? m_shown->awaitingReadingID : std::nullopt;
 }
 
 void CritiqueRequirementsAudit::setAudit(const std::optional<RequirementsAudit> &audit)
@@ -74,16 +118,6 @@ void CritiqueRequirementsAudit::releaseHold()
     m_hold.reset();
 }
 
-void CritiqueRequirementsAudit::dropStream()
-{
-    if (!m_stream)
-        return;
-    disconnect(m_stream.get(), nullptr, this, nullptr);
-    m_stream->cancel();
-    // Possibly inside one of the stream's own signals.
-    m_stream.release()->deleteLater();
-}
-
 void CritiqueRequirementsAudit::start(Project &project, const QString &draftBody)
 {
     const std::optional<BriefChecklist> checklist = BriefDocument::mergedChecklist(project);
@@ -98,7 +132,8 @@ void CritiqueRequirementsAudit::start(Project &project, const QString &draftBody
         return;
     cancel();
     setFailureMessage(std::nullopt);
-    m_awaitingReadingID.reset();
+    if (m_shown)
+        m_shown->awaitingReadingID.reset();
     if (m_audit && isReusable(*m_audit, *checklist, hash))
         return;
 
@@ -113,6 +148,9 @@ void CritiqueRequirementsAudit::start(Project &project, const QString &draftBody
         const std::optional<RequirementsAudit> audit =
             RequirementsAudit::decoded(reading->requirementsAuditJSON()->toUtf8());
         if (audit && isReusable(*audit, *checklist, hash)) {
+            m_shown = std::make_shared<Landing>();
+            m_shown->projectID = project.id();
+            m_shown->audit = audit;
             setAudit(audit);
             return;
         }
@@ -122,26 +160,86 @@ void CritiqueRequirementsAudit::start(Project &project, const QString &draftBody
     for (const BriefDocument *document : project.briefDocuments())
         sources.append(CritiqueBriefContext::Source::fromDocument(*document));
     RequirementsAuditService::Request request{draftBody, *checklist, CritiqueBriefContext::render(sources, checklist)};
-    setAudit(RequirementsAuditService::preparedAudit(request, m_clock.now()));
+    auto landing = std::make_shared<Landing>();
+    landing->projectID = project.id();
+    landing->audit = RequirementsAuditService::preparedAudit(request, m_clock.now());
+    m_shown = landing;
+    setAudit(landing->audit);
     setInProgress(true);
     takeHold();
+    landing->hold = m_hold;
 
     m_projectID = project.id();
-    const quint64 auditNumber = ++m_auditNumber;
-    m_stream = m_streamer(request);
-    if (!m_stream) {
+    std::unique_ptr<PartialStream<RequirementsAuditPartial>> stream = m_streamer(request);
+    if (!stream || !m_workspace) {
         fail(LLMError::network(QStringLiteral("The audit could not start.")));
         return;
     }
-    connect(m_stream.get(), &PartialStreamBase::partialsAvailable, this, [this, auditNumber] { pull(auditNumber); });
-    connect(m_stream.get(), &PartialStreamBase::finished, this, [this, auditNumber] { pull(auditNumber); });
+    landing->running = true;
+    m_landing = landing;
+    follow(std::move(stream));
+}
+
+void CritiqueRequirementsAudit::follow(std::unique_ptr<PartialStream<RequirementsAuditPartial>> stream)
+{
+    const std::shared_ptr<Landing> landing = m_landing;
+    QPointer<CritiqueRequirementsAudit> self(this);
+    QPointer<WorkspaceStore> workspace(m_workspace);
+    QPointer<store::Context> context(&m_context);
+    landing->run = followPieceStream(
+        m_workspace->pieceWork(), landing->projectID, auditWorkKind, std::move(stream),
+        [self, landing](std::vector<RequirementsAuditPartial> partials) {
+            for (const RequirementsAuditPartial &partial : partials) {
+                if (landing->audit)
+                    landing->audit->apply(partial);
+            }
+            if (self && self->m_landing == landing)
+                self->setAudit(landing->audit);
+        },
+        [self, landing, workspace, context](std::optional<LLMError> error) {
+            if (workspace)
+                workspace->backgroundLLM().release(landing->hold);
+            landing->running = false;
+            if (landing->run.isCanceled())
+                return;
+            const bool own = self && self->m_landing == landing;
+            if (error) {
+                if (own)
+                    self->fail(*error);
+                return;
+            }
+            bool stored = false;
+            if (const std::optional<QUuid> waiting = landing->awaitingReadingID; waiting && context) {
+                landing->awaitingReadingID.reset();
+                stored = keepWithWaitingReading(landing->audit, landing->projectID, *waiting, *context);
+                if (stored && !own)
+                    context->save();
+            }
+            if (own)
+                self->ended(stored);
+        });
+}
+
+void CritiqueRequirementsAudit::ended(bool stored)
+{
+    m_landing.reset();
+    setInProgress(false);
+    releaseHold();
+    if (stored) {
+        m_save();
+        emit readingAuditStored();
+    }
+    emit stoppedAuditing();
 }
 
 void CritiqueRequirementsAudit::cancel()
 {
     const bool wasAuditing = isAuditing();
-    ++m_auditNumber;
-    dropStream();
+    if (m_landing) {
+        m_landing->run.cancel();
+        m_landing->running = false;
+        m_landing.reset();
+    }
     releaseHold();
     if (m_inProgress) {
         setInProgress(false);
@@ -152,84 +250,45 @@ void CritiqueRequirementsAudit::cancel()
         emit stoppedAuditing();
 }
 
-void CritiqueRequirementsAudit::pull(quint64 auditNumber)
-{
-    if (auditNumber != m_auditNumber || !m_stream)
-        return;
-    const QUuid projectID = m_projectID.value_or(QUuid());
-    for (const RequirementsAuditPartial &partial : m_stream->takePartials()) {
-        if (m_audit) {
-            RequirementsAudit audit = *m_audit;
-            audit.apply(partial);
-            setAudit(audit);
-        }
-        if (partial.asCompleted())
-            finish(projectID);
-        if (auditNumber != m_auditNumber || !m_stream)
-            return;
-    }
-    if (!m_stream->isFinished())
-        return;
-    if (const std::optional<LLMError> &error = m_stream->error()) {
-        fail(*error);
-        return;
-    }
-    if (m_inProgress)
-        finish(projectID);
-    dropStream();
-    emit stoppedAuditing();
-}
-
 void CritiqueRequirementsAudit::fail(const LLMError &error)
 {
     const bool wasAuditing = isAuditing();
-    ++m_auditNumber;
-    dropStream();
+    m_landing.reset();
     setInProgress(false);
     releaseHold();
-    m_awaitingReadingID.reset();
+    if (m_shown)
+        m_shown->awaitingReadingID.reset();
     setAudit(std::nullopt);
     setFailureMessage(failureText(error));
     if (wasAuditing)
         emit stoppedAuditing();
 }
 
-void CritiqueRequirementsAudit::finish(const QUuid &projectID)
-{
-    setInProgress(false);
-    releaseHold();
-    if (!m_audit || !m_awaitingReadingID)
-        return;
-    const QUuid awaited = *m_awaitingReadingID;
-    m_awaitingReadingID.reset();
-    Project *project = m_context.object<Project>(projectID);
-    if (!project)
-        return;
-    for (Draft *draft : project->liveDrafts()) {
-        for (CritiqueResult *reading : draft->critiques()) {
-            if (reading->id() != awaited)
-                continue;
-            Draft *own = reading->draft();
-            if (!own || RequirementsAudit::hashBody(own->body()) != m_audit->draftBodyHash)
-                return;
-            reading->setRequirementsAudit(m_audit->toJson());
-            m_save();
-            emit readingAuditStored();
-            return;
-        }
-    }
-}
-
 void CritiqueRequirementsAudit::attach(CritiqueResult &reading, const QString &readBody)
 {
-    if (!m_audit || RequirementsAudit::hashBody(readBody) != m_audit->draftBodyHash)
-        return;
-    if (m_inProgress) {
-        m_awaitingReadingID = reading.id();
-        return;
-    }
-    reading.setRequirementsAudit(m_audit->toJson());
-    m_save();
+    attacher()(reading, readBody);
+}
+
+CritiqueRequirementsAudit::Attacher CritiqueRequirementsAudit::attacher()
+{
+    QPointer<CritiqueRequirementsAudit> self(this);
+    QPointer<store::Context> context(&m_context);
+    return [landing = m_shown, self, context](CritiqueResult &reading, const QString &readBody) {
+        if (!landing || !landing->audit || RequirementsAudit::hashBody(readBody) != landing->audit->draftBodyHash)
+            return;
+        if (landing->running) {
+            landing->awaitingReadingID = reading.id();
+            return;
+        }
+        // A failed or cancelled audit goes with no reading.
+        if (!landing->audit->isComplete)
+            return;
+        reading.setRequirementsAudit(landing->audit->toJson());
+        if (self)
+            self->m_save();
+        else if (context)
+            context->save();
+    };
 }
 
 std::optional<RequirementsAudit> CritiqueRequirementsAudit::displayed(const QString &shownText,

@@ -28,10 +28,11 @@ class Context;
 
 // The requirements audit beside a paper's reading: the audit on screen,
 // whether it is still running or why it failed, the reading waiting for it,
-// and its stream and background hold. Each audit carries a number; a
-// cancelled or superseded audit's late events find another number and change
-// nothing. An audit that ends after the writer moved on writes into the
-// reading it was started for, fetched again by id. Main thread only.
+// and its background hold. The audit belongs to the piece, not to the
+// screen: the workspace's piece work follows its stream to the end, and it
+// writes into the reading it was started for, fetched again by id, whatever
+// screen is shown by then; a cancelled or superseded audit changes nothing
+// on screen. Main thread only.
 class CritiqueRequirementsAudit final : public QObject {
     Q_OBJECT
 
@@ -43,14 +44,14 @@ public:
     // `save` saves the context and tells the writer when it cannot.
     CritiqueRequirementsAudit(store::Context &context, WorkspaceStore *workspace, Streamer streamer, const Clock &clock,
                               std::function<bool()> save, QObject *parent = nullptr);
-    // Stops the audit and releases its hold.
+    // A running audit goes on and lands in its piece.
     ~CritiqueRequirementsAudit() override;
 
     const std::optional<RequirementsAudit> &audit() const { return m_audit; }
     bool inProgress() const { return m_inProgress; }
     const std::optional<QString> &failureMessage() const { return m_failureMessage; }
-    bool isAuditing() const { return m_stream != nullptr; }
-    const std::optional<QUuid> &awaitingReadingID() const { return m_awaitingReadingID; }
+    bool isAuditing() const { return m_landing != nullptr; }
+    std::optional<QUuid> awaitingReadingID() const;
     const std::optional<BackgroundLLMGate::Hold> &hold() const { return m_hold; }
 
     // Audits `draftBody` against the piece's brief, reusing a finished audit
@@ -61,6 +62,10 @@ public:
     // A reading of `readBody` was stored: it keeps the audit of that text,
     // now or when the running audit finishes.
     void attach(CritiqueResult &reading, const QString &readBody);
+    // What `attach` does for the audit at hand, kept by a reading that may
+    // land after this object has gone.
+    using Attacher = std::function<void(CritiqueResult &reading, const QString &readBody)>;
+    Attacher attacher();
     // The audit that belongs beside `shownText`: the one at hand, else the
     // one kept with the reading shown.
     std::optional<RequirementsAudit> displayed(const QString &shownText, const CritiqueResult *shown) const;
@@ -79,11 +84,12 @@ private:
     void setAudit(const std::optional<RequirementsAudit> &audit);
     void setInProgress(bool value);
     void setFailureMessage(const std::optional<QString> &message);
+    struct Landing;
+
     void takeHold();
     void releaseHold();
-    void dropStream();
-    void pull(quint64 auditNumber);
-    void finish(const QUuid &projectID);
+    void follow(std::unique_ptr<PartialStream<RequirementsAuditPartial>> stream);
+    void ended(bool stored);
     void fail(const LLMError &error);
 
     store::Context &m_context;
@@ -95,11 +101,12 @@ private:
     std::optional<RequirementsAudit> m_audit;
     bool m_inProgress = false;
     std::optional<QString> m_failureMessage;
-    std::optional<QUuid> m_awaitingReadingID;
     std::optional<BackgroundLLMGate::Hold> m_hold;
-    std::unique_ptr<PartialStream<RequirementsAuditPartial>> m_stream;
-    quint64 m_auditNumber = 0;
     std::optional<QUuid> m_projectID;
+    // The audit shown, shared with the piece work that lands it and with
+    // the readings that wait for it; the running one while it runs.
+    std::shared_ptr<Landing> m_shown;
+    std::shared_ptr<Landing> m_landing;
     // Decoded audits of stored readings, by the stored text.
     mutable QHash<QString, std::optional<RequirementsAudit>> m_decoded;
 };

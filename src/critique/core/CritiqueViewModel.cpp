@@ -42,26 +42,6 @@ namespace scrivet {
 
 namespace {
 
-// The reading's sections in the parser's scan order.
-const QStringList &readingTags()
-{
-    static const QStringList tags{
-        QStringLiteral("readiness"),    QStringLiteral("numeric_score"), QStringLiteral("central_argument"),
-        QStringLiteral("opening_hook"), QStringLiteral("disengagement"), QStringLiteral("recipient_simulation"),
-        QStringLiteral("findings"),     QStringLiteral("rubric"),        QStringLiteral("confirmations"),
-        QStringLiteral("mechanics"),    QStringLiteral("full_critique"),
-    };
-    return tags;
-}
-
-// The sections whose text shows while it is being written.
-const QSet<QString> &liveSectionTags()
-{
-    static const QSet<QString> tags{QStringLiteral("central_argument"), QStringLiteral("opening_hook"),
-                                    QStringLiteral("recipient_simulation")};
-    return tags;
-}
-
 template <typename T>
 std::optional<T> decodeJSONText(const std::optional<QString> &text, T (*decode)(const QJsonValue &))
 {
@@ -82,26 +62,31 @@ QList<CritiqueRubricLine> decodedRubricLines(const CritiqueResult &reading)
     return QList<CritiqueRubricLine>(lines->begin(), lines->end());
 }
 
-bool isWholePaperReading(const CritiqueResult &reading)
-{
-    return !reading.sectionScopeJSON();
-}
-
 } // namespace
 
 CritiqueViewModel::CritiqueViewModel(CritiqueService critiqueService, CritiqueResultStore critiqueStore,
                                      store::Context &modelContext, WorkspaceStore *workspace,
                                      AuditStreamer auditStreamer, const Clock &clock, QObject *parent)
     : QObject(parent)
-    , m_service(critiqueService)
     , m_store(std::move(critiqueStore))
     , m_context(modelContext)
     , m_workspace(workspace)
     , m_clock(clock)
     , m_sectionMemory(CritiqueSectionMemory::shared())
 {
-    if (Project *project = activeProject())
-        m_projectID = project->id();
+    m_reading = new CritiqueReadingRun(std::move(critiqueService), m_store, m_context, workspace, m_clock, this);
+    connect(m_reading, &CritiqueReadingRun::liveChanged, this, &CritiqueViewModel::liveChanged);
+    connect(m_reading, &CritiqueReadingRun::aggregateChanged, this, &CritiqueViewModel::aggregateChanged);
+    connect(m_reading, &CritiqueReadingRun::aggregateReset, this, &CritiqueViewModel::aggregateReset);
+    connect(m_reading, &CritiqueReadingRun::findingAppended, this, &CritiqueViewModel::findingAppended);
+    connect(m_reading, &CritiqueReadingRun::confirmationAppended, this, &CritiqueViewModel::confirmationAppended);
+    connect(m_reading, &CritiqueReadingRun::mechanicsAppended, this, &CritiqueViewModel::mechanicsAppended);
+    connect(m_reading, &CritiqueReadingRun::readingFollowed, this, [this] { setPhase(Phase::streaming()); });
+    connect(m_reading, &CritiqueReadingRun::ended, this, &CritiqueViewModel::readingEnded);
+    connect(m_reading, &CritiqueReadingRun::stoppedReading, this, [this] {
+        if (!isAuditing())
+            emit becameIdle();
+    });
     m_requirementsAudit = std::make_unique<CritiqueRequirementsAudit>(m_context, workspace, std::move(auditStreamer),
                                                                       m_clock, [this] { return save(); });
     connect(m_requirementsAudit.get(), &CritiqueRequirementsAudit::changed, this, &CritiqueViewModel::auditChanged);
@@ -114,19 +99,29 @@ CritiqueViewModel::CritiqueViewModel(CritiqueService critiqueService, CritiqueRe
     m_readerChoice = new CritiqueReaderChoice(this);
     connect(m_readerChoice, &CritiqueReaderChoice::recipientChanged, this, &CritiqueViewModel::recipientChanged);
     connect(m_readerChoice, &CritiqueReaderChoice::archetypesChanged, this, &CritiqueViewModel::archetypesChanged);
+    m_readings = new CritiqueReadings({[this] { return activeProject(); }, [this] { return criterionNames(); }}, this);
+    connect(m_readings, &CritiqueReadings::selectionChanged, this, &CritiqueViewModel::selectedReadingChanged);
+    m_grammarCheck =
+        new CritiqueGrammarCheck({[this] { return activeProject(); }, [this] { return latestReading(); },
+                                  [this] { return m_phase.is(Phase::Kind::streaming); }, [this] { return save(); }},
+                                 this);
+    connect(m_grammarCheck, &CritiqueGrammarCheck::changed, this, &CritiqueViewModel::mechanicsChanged);
     m_recordActions = new CritiqueRecordActions(
         m_context, m_clock, [this] { return activeProject(); }, [this] { return save(); }, this);
     connect(m_recordActions, &CritiqueRecordActions::recordsChanged, this, &CritiqueViewModel::readingRecordsChanged);
     connect(m_recordActions, &CritiqueRecordActions::queuedIDsChanged, this, &CritiqueViewModel::queuedIDsChanged);
+    if (Project *project = activeProject()) {
+        m_projectID = project->id();
+        // A reading an earlier visit started: shown running, or what it left.
+        Prompt *prompt = m_workspace->activePrompt();
+        m_reading->takeUp(project->id(), prompt ? std::optional<QUuid>(prompt->id()) : std::nullopt);
+    }
 }
 
 CritiqueViewModel::~CritiqueViewModel()
 {
     if (m_recordActions->hasPendingNoteSave())
         save();
-    m_runStream.reset();
-    releaseRunHold(m_runHold);
-    releaseReadingHold();
 }
 
 // --- Observed setters.
@@ -172,12 +167,8 @@ void CritiqueViewModel::setRecipientArchetypes(const QList<RecipientArchetype> &
 
 void CritiqueViewModel::setSelectedReadingID(const std::optional<QUuid> &id)
 {
-    if (m_selectedReadingID == id)
-        return;
-    m_selectedReadingID = id;
-    emit selectedReadingChanged();
+    m_readings->setSelectedID(id);
 }
-
 void CritiqueViewModel::setPhase(const Phase &phase)
 {
     if (m_phase == phase)
@@ -194,26 +185,9 @@ void CritiqueViewModel::setActiveSection(CritiqueSection section)
     emit activeSectionChanged();
 }
 
-void CritiqueViewModel::setCurrentSection(const std::optional<QString> &tag)
-{
-    if (m_currentSection == tag)
-        return;
-    m_currentSection = tag;
-    emit liveChanged();
-}
-
-void CritiqueViewModel::setLiveSection(const std::optional<LiveSection> &live)
-{
-    m_liveSection = live;
-    emit liveChanged();
-}
-
 void CritiqueViewModel::setMechanicsAtReading(const std::optional<MechanicsAtReading> &value)
 {
-    if (m_mechanicsAtReading == value)
-        return;
-    m_mechanicsAtReading = value;
-    emit mechanicsChanged();
+    m_grammarCheck->setAtReading(value);
 }
 
 void CritiqueViewModel::setNotice(const QString &notice)
@@ -245,91 +219,42 @@ Project *CritiqueViewModel::activeProject() const
 
 Draft *CritiqueViewModel::newestLiveDraft() const
 {
-    Project *project = activeProject();
-    if (!project)
-        return nullptr;
-    Draft *newest = nullptr;
-    for (Draft *draft : project->liveDrafts()) {
-        if (!newest || draft->createdAt() > newest->createdAt())
-            newest = draft;
-    }
-    return newest;
+    return m_readings->newestLiveDraft();
 }
 
 CritiqueResult *CritiqueViewModel::latestReading() const
 {
-    Draft *draft = newestLiveDraft();
-    return draft ? draft->latestWholePaperCritique() : nullptr;
+    return m_readings->latest();
 }
 
 CritiqueResult *CritiqueViewModel::latestSectionReading() const
 {
-    if (latestReading())
-        return nullptr;
-    Draft *draft = newestLiveDraft();
-    if (!draft)
-        return nullptr;
-    CritiqueResult *latest = nullptr;
-    for (CritiqueResult *reading : draft->critiques()) {
-        if (isWholePaperReading(*reading))
-            continue;
-        if (!latest || reading->createdAt() > latest->createdAt())
-            latest = reading;
-    }
-    return latest;
+    return m_readings->latestSection();
 }
 
 QList<CritiqueResult *> CritiqueViewModel::readings() const
 {
-    Project *project = activeProject();
-    return project ? critiqueReadings(*project) : QList<CritiqueResult *>();
+    return m_readings->all();
 }
 
 QList<CritiqueReadingSummary> CritiqueViewModel::readingSummaries() const
 {
-    const QHash<QString, QString> names = criterionNames();
-    CritiqueResult *latest = latestReading();
-    QList<CritiqueReadingSummary> summaries;
-    for (CritiqueResult *reading : readings())
-        summaries.append(CritiqueReadingSummary::of(*reading, names, reading == latest));
-    return summaries;
+    return m_readings->summaries();
 }
 
 CritiqueResult *CritiqueViewModel::displayedReading() const
 {
-    CritiqueResult *latest = latestReading();
-    if (m_selectedReadingID && (!latest || latest->id() != *m_selectedReadingID)) {
-        for (CritiqueResult *reading : readings()) {
-            if (reading->id() == *m_selectedReadingID)
-                return reading;
-        }
-    }
-    if (latest)
-        return latest;
-    return latestSectionReading();
+    return m_readings->displayed();
 }
 
 bool CritiqueViewModel::isViewingEarlierReading() const
 {
-    CritiqueResult *shown = displayedReading();
-    if (!shown)
-        return false;
-    CritiqueResult *latest = latestReading();
-    return !latest || latest->id() != shown->id();
+    return m_readings->isViewingEarlier();
 }
 
 bool CritiqueViewModel::isReadOnly() const
 {
-    CritiqueResult *shown = displayedReading();
-    if (!shown || !isViewingEarlierReading())
-        return false;
-    if (isWholePaperReading(*shown))
-        return true;
-    Draft *own = shown->draft();
-    Draft *newest = newestLiveDraft();
-    const std::optional<QUuid> ownID = own ? std::optional<QUuid>(own->id()) : std::nullopt;
-    const std::optional<QUuid> newestID = newest ? std::optional<QUuid>(newest->id()) : std::nullopt;
-    return ownID != newestID;
+    return m_readings->isReadOnly();
 }
 
 QString CritiqueViewModel::shownText() const
@@ -542,17 +467,7 @@ std::optional<QString> CritiqueViewModel::closingLetter(const CritiqueResult &re
 
 std::optional<QString> CritiqueViewModel::latestOpenedSection(QStringView text)
 {
-    std::optional<QString> found;
-    qsizetype furthest = -1;
-    for (const QString &tag : readingTags()) {
-        const QString opening = QLatin1Char('<') + tag + QLatin1Char('>');
-        const qsizetype at = text.lastIndexOf(opening);
-        if (at > furthest) {
-            furthest = at;
-            found = tag;
-        }
-    }
-    return found;
+    return CritiqueReadingRun::latestOpenedSection(text);
 }
 
 QString CritiqueViewModel::readerNoun() const
@@ -596,9 +511,8 @@ void CritiqueViewModel::showSection(CritiqueSection section)
 
 void CritiqueViewModel::selectReading(const QUuid &id)
 {
-    CritiqueResult *latest = latestReading();
-    setSelectedReadingID(latest && latest->id() == id ? std::nullopt : std::optional<QUuid>(id));
-    if (CritiqueResult *shown = displayedReading(); shown && !isWholePaperReading(*shown))
+    m_readings->select(id);
+    if (CritiqueResult *shown = displayedReading(); shown && !CritiqueReadings::isWholePaper(*shown))
         setActiveSection(CritiqueSection::findings);
 }
 
@@ -704,8 +618,9 @@ void CritiqueViewModel::chooseInitialSection()
 
 bool CritiqueViewModel::shouldReadOnOpen() const
 {
+    // Never over a reading still running or a failure it left.
     Draft *newest = newestLiveDraft();
-    return newest && newest->critiques().isEmpty();
+    return m_phase.is(Phase::Kind::idle) && newest && newest->critiques().isEmpty();
 }
 
 // --- Recipient and anchors.
@@ -730,7 +645,8 @@ std::optional<CritiqueAnchor> CritiqueViewModel::priorAnchor(const std::optional
         return std::nullopt;
     const std::optional<Recipient> before = earlier->recipient();
     const std::optional<QString> beforeText = before ? before->promptContext() : std::nullopt;
-    const std::optional<QString> nowText = m_runRecipient ? m_runRecipient->promptContext() : std::nullopt;
+    const std::optional<Recipient> &now = runRecipient();
+    const std::optional<QString> nowText = now ? now->promptContext() : std::nullopt;
     return CritiqueAnchor::fromReading(*earlier, beforeText == nowText);
 }
 
@@ -741,54 +657,29 @@ std::optional<QString> CritiqueViewModel::namedRecipientDescriptor() const
 
 void CritiqueViewModel::recordMechanicsAtReading(bool previous)
 {
-    if (m_phase.is(Phase::Kind::streaming))
-        return;
-    CritiqueResult *latest = latestReading();
-    if (!latest)
-        return;
-    if (m_mechanicsAtReading && m_mechanicsAtReading->readingID == latest->id())
-        return;
-    setMechanicsAtReading(MechanicsAtReading{latest->id(), previous});
+    m_grammarCheck->recordAtReading(previous);
 }
 
 std::optional<bool> CritiqueViewModel::latestReadingIncludedMechanics() const
 {
-    CritiqueResult *latest = latestReading();
-    if (!latest)
-        return std::nullopt;
-    if (const std::optional<bool> ran = ranGrammarCheck(*latest))
-        return ran;
-    if (m_mechanicsAtReading && m_mechanicsAtReading->readingID == latest->id())
-        return m_mechanicsAtReading->value;
-    return std::nullopt;
+    return m_grammarCheck->latestReadingIncluded();
 }
 
 // --- Grammar check and word count.
 
 bool CritiqueViewModel::includeMechanics() const
 {
-    Project *project = activeProject();
-    return project && project->critiqueIncludesMechanics();
+    return m_grammarCheck->includeMechanics();
 }
 
 void CritiqueViewModel::setIncludeMechanics(bool value)
 {
-    Project *project = activeProject();
-    if (!project || project->critiqueIncludesMechanics() == value)
-        return;
-    recordMechanicsAtReading(project->critiqueIncludesMechanics());
-    project->critiqueIncludesMechanics.set(value);
-    save();
-    emit mechanicsChanged();
+    m_grammarCheck->setIncludeMechanics(value);
 }
 
 MechanicsNoteState CritiqueViewModel::mechanicsNoteState() const
 {
-    const bool next = includeMechanics();
-    const std::optional<bool> last = latestReadingIncludedMechanics();
-    if (!last || *last == next || m_phase.is(Phase::Kind::streaming))
-        return MechanicsNoteState::none;
-    return next ? MechanicsNoteState::onForNextReading : MechanicsNoteState::offForNextReading;
+    return m_grammarCheck->noteState();
 }
 
 QString CritiqueViewModel::wordCountLabel() const
@@ -874,11 +765,6 @@ void CritiqueViewModel::cancelRequirementsAudit()
     m_requirementsAudit->cancel();
 }
 
-void CritiqueViewModel::attachRequirementsAudit(CritiqueResult &reading)
-{
-    m_requirementsAudit->attach(reading, m_runBody);
-}
-
 bool CritiqueViewModel::isReusableAudit(const RequirementsAudit &audit, const BriefChecklist &checklist,
                                         const QString &hash)
 {
@@ -888,35 +774,6 @@ bool CritiqueViewModel::isReusableAudit(const RequirementsAudit &audit, const Br
 QString CritiqueViewModel::auditFailureText(const LLMError &error)
 {
     return CritiqueRequirementsAudit::failureText(error);
-}
-
-// --- Holds.
-
-void CritiqueViewModel::takeReadingHold()
-{
-    if (!m_workspace)
-        return;
-    BackgroundLLMGate &gate = m_workspace->backgroundLLM();
-    const std::optional<BackgroundLLMGate::Hold> previous = m_readingHold;
-    m_readingHold = gate.hold(QStringLiteral("critique reading"));
-    gate.release(previous);
-}
-
-void CritiqueViewModel::releaseReadingHold()
-{
-    if (m_workspace)
-        m_workspace->backgroundLLM().release(m_readingHold);
-    m_readingHold.reset();
-}
-
-void CritiqueViewModel::releaseRunHold(const std::optional<BackgroundLLMGate::Hold> &hold)
-{
-    if (!hold)
-        return;
-    if (m_workspace)
-        m_workspace->backgroundLLM().release(hold);
-    if (m_readingHold == hold)
-        m_readingHold.reset();
 }
 
 } // namespace scrivet

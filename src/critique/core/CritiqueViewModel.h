@@ -2,7 +2,10 @@
 
 #include "app/CritiqueResultStore.h"
 #include "brief/engine/RequirementsAudit.h"
+#include "critique/core/CritiqueGrammarCheck.h"
 #include "critique/core/CritiqueReaderChoice.h"
+#include "critique/core/CritiqueReadingRun.h"
+#include "critique/core/CritiqueReadings.h"
 #include "critique/core/CritiqueRecordActions.h"
 #include "critique/core/CritiqueRequirementsAudit.h"
 #include "critique/core/RecipientArchetype.h"
@@ -58,10 +61,11 @@ class Context;
 // audit beside a reading, and the notes' actions. Every observed field's
 // setter compares before it notifies. Main thread only.
 //
-// Each reading and each audit carries a run number; a stopped or superseded
-// run's late events find another number and change nothing. Work that ends
-// after the writer moved on writes into the piece it started from, fetched
-// again by id, or nowhere when it is gone.
+// The reading (CritiqueReadingRun) and the audit (CritiqueRequirementsAudit)
+// belong to the piece, not to the screen: they run on the workspace's piece
+// work and write into the piece they started from, fetched again by id, or
+// nowhere when it is gone; a view model made while a reading of its piece
+// still runs shows it running, then what landed.
 class CritiqueViewModel final : public QObject {
     Q_OBJECT
 
@@ -80,33 +84,25 @@ public:
         friend bool operator==(const Phase &, const Phase &) = default;
     };
 
-    struct LiveSection {
-        QString tag;
-        QString text;
-        friend bool operator==(const LiveSection &, const LiveSection &) = default;
-    };
+    using LiveSection = CritiqueReadingRun::LiveSection;
 
-    struct MechanicsAtReading {
-        QUuid readingID;
-        bool value = false;
-        friend bool operator==(const MechanicsAtReading &, const MechanicsAtReading &) = default;
-    };
+    using MechanicsAtReading = CritiqueGrammarCheck::AtReading;
 
     // Opens a requirements audit's stream; the call runs inside the stream.
     using AuditStreamer = CritiqueRequirementsAudit::Streamer;
 
     // Opens a reading's stream; by default the critique service's.
-    using ReadingStreamer =
-        std::function<std::unique_ptr<PartialStream<CritiquePartial>>(const CritiqueService::Request &)>;
+    using ReadingStreamer = CritiqueReadingRun::Streamer;
 
     CritiqueViewModel(CritiqueService critiqueService, CritiqueResultStore critiqueStore, store::Context &modelContext,
                       WorkspaceStore *workspace, AuditStreamer auditStreamer, const Clock &clock,
                       QObject *parent = nullptr);
-    // Stops the reading and the audit and releases their holds.
+    // Stops the audit and releases its hold; a running reading goes on and
+    // lands in its piece.
     ~CritiqueViewModel() override;
 
     // Replaces how readings are streamed (tests and benchmarks feed their own).
-    void setReadingStreamer(ReadingStreamer streamer) { m_readingStreamer = std::move(streamer); }
+    void setReadingStreamer(ReadingStreamer streamer) { m_reading->setStreamer(std::move(streamer)); }
 
     // --- Observed fields.
     const QString &draftBody() const { return m_draftBody; }
@@ -122,36 +118,39 @@ public:
     void setRecipientContext(const QString &context);
     const std::optional<Recipient> &recipient() const { return m_readerChoice->recipient(); }
     void setRecipient(const std::optional<Recipient> &recipient);
-    const QString &rawBuffer() const { return m_rawBuffer; }
-    const CritiqueAggregate &aggregate() const { return m_aggregate; }
+    const QString &rawBuffer() const { return m_reading->rawBuffer(); }
+    const CritiqueAggregate &aggregate() const { return m_reading->aggregate(); }
     const Phase &phase() const { return m_phase; }
-    const QSet<QString> &completedSections() const { return m_completedSections; }
-    const std::optional<CritiqueRunTiming> &lastRunTiming() const { return m_lastRunTiming; }
-    const std::optional<CritiqueReanchor::Context> &streamingAnchorContext() const { return m_anchorContext; }
-    const std::optional<Recipient> &runRecipient() const { return m_runRecipient; }
-    const std::optional<bool> &runIncludesMechanics() const { return m_runIncludesMechanics; }
-    const std::optional<CritiqueSectionScope> &runSectionScope() const { return m_runSectionScope; }
-    const std::optional<QString> &currentSection() const { return m_currentSection; }
-    const std::optional<LiveSection> &liveSection() const { return m_liveSection; }
+    const QSet<QString> &completedSections() const { return m_reading->completedSections(); }
+    const std::optional<CritiqueRunTiming> &lastRunTiming() const { return m_reading->lastRunTiming(); }
+    const std::optional<CritiqueReanchor::Context> &streamingAnchorContext() const
+    {
+        return m_reading->anchorContext();
+    }
+    const std::optional<Recipient> &runRecipient() const { return m_reading->runRecipient(); }
+    const std::optional<bool> &runIncludesMechanics() const { return m_reading->runIncludesMechanics(); }
+    const std::optional<CritiqueSectionScope> &runSectionScope() const { return m_reading->runSectionScope(); }
+    const std::optional<QString> &currentSection() const { return m_reading->currentSection(); }
+    const std::optional<LiveSection> &liveSection() const { return m_reading->liveSection(); }
     const QList<SampleFixture> &samples() const { return m_samples; }
     const std::optional<QString> &sampleLoadError() const { return m_sampleLoadError; }
     const QList<RecipientArchetype> &recipientArchetypes() const { return m_readerChoice->recipientArchetypes(); }
     void setRecipientArchetypes(const QList<RecipientArchetype> &archetypes);
     WorkspaceStore *workspace() const { return m_workspace.data(); }
-    bool isReading() const { return m_runStream != nullptr; }
-    const std::optional<BackgroundLLMGate::Hold> &readingHold() const { return m_readingHold; }
+    bool isReading() const { return m_reading->isReading(); }
+    const std::optional<BackgroundLLMGate::Hold> &readingHold() const { return m_reading->hold(); }
     const std::optional<BackgroundLLMGate::Hold> &auditHold() const { return m_requirementsAudit->hold(); }
     const std::optional<RequirementsAudit> &requirementsAudit() const { return m_requirementsAudit->audit(); }
     bool auditInProgress() const { return m_requirementsAudit->inProgress(); }
     const std::optional<QString> &auditFailureMessage() const { return m_requirementsAudit->failureMessage(); }
     bool isAuditing() const { return m_requirementsAudit->isAuditing(); }
-    const std::optional<QUuid> &critiqueAwaitingAuditID() const { return m_requirementsAudit->awaitingReadingID(); }
-    const std::optional<QUuid> &selectedReadingID() const { return m_selectedReadingID; }
+    std::optional<QUuid> critiqueAwaitingAuditID() const { return m_requirementsAudit->awaitingReadingID(); }
+    const std::optional<QUuid> &selectedReadingID() const { return m_readings->selectedID(); }
     void setSelectedReadingID(const std::optional<QUuid> &id);
     CritiqueSection activeSection() const { return m_activeSection; }
     const QSet<QUuid> &queuedFindingIDs() const { return m_recordActions->queuedFindingIDs(); }
     const QSet<QUuid> &queuedConfirmationIDs() const { return m_recordActions->queuedConfirmationIDs(); }
-    const std::optional<MechanicsAtReading> &mechanicsAtReading() const { return m_mechanicsAtReading; }
+    const std::optional<MechanicsAtReading> &mechanicsAtReading() const { return m_grammarCheck->atReading(); }
     // The one line the screen shows about records that could not be saved
     // or had to go elsewhere; empty while all is well.
     const QString &notice() const { return m_notice; }
@@ -215,7 +214,7 @@ public:
     // reading starts again.
     void tryAgain();
     // A finished reading waiting to be stored again.
-    bool holdsUnstoredReading() const { return m_unstoredReading.has_value(); }
+    bool holdsUnstoredReading() const { return m_reading->holdsUnstoredReading(); }
 
     // Recipient and anchors.
     std::optional<Recipient> effectiveRecipient() const;
@@ -290,41 +289,19 @@ signals:
 private:
     void setPhase(const Phase &phase);
     void setActiveSection(CritiqueSection section);
-    void setCurrentSection(const std::optional<QString> &tag);
-    void setLiveSection(const std::optional<LiveSection> &live);
     void setMechanicsAtReading(const std::optional<MechanicsAtReading> &value);
+    void readingEnded(const CritiqueReadingRun::Ending &ending);
+    void finishStoredReading(const CritiquePersistence::Outcome &outcome);
 
     Draft *newestLiveDraft() const;
     QHash<QString, QString> criterionNames() const;
     std::optional<qint64> wordLimit() const;
 
-    void takeReadingHold();
-    void releaseReadingHold();
-    void releaseRunHold(const std::optional<BackgroundLLMGate::Hold> &hold);
-
-    void pullReading(quint64 runNumber);
-    void handlePartial(const CritiquePartial &partial, const QUuid &projectID);
-    void refreshLiveSection();
-    ParsedFinding reanchored(ParsedFinding finding) const;
-    ParsedConfirmation reanchored(ParsedConfirmation confirmation) const;
-    CritiqueMechanicsItem reanchored(CritiqueMechanicsItem item) const;
-    void insertCompleted(const QString &tag);
-    void completeRun(const CritiqueAggregate &final, const QUuid &projectID);
-    void completeReading(const CritiqueAggregate &final, const QUuid &projectID);
-    void storeReading();
-    void finishStoredReading(const CritiquePersistence::Outcome &outcome);
-    void failReading(const LLMError &error);
-    void endRun(quint64 runNumber);
-
-    void attachRequirementsAudit(CritiqueResult &reading);
-
     void noteBusyChanged(bool wasBusy);
 
-    CritiqueService m_service;
     CritiqueResultStore m_store;
     store::Context &m_context;
     QPointer<WorkspaceStore> m_workspace;
-    ReadingStreamer m_readingStreamer;
     const Clock &m_clock;
     std::shared_ptr<CritiqueSectionMemory> m_sectionMemory;
 
@@ -332,45 +309,12 @@ private:
     bool m_draftTyped = false;
     WritingType m_writingType = WritingType::studentApplication;
     QString m_objective;
-    QString m_rawBuffer;
-    CritiqueAggregate m_aggregate;
     Phase m_phase;
-    QSet<QString> m_completedSections;
-    std::optional<CritiqueRunTiming> m_lastRunTiming;
-    std::optional<CritiqueReanchor::Context> m_anchorContext;
-    std::optional<Recipient> m_runRecipient;
-    std::optional<bool> m_runIncludesMechanics;
-    std::optional<CritiqueSectionScope> m_runSectionScope;
-    std::optional<QString> m_currentSection;
-    std::optional<LiveSection> m_liveSection;
     QList<SampleFixture> m_samples;
     std::optional<QString> m_sampleLoadError;
-    std::optional<BackgroundLLMGate::Hold> m_readingHold;
-    std::optional<QUuid> m_selectedReadingID;
     CritiqueSection m_activeSection = CritiqueSection::findings;
-    std::optional<MechanicsAtReading> m_mechanicsAtReading;
     QString m_notice;
     std::optional<QUuid> m_projectID;
-
-    // The running reading, with its run number.
-    std::unique_ptr<PartialStream<CritiquePartial>> m_runStream;
-    quint64 m_runNumber = 0;
-    std::optional<QUuid> m_runProjectID;
-    std::optional<QUuid> m_runPromptID;
-    // The exact text the running reading reads.
-    QString m_runBody;
-    // A finished reading the store did not take: its values, its piece, and
-    // the id it waits under in the context when the save was refused after
-    // its records went in.
-    struct UnstoredReading {
-        CritiquePersistence::Reading reading;
-        QUuid projectID;
-        std::optional<QUuid> pendingID;
-    };
-    std::optional<UnstoredReading> m_unstoredReading;
-    // Where the live section's opening tag starts in the raw text.
-    qsizetype m_liveTagStart = -1;
-    std::optional<BackgroundLLMGate::Hold> m_runHold;
 
     // Caches, keyed by their inputs.
     struct PaperCheckCache {
@@ -384,12 +328,18 @@ private:
     mutable std::optional<std::pair<QString, QList<CritiqueSectionScope>>> m_sectionsCache;
     mutable QHash<QUuid, QString> m_letterCache;
 
+    // The reading: its run, its live state and how it ended.
+    CritiqueReadingRun *m_reading = nullptr;
     // The requirements audit beside the reading.
     std::unique_ptr<CritiqueRequirementsAudit> m_requirementsAudit;
     // The reader chosen or described, and the archetypes offered.
     CritiqueReaderChoice *m_readerChoice = nullptr;
     // Pins, dismissals, notes and the discussion queue of the shown reading.
     CritiqueRecordActions *m_recordActions = nullptr;
+    // The piece's kept readings and the one picked.
+    CritiqueReadings *m_readings = nullptr;
+    // Whether readings check grammar and citations.
+    CritiqueGrammarCheck *m_grammarCheck = nullptr;
 };
 
 } // namespace scrivet

@@ -18,7 +18,21 @@ bool inSpan(qint64 index, const Context &context)
 
 Context Context::of(const QString &draftBody, std::optional<std::pair<qint64, qint64>> span)
 {
-    return {text::splitIntoParagraphs(draftBody), numberedDraft(draftBody).noteParagraphIndex, span};
+    Context context;
+    context.paragraphs = text::splitIntoParagraphs(draftBody);
+    context.noteParagraphIndex = numberedDraft(draftBody).noteParagraphIndex;
+    context.span = span;
+    return context;
+}
+
+const QString &Context::normalizedParagraph(qint64 index) const
+{
+    if (m_normalized.size() != size_t(paragraphs.size()))
+        m_normalized.assign(paragraphs.size(), std::nullopt);
+    std::optional<QString> &cached = m_normalized[size_t(index)];
+    if (!cached)
+        cached = normalized(paragraphs.at(index));
+    return *cached;
 }
 
 QString normalized(const QString &text)
@@ -39,14 +53,6 @@ QString normalized(const QString &text)
     return result.split(space, Qt::SkipEmptyParts).join(u' ');
 }
 
-bool paragraphMatches(const QString &paragraph, const QString &quote)
-{
-    if (paragraph.contains(quote))
-        return true;
-    const QString lenient = normalized(quote);
-    return !lenient.isEmpty() && normalized(paragraph).contains(lenient);
-}
-
 std::optional<qint64> anchor(std::optional<qint64> current, const std::optional<QString> &quote,
                              const std::optional<QString> &noteKey, const Context &context)
 {
@@ -61,15 +67,19 @@ std::optional<qint64> anchor(std::optional<qint64> current, const std::optional<
     if (trimmed.isEmpty())
         return current;
     const qint64 count = context.paragraphs.size();
-    if (current && *current >= 0 && *current < count && inSpan(*current, context) &&
-        paragraphMatches(context.paragraphs.at(*current), trimmed))
+    const QString lenient = normalized(trimmed);
+    const auto matches = [&](qint64 i) {
+        return context.paragraphs.at(i).contains(trimmed) ||
+            (!lenient.isEmpty() && context.normalizedParagraph(i).contains(lenient));
+    };
+    if (current && *current >= 0 && *current < count && inSpan(*current, context) && matches(*current))
         return current;
     for (qint64 i = 0; i < count; ++i) {
         if (inSpan(i, context) && context.paragraphs.at(i).contains(trimmed))
             return i;
     }
     for (qint64 i = 0; i < count; ++i) {
-        if (inSpan(i, context) && paragraphMatches(context.paragraphs.at(i), trimmed))
+        if (inSpan(i, context) && matches(i))
             return i;
     }
     return current;

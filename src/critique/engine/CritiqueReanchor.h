@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // Moves each item of a reading to the paragraph that really holds its quoted
 // words, or that defines the footnote it is about. Only paragraph anchors
@@ -20,12 +21,18 @@ struct Context {
     std::optional<std::pair<qint64, qint64>> span;
 
     static Context of(const QString &draftBody, std::optional<std::pair<qint64, qint64>> span);
+
+    // The paragraph at `index` as `normalized` makes it, worked out once
+    // for all the items of a reading.
+    const QString &normalizedParagraph(qint64 index) const;
+
+private:
+    mutable std::vector<std::optional<QString>> m_normalized;
 };
 
 // Lower case, typographic quotes and dashes made plain, "*" and note markers
 // removed, white space runs made one space.
 QString normalized(const QString &text);
-bool paragraphMatches(const QString &paragraph, const QString &quote);
 std::optional<qint64> anchor(std::optional<qint64> current, const std::optional<QString> &quote,
                              const std::optional<QString> &noteKey, const Context &context);
 CritiqueAggregate reanchor(CritiqueAggregate aggregate, const QString &draftBody,

@@ -5,6 +5,7 @@
 #include "llm/LLMError.h"
 #include "model/brief/BriefDocument.h"
 #include "model/project/Project.h"
+#include "workspace/PieceModelWork.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 
 using namespace scrivet;
 
@@ -109,6 +111,34 @@ private slots:
         QVERIFY(m_context->save());
         m_context.reset();
         m_dir.reset();
+    }
+
+    // A run is the piece's work: followed there, it lands when the writer
+    // quits while it runs, and deleting the piece for good cancels it.
+    void aQuitLetsARunLand()
+    {
+        PieceModelWork work;
+        m_coordinator->setFollower(
+            [&work](const QUuid &projectID, QFuture<BriefChecklist> call, std::function<void()> landed) {
+                work.follow<BriefChecklist>(projectID, QStringLiteral("brief.extraction"), call,
+                                            [landed](QFuture<BriefChecklist>) { landed(); });
+            });
+        BriefDocument *document = addDocument();
+        QVERIFY(m_context->save());
+        m_coordinator->extract(*document);
+        QCOMPARE(work.runningCount(m_project->id()), 1);
+        const ControlledExtraction::Call call = m_extraction.calls.back();
+        QTimer::singleShot(20, this, [call] { call.succeed(withLimit(900)); });
+        work.letRunningWorkLand(std::chrono::seconds(10));
+        QCOMPARE(document->extractedChecklist(), withLimit(900));
+        QCOMPARE(m_project->wordLimit(), 900);
+        QVERIFY(!m_context->hasChanges());
+        QCOMPARE(m_coordinator->status(document->id()), std::nullopt);
+
+        BriefDocument *second = addDocument();
+        m_coordinator->extract(*second);
+        work.cancelFor(m_project->id());
+        QVERIFY(m_extraction.calls.back().wasCancelled());
     }
 
     void aRunStoresItsChecklistAndSaves()

@@ -2,10 +2,13 @@
 #include "PlainSql.h"
 #include "critique/core/CritiqueKeeper.h"
 #include "critique/engine/CritiqueSections.h"
+#include "llm/LLMStream.h"
 #include "model/conversation/DiscussionQueueItem.h"
 #include "model/critique/CritiqueConfirmation.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/critique/CritiqueResult.h"
+#include "model/project/Draft.h"
+#include "workspace/PieceModelWork.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +17,23 @@
 using namespace scrivet;
 using namespace scrivet::test;
 using Kind = CritiqueViewModel::Phase::Kind;
+
+namespace {
+
+// Reads a reply's text and never completes: a stream that ends without the
+// reading's completion.
+struct NeverCompletingReadingParser {
+    std::vector<CritiquePartial> take(const AnthropicStreamEvent &event)
+    {
+        if (const auto *delta = std::get_if<AnthropicStreamEvent::TextDelta>(&event.value))
+            return {CritiquePartial{CritiquePartial::TextDelta{delta->text}}};
+        return {};
+    }
+    bool isFinished() const { return false; }
+    std::vector<CritiquePartial> finish() { return {}; }
+};
+
+} // namespace
 
 class tst_view_model : public QObject {
     Q_OBJECT
@@ -193,30 +213,120 @@ private slots:
         // A refused save leaves the reading pending in the context.
         QCOMPARE(vm.latestReading() != nullptr, !fileFails);
 
-        // Left with the reading in hand, the room's view model is kept for
-        // the return.
-        CritiqueKeeper &keeper = CritiqueKeeper::of(env.workspace());
-        const QUuid pieceID = *vm.projectID();
-        keeper.keep(std::move(env.viewModel));
-        QVERIFY(keeper.holds(pieceID));
-        env.viewModel = keeper.take(pieceID);
-        QCOMPARE(env.viewModel.get(), &vm);
+        // Left with the reading in hand, the next visit takes it up with its
+        // sentence and stores it on "Try again".
+        const QString sentence = vm.phase().message;
+        env.viewModel.reset();
+        QVERIFY(CritiqueKeeper::of(env.workspace()).holds(env.workspace().activeProject()->id()));
+        CritiqueViewModel &back = env.make(folder);
+        QCOMPARE(back.phase().kind, Kind::failed);
+        QCOMPARE(back.phase().message, sentence);
+        QVERIFY(back.holdsUnstoredReading());
+        QVERIFY(!back.shouldReadOnOpen());
 
         if (fileFails) {
             QVERIFY(QFile::remove(folder));
             QVERIFY(QDir().mkpath(folder));
         }
-        vm.tryAgain();
-        QCOMPARE(vm.phase().kind, Kind::completed);
-        QVERIFY(!vm.holdsUnstoredReading());
+        back.tryAgain();
+        QCOMPARE(back.phase().kind, Kind::completed);
+        QVERIFY(!back.holdsUnstoredReading());
         QCOMPARE(env.llm.server.requests().size(), 1);
-        QVERIFY(vm.latestReading());
-        QCOMPARE(vm.phase().persistedCritiqueID, vm.latestReading()->id());
-        QCOMPARE(CritiqueViewModel::undismissedFindings(vm.latestReading()).size(), 3);
+        QVERIFY(back.latestReading());
+        QCOMPARE(back.phase().persistedCritiqueID, back.latestReading()->id());
+        QCOMPARE(CritiqueViewModel::undismissedFindings(back.latestReading()).size(), 3);
         QVERIFY(!env.context().hasChanges());
         PlainSql plain(env.path());
         QCOMPARE(plain.texts(QStringLiteral("SELECT COUNT(*) FROM CritiqueResult")).value(0).toInt(), 1);
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+    }
+
+    // A reading belongs to its piece: the screen left mid-run, the reading
+    // goes on and lands in the piece; a screen back while it runs shows it
+    // running and starts no second reading, then shows what landed; a quit
+    // lets it land before the last save.
+    void aReadingOutlivesTheScreen_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("back while it runs") << QStringLiteral("running") << false;
+        QTest::newRow("back after it landed") << QStringLiteral("landed") << false;
+        QTest::newRow("the writer quits") << QStringLiteral("quit") << false;
+        QTest::newRow("cut off while away") << QStringLiteral("landed") << true;
+    }
+    void aReadingOutlivesTheScreen()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, cut);
+        CritiqueEnv env;
+        Project *p = env.piece();
+        env.llm.server.enqueue(cut ? readingReply(readingDeltas().mid(0, 5), QStringLiteral("max_tokens"), 40)
+                                   : readingReply(readingDeltas(), QStringLiteral("end_turn"), 40));
+        env.make().startReading(false, std::nullopt);
+        QVERIFY(env.viewModel->isReading());
+        env.viewModel.reset();
+        PieceModelWork &work = env.workspace().pieceWork();
+        QCOMPARE(work.runningCount(p->id()), 1);
+
+        if (how == QLatin1String("running")) {
+            CritiqueViewModel &back = env.make();
+            QCOMPARE(back.phase().kind, Kind::streaming);
+            QVERIFY(back.isReading());
+            QVERIFY(!back.shouldReadOnOpen());
+            QVERIFY(!back.canStartReading());
+            QVERIFY(env.waitIdle());
+        } else if (how == QLatin1String("quit")) {
+            work.letRunningWorkLand(std::chrono::seconds(10));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(work.runningCount(p->id()) == 0, 10000);
+        }
+        QCOMPARE(env.llm.server.requests().size(), 1);
+        QVERIFY(env.workspace().backgroundLLM().isClear());
+        PlainSql plain(env.path());
+        QCOMPARE(plain.texts(QStringLiteral("SELECT COUNT(*) FROM CritiqueResult")).value(0).toInt(), cut ? 0 : 1);
+
+        CritiqueViewModel &back = how == QLatin1String("running") ? *env.viewModel : env.make();
+        QVERIFY(!back.isReading());
+        if (cut) {
+            QCOMPARE(back.phase().kind, Kind::failed);
+            QCOMPARE(back.phase().message,
+                     QStringLiteral("The reading was cut off before it finished \u2014 run it again."));
+            return;
+        }
+        QVERIFY(back.displayedReading());
+        QCOMPARE(CritiqueViewModel::undismissedFindings(back.displayedReading()).size(), 3);
+        QVERIFY(!back.shouldReadOnOpen());
+        QCOMPARE(back.phase(), CritiqueViewModel::Phase::completed(back.displayedReading()->id()));
+    }
+
+    // A stream that ends without the reading's completion is cut off: the
+    // screen's sentence, the hold released, and "Try again" reads again.
+    void endingWithoutCompletionIsCut()
+    {
+        CritiqueEnv env;
+        env.piece();
+        CritiqueViewModel &vm = env.make();
+        std::optional<LLMStreamFeed> feed;
+        vm.setReadingStreamer([&feed](const CritiqueService::Request &) {
+            auto [stream, input] = LLMStream::create();
+            feed.emplace(std::move(input));
+            return PartialStream<CritiquePartial>::parse(std::move(stream), NeverCompletingReadingParser());
+        });
+        vm.startReading(false, std::nullopt);
+        feed->yield(AnthropicStreamEvent::textDelta(QStringLiteral("<readiness>close")));
+        feed->finish();
+        QVERIFY(env.waitIdle());
+        QCOMPARE(vm.phase().kind, Kind::failed);
+        QCOMPARE(vm.phase().message, QStringLiteral("The reading was cut off before it finished \u2014 run it again."));
+        QVERIFY(!vm.latestReading());
+        QVERIFY(env.workspace().backgroundLLM().isClear());
+
+        feed.reset();
+        vm.tryAgain();
+        QCOMPARE(vm.phase().kind, Kind::streaming);
+        QVERIFY(feed);
+        vm.stopReading();
+        QCOMPARE(vm.phase().kind, Kind::idle);
     }
 
     // What the reading reads: the surface's typed text as typed, else the
@@ -516,6 +626,40 @@ private slots:
         QVERIFY(!fresh.isAuditing());
         QVERIFY(fresh.requirementsAudit() && fresh.requirementsAudit()->isComplete);
         QVERIFY(env.waitIdle());
+        QCOMPARE(env.auditLLM.server.requests().size(), 1);
+    }
+
+    // The audit beside a reading belongs to the piece too: the screen left
+    // while both run, the audit still goes with the stored reading,
+    // whichever ends first.
+    void anAuditOutlivesTheScreen_data()
+    {
+        QTest::addColumn<bool>("readingFirst");
+        QTest::newRow("reading first") << true;
+        QTest::newRow("audit first") << false;
+    }
+    void anAuditOutlivesTheScreen()
+    {
+        QFETCH(bool, readingFirst);
+        CritiqueEnv env;
+        Project *p = env.piece(threeParagraphs, WritingType::academicPaper);
+        env.addBrief(p);
+        env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), readingFirst ? 10 : 60));
+        env.auditLLM.server.enqueue(auditReply(readingFirst ? 400 : 0));
+        CritiqueViewModel &vm = env.make();
+        vm.seedDraft();
+        vm.startReading(false, std::nullopt);
+        QVERIFY(vm.isReading() && vm.isAuditing());
+        env.viewModel.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(env.workspace().pieceWork().runningCount(p->id()) == 0, 10000);
+        QVERIFY(env.workspace().backgroundLLM().isClear());
+        QVERIFY(!env.context().hasChanges());
+        CritiqueViewModel &back = env.make();
+        QVERIFY(back.latestReading());
+        QVERIFY(back.latestReading()->requirementsAuditJSON());
+        const std::optional<RequirementsAudit> stored =
+            RequirementsAudit::decoded(back.latestReading()->requirementsAuditJSON()->toUtf8());
+        QVERIFY(stored && stored->isComplete);
         QCOMPARE(env.auditLLM.server.requests().size(), 1);
     }
 

@@ -1,0 +1,524 @@
+#include "critique/core/CritiqueReadingRun.h"
+
+#include "core/Clock.h"
+#include "critique/engine/CritiquePersistError.h"
+#include "critique/engine/CritiqueStreamParser.h"
+#include "llm/PartialStream.h"
+#include "model/critique/CritiqueResult.h"
+#include "model/project/Project.h"
+#include "store/Context.h"
+#include "workspace/PieceStream.h"
+#include "workspace/WorkspaceStore.h"
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCritique)
+
+namespace scrivet {
+
+namespace {
+
+const QString readingCutOffSentence = QStringLiteral("The reading was cut off before it finished \u2014 run it again.");
+
+// The sections whose text shows while it is being written.
+const QSet<QString> &runLiveTags()
+{
+    static const QSet<QString> tags{QStringLiteral("central_argument"), QStringLiteral("opening_hook"),
+                                    QStringLiteral("recipient_simulation")};
+    return tags;
+}
+
+} // namespace
+
+std::optional<QString> CritiqueReadingRun::latestOpenedSection(QStringView text)
+{
+    static const QStringList tags{
+        QStringLiteral("readiness"),    QStringLiteral("numeric_score"), QStringLiteral("central_argument"),
+        QStringLiteral("opening_hook"), QStringLiteral("disengagement"), QStringLiteral("recipient_simulation"),
+        QStringLiteral("findings"),     QStringLiteral("rubric"),        QStringLiteral("confirmations"),
+        QStringLiteral("mechanics"),    QStringLiteral("full_critique"),
+    };
+    std::optional<QString> found;
+    qsizetype furthest = -1;
+    for (const QString &tag : tags) {
+        const qsizetype at = text.lastIndexOf(QLatin1Char('<') + tag + QLatin1Char('>'));
+        if (at > furthest) {
+            furthest = at;
+            found = tag;
+        }
+    }
+    return found;
+}
+
+namespace {
+
+using Ending = CritiqueReadingRun::Ending;
+
+Ending failedEnding(const QString &message)
+{
+    Ending ending;
+    ending.kind = Ending::Kind::failed;
+    ending.message = message;
+    return ending;
+}
+
+// Stores a finished reading against its piece, fetched again by id: never
+// the one open now. A refused save leaves its id for the next attempt.
+Ending storeCritique(UnstoredCritique &unstored, store::Context &context, const CritiqueResultStore &store,
+                     const Clock &clock)
+{
+    Project *project = context.object<Project>(unstored.projectID);
+    if (!project)
+        return {};
+    CritiquePersistence::Outcome outcome;
+    try {
+        if (const std::optional<QUuid> pending = unstored.pendingID) {
+            // Its records are in the context already: only the save is owed.
+            auto *result = context.object<CritiqueResult>(*pending);
+            if (!result)
+                return {};
+            if (!context.save()) {
+                const store::StoreError error = context.lastSaveError().value_or(store::StoreError());
+                throw CritiquePersistError(error.description(), error.detail(), *pending);
+            }
+            outcome = {*pending, result->draft(), result};
+        } else {
+            outcome = CritiquePersistence::persist(unstored.reading, *project, context, store, clock);
+        }
+    } catch (const CritiquePersistError &error) {
+        qCWarning(lcCritique) << "couldn't store the reading:" << error.detail();
+        if (error.readingID())
+            unstored.pendingID = error.readingID();
+        unstored.sentence = QStringLiteral("Saved draft, but couldn't write result: ") + error.description();
+        return failedEnding(unstored.sentence);
+    }
+    Ending ending;
+    ending.kind = Ending::Kind::stored;
+    ending.outcome = outcome;
+    return ending;
+}
+
+} // namespace
+
+// A run as the piece work follows it: what it reads, the aggregate it
+// completed with, its hold and its future.
+struct CritiqueReadingRun::Landing {
+    UnstoredCritique reading;
+    std::optional<CritiqueAggregate> completed;
+    std::optional<BackgroundLLMGate::Hold> hold;
+    CritiqueReadingRun::Attacher attach;
+    QFuture<void> run;
+};
+
+QString CritiqueReadingRun::workKind(const std::optional<QUuid> &promptID)
+{
+    return QStringLiteral("critique.reading/") + (promptID ? promptID->toString(QUuid::WithoutBraces) : QString());
+}
+
+CritiqueReadingRun::CritiqueReadingRun(CritiqueService service, CritiqueResultStore store, store::Context &context,
+                                       WorkspaceStore *workspace, const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_service(std::move(service))
+    , m_store(std::move(store))
+    , m_context(&context)
+    , m_workspace(workspace)
+    , m_clock(clock)
+{
+    if (m_workspace)
+        connect(&m_workspace->pieceWork(), &PieceModelWork::workEnded, this, &CritiqueReadingRun::pieceWorkEnded);
+}
+
+CritiqueReadingRun::~CritiqueReadingRun()
+{
+    // A reading in hand waits for the next visit to its piece.
+    if (m_unstored && m_workspace)
+        CritiqueKeeper::of(*m_workspace).keep(*m_unstored);
+}
+
+void CritiqueReadingRun::setCurrentSection(const std::optional<QString> &tag)
+{
+    if (m_currentSection == tag)
+        return;
+    m_currentSection = tag;
+    emit liveChanged();
+}
+
+void CritiqueReadingRun::setLiveSection(const std::optional<LiveSection> &live)
+{
+    m_liveSection = live;
+    emit liveChanged();
+}
+
+void CritiqueReadingRun::insertCompleted(const QString &tag)
+{
+    if (m_completedSections.contains(tag))
+        return;
+    m_completedSections.insert(tag);
+    emit liveChanged();
+}
+
+void CritiqueReadingRun::releaseHold()
+{
+    if (m_workspace)
+        m_workspace->backgroundLLM().release(m_hold);
+    m_hold.reset();
+}
+
+void CritiqueReadingRun::prepare(const Setup &setup)
+{
+    m_unstored.reset();
+    m_attach = {};
+    m_setup = setup;
+    m_rawBuffer.clear();
+    m_aggregate = CritiqueAggregate();
+    m_completedSections.clear();
+    m_currentSection.reset();
+    m_liveSection.reset();
+    m_liveTagStart = -1;
+    m_runRecipient = setup.recipient;
+    m_runIncludesMechanics = setup.includeMechanics;
+    m_runSectionScope = setup.sectionScope;
+    m_runBody = setup.body;
+    emit aggregateReset();
+    emit liveChanged();
+
+    if (m_workspace) {
+        BackgroundLLMGate &gate = m_workspace->backgroundLLM();
+        const std::optional<BackgroundLLMGate::Hold> previous = m_hold;
+        m_hold = gate.hold(QStringLiteral("critique reading"));
+        gate.release(previous);
+    }
+
+    std::optional<std::pair<qint64, qint64>> span;
+    if (setup.sectionScope)
+        span = std::make_pair(setup.sectionScope->firstParagraph, setup.sectionScope->lastParagraph);
+    m_anchorContext = CritiqueReanchor::Context::of(setup.body, span);
+    CritiqueRunTiming timing;
+    timing.startedAt = m_clock.now();
+    timing.paragraphCount = m_anchorContext->paragraphs.size();
+    m_lastRunTiming = timing;
+}
+
+void CritiqueReadingRun::open(const CritiqueService::Request &request, Attacher attach)
+{
+    if (!m_workspace)
+        return;
+    m_attach = attach;
+    auto landing = std::make_shared<Landing>();
+    landing->reading.projectID = m_setup.projectID;
+    landing->reading.reading.draftBody = m_setup.body;
+    landing->reading.reading.promptID = m_setup.promptID;
+    landing->reading.reading.recipient = m_setup.recipient;
+    landing->reading.reading.includeMechanics = m_setup.includeMechanics;
+    landing->reading.reading.sectionScope = m_setup.sectionScope;
+    landing->hold = m_hold;
+    landing->attach = std::move(attach);
+    m_landing = landing;
+
+    QPointer<CritiqueReadingRun> self(this);
+    QPointer<WorkspaceStore> workspace(m_workspace);
+    QPointer<store::Context> context(m_context);
+    const CritiqueResultStore store = m_store;
+    const Clock &clock = m_clock;
+    const QString kind = workKind(m_setup.promptID);
+    landing->run = followPieceStream(
+        m_workspace->pieceWork(), m_setup.projectID, kind, m_streamer ? m_streamer(request) : m_service.stream(request),
+        [self, landing](std::vector<CritiquePartial> partials) {
+            for (const CritiquePartial &partial : partials) {
+                if (const auto *completed = partial.as<CritiquePartial::Completed>())
+                    landing->completed = completed->aggregate;
+                if (self && self->m_landing == landing)
+                    self->handlePartial(partial);
+            }
+        },
+        [self, landing, workspace, context, store, &clock, kind](std::optional<LLMError> error) {
+            if (workspace)
+                workspace->backgroundLLM().release(landing->hold);
+            if (landing->run.isCanceled() || !workspace || !context)
+                return;
+            std::optional<UnstoredCritique> unstored;
+            Ending ending;
+            if (error) {
+                ending = failedEnding(userMessageForLLMError(*error));
+            } else if (!landing->completed || !landing->completed->findingsClosed) {
+                ending = failedEnding(readingCutOffSentence);
+            } else {
+                unstored = landing->reading;
+                unstored->reading.aggregate = *landing->completed;
+                unstored->reading.createdAt = clock.now();
+                ending = storeCritique(*unstored, *context, store, clock);
+                if (ending.kind != Ending::Kind::failed)
+                    unstored.reset();
+                if (ending.outcome.result && landing->attach)
+                    landing->attach(*ending.outcome.result, landing->reading.reading.draftBody);
+            }
+            if (self && self->m_landing == landing) {
+                self->landed(ending, unstored);
+                return;
+            }
+            // No screen shows this run any more: the next one takes up what it left.
+            CritiqueKeeper &keeper = CritiqueKeeper::of(*workspace);
+            if (unstored)
+                keeper.keep(*unstored);
+            else if (ending.kind == Ending::Kind::stored)
+                keeper.keepLanded(landing->reading.projectID, ending.outcome.critiqueID);
+            else if (ending.kind == Ending::Kind::failed)
+                workspace->pieceWork().leaveNotice(landing->reading.projectID, kind, ending.message);
+        });
+}
+
+void CritiqueReadingRun::stop()
+{
+    const bool wasReading = isReading();
+    if (m_landing) {
+        m_landing->run.cancel();
+        m_landing.reset();
+    }
+    if (m_followed && m_workspace)
+        m_workspace->pieceWork().cancel(m_followed->first, workKind(m_followed->second));
+    m_followed.reset();
+    releaseHold();
+    if (wasReading)
+        emit stoppedReading();
+}
+
+void CritiqueReadingRun::landed(const Ending &ending, std::optional<UnstoredCritique> unstored)
+{
+    m_landing.reset();
+    m_hold.reset();
+    m_unstored = std::move(unstored);
+    if (m_lastRunTiming && !m_lastRunTiming->finishedAt) {
+        // Ended without its completion: broken off or failed.
+        m_lastRunTiming->finishedAt = m_clock.now();
+        CritiqueRunTiming::log(*m_lastRunTiming, QStringLiteral("error"));
+    }
+    emit ended(ending);
+    emit stoppedReading();
+}
+
+void CritiqueReadingRun::takeUp(const QUuid &projectID, const std::optional<QUuid> &promptID)
+{
+    if (!m_workspace || m_landing)
+        return;
+    PieceModelWork &work = m_workspace->pieceWork();
+    const QString kind = workKind(promptID);
+    const bool wasFollowing = m_followed.has_value();
+    // What a reading left says it has landed, even while its work is still
+    // being counted as running.
+    const std::optional<QString> failure = work.takeNotice(projectID, kind);
+    CritiqueKeeper &keeper = CritiqueKeeper::of(*m_workspace);
+    const std::optional<UnstoredCritique> kept = keeper.take(projectID);
+    const std::optional<QUuid> landed = keeper.takeLanded(projectID);
+    if (!failure && !kept && !landed && work.isRunning(projectID, kind)) {
+        m_followed = std::make_pair(projectID, promptID);
+        if (!wasFollowing)
+            emit readingFollowed();
+        return;
+    }
+    m_followed.reset();
+    if (kept)
+        m_unstored = kept;
+    Ending ending;
+    if (failure)
+        ending = failedEnding(*failure);
+    else if (kept)
+        ending = failedEnding(kept->sentence);
+    else if (wasFollowing || landed)
+        ending.kind = Ending::Kind::storedElsewhere;
+    else
+        return;
+    if (landed)
+        ending.outcome.critiqueID = *landed;
+    emit ended(ending);
+    if (wasFollowing)
+        emit stoppedReading();
+}
+
+void CritiqueReadingRun::pieceWorkEnded(const QUuid &projectID, const QString &kind)
+{
+    if (m_followed && m_followed->first == projectID && workKind(m_followed->second) == kind)
+        takeUp(projectID, m_followed->second);
+}
+
+void CritiqueReadingRun::storeAgain()
+{
+    if (!m_unstored || !m_context)
+        return;
+    const Ending ending = storeCritique(*m_unstored, *m_context, m_store, m_clock);
+    if (ending.kind != Ending::Kind::failed) {
+        if (ending.outcome.result && m_attach)
+            m_attach(*ending.outcome.result, m_unstored->reading.draftBody);
+        m_unstored.reset();
+    }
+    emit ended(ending);
+}
+
+ParsedFinding CritiqueReadingRun::reanchored(ParsedFinding finding) const
+{
+    if (m_anchorContext)
+        finding.paragraphAnchor = CritiqueReanchor::anchor(
+            finding.paragraphAnchor, finding.quotedSubstring,
+            finding.noteAnchor ? std::optional<QString>(QString::number(*finding.noteAnchor)) : std::nullopt,
+            *m_anchorContext);
+    return finding;
+}
+
+ParsedConfirmation CritiqueReadingRun::reanchored(ParsedConfirmation confirmation) const
+{
+    if (m_anchorContext)
+        confirmation.paragraphAnchor = CritiqueReanchor::anchor(
+            confirmation.paragraphAnchor, confirmation.quotedSubstring, std::nullopt, *m_anchorContext);
+    return confirmation;
+}
+
+CritiqueMechanicsItem CritiqueReadingRun::reanchored(CritiqueMechanicsItem item) const
+{
+    if (m_anchorContext)
+        item.paragraph = CritiqueReanchor::anchor(item.paragraph, item.quote, item.note, *m_anchorContext);
+    return item;
+}
+
+void CritiqueReadingRun::appendText(const QString &text)
+{
+    m_rawBuffer.append(text);
+    if (text.contains(QLatin1Char('>'))) {
+        const qsizetype k = std::min<qsizetype>(m_rawBuffer.size(), text.size() + 24);
+        const QStringView tail = QStringView(m_rawBuffer).right(k);
+        if (const std::optional<QString> tag = latestOpenedSection(tail)) {
+            const qsizetype at = m_rawBuffer.size() - k + tail.lastIndexOf(QLatin1Char('<') + *tag + QLatin1Char('>'));
+            if (tag != m_currentSection || at != m_liveTagStart)
+                m_liveTagStart = at;
+            setCurrentSection(tag);
+        }
+    }
+    refreshLiveSection();
+    emit liveChanged();
+}
+
+void CritiqueReadingRun::refreshLiveSection()
+{
+    if (m_currentSection && runLiveTags().contains(*m_currentSection) &&
+        !m_completedSections.contains(*m_currentSection) && m_liveTagStart >= 0) {
+        const QStringView from = QStringView(m_rawBuffer).mid(m_liveTagStart);
+        if (const std::optional<QString> text = CritiqueStreamParser::trailingOpenSection(*m_currentSection, from)) {
+            setLiveSection(LiveSection{*m_currentSection, *text});
+            return;
+        }
+    }
+    if (m_liveSection)
+        setLiveSection(std::nullopt);
+}
+
+void CritiqueReadingRun::handlePartial(const CritiquePartial &partial)
+{
+    if (const auto *delta = partial.as<CritiquePartial::TextDelta>()) {
+        appendText(delta->text);
+        return;
+    }
+    if (const auto *completed = partial.as<CritiquePartial::Completed>()) {
+        completeRun(completed->aggregate);
+        return;
+    }
+    if (const auto *hook = partial.as<CritiquePartial::OpeningHook>()) {
+        m_aggregate.openingHook = hook->text;
+        insertCompleted(QStringLiteral("opening_hook"));
+    } else if (const auto *drop = partial.as<CritiquePartial::Disengagement>()) {
+        m_aggregate.disengagementParagraph = drop->paragraph;
+        m_aggregate.disengagementReason = drop->reason;
+        insertCompleted(QStringLiteral("disengagement"));
+    } else if (const auto *argument = partial.as<CritiquePartial::CentralArgument>()) {
+        m_aggregate.centralArgument = argument->text;
+        insertCompleted(QStringLiteral("central_argument"));
+    } else if (const auto *simulation = partial.as<CritiquePartial::RecipientSimulation>()) {
+        m_aggregate.recipientSimulation = simulation->text;
+        insertCompleted(QStringLiteral("recipient_simulation"));
+    } else if (const auto *score = partial.as<CritiquePartial::NumericScore>()) {
+        m_aggregate.numericScore = score->score;
+        insertCompleted(QStringLiteral("numeric_score"));
+    } else if (const auto *readiness = partial.as<CritiquePartial::Readiness>()) {
+        m_aggregate.readiness = readiness->readiness;
+        m_aggregate.readinessNote = readiness->note;
+        insertCompleted(QStringLiteral("readiness"));
+        if (m_lastRunTiming && !m_lastRunTiming->readinessAt)
+            m_lastRunTiming->readinessAt = m_clock.now();
+    } else if (const auto *letter = partial.as<CritiquePartial::FullCritique>()) {
+        m_aggregate.fullCritique = letter->text;
+        m_aggregate.fullCritiqueClosed = true;
+        insertCompleted(QStringLiteral("full_critique"));
+    } else {
+        handleList(partial);
+    }
+    emit aggregateChanged();
+}
+
+void CritiqueReadingRun::handleList(const CritiquePartial &partial)
+{
+    const auto firstFindingMark = [this] {
+        if (m_lastRunTiming && !m_lastRunTiming->firstFindingAt)
+            m_lastRunTiming->firstFindingAt = m_clock.now();
+    };
+    if (const auto *finding = partial.as<CritiquePartial::Finding>()) {
+        m_aggregate.findings.append(reanchored(finding->finding));
+        firstFindingMark();
+        emit findingAppended(int(m_aggregate.findings.size() - 1));
+    } else if (const auto *findings = partial.as<CritiquePartial::Findings>()) {
+        QList<ParsedFinding> list;
+        for (const ParsedFinding &item : findings->findings)
+            list.append(reanchored(item));
+        m_aggregate.findings = list;
+        m_aggregate.findingsClosed = true;
+        insertCompleted(QStringLiteral("findings"));
+        if (!list.isEmpty())
+            firstFindingMark();
+        emit aggregateReset();
+    } else if (const auto *confirmation = partial.as<CritiquePartial::Confirmation>()) {
+        m_aggregate.confirmations.append(reanchored(confirmation->confirmation));
+        emit confirmationAppended(int(m_aggregate.confirmations.size() - 1));
+    } else if (const auto *confirmations = partial.as<CritiquePartial::Confirmations>()) {
+        QList<ParsedConfirmation> list;
+        for (const ParsedConfirmation &item : confirmations->confirmations)
+            list.append(reanchored(item));
+        m_aggregate.confirmations = list;
+        insertCompleted(QStringLiteral("confirmations"));
+        emit aggregateReset();
+    } else if (const auto *line = partial.as<CritiquePartial::RubricLine>()) {
+        m_aggregate.rubric.append(line->line);
+    } else if (const auto *rubric = partial.as<CritiquePartial::Rubric>()) {
+        m_aggregate.rubric = rubric->lines;
+        insertCompleted(QStringLiteral("rubric"));
+    } else if (const auto *item = partial.as<CritiquePartial::MechanicsItem>()) {
+        m_aggregate.mechanics.append(reanchored(item->item));
+        emit mechanicsAppended(int(m_aggregate.mechanics.size() - 1));
+    } else if (const auto *mechanics = partial.as<CritiquePartial::Mechanics>()) {
+        QList<CritiqueMechanicsItem> list;
+        for (const CritiqueMechanicsItem &each : mechanics->items)
+            list.append(reanchored(each));
+        m_aggregate.mechanics = list;
+        insertCompleted(QStringLiteral("mechanics"));
+        emit aggregateReset();
+    }
+}
+
+void CritiqueReadingRun::completeRun(const CritiqueAggregate &final)
+{
+    m_aggregate = final;
+    emit aggregateReset();
+    emit aggregateChanged();
+    if (!m_lastRunTiming) {
+        CritiqueRunTiming timing;
+        timing.startedAt = m_clock.now();
+        m_lastRunTiming = timing;
+    }
+    m_lastRunTiming->finishedAt = m_clock.now();
+    m_lastRunTiming->outputTokens = final.outputTokens;
+    m_lastRunTiming->estimatedOutputTokens = m_rawBuffer.size() / 4;
+    m_lastRunTiming->findingCount = final.findings.size();
+    QString how = QStringLiteral("cutOff");
+    if (final.findingsClosed) {
+        const bool complete = final.fullCritiqueClosed && final.stopReason != QStringLiteral("max_tokens");
+        how = complete ? QStringLiteral("complete") : QStringLiteral("cutAfterFindings");
+    }
+    CritiqueRunTiming::log(*m_lastRunTiming, how);
+}
+
+} // namespace scrivet

@@ -1,0 +1,180 @@
+#include "CritiqueTestSupport.h"
+#include "critique/core/CritiqueKeeper.h"
+#include "critique/core/CritiqueReadingRun.h"
+#include "critique/engine/CritiqueStreamParser.h"
+#include "llm/LLMStream.h"
+#include "model/critique/CritiqueResult.h"
+#include "model/project/Prompt.h"
+#include "workspace/PieceModelWork.h"
+
+#include <QtTest>
+
+using namespace scrivet;
+using namespace scrivet::test;
+using Ending = CritiqueReadingRun::Ending;
+
+// A reading run over a workspace, its stream fed by the test.
+class ReadingRunEnv : public CritiqueEnv {
+public:
+    std::unique_ptr<CritiqueReadingRun> makeRun()
+    {
+        auto run = std::make_unique<CritiqueReadingRun>(
+            CritiqueService(llm.client), CritiqueResultStore(critiquesFolder()), context(), &workspace(), clock());
+        run->setStreamer([this](const CritiqueService::Request &) {
+            auto [stream, input] = LLMStream::create();
+            feed.emplace(std::move(input));
+            return PartialStream<CritiquePartial>::parse(std::move(stream), CritiqueStreamParser());
+        });
+        return run;
+    }
+
+    // Starts a whole-draft reading of the piece's text.
+    void start(CritiqueReadingRun &run, Project &piece)
+    {
+        CritiqueReadingRun::Setup setup;
+        setup.projectID = piece.id();
+        setup.promptID = workspace().activePrompt()->id();
+        setup.body = threeParagraphs;
+        run.prepare(setup);
+        CritiqueService::Request request;
+        request.draftBody = threeParagraphs;
+        run.open(request);
+    }
+
+    void send(const QStringList &deltas)
+    {
+        for (const QString &delta : deltas)
+            feed->yield(AnthropicStreamEvent::textDelta(delta));
+        drainEvents();
+    }
+
+    void finish()
+    {
+        feed->yield(AnthropicStreamEvent::messageStop());
+        feed->finish();
+    }
+
+    std::optional<LLMStreamFeed> feed;
+};
+
+class tst_reading_run : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The live state follows the stream: the raw text, the section being
+    // written and its text so far, findings moved to the paragraph holding
+    // their quote; the end stores the reading and lets go of the hold.
+    void liveStateAndItsEnd()
+    {
+        ReadingRunEnv env;
+        Project *p = env.piece();
+        auto run = env.makeRun();
+        QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
+        env.start(*run, *p);
+        QVERIFY(run->isReading());
+        QCOMPARE(run->hold()->reason, QStringLiteral("critique reading"));
+        QCOMPARE(run->anchorContext()->paragraphs.size(), 3);
+
+        const QStringList deltas = readingDeltas();
+        env.send(deltas.mid(0, 1) + QStringList{QStringLiteral("<central_argument>The essay ar")});
+        QCOMPARE(run->currentSection(), std::optional(QStringLiteral("central_argument")));
+        QCOMPARE(run->liveSection(),
+                 std::optional(CritiqueReadingRun::LiveSection{QStringLiteral("central_argument"),
+                                                               QStringLiteral("The essay ar")}));
+        QVERIFY(run->completedSections().contains(QStringLiteral("readiness")));
+
+        env.send({QStringLiteral("gues.</central_argument>\n")});
+        env.send(deltas.mid(2, 3));
+        QCOMPARE(run->aggregate().findings.size(), 1);
+        // The model said paragraph 0; the quote is in the second.
+        QCOMPARE(run->aggregate().findings.first().paragraphAnchor, 1);
+
+        env.send(deltas.mid(5));
+        env.finish();
+        QVERIFY(ended.wait(5000));
+        const auto ending = ended.first().first().value<Ending>();
+        QCOMPARE(ending.kind, Ending::Kind::stored);
+        QVERIFY(env.context().object<CritiqueResult>(ending.outcome.critiqueID));
+        QVERIFY(!run->isReading());
+        QVERIFY(!run->hold());
+        QVERIFY(env.workspace().backgroundLLM().isClear());
+        QVERIFY(run->lastRunTiming()->finishedAt);
+    }
+
+    // The run goes on without the object that started it and lands in its
+    // piece; the next one shows it running, then takes up what landed, once.
+    void aRunOutlivesItsObject()
+    {
+        ReadingRunEnv env;
+        Project *p = env.piece();
+        auto run = env.makeRun();
+        env.start(*run, *p);
+        env.send(readingDeltas().mid(0, 3));
+        run.reset();
+
+        auto back = env.makeRun();
+        QSignalSpy followed(back.get(), &CritiqueReadingRun::readingFollowed);
+        QSignalSpy ended(back.get(), &CritiqueReadingRun::ended);
+        back->takeUp(p->id(), env.workspace().activePrompt()->id());
+        QCOMPARE(followed.count(), 1);
+        QVERIFY(back->isReading());
+
+        env.send(readingDeltas().mid(3));
+        env.finish();
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(ended.first().first().value<Ending>().kind, Ending::Kind::storedElsewhere);
+        QVERIFY(!back->isReading());
+        QCOMPARE(env.context().fetch<CritiqueResult>().size(), 1);
+        QVERIFY(env.workspace().backgroundLLM().isClear());
+
+        // Nothing is left to take up a second time.
+        auto later = env.makeRun();
+        QSignalSpy nothing(later.get(), &CritiqueReadingRun::ended);
+        later->takeUp(p->id(), env.workspace().activePrompt()->id());
+        QCOMPARE(nothing.count(), 0);
+        QVERIFY(!later->isReading());
+    }
+
+    // Stop on a screen that came back stops the piece's reading itself.
+    void stoppingATakenUpRun()
+    {
+        ReadingRunEnv env;
+        Project *p = env.piece();
+        auto run = env.makeRun();
+        env.start(*run, *p);
+        run.reset();
+        auto back = env.makeRun();
+        back->takeUp(p->id(), env.workspace().activePrompt()->id());
+        QVERIFY(back->isReading());
+        back->stop();
+        QVERIFY(!back->isReading());
+        QTRY_COMPARE(env.workspace().pieceWork().runningCount(p->id()), 0);
+        QVERIFY(!env.feed->isActive());
+        QVERIFY(env.context().fetch<CritiqueResult>().isEmpty());
+        QVERIFY(env.workspace().backgroundLLM().isClear());
+    }
+
+    // Stopping cancels the run: nothing lands, no sentence is left, the
+    // hold goes at once.
+    void stoppingLandsNothing()
+    {
+        ReadingRunEnv env;
+        Project *p = env.piece();
+        auto run = env.makeRun();
+        QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
+        env.start(*run, *p);
+        env.send(readingDeltas().mid(0, 3));
+        run->stop();
+        QVERIFY(!run->isReading());
+        QVERIFY(env.workspace().backgroundLLM().isClear());
+        QTRY_COMPARE(env.workspace().pieceWork().runningCount(p->id()), 0);
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(env.context().fetch<CritiqueResult>().isEmpty());
+        QCOMPARE(env.workspace().pieceWork().takeNotice(
+                     p->id(), CritiqueReadingRun::workKind(env.workspace().activePrompt()->id())),
+                 std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_reading_run)
+#include "tst_reading_run.moc"
