@@ -244,8 +244,8 @@ std::optional<QString> CompositionViewModel::reDraftUnavailableReason() const
     if (editorWordCount() > reDraftWordLimit)
         return QStringLiteral(
             "Re-draft from Concept is off for pieces over 2,000 words \u2014 it would write a much shorter draft.");
-    if (m_phase.kind == Phase::Kind::generating || m_reviewPhase.kind == ReviewPhase::Kind::generating ||
-        m_reviewPhase.kind == ReviewPhase::Kind::reviewing || m_generationTask)
+    if (m_phase.kind == Phase::Kind::generating || reviewPhase().kind == ReviewPhase::Kind::generating ||
+        reviewPhase().kind == ReviewPhase::Kind::reviewing || m_generationTask)
         return QStringLiteral("Re-draft is off while Scrivet is writing or a review is open.");
     if (canReDraftFromConcept())
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composition/core/CompositionDiscussionQueue.h"
+#include "composition/core/CompositionReviewPass.h"
 #include "composition/core/CompositionTask.h"
 #include "composition/core/CompositionWordFile.h"
 #include "composition/core/RememberedMarginTabs.h"
@@ -87,7 +88,7 @@ class Context;
 // (critique feedback in the margin), …Analyses.cpp, …Rescue.cpp (edit
 // histories, the rescue poll, the active paragraph, working notes ranked);
 // CompositionWordFile, …Drafting.cpp, …Passage.cpp (Word files, first drafts and
-// re-drafts, passage feedback); …Conversation.cpp, …Review.cpp, CompositionDiscussionQueue,
+// re-drafts, passage feedback); …Conversation.cpp, CompositionReviewPass, CompositionDiscussionQueue,
 // …Proposal.cpp, …InlineCritique.cpp (the margin's conversation side).
 class CompositionViewModel final : public QObject {
     Q_OBJECT
@@ -110,17 +111,7 @@ public:
     };
 
     // The review pass's state.
-    struct ReviewPhase {
-        enum class Kind { building, generating, reviewing, failed };
-        Kind kind = Kind::building;
-        QString message;
-
-        static ReviewPhase building() { return {}; }
-        static ReviewPhase generating() { return {Kind::generating, {}}; }
-        static ReviewPhase reviewing() { return {Kind::reviewing, {}}; }
-        static ReviewPhase failed(QString message) { return {Kind::failed, std::move(message)}; }
-        friend bool operator==(const ReviewPhase &, const ReviewPhase &) = default;
-    };
+    using ReviewPhase = CompositionReviewPass::Phase;
 
     using MarginTab = CompositionMarginTab;
 
@@ -343,12 +334,6 @@ public:
     SCRIVET_OBSERVED(bool, conversationStreaming, setConversationStreaming)
     SCRIVET_OBSERVED(std::optional<QString>, conversationError, setConversationError)
     SCRIVET_OBSERVED(TaskHandle, conversationTask, setConversationTask)
-    SCRIVET_OBSERVED(QList<ReviewNote *>, pendingReviewNotes, setPendingReviewNotes)
-    SCRIVET_OBSERVED(ReviewPhase, reviewPhase, setReviewPhase)
-    SCRIVET_OBSERVED(ReviewResultPointer, reviewResult, setReviewResult)
-    SCRIVET_OBSERVED(QString, pendingDraftLevelNote, setPendingDraftLevelNote)
-    SCRIVET_OBSERVED(QList<ReviewSnippet *>, reviewSnippets, setReviewSnippets)
-    SCRIVET_OBSERVED(TaskHandle, reviewTask, setReviewTask)
     SCRIVET_OBSERVED(QString, editorBuffer, setEditorBuffer)
     SCRIVET_OBSERVED(std::optional<UndoableEdit>, pendingUndoableEdit, setPendingUndoableEdit)
     SCRIVET_OBSERVED(std::optional<QString>, commitError, setCommitError)
@@ -401,6 +386,12 @@ public:
     SCRIVET_FORWARDED(QList<DiscussionQueueItem *>, discussionQueue, setDiscussionQueue, m_queue)
     SCRIVET_FORWARDED(QSet<QUuid>, selectedQueueItemIDs, setSelectedQueueItemIDs, m_queue)
     SCRIVET_FORWARDED(bool, queueTrayCollapsed, setQueueTrayCollapsed, m_queue)
+    SCRIVET_FORWARDED(QList<ReviewNote *>, pendingReviewNotes, setPendingReviewNotes, m_review)
+    SCRIVET_FORWARDED(ReviewPhase, reviewPhase, setReviewPhase, m_review)
+    SCRIVET_FORWARDED(ReviewResultPointer, reviewResult, setReviewResult, m_review)
+    SCRIVET_FORWARDED(QString, pendingDraftLevelNote, setPendingDraftLevelNote, m_review)
+    SCRIVET_FORWARDED(QList<ReviewSnippet *>, reviewSnippets, setReviewSnippets, m_review)
+    SCRIVET_FORWARDED(TaskHandle, reviewTask, setReviewTask, m_review)
 #undef SCRIVET_FORWARDED
 
     // Tells on every write: the groups have no equality.
@@ -642,14 +633,32 @@ public:
     // revision pending again, and its redo applied again.
     void rememberAppliedRevision(const CompositionTurn &turn, const QString &before);
 
-    // ---- Review passes (CompositionViewModelReview.cpp) ---------------
+    // ---- Review passes (CompositionReviewPass) -------------------------
 
-    void runReviewPass(const std::optional<QString> &requestNote = std::nullopt);
-    void runReviewAgain();
-    void discardReview(bool clearPendingNotes);
-    void applyReviewChanges();
-    void toggleReviewChange(ReviewChange &change);
-    bool reviewChangeWillApply(const ReviewChange &change) const;
+    void runReviewPass(const std::optional<QString> &requestNote = std::nullopt)
+    {
+        m_review.runReviewPass(requestNote);
+    }
+    void runReviewAgain()
+    {
+        m_review.runReviewAgain();
+    }
+    void discardReview(bool clearPendingNotes)
+    {
+        m_review.discardReview(clearPendingNotes);
+    }
+    void applyReviewChanges()
+    {
+        m_review.applyReviewChanges();
+    }
+    void toggleReviewChange(ReviewChange &change)
+    {
+        m_review.toggleReviewChange(change);
+    }
+    bool reviewChangeWillApply(const ReviewChange &change) const
+    {
+        return m_review.reviewChangeWillApply(change);
+    }
 
     // ---- Discussion queue and cards (CompositionDiscussionQueue) -------
 
@@ -726,6 +735,7 @@ signals:
 private:
     // The collaborators reach the piece and the clock the room works with.
     friend class CompositionWordFile;
+    friend class CompositionReviewPass;
 
     template <typename T>
     void assign(T &member, const T &value, Field field)
@@ -798,12 +808,6 @@ private:
     std::optional<QString> m_conversationError;
     std::optional<ReplyRetry> m_replyRetry;
     TaskHandle m_conversationTask;
-    QList<ReviewNote *> m_pendingReviewNotes;
-    ReviewPhase m_reviewPhase;
-    ReviewResult *m_reviewResult = nullptr;
-    QString m_pendingDraftLevelNote;
-    QList<ReviewSnippet *> m_reviewSnippets;
-    TaskHandle m_reviewTask;
     QString m_editorBuffer;
     mutable ParagraphWordTally m_wordTally;
     // The overused phrases of each paragraph of the last scan.
@@ -871,6 +875,7 @@ private:
     // The concerns kept in classes of their own.
     CompositionWordFile m_wordFile{*this};
     CompositionDiscussionQueue m_queue{*this};
+    CompositionReviewPass m_review{*this};
 };
 
 } // namespace scrivet
