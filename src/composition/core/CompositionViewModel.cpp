@@ -335,8 +335,7 @@ void CompositionViewModel::flushOnDisappear()
     flushOwedText();
     cancelTask(m_rescuePollTask, Field::rescuePollTask);
 
-    const bool replying = m_conversationTask.has_value() || m_conversationStreaming;
-    cancelTask(m_conversationTask, Field::conversationTask);
+    const bool replying = m_conversation.cancelReply();
     cancelTask(m_draftIntentTask, std::nullopt);
     const bool drafting = m_generationTask.has_value() || m_phase.kind == Phase::Kind::generating;
     cancelTask(m_generationTask, Field::generationTask);
@@ -358,7 +357,7 @@ void CompositionViewModel::flushOnDisappear()
 void CompositionViewModel::editorBufferDidChange()
 {
     setLastTypingActivity(clock().now());
-    followAppliedRevision();
+    m_conversation.followAppliedRevision();
     if (m_allowGrowthOnce) {
         commitEditorBuffer();
         return;
@@ -371,26 +370,6 @@ void CompositionViewModel::editorBufferDidChange()
         return;
     }
     scheduleCommit();
-}
-
-void CompositionViewModel::rememberAppliedRevision(const CompositionTurn &turn, const QString &before)
-{
-    m_appliedRevision = AppliedRevision{turn.id(), before, m_editorBuffer};
-}
-
-void CompositionViewModel::followAppliedRevision()
-{
-    if (!m_appliedRevision)
-        return;
-    const bool undone = m_editorBuffer == m_appliedRevision->before;
-    if (!undone && m_editorBuffer != m_appliedRevision->after)
-        return;
-    const auto shown = std::find_if(m_conversationTurns.cbegin(), m_conversationTurns.cend(),
-                                    [&](const CompositionTurn *t) { return t->id() == m_appliedRevision->turnID; });
-    if (shown == m_conversationTurns.cend() || (*shown)->revisionApplied() != undone)
-        return;
-    (*shown)->revisionApplied.set(!undone);
-    detail::saveOrLog(m_modelContext, "the revision's state");
 }
 
 void CompositionViewModel::highlightParagraph(std::optional<int> paragraphIndex, const std::optional<QString> &quote,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composition/core/CompositionConversation.h"
 #include "composition/core/CompositionDiscussionQueue.h"
 #include "composition/core/CompositionReviewPass.h"
 #include "composition/core/CompositionTask.h"
@@ -88,7 +89,7 @@ class Context;
 // (critique feedback in the margin), …Analyses.cpp, …Rescue.cpp (edit
 // histories, the rescue poll, the active paragraph, working notes ranked);
 // CompositionWordFile, …Drafting.cpp, …Passage.cpp (Word files, first drafts and
-// re-drafts, passage feedback); …Conversation.cpp, CompositionReviewPass, CompositionDiscussionQueue,
+// re-drafts, passage feedback); CompositionConversation, CompositionReviewPass, CompositionDiscussionQueue,
 // …Proposal.cpp, …InlineCritique.cpp (the margin's conversation side).
 class CompositionViewModel final : public QObject {
     Q_OBJECT
@@ -293,13 +294,9 @@ public:
 
     // The ask of the mentor's reply that failed, kept for "Try again"
     // (CompositionMargin::retryReply); set with the failure's sentence.
-    struct ReplyRetry {
-        QUuid writerTurnID;
-        bool revisionRequested = false;
-        std::optional<ParagraphRange> requestedParagraphs;
-    };
-    const std::optional<ReplyRetry> &replyRetry() const { return m_replyRetry; }
-    void setReplyRetry(std::optional<ReplyRetry> retry) { m_replyRetry = std::move(retry); }
+    using ReplyRetry = CompositionConversation::ReplyRetry;
+    const std::optional<ReplyRetry> &replyRetry() const { return m_conversation.replyRetry(); }
+    void setReplyRetry(std::optional<ReplyRetry> retry) { m_conversation.setReplyRetry(std::move(retry)); }
 
     // ---- Observed fields ----------------------------------------------
 
@@ -329,11 +326,6 @@ public:
     SCRIVET_OBSERVED(std::optional<QString>, critiqueHeadline, setCritiqueHeadline)
     SCRIVET_OBSERVED(std::optional<EditorHighlightTarget>, editorHighlight, setEditorHighlight)
     SCRIVET_OBSERVED(int, highlightNonce, setHighlightNonce)
-    SCRIVET_OBSERVED(QList<CompositionTurn *>, conversationTurns, setConversationTurns)
-    SCRIVET_OBSERVED(QString, pendingConversationMessage, setPendingConversationMessage)
-    SCRIVET_OBSERVED(bool, conversationStreaming, setConversationStreaming)
-    SCRIVET_OBSERVED(std::optional<QString>, conversationError, setConversationError)
-    SCRIVET_OBSERVED(TaskHandle, conversationTask, setConversationTask)
     SCRIVET_OBSERVED(QString, editorBuffer, setEditorBuffer)
     SCRIVET_OBSERVED(std::optional<UndoableEdit>, pendingUndoableEdit, setPendingUndoableEdit)
     SCRIVET_OBSERVED(std::optional<QString>, commitError, setCommitError)
@@ -392,6 +384,11 @@ public:
     SCRIVET_FORWARDED(QString, pendingDraftLevelNote, setPendingDraftLevelNote, m_review)
     SCRIVET_FORWARDED(QList<ReviewSnippet *>, reviewSnippets, setReviewSnippets, m_review)
     SCRIVET_FORWARDED(TaskHandle, reviewTask, setReviewTask, m_review)
+    SCRIVET_FORWARDED(QList<CompositionTurn *>, conversationTurns, setConversationTurns, m_conversation)
+    SCRIVET_FORWARDED(QString, pendingConversationMessage, setPendingConversationMessage, m_conversation)
+    SCRIVET_FORWARDED(bool, conversationStreaming, setConversationStreaming, m_conversation)
+    SCRIVET_FORWARDED(std::optional<QString>, conversationError, setConversationError, m_conversation)
+    SCRIVET_FORWARDED(TaskHandle, conversationTask, setConversationTask, m_conversation)
 #undef SCRIVET_FORWARDED
 
     // Tells on every write: the groups have no equality.
@@ -621,17 +618,29 @@ public:
                                 std::optional<qsizetype> selectionStart = std::nullopt);
     void clearPassageFeedbackError();
 
-    // ---- Conversation (CompositionViewModelConversation.cpp) ----------
+    // ---- Conversation (CompositionConversation) ------------------------
 
     // Returns whether the writer's turn was stored.
     bool sendTurn(const QString &text, const std::optional<QString> &quotedPassage = std::nullopt,
-                  const std::optional<QString> &revisionTarget = std::nullopt);
-    void sendPendingMessage();
-    void applyRevision(CompositionTurn &turn);
+                  const std::optional<QString> &revisionTarget = std::nullopt)
+    {
+        return m_conversation.sendTurn(text, quotedPassage, revisionTarget);
+    }
+    void sendPendingMessage()
+    {
+        m_conversation.sendPendingMessage();
+    }
+    void applyRevision(CompositionTurn &turn)
+    {
+        m_conversation.applyRevision(turn);
+    }
     // `turn`'s revision was just applied, turning the buffer from `before`
     // into what it is now: the editor's undo back to `before` makes the
     // revision pending again, and its redo applied again.
-    void rememberAppliedRevision(const CompositionTurn &turn, const QString &before);
+    void rememberAppliedRevision(const CompositionTurn &turn, const QString &before)
+    {
+        m_conversation.rememberAppliedRevision(turn, before);
+    }
 
     // ---- Review passes (CompositionReviewPass) -------------------------
 
@@ -736,6 +745,7 @@ private:
     // The collaborators reach the piece and the clock the room works with.
     friend class CompositionWordFile;
     friend class CompositionReviewPass;
+    friend class CompositionConversation;
 
     template <typename T>
     void assign(T &member, const T &value, Field field)
@@ -766,9 +776,6 @@ private:
     // The refusal that stands still holds for the buffer as it is now: the
     // sentence is brought up to date and no commit runs.
     bool sameRefusalStands();
-    // The last applied revision's turn follows the buffer back and forth
-    // between the texts before and after it.
-    void followAppliedRevision();
     void cancelTask(TaskHandle &task, std::optional<Field> field);
     // A wait of `delay` on the workspace's monotonic clock (a timer without one).
     void after(std::chrono::milliseconds delay, std::function<void()> done);
@@ -802,12 +809,6 @@ private:
     std::optional<QString> m_critiqueHeadline;
     std::optional<EditorHighlightTarget> m_editorHighlight;
     int m_highlightNonce = 0;
-    QList<CompositionTurn *> m_conversationTurns;
-    QString m_pendingConversationMessage;
-    bool m_conversationStreaming = false;
-    std::optional<QString> m_conversationError;
-    std::optional<ReplyRetry> m_replyRetry;
-    TaskHandle m_conversationTask;
     QString m_editorBuffer;
     mutable ParagraphWordTally m_wordTally;
     // The overused phrases of each paragraph of the last scan.
@@ -863,19 +864,12 @@ private:
     bool m_refusalStanding = false;
     // The refused text last kept as a version, so a text is kept once.
     std::optional<QString> m_keptRefusedText;
-    // The last revision applied from the margin and the buffer before and
-    // after it.
-    struct AppliedRevision {
-        QUuid turnID;
-        QString before;
-        QString after;
-    };
-    std::optional<AppliedRevision> m_appliedRevision;
 
     // The concerns kept in classes of their own.
     CompositionWordFile m_wordFile{*this};
     CompositionDiscussionQueue m_queue{*this};
     CompositionReviewPass m_review{*this};
+    CompositionConversation m_conversation{*this};
 };
 
 } // namespace scrivet

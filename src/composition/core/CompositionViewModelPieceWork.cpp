@@ -42,7 +42,7 @@ void CompositionViewModel::pieceWorkEnded(const QUuid &projectID, const QString 
         std::stable_sort(turns.begin(), turns.end(), [](const CompositionTurn *a, const CompositionTurn *b) {
             return a->orderIndex() < b->orderIndex();
         });
-        const qsizetype arrived = turns.size() - m_conversationTurns.size();
+        const qsizetype arrived = turns.size() - conversationTurns().size();
         setConversationTurns(turns);
         if (is(detail::ambientRemarkWork) && arrived > 0 && m_marginTab != MarginTab::discussion)
             setUnreadAmbientCount(m_unreadAmbientCount + int(arrived));

@@ -62,7 +62,7 @@ void CompositionViewModel::startDraftProposal()
     if (passage && !m_editorBuffer.contains(*passage))
         passage.reset();
     QStringList turnTexts;
-    for (const CompositionTurn *turn : m_conversationTurns)
+    for (const CompositionTurn *turn : conversationTurns())
         turnTexts.append(turn->text());
     const DraftScopeInference::Inference inference =
         DraftScopeInference::infer(passage, turnTexts, detail::bufferParagraphTexts(*this));
@@ -83,7 +83,7 @@ void CompositionViewModel::refreshDraftProposalIntent()
     if (!m_draftProposal || !service || !project)
         return;
     const QList<CompositionTurn *> recent =
-        m_conversationTurns.mid(std::max<qsizetype>(0, m_conversationTurns.size() - intentTurns));
+        conversationTurns().mid(std::max<qsizetype>(0, conversationTurns().size() - intentTurns));
     std::optional<DraftProposal> proposal = m_draftProposal;
     if (recent.isEmpty()) {
         proposal->intent.reset();

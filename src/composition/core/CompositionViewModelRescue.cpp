@@ -258,7 +258,7 @@ void CompositionViewModel::talkItThrough(int paragraphIndex)
         CompositionTurn::nextOrderIndex(*project), activePromptID(), text, false, clock()));
     turn->project.set(project);
     m_modelContext.save();
-    setConversationTurns(m_conversationTurns + QList<CompositionTurn *>{turn});
+    setConversationTurns(conversationTurns() + QList<CompositionTurn *>{turn});
     setRescueRevisionTarget(text);
 }
 
@@ -279,7 +279,7 @@ void CompositionViewModel::postAmbientMentorTurn(const QString &text, Project &p
     m_modelContext.save();
     // Shown only when it belongs to what the room shows.
     if (m_bufferOwner && m_bufferOwner->projectID == project.id())
-        setConversationTurns(m_conversationTurns + QList<CompositionTurn *>{turn});
+        setConversationTurns(conversationTurns() + QList<CompositionTurn *>{turn});
     if (m_marginTab != MarginTab::discussion)
         setUnreadAmbientCount(m_unreadAmbientCount + 1);
 }
