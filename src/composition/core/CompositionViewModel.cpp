@@ -230,7 +230,7 @@ std::optional<QString> CompositionViewModel::importedSourceFilename() const
 bool CompositionViewModel::canReDraftFromConcept() const
 {
     const Project *project = activeProject();
-    if (!project || m_generationTask)
+    if (!project || generationTask())
         return false;
     if (editorWordCount() > reDraftWordLimit)
         return false;
@@ -245,7 +245,7 @@ std::optional<QString> CompositionViewModel::reDraftUnavailableReason() const
         return QStringLiteral(
             "Re-draft from Concept is off for pieces over 2,000 words \u2014 it would write a much shorter draft.");
     if (m_phase.kind == Phase::Kind::generating || reviewPhase().kind == ReviewPhase::Kind::generating ||
-        reviewPhase().kind == ReviewPhase::Kind::reviewing || m_generationTask)
+        reviewPhase().kind == ReviewPhase::Kind::reviewing || generationTask())
         return QStringLiteral("Re-draft is off while Scrivet is writing or a review is open.");
     if (canReDraftFromConcept())
         return std::nullopt;
@@ -336,9 +336,8 @@ void CompositionViewModel::flushOnDisappear()
     cancelTask(m_rescuePollTask, Field::rescuePollTask);
 
     const bool replying = m_conversation.cancelReply();
-    cancelTask(m_draftIntentTask, std::nullopt);
-    const bool drafting = m_generationTask.has_value() || m_phase.kind == Phase::Kind::generating;
-    cancelTask(m_generationTask, Field::generationTask);
+    m_proposal.cancelIntent();
+    const bool drafting = m_drafting.cancelGeneration();
 
     // Cancelled work never reaches its own ending, so nothing may be left
     // spinning: the reply's flag and the mentor's thinking, the drafting phase.

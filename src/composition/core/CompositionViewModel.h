@@ -2,6 +2,8 @@
 
 #include "composition/core/CompositionConversation.h"
 #include "composition/core/CompositionDiscussionQueue.h"
+#include "composition/core/CompositionDraftProposal.h"
+#include "composition/core/CompositionDrafting.h"
 #include "composition/core/CompositionReviewPass.h"
 #include "composition/core/CompositionTask.h"
 #include "composition/core/CompositionWordFile.h"
@@ -87,10 +89,13 @@ class Context;
 // CompositionViewModel.cpp (life, computed facts, versions and room actions,
 // margin tab and banner), …Buffer.cpp (loading and committing), …Feedback.cpp
 // (critique feedback in the margin), …Analyses.cpp, …Rescue.cpp (edit
-// histories, the rescue poll, the active paragraph, working notes ranked);
-// CompositionWordFile, …Drafting.cpp, …Passage.cpp (Word files, first drafts and
-// re-drafts, passage feedback); CompositionConversation, CompositionReviewPass, CompositionDiscussionQueue,
-// …Proposal.cpp, …InlineCritique.cpp (the margin's conversation side).
+// histories, the rescue poll, the active paragraph, working notes ranked),
+// …Passage.cpp (passage feedback), …InlineCritique.cpp and …PieceWork.cpp.
+// The concerns with state of their own are classes the view model owns and
+// forwards to: CompositionWordFile (Word files), CompositionDrafting (first
+// drafts and re-drafts), CompositionConversation, CompositionReviewPass,
+// CompositionDiscussionQueue and CompositionDraftProposal (the margin's
+// conversation side).
 class CompositionViewModel final : public QObject {
     Q_OBJECT
 
@@ -139,17 +144,7 @@ public:
     };
 
     // The redraft proposal being prepared.
-    struct DraftProposal {
-        QUuid id;
-        DraftScope scope = DraftScope::wholePiece(0);
-        std::optional<QString> intent;
-        bool intentLoading = false;
-        std::optional<QString> note;
-        bool awaitingNote = false;
-        bool isGuess = false;
-        QList<DraftScopeInference::Section> candidates;
-        friend bool operator==(const DraftProposal &, const DraftProposal &) = default;
-    };
+    using DraftProposal = CompositionDraftProposal::Proposal;
 
     // The one-time banner about critique work handed to the room.
     struct RevisionArrivalBanner {
@@ -342,9 +337,6 @@ public:
     SCRIVET_OBSERVED(std::optional<QDateTime>, lastRescueOfferAt, setLastRescueOfferAt)
     SCRIVET_OBSERVED(std::optional<QString>, rescueRevisionTarget, setRescueRevisionTarget)
     SCRIVET_OBSERVED(std::optional<QString>, materialRankAnchor, setMaterialRankAnchor)
-    SCRIVET_OBSERVED(bool, draftingFromVoiceBrief, setDraftingFromVoiceBrief)
-    SCRIVET_OBSERVED(TaskHandle, generationTask, setGenerationTask)
-    SCRIVET_OBSERVED(TaskHandle, handoffTask, setHandoffTask)
     SCRIVET_OBSERVED(TaskHandle, passageFeedbackTask, setPassageFeedbackTask)
     SCRIVET_OBSERVED(TaskHandle, ambientFeedbackTask, setAmbientFeedbackTask)
     SCRIVET_OBSERVED(TaskHandle, inlineCritiqueTask, setInlineCritiqueTask)
@@ -354,7 +346,6 @@ public:
     SCRIVET_OBSERVED(std::vector<OutlineNavigator::Row>, plainOutlineRows, setPlainOutlineRows)
     SCRIVET_OBSERVED(std::optional<AITells::Result>, aiTells, setAiTells)
     SCRIVET_OBSERVED(std::optional<QString>, editorSelectionPassage, setEditorSelectionPassage)
-    SCRIVET_OBSERVED(std::optional<DraftProposal>, draftProposal, setDraftProposal)
     SCRIVET_OBSERVED(bool, passageFeedbackStreaming, setPassageFeedbackStreaming)
     SCRIVET_OBSERVED(std::optional<QString>, lastPassageFeedbackError, setLastPassageFeedbackError)
     SCRIVET_OBSERVED(std::optional<QString>, streamingPassagePreview, setStreamingPassagePreview)
@@ -389,6 +380,10 @@ public:
     SCRIVET_FORWARDED(bool, conversationStreaming, setConversationStreaming, m_conversation)
     SCRIVET_FORWARDED(std::optional<QString>, conversationError, setConversationError, m_conversation)
     SCRIVET_FORWARDED(TaskHandle, conversationTask, setConversationTask, m_conversation)
+    SCRIVET_FORWARDED(bool, draftingFromVoiceBrief, setDraftingFromVoiceBrief, m_drafting)
+    SCRIVET_FORWARDED(TaskHandle, generationTask, setGenerationTask, m_drafting)
+    SCRIVET_FORWARDED(TaskHandle, handoffTask, setHandoffTask, m_drafting)
+    SCRIVET_FORWARDED(std::optional<DraftProposal>, draftProposal, setDraftProposal, m_proposal)
 #undef SCRIVET_FORWARDED
 
     // Tells on every write: the groups have no equality.
@@ -444,11 +439,11 @@ public:
     }
     const TaskHandle &draftIntentTask() const
     {
-        return m_draftIntentTask;
+        return m_proposal.draftIntentTask();
     }
     void setDraftIntentTask(const TaskHandle &task)
     {
-        m_draftIntentTask = task;
+        m_proposal.setDraftIntentTask(task);
     }
 
     // ---- Computed facts (CompositionViewModel.cpp) --------------------
@@ -603,12 +598,24 @@ public:
         return m_wordFile.canUpdateFromWord();
     }
 
-    // ---- First drafts and re-drafts (CompositionViewModelDrafting.cpp)
+    // ---- First drafts and re-drafts (CompositionDrafting) --------------
 
-    void startDraftGeneration(Project &project);
-    void startReDraftFromConcept(Project &project);
-    void seedDraftFromAssembly(Project &project);
-    void startDraftHandoff(Project &project);
+    void startDraftGeneration(Project &project)
+    {
+        m_drafting.startDraftGeneration(project);
+    }
+    void startReDraftFromConcept(Project &project)
+    {
+        m_drafting.startReDraftFromConcept(project);
+    }
+    void seedDraftFromAssembly(Project &project)
+    {
+        m_drafting.seedDraftFromAssembly(project);
+    }
+    void startDraftHandoff(Project &project)
+    {
+        m_drafting.startDraftHandoff(project);
+    }
 
     // ---- Passage feedback (CompositionViewModelPassage.cpp) -----------
 
@@ -716,13 +723,28 @@ public:
         return CompositionDiscussionQueue::queueItemMessage(item);
     }
 
-    // ---- Redraft proposal (CompositionViewModelProposal.cpp) ----------
+    // ---- Redraft proposal (CompositionDraftProposal) -------------------
 
-    void startDraftProposal();
-    void refreshDraftProposalIntent();
-    QList<Paragraph *> draftProposalParagraphChoices() const;
-    DraftScope paragraphScope(int paragraphNumber) const;
-    DraftScope wholePieceScope() const;
+    void startDraftProposal()
+    {
+        m_proposal.startDraftProposal();
+    }
+    void refreshDraftProposalIntent()
+    {
+        m_proposal.refreshDraftProposalIntent();
+    }
+    QList<Paragraph *> draftProposalParagraphChoices() const
+    {
+        return m_proposal.draftProposalParagraphChoices();
+    }
+    DraftScope paragraphScope(int paragraphNumber) const
+    {
+        return m_proposal.paragraphScope(paragraphNumber);
+    }
+    DraftScope wholePieceScope() const
+    {
+        return m_proposal.wholePieceScope();
+    }
 
     // ---- Inline critique (CompositionViewModelInlineCritique.cpp) -----
 
@@ -746,6 +768,8 @@ private:
     friend class CompositionWordFile;
     friend class CompositionReviewPass;
     friend class CompositionConversation;
+    friend class CompositionDrafting;
+    friend class CompositionDraftProposal;
 
     template <typename T>
     void assign(T &member, const T &value, Field field)
@@ -755,14 +779,6 @@ private:
         member = value;
         emit changed(field);
     }
-
-    // Asks for a draft of `promptID` and, once it arrives non-empty for a piece
-    // and prompt that still exist, hands it to `land` (defined with its callers).
-    template <typename Land>
-    void runDraftGeneration(Project &project, const std::optional<QUuid> &promptID, Land land);
-    // A first draft or re-draft failed with `sentence`: the failure view
-    // while there are no paragraphs, else the draft with the sentence told.
-    void showDraftGenerationFailure(const QString &sentence);
 
     const Clock &clock() const;
     Project *activeProject() const;
@@ -837,9 +853,6 @@ private:
     std::optional<QDateTime> m_lastRescueOfferAt;
     std::optional<QString> m_rescueRevisionTarget;
     std::optional<QString> m_materialRankAnchor;
-    bool m_draftingFromVoiceBrief = false;
-    TaskHandle m_generationTask;
-    TaskHandle m_handoffTask;
     TaskHandle m_passageFeedbackTask;
     TaskHandle m_ambientFeedbackTask;
     TaskHandle m_inlineCritiqueTask;
@@ -851,8 +864,6 @@ private:
     std::optional<AITells::Result> m_aiTells;
     TaskHandle m_aiTellsTask;
     std::optional<QString> m_editorSelectionPassage;
-    std::optional<DraftProposal> m_draftProposal;
-    TaskHandle m_draftIntentTask;
     bool m_passageFeedbackStreaming = false;
     std::optional<QString> m_lastPassageFeedbackError;
     std::optional<QString> m_streamingPassagePreview;
@@ -870,6 +881,8 @@ private:
     CompositionDiscussionQueue m_queue{*this};
     CompositionReviewPass m_review{*this};
     CompositionConversation m_conversation{*this};
+    CompositionDrafting m_drafting{*this};
+    CompositionDraftProposal m_proposal{*this};
 };
 
 } // namespace scrivet
