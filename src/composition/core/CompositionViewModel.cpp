@@ -103,11 +103,6 @@ void CompositionViewModel::setFeedbackGroups(const QList<FeedbackGroup> &groups)
     emit changed(Field::feedbackGroups);
 }
 
-void CompositionViewModel::setParagraphEditHistories(const QHash<int, ParagraphEditHistory> &histories)
-{
-    assign(m_paragraphEditHistories, histories, Field::paragraphEditHistories);
-}
-
 const Clock &CompositionViewModel::clock() const
 {
     return m_workspace ? m_workspace->clock() : m_constructionClock;
@@ -333,7 +328,7 @@ void CompositionViewModel::onAppear()
 void CompositionViewModel::flushOnDisappear()
 {
     flushOwedText();
-    cancelTask(m_rescuePollTask, Field::rescuePollTask);
+    m_rescue.stopRescuePoll();
 
     const bool replying = m_conversation.cancelReply();
     m_proposal.cancelIntent();

@@ -4,6 +4,7 @@
 #include "composition/core/CompositionDiscussionQueue.h"
 #include "composition/core/CompositionDraftProposal.h"
 #include "composition/core/CompositionDrafting.h"
+#include "composition/core/CompositionRescue.h"
 #include "composition/core/CompositionReviewPass.h"
 #include "composition/core/CompositionTask.h"
 #include "composition/core/CompositionWordFile.h"
@@ -88,12 +89,12 @@ class Context;
 // The operations live in one source file per concern, named beside each:
 // CompositionViewModel.cpp (life, computed facts, versions and room actions,
 // margin tab and banner), …Buffer.cpp (loading and committing), …Feedback.cpp
-// (critique feedback in the margin), …Analyses.cpp, …Rescue.cpp (edit
-// histories, the rescue poll, the active paragraph, working notes ranked),
-// …Passage.cpp (passage feedback), …InlineCritique.cpp and …PieceWork.cpp.
-// The concerns with state of their own are classes the view model owns and
-// forwards to: CompositionWordFile (Word files), CompositionDrafting (first
-// drafts and re-drafts), CompositionConversation, CompositionReviewPass,
+// (critique feedback in the margin), …Analyses.cpp, …Passage.cpp (passage
+// feedback), …InlineCritique.cpp and …PieceWork.cpp. The concerns with state
+// of their own are classes the view model owns and forwards to:
+// CompositionRescue (edit histories, the rescue poll, the active paragraph,
+// working notes ranked), CompositionWordFile (Word files), CompositionDrafting
+// (first drafts and re-drafts), CompositionConversation, CompositionReviewPass,
 // CompositionDiscussionQueue and CompositionDraftProposal (the margin's
 // conversation side).
 class CompositionViewModel final : public QObject {
@@ -167,6 +168,7 @@ public:
 
     using TaskHandle = std::optional<CompositionTask>;
     using ReviewResultPointer = ReviewResult *;
+    using ParagraphEditHistories = QHash<int, ParagraphEditHistory>;
 
     // Every observed field, for changed().
     enum class Field {
@@ -328,15 +330,7 @@ public:
     SCRIVET_OBSERVED(bool, allowGrowthOnce, setAllowGrowthOnce)
     SCRIVET_OBSERVED(MarginTab, marginTab, setMarginTab)
     SCRIVET_OBSERVED(QDateTime, lastTypingActivity, setLastTypingActivity)
-    SCRIVET_OBSERVED(TaskHandle, rescuePollTask, setRescuePollTask)
     SCRIVET_OBSERVED(QString, baselineBuffer, setBaselineBuffer)
-    SCRIVET_OBSERVED(std::optional<StuckSignal>, rescueOffer, setRescueOffer)
-    SCRIVET_OBSERVED(std::optional<int>, activeParagraphIndex, setActiveParagraphIndex)
-    SCRIVET_OBSERVED(std::optional<QDateTime>, activeParagraphSince, setActiveParagraphSince)
-    SCRIVET_OBSERVED(QSet<int>, rescuedParagraphIndices, setRescuedParagraphIndices)
-    SCRIVET_OBSERVED(std::optional<QDateTime>, lastRescueOfferAt, setLastRescueOfferAt)
-    SCRIVET_OBSERVED(std::optional<QString>, rescueRevisionTarget, setRescueRevisionTarget)
-    SCRIVET_OBSERVED(std::optional<QString>, materialRankAnchor, setMaterialRankAnchor)
     SCRIVET_OBSERVED(TaskHandle, passageFeedbackTask, setPassageFeedbackTask)
     SCRIVET_OBSERVED(TaskHandle, ambientFeedbackTask, setAmbientFeedbackTask)
     SCRIVET_OBSERVED(TaskHandle, inlineCritiqueTask, setInlineCritiqueTask)
@@ -384,6 +378,15 @@ public:
     SCRIVET_FORWARDED(TaskHandle, generationTask, setGenerationTask, m_drafting)
     SCRIVET_FORWARDED(TaskHandle, handoffTask, setHandoffTask, m_drafting)
     SCRIVET_FORWARDED(std::optional<DraftProposal>, draftProposal, setDraftProposal, m_proposal)
+    SCRIVET_FORWARDED(TaskHandle, rescuePollTask, setRescuePollTask, m_rescue)
+    SCRIVET_FORWARDED(std::optional<StuckSignal>, rescueOffer, setRescueOffer, m_rescue)
+    SCRIVET_FORWARDED(std::optional<int>, activeParagraphIndex, setActiveParagraphIndex, m_rescue)
+    SCRIVET_FORWARDED(std::optional<QDateTime>, activeParagraphSince, setActiveParagraphSince, m_rescue)
+    SCRIVET_FORWARDED(QSet<int>, rescuedParagraphIndices, setRescuedParagraphIndices, m_rescue)
+    SCRIVET_FORWARDED(std::optional<QDateTime>, lastRescueOfferAt, setLastRescueOfferAt, m_rescue)
+    SCRIVET_FORWARDED(std::optional<QString>, rescueRevisionTarget, setRescueRevisionTarget, m_rescue)
+    SCRIVET_FORWARDED(std::optional<QString>, materialRankAnchor, setMaterialRankAnchor, m_rescue)
+    SCRIVET_FORWARDED(ParagraphEditHistories, paragraphEditHistories, setParagraphEditHistories, m_rescue)
 #undef SCRIVET_FORWARDED
 
     // Tells on every write: the groups have no equality.
@@ -392,11 +395,6 @@ public:
         return m_feedbackGroups;
     }
     void setFeedbackGroups(const QList<FeedbackGroup> &groups);
-    const QHash<int, ParagraphEditHistory> &paragraphEditHistories() const
-    {
-        return m_paragraphEditHistories;
-    }
-    void setParagraphEditHistories(const QHash<int, ParagraphEditHistory> &histories);
 
     // ---- Plain fields -------------------------------------------------
 
@@ -546,28 +544,73 @@ public:
     void scheduleAnalysisRefresh(double delaySeconds);
     void refreshPaperCheck();
 
-    // ---- Rescue, active paragraph, working notes (CompositionViewModelRescue.cpp)
+    // ---- Rescue, active paragraph, working notes (CompositionRescue) ----
 
-    void recordParagraphEdits(const QStringList &newTexts, const QStringList &previousTexts);
+    void recordParagraphEdits(const QStringList &newTexts, const QStringList &previousTexts)
+    {
+        m_rescue.recordParagraphEdits(newTexts, previousTexts);
+    }
     // Starts the poll unless it runs.
-    void startRescuePoll();
-    void checkForStuckParagraph();
-    int activeParagraphLength() const;
-    void speakUpAboutStuckParagraph(const StuckSignal &signal);
-    void recordRescueOffer(const StuckSignal &signal, const QDateTime &now);
-    static QString ambientReasonText(const StuckSignal::Reason &reason);
-    void resetRescueState();
+    void startRescuePoll()
+    {
+        m_rescue.startRescuePoll();
+    }
+    void checkForStuckParagraph()
+    {
+        m_rescue.checkForStuckParagraph();
+    }
+    int activeParagraphLength() const
+    {
+        return m_rescue.activeParagraphLength();
+    }
+    void speakUpAboutStuckParagraph(const StuckSignal &signal)
+    {
+        m_rescue.speakUpAboutStuckParagraph(signal);
+    }
+    void recordRescueOffer(const StuckSignal &signal, const QDateTime &now)
+    {
+        m_rescue.recordRescueOffer(signal, now);
+    }
+    static QString ambientReasonText(const StuckSignal::Reason &reason)
+    {
+        return CompositionRescue::ambientReasonText(reason);
+    }
+    void resetRescueState()
+    {
+        m_rescue.resetRescueState();
+    }
     // `offset` in characters from the buffer's start; none outside it.
-    void updateActiveParagraph(std::optional<qsizetype> offset);
+    void updateActiveParagraph(std::optional<qsizetype> offset)
+    {
+        m_rescue.updateActiveParagraph(offset);
+    }
     // The same with the paragraph already found (the editor's paragraph
     // table answers it without walking the draft).
-    void updateActiveParagraphIndex(std::optional<int> index);
-    void respondToRescueOffer(bool seeRelatedMaterial);
-    void talkItThrough(int paragraphIndex);
-    void seeRelatedMaterial(int paragraphIndex);
-    void postAmbientMentorTurn(const QString &text, Project &project);
+    void updateActiveParagraphIndex(std::optional<int> index)
+    {
+        m_rescue.updateActiveParagraphIndex(index);
+    }
+    void respondToRescueOffer(bool seeRelatedMaterial)
+    {
+        m_rescue.respondToRescueOffer(seeRelatedMaterial);
+    }
+    void talkItThrough(int paragraphIndex)
+    {
+        m_rescue.talkItThrough(paragraphIndex);
+    }
+    void seeRelatedMaterial(int paragraphIndex)
+    {
+        m_rescue.seeRelatedMaterial(paragraphIndex);
+    }
+    void postAmbientMentorTurn(const QString &text, Project &project)
+    {
+        m_rescue.postAmbientMentorTurn(text, project);
+    }
     // The working notes, ranked against `materialRankAnchor` when it is set.
-    QList<WorkingNote *> rankedWorkingNotes() const;
+    QList<WorkingNote *> rankedWorkingNotes() const
+    {
+        return m_rescue.rankedWorkingNotes();
+    }
 
     // ---- Word files (CompositionWordFile) ------------------------------
 
@@ -770,6 +813,7 @@ private:
     friend class CompositionConversation;
     friend class CompositionDrafting;
     friend class CompositionDraftProposal;
+    friend class CompositionRescue;
 
     template <typename T>
     void assign(T &member, const T &value, Field field)
@@ -796,7 +840,6 @@ private:
     // A wait of `delay` on the workspace's monotonic clock (a timer without one).
     void after(std::chrono::milliseconds delay, std::function<void()> done);
     QString joinedParagraphText() const;
-    void runRescuePollRound(CompositionTask task);
 
     store::Context &m_modelContext;
     Services m_services;
@@ -843,16 +886,7 @@ private:
     int m_commitCount = 0;
     MarginTab m_marginTab = MarginTab::discussion;
     QDateTime m_lastTypingActivity;
-    TaskHandle m_rescuePollTask;
     QString m_baselineBuffer;
-    std::optional<StuckSignal> m_rescueOffer;
-    std::optional<int> m_activeParagraphIndex;
-    std::optional<QDateTime> m_activeParagraphSince;
-    QHash<int, ParagraphEditHistory> m_paragraphEditHistories;
-    QSet<int> m_rescuedParagraphIndices;
-    std::optional<QDateTime> m_lastRescueOfferAt;
-    std::optional<QString> m_rescueRevisionTarget;
-    std::optional<QString> m_materialRankAnchor;
     TaskHandle m_passageFeedbackTask;
     TaskHandle m_ambientFeedbackTask;
     TaskHandle m_inlineCritiqueTask;
@@ -883,6 +917,7 @@ private:
     CompositionConversation m_conversation{*this};
     CompositionDrafting m_drafting{*this};
     CompositionDraftProposal m_proposal{*this};
+    CompositionRescue m_rescue{*this};
 };
 
 } // namespace scrivet
