@@ -103,11 +103,6 @@ void CompositionViewModel::setFeedbackGroups(const QList<FeedbackGroup> &groups)
     emit changed(Field::feedbackGroups);
 }
 
-void CompositionViewModel::setParagraphEditHistories(const QHash<int, ParagraphEditHistory> &histories)
-{
-    assign(m_paragraphEditHistories, histories, Field::paragraphEditHistories);
-}
-
 const Clock &CompositionViewModel::clock() const
 {
     return m_workspace ? m_workspace->clock() : m_constructionClock;
@@ -230,7 +225,7 @@ std::optional<QString> CompositionViewModel::importedSourceFilename() const
 bool CompositionViewModel::canReDraftFromConcept() const
 {
     const Project *project = activeProject();
-    if (!project || m_generationTask)
+    if (!project || generationTask())
         return false;
     if (editorWordCount() > reDraftWordLimit)
         return false;
@@ -244,8 +239,8 @@ std::optional<QString> CompositionViewModel::reDraftUnavailableReason() const
     if (editorWordCount() > reDraftWordLimit)
         return QStringLiteral(
             "Re-draft from Concept is off for pieces over 2,000 words \u2014 it would write a much shorter draft.");
-    if (m_phase.kind == Phase::Kind::generating || m_reviewPhase.kind == ReviewPhase::Kind::generating ||
-        m_reviewPhase.kind == ReviewPhase::Kind::reviewing || m_generationTask)
+    if (m_phase.kind == Phase::Kind::generating || reviewPhase().kind == ReviewPhase::Kind::generating ||
+        reviewPhase().kind == ReviewPhase::Kind::reviewing || generationTask())
         return QStringLiteral("Re-draft is off while Scrivet is writing or a review is open.");
     if (canReDraftFromConcept())
         return std::nullopt;
@@ -333,13 +328,11 @@ void CompositionViewModel::onAppear()
 void CompositionViewModel::flushOnDisappear()
 {
     flushOwedText();
-    cancelTask(m_rescuePollTask, Field::rescuePollTask);
+    m_rescue.stopRescuePoll();
 
-    const bool replying = m_conversationTask.has_value() || m_conversationStreaming;
-    cancelTask(m_conversationTask, Field::conversationTask);
-    cancelTask(m_draftIntentTask, std::nullopt);
-    const bool drafting = m_generationTask.has_value() || m_phase.kind == Phase::Kind::generating;
-    cancelTask(m_generationTask, Field::generationTask);
+    const bool replying = m_conversation.cancelReply();
+    m_proposal.cancelIntent();
+    const bool drafting = m_drafting.cancelGeneration();
 
     // Cancelled work never reaches its own ending, so nothing may be left
     // spinning: the reply's flag and the mentor's thinking, the drafting phase.
@@ -358,7 +351,7 @@ void CompositionViewModel::flushOnDisappear()
 void CompositionViewModel::editorBufferDidChange()
 {
     setLastTypingActivity(clock().now());
-    followAppliedRevision();
+    m_conversation.followAppliedRevision();
     if (m_allowGrowthOnce) {
         commitEditorBuffer();
         return;
@@ -371,26 +364,6 @@ void CompositionViewModel::editorBufferDidChange()
         return;
     }
     scheduleCommit();
-}
-
-void CompositionViewModel::rememberAppliedRevision(const CompositionTurn &turn, const QString &before)
-{
-    m_appliedRevision = AppliedRevision{turn.id(), before, m_editorBuffer};
-}
-
-void CompositionViewModel::followAppliedRevision()
-{
-    if (!m_appliedRevision)
-        return;
-    const bool undone = m_editorBuffer == m_appliedRevision->before;
-    if (!undone && m_editorBuffer != m_appliedRevision->after)
-        return;
-    const auto shown = std::find_if(m_conversationTurns.cbegin(), m_conversationTurns.cend(),
-                                    [&](const CompositionTurn *t) { return t->id() == m_appliedRevision->turnID; });
-    if (shown == m_conversationTurns.cend() || (*shown)->revisionApplied() != undone)
-        return;
-    (*shown)->revisionApplied.set(!undone);
-    detail::saveOrLog(m_modelContext, "the revision's state");
 }
 
 void CompositionViewModel::highlightParagraph(std::optional<int> paragraphIndex, const std::optional<QString> &quote,

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "composition/core/CompositionConversation.h"
 #include "composition/core/CompositionDiscussionQueue.h"
+#include "composition/core/CompositionDraftProposal.h"
+#include "composition/core/CompositionDrafting.h"
+#include "composition/core/CompositionRescue.h"
+#include "composition/core/CompositionReviewPass.h"
 #include "composition/core/CompositionTask.h"
 #include "composition/core/CompositionWordFile.h"
 #include "composition/core/RememberedMarginTabs.h"
@@ -84,11 +89,14 @@ class Context;
 // The operations live in one source file per concern, named beside each:
 // CompositionViewModel.cpp (life, computed facts, versions and room actions,
 // margin tab and banner), …Buffer.cpp (loading and committing), …Feedback.cpp
-// (critique feedback in the margin), …Analyses.cpp, …Rescue.cpp (edit
-// histories, the rescue poll, the active paragraph, working notes ranked);
-// CompositionWordFile, …Drafting.cpp, …Passage.cpp (Word files, first drafts and
-// re-drafts, passage feedback); …Conversation.cpp, …Review.cpp, CompositionDiscussionQueue,
-// …Proposal.cpp, …InlineCritique.cpp (the margin's conversation side).
+// (critique feedback in the margin), …Analyses.cpp, …Passage.cpp (passage
+// feedback), …InlineCritique.cpp and …PieceWork.cpp. The concerns with state
+// of their own are classes the view model owns and forwards to:
+// CompositionRescue (edit histories, the rescue poll, the active paragraph,
+// working notes ranked), CompositionWordFile (Word files), CompositionDrafting
+// (first drafts and re-drafts), CompositionConversation, CompositionReviewPass,
+// CompositionDiscussionQueue and CompositionDraftProposal (the margin's
+// conversation side).
 class CompositionViewModel final : public QObject {
     Q_OBJECT
 
@@ -110,17 +118,7 @@ public:
     };
 
     // The review pass's state.
-    struct ReviewPhase {
-        enum class Kind { building, generating, reviewing, failed };
-        Kind kind = Kind::building;
-        QString message;
-
-        static ReviewPhase building() { return {}; }
-        static ReviewPhase generating() { return {Kind::generating, {}}; }
-        static ReviewPhase reviewing() { return {Kind::reviewing, {}}; }
-        static ReviewPhase failed(QString message) { return {Kind::failed, std::move(message)}; }
-        friend bool operator==(const ReviewPhase &, const ReviewPhase &) = default;
-    };
+    using ReviewPhase = CompositionReviewPass::Phase;
 
     using MarginTab = CompositionMarginTab;
 
@@ -147,17 +145,7 @@ public:
     };
 
     // The redraft proposal being prepared.
-    struct DraftProposal {
-        QUuid id;
-        DraftScope scope = DraftScope::wholePiece(0);
-        std::optional<QString> intent;
-        bool intentLoading = false;
-        std::optional<QString> note;
-        bool awaitingNote = false;
-        bool isGuess = false;
-        QList<DraftScopeInference::Section> candidates;
-        friend bool operator==(const DraftProposal &, const DraftProposal &) = default;
-    };
+    using DraftProposal = CompositionDraftProposal::Proposal;
 
     // The one-time banner about critique work handed to the room.
     struct RevisionArrivalBanner {
@@ -180,6 +168,7 @@ public:
 
     using TaskHandle = std::optional<CompositionTask>;
     using ReviewResultPointer = ReviewResult *;
+    using ParagraphEditHistories = QHash<int, ParagraphEditHistory>;
 
     // Every observed field, for changed().
     enum class Field {
@@ -302,13 +291,9 @@ public:
 
     // The ask of the mentor's reply that failed, kept for "Try again"
     // (CompositionMargin::retryReply); set with the failure's sentence.
-    struct ReplyRetry {
-        QUuid writerTurnID;
-        bool revisionRequested = false;
-        std::optional<ParagraphRange> requestedParagraphs;
-    };
-    const std::optional<ReplyRetry> &replyRetry() const { return m_replyRetry; }
-    void setReplyRetry(std::optional<ReplyRetry> retry) { m_replyRetry = std::move(retry); }
+    using ReplyRetry = CompositionConversation::ReplyRetry;
+    const std::optional<ReplyRetry> &replyRetry() const { return m_conversation.replyRetry(); }
+    void setReplyRetry(std::optional<ReplyRetry> retry) { m_conversation.setReplyRetry(std::move(retry)); }
 
     // ---- Observed fields ----------------------------------------------
 
@@ -338,17 +323,6 @@ public:
     SCRIVET_OBSERVED(std::optional<QString>, critiqueHeadline, setCritiqueHeadline)
     SCRIVET_OBSERVED(std::optional<EditorHighlightTarget>, editorHighlight, setEditorHighlight)
     SCRIVET_OBSERVED(int, highlightNonce, setHighlightNonce)
-    SCRIVET_OBSERVED(QList<CompositionTurn *>, conversationTurns, setConversationTurns)
-    SCRIVET_OBSERVED(QString, pendingConversationMessage, setPendingConversationMessage)
-    SCRIVET_OBSERVED(bool, conversationStreaming, setConversationStreaming)
-    SCRIVET_OBSERVED(std::optional<QString>, conversationError, setConversationError)
-    SCRIVET_OBSERVED(TaskHandle, conversationTask, setConversationTask)
-    SCRIVET_OBSERVED(QList<ReviewNote *>, pendingReviewNotes, setPendingReviewNotes)
-    SCRIVET_OBSERVED(ReviewPhase, reviewPhase, setReviewPhase)
-    SCRIVET_OBSERVED(ReviewResultPointer, reviewResult, setReviewResult)
-    SCRIVET_OBSERVED(QString, pendingDraftLevelNote, setPendingDraftLevelNote)
-    SCRIVET_OBSERVED(QList<ReviewSnippet *>, reviewSnippets, setReviewSnippets)
-    SCRIVET_OBSERVED(TaskHandle, reviewTask, setReviewTask)
     SCRIVET_OBSERVED(QString, editorBuffer, setEditorBuffer)
     SCRIVET_OBSERVED(std::optional<UndoableEdit>, pendingUndoableEdit, setPendingUndoableEdit)
     SCRIVET_OBSERVED(std::optional<QString>, commitError, setCommitError)
@@ -356,18 +330,7 @@ public:
     SCRIVET_OBSERVED(bool, allowGrowthOnce, setAllowGrowthOnce)
     SCRIVET_OBSERVED(MarginTab, marginTab, setMarginTab)
     SCRIVET_OBSERVED(QDateTime, lastTypingActivity, setLastTypingActivity)
-    SCRIVET_OBSERVED(TaskHandle, rescuePollTask, setRescuePollTask)
     SCRIVET_OBSERVED(QString, baselineBuffer, setBaselineBuffer)
-    SCRIVET_OBSERVED(std::optional<StuckSignal>, rescueOffer, setRescueOffer)
-    SCRIVET_OBSERVED(std::optional<int>, activeParagraphIndex, setActiveParagraphIndex)
-    SCRIVET_OBSERVED(std::optional<QDateTime>, activeParagraphSince, setActiveParagraphSince)
-    SCRIVET_OBSERVED(QSet<int>, rescuedParagraphIndices, setRescuedParagraphIndices)
-    SCRIVET_OBSERVED(std::optional<QDateTime>, lastRescueOfferAt, setLastRescueOfferAt)
-    SCRIVET_OBSERVED(std::optional<QString>, rescueRevisionTarget, setRescueRevisionTarget)
-    SCRIVET_OBSERVED(std::optional<QString>, materialRankAnchor, setMaterialRankAnchor)
-    SCRIVET_OBSERVED(bool, draftingFromVoiceBrief, setDraftingFromVoiceBrief)
-    SCRIVET_OBSERVED(TaskHandle, generationTask, setGenerationTask)
-    SCRIVET_OBSERVED(TaskHandle, handoffTask, setHandoffTask)
     SCRIVET_OBSERVED(TaskHandle, passageFeedbackTask, setPassageFeedbackTask)
     SCRIVET_OBSERVED(TaskHandle, ambientFeedbackTask, setAmbientFeedbackTask)
     SCRIVET_OBSERVED(TaskHandle, inlineCritiqueTask, setInlineCritiqueTask)
@@ -377,7 +340,6 @@ public:
     SCRIVET_OBSERVED(std::vector<OutlineNavigator::Row>, plainOutlineRows, setPlainOutlineRows)
     SCRIVET_OBSERVED(std::optional<AITells::Result>, aiTells, setAiTells)
     SCRIVET_OBSERVED(std::optional<QString>, editorSelectionPassage, setEditorSelectionPassage)
-    SCRIVET_OBSERVED(std::optional<DraftProposal>, draftProposal, setDraftProposal)
     SCRIVET_OBSERVED(bool, passageFeedbackStreaming, setPassageFeedbackStreaming)
     SCRIVET_OBSERVED(std::optional<QString>, lastPassageFeedbackError, setLastPassageFeedbackError)
     SCRIVET_OBSERVED(std::optional<QString>, streamingPassagePreview, setStreamingPassagePreview)
@@ -401,6 +363,30 @@ public:
     SCRIVET_FORWARDED(QList<DiscussionQueueItem *>, discussionQueue, setDiscussionQueue, m_queue)
     SCRIVET_FORWARDED(QSet<QUuid>, selectedQueueItemIDs, setSelectedQueueItemIDs, m_queue)
     SCRIVET_FORWARDED(bool, queueTrayCollapsed, setQueueTrayCollapsed, m_queue)
+    SCRIVET_FORWARDED(QList<ReviewNote *>, pendingReviewNotes, setPendingReviewNotes, m_review)
+    SCRIVET_FORWARDED(ReviewPhase, reviewPhase, setReviewPhase, m_review)
+    SCRIVET_FORWARDED(ReviewResultPointer, reviewResult, setReviewResult, m_review)
+    SCRIVET_FORWARDED(QString, pendingDraftLevelNote, setPendingDraftLevelNote, m_review)
+    SCRIVET_FORWARDED(QList<ReviewSnippet *>, reviewSnippets, setReviewSnippets, m_review)
+    SCRIVET_FORWARDED(TaskHandle, reviewTask, setReviewTask, m_review)
+    SCRIVET_FORWARDED(QList<CompositionTurn *>, conversationTurns, setConversationTurns, m_conversation)
+    SCRIVET_FORWARDED(QString, pendingConversationMessage, setPendingConversationMessage, m_conversation)
+    SCRIVET_FORWARDED(bool, conversationStreaming, setConversationStreaming, m_conversation)
+    SCRIVET_FORWARDED(std::optional<QString>, conversationError, setConversationError, m_conversation)
+    SCRIVET_FORWARDED(TaskHandle, conversationTask, setConversationTask, m_conversation)
+    SCRIVET_FORWARDED(bool, draftingFromVoiceBrief, setDraftingFromVoiceBrief, m_drafting)
+    SCRIVET_FORWARDED(TaskHandle, generationTask, setGenerationTask, m_drafting)
+    SCRIVET_FORWARDED(TaskHandle, handoffTask, setHandoffTask, m_drafting)
+    SCRIVET_FORWARDED(std::optional<DraftProposal>, draftProposal, setDraftProposal, m_proposal)
+    SCRIVET_FORWARDED(TaskHandle, rescuePollTask, setRescuePollTask, m_rescue)
+    SCRIVET_FORWARDED(std::optional<StuckSignal>, rescueOffer, setRescueOffer, m_rescue)
+    SCRIVET_FORWARDED(std::optional<int>, activeParagraphIndex, setActiveParagraphIndex, m_rescue)
+    SCRIVET_FORWARDED(std::optional<QDateTime>, activeParagraphSince, setActiveParagraphSince, m_rescue)
+    SCRIVET_FORWARDED(QSet<int>, rescuedParagraphIndices, setRescuedParagraphIndices, m_rescue)
+    SCRIVET_FORWARDED(std::optional<QDateTime>, lastRescueOfferAt, setLastRescueOfferAt, m_rescue)
+    SCRIVET_FORWARDED(std::optional<QString>, rescueRevisionTarget, setRescueRevisionTarget, m_rescue)
+    SCRIVET_FORWARDED(std::optional<QString>, materialRankAnchor, setMaterialRankAnchor, m_rescue)
+    SCRIVET_FORWARDED(ParagraphEditHistories, paragraphEditHistories, setParagraphEditHistories, m_rescue)
 #undef SCRIVET_FORWARDED
 
     // Tells on every write: the groups have no equality.
@@ -409,11 +395,6 @@ public:
         return m_feedbackGroups;
     }
     void setFeedbackGroups(const QList<FeedbackGroup> &groups);
-    const QHash<int, ParagraphEditHistory> &paragraphEditHistories() const
-    {
-        return m_paragraphEditHistories;
-    }
-    void setParagraphEditHistories(const QHash<int, ParagraphEditHistory> &histories);
 
     // ---- Plain fields -------------------------------------------------
 
@@ -456,11 +437,11 @@ public:
     }
     const TaskHandle &draftIntentTask() const
     {
-        return m_draftIntentTask;
+        return m_proposal.draftIntentTask();
     }
     void setDraftIntentTask(const TaskHandle &task)
     {
-        m_draftIntentTask = task;
+        m_proposal.setDraftIntentTask(task);
     }
 
     // ---- Computed facts (CompositionViewModel.cpp) --------------------
@@ -563,28 +544,73 @@ public:
     void scheduleAnalysisRefresh(double delaySeconds);
     void refreshPaperCheck();
 
-    // ---- Rescue, active paragraph, working notes (CompositionViewModelRescue.cpp)
+    // ---- Rescue, active paragraph, working notes (CompositionRescue) ----
 
-    void recordParagraphEdits(const QStringList &newTexts, const QStringList &previousTexts);
+    void recordParagraphEdits(const QStringList &newTexts, const QStringList &previousTexts)
+    {
+        m_rescue.recordParagraphEdits(newTexts, previousTexts);
+    }
     // Starts the poll unless it runs.
-    void startRescuePoll();
-    void checkForStuckParagraph();
-    int activeParagraphLength() const;
-    void speakUpAboutStuckParagraph(const StuckSignal &signal);
-    void recordRescueOffer(const StuckSignal &signal, const QDateTime &now);
-    static QString ambientReasonText(const StuckSignal::Reason &reason);
-    void resetRescueState();
+    void startRescuePoll()
+    {
+        m_rescue.startRescuePoll();
+    }
+    void checkForStuckParagraph()
+    {
+        m_rescue.checkForStuckParagraph();
+    }
+    int activeParagraphLength() const
+    {
+        return m_rescue.activeParagraphLength();
+    }
+    void speakUpAboutStuckParagraph(const StuckSignal &signal)
+    {
+        m_rescue.speakUpAboutStuckParagraph(signal);
+    }
+    void recordRescueOffer(const StuckSignal &signal, const QDateTime &now)
+    {
+        m_rescue.recordRescueOffer(signal, now);
+    }
+    static QString ambientReasonText(const StuckSignal::Reason &reason)
+    {
+        return CompositionRescue::ambientReasonText(reason);
+    }
+    void resetRescueState()
+    {
+        m_rescue.resetRescueState();
+    }
     // `offset` in characters from the buffer's start; none outside it.
-    void updateActiveParagraph(std::optional<qsizetype> offset);
+    void updateActiveParagraph(std::optional<qsizetype> offset)
+    {
+        m_rescue.updateActiveParagraph(offset);
+    }
     // The same with the paragraph already found (the editor's paragraph
     // table answers it without walking the draft).
-    void updateActiveParagraphIndex(std::optional<int> index);
-    void respondToRescueOffer(bool seeRelatedMaterial);
-    void talkItThrough(int paragraphIndex);
-    void seeRelatedMaterial(int paragraphIndex);
-    void postAmbientMentorTurn(const QString &text, Project &project);
+    void updateActiveParagraphIndex(std::optional<int> index)
+    {
+        m_rescue.updateActiveParagraphIndex(index);
+    }
+    void respondToRescueOffer(bool seeRelatedMaterial)
+    {
+        m_rescue.respondToRescueOffer(seeRelatedMaterial);
+    }
+    void talkItThrough(int paragraphIndex)
+    {
+        m_rescue.talkItThrough(paragraphIndex);
+    }
+    void seeRelatedMaterial(int paragraphIndex)
+    {
+        m_rescue.seeRelatedMaterial(paragraphIndex);
+    }
+    void postAmbientMentorTurn(const QString &text, Project &project)
+    {
+        m_rescue.postAmbientMentorTurn(text, project);
+    }
     // The working notes, ranked against `materialRankAnchor` when it is set.
-    QList<WorkingNote *> rankedWorkingNotes() const;
+    QList<WorkingNote *> rankedWorkingNotes() const
+    {
+        return m_rescue.rankedWorkingNotes();
+    }
 
     // ---- Word files (CompositionWordFile) ------------------------------
 
@@ -615,12 +641,24 @@ public:
         return m_wordFile.canUpdateFromWord();
     }
 
-    // ---- First drafts and re-drafts (CompositionViewModelDrafting.cpp)
+    // ---- First drafts and re-drafts (CompositionDrafting) --------------
 
-    void startDraftGeneration(Project &project);
-    void startReDraftFromConcept(Project &project);
-    void seedDraftFromAssembly(Project &project);
-    void startDraftHandoff(Project &project);
+    void startDraftGeneration(Project &project)
+    {
+        m_drafting.startDraftGeneration(project);
+    }
+    void startReDraftFromConcept(Project &project)
+    {
+        m_drafting.startReDraftFromConcept(project);
+    }
+    void seedDraftFromAssembly(Project &project)
+    {
+        m_drafting.seedDraftFromAssembly(project);
+    }
+    void startDraftHandoff(Project &project)
+    {
+        m_drafting.startDraftHandoff(project);
+    }
 
     // ---- Passage feedback (CompositionViewModelPassage.cpp) -----------
 
@@ -630,26 +668,56 @@ public:
                                 std::optional<qsizetype> selectionStart = std::nullopt);
     void clearPassageFeedbackError();
 
-    // ---- Conversation (CompositionViewModelConversation.cpp) ----------
+    // ---- Conversation (CompositionConversation) ------------------------
 
     // Returns whether the writer's turn was stored.
     bool sendTurn(const QString &text, const std::optional<QString> &quotedPassage = std::nullopt,
-                  const std::optional<QString> &revisionTarget = std::nullopt);
-    void sendPendingMessage();
-    void applyRevision(CompositionTurn &turn);
+                  const std::optional<QString> &revisionTarget = std::nullopt)
+    {
+        return m_conversation.sendTurn(text, quotedPassage, revisionTarget);
+    }
+    void sendPendingMessage()
+    {
+        m_conversation.sendPendingMessage();
+    }
+    void applyRevision(CompositionTurn &turn)
+    {
+        m_conversation.applyRevision(turn);
+    }
     // `turn`'s revision was just applied, turning the buffer from `before`
     // into what it is now: the editor's undo back to `before` makes the
     // revision pending again, and its redo applied again.
-    void rememberAppliedRevision(const CompositionTurn &turn, const QString &before);
+    void rememberAppliedRevision(const CompositionTurn &turn, const QString &before)
+    {
+        m_conversation.rememberAppliedRevision(turn, before);
+    }
 
-    // ---- Review passes (CompositionViewModelReview.cpp) ---------------
+    // ---- Review passes (CompositionReviewPass) -------------------------
 
-    void runReviewPass(const std::optional<QString> &requestNote = std::nullopt);
-    void runReviewAgain();
-    void discardReview(bool clearPendingNotes);
-    void applyReviewChanges();
-    void toggleReviewChange(ReviewChange &change);
-    bool reviewChangeWillApply(const ReviewChange &change) const;
+    void runReviewPass(const std::optional<QString> &requestNote = std::nullopt)
+    {
+        m_review.runReviewPass(requestNote);
+    }
+    void runReviewAgain()
+    {
+        m_review.runReviewAgain();
+    }
+    void discardReview(bool clearPendingNotes)
+    {
+        m_review.discardReview(clearPendingNotes);
+    }
+    void applyReviewChanges()
+    {
+        m_review.applyReviewChanges();
+    }
+    void toggleReviewChange(ReviewChange &change)
+    {
+        m_review.toggleReviewChange(change);
+    }
+    bool reviewChangeWillApply(const ReviewChange &change) const
+    {
+        return m_review.reviewChangeWillApply(change);
+    }
 
     // ---- Discussion queue and cards (CompositionDiscussionQueue) -------
 
@@ -698,13 +766,28 @@ public:
         return CompositionDiscussionQueue::queueItemMessage(item);
     }
 
-    // ---- Redraft proposal (CompositionViewModelProposal.cpp) ----------
+    // ---- Redraft proposal (CompositionDraftProposal) -------------------
 
-    void startDraftProposal();
-    void refreshDraftProposalIntent();
-    QList<Paragraph *> draftProposalParagraphChoices() const;
-    DraftScope paragraphScope(int paragraphNumber) const;
-    DraftScope wholePieceScope() const;
+    void startDraftProposal()
+    {
+        m_proposal.startDraftProposal();
+    }
+    void refreshDraftProposalIntent()
+    {
+        m_proposal.refreshDraftProposalIntent();
+    }
+    QList<Paragraph *> draftProposalParagraphChoices() const
+    {
+        return m_proposal.draftProposalParagraphChoices();
+    }
+    DraftScope paragraphScope(int paragraphNumber) const
+    {
+        return m_proposal.paragraphScope(paragraphNumber);
+    }
+    DraftScope wholePieceScope() const
+    {
+        return m_proposal.wholePieceScope();
+    }
 
     // ---- Inline critique (CompositionViewModelInlineCritique.cpp) -----
 
@@ -726,6 +809,11 @@ signals:
 private:
     // The collaborators reach the piece and the clock the room works with.
     friend class CompositionWordFile;
+    friend class CompositionReviewPass;
+    friend class CompositionConversation;
+    friend class CompositionDrafting;
+    friend class CompositionDraftProposal;
+    friend class CompositionRescue;
 
     template <typename T>
     void assign(T &member, const T &value, Field field)
@@ -735,14 +823,6 @@ private:
         member = value;
         emit changed(field);
     }
-
-    // Asks for a draft of `promptID` and, once it arrives non-empty for a piece
-    // and prompt that still exist, hands it to `land` (defined with its callers).
-    template <typename Land>
-    void runDraftGeneration(Project &project, const std::optional<QUuid> &promptID, Land land);
-    // A first draft or re-draft failed with `sentence`: the failure view
-    // while there are no paragraphs, else the draft with the sentence told.
-    void showDraftGenerationFailure(const QString &sentence);
 
     const Clock &clock() const;
     Project *activeProject() const;
@@ -756,14 +836,10 @@ private:
     // The refusal that stands still holds for the buffer as it is now: the
     // sentence is brought up to date and no commit runs.
     bool sameRefusalStands();
-    // The last applied revision's turn follows the buffer back and forth
-    // between the texts before and after it.
-    void followAppliedRevision();
     void cancelTask(TaskHandle &task, std::optional<Field> field);
     // A wait of `delay` on the workspace's monotonic clock (a timer without one).
     void after(std::chrono::milliseconds delay, std::function<void()> done);
     QString joinedParagraphText() const;
-    void runRescuePollRound(CompositionTask task);
 
     store::Context &m_modelContext;
     Services m_services;
@@ -792,18 +868,6 @@ private:
     std::optional<QString> m_critiqueHeadline;
     std::optional<EditorHighlightTarget> m_editorHighlight;
     int m_highlightNonce = 0;
-    QList<CompositionTurn *> m_conversationTurns;
-    QString m_pendingConversationMessage;
-    bool m_conversationStreaming = false;
-    std::optional<QString> m_conversationError;
-    std::optional<ReplyRetry> m_replyRetry;
-    TaskHandle m_conversationTask;
-    QList<ReviewNote *> m_pendingReviewNotes;
-    ReviewPhase m_reviewPhase;
-    ReviewResult *m_reviewResult = nullptr;
-    QString m_pendingDraftLevelNote;
-    QList<ReviewSnippet *> m_reviewSnippets;
-    TaskHandle m_reviewTask;
     QString m_editorBuffer;
     mutable ParagraphWordTally m_wordTally;
     // The overused phrases of each paragraph of the last scan.
@@ -822,19 +886,7 @@ private:
     int m_commitCount = 0;
     MarginTab m_marginTab = MarginTab::discussion;
     QDateTime m_lastTypingActivity;
-    TaskHandle m_rescuePollTask;
     QString m_baselineBuffer;
-    std::optional<StuckSignal> m_rescueOffer;
-    std::optional<int> m_activeParagraphIndex;
-    std::optional<QDateTime> m_activeParagraphSince;
-    QHash<int, ParagraphEditHistory> m_paragraphEditHistories;
-    QSet<int> m_rescuedParagraphIndices;
-    std::optional<QDateTime> m_lastRescueOfferAt;
-    std::optional<QString> m_rescueRevisionTarget;
-    std::optional<QString> m_materialRankAnchor;
-    bool m_draftingFromVoiceBrief = false;
-    TaskHandle m_generationTask;
-    TaskHandle m_handoffTask;
     TaskHandle m_passageFeedbackTask;
     TaskHandle m_ambientFeedbackTask;
     TaskHandle m_inlineCritiqueTask;
@@ -846,8 +898,6 @@ private:
     std::optional<AITells::Result> m_aiTells;
     TaskHandle m_aiTellsTask;
     std::optional<QString> m_editorSelectionPassage;
-    std::optional<DraftProposal> m_draftProposal;
-    TaskHandle m_draftIntentTask;
     bool m_passageFeedbackStreaming = false;
     std::optional<QString> m_lastPassageFeedbackError;
     std::optional<QString> m_streamingPassagePreview;
@@ -859,18 +909,15 @@ private:
     bool m_refusalStanding = false;
     // The refused text last kept as a version, so a text is kept once.
     std::optional<QString> m_keptRefusedText;
-    // The last revision applied from the margin and the buffer before and
-    // after it.
-    struct AppliedRevision {
-        QUuid turnID;
-        QString before;
-        QString after;
-    };
-    std::optional<AppliedRevision> m_appliedRevision;
 
     // The concerns kept in classes of their own.
     CompositionWordFile m_wordFile{*this};
     CompositionDiscussionQueue m_queue{*this};
+    CompositionReviewPass m_review{*this};
+    CompositionConversation m_conversation{*this};
+    CompositionDrafting m_drafting{*this};
+    CompositionDraftProposal m_proposal{*this};
+    CompositionRescue m_rescue{*this};
 };
 
 } // namespace scrivet

@@ -215,7 +215,7 @@ void CompositionViewModel::loadFromProject(Project &project)
     std::stable_sort(results.begin(), results.end(),
                      [](const ReviewResult *a, const ReviewResult *b) { return a->createdAt() > b->createdAt(); });
     setReviewResult(results.isEmpty() ? nullptr : results.first());
-    setReviewPhase(m_reviewResult ? ReviewPhase::reviewing() : ReviewPhase::building());
+    setReviewPhase(reviewResult() ? ReviewPhase::reviewing() : ReviewPhase::building());
     QList<ReviewSnippet *> snippets = detail::ofPrompt(project.reviewSnippets(), promptID);
     std::stable_sort(snippets.begin(), snippets.end(),
                      [](const ReviewSnippet *a, const ReviewSnippet *b) { return a->createdAt() > b->createdAt(); });

@@ -42,7 +42,7 @@ void CompositionViewModel::pieceWorkEnded(const QUuid &projectID, const QString 
         std::stable_sort(turns.begin(), turns.end(), [](const CompositionTurn *a, const CompositionTurn *b) {
             return a->orderIndex() < b->orderIndex();
         });
-        const qsizetype arrived = turns.size() - m_conversationTurns.size();
+        const qsizetype arrived = turns.size() - conversationTurns().size();
         setConversationTurns(turns);
         if (is(detail::ambientRemarkWork) && arrived > 0 && m_marginTab != MarginTab::discussion)
             setUnreadAmbientCount(m_unreadAmbientCount + int(arrived));
@@ -51,7 +51,7 @@ void CompositionViewModel::pieceWorkEnded(const QUuid &projectID, const QString 
         std::stable_sort(results.begin(), results.end(),
                          [](const ReviewResult *a, const ReviewResult *b) { return a->createdAt() > b->createdAt(); });
         setReviewResult(results.isEmpty() ? nullptr : results.first());
-        setReviewPhase(m_reviewResult ? ReviewPhase::reviewing() : ReviewPhase::building());
+        setReviewPhase(reviewResult() ? ReviewPhase::reviewing() : ReviewPhase::building());
     }
     // Work of another prompt ended too: the running indicators follow.
     showPieceWork(*project);
@@ -83,7 +83,7 @@ void CompositionViewModel::showPieceWork(const Project &project)
 
     if (const std::optional<QString> failure = notice(detail::reviewWork))
         setReviewPhase(ReviewPhase::failed(*failure));
-    else if (m_reviewTask || running(detail::reviewWork))
+    else if (reviewTask() || running(detail::reviewWork))
         setReviewPhase(ReviewPhase::generating());
 }
 

@@ -1,5 +1,8 @@
+#include "composition/core/CompositionReviewPass.h"
+
 #include "composition/core/CompositionMargin.h"
 #include "composition/core/CompositionMargin_p.h"
+#include "composition/core/CompositionObserved_p.h"
 #include "composition/core/CompositionViewModel.h"
 
 #include "composition/core/ParagraphDiagnostics.h"
@@ -94,19 +97,53 @@ std::vector<ReviewChangePlan::Item> planOf(const ReviewResult &result)
 
 } // namespace
 
-void CompositionViewModel::runReviewPass(const std::optional<QString> &requestNote)
+CompositionReviewPass::CompositionReviewPass(CompositionViewModel &model) : m_model(model)
 {
-    const std::shared_ptr<CompositionReviewing> service = m_services.reviewService;
-    if (!activeProject() || !service)
+}
+
+bool CompositionReviewPass::setPendingReviewNotes(const QList<ReviewNote *> &value)
+{
+    return detail::assignChanged(m_pendingReviewNotes, value);
+}
+
+bool CompositionReviewPass::setReviewPhase(const Phase &value)
+{
+    return detail::assignChanged(m_reviewPhase, value);
+}
+
+bool CompositionReviewPass::setReviewResult(ReviewResult *const &value)
+{
+    return detail::assignChanged(m_reviewResult, value);
+}
+
+bool CompositionReviewPass::setPendingDraftLevelNote(const QString &value)
+{
+    return detail::assignChanged(m_pendingDraftLevelNote, value);
+}
+
+bool CompositionReviewPass::setReviewSnippets(const QList<ReviewSnippet *> &value)
+{
+    return detail::assignChanged(m_reviewSnippets, value);
+}
+
+bool CompositionReviewPass::setReviewTask(const std::optional<CompositionTask> &value)
+{
+    return detail::assignChanged(m_reviewTask, value);
+}
+
+void CompositionReviewPass::runReviewPass(const std::optional<QString> &requestNote)
+{
+    const std::shared_ptr<CompositionReviewing> service = m_model.services().reviewService;
+    if (!m_model.activeProject() || !service)
         return;
-    commitEditorBuffer();
-    Project *project = activeProject();
+    m_model.commitEditorBuffer();
+    Project *project = m_model.activeProject();
     if (!project)
         return;
     auto run = std::make_shared<ReviewRun>();
-    run->scope = PieceScope{project->id(), activePromptID()};
-    run->paragraphs = detail::bufferParagraphTexts(*this);
-    setReviewPhase(ReviewPhase::generating());
+    run->scope = PieceScope{project->id(), m_model.activePromptID()};
+    run->paragraphs = detail::bufferParagraphTexts(m_model);
+    m_model.setReviewPhase(Phase::generating());
 
     CompositionReviewing::Request request;
     for (const ReviewNote *note : m_pendingReviewNotes)
@@ -123,13 +160,13 @@ void CompositionViewModel::runReviewPass(const std::optional<QString> &requestNo
     request.writingType = project->writingType();
     for (qsizetype i = 0; i < run->paragraphs.size(); ++i)
         request.draftParagraphs.push_back({i, run->paragraphs.at(i)});
-    request.voiceBrief = m_workspace ? m_workspace->voiceBriefText(project->mode()) : std::nullopt;
+    WorkspaceStore *workspace = m_model.workspace();
+    request.voiceBrief = workspace ? workspace->voiceBriefText(project->mode()) : std::nullopt;
 
     // The pass belongs to the piece and prompt it started from: it is
     // followed to its end and its result stored there (or the sentence of
     // its failure kept for the room) whatever the window shows by then.
-    QPointer<CompositionViewModel> self(this);
-    WorkspaceStore *workspace = m_workspace;
+    QPointer<CompositionViewModel> self(&m_model);
     const QString kind = detail::pieceWorkKind(detail::reviewWork, run->scope.promptID);
     run->task = detail::followPieceStream(
         workspace->pieceWork(), run->scope.projectID, kind, service->streamReview(request),
@@ -164,28 +201,29 @@ void CompositionViewModel::runReviewPass(const std::optional<QString> &requestNo
                 self->setReviewPhase(failure ? CompositionViewModel::ReviewPhase::failed(*failure)
                                              : CompositionViewModel::ReviewPhase::building());
         });
-    setReviewTask(run->task);
+    m_model.setReviewTask(run->task);
 }
 
-void CompositionViewModel::discardReview(bool clearPendingNotes)
+void CompositionReviewPass::discardReview(bool clearPendingNotes)
 {
-    cancelTask(m_reviewTask, Field::reviewTask);
+    m_model.cancelTask(m_reviewTask, CompositionViewModel::Field::reviewTask);
+    store::Context &context = m_model.modelContext();
     if (m_reviewResult) {
-        m_modelContext.remove(m_reviewResult);
-        setReviewResult(nullptr);
+        context.remove(m_reviewResult);
+        m_model.setReviewResult(nullptr);
     }
     if (clearPendingNotes) {
         for (ReviewNote *note : m_pendingReviewNotes)
-            m_modelContext.remove(note);
-        setPendingReviewNotes({});
+            context.remove(note);
+        m_model.setPendingReviewNotes({});
     }
-    detail::saveOrLog(m_modelContext, "the ended review");
-    setReviewPhase(ReviewPhase::building());
+    detail::saveOrLog(context, "the ended review");
+    m_model.setReviewPhase(Phase::building());
 }
 
-void CompositionViewModel::runReviewAgain()
+void CompositionReviewPass::runReviewAgain()
 {
-    if (!CompositionMargin::canRunReviewAgain(*this))
+    if (!CompositionMargin::canRunReviewAgain(m_model))
         return;
     const std::optional<QString> requestNote = m_reviewResult->requestNote();
     discardReview(false);
@@ -198,40 +236,42 @@ bool CompositionMargin::canRunReviewAgain(const CompositionViewModel &model)
         model.reviewResult()->incomplete() && model.services().reviewService && !model.isStudentWork();
 }
 
-void CompositionViewModel::applyReviewChanges()
+void CompositionReviewPass::applyReviewChanges()
 {
     if (!m_reviewResult)
         return;
-    Project *project = activeProject();
-    const QStringList paragraphs = detail::bufferParagraphTexts(*this);
+    Project *project = m_model.activeProject();
+    WorkspaceStore *workspace = m_model.workspace();
+    const QStringList paragraphs = detail::bufferParagraphTexts(m_model);
     const QString before = paragraphs.join(QStringLiteral("\n\n"));
     const ReviewChangePlan::Applied applied = ReviewChangePlan::apply(planOf(*m_reviewResult), paragraphs);
-    ParagraphDiagnostics::reviewApplyComposed(m_workspace ? &m_workspace->preferences() : nullptr, paragraphs,
+    ParagraphDiagnostics::reviewApplyComposed(workspace ? &workspace->preferences() : nullptr, paragraphs,
                                               applied.paragraphs, applied.applied, applied.notAccepted,
                                               applied.skipped);
     const QString after = applied.paragraphs.join(QStringLiteral("\n\n"));
     if (project) {
-        if (m_workspace)
-            m_workspace->applyCritiqueEdits(*project, before, after, activePromptID());
+        if (workspace)
+            workspace->applyCritiqueEdits(*project, before, after, m_model.activePromptID());
         AuthorshipLedger ledger = project->authorshipLedger();
         ledger.recordNewSentences(before, after, detail::ledgerSentences);
         project->setAuthorshipLedger(ledger);
     }
-    setPendingUndoableEdit(UndoableEdit{after, QStringLiteral("Apply Review Changes")});
-    setEditorBuffer(after);
-    commitEditorBuffer();
+    m_model.setPendingUndoableEdit(CompositionViewModel::UndoableEdit{after, QStringLiteral("Apply Review Changes")});
+    m_model.setEditorBuffer(after);
+    m_model.commitEditorBuffer();
     discardReview(true);
 }
 
-void CompositionViewModel::toggleReviewChange(ReviewChange &change)
+void CompositionReviewPass::toggleReviewChange(ReviewChange &change)
 {
     change.toggleAccepted();
-    detail::saveOrLog(m_modelContext, "the review change");
+    detail::saveOrLog(m_model.modelContext(), "the review change");
 }
 
-bool CompositionViewModel::reviewChangeWillApply(const ReviewChange &change) const
+bool CompositionReviewPass::reviewChangeWillApply(const ReviewChange &change) const
 {
-    return ReviewChangePlan::willApply(ReviewChangePlan::Item::fromChange(change), detail::bufferParagraphTexts(*this));
+    return ReviewChangePlan::willApply(ReviewChangePlan::Item::fromChange(change),
+                                       detail::bufferParagraphTexts(m_model));
 }
 
 bool CompositionMargin::isReviewChangeStale(const CompositionViewModel &model, const ReviewChange &change)

@@ -1,5 +1,8 @@
+#include "composition/core/CompositionConversation.h"
+
 #include "composition/core/CompositionMargin.h"
 #include "composition/core/CompositionMargin_p.h"
+#include "composition/core/CompositionObserved_p.h"
 #include "composition/core/CompositionViewModel.h"
 
 #include "composition/services/CompositionConversationService.h"
@@ -370,18 +373,75 @@ bool CompositionMargin::sendPendingMessage(CompositionViewModel &model)
     return true;
 }
 
-bool CompositionViewModel::sendTurn(const QString &text, const std::optional<QString> &quotedPassage,
-                                    const std::optional<QString> &revisionTarget)
+CompositionConversation::CompositionConversation(CompositionViewModel &model) : m_model(model)
+{
+}
+
+bool CompositionConversation::setConversationTurns(const QList<CompositionTurn *> &value)
+{
+    return detail::assignChanged(m_conversationTurns, value);
+}
+
+bool CompositionConversation::setPendingConversationMessage(const QString &value)
+{
+    return detail::assignChanged(m_pendingConversationMessage, value);
+}
+
+bool CompositionConversation::setConversationStreaming(const bool &value)
+{
+    return detail::assignChanged(m_conversationStreaming, value);
+}
+
+bool CompositionConversation::setConversationError(const std::optional<QString> &value)
+{
+    return detail::assignChanged(m_conversationError, value);
+}
+
+bool CompositionConversation::setConversationTask(const std::optional<CompositionTask> &value)
+{
+    return detail::assignChanged(m_conversationTask, value);
+}
+
+bool CompositionConversation::sendTurn(const QString &text, const std::optional<QString> &quotedPassage,
+                                       const std::optional<QString> &revisionTarget)
 {
     // A revision target asks for a revision of that passage; it is the
     // flagged passage unless another was given.
-    return CompositionMargin::sendTurn(*this, text, quotedPassage ? quotedPassage : revisionTarget,
+    return CompositionMargin::sendTurn(m_model, text, quotedPassage ? quotedPassage : revisionTarget,
                                        revisionTarget.has_value(), std::nullopt);
 }
 
-void CompositionViewModel::sendPendingMessage()
+void CompositionConversation::sendPendingMessage()
 {
-    CompositionMargin::sendPendingMessage(*this);
+    CompositionMargin::sendPendingMessage(m_model);
+}
+
+bool CompositionConversation::cancelReply()
+{
+    const bool replying = m_conversationTask.has_value() || m_conversationStreaming;
+    m_model.cancelTask(m_conversationTask, CompositionViewModel::Field::conversationTask);
+    return replying;
+}
+
+void CompositionConversation::rememberAppliedRevision(const CompositionTurn &turn, const QString &before)
+{
+    m_appliedRevision = AppliedRevision{turn.id(), before, m_model.editorBuffer()};
+}
+
+void CompositionConversation::followAppliedRevision()
+{
+    if (!m_appliedRevision)
+        return;
+    const QString &buffer = m_model.editorBuffer();
+    const bool undone = buffer == m_appliedRevision->before;
+    if (!undone && buffer != m_appliedRevision->after)
+        return;
+    const auto shown = std::find_if(m_conversationTurns.cbegin(), m_conversationTurns.cend(),
+                                    [&](const CompositionTurn *t) { return t->id() == m_appliedRevision->turnID; });
+    if (shown == m_conversationTurns.cend() || (*shown)->revisionApplied() != undone)
+        return;
+    (*shown)->revisionApplied.set(!undone);
+    detail::saveOrLog(m_model.modelContext(), "the revision's state");
 }
 
 // ---- Applying a proposed revision ---------------------------------------------
@@ -554,9 +614,9 @@ void CompositionMargin::applyRevision(CompositionViewModel &model, CompositionTu
     model.setConversationError(noPlace);
 }
 
-void CompositionViewModel::applyRevision(CompositionTurn &turn)
+void CompositionConversation::applyRevision(CompositionTurn &turn)
 {
-    CompositionMargin::applyRevision(*this, turn, false);
+    CompositionMargin::applyRevision(m_model, turn, false);
 }
 
 // ---- Critique context ------------------------------------------------------------

@@ -1,4 +1,7 @@
+#include "composition/core/CompositionDrafting.h"
+
 #include "composition/core/CompositionMargin_p.h"
+#include "composition/core/CompositionObserved_p.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/CompositionViewModel_p.h"
 
@@ -143,9 +146,36 @@ DraftGenerating::Request draftGenerationRequest(const Project &project, const st
 
 } // namespace
 
-void CompositionViewModel::seedDraftFromAssembly(Project &project)
+CompositionDrafting::CompositionDrafting(CompositionViewModel &model) : m_model(model)
 {
-    QList<AssemblyBlock *> blocks = detail::ofPrompt(project.assemblyBlocks(), activePromptID());
+}
+
+bool CompositionDrafting::setDraftingFromVoiceBrief(const bool &value)
+{
+    return detail::assignChanged(m_draftingFromVoiceBrief, value);
+}
+
+bool CompositionDrafting::setGenerationTask(const std::optional<CompositionTask> &value)
+{
+    return detail::assignChanged(m_generationTask, value);
+}
+
+bool CompositionDrafting::setHandoffTask(const std::optional<CompositionTask> &value)
+{
+    return detail::assignChanged(m_handoffTask, value);
+}
+
+bool CompositionDrafting::cancelGeneration()
+{
+    const bool drafting =
+        m_generationTask.has_value() || m_model.phase().kind == CompositionViewModel::Phase::Kind::generating;
+    m_model.cancelTask(m_generationTask, CompositionViewModel::Field::generationTask);
+    return drafting;
+}
+
+void CompositionDrafting::seedDraftFromAssembly(Project &project)
+{
+    QList<AssemblyBlock *> blocks = detail::ofPrompt(project.assemblyBlocks(), m_model.activePromptID());
     std::stable_sort(blocks.begin(), blocks.end(),
                      [](const AssemblyBlock *a, const AssemblyBlock *b) { return a->orderIndex() < b->orderIndex(); });
     QStringList texts;
@@ -158,32 +188,33 @@ void CompositionViewModel::seedDraftFromAssembly(Project &project)
     }
     // The seed goes through the ordinary commit, so the records are exactly
     // the buffer's paragraphs: trimmed, none empty, the writer's own.
-    setEditorBuffer(text::splitIntoParagraphs(texts.join(QStringLiteral("\n\n"))).join(QStringLiteral("\n\n")));
-    if (!m_editorBuffer.isEmpty())
-        commitEditorBuffer();
-    setBaselineBuffer(m_editorBuffer);
-    setPhase(Phase::ready());
+    m_model.setEditorBuffer(text::splitIntoParagraphs(texts.join(QStringLiteral("\n\n"))).join(QStringLiteral("\n\n")));
+    if (!m_model.editorBuffer().isEmpty())
+        m_model.commitEditorBuffer();
+    m_model.setBaselineBuffer(m_model.editorBuffer());
+    m_model.setPhase(CompositionViewModel::Phase::ready());
 }
 
 template <typename Land>
-void CompositionViewModel::runDraftGeneration(Project &project, const std::optional<QUuid> &promptID, Land land)
+void CompositionDrafting::runDraftGeneration(Project &project, const std::optional<QUuid> &promptID, Land land)
 {
-    setPhase(Phase::generating());
+    m_model.setPhase(CompositionViewModel::Phase::generating());
     const DraftGenerating::Request request =
-        draftGenerationRequest(project, promptID, m_pinnedNotes, m_discoveryTurns, m_workspace.data());
-    setDraftingFromVoiceBrief(request.voiceBrief.has_value());
+        draftGenerationRequest(project, promptID, m_model.pinnedNotes(), m_model.discoveryTurns(), m_model.workspace());
+    m_model.setDraftingFromVoiceBrief(request.voiceBrief.has_value());
 
-    QFuture<std::vector<DraftGenerating::GeneratedParagraph>> draft = m_services.draftGenerator->generateDraft(request);
+    QFuture<std::vector<DraftGenerating::GeneratedParagraph>> draft =
+        m_model.services().draftGenerator->generateDraft(request);
     const QUuid projectID = project.id();
-    if (m_workspace)
-        m_workspace->pieceWork().track(projectID, draft);
+    if (m_model.workspace())
+        m_model.workspace()->pieceWork().track(projectID, draft);
     const CompositionTask task = CompositionTask::of(draft);
-    setGenerationTask(task);
-    QPointer<CompositionViewModel> self(this);
-    detail::whenFinished(this, draft, [self, task, projectID, promptID, land](auto outcome) {
+    m_model.setGenerationTask(task);
+    QPointer<CompositionViewModel> self(&m_model);
+    detail::whenFinished(&m_model, draft, [self, task, projectID, promptID, land](auto outcome) {
         if (!self)
             return;
-        const bool current = self->m_generationTask == task;
+        const bool current = self->generationTask() == task;
         auto *generated = std::get_if<0>(&outcome);
         // An empty draft never lands: not over the writer's paragraphs, not as a first draft.
         if (generated && generated->empty())
@@ -191,7 +222,7 @@ void CompositionViewModel::runDraftGeneration(Project &project, const std::optio
         if (const auto *failure = std::get_if<std::exception_ptr>(&outcome)) {
             // A cancelled or superseded run leaves the room's state alone.
             if (current && !task.isCancelled())
-                self->showDraftGenerationFailure(detail::compositionFailureSentence(*failure));
+                self->m_drafting.showDraftGenerationFailure(detail::compositionFailureSentence(*failure));
             return;
         }
         if (task.isCancelled()) {
@@ -199,7 +230,7 @@ void CompositionViewModel::runDraftGeneration(Project &project, const std::optio
                 self->setGenerationTask(std::nullopt);
             return;
         }
-        Project *piece = self->m_modelContext.object<Project>(projectID);
+        Project *piece = self->modelContext().object<Project>(projectID);
         if (!piece || !promptExists(*piece, promptID)) {
             if (current)
                 self->setGenerationTask(std::nullopt);
@@ -209,29 +240,29 @@ void CompositionViewModel::runDraftGeneration(Project &project, const std::optio
     });
 }
 
-void CompositionViewModel::showDraftGenerationFailure(const QString &sentence)
+void CompositionDrafting::showDraftGenerationFailure(const QString &sentence)
 {
-    setGenerationTask(std::nullopt);
-    if (m_paragraphs.isEmpty()) {
-        setPhase(Phase::failed(sentence));
+    m_model.setGenerationTask(std::nullopt);
+    if (m_model.paragraphs().isEmpty()) {
+        m_model.setPhase(CompositionViewModel::Phase::failed(sentence));
         return;
     }
     // The writer's paragraphs are still there: the room goes back to them
     // and says what happened, rather than standing in for the draft.
-    setPhase(Phase::ready());
-    if (!m_rescuePollTask)
-        startRescuePoll();
-    if (m_workspace)
-        m_workspace->showDraftVersionToast(sentence);
+    m_model.setPhase(CompositionViewModel::Phase::ready());
+    if (!m_model.rescuePollTask())
+        m_model.startRescuePoll();
+    if (m_model.workspace())
+        m_model.workspace()->showDraftVersionToast(sentence);
 }
 
-void CompositionViewModel::startDraftGeneration(Project &project)
+void CompositionDrafting::startDraftGeneration(Project &project)
 {
-    if (m_generationTask || !m_services.draftGenerator)
+    if (m_generationTask || !m_model.services().draftGenerator)
         return;
-    if (m_hasPendingCommit)
-        commitEditorBuffer();
-    const std::optional<QUuid> promptID = activePromptID();
+    if (m_model.hasPendingCommit())
+        m_model.commitEditorBuffer();
+    const std::optional<QUuid> promptID = m_model.activePromptID();
     runDraftGeneration(project, promptID,
                        [promptID](CompositionViewModel &self, Project &piece,
                                   const std::vector<DraftGenerating::GeneratedParagraph> &generated, bool current) {
@@ -239,8 +270,8 @@ void CompositionViewModel::startDraftGeneration(Project &project)
                            // now, and never over paragraphs the prompt has gained meanwhile.
                            const bool written = detail::ofPrompt(piece.paragraphs(), promptID).isEmpty();
                            if (written) {
-                               writeGeneratedParagraphs(self.m_modelContext, piece, promptID, generated, self.clock());
-                               saveOrLog(self.m_modelContext, u"generated draft");
+                               writeGeneratedParagraphs(self.modelContext(), piece, promptID, generated, self.clock());
+                               saveOrLog(self.modelContext(), u"generated draft");
                            }
                            const bool stillOpen = self.activeProject() == &piece && self.activePromptID() == promptID;
                            if (current)
@@ -248,103 +279,104 @@ void CompositionViewModel::startDraftGeneration(Project &project)
                            if (!stillOpen)
                                return;
                            self.loadFromProject(piece);
-                           self.setPhase(Phase::ready());
-                           if (!self.m_rescuePollTask)
+                           self.setPhase(CompositionViewModel::Phase::ready());
+                           if (!self.rescuePollTask())
                                self.startRescuePoll();
                            if (written)
                                self.startDraftHandoff(piece);
                        });
 }
 
-void CompositionViewModel::startReDraftFromConcept(Project &project)
+void CompositionDrafting::startReDraftFromConcept(Project &project)
 {
-    const std::optional<QUuid> promptID = activePromptID();
-    const QString text = project.compositionText(promptID).value_or(m_editorBuffer);
+    const std::optional<QUuid> promptID = m_model.activePromptID();
+    const QString text = project.compositionText(promptID).value_or(m_model.editorBuffer());
     const bool overLimit = text::splitIntoWords(text).size() > draftingWordLimit;
-    if (m_generationTask || overLimit || !m_services.draftGenerator) {
+    if (m_generationTask || overLimit || !m_model.services().draftGenerator) {
         // Refused: the room leaves its waiting view (a running generation
         // keeps its own) and says why.
-        const std::optional<QString> reason = reDraftUnavailableReason();
+        const std::optional<QString> reason = m_model.reDraftUnavailableReason();
         if (!m_generationTask) {
-            setPhase(Phase::ready());
-            startRescuePoll();
+            m_model.setPhase(CompositionViewModel::Phase::ready());
+            m_model.startRescuePoll();
         }
-        if (reason && m_workspace)
-            m_workspace->showDraftVersionToast(*reason);
+        if (reason && m_model.workspace())
+            m_model.workspace()->showDraftVersionToast(*reason);
         return;
     }
-    commitEditorBuffer();
+    m_model.commitEditorBuffer();
     QStringList contents;
-    for (const Paragraph *paragraph : std::as_const(m_paragraphs))
+    for (const Paragraph *paragraph : std::as_const(m_model.paragraphs()))
         contents.append(paragraph->content());
     const QString current = text::trimmed(contents.join(QStringLiteral("\n\n")));
     const Draft *previous = project.latestDraft(promptID);
-    if (m_workspace && !current.isEmpty() && (!previous || text::trimmed(previous->body()) != current)) {
-        m_workspace->mintDraftVersion(project, current, promptID, std::nullopt, previous);
-        saveOrLog(m_modelContext, u"kept version");
+    if (m_model.workspace() && !current.isEmpty() && (!previous || text::trimmed(previous->body()) != current)) {
+        m_model.workspace()->mintDraftVersion(project, current, promptID, std::nullopt, previous);
+        saveOrLog(m_model.modelContext(), u"kept version");
     }
     runDraftGeneration(project, promptID,
                        [promptID](CompositionViewModel &self, Project &piece,
                                   const std::vector<DraftGenerating::GeneratedParagraph> &generated, bool current) {
-                           if (!self.m_workspace) {
+                           if (!self.workspace()) {
                                if (current)
                                    self.setGenerationTask(std::nullopt);
                                return;
                            }
                            for (Paragraph *old : detail::ofPrompt(piece.paragraphs(), promptID)) {
                                old->project.set(nullptr);
-                               self.m_modelContext.remove(old);
+                               self.modelContext().remove(old);
                            }
                            const QString newText =
-                               writeGeneratedParagraphs(self.m_modelContext, piece, promptID, generated, self.clock());
+                               writeGeneratedParagraphs(self.modelContext(), piece, promptID, generated, self.clock());
                            const Draft *previous = piece.latestDraft(promptID);
                            const std::optional<qint64> previousNumber =
                                previous ? std::optional(previous->version()) : std::nullopt;
-                           const Draft &version = self.m_workspace->mintDraftVersion(
+                           const Draft &version = self.workspace()->mintDraftVersion(
                                piece, newText, promptID, MintTrigger::reDraftFromConcept, previous);
-                           saveOrLog(self.m_modelContext, u"re-draft");
+                           saveOrLog(self.modelContext(), u"re-draft");
                            if (current)
                                self.setGenerationTask(std::nullopt);
                            if (self.activeProject() == &piece && self.activePromptID() == promptID) {
                                self.loadFromProject(piece);
-                               self.setPhase(Phase::ready());
-                               if (!self.m_rescuePollTask)
+                               self.setPhase(CompositionViewModel::Phase::ready());
+                               if (!self.rescuePollTask())
                                    self.startRescuePoll();
                            }
                            if (previousNumber)
-                               self.m_workspace->showDraftVersionToast(
+                               self.workspace()->showDraftVersionToast(
                                    QStringLiteral("v%1 created \u00B7 v%2 preserved in Versions")
                                        .arg(QString::number(version.version()), QString::number(*previousNumber)));
                        });
 }
 
-void CompositionViewModel::startDraftHandoff(Project &project)
+void CompositionDrafting::startDraftHandoff(Project &project)
 {
-    if (!m_services.draftHandoffService || m_paragraphs.isEmpty())
+    if (!m_model.services().draftHandoffService || m_model.paragraphs().isEmpty())
         return;
-    const std::optional<QUuid> promptID = activePromptID();
+    const std::optional<QUuid> promptID = m_model.activePromptID();
     const PieceScope scope{project.id(), promptID};
     const QString kind = detail::pieceWorkKind(detail::handoffWork, promptID);
     // One hand-off per prompt, also while one is on its way.
-    if (hasHandoffTurn(project, promptID) || m_workspace->pieceWork().isRunning(scope.projectID, kind))
+    if (hasHandoffTurn(project, promptID) || m_model.workspace()->pieceWork().isRunning(scope.projectID, kind))
         return;
     DraftHandoffGenerating::Request request;
     request.writingType = project.writingType();
     request.writerProfile = project.seedText();
-    for (qsizetype i = 0; i < m_paragraphs.size(); ++i)
-        request.draftParagraphs.push_back({qint64(i), m_paragraphs.at(i)->content()});
+    const auto &paragraphs = m_model.paragraphs();
+    for (qsizetype i = 0; i < paragraphs.size(); ++i)
+        request.draftParagraphs.push_back({qint64(i), paragraphs.at(i)->content()});
     request.harvest = newestHarvest(project, promptID);
 
     // The turn belongs to the piece and prompt of the draft: it is stored
     // there whatever the window shows when it comes.
-    QFuture<std::optional<QString>> note = m_services.draftHandoffService->generateHandoff(request);
+    QFuture<std::optional<QString>> note = m_model.services().draftHandoffService->generateHandoff(request);
     const CompositionTask task = CompositionTask::of(note);
-    setHandoffTask(task);
-    QPointer<CompositionViewModel> self(this);
-    WorkspaceStore *workspace = m_workspace;
+    m_model.setHandoffTask(task);
+    QPointer<CompositionViewModel> self(&m_model);
+    WorkspaceStore *workspace = m_model.workspace();
     workspace->pieceWork().follow<std::optional<QString>>(
         scope.projectID, kind, note, [self, task, scope, workspace](QFuture<std::optional<QString>> finished) {
-            if (self && self->m_handoffTask == task)
+            if (self && self->handoffTask() == task)
                 self->setHandoffTask(std::nullopt);
             if (task.isCancelled() || finished.isCanceled() || finished.resultCount() == 0)
                 return;

@@ -1,5 +1,8 @@
+#include "composition/core/CompositionDraftProposal.h"
+
 #include "composition/core/CompositionMargin.h"
 #include "composition/core/CompositionMargin_p.h"
+#include "composition/core/CompositionObserved_p.h"
 #include "composition/core/CompositionViewModel.h"
 
 #include "composition/core/ServiceCall_p.h"
@@ -53,46 +56,60 @@ bool CompositionMargin::canStartDraftProposal(const CompositionViewModel &model)
         model.reviewPhase() == CompositionViewModel::ReviewPhase::building() && !model.isEditorBufferBlank();
 }
 
-void CompositionViewModel::startDraftProposal()
+CompositionDraftProposal::CompositionDraftProposal(CompositionViewModel &model) : m_model(model)
 {
-    if (!CompositionMargin::canStartDraftProposal(*this))
+}
+
+bool CompositionDraftProposal::setDraftProposal(const std::optional<Proposal> &value)
+{
+    return detail::assignChanged(m_draftProposal, value);
+}
+
+void CompositionDraftProposal::cancelIntent()
+{
+    m_model.cancelTask(m_draftIntentTask, std::nullopt);
+}
+
+void CompositionDraftProposal::startDraftProposal()
+{
+    if (!CompositionMargin::canStartDraftProposal(m_model))
         return;
-    setMarginTab(MarginTab::discussion);
-    std::optional<QString> passage = m_editorSelectionPassage;
-    if (passage && !m_editorBuffer.contains(*passage))
+    m_model.setMarginTab(CompositionViewModel::MarginTab::discussion);
+    std::optional<QString> passage = m_model.editorSelectionPassage();
+    if (passage && !m_model.editorBuffer().contains(*passage))
         passage.reset();
     QStringList turnTexts;
-    for (const CompositionTurn *turn : m_conversationTurns)
+    for (const CompositionTurn *turn : m_model.conversationTurns())
         turnTexts.append(turn->text());
     const DraftScopeInference::Inference inference =
-        DraftScopeInference::infer(passage, turnTexts, detail::bufferParagraphTexts(*this));
-    DraftProposal proposal;
+        DraftScopeInference::infer(passage, turnTexts, detail::bufferParagraphTexts(m_model));
+    Proposal proposal;
     proposal.id = QUuid::createUuid();
     proposal.scope = inference.scope;
     proposal.isGuess = inference.isGuess;
     proposal.candidates = inference.candidates;
-    setDraftProposal(proposal);
+    m_model.setDraftProposal(proposal);
     refreshDraftProposalIntent();
 }
 
-void CompositionViewModel::refreshDraftProposalIntent()
+void CompositionDraftProposal::refreshDraftProposalIntent()
 {
-    cancelIntent(*this);
-    const std::shared_ptr<CompositionConversing> service = m_services.conversationService;
-    Project *project = activeProject();
+    cancelIntent();
+    const std::shared_ptr<CompositionConversing> service = m_model.services().conversationService;
+    Project *project = m_model.activeProject();
     if (!m_draftProposal || !service || !project)
         return;
-    const QList<CompositionTurn *> recent =
-        m_conversationTurns.mid(std::max<qsizetype>(0, m_conversationTurns.size() - intentTurns));
-    std::optional<DraftProposal> proposal = m_draftProposal;
+    const QList<CompositionTurn *> &shown = m_model.conversationTurns();
+    const QList<CompositionTurn *> recent = shown.mid(std::max<qsizetype>(0, shown.size() - intentTurns));
+    std::optional<Proposal> proposal = m_draftProposal;
     if (recent.isEmpty()) {
         proposal->intent.reset();
         proposal->intentLoading = false;
-        setDraftProposal(proposal);
+        m_model.setDraftProposal(proposal);
         return;
     }
     proposal->intentLoading = true;
-    setDraftProposal(proposal);
+    m_model.setDraftProposal(proposal);
     std::vector<CompositionConversing::Request::Turn> turns;
     for (const CompositionTurn *turn : recent)
         turns.push_back(
@@ -104,13 +121,13 @@ void CompositionViewModel::refreshDraftProposalIntent()
     const CompositionTask task = CompositionTask::of(call);
     setDraftIntentTask(task);
     const QUuid proposalID = proposal->id;
-    QPointer<CompositionViewModel> self(this);
-    detail::whenFinished(this, call, [self, task, proposalID](auto outcome) {
+    QPointer<CompositionViewModel> self(&m_model);
+    detail::whenFinished(&m_model, call, [self, task, proposalID](auto outcome) {
         if (!self || task.isCancelled())
             return;
         if (self->draftIntentTask() == task)
             self->setDraftIntentTask(std::nullopt);
-        std::optional<DraftProposal> open = self->draftProposal();
+        std::optional<CompositionViewModel::DraftProposal> open = self->draftProposal();
         // An answer for a proposal replaced or dismissed since is dropped.
         if (!open || open->id != proposalID)
             return;
@@ -165,12 +182,12 @@ QList<std::pair<int, QString>> CompositionMargin::draftProposalParagraphChoices(
     return choices;
 }
 
-QList<Paragraph *> CompositionViewModel::draftProposalParagraphChoices() const
+QList<Paragraph *> CompositionDraftProposal::draftProposalParagraphChoices() const
 {
     // The stored records; the card's choices are numbered from the buffer
     // (CompositionMargin::draftProposalParagraphChoices).
     QList<Paragraph *> records;
-    for (Paragraph *paragraph : m_paragraphs) {
+    for (Paragraph *paragraph : m_model.paragraphs()) {
         if (!text::isBlank(paragraph->content()))
             records.append(paragraph);
     }
@@ -179,9 +196,9 @@ QList<Paragraph *> CompositionViewModel::draftProposalParagraphChoices() const
     return records;
 }
 
-DraftScope CompositionViewModel::paragraphScope(int paragraphNumber) const
+DraftScope CompositionDraftProposal::paragraphScope(int paragraphNumber) const
 {
-    const QStringList paragraphs = detail::bufferParagraphTexts(*this);
+    const QStringList paragraphs = detail::bufferParagraphTexts(m_model);
     const ParagraphRange range{paragraphNumber, paragraphNumber};
     const qsizetype words = paragraphNumber >= 1 && paragraphNumber <= paragraphs.size()
         ? DraftScopeInference::wordCount(paragraphs, range)
@@ -189,10 +206,10 @@ DraftScope CompositionViewModel::paragraphScope(int paragraphNumber) const
     return DraftScope::span(std::nullopt, range, words);
 }
 
-DraftScope CompositionViewModel::wholePieceScope() const
+DraftScope CompositionDraftProposal::wholePieceScope() const
 {
     qsizetype words = 0;
-    for (const QString &paragraph : detail::bufferParagraphTexts(*this))
+    for (const QString &paragraph : detail::bufferParagraphTexts(m_model))
         words += DocxMarkdown::wordCount(paragraph, false, false);
     return DraftScope::wholePiece(words);
 }
