@@ -144,10 +144,10 @@ void CompositionEditorView::setUp()
         placeMarkers();
     });
     connect(m_layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { scheduleMarkerRefresh(); });
-    // Blocks above the view laid out after an estimate: the text in view keeps still.
-    connect(m_layout, &ManuscriptDocumentLayout::anchorMoved, this, [this](qreal delta) {
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::lround(delta)));
-    });
+    // Blocks above the view laid out after an estimate, or a new width: the
+    // text in view keeps still.
+    connect(m_layout, &ManuscriptDocumentLayout::anchorMoved, this,
+            [this] { verticalScrollBar()->setValue(int(std::lround(m_layout->anchor()))); });
 
     m_findBar = new EditorFindBar(*this, this);
     m_findBar->hide();

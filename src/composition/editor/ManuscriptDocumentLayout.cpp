@@ -190,6 +190,9 @@ void ManuscriptDocumentLayout::documentChanged(int from, int charsRemoved, int c
     const int oldLast = lastNumber - (count - oldCount);
     const bool sameGeometry = pageWidth() == m_laidOutWidth && doc->documentMargin() == m_laidOutMargin;
     const bool everything = !sameGeometry || !first.isValid() || oldLast < firstNumber - 1 || oldLast >= oldCount;
+    // A new width over the same blocks keeps the text at the view's top.
+    const bool keepsAnchor = !sameGeometry && count == oldCount && oldCount > 0 && m_laidOutMargin >= 0;
+    const AnchorPlace anchorPlaceBefore = keepsAnchor ? anchorPlace() : AnchorPlace();
 
     const int changedFirst = everything ? 0 : firstNumber;
     const int changedCount = everything ? count : lastNumber - firstNumber + 1;
@@ -210,6 +213,8 @@ void ManuscriptDocumentLayout::documentChanged(int from, int charsRemoved, int c
         m_laidOutWidth = pageWidth();
         m_laidOutMargin = doc->documentMargin();
         changedAfter = -1;
+        if (keepsAnchor)
+            keepAnchorAt(anchorPlaceBefore);
     } else if (count == oldCount) {
         for (int i = 0; i < int(heights.size()); ++i) {
             changedBefore += m_heights.at(changedFirst + i);
@@ -243,6 +248,50 @@ void ManuscriptDocumentLayout::scheduleIdleLayout()
     // Typing puts the slices off until it pauses.
     if (m_idleFrom < m_heights.size())
         m_idleTimer->start(idlePauseMs);
+}
+
+void ManuscriptDocumentLayout::setAnchor(qreal y)
+{
+    if (!m_anchorMovePending)
+        m_anchor = y;
+}
+
+ManuscriptDocumentLayout::AnchorPlace ManuscriptDocumentLayout::anchorPlace() const
+{
+    const qreal y = m_anchor - m_laidOutMargin;
+    // Above the first line: the anchor stays where it is.
+    if (y <= 0)
+        return {};
+    const int index = m_heights.indexAt(toLayoutUnits(y));
+    const QTextBlock block = document()->findBlockByNumber(index);
+    if (!block.isValid())
+        return {};
+    const qreal below = y - fromLayoutUnits(m_heights.before(index));
+    const QTextLayout *layout = block.layout();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        if (below < line.y() + line.height() || i + 1 == layout->lineCount())
+            return {block.position() + line.textStart(), below - line.y()};
+    }
+    // A block with an estimated height: the same distance into it.
+    return {block.position(), below};
+}
+
+void ManuscriptDocumentLayout::keepAnchorAt(AnchorPlace place)
+{
+    const QTextBlock block = document()->findBlock(place.position);
+    if (place.position < 0 || !block.isValid())
+        return;
+    const int index = block.blockNumber();
+    const qint64 height = layoutBlock(block, true);
+    m_heights.set(index, height);
+    const QTextLine line = block.layout()->lineForTextPosition(place.position - block.position());
+    const qreal into = (line.isValid() ? line.y() : 0) + place.below;
+    const qreal top = blockTop(index) + std::clamp<qreal>(into, 0, fromLayoutUnits(height));
+    if (top == m_anchor)
+        return;
+    m_anchor = top;
+    tellRefinedLater(true);
 }
 
 qint64 ManuscriptDocumentLayout::anchorShift(int number, qint64 changedSoFar, qint64 delta) const
@@ -282,8 +331,8 @@ void ManuscriptDocumentLayout::layoutIdleSlice()
     m_anchor += fromLayoutUnits(shift);
     emit documentSizeChanged(documentSize());
     emit update(QRectF(0, blockTop(start), pageWidth(), unwrappedWidth));
-    if (shift != 0)
-        emit anchorMoved(fromLayoutUnits(shift));
+    if (shift != 0 && !m_anchorMovePending)
+        emit anchorMoved();
 }
 
 void ManuscriptDocumentLayout::layoutPending()
@@ -307,13 +356,15 @@ void ManuscriptDocumentLayout::ensureLaidOut(const QTextBlock &block) const
     m_heights.set(number, height);
     const qint64 shift = anchorShift(number, delta, delta);
     m_anchor += fromLayoutUnits(shift);
-    tellRefinedLater(shift);
+    tellRefinedLater(shift != 0);
 }
 
-void ManuscriptDocumentLayout::tellRefinedLater(qint64 shift) const
+void ManuscriptDocumentLayout::tellRefinedLater(bool moved) const
 {
-    // Told after the current event: a view must not scroll while it paints.
-    m_queuedShift += shift;
+    // Told after the current event: a view must not scroll while it paints,
+    // nor before it has taken a new size.
+    if (moved)
+        m_anchorMovePending = true;
     if (m_refinementQueued)
         return;
     m_refinementQueued = true;
@@ -321,13 +372,13 @@ void ManuscriptDocumentLayout::tellRefinedLater(qint64 shift) const
     QMetaObject::invokeMethod(
         self,
         [self] {
-            const qint64 shift = self->m_queuedShift;
+            const bool moved = self->m_anchorMovePending;
             self->m_refinementQueued = false;
-            self->m_queuedShift = 0;
             emit self->documentSizeChanged(self->documentSize());
             emit self->update(QRectF(0, 0, self->pageWidth(), unwrappedWidth));
-            if (shift != 0)
-                emit self->anchorMoved(fromLayoutUnits(shift));
+            self->m_anchorMovePending = false;
+            if (moved)
+                emit self->anchorMoved();
         },
         Qt::QueuedConnection);
 }
