@@ -483,7 +483,12 @@ void CompositionEditorView::showFindBar()
 
 void CompositionEditorView::showEvent(QShowEvent *event)
 {
+    // The text edit brings the caret into view when first shown, before the
+    // viewport has its size: a viewport a line high scrolls the first line
+    // away. The view stays where it was.
+    const int scrolled = verticalScrollBar()->value();
     QTextEdit::showEvent(event);
+    verticalScrollBar()->setValue(scrolled);
     scheduleMarkerRefresh();
 }
 
