@@ -144,10 +144,10 @@ void CompositionEditorView::setUp()
         placeMarkers();
     });
     connect(m_layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { scheduleMarkerRefresh(); });
-    // Blocks above the view laid out after an estimate, or a new width: the
-    // text in view keeps still.
-    connect(m_layout, &ManuscriptDocumentLayout::anchorMoved, this,
-            [this] { verticalScrollBar()->setValue(int(std::lround(m_layout->anchor()))); });
+    // Blocks above the view laid out after an estimate: the text in view keeps still.
+    connect(m_layout, &ManuscriptDocumentLayout::anchorMoved, this, [this](qreal delta) {
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::lround(delta)));
+    });
 
     m_findBar = new EditorFindBar(*this, this);
     m_findBar->hide();
@@ -496,6 +496,9 @@ void CompositionEditorView::resizeEvent(QResizeEvent *event)
 {
     if (event)
         QTextEdit::resizeEvent(event);
+    // A new width: the text that was at the top stays at the top.
+    if (const std::optional<qreal> top = m_layout->takeKeptAnchor())
+        verticalScrollBar()->setValue(int(std::lround(*top)));
     if (m_findBar && m_findBar->isVisible()) {
         const QSize hint = m_findBar->sizeHint();
         const int width = std::min(hint.width(), this->width() - 24);

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace scrivet {
 
@@ -190,7 +191,9 @@ void ManuscriptDocumentLayout::documentChanged(int from, int charsRemoved, int c
     const int oldLast = lastNumber - (count - oldCount);
     const bool sameGeometry = pageWidth() == m_laidOutWidth && doc->documentMargin() == m_laidOutMargin;
     const bool everything = !sameGeometry || !first.isValid() || oldLast < firstNumber - 1 || oldLast >= oldCount;
-    // A new width over the same blocks keeps the text at the view's top.
+    // A new width over the same blocks keeps the text at the view's top
+    // (what an earlier change kept is stale now).
+    m_keptAnchor.reset();
     const bool keepsAnchor = !sameGeometry && count == oldCount && oldCount > 0 && m_laidOutMargin >= 0;
     const AnchorPlace anchorPlaceBefore = keepsAnchor ? anchorPlace() : AnchorPlace();
 
@@ -250,10 +253,9 @@ void ManuscriptDocumentLayout::scheduleIdleLayout()
         m_idleTimer->start(idlePauseMs);
 }
 
-void ManuscriptDocumentLayout::setAnchor(qreal y)
+std::optional<qreal> ManuscriptDocumentLayout::takeKeptAnchor()
 {
-    if (!m_anchorMovePending)
-        m_anchor = y;
+    return std::exchange(m_keptAnchor, std::nullopt);
 }
 
 ManuscriptDocumentLayout::AnchorPlace ManuscriptDocumentLayout::anchorPlace() const
@@ -288,10 +290,8 @@ void ManuscriptDocumentLayout::keepAnchorAt(AnchorPlace place)
     const QTextLine line = block.layout()->lineForTextPosition(place.position - block.position());
     const qreal into = (line.isValid() ? line.y() : 0) + place.below;
     const qreal top = blockTop(index) + std::clamp<qreal>(into, 0, fromLayoutUnits(height));
-    if (top == m_anchor)
-        return;
     m_anchor = top;
-    tellRefinedLater(true);
+    m_keptAnchor = top;
 }
 
 qint64 ManuscriptDocumentLayout::anchorShift(int number, qint64 changedSoFar, qint64 delta) const
@@ -331,8 +331,8 @@ void ManuscriptDocumentLayout::layoutIdleSlice()
     m_anchor += fromLayoutUnits(shift);
     emit documentSizeChanged(documentSize());
     emit update(QRectF(0, blockTop(start), pageWidth(), unwrappedWidth));
-    if (shift != 0 && !m_anchorMovePending)
-        emit anchorMoved();
+    if (shift != 0)
+        emit anchorMoved(fromLayoutUnits(shift));
 }
 
 void ManuscriptDocumentLayout::layoutPending()
@@ -356,15 +356,13 @@ void ManuscriptDocumentLayout::ensureLaidOut(const QTextBlock &block) const
     m_heights.set(number, height);
     const qint64 shift = anchorShift(number, delta, delta);
     m_anchor += fromLayoutUnits(shift);
-    tellRefinedLater(shift != 0);
+    tellRefinedLater(shift);
 }
 
-void ManuscriptDocumentLayout::tellRefinedLater(bool moved) const
+void ManuscriptDocumentLayout::tellRefinedLater(qint64 shift) const
 {
-    // Told after the current event: a view must not scroll while it paints,
-    // nor before it has taken a new size.
-    if (moved)
-        m_anchorMovePending = true;
+    // Told after the current event: a view must not scroll while it paints.
+    m_queuedShift += shift;
     if (m_refinementQueued)
         return;
     m_refinementQueued = true;
@@ -372,13 +370,13 @@ void ManuscriptDocumentLayout::tellRefinedLater(bool moved) const
     QMetaObject::invokeMethod(
         self,
         [self] {
-            const bool moved = self->m_anchorMovePending;
+            const qint64 shift = self->m_queuedShift;
             self->m_refinementQueued = false;
+            self->m_queuedShift = 0;
             emit self->documentSizeChanged(self->documentSize());
             emit self->update(QRectF(0, 0, self->pageWidth(), unwrappedWidth));
-            self->m_anchorMovePending = false;
-            if (moved)
-                emit self->anchorMoved();
+            if (shift != 0)
+                emit self->anchorMoved(fromLayoutUnits(shift));
         },
         Qt::QueuedConnection);
 }

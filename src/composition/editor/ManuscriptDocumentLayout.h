@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -30,11 +31,11 @@ public:
     // Lays out every block that waits (tests; the idle slices do the same).
     void layoutPending();
     // The document height the view keeps still (its top): blocks above it
-    // that are laid out after an estimate move it by their change, and a new
-    // width moves it to where the text at the top went. The view's own
-    // scrolling sets it, except while a move is still to be told.
-    void setAnchor(qreal y);
-    qreal anchor() const { return m_anchor; }
+    // that are laid out after an estimate move it by their change.
+    void setAnchor(qreal y) { m_anchor = y; }
+    // After a new width: where the text that was at the anchor now is, once
+    // (the view scrolls there when it has taken its new size).
+    std::optional<qreal> takeKeptAnchor();
 
     // A block's left indent in points (0 for none), kept in the block itself.
     static int blockIndent(const QTextBlock &block);
@@ -53,9 +54,9 @@ public:
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
 signals:
-    // The text at the view's top moved (blocks above it were laid out after
-    // an estimate, or the width changed): a view scrolls to anchor().
-    void anchorMoved();
+    // Blocks above the anchor were laid out after an estimate: the text at
+    // the anchor moved down by `delta` (a view scrolls as much to keep still).
+    void anchorMoved(qreal delta);
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -93,8 +94,7 @@ private:
     std::vector<qint64> estimate(QTextBlock first, int count);
     void scheduleIdleLayout();
     void layoutIdleSlice();
-    // Tells the new size, and a move of the anchor, after the current event.
-    void tellRefinedLater(bool moved) const;
+    void tellRefinedLater(qint64 shift) const;
     // The text at the anchor: where its line starts in the document and how
     // far below that line's top the anchor is (no position: above the text).
     struct AnchorPlace {
@@ -102,8 +102,8 @@ private:
         qreal below = 0;
     };
     AnchorPlace anchorPlace() const;
-    // After a new width: the anchor moves to the line now holding that text,
-    // its block laid out at once so the place is exact.
+    // After a new width: the anchor is kept at the line now holding that
+    // text, its block laid out at once so the place is exact.
     void keepAnchorAt(AnchorPlace place);
     qreal pageWidth() const;
     qreal blockTop(int blockNumber) const;
@@ -113,10 +113,9 @@ private:
     int m_idleFrom = 0;
     QTimer *m_idleTimer = nullptr;
     mutable qreal m_anchor = 0;
+    mutable qint64 m_queuedShift = 0;
     mutable bool m_refinementQueued = false;
-    // A move of the anchor waits to be told: the view's scrolling until then
-    // is its own adjusting, not the writer's.
-    mutable bool m_anchorMovePending = false;
+    std::optional<qreal> m_keptAnchor;
     qreal m_laidOutWidth = -1;
     qreal m_laidOutMargin = -1;
 };
