@@ -18,6 +18,7 @@
 #include "composition/core/RememberedMarginTabs.h"
 #include "composition/editor/CompositionEditorView.h"
 #include "composition/editor/EditorController.h"
+#include "composition/editor/ManuscriptDocumentLayout.h"
 #include "design/PaintedButton.h"
 #include "design/Popover.h"
 #include "model/project/Mode.h"
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -227,6 +229,24 @@ private slots:
         view->resize(narrow);
         drainEvents();
         QCOMPARE(view->workbench()->margin()->width(), 360);
+    }
+
+    // A long draft opens at its first line, whatever widths the room takes
+    // while it settles.
+    void aLongDraftOpensAtItsFirstLine()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"));
+        QStringList longParagraphs;
+        for (int i = 0; i < 200; ++i)
+            longParagraphs.append(QStringLiteral("%1 %2 ").arg(essayText.left(300), QString::number(i)).repeated(2));
+        f.paragraphs(p, QStringLiteral("A first line of its own\n\n") + longParagraphs.join(QStringLiteral("\n\n")));
+        std::unique_ptr<CompositionView> view = f.room(p);
+        auto *editor = view->findChild<CompositionEditorView *>();
+        QCOMPARE(editor->verticalScrollBar()->value(), 0);
+        editor->documentLayout().layoutPending();
+        drainEvents();
+        QCOMPARE(editor->verticalScrollBar()->value(), 0);
     }
 
     // A blank piece takes the file; the academic-paper choice is applied

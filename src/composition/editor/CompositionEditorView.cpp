@@ -483,7 +483,12 @@ void CompositionEditorView::showFindBar()
 
 void CompositionEditorView::showEvent(QShowEvent *event)
 {
+    // The text edit brings the caret into view when first shown, before the
+    // viewport has its size: a viewport a line high scrolls the first line
+    // away. The view stays where it was.
+    const int scrolled = verticalScrollBar()->value();
     QTextEdit::showEvent(event);
+    verticalScrollBar()->setValue(scrolled);
     scheduleMarkerRefresh();
 }
 
@@ -491,6 +496,9 @@ void CompositionEditorView::resizeEvent(QResizeEvent *event)
 {
     if (event)
         QTextEdit::resizeEvent(event);
+    // A new width: the text that was at the top stays at the top.
+    if (const std::optional<qreal> top = m_layout->takeKeptAnchor())
+        verticalScrollBar()->setValue(int(std::lround(*top)));
     if (m_findBar && m_findBar->isVisible()) {
         const QSize hint = m_findBar->sizeHint();
         const int width = std::min(hint.width(), this->width() - 24);

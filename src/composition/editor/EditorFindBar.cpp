@@ -73,7 +73,6 @@ EditorFindBar::EditorFindBar(QTextEdit &editor, QWidget *parent) : QWidget(paren
         m_editor.setTextCursor(cursor);
         search(false);
     });
-    connect(m_field, &QLineEdit::returnPressed, this, [this] { findNext(); });
     connect(previous, &QToolButton::clicked, this, [this] { findPrevious(); });
     connect(next, &QToolButton::clicked, this, [this] { findNext(); });
     connect(done, &QToolButton::clicked, this, [this] { close(); });
@@ -168,8 +167,13 @@ bool EditorFindBar::eventFilter(QObject *watched, QEvent *event)
             close();
             return true;
         }
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ShiftModifier)) {
-            findPrevious();
+        // Taken here: the line edit would pass Return on to the editor
+        // around it, which would replace the match with a line break.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (key->modifiers() & Qt::ShiftModifier)
+                findPrevious();
+            else
+                findNext();
             return true;
         }
     }

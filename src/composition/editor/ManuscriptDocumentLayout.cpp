@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace scrivet {
 
@@ -190,6 +191,11 @@ void ManuscriptDocumentLayout::documentChanged(int from, int charsRemoved, int c
     const int oldLast = lastNumber - (count - oldCount);
     const bool sameGeometry = pageWidth() == m_laidOutWidth && doc->documentMargin() == m_laidOutMargin;
     const bool everything = !sameGeometry || !first.isValid() || oldLast < firstNumber - 1 || oldLast >= oldCount;
+    // A new width over the same blocks keeps the text at the view's top
+    // (what an earlier change kept is stale now).
+    m_keptAnchor.reset();
+    const bool keepsAnchor = !sameGeometry && count == oldCount && oldCount > 0 && m_laidOutMargin >= 0;
+    const AnchorPlace anchorPlaceBefore = keepsAnchor ? anchorPlace() : AnchorPlace();
 
     const int changedFirst = everything ? 0 : firstNumber;
     const int changedCount = everything ? count : lastNumber - firstNumber + 1;
@@ -210,6 +216,8 @@ void ManuscriptDocumentLayout::documentChanged(int from, int charsRemoved, int c
         m_laidOutWidth = pageWidth();
         m_laidOutMargin = doc->documentMargin();
         changedAfter = -1;
+        if (keepsAnchor)
+            keepAnchorAt(anchorPlaceBefore);
     } else if (count == oldCount) {
         for (int i = 0; i < int(heights.size()); ++i) {
             changedBefore += m_heights.at(changedFirst + i);
@@ -243,6 +251,47 @@ void ManuscriptDocumentLayout::scheduleIdleLayout()
     // Typing puts the slices off until it pauses.
     if (m_idleFrom < m_heights.size())
         m_idleTimer->start(idlePauseMs);
+}
+
+std::optional<qreal> ManuscriptDocumentLayout::takeKeptAnchor()
+{
+    return std::exchange(m_keptAnchor, std::nullopt);
+}
+
+ManuscriptDocumentLayout::AnchorPlace ManuscriptDocumentLayout::anchorPlace() const
+{
+    const qreal y = m_anchor - m_laidOutMargin;
+    // Above the first line: the anchor stays where it is.
+    if (y <= 0)
+        return {};
+    const int index = m_heights.indexAt(toLayoutUnits(y));
+    const QTextBlock block = document()->findBlockByNumber(index);
+    if (!block.isValid())
+        return {};
+    const qreal below = y - fromLayoutUnits(m_heights.before(index));
+    const QTextLayout *layout = block.layout();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        if (below < line.y() + line.height() || i + 1 == layout->lineCount())
+            return {block.position() + line.textStart(), below - line.y()};
+    }
+    // A block with an estimated height: the same distance into it.
+    return {block.position(), below};
+}
+
+void ManuscriptDocumentLayout::keepAnchorAt(AnchorPlace place)
+{
+    const QTextBlock block = document()->findBlock(place.position);
+    if (place.position < 0 || !block.isValid())
+        return;
+    const int index = block.blockNumber();
+    const qint64 height = layoutBlock(block, true);
+    m_heights.set(index, height);
+    const QTextLine line = block.layout()->lineForTextPosition(place.position - block.position());
+    const qreal into = (line.isValid() ? line.y() : 0) + place.below;
+    const qreal top = blockTop(index) + std::clamp<qreal>(into, 0, fromLayoutUnits(height));
+    m_anchor = top;
+    m_keptAnchor = top;
 }
 
 qint64 ManuscriptDocumentLayout::anchorShift(int number, qint64 changedSoFar, qint64 delta) const

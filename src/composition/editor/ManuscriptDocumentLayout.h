@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -32,6 +33,9 @@ public:
     // The document height the view keeps still (its top): blocks above it
     // that are laid out after an estimate move it by their change.
     void setAnchor(qreal y) { m_anchor = y; }
+    // After a new width: where the text that was at the anchor now is, once
+    // (the view scrolls there when it has taken its new size).
+    std::optional<qreal> takeKeptAnchor();
 
     // A block's left indent in points (0 for none), kept in the block itself.
     static int blockIndent(const QTextBlock &block);
@@ -91,6 +95,16 @@ private:
     void scheduleIdleLayout();
     void layoutIdleSlice();
     void tellRefinedLater(qint64 shift) const;
+    // The text at the anchor: where its line starts in the document and how
+    // far below that line's top the anchor is (no position: above the text).
+    struct AnchorPlace {
+        int position = -1;
+        qreal below = 0;
+    };
+    AnchorPlace anchorPlace() const;
+    // After a new width: the anchor is kept at the line now holding that
+    // text, its block laid out at once so the place is exact.
+    void keepAnchorAt(AnchorPlace place);
     qreal pageWidth() const;
     qreal blockTop(int blockNumber) const;
 
@@ -101,6 +115,7 @@ private:
     mutable qreal m_anchor = 0;
     mutable qint64 m_queuedShift = 0;
     mutable bool m_refinementQueued = false;
+    std::optional<qreal> m_keptAnchor;
     qreal m_laidOutWidth = -1;
     qreal m_laidOutMargin = -1;
 };

@@ -245,6 +245,64 @@ private slots:
                 QCOMPARE(editor.view.documentLayout().blockAt(box.center().y()).blockNumber(), block.blockNumber());
         }
     }
+
+    void typingAtTheEndKeepsTheCaretInView()
+    {
+        // The writer goes to the end of a long draft and types on, opening
+        // new paragraphs: the caret stays on screen after every key.
+        LaidOut editor(longDraft() + QStringLiteral("\n\n") + longQuote);
+        const QRect screen = editor.view.viewport()->rect();
+        QTest::keyClick(&editor.view, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QVERIFY(screen.contains(editor.view.cursorRect().center()));
+        for (const QString &keys : {QStringLiteral("and more"), QStringLiteral("\r"), QStringLiteral("\r"),
+                                    QStringLiteral("A new last paragraph."), QStringLiteral("\r")}) {
+            if (keys == QStringLiteral("\r"))
+                QTest::keyClick(&editor.view, Qt::Key_Return);
+            else
+                QTest::keyClicks(&editor.view, keys);
+            QCoreApplication::processEvents();
+            QVERIFY2(screen.contains(editor.view.cursorRect().center()), qPrintable(keys));
+        }
+    }
+
+    void resizingKeepsTheTextInView_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("laidOutFirst");
+        QTest::newRow("narrower, all laid out") << 300 << true;
+        QTest::newRow("wider, all laid out") << 640 << true;
+        QTest::newRow("narrower, while estimated") << 300 << false;
+    }
+
+    void resizingKeepsTheTextInView()
+    {
+        // A new width lays the draft out again: the text the writer was
+        // reading stays where it was on screen, the caret with it.
+        QFETCH(int, width);
+        QFETCH(bool, laidOutFirst);
+        LaidOut editor(longDraft() + QStringLiteral("\n\n") + longDraft());
+        ManuscriptDocumentLayout &layout = editor.view.documentLayout();
+        if (laidOutFirst)
+            layout.layoutPending();
+        const qsizetype target = editor.view.text().indexOf(QStringLiteral("Paragraph 90 "));
+        editor.controller.scrollToRange(TextRange{target, 9});
+        editor.view.placeCaret(target);
+        QCoreApplication::processEvents();
+        QCOMPARE(editor.topOnScreen(target), EditorController::scrollTopMargin);
+        // The text on the view's top line, and where that line stands.
+        const int topText = editor.view.cursorForPosition(QPoint(2, 2)).position();
+        const int topLine = editor.topOnScreen(topText);
+        const int lineSpacing = editor.view.verticalScrollBar()->singleStep();
+        editor.view.resize(width, editor.view.height());
+        QCoreApplication::processEvents();
+        QCOMPARE(editor.topOnScreen(topText), topLine);
+        QVERIFY(qAbs(editor.topOnScreen(target) - EditorController::scrollTopMargin) < lineSpacing);
+        layout.layoutPending();
+        QCoreApplication::processEvents();
+        QCOMPARE(editor.topOnScreen(topText), topLine);
+        QVERIFY(editor.view.viewport()->rect().contains(editor.view.cursorRect().center()));
+    }
 };
 
 QTEST_MAIN(EditorLayoutTest)

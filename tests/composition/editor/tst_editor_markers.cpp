@@ -183,6 +183,14 @@ private slots:
         QCOMPARE(editor.view.findBar()->countText(), QStringLiteral("1 of 4"));
         editor.view.findBar()->findNext();
         QCOMPARE(editor.view.findBar()->countText(), QStringLiteral("2 of 4"));
+        // Return in the field finds the next one and never reaches the
+        // editor, where it would replace the match with a line break.
+        QTest::keyClick(editor.view.findBar()->field(), Qt::Key_Return);
+        QCOMPARE(editor.view.findBar()->countText(), QStringLiteral("3 of 4"));
+        QTest::keyClick(editor.view.findBar()->field(), Qt::Key_Enter);
+        QCOMPARE(editor.view.findBar()->countText(), QStringLiteral("4 of 4"));
+        QTest::keyClick(editor.view.findBar()->field(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(editor.view.findBar()->countText(), QStringLiteral("3 of 4"));
         // Finding changes neither the text nor its undo history.
         QCOMPARE(editor.view.toRawText(), academicDraft);
         QVERIFY(!editor.view.document()->isUndoAvailable());
