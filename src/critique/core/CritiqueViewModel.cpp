@@ -14,8 +14,6 @@
 #include "critique/engine/CritiqueSections.h"
 #include "critique/engine/CritiqueStreamParser.h"
 #include "critique/engine/DiscussionTranscript.h"
-#include "critique/engine/FixtureCatalog.h"
-#include "critique/engine/FixtureLoader.h"
 #include "critique/engine/NumberedDraft.h"
 #include "llm/PartialStream.h"
 #include "model/brief/BriefDocument.h"
@@ -72,7 +70,6 @@ CritiqueViewModel::CritiqueViewModel(CritiqueService critiqueService, CritiqueRe
     , m_context(modelContext)
     , m_workspace(workspace)
     , m_clock(clock)
-    , m_sectionMemory(CritiqueSectionMemory::shared())
 {
     m_reading = new CritiqueReadingRun(std::move(critiqueService), m_store, m_context, workspace, m_clock, this);
     connect(m_reading, &CritiqueReadingRun::liveChanged, this, &CritiqueViewModel::liveChanged);
@@ -101,6 +98,10 @@ CritiqueViewModel::CritiqueViewModel(CritiqueService critiqueService, CritiqueRe
     connect(m_readerChoice, &CritiqueReaderChoice::archetypesChanged, this, &CritiqueViewModel::archetypesChanged);
     m_readings = new CritiqueReadings({[this] { return activeProject(); }, [this] { return criterionNames(); }}, this);
     connect(m_readings, &CritiqueReadings::selectionChanged, this, &CritiqueViewModel::selectedReadingChanged);
+    m_setup = new CritiqueSetup({[this] { return activeProject(); }, [this] { return newestLiveDraft(); },
+                                 [this] { return latestReading(); }, [this] { return displayedReading(); }},
+                                CritiqueSectionMemory::shared(), this);
+    connect(m_setup, &CritiqueSetup::samplesChanged, this, &CritiqueViewModel::samplesChanged);
     m_grammarCheck =
         new CritiqueGrammarCheck({[this] { return activeProject(); }, [this] { return latestReading(); },
                                   [this] { return m_phase.is(Phase::Kind::streaming); }, [this] { return save(); }},
@@ -505,8 +506,7 @@ bool CritiqueViewModel::newestReadingFirst(const CritiqueResult &a, const Critiq
 void CritiqueViewModel::showSection(CritiqueSection section)
 {
     setActiveSection(section);
-    if (Project *project = activeProject())
-        m_sectionMemory->lastSection.insert(project->id(), section);
+    m_setup->rememberSection(section);
 }
 
 void CritiqueViewModel::selectReading(const QUuid &id)
@@ -549,37 +549,17 @@ void CritiqueViewModel::reviseInComposition()
 
 void CritiqueViewModel::loadSamples(const FixtureLoader &loader)
 {
-    QList<SampleFixture> samples;
-    std::optional<QString> error;
-    try {
-        samples = FixtureCatalog::load(loader);
-    } catch (const FixtureLoader::LoadError &failure) {
-        error = QStringLiteral("Could not load samples: ") + failure.description();
-    } catch (const FixtureCatalog::CatalogError &failure) {
-        error = QStringLiteral("Could not load samples: ") + failure.description();
-    }
-    if (m_samples == samples && m_sampleLoadError == error)
-        return;
-    m_samples = samples;
-    m_sampleLoadError = error;
-    emit samplesChanged();
+    m_setup->loadSamples(loader);
 }
 
 void CritiqueViewModel::seedDraft()
 {
     if (!m_draftBody.isEmpty())
         return;
-    Project *project = activeProject();
-    if (!project)
-        return;
-    Draft *newest = newestLiveDraft();
-    if (newest && !text::isBlank(newest->body()))
-        setDraftBody(newest->body());
-    else if (!text::isBlank(project->seedText()))
-        setDraftBody(project->seedText());
-    else
-        return;
-    m_writingType = enumFromRaw<WritingType>(project->writingTypeRaw()).value_or(WritingType::studentApplication);
+    if (const std::optional<CritiqueSetup::SeededDraft> seeded = m_setup->seededDraft()) {
+        setDraftBody(seeded->body);
+        m_writingType = seeded->writingType;
+    }
 }
 
 void CritiqueViewModel::seedRecipient()
@@ -589,38 +569,13 @@ void CritiqueViewModel::seedRecipient()
 
 void CritiqueViewModel::chooseInitialSection()
 {
-    CritiqueResult *latest = latestReading();
-    const bool seen = !latest || m_sectionMemory->seenReadings.contains(latest->id());
-    std::optional<CritiqueSection> remembered;
-    if (Project *project = activeProject()) {
-        if (auto found = m_sectionMemory->lastSection.constFind(project->id());
-            found != m_sectionMemory->lastSection.constEnd())
-            remembered = *found;
-    }
-    const bool streaming = m_phase.is(Phase::Kind::streaming);
-    CritiqueSection choice = CritiqueSection::findings;
-    if (streaming)
-        choice = CritiqueSection::findings;
-    else if (isAcademicPaper() && !seen)
-        choice = CritiqueSection::rubric;
-    else if (remembered == CritiqueSection::rubric)
-        choice = isAcademicPaper() ? CritiqueSection::rubric : CritiqueSection::findings;
-    else if (remembered)
-        choice = *remembered;
-    setActiveSection(choice);
-    if (!streaming) {
-        if (CritiqueResult *shown = displayedReading(); shown && shown->sectionScope())
-            setActiveSection(CritiqueSection::findings);
-    }
-    if (latest)
-        m_sectionMemory->seenReadings.insert(latest->id());
+    setActiveSection(m_setup->chooseInitialSection(m_phase.is(Phase::Kind::streaming)));
 }
 
 bool CritiqueViewModel::shouldReadOnOpen() const
 {
     // Never over a reading still running or a failure it left.
-    Draft *newest = newestLiveDraft();
-    return m_phase.is(Phase::Kind::idle) && newest && newest->critiques().isEmpty();
+    return m_phase.is(Phase::Kind::idle) && m_setup->newestDraftUnread();
 }
 
 // --- Recipient and anchors.

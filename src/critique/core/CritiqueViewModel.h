@@ -8,6 +8,7 @@
 #include "critique/core/CritiqueReadings.h"
 #include "critique/core/CritiqueRecordActions.h"
 #include "critique/core/CritiqueRequirementsAudit.h"
+#include "critique/core/CritiqueSetup.h"
 #include "critique/core/RecipientArchetype.h"
 #include "critique/engine/CritiqueAggregate.h"
 #include "critique/engine/CritiquePersistence.h"
@@ -132,8 +133,8 @@ public:
     const std::optional<CritiqueSectionScope> &runSectionScope() const { return m_reading->runSectionScope(); }
     const std::optional<QString> &currentSection() const { return m_reading->currentSection(); }
     const std::optional<LiveSection> &liveSection() const { return m_reading->liveSection(); }
-    const QList<SampleFixture> &samples() const { return m_samples; }
-    const std::optional<QString> &sampleLoadError() const { return m_sampleLoadError; }
+    const QList<SampleFixture> &samples() const { return m_setup->samples(); }
+    const std::optional<QString> &sampleLoadError() const { return m_setup->sampleLoadError(); }
     const QList<RecipientArchetype> &recipientArchetypes() const { return m_readerChoice->recipientArchetypes(); }
     void setRecipientArchetypes(const QList<RecipientArchetype> &archetypes);
     WorkspaceStore *workspace() const { return m_workspace.data(); }
@@ -253,7 +254,7 @@ public:
     static QString auditFailureText(const LLMError &error);
 
     // The section memory every view model shares.
-    CritiqueSectionMemory &sectionMemory() const { return *m_sectionMemory; }
+    CritiqueSectionMemory &sectionMemory() const { return m_setup->sectionMemory(); }
 
     // Saves the model context; a failure is logged and told once in notice().
     bool save();
@@ -303,15 +304,12 @@ private:
     store::Context &m_context;
     QPointer<WorkspaceStore> m_workspace;
     const Clock &m_clock;
-    std::shared_ptr<CritiqueSectionMemory> m_sectionMemory;
 
     QString m_draftBody;
     bool m_draftTyped = false;
     WritingType m_writingType = WritingType::studentApplication;
     QString m_objective;
     Phase m_phase;
-    QList<SampleFixture> m_samples;
-    std::optional<QString> m_sampleLoadError;
     CritiqueSection m_activeSection = CritiqueSection::findings;
     QString m_notice;
     std::optional<QUuid> m_projectID;
@@ -340,6 +338,8 @@ private:
     CritiqueReadings *m_readings = nullptr;
     // Whether readings check grammar and citations.
     CritiqueGrammarCheck *m_grammarCheck = nullptr;
+    // The samples, the seeded text and the section the screen opens on.
+    CritiqueSetup *m_setup = nullptr;
 };
 
 } // namespace scrivet

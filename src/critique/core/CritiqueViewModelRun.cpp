@@ -159,7 +159,7 @@ void CritiqueViewModel::readingEnded(const CritiqueReadingRun::Ending &ending)
         if (!shown)
             shown = displayedReading();
         if (shown)
-            m_sectionMemory->seenReadings.insert(shown->id());
+            m_setup->noteSeen(shown->id());
         setPhase(shown ? Phase::completed(shown->id()) : Phase::idle());
         break;
     }
@@ -173,7 +173,7 @@ void CritiqueViewModel::finishStoredReading(const CritiquePersistence::Outcome &
         setSelectedReadingID(outcome.critiqueID);
         setActiveSection(CritiqueSection::findings);
     }
-    m_sectionMemory->seenReadings.insert(outcome.critiqueID);
+    m_setup->noteSeen(outcome.critiqueID);
     setPhase(Phase::completed(outcome.critiqueID));
 }
 
