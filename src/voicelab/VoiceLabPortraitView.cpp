@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace scrivet {
 
@@ -276,7 +277,9 @@ void VoiceLabPortraitView::redraw()
     MainInputs main = mainInputs(snapshot);
     MarginInputs margin = marginInputs(snapshot);
     setUpdatesEnabled(false);
-    if (!m_main || main != m_mainInputs) {
+    const bool rowsOnView =
+        std::all_of(m_rows.begin(), m_rows.end(), [](const auto &shown) { return !shown.second.first.isNull(); });
+    if (!m_main || !rowsOnView || main != m_mainInputs) {
         m_mainInputs = std::move(main);
         replaceMain(snapshot, rows);
     } else {
@@ -344,14 +347,12 @@ void VoiceLabPortraitView::replaceChangedRows(const Rows &rows)
 {
     for (const auto &[axis, row] : rows) {
         auto &[widget, shown] = m_rows[axis];
-        if (widget && shown == row)
+        if (shown == row)
             continue;
         QWidget *fresh = axisRow(row);
-        if (widget) {
-            delete m_main->layout()->replaceWidget(widget, fresh);
-            retirePortraitWidget(widget);
-            fresh->show();
-        }
+        delete m_main->layout()->replaceWidget(widget, fresh);
+        retirePortraitWidget(widget);
+        fresh->show();
         widget = fresh;
         shown = row;
     }
