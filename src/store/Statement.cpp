@@ -1,5 +1,6 @@
 #include "store/Statement.h"
 
+#include <QStringEncoder>
 #include <sqlite3.h>
 
 namespace scrivet::store {
@@ -55,9 +56,19 @@ void Statement::bindNull(int index)
 
 void Statement::bindText(int index, const QString &value)
 {
-    const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text64(m_stmt, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT,
-                        SQLITE_UTF8);
+    // Encoded once, straight into memory SQLite takes over, so a long text is
+    // neither copied a second time nor held twice while it is written.
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    const qsizetype capacity = encoder.requiredSpace(value.size()) + 1;
+    auto *buffer = static_cast<char *>(sqlite3_malloc64(static_cast<sqlite3_uint64>(capacity)));
+    if (!buffer) {
+        const QByteArray utf8 = value.toUtf8();
+        sqlite3_bind_text64(m_stmt, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT,
+                            SQLITE_UTF8);
+        return;
+    }
+    const char *end = encoder.appendToBuffer(buffer, value);
+    sqlite3_bind_text64(m_stmt, index, buffer, static_cast<sqlite3_uint64>(end - buffer), sqlite3_free, SQLITE_UTF8);
 }
 
 void Statement::bindInt64(int index, qint64 value)

@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace scrivet {
 
@@ -172,6 +173,15 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRectF(0, 0, 2, height()), Palette::hairline()); }
 };
 
+// Gone from view and from lookups now; deleted once the click that may have
+// led here has returned.
+void retirePortraitWidget(QWidget *widget)
+{
+    widget->setParent(nullptr);
+    widget->hide();
+    widget->deleteLater();
+}
+
 QWidget *busyRow(QWidget *indicator, QWidget *label)
 {
     auto *row = new QWidget;
@@ -237,24 +247,29 @@ void VoiceLabPortraitView::redraw()
     ++m_redraws;
     // One portrait for every region of this redraw.
     const VoicePortraitModel::Snapshot snapshot = m_model->snapshot();
-    QWidget *main = mainContent(snapshot);
-    QWidget *margin = marginContent(snapshot);
+    Rows rows;
+    for (const auto *axes : {&VoiceLabPresentation::coreAxes(), &VoiceLabPresentation::registerAxes()})
+        for (VoiceAxis axis : *axes)
+            rows.emplace(axis, m_model->row(snapshot, axis));
+    MainInputs main = mainInputs(snapshot);
+    MarginInputs margin = marginInputs(snapshot);
     setUpdatesEnabled(false);
-    for (QPointer<QWidget> *old : {&m_main, &m_margin}) {
-        if (*old) {
-            // Gone from view and from lookups now; deleted once the click
-            // that may have led here has returned.
-            (*old)->setParent(nullptr);
-            (*old)->hide();
-            (*old)->deleteLater();
-        }
+    const bool rowsOnView =
+        std::all_of(m_rows.begin(), m_rows.end(), [](const auto &shown) { return !shown.second.first.isNull(); });
+    if (!m_main || !rowsOnView || main != m_mainInputs) {
+        m_mainInputs = std::move(main);
+        replaceMain(snapshot, rows);
+    } else {
+        replaceChangedRows(rows);
     }
-    if (!m_main)
-        m_columns->main()->addStretch(1);
-    m_columns->main()->insertWidget(0, main);
-    m_columns->margin()->insertWidget(0, margin, 1);
-    m_main = main;
-    m_margin = margin;
+    if (!m_margin || margin != m_marginInputs) {
+        m_marginInputs = std::move(margin);
+        QWidget *content = marginContent(m_marginInputs);
+        if (m_margin)
+            retirePortraitWidget(m_margin);
+        m_columns->margin()->insertWidget(0, content, 1);
+        m_margin = content;
+    }
     setUpdatesEnabled(true);
     // The scrolled columns take the new content's height.
     for (QScrollArea *area : m_columns->findChildren<QScrollArea *>())
@@ -262,7 +277,65 @@ void VoiceLabPortraitView::redraw()
     syncDialogs();
 }
 
-QWidget *VoiceLabPortraitView::mainContent(const VoicePortraitModel::Snapshot &snapshot)
+VoiceLabPortraitView::MainInputs VoiceLabPortraitView::mainInputs(const VoicePortraitModel::Snapshot &snapshot) const
+{
+    const VoicePortraitModel &model = *m_model;
+    MainInputs inputs;
+    inputs.face = model.face();
+    inputs.reading = model.reading();
+    inputs.footer = model.footer();
+    inputs.readingCardProgress = model.readingCardProgress();
+    inputs.failureNote = model.failureNote();
+    inputs.chips = model.chips(snapshot);
+    inputs.kindCaption = model.kindCaption(snapshot);
+    inputs.learnedLine = model.learnedLine(snapshot);
+    inputs.mode = model.mode();
+    inputs.showBrief = model.showBrief();
+    inputs.briefTravels = model.briefTravels();
+    inputs.briefTravelsLabel = model.briefTravelsLabel();
+    inputs.offersBlindTest = model.offersBlindTest();
+    inputs.blindTestOfferText = model.blindTestOfferText();
+    return inputs;
+}
+
+VoiceLabPortraitView::MarginInputs
+VoiceLabPortraitView::marginInputs(const VoicePortraitModel::Snapshot &snapshot) const
+{
+    MarginInputs inputs;
+    if (m_model->showsNextStep())
+        inputs.nextStep = m_model->nextStep();
+    inputs.gapSection = m_model->gapSection(snapshot);
+    inputs.heardSummary = m_model->heardSummary(snapshot);
+    return inputs;
+}
+
+void VoiceLabPortraitView::replaceMain(const VoicePortraitModel::Snapshot &snapshot, const Rows &rows)
+{
+    QWidget *content = mainContent(snapshot, rows);
+    if (m_main)
+        retirePortraitWidget(m_main);
+    else
+        m_columns->main()->addStretch(1);
+    m_columns->main()->insertWidget(0, content);
+    m_main = content;
+}
+
+void VoiceLabPortraitView::replaceChangedRows(const Rows &rows)
+{
+    for (const auto &[axis, row] : rows) {
+        auto &[widget, shown] = m_rows[axis];
+        if (shown == row)
+            continue;
+        QWidget *fresh = axisRow(row);
+        delete m_main->layout()->replaceWidget(widget, fresh);
+        retirePortraitWidget(widget);
+        fresh->show();
+        widget = fresh;
+        shown = row;
+    }
+}
+
+QWidget *VoiceLabPortraitView::mainContent(const VoicePortraitModel::Snapshot &snapshot, const Rows &rows)
 {
     QVBoxLayout *main = nullptr;
     QWidget *content = column(14, &main);
@@ -318,18 +391,25 @@ QWidget *VoiceLabPortraitView::mainContent(const VoicePortraitModel::Snapshot &s
     QLabel *core = VoiceLabStyle::eyebrow(QStringLiteral("Holds across everything you write"));
     core->setContentsMargins(0, 8, 0, 0);
     main->addWidget(core);
+    m_rows.clear();
+    const auto addRow = [&](VoiceAxis axis) {
+        const VoicePortraitModel::Row &row = rows.at(axis);
+        QWidget *widget = axisRow(row);
+        m_rows[axis] = {widget, row};
+        main->addWidget(widget);
+    };
     for (VoiceAxis axis : VoiceLabPresentation::coreAxes())
-        main->addWidget(axisRow(snapshot, axis));
+        addRow(axis);
     QLabel *shifts = VoiceLabStyle::eyebrow(QStringLiteral("Shifts with purpose"));
     shifts->setContentsMargins(0, 14, 0, 0);
     main->addWidget(shifts);
     if (!model->mode())
         main->addWidget(
-            new VoicePortraitMarkdown(model->kindCaption(snapshot), VoiceLabStyle::sans(12), Palette::inkMuted(), 0));
+            new VoicePortraitMarkdown(m_mainInputs.kindCaption, VoiceLabStyle::sans(12), Palette::inkMuted(), 0));
     for (VoiceAxis axis : VoiceLabPresentation::registerAxes())
-        main->addWidget(axisRow(snapshot, axis));
+        addRow(axis);
 
-    const QString learned = model->learnedLine(snapshot);
+    const QString &learned = m_mainInputs.learnedLine;
     if (!learned.isEmpty()) {
         VoiceLabText *line = VoiceLabStyle::aside(learned);
         line->setObjectName(QStringLiteral("learnedLine"));
@@ -569,9 +649,9 @@ QWidget *VoiceLabPortraitView::legend()
     return content;
 }
 
-QWidget *VoiceLabPortraitView::axisRow(const VoicePortraitModel::Snapshot &snapshot, VoiceAxis axis)
+QWidget *VoiceLabPortraitView::axisRow(const VoicePortraitModel::Row &row)
 {
-    const VoicePortraitModel::Row row = m_model->row(snapshot, axis);
+    const VoiceAxis axis = row.axis;
     auto *background =
         new FramedBox(8, row.highlighted ? QColor(0xED, 0xEA, 0xE3) : QColor(Qt::transparent), Qt::transparent, 0);
     background->setObjectName(QStringLiteral("axisRow-") + rawValue(axis));
@@ -633,32 +713,31 @@ QWidget *VoiceLabPortraitView::axisRow(const VoicePortraitModel::Snapshot &snaps
     return background;
 }
 
-QWidget *VoiceLabPortraitView::marginContent(const VoicePortraitModel::Snapshot &snapshot)
+QWidget *VoiceLabPortraitView::marginContent(const MarginInputs &inputs)
 {
     QVBoxLayout *margin = nullptr;
     QWidget *content = column(14, &margin);
     content->setObjectName(QStringLiteral("portraitMargin"));
-    if (m_model->showsNextStep()) {
-        auto *card = new VoiceLabNextStepCard(m_model->nextStep(), false, true, [this](auto action) {
+    if (inputs.nextStep) {
+        auto *card = new VoiceLabNextStepCard(*inputs.nextStep, false, true, [this](auto action) {
             if (m_callbacks.onNextStep)
                 m_callbacks.onNextStep(action);
         });
         margin->addWidget(card);
         margin->addSpacing(14);
     }
-    addGapSection(margin, snapshot);
+    addGapSection(margin, inputs.gapSection);
     margin->addItem(new QSpacerItem(0, 32, QSizePolicy::Minimum, QSizePolicy::Expanding));
     margin->addWidget(new VoicePortraitDivider);
     margin->addWidget(VoiceLabStyle::eyebrow(QStringLiteral("Heard so far")));
-    VoiceLabText *heard = VoiceLabStyle::body(m_model->heardSummary(snapshot), 13);
+    VoiceLabText *heard = VoiceLabStyle::body(inputs.heardSummary, 13);
     heard->setObjectName(QStringLiteral("heardSummary"));
     margin->addWidget(heard);
     return content;
 }
 
-void VoiceLabPortraitView::addGapSection(QVBoxLayout *margin, const VoicePortraitModel::Snapshot &snapshot)
+void VoiceLabPortraitView::addGapSection(QVBoxLayout *margin, const VoicePortraitModel::GapSection &section)
 {
-    const VoicePortraitModel::GapSection section = m_model->gapSection(snapshot);
     QLabel *eyebrow = VoiceLabStyle::eyebrow(section.eyebrow);
     eyebrow->setObjectName(QStringLiteral("gapEyebrow"));
     margin->addWidget(eyebrow);

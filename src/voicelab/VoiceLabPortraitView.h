@@ -7,6 +7,7 @@
 #include <QTimeZone>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 
 class QVBoxLayout;
@@ -23,7 +24,10 @@ class WorkspaceStore;
 // gaps and verdicts, the gap Scrivet listens for and what it has heard. Each
 // redraw builds the portrait once and every region reads that one build.
 // Redraws follow the store's voice data; they are queued, so a click that
-// changes the data finishes before the widget it came from is replaced.
+// changes the data finishes before the widget it came from is replaced. A
+// redraw replaces only what changed: the margin when its inputs did, each
+// axis row when its row did, and the whole main column only when something
+// in it other than the rows did.
 class VoiceLabPortraitView final : public QWidget {
     Q_OBJECT
 
@@ -52,10 +56,43 @@ public:
     AlertSheet *resetConfirmation() const;
 
 private:
+    using Rows = std::map<VoiceAxis, VoicePortraitModel::Row>;
+
+    // What the main column shows besides the axis rows.
+    struct MainInputs {
+        VoicePortraitModel::Face face = VoicePortraitModel::Face::unwritten;
+        std::optional<VoicePortraitReading> reading;
+        VoicePortraitModel::Footer footer;
+        QString readingCardProgress;
+        std::optional<QString> failureNote;
+        std::vector<VoicePortraitModel::Chip> chips;
+        QString kindCaption;
+        QString learnedLine;
+        std::optional<Mode> mode;
+        bool showBrief = false;
+        bool briefTravels = false;
+        QString briefTravelsLabel;
+        bool offersBlindTest = false;
+        QString blindTestOfferText;
+        friend bool operator==(const MainInputs &, const MainInputs &) = default;
+    };
+
+    // What the margin shows.
+    struct MarginInputs {
+        std::optional<VoiceLabPresentation::NextStep> nextStep;
+        VoicePortraitModel::GapSection gapSection;
+        QString heardSummary;
+        friend bool operator==(const MarginInputs &, const MarginInputs &) = default;
+    };
+
     void scheduleRedraw();
     void redraw();
-    QWidget *mainContent(const VoicePortraitModel::Snapshot &snapshot);
-    QWidget *marginContent(const VoicePortraitModel::Snapshot &snapshot);
+    MainInputs mainInputs(const VoicePortraitModel::Snapshot &snapshot) const;
+    MarginInputs marginInputs(const VoicePortraitModel::Snapshot &snapshot) const;
+    void replaceMain(const VoicePortraitModel::Snapshot &snapshot, const Rows &rows);
+    void replaceChangedRows(const Rows &rows);
+    QWidget *mainContent(const VoicePortraitModel::Snapshot &snapshot, const Rows &rows);
+    QWidget *marginContent(const MarginInputs &inputs);
     QWidget *writtenPortrait(const VoicePortraitReading &reading);
     QWidget *readingCard();
     QWidget *unwrittenPortrait();
@@ -64,8 +101,8 @@ private:
     QWidget *briefTravelsControls();
     QWidget *kindPicker(const VoicePortraitModel::Snapshot &snapshot);
     QWidget *legend();
-    QWidget *axisRow(const VoicePortraitModel::Snapshot &snapshot, VoiceAxis axis);
-    void addGapSection(QVBoxLayout *layout, const VoicePortraitModel::Snapshot &snapshot);
+    QWidget *axisRow(const VoicePortraitModel::Row &row);
+    void addGapSection(QVBoxLayout *layout, const VoicePortraitModel::GapSection &section);
     void syncDialogs();
 
     WorkspaceStore &m_workspace;
@@ -75,6 +112,10 @@ private:
     VoiceLabColumns *m_columns;
     QPointer<QWidget> m_main;
     QPointer<QWidget> m_margin;
+    MainInputs m_mainInputs;
+    MarginInputs m_marginInputs;
+    // Each axis row on view and the row it shows.
+    std::map<VoiceAxis, std::pair<QPointer<QWidget>, VoicePortraitModel::Row>> m_rows;
     QPointer<AlertSheet> m_reset;
     QPointer<VoiceLabCorrectionSheet> m_correction;
     bool m_redrawPending = false;

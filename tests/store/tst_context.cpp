@@ -67,6 +67,37 @@ private slots:
         QCOMPARE(titles, (QStringList{"Book 2", "Book 0", "Book 1"}));
     }
 
+    // Texts read back exactly as written, whatever their characters and
+    // length; a lone surrogate is stored as the replacement character.
+    void textsReadBackAsWritten_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("accents and dashes") << QStringLiteral("Café — naïve") << QStringLiteral("Café — naïve");
+        QTest::newRow("outside the basic plane")
+            << QStringLiteral("A \U0001F600 b") << QStringLiteral("A \U0001F600 b");
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + QStringLiteral("x")
+                                        << QString(QChar(QChar::ReplacementCharacter)) + QStringLiteral("x");
+        const QString longText = QStringLiteral("Wörds on the harbour. ").repeated(150000);
+        QTest::newRow("three megabytes") << longText << longText;
+    }
+
+    void textsReadBackAsWritten()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, read);
+        QUuid id;
+        {
+            auto context = open();
+            QVERIFY(context);
+            id = context->insert(std::make_unique<Shelf>(written))->id();
+            QVERIFY(context->save());
+        }
+        auto context = open();
+        QCOMPARE(context->object<Shelf>(id)->name(), read);
+    }
+
     void rowsWrittenWithoutDefaultedColumnsReadTheDefaults()
     {
         open();

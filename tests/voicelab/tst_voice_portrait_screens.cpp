@@ -26,10 +26,13 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <map>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -268,6 +271,35 @@ private slots:
         // The new picker shows the writer's verdict.
         row = view->findChild<QWidget *>(QStringLiteral("axisRow-plainOrnate"));
         QVERIFY(row->findChild<QAbstractButton *>(QStringLiteral("verdict_Leave"))->isChecked());
+    }
+
+    // A verdict click replaces only the row it changed: the other rows and
+    // the rest of the main column stay the same widgets.
+    void aVerdictReplacesOnlyItsRow()
+    {
+        populated();
+        VoiceLabPortraitView *view = openPortrait();
+        auto *main = view->findChild<QWidget *>(QStringLiteral("portraitMain"));
+        std::map<QString, QPointer<QWidget>> rows;
+        for (QWidget *row : main->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^axisRow-"))))
+            rows[row->objectName()] = row;
+        QCOMPARE(rows.size(), std::size_t(10));
+        QPointer<QWidget> clicked = rows.at(QStringLiteral("axisRow-plainOrnate"));
+        QTest::mouseClick(clicked->findChild<QAbstractButton *>(QStringLiteral("verdict_Leave")), Qt::LeftButton);
+        settle();
+        QCOMPARE(view->findChild<QWidget *>(QStringLiteral("portraitMain")), main);
+        QVERIFY(!clicked);
+        for (const auto &[name, row] : rows) {
+            if (name == QStringLiteral("axisRow-plainOrnate"))
+                continue;
+            QVERIFY2(row && view->findChild<QWidget *>(name) == row, qPrintable(name));
+        }
+        // The new row stands where the old one stood and shows the verdict.
+        auto *replaced = view->findChild<QWidget *>(QStringLiteral("axisRow-plainOrnate"));
+        QVERIFY(replaced->findChild<QAbstractButton *>(QStringLiteral("verdict_Leave"))->isChecked());
+        QCOMPARE(main->layout()->indexOf(replaced) + 1,
+                 main->layout()->indexOf(view->findChild<QWidget *>(QStringLiteral("axisRow-clippedRolling"))));
+        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-portrait-verdict-left")));
     }
 
     // "That isn't me" opens the sheet on the gap's axis and kind; "I don't

@@ -83,6 +83,7 @@ public:
         // Every item on the axis, write and reach, in the store's order.
         std::vector<VoiceEvidenceItem> readings;
         QString reachHelp;
+        friend bool operator==(const Row &, const Row &) = default;
     };
 
     // The gap section at the top of the margin.
