@@ -271,7 +271,7 @@ void VoiceLabSamplesPanel::setSamples(const QList<VoiceSample *> &samples)
 
 void VoiceLabSamplesPanel::setWaitingTitles(const QStringList &titles)
 {
-    VoiceLabStyle::clearLayout(m_waitingRows);
+    clearLayout(m_waitingRows);
     for (const QString &title : titles)
         m_waitingRows->addWidget(new WaitingSampleRow(title));
 }
