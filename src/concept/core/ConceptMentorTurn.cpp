@@ -42,16 +42,32 @@ void ConceptViewModel::requestMentorTurn()
     Project *project = activeProject();
     if (!project)
         return;
+    startStream(*project, TurnKind::regular, std::nullopt);
+}
+
+void ConceptViewModel::beginMentorWork()
+{
     cancelStream();
     setInflightMentorBuffer(QString());
     setInflightSufficiency(std::nullopt);
     setTurnState(TurnState::streamingMentor);
     setPresence(MentorPresenceMode::thinking);
-    startStream(*project, TurnKind::regular, std::nullopt);
+}
+
+std::optional<PieceScope::Records> ConceptViewModel::recordsOfRun(const StreamRun &run)
+{
+    std::optional<PieceScope::Records> records = resolve(run.scope);
+    if (!records) {
+        cancelStream();
+        setTurnState(TurnState::idle);
+        setPresence(MentorPresenceMode::listening);
+    }
+    return records;
 }
 
 void ConceptViewModel::startStream(Project &project, TurnKind kind, const std::optional<QString> &deepenPrompt)
 {
+    beginMentorWork();
     auto run = std::make_unique<StreamRun>();
     run->id = m_nextRun++;
     run->scope = currentScope(project);
@@ -70,11 +86,7 @@ void ConceptViewModel::startModePrelude(Project &project, const QString &answer)
 {
     // The mentor is working from here on, so a second answer cannot overtake
     // the prelude.
-    cancelStream();
-    setInflightMentorBuffer(QString());
-    setInflightSufficiency(std::nullopt);
-    setTurnState(TurnState::streamingMentor);
-    setPresence(MentorPresenceMode::thinking);
+    beginMentorWork();
 
     auto run = std::make_unique<StreamRun>();
     run->id = m_nextRun++;
@@ -87,13 +99,9 @@ void ConceptViewModel::startModePrelude(Project &project, const QString &answer)
         StreamRun *run = currentRun(id);
         if (!run)
             return;
-        const std::optional<PieceScope::Records> records = resolve(run->scope);
-        if (!records) {
-            cancelStream();
-            setTurnState(TurnState::idle);
-            setPresence(MentorPresenceMode::listening);
+        const std::optional<PieceScope::Records> records = recordsOfRun(*run);
+        if (!records)
             return;
-        }
         try {
             records->project->setMode(detail::resultOf(finished));
         } catch (...) {
@@ -115,13 +123,9 @@ void ConceptViewModel::runMentorTurn(quint64 id)
     StreamRun *run = currentRun(id);
     if (!run)
         return;
-    const std::optional<PieceScope::Records> records = resolve(run->scope);
-    if (!records) {
-        cancelStream();
-        setTurnState(TurnState::idle);
-        setPresence(MentorPresenceMode::listening);
+    const std::optional<PieceScope::Records> records = recordsOfRun(*run);
+    if (!records)
         return;
-    }
     Project &project = *records->project;
     const QList<InterviewTurn *> turns = turnsOfRun(project, run->scope, isShowing(run->scope), m_visibleTurns);
     if (!m_services.perTurnQuality || !m_mentorStore || turns.isEmpty() ||
@@ -166,13 +170,9 @@ void ConceptViewModel::streamMentorTurn(quint64 id, std::optional<QualitySignal>
     StreamRun *run = currentRun(id);
     if (!run)
         return;
-    const std::optional<PieceScope::Records> records = resolve(run->scope);
-    if (!records) {
-        cancelStream();
-        setTurnState(TurnState::idle);
-        setPresence(MentorPresenceMode::listening);
+    const std::optional<PieceScope::Records> records = recordsOfRun(*run);
+    if (!records)
         return;
-    }
     Project &project = *records->project;
     const QList<InterviewTurn *> turns = turnsOfRun(project, run->scope, isShowing(run->scope), m_visibleTurns);
     DiscoveryStreaming::Request request{detail::makeProjectContext(project, turns, m_mentorStore), signal,

@@ -248,6 +248,8 @@ private:
 
     // ConceptMentorTurn.cpp
     enum class TurnKind { regular, takeStock, deepen };
+    void beginMentorWork();
+    std::optional<PieceScope::Records> recordsOfRun(const StreamRun &run);
     void startStream(Project &project, TurnKind kind, const std::optional<QString> &deepenPrompt);
     void runMentorTurn(quint64 run);
     void streamMentorTurn(quint64 run, std::optional<QualitySignal> signal);
