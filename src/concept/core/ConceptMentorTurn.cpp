@@ -54,15 +54,19 @@ void ConceptViewModel::beginMentorWork()
     setPresence(MentorPresenceMode::thinking);
 }
 
-std::optional<PieceScope::Records> ConceptViewModel::recordsOfRun(const StreamRun &run)
+Project *ConceptViewModel::projectOfRun(quint64 id)
 {
-    std::optional<PieceScope::Records> records = resolve(run.scope);
+    const StreamRun *run = currentRun(id);
+    if (!run)
+        return nullptr;
+    const std::optional<PieceScope::Records> records = resolve(run->scope);
     if (!records) {
         cancelStream();
         setTurnState(TurnState::idle);
         setPresence(MentorPresenceMode::listening);
+        return nullptr;
     }
-    return records;
+    return records->project;
 }
 
 void ConceptViewModel::startStream(Project &project, TurnKind kind, const std::optional<QString> &deepenPrompt)
@@ -96,16 +100,13 @@ void ConceptViewModel::startModePrelude(Project &project, const QString &answer)
     QFuture<Mode> prelude = run->prelude;
     m_streamTask = std::move(run);
     detail::whenFinished<Mode>(prelude, this, [this, id](QFuture<Mode> finished) {
-        StreamRun *run = currentRun(id);
-        if (!run)
-            return;
-        const std::optional<PieceScope::Records> records = recordsOfRun(*run);
-        if (!records)
+        Project *project = projectOfRun(id);
+        if (!project)
             return;
         try {
-            records->project->setMode(detail::resultOf(finished));
+            project->setMode(detail::resultOf(finished));
         } catch (...) {
-            records->project->setMode(Mode::narrative);
+            project->setMode(Mode::narrative);
             try {
                 DiscoveryDiagnostics::logPreludeFailed(DiscoveryPreludeError::fromFailure(std::current_exception()));
             } catch (...) {
@@ -120,13 +121,11 @@ void ConceptViewModel::startModePrelude(Project &project, const QString &answer)
 
 void ConceptViewModel::runMentorTurn(quint64 id)
 {
+    Project *live = projectOfRun(id);
+    if (!live)
+        return;
+    Project &project = *live;
     StreamRun *run = currentRun(id);
-    if (!run)
-        return;
-    const std::optional<PieceScope::Records> records = recordsOfRun(*run);
-    if (!records)
-        return;
-    Project &project = *records->project;
     const QList<InterviewTurn *> turns = turnsOfRun(project, run->scope, isShowing(run->scope), m_visibleTurns);
     if (!m_services.perTurnQuality || !m_mentorStore || turns.isEmpty() ||
         turns.last()->speaker() == InterviewSpeaker::mentor) {
@@ -167,13 +166,11 @@ void ConceptViewModel::runMentorTurn(quint64 id)
 
 void ConceptViewModel::streamMentorTurn(quint64 id, std::optional<QualitySignal> signal)
 {
+    Project *live = projectOfRun(id);
+    if (!live)
+        return;
+    Project &project = *live;
     StreamRun *run = currentRun(id);
-    if (!run)
-        return;
-    const std::optional<PieceScope::Records> records = recordsOfRun(*run);
-    if (!records)
-        return;
-    Project &project = *records->project;
     const QList<InterviewTurn *> turns = turnsOfRun(project, run->scope, isShowing(run->scope), m_visibleTurns);
     DiscoveryStreaming::Request request{detail::makeProjectContext(project, turns, m_mentorStore), signal,
                                         std::nullopt};
