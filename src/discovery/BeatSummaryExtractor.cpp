@@ -13,17 +13,12 @@ namespace scrivet {
 
 namespace {
 
-struct SummaryMessage {
-    QString text;
-    qsizetype droppedTurns = 0;
-};
-
 QString contextElement(const QString &name, const QString &value)
 {
     return QStringLiteral("<%1>%2</%1>").arg(name, value);
 }
 
-SummaryMessage buildMessage(const ProjectContext &context)
+detail::BudgetedMessage buildMessage(const ProjectContext &context)
 {
     QStringList head{QStringLiteral("<context>"), contextElement(QStringLiteral("type"), rawValue(context.type)),
                      contextElement(QStringLiteral("mode"), rawValue(context.mode))};
@@ -46,18 +41,7 @@ SummaryMessage buildMessage(const ProjectContext &context)
     // The message ends with the closing tag's newline.
     const QStringList tail{QStringLiteral("</conversation>"), QString()};
 
-    QStringList turns;
-    std::vector<qsizetype> sizes;
-    for (const PriorTurn &turn : context.priorTurns) {
-        turns.append(QStringLiteral("  <turn speaker=\"%1\">%2</turn>").arg(rawValue(turn.speaker), turn.text));
-        sizes.push_back(detail::joinedSize({turns.back()}) + 1);
-    }
-    const qsizetype fixedSize = detail::joinedSize(head) + 1 + detail::joinedSize(tail);
-    const qsizetype dropped = detail::oldestTurnsToDrop(fixedSize, sizes, detail::discoveryMessageBudget);
-    QStringList lines = head;
-    lines += turns.mid(dropped);
-    lines += tail;
-    return {lines.join(u'\n'), dropped};
+    return detail::messageWithTurns(head, context.priorTurns, tail);
 }
 
 } // namespace
@@ -77,7 +61,7 @@ AnthropicRequest BeatSummaryExtractor::buildRequest(const ProjectContext &contex
     const std::optional<DiscoveryLayer> layer = discoveryLayerFor(context.mode, context.type);
     if (!layer)
         throw BeatSummaryError::unsupportedMode(context.mode);
-    const SummaryMessage message = buildMessage(context);
+    const detail::BudgetedMessage message = buildMessage(context);
     if (message.droppedTurns > 0)
         DiscoveryDiagnostics::logOldestTurnsDropped(
             QStringLiteral("harvest"), message.droppedTurns,

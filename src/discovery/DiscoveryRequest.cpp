@@ -19,6 +19,22 @@ qsizetype oldestTurnsToDrop(qsizetype fixedSize, const std::vector<qsizetype> &t
     return dropped;
 }
 
+BudgetedMessage messageWithTurns(const QStringList &head, const std::vector<PriorTurn> &turns, const QStringList &tail)
+{
+    QStringList turnLines;
+    std::vector<qsizetype> sizes;
+    for (const PriorTurn &turn : turns) {
+        turnLines.append(QStringLiteral("  <turn speaker=\"%1\">%2</turn>").arg(rawValue(turn.speaker), turn.text));
+        sizes.push_back(joinedSize({turnLines.back()}) + 1);
+    }
+    const qsizetype fixedSize = joinedSize(head) + 1 + joinedSize(tail);
+    const qsizetype dropped = oldestTurnsToDrop(fixedSize, sizes, discoveryMessageBudget);
+    QStringList lines = head;
+    lines += turnLines.mid(dropped);
+    lines += tail;
+    return {lines.join(u'\n'), dropped};
+}
+
 qsizetype joinedSize(const QStringList &lines)
 {
     qsizetype size = lines.isEmpty() ? 0 : lines.size() - 1;

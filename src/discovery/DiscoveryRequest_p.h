@@ -2,6 +2,7 @@
 
 #include "llm/AnthropicContentBlock.h"
 #include "llm/AnthropicResponse.h"
+#include "model/discovery/PriorTurn.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -24,6 +25,17 @@ inline constexpr qsizetype discoveryMessageBudget = 120'000;
 // sizes of the turns kept fits `budget`; every turn when even the last one
 // alone does not fit.
 qsizetype oldestTurnsToDrop(qsizetype fixedSize, const std::vector<qsizetype> &turnSizes, qsizetype budget);
+
+// A hidden request's user message and how many of the oldest turns it left
+// out to fit the budget.
+struct BudgetedMessage {
+    QString text;
+    qsizetype droppedTurns = 0;
+};
+
+// `head`, one "<turn speaker=…>" line a turn and `tail`, joined with
+// newlines, the oldest turns left out while the message is over the budget.
+BudgetedMessage messageWithTurns(const QStringList &head, const std::vector<PriorTurn> &turns, const QStringList &tail);
 
 // The size of `lines` joined with newlines, in characters.
 qsizetype joinedSize(const QStringList &lines);

@@ -14,11 +14,6 @@ namespace scrivet {
 
 namespace {
 
-struct BuiltMessage {
-    QString text;
-    qsizetype droppedTurns = 0;
-};
-
 QString element(const QString &name, const QString &value)
 {
     return QStringLiteral("<%1>%2</%1>").arg(name, value);
@@ -51,7 +46,7 @@ QStringList beatLines(const BeatMap &map)
     return lines;
 }
 
-BuiltMessage buildMessage(const ProjectContext &context, const QString &writerTurn, qint64 turnIndex)
+detail::BudgetedMessage buildMessage(const ProjectContext &context, const QString &writerTurn, qint64 turnIndex)
 {
     QStringList head{QStringLiteral("<context>"),
                      element(QStringLiteral("turnIndex"), QString::number(turnIndex)),
@@ -99,18 +94,7 @@ BuiltMessage buildMessage(const ProjectContext &context, const QString &writerTu
                            writerTurn,
                            QStringLiteral("</writerTurn>")};
 
-    QStringList turns;
-    std::vector<qsizetype> sizes;
-    for (const PriorTurn &turn : context.priorTurns) {
-        turns.append(QStringLiteral("  <turn speaker=\"%1\">%2</turn>").arg(rawValue(turn.speaker), turn.text));
-        sizes.push_back(detail::joinedSize({turns.back()}) + 1);
-    }
-    const qsizetype fixedSize = detail::joinedSize(head) + 1 + detail::joinedSize(tail);
-    const qsizetype dropped = detail::oldestTurnsToDrop(fixedSize, sizes, detail::discoveryMessageBudget);
-    QStringList lines = head;
-    lines += turns.mid(dropped);
-    lines += tail;
-    return {lines.join(u'\n'), dropped};
+    return detail::messageWithTurns(head, context.priorTurns, tail);
 }
 
 } // namespace
@@ -131,7 +115,7 @@ AnthropicRequest PerTurnQualityService::buildRequest(const ProjectContext &conte
     const std::optional<DiscoveryLayer> layer = discoveryLayerFor(context.mode, context.type);
     if (!layer)
         throw PerTurnQualityError::unsupportedMode(context.mode);
-    const BuiltMessage message = buildMessage(context, writerTurn, turnIndex);
+    const detail::BudgetedMessage message = buildMessage(context, writerTurn, turnIndex);
     if (message.droppedTurns > 0)
         DiscoveryDiagnostics::logOldestTurnsDropped(
             QStringLiteral("perTurnQuality"), message.droppedTurns,

@@ -56,11 +56,16 @@ void EditorController::applyHighlightAttributes()
     emit highlightApplied();
 }
 
-void EditorController::scrollToRange(TextRange range)
+std::optional<QRectF> EditorController::rangeRect(TextRange range) const
 {
     if (!m_textView || !fits(range, m_textView->text().size()))
-        return;
-    const std::optional<QRectF> rect = m_textView->documentRect(range);
+        return std::nullopt;
+    return m_textView->documentRect(range);
+}
+
+void EditorController::scrollToRange(TextRange range)
+{
+    const std::optional<QRectF> rect = rangeRect(range);
     if (!rect)
         return;
     QScrollBar *bar = m_textView->verticalScrollBar();
@@ -70,9 +75,7 @@ void EditorController::scrollToRange(TextRange range)
 
 void EditorController::scrollRangeToVisible(TextRange range)
 {
-    if (!m_textView || !fits(range, m_textView->text().size()))
-        return;
-    const std::optional<QRectF> rect = m_textView->documentRect(range);
+    const std::optional<QRectF> rect = rangeRect(range);
     if (!rect)
         return;
     QScrollBar *bar = m_textView->verticalScrollBar();

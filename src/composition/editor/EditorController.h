@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -81,6 +82,10 @@ signals:
     void highlightApplied();
 
 private:
+    // Where `range` stands in the editor's document; none without an editor
+    // or when the range does not fit its text.
+    std::optional<QRectF> rangeRect(TextRange range) const;
+
     QPointer<CompositionEditorView> m_textView;
     std::optional<TextRange> m_highlight;
     std::vector<TextRange> m_noteMarks;

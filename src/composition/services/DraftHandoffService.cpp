@@ -5,8 +5,6 @@
 #include "llm/LLMClient.h"
 #include "llm/MappedFuture.h"
 
-#include <algorithm>
-
 namespace scrivet {
 
 QFuture<std::optional<QString>> DraftHandoffService::generateHandoff(const Request &request)
@@ -31,12 +29,7 @@ QString DraftHandoffService::userMessage(const Request &request)
         lines += {QString(), QStringLiteral("Discovery material the draft was built from:"),
                   DraftGenerator::renderHarvest(*request.harvest)};
     lines += {QString(), QStringLiteral("The draft you just generated:")};
-    std::vector<Request::Paragraph> paragraphs = request.draftParagraphs;
-    std::stable_sort(paragraphs.begin(), paragraphs.end(),
-                     [](const auto &a, const auto &b) { return a.orderIndex < b.orderIndex; });
-    for (const auto &paragraph : paragraphs)
-        lines.append(QStringLiteral("[\u00B6") + QString::number(paragraph.orderIndex + 1) + QStringLiteral("] ") +
-                     paragraph.content);
+    lines += detail::numberedParagraphs(request.draftParagraphs);
     return lines.join(u'\n');
 }
 

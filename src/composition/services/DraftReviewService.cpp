@@ -45,12 +45,7 @@ QString DraftReviewService::userMessage(const Request &request)
                                  "toward a voice that isn't theirs.")};
     }
     lines += {QString(), QStringLiteral("The draft, paragraph by paragraph:")};
-    std::vector<Request::Paragraph> paragraphs = request.draftParagraphs;
-    std::stable_sort(paragraphs.begin(), paragraphs.end(),
-                     [](const auto &a, const auto &b) { return a.orderIndex < b.orderIndex; });
-    for (const auto &paragraph : paragraphs)
-        lines.append(QStringLiteral("[\u00B6") + QString::number(paragraph.orderIndex + 1) + QStringLiteral("] ") +
-                     paragraph.content);
+    lines += detail::numberedParagraphs(request.draftParagraphs);
     lines += {QString(), QStringLiteral("The writer's notes for this pass:")};
     if (request.notes.empty())
         lines.append(QStringLiteral("(none)"));

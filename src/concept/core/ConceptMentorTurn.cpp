@@ -42,16 +42,36 @@ void ConceptViewModel::requestMentorTurn()
     Project *project = activeProject();
     if (!project)
         return;
+    startStream(*project, TurnKind::regular, std::nullopt);
+}
+
+void ConceptViewModel::beginMentorWork()
+{
     cancelStream();
     setInflightMentorBuffer(QString());
     setInflightSufficiency(std::nullopt);
     setTurnState(TurnState::streamingMentor);
     setPresence(MentorPresenceMode::thinking);
-    startStream(*project, TurnKind::regular, std::nullopt);
+}
+
+Project *ConceptViewModel::projectOfRun(quint64 id)
+{
+    const StreamRun *run = currentRun(id);
+    if (!run)
+        return nullptr;
+    const std::optional<PieceScope::Records> records = resolve(run->scope);
+    if (!records) {
+        cancelStream();
+        setTurnState(TurnState::idle);
+        setPresence(MentorPresenceMode::listening);
+        return nullptr;
+    }
+    return records->project;
 }
 
 void ConceptViewModel::startStream(Project &project, TurnKind kind, const std::optional<QString> &deepenPrompt)
 {
+    beginMentorWork();
     auto run = std::make_unique<StreamRun>();
     run->id = m_nextRun++;
     run->scope = currentScope(project);
@@ -70,11 +90,7 @@ void ConceptViewModel::startModePrelude(Project &project, const QString &answer)
 {
     // The mentor is working from here on, so a second answer cannot overtake
     // the prelude.
-    cancelStream();
-    setInflightMentorBuffer(QString());
-    setInflightSufficiency(std::nullopt);
-    setTurnState(TurnState::streamingMentor);
-    setPresence(MentorPresenceMode::thinking);
+    beginMentorWork();
 
     auto run = std::make_unique<StreamRun>();
     run->id = m_nextRun++;
@@ -84,20 +100,13 @@ void ConceptViewModel::startModePrelude(Project &project, const QString &answer)
     QFuture<Mode> prelude = run->prelude;
     m_streamTask = std::move(run);
     detail::whenFinished<Mode>(prelude, this, [this, id](QFuture<Mode> finished) {
-        StreamRun *run = currentRun(id);
-        if (!run)
+        Project *project = projectOfRun(id);
+        if (!project)
             return;
-        const std::optional<PieceScope::Records> records = resolve(run->scope);
-        if (!records) {
-            cancelStream();
-            setTurnState(TurnState::idle);
-            setPresence(MentorPresenceMode::listening);
-            return;
-        }
         try {
-            records->project->setMode(detail::resultOf(finished));
+            project->setMode(detail::resultOf(finished));
         } catch (...) {
-            records->project->setMode(Mode::narrative);
+            project->setMode(Mode::narrative);
             try {
                 DiscoveryDiagnostics::logPreludeFailed(DiscoveryPreludeError::fromFailure(std::current_exception()));
             } catch (...) {
@@ -112,17 +121,11 @@ void ConceptViewModel::startModePrelude(Project &project, const QString &answer)
 
 void ConceptViewModel::runMentorTurn(quint64 id)
 {
+    Project *live = projectOfRun(id);
+    if (!live)
+        return;
+    Project &project = *live;
     StreamRun *run = currentRun(id);
-    if (!run)
-        return;
-    const std::optional<PieceScope::Records> records = resolve(run->scope);
-    if (!records) {
-        cancelStream();
-        setTurnState(TurnState::idle);
-        setPresence(MentorPresenceMode::listening);
-        return;
-    }
-    Project &project = *records->project;
     const QList<InterviewTurn *> turns = turnsOfRun(project, run->scope, isShowing(run->scope), m_visibleTurns);
     if (!m_services.perTurnQuality || !m_mentorStore || turns.isEmpty() ||
         turns.last()->speaker() == InterviewSpeaker::mentor) {
@@ -163,17 +166,11 @@ void ConceptViewModel::runMentorTurn(quint64 id)
 
 void ConceptViewModel::streamMentorTurn(quint64 id, std::optional<QualitySignal> signal)
 {
+    Project *live = projectOfRun(id);
+    if (!live)
+        return;
+    Project &project = *live;
     StreamRun *run = currentRun(id);
-    if (!run)
-        return;
-    const std::optional<PieceScope::Records> records = resolve(run->scope);
-    if (!records) {
-        cancelStream();
-        setTurnState(TurnState::idle);
-        setPresence(MentorPresenceMode::listening);
-        return;
-    }
-    Project &project = *records->project;
     const QList<InterviewTurn *> turns = turnsOfRun(project, run->scope, isShowing(run->scope), m_visibleTurns);
     DiscoveryStreaming::Request request{detail::makeProjectContext(project, turns, m_mentorStore), signal,
                                         std::nullopt};

@@ -248,6 +248,10 @@ private:
 
     // ConceptMentorTurn.cpp
     enum class TurnKind { regular, takeStock, deepen };
+    void beginMentorWork();
+    // The piece of the live run `id`; none when the run was replaced, or when
+    // its piece is gone, which ends the run.
+    Project *projectOfRun(quint64 id);
     void startStream(Project &project, TurnKind kind, const std::optional<QString> &deepenPrompt);
     void runMentorTurn(quint64 run);
     void streamMentorTurn(quint64 run, std::optional<QualitySignal> signal);

@@ -74,11 +74,6 @@ void ConceptViewModel::goDeeper()
     if (!project)
         return;
     setLatestDeepeningPrompt(std::nullopt);
-    cancelStream();
-    setInflightMentorBuffer(QString());
-    setInflightSufficiency(std::nullopt);
-    setTurnState(TurnState::streamingMentor);
-    setPresence(MentorPresenceMode::thinking);
     startStream(*project, TurnKind::deepen, prompt);
 }
 
@@ -96,11 +91,6 @@ void ConceptViewModel::recenter()
     Project *project = activeProject();
     if (!project)
         return;
-    cancelStream();
-    setInflightMentorBuffer(QString());
-    setInflightSufficiency(std::nullopt);
-    setTurnState(TurnState::streamingMentor);
-    setPresence(MentorPresenceMode::thinking);
     startStream(*project, TurnKind::takeStock, std::nullopt);
 }
 

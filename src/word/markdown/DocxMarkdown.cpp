@@ -30,19 +30,6 @@ QStringView trimmedHorizontally(QStringView text)
     return text.sliced(start, end - start);
 }
 
-qsizetype countWords(QStringView text)
-{
-    qsizetype words = 0;
-    bool inWord = false;
-    for (const QChar c : text) {
-        const bool space = c.isSpace();
-        if (!space && !inWord)
-            ++words;
-        inWord = !space;
-    }
-    return words;
-}
-
 // "[^" + one or more characters that are neither "]" nor white space + "]",
 // starting at `at`; the length of the reference, or 0.
 qsizetype noteReferenceLength(QStringView text, qsizetype at)
@@ -360,12 +347,25 @@ qsizetype DocxMarkdown::wordCount(const QString &text, bool dropWordCountLine, b
     return total;
 }
 
+qsizetype DocxMarkdown::plainWordCount(QStringView text)
+{
+    qsizetype words = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool space = c.isSpace();
+        if (!space && !inWord)
+            ++words;
+        inWord = !space;
+    }
+    return words;
+}
+
 qsizetype DocxMarkdown::textWordCount(QStringView paragraph)
 {
     const bool plain = !paragraph.contains(u'[') && !paragraph.contains(u'#') && !paragraph.contains(u'>') &&
         !paragraph.contains(u'*') && !paragraph.contains(u'\\');
     if (plain)
-        return countWords(paragraph);
+        return plainWordCount(paragraph);
     QString text = withoutNoteReferences(paragraph.toString());
     if (text.contains(u'#') || text.contains(u'>')) {
         static const QRegularExpression markers(QStringLiteral("^\\s*(#{1,6}|>)\\s+"),
@@ -379,7 +379,7 @@ qsizetype DocxMarkdown::textWordCount(QStringView paragraph)
     }
     text.remove(u'*');
     text.replace(QStringLiteral("\\|"), QStringLiteral("|"));
-    return countWords(text);
+    return plainWordCount(text);
 }
 
 qsizetype DocxMarkdown::tableWordCount(QStringView paragraph)

@@ -52,6 +52,9 @@ public:
     // `dropWordCountLine` a closing "Word count: …" paragraph does not
     // either, and with `skipTitle` neither do paragraphs beginning "# ".
     static qsizetype wordCount(const QString &text, bool dropWordCountLine, bool skipTitle);
+    // The runs of characters between white space, taking the text as it
+    // stands.
+    static qsizetype plainWordCount(QStringView text);
     // The words of one plain paragraph, markers, note references and
     // placeholders left out.
     static qsizetype textWordCount(QStringView paragraph);

@@ -9,19 +9,6 @@ namespace scrivet {
 
 namespace {
 
-qsizetype wordsIn(QStringView text)
-{
-    qsizetype words = 0;
-    bool inWord = false;
-    for (const QChar c : text) {
-        const bool space = c.isSpace();
-        if (!space && !inWord)
-            ++words;
-        inWord = !space;
-    }
-    return words;
-}
-
 QRegularExpression pattern(const char *source)
 {
     return QRegularExpression(QString::fromLatin1(source), QRegularExpression::UseUnicodePropertiesOption);
@@ -190,7 +177,7 @@ std::optional<DocumentAssembler::HeadingCandidate> DocumentAssembler::headingCan
     const std::optional<int> numberedLevel = numberedHeadingLevel(plain);
     if (const auto level = styleHeadingLevel(styles, paragraph.styleID))
         return HeadingCandidate{*level, true, numberedLevel.has_value()};
-    const qsizetype words = wordsIn(plain);
+    const qsizetype words = DocxMarkdown::plainWordCount(plain);
     if (words > 15 || paragraph.hasPlaceholder())
         return std::nullopt;
     bool anyText = false;
@@ -254,7 +241,8 @@ int DocumentAssembler::frontMatterEnd(const std::vector<std::optional<HeadingCan
     qsizetype after = 0;
     for (int i = 0; i < count; ++i) {
         qsizetype &total = i < end ? before : after;
-        forEachParagraph(m_elements[i], [&](const ParsedParagraph &p) { total += wordsIn(p.plainText()); });
+        forEachParagraph(m_elements[i],
+                         [&](const ParsedParagraph &p) { total += DocxMarkdown::plainWordCount(p.plainText()); });
     }
     return after >= 2 * before ? end : 0;
 }

@@ -205,10 +205,9 @@ QString WriteBackSession::defaultReferenceRunProperties(Kind kind) const
         QStringLiteral("val=\"superscript\"/></") + m_w + QStringLiteral("rPr>");
 }
 
-QHash<ImportedNote::Kind, QString> WriteBackSession::paragraphReferenceRunProperties(qsizetype paragraph) const
+void WriteBackSession::collectReferenceRunProperties(qsizetype under, QHash<Kind, QString> &found) const
 {
-    QHash<Kind, QString> found;
-    for (const qsizetype element : m_document.descendants(paragraph)) {
+    for (const qsizetype element : m_document.descendants(under)) {
         if (XMLByteDocument::localName(m_document.elements().at(std::size_t(element)).name) != u"r")
             continue;
         for (const auto &[kind, name] :
@@ -218,7 +217,15 @@ QHash<ImportedNote::Kind, QString> WriteBackSession::paragraphReferenceRunProper
             const auto rPr = m_document.firstChild(element, u"rPr");
             found.insert(kind, rPr ? source(*rPr) : QString());
         }
+        if (found.size() == 2)
+            break;
     }
+}
+
+QHash<ImportedNote::Kind, QString> WriteBackSession::paragraphReferenceRunProperties(qsizetype paragraph) const
+{
+    QHash<Kind, QString> found;
+    collectReferenceRunProperties(paragraph, found);
     for (auto it = m_referenceRunProperties.cbegin(); it != m_referenceRunProperties.cend(); ++it)
         if (!found.contains(it.key()))
             found.insert(it.key(), it.value());

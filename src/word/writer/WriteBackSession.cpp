@@ -292,19 +292,7 @@ void WriteBackSession::collectOriginals(const QList<qsizetype> &elements)
     const auto root = m_document.root();
     if (!root)
         return;
-    for (const qsizetype element : m_document.descendants(*root)) {
-        if (XMLByteDocument::localName(m_document.elements().at(std::size_t(element)).name) != u"r")
-            continue;
-        for (const auto &[kind, name] :
-             {std::pair{Kind::footnote, u"footnoteReference"}, std::pair{Kind::endnote, u"endnoteReference"}}) {
-            if (m_referenceRunProperties.contains(kind) || !m_document.firstChild(element, name))
-                continue;
-            const auto rPr = m_document.firstChild(element, u"rPr");
-            m_referenceRunProperties.insert(kind, rPr ? source(*rPr) : QString());
-        }
-        if (m_referenceRunProperties.size() == 2)
-            break;
-    }
+    collectReferenceRunProperties(*root, m_referenceRunProperties);
 }
 
 void WriteBackSession::collectNewBlocks()

@@ -140,6 +140,9 @@ private:
     QString runProperties(const RunFormat &format, bool bold, bool italic) const;
     QString textRun(const QString &text, const QString &runProperties) const;
     QString defaultReferenceRunProperties(Kind kind) const;
+    // Adds the run properties of the first footnote and endnote reference
+    // runs below `under` for each kind `found` does not hold yet.
+    void collectReferenceRunProperties(qsizetype under, QHash<Kind, QString> &found) const;
     QHash<Kind, QString> paragraphReferenceRunProperties(qsizetype paragraph) const;
     QHash<Kind, QString> referencePropertiesFor(qsizetype template_) const;
     QString renderRuns(const QList<DocxMarkdown::Piece> &pieces, const RunFormat &format, bool heading,
