@@ -16,34 +16,38 @@ endfunction()
 
 # scrivet_add_test_folder(PREFIX <prefix> LIBS <libs...> [SOURCES <shared files...>])
 # The one way a test folder registers its tests. Each tst_<unit>.cpp in the
-# current folder is compiled as the object library tst_<prefix>_<unit>, its
-# QTEST_MAIN turned into the function scrivet_test_main_<unit>; all of them
-# link once, with the shared files, into the folder's program tst_<prefix>,
-# whose first argument names the class to run. Each class stays its own
-# CTest test, <prefix>_<unit>, run as `tst_<prefix> <unit>`. A test that
-# needs more (another library, a definition) gets it afterwards on its object
-# library, tst_<prefix>_<unit>.
+# current folder is a unit with a target of its own, tst_<prefix>_<unit>, on
+# which the unit's extras go (another library, an include folder, a
+# definition). All units link once, with the shared files, into the folder's
+# program tst_<prefix>, whose first argument names the class to run; each
+# class stays its own CTest test, <prefix>_<unit>, run as
+# `tst_<prefix> <unit>`. Units whose targets end up alike compile together
+# as a unity build (SCRIVET_TEST_UNITY_BATCH_SIZE files per translation
+# unit), so names at file scope must differ between a folder's test files.
 function(scrivet_add_test_folder)
   cmake_parse_arguments(ARG "" "PREFIX" "LIBS;SOURCES" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   set(program tst_${ARG_PREFIX})
+  add_executable(${program} ${PROJECT_SOURCE_DIR}/tests/support/TestUnit.h ${ARG_SOURCES})
+  set_target_properties(${program} PROPERTIES LINKER_LANGUAGE CXX AUTOMOC OFF)
+  foreach(source ${ARG_SOURCES})
+    file(STRINGS ${source} meta_objects REGEX "Q_OBJECT|Q_GADGET")
+    if(meta_objects)
+      set_target_properties(${program} PROPERTIES AUTOMOC ON)
+    endif()
+  endforeach()
+  target_link_libraries(${program} PRIVATE ${ARG_LIBS} scrivet_test_unit)
   set(units "")
   foreach(source ${test_sources})
     get_filename_component(unit ${source} NAME_WE)
     string(REGEX REPLACE "^tst_" "" unit ${unit})
     list(APPEND units ${unit})
-  endforeach()
-  scrivet_write_test_dispatcher(${CMAKE_CURRENT_BINARY_DIR}/${program}_main.cpp "${units}")
-
-  add_executable(${program} ${CMAKE_CURRENT_BINARY_DIR}/${program}_main.cpp ${ARG_SOURCES})
-  target_link_libraries(${program} PRIVATE ${ARG_LIBS} Qt6::Test)
-  target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
-  target_precompile_headers(${program} REUSE_FROM scrivet_pch)
-  foreach(unit ${units})
+    # The unit's target starts with only a header; its test file joins the
+    # build once the folder's file is read (scrivet_compile_test_units).
     set(target tst_${ARG_PREFIX}_${unit})
-    add_library(${target} OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/tst_${unit}.cpp)
-    scrivet_rename_test_main(${target} ${CMAKE_CURRENT_SOURCE_DIR}/tst_${unit}.cpp scrivet_test_main_${unit})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt6::Test)
+    add_library(${target} OBJECT ${PROJECT_SOURCE_DIR}/tests/support/TestUnit.h)
+    set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} scrivet_test_unit)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     target_precompile_headers(${target} REUSE_FROM scrivet_pch)
     target_link_libraries(${program} PRIVATE ${target})
@@ -54,74 +58,73 @@ function(scrivet_add_test_folder)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SCRIVET_TEST_HOST=1;QT_LOGGING_RULES=*.debug=false;SCRIVET_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures"
       TIMEOUT 300)
   endforeach()
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL scrivet_compile_test_units [[${ARG_PREFIX}]] [[${units}]])")
 endfunction()
 
-# scrivet_rename_test_main(<target> <source> <name>)
-# Compiles <source>'s main as the function <name>. With GCC the shared
-# precompiled header is included first and the renaming after it, since a
-# precompiled header is refused once `main` is defined before it; other
-# compilers and multi-config generators compile the test without it.
-function(scrivet_rename_test_main target source name)
-  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR multi_config)
-    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
-      SKIP_PRECOMPILE_HEADERS ON COMPILE_DEFINITIONS main=${name})
-    return()
-  endif()
-  get_target_property(pch_folder scrivet_pch BINARY_DIR)
-  set(pch ${pch_folder}/CMakeFiles/scrivet_pch.dir/cmake_pch.hxx)
-  set(renaming ${CMAKE_CURRENT_BINARY_DIR}/${name}.h)
-  file(CONFIGURE OUTPUT ${renaming} CONTENT "#define main ${name}\n")
-  set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
-    SKIP_PRECOMPILE_HEADERS ON OBJECT_DEPENDS ${pch}.gch
-    COMPILE_OPTIONS "-Winvalid-pch;-include;${pch};-include;${renaming}")
-endfunction()
-
-# scrivet_write_test_dispatcher(<file> <units>)
-# The main of a folder's test program: runs scrivet_test_main_<unit> for the
-# unit named by the first argument, with that argument taken out, under the
-# application name the class had as a program of its own.
-function(scrivet_write_test_dispatcher file units)
-  get_filename_component(program ${file} NAME_WE)
-  string(REGEX REPLACE "_main$" "" program ${program})
-  set(declarations "")
-  set(entries "")
+# scrivet_compile_test_units(<prefix> <units>)
+# Runs at the end of a test folder's CMakeLists.txt, once every unit's extras
+# are set: units whose targets carry the same libraries, include folders,
+# definitions, options and dependencies compile as one unity build, the
+# others each in their own target.
+function(scrivet_compile_test_units prefix units)
+  set(properties LINK_LIBRARIES INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FEATURES
+    MANUALLY_ADDED_DEPENDENCIES SOURCES)
+  set(kinds "")
   foreach(unit ${units})
-    string(APPEND declarations "int scrivet_test_main_${unit}(int, char **);\n")
-    string(APPEND entries "    {\"${unit}\", scrivet_test_main_${unit}},\n")
+    set(signature "")
+    foreach(property ${properties})
+      get_target_property(value tst_${prefix}_${unit} ${property})
+      string(APPEND signature "${property}=${value};")
+    endforeach()
+    string(MD5 kind "${signature}")
+    if(NOT kind IN_LIST kinds)
+      list(APPEND kinds ${kind})
+      set(units_${kind} "")
+    endif()
+    list(APPEND units_${kind} ${unit})
   endforeach()
-  file(CONFIGURE OUTPUT ${file} @ONLY CONTENT [=[
-// Generated by scrivet_add_test_folder: the test program of one folder.
-#include <QtCore/QCoreApplication>
 
-#include <cstdio>
-#include <cstring>
-
-@declarations@
-namespace {
-struct Unit {
-    const char *name;
-    int (*run)(int, char **);
-};
-const Unit units[] = {
-@entries@};
-}
-
-int main(int argc, char **argv)
-{
-    for (const Unit &unit : units) {
-        if (argc > 1 && std::strcmp(argv[1], unit.name) == 0) {
-            QCoreApplication::setApplicationName(QStringLiteral("@program@_") + QLatin1String(unit.name));
-            argv[1] = argv[0];
-            return unit.run(argc - 1, argv + 1);
-        }
-    }
-    std::fprintf(stderr, "Usage: %s <test> [QtTest options]\nTests:\n", argv[0]);
-    for (const Unit &unit : units)
-        std::fprintf(stderr, "  %s\n", unit.name);
-    return 2;
-}
-]=])
+  set(index 0)
+  foreach(kind ${kinds})
+    list(GET units_${kind} 0 first)
+    list(LENGTH units_${kind} count)
+    if(count EQUAL 1)
+      set(target tst_${prefix}_${first})
+    else()
+      # Takes over the first unit's setup; the units keep their own targets,
+      # which the program links, with only the header in them.
+      set(target scrivet_tests_${prefix}_${index})
+      math(EXPR index "${index} + 1")
+      add_library(${target} OBJECT)
+      foreach(property LINK_LIBRARIES INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FEATURES SOURCES)
+        get_target_property(value tst_${prefix}_${first} ${property})
+        if(value)
+          set_property(TARGET ${target} PROPERTY ${property} "${value}")
+        endif()
+      endforeach()
+      get_target_property(dependencies tst_${prefix}_${first} MANUALLY_ADDED_DEPENDENCIES)
+      if(dependencies)
+        add_dependencies(${target} ${dependencies})
+      endif()
+      set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
+      target_precompile_headers(${target} REUSE_FROM scrivet_pch)
+      target_link_libraries(tst_${prefix} PRIVATE ${target})
+      foreach(unit ${units_${kind}})
+        set_target_properties(tst_${prefix}_${unit} PROPERTIES AUTOMOC OFF)
+      endforeach()
+    endif()
+    set(sources "")
+    foreach(unit ${units_${kind}})
+      list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/tst_${unit}.cpp)
+    endforeach()
+    target_sources(${target} PRIVATE ${sources})
+    # Test code only drives the libraries, which keep the build's own
+    # optimisation; more than -O1 costs a third more compile time for it.
+    target_compile_options(${target} PRIVATE $<$<AND:$<CONFIG:Release>,$<CXX_COMPILER_ID:GNU,Clang>>:-O1>)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SCRIVET_TEST_UNITY_BATCH_SIZE}
+      UNITY_BUILD_CODE_BEFORE_INCLUDE "#include \"${PROJECT_SOURCE_DIR}/tests/support/TestUnit.h\"")
+  endforeach()
 endfunction()
 
 # scrivet_add_folder(<path>)

@@ -35,7 +35,7 @@ ScriptedReply okReply()
     return ScriptedReply::message(QStringLiteral("OK"));
 }
 
-ScriptedReply failure(int status)
+ScriptedReply failedReply(int status)
 {
     return ScriptedReply::error(status, QStringLiteral("error"), QStringLiteral("secret detail"));
 }
@@ -108,7 +108,7 @@ private Q_SLOTS:
         if (reply == 0)
             harness.server.enqueue(okReply());
         else if (reply > 0)
-            harness.server.enqueue(failure(reply));
+            harness.server.enqueue(failedReply(reply));
 
         model->setApiKey(QStringLiteral("  sk-ant-candidate\n"));
         QVERIFY(model->saveEnabled());
@@ -251,7 +251,7 @@ private Q_SLOTS:
     void theWindowShowsEachKeyState()
     {
         Harness harness;
-        harness.server.enqueue(failure(401));
+        harness.server.enqueue(failedReply(401));
         harness.server.enqueue(okReply());
         auto model = harness.model();
         SettingsView view(*model);

@@ -16,7 +16,7 @@ using namespace scrivet::test;
 
 namespace {
 
-QDateTime localTime(int day, int hour, int minute = 0, int second = 7)
+QDateTime backupLocalTime(int day, int hour, int minute = 0, int second = 7)
 {
     return QDateTime(QDate(2026, 3, day), QTime(hour, minute, second));
 }
@@ -49,7 +49,7 @@ class TestStoreBackup : public QObject {
     void makeCopies(StoreBackup::Kind kind, int count)
     {
         for (int i = 0; i < count; ++i)
-            QVERIFY(QDir().mkpath(kindFolder(kind) + u'/' + StoreBackup::timestamp(localTime(1, 0, i))));
+            QVERIFY(QDir().mkpath(kindFolder(kind) + u'/' + StoreBackup::timestamp(backupLocalTime(1, 0, i))));
     }
 
 private Q_SLOTS:
@@ -72,7 +72,7 @@ private Q_SLOTS:
 
     void withoutAStoreFileNothingIsMade()
     {
-        QCOMPARE(StoreBackup::run(storeFile(), ScrivetSchemaV1::models(), localTime(4, 9), std::nullopt, m_files),
+        QCOMPARE(StoreBackup::run(storeFile(), ScrivetSchemaV1::models(), backupLocalTime(4, 9), std::nullopt, m_files),
                  QStringList());
         QVERIFY(!QFileInfo::exists(m_files.dataLocation()));
     }
@@ -83,7 +83,7 @@ private Q_SLOTS:
         QVERIFY(writeAll(m_files.dataLocation(), "a file in the way"));
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("^\\[StoreBackup\\] cannot create backups folder: .+")));
-        QCOMPARE(StoreBackup::run(storeFile(), ScrivetSchemaV1::models(), localTime(4, 9), std::nullopt, m_files),
+        QCOMPARE(StoreBackup::run(storeFile(), ScrivetSchemaV1::models(), backupLocalTime(4, 9), std::nullopt, m_files),
                  QStringList());
     }
 
@@ -126,12 +126,12 @@ private Q_SLOTS:
     {
         makeCompatibleStore();
         const QString first = kindFolder(StoreBackup::Kind::daily) + QStringLiteral("/2026-03-04T23-58-07");
-        QCOMPARE(run(localTime(4, 23, 58)), QStringList{first});
+        QCOMPARE(run(backupLocalTime(4, 23, 58)), QStringList{first});
         QCOMPARE(entries(first), QStringList{QStringLiteral("scrivet.store")});
         QCOMPARE(readAll(first + QStringLiteral("/scrivet.store")), readAll(storeFile()));
 
-        QCOMPARE(run(localTime(4, 23, 59)), QStringList());
-        QCOMPARE(run(localTime(5, 0, 1)),
+        QCOMPARE(run(backupLocalTime(4, 23, 59)), QStringList());
+        QCOMPARE(run(backupLocalTime(5, 0, 1)),
                  QStringList{kindFolder(StoreBackup::Kind::daily) + QStringLiteral("/2026-03-05T00-01-07")});
         QVERIFY(!QFileInfo::exists(kindFolder(StoreBackup::Kind::preMigration)));
     }
@@ -142,11 +142,11 @@ private Q_SLOTS:
         QVERIFY(PlainSql(storeFile())
                     .exec(QStringLiteral("UPDATE ScrivetMetadata SET value = '0.1' WHERE key = 'version'")));
         const QString name = QStringLiteral("/2026-03-04T09-00-07");
-        QCOMPARE(run(localTime(4, 9)),
+        QCOMPARE(run(backupLocalTime(4, 9)),
                  (QStringList{kindFolder(StoreBackup::Kind::preMigration) + name,
                               kindFolder(StoreBackup::Kind::daily) + name}));
         // Later the same day only the pre-migration copy is due again.
-        QCOMPARE(run(localTime(4, 10)),
+        QCOMPARE(run(backupLocalTime(4, 10)),
                  QStringList{kindFolder(StoreBackup::Kind::preMigration) + QStringLiteral("/2026-03-04T10-00-07")});
     }
 
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(writeAll(storeFile() + QStringLiteral("-shm"), "shared"));
         QVERIFY(writeAll(storeFile() + QStringLiteral("-journal"), "not a companion of this store"));
         const auto copy =
-            StoreBackup::takeCopy(StoreBackup::Kind::daily, storeFile(), localTime(4, 9), root(), m_files);
+            StoreBackup::takeCopy(StoreBackup::Kind::daily, storeFile(), backupLocalTime(4, 9), root(), m_files);
         QVERIFY(copy);
         QCOMPARE(entries(*copy), (QStringList{"scrivet.store", "scrivet.store-shm", "scrivet.store-wal"}));
         QCOMPARE(readAll(*copy + QStringLiteral("/scrivet.store-wal")), QByteArray("log"));
@@ -166,7 +166,8 @@ private Q_SLOTS:
         // A second copy in the same second takes the place of the first whole.
         QVERIFY(QFile::remove(storeFile() + QStringLiteral("-wal")));
         QVERIFY(writeAll(storeFile(), "main, later"));
-        QCOMPARE(StoreBackup::takeCopy(StoreBackup::Kind::daily, storeFile(), localTime(4, 9), root(), m_files), copy);
+        QCOMPARE(StoreBackup::takeCopy(StoreBackup::Kind::daily, storeFile(), backupLocalTime(4, 9), root(), m_files),
+                 copy);
         QCOMPARE(entries(*copy), (QStringList{"scrivet.store", "scrivet.store-shm"}));
         QCOMPARE(readAll(*copy + QStringLiteral("/scrivet.store")), QByteArray("main, later"));
         QCOMPARE(entries(kindFolder(StoreBackup::Kind::daily)), QStringList{QFileInfo(*copy).fileName()});
@@ -192,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(writeAll(storeFile(), "store"));
 
         const QStringList before = entries(kindFolder(kind));
-        const auto copy = StoreBackup::takeCopy(kind, storeFile(), localTime(4, 9), root(), m_files);
+        const auto copy = StoreBackup::takeCopy(kind, storeFile(), backupLocalTime(4, 9), root(), m_files);
         QVERIFY(copy);
         QStringList expected = before.mid(2); // ".hidden" and the oldest copy go out of the count
         expected.prepend(QStringLiteral(".hidden"));
@@ -217,12 +218,12 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(storeFile() + QStringLiteral("-wal"))); // cannot be read as a file
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("^\\[StoreBackup\\] daily backup failed: .+")));
-        QCOMPARE(StoreBackup::takeCopy(StoreBackup::Kind::daily, storeFile(), localTime(4, 9), root(), m_files),
+        QCOMPARE(StoreBackup::takeCopy(StoreBackup::Kind::daily, storeFile(), backupLocalTime(4, 9), root(), m_files),
                  std::nullopt);
         const QStringList names = entries(kindFolder(StoreBackup::Kind::daily));
         QCOMPARE(names.size(), 15);
-        QVERIFY(!names.contains(StoreBackup::timestamp(localTime(4, 9))));
-        QVERIFY(!StoreBackup::hasBackupForDay(StoreBackup::Kind::daily, localTime(4, 9), root()));
+        QVERIFY(!names.contains(StoreBackup::timestamp(backupLocalTime(4, 9))));
+        QVERIFY(!StoreBackup::hasBackupForDay(StoreBackup::Kind::daily, backupLocalTime(4, 9), root()));
     }
 
     void aFullBackupsDiskLeavesNoCopyAndTheDayIsTriedAgain()
@@ -239,12 +240,12 @@ private Q_SLOTS:
                                                                "backup failed: .+")));
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("^\\[StoreBackup\\] daily backup failed: .+")));
-        QCOMPARE(run(localTime(4, 9)), QStringList());
+        QCOMPARE(run(backupLocalTime(4, 9)), QStringList());
         QCOMPARE(entries(kindFolder(StoreBackup::Kind::daily)), QStringList());
         QCOMPARE(entries(kindFolder(StoreBackup::Kind::preMigration)), QStringList());
 
         QVERIFY(writeAll(storeFile(), QByteArray(1024, 's')));
-        QCOMPARE(run(localTime(4, 10)).size(), 2);
+        QCOMPARE(run(backupLocalTime(4, 10)).size(), 2);
     }
 };
 

@@ -10,11 +10,10 @@
 
 using namespace scrivet;
 using Piece = WritingBackupPiece;
-Q_DECLARE_METATYPE(scrivet::WritingBackupPiece)
 
 namespace {
 
-QDateTime at(int hour, int minute)
+QDateTime backupAt(int hour, int minute)
 {
     return QDateTime(QDate(2026, 3, 4), QTime(hour, minute), QTimeZone::utc());
 }
@@ -29,19 +28,19 @@ Piece piece(const QString &title = QStringLiteral("Letter home"))
     p.id = pieceID;
     p.title = title;
     p.writingType = WritingType::letter;
-    p.updatedAt = at(9, 9);
+    p.updatedAt = backupAt(9, 9);
     return p;
 }
 
 Piece::Paragraph paragraph(const QString &content, qint64 order, std::optional<QUuid> prompt = std::nullopt)
 {
-    return {content, order, prompt, at(8, 0)};
+    return {content, order, prompt, backupAt(8, 0)};
 }
 
 Piece::Draft draft(qint64 version, std::optional<QUuid> prompt = std::nullopt, bool final = false)
 {
-    return {version, QStringLiteral("Body %1").arg(version), at(8, int(version)),
-            final ? std::optional(at(10, int(version))) : std::nullopt, prompt};
+    return {version, QStringLiteral("Body %1").arg(version), backupAt(8, int(version)),
+            final ? std::optional(backupAt(10, int(version))) : std::nullopt, prompt};
 }
 
 QString repeated(const QString &unit, int times)
@@ -208,8 +207,8 @@ private slots:
                  std::optional(QStringLiteral("# Letter home\n\n*Letter \u00b7 last saved 4 Mar 2026, 9:09 AM \u00b7 a "
                                               "copy kept by Scrivet*\n\nDear you,\n")));
 
-        letter.paragraphs.append({QStringLiteral("Later"), 1, std::nullopt, at(14, 30)});
-        letter.finalDate = at(12, 0);
+        letter.paragraphs.append({QStringLiteral("Later"), 1, std::nullopt, backupAt(14, 30)});
+        letter.finalDate = backupAt(12, 0);
         letter.writingType = WritingType::studentApplication;
         QCOMPARE(WritingBackupFormat::pieceDocument(letter),
                  std::optional(QStringLiteral("# Letter home\n\n*Application \u00b7 final 4 Mar 2026, 12:00 PM \u00b7 "
@@ -299,8 +298,8 @@ private slots:
 
     void datesInTheSystemTimeZone()
     {
-        QCOMPARE(WritingBackupFormat::formatDate(at(9, 9)), QStringLiteral("4 Mar 2026, 9:09 AM"));
-        QCOMPARE(WritingBackupFormat::formatDate(at(23, 45)), QStringLiteral("4 Mar 2026, 11:45 PM"));
+        QCOMPARE(WritingBackupFormat::formatDate(backupAt(9, 9)), QStringLiteral("4 Mar 2026, 9:09 AM"));
+        QCOMPARE(WritingBackupFormat::formatDate(backupAt(23, 45)), QStringLiteral("4 Mar 2026, 11:45 PM"));
     }
 };
 

@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Harness {
+struct ServiceHarness {
     test::PieceFixture pieces;
     QTemporaryDir root;
     MemoryPreferences preferences;
@@ -29,7 +29,7 @@ struct Harness {
     ManualContinuousClock continuous;
     std::unique_ptr<WritingBackupService> service;
 
-    explicit Harness(std::chrono::milliseconds quitTimeLimit = WritingBackupService::defaultQuitTimeLimit)
+    explicit ServiceHarness(std::chrono::milliseconds quitTimeLimit = WritingBackupService::defaultQuitTimeLimit)
     {
         QDir().mkpath(documents());
         QDir().mkpath(backup());
@@ -103,7 +103,7 @@ class WritingBackupServiceTest : public QObject {
 private slots:
     void choosingAFolderBacksUpAtOnce()
     {
-        Harness h;
+        ServiceHarness h;
         h.write(h.pieces.project, QStringLiteral("First words."));
         QVERIFY(h.pieces.context().save());
         QVERIFY(h.adopt(h.backup()));
@@ -117,7 +117,7 @@ private slots:
 
     void choosingDocumentsMakesAFolderInside()
     {
-        Harness h;
+        ServiceHarness h;
         h.write(h.pieces.project, QStringLiteral("Words."));
         QVERIFY(h.adopt(h.documents()));
         const QString made = h.documents() + QStringLiteral("/Scrivet Dazu");
@@ -156,7 +156,7 @@ private slots:
 
     void savesAreDebounced()
     {
-        Harness h;
+        ServiceHarness h;
         QVERIFY(h.adopt(h.backup()));
         QSignalSpy started(h.service.get(), &WritingBackupService::syncStarted);
         for (int i = 0; i < 3; ++i) {
@@ -185,7 +185,7 @@ private slots:
     void withoutTheChoiceSavesScheduleNothing()
     {
         QFETCH(QVariant, decision);
-        Harness h;
+        ServiceHarness h;
         if (decision.isValid())
             h.preferences.setValue(BackupFolder::decisionKey, decision);
         h.write(h.pieces.project, QStringLiteral("Words."));
@@ -200,7 +200,7 @@ private slots:
 
     void renamesAreFollowed()
     {
-        Harness h;
+        ServiceHarness h;
         Project *piece = h.pieces.project;
         piece->title.set(QStringLiteral("Old: name"));
         h.write(piece, QStringLiteral("Words."));
@@ -220,7 +220,7 @@ private slots:
 
     void renameOntoAnExistingFileKeepsTheOld()
     {
-        Harness h;
+        ServiceHarness h;
         Project *piece = h.pieces.project;
         h.write(piece, QStringLiteral("Words."));
         QVERIFY(h.adopt(h.backup()));
@@ -234,7 +234,7 @@ private slots:
 
     void staleVersionFilesGoAndOthersStay()
     {
-        Harness h;
+        ServiceHarness h;
         Project *piece = h.pieces.project;
         for (int version = 1; version <= 3; ++version)
             h.addDraft(piece, version);
@@ -250,7 +250,7 @@ private slots:
 
     void linksAreNeverFollowed()
     {
-        Harness h;
+        ServiceHarness h;
         Project *piece = h.pieces.project;
         h.addDraft(piece, 1);
         QVERIFY(h.adopt(h.backup()));
@@ -280,7 +280,7 @@ private slots:
     // piece that fails does not stop the pieces after it.
     void aFailingPieceDoesNotStopTheOthers()
     {
-        Harness h;
+        ServiceHarness h;
         Project *longTitle = h.pieces.project;
         QString title;
         for (int i = 0; i < 80; ++i)
@@ -304,7 +304,7 @@ private slots:
 
     void unchangedFilesAreLeftAlone()
     {
-        Harness h;
+        ServiceHarness h;
         Project *piece = h.pieces.project;
         h.write(piece, QStringLiteral("Words."));
         h.addDraft(piece, 1);
@@ -329,7 +329,7 @@ private slots:
 
     void deletedAndTrashedPiecesKeepTheirFiles()
     {
-        Harness h;
+        ServiceHarness h;
         Project *kept = h.pieces.project;
         h.write(kept, QStringLiteral("Kept."));
         Project *trashed = h.addPiece(QStringLiteral("Trashed"));
@@ -347,7 +347,7 @@ private slots:
 
     void quittingRunsTheWaitingSync()
     {
-        Harness h;
+        ServiceHarness h;
         QVERIFY(h.adopt(h.backup()));
         Paragraph *paragraph = h.write(h.pieces.project, QStringLiteral("Typed"));
         QVERIFY(h.pieces.context().save());
@@ -366,7 +366,7 @@ private slots:
     // A folder too slow to finish in time does not hold up quitting.
     void quittingWaitsNoLongerThanItsLimit()
     {
-        Harness h(0ms);
+        ServiceHarness h(0ms);
         QVERIFY(h.adopt(h.backup()));
         for (int i = 0; i < 200; ++i)
             h.write(h.addPiece(QStringLiteral("Piece %1").arg(i)), QStringLiteral("Words."));
@@ -385,7 +385,7 @@ private slots:
 
     void quittingWithNothingWaitingWritesNothing()
     {
-        Harness h;
+        ServiceHarness h;
         h.write(h.pieces.project, QStringLiteral("Words."));
         QVERIFY(h.adopt(h.backup()));
         QFile::remove(h.pieceFile(h.pieces.project));
@@ -397,7 +397,7 @@ private slots:
 
     void unusableFolders()
     {
-        Harness h;
+        ServiceHarness h;
         QVERIFY(h.adopt(h.backup()));
         // A failed choice keeps its sentence; the folder in use stays.
         h.service->chooseFolder(h.root.filePath(QStringLiteral("missing")));
@@ -424,7 +424,7 @@ private slots:
 
     void turningOffKeepsTheCopies()
     {
-        Harness h;
+        ServiceHarness h;
         h.write(h.pieces.project, QStringLiteral("Words."));
         QVERIFY(h.adopt(h.backup()));
         h.write(h.pieces.project, QStringLiteral("More."));

@@ -49,7 +49,7 @@ using namespace scrivet;
 
 namespace {
 
-struct Harness {
+struct ViewsHarness {
     test::PieceFixture pieces;
     QTemporaryDir root;
     MemoryPreferences preferences;
@@ -61,7 +61,7 @@ struct Harness {
     WritingBackupSettingsModel model{service};
     std::optional<QString> picked;
 
-    Harness() { QDir().mkpath(backup()); }
+    ViewsHarness() { QDir().mkpath(backup()); }
     QString backup() const { return root.filePath(QStringLiteral("Writing/Backups of my pieces/Scrivet copies")); }
     std::function<std::optional<QString>()> picker()
     {
@@ -131,7 +131,7 @@ private slots:
 
     void sheetChoosesOrDeclines()
     {
-        Harness h;
+        ViewsHarness h;
         QWidget window;
         WritingBackupSetupSheet sheet(h.model, h.picker(), &window);
         sheet.adjustSize();
@@ -165,7 +165,7 @@ private slots:
     // the panel is the desktop's own chooser where it has one.
     void theSheetAndThePanelNameTheFolderMadeInDocuments()
     {
-        Harness h;
+        ViewsHarness h;
         QWidget window;
         WritingBackupSetupSheet sheet(h.model, h.picker(), &window);
         const QString sentence = QStringLiteral("Choosing Documents makes a Scrivet Dazu folder inside it.");
@@ -191,7 +191,7 @@ private slots:
 
     void escapeDeclines()
     {
-        Harness h;
+        ViewsHarness h;
         QWidget window;
         WritingBackupSetupSheet sheet(h.model, h.picker(), &window);
         sheet.show();
@@ -205,7 +205,7 @@ private slots:
     // the field beneath, Return and Escape stay with the sheet.
     void theSheetHoldsTheKeyboard()
     {
-        Harness h;
+        ViewsHarness h;
         QWidget window;
         auto *field = new QLineEdit(&window);
         window.resize(800, 600);
@@ -231,7 +231,7 @@ private slots:
 
     void sectionFollowsTheFolder()
     {
-        Harness h;
+        ViewsHarness h;
         auto *section = new WritingBackupSettingsSection(h.model, h.picker());
         auto frame = framed(section);
         frame->show();
@@ -281,7 +281,7 @@ private slots:
     // The section in its place in the Settings window, scrolled into view.
     void settingsWindowShowsTheSection()
     {
-        Harness h;
+        ViewsHarness h;
         QVERIFY(h.adopt(h.backup()));
         QNetworkAccessManager session;
         LLMClient client(QUrl(QStringLiteral("http://127.0.0.1:9")), &session,

@@ -30,8 +30,6 @@ using OptionalText = std::optional<QString>;
 
 } // namespace
 
-Q_DECLARE_METATYPE(OptionalText)
-
 class TestBlockViews : public QObject {
     Q_OBJECT
 

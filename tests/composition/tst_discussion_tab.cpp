@@ -49,7 +49,7 @@ QByteArray replyStream(const QString &text)
     return StreamEvents::textStream({text});
 }
 
-class TabFixture : public ScreenFixture {
+class DiscussionTabFixture : public ScreenFixture {
 public:
     RememberedMarginTabs tabs;
     Project *piece = nullptr;
@@ -138,7 +138,7 @@ private slots:
     // the draft as one "Apply Revision" step.
     void tightenAndApply()
     {
-        TabFixture f;
+        DiscussionTabFixture f;
         DiscussionTab &tab = f.open({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
         QVERIFY(f.shows(QStringLiteral("discussionEmptyState")));
         QVERIFY(!f.button(QStringLiteral("conversationSendButton"))->isEnabled());
@@ -193,7 +193,7 @@ private slots:
     // under it; the field is free again.
     void overloadedLeavesTheWritersTurn()
     {
-        TabFixture f;
+        DiscussionTabFixture f;
         DiscussionTab &tab = f.open({QStringLiteral("A")});
         for (int i = 0; i < 4; ++i)
             f.llm.server.enqueue(
@@ -219,7 +219,7 @@ private slots:
     // input method's composition break the line or are the method's own.
     void returnKeys()
     {
-        TabFixture f;
+        DiscussionTabFixture f;
         DiscussionTab &tab = f.open({QStringLiteral("A")});
         f.llm.server.enqueue(ScriptedReply::eventStream({replyStream(QStringLiteral("<reply>Yes.</reply>"))}));
 
@@ -269,7 +269,7 @@ private slots:
     // and no turn is added.
     void aNoteForTheProposalIsNoTurn()
     {
-        TabFixture f;
+        DiscussionTabFixture f;
         DiscussionTab &tab = f.open({QStringLiteral("A")});
         CompositionViewModel::DraftProposal proposal;
         proposal.id = QUuid::createUuid();
@@ -309,7 +309,7 @@ private slots:
         QFETCH(bool, shown);
         QFETCH(bool, enabled);
         const QString student = QStringLiteral("studentSchoolAssignment");
-        TabFixture f;
+        DiscussionTabFixture f;
         f.open(emptyEditor ? QStringList() : QStringList{QStringLiteral("A paragraph.")}, writingType);
         if (proposal) {
             CompositionViewModel::DraftProposal pending;
@@ -331,7 +331,7 @@ private slots:
     // when a pass arrives while the tab shows, not while it is hidden.
     void reviewPhases()
     {
-        TabFixture f;
+        DiscussionTabFixture f;
         DiscussionTab &tab = f.open({QStringLiteral("A paragraph.")});
         QSignalSpy flag(&tab, &DiscussionTab::showingReviewSheetChanged);
         f.model().setReviewPhase(CompositionViewModel::ReviewPhase::generating());
@@ -363,7 +363,7 @@ private slots:
     // tab is hidden waits for "Review revision".
     void aReviewPassOpensTheSheet()
     {
-        TabFixture f;
+        DiscussionTabFixture f;
         DiscussionTab &tab =
             f.open({QStringLiteral("The harbor wakes early."), QStringLiteral("My father slept late.")});
         f.llm.server.enqueue(ScriptedReply::eventStream(
@@ -417,7 +417,7 @@ private slots:
     // proposal card's "Add a note" waits for the note in the field.
     void queueTrayAndProposalCard()
     {
-        TabFixture f;
+        DiscussionTabFixture f;
         DiscussionTab &tab = f.open({QStringLiteral("The storm came at night.")});
         QVERIFY(!tab.queueTray()->isVisibleTo(&tab));
         QVERIFY(CompositionMargin::queuePassage(f.model(), QStringLiteral("The storm came at night."), QString()));
@@ -438,7 +438,7 @@ private slots:
     // its own view, another list keeps the views of the turns it still holds.
     void turnsUpdateInPlace()
     {
-        TabFixture f;
+        DiscussionTabFixture f;
         DiscussionTab &tab = f.open({QStringLiteral("A")});
         CompositionTurn *first = f.storeTurn(QStringLiteral("writer"), QStringLiteral("One?"));
         CompositionTurn *second = f.storeTurn(QStringLiteral("mentor"), QStringLiteral("Two."), QStringLiteral("A2"));
@@ -492,7 +492,7 @@ private slots:
     // turns below it down rather than running under them.
     void aTurnThatGrowsPushesTheNextDown()
     {
-        TabFixture f;
+        DiscussionTabFixture f;
         DiscussionTab &tab = f.open({QStringLiteral("A")});
         CompositionTurn *first = f.storeTurn(QStringLiteral("writer"), QStringLiteral("One?"));
         f.storeTurn(QStringLiteral("mentor"), QStringLiteral("Two."));
@@ -516,7 +516,7 @@ private slots:
     // and the turn below moves with it.
     void aLongTurnTakesItsMeasuredHeight()
     {
-        TabFixture f;
+        DiscussionTabFixture f;
         DiscussionTab &tab = f.open({QStringLiteral("A")});
         QString text;
         for (int i = 0; text.size() < 3 * DiscussionTabTextBlock::measureAsideFrom; ++i)
@@ -548,7 +548,7 @@ private slots:
     // A long last turn is followed to its bottom once its height is known.
     void aLongLastTurnEndsInView()
     {
-        TabFixture f;
+        DiscussionTabFixture f;
         DiscussionTab &tab = f.open({QStringLiteral("A")});
         QString text;
         for (int i = 0; text.size() < 3 * DiscussionTabTextBlock::measureAsideFrom; ++i)
@@ -639,7 +639,7 @@ private slots:
     // A scoped revision over a draft that changed since asks first.
     void aChangedDraftAsksBeforeReplacing()
     {
-        TabFixture f;
+        DiscussionTabFixture f;
         DiscussionTab &tab = f.open({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
         CompositionTurn *turn =
             f.storeTurn(QStringLiteral("mentor"), QStringLiteral("Try this."), QStringLiteral("B2"));
@@ -665,7 +665,7 @@ private slots:
     // undo brought back; redoing applies it again.
     void undoingARevisionRestoresTheCard()
     {
-        TabFixture f;
+        DiscussionTabFixture f;
         QStringList paragraphs;
         for (int i = 1; i <= 60; ++i)
             paragraphs.append(QStringLiteral("Paragraph %1 walks along the harbor wall and counts the boats.").arg(i));
@@ -708,7 +708,7 @@ private slots:
     // A new turn and a new proposal are scrolled into view.
     void scrollsToTheNewTurn()
     {
-        TabFixture f;
+        DiscussionTabFixture f;
         DiscussionTab &tab = f.open({QStringLiteral("A")});
         for (int i = 0; i < 30; ++i)
             f.storeTurn(i % 2 ? QStringLiteral("mentor") : QStringLiteral("writer"),
@@ -744,7 +744,7 @@ private slots:
     // and puts the caret in the field on the next turn of the loop.
     void presenceRow()
     {
-        TabFixture f;
+        DiscussionTabFixture f;
         DiscussionTab &tab = f.open({QStringLiteral("A")});
         f.presence.setMode(MentorPresenceMode::thinking);
         auto *row = tab.findChild<QAbstractButton *>(QStringLiteral("presenceRow"));
@@ -764,7 +764,7 @@ private slots:
 
     void pictures()
     {
-        TabFixture f;
+        DiscussionTabFixture f;
         DiscussionTab &tab = f.open({QStringLiteral("The boat left before the light came up."),
                                      QStringLiteral("My father never said where he was going."),
                                      QStringLiteral("Years later I found the logbook.")});

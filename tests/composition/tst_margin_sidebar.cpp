@@ -144,7 +144,7 @@ private:
     QHash<Project *, Prompt *> m_prompts;
 };
 
-MarginSidebar *margin(CompositionView &room)
+MarginSidebar *sidebarOf(CompositionView &room)
 {
     auto *sidebar = qobject_cast<MarginSidebar *>(room.workbench()->margin());
     if (!sidebar)
@@ -162,7 +162,7 @@ MarginTabButton *slotButton(CompositionView &room, const char *name)
     return room.findChild<MarginTabButton *>(QString::fromLatin1(name));
 }
 
-void click(QWidget *widget)
+void clickWidget(QWidget *widget)
 {
     QVERIFY(widget);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
@@ -172,7 +172,7 @@ void click(QWidget *widget)
 // The content's page, by what it holds.
 QString pageShown(CompositionView &room)
 {
-    MarginSidebar *sidebar = margin(room);
+    MarginSidebar *sidebar = sidebarOf(room);
     QWidget *page = sidebar->currentPage();
     if (page == sidebar->discussionPage())
         return QStringLiteral("discussion");
@@ -224,7 +224,7 @@ private slots:
         MarginFixture f;
         Project &p = f.piece(QStringLiteral("personalEssay"));
         auto room = f.room(p);
-        MarginSidebar *sidebar = margin(*room);
+        MarginSidebar *sidebar = sidebarOf(*room);
         QCOMPARE(sidebar->objectName(), QStringLiteral("compositionMargin"));
         QCOMPARE(sidebar->width(), 432); // 30% of 1440
         for (const char *name : {"marginTab_discussion", "marginTab_critique", "marginTab_slot3", "marginTab_material"})
@@ -274,7 +274,7 @@ private slots:
         Project &other = f.piece(QStringLiteral("personalEssay"), QStringLiteral("Another"));
         {
             auto room = f.room(essay);
-            click(slotButton(*room, "marginTab_material"));
+            clickWidget(slotButton(*room, "marginTab_material"));
             QCOMPARE(pageShown(*room), QStringLiteral("material"));
             QVERIFY(slotButton(*room, "marginTab_material")->isSelected());
         }
@@ -285,7 +285,7 @@ private slots:
         {
             auto room = f.room(essay);
             QCOMPARE(pageShown(*room), QStringLiteral("material"));
-            click(slotButton(*room, "marginTab_slot3"));
+            clickWidget(slotButton(*room, "marginTab_slot3"));
             QCOMPARE(pageShown(*room), QStringLiteral("discovery"));
         }
         // Left on Discovery, the piece has since become an academic paper.
@@ -301,7 +301,7 @@ private slots:
         f.workspace().setActiveProject(&other);
         {
             auto room = f.room(other);
-            click(slotButton(*room, "marginTab_critique"));
+            clickWidget(slotButton(*room, "marginTab_critique"));
         }
         f.tabs = RememberedMarginTabs();
         auto room = f.room(other);
@@ -328,7 +328,7 @@ private slots:
         Project &p = f.piece(QStringLiteral("personalEssay"), QStringLiteral("The harbor"), false);
         f.paragraphs(p, {QStringLiteral("One.")});
         auto room = f.room(p);
-        click(slotButton(*room, "marginTab_slot3"));
+        clickWidget(slotButton(*room, "marginTab_slot3"));
         QCOMPARE(pageShown(*room), QStringLiteral("discovery"));
         p.writingTypeRaw.set(QStringLiteral("academicPaper"));
         viewModelOf(*room).replaceEditorBuffer(QStringLiteral("# The harbor\n\nOne."));
@@ -348,10 +348,10 @@ private slots:
         {
             auto room = f.room(p);
             QCOMPARE(pageShown(*room), QStringLiteral("discussion"));
-            click(slotButton(*room, "marginTab_critique"));
+            clickWidget(slotButton(*room, "marginTab_critique"));
             QCOMPARE(pageShown(*room), QStringLiteral("critique"));
 
-            MarginSidebar *sidebar = margin(*room);
+            MarginSidebar *sidebar = sidebarOf(*room);
             auto *field = sidebar->discussionTab()->findChild<QWidget *>(QStringLiteral("conversationMessageField"));
             QVERIFY(field);
             QVERIFY(!field->hasFocus());
@@ -383,14 +383,14 @@ private slots:
         QCOMPARE(model.discussionQueue().size(), 2);
         QCOMPARE(badgeOf(*room, "marginTab_discussion"), std::optional<qsizetype>(2));
 
-        click(slotButton(*room, "marginTab_critique"));
+        clickWidget(slotButton(*room, "marginTab_critique"));
         for (int i = 0; i < 3; ++i)
             model.postAmbientMentorTurn(QStringLiteral("A note %1.").arg(i), p);
         QCOMPARE(model.unreadAmbientCount(), 3);
         QCOMPARE(badgeOf(*room, "marginTab_discussion"), std::optional<qsizetype>(5));
         QCOMPARE(badgeOf(*room, "marginTab_critique"), std::nullopt);
 
-        click(slotButton(*room, "marginTab_discussion"));
+        clickWidget(slotButton(*room, "marginTab_discussion"));
         QCOMPARE(model.unreadAmbientCount(), 0);
         QCOMPARE(badgeOf(*room, "marginTab_discussion"), std::optional<qsizetype>(2));
 
@@ -466,7 +466,7 @@ private slots:
         auto room = f.room(p);
         CompositionViewModel &model = viewModelOf(*room);
         QCOMPARE(slotButton(*room, "marginTab_slot3")->slot().label, QStringLiteral("Assignment"));
-        QCOMPARE(margin(*room)
+        QCOMPARE(sidebarOf(*room)
                      ->briefTab()
                      ->rubricView()
                      ->findChildren<QAbstractButton *>(QStringLiteral("margin-open-document"))
@@ -478,7 +478,7 @@ private slots:
         model.setBriefSheetPresented(false);
         MarginFixture::drainEvents();
         QCOMPARE(slotButton(*room, "marginTab_slot3")->slot().label, QStringLiteral("Rubric"));
-        QCOMPARE(margin(*room)
+        QCOMPARE(sidebarOf(*room)
                      ->briefTab()
                      ->rubricView()
                      ->findChildren<QAbstractButton *>(QStringLiteral("margin-open-document"))
@@ -494,16 +494,16 @@ private slots:
         f.paragraphs(p, {QStringLiteral("One.")});
         auto room = f.room(p);
         CompositionViewModel &model = viewModelOf(*room);
-        RubricMarginTab *rubric = margin(*room)->briefTab()->rubricView();
+        RubricMarginTab *rubric = sidebarOf(*room)->briefTab()->rubricView();
 
-        click(rubric->findChild<QAbstractButton *>(QStringLiteral("margin-open-document")));
+        clickWidget(rubric->findChild<QAbstractButton *>(QStringLiteral("margin-open-document")));
         QVERIFY(model.briefSheetPresented());
         QCOMPARE(model.briefSheetDocumentID(), std::optional(assignment->id()));
         model.setBriefSheetPresented(false);
         MarginFixture::drainEvents();
 
-        rubric = margin(*room)->briefTab()->rubricView();
-        click(rubric->findChild<QAbstractButton *>(QStringLiteral("margin-open-sheet")));
+        rubric = sidebarOf(*room)->briefTab()->rubricView();
+        clickWidget(rubric->findChild<QAbstractButton *>(QStringLiteral("margin-open-sheet")));
         QVERIFY(model.briefSheetPresented());
         QCOMPARE(model.briefSheetDocumentID(), std::nullopt);
         model.setBriefSheetPresented(false);
@@ -521,12 +521,12 @@ private slots:
         f.reading(p, {{"C1", "Thesis and argument", "Proficient", {2}, "Stated.", "Sharpen it."}});
         auto room = f.room(p);
         CompositionViewModel &model = viewModelOf(*room);
-        auto *chips = margin(*room)->briefTab()->rubricView()->findChild<ParagraphChips *>();
+        auto *chips = sidebarOf(*room)->briefTab()->rubricView()->findChild<ParagraphChips *>();
         QVERIFY(chips);
         auto *chip = chips->findChild<QAbstractButton *>();
         const int nonce = model.highlightNonce();
-        click(chip);
-        click(chip);
+        clickWidget(chip);
+        clickWidget(chip);
         QCOMPARE(model.highlightNonce(), nonce + 2);
         QCOMPARE(model.editorHighlight()->paragraphIndex, 2);
         QCOMPARE(model.editorHighlight()->quote, std::nullopt);
@@ -541,15 +541,15 @@ private slots:
         Project &p = f.piece(QStringLiteral("personalEssay"));
         {
             auto room = f.room(p);
-            click(slotButton(*room, "marginTab_slot3"));
-            QVERIFY(margin(*room)->discoveryTab()->showsEmptyText());
-            QVERIFY(margin(*room)->discoveryTab()->turnViews().isEmpty());
+            clickWidget(slotButton(*room, "marginTab_slot3"));
+            QVERIFY(sidebarOf(*room)->discoveryTab()->showsEmptyText());
+            QVERIFY(sidebarOf(*room)->discoveryTab()->turnViews().isEmpty());
         }
         f.interview(p,
                     {{InterviewSpeaker::mentor, QStringLiteral("What happened on the quay?")},
                      {InterviewSpeaker::writer, QStringLiteral("My father left before the light.")}});
         auto room = f.room(p);
-        DiscoveryTab *tab = margin(*room)->discoveryTab();
+        DiscoveryTab *tab = sidebarOf(*room)->discoveryTab();
         QVERIFY(!tab->showsEmptyText());
         const QList<CompactTurn *> turns = tab->turnViews();
         QCOMPARE(turns.size(), 2);
@@ -571,8 +571,8 @@ private slots:
         f.note(p, QStringLiteral("The quay before light; the boat leaving."), 3, true, CoverageDimension::argument);
         auto room = f.room(p);
         CompositionViewModel &model = viewModelOf(*room);
-        click(slotButton(*room, "marginTab_material"));
-        MaterialTab *tab = margin(*room)->materialTab();
+        clickWidget(slotButton(*room, "marginTab_material"));
+        MaterialTab *tab = sidebarOf(*room)->materialTab();
         auto texts = [tab] {
             QStringList list;
             for (MarginMaterialRow *row : tab->rows())
@@ -594,7 +594,7 @@ private slots:
         QCOMPARE(QSet<MarginMaterialRow *>(after.cbegin(), after.cend()),
                  QSet<MarginMaterialRow *>(before.cbegin(), before.cend()));
         QVERIFY(QTest::qWaitForWindowExposed(room.get()));
-        click(tab->showAllButton());
+        clickWidget(tab->showAllButton());
         QCOMPARE(model.materialRankAnchor(), std::nullopt);
         QVERIFY(!tab->showsHeading());
         QCOMPARE(tab->rows(), before);
@@ -608,8 +608,8 @@ private slots:
         viewModelOf(*room).setMaterialRankAnchor(QStringLiteral("Any paragraph."));
         viewModelOf(*room).selectMarginTab(Tab::material);
         MarginFixture::drainEvents();
-        QVERIFY(margin(*room)->materialTab()->showsHeading());
-        QVERIFY(margin(*room)->materialTab()->showsEmptyText());
+        QVERIFY(sidebarOf(*room)->materialTab()->showsHeading());
+        QVERIFY(sidebarOf(*room)->materialTab()->showsEmptyText());
     }
 
     // ---- Pictures ----------------------------------------------------------
@@ -648,7 +648,7 @@ private slots:
             auto room = f.room(p);
             QCOMPARE(pageShown(*room), QStringLiteral("brief"));
             QVERIFY(windowScreenshot(room.get(), wide, QStringLiteral("composition-margin-rubric-room")));
-            screenshot(margin(*room), QStringLiteral("composition-margin-rubric"));
+            screenshot(sidebarOf(*room), QStringLiteral("composition-margin-rubric"));
         }
         {
             MarginFixture f;
@@ -663,10 +663,10 @@ private slots:
                  {InterviewSpeaker::writer, QStringLiteral("My father. Nobody stayed; I was alone.")}});
             f.note(p, QStringLiteral("The bread passed at dinner instead of an answer."), 1);
             auto room = f.room(p);
-            click(slotButton(*room, "marginTab_slot3"));
+            clickWidget(slotButton(*room, "marginTab_slot3"));
             QCOMPARE(pageShown(*room), QStringLiteral("discovery"));
-            screenshot(margin(*room), QStringLiteral("composition-margin-discovery"));
-            closeUp(margin(*room)->tabBar(), QStringLiteral("composition-margin-tabbar"), 3);
+            screenshot(sidebarOf(*room), QStringLiteral("composition-margin-discovery"));
+            closeUp(sidebarOf(*room)->tabBar(), QStringLiteral("composition-margin-tabbar"), 3);
 
             f.note(p, QStringLiteral("A logbook of small weathers, each day a single line in his hand."), 2, false,
                    CoverageDimension::voice);
@@ -679,7 +679,7 @@ private slots:
             viewModelOf(*room).selectMarginTab(Tab::material);
             viewModelOf(*room).setUnreadAmbientCount(3);
             MarginFixture::drainEvents();
-            screenshot(margin(*room), QStringLiteral("composition-margin-material-ranked"));
+            screenshot(sidebarOf(*room), QStringLiteral("composition-margin-material-ranked"));
         }
     }
 };

@@ -38,7 +38,7 @@ T *part(DiscussionQueueTray &tray, const DiscussionQueueItem *item, const char *
     return card ? card->findChild<T *>(QString::fromLatin1(name)) : nullptr;
 }
 
-void click(QAbstractButton *button)
+void clickTrayButton(QAbstractButton *button)
 {
     QVERIFY(button);
     QVERIFY(button->isVisible());
@@ -46,7 +46,8 @@ void click(QAbstractButton *button)
     drainEvents();
 }
 
-const QStringList storm = {QStringLiteral("The storm came at night."), QStringLiteral("By morning the quay was gone.")};
+const QStringList stormParagraphs = {QStringLiteral("The storm came at night."),
+                                     QStringLiteral("By morning the quay was gone.")};
 
 } // namespace
 
@@ -58,7 +59,7 @@ private slots:
     void cardsFollowTheQueueInPlace()
     {
         DiscussionPartsFixture f;
-        CompositionViewModel &model = f.open(storm);
+        CompositionViewModel &model = f.open(stormParagraphs);
         auto *shown = new DiscussionQueueTray(model);
         auto host = marginHost(shown);
         DiscussionQueueTray &tray = *shown;
@@ -95,7 +96,7 @@ private slots:
 
         // Remove takes the item out without discussing it.
         const QUuid secondID = second->id();
-        click(part(tray, second, "queueItemRemoveButton"));
+        clickTrayButton(part(tray, second, "queueItemRemoveButton"));
         QVERIFY(!tray.cardFor(secondID));
         QCOMPARE(tray.cardFor(first->id()), firstCard);
         QCOMPARE(tray.header()->accessibleDescription(), QStringLiteral("2"));
@@ -104,7 +105,7 @@ private slots:
 
         // The last item gone, the tray goes.
         while (!model.discussionQueue().isEmpty())
-            click(part(tray, model.discussionQueue().first(), "queueItemRemoveButton"));
+            clickTrayButton(part(tray, model.discussionQueue().first(), "queueItemRemoveButton"));
         QVERIFY(!tray.isVisible());
     }
 
@@ -138,7 +139,7 @@ private slots:
         QFETCH(QString, paragraph);
         QFETCH(QColor, color);
         DiscussionPartsFixture f;
-        CompositionViewModel &model = f.open(storm);
+        CompositionViewModel &model = f.open(stormParagraphs);
         auto *shown = new DiscussionQueueTray(model);
         auto host = marginHost(shown);
         DiscussionQueueTray &tray = *shown;
@@ -162,7 +163,7 @@ private slots:
     void discussTogether()
     {
         DiscussionPartsFixture f;
-        CompositionViewModel &model = f.open(storm);
+        CompositionViewModel &model = f.open(stormParagraphs);
         auto *shown = new DiscussionQueueTray(model);
         auto host = marginHost(shown);
         DiscussionQueueTray &tray = *shown;
@@ -176,8 +177,8 @@ private slots:
         drainEvents();
         QVERIFY(!tray.selectionBar()->isVisible());
 
-        click(part(tray, b, "queueItemCheckBox"));
-        click(part(tray, a, "queueItemCheckBox"));
+        clickTrayButton(part(tray, b, "queueItemCheckBox"));
+        clickTrayButton(part(tray, a, "queueItemCheckBox"));
         QCOMPARE(model.selectedQueueItemIDs(), (QSet<QUuid>{a->id(), b->id()}));
         QVERIFY(part(tray, a, "queueItemCheckBox")->isChecked());
         QCOMPARE(part(tray, a, "queueItemCheckBox")->toolTip(), QStringLiteral("Deselect"));
@@ -187,14 +188,14 @@ private slots:
         QCOMPARE(tray.header()->accessibleDescription(), QStringLiteral("3"));
         screenshot(host.get(), QStringLiteral("composition-queue-tray-selected"));
 
-        click(tray.header());
+        clickTrayButton(tray.header());
         QVERIFY(model.queueTrayCollapsed());
-        click(tray.header());
+        clickTrayButton(tray.header());
         QCOMPARE(model.selectedQueueItemIDs().size(), 2);
         QVERIFY(tray.selectionBar()->isVisible());
 
         f.scriptReply(QStringLiteral("Both."));
-        click(tray.findChild<QAbstractButton *>(QStringLiteral("queueDiscussTogetherButton")));
+        clickTrayButton(tray.findChild<QAbstractButton *>(QStringLiteral("queueDiscussTogetherButton")));
         QCOMPARE(f.piece->compositionTurns().size(), 1);
         const QString sent = model.conversationTurns().first()->text();
         QVERIFY(sent.startsWith(QStringLiteral("I'd like your read on these together:\n\n1. [PASSAGE] First passage")));
@@ -207,9 +208,9 @@ private slots:
         QTRY_VERIFY(!model.conversationStreaming());
 
         // Clear empties the selection.
-        click(part(tray, model.discussionQueue().first(), "queueItemCheckBox"));
+        clickTrayButton(part(tray, model.discussionQueue().first(), "queueItemCheckBox"));
         QVERIFY(tray.selectionBar()->isVisible());
-        click(tray.findChild<QAbstractButton *>(QStringLiteral("queueClearButton")));
+        clickTrayButton(tray.findChild<QAbstractButton *>(QStringLiteral("queueClearButton")));
         QVERIFY(model.selectedQueueItemIDs().isEmpty());
         QVERIFY(!tray.selectionBar()->isVisible());
     }
@@ -219,7 +220,7 @@ private slots:
     void discussOne()
     {
         DiscussionPartsFixture f;
-        CompositionViewModel &model = f.open(storm);
+        CompositionViewModel &model = f.open(stormParagraphs);
         auto *shown = new DiscussionQueueTray(model);
         auto host = marginHost(shown);
         DiscussionQueueTray &tray = *shown;
@@ -229,7 +230,7 @@ private slots:
                           QStringLiteral("The turn comes late."), 0));
         drainEvents();
         f.scriptReply(QStringLiteral("Move it up."));
-        click(part(tray, item, "queueItemDiscussButton"));
+        clickTrayButton(part(tray, item, "queueItemDiscussButton"));
         QCOMPARE(model.marginTab(), CompositionViewModel::MarginTab::discussion);
         QCOMPARE(model.conversationTurns().first()->text(),
                  QStringLiteral("[STRUCTURAL \u00B7 \u00B6 1] The turn comes late.\n\nThe turn comes late. (in full)"));
@@ -243,14 +244,14 @@ private slots:
     void refusedTurnKeepsTheItems()
     {
         DiscussionPartsFixture f;
-        CompositionViewModel &model = f.open(storm);
+        CompositionViewModel &model = f.open(stormParagraphs);
         auto *shown = new DiscussionQueueTray(model);
         auto host = marginHost(shown);
         DiscussionQueueTray &tray = *shown;
         const DiscussionQueueItem *item =
             f.queue(entry(DiscussionQueueItem::SourceKind::passage, QStringLiteral("PASSAGE"), QStringLiteral("Kept")));
         drainEvents();
-        click(part(tray, item, "queueItemCheckBox"));
+        clickTrayButton(part(tray, item, "queueItemCheckBox"));
         auto *discuss = part(tray, item, "queueItemDiscussButton");
         auto *together = tray.findChild<QAbstractButton *>(QStringLiteral("queueDiscussTogetherButton"));
 
@@ -268,8 +269,8 @@ private slots:
 
         // The piece went away under the tray: nothing is sent, nothing lost.
         f.workspace().setActiveProject(nullptr);
-        click(discuss);
-        click(together);
+        clickTrayButton(discuss);
+        clickTrayButton(together);
         QCOMPARE(f.piece->discussionQueue().size(), 1);
         QCOMPARE(tray.shownItemIDs(), QList<QUuid>{item->id()});
         QCOMPARE(model.selectedQueueItemIDs().size(), 1);
@@ -281,7 +282,7 @@ private slots:
     void placedLater()
     {
         DiscussionPartsFixture f;
-        CompositionViewModel &model = f.open(storm);
+        CompositionViewModel &model = f.open(stormParagraphs);
         CompositionMargin::queuePassage(model, QStringLiteral("The storm came at night."), QString());
         auto *shown = new DiscussionQueueTray(model);
         QVERIFY(!shown->isVisible());
@@ -296,7 +297,7 @@ private slots:
     void folding()
     {
         DiscussionPartsFixture f;
-        CompositionViewModel &model = f.open(storm);
+        CompositionViewModel &model = f.open(stormParagraphs);
         for (int i = 0; i < 6; ++i) {
             CompositionMargin::queuePassage(model,
                                             QStringLiteral("Passage %1 of the storm and the long night.").arg(i + 1),
@@ -313,13 +314,13 @@ private slots:
         QVERIFY(tray.height() < 260 + tray.header()->height() + 20);
         screenshot(host.get(), QStringLiteral("composition-queue-tray-open"));
 
-        click(tray.header());
+        clickTrayButton(tray.header());
         QVERIFY(model.queueTrayCollapsed());
         QVERIFY(!firstCard->isVisible());
         QCOMPARE(tray.header()->toolTip(), QStringLiteral("Show queued items"));
         QCOMPARE(tray.header()->accessibleDescription(), QStringLiteral("6"));
         screenshot(host.get(), QStringLiteral("composition-queue-tray-folded"));
-        click(tray.header());
+        clickTrayButton(tray.header());
         QVERIFY(!model.queueTrayCollapsed());
         QVERIFY(firstCard->isVisible());
     }

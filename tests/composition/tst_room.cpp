@@ -47,7 +47,7 @@ using namespace scrivet::test;
 
 namespace {
 
-const QSize wide(1440, 900);
+const QSize roomWindowSize(1440, 900);
 const QSize narrow(1080, 720);
 
 QString fixture(const QString &name)
@@ -105,7 +105,7 @@ public:
         context().save();
     }
 
-    std::unique_ptr<CompositionView> room(Project &p, QSize size = wide)
+    std::unique_ptr<CompositionView> room(Project &p, QSize size = roomWindowSize)
     {
         auto view = std::make_unique<CompositionView>(screenContext(), p, tabs);
         view->resize(size);
@@ -173,7 +173,7 @@ static int typeUntilKilled(const QString &storePath)
                          finishing, briefExtraction, preferences, clock,      {}};
     RememberedMarginTabs tabs;
     CompositionView room(screen, *projects.first(), tabs);
-    room.resize(wide);
+    room.resize(roomWindowSize);
     room.show();
     room.appeared();
     CompositionEditorView *editor = room.findChild<CompositionEditorView *>();
@@ -215,7 +215,7 @@ private slots:
         auto *view = qobject_cast<CompositionView *>(room.get());
         QVERIFY(view);
         QVERIFY(!view->viewModel());
-        view->resize(wide);
+        view->resize(roomWindowSize);
         view->show();
         view->appeared();
         drainEvents();
@@ -557,7 +557,7 @@ private slots:
     void pictures_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("1440") << wide;
+        QTest::newRow("1440") << roomWindowSize;
         QTest::newRow("1080") << narrow;
     }
     void pictures()
@@ -645,7 +645,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+SCRIVET_TEST_MAIN(argc, argv)
 {
     if (qEnvironmentVariableIsSet("SCRIVET_ROOM_TYPIST")) {
         QApplication app(argc, argv);

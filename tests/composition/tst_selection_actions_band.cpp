@@ -35,9 +35,9 @@ namespace {
 
 // ¶1 and ¶3 share a sentence, so where the selection starts decides which
 // paragraph a read is about.
-const QString pieceText = QStringLiteral("The gulls were first to wake. The harbor answered them.\n\n"
-                                         "My father kept the tide tables in a drawer.\n\n"
-                                         "Then, at dusk, the gulls were first to wake. The harbor answered them.");
+const QString bandPieceText = QStringLiteral("The gulls were first to wake. The harbor answered them.\n\n"
+                                             "My father kept the tide tables in a drawer.\n\n"
+                                             "Then, at dusk, the gulls were first to wake. The harbor answered them.");
 
 struct FakeReader final : PassageFeedbackGenerating {
     QStringList passages;
@@ -79,7 +79,7 @@ public:
         prompt(piece, QStringLiteral("Write about the harbor"), 0, Phase::composition);
         context().save();
         workspace().setActiveProject(piece);
-        const QStringList parts = pieceText.split(QStringLiteral("\n\n"));
+        const QStringList parts = bandPieceText.split(QStringLiteral("\n\n"));
         for (qsizetype i = 0; i < parts.size(); ++i) {
             auto *paragraph = context().insert(std::make_unique<Paragraph>(parts[i], i, clock()));
             paragraph->project.set(piece);
@@ -117,7 +117,7 @@ public:
     void selectEcho(bool inLastParagraph)
     {
         const QString sentence = QStringLiteral("gulls were first to wake.");
-        const qsizetype at = inLastParagraph ? pieceText.lastIndexOf(sentence) : pieceText.indexOf(sentence);
+        const qsizetype at = inLastParagraph ? bandPieceText.lastIndexOf(sentence) : bandPieceText.indexOf(sentence);
         select(at, at + sentence.size());
     }
 };
@@ -150,7 +150,7 @@ private slots:
         BandFixture f;
         QVERIFY(!f.bandShows());
         const QString trimmed = selected.trimmed();
-        const qsizetype at = pieceText.indexOf(selected);
+        const qsizetype at = bandPieceText.indexOf(selected);
         QVERIFY(at >= 0);
         f.select(at, at + selected.size());
         QCOMPARE(f.bandShows(), shows);
@@ -212,7 +212,8 @@ private slots:
         QVERIFY(f.bandShows());
         QTest::keyClicks(f.band()->noteField(), QStringLiteral("Is this echo too neat?"));
         QCOMPARE(f.pane()->annotationNote(), QStringLiteral("Is this echo too neat?"));
-        f.select(pieceText.indexOf(QStringLiteral("My father")), pieceText.indexOf(QStringLiteral(" in a drawer")));
+        f.select(bandPieceText.indexOf(QStringLiteral("My father")),
+                 bandPieceText.indexOf(QStringLiteral(" in a drawer")));
         QCOMPARE(f.band()->passageText(), QStringLiteral("gulls were first to wake."));
         QCOMPARE(f.model().editorSelectionPassage(),
                  std::optional<QString>(QStringLiteral("My father kept the tide tables")));
@@ -255,7 +256,8 @@ private slots:
         QVERIFY(f.model().passageFeedbackStreaming());
         QVERIFY(!f.bandShows());
 
-        f.select(pieceText.indexOf(QStringLiteral("My father")), pieceText.indexOf(QStringLiteral(" in a drawer")));
+        f.select(bandPieceText.indexOf(QStringLiteral("My father")),
+                 bandPieceText.indexOf(QStringLiteral(" in a drawer")));
         QTest::keyClicks(f.band()->noteField(), QStringLiteral("And this?"));
         QAbstractButton *request = f.band()->requestFeedbackButton();
         QVERIFY(!request->isEnabled());

@@ -22,7 +22,7 @@ const QString onText = QStringLiteral("On: Scrivet proposes concrete rewrites al
                                       "about changing the text. Nothing is applied until you click Apply.");
 const QString offText = QStringLiteral("Off: Scrivet advises, and writes only when you click Draft a revision.");
 
-void click(QAbstractButton *button)
+void clickSwitch(QAbstractButton *button)
 {
     QVERIFY(button);
     QVERIFY(button->isVisible());
@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(toggle->toolTip(), offText);
         closeUp(control, QStringLiteral("composition-write-with-me-off"));
 
-        click(toggle);
+        clickSwitch(toggle);
         QVERIFY(f.piece->writeWithMe());
         QVERIFY(toggle->isChecked());
         QCOMPARE(toggle->toolTip(), onText);
@@ -80,7 +80,7 @@ private slots:
         QVERIFY(control->switchButton()->isChecked());
         QCOMPARE(control->switchButton()->toolTip(), onText);
         closeUp(control, QStringLiteral("composition-write-with-me-on"));
-        click(control->switchButton());
+        clickSwitch(control->switchButton());
         QVERIFY(!f.piece->writeWithMe());
         QCOMPARE(control->switchButton()->toolTip(), offText);
     }
@@ -148,7 +148,7 @@ private slots:
         auto *control = new WriteWithMeControl(model);
         auto host = actionRow(control);
         f.workspace().setActiveProject(nullptr);
-        click(control->switchButton());
+        clickSwitch(control->switchButton());
         QVERIFY(!control->switchButton()->isChecked());
         QVERIFY(!f.piece->writeWithMe());
     }
@@ -162,7 +162,7 @@ private slots:
         // Wide enough for the whole popover in the picture.
         auto host = actionRow(control, 560);
         QCOMPARE(control->infoButton()->toolTip(), QStringLiteral("What Write with me does"));
-        click(control->infoButton());
+        clickSwitch(control->infoButton());
         QVERIFY(control->showingInfo());
         Popover *popover = control->infoPopover();
         QVERIFY(popover && popover->isVisible());
@@ -175,9 +175,9 @@ private slots:
             windowScreenshot(host.get(), host->size(), QStringLiteral("composition-write-with-me-info"), {popover}));
         screenshot(popover, QStringLiteral("composition-write-with-me-popover"));
 
-        click(control->infoButton());
+        clickSwitch(control->infoButton());
         QVERIFY(!control->showingInfo());
-        click(control->infoButton());
+        clickSwitch(control->infoButton());
         QVERIFY(control->showingInfo());
         control->setShowingInfo(false);
         QVERIFY(!control->showingInfo());

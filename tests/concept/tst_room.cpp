@@ -38,8 +38,6 @@
 using namespace scrivet;
 using namespace scrivet::test;
 
-Q_DECLARE_METATYPE(scrivet::LLMError)
-
 namespace {
 
 const QSize windowSize(1440, 900);

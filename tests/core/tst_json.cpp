@@ -41,8 +41,6 @@ QByteArray compact(const Json &value)
 
 } // namespace
 
-Q_DECLARE_METATYPE(scrivet::Json)
-
 class TestJson : public QObject {
     Q_OBJECT
 

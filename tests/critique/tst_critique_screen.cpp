@@ -35,12 +35,12 @@ using Kind = CritiqueViewModel::Phase::Kind;
 
 namespace {
 
-const QSize screenSize(1440, 900);
+const QSize critiqueScreenSize(1440, 900);
 
 // A screen fixture whose pieces read like the view model tests'.
-class Env : public ScreenFixture {
+class ScreenEnv : public ScreenFixture {
 public:
-    Env()
+    ScreenEnv()
     {
         CritiqueSectionMemory::shared()->lastSection.clear();
         CritiqueSectionMemory::shared()->seenReadings.clear();
@@ -74,7 +74,7 @@ public:
     std::unique_ptr<CritiqueView> open()
     {
         auto view = std::make_unique<CritiqueView>(*screen);
-        view->resize(screenSize);
+        view->resize(critiqueScreenSize);
         view->show();
         view->appeared();
         return view;
@@ -93,7 +93,7 @@ public:
 };
 
 template <typename T>
-T *shown(CritiqueView &view)
+T *shownIn(CritiqueView &view)
 {
     drainEvents();
     return qobject_cast<T *>(view.content());
@@ -118,14 +118,14 @@ private slots:
     // turns "Run critique" off.
     void surface()
     {
-        Env env;
+        ScreenEnv env;
         env.piece(threeParagraphs, false);
         auto view = env.open();
-        auto *surface = shown<RecipientSurface>(*view);
+        auto *surface = shownIn<RecipientSurface>(*view);
         QVERIFY(surface);
         QCOMPARE(surface->editor()->toPlainText(), threeParagraphs);
         QVERIFY(surface->runButton()->isEnabled());
-        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-surface")));
+        QVERIFY(windowScreenshot(view.get(), critiqueScreenSize, QStringLiteral("critique-surface")));
         surface->editor()->setPlainText(QStringLiteral("  \n\n "));
         QVERIFY(!surface->runButton()->isEnabled());
         surface->editor()->setPlainText(QStringLiteral("A"));
@@ -138,11 +138,11 @@ private slots:
     // draft with its tints, discs, mechanics and the unplaced group.
     void readsOnOpenAndShowsTheFinishedCanvas()
     {
-        Env env;
+        ScreenEnv env;
         env.piece();
         env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 40));
         auto view = env.open();
-        auto *streaming = shown<StreamingProgress>(*view);
+        auto *streaming = shownIn<StreamingProgress>(*view);
         QVERIFY(streaming);
         StreamingCanvas *canvas = streaming->canvas();
         QCOMPARE(canvas->rowCount(), 3);
@@ -151,7 +151,7 @@ private slots:
         drainEvents();
         QCOMPARE(canvas->rowBuilds(), 1);
         QVERIFY(canvas->row(1)->findChild<QWidget *>(QStringLiteral("critique-streaming-finding-1")));
-        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-streaming")));
+        QVERIFY(windowScreenshot(view.get(), critiqueScreenSize, QStringLiteral("critique-streaming")));
         QCOMPARE(streaming->header()->countLabel()->text(), QStringLiteral("1"));
         // With motion a new card unrolls into its margin and fades in; under
         // reduce motion (the first card) it stands at once.
@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(canvas->rowBuilds(), 1);
 
         QVERIFY(env.waitIdle(*view));
-        auto *completed = shown<CompletedCritiqueView>(*view);
+        auto *completed = shownIn<CompletedCritiqueView>(*view);
         QVERIFY(completed);
         MarginCanvas *margin = completed->marginCanvas();
         QVERIFY(margin);
@@ -198,7 +198,7 @@ private slots:
         QVERIFY(env.workspace().backgroundLLM().isClear());
         // Voice not set up: the nudge shows in a band above the reading.
         QVERIFY(view->nudge());
-        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-finished-nudge")));
+        QVERIFY(windowScreenshot(view.get(), critiqueScreenSize, QStringLiteral("critique-finished-nudge")));
         screenshot(margin, QStringLiteral("critique-finished-canvas"));
         emit view->nudge()->answered();
         drainEvents();
@@ -206,7 +206,7 @@ private slots:
         completed->selectParagraph(1);
         drainEvents();
         QCOMPARE(margin->tint(), 1.0);
-        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-finished")));
+        QVERIFY(windowScreenshot(view.get(), critiqueScreenSize, QStringLiteral("critique-finished")));
         // Under reduce motion a cleared tint goes at once; with motion it
         // fades out over 0.4 s.
         margin->setHighlightedParagraph(std::nullopt);
@@ -225,7 +225,7 @@ private slots:
         const QString body = QStringLiteral(
             "# Introduction\n\nThe opening paragraph sets out the claim.\n\nA second thought.\n\n# Methods\n\nThe "
             "second paragraph wanders off into a long aside about weather.\n\nThe closing paragraph returns.");
-        Env env;
+        ScreenEnv env;
         env.piece(body);
         env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 0));
         env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 80));
@@ -234,7 +234,7 @@ private slots:
         const QList<CritiqueSectionScope> sections = CritiqueSections::sections(body);
         QVERIFY(sections.size() >= 2);
         view->viewModel()->startReading(false, sections.at(1));
-        auto *streaming = shown<StreamingProgress>(*view);
+        auto *streaming = shownIn<StreamingProgress>(*view);
         QVERIFY(streaming);
         QVERIFY(streaming->header()->readingLine()->toolTip().startsWith(
             QStringLiteral("Reading the whole paper, reporting on ")));
@@ -244,14 +244,14 @@ private slots:
         QVERIFY(arrivals.wait(10000));
         drainEvents();
         QVERIFY(streaming->canvas()->row(4)->findChild<QWidget *>(QStringLiteral("critique-streaming-finding-1")));
-        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-section-streaming")));
+        QVERIFY(windowScreenshot(view.get(), critiqueScreenSize, QStringLiteral("critique-section-streaming")));
         QVERIFY(env.waitIdle(*view));
     }
 
     // An earlier whole-paper reading is shown read-only.
     void earlierReading()
     {
-        Env env;
+        ScreenEnv env;
         env.piece();
         env.llm.server.enqueue(readingReply(readingDeltas()));
         env.llm.server.enqueue(readingReply(readingDeltas()));
@@ -264,19 +264,19 @@ private slots:
         view->viewModel()->startReading(false, std::nullopt);
         QVERIFY(env.waitIdle(*view));
         view->viewModel()->selectReading(first->id());
-        auto *completed = shown<CompletedCritiqueView>(*view);
+        auto *completed = shownIn<CompletedCritiqueView>(*view);
         QVERIFY(completed);
         QCOMPARE(&completed->result(), first);
         QVERIFY(view->viewModel()->isReadOnly());
         QVERIFY(completed->marginCanvas()->findChildren<NoteInput *>().isEmpty());
-        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-earlier-reading")));
+        QVERIFY(windowScreenshot(view.get(), critiqueScreenSize, QStringLiteral("critique-earlier-reading")));
     }
 
     // A failed re-read shows a band over the earlier reading; "Try again"
     // reads the same scope again.
     void failureBand()
     {
-        Env env;
+        ScreenEnv env;
         env.piece();
         env.llm.server.enqueue(readingReply(readingDeltas()));
         env.llm.server.enqueue(ScriptedReply::eventStream(
@@ -288,10 +288,10 @@ private slots:
         view->viewModel()->startReading(false, std::nullopt);
         QVERIFY(env.waitIdle(*view));
         QCOMPARE(view->viewModel()->phase().kind, Kind::failed);
-        auto *completed = shown<CompletedCritiqueView>(*view);
+        auto *completed = shownIn<CompletedCritiqueView>(*view);
         QVERIFY(completed);
         QVERIFY(completed->failureBand()->isVisible());
-        QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-failure-band")));
+        QVERIFY(windowScreenshot(view.get(), critiqueScreenSize, QStringLiteral("critique-failure-band")));
         auto *retry =
             completed->failureBand()->findChild<QAbstractButton *>(QStringLiteral("critique-failure-band-retry"));
         retry->click();
@@ -306,7 +306,7 @@ private slots:
     // again" stores it without a second model call.
     void refusedSaveAfterLeavingIsStoredOnTryAgain()
     {
-        Env env;
+        ScreenEnv env;
         Project *p = env.piece();
         env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 40));
         auto view = env.open();
@@ -326,7 +326,7 @@ private slots:
         QCOMPARE(vm->phase().kind, Kind::failed);
         QVERIFY2(vm->phase().message.startsWith(QStringLiteral("Saved draft, but couldn't write result: ")),
                  qPrintable(vm->phase().message));
-        auto *completed = shown<CompletedCritiqueView>(*again);
+        auto *completed = shownIn<CompletedCritiqueView>(*again);
         QVERIFY(completed);
         QVERIFY(completed->failureBand()->isVisible());
         completed->failureBand()->findChild<QAbstractButton *>(QStringLiteral("critique-failure-band-retry"))->click();
@@ -342,7 +342,7 @@ private slots:
     // when it ends, and the return shows what landed.
     void leavingMidRun()
     {
-        Env env;
+        ScreenEnv env;
         Project *p = env.piece();
         env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 40));
         auto view = env.open();
@@ -353,12 +353,12 @@ private slots:
         QVERIFY(!env.workspace().backgroundLLM().isClear());
 
         auto again = env.open();
-        QVERIFY(shown<StreamingProgress>(*again));
+        QVERIFY(shownIn<StreamingProgress>(*again));
         QVERIFY(windowScreenshot(again.get(), screenSize, QStringLiteral("critique-reading-taken-up")));
         QVERIFY(env.waitIdle(*again));
         QCOMPARE(env.llm.server.requests().size(), 1);
         QVERIFY(env.workspace().backgroundLLM().isClear());
-        QVERIFY(shown<CompletedCritiqueView>(*again));
+        QVERIFY(shownIn<CompletedCritiqueView>(*again));
     }
 };
 

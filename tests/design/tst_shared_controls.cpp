@@ -21,8 +21,6 @@
 using namespace scrivet;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(scrivet::Symbol)
-
 namespace {
 
 constexpr Symbol firstSymbol = Symbol::checkmark;

@@ -12,12 +12,6 @@
 using namespace scrivet;
 using namespace scrivet::testing;
 
-Q_DECLARE_METATYPE(scrivet::Mode)
-Q_DECLARE_METATYPE(scrivet::WritingType)
-Q_DECLARE_METATYPE(scrivet::DiscoveryLayer)
-Q_DECLARE_METATYPE(scrivet::ProjectContext)
-Q_DECLARE_METATYPE(scrivet::DiscoveryHarvest)
-
 namespace {
 
 ProjectContext bare(Mode mode = Mode::narrative, WritingType type = WritingType::memoir)

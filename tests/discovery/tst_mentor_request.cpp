@@ -12,12 +12,6 @@ using namespace scrivet;
 using Request = DiscoveryConversationService::Request;
 using UserIntent = DiscoveryConversationService::UserIntent;
 
-Q_DECLARE_METATYPE(scrivet::WritingType)
-Q_DECLARE_METATYPE(scrivet::DiscoveryMentorPrompt)
-Q_DECLARE_METATYPE(scrivet::ProjectContext)
-Q_DECLARE_METATYPE(std::optional<scrivet::QualitySignal>)
-Q_DECLARE_METATYPE(std::optional<scrivet::DiscoveryStreaming::UserIntent>)
-
 namespace {
 
 const QString opening = QStringLiteral("You are the mentor in the Concept room of Scrivet, a writing workshop.");

@@ -12,10 +12,6 @@
 
 using namespace scrivet;
 
-Q_DECLARE_METATYPE(scrivet::OpenerInput)
-Q_DECLARE_METATYPE(std::set<scrivet::Modifier>)
-Q_DECLARE_METATYPE(scrivet::OpenerPartial::ClassificationLanded)
-
 namespace {
 
 using Partials = std::vector<OpenerPartial>;

@@ -11,9 +11,6 @@
 using namespace scrivet;
 using namespace scrivet::testing;
 
-Q_DECLARE_METATYPE(scrivet::WritingType)
-Q_DECLARE_METATYPE(scrivet::Mode)
-
 namespace {
 
 // The error a parseMode call throws, if any.
@@ -28,7 +25,7 @@ std::optional<DiscoveryPreludeError> parseError(const QString &reply)
 }
 
 template <typename T>
-DiscoveryPreludeError failureOf(QFuture<T> future)
+DiscoveryPreludeError preludeFailureOf(QFuture<T> future)
 {
     try {
         future.waitForFinished();
@@ -189,12 +186,12 @@ private slots:
 
         const QFuture<Mode> untagged = service.resolveMode(WritingType::memoir, QStringLiteral("A summer"));
         QVERIFY(awaitFuture(untagged));
-        QCOMPARE(failureOf(untagged),
+        QCOMPARE(preludeFailureOf(untagged),
                  DiscoveryPreludeError::parseFailed(QStringLiteral("missing <mode> tag in: narrative")));
 
         const QFuture<Mode> rejected = service.resolveMode(WritingType::memoir, QStringLiteral("A summer"));
         QVERIFY(awaitFuture(rejected));
-        const DiscoveryPreludeError error = failureOf(rejected);
+        const DiscoveryPreludeError error = preludeFailureOf(rejected);
         QCOMPARE(error.kind(), DiscoveryPreludeError::Kind::transport);
         QCOMPARE(error.transportError(), futureError(rejected));
     }

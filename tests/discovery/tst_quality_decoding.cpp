@@ -9,8 +9,6 @@
 using namespace scrivet;
 using namespace scrivet::testing;
 
-Q_DECLARE_METATYPE(scrivet::QualitySignal)
-
 namespace {
 
 // A reply that uses every key, each in its valid form.
@@ -46,7 +44,7 @@ QualitySignal replySignal()
     return signal;
 }
 
-std::optional<PerTurnQualityError> decodeError(const QString &text)
+std::optional<PerTurnQualityError> qualityDecodeError(const QString &text)
 {
     try {
         decodeQualitySignal(text);
@@ -57,7 +55,7 @@ std::optional<PerTurnQualityError> decodeError(const QString &text)
 }
 
 template <typename Edit>
-QualitySignal edited(Edit edit)
+QualitySignal editedSignal(Edit edit)
 {
     QualitySignal signal = replySignal();
     edit(signal);
@@ -107,30 +105,32 @@ private slots:
             << without(parsed(without(parsed(without(reply, QStringLiteral("insufficiencyReason"))),
                                       QStringLiteral("proposalResolution"))),
                        QStringLiteral("deepeningPrompt"))
-            << edited([](QualitySignal &s) {
+            << editedSignal([](QualitySignal &s) {
                    s.insufficiencyReason.reset();
                    s.proposalResolution.reset();
                    s.deepeningPrompt.reset();
                });
         QTest::newRow("optional keys null") << with(reply, QStringLiteral("proposalResolution"), QJsonValue::Null)
-                                            << edited([](QualitySignal &s) { s.proposalResolution.reset(); });
+                                            << editedSignal([](QualitySignal &s) { s.proposalResolution.reset(); });
         QTest::newRow("probe ignores its target")
             << with(reply, QStringLiteral("routing"),
                     QJsonObject{
                         {QStringLiteral("type"), QStringLiteral("probe")},
                         {QStringLiteral("beatID"), QStringLiteral("counterTension")},
                         {QStringLiteral("target"), QJsonObject{{QStringLiteral("evidence"), QStringLiteral("e")}}}})
-            << edited([](QualitySignal &s) { s.routing = {QualitySignal::Routing::Probe{BeatID::counterTension}}; });
+            << editedSignal(
+                   [](QualitySignal &s) { s.routing = {QualitySignal::Routing::Probe{BeatID::counterTension}}; });
         QTest::newRow("proceed") << with(reply, QStringLiteral("routing"),
                                          QJsonObject{{QStringLiteral("type"), QStringLiteral("proceed")},
                                                      {QStringLiteral("beatID"), QStringLiteral("nonsense")}})
-                                 << edited([](QualitySignal &s) { s.routing = {QualitySignal::Routing::Proceed{}}; });
+                                 << editedSignal(
+                                        [](QualitySignal &s) { s.routing = {QualitySignal::Routing::Proceed{}}; });
         QTest::newRow("unknown proposed mode and type become none")
             << with(reply, QStringLiteral("routing.target"),
                     QJsonObject{{QStringLiteral("proposedMode"), QStringLiteral("epic")},
                                 {QStringLiteral("proposedType"), QStringLiteral("Memoir")},
                                 {QStringLiteral("evidence"), QStringLiteral("e")}})
-            << edited([](QualitySignal &s) {
+            << editedSignal([](QualitySignal &s) {
                    s.routing = {QualitySignal::Routing::Reclassify{{{}, {}, {}, QStringLiteral("e")}}};
                });
         QTest::newRow("unknown beats dropped, repeats kept")
@@ -141,7 +141,7 @@ private slots:
                    QJsonObject{{QStringLiteral("satisfied"), true},
                                {QStringLiteral("distinctiveness"), 3},
                                {QStringLiteral("partial"), QJsonObject{}}})
-            << edited([](QualitySignal &s) {
+            << editedSignal([](QualitySignal &s) {
                    s.satisfiedBeats = {BeatID::anchor, BeatID::anchor};
                });
         QTest::newRow("distinctiveness not clamped, sub-axes not checked")
@@ -149,7 +149,7 @@ private slots:
                     QJsonObject{{QStringLiteral("satisfied"), true},
                                 {QStringLiteral("distinctiveness"), 1.5},
                                 {QStringLiteral("partial"), QJsonObject{{QStringLiteral("Smell"), false}}}})
-            << edited([](QualitySignal &s) {
+            << editedSignal([](QualitySignal &s) {
                    s.beatSatisfactionUpdates = {
                        {BeatID::texture, {BeatID::texture, true, 1.5, {{QStringLiteral("Smell"), false}}}}};
                });
@@ -159,49 +159,49 @@ private slots:
                                            {QStringLiteral("signal"), QStringLiteral("s")}},
                                QJsonObject{{QStringLiteral("axis"), QStringLiteral("objective")},
                                            {QStringLiteral("signal"), QStringLiteral("drift")}}})
-            << edited([](QualitySignal &s) {
+            << editedSignal([](QualitySignal &s) {
                    s.contradictions = {{Contradiction::Axis::objective, QStringLiteral("drift")}};
                });
         QTest::newRow("blank deepening prompt is none")
             << with(reply, QStringLiteral("deepeningPrompt"), QStringLiteral(" \n \t"))
-            << edited([](QualitySignal &s) { s.deepeningPrompt.reset(); });
+            << editedSignal([](QualitySignal &s) { s.deepeningPrompt.reset(); });
         QTest::newRow("deepening prompt trimmed")
             << with(reply, QStringLiteral("deepeningPrompt"), QStringLiteral("\n Go on? "))
-            << edited([](QualitySignal &s) { s.deepeningPrompt = QStringLiteral("Go on?"); });
+            << editedSignal([](QualitySignal &s) { s.deepeningPrompt = QStringLiteral("Go on?"); });
         QTest::newRow("whole-number confidence, unclamped")
             << with(reply, QStringLiteral("confidenceLevel"), 1)
-            << edited([](QualitySignal &s) { s.confidenceLevel = 1.0; });
+            << editedSignal([](QualitySignal &s) { s.confidenceLevel = 1.0; });
         QTest::newRow("empty reason kept, tags unchecked")
             << with(parsed(with(reply, QStringLiteral("insufficiencyReason"), QString())),
                     QStringLiteral("materialShape"), QJsonArray{QStringLiteral("My Own Tag")})
-            << edited([](QualitySignal &s) {
+            << editedSignal([](QualitySignal &s) {
                    s.insufficiencyReason = QString();
                    s.materialShape = {QStringLiteral("My Own Tag")};
                });
         QTest::newRow("confirm ignores newState")
             << with(reply, QStringLiteral("proposalResolution.type"), QStringLiteral("confirm"))
-            << edited(
+            << editedSignal(
                    [](QualitySignal &s) { s.proposalResolution = ProposalResolution{ProposalResolution::Confirm{}}; });
         QTest::newRow("reject") << with(reply, QStringLiteral("proposalResolution.type"), QStringLiteral("reject"))
-                                << edited([](QualitySignal &s) {
+                                << editedSignal([](QualitySignal &s) {
                                        s.proposalResolution = ProposalResolution{ProposalResolution::Reject{}};
                                    });
         QTest::newRow("amend keeps known modifiers only")
             << with(reply, QStringLiteral("proposalResolution.newState.modifiers"),
                     QJsonArray{QStringLiteral("voiceLoaded"), QStringLiteral("loud")})
-            << edited([](QualitySignal &s) {
+            << editedSignal([](QualitySignal &s) {
                    s.proposalResolution = ProposalResolution{ProposalResolution::Amend{
                        {Mode::analytical, {}, QStringLiteral("o"), std::set{Modifier::voiceLoaded}}}};
                });
         QTest::newRow("amend with no known modifier gives an empty set")
             << with(reply, QStringLiteral("proposalResolution.newState.modifiers"), QJsonArray{QStringLiteral("loud")})
-            << edited([](QualitySignal &s) {
+            << editedSignal([](QualitySignal &s) {
                    s.proposalResolution = ProposalResolution{
                        ProposalResolution::Amend{{Mode::analytical, {}, QStringLiteral("o"), std::set<Modifier>{}}}};
                });
         QTest::newRow("amend with modifiers null gives none")
             << with(reply, QStringLiteral("proposalResolution.newState.modifiers"), QJsonValue::Null)
-            << edited([](QualitySignal &s) {
+            << editedSignal([](QualitySignal &s) {
                    s.proposalResolution = ProposalResolution{
                        ProposalResolution::Amend{{Mode::analytical, {}, QStringLiteral("o"), std::nullopt}}};
                });
@@ -322,7 +322,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, message);
-        QCOMPARE(decodeError(text), PerTurnQualityError::parseFailed(message));
+        QCOMPARE(qualityDecodeError(text), PerTurnQualityError::parseFailed(message));
     }
 };
 

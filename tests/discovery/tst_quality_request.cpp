@@ -10,15 +10,9 @@
 using namespace scrivet;
 using namespace scrivet::testing;
 
-Q_DECLARE_METATYPE(scrivet::Mode)
-Q_DECLARE_METATYPE(scrivet::WritingType)
-Q_DECLARE_METATYPE(scrivet::DiscoveryLayer)
-Q_DECLARE_METATYPE(std::optional<scrivet::DiscoveryLayer>)
-Q_DECLARE_METATYPE(scrivet::ProjectContext)
-
 namespace {
 
-ProjectContext bare(Mode mode = Mode::narrative, WritingType type = WritingType::memoir)
+ProjectContext bareContext(Mode mode = Mode::narrative, WritingType type = WritingType::memoir)
 {
     ProjectContext context;
     context.type = type;
@@ -39,7 +33,7 @@ const std::vector<DiscoveryLayer> allLayers{DiscoveryLayer::narrative, Discovery
                                             DiscoveryLayer::coverLetter, DiscoveryLayer::letter, DiscoveryLayer::note};
 
 template <typename T>
-PerTurnQualityError failureOf(QFuture<T> future)
+PerTurnQualityError qualityFailureOf(QFuture<T> future)
 {
     try {
         future.waitForFinished();
@@ -175,9 +169,9 @@ private slots:
         QTest::addColumn<QString>("writerTurn");
         QTest::addColumn<qint64>("turnIndex");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("bare") << bare() << QStringLiteral("It was raining.") << qint64(0) << bareMessage;
+        QTest::newRow("bare") << bareContext() << QStringLiteral("It was raining.") << qint64(0) << bareMessage;
 
-        ProjectContext full = bare(Mode::transactional, WritingType::letter);
+        ProjectContext full = bareContext(Mode::transactional, WritingType::letter);
         full.modifiers = {Modifier::voiceLoaded, Modifier::performed};
         full.doorHypothesisFlag = true;
         full.lengthClass = LengthClass::short_;
@@ -258,7 +252,7 @@ private slots:
         QFETCH(Mode, mode);
         QFETCH(WritingType, type);
         QFETCH(DiscoveryLayer, layer);
-        const ProjectContext context = bare(mode, type);
+        const ProjectContext context = bareContext(mode, type);
         const AnthropicRequest request = PerTurnQualityService::buildRequest(context, QStringLiteral("Yes."), 2);
         QVERIFY(request.betas.isEmpty());
         QCOMPARE(request.timeout, std::nullopt);
@@ -272,7 +266,7 @@ private slots:
     // so.
     void longInterviewDropsOldestTurns()
     {
-        ProjectContext context = bare();
+        ProjectContext context = bareContext();
         for (int i = 0; i < 5; ++i)
             context.priorTurns.push_back({PriorTurn::Speaker::writer, QString(30'000, QChar(u'a' + i))});
         const QString writerTurn(20'000, u'z');
@@ -307,9 +301,9 @@ private slots:
         ApiClientHarness harness;
         PerTurnQualityService service(harness.client);
         const QFuture<QualitySignal> signal =
-            service.evaluateTurn(bare(mode, WritingType::poem), QStringLiteral("x"), 0);
+            service.evaluateTurn(bareContext(mode, WritingType::poem), QStringLiteral("x"), 0);
         QVERIFY(signal.isFinished());
-        QCOMPARE(failureOf(signal), PerTurnQualityError::unsupportedMode(mode));
+        QCOMPARE(qualityFailureOf(signal), PerTurnQualityError::unsupportedMode(mode));
         QCOMPARE(harness.server.requests().size(), 0);
     }
 
@@ -320,7 +314,7 @@ private slots:
         harness.server.enqueue(
             ScriptedReply::body(200, replyWithBlocks({signalJSON.left(half), signalJSON.mid(half)})));
         PerTurnQualityService service(harness.client);
-        const ProjectContext context = bare();
+        const ProjectContext context = bareContext();
         const QFuture<QualitySignal> signal = service.evaluateTurn(context, QStringLiteral("It was raining."), 0);
         QVERIFY(awaitFuture(signal));
         QCOMPARE(signal.result().routing, QualitySignal::Routing{QualitySignal::Routing::Probe{BeatID::texture}});
@@ -337,14 +331,14 @@ private slots:
             ScriptedReply::error(400, QStringLiteral("invalid_request_error"), QStringLiteral("bad")));
         PerTurnQualityService service(harness.client);
 
-        const QFuture<QualitySignal> undecodable = service.evaluateTurn(bare(), QStringLiteral("x"), 0);
+        const QFuture<QualitySignal> undecodable = service.evaluateTurn(bareContext(), QStringLiteral("x"), 0);
         QVERIFY(awaitFuture(undecodable));
-        QCOMPARE(failureOf(undecodable),
+        QCOMPARE(qualityFailureOf(undecodable),
                  PerTurnQualityError::parseFailed(QStringLiteral("json decode: \"satisfiedBeats\" is missing")));
 
-        const QFuture<QualitySignal> rejected = service.evaluateTurn(bare(), QStringLiteral("x"), 0);
+        const QFuture<QualitySignal> rejected = service.evaluateTurn(bareContext(), QStringLiteral("x"), 0);
         QVERIFY(awaitFuture(rejected));
-        const PerTurnQualityError error = failureOf(rejected);
+        const PerTurnQualityError error = qualityFailureOf(rejected);
         QCOMPARE(error.kind(), PerTurnQualityError::Kind::transport);
         QCOMPARE(error.transportError(), futureError(rejected));
     }

@@ -8,21 +8,18 @@
 
 using namespace scrivet;
 
-Q_DECLARE_METATYPE(scrivet::DiscoveryTurn)
-Q_DECLARE_METATYPE(std::optional<scrivet::InterviewSufficiency>)
-
 namespace {
 
-using Partials = std::vector<DiscoveryPartial>;
+using TurnPartials = std::vector<DiscoveryPartial>;
 
 // The parse as a rescan of the whole text after every delta, written
 // directly from the reply protocol with plain searches: what the incremental
 // parser must match event for event.
-class RescanningParser {
+class TurnRescanningParser {
 public:
-    Partials feed(const QStringList &deltas)
+    TurnPartials feed(const QStringList &deltas)
     {
-        Partials out;
+        TurnPartials out;
         for (const QString &delta : deltas) {
             buffer += delta;
             out.push_back({DiscoveryPartial::TextDelta{delta}});
@@ -47,7 +44,7 @@ private:
         return buffer.mid(start + open.size(), closing - start - open.size()).trimmed();
     }
 
-    void scan(Partials &out)
+    void scan(TurnPartials &out)
     {
         if (!followUpDone) {
             if (const auto value = element(QStringLiteral("<follow_up>"), QStringLiteral("</follow_up>"))) {
@@ -103,7 +100,7 @@ private:
     bool objectiveDone = false;
 };
 
-DiscoveryTurn completedTurn(const Partials &partials)
+DiscoveryTurn completedTurn(const TurnPartials &partials)
 {
     return std::get<DiscoveryPartial::Completed>(partials.back().value).turn;
 }
@@ -242,8 +239,8 @@ private slots:
         QFETCH(QString, reply);
         QFETCH(DiscoveryTurn, expected);
         for (const QStringList &deltas : everySplit(reply)) {
-            const Partials partials = runParser(DiscoveryTurnParser(), deltaEvents(deltas));
-            const Partials reference = RescanningParser().feed(deltas);
+            const TurnPartials partials = runParser(DiscoveryTurnParser(), deltaEvents(deltas));
+            const TurnPartials reference = TurnRescanningParser().feed(deltas);
             if (partials != reference)
                 QFAIL(qPrintable(QStringLiteral("differs when cut into %1 deltas, first %2")
                                      .arg(QString::number(deltas.size()), deltas.first())));
@@ -253,10 +250,11 @@ private slots:
 
     void tagSplitOverThreeDeltas()
     {
-        const Partials partials = runParser(DiscoveryTurnParser(),
-                                            deltaEvents({QStringLiteral("<follow_up>What did yo"),
-                                                         QStringLiteral("u hear?</fol"), QStringLiteral("low_up>")}));
-        const Partials expected{
+        const TurnPartials partials =
+            runParser(DiscoveryTurnParser(),
+                      deltaEvents({QStringLiteral("<follow_up>What did yo"), QStringLiteral("u hear?</fol"),
+                                   QStringLiteral("low_up>")}));
+        const TurnPartials expected{
             {DiscoveryPartial::TextDelta{QStringLiteral("<follow_up>What did yo")}},
             {DiscoveryPartial::TextDelta{QStringLiteral("u hear?</fol")}},
             {DiscoveryPartial::TextDelta{QStringLiteral("low_up>")}},
@@ -274,7 +272,7 @@ private slots:
     // their order in the text.
     void oneDeltaReportsInScanOrder()
     {
-        const Partials partials =
+        const TurnPartials partials =
             runParser(DiscoveryTurnParser(),
                       deltaEvents({QStringLiteral(
                           "<proposed_objective>Aim</proposed_objective><current_beat>tone</current_beat>"
@@ -295,7 +293,7 @@ private slots:
         QCOMPARE(parser.take(AnthropicStreamEvent::messageDelta(QStringLiteral("end_turn"), 12)).size(),
                  std::size_t(0));
         parser.take(AnthropicStreamEvent::textDelta(QStringLiteral("<follow_up>Hi?</follow_up>")));
-        const Partials atStop = parser.take(AnthropicStreamEvent::messageStop());
+        const TurnPartials atStop = parser.take(AnthropicStreamEvent::messageStop());
         QVERIFY(parser.isFinished());
         QCOMPARE(atStop.size(), std::size_t(1));
         QCOMPARE(completedTurn(atStop).followUp, QStringLiteral("Hi?"));
@@ -324,7 +322,7 @@ private slots:
         feed.yield(AnthropicStreamEvent::textDelta(QStringLiteral("<follow_up>Hi?</follow_up>")));
         feed.fail(LLMError::overloaded(QStringLiteral("busy")));
         QVERIFY(finished.wait());
-        const Partials partials = stream->takePartials();
+        const TurnPartials partials = stream->takePartials();
         QCOMPARE(partials.size(), std::size_t(2));
         QCOMPARE(partials[1], (DiscoveryPartial{DiscoveryPartial::FollowUp{QStringLiteral("Hi?")}}));
         QCOMPARE(stream->error(), std::optional(LLMError::overloaded(QStringLiteral("busy"))));
@@ -338,7 +336,7 @@ private slots:
         feed.yield(AnthropicStreamEvent::textDelta(QStringLiteral("<current_beat>tone</current_beat>")));
         feed.finish();
         QVERIFY(finished.wait());
-        const Partials partials = stream->takePartials();
+        const TurnPartials partials = stream->takePartials();
         QCOMPARE(partials.size(), std::size_t(3));
         QCOMPARE(completedTurn(partials).currentBeat, std::optional(BeatID::tone));
         QCOMPARE(stream->error(), std::nullopt);
@@ -357,7 +355,7 @@ private slots:
         feed.yield(AnthropicStreamEvent::textDelta(QStringLiteral("<follow_up>late?</follow_up>")));
         QVERIFY(finished.wait());
         QTRY_VERIFY(terminated);
-        const Partials partials = stream->takePartials();
+        const TurnPartials partials = stream->takePartials();
         QCOMPARE(partials.size(), std::size_t(1));
         QCOMPARE(completedTurn(partials), DiscoveryTurn::empty());
     }

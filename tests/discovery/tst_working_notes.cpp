@@ -10,13 +10,10 @@
 using namespace scrivet;
 using namespace scrivet::testing;
 
-using Request = WorkingNotesService::Request;
+using NotesRequest = WorkingNotesService::Request;
 using Turn = WorkingNotesService::Request::Turn;
 using Extracted = WorkingNotesService::Extracted;
 using Notes = std::vector<Extracted>;
-
-Q_DECLARE_METATYPE(scrivet::WorkingNotesService::Request)
-Q_DECLARE_METATYPE(std::vector<scrivet::WorkingNotesService::Extracted>)
 
 namespace {
 
@@ -44,15 +41,15 @@ class TestWorkingNotes : public QObject {
 private slots:
     void userMessage_data()
     {
-        QTest::addColumn<Request>("request");
+        QTest::addColumn<NotesRequest>("request");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << Request{}
+        QTest::newRow("empty") << NotesRequest{}
                                << QStringLiteral("Open dimensions (extract toward these first): \n\n"
                                                  "Elevated fragments: (none flagged)\n\nConversation so far:");
         QTest::newRow("open dimensions, elevated fragments and turns")
-            << Request{turns,
-                       {CoverageDimension::tension, CoverageDimension::voice},
-                       {QStringLiteral("burnt sugar"), QStringLiteral("never measured")}}
+            << NotesRequest{turns,
+                            {CoverageDimension::tension, CoverageDimension::voice},
+                            {QStringLiteral("burnt sugar"), QStringLiteral("never measured")}}
             << QStringLiteral(
                    "Open dimensions (extract toward these first): tension, voice\n\n"
                    "Elevated fragments \u2014 the mentor flagged each of these as central to the piece; every one MUST "
@@ -66,14 +63,14 @@ private slots:
 
     void userMessage()
     {
-        QFETCH(Request, request);
+        QFETCH(NotesRequest, request);
         QFETCH(QString, expected);
         QCOMPARE(WorkingNotesService::userMessage(request), expected);
     }
 
     void fullBody()
     {
-        const Request request{turns, {CoverageDimension::context}, {}};
+        const NotesRequest request{turns, {CoverageDimension::context}, {}};
         QCOMPARE(
             bodyOf(WorkingNotesService::buildRequest(request)),
             wholeRequestBody(1200, WorkingNotesService::extractorPrompt(), WorkingNotesService::userMessage(request)));
@@ -212,7 +209,7 @@ private slots:
     // and the log says how many; the lists above the conversation stay whole.
     void longConversationDropsOldestTurns()
     {
-        Request request{{}, {CoverageDimension::voice}, {QStringLiteral("elevated")}};
+        NotesRequest request{{}, {CoverageDimension::voice}, {QStringLiteral("elevated")}};
         for (int i = 0; i < 4; ++i)
             request.turns.push_back({newUuid(), InterviewSpeaker::writer, QString(40'000, QChar(u'a' + i))});
         QString message;
@@ -228,7 +225,10 @@ private slots:
         QVERIFY(message.contains(QString(40'000, u'c')) && message.contains(QString(40'000, u'd')));
         QVERIFY(message.contains(QStringLiteral("- elevated")));
         QVERIFY(message.size() <= 120'000);
-        QCOMPARE(discoveryLogOf([&] { WorkingNotesService::buildRequest(Request{turns, {}, {}}); }), QStringList{});
+        QCOMPARE(discoveryLogOf([&] {
+                     WorkingNotesService::buildRequest(NotesRequest{turns, {}, {}});
+                 }),
+                 QStringList{});
     }
 
     void extractsAgainstTheServer()
@@ -240,7 +240,7 @@ private slots:
                                             "burnt sugar</fragment>")
                                  .arg(uuidText(writerID))})));
         WorkingNotesService service(harness.client);
-        const Request request{turns, {CoverageDimension::voice}, {}};
+        const NotesRequest request{turns, {CoverageDimension::voice}, {}};
         const QFuture<Notes> notes = service.extractNotes(request);
         QVERIFY(awaitFuture(notes));
         QCOMPARE(notes.result(), (Notes{note(QStringLiteral("burnt sugar"), CoverageDimension::voice, writerID, 0.9)}));
@@ -255,7 +255,7 @@ private slots:
         harness.server.enqueue(
             ScriptedReply::error(400, QStringLiteral("invalid_request_error"), QStringLiteral("too long")));
         WorkingNotesService service(harness.client);
-        const QFuture<Notes> notes = service.extractNotes(Request{turns, {}, {}});
+        const QFuture<Notes> notes = service.extractNotes(NotesRequest{turns, {}, {}});
         QVERIFY(awaitFuture(notes));
         const std::optional<LLMError> error = futureError(notes);
         QVERIFY(error);

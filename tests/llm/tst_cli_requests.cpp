@@ -6,13 +6,6 @@
 
 using namespace scrivet;
 
-Q_DECLARE_METATYPE(scrivet::AnthropicRequest)
-Q_DECLARE_METATYPE(scrivet::AnthropicResponse)
-Q_DECLARE_METATYPE(scrivet::LLMError)
-Q_DECLARE_METATYPE(std::optional<scrivet::LLMError>)
-Q_DECLARE_METATYPE(std::vector<scrivet::AnthropicStreamEvent>)
-Q_DECLARE_METATYPE(std::vector<scrivet::AnthropicMessage>)
-
 namespace {
 
 const QString model = QStringLiteral("claude-opus-4-7");

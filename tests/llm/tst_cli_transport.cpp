@@ -17,23 +17,20 @@
 
 using namespace scrivet;
 
-Q_DECLARE_METATYPE(scrivet::LLMError)
-Q_DECLARE_METATYPE(std::optional<scrivet::LLMError>)
-
 namespace {
 
-const QString model = QStringLiteral("claude-opus-4-7");
+const QString transportModel = QStringLiteral("claude-opus-4-7");
 
-AnthropicRequest request(const QString &system = QStringLiteral("Be brief."),
-                         const QString &text = QStringLiteral("Hello"))
+AnthropicRequest transportRequest(const QString &system = QStringLiteral("Be brief."),
+                                  const QString &text = QStringLiteral("Hello"))
 {
-    return AnthropicRequest(model, 256, std::vector{AnthropicContentBlock::textBlock(system)},
+    return AnthropicRequest(transportModel, 256, std::vector{AnthropicContentBlock::textBlock(system)},
                             {AnthropicMessage::userText(text)});
 }
 
 AnthropicRequest limited(double seconds)
 {
-    AnthropicRequest limitedRequest = request();
+    AnthropicRequest limitedRequest = transportRequest();
     limitedRequest.timeout = seconds;
     return limitedRequest;
 }
@@ -138,12 +135,12 @@ private slots:
         ClaudeCLITransport transport(fake.setup());
         const QString system = QStringLiteral("Line one.\n\nSays \"$HOME\" and `date`; * ' \\ ünïcode");
         const QString text = QStringLiteral("Write about the café — naïvely.\n");
-        const AnthropicResponse response = awaitResponse(transport.sendMessage(request(system, text)));
+        const AnthropicResponse response = awaitResponse(transport.sendMessage(transportRequest(system, text)));
         QCOMPARE(response.content.at(0).text, QStringLiteral("Hi"));
 
         const QList<FakeClaude::Run> runs = fake.runs();
         QCOMPARE(runs.size(), 1);
-        QCOMPARE(runs[0].arguments, detail::claudeCLI::arguments(request(system, text), false));
+        QCOMPARE(runs[0].arguments, detail::claudeCLI::arguments(transportRequest(system, text), false));
         QCOMPARE(runs[0].arguments.at(4), QString());
         QCOMPARE(runs[0].arguments.last(), system);
         QCOMPARE(runs[0].input, text.toUtf8());
@@ -180,7 +177,7 @@ private slots:
         setup.environment.insert(QStringLiteral("PATH"), QStringLiteral("/planted/bin"));
         setup.environment.insert(QStringLiteral("HOME"), QStringLiteral("/somewhere/else"));
         ClaudeCLITransport transport(setup);
-        awaitResponse(transport.sendMessage(request()));
+        awaitResponse(transport.sendMessage(transportRequest()));
 
         const QMap<QString, QString> environment = fake.runs().at(0).environment;
         QCOMPARE(environment.contains(name), reachesTheTool);
@@ -195,9 +192,9 @@ private slots:
         FakeClaude fake;
         fake.printError("a warning the tool printed\n").print(resultJson("Hello, writer.")).exitWith(0);
         ClaudeCLITransport transport(fake.setup());
-        const AnthropicResponse response = awaitResponse(transport.sendMessage(request()));
+        const AnthropicResponse response = awaitResponse(transport.sendMessage(transportRequest()));
         QCOMPARE(response.id, QStringLiteral("session-1"));
-        QCOMPARE(response.model, model);
+        QCOMPARE(response.model, transportModel);
         QCOMPARE(response.content, std::vector{AnthropicContentBlock::textBlock(QStringLiteral("Hello, writer."))});
         QCOMPARE(response.stopReason, QStringLiteral("end_turn"));
         QCOMPARE(response.usage, (AnthropicResponse::Usage{10, 2, std::nullopt, std::nullopt}));
@@ -233,7 +230,7 @@ private slots:
         FakeClaude fake;
         fake.print(output).printError(standardError).exitWith(exitStatus);
         ClaudeCLITransport transport(fake.setup());
-        QCOMPARE(awaitFailure(transport.sendMessage(request())), expected);
+        QCOMPARE(awaitFailure(transport.sendMessage(transportRequest())), expected);
     }
 
     void outputBeforeAFailingExitIsStillRead()
@@ -241,7 +238,7 @@ private slots:
         FakeClaude fake;
         fake.print(resultJson("kept")).exitWith(2);
         ClaudeCLITransport transport(fake.setup());
-        QCOMPARE(awaitResponse(transport.sendMessage(request())).content.at(0).text, QStringLiteral("kept"));
+        QCOMPARE(awaitResponse(transport.sendMessage(transportRequest())).content.at(0).text, QStringLiteral("kept"));
     }
 
     void aToolKilledByAnotherHandIsAFailureNotACancellation()
@@ -249,7 +246,7 @@ private slots:
         FakeClaude fake;
         fake.print("{\"partial\":").printError("out of memory\n").killItself(SIGKILL);
         ClaudeCLITransport transport(fake.setup());
-        QCOMPARE(awaitFailure(transport.sendMessage(request())),
+        QCOMPARE(awaitFailure(transport.sendMessage(transportRequest())),
                  LLMError::server(SIGKILL, QStringLiteral("Claude CLI: out of memory")));
     }
 
@@ -258,9 +255,9 @@ private slots:
         FakeClaude fake(false);
         ClaudeCLITransport transport(fake.setup());
         // A kind of its own, never a network error a retry could mend.
-        QCOMPARE(awaitFailure(transport.sendMessage(request())), LLMError::toolMissing());
+        QCOMPARE(awaitFailure(transport.sendMessage(transportRequest())), LLMError::toolMissing());
 
-        std::unique_ptr<LLMStream> stream = streamOf(transport, request());
+        std::unique_ptr<LLMStream> stream = streamOf(transport, transportRequest());
         QVERIFY(drainStream(*stream).empty());
         QCOMPARE(stream->error(), LLMError::toolMissing());
     }
@@ -277,13 +274,13 @@ private slots:
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ClaudeCLITransport transport(fake.setup());
 
-        const std::optional<LLMError> error = awaitFailure(transport.sendMessage(request()));
+        const std::optional<LLMError> error = awaitFailure(transport.sendMessage(transportRequest()));
         QVERIFY(error);
         QCOMPARE(error->kind(), LLMError::Kind::network);
         QVERIFY2(error->message().startsWith(QStringLiteral("Couldn't launch the Claude CLI: ")),
                  qPrintable(error->message()));
 
-        std::unique_ptr<LLMStream> stream = streamOf(transport, request());
+        std::unique_ptr<LLMStream> stream = streamOf(transport, transportRequest());
         QVERIFY(drainStream(*stream).empty());
         QVERIFY(stream->error()->message().startsWith(QStringLiteral("Couldn't launch the Claude CLI: ")));
     }
@@ -314,7 +311,7 @@ private slots:
         FakeClaude fake;
         fake.hang();
         ClaudeCLITransport transport(fake.setup());
-        QFuture<AnthropicResponse> reply = transport.sendMessage(request());
+        QFuture<AnthropicResponse> reply = transport.sendMessage(transportRequest());
         QTRY_VERIFY(firstRunPid(fake) > 0);
         reply.cancel();
         QTRY_VERIFY(processGone(firstRunPid(fake)));
@@ -328,7 +325,7 @@ private slots:
         fake.hang();
         ClaudeCLITransport transport(fake.setup());
         QFuture<QByteArray> output =
-            transport.run(detail::claudeCLI::arguments(request(), false), QStringLiteral("x"), 600);
+            transport.run(detail::claudeCLI::arguments(transportRequest(), false), QStringLiteral("x"), 600);
         QTRY_VERIFY(firstRunPid(fake) > 0);
         output.cancel();
         QTRY_VERIFY(processGone(firstRunPid(fake)));
@@ -342,7 +339,7 @@ private slots:
         QFuture<AnthropicResponse> reply;
         {
             ClaudeCLITransport transport(fake.setup());
-            reply = transport.sendMessage(request());
+            reply = transport.sendMessage(transportRequest());
             QTRY_VERIFY(firstRunPid(fake) > 0);
         }
         QTRY_VERIFY(processGone(firstRunPid(fake)));
@@ -358,7 +355,7 @@ private slots:
         fake.startChild().hang();
         {
             ClaudeCLITransport transport(fake.setup());
-            QFuture<AnthropicResponse> reply = transport.sendMessage(request());
+            QFuture<AnthropicResponse> reply = transport.sendMessage(transportRequest());
             QTRY_VERIFY(!fake.runs().isEmpty() && fake.runs().first().childPid > 0);
         }
         QTRY_VERIFY(processGone(firstRunPid(fake)));
@@ -370,7 +367,7 @@ private slots:
         FakeClaude fake;
         fake.startChild().print(resultJson("done")).hang();
         ClaudeCLITransport transport(fake.setup());
-        QCOMPARE(awaitResponse(transport.sendMessage(request())).content.at(0).text, QStringLiteral("done"));
+        QCOMPARE(awaitResponse(transport.sendMessage(transportRequest())).content.at(0).text, QStringLiteral("done"));
         QTRY_VERIFY(processGone(firstRunPid(fake)));
         QTRY_VERIFY(processGone(fake.runs().first().childPid));
     }
@@ -380,7 +377,7 @@ private slots:
         FakeClaude fake;
         fake.print(textLine("text") + resultJson("text") + '\n').hang();
         ClaudeCLITransport transport(fake.setup());
-        std::unique_ptr<LLMStream> stream = streamOf(transport, request());
+        std::unique_ptr<LLMStream> stream = streamOf(transport, transportRequest());
         const std::vector<AnthropicStreamEvent> events = drainStream(*stream);
         QCOMPARE(stream->error(), std::nullopt);
         QCOMPARE(streamedText(events), QStringLiteral("text"));
@@ -394,7 +391,7 @@ private slots:
         fake.leaveInputUnread().print(resultJson("answered unread"));
         ClaudeCLITransport transport(fake.setup());
         // Far more than a pipe holds, so the write meets a closed pipe.
-        const AnthropicRequest large = request(QStringLiteral("Be brief."), QString(4 * 1024 * 1024, u'x'));
+        const AnthropicRequest large = transportRequest(QStringLiteral("Be brief."), QString(4 * 1024 * 1024, u'x'));
         const std::optional<LLMError> error = awaitFailure(transport.sendMessage(large));
         QCOMPARE(error, std::nullopt);
     }
@@ -416,7 +413,7 @@ private slots:
         FakeClaude fake;
         fake.print(resultJson("ok"));
         ClaudeCLITransport transport(fake.setup());
-        const std::optional<LLMError> error = awaitFailure(transport.sendMessage(request(system)));
+        const std::optional<LLMError> error = awaitFailure(transport.sendMessage(transportRequest(system)));
         if (launches) {
             QCOMPARE(error, std::nullopt);
             QCOMPARE(fake.runs().at(0).arguments.last(), system);
@@ -433,7 +430,7 @@ private slots:
     {
         FakeClaude fake;
         ClaudeCLITransport transport(fake.setup());
-        AnthropicRequest withSchema = request();
+        AnthropicRequest withSchema = transportRequest();
         withSchema.outputConfig = AnthropicRequest::OutputConfig{
             std::nullopt,
             AnthropicRequest::OutputConfig::Format{QStringLiteral("json_schema"),
@@ -491,7 +488,7 @@ private slots:
         }
 
         ClaudeCLITransport transport(fake.setup());
-        const std::optional<LLMError> error = awaitFailure(transport.sendMessage(request()));
+        const std::optional<LLMError> error = awaitFailure(transport.sendMessage(transportRequest()));
         if (!usable) {
             QVERIFY(error);
             QCOMPARE(error->kind(), LLMError::Kind::network);
@@ -522,7 +519,7 @@ private slots:
                    "\"usage\":{\"output_tokens\":57}}}\n")
             .print(resultJson("Hello, writer.") + '\n');
         ClaudeCLITransport transport(fake.setup());
-        AnthropicRequest streamed = request();
+        AnthropicRequest streamed = transportRequest();
         streamed.stream = true;
         std::unique_ptr<LLMStream> stream = streamOf(transport, streamed);
         const std::vector<AnthropicStreamEvent> events = drainStream(*stream);
@@ -572,7 +569,7 @@ private slots:
         FakeClaude fake;
         fake.print(output).printError(standardError).exitWith(exitStatus);
         ClaudeCLITransport transport(fake.setup());
-        std::unique_ptr<LLMStream> stream = streamOf(transport, request());
+        std::unique_ptr<LLMStream> stream = streamOf(transport, transportRequest());
         const std::vector<AnthropicStreamEvent> events = drainStream(*stream);
         QVERIFY(stream->isFinished());
         QCOMPARE(stream->error(), expected);
@@ -587,7 +584,7 @@ private slots:
         FakeClaude fake;
         fake.print("\x01\x7f\xfe\x80 not a line of the stream\n{\"type\":\"system\"}\n\x02\x03").exitWith(0);
         ClaudeCLITransport transport(fake.setup());
-        std::unique_ptr<LLMStream> stream = streamOf(transport, request());
+        std::unique_ptr<LLMStream> stream = streamOf(transport, transportRequest());
         QVERIFY(drainStream(*stream).empty());
         QVERIFY(stream->error());
         QCOMPARE(stream->error()->kind(), LLMError::Kind::decodingFailed);
@@ -623,7 +620,7 @@ private slots:
         FakeClaude fake;
         fake.print(textLine("first")).hang();
         ClaudeCLITransport transport(fake.setup());
-        std::unique_ptr<LLMStream> stream = streamOf(transport, request());
+        std::unique_ptr<LLMStream> stream = streamOf(transport, transportRequest());
         QSignalSpy events(stream.get(), &LLMStream::eventsAvailable);
         QVERIFY(events.wait());
         stream.reset();
@@ -638,15 +635,15 @@ private slots:
         harness.preferences.remove(QString::fromLatin1(llmTransportPreferenceKey));
         harness.client.setCommandLineRoute(std::make_unique<ClaudeCLITransport>(fake.setup()));
 
-        QCOMPARE(awaitResponse(harness.client.sendMessage(request())).content.at(0).text,
+        QCOMPARE(awaitResponse(harness.client.sendMessage(transportRequest())).content.at(0).text,
                  QStringLiteral("through the tool"));
-        std::unique_ptr<LLMStream> stream = harness.client.streamMessage(request());
+        std::unique_ptr<LLMStream> stream = harness.client.streamMessage(transportRequest());
         QCOMPARE(drainStream(*stream),
                  std::vector{
                      AnthropicStreamEvent::messageStop(AnthropicResponse::Usage{10, 2, std::nullopt, std::nullopt})});
         QCOMPARE(stream->error(), std::nullopt);
         QCOMPARE(fake.runs().size(), 2);
-        QCOMPARE(fake.runs().at(1).arguments, detail::claudeCLI::arguments(request(), true));
+        QCOMPARE(fake.runs().at(1).arguments, detail::claudeCLI::arguments(transportRequest(), true));
         QVERIFY(harness.server.requests().isEmpty());
     }
 

@@ -9,16 +9,13 @@
 
 using namespace scrivet;
 
-Q_DECLARE_METATYPE(scrivet::ScriptedReply)
-Q_DECLARE_METATYPE(scrivet::LLMError)
-
 namespace {
 
-const QString model = QStringLiteral("claude-opus-4-7");
+const QString clientModel = QStringLiteral("claude-opus-4-7");
 
 AnthropicRequest helloRequest()
 {
-    return AnthropicRequest(model, 256,
+    return AnthropicRequest(clientModel, 256,
                             std::vector{AnthropicContentBlock::textBlock(
                                 QStringLiteral("Be brief."),
                                 AnthropicContentBlock::CacheControl{QStringLiteral("ephemeral"), std::nullopt})},
@@ -58,7 +55,7 @@ public:
         ++*calls;
         if (received)
             received->push_back(request);
-        return QtFuture::makeReadyFuture(AnthropicResponse{"cli", "message", "assistant", model, {}, {}, {}, {}});
+        return QtFuture::makeReadyFuture(AnthropicResponse{"cli", "message", "assistant", clientModel, {}, {}, {}, {}});
     }
     void streamMessage(const AnthropicRequest &request, LLMStreamFeed feed) override
     {
@@ -518,7 +515,7 @@ private slots:
         QSignalSpy overrideChanges(&harness.client, &LLMClient::apiKeyOverrideChanged);
 
         harness.server.enqueue(reply);
-        QFuture<void> validation = harness.client.validateAPIKey(QStringLiteral("sk-candidate"), model);
+        QFuture<void> validation = harness.client.validateAPIKey(QStringLiteral("sk-candidate"), clientModel);
         QVERIFY(awaitFuture(validation));
         QCOMPARE(futureError(validation), error);
         QCOMPARE(commandLineCalls, 0);
@@ -529,7 +526,7 @@ private slots:
         const RecordedRequest &sent = harness.server.requests().first();
         QCOMPARE(sent.header("x-api-key"), QByteArray("sk-candidate"));
         const AnthropicRequest probe = AnthropicRequest::fromJson(QJsonValue(sent.jsonBody()));
-        QCOMPARE(probe.model(), model);
+        QCOMPARE(probe.model(), clientModel);
         QCOMPARE(probe.maxTokens(), 16);
         QCOMPARE(probe.system()->at(0).text, QStringLiteral("You respond with exactly the word OK."));
         QCOMPARE(probe.system()->at(0).cacheControl->type, QStringLiteral("ephemeral"));
@@ -541,7 +538,7 @@ private slots:
     void validationWithAnEmptyKeySendsNothing()
     {
         ApiClientHarness harness;
-        QFuture<void> validation = harness.client.validateAPIKey(QString(), model);
+        QFuture<void> validation = harness.client.validateAPIKey(QString(), clientModel);
         QVERIFY(awaitFuture(validation));
         QCOMPARE(futureError(validation), std::optional(LLMError::missingAPIKey()));
         QVERIFY(harness.server.requests().isEmpty());
@@ -636,7 +633,7 @@ private slots:
             {AnthropicMessage::Role::assistant, {AnthropicContentBlock::textBlock(QStringLiteral("Which field?"))}},
             AnthropicMessage::userText(QStringLiteral("Go on.")),
         };
-        AnthropicRequest request(model, 256, std::nullopt, conversation);
+        AnthropicRequest request(clientModel, 256, std::nullopt, conversation);
         request.timeout = 30;
         if (streamed) {
             harness.server.enqueue(ScriptedReply::eventStream({StreamEvents::textStream({"answered"})}));

@@ -6,8 +6,6 @@
 
 using namespace scrivet;
 
-Q_DECLARE_METATYPE(scrivet::LLMError)
-
 class TestLLMErrors : public QObject {
     Q_OBJECT
 

@@ -39,7 +39,7 @@ QByteArray runWith(const FakeClaude &fake, const QByteArray &input,
     return process->readAllStandardOutput();
 }
 
-QByteArray resultJson(const QByteArray &text)
+QByteArray fakeResultJson(const QByteArray &text)
 {
     return "{\"type\":\"result\",\"subtype\":\"success\",\"is_error\":false,\"result\":\"" + text +
         "\",\"session_id\":\"session-1\",\"usage\":{\"input_tokens\":10,\"output_tokens\":2}}";
@@ -126,10 +126,10 @@ private slots:
     void successiveTransportCallsAnswerDifferently()
     {
         FakeClaude fake;
-        fake.print(resultJson("stray"));
-        fake.whenInputContains("quality signal", FakeClaude::always).print(resultJson("signal"));
-        fake.whenInputContains("first turn").print(resultJson("opener"));
-        fake.whenInputContains("second turn").print(resultJson("follow-up"));
+        fake.print(fakeResultJson("stray"));
+        fake.whenInputContains("quality signal", FakeClaude::always).print(fakeResultJson("signal"));
+        fake.whenInputContains("first turn").print(fakeResultJson("opener"));
+        fake.whenInputContains("second turn").print(fakeResultJson("follow-up"));
         ClaudeCLITransport transport(fake.setup());
         QCOMPARE(answer(transport, u"Mentor."_s, u"The second turn."_s), u"follow-up"_s);
         QCOMPARE(answer(transport, u"Give the quality signal."_s, u"Draft."_s), u"signal"_s);

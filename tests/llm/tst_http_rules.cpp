@@ -8,12 +8,9 @@
 
 using namespace scrivet;
 
-Q_DECLARE_METATYPE(scrivet::LLMError)
-Q_DECLARE_METATYPE(std::optional<scrivet::AnthropicStreamEvent>)
-
 namespace {
 
-AnthropicRequest request()
+AnthropicRequest plainRequest()
 {
     return AnthropicRequest(QStringLiteral("claude-opus-4-7"), 16, std::nullopt,
                             {AnthropicMessage::userText(QStringLiteral("Hi"))});
@@ -154,7 +151,7 @@ private slots:
         QFETCH(QByteArray, beta);
         QFETCH(double, timeoutSeconds);
 
-        AnthropicRequest message = request();
+        AnthropicRequest message = plainRequest();
         message.betas = betas;
         message.timeout = timeout;
         const MessagesHttpRequest http = LLMClient::makeURLRequest(baseURL, message, QStringLiteral("sk-ant-1"));
@@ -169,7 +166,7 @@ private slots:
 
     void requestsThatCannotBeBuilt()
     {
-        AnthropicRequest broken = request();
+        AnthropicRequest broken = plainRequest();
         broken.outputConfig = AnthropicRequest::OutputConfig{
             std::nullopt, {{QStringLiteral("json_schema"), JSONValue::number(INFINITY)}}};
         try {
@@ -181,7 +178,7 @@ private slots:
         }
         // A key that could end the header line never goes out.
         QVERIFY_THROWS_EXCEPTION(LLMError,
-                                 LLMClient::makeURLRequest(QUrl("https://api.example.test"), request(),
+                                 LLMClient::makeURLRequest(QUrl("https://api.example.test"), plainRequest(),
                                                            QStringLiteral("sk-ant-1\r\nx-evil: 1")));
     }
 

@@ -6,8 +6,6 @@ using namespace scrivet;
 using Event = SSEParser::Event;
 using Events = QList<Event>;
 
-Q_DECLARE_METATYPE(Events)
-
 namespace {
 
 std::optional<QString> none()

@@ -10,8 +10,6 @@
 
 using namespace scrivet;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace {
 
 QByteArray responseBody(const QJsonArray &content)

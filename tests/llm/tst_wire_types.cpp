@@ -10,8 +10,6 @@
 
 using namespace scrivet;
 
-Q_DECLARE_METATYPE(scrivet::JSONValue)
-
 namespace {
 
 AnthropicRequest minimalRequest()

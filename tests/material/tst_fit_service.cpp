@@ -18,11 +18,6 @@ using Prompts = std::vector<PromptInput>;
 using Notes = std::vector<NoteInput>;
 using Fits = std::vector<PromptFit>;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(Prompts)
-Q_DECLARE_METATYPE(Notes)
-Q_DECLARE_METATYPE(Fits)
-
 namespace {
 
 const QUuid p1 = QUuid::createUuid();

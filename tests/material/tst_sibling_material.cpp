@@ -66,8 +66,6 @@ const QString reservedRule = QStringLiteral(
 
 } // namespace
 
-Q_DECLARE_METATYPE(Setup)
-
 class TestSiblingMaterial : public QObject {
     Q_OBJECT
 

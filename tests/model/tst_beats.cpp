@@ -26,8 +26,6 @@ BeatMap mapOf(std::initializer_list<double> distinctiveness)
 
 } // namespace
 
-Q_DECLARE_METATYPE(scrivet::BeatMap)
-
 class TestBeats : public QObject {
     Q_OBJECT
 

@@ -7,8 +7,6 @@ using namespace scrivet;
 using namespace scrivet::test;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(scrivet::BriefRole)
-
 namespace {
 
 BriefChecklist checklistWithLimit(qint64 limit)

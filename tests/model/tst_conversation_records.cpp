@@ -9,9 +9,6 @@ using namespace scrivet;
 using namespace scrivet::test;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::optional<scrivet::InterviewSufficiency>)
-Q_DECLARE_METATYPE(scrivet::AssemblyBlockKind)
-
 class TestConversationRecords : public QObject {
     Q_OBJECT
 

@@ -10,8 +10,6 @@
 using namespace scrivet;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::optional<scrivet::ParsedReadiness>)
-
 namespace {
 
 std::optional<ParsedReadiness> verdict(CritiqueReadiness readiness, std::optional<QString> note = std::nullopt)

@@ -6,8 +6,6 @@ using namespace scrivet;
 using namespace Qt::StringLiterals;
 using Pages = std::optional<std::vector<qint64>>;
 
-Q_DECLARE_METATYPE(Pages)
-
 class TestPageSelection : public QObject {
     Q_OBJECT
 

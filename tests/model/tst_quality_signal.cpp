@@ -15,7 +15,7 @@ QByteArray signalWith(const QByteArray &members)
     return "{" + members + "," + minimalTail + "}";
 }
 
-std::optional<QualitySignal> decode(const QByteArray &text)
+std::optional<QualitySignal> decodeSignal(const QByteArray &text)
 {
     return json::tryDecode<QualitySignal>(text, QualitySignal::fromJson);
 }
@@ -96,7 +96,7 @@ private Q_SLOTS:
             ProposalResolution::Amend{{Mode::analytical, WritingType::proposal, "x",
                                        std::set<Modifier>{Modifier::performed, Modifier::artistic}}}};
         signal.deepeningPrompt = QStringLiteral("What did the room smell like?");
-        QCOMPARE(decode(writeJson(signal.toJson())), std::optional(signal));
+        QCOMPARE(decodeSignal(writeJson(signal.toJson())), std::optional(signal));
     }
 
     void optionalKeysLeftOutAndReadAsNone()
@@ -107,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(!bytes.contains("proposalResolution"));
         QVERIFY(!bytes.contains("insufficiencyReason"));
         QVERIFY(!bytes.contains("deepeningPrompt"));
-        const auto back = decode(bytes);
+        const auto back = decodeSignal(bytes);
         QVERIFY(back);
         QVERIFY(!back->proposalResolution && !back->insufficiencyReason && !back->deepeningPrompt);
     }
@@ -142,7 +142,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         QFETCH(bool, decodes);
-        QCOMPARE(decode(text).has_value(), decodes);
+        QCOMPARE(decodeSignal(text).has_value(), decodes);
     }
 };
 

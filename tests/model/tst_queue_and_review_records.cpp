@@ -9,9 +9,6 @@ using namespace scrivet;
 using namespace scrivet::test;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(scrivet::DiscussionQueueItem::SourceKind)
-Q_DECLARE_METATYPE(scrivet::ReviewChangeKind)
-
 namespace {
 
 CritiqueFinding *newFinding(RecordStore &store, const QString &recommendation, const QString &category = u"audience"_s)

@@ -59,9 +59,6 @@ const QString faculty = QStringLiteral("The faculty member who grades this assig
 
 } // namespace
 
-Q_DECLARE_METATYPE(scrivet::Recipient)
-Q_DECLARE_METATYPE(scrivet::BriefChecklist)
-
 class TestRecipient : public QObject {
     Q_OBJECT
 

@@ -5,8 +5,6 @@
 using namespace scrivet;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::optional<scrivet::RevisionScope>)
-
 class TestRevisionScope : public QObject {
     Q_OBJECT
 

@@ -5,8 +5,6 @@
 
 using namespace scrivet;
 
-Q_DECLARE_METATYPE(scrivet::VoiceVerdict)
-
 namespace {
 
 QList<VoiceAxis> axes()

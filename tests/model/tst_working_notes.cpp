@@ -6,8 +6,6 @@ using namespace scrivet;
 using namespace scrivet::test;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(scrivet::WorkingNote::Kind)
-
 namespace {
 
 PromptFit fit(double score, const QString &rationale)

@@ -5,7 +5,6 @@
 using namespace scrivet;
 using Run = InlineMarkdown::Run;
 using Runs = std::vector<Run>;
-Q_DECLARE_METATYPE(Runs)
 
 namespace {
 

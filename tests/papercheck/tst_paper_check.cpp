@@ -10,9 +10,6 @@ using namespace scrivet::PaperCheck;
 using Budget = BriefChecklist::SectionBudget;
 using Status = BudgetStatus::Status;
 
-Q_DECLARE_METATYPE(Budget)
-Q_DECLARE_METATYPE(Status)
-
 namespace {
 
 QString words(int count, const QString &word = QStringLiteral("word"))

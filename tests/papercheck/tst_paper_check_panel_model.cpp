@@ -12,25 +12,15 @@
 
 using namespace scrivet;
 using Part = PaperCheckPanelModel::Part;
-using Status = PaperCheck::BudgetStatus::Status;
+using PanelStatus = PaperCheck::BudgetStatus::Status;
 using Verdict = RequirementsAudit::Status;
 using LinkStatus = RequirementsAudit::LinkStatus;
 using ClosingKind = PaperCheckPanelModel::ClosingLine::Kind;
 
-Q_DECLARE_METATYPE(RequirementsAudit)
-Q_DECLARE_METATYPE(std::optional<RequirementsAudit>)
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<ClosingKind>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(std::optional<Verdict>)
-Q_DECLARE_METATYPE(std::optional<LinkStatus>)
-Q_DECLARE_METATYPE(AuditRowText::MarkGlyph)
-Q_DECLARE_METATYPE(std::vector<double>)
-
 namespace {
 
-PaperCheck::BudgetStatus status(Status s, qint64 words, std::optional<qint64> lower, std::optional<qint64> upper,
-                                qint64 delta = 0, bool nearEdge = false)
+PaperCheck::BudgetStatus budgetStatus(PanelStatus s, qint64 words, std::optional<qint64> lower,
+                                      std::optional<qint64> upper, qint64 delta = 0, bool nearEdge = false)
 {
     PaperCheck::BudgetStatus st;
     st.status = s;
@@ -90,7 +80,7 @@ private slots:
     void summaries()
     {
         PaperCheck::Result check;
-        check.budgets = {status(Status::notFound, 0, {}, {}), status(Status::within, 10, 1, 20)};
+        check.budgets = {budgetStatus(PanelStatus::notFound, 0, {}, {}), budgetStatus(PanelStatus::within, 10, 1, 20)};
         check.submissionIssues.resize(3);
         check.noteFlags.resize(2);
         check.support = {{QStringLiteral("Opening"), 0, {}, {}}};
@@ -105,8 +95,8 @@ private slots:
         QCOMPARE(model.summary(Part::submission), QStringLiteral("3 to look at"));
         QCOMPARE(model.summary(Part::notes), QStringLiteral("2 to look at"));
         QCOMPARE(model.summary(Part::support), std::nullopt);
-        check.budgets.push_back(status(Status::under, 1, 10, 20, -9));
-        check.budgets.push_back(status(Status::over, 30, 10, 20, 10));
+        check.budgets.push_back(budgetStatus(PanelStatus::under, 1, 10, 20, -9));
+        check.budgets.push_back(budgetStatus(PanelStatus::over, 30, 10, 20, 10));
         check.support.front().unsupported = {{1, 90, {}}, {2, 95, {}}};
         model.setCheck(check);
         QCOMPARE(model.summary(Part::budgets), QStringLiteral("2 outside"));
@@ -411,20 +401,25 @@ private slots:
 
     void budgetLabelsAndTones()
     {
-        QCOMPARE(PaperCheckRowText::budgetLabel(status(Status::within, 0, {}, {})), QStringLiteral("within"));
-        QCOMPARE(PaperCheckRowText::budgetLabel(status(Status::within, 0, {}, {}, 0, true)),
+        QCOMPARE(PaperCheckRowText::budgetLabel(budgetStatus(PanelStatus::within, 0, {}, {})),
+                 QStringLiteral("within"));
+        QCOMPARE(PaperCheckRowText::budgetLabel(budgetStatus(PanelStatus::within, 0, {}, {}, 0, true)),
                  QStringLiteral("at the line"));
-        QCOMPARE(PaperCheckRowText::budgetLabel(status(Status::under, 0, {}, {}, -120)), QStringLiteral("120 under"));
-        QCOMPARE(PaperCheckRowText::budgetLabel(status(Status::over, 0, {}, {}, 1040)), QStringLiteral("1,040 over"));
-        QCOMPARE(PaperCheckRowText::budgetLabel(status(Status::notFound, 0, {}, {})), QStringLiteral("not found"));
-        QCOMPARE(PaperCheckRowText::budgetTone(status(Status::under, 0, {}, {})), QColor(54, 78, 87));
-        QCOMPARE(PaperCheckRowText::budgetTone(status(Status::within, 0, {}, {}, 0, true)), QColor(217, 164, 116));
-        QCOMPARE(PaperCheckRowText::budgetTone(status(Status::notFound, 0, {}, {})), QColor(138, 148, 148));
+        QCOMPARE(PaperCheckRowText::budgetLabel(budgetStatus(PanelStatus::under, 0, {}, {}, -120)),
+                 QStringLiteral("120 under"));
+        QCOMPARE(PaperCheckRowText::budgetLabel(budgetStatus(PanelStatus::over, 0, {}, {}, 1040)),
+                 QStringLiteral("1,040 over"));
+        QCOMPARE(PaperCheckRowText::budgetLabel(budgetStatus(PanelStatus::notFound, 0, {}, {})),
+                 QStringLiteral("not found"));
+        QCOMPARE(PaperCheckRowText::budgetTone(budgetStatus(PanelStatus::under, 0, {}, {})), QColor(54, 78, 87));
+        QCOMPARE(PaperCheckRowText::budgetTone(budgetStatus(PanelStatus::within, 0, {}, {}, 0, true)),
+                 QColor(217, 164, 116));
+        QCOMPARE(PaperCheckRowText::budgetTone(budgetStatus(PanelStatus::notFound, 0, {}, {})), QColor(138, 148, 148));
     }
 
     void budgetDetail()
     {
-        auto st = status(Status::within, 420, 360, 660);
+        auto st = budgetStatus(PanelStatus::within, 420, 360, 660);
         st.budget.title = QStringLiteral("Methods");
         st.budget.minWords = 400;
         st.budget.maxWords = 600;
@@ -437,13 +432,13 @@ private slots:
 
     void budgetBars()
     {
-        const auto noUpper = PaperCheckRowText::budgetBar(status(Status::within, 0, 100, {}), 230, 8);
+        const auto noUpper = PaperCheckRowText::budgetBar(budgetStatus(PanelStatus::within, 0, 100, {}), 230, 8);
         QVERIFY(!noUpper.marker);
         QCOMPARE(noUpper.fill.width(), 2.0);
         QCOMPARE(noUpper.fill.height(), 4.0);
         QCOMPARE(noUpper.band.left(), 100 / 115.0 * 230);
         QVERIFY(qAbs(noUpper.band.right() - 230) < 2.1);
-        const auto bounded = PaperCheckRowText::budgetBar(status(Status::over, 200, 100, 150), 230, 8);
+        const auto bounded = PaperCheckRowText::budgetBar(budgetStatus(PanelStatus::over, 200, 100, 150), 230, 8);
         QCOMPARE(*bounded.marker, 150 / 230.0 * 230);
         QCOMPARE(bounded.fill.width(), 200 / 230.0 * 230);
     }

@@ -12,11 +12,6 @@ using namespace scrivet::test;
 using Stage = VoiceLabPresentation::NextStep::Stage;
 using Action = VoiceLabPresentation::NextStep::Action;
 
-Q_DECLARE_METATYPE(Stage)
-Q_DECLARE_METATYPE(QList<Action>)
-Q_DECLARE_METATYPE(Action)
-Q_DECLARE_METATYPE(std::optional<VoiceLabDestination>)
-
 class TestDeskVoiceCard : public QObject {
     Q_OBJECT
 

@@ -45,8 +45,6 @@ QStringList titles(const QList<store::Record *> &records)
 
 } // namespace
 
-Q_DECLARE_METATYPE(scrivet::store::FetchRequest)
-
 class FetchPlanTest : public QObject {
     Q_OBJECT
 

@@ -1,7 +1,9 @@
 #pragma once
 
-// Types that several test programs pass through QTest data tables, declared
-// once here so no two tests declare the same one.
+// Types that several tests pass through QTest data tables, declared once
+// here, before every test file (TestUnit.h). Test files declare none of
+// their own: Qt registers a type on its first use, and the files of a folder
+// compile together, where a declaration after another file's use fails.
 
 #include "model/project/Mode.h"
 #include "model/voice/VoiceAxis.h"

@@ -12,14 +12,14 @@
 
 using namespace scrivet;
 using namespace scrivet::test;
-using Kind = VoiceEvidenceItem::Kind;
+using EvidenceKind = VoiceEvidenceItem::Kind;
 using Source = VoiceEvidenceItem::Source;
 
 namespace {
 
-VoiceEvidenceItem reading(double position, const QString &sentence = QStringLiteral("A line."), Kind kind = Kind::write,
-                          VoiceAxis axis = VoiceAxis::plainOrnate, std::optional<Mode> mode = std::nullopt,
-                          Source source = Source::draft)
+VoiceEvidenceItem reading(double position, const QString &sentence = QStringLiteral("A line."),
+                          EvidenceKind kind = EvidenceKind::write, VoiceAxis axis = VoiceAxis::plainOrnate,
+                          std::optional<Mode> mode = std::nullopt, Source source = Source::draft)
 {
     VoiceEvidenceItem item;
     item.kind = kind;
@@ -166,13 +166,14 @@ private slots:
         QTest::addColumn<std::vector<VoiceEvidenceItem>>("readings");
         QTest::addColumn<bool>("inYourWriting");
         QTest::newRow("none") << std::vector<VoiceEvidenceItem>{} << false;
-        QTest::newRow("only reach") << std::vector{reading(10, QStringLiteral("A."), Kind::reach),
-                                                   reading(90, QStringLiteral("B."), Kind::reach)}
+        QTest::newRow("only reach") << std::vector{reading(10, QStringLiteral("A."), EvidenceKind::reach),
+                                                   reading(90, QStringLiteral("B."), EvidenceKind::reach)}
                                     << false;
         QTest::newRow("no sentences") << std::vector{reading(10, QString()), reading(90, QString())} << false;
-        QTest::newRow("other axis") << std::vector{reading(10, QStringLiteral("A."), Kind::write, VoiceAxis::coolWarm),
-                                                   reading(90, QStringLiteral("B."), Kind::write, VoiceAxis::coolWarm)}
-                                    << false;
+        QTest::newRow("other axis")
+            << std::vector{reading(10, QStringLiteral("A."), EvidenceKind::write, VoiceAxis::coolWarm),
+                           reading(90, QStringLiteral("B."), EvidenceKind::write, VoiceAxis::coolWarm)}
+            << false;
         QTest::newRow("one reading") << std::vector{reading(10)} << false;
         QTest::newRow("40 and 49.9") << std::vector{reading(49.9), reading(40)} << false;
         QTest::newRow("40 and 50") << std::vector{reading(50), reading(40)} << true;
@@ -199,11 +200,11 @@ private slots:
     void theReadingCardsQuoteTheExtremes()
     {
         m_open = true;
-        auto view = guide({reading(62.5, QStringLiteral("The light went everywhere at once."), Kind::write,
+        auto view = guide({reading(62.5, QStringLiteral("The light went everywhere at once."), EvidenceKind::write,
                                    VoiceAxis::plainOrnate, Mode::narrative, Source::upload),
                            reading(45, QStringLiteral("In between.")),
-                           reading(40, QStringLiteral("He sat."), Kind::write, VoiceAxis::plainOrnate, std::nullopt,
-                                   Source::ownSentence)});
+                           reading(40, QStringLiteral("He sat."), EvidenceKind::write, VoiceAxis::plainOrnate,
+                                   std::nullopt, Source::ownSentence)});
         fit(view.get());
         QCOMPARE(texts(view.get(), QStringLiteral("quote")),
                  (QStringList{QStringLiteral("\u201CHe sat.\u201D"),

@@ -36,19 +36,19 @@
 
 using namespace scrivet;
 using namespace scrivet::test;
-using Kind = VoiceEvidenceItem::Kind;
+using EvidenceKind = VoiceEvidenceItem::Kind;
 
 namespace {
 
 const QSize windowSize(1440, 900);
 
-VoiceEvidenceItem item(VoiceAxis axis, Kind kind, double position, const QString &source,
+VoiceEvidenceItem item(VoiceAxis axis, EvidenceKind kind, double position, const QString &source,
                        std::optional<Mode> mode = std::nullopt, const QString &sentence = QStringLiteral("A line."))
 {
     VoiceEvidenceItem i;
     i.axis = axis;
     i.kind = kind;
-    i.source = kind == Kind::write ? VoiceEvidenceItem::Source::upload : VoiceEvidenceItem::Source::ownSentence;
+    i.source = kind == EvidenceKind::write ? VoiceEvidenceItem::Source::upload : VoiceEvidenceItem::Source::ownSentence;
     i.position = position;
     i.mode = mode;
     i.recordedAt = WorkspaceFixture::at(1);
@@ -135,22 +135,22 @@ class TestVoicePortraitScreens : public QObject {
         using M = Mode;
         voice().replaceVoiceEvidence(
             {},
-            {item(VoiceAxis::plainOrnate, Kind::write, 22, QStringLiteral("s1"), std::nullopt,
+            {item(VoiceAxis::plainOrnate, EvidenceKind::write, 22, QStringLiteral("s1"), std::nullopt,
                   QStringLiteral("Nobody spoke.")),
-             item(VoiceAxis::plainOrnate, Kind::write, 28, QStringLiteral("s2")),
-             item(VoiceAxis::plainOrnate, Kind::reach, 74, QStringLiteral("p1")),
-             item(VoiceAxis::plainOrnate, Kind::reach, 80, QStringLiteral("p2")),
-             item(VoiceAxis::clippedRolling, Kind::write, 30, QStringLiteral("s1")),
-             item(VoiceAxis::clippedRolling, Kind::reach, 33, QStringLiteral("p3")),
-             item(VoiceAxis::concreteAbstract, Kind::write, 40, QStringLiteral("s1")),
-             item(VoiceAxis::compressedUnfolded, Kind::write, 55, QStringLiteral("s2")),
-             item(VoiceAxis::hedgedCommitted, Kind::write, 30, QStringLiteral("s1"), M::analytical),
-             item(VoiceAxis::hedgedCommitted, Kind::write, 35, QStringLiteral("s2"), M::analytical),
-             item(VoiceAxis::hedgedCommitted, Kind::write, 62, QStringLiteral("s3"), M::narrative),
-             item(VoiceAxis::hedgedCommitted, Kind::reach, 82, QStringLiteral("p4")),
-             item(VoiceAxis::hedgedCommitted, Kind::reach, 86, QStringLiteral("p5")),
-             item(VoiceAxis::coolWarm, Kind::write, 60, QStringLiteral("s3"), M::narrative),
-             item(VoiceAxis::formalConversational, Kind::write, 45, QStringLiteral("s1"), M::analytical)});
+             item(VoiceAxis::plainOrnate, EvidenceKind::write, 28, QStringLiteral("s2")),
+             item(VoiceAxis::plainOrnate, EvidenceKind::reach, 74, QStringLiteral("p1")),
+             item(VoiceAxis::plainOrnate, EvidenceKind::reach, 80, QStringLiteral("p2")),
+             item(VoiceAxis::clippedRolling, EvidenceKind::write, 30, QStringLiteral("s1")),
+             item(VoiceAxis::clippedRolling, EvidenceKind::reach, 33, QStringLiteral("p3")),
+             item(VoiceAxis::concreteAbstract, EvidenceKind::write, 40, QStringLiteral("s1")),
+             item(VoiceAxis::compressedUnfolded, EvidenceKind::write, 55, QStringLiteral("s2")),
+             item(VoiceAxis::hedgedCommitted, EvidenceKind::write, 30, QStringLiteral("s1"), M::analytical),
+             item(VoiceAxis::hedgedCommitted, EvidenceKind::write, 35, QStringLiteral("s2"), M::analytical),
+             item(VoiceAxis::hedgedCommitted, EvidenceKind::write, 62, QStringLiteral("s3"), M::narrative),
+             item(VoiceAxis::hedgedCommitted, EvidenceKind::reach, 82, QStringLiteral("p4")),
+             item(VoiceAxis::hedgedCommitted, EvidenceKind::reach, 86, QStringLiteral("p5")),
+             item(VoiceAxis::coolWarm, EvidenceKind::write, 60, QStringLiteral("s3"), M::narrative),
+             item(VoiceAxis::formalConversational, EvidenceKind::write, 45, QStringLiteral("s1"), M::analytical)});
     }
 
     void keepReading(const VoicePortraitReading &reading)
@@ -339,8 +339,8 @@ private slots:
     void hoverHelpIsPlainText()
     {
         voice().replaceVoiceEvidence({},
-                                     {item(VoiceAxis::plainOrnate, Kind::write, 50, QStringLiteral("s1"), std::nullopt,
-                                           QStringLiteral("<b>Bold</b> & <i>sly</i>"))});
+                                     {item(VoiceAxis::plainOrnate, EvidenceKind::write, 50, QStringLiteral("s1"),
+                                           std::nullopt, QStringLiteral("<b>Bold</b> & <i>sly</i>"))});
         VoiceLabPortraitView *view = openPortrait();
         auto *row = view->findChild<QWidget *>(QStringLiteral("axisRow-plainOrnate"))->findChild<VoiceAxisRow *>();
         QVERIFY(row);

@@ -28,11 +28,9 @@ using Kind = VoiceLabScreen::Kind;
 using Step = VoiceSittingStep;
 using Answer = VoiceDecisions::SittingProgress::PairAnswer;
 
-Q_DECLARE_METATYPE(VoiceSittingStep)
-
 namespace {
 
-const QSize windowSize(1440, 900);
+const QSize sittingWindowSize(1440, 900);
 
 template <typename T = QWidget>
 T *find(QWidget *root, const QString &name)
@@ -103,7 +101,7 @@ class TestVoiceSittingScreens : public QObject {
         ScreenRegistry registry;
         registerVoiceLabScreens(registry);
         m_window = std::make_unique<QWidget>();
-        m_window->resize(windowSize);
+        m_window->resize(sittingWindowSize);
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         ScreenWidget *widget = registry.makeScreen(ContentScreen::voiceLab, m_fixture->screenContext());
@@ -266,7 +264,7 @@ private slots:
         QCOMPARE(find<QAbstractButton>(step, QStringLiteral("nextPair"))->text(), QStringLiteral("Next pair →"));
         QVERIFY(!find<QWidget>(step, QStringLiteral("passPair"))->isVisibleTo(step));
         QCOMPARE(shown<QLabel>(step, QStringLiteral("soFarWording"))->text(), QStringLiteral("leans ornate"));
-        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-sitting-pair-remark")));
+        QVERIFY(windowScreenshot(m_window.get(), sittingWindowSize, QStringLiteral("voicelab-sitting-pair-remark")));
 
         // The second pair starts right-first; "Neither" moves on with its remark.
         click(step, QStringLiteral("nextPair"));
@@ -285,7 +283,7 @@ private slots:
         QTest::keyClicks(draft, QStringLiteral("   "));
         QVERIFY(!find<QWidget>(step, QStringLiteral("useMine"))->isEnabled());
         QTest::keyClicks(draft, QStringLiteral("The rain kept us in, and we let it. "));
-        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-sitting-pair-composing")));
+        QVERIFY(windowScreenshot(m_window.get(), sittingWindowSize, QStringLiteral("voicelab-sitting-pair-composing")));
         click(step, QStringLiteral("useMine"));
         QCOMPARE(progress().pairAnswers.at(pairs[2].id).sentence,
                  QStringLiteral("The rain kept us in, and we let it."));
@@ -402,7 +400,8 @@ private slots:
         QCOMPARE(find<QAbstractButton>(step, QStringLiteral("paragraphsPass"))->text(),
                  QStringLiteral("That's enough"));
         QTRY_COMPARE(reader->calls.count(), 1);
-        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-sitting-paragraph-reading")));
+        QVERIFY(
+            windowScreenshot(m_window.get(), sittingWindowSize, QStringLiteral("voicelab-sitting-paragraph-reading")));
 
         // Meanwhile another source can be chosen; its margin is its own.
         click(step, QStringLiteral("tryNextParagraph"));
@@ -411,7 +410,8 @@ private slots:
         click(step, QStringLiteral("chip_weekend"));
         reader->read(0, 30);
         QTRY_COMPARE(shownText(step, QStringLiteral("paragraphNote")), QStringLiteral("Plain."));
-        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-sitting-paragraph-notes")));
+        QVERIFY(
+            windowScreenshot(m_window.get(), sittingWindowSize, QStringLiteral("voicelab-sitting-paragraph-notes")));
         click(step, QStringLiteral("onToSmallPage"));
         QCOMPARE(sitting()->model().step(), Step::smallPage);
     }
@@ -438,7 +438,8 @@ private slots:
         QCOMPARE(ceiling->text(), QStringLiteral("Past the ceiling — keep going if it's flowing."));
         // Five dots: the fifth below the four, so the column grew.
         QCOMPARE(dots->height(), 8 + 5 * 10 + 4 * 8);
-        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-sitting-page-past-ceiling")));
+        QVERIFY(
+            windowScreenshot(m_window.get(), sittingWindowSize, QStringLiteral("voicelab-sitting-page-past-ceiling")));
 
         click(step, QStringLiteral("keepPage"));
         QCOMPARE(progress().smallPage, std::optional(fivePast));
@@ -478,7 +479,7 @@ private slots:
         QCOMPARE(notes,
                  QStringList({noteOf(QStringLiteral("throat-clearing")), noteOf(QStringLiteral("meeting-speak")),
                               noteOf(QStringLiteral("raised-voice"))}));
-        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-sitting-refusals")));
+        QVERIFY(windowScreenshot(m_window.get(), sittingWindowSize, QStringLiteral("voicelab-sitting-refusals")));
 
         // Pressing a checked row unchecks it; the unknown stored id survives.
         QTest::mouseClick(raised, Qt::LeftButton);

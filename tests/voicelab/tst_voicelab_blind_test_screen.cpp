@@ -28,11 +28,11 @@ using State = VoiceLabBlindTestModel::State;
 
 namespace {
 
-const QSize windowSize(1440, 900);
+const QSize blindWindowSize(1440, 900);
 
 // An imitator whose calls the test answers or fails when it likes: a slow
 // one until it does.
-class HeldImitator final : public VoiceImitating {
+class HandAnsweredImitator final : public VoiceImitating {
 public:
     QFuture<QString> imitateParagraph(const VoiceSittingContent::ParagraphSource &, const QString &, qint64) override
     {
@@ -74,7 +74,7 @@ const QString scrivets = QStringLiteral(
     "losing count, starting over. The shop stayed shut until the bell. We ate on the steps while the tide came in.");
 
 template <typename T>
-T *find(QWidget *root, const QString &name)
+T *findBlind(QWidget *root, const QString &name)
 {
     T *found = root->findChild<T *>(name);
     if (!found)
@@ -82,7 +82,7 @@ T *find(QWidget *root, const QString &name)
     return found;
 }
 
-bool shown(QWidget *root, const QString &name)
+bool blindShown(QWidget *root, const QString &name)
 {
     QWidget *widget = root->findChild<QWidget *>(name);
     return widget && widget->isVisibleTo(root);
@@ -95,7 +95,7 @@ class TestVoiceLabBlindTestScreen : public QObject {
 
     std::unique_ptr<ScreenFixture> m_fixture;
     std::unique_ptr<QWidget> m_window;
-    std::shared_ptr<HeldImitator> m_imitator;
+    std::shared_ptr<HandAnsweredImitator> m_imitator;
     WorkspaceVoice &voice() { return m_fixture->workspace().voice(); }
 
     void prepare(bool portrait = true)
@@ -116,7 +116,7 @@ class TestVoiceLabBlindTestScreen : public QObject {
         ScreenRegistry registry;
         registerVoiceLabScreens(registry);
         m_window = std::make_unique<QWidget>();
-        m_window->resize(windowSize);
+        m_window->resize(blindWindowSize);
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         ScreenWidget *screen = registry.makeScreen(ContentScreen::voiceLab, m_fixture->screenContext());
@@ -138,7 +138,7 @@ class TestVoiceLabBlindTestScreen : public QObject {
 
     static void click(QWidget *root, const QString &name)
     {
-        auto *button = find<QAbstractButton>(root, name);
+        auto *button = findBlind<QAbstractButton>(root, name);
         QVERIFY(button);
         QVERIFY2(button->isVisibleTo(root), qPrintable(name));
         QVERIFY2(button->isEnabled(), qPrintable(name));
@@ -150,7 +150,8 @@ class TestVoiceLabBlindTestScreen : public QObject {
     {
         QStringList labels;
         for (const QString &card : {QStringLiteral("blindTestCardA"), QStringLiteral("blindTestCardB")})
-            labels.append(find<QWidget>(root, card)->findChild<QLabel *>(QStringLiteral("blindTestCardLabel"))->text());
+            labels.append(
+                findBlind<QWidget>(root, card)->findChild<QLabel *>(QStringLiteral("blindTestCardLabel"))->text());
         return labels;
     }
 
@@ -160,7 +161,7 @@ private slots:
     {
         m_fixture = std::make_unique<ScreenFixture>();
         m_fixture->clock().set(WorkspaceFixture::at(2));
-        m_imitator = std::make_shared<HeldImitator>();
+        m_imitator = std::make_shared<HandAnsweredImitator>();
     }
     void cleanup()
     {
@@ -176,10 +177,10 @@ private slots:
         VoiceLabView *view = open();
         QWidget *screen = view->screenWidget();
         QVERIFY(m_imitator->calls.empty());
-        QCOMPARE(find<VoiceLabText>(screen, QStringLiteral("blindTestHeading"))->text(),
+        QCOMPARE(findBlind<VoiceLabText>(screen, QStringLiteral("blindTestHeading"))->text(),
                  QStringLiteral("Spot the Scrivet"));
-        QVERIFY(!find<QAbstractButton>(screen, QStringLiteral("blindTestPlay"))->isEnabled());
-        QCOMPARE(find<VoiceLabText>(screen, QStringLiteral("blindTestTally"))->text(),
+        QVERIFY(!findBlind<QAbstractButton>(screen, QStringLiteral("blindTestPlay"))->isEnabled());
+        QCOMPARE(findBlind<VoiceLabText>(screen, QStringLiteral("blindTestTally"))->text(),
                  QStringLiteral("No rounds yet."));
         QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("blindTestToldHeading")));
     }
@@ -203,15 +204,15 @@ private slots:
         // Appearing started a round; while the imitator is slow the waiting card shows.
         QCOMPARE(m_imitator->calls.size(), size_t(1));
         QCOMPARE(model.state(), State::waiting);
-        QVERIFY(shown(screen, QStringLiteral("blindTestWaiting")));
-        QCOMPARE(find<VoiceLabText>(screen, QStringLiteral("blindTestHeading"))->text(),
+        QVERIFY(blindShown(screen, QStringLiteral("blindTestWaiting")));
+        QCOMPARE(findBlind<VoiceLabText>(screen, QStringLiteral("blindTestHeading"))->text(),
                  QStringLiteral("Which one is yours?"));
         if (card == 1)
-            QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-blind-test-waiting")));
+            QVERIFY(windowScreenshot(m_window.get(), blindWindowSize, QStringLiteral("voicelab-blind-test-waiting")));
         // The plain paragraph unfolds while waiting.
         click(screen, QStringLiteral("blindTestShowSource"));
-        QVERIFY(shown(screen, QStringLiteral("blindTestSource")));
-        QVERIFY(shown(screen, QStringLiteral("blindTestWaiting")));
+        QVERIFY(blindShown(screen, QStringLiteral("blindTestSource")));
+        QVERIFY(blindShown(screen, QStringLiteral("blindTestWaiting")));
 
         // Sides as this test wants them: a round started from the screen tosses its own coin.
         if (model.round()->writersOnLeft != writersOnLeft) {
@@ -224,13 +225,14 @@ private slots:
         QCOMPARE(cardLabels(screen), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
         QCOMPARE(screen->findChildren<QWidget *>(QStringLiteral("blindTestPick")).size(), 2);
         const bool own = (card == 0) == writersOnLeft;
-        QCOMPARE(find<QWidget>(screen, card == 0 ? QStringLiteral("blindTestCardA") : QStringLiteral("blindTestCardB"))
-                     ->findChild<QTextEdit *>(QStringLiteral("blindTestCardText"))
-                     ->toPlainText(),
-                 own ? writers : scrivets);
+        QCOMPARE(
+            findBlind<QWidget>(screen, card == 0 ? QStringLiteral("blindTestCardA") : QStringLiteral("blindTestCardB"))
+                ->findChild<QTextEdit *>(QStringLiteral("blindTestCardText"))
+                ->toPlainText(),
+            own ? writers : scrivets);
 
         auto *cardWidget =
-            find<QWidget>(screen, card == 0 ? QStringLiteral("blindTestCardA") : QStringLiteral("blindTestCardB"));
+            findBlind<QWidget>(screen, card == 0 ? QStringLiteral("blindTestCardA") : QStringLiteral("blindTestCardB"));
         QTest::mouseClick(cardWidget->findChild<QAbstractButton *>(QStringLiteral("blindTestPick")), Qt::LeftButton);
         QCoreApplication::processEvents();
         QCOMPARE(model.state(), State::picked);
@@ -241,16 +243,17 @@ private slots:
         QCOMPARE(labels.count(QStringLiteral("Scrivet, from your brief")), 1);
         QCOMPARE(labels.at(writersOnLeft ? 0 : 1), QStringLiteral("Yours"));
         QCOMPARE(screen->findChildren<QWidget *>(QStringLiteral("blindTestYouPicked")).size(), 1);
-        QVERIFY(find<QWidget>(screen, card == 0 ? QStringLiteral("blindTestCardA") : QStringLiteral("blindTestCardB"))
-                    ->findChild<QWidget *>(QStringLiteral("blindTestYouPicked")));
-        QCOMPARE(find<VoiceLabText>(screen, QStringLiteral("blindTestHeading"))->text(),
+        QVERIFY(
+            findBlind<QWidget>(screen, card == 0 ? QStringLiteral("blindTestCardA") : QStringLiteral("blindTestCardB"))
+                ->findChild<QWidget *>(QStringLiteral("blindTestYouPicked")));
+        QCOMPARE(findBlind<VoiceLabText>(screen, QStringLiteral("blindTestHeading"))->text(),
                  own ? QStringLiteral("You found yourself.") : QStringLiteral("That one was Scrivet."));
-        QCOMPARE(find<VoiceLabText>(screen, QStringLiteral("blindTestTally"))->text(),
+        QCOMPARE(findBlind<VoiceLabText>(screen, QStringLiteral("blindTestTally"))->text(),
                  own ? QStringLiteral("One round. You spotted Scrivet.")
                      : QStringLiteral("One round. Scrivet passed for you."));
 
         // The form: tapped out of order, typed into without being rebuilt.
-        auto *tell = find<QAbstractButton>(screen, QStringLiteral("blindTestTellBrief"));
+        auto *tell = findBlind<QAbstractButton>(screen, QStringLiteral("blindTestTellBrief"));
         QVERIFY(!tell->isEnabled());
         const QList<QAbstractButton *> chips = screen->findChildren<QAbstractButton *>(QStringLiteral("blindTestTell"));
         QCOMPARE(chips.size(), 8);
@@ -258,25 +261,26 @@ private slots:
         QTest::mouseClick(chips.at(1), Qt::LeftButton);
         QVERIFY(chips.at(6)->isChecked() && chips.at(1)->isChecked());
         QVERIFY(tell->isEnabled());
-        QPointer<QTextEdit> note = find<QTextEdit>(screen, QStringLiteral("blindTestNote"));
+        QPointer<QTextEdit> note = findBlind<QTextEdit>(screen, QStringLiteral("blindTestNote"));
         note->setFocus();
         QTest::keyClicks(note, QStringLiteral("  The semicolons. "));
         QCoreApplication::processEvents();
         QVERIFY(note);
-        QCOMPARE(find<QTextEdit>(screen, QStringLiteral("blindTestNote")), note.data());
+        QCOMPARE(findBlind<QTextEdit>(screen, QStringLiteral("blindTestNote")), note.data());
         QVERIFY(note->hasFocus());
         if (card == 1)
-            QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-blind-test-picked-tells")));
+            QVERIFY(
+                windowScreenshot(m_window.get(), blindWindowSize, QStringLiteral("voicelab-blind-test-picked-tells")));
         else if (!own)
-            QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-blind-test-passed")));
+            QVERIFY(windowScreenshot(m_window.get(), blindWindowSize, QStringLiteral("voicelab-blind-test-passed")));
 
         click(screen, QStringLiteral("blindTestTellBrief"));
-        QVERIFY(shown(screen, QStringLiteral("blindTestNoted")));
+        QVERIFY(blindShown(screen, QStringLiteral("blindTestNoted")));
         QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("blindTestTells")) ||
-                !shown(screen, QStringLiteral("blindTestTells")));
+                !blindShown(screen, QStringLiteral("blindTestTells")));
         QCOMPARE(voice().voiceDecisions().blindTests.back().gaveAway,
                  std::optional(QStringLiteral("Too tidy; Too sure of itself; The semicolons.")));
-        QTRY_VERIFY(shown(screen, QStringLiteral("blindTestToldHeading")));
+        QTRY_VERIFY(blindShown(screen, QStringLiteral("blindTestToldHeading")));
         const QList<VoiceLabText *> giveaways =
             screen->findChildren<VoiceLabText *>(QStringLiteral("blindTestGiveaway"));
         QCOMPARE(giveaways.size(), 1);
@@ -287,8 +291,8 @@ private slots:
         QCOMPARE(model.state(), State::waiting);
         QVERIFY(!model.noted());
         QVERIFY(model.tells().isEmpty());
-        QVERIFY(shown(screen, QStringLiteral("blindTestWaiting")));
-        QVERIFY(!shown(screen, QStringLiteral("blindTestSource")));
+        QVERIFY(blindShown(screen, QStringLiteral("blindTestWaiting")));
+        QVERIFY(!blindShown(screen, QStringLiteral("blindTestSource")));
     }
 
     void aFailingImitatorOffersAnotherTry()
@@ -300,17 +304,17 @@ private slots:
         QCOMPARE(m_imitator->calls.size(), size_t(1));
         m_imitator->fail(0);
         QTRY_COMPARE(model.state(), State::failed);
-        QVERIFY(shown(screen, QStringLiteral("blindTestFailure")));
+        QVERIFY(blindShown(screen, QStringLiteral("blindTestFailure")));
         QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("blindTestCardA")));
-        QCOMPARE(find<VoiceLabText>(screen, QStringLiteral("blindTestTally"))->text(),
+        QCOMPARE(findBlind<VoiceLabText>(screen, QStringLiteral("blindTestTally"))->text(),
                  QStringLiteral("No rounds yet."));
         QVERIFY(voice().voiceDecisions().blindTests.empty());
-        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-blind-test-failed")));
+        QVERIFY(windowScreenshot(m_window.get(), blindWindowSize, QStringLiteral("voicelab-blind-test-failed")));
 
         click(screen, QStringLiteral("blindTestTryAgain"));
         QCOMPARE(m_imitator->calls.size(), size_t(2));
         QCOMPARE(model.state(), State::waiting);
-        QVERIFY(shown(screen, QStringLiteral("blindTestWaiting")));
+        QVERIFY(blindShown(screen, QStringLiteral("blindTestWaiting")));
     }
 
     // Leaving drops the round; its late answer lands nowhere, and coming back

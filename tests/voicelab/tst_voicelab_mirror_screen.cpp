@@ -22,7 +22,7 @@ using Outcome = VoiceDecisions::MirrorFinding::Outcome;
 
 namespace {
 
-const QSize windowSize(1440, 900);
+const QSize mirrorWindowSize(1440, 900);
 
 const QString weekend = QStringLiteral(
     "It rained for all of Saturday, so we stayed inside and did some chores we had been putting off. The house was "
@@ -30,7 +30,7 @@ const QString weekend = QStringLiteral(
     "overall, partly useful and partly restful.");
 
 template <typename T>
-T *find(QWidget *root, const QString &name)
+T *findMirror(QWidget *root, const QString &name)
 {
     T *found = root->findChild<T *>(name);
     if (!found)
@@ -38,7 +38,7 @@ T *find(QWidget *root, const QString &name)
     return found;
 }
 
-bool shown(QWidget *root, const QString &name)
+bool mirrorShown(QWidget *root, const QString &name)
 {
     QWidget *widget = root->findChild<QWidget *>(name);
     return widget && widget->isVisibleTo(root);
@@ -93,7 +93,7 @@ class TestVoiceLabMirrorScreen : public QObject {
         ScreenRegistry registry;
         registerVoiceLabScreens(registry);
         m_window = std::make_unique<QWidget>();
-        m_window->resize(windowSize);
+        m_window->resize(mirrorWindowSize);
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         ScreenWidget *screen = registry.makeScreen(ContentScreen::voiceLab, m_fixture->screenContext());
@@ -109,7 +109,7 @@ class TestVoiceLabMirrorScreen : public QObject {
 
     static void click(QWidget *root, const QString &name)
     {
-        auto *button = find<QAbstractButton>(root, name);
+        auto *button = findMirror<QAbstractButton>(root, name);
         QVERIFY(button);
         QVERIFY2(button->isVisibleTo(root), qPrintable(name));
         QVERIFY2(button->isEnabled(), qPrintable(name));
@@ -134,28 +134,29 @@ private slots:
     {
         VoiceLabView *view = open(finding());
         QWidget *mirror = view->screenWidget();
-        QCOMPARE(find<QWidget>(mirror, QStringLiteral("mirrorEyebrow"))->accessibleName(),
+        QCOMPARE(findMirror<QWidget>(mirror, QStringLiteral("mirrorEyebrow"))->accessibleName(),
                  QStringLiteral("Today's draft · Letter to the council"));
-        QCOMPARE(find<VoiceLabText>(mirror, QStringLiteral("mirrorHeading"))->text(),
+        QCOMPARE(findMirror<VoiceLabText>(mirror, QStringLiteral("mirrorHeading"))->text(),
                  QStringLiteral("One you chose. One you wrote."));
-        QCOMPARE(find<QWidget>(mirror, QStringLiteral("mirrorWroteCard"))->accessibleName(),
+        QCOMPARE(findMirror<QWidget>(mirror, QStringLiteral("mirrorWroteCard"))->accessibleName(),
                  QStringLiteral("You wrote, in today's draft: ") + *finding().wrote);
-        QVERIFY(find<QWidget>(mirror, QStringLiteral("mirrorChosenCard"))->height() >= 150);
+        QVERIFY(findMirror<QWidget>(mirror, QStringLiteral("mirrorChosenCard"))->height() >= 150);
         QCOMPARE(mirror->findChildren<QWidget *>(QStringLiteral("mirrorLeftAlone")).size(), 1);
         // The choices show; the answers under "That isn't me" wait for it.
-        QVERIFY(shown(mirror, QStringLiteral("mirrorChoiceArea")));
-        QVERIFY(!shown(mirror, QStringLiteral("mirrorAnswers")));
-        QVERIFY(!shown(mirror, QStringLiteral("mirrorOthersList")));
+        QVERIFY(mirrorShown(mirror, QStringLiteral("mirrorChoiceArea")));
+        QVERIFY(!mirrorShown(mirror, QStringLiteral("mirrorAnswers")));
+        QVERIFY(!mirrorShown(mirror, QStringLiteral("mirrorOthersList")));
 
-        auto *others = find<QAbstractButton>(mirror, QStringLiteral("mirrorOthersLink"));
+        auto *others = findMirror<QAbstractButton>(mirror, QStringLiteral("mirrorOthersLink"));
         QCOMPARE(others->text(), QStringLiteral("See the others like it (2)"));
         click(mirror, QStringLiteral("mirrorOthersLink"));
-        QVERIFY(shown(mirror, QStringLiteral("mirrorOthersList")));
+        QVERIFY(mirrorShown(mirror, QStringLiteral("mirrorOthersList")));
         QCOMPARE(others->text(), QStringLiteral("Hide the others"));
-        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-mirror-confirmed")));
-        closeUp(find<QWidget>(mirror, QStringLiteral("mirrorWroteText")), QStringLiteral("voicelab-mirror-hedges"), 2);
+        QVERIFY(windowScreenshot(m_window.get(), mirrorWindowSize, QStringLiteral("voicelab-mirror-confirmed")));
+        closeUp(findMirror<QWidget>(mirror, QStringLiteral("mirrorWroteText")),
+                QStringLiteral("voicelab-mirror-hedges"), 2);
         click(mirror, QStringLiteral("mirrorOthersLink"));
-        QVERIFY(!shown(mirror, QStringLiteral("mirrorOthersList")));
+        QVERIFY(!mirrorShown(mirror, QStringLiteral("mirrorOthersList")));
     }
 
     void theAnswerTree_data()
@@ -194,29 +195,29 @@ private slots:
         QWidget *mirror = view->screenWidget();
         for (const QString &press : presses) {
             if (press == QStringLiteral("mirrorUseAsReach")) {
-                auto *field = find<QTextEdit>(mirror, QStringLiteral("mirrorSentence"));
+                auto *field = findMirror<QTextEdit>(mirror, QStringLiteral("mirrorSentence"));
                 QVERIFY(field->isVisibleTo(mirror));
-                QVERIFY(!find<QWidget>(mirror, QStringLiteral("mirrorUseAsReach"))->isEnabled());
+                QVERIFY(!findMirror<QWidget>(mirror, QStringLiteral("mirrorUseAsReach"))->isEnabled());
                 field->setFocus();
                 QTest::keyClicks(field, sentence);
                 QCOMPARE(view->screenWidget(), mirror);
             }
             click(mirror, press);
             if (press == QStringLiteral("mirrorThatIsntMe"))
-                QVERIFY(find<QAbstractButton>(mirror, QStringLiteral("mirrorThatIsntMe"))->isChecked());
+                QVERIFY(findMirror<QAbstractButton>(mirror, QStringLiteral("mirrorThatIsntMe"))->isChecked());
         }
         QCOMPARE(static_cast<int>(view->model().screen()->kind), screen);
         // Every answer clears the pending finding.
         QVERIFY(!voice().voiceDecisions().pendingFinding);
         if (static_cast<Kind>(screen) != Kind::mirror)
             return;
-        QVERIFY(!shown(mirror, QStringLiteral("mirrorChoiceArea")));
-        QCOMPARE(find<VoiceLabText>(mirror, QStringLiteral("mirrorReplyHeading"))->text(), reply);
+        QVERIFY(!mirrorShown(mirror, QStringLiteral("mirrorChoiceArea")));
+        QCOMPARE(findMirror<VoiceLabText>(mirror, QStringLiteral("mirrorReplyHeading"))->text(), reply);
         if (!sentence.isEmpty())
-            QCOMPARE(find<VoiceLabText>(mirror, QStringLiteral("mirrorReplySentence"))->text(),
+            QCOMPARE(findMirror<VoiceLabText>(mirror, QStringLiteral("mirrorReplySentence"))->text(),
                      QStringLiteral("“") + sentence + QStringLiteral("”"));
         if (presses.size() == 1)
-            QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-mirror-reply")));
+            QVERIFY(windowScreenshot(m_window.get(), mirrorWindowSize, QStringLiteral("voicelab-mirror-reply")));
         // The link under the reply only leaves.
         const VoiceDecisions before = voice().voiceDecisions();
         click(mirror, QStringLiteral("mirrorBackToPortrait"));
@@ -231,26 +232,26 @@ private slots:
         VoiceLabView *view = open(finding(Outcome::confirmed, VoiceAxis::coolWarm));
         QWidget *mirror = view->screenWidget();
         click(mirror, QStringLiteral("mirrorThatIsntMe"));
-        QVERIFY(shown(mirror, QStringLiteral("mirrorAnswers")));
+        QVERIFY(mirrorShown(mirror, QStringLiteral("mirrorAnswers")));
         click(mirror, QStringLiteral("mirrorNeither"));
-        QVERIFY(!shown(mirror, QStringLiteral("mirrorAnswers")));
-        auto *field = find<QTextEdit>(mirror, QStringLiteral("mirrorSentence"));
+        QVERIFY(!mirrorShown(mirror, QStringLiteral("mirrorAnswers")));
+        auto *field = findMirror<QTextEdit>(mirror, QStringLiteral("mirrorSentence"));
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("   "));
-        QVERIFY(!find<QWidget>(mirror, QStringLiteral("mirrorUseAsReach"))->isEnabled());
+        QVERIFY(!findMirror<QWidget>(mirror, QStringLiteral("mirrorUseAsReach"))->isEnabled());
         QTest::keyClicks(field, QStringLiteral("Warmly, then."));
         // Nothing is placed on an axis the detectors cannot read.
         click(mirror, QStringLiteral("mirrorUseAsReach"));
-        QVERIFY(shown(mirror, QStringLiteral("mirrorUnplaceable")));
+        QVERIFY(mirrorShown(mirror, QStringLiteral("mirrorUnplaceable")));
         QVERIFY(voice().voiceDecisions().pendingFinding);
-        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-mirror-unplaceable")));
+        QVERIFY(windowScreenshot(m_window.get(), mirrorWindowSize, QStringLiteral("voicelab-mirror-unplaceable")));
         click(mirror, QStringLiteral("mirrorThatIsntMe"));
-        QVERIFY(shown(mirror, QStringLiteral("mirrorAnswers")));
-        QVERIFY(!shown(mirror, QStringLiteral("mirrorNeitherArea")));
+        QVERIFY(mirrorShown(mirror, QStringLiteral("mirrorAnswers")));
+        QVERIFY(!mirrorShown(mirror, QStringLiteral("mirrorNeitherArea")));
         click(mirror, QStringLiteral("mirrorNeither"));
         QCOMPARE(field->toPlainText(), QStringLiteral("   Warmly, then."));
-        QVERIFY(shown(mirror, QStringLiteral("mirrorUnplaceable")));
-        QVERIFY(find<VoiceLabText>(mirror, QStringLiteral("mirrorClaim"))
+        QVERIFY(mirrorShown(mirror, QStringLiteral("mirrorUnplaceable")));
+        QVERIFY(findMirror<VoiceLabText>(mirror, QStringLiteral("mirrorClaim"))
                     ->text()
                     .startsWith(QStringLiteral("Then show me what you'd have written instead. The claim: ")));
     }
@@ -260,14 +261,14 @@ private slots:
         VoiceLabView *view = open(finding());
         QWidget *mirror = view->screenWidget();
         click(mirror, QStringLiteral("mirrorThatIsntMe"));
-        auto *admire = find<QAbstractButton>(mirror, QStringLiteral("mirrorAdmire"));
+        auto *admire = findMirror<QAbstractButton>(mirror, QStringLiteral("mirrorAdmire"));
         QVERIFY(admire->isVisibleTo(mirror));
         QVERIFY(!admire->isEnabled());
         QCOMPARE(admire->toolTip(), plainToolTip(QStringLiteral("Not heard yet")));
         QTest::mouseClick(admire, Qt::LeftButton);
         QVERIFY(voice().voiceDecisions().pendingFinding);
         QVERIFY(!mirror->findChild<QWidget *>(QStringLiteral("mirrorReply")));
-        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-mirror-not-me")));
+        QVERIFY(windowScreenshot(m_window.get(), mirrorWindowSize, QStringLiteral("voicelab-mirror-not-me")));
     }
 
     // Answered from somewhere else meanwhile: the press changes nothing and
@@ -288,17 +289,17 @@ private slots:
     {
         VoiceLabView *view = open(finding(Outcome::disconfirmed, VoiceAxis::clippedRolling));
         QWidget *mirror = view->screenWidget();
-        QCOMPARE(find<VoiceLabText>(mirror, QStringLiteral("mirrorHeading"))->text(),
+        QCOMPARE(findMirror<VoiceLabText>(mirror, QStringLiteral("mirrorHeading"))->text(),
                  QStringLiteral("I listened, and didn't hear it."));
-        QCOMPARE(find<VoiceLabText>(mirror, QStringLiteral("mirrorDisconfirmedBody"))->text(),
+        QCOMPARE(findMirror<VoiceLabText>(mirror, QStringLiteral("mirrorDisconfirmedBody"))->text(),
                  QStringLiteral("I listened for how long your sentences run in today's draft, and it matched the way "
                                 "you choose. My hunch was wrong, so I've let it go."));
         QVERIFY(!mirror->findChild<QWidget *>(QStringLiteral("mirrorChoiceArea")));
         QVERIFY(!mirror->findChild<QWidget *>(QStringLiteral("mirrorWroteCard")));
-        QCOMPARE(find<VoiceLabText>(mirror, QStringLiteral("mirrorMarginLead"))->text(),
+        QCOMPARE(findMirror<VoiceLabText>(mirror, QStringLiteral("mirrorMarginLead"))->text(),
                  QStringLiteral("I only tell you what I listened for when there's something to report — including "
                                 "when I was wrong."));
-        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-mirror-disconfirmed")));
+        QVERIFY(windowScreenshot(m_window.get(), mirrorWindowSize, QStringLiteral("voicelab-mirror-disconfirmed")));
         click(mirror, QStringLiteral("mirrorClearFinding"));
         QCOMPARE(view->model().screen()->kind, Kind::portrait);
         QVERIFY(!voice().voiceDecisions().pendingFinding);

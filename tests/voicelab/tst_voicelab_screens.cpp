@@ -34,9 +34,9 @@ using Kind = VoiceLabScreen::Kind;
 
 namespace {
 
-const QSize windowSize(1440, 900);
+const QSize screensWindowSize(1440, 900);
 
-const QString prose = QStringLiteral(
+const QString screenProse = QStringLiteral(
     "The bus was late again, and the rain had found its way under every coat on the bench. Nobody spoke. A boy "
     "counted the puddles aloud until his mother told him to stop, and then he counted them silently.");
 
@@ -57,7 +57,7 @@ VoiceEvidenceItem evidence(VoiceAxis axis, VoiceEvidenceItem::Kind kind, double 
 }
 
 template <typename T>
-T *find(QWidget *root, const QString &name)
+T *findOnScreen(QWidget *root, const QString &name)
 {
     T *found = root->findChild<T *>(name);
     if (!found)
@@ -79,7 +79,7 @@ class TestVoiceLabScreens : public QObject {
         ScreenRegistry registry;
         registerVoiceLabScreens(registry);
         m_window = std::make_unique<QWidget>();
-        m_window->resize(windowSize);
+        m_window->resize(screensWindowSize);
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         ScreenWidget *screen = registry.makeScreen(
@@ -125,19 +125,19 @@ private slots:
     {
         VoiceLabView *view = open(true);
         QCOMPARE(view->model().screen()->kind, Kind::entry);
-        QVERIFY(find<QWidget>(view, QStringLiteral("voiceLabEntry")));
-        QVERIFY(find<QWidget>(view, QStringLiteral("skipOnboarding")));
-        QVERIFY(find<QWidget>(view, QStringLiteral("dismissOnboarding")));
-        QVERIFY(find<QWidget>(view, QStringLiteral("railAside")));
-        QVERIFY(find<QWidget>(view, QStringLiteral("portraitNotBegun")));
+        QVERIFY(findOnScreen<QWidget>(view, QStringLiteral("voiceLabEntry")));
+        QVERIFY(findOnScreen<QWidget>(view, QStringLiteral("skipOnboarding")));
+        QVERIFY(findOnScreen<QWidget>(view, QStringLiteral("dismissOnboarding")));
+        QVERIFY(findOnScreen<QWidget>(view, QStringLiteral("railAside")));
+        QVERIFY(findOnScreen<QWidget>(view, QStringLiteral("portraitNotBegun")));
         QVERIFY(!view->findChild<QWidget *>(QStringLiteral("voiceLabNextStepCard")));
-        auto *sit = find<QAbstractButton>(view, QStringLiteral("doorSitLink"));
+        auto *sit = findOnScreen<QAbstractButton>(view, QStringLiteral("doorSitLink"));
         QCOMPARE(sit->text(), QStringLiteral("Begin →"));
         QCOMPARE(sit->accessibleName(), QStringLiteral("Sit for me: Begin"));
-        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-entry-onboarding")));
+        QVERIFY(windowScreenshot(m_window.get(), screensWindowSize, QStringLiteral("voicelab-entry-onboarding")));
 
         // "Don't show me this again" records the dismissal and leaves.
-        QTest::mouseClick(find<QAbstractButton>(view, QStringLiteral("dismissOnboarding")), Qt::LeftButton);
+        QTest::mouseClick(findOnScreen<QAbstractButton>(view, QStringLiteral("dismissOnboarding")), Qt::LeftButton);
         QVERIFY(voice().voiceDecisions().introDismissed);
         QCOMPARE(m_fixture->workspace().location(), WorkspaceLocation::newDraft);
     }
@@ -178,25 +178,27 @@ private slots:
         QCOMPARE(view->model().screen()->kind, Kind::entry);
         QVERIFY(!view->findChild<QWidget *>(QStringLiteral("skipOnboarding")));
         QVERIFY(!view->findChild<QWidget *>(QStringLiteral("railAside")));
-        QVERIFY(find<QWidget>(view, QStringLiteral("voiceLabNextStepCard")));
-        QVERIFY(find<QWidget>(view, QStringLiteral("openPortrait")));
-        QCOMPARE(find<QAbstractButton>(view, QStringLiteral("doorSitLink"))->text(), QStringLiteral("Continue →"));
-        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-entry-returning")));
-        closeUp(find<QWidget>(view, QStringLiteral("preview_plainOrnate")), QStringLiteral("voicelab-preview-line"));
+        QVERIFY(findOnScreen<QWidget>(view, QStringLiteral("voiceLabNextStepCard")));
+        QVERIFY(findOnScreen<QWidget>(view, QStringLiteral("openPortrait")));
+        QCOMPARE(findOnScreen<QAbstractButton>(view, QStringLiteral("doorSitLink"))->text(),
+                 QStringLiteral("Continue →"));
+        QVERIFY(windowScreenshot(m_window.get(), screensWindowSize, QStringLiteral("voicelab-entry-returning")));
+        closeUp(findOnScreen<QWidget>(view, QStringLiteral("preview_plainOrnate")),
+                QStringLiteral("voicelab-preview-line"));
     }
 
     void aDoorSwapsTheScreenWithoutDeletingTheClickedOne()
     {
         VoiceLabView *view = open(false);
         QPointer<QWidget> entry = view->screenWidget();
-        QTest::mouseClick(find<QAbstractButton>(view, QStringLiteral("doorBringPagesLink")), Qt::LeftButton);
+        QTest::mouseClick(findOnScreen<QAbstractButton>(view, QStringLiteral("doorBringPagesLink")), Qt::LeftButton);
         QCOMPARE(view->model().screen()->kind, Kind::tray);
         // The clicked screen is gone only once its click has returned.
         QVERIFY(entry);
         QVERIFY(entry->isHidden());
         QTRY_VERIFY(!entry);
         QVERIFY(qobject_cast<VoiceLabTrayView *>(view->screenWidget()));
-        QTest::mouseClick(find<QAbstractButton>(view, QStringLiteral("backToEntry")), Qt::LeftButton);
+        QTest::mouseClick(findOnScreen<QAbstractButton>(view, QStringLiteral("backToEntry")), Qt::LeftButton);
         QCOMPARE(view->model().screen()->kind, Kind::entry);
     }
 
@@ -204,7 +206,7 @@ private slots:
     {
         for (int i = 0; i < 3; ++i) {
             auto added =
-                voice().addVoiceSample(prose, i == 0 ? QStringLiteral("Letter to the council") : QString(),
+                voice().addVoiceSample(screenProse, i == 0 ? QStringLiteral("Letter to the council") : QString(),
                                        QStringLiteral("other"), i == 1 ? std::optional(Mode::narrative) : std::nullopt,
                                        i == 2 ? std::optional(QStringLiteral("old essay.docx")) : std::nullopt);
             QVERIFY(std::holds_alternative<VoiceSample *>(added));
@@ -216,9 +218,9 @@ private slots:
         voice().setVoiceLabDestination(VoiceLabDestination::tray);
         VoiceLabView *view = open(false);
         QCOMPARE(view->model().screen()->kind, Kind::tray);
-        QVERIFY(find<QWidget>(view, QStringLiteral("listeningCard")));
+        QVERIFY(findOnScreen<QWidget>(view, QStringLiteral("listeningCard")));
         QCOMPARE(view->findChildren<QWidget *>(QStringLiteral("sampleRow")).size(), 3);
-        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-tray-listening")));
+        QVERIFY(windowScreenshot(m_window.get(), screensWindowSize, QStringLiteral("voicelab-tray-listening")));
 
         // The drop zone tinted under a drag.
         auto *tray = qobject_cast<VoiceLabTrayView *>(view->screenWidget());
@@ -233,7 +235,7 @@ private slots:
         for (const QString &name : {QStringLiteral("a.txt"), QStringLiteral("b.md")}) {
             QFile file(dir.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(prose.toUtf8());
+            file.write(screenProse.toUtf8());
             paths << file.fileName();
         }
         voice().setVoiceLabDestination(VoiceLabDestination::tray);
@@ -270,9 +272,10 @@ private slots:
         QCOMPARE(added, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
         QCOMPARE(tray->dropErrorSheet()->message(),
                  QStringLiteral("Couldn't read missing.txt. The file may be damaged or in an unexpected encoding."));
-        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-tray-drop-error"),
+        QVERIFY(windowScreenshot(m_window.get(), screensWindowSize, QStringLiteral("voicelab-tray-drop-error"),
                                  {tray->dropErrorSheet()}));
-        QTest::mouseClick(find<QAbstractButton>(tray->dropErrorSheet(), QStringLiteral("dropErrorOK")), Qt::LeftButton);
+        QTest::mouseClick(findOnScreen<QAbstractButton>(tray->dropErrorSheet(), QStringLiteral("dropErrorOK")),
+                          Qt::LeftButton);
         QVERIFY(!tray->model().dropError());
     }
 
@@ -284,7 +287,7 @@ private slots:
         QTest::mouseClick(tray->samplesPanel()->dropZone(), Qt::LeftButton);
         VoiceLabAddSampleSheet *sheet = tray->addSampleSheet();
         QVERIFY(sheet);
-        auto *add = find<QAbstractButton>(sheet, QStringLiteral("addSample"));
+        auto *add = findOnScreen<QAbstractButton>(sheet, QStringLiteral("addSample"));
         QVERIFY(!add->isEnabled());
         QTemporaryDir dir;
         QFile file(dir.filePath(QStringLiteral("scan.pdf")));
@@ -293,14 +296,14 @@ private slots:
         file.close();
         sheet->inputCard()->editor()->setPlainText(QStringLiteral("Two short lines I typed first."));
         m_fixture->chooser.answerOpen(file.fileName());
-        QTest::mouseClick(find<QAbstractButton>(sheet, QStringLiteral("uploadSample")), Qt::LeftButton);
-        auto *note = find<VoiceLabText>(sheet, QStringLiteral("sampleNote"));
+        QTest::mouseClick(findOnScreen<QAbstractButton>(sheet, QStringLiteral("uploadSample")), Qt::LeftButton);
+        auto *note = findOnScreen<VoiceLabText>(sheet, QStringLiteral("sampleNote"));
         QTRY_COMPARE(note->text(),
                      QStringLiteral("Couldn't read scan.pdf. Upload a TXT, Markdown, RTF, or Word (.docx) file."));
         QCOMPARE(sheet->inputCard()->editor()->toPlainText(), QStringLiteral("Two short lines I typed first."));
-        QVERIFY(
-            windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-add-sample-import-error"), {sheet}));
-        sheet->inputCard()->editor()->setPlainText(prose);
+        QVERIFY(windowScreenshot(m_window.get(), screensWindowSize, QStringLiteral("voicelab-add-sample-import-error"),
+                                 {sheet}));
+        sheet->inputCard()->editor()->setPlainText(screenProse);
         QVERIFY(add->isEnabled());
         QTest::mouseClick(add, Qt::LeftButton);
         QCOMPARE(tray->model().samples().size(), 1);
@@ -314,14 +317,14 @@ private slots:
         view->model().show(VoiceLabScreen::of(Kind::admire));
         auto *admire = qobject_cast<VoiceLabAdmireView *>(view->screenWidget());
         QVERIFY(admire);
-        auto *add = find<QAbstractButton>(admire, QStringLiteral("addAdmired"));
+        auto *add = findOnScreen<QAbstractButton>(admire, QStringLiteral("addAdmired"));
         QVERIFY(!add->isEnabled());
-        find<QPlainTextEdit>(admire, QStringLiteral("admiredPassage"))->setPlainText(prose);
+        findOnScreen<QPlainTextEdit>(admire, QStringLiteral("admiredPassage"))->setPlainText(screenProse);
         QVERIFY(add->isEnabled());
         QTest::mouseClick(add, Qt::LeftButton);
         QTRY_COMPARE(admire->findChildren<QWidget *>(QStringLiteral("admiredRow")).size(), 1);
         QTRY_VERIFY(admire->findChild<QWidget *>(QStringLiteral("admiredRow"))->isVisible());
-        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-admire")));
+        QVERIFY(windowScreenshot(m_window.get(), screensWindowSize, QStringLiteral("voicelab-admire")));
     }
 
     void theVerdictPickerHandsBackTheWritersChoice()

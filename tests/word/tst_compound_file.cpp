@@ -8,8 +8,6 @@
 
 using namespace scrivet;
 using Mutation = std::function<void(QByteArray &)>;
-Q_DECLARE_METATYPE(Mutation)
-
 namespace {
 
 constexpr quint32 endOfChain = 0xFFFFFFFE;

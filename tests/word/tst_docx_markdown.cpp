@@ -5,10 +5,6 @@
 using namespace scrivet;
 using Piece = DocxMarkdown::Piece;
 using Pieces = QList<Piece>;
-Q_DECLARE_METATYPE(Piece)
-Q_DECLARE_METATYPE(QList<int>)
-Q_DECLARE_METATYPE(std::optional<QList<QStringList>>)
-Q_DECLARE_METATYPE(std::optional<DocxMarkdown::Heading>)
 
 namespace {
 

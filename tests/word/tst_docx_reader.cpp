@@ -11,7 +11,6 @@
 using namespace scrivet;
 using namespace wordtest;
 using ReadError = DocxReader::ReadError;
-Q_DECLARE_METATYPE(ImportSummary)
 
 namespace {
 
@@ -32,13 +31,13 @@ std::optional<ReadError> failure(const QByteArray &bytes)
     return std::nullopt;
 }
 
-void put16(QByteArray &b, qsizetype at, quint16 v)
+void writeLe16(QByteArray &b, qsizetype at, quint16 v)
 {
     b[at] = char(v & 0xFF);
     b[at + 1] = char(v >> 8);
 }
 
-void put32(QByteArray &b, qsizetype at, quint32 v)
+void writeLe32(QByteArray &b, qsizetype at, quint32 v)
 {
     for (int i = 0; i < 4; ++i)
         b[at + i] = char((v >> (8 * i)) & 0xFF);
@@ -47,39 +46,39 @@ void put32(QByteArray &b, qsizetype at, quint32 v)
 // The container Word writes for a password-protected document: a compound
 // file of 512-byte sectors (sector 0 the allocation table, sector 1 the
 // directory) whose directory names the given streams.
-QByteArray compoundFile(const QStringList &streams)
+QByteArray compoundDocument(const QStringList &streams)
 {
     QByteArray file(512 * 3, '\0');
     const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
     file.replace(0, 8, QByteArray(signature, 8));
-    put16(file, 0x18, 0x3E);
-    put16(file, 0x1A, 3);
-    put16(file, 0x1C, 0xFFFE);
-    put16(file, 0x1E, 9);
-    put16(file, 0x20, 6);
-    put32(file, 0x2C, 1); // one allocation-table sector
-    put32(file, 0x30, 1); // directory in sector 1
-    put32(file, 0x38, 4096);
-    put32(file, 0x3C, 0xFFFFFFFE); // no mini table
-    put32(file, 0x44, 0xFFFFFFFE); // no further table sectors
-    put32(file, 0x4C, 0); // the table is sector 0
+    writeLe16(file, 0x18, 0x3E);
+    writeLe16(file, 0x1A, 3);
+    writeLe16(file, 0x1C, 0xFFFE);
+    writeLe16(file, 0x1E, 9);
+    writeLe16(file, 0x20, 6);
+    writeLe32(file, 0x2C, 1); // one allocation-table sector
+    writeLe32(file, 0x30, 1); // directory in sector 1
+    writeLe32(file, 0x38, 4096);
+    writeLe32(file, 0x3C, 0xFFFFFFFE); // no mini table
+    writeLe32(file, 0x44, 0xFFFFFFFE); // no further table sectors
+    writeLe32(file, 0x4C, 0); // the table is sector 0
     for (int i = 1; i < 109; ++i)
-        put32(file, 0x4C + i * 4, 0xFFFFFFFF);
+        writeLe32(file, 0x4C + i * 4, 0xFFFFFFFF);
     const qsizetype fat = 512;
-    put32(file, fat, 0xFFFFFFFD);
-    put32(file, fat + 4, 0xFFFFFFFE);
+    writeLe32(file, fat, 0xFFFFFFFD);
+    writeLe32(file, fat + 4, 0xFFFFFFFE);
     for (int i = 2; i < 128; ++i)
-        put32(file, fat + i * 4, 0xFFFFFFFF);
+        writeLe32(file, fat + i * 4, 0xFFFFFFFF);
     QStringList names{QStringLiteral("Root Entry")};
     names += streams;
     for (int i = 0; i < names.size(); ++i) {
         const qsizetype entry = 1024 + i * 128;
         const QString &n = names[i];
         for (int c = 0; c < n.size(); ++c)
-            put16(file, entry + c * 2, n[c].unicode());
-        put16(file, entry + 0x40, quint16((n.size() + 1) * 2));
+            writeLe16(file, entry + c * 2, n[c].unicode());
+        writeLe16(file, entry + 0x40, quint16((n.size() + 1) * 2));
         file[entry + 0x42] = char(i == 0 ? 5 : 2);
-        put32(file, entry + 0x74, 0xFFFFFFFE);
+        writeLe32(file, entry + 0x74, 0xFFFFFFFE);
     }
     return file;
 }
@@ -139,11 +138,11 @@ private slots:
                      "<w:document xmlns:w=\"x\"><w:body><w:p><w:r><w:t>&x;</w:t></w:r></w:p></w:body></w:document>"}})
             << QStringLiteral("Essay.docx appears to be damaged (word/document.xml couldn't be read).");
         QTest::newRow("password-protected")
-            << compoundFile({QStringLiteral("EncryptionInfo"), QStringLiteral("EncryptedPackage")})
+            << compoundDocument({QStringLiteral("EncryptionInfo"), QStringLiteral("EncryptedPackage")})
             << QStringLiteral("Couldn't open Essay.docx. This document is password-protected. Remove the password in "
                               "Word and try again.");
         QTest::newRow("compound file without a package")
-            << compoundFile({QStringLiteral("WordDocument")})
+            << compoundDocument({QStringLiteral("WordDocument")})
             << QStringLiteral("Essay.docx isn't a Word document Scrivet can read.");
         QTest::newRow("Word 97 document from LibreOffice")
             << fixture(QStringLiteral("sample-libreoffice.doc"))
@@ -179,7 +178,7 @@ private slots:
 
     void encryptedFileIsAnArchiveError()
     {
-        const auto error = failure(compoundFile({QStringLiteral("EncryptedPackage")}));
+        const auto error = failure(compoundDocument({QStringLiteral("EncryptedPackage")}));
         QVERIFY(error);
         QCOMPARE(error->kind, ReadError::Kind::archive);
         QCOMPARE(error->zipError->kind(), ZipArchive::ZipError::Kind::encryptedEntry);

@@ -11,10 +11,6 @@
 
 using namespace scrivet;
 using Result = std::optional<ImportClassification>;
-Q_DECLARE_METATYPE(std::optional<WritingType>)
-Q_DECLARE_METATYPE(std::optional<Mode>)
-Q_DECLARE_METATYPE(std::set<Modifier>)
-Q_DECLARE_METATYPE(WritingType)
 
 namespace {
 

@@ -10,9 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-Q_DECLARE_METATYPE(scrivet::DocxWriter::WriteError)
-Q_DECLARE_METATYPE(scrivet::WriteOp)
-
 using namespace scrivet;
 using namespace wordtest;
 
@@ -32,7 +29,7 @@ QString documentText(const QByteArray &package)
     return QString::fromUtf8(partsOf(package).value(QStringLiteral("word/document.xml")));
 }
 
-QString run(const QString &program, const QStringList &arguments)
+QString runTool(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
@@ -579,21 +576,21 @@ private slots:
         file.close();
         if (!QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty() &&
             QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import docx")}) == 0) {
-            const QString out = run(QStringLiteral("python3"),
-                                    {QStringLiteral("-c"),
-                                     QStringLiteral("import docx,sys\nd=docx.Document(sys.argv[1])\n"
-                                                    "print('\\n'.join(p.text for p in d.paragraphs))"),
-                                     path});
+            const QString out = runTool(QStringLiteral("python3"),
+                                        {QStringLiteral("-c"),
+                                         QStringLiteral("import docx,sys\nd=docx.Document(sys.argv[1])\n"
+                                                        "print('\\n'.join(p.text for p in d.paragraphs))"),
+                                         path});
             QVERIFY2(out.contains(QStringLiteral("Scrivet changed this.")), qPrintable(out));
             QVERIFY(out.contains(QStringLiteral("A new paragraph from Scrivet & friends.")));
         }
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         if (soffice.isEmpty())
             QSKIP("LibreOffice is not installed");
-        run(soffice,
-            {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text"),
-             QStringLiteral("--outdir"), dir.path(), path});
+        runTool(soffice,
+                {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                 QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text"),
+                 QStringLiteral("--outdir"), dir.path(), path});
         QFile text(dir.filePath(QStringLiteral("written.txt")));
         QVERIFY(text.open(QIODevice::ReadOnly));
         const QString converted = QString::fromUtf8(text.readAll());

@@ -3,9 +3,6 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(scrivet::DocxWriteSummary)
-Q_DECLARE_METATYPE(scrivet::DocxWriter::WriteError)
-
 using namespace scrivet;
 
 class TestWriteSummary : public QObject {

@@ -9,7 +9,6 @@
 
 using namespace scrivet;
 using Edits = std::function<void(XMLByteEditor &)>;
-Q_DECLARE_METATYPE(Edits)
 
 namespace {
 

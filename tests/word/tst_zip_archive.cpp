@@ -11,12 +11,10 @@
 using namespace scrivet;
 using ZipError = ZipArchive::ZipError;
 using Mutation = std::function<void(QByteArray &)>;
-Q_DECLARE_METATYPE(Mutation)
-Q_DECLARE_METATYPE(ZipArchive::ZipError)
 
 namespace {
 
-QString fixture(const QString &name)
+QString fixtureFile(const QString &name)
 {
     return qEnvironmentVariable("SCRIVET_TEST_FIXTURES") + QStringLiteral("/samples/") + name;
 }
@@ -40,13 +38,13 @@ quint16 u16(const QByteArray &b, qsizetype at)
     return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
 }
 
-void put16(QByteArray &b, qsizetype at, quint16 v)
+void putZip16(QByteArray &b, qsizetype at, quint16 v)
 {
     b[at] = char(v & 0xFF);
     b[at + 1] = char(v >> 8);
 }
 
-void put32(QByteArray &b, qsizetype at, quint32 v)
+void putZip32(QByteArray &b, qsizetype at, quint32 v)
 {
     for (int i = 0; i < 4; ++i)
         b[at + i] = char((v >> (8 * i)) & 0xFF);
@@ -198,24 +196,24 @@ private Q_SLOTS:
 
     void infoZipArchives()
     {
-        const ZipArchive plain(readFile(fixture("infozip-plain.zip")));
+        const ZipArchive plain(readFile(fixtureFile("infozip-plain.zip")));
         QCOMPARE(plain.entries().size(), 2);
         QCOMPARE(plain.entryDataNamed("note.txt"), std::optional<QByteArray>("streamed through a pipe\n"));
         QVERIFY(plain.entryDataNamed("sample.md")->startsWith("# Morning Notes"));
 
         // Streamed: sizes and CRC follow the payload in a data descriptor.
-        const ZipArchive streamed(readFile(fixture("infozip-descriptor.zip")));
+        const ZipArchive streamed(readFile(fixtureFile("infozip-descriptor.zip")));
         QCOMPARE(streamed.entries().size(), 1);
         QVERIFY(streamed.entries()[0].flags & 0x0008);
         QCOMPARE(streamed.entryData(streamed.entries()[0]), QByteArray("streamed through a pipe\n"));
 
-        QCOMPARE(openError(readFile(fixture("infozip-zip64.zip"))), ZipError::zip64Unsupported());
+        QCOMPARE(openError(readFile(fixtureFile("infozip-zip64.zip"))), ZipError::zip64Unsupported());
     }
 
     // Copying an untouched entry keeps its stored payload exactly.
     void copiedEntriesKeepTheirPayload()
     {
-        const ZipArchive original(readFile(fixture("sample-pandoc.docx")));
+        const ZipArchive original(readFile(fixtureFile("sample-pandoc.docx")));
         QList<ZipArchive::WritableEntry> copies;
         for (const auto &entry : original.entries())
             copies.append(original.copiedEntry(entry));
@@ -250,56 +248,58 @@ private Q_SLOTS:
             zip64.append(QByteArray(52, '\0'));
             zip64.append("PK\x06\x07", 4);
             zip64.append(QByteArray(16, '\0'));
-            put32(zip64, 56 + 8, quint32(at));
-            put32(zip64, 56 + 16, 1);
+            putZip32(zip64, 56 + 8, quint32(at));
+            putZip32(zip64, 56 + 16, 1);
             b.insert(at, zip64);
         }) << ZipError::zip64Unsupported() << true;
-        QTest::newRow("0xFFFF entries") << Mutation([](QByteArray &b) { put16(b, endRecord(b) + 10, 0xFFFF); })
+        QTest::newRow("0xFFFF entries") << Mutation([](QByteArray &b) { putZip16(b, endRecord(b) + 10, 0xFFFF); })
                                         << ZipError::zip64Unsupported() << true;
         QTest::newRow("entry size 0xFFFFFFFF")
-            << Mutation([](QByteArray &b) { put32(b, centralHeader(b, 1) + 24, 0xFFFFFFFF); })
+            << Mutation([](QByteArray &b) { putZip32(b, centralHeader(b, 1) + 24, 0xFFFFFFFF); })
             << ZipError::zip64Unsupported() << true;
         QTest::newRow("directory past its end record")
-            << Mutation([](QByteArray &b) { put32(b, endRecord(b) + 16, u32(b, endRecord(b) + 16) + 1); })
+            << Mutation([](QByteArray &b) { putZip32(b, endRecord(b) + 16, u32(b, endRecord(b) + 16) + 1); })
             << corrupt("central directory is out of bounds") << true;
         QTest::newRow("bad directory signature") << Mutation([](QByteArray &b) { b[centralHeader(b, 1)] = 'X'; })
                                                  << corrupt("bad central directory header") << true;
-        QTest::newRow("name past the end") << Mutation([](QByteArray &b) { put16(b, centralHeader(b, 1) + 28, 500); })
-                                           << corrupt("entry name is out of bounds") << true;
+        QTest::newRow("name past the end")
+            << Mutation([](QByteArray &b) { putZip16(b, centralHeader(b, 1) + 28, 500); })
+            << corrupt("entry name is out of bounds") << true;
         QTest::newRow("encrypted entry nobody reads")
-            << Mutation([](QByteArray &b) { put16(b, centralHeader(b, 1) + 8, 0x0801); })
+            << Mutation([](QByteArray &b) { putZip16(b, centralHeader(b, 1) + 8, 0x0801); })
             << ZipError::encryptedEntry("b.xml") << true;
         QTest::newRow("larger than 50 MB")
-            << Mutation([](QByteArray &b) { put32(b, centralHeader(b, 1) + 24, 52428801); })
+            << Mutation([](QByteArray &b) { putZip32(b, centralHeader(b, 1) + 24, 52428801); })
             << ZipError::entryTooLarge("b.xml") << true;
         QTest::newRow("two entries share their bytes")
-            << Mutation([](QByteArray &b) { put32(b, centralHeader(b, 1) + 42, 0); }) << corrupt("entries overlap")
+            << Mutation([](QByteArray &b) { putZip32(b, centralHeader(b, 1) + 42, 0); }) << corrupt("entries overlap")
             << true;
         QTest::newRow("payload reaches into the next entry")
-            << Mutation([](QByteArray &b) { put32(b, centralHeader(b, 0) + 20, 40); }) << corrupt("entries overlap")
+            << Mutation([](QByteArray &b) { putZip32(b, centralHeader(b, 0) + 20, 40); }) << corrupt("entries overlap")
             << true;
         QTest::newRow("bad local header") << Mutation([](QByteArray &b) { b[localHeader(b, 1)] = 'X'; })
                                           << corrupt("bad local header for b.xml") << false;
         QTest::newRow("local extra field runs past the end")
-            << Mutation([](QByteArray &b) { put16(b, localHeader(b, 1) + 28, 0xFFFF); })
+            << Mutation([](QByteArray &b) { putZip16(b, localHeader(b, 1) + 28, 0xFFFF); })
             << corrupt("b.xml runs past the end of the file") << false;
-        QTest::newRow("stored sizes differ") << Mutation([](QByteArray &b) { put32(b, centralHeader(b, 0) + 24, 4); })
-                                             << corrupt("a.txt has mismatched stored sizes") << false;
+        QTest::newRow("stored sizes differ")
+            << Mutation([](QByteArray &b) { putZip32(b, centralHeader(b, 0) + 24, 4); })
+            << corrupt("a.txt has mismatched stored sizes") << false;
         QTest::newRow("inflates to one byte more than recorded")
-            << Mutation([](QByteArray &b) { put32(b, centralHeader(b, 1) + 24, repetitiveXml.size() - 1); })
+            << Mutation([](QByteArray &b) { putZip32(b, centralHeader(b, 1) + 24, repetitiveXml.size() - 1); })
             << corrupt("b.xml did not inflate to its recorded size") << false;
         QTest::newRow("inflates to one byte less than recorded")
-            << Mutation([](QByteArray &b) { put32(b, centralHeader(b, 1) + 24, repetitiveXml.size() + 1); })
+            << Mutation([](QByteArray &b) { putZip32(b, centralHeader(b, 1) + 24, repetitiveXml.size() + 1); })
             << corrupt("b.xml did not inflate to its recorded size") << false;
         QTest::newRow("recorded size beyond what the payload can hold")
-            << Mutation([](QByteArray &b) { put32(b, centralHeader(b, 1) + 24, 52428800); })
+            << Mutation([](QByteArray &b) { putZip32(b, centralHeader(b, 1) + 24, 52428800); })
             << corrupt("b.xml did not inflate to its recorded size") << false;
         QTest::newRow("damaged deflate stream")
             << Mutation([](QByteArray &b) { b[localHeader(b, 1) + 35] = char(0xFF); })
             << corrupt("b.xml did not inflate to its recorded size") << false;
         QTest::newRow("checksum") << Mutation([](QByteArray &b) { b[localHeader(b, 0) + 35] = 'j'; })
                                   << ZipError::checksumMismatch("a.txt") << false;
-        QTest::newRow("method 12") << Mutation([](QByteArray &b) { put16(b, centralHeader(b, 1) + 10, 12); })
+        QTest::newRow("method 12") << Mutation([](QByteArray &b) { putZip16(b, centralHeader(b, 1) + 10, 12); })
                                    << ZipError::unsupportedCompression("b.xml", 12) << false;
     }
 
@@ -343,14 +343,14 @@ private Q_SLOTS:
         // Exactly 50 MB is allowed by the directory (the payload then fails
         // to match, which is a later check).
         QByteArray largest = twoEntryArchive();
-        put32(largest, centralHeader(largest, 1) + 24, 52428800);
+        putZip32(largest, centralHeader(largest, 1) + 24, 52428800);
         QCOMPARE(ZipArchive(largest).entries().size(), 2);
 
         // The local header's own name and extra lengths place the payload.
         QByteArray extra = ZipArchive::write({newEntry("a.txt", "hello", false)});
         extra.insert(30 + 5, QByteArray("\xAA\xBB\x00\x00", 4));
-        put16(extra, 28, 4);
-        put32(extra, endRecord(extra) + 16, u32(extra, endRecord(extra) + 16) + 4);
+        putZip16(extra, 28, 4);
+        putZip32(extra, endRecord(extra) + 16, u32(extra, endRecord(extra) + 16) + 4);
         const ZipArchive shifted(extra);
         QCOMPARE(shifted.entryDataNamed("a.txt"), std::optional<QByteArray>("hello"));
     }
@@ -410,9 +410,9 @@ private Q_SLOTS:
         QFETCH(quint32, disks);
         QByteArray bytes("PK\x06\x07", 4);
         bytes.append(QByteArray(16, '\0'));
-        put32(bytes, 8, quint32(recordOffset));
-        put32(bytes, 12, quint32(recordOffset >> 32));
-        put32(bytes, 16, disks);
+        putZip32(bytes, 8, quint32(recordOffset));
+        putZip32(bytes, 12, quint32(recordOffset >> 32));
+        putZip32(bytes, 16, disks);
         bytes.append("PK\x05\x06", 4);
         bytes.append(QByteArray(18, '\0'));
         QCOMPARE(openError(bytes), std::optional<ZipError>());
@@ -447,7 +447,7 @@ private Q_SLOTS:
 
         // One payload listed many times over overlaps itself.
         QByteArray overlapped = ZipArchive::write({payload, payload});
-        put32(overlapped, centralHeader(overlapped, 1) + 42, 0);
+        putZip32(overlapped, centralHeader(overlapped, 1) + 42, 0);
         QCOMPARE(openError(overlapped), ZipError::corrupt("entries overlap"));
     }
 

@@ -31,9 +31,6 @@ QString sql(const QDateTime &date)
 
 } // namespace
 
-Q_DECLARE_METATYPE(DraftRows)
-Q_DECLARE_METATYPE(scrivet::WorkspaceLocation)
-
 class TestLaunch : public QObject {
     Q_OBJECT
 

@@ -5,10 +5,6 @@
 
 #include <QSignalSpy>
 
-Q_DECLARE_METATYPE(scrivet::Phase)
-Q_DECLARE_METATYPE(scrivet::WorkspaceLocation)
-Q_DECLARE_METATYPE(std::optional<scrivet::FormClassifier>)
-
 using namespace scrivet;
 using namespace scrivet::test;
 

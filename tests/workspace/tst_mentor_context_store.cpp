@@ -4,8 +4,6 @@
 #include <QDir>
 #include <QRegularExpression>
 
-Q_DECLARE_METATYPE(scrivet::QualitySignal)
-
 using namespace scrivet;
 using namespace scrivet::test;
 

@@ -4,8 +4,6 @@
 #include "model/project/ProjectStatus.h"
 #include "workspace/PromptStatus.h"
 
-Q_DECLARE_METATYPE(scrivet::PromptStatus)
-
 using namespace scrivet;
 using namespace scrivet::test;
 

@@ -3,8 +3,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
-Q_DECLARE_METATYPE(scrivet::Phase)
-
 using namespace scrivet;
 using namespace scrivet::test;
 using namespace std::chrono_literals;

@@ -13,7 +13,6 @@ using namespace scrivet;
 using Request = AssemblyBuilder::Request;
 using Block = AssemblyBuilder::GeneratedBlock;
 using Blocks = std::vector<Block>;
-Q_DECLARE_METATYPE(Blocks)
 
 namespace {
 

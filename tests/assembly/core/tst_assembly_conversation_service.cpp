@@ -12,9 +12,9 @@
 using namespace scrivet;
 
 using Service = AssemblyConversationService;
-using Request = AssemblyConversationService::Request;
-using Turn = Request::Turn;
-using Block = Request::Block;
+using ConversationRequest = AssemblyConversationService::Request;
+using Turn = ConversationRequest::Turn;
+using RequestBlock = ConversationRequest::Block;
 
 namespace {
 
@@ -110,7 +110,7 @@ private slots:
     // the conversation header, nothing else.
     void bareMessage()
     {
-        Request request;
+        ConversationRequest request;
         request.writingType = WritingType::personalEssay;
         request.priorTurns = {};
         QCOMPARE(Service::userMessage(request),
@@ -129,7 +129,7 @@ private slots:
     void fullMessage()
     {
         const QString accented = QStringLiteral("e\u0301").repeated(200);
-        Request request;
+        ConversationRequest request;
         request.writerProfile = QStringLiteral("  A nurse, night shifts.\n");
         request.writingType = WritingType::studentApplication;
         request.scaffoldBlocks = {
@@ -170,7 +170,7 @@ private slots:
         harness.server.enqueue(
             ScriptedReply::eventStream({StreamEvents::textStream({QStringLiteral("<reply>Ok.</reply>")})}));
         Service service(harness.client);
-        Request request;
+        ConversationRequest request;
         request.writerProfile = QStringLiteral("A nurse.");
         request.writingType = WritingType::personalEssay;
         request.priorTurns = {turn(InterviewSpeaker::writer, QStringLiteral("Does this order work?"))};
@@ -266,7 +266,7 @@ private slots:
         Service service(harness.client);
         for (qsizetype at = 1; at < stream.size(); ++at) {
             harness.server.enqueue(ScriptedReply::eventStream({stream.first(at), stream.sliced(at)}));
-            auto reply = service.streamReply(Request{});
+            auto reply = service.streamReply(ConversationRequest{});
             const auto partials = drain(*reply);
             QVERIFY(!reply->error());
             QCOMPARE(described(partials),
@@ -284,7 +284,7 @@ private slots:
             {StreamEvents::messageStart() + StreamEvents::textDelta(QStringLiteral("<reply>Half")) +
              StreamEvents::error(QStringLiteral("overloaded_error"), QStringLiteral("Overloaded"))}));
         Service service(harness.client);
-        auto stream = service.streamReply(Request{});
+        auto stream = service.streamReply(ConversationRequest{});
         const auto partials = drain(*stream);
         QCOMPARE(deltaText(partials), QStringLiteral("<reply>Half"));
         QVERIFY(described(partials).isEmpty());

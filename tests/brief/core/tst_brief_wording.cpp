@@ -7,10 +7,6 @@
 using namespace scrivet;
 using namespace scrivet::briefWording;
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(std::optional<double>)
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 class TestBriefWording : public QObject {
     Q_OBJECT
 

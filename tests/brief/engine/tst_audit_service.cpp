@@ -18,8 +18,6 @@ using namespace Qt::StringLiterals;
 using Service = RequirementsAuditService;
 using Requirement = BriefChecklist::Requirement;
 
-Q_DECLARE_METATYPE(scrivet::BriefChecklist)
-
 namespace {
 
 BriefChecklist checklistWith(int requirements, int chainSteps)

@@ -13,8 +13,6 @@ using Reader = RequirementsAuditStreamReader;
 using Status = RequirementsAudit::Status;
 using LinkStatus = RequirementsAudit::LinkStatus;
 
-Q_DECLARE_METATYPE(std::vector<qint64>)
-
 namespace {
 
 const QString reply =

@@ -7,9 +7,6 @@ using namespace scrivet;
 using OptionalInteger = std::optional<qint64>;
 using OptionalText = std::optional<QString>;
 
-Q_DECLARE_METATYPE(OptionalInteger)
-Q_DECLARE_METATYPE(OptionalText)
-
 namespace {
 
 BriefChecklist parsed(const QString &body)

@@ -20,7 +20,7 @@ using namespace scrivet;
 
 namespace {
 
-using Status = BriefExtractionCoordinator::Status;
+using ExtractionStatus = BriefExtractionCoordinator::Status;
 
 // An extraction whose every call the test answers, in any order.
 class ControlledExtraction final : public BriefExtracting {
@@ -147,7 +147,7 @@ private slots:
         document->selectedPages.set(QStringLiteral("2"));
         QSignalSpy statuses(m_coordinator.get(), &BriefExtractionCoordinator::statusesChanged);
         m_coordinator->extract(*document);
-        QCOMPARE(m_coordinator->status(document->id()), Status::running());
+        QCOMPARE(m_coordinator->status(document->id()), ExtractionStatus::running());
         QVERIFY(m_coordinator->hasTask(document->id()));
         QCOMPARE(m_extraction.calls.size(), 1u);
         QCOMPARE(m_extraction.calls.at(0).role, BriefRole::prompt);
@@ -200,7 +200,7 @@ private slots:
         m_coordinator->extract(*document);
         m_extraction.calls.at(0).fail(LLMError::network(QStringLiteral("gone")));
         settle();
-        QCOMPARE(m_coordinator->status(document->id()), Status::running());
+        QCOMPARE(m_coordinator->status(document->id()), ExtractionStatus::running());
     }
 
     void cancelThenReplyWritesNothing()
@@ -282,11 +282,11 @@ private slots:
                 BriefExtractionService::ExtractionError(BriefExtractionService::ExtractionError::Kind::emptyText));
         else
             call.fail(std::runtime_error("boom"));
-        QTRY_COMPARE(m_coordinator->status(document->id()), Status::failed(sentence));
+        QTRY_COMPARE(m_coordinator->status(document->id()), ExtractionStatus::failed(sentence));
         QVERIFY(!m_coordinator->hasTask(document->id()));
         // A retry replaces the failure.
         m_coordinator->extract(*document);
-        QCOMPARE(m_coordinator->status(document->id()), Status::running());
+        QCOMPARE(m_coordinator->status(document->id()), ExtractionStatus::running());
     }
 
     void theWordLimitIsFilledOnlyWhenEmpty()
@@ -354,7 +354,7 @@ private slots:
         QTRY_VERIFY(!m_coordinator->hasTask(document->id()));
         if (copyRefused) {
             QCOMPARE(m_coordinator->status(document->id()),
-                     Status::failed(BriefExtractionCoordinator::notStoredSentence()));
+                     ExtractionStatus::failed(BriefExtractionCoordinator::notStoredSentence()));
             QCOMPARE(document->extractedChecklistJSON(), broken);
             QCOMPARE(m_project->wordLimit(), std::nullopt);
         } else {
@@ -374,7 +374,7 @@ private slots:
         QCOMPARE(int(m_extraction.calls.size()), BriefExtractionCoordinator::maxConcurrentRuns);
         QCOMPARE(m_coordinator->statuses().size(), 5);
         for (const BriefDocument *document : documents)
-            QCOMPARE(m_coordinator->status(document->id()), Status::running());
+            QCOMPARE(m_coordinator->status(document->id()), ExtractionStatus::running());
         // Cancelling a waiting run takes it out of the queue.
         m_coordinator->cancel(documents.at(3)->id());
         m_extraction.calls.at(0).succeed(withLimit(1));

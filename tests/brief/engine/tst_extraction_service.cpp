@@ -9,8 +9,6 @@
 
 using namespace scrivet;
 
-Q_DECLARE_METATYPE(scrivet::BriefRole)
-
 namespace {
 
 using ExtractionError = BriefExtractionService::ExtractionError;

@@ -14,9 +14,6 @@ using Document = BriefWordDocument;
 using Block = BriefWordDocument::Block;
 using Marker = BriefWordDocument::ListMarker;
 
-Q_DECLARE_METATYPE(scrivet::BriefRole)
-Q_DECLARE_METATYPE(ImportError::Kind)
-
 namespace {
 
 // Gives back a fixed document and keeps the bytes it was handed.

@@ -8,9 +8,7 @@ using namespace scrivet;
 
 using Kinds = std::vector<ReferencePageKind>;
 using OptionalKind = std::optional<ReferencePageKind>;
-using ImportError = PDFReferenceImporter::ImportError;
-
-Q_DECLARE_METATYPE(ImportError::Kind)
+using PdfImportError = PDFReferenceImporter::ImportError;
 
 namespace {
 
@@ -44,14 +42,14 @@ const PDFReferenceImporter::WordList words{
 // A full line of body text, long enough to set the typical length.
 const QString full = QStringLiteral("This line of running prose is long enough to fill the measure of a page");
 
-ImportError::Kind failureKind(const std::function<void()> &call)
+PdfImportError::Kind failureKind(const std::function<void()> &call)
 {
     try {
         call();
-    } catch (const ImportError &error) {
+    } catch (const PdfImportError &error) {
         return error.kind();
     }
-    return ImportError::Kind(-1);
+    return PdfImportError::Kind(-1);
 }
 
 } // namespace
@@ -242,15 +240,17 @@ private slots:
     {
         FakePdf locked({QStringLiteral("Text.")}, true);
         QCOMPARE(failureKind([&] { PDFReferenceImporter::importDocument(locked, "a.pdf"); }),
-                 ImportError::Kind::locked);
+                 PdfImportError::Kind::locked);
         QCOMPARE(locked.pagesRead, 0);
         FakePdf empty({});
-        QCOMPARE(failureKind([&] { PDFReferenceImporter::importDocument(empty, "a.pdf"); }), ImportError::Kind::noText);
+        QCOMPARE(failureKind([&] { PDFReferenceImporter::importDocument(empty, "a.pdf"); }),
+                 PdfImportError::Kind::noText);
         FakePdf scan({std::nullopt, QString()});
-        QCOMPARE(failureKind([&] { PDFReferenceImporter::importDocument(scan, "a.pdf"); }), ImportError::Kind::noText);
+        QCOMPARE(failureKind([&] { PDFReferenceImporter::importDocument(scan, "a.pdf"); }),
+                 PdfImportError::Kind::noText);
         FakePdf numbersOnly({QStringLiteral("1"), QStringLiteral("2")});
         QCOMPARE(failureKind([&] { PDFReferenceImporter::importDocument(numbersOnly, "a.pdf"); }),
-                 ImportError::Kind::noText);
+                 PdfImportError::Kind::noText);
     }
 
     void limits()
@@ -259,12 +259,12 @@ private slots:
         PdfImportLimits pages;
         pages.maxPages = 2;
         QCOMPARE(failureKind([&] { PDFReferenceImporter::importDocument(three, "a.pdf", pages); }),
-                 ImportError::Kind::tooLarge);
+                 PdfImportError::Kind::tooLarge);
         QCOMPARE(three.pagesRead, 0);
         PdfImportLimits noTime;
         noTime.maxMilliseconds = -1;
         QCOMPARE(failureKind([&] { PDFReferenceImporter::importDocument(three, "a.pdf", noTime); }),
-                 ImportError::Kind::tooLarge);
+                 PdfImportError::Kind::tooLarge);
         // Cancelling stops between two pages.
         int asked = 0;
         const auto result = PDFReferenceImporter::importDocument(three, "a.pdf", {}, [&asked] { return ++asked > 1; });
@@ -274,30 +274,30 @@ private slots:
 
     void sentences_data()
     {
-        QTest::addColumn<ImportError::Kind>("kind");
+        QTest::addColumn<PdfImportError::Kind>("kind");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("unreadable") << ImportError::Kind::unreadable << "Couldn't read Brief.pdf as a PDF.";
-        QTest::newRow("locked") << ImportError::Kind::locked
+        QTest::newRow("unreadable") << PdfImportError::Kind::unreadable << "Couldn't read Brief.pdf as a PDF.";
+        QTest::newRow("locked") << PdfImportError::Kind::locked
                                 << "Brief.pdf is password-protected. Unlock it in a PDF viewer and add it again.";
-        QTest::newRow("noText") << ImportError::Kind::noText
+        QTest::newRow("noText") << PdfImportError::Kind::noText
                                 << "Brief.pdf has no text Scrivet can read. It may be a scan; paste the text instead.";
-        QTest::newRow("tooLarge") << ImportError::Kind::tooLarge << "Brief.pdf is too large to import.";
+        QTest::newRow("tooLarge") << PdfImportError::Kind::tooLarge << "Brief.pdf is too large to import.";
     }
 
     void sentences()
     {
-        QFETCH(ImportError::Kind, kind);
-        QTEST(ImportError(kind, QStringLiteral("Brief.pdf")).description(), "sentence");
+        QFETCH(PdfImportError::Kind, kind);
+        QTEST(PdfImportError(kind, QStringLiteral("Brief.pdf")).description(), "sentence");
     }
 
     void realFiles_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<ImportError::Kind>("kind");
-        QTest::newRow("a password-protected PDF") << "locked.pdf" << ImportError::Kind::locked;
-        QTest::newRow("a scan without a text layer") << "scanned.pdf" << ImportError::Kind::noText;
-        QTest::newRow("a web page named .pdf") << "not-really.pdf" << ImportError::Kind::unreadable;
-        QTest::newRow("a missing file") << "missing.pdf" << ImportError::Kind::unreadable;
+        QTest::addColumn<PdfImportError::Kind>("kind");
+        QTest::newRow("a password-protected PDF") << "locked.pdf" << PdfImportError::Kind::locked;
+        QTest::newRow("a scan without a text layer") << "scanned.pdf" << PdfImportError::Kind::noText;
+        QTest::newRow("a web page named .pdf") << "not-really.pdf" << PdfImportError::Kind::unreadable;
+        QTest::newRow("a missing file") << "missing.pdf" << PdfImportError::Kind::unreadable;
     }
 
     void realFiles()
@@ -315,7 +315,7 @@ private slots:
                      PDFReferenceImporter::importPDF(briefFixture("texlive-manual.pdf"), PopplerDocumentSource(),
                                                      small);
                  }),
-                 ImportError::Kind::tooLarge);
+                 PdfImportError::Kind::tooLarge);
     }
 
     void theWordListIsTheApplicationsOwn()

@@ -12,11 +12,6 @@ using OptionalPages = std::optional<std::vector<qint64>>;
 using OptionalKind = std::optional<ReferencePageKind>;
 using OptionalText = std::optional<QString>;
 
-Q_DECLARE_METATYPE(Kinds)
-Q_DECLARE_METATYPE(OptionalPages)
-Q_DECLARE_METATYPE(OptionalKind)
-Q_DECLARE_METATYPE(OptionalText)
-
 namespace {
 
 using K = ReferencePageKind;

@@ -12,8 +12,6 @@ using Requirement = BriefChecklist::Requirement;
 using Status = RequirementsAudit::Status;
 using LinkStatus = RequirementsAudit::LinkStatus;
 
-Q_DECLARE_METATYPE(std::vector<scrivet::BriefChecklist::Requirement>)
-
 namespace {
 
 std::vector<Requirement> requirementsIn(const QString &group, int count, bool formatting = false)

@@ -21,8 +21,6 @@ using Tone = RubricLevelTone;
 using Freshness = RubricStanding::Freshness;
 using Criterion = BriefChecklist::RubricCriterion;
 
-Q_DECLARE_METATYPE(QList<scrivet::RubricLevelTone>)
-
 namespace {
 
 Criterion criterion(const QString &id, const QString &name, std::optional<QString> shortName = std::nullopt)

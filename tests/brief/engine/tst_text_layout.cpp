@@ -4,42 +4,38 @@
 
 using namespace scrivet;
 
-using Block = BriefTextLayout::Block;
-using Blocks = std::vector<Block>;
+using LayoutBlock = BriefTextLayout::Block;
+using Blocks = std::vector<LayoutBlock>;
 using Items = std::vector<BriefTextLayout::ListItem>;
 using Rows = std::vector<QStringList>;
 using OptionalLevel = std::optional<qint64>;
 using OptionalCells = std::optional<QStringList>;
 
-Q_DECLARE_METATYPE(Blocks)
-Q_DECLARE_METATYPE(OptionalLevel)
-Q_DECLARE_METATYPE(OptionalCells)
-
 namespace {
 
-Block heading(qint64 id, qint64 level, const QString &text)
+LayoutBlock heading(qint64 id, qint64 level, const QString &text)
 {
-    return {id, Block::Heading{level}, text};
+    return {id, LayoutBlock::Heading{level}, text};
 }
 
-Block pageBreak(qint64 id, qint64 page)
+LayoutBlock pageBreak(qint64 id, qint64 page)
 {
-    return {id, Block::PageBreak{page}, {}};
+    return {id, LayoutBlock::PageBreak{page}, {}};
 }
 
-Block paragraph(qint64 id, const QString &text)
+LayoutBlock layoutParagraph(qint64 id, const QString &text)
 {
-    return {id, Block::Paragraph{}, text};
+    return {id, LayoutBlock::Paragraph{}, text};
 }
 
-Block list(qint64 id, Items items)
+LayoutBlock list(qint64 id, Items items)
 {
-    return {id, Block::List{std::move(items)}, {}};
+    return {id, LayoutBlock::List{std::move(items)}, {}};
 }
 
-Block table(qint64 id, Rows rows)
+LayoutBlock table(qint64 id, Rows rows)
 {
-    return {id, Block::Table{std::move(rows)}, {}};
+    return {id, LayoutBlock::Table{std::move(rows)}, {}};
 }
 
 } // namespace
@@ -60,9 +56,10 @@ private slots:
                                    << Blocks{heading(0, 3, "Aims"), pageBreak(1, 2), heading(2, 3, "Method")};
         QTest::newRow("an empty page keeps its break")
             << "One.\f\fThree."
-            << Blocks{paragraph(0, "One."), pageBreak(1, 2), pageBreak(2, 3), paragraph(3, "Three.")};
-        QTest::newRow("Windows line ends") << "First line,\r\nsecond line.\r\n\r\nNext."
-                                           << Blocks{paragraph(0, "First line,\nsecond line."), paragraph(1, "Next.")};
+            << Blocks{layoutParagraph(0, "One."), pageBreak(1, 2), pageBreak(2, 3), layoutParagraph(3, "Three.")};
+        QTest::newRow("Windows line ends")
+            << "First line,\r\nsecond line.\r\n\r\nNext."
+            << Blocks{layoutParagraph(0, "First line,\nsecond line."), layoutParagraph(1, "Next.")};
         QTest::newRow("a bullet list") << "- one\n- two"
                                        << Blocks{list(0, {{0, "\u2022", "one"}, {0, "\u2022", "two"}})};
         QTest::newRow("nested numbered items")
@@ -70,7 +67,7 @@ private slots:
             << Blocks{list(0, {{0, "1)", "one"}, {1, "2)", "two"}, {2, "3)", "three"}})};
         QTest::newRow("letter markers of either case")
             << "a. first\nB) second" << Blocks{list(0, {{0, "a.", "first"}, {0, "B)", "second"}})};
-        QTest::newRow("a list line and a plain line") << "- one\nplain" << Blocks{paragraph(0, "- one\nplain")};
+        QTest::newRow("a list line and a plain line") << "- one\nplain" << Blocks{layoutParagraph(0, "- one\nplain")};
         QTest::newRow("one numbered line is a heading, two are a list")
             << "1. Scope\n\n1. Scope\n2. Aims"
             << Blocks{heading(0, 2, "1. Scope"), list(1, {{0, "1.", "Scope"}, {0, "2.", "Aims"}})};
@@ -79,9 +76,10 @@ private slots:
         QTest::newRow("a dashed cell beside a blank one") << "| --- | |" << Blocks{table(0, {{"---", ""}})};
         QTest::newRow("separator rows only") << "|---|\n|:-:|" << Blocks{table(0, {})};
         QTest::newRow("a single bar") << "|" << Blocks{table(0, {QStringList{}})};
-        QTest::newRow("Markdown headings") << "# Aims\n\n###### Deep\n\n#Aims\n\n####### Too deep"
-                                           << Blocks{heading(0, 1, "Aims"), heading(1, 6, "Deep"),
-                                                     paragraph(2, "#Aims"), paragraph(3, "####### Too deep")};
+        QTest::newRow("Markdown headings")
+            << "# Aims\n\n###### Deep\n\n#Aims\n\n####### Too deep"
+            << Blocks{heading(0, 1, "Aims"), heading(1, 6, "Deep"), layoutParagraph(2, "#Aims"),
+                      layoutParagraph(3, "####### Too deep")};
     }
 
     void layout()

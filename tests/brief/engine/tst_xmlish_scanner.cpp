@@ -7,9 +7,6 @@ using namespace scrivet;
 using Elements = QList<XMLishScanner::Element>;
 using Attributes = QHash<QString, QString>;
 
-Q_DECLARE_METATYPE(Elements)
-Q_DECLARE_METATYPE(Attributes)
-
 class TestXMLishScanner : public QObject {
     Q_OBJECT
 

@@ -11,8 +11,6 @@ using namespace scrivet;
 using namespace scrivet::test;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
-
 namespace {
 
 struct Runs {

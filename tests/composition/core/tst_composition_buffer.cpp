@@ -18,8 +18,6 @@ using namespace scrivet;
 using namespace scrivet::test;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(scrivet::CompositionViewModel::Phase)
-
 namespace {
 
 // `count` distinct paragraphs, from `from`.

@@ -19,10 +19,6 @@ using namespace scrivet;
 using namespace scrivet::test;
 namespace margin = CompositionMargin;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<QStringList>)
-Q_DECLARE_METATYPE(scrivet::RevisionScope)
-
 namespace {
 
 QByteArray replyStream(const QString &text)

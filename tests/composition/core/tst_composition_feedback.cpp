@@ -11,8 +11,6 @@
 using namespace scrivet;
 using namespace scrivet::test;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 // A piece with a reading of its newest draft and passage findings, made at
 // minutes of day 1.
 struct FeedbackFixture : CompositionFixture {

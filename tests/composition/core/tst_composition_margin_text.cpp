@@ -22,8 +22,6 @@ namespace margin = CompositionMargin;
 using Segment = RubricPillSummary::Segment;
 using Segments = QList<Segment>;
 
-Q_DECLARE_METATYPE(QList<scrivet::RubricPillSummary::Segment>)
-
 namespace {
 
 // Services that are present but never called here.
@@ -63,7 +61,7 @@ RubricStanding standing(const QList<std::optional<QString>> &placed, RubricStand
     return standing;
 }
 
-QString words(int count)
+QString marginWords(int count)
 {
     return QStringLiteral("word ").repeated(count).trimmed();
 }
@@ -232,7 +230,7 @@ private slots:
     void proposalCardWholePiece()
     {
         CompositionFixture f;
-        CompositionViewModel &model = room(f, words(2500));
+        CompositionViewModel &model = room(f, marginWords(2500));
         margin::chooseDraftProposalScope(model, model.wholePieceScope());
         QVERIFY(!model.draftProposal());
         model.startDraftProposal();
@@ -245,7 +243,7 @@ private slots:
                                 "your voice. Add a note if you want something specific."));
         QCOMPARE(DraftProposalCardText::tooLongText(model, proposal, english), std::nullopt);
 
-        f.type(words(2501));
+        f.type(marginWords(2501));
         margin::chooseDraftProposalScope(model, model.wholePieceScope());
         proposal = *model.draftProposal();
         QVERIFY(!DraftProposalCardText::primaryEnabled(model, proposal));

@@ -42,7 +42,7 @@ struct ScriptedIntents final : CompositionConversing {
     }
 };
 
-QString words(int count)
+QString proposalWords(int count)
 {
     return QStringLiteral("word ").repeated(count).trimmed();
 }
@@ -198,9 +198,9 @@ private slots:
     void wholePieceLimit()
     {
         CompositionFixture f;
-        CompositionViewModel &model = room(f, {words(2500)});
+        CompositionViewModel &model = room(f, {proposalWords(2500)});
         QVERIFY(margin::canRedraftWholePiece(model));
-        f.type(words(2501));
+        f.type(proposalWords(2501));
         QVERIFY(!margin::canRedraftWholePiece(model));
         auto *note = f.context().insert(std::make_unique<ReviewNote>(std::nullopt, QStringLiteral("tighten"),
                                                                      std::nullopt, f.first->id(), f.clock()));

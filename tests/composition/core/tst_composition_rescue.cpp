@@ -15,8 +15,6 @@ using namespace scrivet;
 using namespace scrivet::test;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(std::optional<int>)
-
 namespace {
 
 // Remarks that arrive when the test says so.

@@ -15,12 +15,9 @@ using namespace scrivet;
 using namespace scrivet::test;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(scrivet::CompositionViewModel::Phase)
-Q_DECLARE_METATYPE(scrivet::CompositionViewModel::MarginTab)
-
 namespace {
 
-QString words(int count)
+QString manyWords(int count)
 {
     QStringList list;
     for (int i = 0; i < count; ++i)
@@ -343,7 +340,7 @@ private slots:
         CompositionFixture f(QStringLiteral("studentSchoolAssignment")); // opens ready on an empty page
         CompositionViewModel &model = f.appear();
         model.setAllowGrowthOnce(true);
-        f.type(words(wordCount));
+        f.type(manyWords(wordCount));
         QCOMPARE(model.paragraphs().isEmpty(), !committed);
         if (reviewing)
             model.setReviewPhase(CompositionViewModel::ReviewPhase::reviewing());

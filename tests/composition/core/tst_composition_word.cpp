@@ -38,7 +38,7 @@ ImportedDocument documentOf(const QString &body, int headings = 0)
     return document;
 }
 
-QString words(int count)
+QString wordFileWords(int count)
 {
     return QStringLiteral("word ").repeated(count).trimmed();
 }
@@ -271,7 +271,7 @@ private slots:
         QFETCH(QString, type);
         CompositionFixture f;
         CompositionViewModel &model = open(f);
-        QVERIFY(model.placeWordFileInCurrentPiece(documentOf(words(count), headings), QStringLiteral("w.docx"),
+        QVERIFY(model.placeWordFileInCurrentPiece(documentOf(wordFileWords(count), headings), QStringLiteral("w.docx"),
                                                   std::nullopt));
         QCOMPARE(f.piece->lengthClassRaw(), std::optional(length));
         QCOMPARE(f.piece->writingTypeRaw(), type);
@@ -283,7 +283,8 @@ private slots:
         CompositionFixture f;
         CompositionViewModel &model = open(f);
         f.piece->writingTypeRaw.set(QStringLiteral("shortStory"));
-        QVERIFY(model.placeWordFileInCurrentPiece(documentOf(words(10), 3), QStringLiteral("s.docx"), std::nullopt));
+        QVERIFY(model.placeWordFileInCurrentPiece(documentOf(wordFileWords(10), 3), QStringLiteral("s.docx"),
+                                                  std::nullopt));
         QCOMPARE(f.piece->writingTypeRaw(), QStringLiteral("shortStory"));
         QVERIFY(!f.piece->lengthClassRaw());
     }

@@ -12,11 +12,11 @@ using namespace scrivet;
 namespace {
 
 // An offscreen editor showing `text`, laid out at 600 points wide.
-struct Shown {
+struct StyledText {
     EditorController controller;
     CompositionEditorView view{controller};
 
-    explicit Shown(const QString &text)
+    explicit StyledText(const QString &text)
     {
         view.resize(600, 500);
         view.setText(text);
@@ -99,7 +99,7 @@ class EditorStylerTest : public QObject {
 private slots:
     void headingMarkupHidesAndShows()
     {
-        Shown editor(QStringLiteral("## Notes\n\nBody text here."));
+        StyledText editor(QStringLiteral("## Notes\n\nBody text here."));
         editor.view.placeCaret(15);
         const qsizetype textStart = 3;
         QVERIFY(editor.isHidden(0));
@@ -130,7 +130,7 @@ private slots:
     void notHeadings()
     {
         QFETCH(QString, text);
-        Shown editor(text + QStringLiteral("\n\nOther."));
+        StyledText editor(text + QStringLiteral("\n\nOther."));
         editor.view.placeCaret(text.size() + 3);
         QVERIFY(!editor.isMarkup(0));
         QVERIFY(editor.xAt(3) - editor.xAt(0) > 10);
@@ -139,7 +139,7 @@ private slots:
     void activeParagraphs()
     {
         const QString text = QStringLiteral("# A\n\n# B\n\n# C\n\n# D");
-        Shown editor(text);
+        StyledText editor(text);
         // A selection over three paragraphs shows the markup of all three.
         QTextCursor cursor = editor.view.textCursor();
         cursor.setPosition(1);
@@ -165,7 +165,7 @@ private slots:
 
     void dragKeepsMarkupStill()
     {
-        Shown editor(QStringLiteral("# A\n\n# B"));
+        StyledText editor(QStringLiteral("# A\n\n# B"));
         editor.view.placeCaret(2);
         editor.view.styler().setTrackingMouse(true);
         editor.view.placeCaret(7);
@@ -179,7 +179,7 @@ private slots:
 
     void activeRangeFollowsEdits()
     {
-        Shown editor(QStringLiteral("Intro.\n\n# Title"));
+        StyledText editor(QStringLiteral("Intro.\n\n# Title"));
         editor.view.placeCaret(12);
         QCOMPARE(editor.view.styler().activeRange(), (TextRange{8, 7}));
         // Typing before the active range moves it.
@@ -190,7 +190,7 @@ private slots:
 
     void joiningParagraphsRestylesBoth()
     {
-        Shown editor(QStringLiteral("# Title\n\nbody *word*"));
+        StyledText editor(QStringLiteral("# Title\n\nbody *word*"));
         editor.view.placeCaret(9);
         QTest::keyClick(&editor.view, Qt::Key_Backspace);
         QTest::keyClick(&editor.view, Qt::Key_Backspace);
@@ -201,7 +201,7 @@ private slots:
 
     void quote()
     {
-        Shown editor(QStringLiteral("> a *b*\n\nOther."));
+        StyledText editor(QStringLiteral("> a *b*\n\nOther."));
         editor.view.placeCaret(12);
         QVERIFY(editor.isMarkup(0));
         QVERIFY(editor.isMarkup(1));
@@ -225,7 +225,7 @@ private slots:
     void noteLabelInHeading()
     {
         const QString text = QStringLiteral("# Title[^3] more\n\nBody.");
-        Shown editor(text);
+        StyledText editor(text);
         editor.view.placeCaret(text.size());
         const qsizetype label = text.indexOf(u'3');
         const QTextCharFormat format = editor.formatAt(label);
@@ -244,7 +244,7 @@ private slots:
 
     void tableKeepsPipes()
     {
-        Shown editor(QStringLiteral("| a | b |\n| c | d |\n\nAfter."));
+        StyledText editor(QStringLiteral("| a | b |\n| c | d |\n\nAfter."));
         editor.view.placeCaret(25);
         QVERIFY(!editor.isMarkup(0));
         QVERIFY(editor.formatAt(2).font().fixedPitch() || editor.formatAt(2).font().styleHint() == QFont::TypeWriter);
@@ -253,7 +253,7 @@ private slots:
 
     void stylingLeavesUndoAndTextAlone()
     {
-        Shown editor(QStringLiteral("# Heading\n\nSome *emphasis* and [^1].\n\n[^1]: A note."));
+        StyledText editor(QStringLiteral("# Heading\n\nSome *emphasis* and [^1].\n\n[^1]: A note."));
         const int undoSteps = editor.view.document()->availableUndoSteps();
         for (const qsizetype at : {qsizetype(0), qsizetype(15), qsizetype(40), qsizetype(2)})
             editor.view.placeCaret(at);
@@ -268,7 +268,7 @@ private slots:
         QString text;
         for (int i = 0; i < 200; ++i)
             text += QStringLiteral("Paragraph %1 with *some* words.\n\n").arg(i);
-        Shown editor(text);
+        StyledText editor(text);
         editor.view.placeCaret(50);
         editor.view.styler().resetWork();
         QTest::keyClicks(&editor.view, QStringLiteral("x"));

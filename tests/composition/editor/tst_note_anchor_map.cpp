@@ -13,7 +13,7 @@ using NoteAnchorMap::Definition;
 
 namespace {
 
-EditorNoteFinding finding(int number, int note, const QString &summary = {})
+EditorNoteFinding anchorFinding(int number, int note, const QString &summary = {})
 {
     return {QUuid::createUuidV5(QUuid(), QString::number(number) + summary), number, note, summary, {}};
 }
@@ -83,8 +83,9 @@ private slots:
     void marks()
     {
         const QString text = QStringLiteral("Body [^1] and [^2].\n\n[^3]: Defined, never cited.");
-        const QList<EditorNoteFinding> findings{finding(5, 2, QStringLiteral("e")), finding(2, 2, QStringLiteral("a")),
-                                                finding(2, 2, QStringLiteral("b")), finding(1, 3), finding(7, 9)};
+        const QList<EditorNoteFinding> findings{
+            anchorFinding(5, 2, QStringLiteral("e")), anchorFinding(2, 2, QStringLiteral("a")),
+            anchorFinding(2, 2, QStringLiteral("b")), anchorFinding(1, 3), anchorFinding(7, 9)};
         const std::vector<EditorNoteMark> marks = editorNoteMarks(findings, text);
         // Note 1 has no findings, note 9 is not in the text.
         QCOMPARE(marks.size(), size_t(2));
@@ -103,8 +104,8 @@ private slots:
 
     void summary()
     {
-        const QList<EditorNoteFinding> findings{finding(3, 2, QStringLiteral("Source is thin")),
-                                                finding(5, 2, QStringLiteral("Page missing"))};
+        const QList<EditorNoteFinding> findings{anchorFinding(3, 2, QStringLiteral("Source is thin")),
+                                                anchorFinding(5, 2, QStringLiteral("Page missing"))};
         QCOMPARE(noteFindingSummary(2, findings),
                  QStringLiteral("Note 2 \u2014 Critique:\n3. Source is thin\n5. Page missing"));
     }

@@ -14,12 +14,9 @@ using namespace scrivet;
 using namespace scrivet::testing;
 
 using Service = CompositionConversationService;
-using Request = CompositionConversationService::Request;
-using Turn = Request::Turn;
-using Paragraph = Request::Paragraph;
-
-Q_DECLARE_METATYPE(std::optional<scrivet::RevisionScope>)
-Q_DECLARE_METATYPE(std::optional<scrivet::ParagraphRange>)
+using ConversationRequest = CompositionConversationService::Request;
+using Turn = ConversationRequest::Turn;
+using Paragraph = ConversationRequest::Paragraph;
 
 namespace {
 
@@ -70,9 +67,9 @@ QString wordsOf(int words)
     return QStringLiteral("word ").repeated(words).trimmed();
 }
 
-Request academicRequest()
+ConversationRequest academicRequest()
 {
-    Request request;
+    ConversationRequest request;
     request.writerProfile = QStringLiteral("A second-year history student.");
     request.writingType = WritingType::academicPaper;
     request.priorTurns = {writer(QStringLiteral("Tighten this."), QStringLiteral("The war began slowly."))};
@@ -84,9 +81,10 @@ Request academicRequest()
     request.writeWithMe = true;
     request.critiqueContext = QStringLiteral("Verdict: the argument holds.");
     request.voiceBrief = QStringLiteral("Plain and dry.");
-    request.academic = Request::AcademicContext{QStringLiteral("Word limit: 10 words (body and headings; notes and "
-                                                               "front matter don't count)."),
-                                                10};
+    request.academic =
+        ConversationRequest::AcademicContext{QStringLiteral("Word limit: 10 words (body and headings; notes and "
+                                                            "front matter don't count)."),
+                                             10};
     return request;
 }
 
@@ -107,7 +105,7 @@ private slots:
     // flag is set, the empty-draft line, the first-message line.
     void firstMessageOverEmptyDraft()
     {
-        Request request;
+        ConversationRequest request;
         request.writingType = WritingType::personalEssay;
         request.draftChangedSinceLastReply = true;
         const Service::UserMessage message = Service::userMessage(request);
@@ -122,7 +120,7 @@ private slots:
     // the redraft instruction; only the last 16 of 20 turns are sent.
     void studentWorkAndTheWindow()
     {
-        Request request;
+        ConversationRequest request;
         request.writingType = WritingType::studentSchoolAssignment;
         request.writeWithMe = true;
         request.revisionTarget = QStringLiteral("Dogs are loyal.");
@@ -164,7 +162,7 @@ private slots:
         harness.server.enqueue(
             ScriptedReply::eventStream({StreamEvents::textStream({QStringLiteral("<reply>Ok.</reply>")})}));
         Service service(harness.client);
-        const Request request = academicRequest();
+        const ConversationRequest request = academicRequest();
         auto stream = service.streamReply(request);
         QCOMPARE(described(drainPartials(*stream)),
                  QStringList({QStringLiteral("reply:Ok."), QStringLiteral("completed")}));
@@ -265,7 +263,7 @@ private slots:
     {
         QFETCH(std::optional<ParagraphRange>, range);
         QFETCH(qint64, expected);
-        Request request;
+        ConversationRequest request;
         request.draftParagraphs = {
             {0, wordsOf(600)}, {1, wordsOf(400)}, {2, wordsOf(600)}, {3, wordsOf(1500)}, {4, wordsOf(700)}};
         request.requestedParagraphs = range;
@@ -274,7 +272,7 @@ private slots:
 
     void redraftInstruction()
     {
-        Request request;
+        ConversationRequest request;
         request.writingType = WritingType::coverLetter;
         request.draftParagraphs = {{0, wordsOf(700)}};
         request.requestedParagraphs = ParagraphRange{5, 5};
@@ -410,7 +408,7 @@ private slots:
         Service service(harness.client);
         for (qsizetype at = 1; at < stream.size(); ++at) {
             harness.server.enqueue(ScriptedReply::eventStream({stream.first(at), stream.sliced(at)}));
-            auto partials = drainPartials(*service.streamReply(Request{}));
+            auto partials = drainPartials(*service.streamReply(ConversationRequest{}));
             QCOMPARE(described(partials),
                      QStringList({QStringLiteral("reply:Tr\u00E9s bien."), QStringLiteral("scope:after:1"),
                                   QStringLiteral("revision:Na\u00EFve."), QStringLiteral("completed")}));
@@ -443,7 +441,7 @@ private slots:
         harness.preferences.remove(QString::fromLatin1(llmTransportPreferenceKey));
         harness.client.setCommandLineRoute(std::make_unique<ClaudeCLITransport>(fake.setup()));
         Service service(harness.client);
-        auto stream = service.streamReply(Request{});
+        auto stream = service.streamReply(ConversationRequest{});
         const auto partials = drainPartials(*stream);
         QCOMPARE(described(partials), expected);
         QCOMPARE(stream->error().has_value(), unreadable);
@@ -460,7 +458,7 @@ private slots:
             {StreamEvents::messageStart() + StreamEvents::textDelta(QStringLiteral("<reply>Half")) +
              StreamEvents::error(QStringLiteral("overloaded_error"), QStringLiteral("Overloaded"))}));
         Service service(harness.client);
-        auto stream = service.streamReply(Request{});
+        auto stream = service.streamReply(ConversationRequest{});
         const auto partials = drainPartials(*stream);
         QCOMPARE(deltaText(partials), QStringLiteral("<reply>Half"));
         QVERIFY(described(partials).isEmpty());

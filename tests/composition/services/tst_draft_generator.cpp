@@ -9,11 +9,8 @@
 using namespace scrivet;
 using namespace scrivet::testing;
 
-using Request = DraftGenerator::Request;
+using GeneratorRequest = DraftGenerator::Request;
 using Paragraphs = std::vector<DraftGenerator::GeneratedParagraph>;
-
-Q_DECLARE_METATYPE(scrivet::DiscoveryHarvest)
-Q_DECLARE_METATYPE(QList<double>)
 
 namespace {
 
@@ -57,7 +54,7 @@ struct Run {
             if (i < levels.size())
                 elevations.insert(drafts[i], levels[i]);
         }
-        Request request;
+        GeneratorRequest request;
         request.writingType = WritingType::personalEssay;
         if (withBaseline)
             request.registerBaseline = baseline;
@@ -109,7 +106,7 @@ class TestDraftGenerator : public QObject {
 private slots:
     void userMessageWithEverything()
     {
-        Request request;
+        GeneratorRequest request;
         request.writerProfile = QStringLiteral("ICU nurse.");
         request.writingType = WritingType::coverLetter;
         request.pinnedNotes = {{QUuid::createUuid(), QStringLiteral("I stayed."), CoverageDimension::tension},
@@ -159,7 +156,7 @@ private slots:
 
     void emptySeed()
     {
-        QCOMPARE(DraftGenerator::userMessage(Request{}),
+        QCOMPARE(DraftGenerator::userMessage(GeneratorRequest{}),
                  QStringLiteral("Writing type: Application\n\nWriter profile / seed:\n(none provided)\n\n"
                                 "Discovery turns \u2014 the writer thinking out loud. A source of material and "
                                 "vocabulary, NOT a model of prose rhythm or register (see the Voice rule):"));
@@ -249,7 +246,7 @@ private slots:
         QVERIFY(awaitFuture(future));
         QCOMPARE(run.harness.server.requests().front().jsonBody(),
                  wholeBody(2000, DraftGenerator::systemPrompt(),
-                           DraftGenerator::userMessage(Request{{}, WritingType::personalEssay})));
+                           DraftGenerator::userMessage(GeneratorRequest{{}, WritingType::personalEssay})));
         QVERIFY(DraftGenerator::systemPrompt().startsWith(
             QStringLiteral("You are the writer's drafting collaborator. Your job is to turn a\n")));
         QVERIFY(!DraftGenerator::systemPrompt().contains(QStringLiteral("REGISTER CORRECTION")));
@@ -326,7 +323,7 @@ private slots:
         run.harness.server.enqueue(
             ScriptedReply::error(400, QStringLiteral("invalid_request_error"), QStringLiteral("Bad")));
         run.elevations.insert(QStringLiteral("A."), 0.4);
-        Request request;
+        GeneratorRequest request;
         request.registerBaseline = baseline;
         const auto future = run.generator.generateDraft(request);
         QVERIFY(awaitFuture(future));
@@ -341,7 +338,7 @@ private slots:
         run.harness.server.enqueue(
             ScriptedReply::message(replyOf(QStringLiteral("A."))).endingWith(ScriptedReply::Ending::stayOpen));
         run.harness.server.enqueue(ScriptedReply::body(200, {}).endingWith(ScriptedReply::Ending::stayOpen));
-        Request request;
+        GeneratorRequest request;
         auto future = run.generator.generateDraft(request);
         QSignalSpy received(&run.harness.server, &FakeMessagesServer::requestReceived);
         QVERIFY(received.wait());

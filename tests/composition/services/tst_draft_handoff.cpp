@@ -7,7 +7,7 @@
 using namespace scrivet;
 using namespace scrivet::testing;
 
-using Request = DraftHandoffService::Request;
+using HandoffRequest = DraftHandoffService::Request;
 
 class TestDraftHandoff : public QObject {
     Q_OBJECT
@@ -15,20 +15,20 @@ class TestDraftHandoff : public QObject {
 private slots:
     void userMessage_data()
     {
-        QTest::addColumn<Request>("request");
+        QTest::addColumn<HandoffRequest>("request");
         QTest::addColumn<QString>("expected");
         QTest::newRow("no seed, no harvest, indices out of order")
-            << Request{WritingType::letter, QString(), {{2, "C"}, {0, "A"}, {1, "B"}}, std::nullopt}
+            << HandoffRequest{WritingType::letter, QString(), {{2, "C"}, {0, "A"}, {1, "B"}}, std::nullopt}
             << "Writing type: Letter\n\nThe draft you just generated:\n[\u00B61] A\n[\u00B62] B\n[\u00B63] C";
         QTest::newRow("numbers are indices plus one")
-            << Request{WritingType::letter, QString(), {{7, "H"}, {4, "E"}}, std::nullopt}
+            << HandoffRequest{WritingType::letter, QString(), {{7, "H"}, {4, "E"}}, std::nullopt}
             << "Writing type: Letter\n\nThe draft you just generated:\n"
                "[\u00B65] E\n[\u00B68] H";
         AnalyticalHarvest harvest;
         harvest.claimText = QStringLiteral("X");
         harvest.narrativeSummary = QStringLiteral("Y");
         QTest::newRow("seed and harvest")
-            << Request{WritingType::memoir, "Retired teacher.", {{0, "A"}}, DiscoveryHarvest{harvest}}
+            << HandoffRequest{WritingType::memoir, "Retired teacher.", {{0, "A"}}, DiscoveryHarvest{harvest}}
             << "Writing type: Memoir\n\nWriter profile / seed:\nRetired teacher.\n\nDiscovery material the draft was "
                "built from:\nMode: analytical\nClaim: X\nDistinctive angle: \nReader stakes: \nNarrative summary: Y\n\n"
                "The draft you just generated:\n[\u00B61] A";
@@ -36,7 +36,7 @@ private slots:
 
     void userMessage()
     {
-        QFETCH(Request, request);
+        QFETCH(HandoffRequest, request);
         QFETCH(QString, expected);
         QCOMPARE(DraftHandoffService::userMessage(request), expected);
     }
@@ -68,7 +68,8 @@ private slots:
         harness.server.enqueue(ScriptedReply::message(QStringLiteral("<handoff>I led with the shift.</handoff>")));
         harness.server.enqueue(ScriptedReply::error(401, QStringLiteral("authentication_error"), QStringLiteral("No")));
         DraftHandoffService service(harness.client);
-        const Request request{WritingType::coverLetter, QStringLiteral("Nurse."), {{0, QStringLiteral("A.")}}, {}};
+        const HandoffRequest request{
+            WritingType::coverLetter, QStringLiteral("Nurse."), {{0, QStringLiteral("A.")}}, {}};
         const auto note = service.generateHandoff(request);
         QVERIFY(awaitFuture(note));
         QCOMPARE(note.result(), std::optional(QStringLiteral("I led with the shift.")));

@@ -7,13 +7,10 @@
 using namespace scrivet;
 using namespace scrivet::testing;
 
-using Request = DraftReviewService::Request;
-using Note = Request::Note;
+using ReviewRequest = DraftReviewService::Request;
+using Note = ReviewRequest::Note;
 using Kind = ProposedReviewChange::Kind;
 using Changes = std::vector<ProposedReviewChange>;
-
-Q_DECLARE_METATYPE(std::vector<scrivet::CompositionReviewing::Request::Note>)
-Q_DECLARE_METATYPE(std::vector<scrivet::ProposedReviewChange>)
 
 namespace {
 
@@ -67,7 +64,7 @@ private slots:
     {
         QFETCH(std::vector<Note>, notes);
         QFETCH(qint64, expected);
-        Request request;
+        ReviewRequest request;
         request.notes = notes;
         QCOMPARE(DraftReviewService::maxTokens(request), expected);
     }
@@ -93,7 +90,7 @@ private slots:
         harness.server.enqueue(ScriptedReply::eventStream(
             {streamWithStop({reply.first(30), reply.sliced(30)}, QStringLiteral("end_turn"))}));
         DraftReviewService service(harness.client);
-        Request request;
+        ReviewRequest request;
         request.writerProfile = QStringLiteral("Nurse applying for a charge role.");
         request.writingType = WritingType::coverLetter;
         request.draftParagraphs = {{1, QStringLiteral("Second.")}, {0, QStringLiteral("Opening.")}};
@@ -120,7 +117,7 @@ private slots:
         QCOMPARE(harness.server.requests().front().jsonBody(), expected);
         QVERIFY(
             DraftReviewService::systemPrompt().endsWith(QStringLiteral("- No commentary, nothing outside the tag.")));
-        QVERIFY(DraftReviewService::userMessage(Request{}).endsWith(QStringLiteral("pass:\n(none)")));
+        QVERIFY(DraftReviewService::userMessage(ReviewRequest{}).endsWith(QStringLiteral("pass:\n(none)")));
     }
 
     void parse_data()
@@ -233,7 +230,7 @@ private slots:
             {StreamEvents::messageStart() + StreamEvents::textDelta(QStringLiteral("<changes>")) +
              StreamEvents::error(QStringLiteral("api_error"), QStringLiteral("Boom"))}));
         DraftReviewService service(harness.client);
-        auto stream = service.streamReview(Request{});
+        auto stream = service.streamReview(ReviewRequest{});
         const auto [list, text] = outcome(drainPartials(*stream));
         QCOMPARE(text, QStringLiteral("<changes>"));
         QVERIFY(!list);

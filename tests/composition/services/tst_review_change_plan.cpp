@@ -8,12 +8,9 @@ using Changes = std::vector<ProposedReviewChange>;
 using Item = ReviewChangePlan::Item;
 using Items = std::vector<Item>;
 
-Q_DECLARE_METATYPE(std::vector<scrivet::ProposedReviewChange>)
-Q_DECLARE_METATYPE(std::vector<scrivet::ReviewChangePlan::Item>)
-
 namespace {
 
-ProposedReviewChange revise(qint64 paragraph, QString text)
+ProposedReviewChange revisedParagraph(qint64 paragraph, QString text)
 {
     return {Kind::revise, paragraph, std::move(text)};
 }
@@ -59,20 +56,23 @@ private slots:
 
         QTest::newRow("typographic twin is no change")
             << QStringList{QStringLiteral("He said \u201Cwait\u201D \u2014 and\u00A0left\u2026")}
-            << Changes{revise(1, QStringLiteral("He said \"wait\"  -  and left..."))} << Items{} << QStringList{};
+            << Changes{revisedParagraph(1, QStringLiteral("He said \"wait\"  -  and left..."))} << Items{}
+            << QStringList{};
         QTest::newRow("case counts") << QStringList{QStringLiteral("Quiet.")}
-                                     << Changes{revise(1, QStringLiteral("quiet."))}
+                                     << Changes{revisedParagraph(1, QStringLiteral("quiet."))}
                                      << Items{modified(0, QStringLiteral("Quiet."), QStringLiteral("quiet."))}
                                      << QStringList{};
         QTest::newRow("two revises of one paragraph")
-            << five << Changes{revise(3, QStringLiteral("We spoke once.")), revise(3, QStringLiteral("Never."))}
+            << five
+            << Changes{revisedParagraph(3, QStringLiteral("We spoke once.")),
+                       revisedParagraph(3, QStringLiteral("Never."))}
             << Items{modified(2, five[2], QStringLiteral("We spoke once."))}
             << QStringList{QStringLiteral("\u00B63 had two changes. The first was kept.")};
         QTest::newRow("delete then revise")
-            << five << Changes{deletion(2), revise(2, QStringLiteral("Nets."))} << Items{removed(1, five[1])}
+            << five << Changes{deletion(2), revisedParagraph(2, QStringLiteral("Nets."))} << Items{removed(1, five[1])}
             << QStringList{QStringLiteral("\u00B62 had two changes. The first was kept.")};
         QTest::newRow("revise outside, plural")
-            << five << Changes{revise(7, QStringLiteral("x"))} << Items{}
+            << five << Changes{revisedParagraph(7, QStringLiteral("x"))} << Items{}
             << QStringList{
                    QStringLiteral("A revise named \u00B67, but the draft has 5 paragraphs, so it was left out.")};
         QTest::newRow("delete outside, singular")
@@ -89,7 +89,7 @@ private slots:
             << QStringList{QStringLiteral(
                    "The paragraph inserted after \u00B60 came back as alternate versions, so it was left out.")};
         QTest::newRow("revise with alternate versions")
-            << five << Changes{revise(2, QStringLiteral("He mended nets.\n\nHe mended the nets."))} << Items{}
+            << five << Changes{revisedParagraph(2, QStringLiteral("He mended nets.\n\nHe mended the nets."))} << Items{}
             << QStringList{QStringLiteral(
                    "The revision of \u00B62 came back as alternate versions instead of one, so it was left out.")};
         QTest::newRow("two near inserts at the top are both kept")
@@ -109,12 +109,12 @@ private slots:
         QTest::newRow("insert repeating the revised paragraph")
             << five
             << Changes{insert(2, QStringLiteral("Gulls circled the boats.")),
-                       revise(2, QStringLiteral("Gulls circled the boats!"))}
+                       revisedParagraph(2, QStringLiteral("Gulls circled the boats!"))}
             << Items{modified(1, five[1], QStringLiteral("Gulls circled the boats!"))}
             << QStringList{QStringLiteral(
                    "A paragraph inserted after \u00B62 repeated the one before it, so it was left out.")};
         QTest::newRow("draft order") << five
-                                     << Changes{revise(4, QStringLiteral("Later I found it.")),
+                                     << Changes{revisedParagraph(4, QStringLiteral("Later I found it.")),
                                                 insert(1, QStringLiteral("Boats rocked.")),
                                                 insert(0, QStringLiteral("Before.")), deletion(1)}
                                      << Items{added(0, QString(), QStringLiteral("Before.")), removed(0, five[0]),

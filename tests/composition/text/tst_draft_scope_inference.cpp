@@ -5,8 +5,6 @@
 using namespace scrivet;
 using namespace scrivet::DraftScopeInference;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace {
 
 // n words of filler.

@@ -10,9 +10,6 @@
 using namespace scrivet;
 using namespace scrivet::text;
 
-Q_DECLARE_METATYPE(std::optional<int>)
-Q_DECLARE_METATYPE(QList<scrivet::text::ParagraphRun>)
-
 namespace {
 
 QString sha16(const QString &text)

@@ -32,9 +32,6 @@ const RecipientArchetype &hiringManager()
 
 } // namespace
 
-Q_DECLARE_METATYPE(Recipient)
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 class tst_recipient_choice : public QObject {
     Q_OBJECT
 

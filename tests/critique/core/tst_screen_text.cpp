@@ -22,7 +22,7 @@ Recipient archetype(const QString &label, const std::optional<QString> &conditio
     return r;
 }
 
-Recipient described(const std::optional<QString> &relationship, const std::optional<QString> &cares)
+Recipient describedRecipient(const std::optional<QString> &relationship, const std::optional<QString> &cares)
 {
     Recipient r;
     r.relationship = relationship;
@@ -41,10 +41,6 @@ RequirementsAudit auditOf(std::initializer_list<RequirementsAudit::Status> statu
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<Recipient>)
-Q_DECLARE_METATYPE(std::optional<RequirementsAudit>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
-
 class tst_screen_text : public QObject {
     Q_OBJECT
 
@@ -55,7 +51,7 @@ private slots:
         QTest::addColumn<QString>("chip");
         QTest::addColumn<bool>("hasReader");
         QTest::addColumn<QString>("toolTipStart");
-        Recipient grader = described(QStringLiteral("Grader"), QStringLiteral("The rubric."));
+        Recipient grader = describedRecipient(QStringLiteral("Grader"), QStringLiteral("The rubric."));
         grader.origin = Recipient::Origin::brief;
         QTest::newRow("none") << std::optional<Recipient>() << QStringLiteral("Pick a reader") << false
                               << QStringLiteral("Pick a reader \u2014 Describe the reader");
@@ -68,7 +64,7 @@ private slots:
         QTest::newRow("blank label") << std::optional<Recipient>(archetype(QStringLiteral(" "), QStringLiteral("x")))
                                      << QStringLiteral("Reading as Reader") << true << QStringLiteral("Reading as");
         QTest::newRow("blank relationship")
-            << std::optional<Recipient>(described(QStringLiteral(""), QStringLiteral("Numbers.")))
+            << std::optional<Recipient>(describedRecipient(QStringLiteral(""), QStringLiteral("Numbers.")))
             << QStringLiteral("Reading as A specific reader") << true << QStringLiteral("Reading as A specific");
         QTest::newRow("brief") << std::optional<Recipient>(grader) << QStringLiteral("Grader \u00B7 from your rubric")
                                << true << QStringLiteral("Grader \u2014 Scrivet built this reader");

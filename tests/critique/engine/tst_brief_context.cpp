@@ -5,9 +5,6 @@
 using namespace scrivet;
 using namespace scrivet::CritiqueBriefContext;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
-
 namespace {
 
 const QDateTime day(QDate(2026, 2, 1), QTime(9, 0), Qt::UTC);

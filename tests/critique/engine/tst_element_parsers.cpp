@@ -6,10 +6,6 @@
 using namespace scrivet;
 using P = CritiqueStreamParser;
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<double>)
-
 namespace {
 
 QString finding(const QString &attributes, bool withRecommendation = true)

@@ -5,9 +5,6 @@
 using namespace scrivet;
 using namespace scrivet::CritiqueReanchor;
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace {
 
 using Span = std::optional<std::pair<qint64, qint64>>;
@@ -26,8 +23,6 @@ const QString body = QStringLiteral("Opening line.\n\n"
                                     "[^3]: The note about ledgers.");
 
 } // namespace
-
-Q_DECLARE_METATYPE(Span)
 
 class tst_reanchor : public QObject {
     Q_OBJECT

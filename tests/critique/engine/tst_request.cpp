@@ -9,9 +9,6 @@
 using namespace scrivet;
 using Request = CritiqueService::Request;
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace {
 
 QJsonObject block(const QString &text, std::optional<QString> ttl = std::nullopt, bool cached = true)
@@ -31,7 +28,7 @@ QJsonObject turn(const QString &role, const QJsonArray &content)
     return {{QStringLiteral("role"), role}, {QStringLiteral("content"), content}};
 }
 
-QJsonObject body(const AnthropicRequest &request)
+QJsonObject requestBody(const AnthropicRequest &request)
 {
     return QJsonDocument::fromJson(request.encoded()).object();
 }
@@ -103,8 +100,8 @@ private slots:
                         turn(QStringLiteral("user"), {block(main)})}},
             {QStringLiteral("stream"), true},
         };
-        QCOMPARE(body(CritiqueService::buildRequest(request)), expected);
-        QCOMPARE(body(CritiqueService::buildRequest(request))[u"messages"].toArray().first()[u"role"].toString(),
+        QCOMPARE(requestBody(CritiqueService::buildRequest(request)), expected);
+        QCOMPARE(requestBody(CritiqueService::buildRequest(request))[u"messages"].toArray().first()[u"role"].toString(),
                  QStringLiteral("user"));
     }
 
@@ -136,7 +133,7 @@ private slots:
              QJsonArray{turn(QStringLiteral("user"), {block(main), block(tail, {}, false)})}},
             {QStringLiteral("stream"), true},
         };
-        QCOMPARE(body(CritiqueService::buildRequest(request)), expected);
+        QCOMPARE(requestBody(CritiqueService::buildRequest(request)), expected);
     }
 
     void sectionReading()
@@ -184,7 +181,7 @@ private slots:
         QCOMPARE(tail, block + QStringLiteral("\n\n") + CritiqueAnchor::rereadingBlock(*request.anchor));
         QVERIFY(main.contains(QStringLiteral("No word limit is set.")));
         QVERIFY(!main.contains(QStringLiteral("cut-candidates")));
-        const QJsonObject json = body(CritiqueService::buildRequest(request));
+        const QJsonObject json = requestBody(CritiqueService::buildRequest(request));
         QCOMPARE(json[u"max_tokens"].toInt(), 8000);
         const QJsonArray content = json[u"messages"].toArray().last()[u"content"].toArray();
         QCOMPARE(content.size(), 2);

@@ -5,11 +5,9 @@
 using namespace scrivet;
 using namespace scrivet::CritiqueSections;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace {
 
-QString words(int n)
+QString sectionWords(int n)
 {
     QStringList list;
     for (int i = 0; i < n; ++i)
@@ -17,13 +15,13 @@ QString words(int n)
     return list.join(u' ');
 }
 
-PaperCheck::BudgetStatus status(PaperCheck::BudgetStatus::Status status, std::optional<int> paragraph, qint64 words,
-                                qint64 delta)
+PaperCheck::BudgetStatus status(PaperCheck::BudgetStatus::Status status, std::optional<int> paragraph,
+                                qint64 sectionWords, qint64 delta)
 {
     PaperCheck::BudgetStatus s;
     s.status = status;
     s.paragraph = paragraph;
-    s.words = words;
+    s.words = sectionWords;
     s.delta = delta;
     s.budget.minWords = 300;
     s.budget.maxWords = 300;
@@ -40,18 +38,20 @@ private slots:
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QList<CritiqueSectionScope>>("scopes");
-        QTest::newRow("runs") << words(300) + QStringLiteral("\n\n") + words(350) + QStringLiteral("\n\n") + words(50)
+        QTest::newRow("runs") << sectionWords(300) + QStringLiteral("\n\n") + sectionWords(350) +
+                QStringLiteral("\n\n") + sectionWords(50)
                               << QList<CritiqueSectionScope>{{QStringLiteral("Part 1"), 0, 1},
                                                              {QStringLiteral("Part 2"), 2, 2}};
-        QTest::newRow("one short run") << words(500) + QStringLiteral("\n\n") + words(50)
+        QTest::newRow("one short run") << sectionWords(500) + QStringLiteral("\n\n") + sectionWords(50)
                                        << QList<CritiqueSectionScope>{};
         QTest::newRow("opening and two headings")
             << QStringLiteral("Before.\n\n## Methods\n\nM.\n\n## Results\n\nR one.\n\nR two.")
             << QList<CritiqueSectionScope>{{QStringLiteral("Opening"), 0, 0},
                                            {QStringLiteral("Methods"), 1, 2},
                                            {QStringLiteral("Results"), 3, 5}};
-        QTest::newRow("single heading, no runs tried") << QStringLiteral("## Methods\n\n") + words(700) +
-                QStringLiteral("\n\n") + words(700) << QList<CritiqueSectionScope>{};
+        QTest::newRow("single heading, no runs tried")
+            << QStringLiteral("## Methods\n\n") + sectionWords(700) + QStringLiteral("\n\n") + sectionWords(700)
+            << QList<CritiqueSectionScope>{};
     }
     void sectionsOfBody()
     {
@@ -133,7 +133,7 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::newRow("one") << QStringLiteral("Hello") << QStringLiteral("Methods \u00b7 1 word");
         QTest::newRow("none") << QString() << QStringLiteral("Methods \u00b7 0 words");
-        QTest::newRow("grouped") << words(1204) << QStringLiteral("Methods \u00b7 1,204 words");
+        QTest::newRow("grouped") << sectionWords(1204) << QStringLiteral("Methods \u00b7 1,204 words");
     }
     void titleWithCount()
     {

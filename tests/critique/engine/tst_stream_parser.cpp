@@ -7,8 +7,6 @@
 using namespace scrivet;
 using P = CritiqueStreamParser;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace {
 
 QString fixture(const QString &name)

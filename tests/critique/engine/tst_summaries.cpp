@@ -14,15 +14,13 @@
 
 using namespace scrivet;
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
-
 namespace {
 
-const QDateTime start(QDate(2026, 3, 4), QTime(15, 7), Qt::UTC);
+const QDateTime summariesStart(QDate(2026, 3, 4), QTime(15, 7), Qt::UTC);
 
-struct Fixture {
+struct SummariesFixture {
     QTemporaryDir dir;
-    ManualClock clock{start};
+    ManualClock clock{summariesStart};
     std::unique_ptr<store::Context> context = store::Context::open(dir.filePath(QStringLiteral("s.store")));
     Project *project = context->insert(std::make_unique<Project>(QStringLiteral("P"), QString(), std::nullopt,
                                                                  std::nullopt, Phase::composition, clock));
@@ -32,19 +30,19 @@ struct Fixture {
         auto made = std::make_unique<Draft>(DraftKind::pastedDraft, QStringLiteral("Body."), version, clock);
         made->project.set(project);
         if (trashed)
-            made->deletedAt.set(start);
+            made->deletedAt.set(summariesStart);
         return context->insert(std::move(made));
     }
 
     CritiqueResult *reading(Draft *draft, qint64 minutes, int findings = 0)
     {
         auto made = std::make_unique<CritiqueResult>(QUuid::createUuid(), CritiqueResult::Reading{},
-                                                     start.addSecs(minutes * 60), QStringLiteral("x.json"));
+                                                     summariesStart.addSecs(minutes * 60), QStringLiteral("x.json"));
         made->draft.set(draft);
         CritiqueResult *result = context->insert(std::move(made));
         for (int i = 0; i < findings; ++i) {
-            auto finding =
-                std::make_unique<CritiqueFinding>(QUuid::createUuid(), CritiqueFinding::Observation{i + 1}, start);
+            auto finding = std::make_unique<CritiqueFinding>(QUuid::createUuid(), CritiqueFinding::Observation{i + 1},
+                                                             summariesStart);
             finding->critique.set(result);
             context->insert(std::move(finding));
         }
@@ -60,7 +58,7 @@ class tst_summaries : public QObject {
 private slots:
     void readingsOfLiveDrafts()
     {
-        Fixture f;
+        SummariesFixture f;
         Draft *one = f.draft(1);
         Draft *two = f.draft(2);
         Draft *gone = f.draft(3, true);
@@ -73,7 +71,7 @@ private slots:
 
     void rows()
     {
-        Fixture f;
+        SummariesFixture f;
         CritiqueResult *reading = f.reading(f.draft(3), 0, 1);
         reading->setReadiness(CritiqueReadiness::close);
         reading->setRubricAssessment(
@@ -90,14 +88,14 @@ private slots:
         QVERIFY(row.isLatest && !row.ranGrammarCheck);
 
         CritiqueReadingSummary bare;
-        bare.createdAt = start;
+        bare.createdAt = summariesStart;
         QCOMPARE(bare.verdictLine(), QStringLiteral("0 findings"));
         QCOMPARE(bare.dateVersionLine(QTimeZone::utc()), QStringLiteral("Mar 4, 3:07 PM"));
     }
 
     void grammarCheck()
     {
-        Fixture f;
+        SummariesFixture f;
         CritiqueResult *reading = f.reading(f.draft(1), 0);
         QCOMPARE(ranGrammarCheck(*reading), std::nullopt);
         reading->setMechanics(
@@ -109,7 +107,7 @@ private slots:
 
     void latestRecipient()
     {
-        Fixture f;
+        SummariesFixture f;
         QCOMPARE(latestChosenRecipient(*f.project), std::nullopt);
         Draft *one = f.draft(1);
         Draft *gone = f.draft(2, true);

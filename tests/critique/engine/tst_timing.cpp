@@ -4,9 +4,6 @@
 
 using namespace scrivet;
 
-Q_DECLARE_METATYPE(std::optional<double>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
-
 class tst_timing : public QObject {
     Q_OBJECT
 

@@ -17,7 +17,6 @@ struct Turn {
     qint64 order = 0;
     std::optional<QString> excerpt;
 };
-Q_DECLARE_METATYPE(QList<Turn>)
 
 class tst_transcript : public QObject {
     Q_OBJECT

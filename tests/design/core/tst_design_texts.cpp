@@ -11,9 +11,6 @@
 
 using namespace scrivet;
 
-Q_DECLARE_METATYPE(scrivet::Phase)
-Q_DECLARE_METATYPE(scrivet::ProjectStatus)
-
 // The small decisions the controls paint: palette values, state colours,
 // chip looks, row texts, pill labels and relative dates.
 class DesignTextsTest : public QObject {

@@ -7,9 +7,6 @@ using namespace scrivet;
 
 using Sizes = std::vector<QSizeF>;
 using Points = std::vector<QPointF>;
-Q_DECLARE_METATYPE(Sizes)
-Q_DECLARE_METATYPE(Points)
-Q_DECLARE_METATYPE(std::optional<double>)
 
 class FlowLayoutTest : public QObject {
     Q_OBJECT

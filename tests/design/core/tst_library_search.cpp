@@ -10,8 +10,6 @@
 
 using namespace scrivet;
 
-Q_DECLARE_METATYPE(scrivet::LibrarySearchScope)
-
 class LibrarySearchTest : public QObject {
     Q_OBJECT
 

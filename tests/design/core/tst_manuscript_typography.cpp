@@ -11,8 +11,6 @@ using ManuscriptMarkup::BlockKind;
 using ManuscriptMarkup::InlineStyle;
 namespace Typo = ManuscriptTypography;
 
-Q_DECLARE_METATYPE(ManuscriptMarkup::BlockKind)
-
 class ManuscriptTypographyTest : public QObject {
     Q_OBJECT
 

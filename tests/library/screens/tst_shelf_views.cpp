@@ -16,7 +16,7 @@ namespace {
 
 using ShelfFixture = LibraryRecordsOf<ScreenFixture>;
 
-QAbstractButton *button(QWidget *root, const QString &name, int index = 0)
+QAbstractButton *shelfButton(QWidget *root, const QString &name, int index = 0)
 {
     const QList<QAbstractButton *> found = root->findChildren<QAbstractButton *>(name);
     return index < found.size() ? found.at(index) : nullptr;
@@ -74,13 +74,13 @@ void TestShelfViews::archiveEmptyAndFull()
         QCOMPARE(view.findChild<QLabel *>(QStringLiteral("itemCount"))->text(), QStringLiteral("3 pieces"));
         QCOMPARE(view.findChildren<QWidget *>(QStringLiteral("archiveRow")).size(), 3);
         QVERIFY(windowScreenshot(&view, size, QStringLiteral("library-archive-full-%1").arg(size.width())));
-        button(&view, QStringLiteral("archiveToLibrary"))->click();
+        shelfButton(&view, QStringLiteral("archiveToLibrary"))->click();
         QVERIFY(!newer->archivedAt());
         drainEvents();
         QCOMPARE(view.findChildren<QWidget *>(QStringLiteral("archiveRow")).size(), 2);
-        button(&view, QStringLiteral("archiveToTrash"))->click();
+        shelfButton(&view, QStringLiteral("archiveToTrash"))->click();
         QVERIFY(long_->deletedAt());
-        button(&view, QStringLiteral("backButton"))->click();
+        shelfButton(&view, QStringLiteral("backButton"))->click();
         QCOMPARE(fixture.workspace().location(), WorkspaceLocation::library);
     }
 }
@@ -92,7 +92,7 @@ void TestShelfViews::trashEmpty()
         TrashView view(fixture.screenContext());
         view.resize(size);
         view.show();
-        QVERIFY(!button(&view, QStringLiteral("emptyTrashButton"))->isVisible());
+        QVERIFY(!shelfButton(&view, QStringLiteral("emptyTrashButton"))->isVisible());
         QVERIFY(view.findChild<QLabel *>(QStringLiteral("trashNotice"))->text().startsWith(QStringLiteral("Items")));
         QVERIFY(windowScreenshot(&view, size, QStringLiteral("library-trash-empty-%1").arg(size.width())));
     }
@@ -121,7 +121,7 @@ void TestShelfViews::trashWithItemsAndConfirmations()
         QVERIFY(windowScreenshot(&view, size, QStringLiteral("library-trash-items-%1").arg(size.width())));
 
         // Delete Now asks first; Cancel changes nothing.
-        button(&view, QStringLiteral("trashDelete"))->click();
+        shelfButton(&view, QStringLiteral("trashDelete"))->click();
         QVERIFY(view.confirmation());
         QCOMPARE(view.confirmation()->title(), QStringLiteral("Delete permanently?"));
         QVERIFY(windowScreenshot(&view, size, QStringLiteral("library-trash-confirm-%1").arg(size.width()),
@@ -133,7 +133,7 @@ void TestShelfViews::trashWithItemsAndConfirmations()
 
         // The draft's Delete Now, confirmed, deletes it for good.
         const QUuid draftID = draft->id();
-        button(&view, QStringLiteral("trashDelete"), 1)->click();
+        shelfButton(&view, QStringLiteral("trashDelete"), 1)->click();
         QCOMPARE(view.confirmation()->message(),
                  QStringLiteral("This draft and its critiques will be removed for good. This can't be undone."));
         alertButton(view.confirmation(), QStringLiteral("Delete Permanently"))->click();
@@ -141,12 +141,12 @@ void TestShelfViews::trashWithItemsAndConfirmations()
         QVERIFY(!fixture.context().object<Draft>(draftID));
 
         // Empty Trash asks, then empties.
-        button(&view, QStringLiteral("emptyTrashButton"))->click();
+        shelfButton(&view, QStringLiteral("emptyTrashButton"))->click();
         QCOMPARE(view.confirmation()->title(), QStringLiteral("Empty the Trash?"));
         alertButton(view.confirmation(), QStringLiteral("Empty Trash"))->click();
         drainEvents();
         QCOMPARE(view.model().itemCount(), 0);
-        QVERIFY(!button(&view, QStringLiteral("emptyTrashButton"))->isVisible());
+        QVERIFY(!shelfButton(&view, QStringLiteral("emptyTrashButton"))->isVisible());
     }
 }
 

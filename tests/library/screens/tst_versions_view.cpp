@@ -23,7 +23,7 @@ namespace {
 
 using VersionsFixture = LibraryRecordsOf<ScreenFixture>;
 
-const QList<QSize> sizes{QSize(1440, 900), QSize(1080, 720)};
+const QList<QSize> versionSizes{QSize(1440, 900), QSize(1080, 720)};
 
 const QString first = QStringLiteral(
     "The river kept everything we gave it: the boots, the letters, the summer my brother learned to swim.\n\n"
@@ -110,7 +110,7 @@ private slots:
 
 void TestVersionsView::noVersions()
 {
-    for (const QSize size : sizes) {
+    for (const QSize size : versionSizes) {
         VersionsFixture f;
         Prompt *prompt = nullptr;
         Project *piece = pieceWithPrompt(f, &prompt);
@@ -128,7 +128,7 @@ void TestVersionsView::noVersions()
 
 void TestVersionsView::oneVersionShowsFrozenText()
 {
-    for (const QSize size : sizes) {
+    for (const QSize size : versionSizes) {
         VersionsFixture f;
         Prompt *prompt = nullptr;
         Project *piece = pieceWithPrompt(f, &prompt);
@@ -150,7 +150,7 @@ void TestVersionsView::oneVersionShowsFrozenText()
 
 void TestVersionsView::threeVersionsCompare()
 {
-    for (const QSize size : sizes) {
+    for (const QSize size : versionSizes) {
         VersionsFixture f;
         Prompt *prompt = nullptr;
         Project *piece = pieceWithPrompt(f, &prompt);

@@ -6,7 +6,6 @@
 
 using namespace scrivet;
 using Mutation = std::function<void(QByteArray &)>;
-Q_DECLARE_METATYPE(Mutation)
 
 namespace {
 

@@ -16,8 +16,6 @@ const QStringList twoSentences{QStringLiteral("It may rain."), QStringLiteral("P
 
 } // namespace
 
-Q_DECLARE_METATYPE(Notes)
-
 class TestHedgeJudge : public QObject {
     Q_OBJECT
 

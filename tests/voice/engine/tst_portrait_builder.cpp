@@ -42,8 +42,6 @@ Items writesOf(const Points &points)
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<scrivet::PortraitBuilder::Spread>)
-
 class TestPortraitBuilder : public QObject {
     Q_OBJECT
 

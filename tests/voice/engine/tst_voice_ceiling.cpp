@@ -6,10 +6,7 @@
 #include <cmath>
 
 using namespace scrivet;
-using Kind = VoiceCeiling::Decision::Kind;
-
-Q_DECLARE_METATYPE(QList<double>)
-Q_DECLARE_METATYPE(scrivet::VoiceCeiling::Decision::Kind)
+using DecisionKind = VoiceCeiling::Decision::Kind;
 
 namespace {
 
@@ -199,25 +196,26 @@ private slots:
     void decides_data()
     {
         QTest::addColumn<QList<double>>("elevations");
-        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<DecisionKind>("kind");
         QTest::addColumn<int>("chosen"); // 1-based attempt whose paragraphs come back, 0 for none
 
-        QTest::newRow("no attempts") << QList<double>{} << Kind::accept << 0;
-        QTest::newRow("low enough") << QList<double>{0.05} << Kind::accept << 1;
-        QTest::newRow("exactly at the ceiling") << QList<double>{0.08} << Kind::accept << 1;
-        QTest::newRow("below the baseline") << QList<double>{-0.3} << Kind::accept << 1;
-        QTest::newRow("too high once") << QList<double>{0.2} << Kind::regenerate << 0;
-        QTest::newRow("too high twice") << QList<double>{0.2, 0.1} << Kind::regenerate << 0;
-        QTest::newRow("third falls back to the lowest") << QList<double>{0.2, 0.1, 0.15} << Kind::fallBack << 2;
-        QTest::newRow("third good enough") << QList<double>{0.2, 0.1, 0.07} << Kind::accept << 3;
-        QTest::newRow("ties go to the oldest") << QList<double>{0.1, 0.1, 0.1} << Kind::fallBack << 1;
-        QTest::newRow("fourth attempt still settles") << QList<double>{0.3, 0.2, 0.4, 0.25} << Kind::fallBack << 2;
+        QTest::newRow("no attempts") << QList<double>{} << DecisionKind::accept << 0;
+        QTest::newRow("low enough") << QList<double>{0.05} << DecisionKind::accept << 1;
+        QTest::newRow("exactly at the ceiling") << QList<double>{0.08} << DecisionKind::accept << 1;
+        QTest::newRow("below the baseline") << QList<double>{-0.3} << DecisionKind::accept << 1;
+        QTest::newRow("too high once") << QList<double>{0.2} << DecisionKind::regenerate << 0;
+        QTest::newRow("too high twice") << QList<double>{0.2, 0.1} << DecisionKind::regenerate << 0;
+        QTest::newRow("third falls back to the lowest") << QList<double>{0.2, 0.1, 0.15} << DecisionKind::fallBack << 2;
+        QTest::newRow("third good enough") << QList<double>{0.2, 0.1, 0.07} << DecisionKind::accept << 3;
+        QTest::newRow("ties go to the oldest") << QList<double>{0.1, 0.1, 0.1} << DecisionKind::fallBack << 1;
+        QTest::newRow("fourth attempt still settles")
+            << QList<double>{0.3, 0.2, 0.4, 0.25} << DecisionKind::fallBack << 2;
     }
 
     void decides()
     {
         QFETCH(QList<double>, elevations);
-        QFETCH(Kind, kind);
+        QFETCH(DecisionKind, kind);
         QFETCH(int, chosen);
         const QList<VoiceCeiling::Attempt> attempts = attemptsWith(elevations);
         const VoiceCeiling::Decision decision = VoiceCeiling::decide(attempts);

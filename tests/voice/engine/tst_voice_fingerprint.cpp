@@ -6,7 +6,7 @@
 #include <cmath>
 
 using namespace scrivet;
-using Source = VoiceFingerprintBuilder::Source;
+using FingerprintSource = VoiceFingerprintBuilder::Source;
 
 namespace {
 
@@ -37,13 +37,13 @@ private slots:
 
     void skipsThinSourcesEntirely()
     {
-        const QList<Source> sources{
+        const QList<FingerprintSource> sources{
             {words(8, 0), false}, {words(8, 0), false}, {words(8, 0), false},
             {words(8, 0), false}, {words(0, 7), true}, // 7 content words: no value, no words, no cross-project count
         };
         QCOMPARE(VoiceFingerprintBuilder::build(sources, 40, &scorer), std::nullopt);
 
-        QList<Source> five = sources;
+        QList<FingerprintSource> five = sources;
         five.append({words(8, 0), false});
         const std::optional<VoiceFingerprint> print = VoiceFingerprintBuilder::build(five, 40, &scorer);
         QVERIFY(print);
@@ -58,7 +58,7 @@ private slots:
     void summarisesTheComposites()
     {
         // 4 of 10 and 6 of 10 words rare: composites 0.4 and 0.6.
-        const QList<Source> sources{{words(6, 4), false}, {words(4, 6), true}};
+        const QList<FingerprintSource> sources{{words(6, 4), false}, {words(4, 6), true}};
         const std::optional<VoiceFingerprint> print = VoiceFingerprintBuilder::build(sources, 20, &scorer);
         QVERIFY(print);
         QVERIFY(std::abs(print->compositeMean - 0.5) < 1e-12);

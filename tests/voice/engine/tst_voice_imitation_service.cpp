@@ -43,8 +43,6 @@ VoiceSittingContent::ParagraphSource plainParagraph()
 
 } // namespace
 
-Q_DECLARE_METATYPE(scrivet::VoicePortraitReading::Brief)
-
 class TestVoiceImitationService : public QObject {
     Q_OBJECT
 

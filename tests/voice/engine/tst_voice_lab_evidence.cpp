@@ -12,7 +12,7 @@ using PairAnswer = VoiceDecisions::SittingProgress::PairAnswer;
 
 namespace {
 
-const QDateTime now(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC);
+const QDateTime evidenceNow(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC);
 
 const VoiceSittingContent::Pair &mainPair(VoiceAxis axis)
 {
@@ -55,8 +55,6 @@ using Entries = std::vector<std::pair<QString, double>>;
 
 } // namespace
 
-Q_DECLARE_METATYPE(scrivet::VoiceDecisions::SittingProgress::PairAnswer)
-
 class TestVoiceLabEvidence : public QObject {
     Q_OBJECT
 
@@ -95,7 +93,7 @@ private slots:
         QFETCH(bool, right);
         const VoiceSittingContent::Pair &pair = mainPair(VoiceAxis::clippedRolling);
         // An own sentence on another axis does not count.
-        const std::vector<VoiceEvidenceItem> items{ownSentence(VoiceAxis::plainOrnate, "Not this axis.", now)};
+        const std::vector<VoiceEvidenceItem> items{ownSentence(VoiceAxis::plainOrnate, "Not this axis.", evidenceNow)};
         const auto example = PortraitBuilder::exampleSentence(VoiceAxis::clippedRolling, items, position);
         QVERIFY(example);
         QCOMPARE(example->first, right ? pair.right : pair.left);
@@ -105,15 +103,15 @@ private slots:
     void exampleSentencePrefersTheLatestOwnSentence()
     {
         const std::vector<VoiceEvidenceItem> items{
-            ownSentence(VoiceAxis::clippedRolling, "Earlier in the list.", now),
-            ownSentence(VoiceAxis::clippedRolling, "Same moment, later in the list.", now),
-            ownSentence(VoiceAxis::clippedRolling, "Older.", now.addDays(-1)),
+            ownSentence(VoiceAxis::clippedRolling, "Earlier in the list.", evidenceNow),
+            ownSentence(VoiceAxis::clippedRolling, "Same moment, later in the list.", evidenceNow),
+            ownSentence(VoiceAxis::clippedRolling, "Older.", evidenceNow.addDays(-1)),
         };
         const auto example = PortraitBuilder::exampleSentence(VoiceAxis::clippedRolling, items, 10);
         QCOMPARE(example, (std::pair{QStringLiteral("Earlier in the list."), true}));
 
         std::vector<VoiceEvidenceItem> newer = items;
-        newer.push_back(ownSentence(VoiceAxis::clippedRolling, "Newest.", now.addSecs(1)));
+        newer.push_back(ownSentence(VoiceAxis::clippedRolling, "Newest.", evidenceNow.addSecs(1)));
         QCOMPARE(PortraitBuilder::exampleSentence(VoiceAxis::clippedRolling, newer, 10)->first,
                  QStringLiteral("Newest."));
     }
@@ -152,12 +150,12 @@ private slots:
         QFETCH(bool, makesItem);
         QFETCH(double, position);
         const VoiceSittingContent::Pair &pair = mainPair(axis);
-        const std::vector<VoiceEvidenceItem> items = PortraitBuilder::choiceEvidence(answer, pair, now);
+        const std::vector<VoiceEvidenceItem> items = PortraitBuilder::choiceEvidence(answer, pair, evidenceNow);
         QCOMPARE(items.size(), size_t(makesItem ? 1 : 0));
         if (!makesItem)
             return;
         const VoiceEvidenceItem expected{Kind::reach, Source::pair, axis,    std::nullopt, position,
-                                         1.0,         now,          pair.id, std::nullopt, {}};
+                                         1.0,         evidenceNow,  pair.id, std::nullopt, {}};
         QCOMPARE(items.front(), expected);
     }
 
@@ -166,7 +164,7 @@ private slots:
         const QString sentence = QStringLiteral("I think the route might perhaps save a little time.");
         const VoiceSittingContent::Pair &pair = mainPair(VoiceAxis::hedgedCommitted);
         const std::vector<VoiceEvidenceItem> items =
-            PortraitBuilder::choiceEvidence(PairAnswer::own(sentence), pair, now);
+            PortraitBuilder::choiceEvidence(PairAnswer::own(sentence), pair, evidenceNow);
         QCOMPARE(items.size(), size_t(1));
         const VoiceEvidenceItem &item = items.front();
         QCOMPARE(item.kind, Kind::reach);
@@ -187,20 +185,20 @@ private slots:
         const VoiceDetectors::Measurement m = measurement(VoiceAxis::clippedRolling, 64);
         const VoiceSittingContent::ParagraphSource source = VoiceSittingContent::paragraphSources().front();
 
-        const VoiceEvidenceItem paragraph = paragraphEvidence(m, source, now);
+        const VoiceEvidenceItem paragraph = paragraphEvidence(m, source, evidenceNow);
         QCOMPARE(paragraph,
                  (VoiceEvidenceItem{Kind::write, Source::paragraph, VoiceAxis::clippedRolling, source.mode, 64.0, 1.0,
-                                    now, "sitting-paragraph-" + source.id, std::nullopt, m.drivers}));
-        const VoiceEvidenceItem pageItem = pageEvidence(m, now, QStringLiteral("page-id"));
+                                    evidenceNow, "sitting-paragraph-" + source.id, std::nullopt, m.drivers}));
+        const VoiceEvidenceItem pageItem = pageEvidence(m, evidenceNow, QStringLiteral("page-id"));
         QCOMPARE(pageItem,
-                 (VoiceEvidenceItem{Kind::write, Source::page, VoiceAxis::clippedRolling, std::nullopt, 64.0, 1.0, now,
-                                    "page-id", std::nullopt, m.drivers}));
-        const VoiceEvidenceItem sample = sampleEvidence(m, Mode::reflective, now, id);
+                 (VoiceEvidenceItem{Kind::write, Source::page, VoiceAxis::clippedRolling, std::nullopt, 64.0, 1.0,
+                                    evidenceNow, "page-id", std::nullopt, m.drivers}));
+        const VoiceEvidenceItem sample = sampleEvidence(m, Mode::reflective, evidenceNow, id);
         QCOMPARE(sample.sourceID, QStringLiteral("sample-0F8FAD5B-D9CB-469F-A165-70867728950E"));
         QCOMPARE(sample.mode, Mode::reflective);
         QCOMPARE(sample.source, Source::upload);
         QCOMPARE(sample.sentences, m.drivers);
-        const VoiceEvidenceItem admired = admiredEvidence(m, now, id);
+        const VoiceEvidenceItem admired = admiredEvidence(m, evidenceNow, id);
         QCOMPARE(admired,
                  (VoiceEvidenceItem{Kind::reach,
                                     Source::admired,
@@ -208,7 +206,7 @@ private slots:
                                     std::nullopt,
                                     64.0,
                                     1.0,
-                                    now,
+                                    evidenceNow,
                                     "admired-0F8FAD5B-D9CB-469F-A165-70867728950E",
                                     std::nullopt,
                                     {}}));
@@ -230,7 +228,7 @@ private slots:
         QFETCH(int, finished);
         QFETCH(bool, unfinished);
         QFETCH(bool, overrun);
-        const std::vector<VoiceEvidenceItem> items = smallPageEvidence(page(finished, unfinished), now);
+        const std::vector<VoiceEvidenceItem> items = smallPageEvidence(page(finished, unfinished), evidenceNow);
         const auto marker = std::find_if(items.begin(), items.end(), [](const VoiceEvidenceItem &item) {
             return item.sourceID == QStringLiteral("sitting-small-page-overrun");
         });
@@ -243,7 +241,7 @@ private slots:
                                         std::nullopt,
                                         100.0,
                                         0.0,
-                                        now,
+                                        evidenceNow,
                                         "sitting-small-page-overrun",
                                         std::nullopt,
                                         {}}));
@@ -262,7 +260,7 @@ private slots:
 
     void aShortSmallPageIsNotMeasured()
     {
-        QVERIFY(smallPageEvidence(QStringLiteral("Too few words here."), now).empty());
+        QVERIFY(smallPageEvidence(QStringLiteral("Too few words here."), evidenceNow).empty());
     }
 
     void reservePairs_data()

@@ -68,8 +68,6 @@ QString portraitAnswer(const QStringList &exemplars, const QList<QPair<QString, 
 
 } // namespace
 
-Q_DECLARE_METATYPE(Change)
-
 class TestVoicePortraitService : public QObject {
     Q_OBJECT
 

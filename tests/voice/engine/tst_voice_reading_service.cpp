@@ -19,7 +19,7 @@ using Readings = std::vector<Reading>;
 using Placements = std::vector<OwnSentencePlacement>;
 using OwnSentences = std::vector<VoicePieceReading::OwnSentence>;
 
-VoicePiece sample(QString text)
+VoicePiece samplePiece(QString text)
 {
     return VoicePiece{VoicePiece::Sample{}, std::move(text), std::nullopt};
 }
@@ -71,9 +71,6 @@ OwnSentences ownSentences()
 
 } // namespace
 
-Q_DECLARE_METATYPE(scrivet::VoicePiece)
-Q_DECLARE_METATYPE(Readings)
-
 class TestVoiceReadingService : public QObject {
     Q_OBJECT
 
@@ -124,7 +121,7 @@ private slots:
         QTest::addColumn<QString>("opening");
 
         const QString quoted = QStringLiteral("\u201CEvery word of this is quoted.\u201D");
-        QTest::newRow("sample") << sample(quoted)
+        QTest::newRow("sample") << samplePiece(quoted)
                                 << "Material: writing the writer chose to share as representative of how they "
                                    "write.\n\nThe piece:\n" +
                 quoted;
@@ -180,13 +177,13 @@ private slots:
             hints.append("- " + rawValue(axis) + ": " + QString::number(std::lround(m.position)));
         QVERIFY(hints.size() >= 7);
         QVERIFY(message.endsWith(axisLines() + u'\n' + hints.join(u'\n')));
-        QVERIFY(!detail::voiceReading::userMessage(sample(text)).contains(QStringLiteral("Kind of writing")));
+        QVERIFY(!detail::voiceReading::userMessage(samplePiece(text)).contains(QStringLiteral("Kind of writing")));
     }
 
     void readingAPieceThroughTheServer()
     {
         ApiClientHarness harness;
-        const VoicePiece piece = sample(QStringLiteral("I said \u201Cno\u201D \u2014 twice. Then I left."));
+        const VoicePiece piece = samplePiece(QStringLiteral("I said \u201Cno\u201D \u2014 twice. Then I left."));
         // The answer arrives cut across two text blocks.
         const QString json = answer({QStringLiteral("You said \"no\" twice.")},
                                     {axisEntry("hedgedCommitted", 80, "high", "I said \"no\" - twice.")});
@@ -212,7 +209,7 @@ private slots:
         QTest::addColumn<VoicePiece>("piece");
         QTest::addColumn<Readings>("readings");
 
-        const VoicePiece plain = sample(QStringLiteral("We left at dawn."));
+        const VoicePiece plain = samplePiece(QStringLiteral("We left at dawn."));
         QTest::newRow("unknown and repeated axes are dropped")
             << Json::Array{axisEntry("warmth", 50), axisEntry("coolWarm", 20), axisEntry("coolWarm", 80)} << plain
             << Readings{reading(VoiceAxis::coolWarm, 20)};
@@ -262,7 +259,7 @@ private slots:
         QTest::addColumn<VoicePiece>("piece");
         QTest::addColumn<QStringList>("kept");
 
-        const VoicePiece plain = sample(QStringLiteral("We left at dawn. The dog stayed \u201Chome\u201D."));
+        const VoicePiece plain = samplePiece(QStringLiteral("We left at dawn. The dog stayed \u201Chome\u201D."));
         const QStringList six{"One.", "Two.", "Three.", "Four.", "Five.", "Six."};
         QTest::newRow("at most four") << six << plain << six.first(4);
         QTest::newRow("a note quoting words not in the piece is dropped")
@@ -307,7 +304,7 @@ private slots:
     {
         QFETCH(QString, text);
         try {
-            detail::voiceReading::parseReading(text, sample(QStringLiteral("Text.")));
+            detail::voiceReading::parseReading(text, samplePiece(QStringLiteral("Text.")));
             QFAIL("the answer was read");
         } catch (const LLMError &error) {
             QCOMPARE(error, LLMError::decodingFailed(QStringLiteral("Voice reading wasn't valid JSON")));
@@ -319,17 +316,17 @@ private slots:
         ApiClientHarness harness;
         VoiceReadingService service(harness.client);
         harness.server.enqueue(blocksReply({QStringLiteral("I can't.")}, QStringLiteral("refusal")));
-        QCOMPARE(awaitedError(service.readPiece(sample(QStringLiteral("Text.")))),
+        QCOMPARE(awaitedError(service.readPiece(samplePiece(QStringLiteral("Text.")))),
                  LLMError::badRequest(QStringLiteral("The model declined to read this piece.")));
         harness.server.enqueue(ScriptedReply::message(QStringLiteral("not json")));
-        QCOMPARE(awaitedError(service.readPiece(sample(QStringLiteral("Text.")))),
+        QCOMPARE(awaitedError(service.readPiece(samplePiece(QStringLiteral("Text.")))),
                  LLMError::decodingFailed(QStringLiteral("Voice reading wasn't valid JSON")));
         harness.server.enqueue(ScriptedReply::error(500, "api_error", "Internal"));
-        QCOMPARE(awaitedError(service.readPiece(sample(QStringLiteral("Text.")))),
+        QCOMPARE(awaitedError(service.readPiece(samplePiece(QStringLiteral("Text.")))),
                  LLMError::server(500, QStringLiteral("Internal")));
         // A reply without text blocks reads as empty text, which is no JSON.
         harness.server.enqueue(blocksReply({}));
-        QCOMPARE(awaitedError(service.readPiece(sample(QStringLiteral("Text.")))),
+        QCOMPARE(awaitedError(service.readPiece(samplePiece(QStringLiteral("Text.")))),
                  LLMError::decodingFailed(QStringLiteral("Voice reading wasn't valid JSON")));
     }
 

@@ -10,8 +10,7 @@
 
 using namespace scrivet;
 using ImportError = WritingSampleImporter::ImportError;
-using Kind = ImportError::Kind;
-Q_DECLARE_METATYPE(WritingSampleImporter::ImportError::Kind)
+using ImportKind = ImportError::Kind;
 
 namespace {
 
@@ -30,7 +29,7 @@ QString outcome(const QString &path)
     }
 }
 
-QString sentence(Kind kind, const QString &filename)
+QString sentence(ImportKind kind, const QString &filename)
 {
     return QStringLiteral("error: ") + ImportError{kind, filename}.description();
 }
@@ -44,7 +43,7 @@ QString write(const QTemporaryDir &dir, const QString &name, const QByteArray &b
     return path;
 }
 
-QByteArray utf16(const QString &text, bool bigEndian)
+QByteArray utf16Bytes(const QString &text, bool bigEndian)
 {
     QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
     for (const QChar c : text) {
@@ -100,12 +99,12 @@ private Q_SLOTS:
         const QByteArray binary = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x02", 20).repeated(8);
         QTest::newRow("UTF-8") << "notes.txt" << QByteArray("  caf\xc3\xa9\r\nline\rend \n") << "caf\u00e9\nline\nend";
         QTest::newRow("no extension") << "NOTES" << QByteArray("plain words") << "plain words";
-        QTest::newRow("empty") << "empty.txt" << QByteArray() << sentence(Kind::noTextFound, "empty.txt");
+        QTest::newRow("empty") << "empty.txt" << QByteArray() << sentence(ImportKind::noTextFound, "empty.txt");
         QTest::newRow("only white space")
-            << "blank.md" << QByteArray(" \n\r\n\t ") << sentence(Kind::noTextFound, "blank.md");
+            << "blank.md" << QByteArray(" \n\r\n\t ") << sentence(ImportKind::noTextFound, "blank.md");
         QTest::newRow("UTF-16 little-endian")
-            << "le.txt" << utf16(QStringLiteral("Zo\u00eb \u2014 \u5199"), false) << "Zo\u00eb \u2014 \u5199";
-        QTest::newRow("UTF-16 big-endian") << "be.txt" << utf16(QStringLiteral("Zo\u00eb"), true) << "Zo\u00eb";
+            << "le.txt" << utf16Bytes(QStringLiteral("Zo\u00eb \u2014 \u5199"), false) << "Zo\u00eb \u2014 \u5199";
+        QTest::newRow("UTF-16 big-endian") << "be.txt" << utf16Bytes(QStringLiteral("Zo\u00eb"), true) << "Zo\u00eb";
         QTest::newRow("Windows-1252") << "old.txt" << QByteArray("caf\xe9 \x93quoted\x94")
                                       << "caf\u00e9 \u201cquoted\u201d";
         QTest::newRow("ISO Latin-1 when Windows-1252 has no such byte")
@@ -122,12 +121,12 @@ private Q_SLOTS:
                                                                                              "d")
                                                                                << "abc d";
         QTest::newRow("binary under a text extension")
-            << "binary.txt" << binary << sentence(Kind::unreadable, "binary.txt");
+            << "binary.txt" << binary << sentence(ImportKind::unreadable, "binary.txt");
         QTest::newRow("binary under another extension")
-            << "picture.png" << binary << sentence(Kind::unsupportedFormat, "picture.png");
+            << "picture.png" << binary << sentence(ImportKind::unsupportedFormat, "picture.png");
         QTest::newRow("control characters without NUL")
             << "controls.dat" << QByteArray("\x01\x02\x03\x04\x05\x06 some words")
-            << sentence(Kind::unsupportedFormat, "controls.dat");
+            << sentence(ImportKind::unsupportedFormat, "controls.dat");
         QTest::newRow("RTF under a Word extension")
             << "letter.doc" << QByteArray("{\\rtf1\\ansi Dear\\~friend,\\par Caf\\'e9.}") << "Dear friend,\nCaf\u00e9.";
         QTest::newRow("RTF with a picture")
@@ -136,19 +135,19 @@ private Q_SLOTS:
                           "{\\pict\\pngblip 0000}after\\par}")
             << "Before after";
         QTest::newRow("damaged package") << "broken.docx" << QByteArray("PK\x03\x04 not really a zip")
-                                         << sentence(Kind::unreadable, "broken.docx");
+                                         << sentence(ImportKind::unreadable, "broken.docx");
         QTest::newRow("docx with a document type and entities")
             << "entities.docx"
             << package("word/document.xml",
                        "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
                        "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]><w:document><w:body><w:p><w:r><w:t>&b;&b;</w:t>"
                        "</w:r></w:p></w:body></w:document>")
-            << sentence(Kind::unreadable, "entities.docx");
+            << sentence(ImportKind::unreadable, "entities.docx");
         QTest::newRow("docx with an escaping entry name")
             << "slip.docx"
             << ZipArchive::write({{"word/document.xml", "<w:document/>", true, std::nullopt},
                                   {"../../evil.sh", "echo", false, std::nullopt}})
-            << sentence(Kind::unreadable, "slip.docx");
+            << sentence(ImportKind::unreadable, "slip.docx");
         QTest::newRow("docx parts that hold no body text")
             << "parts.docx"
             << package("word/document.xml",
@@ -184,8 +183,8 @@ private Q_SLOTS:
         QCOMPARE(WritingSampleImporter::importFile(write(dir, "largest.txt", largest)).size(),
                  WritingSampleImporter::sizeLimit);
         const QByteArray tooLarge = largest + "a";
-        QCOMPARE(outcome(write(dir, "huge.png", tooLarge)), sentence(Kind::tooLarge, "huge.png"));
-        QCOMPARE(outcome(dir.filePath("missing.txt")), sentence(Kind::unreadable, "missing.txt"));
+        QCOMPARE(outcome(write(dir, "huge.png", tooLarge)), sentence(ImportKind::tooLarge, "huge.png"));
+        QCOMPARE(outcome(dir.filePath("missing.txt")), sentence(ImportKind::unreadable, "missing.txt"));
     }
 
     void rtf_data()
@@ -280,13 +279,13 @@ private Q_SLOTS:
 
     void sentences()
     {
-        QCOMPARE(ImportError({Kind::unsupportedFormat, "a.png"}).description(),
+        QCOMPARE(ImportError({ImportKind::unsupportedFormat, "a.png"}).description(),
                  QStringLiteral("Couldn't read a.png. Upload a TXT, Markdown, RTF, or Word (.docx) file."));
-        QCOMPARE(ImportError({Kind::unreadable, "a.doc"}).description(),
+        QCOMPARE(ImportError({ImportKind::unreadable, "a.doc"}).description(),
                  QStringLiteral("Couldn't read a.doc. The file may be damaged or in an unexpected encoding."));
-        QCOMPARE(ImportError({Kind::noTextFound, "a.txt"}).description(),
+        QCOMPARE(ImportError({ImportKind::noTextFound, "a.txt"}).description(),
                  QStringLiteral("There's no text in a.txt that I could read."));
-        QCOMPARE(ImportError({Kind::tooLarge, "a.txt"}).description(),
+        QCOMPARE(ImportError({ImportKind::tooLarge, "a.txt"}).description(),
                  QStringLiteral("a.txt is too large to read. A page or two of prose is plenty."));
     }
 

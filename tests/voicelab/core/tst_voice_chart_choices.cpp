@@ -5,10 +5,6 @@
 
 using namespace scrivet;
 
-Q_DECLARE_METATYPE(std::vector<double>)
-Q_DECLARE_METATYPE(std::vector<int>)
-Q_DECLARE_METATYPE(std::optional<VoiceVerdict>)
-
 class TestVoiceChartChoices : public QObject {
     Q_OBJECT
 

@@ -10,9 +10,6 @@ using GapStage = VoiceDecisions::GapState::Stage;
 using Source = VoiceEvidenceItem::Source;
 using Mark = PortraitBuilder::Mark;
 
-Q_DECLARE_METATYPE(Stage)
-Q_DECLARE_METATYPE(std::optional<Mode>)
-
 namespace {
 
 VoiceEvidenceItem item(VoiceAxis axis, std::optional<double> position, Source source = Source::pair,

@@ -20,8 +20,6 @@ using Face = VoicePortraitModel::Face;
 using FooterKind = VoicePortraitModel::Footer::Kind;
 using Side = VoicePortraitModel::Row::Side;
 
-Q_DECLARE_METATYPE(std::optional<Mode>)
-
 namespace {
 
 VoiceEvidenceItem item(Kind kind, VoiceAxis axis, std::optional<Mode> mode, double position, const QString &sourceID,

@@ -16,7 +16,7 @@ using State = VoiceLabBlindTestModel::State;
 namespace {
 
 // An imitator whose calls the test answers or fails by hand.
-class HeldImitator final : public VoiceImitating {
+class HandAnsweredImitator final : public VoiceImitating {
 public:
     QFuture<QString> imitateParagraph(const VoiceSittingContent::ParagraphSource &, const QString &, qint64) override
     {
@@ -72,7 +72,7 @@ class TestVoiceLabBlindTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<WorkspaceFixture> m_fixture;
-    std::shared_ptr<HeldImitator> m_imitator;
+    std::shared_ptr<HandAnsweredImitator> m_imitator;
     int m_back = 0;
     WorkspaceStore &workspace() { return m_fixture->workspace(); }
     WorkspaceVoice &voice() { return workspace().voice(); }
@@ -114,7 +114,7 @@ private slots:
     void init()
     {
         m_fixture = std::make_unique<WorkspaceFixture>();
-        m_imitator = std::make_shared<HeldImitator>();
+        m_imitator = std::make_shared<HandAnsweredImitator>();
         m_back = 0;
     }
     void cleanup() { m_fixture.reset(); }

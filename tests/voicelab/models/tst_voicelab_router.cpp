@@ -6,10 +6,8 @@
 
 using namespace scrivet;
 using namespace scrivet::test;
-using Kind = VoiceLabScreen::Kind;
+using ScreenKind = VoiceLabScreen::Kind;
 using Action = VoiceLabPresentation::NextStep::Action;
-
-Q_DECLARE_METATYPE(Kind)
 
 class TestVoiceLabRouter : public QObject {
     Q_OBJECT
@@ -47,19 +45,19 @@ private slots:
         QTest::addColumn<bool>("onboarding");
         QTest::addColumn<bool>("finished");
         QTest::addColumn<bool>("finding");
-        QTest::addColumn<Kind>("screen");
-        QTest::newRow("new writer") << false << false << false << Kind::entry;
-        QTest::newRow("new writer, onboarding") << true << false << false << Kind::entry;
-        QTest::newRow("finished sitting") << false << true << false << Kind::portrait;
-        QTest::newRow("finding outranks the sitting") << false << true << true << Kind::mirror;
-        QTest::newRow("finding, sitting unfinished") << true << false << true << Kind::mirror;
+        QTest::addColumn<ScreenKind>("screen");
+        QTest::newRow("new writer") << false << false << false << ScreenKind::entry;
+        QTest::newRow("new writer, onboarding") << true << false << false << ScreenKind::entry;
+        QTest::newRow("finished sitting") << false << true << false << ScreenKind::portrait;
+        QTest::newRow("finding outranks the sitting") << false << true << true << ScreenKind::mirror;
+        QTest::newRow("finding, sitting unfinished") << true << false << true << ScreenKind::mirror;
     }
     void defaultScreen()
     {
         QFETCH(bool, onboarding);
         QFETCH(bool, finished);
         QFETCH(bool, finding);
-        QFETCH(Kind, screen);
+        QFETCH(ScreenKind, screen);
         if (finished)
             finishSitting();
         if (finding)
@@ -81,7 +79,7 @@ private slots:
         voice().setVoiceLabDestination(VoiceLabDestination::tray);
         auto model = router();
         model->appeared();
-        QCOMPARE(model->screen()->kind, Kind::tray);
+        QCOMPARE(model->screen()->kind, ScreenKind::tray);
         QVERIFY(!voice().voiceLabDestination());
     }
 
@@ -89,16 +87,16 @@ private slots:
     {
         auto model = router();
         model->appeared();
-        QCOMPARE(model->screen()->kind, Kind::entry);
+        QCOMPARE(model->screen()->kind, ScreenKind::entry);
         QSignalSpy changed(model.get(), &VoiceLabRouterModel::screenChanged);
         voice().setVoiceLabDestination(VoiceLabDestination::mirror);
-        QCOMPARE(model->screen()->kind, Kind::portrait);
+        QCOMPARE(model->screen()->kind, ScreenKind::portrait);
         QCOMPARE(changed.count(), 1);
         QVERIFY(!voice().voiceLabDestination());
 
         pendFinding();
         voice().setVoiceLabDestination(VoiceLabDestination::mirror);
-        QCOMPARE(model->screen()->kind, Kind::mirror);
+        QCOMPARE(model->screen()->kind, ScreenKind::mirror);
         QCOMPARE(model->screen()->finding->pieceTitle, QStringLiteral("Letter"));
     }
 
@@ -107,14 +105,14 @@ private slots:
         auto model = router();
         model->appeared();
         model->handleNextStep(Action::bringPage);
-        QCOMPARE(model->screen()->kind, Kind::tray);
+        QCOMPARE(model->screen()->kind, ScreenKind::tray);
         // No finding: the mirror action changes nothing.
         model->handleNextStep(Action::openMirror);
-        QCOMPARE(model->screen()->kind, Kind::tray);
+        QCOMPARE(model->screen()->kind, ScreenKind::tray);
         model->handleNextStep(Action::continueSitting);
-        QCOMPARE(model->screen()->kind, Kind::sitting);
+        QCOMPARE(model->screen()->kind, ScreenKind::sitting);
         model->handleNextStep(Action::openPortrait);
-        QCOMPARE(model->screen()->kind, Kind::portrait);
+        QCOMPARE(model->screen()->kind, ScreenKind::portrait);
         workspace().setLocation(WorkspaceLocation::voiceLab);
         model->handleNextStep(Action::startDraft);
         QCOMPARE(workspace().location(), WorkspaceLocation::newDraft);
@@ -180,11 +178,11 @@ private slots:
     {
         auto model = router();
         model->appeared();
-        model->show(VoiceLabScreen::of(Kind::blindTest));
+        model->show(VoiceLabScreen::of(ScreenKind::blindTest));
         voice().setVoiceBlindRound(VoiceBlindRound{});
         model->leaveBlindTest();
         QVERIFY(!voice().voiceBlindRound());
-        QCOMPARE(model->screen()->kind, Kind::portrait);
+        QCOMPARE(model->screen()->kind, ScreenKind::portrait);
     }
 };
 

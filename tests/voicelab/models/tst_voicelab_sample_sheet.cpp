@@ -12,8 +12,6 @@ using namespace scrivet;
 using namespace scrivet::test;
 using Note = VoiceSampleInputModel::NoteKind;
 
-Q_DECLARE_METATYPE(Note)
-
 namespace {
 
 // `count` graphemes, one of them a cluster of two code points, with blank

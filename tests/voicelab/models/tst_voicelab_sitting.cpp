@@ -10,10 +10,7 @@ using namespace scrivet::test;
 using Step = VoiceSittingStep;
 using Progress = VoiceDecisions::SittingProgress;
 using Answer = Progress::PairAnswer;
-using Case = Answer::Case;
-
-Q_DECLARE_METATYPE(Step)
-Q_DECLARE_METATYPE(Progress)
+using AnswerCase = Answer::Case;
 
 namespace {
 
@@ -21,7 +18,7 @@ Progress allPairsAnswered()
 {
     Progress p;
     for (const auto &pair : VoiceSittingContent::pairs())
-        p.pairAnswers[pair.id] = Answer{Case::pass, {}};
+        p.pairAnswers[pair.id] = Answer{AnswerCase::pass, {}};
     return p;
 }
 
@@ -74,7 +71,7 @@ private slots:
         QTest::newRow("all done, empty reserve") << done << Step::refusals;
         Progress reserveAnswered = done;
         reserveAnswered.reserveQueue = {VoiceSittingContent::reservePairs().front().id};
-        reserveAnswered.pairAnswers[reserveAnswered.reserveQueue.front()] = Answer{Case::left, {}};
+        reserveAnswered.pairAnswers[reserveAnswered.reserveQueue.front()] = Answer{AnswerCase::left, {}};
         reserveAnswered.refusalsDone = true;
         QTest::newRow("reserve answered, refusals done") << reserveAnswered << Step::refusals;
     }
@@ -160,14 +157,14 @@ private slots:
         const QString id = pairs[0].id;
 
         model.pickCard(0);
-        QCOMPARE(progress().pairAnswers.at(id).answer, Case::left);
+        QCOMPARE(progress().pairAnswers.at(id).answer, AnswerCase::left);
         QVERIFY(model.isCardSelected(0));
         QVERIFY(model.isCardDimmed(1));
         QCOMPARE(model.replyNote(), pairs[0].leftNote);
         QCOMPARE(model.forwardTitle(), QStringLiteral("Next pair →"));
         QCOMPARE(evidenceSources(), QStringList{id});
         model.pickCard(1);
-        QCOMPARE(progress().pairAnswers.at(id).answer, Case::right);
+        QCOMPARE(progress().pairAnswers.at(id).answer, AnswerCase::right);
         QCOMPARE(evidenceSources(), QStringList{id});
 
         // Writing one's own: the card is drawn plain while composing, the margin keeps the remark.
@@ -213,7 +210,7 @@ private slots:
         });
         raw = model.get();
         model->pass();
-        QCOMPARE(progress().pairAnswers.at(all[0].id).answer, Case::pass);
+        QCOMPARE(progress().pairAnswers.at(all[0].id).answer, AnswerCase::pass);
         QVERIFY(!model->lastReply());
         model->previous();
         QVERIFY(model->isCardDimmed(0) && model->isCardDimmed(1));
@@ -241,9 +238,9 @@ private slots:
         const VoiceSittingContent::Pair main = pairs[0];
         const std::optional<VoiceSittingContent::Pair> reserve = VoiceSittingContent::reservePair(main.axis);
         QVERIFY(reserve);
-        voice().recordPairAnswer(main.id, Answer{Case::left, {}});
-        voice().recordPairAnswer(reserve->id, Answer{Case::right, {}});
-        voice().recordPairAnswer(pairs[1].id, Answer{Case::neither, {}});
+        voice().recordPairAnswer(main.id, Answer{AnswerCase::left, {}});
+        voice().recordPairAnswer(reserve->id, Answer{AnswerCase::right, {}});
+        voice().recordPairAnswer(pairs[1].id, Answer{AnswerCase::neither, {}});
         const auto [l, r] = poleLabels(main.axis);
         const auto rows = model.soFar();
         QCOMPARE(rows.front().label, l + QStringLiteral(" / ") + r);

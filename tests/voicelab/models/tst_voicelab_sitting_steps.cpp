@@ -9,8 +9,6 @@ using namespace scrivet;
 using namespace scrivet::test;
 using Margin = VoiceSittingParagraphsModel::Margin;
 
-Q_DECLARE_METATYPE(Margin)
-
 namespace {
 
 const QString weekendS1 =

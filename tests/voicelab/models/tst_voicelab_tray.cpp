@@ -12,7 +12,7 @@ using namespace scrivet::test;
 
 namespace {
 
-const QString prose = QStringLiteral(
+const QString trayProse = QStringLiteral(
     "The bus was late again, and the rain had found its way under every coat on the bench. Nobody spoke. A boy "
     "counted the puddles aloud until his mother told him to stop, and then he counted them silently.");
 
@@ -39,7 +39,7 @@ class TestVoiceLabTray : public QObject {
     {
         for (int i = 0; i < count; ++i)
             QVERIFY(std::holds_alternative<VoiceSample *>(voice().addVoiceSample(
-                prose, QStringLiteral("Stored %1").arg(i), QStringLiteral("other"), std::nullopt, std::nullopt)));
+                trayProse, QStringLiteral("Stored %1").arg(i), QStringLiteral("other"), std::nullopt, std::nullopt)));
     }
 
     // Drops the files and waits for the drop to end.
@@ -57,9 +57,9 @@ private slots:
     void anUnsupportedFileInTheMiddleIsReportedAndTheOthersAdded()
     {
         VoiceLabTrayModel tray(workspace());
-        const QList<QUrl> urls{file(QStringLiteral("first.txt"), prose.toUtf8()),
+        const QList<QUrl> urls{file(QStringLiteral("first.txt"), trayProse.toUtf8()),
                                file(QStringLiteral("middle.xyz"), QByteArray("\x00\x01\x02\xff\xfe", 5)),
-                               file(QStringLiteral("third.md"), prose.toUtf8())};
+                               file(QStringLiteral("third.md"), trayProse.toUtf8())};
         QSignalSpy waiting(&tray, &VoiceLabTrayModel::waitingTitlesChanged);
         QFuture<void> done = tray.addDroppedFiles(urls);
         // The files are read off the main thread: nothing is added before
@@ -89,7 +89,7 @@ private slots:
         VoiceLabTrayModel tray(workspace());
         drop(tray,
              {QUrl::fromLocalFile(m_files.filePath(QStringLiteral("gone.txt"))),
-              file(QStringLiteral("second.txt"), prose.toUtf8())});
+              file(QStringLiteral("second.txt"), trayProse.toUtf8())});
         QCOMPARE(tray.samples().size(), 12);
         QCOMPARE(tray.dropError(),
                  QStringLiteral("Couldn't read gone.txt. The file may be damaged or in an unexpected encoding."));
@@ -100,7 +100,7 @@ private slots:
         storeSamples(11);
         VoiceLabTrayModel tray(workspace());
         drop(tray,
-             {file(QStringLiteral("one.txt"), prose.toUtf8()), file(QStringLiteral("two.txt"), prose.toUtf8()),
+             {file(QStringLiteral("one.txt"), trayProse.toUtf8()), file(QStringLiteral("two.txt"), trayProse.toUtf8()),
               QUrl::fromLocalFile(m_files.filePath(QStringLiteral("never-read.txt")))});
         QCOMPARE(tray.samples().size(), 12);
         // The file never read waits no more.
@@ -113,11 +113,11 @@ private slots:
     void aDropThatSucceedsShowsNoError()
     {
         VoiceLabTrayModel tray(workspace());
-        drop(tray, {file(QStringLiteral("a.txt"), prose.toUtf8()), file(QStringLiteral("b.txt"), "   \n")});
+        drop(tray, {file(QStringLiteral("a.txt"), trayProse.toUtf8()), file(QStringLiteral("b.txt"), "   \n")});
         QCOMPARE(tray.samples().size(), 1);
         // A file with no text is reported by the importer.
         QCOMPARE(tray.dropError(), QStringLiteral("There's no text in b.txt that I could read."));
-        drop(tray, {file(QStringLiteral("c.txt"), prose.toUtf8())});
+        drop(tray, {file(QStringLiteral("c.txt"), trayProse.toUtf8())});
         QVERIFY(!tray.dropError());
     }
 
@@ -128,7 +128,8 @@ private slots:
             PlainSql plain(m_fixture->path());
             QVERIFY(plain.exec(QStringLiteral("DROP TABLE VoiceProfile")));
         }
-        drop(tray, {file(QStringLiteral("a.txt"), prose.toUtf8()), file(QStringLiteral("b.txt"), prose.toUtf8())});
+        drop(tray,
+             {file(QStringLiteral("a.txt"), trayProse.toUtf8()), file(QStringLiteral("b.txt"), trayProse.toUtf8())});
         QCOMPARE(tray.dropError(), VoiceSampleAddFailure{VoiceSampleAddFailure::Kind::unreadable}.message());
     }
 
@@ -162,7 +163,7 @@ private slots:
     void renaming()
     {
         VoiceLabTrayModel tray(workspace());
-        auto added = voice().addVoiceSample(prose, QString(), QStringLiteral("other"), std::nullopt, std::nullopt);
+        auto added = voice().addVoiceSample(trayProse, QString(), QStringLiteral("other"), std::nullopt, std::nullopt);
         VoiceSample *sample = std::get<VoiceSample *>(added);
         tray.beginRename(*sample);
         QCOMPARE(tray.renameText(), QStringLiteral("Untitled sample"));
@@ -182,12 +183,12 @@ private slots:
         storeSamples(12);
         VoiceLabTrayModel tray(workspace());
         tray.setAddingSample(true);
-        const auto refusal = tray.addSample(prose, QStringLiteral("More"), Mode::reflective, std::nullopt);
+        const auto refusal = tray.addSample(trayProse, QStringLiteral("More"), Mode::reflective, std::nullopt);
         QVERIFY(refusal);
         QCOMPARE(refusal->message(), QStringLiteral("Your voice is built from 12 samples. Remove one to add another."));
         QVERIFY(tray.isAddingSample());
         tray.removeSample(tray.samples().first()->id());
-        QVERIFY(!tray.addSample(prose, QStringLiteral("More"), Mode::reflective, std::nullopt));
+        QVERIFY(!tray.addSample(trayProse, QStringLiteral("More"), Mode::reflective, std::nullopt));
         QVERIFY(!tray.isAddingSample());
     }
 

@@ -11,8 +11,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(scrivet::FinalMoment)
-
 using namespace scrivet;
 using namespace scrivet::test;
 

@@ -9,8 +9,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(scrivet::ImportSummary)
-
 using namespace scrivet;
 using namespace scrivet::test;
 
