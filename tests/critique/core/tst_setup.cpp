@@ -11,10 +11,6 @@
 using namespace scrivet;
 using namespace scrivet::test;
 
-Q_DECLARE_METATYPE(scrivet::WritingType)
-Q_DECLARE_METATYPE(scrivet::CritiqueSection)
-Q_DECLARE_METATYPE(std::optional<scrivet::CritiqueSection>)
-
 // A piece of the given kind with one draft, the set-up over it with a memory
 // of its own, and the readings the test adds to the draft.
 struct SetupEnv : CritiqueEnv {
