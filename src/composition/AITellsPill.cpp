@@ -2,6 +2,7 @@
 
 #include "composition/CompositionLook_p.h"
 #include "composition/HeaderPillLabel.h"
+#include "composition/HeaderPillPopover_p.h"
 #include "composition/core/CompositionViewModel.h"
 #include "design/Popover.h"
 
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace scrivet {
@@ -144,13 +144,6 @@ void AITellsPill::openPopover()
 {
     if (showing() || !aiTellsPill::shows(m_viewModel.aiTells()))
         return;
-    auto *content = new QWidget;
-    content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, roomLook::lightPaper());
-    content->setPalette(palette);
-    auto *outer = new QVBoxLayout(content);
-    outer->setContentsMargins(0, 0, 0, 0);
     auto *inner = new QWidget;
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(18, 18, 18, 18);
@@ -176,23 +169,10 @@ void AITellsPill::openPopover()
     column->addLayout(m_list);
     column->addStretch(1);
     fillList();
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(inner);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-    content->setFixedWidth(420);
-    inner->setFixedWidth(418);
+    QWidget *content = headerPillPopover::card(inner);
     inner->adjustSize();
     content->setFixedHeight(std::clamp(inner->sizeHint().height() + 2, 120, 540));
-    m_popover = new Popover(content, this);
-    m_popover->setObjectName(QStringLiteral("aiTellsPopover"));
-    m_popover->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_popover, &Popover::closed, m_label, [this] { m_label->setOpen(false); });
-    m_label->setOpen(true);
-    m_popover->popUp(m_label);
+    m_popover = headerPillPopover::popUp(content, m_label, this, QStringLiteral("aiTellsPopover"));
 }
 
 void AITellsPill::fillList()

@@ -2,6 +2,7 @@
 
 #include "composition/CompositionLook_p.h"
 #include "composition/HeaderPillLabel.h"
+#include "composition/HeaderPillPopover_p.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/HeaderPillText.h"
 #include "design/Popover.h"
@@ -10,8 +11,6 @@
 #include "word/markdown/DocxMarkdown.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 namespace scrivet {
 
@@ -72,13 +71,6 @@ void PaperCheckPill::openCheck()
     if (showingCheck())
         return;
     refresh();
-    auto *content = new QWidget;
-    content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, roomLook::lightPaper());
-    content->setPalette(palette);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
     QWidget *inner;
     if (m_viewModel.paperCheck()) {
         inner = new PaperCheckPanel(m_panelModel);
@@ -87,23 +79,10 @@ void PaperCheckPill::openCheck()
                                 roomLook::italic(roomLook::pontano(12)), roomLook::ink(0.45), true);
     }
     inner->setContentsMargins(18, 18, 18, 18);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(inner);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(scroll);
-    content->setFixedWidth(420);
-    inner->setFixedWidth(420 - 2);
+    QWidget *content = headerPillPopover::card(inner);
     // The panel's ideal height; what it holds beyond that scrolls.
     content->setFixedHeight(540);
-    m_popover = new Popover(content, this);
-    m_popover->setObjectName(QStringLiteral("paperCheckPopover"));
-    m_popover->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_popover, &Popover::closed, m_label, [this] { m_label->setOpen(false); });
-    m_label->setOpen(true);
-    m_popover->popUp(m_label);
+    m_popover = headerPillPopover::popUp(content, m_label, this, QStringLiteral("paperCheckPopover"));
 }
 
 bool PaperCheckPill::showingCheck() const

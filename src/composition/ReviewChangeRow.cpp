@@ -127,34 +127,14 @@ QLabel *capsLabel(const QString &text, double size, double tracking, const QColo
 }
 
 // A text box's tinted field: a rounded rectangle behind its text.
-class BoxField final : public QWidget {
+class BoxField final : public ReviewTint {
 public:
-    BoxField(ReviewRowText *text, QWidget *parent = nullptr) : QWidget(parent)
+    BoxField(ReviewRowText *text, QWidget *parent = nullptr) : ReviewTint(QColor(), 5, parent)
     {
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(10, 10, 10, 10);
         layout->addWidget(text);
     }
-    void setFill(const QColor &fill)
-    {
-        if (fill != m_fill) {
-            m_fill = fill;
-            update();
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(QRectF(rect()), 5, 5);
-    }
-
-private:
-    QColor m_fill;
 };
 
 void setColor(QLabel *label, const QColor &color)

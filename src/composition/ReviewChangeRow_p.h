@@ -3,6 +3,7 @@
 #include "design/SymbolPainter.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -46,6 +47,39 @@ protected:
 private:
     QSize m_size;
     Painter m_paint;
+};
+
+// A rounded rectangle of a colour behind what it holds: the sheet's banner and
+// dropped block, a row's text fields.
+class ReviewTint : public QWidget {
+public:
+    ReviewTint(const QColor &fill, double radius, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_fill(fill)
+        , m_radius(radius)
+    {
+    }
+    void setFill(const QColor &fill)
+    {
+        if (fill != m_fill) {
+            m_fill = fill;
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_fill);
+        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    }
+
+private:
+    QColor m_fill;
+    double m_radius;
 };
 
 // Plain text whose lines stop after `maximumLines`, the last one ending in

@@ -36,26 +36,6 @@ QWidget *divider(QWidget *parent)
     return line;
 }
 
-// A rounded rectangle of a colour behind a column: the banner and the
-// dropped block.
-class Tinted final : public QWidget {
-public:
-    Tinted(const QColor &fill, QWidget *parent = nullptr) : QWidget(parent), m_fill(fill) { }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(QRectF(rect()), 4, 4);
-    }
-
-private:
-    QColor m_fill;
-};
-
 QSize textSize(const QFont &font, const QString &text, double padX, double padY, double extra = 0)
 {
     const QFontMetricsF metrics(font);
@@ -128,7 +108,7 @@ ReviewChangesSheet::ReviewChangesSheet(CompositionViewModel &viewModel, QColor t
     bodyColumn->setContentsMargins(24, 20, 24, 20);
     bodyColumn->setSpacing(14);
 
-    m_incomplete = new Tinted(roomLook::ochre(0.08), body);
+    m_incomplete = new ReviewTint(roomLook::ochre(0.08), 4, body);
     m_incomplete->setObjectName(QStringLiteral("reviewIncompleteBanner"));
     auto *banner = new QHBoxLayout(m_incomplete);
     banner->setContentsMargins(12, 12, 12, 12);
@@ -147,7 +127,7 @@ ReviewChangesSheet::ReviewChangesSheet(CompositionViewModel &viewModel, QColor t
     }
     bodyColumn->addWidget(m_incomplete);
 
-    m_dropped = new Tinted(roomLook::ink(0.04), body);
+    m_dropped = new ReviewTint(roomLook::ink(0.04), 4, body);
     m_dropped->setObjectName(QStringLiteral("reviewDroppedBlock"));
     m_droppedLines = new QVBoxLayout(m_dropped);
     m_droppedLines->setContentsMargins(12, 12, 12, 12);

@@ -1,6 +1,7 @@
 #include "model/discovery/AnalyticalHarvest.h"
 
 #include "model/JsonForms.h"
+#include "model/discovery/HarvestClosing_p.h"
 
 namespace scrivet {
 
@@ -14,9 +15,7 @@ Json AnalyticalHarvest::toJson() const
     o.insert(QStringLiteral("distinctiveAngle"), Json(distinctiveAngle));
     o.insert(QStringLiteral("readerStakes"), Json(readerStakes));
     o.insertIfPresent(QStringLiteral("promptAnchor"), promptAnchor);
-    o.insert(QStringLiteral("narrativeSummary"), Json(narrativeSummary));
-    o.insert(QStringLiteral("ruledOutDirections"), json::stringArray(ruledOutDirections));
-    o.insert(QStringLiteral("surpriseThreads"), json::objectArray(surpriseThreads));
+    detail::insertHarvestClosing(o, *this);
     return o;
 }
 
@@ -33,10 +32,7 @@ AnalyticalHarvest AnalyticalHarvest::fromJson(const QJsonValue &value)
     h.distinctiveAngle = json::requireString(o, QStringLiteral("distinctiveAngle"));
     h.readerStakes = json::requireString(o, QStringLiteral("readerStakes"));
     h.promptAnchor = json::optionalString(o, QStringLiteral("promptAnchor"));
-    h.narrativeSummary = json::requireString(o, QStringLiteral("narrativeSummary"));
-    h.ruledOutDirections = json::asStringArray(json::required(o, QStringLiteral("ruledOutDirections")));
-    h.surpriseThreads =
-        json::arrayOf<SurpriseThread>(json::required(o, QStringLiteral("surpriseThreads")), SurpriseThread::fromJson);
+    detail::readHarvestClosing(o, h);
     return h;
 }
 

@@ -1,6 +1,7 @@
 #include "model/discovery/NarrativeHarvest.h"
 
 #include "model/JsonForms.h"
+#include "model/discovery/HarvestClosing_p.h"
 
 namespace scrivet {
 
@@ -18,9 +19,7 @@ Json NarrativeHarvest::toJson() const
     o.insert(QStringLiteral("externalStakes"), Json(externalStakes));
     o.insert(QStringLiteral("resonancePoint"), Json(resonancePoint));
     o.insert(QStringLiteral("objective"), Json(objective));
-    o.insert(QStringLiteral("narrativeSummary"), Json(narrativeSummary));
-    o.insert(QStringLiteral("ruledOutDirections"), json::stringArray(ruledOutDirections));
-    o.insert(QStringLiteral("surpriseThreads"), json::objectArray(surpriseThreads));
+    detail::insertHarvestClosing(o, *this);
     return o;
 }
 
@@ -38,10 +37,7 @@ NarrativeHarvest NarrativeHarvest::fromJson(const QJsonValue &value)
     h.externalStakes = json::requireString(o, QStringLiteral("externalStakes"));
     h.resonancePoint = json::requireString(o, QStringLiteral("resonancePoint"));
     h.objective = json::requireString(o, QStringLiteral("objective"));
-    h.narrativeSummary = json::requireString(o, QStringLiteral("narrativeSummary"));
-    h.ruledOutDirections = strings(QStringLiteral("ruledOutDirections"));
-    h.surpriseThreads =
-        json::arrayOf<SurpriseThread>(json::required(o, QStringLiteral("surpriseThreads")), SurpriseThread::fromJson);
+    detail::readHarvestClosing(o, h);
     return h;
 }
 

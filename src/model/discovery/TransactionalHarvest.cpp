@@ -1,6 +1,7 @@
 #include "model/discovery/TransactionalHarvest.h"
 
 #include "model/JsonForms.h"
+#include "model/discovery/HarvestClosing_p.h"
 
 namespace scrivet {
 
@@ -20,9 +21,7 @@ Json TransactionalHarvest::toJson() const
     o.insertIfPresent(QStringLiteral("toneVoice"), toneVoice);
     if (inlineDraftVariants)
         o.insert(QStringLiteral("inlineDraftVariants"), json::stringArray(*inlineDraftVariants));
-    o.insert(QStringLiteral("narrativeSummary"), Json(narrativeSummary));
-    o.insert(QStringLiteral("ruledOutDirections"), json::stringArray(ruledOutDirections));
-    o.insert(QStringLiteral("surpriseThreads"), json::objectArray(surpriseThreads));
+    detail::insertHarvestClosing(o, *this);
     return o;
 }
 
@@ -41,10 +40,7 @@ TransactionalHarvest TransactionalHarvest::fromJson(const QJsonValue &value)
     h.toneWarmth = json::optionalString(o, QStringLiteral("toneWarmth"));
     h.toneVoice = json::optionalString(o, QStringLiteral("toneVoice"));
     h.inlineDraftVariants = json::maybe<QStringList>(o, QStringLiteral("inlineDraftVariants"), json::asStringArray);
-    h.narrativeSummary = json::requireString(o, QStringLiteral("narrativeSummary"));
-    h.ruledOutDirections = json::asStringArray(json::required(o, QStringLiteral("ruledOutDirections")));
-    h.surpriseThreads =
-        json::arrayOf<SurpriseThread>(json::required(o, QStringLiteral("surpriseThreads")), SurpriseThread::fromJson);
+    detail::readHarvestClosing(o, h);
     return h;
 }
 
