@@ -59,8 +59,8 @@ CompositionViewModel::~CompositionViewModel()
 {
     // Text still owed is written before the room's state goes; the flush
     // left registered must not outlive its owner.
-    if (m_workspace && (m_hasPendingCommit || m_saveOwed || m_refusalStanding))
-        flushOwedText();
+    if (m_workspace && m_buffer.owesText())
+        m_buffer.flushOwedText();
     if (m_workspace && m_workspace->pendingEditFlush() && m_workspace->pendingEditFlush()->owner == this)
         m_workspace->setPendingEditFlush(std::nullopt);
 }
@@ -269,7 +269,7 @@ bool CompositionViewModel::hasFinalDraft() const
 
 bool CompositionViewModel::hasStandingRefusal() const
 {
-    return m_refusalStanding;
+    return m_buffer.refusalStanding();
 }
 
 // ---- Life ---------------------------------------------------------------
@@ -327,7 +327,7 @@ void CompositionViewModel::onAppear()
 
 void CompositionViewModel::flushOnDisappear()
 {
-    flushOwedText();
+    m_buffer.flushOwedText();
     m_rescue.stopRescuePoll();
 
     const bool replying = m_conversation.cancelReply();
@@ -358,8 +358,8 @@ void CompositionViewModel::editorBufferDidChange()
     }
     // Back at the saved text, nothing is owed; unless a refusal stands (its
     // sentence may have been closed): the commit that lifts it is owed.
-    if (!m_commitError && m_lastCommittedBuffer && *m_lastCommittedBuffer == m_editorBuffer && !m_saveOwed &&
-        !m_refusalStanding) {
+    if (!m_commitError && m_buffer.lastCommittedBuffer() && *m_buffer.lastCommittedBuffer() == m_editorBuffer &&
+        !m_buffer.saveOwed() && !m_buffer.refusalStanding()) {
         cancelPendingCommit();
         return;
     }
@@ -384,7 +384,7 @@ void CompositionViewModel::markFinal()
     commitEditorBuffer();
     // Under a refusal the stored text is not what the writer sees: marking
     // it final would finish a text the writer moved away from.
-    if (m_refusalStanding)
+    if (m_buffer.refusalStanding())
         return;
     Project *project = activeProject();
     if (!project || !m_finishing)
@@ -408,7 +408,7 @@ void CompositionViewModel::versionCurrentText(Draft *(WorkspaceStore::*operation
     if (!activeProject())
         return;
     commitEditorBuffer();
-    if (m_refusalStanding)
+    if (m_buffer.refusalStanding())
         return;
     Project *project = activeProject();
     if (!project || !m_workspace)
@@ -421,7 +421,7 @@ void CompositionViewModel::handToCritique()
     if (!activeProject())
         return;
     commitEditorBuffer();
-    if (m_refusalStanding)
+    if (m_buffer.refusalStanding())
         return;
     Project *project = activeProject();
     if (!project || !m_workspace)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composition/core/CompositionBuffer.h"
 #include "composition/core/CompositionConversation.h"
 #include "composition/core/CompositionDiscussionQueue.h"
 #include "composition/core/CompositionDraftProposal.h"
@@ -260,11 +261,11 @@ public:
     };
 
     // Quiet time after the last edit before a commit.
-    static constexpr std::chrono::milliseconds defaultCommitDebounce{300};
+    static constexpr std::chrono::milliseconds defaultCommitDebounce = CompositionBuffer::defaultCommitDebounce;
     // The rescue poll's interval.
     static constexpr std::chrono::seconds rescuePollInterval{5};
     // More paragraphs than this in one buffer is taken for corruption.
-    static constexpr qsizetype maximumParagraphs = 1000;
+    static constexpr qsizetype maximumParagraphs = CompositionBuffer::maximumParagraphs;
 
     // `rememberedMarginTabs` must outlive the view model; `clock` dates what
     // happens before the workspace is set (later, the workspace's clock).
@@ -400,32 +401,32 @@ public:
 
     std::chrono::milliseconds commitDebounce() const
     {
-        return m_commitDebounce;
+        return m_buffer.commitDebounce();
     }
     void setCommitDebounce(std::chrono::milliseconds debounce)
     {
-        m_commitDebounce = debounce;
+        m_buffer.setCommitDebounce(debounce);
     }
     const TaskHandle &pendingCommitTask() const
     {
-        return m_pendingCommitTask;
+        return m_buffer.pendingCommitTask();
     }
     bool hasPendingCommit() const
     {
-        return m_hasPendingCommit;
+        return m_buffer.hasPendingCommit();
     }
     const std::optional<QString> &lastCommittedBuffer() const
     {
-        return m_lastCommittedBuffer;
+        return m_buffer.lastCommittedBuffer();
     }
     // The piece and prompt the buffer was loaded for.
     const std::optional<PieceScope> &bufferOwner() const
     {
-        return m_bufferOwner;
+        return m_buffer.bufferOwner();
     }
     int commitCount() const
     {
-        return m_commitCount;
+        return m_buffer.commitCount();
     }
     const TaskHandle &paperCheckTask() const
     {
@@ -510,18 +511,45 @@ public:
     void restoreMarginTab(const Project &project);
     void presentRevisionArrivalBannerIfNeeded(const Project &project);
 
-    // ---- Buffer: loading and committing (CompositionViewModelBuffer.cpp)
+    // ---- Loading (CompositionViewModelLoading.cpp)
 
-    void collapseDuplicateParagraphs(Project &project);
     void loadFromProject(Project &project);
     void refreshVoiceFingerprint(Project &project);
-    void scheduleCommit();
-    void cancelPendingCommit();
-    void commitEditorBuffer();
-    void keepRefusedEdit();
-    void revertToLastSave();
-    void dismissCommitError();
-    void replaceEditorBuffer(const QString &text);
+
+    // ---- Buffer: committing (CompositionBuffer) -------------------------
+
+    void collapseDuplicateParagraphs(Project &project)
+    {
+        m_buffer.collapseDuplicateParagraphs(project);
+    }
+    void scheduleCommit()
+    {
+        m_buffer.scheduleCommit();
+    }
+    void cancelPendingCommit()
+    {
+        m_buffer.cancelPendingCommit();
+    }
+    void commitEditorBuffer()
+    {
+        m_buffer.commitEditorBuffer();
+    }
+    void keepRefusedEdit()
+    {
+        m_buffer.keepRefusedEdit();
+    }
+    void revertToLastSave()
+    {
+        m_buffer.revertToLastSave();
+    }
+    void dismissCommitError()
+    {
+        setCommitError(std::nullopt);
+    }
+    void replaceEditorBuffer(const QString &text)
+    {
+        m_buffer.replaceEditorBuffer(text);
+    }
     static QList<VoiceFingerprintBuilder::Source>
     writerParagraphSamples(const QList<Paragraph *> &paragraphs, const AuthorshipLedger &ledger, bool isCrossProject);
 
@@ -808,6 +836,7 @@ signals:
 
 private:
     // The collaborators reach the piece and the clock the room works with.
+    friend class CompositionBuffer;
     friend class CompositionWordFile;
     friend class CompositionReviewPass;
     friend class CompositionConversation;
@@ -826,16 +855,6 @@ private:
 
     const Clock &clock() const;
     Project *activeProject() const;
-    // The owner's piece and prompt by id; none when the piece or prompt is gone.
-    std::optional<PieceScope::Records> resolveOwner() const;
-    bool ownerIsOpen() const;
-    void registerFlush();
-    void flushOwedText();
-    void keepRefusedTextAsVersion();
-    void commitInto(Project &project, const std::optional<QUuid> &promptID, bool ownerOpen);
-    // The refusal that stands still holds for the buffer as it is now: the
-    // sentence is brought up to date and no commit runs.
-    bool sameRefusalStands();
     void cancelTask(TaskHandle &task, std::optional<Field> field);
     // A wait of `delay` on the workspace's monotonic clock (a timer without one).
     void after(std::chrono::milliseconds delay, std::function<void()> done);
@@ -878,12 +897,6 @@ private:
     std::optional<QString> m_commitError;
     bool m_canKeepRefusedEdit = false;
     bool m_allowGrowthOnce = false;
-    std::chrono::milliseconds m_commitDebounce = defaultCommitDebounce;
-    TaskHandle m_pendingCommitTask;
-    bool m_hasPendingCommit = false;
-    std::optional<QString> m_lastCommittedBuffer;
-    std::optional<PieceScope> m_bufferOwner;
-    int m_commitCount = 0;
     MarginTab m_marginTab = MarginTab::discussion;
     QDateTime m_lastTypingActivity;
     QString m_baselineBuffer;
@@ -902,15 +915,8 @@ private:
     std::optional<QString> m_lastPassageFeedbackError;
     std::optional<QString> m_streamingPassagePreview;
 
-    // The commit is owed although nothing is scheduled: its save failed.
-    bool m_saveOwed = false;
-    // A guard refused the buffer and its text is still not in the records
-    // (also after the sentence was dismissed).
-    bool m_refusalStanding = false;
-    // The refused text last kept as a version, so a text is kept once.
-    std::optional<QString> m_keptRefusedText;
-
     // The concerns kept in classes of their own.
+    CompositionBuffer m_buffer{*this};
     CompositionWordFile m_wordFile{*this};
     CompositionDiscussionQueue m_queue{*this};
     CompositionReviewPass m_review{*this};

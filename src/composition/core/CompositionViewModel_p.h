@@ -1,8 +1,12 @@
 #pragma once
 
+#include "model/project/Paragraph.h"
+
 #include <QList>
+#include <QStringList>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 
@@ -29,6 +33,22 @@ QList<T *> ofPrompt(const QList<T *> &records, const std::optional<QUuid> &promp
             kept.append(record);
     }
     return kept;
+}
+
+template <typename T, typename Key>
+void stableSortBy(QList<T *> &records, Key key)
+{
+    std::stable_sort(records.begin(), records.end(), [&](const T *a, const T *b) { return key(a) < key(b); });
+}
+
+// The paragraphs' texts, in their order.
+inline QStringList contentsOf(const QList<Paragraph *> &paragraphs)
+{
+    QStringList contents;
+    contents.reserve(paragraphs.size());
+    for (const Paragraph *paragraph : paragraphs)
+        contents.append(paragraph->content());
+    return contents;
 }
 
 } // namespace scrivet::detail
