@@ -540,7 +540,8 @@ private slots:
             QSignalSpy measured(block, &DiscussionTabTextBlock::measured);
             block->heightForWidth(width);
             QVERIFY(block->isMeasuring(width));
-            QVERIFY(measured.wait());
+            // Measures at other widths the layout asked for may land first.
+            QTRY_VERIFY(measured.contains(QVariantList{width}));
             QCOMPARE(block->heightForWidth(width), block->measureNow(width));
         }
     }

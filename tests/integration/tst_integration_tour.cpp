@@ -478,6 +478,11 @@ class TourTest : public QObject {
     // its widget has.
     void noTextClipped(const QString &picture, const QList<QWidget *> &roots)
     {
+        // A reply still streaming in may have changed a text since the last
+        // layout pass: the sizes checked are those laid out for the texts
+        // shown now.
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QStringList clipped;
         for (QWidget *root : roots) {
             if (root)
