@@ -121,10 +121,12 @@ ScriptedReply failingReply(const QString &kind, bool streamed)
         cut.pieces.first().bytes.chop(cut.pieces.first().bytes.size() / 2);
         return cut;
     }
-    // The connection drops partway through the answer.
+    // The connection drops partway through the answer. Some of the body
+    // comes first, for a whole reply too: a close right after the headers
+    // can be read as the end of an empty body rather than as a dropped line.
     ScriptedReply dropped = streamed
         ? ScriptedReply::eventStream({start, "event: content_block_delta\ndata: {\"type\":"}, 5)
-        : ScriptedReply::eventStream({});
+        : ScriptedReply::eventStream({"{\"id\":\"msg_cut\",\"type\":"}, 5);
     return dropped.endingWith(ScriptedReply::Ending::dropConnection);
 }
 
