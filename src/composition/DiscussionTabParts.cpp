@@ -151,17 +151,22 @@ void DiscussionTabTextBlock::setText(const QString &text)
         run.paragraphs = QStringView(text).mid(bounds.from, bounds.length).count(u'\n') + 1;
         m_paragraphs += run.paragraphs;
     }
-    m_runsWidth = -1;
     m_anchor.reset();
     m_cursor = {};
     m_dragging = false;
+    forgetMeasures();
+    update();
+}
+
+void DiscussionTabTextBlock::forgetMeasures()
+{
+    m_runsWidth = -1;
     m_heights.clear();
     m_runHeights.clear();
     m_measuring.clear();
     m_stopMeasures->store(true);
     m_stopMeasures = std::make_shared<std::atomic_bool>(false);
     updateGeometry();
-    update();
 }
 
 void DiscussionTabTextBlock::setTextColor(const QColor &color)
@@ -430,13 +435,7 @@ void DiscussionTabTextBlock::changeEvent(QEvent *event)
             run.document.reset();
             run.height = -1;
         }
-        m_runsWidth = -1;
-        m_heights.clear();
-        m_runHeights.clear();
-        m_measuring.clear();
-        m_stopMeasures->store(true);
-        m_stopMeasures = std::make_shared<std::atomic_bool>(false);
-        updateGeometry();
+        forgetMeasures();
     }
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ActivationChange)
         update();

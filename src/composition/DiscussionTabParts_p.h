@@ -109,6 +109,9 @@ private:
     QTextDocument &documentOf(qsizetype run) const;
     QTextDocument &laidOut(qsizetype run) const;
     void forgetUnusedDocuments() const;
+    // Drops every height known or being measured, and stops the measures
+    // still running, so the next layout asks again.
+    void forgetMeasures();
     void useWidth(int width) const;
     double runHeight(qsizetype run) const;
     double runTop(qsizetype run) const;
