@@ -35,7 +35,8 @@ AppServices::AppServices(std::unique_ptr<store::Context> modelContainer, LLMClie
     m_workspace->setVoiceImitator(std::make_shared<VoiceImitationService>(llmClient));
     m_briefExtractionService = std::make_unique<BriefExtractionService>(llmClient);
     m_briefExtraction = std::make_unique<BriefExtractionCoordinator>(*m_briefExtractionService);
-    // A brief's extraction is the piece's work: a quit lets it land.
+    // A brief's extraction is the piece's work: a quit lets it land, the
+    // runs still waiting their turn included.
     m_briefExtraction->setFollower(
         [workspace = QPointer<WorkspaceStore>(m_workspace.get())](const QUuid &projectID, QFuture<BriefChecklist> call,
                                                                   std::function<void()> landed) {
@@ -43,6 +44,8 @@ AppServices::AppServices(std::unique_ptr<store::Context> modelContainer, LLMClie
                 workspace->pieceWork().follow<BriefChecklist>(projectID, QStringLiteral("brief.extraction"), call,
                                                               [landed](QFuture<BriefChecklist>) { landed(); });
         });
+    QObject::connect(&m_workspace->pieceWork(), &PieceModelWork::landingBeforeQuit, m_briefExtraction.get(),
+                     &BriefExtractionCoordinator::startEveryWaitingRun);
     if (isTestHost)
         m_testHostBackupPreferences = std::make_unique<MemoryPreferences>();
     Preferences &backupPreferences = isTestHost ? *m_testHostBackupPreferences : environment.preferences;

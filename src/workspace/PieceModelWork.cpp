@@ -59,6 +59,7 @@ void PieceModelWork::cancel(const QUuid &projectID, const QString &kind)
 
 void PieceModelWork::letRunningWorkLand(std::chrono::milliseconds limit)
 {
+    emit landingBeforeQuit();
     if (!m_running.isEmpty()) {
         QEventLoop waiting;
         QTimer::singleShot(limit, &waiting, &QEventLoop::quit);

@@ -55,10 +55,11 @@ public:
     // continuation still runs, with the cancelled work.
     void cancel(const QUuid &projectID, const QString &kind);
 
-    // For the quit, once the windows have gone: handles events (never the
-    // writer's input) until every piece's work has landed or `limit` has
-    // passed, then cancels what still runs, so the last save keeps what
-    // landed and nothing is left to land into a closed store.
+    // For the quit, once the windows have gone: announces it
+    // (`landingBeforeQuit`), handles events (never the writer's input) until
+    // every piece's work has landed or `limit` has passed, then cancels what
+    // still runs, so the last save keeps what landed and nothing is left to
+    // land into a closed store.
     void letRunningWorkLand(std::chrono::milliseconds limit);
 
     // The work still running for the piece; work runs until its
@@ -75,6 +76,9 @@ public:
     std::optional<QString> takeNotice(const QUuid &projectID, const QString &kind);
 
 signals:
+    // A quit is about to wait for the running work: work still waiting its
+    // turn to start starts now, so that the one wait covers it.
+    void landingBeforeQuit();
     // Work of `kind` for the piece ended and its continuation has run: a
     // screen showing the piece shows what the store holds now.
     void workEnded(const QUuid &projectID, const QString &kind);

@@ -98,9 +98,14 @@ bool BriefExtractionCoordinator::apply(const BriefChecklist &checklist, BriefDoc
     return true;
 }
 
-void BriefExtractionCoordinator::startWaitingRuns()
+void BriefExtractionCoordinator::startEveryWaitingRun()
 {
-    while (m_active < maxConcurrentRuns && !m_waiting.empty()) {
+    startWaitingRuns(WaitingRuns::all);
+}
+
+void BriefExtractionCoordinator::startWaitingRuns(WaitingRuns which)
+{
+    while ((which == WaitingRuns::all || m_active < maxConcurrentRuns) && !m_waiting.empty()) {
         const QUuid id = m_waiting.front();
         m_waiting.pop_front();
         const auto found = m_runs.find(id);

@@ -65,6 +65,10 @@ public:
     void extract(BriefDocument &document);
     // Stops a document's extraction and forgets its status.
     void cancel(const QUuid &documentID);
+    // Starts every run still waiting its turn, whatever the limit: a quit
+    // waits only so long for the running work, and a run left in the queue
+    // would be cut without having been sent.
+    void startEveryWaitingRun();
     // Stores a checklist in the document as its role now allows, fills the
     // project's word limit when it has none, and saves. False, with nothing
     // changed, when the document's stored checklist no longer decodes and no
@@ -98,7 +102,8 @@ private:
         std::optional<QFuture<BriefChecklist>> future;
     };
 
-    void startWaitingRuns();
+    enum class WaitingRuns { withinTheLimit, all };
+    void startWaitingRuns(WaitingRuns which = WaitingRuns::withinTheLimit);
     void start(const QUuid &documentID, Run &run);
     void finish(const QUuid &documentID, quint64 serial, QFuture<BriefChecklist> future);
     // Removes a run, cancelling its call; false when there was none.

@@ -141,6 +141,42 @@ private slots:
         QVERIFY(m_extraction.calls.back().wasCancelled());
     }
 
+    // Runs waiting their turn behind the three that run at once are sent as
+    // the quit begins, so its one wait covers them: here the model answers
+    // every call it has by the time the first answer comes, and every
+    // document lands its checklist before the wait ends.
+    void aQuitSendsTheRunsStillWaiting()
+    {
+        PieceModelWork work;
+        m_coordinator->setFollower(
+            [&work](const QUuid &projectID, QFuture<BriefChecklist> call, std::function<void()> landed) {
+                work.follow<BriefChecklist>(projectID, QStringLiteral("brief.extraction"), call,
+                                            [landed](QFuture<BriefChecklist>) { landed(); });
+            });
+        connect(&work, &PieceModelWork::landingBeforeQuit, m_coordinator.get(),
+                &BriefExtractionCoordinator::startEveryWaitingRun);
+        std::vector<BriefDocument *> documents;
+        for (int i = 0; i < 5; ++i) {
+            documents.push_back(addDocument());
+            m_coordinator->extract(*documents.back());
+        }
+        QVERIFY(m_context->save());
+        QCOMPARE(int(m_extraction.calls.size()), BriefExtractionCoordinator::maxConcurrentRuns);
+        int callsAtTheAnswer = 0;
+        QTimer::singleShot(0, this, [this, &callsAtTheAnswer] {
+            callsAtTheAnswer = int(m_extraction.calls.size());
+            for (const ControlledExtraction::Call &call : m_extraction.calls)
+                call.succeed(withLimit(700));
+        });
+        work.letRunningWorkLand(std::chrono::seconds(10));
+        QCOMPARE(callsAtTheAnswer, 5);
+        for (const BriefDocument *document : documents)
+            QCOMPARE(document->extractedChecklist(), withLimit(700));
+        QVERIFY(m_coordinator->statuses().isEmpty());
+        QCOMPARE(m_coordinator->taskCount(), 0);
+        QVERIFY(!m_context->hasChanges());
+    }
+
     void aRunStoresItsChecklistAndSaves()
     {
         BriefDocument *document = addDocument(BriefRole::prompt, QStringLiteral("Page one\fPage two"));
