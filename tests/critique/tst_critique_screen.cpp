@@ -360,6 +360,35 @@ private slots:
         QVERIFY(env.workspace().backgroundLLM().isClear());
         QVERIFY(shownIn<CompletedCritiqueView>(*again));
     }
+
+    // The return shows the reading's text and findings so far, and they go
+    // on arriving there.
+    void aReturnShowsTheReadingSoFar()
+    {
+        ScreenEnv env;
+        env.piece();
+        env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 40));
+        auto view = env.open();
+        QSignalSpy firstFinding(view->viewModel(), &CritiqueViewModel::findingAppended);
+        QVERIFY(firstFinding.wait(10000));
+        const QString streamed = view->viewModel()->rawBuffer();
+        view->leave();
+        view.reset();
+
+        auto again = env.open();
+        CritiqueViewModel *vm = again->viewModel();
+        QVERIFY(shownIn<StreamingProgress>(*again));
+        QVERIFY2(vm->rawBuffer().startsWith(streamed), qPrintable(vm->rawBuffer()));
+        const qsizetype findingsAtTheReturn = vm->aggregate().findings.size();
+        QVERIFY(findingsAtTheReturn >= 1);
+        QVERIFY(vm->completedSections().contains(QStringLiteral("central_argument")));
+        QVERIFY(windowScreenshot(again.get(), screenSize, QStringLiteral("critique-reading-taken-up-so-far")));
+        QSignalSpy more(vm, &CritiqueViewModel::findingAppended);
+        QVERIFY(env.waitIdle(*again));
+        QCOMPARE(more.count(), 3 - findingsAtTheReturn);
+        QCOMPARE(env.llm.server.requests().size(), 1);
+        QVERIFY(shownIn<CompletedCritiqueView>(*again));
+    }
 };
 
 QTEST_MAIN(tst_critique_screen)

@@ -1,5 +1,6 @@
 #include "critique/core/CritiqueKeeper.h"
 
+#include "critique/core/CritiqueLiveReading.h"
 #include "workspace/WorkspaceStore.h"
 
 namespace scrivet {
@@ -45,6 +46,23 @@ std::optional<QUuid> CritiqueKeeper::takeLanded(const QUuid &projectID)
     const QUuid readingID = *found;
     m_landed.erase(found);
     return readingID;
+}
+
+void CritiqueKeeper::keepLive(const QUuid &projectID, const QString &kind, std::shared_ptr<CritiqueLiveReading> reading)
+{
+    m_live.insert({projectID, kind}, std::move(reading));
+}
+
+std::shared_ptr<CritiqueLiveReading> CritiqueKeeper::live(const QUuid &projectID, const QString &kind) const
+{
+    return m_live.value({projectID, kind});
+}
+
+void CritiqueKeeper::forgetLive(const QUuid &projectID, const QString &kind, const CritiqueLiveReading *reading)
+{
+    const auto found = m_live.find({projectID, kind});
+    if (found != m_live.end() && found->get() == reading)
+        m_live.erase(found);
 }
 
 } // namespace scrivet

@@ -5,10 +5,13 @@
 #include <QHash>
 #include <QObject>
 #include <QUuid>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace scrivet {
 
+class CritiqueLiveReading;
 class WorkspaceStore;
 
 // A finished reading the store did not take: its values, its piece, the id
@@ -24,9 +27,10 @@ struct UnstoredCritique {
 // Keeps what a reading left while no critique screen showed its piece, one
 // per piece: the finished reading the store did not take, so the next visit
 // stores it on "Try again" without a second model call, or the id of the
-// reading that landed, so the next visit shows it as the one just read. The
-// reading itself runs on the workspace's piece work; only this waits here.
-// Lives with the workspace. Main thread only.
+// reading that landed, so the next visit shows it as the one just read. While
+// a reading runs it keeps what it streamed so far, so a visit shows it live.
+// The reading itself runs on the workspace's piece work; only this waits
+// here. Lives with the workspace. Main thread only.
 class CritiqueKeeper final : public QObject {
     Q_OBJECT
 
@@ -43,12 +47,19 @@ public:
     // earlier.
     void keepLanded(const QUuid &projectID, const QUuid &readingID);
     std::optional<QUuid> takeLanded(const QUuid &projectID);
+    // The reading streaming for the piece under the piece work's `kind`,
+    // replacing one kept earlier; kept until it is forgotten.
+    void keepLive(const QUuid &projectID, const QString &kind, std::shared_ptr<CritiqueLiveReading> reading);
+    std::shared_ptr<CritiqueLiveReading> live(const QUuid &projectID, const QString &kind) const;
+    // Forgets the reading if it is still the one kept under `kind`.
+    void forgetLive(const QUuid &projectID, const QString &kind, const CritiqueLiveReading *reading);
 
 private:
     explicit CritiqueKeeper(QObject *parent);
 
     QHash<QUuid, UnstoredCritique> m_kept;
     QHash<QUuid, QUuid> m_landed;
+    QHash<std::pair<QUuid, QString>, std::shared_ptr<CritiqueLiveReading>> m_live;
 };
 
 } // namespace scrivet

@@ -108,6 +108,8 @@ struct CritiqueReadingRun::Landing {
     std::optional<BackgroundLLMGate::Hold> hold;
     CritiqueReadingRun::Attacher attach;
     QFuture<void> run;
+    // What it streamed so far, for a screen that comes back while it runs.
+    std::shared_ptr<CritiqueLiveReading> live;
 };
 
 QString CritiqueReadingRun::workKind(const std::optional<QUuid> &promptID)
@@ -164,10 +166,8 @@ void CritiqueReadingRun::releaseHold()
     m_hold.reset();
 }
 
-void CritiqueReadingRun::prepare(const Setup &setup)
+void CritiqueReadingRun::resetLive(const Setup &setup, const QDateTime &startedAt)
 {
-    m_unstored.reset();
-    m_attach = {};
     m_setup = setup;
     m_rawBuffer.clear();
     m_aggregate = CritiqueAggregate();
@@ -179,24 +179,29 @@ void CritiqueReadingRun::prepare(const Setup &setup)
     m_runIncludesMechanics = setup.includeMechanics;
     m_runSectionScope = setup.sectionScope;
     m_runBody = setup.body;
+    std::optional<std::pair<qint64, qint64>> span;
+    if (setup.sectionScope)
+        span = std::make_pair(setup.sectionScope->firstParagraph, setup.sectionScope->lastParagraph);
+    m_anchorContext = CritiqueReanchor::Context::of(setup.body, span);
+    CritiqueRunTiming timing;
+    timing.startedAt = startedAt;
+    timing.paragraphCount = m_anchorContext->paragraphs.size();
+    m_lastRunTiming = timing;
     emit aggregateReset();
     emit liveChanged();
+}
 
+void CritiqueReadingRun::prepare(const Setup &setup)
+{
+    m_unstored.reset();
+    m_attach = {};
+    resetLive(setup, m_clock.now());
     if (m_workspace) {
         BackgroundLLMGate &gate = m_workspace->backgroundLLM();
         const std::optional<BackgroundLLMGate::Hold> previous = m_hold;
         m_hold = gate.hold(QStringLiteral("critique reading"));
         gate.release(previous);
     }
-
-    std::optional<std::pair<qint64, qint64>> span;
-    if (setup.sectionScope)
-        span = std::make_pair(setup.sectionScope->firstParagraph, setup.sectionScope->lastParagraph);
-    m_anchorContext = CritiqueReanchor::Context::of(setup.body, span);
-    CritiqueRunTiming timing;
-    timing.startedAt = m_clock.now();
-    timing.paragraphCount = m_anchorContext->paragraphs.size();
-    m_lastRunTiming = timing;
 }
 
 void CritiqueReadingRun::open(const CritiqueService::Request &request, Attacher attach)
@@ -213,6 +218,8 @@ void CritiqueReadingRun::open(const CritiqueService::Request &request, Attacher 
     landing->reading.reading.sectionScope = m_setup.sectionScope;
     landing->hold = m_hold;
     landing->attach = std::move(attach);
+    landing->live =
+        std::make_shared<CritiqueLiveReading>(m_setup, m_lastRunTiming ? m_lastRunTiming->startedAt : m_clock.now());
     m_landing = landing;
 
     QPointer<CritiqueReadingRun> self(this);
@@ -221,19 +228,23 @@ void CritiqueReadingRun::open(const CritiqueService::Request &request, Attacher 
     const CritiqueResultStore store = m_store;
     const Clock &clock = m_clock;
     const QString kind = workKind(m_setup.promptID);
+    CritiqueKeeper::of(*m_workspace).keepLive(m_setup.projectID, kind, landing->live);
     landing->run = followPieceStream(
         m_workspace->pieceWork(), m_setup.projectID, kind, m_streamer ? m_streamer(request) : m_service.stream(request),
         [self, landing](std::vector<CritiquePartial> partials) {
             for (const CritiquePartial &partial : partials) {
                 if (const auto *completed = partial.as<CritiquePartial::Completed>())
                     landing->completed = completed->aggregate;
+                landing->live->add(partial);
                 if (self && self->m_landing == landing)
                     self->handlePartial(partial);
             }
         },
         [self, landing, workspace, context, store, &clock, kind](std::optional<LLMError> error) {
-            if (workspace)
+            if (workspace) {
                 workspace->backgroundLLM().release(landing->hold);
+                CritiqueKeeper::of(*workspace).forgetLive(landing->reading.projectID, kind, landing->live.get());
+            }
             if (landing->run.isCanceled() || !workspace || !context)
                 return;
             std::optional<UnstoredCritique> unstored;
@@ -277,6 +288,7 @@ void CritiqueReadingRun::stop()
     if (m_followed && m_workspace)
         m_workspace->pieceWork().cancel(m_followed->first, workKind(m_followed->second));
     m_followed.reset();
+    stopFollowingLive();
     releaseHold();
     if (wasReading)
         emit stoppedReading();
@@ -311,11 +323,15 @@ void CritiqueReadingRun::takeUp(const QUuid &projectID, const std::optional<QUui
     const std::optional<QUuid> landed = keeper.takeLanded(projectID);
     if (!failure && !kept && !landed && work.isRunning(projectID, kind)) {
         m_followed = std::make_pair(projectID, promptID);
-        if (!wasFollowing)
+        if (!wasFollowing) {
+            if (const std::shared_ptr<CritiqueLiveReading> live = keeper.live(projectID, kind))
+                followLive(live);
             emit readingFollowed();
+        }
         return;
     }
     m_followed.reset();
+    stopFollowingLive();
     if (kept)
         m_unstored = kept;
     Ending ending;
@@ -332,6 +348,22 @@ void CritiqueReadingRun::takeUp(const QUuid &projectID, const std::optional<QUui
     emit ended(ending);
     if (wasFollowing)
         emit stoppedReading();
+}
+
+void CritiqueReadingRun::followLive(const std::shared_ptr<CritiqueLiveReading> &reading)
+{
+    m_followedLive = reading;
+    resetLive(reading->setup(), reading->startedAt());
+    for (const CritiquePartial &partial : reading->partials())
+        handlePartial(partial);
+    connect(reading.get(), &CritiqueLiveReading::arrived, this, &CritiqueReadingRun::handlePartial);
+}
+
+void CritiqueReadingRun::stopFollowingLive()
+{
+    if (m_followedLive)
+        disconnect(m_followedLive.get(), nullptr, this, nullptr);
+    m_followedLive.reset();
 }
 
 void CritiqueReadingRun::pieceWorkEnded(const QUuid &projectID, const QString &kind)

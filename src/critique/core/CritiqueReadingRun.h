@@ -2,6 +2,7 @@
 
 #include "app/CritiqueResultStore.h"
 #include "critique/core/CritiqueKeeper.h"
+#include "critique/core/CritiqueLiveReading.h"
 #include "critique/engine/CritiqueAggregate.h"
 #include "critique/engine/CritiquePartial.h"
 #include "critique/engine/CritiquePersistence.h"
@@ -41,9 +42,10 @@ class Context;
 // prompt it started from, fetched again by id, whatever screen is shown by
 // then. This object shows the run it started for as long as it lives. A
 // screen that comes back while a reading of its piece and prompt still runs
-// shows it running (without its live text) and takes up what landed: the
-// stored reading, the sentence of a failure, or a finished reading the store
-// did not take (kept by CritiqueKeeper until then). Main thread only.
+// shows it running, with what it streamed so far and live from there, and
+// takes up what landed: the stored reading, the sentence of a failure, or a
+// finished reading the store did not take (kept by CritiqueKeeper until
+// then). Main thread only.
 class CritiqueReadingRun final : public QObject {
     Q_OBJECT
 
@@ -60,15 +62,7 @@ public:
     };
 
     // What the run and the reading it is for.
-    struct Setup {
-        QUuid projectID;
-        std::optional<QUuid> promptID;
-        // The exact text read.
-        QString body;
-        std::optional<Recipient> recipient;
-        bool includeMechanics = false;
-        std::optional<CritiqueSectionScope> sectionScope;
-    };
+    using Setup = CritiqueLiveReading::Setup;
 
     // How a reading ended, for the screen showing it.
     struct Ending {
@@ -128,8 +122,8 @@ public:
     // Stops the run shown: nothing of it arrives or lands any more.
     void stop();
     // Shows what runs or landed for the piece and prompt shown: a reading
-    // still running (readingFollowed), else the failure or unstored reading
-    // it left (ended).
+    // still running (readingFollowed, with its live state so far), else the
+    // failure or unstored reading it left (ended).
     void takeUp(const QUuid &projectID, const std::optional<QUuid> &promptID);
     // Stores the finished reading the store did not take; ends as it did.
     void storeAgain();
@@ -151,6 +145,12 @@ signals:
 private:
     struct Landing;
 
+    // Clears the live state for a reading of `setup` started at `startedAt`.
+    void resetLive(const Setup &setup, const QDateTime &startedAt);
+    // Shows a reading an earlier screen started: what it streamed so far,
+    // then each partial as it comes.
+    void followLive(const std::shared_ptr<CritiqueLiveReading> &reading);
+    void stopFollowingLive();
     void setCurrentSection(const std::optional<QString> &tag);
     void setLiveSection(const std::optional<LiveSection> &live);
     void insertCompleted(const QString &tag);
@@ -194,6 +194,8 @@ private:
     // The piece and prompt whose reading, started by an earlier screen, is
     // shown running.
     std::optional<std::pair<QUuid, std::optional<QUuid>>> m_followed;
+    // What that reading streamed, while it is shown.
+    std::shared_ptr<CritiqueLiveReading> m_followedLive;
     std::optional<UnstoredCritique> m_unstored;
     // What goes with the run's reading once it is stored.
     Attacher m_attach;

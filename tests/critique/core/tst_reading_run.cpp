@@ -21,6 +21,7 @@ public:
         auto run = std::make_unique<CritiqueReadingRun>(
             CritiqueService(llm.client), CritiqueResultStore(critiquesFolder()), context(), &workspace(), clock());
         run->setStreamer([this](const CritiqueService::Request &) {
+            ++streamsOpened;
             auto [stream, input] = LLMStream::create();
             feed.emplace(std::move(input));
             return PartialStream<CritiquePartial>::parse(std::move(stream), CritiqueStreamParser());
@@ -55,7 +56,39 @@ public:
     }
 
     std::optional<LLMStreamFeed> feed;
+    int streamsOpened = 0;
 };
+
+// The reading's reply cut into pieces of `size` characters, so that tags
+// and sections run across pieces.
+QStringList readingInPieces(qsizetype size)
+{
+    const QString whole = readingDeltas().join(QString());
+    QStringList pieces;
+    for (qsizetype at = 0; at < whole.size(); at += size)
+        pieces.append(whole.mid(at, size));
+    return pieces;
+}
+
+// Where two runs' live states differ; empty when they show the same.
+QString liveDifference(const CritiqueReadingRun &shown, const CritiqueReadingRun &expected)
+{
+    if (shown.rawBuffer() != expected.rawBuffer())
+        return QStringLiteral("text: ") + shown.rawBuffer().right(40) + QStringLiteral(" / ") +
+            expected.rawBuffer().right(40);
+    if (!(shown.aggregate() == expected.aggregate()))
+        return QStringLiteral("aggregate");
+    if (shown.completedSections() != expected.completedSections())
+        return QStringLiteral("closed sections");
+    if (shown.currentSection() != expected.currentSection())
+        return QStringLiteral("current section");
+    if (shown.liveSection() != expected.liveSection())
+        return QStringLiteral("live section");
+    if (shown.runBody() != expected.runBody() || shown.runRecipient() != expected.runRecipient() ||
+        shown.runSectionScope() != expected.runSectionScope())
+        return QStringLiteral("what was read");
+    return {};
+}
 
 class tst_reading_run : public QObject {
     Q_OBJECT
@@ -133,6 +166,55 @@ private slots:
         later->takeUp(p->id(), env.workspace().activePrompt()->id());
         QCOMPARE(nothing.count(), 0);
         QVERIFY(!later->isReading());
+    }
+
+    // A screen that comes back while the reading runs shows what it streamed
+    // so far and follows it live from there, as one that saw every piece
+    // does, without a second call.
+    void aRunTakenUpShowsItsTextSoFar_data()
+    {
+        QTest::addColumn<int>("sentBefore");
+        const int pieces = int(readingInPieces(7).size());
+        QTest::newRow("nothing streamed yet") << 0;
+        QTest::newRow("inside a tag") << 8;
+        QTest::newRow("in the central argument") << 14;
+        QTest::newRow("among the findings") << pieces / 2;
+        QTest::newRow("in the letter") << pieces - 3;
+    }
+    void aRunTakenUpShowsItsTextSoFar()
+    {
+        QFETCH(int, sentBefore);
+        ReadingRunEnv env;
+        Project *p = env.piece();
+        const QUuid promptID = env.workspace().activePrompt()->id();
+        auto run = env.makeRun();
+        env.start(*run, *p);
+        // One screen follows from the start and sees every piece.
+        auto witness = env.makeRun();
+        witness->takeUp(p->id(), promptID);
+        run.reset();
+        const QStringList pieces = readingInPieces(7);
+        env.send(pieces.mid(0, sentBefore));
+
+        auto back = env.makeRun();
+        QSignalSpy followed(back.get(), &CritiqueReadingRun::readingFollowed);
+        QSignalSpy ended(back.get(), &CritiqueReadingRun::ended);
+        back->takeUp(p->id(), promptID);
+        QCOMPARE(followed.count(), 1);
+        QCOMPARE(back->rawBuffer(), pieces.mid(0, sentBefore).join(QString()));
+        QCOMPARE(liveDifference(*back, *witness), QString());
+        for (qsizetype i = sentBefore; i < pieces.size(); ++i) {
+            env.send({pieces.at(i)});
+            QCOMPARE(liveDifference(*back, *witness), QString());
+        }
+        QCOMPARE(back->aggregate().findings.size(), 3);
+        env.finish();
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(ended.first().first().value<Ending>().kind, Ending::Kind::storedElsewhere);
+        QVERIFY(back->aggregate().findingsClosed);
+        QCOMPARE(liveDifference(*back, *witness), QString());
+        QCOMPARE(env.streamsOpened, 1);
+        QCOMPARE(env.context().fetch<CritiqueResult>().size(), 1);
     }
 
     // Stop on a screen that came back stops the piece's reading itself.
