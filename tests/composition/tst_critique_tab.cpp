@@ -372,6 +372,38 @@ private slots:
         QTRY_VERIFY(!kept);
     }
 
+    // A reload (a reading landing while the writer types a note) keeps the
+    // group of a finding without a session, its card and the note being
+    // typed, as it keeps every other group.
+    void aReloadKeepsTheGroupOfAFindingWithoutASession()
+    {
+        TabFixture f;
+        CritiqueTab &tab = f.show();
+        f.passageFindings(1, 1, QStringLiteral("the bell"));
+        CritiqueFinding *lone = f.passageFindings(1, 5, QStringLiteral("the town")).first();
+        lone->passageSessionID.set(std::nullopt);
+        f.context().save();
+        f.model->reloadCritiqueFeedback(*f.piece);
+        QCOMPARE(tab.groupViews().size(), 2);
+        QPointer<FeedbackGroupView> group = tab.groupViews().last();
+        QPointer<FeedbackCard> card = tab.card(lone->id());
+        QVERIFY(card);
+        f.frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.frame.get()));
+        QTextEdit *editor = card->noteInput()->editor();
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("Ring it"));
+
+        f.model->reloadCritiqueFeedback(*f.piece);
+        QCoreApplication::processEvents();
+        QCOMPARE(tab.groupViews().size(), 2);
+        QCOMPARE(tab.groupViews().last(), group.data());
+        QCOMPARE(tab.card(lone->id()), card.data());
+        QVERIFY(editor->hasFocus());
+        QTest::keyClicks(editor, QStringLiteral(" twice"));
+        QCOMPARE(card->noteInput()->text(), QStringLiteral("Ring it twice"));
+    }
+
     // The note is kept in the record as it is typed, saved after a pause or
     // when the field loses focus; a note of white space is none.
     void noteIsKeptAsTypedAndSavedOnPause_data()

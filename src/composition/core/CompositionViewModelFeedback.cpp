@@ -92,11 +92,12 @@ QList<CompositionViewModel::FeedbackGroup> CompositionViewModel::buildFeedbackGr
                                     date});
     }
 
-    // A finding without a session stands alone, under a name of its own.
+    // A finding without a session stands alone, under its own id, so its
+    // group is the same one from one reload to the next.
     QList<QUuid> sessions;
     QHash<QUuid, QList<CritiqueFinding *>> bySession;
     for (CritiqueFinding *finding : passageFindings) {
-        const QUuid session = finding->passageSessionID().value_or(QUuid::createUuid());
+        const QUuid session = finding->passageSessionID().value_or(finding->id());
         if (!bySession.contains(session))
             sessions.append(session);
         bySession[session].append(finding);

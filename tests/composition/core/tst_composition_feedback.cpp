@@ -157,6 +157,29 @@ private slots:
         QVERIFY(groups.at(0).confirmations.isEmpty());
     }
 
+    // A finding without a session forms a group of its own, named the same
+    // on every reload, so the margin keeps that group and its cards.
+    void aLoneFindingKeepsItsGroupAcrossReloads()
+    {
+        FeedbackFixture f;
+        CritiqueFinding *first = f.finding(nullptr, 1, 10);
+        CritiqueFinding *second = f.finding(nullptr, 2, 20);
+        CompositionViewModel &model = f.loaded();
+        const auto ids = [&model] {
+            QStringList names;
+            for (const CompositionViewModel::FeedbackGroup &group : model.feedbackGroups())
+                names.append(group.id);
+            return names;
+        };
+        const QStringList before = ids();
+        QCOMPARE(before.size(), 2);
+        QVERIFY(before.at(0) != before.at(1));
+        QCOMPARE(model.feedbackGroups().at(0).findings, QList<CritiqueFinding *>{first});
+        QCOMPARE(model.feedbackGroups().at(1).findings, QList<CritiqueFinding *>{second});
+        model.reloadCritiqueFeedback(*f.piece);
+        QCOMPARE(ids(), before);
+    }
+
     void flagsPinnedAnchoredLiveFindings()
     {
         FeedbackFixture f;
