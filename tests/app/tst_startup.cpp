@@ -4,7 +4,9 @@
 #include "StartupFixture.h"
 #include "TestFolders.h"
 #include "app/MainWindow.h"
+#include "brief/engine/BriefExtractionCoordinator.h"
 #include "llm/LLMClient.h"
+#include "model/brief/BriefDocument.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "shell/AppWindows.h"
@@ -499,6 +501,33 @@ private Q_SLOTS:
         auto reopened = store::Context::open(path);
         QVERIFY(reopened);
         QCOMPARE(reopened->object<Project>(id)->title(), QStringLiteral("Landed"));
+    }
+
+    // Brief extractions waiting their turn behind the three that run at once
+    // are sent as the quit begins its wait, so that wait covers them too.
+    void quitSendsTheBriefExtractionsStillWaiting()
+    {
+        ScrivetApp::Setup setup = startupSetup(data(QStringLiteral("quit-briefs")), false);
+        setup.pieceWorkWaitAtQuit = std::chrono::milliseconds(50);
+        ScrivetApp app(std::move(setup));
+        store::Context &context = app.services()->sharedModelContext();
+        auto *project = context.insert(std::make_unique<Project>(QStringLiteral("Paper"), QString(), std::nullopt,
+                                                                 std::nullopt, Phase::composition, SystemClock()));
+        BriefExtractionCoordinator &extraction = app.services()->briefExtraction();
+        for (int i = 0; i < 4; ++i) {
+            auto *document = context.insert(std::make_unique<BriefDocument>(BriefRole::rubric, QStringLiteral("Brief"),
+                                                                            QStringLiteral("Answer the question."),
+                                                                            std::nullopt, SystemClock()));
+            document->project.set(project);
+            extraction.extract(*document);
+        }
+        QVERIFY(context.save());
+        QCOMPARE(extraction.activeRunCount(), BriefExtractionCoordinator::maxConcurrentRuns);
+        std::optional<int> sentAsTheWaitBegan;
+        connect(&app.services()->workspace().pieceWork(), &PieceModelWork::landingBeforeQuit, this,
+                [&] { sentAsTheWaitBegan = app.services()->briefExtraction().activeRunCount(); });
+        app.quit();
+        QCOMPARE(sentAsTheWaitBegan, std::optional(4));
     }
 
     // Quitting tells the room shown that it is leaving before the last save:
