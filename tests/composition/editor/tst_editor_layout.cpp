@@ -202,6 +202,38 @@ private slots:
         QVERIFY(editor.view.viewport()->rect().contains(editor.view.cursorRect().center()));
     }
 
+    // The keys that go to the draft's start show its very top, the margin
+    // above the first line included; those that go to its end show the
+    // margin below the last line.
+    void goingToAnEndShowsItsMargin_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<bool>("toTheTop");
+        QTest::newRow("to the start") << QKeySequence(QStringLiteral("Ctrl+Home")) << true;
+        QTest::newRow("selecting to the start") << QKeySequence(QStringLiteral("Ctrl+Shift+Home")) << true;
+        QTest::newRow("to the end") << QKeySequence(QStringLiteral("Ctrl+End")) << false;
+        QTest::newRow("selecting to the end") << QKeySequence(QStringLiteral("Ctrl+Shift+End")) << false;
+    }
+
+    void goingToAnEndShowsItsMargin()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(bool, toTheTop);
+        LaidOut editor(QStringLiteral("## A heading\n\n") + longDraft());
+        QScrollBar *bar = editor.view.verticalScrollBar();
+        const qsizetype middle = editor.view.text().indexOf(QStringLiteral("Paragraph 60 "));
+        editor.controller.scrollToRange(TextRange{middle, 9});
+        editor.view.placeCaret(middle);
+        QCoreApplication::processEvents();
+        QTest::keySequence(&editor.view, keys);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), toTheTop ? bar->minimum() : bar->maximum());
+        if (toTheTop)
+            QCOMPARE(editor.topOnScreen(0), int(editor.view.document()->documentMargin()));
+        if (keys == QKeySequence(QStringLiteral("Ctrl+Home")))
+            scrivet::test::screenshot(&editor.view, QStringLiteral("composition-editor-start"));
+    }
+
     void refiningEstimatesKeepsTheViewStill()
     {
         // A long draft's blocks start with estimated heights; those far from
