@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 
@@ -71,8 +72,7 @@ std::optional<QString> DialogFileChooser::chooseSaveLocation(const SaveRequest &
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(request.nameFilters);
-    if (request.folder && QDir(*request.folder).exists())
-        dialog.setDirectory(*request.folder);
+    dialog.setDirectory(saveFolder(request));
     dialog.selectFile(request.proposedName);
     if (const QStringList known = extensions(request.nameFilters); !known.isEmpty())
         dialog.setDefaultSuffix(known.constFirst());
@@ -82,7 +82,19 @@ std::optional<QString> DialogFileChooser::chooseSaveLocation(const SaveRequest &
         return std::nullopt;
     // A typed name without the format's extension gets it, whichever dialog
     // the desktop gave.
-    return completedSavePath(dialog.selectedFiles().constFirst(), request.nameFilters);
+    const QString chosen = completedSavePath(dialog.selectedFiles().constFirst(), request.nameFilters);
+    m_lastSaveFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
+QString DialogFileChooser::saveFolder(const SaveRequest &request) const
+{
+    // Never the program's working folder, which means nothing to the writer.
+    for (const QString &folder : {request.folder.value_or(QString()), m_lastSaveFolder, m_documentsFolder}) {
+        if (!folder.isEmpty() && QDir(folder).exists())
+            return folder;
+    }
+    return QDir::homePath();
 }
 
 } // namespace scrivet

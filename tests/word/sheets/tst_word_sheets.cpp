@@ -359,6 +359,63 @@ private slots:
         QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("Essay (Scrivet).docx"));
     }
 
+    // A save panel asked for no folder opens where the writer saved last,
+    // else in the Documents folder, else at home: never in the program's
+    // working folder. A folder asked for comes first.
+    void dialogChooserStartsWhereTheWriterSaves_data()
+    {
+        QTest::addColumn<bool>("documentsExist");
+        QTest::addColumn<bool>("savedBefore");
+        QTest::addColumn<bool>("folderAsked");
+        QTest::addColumn<QString>("opensIn");
+        QTest::newRow("first save") << true << false << false << QStringLiteral("Documents");
+        QTest::newRow("no Documents folder") << false << false << false << QStringLiteral("home");
+        QTest::newRow("after a save elsewhere") << true << true << false << QStringLiteral("Letters");
+        QTest::newRow("a folder asked for") << true << true << true << QStringLiteral("Originals");
+    }
+
+    void dialogChooserStartsWhereTheWriterSaves()
+    {
+        QFETCH(bool, documentsExist);
+        QFETCH(bool, savedBefore);
+        QFETCH(bool, folderAsked);
+        QFETCH(QString, opensIn);
+        QTemporaryDir root;
+        const QDir folders(root.path());
+        for (const QString &name :
+             {QStringLiteral("Documents"), QStringLiteral("Letters"), QStringLiteral("Originals")}) {
+            if (name != QStringLiteral("Documents") || documentsExist)
+                QVERIFY(folders.mkpath(name));
+        }
+        DialogFileChooser chooser(nullptr, folders.filePath(QStringLiteral("Documents")));
+        const QStringList docx{FileChooser::docxFilter()};
+        if (savedBefore) {
+            QTimer::singleShot(0, this, [&] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                dialog->selectFile(folders.filePath(QStringLiteral("Letters/Letter.docx")));
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+            QVERIFY(chooser.chooseSaveLocation({QString(), QStringLiteral("Letter.docx"), std::nullopt, docx}));
+        }
+        QString folder;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            folder = dialog->directory().absolutePath();
+            if (QByteArray(QTest::currentDataTag()) == "first save") {
+                dialog->resize(640, 420);
+                test::screenshot(dialog, QStringLiteral("word-save-panel-documents"));
+            }
+            dialog->reject();
+        });
+        const std::optional<QString> asked =
+            folderAsked ? std::optional(folders.filePath(QStringLiteral("Originals"))) : std::nullopt;
+        QVERIFY(!chooser.chooseSaveLocation({QString(), QStringLiteral("Essay (Scrivet).docx"), asked, docx}));
+        QCOMPARE(folder,
+                 opensIn == QStringLiteral("home") ? QDir::home().absolutePath() : folders.absoluteFilePath(opensIn));
+    }
+
     // The save panel is the desktop's own chooser where it has one, and a
     // typed name without the format's extension gets it.
     void dialogChooserCompletesATypedName_data()
