@@ -240,6 +240,7 @@ void CompositionEditorView::placeCaret(qsizetype offset)
     QTextCursor cursor = textCursor();
     cursor.setPosition(int(std::clamp<qsizetype>(offset, 0, m_buffer.size())));
     setTextCursor(cursor);
+    showMarginBesideCaret();
 }
 
 void CompositionEditorView::onContentsChange(int position, int removed, int added)

@@ -234,6 +234,22 @@ private slots:
             scrivet::test::screenshot(&editor.view, QStringLiteral("composition-editor-start"));
     }
 
+    // A draft given to the editor while its view is still a line high (as
+    // the room is being shown) opens at its very top once the view has its
+    // size: keeping the caret in the small view does not hide the margin.
+    void aDraftGivenToASmallViewOpensAtItsTop()
+    {
+        EditorController controller;
+        CompositionEditorView view(controller);
+        view.resize(420, 24);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setText(QStringLiteral("## A heading\n\n") + longDraft());
+        view.resize(420, 360);
+        QCoreApplication::processEvents();
+        QCOMPARE(view.verticalScrollBar()->value(), 0);
+    }
+
     void refiningEstimatesKeepsTheViewStill()
     {
         // A long draft's blocks start with estimated heights; those far from
