@@ -45,12 +45,16 @@ QStringList DialogFileChooser::open(const OpenRequest &request, QFileDialog::Fil
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(mode);
     dialog.setNameFilters(request.nameFilters);
+    dialog.setDirectory(startFolder(std::nullopt));
     dialog.setLabelText(QFileDialog::Accept, request.prompt);
     dialog.setWindowTitle(request.prompt);
     addMessage(dialog, request.message);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles();
+    const QStringList chosen = dialog.selectedFiles();
+    if (!chosen.isEmpty())
+        m_lastFolder = QFileInfo(chosen.constFirst()).absolutePath();
+    return chosen;
 }
 
 std::optional<QString> DialogFileChooser::chooseFileToOpen(const OpenRequest &request)
@@ -72,7 +76,7 @@ std::optional<QString> DialogFileChooser::chooseSaveLocation(const SaveRequest &
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(request.nameFilters);
-    dialog.setDirectory(saveFolder(request));
+    dialog.setDirectory(startFolder(request.folder));
     dialog.selectFile(request.proposedName);
     if (const QStringList known = extensions(request.nameFilters); !known.isEmpty())
         dialog.setDefaultSuffix(known.constFirst());
@@ -83,14 +87,14 @@ std::optional<QString> DialogFileChooser::chooseSaveLocation(const SaveRequest &
     // A typed name without the format's extension gets it, whichever dialog
     // the desktop gave.
     const QString chosen = completedSavePath(dialog.selectedFiles().constFirst(), request.nameFilters);
-    m_lastSaveFolder = QFileInfo(chosen).absolutePath();
+    m_lastFolder = QFileInfo(chosen).absolutePath();
     return chosen;
 }
 
-QString DialogFileChooser::saveFolder(const SaveRequest &request) const
+QString DialogFileChooser::startFolder(const std::optional<QString> &asked) const
 {
     // Never the program's working folder, which means nothing to the writer.
-    for (const QString &folder : {request.folder.value_or(QString()), m_lastSaveFolder, m_documentsFolder}) {
+    for (const QString &folder : {asked.value_or(QString()), m_lastFolder, m_documentsFolder}) {
         if (!folder.isEmpty() && QDir(folder).exists())
             return folder;
     }

@@ -13,9 +13,9 @@ namespace scrivet {
 // The file panels as the desktop's own file chooser over a window (the
 // platform dialog, through the desktop portal where one runs), with Qt's
 // dialog where the desktop offers none; there the message and the confirm
-// button read as the flows word them. A save panel asked for no folder opens
-// in the folder the writer last saved into through this chooser, else in the
-// writer's Documents folder, else in the home folder.
+// button read as the flows word them. A panel asked for no folder opens in
+// the folder of the file the writer last chose through this chooser, to open
+// or to save, else in the writer's Documents folder, else in the home folder.
 class DialogFileChooser final : public FileChooser {
 public:
     // `window` may be null: the dialogs then stand on their own.
@@ -32,12 +32,12 @@ public:
 
 private:
     QStringList open(const OpenRequest &request, QFileDialog::FileMode mode);
-    QString saveFolder(const SaveRequest &request) const;
+    QString startFolder(const std::optional<QString> &asked) const;
 
     QPointer<QWidget> m_window;
     QString m_documentsFolder;
-    // The folder of the last place saved to; empty before the first save.
-    QString m_lastSaveFolder;
+    // The folder of the last file chosen; empty before the first.
+    QString m_lastFolder;
 };
 
 } // namespace scrivet
