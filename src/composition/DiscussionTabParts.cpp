@@ -21,8 +21,10 @@
 #include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
@@ -105,6 +107,28 @@ QList<double> measureTextRuns(const QString &text, const TextBlockSetting &setti
     }
     return heights;
 }
+
+// A key that moves the caret and keeps the selection's anchor where it is,
+// and the move it makes, as text boxes read them.
+struct TextBlockSelectionKey {
+    QKeySequence::StandardKey key;
+    QTextCursor::MoveOperation move;
+};
+
+constexpr TextBlockSelectionKey textBlockSelectionKeys[] = {
+    {QKeySequence::SelectNextChar, QTextCursor::NextCharacter},
+    {QKeySequence::SelectPreviousChar, QTextCursor::PreviousCharacter},
+    {QKeySequence::SelectNextWord, QTextCursor::NextWord},
+    {QKeySequence::SelectPreviousWord, QTextCursor::PreviousWord},
+    {QKeySequence::SelectNextLine, QTextCursor::Down},
+    {QKeySequence::SelectPreviousLine, QTextCursor::Up},
+    {QKeySequence::SelectStartOfLine, QTextCursor::StartOfLine},
+    {QKeySequence::SelectEndOfLine, QTextCursor::EndOfLine},
+    {QKeySequence::SelectStartOfBlock, QTextCursor::StartOfBlock},
+    {QKeySequence::SelectEndOfBlock, QTextCursor::EndOfBlock},
+    {QKeySequence::SelectStartOfDocument, QTextCursor::Start},
+    {QKeySequence::SelectEndOfDocument, QTextCursor::End},
+};
 
 } // namespace
 
@@ -318,7 +342,80 @@ void DiscussionTabTextBlock::select(Spot anchor, Spot cursor)
 {
     m_anchor = anchor;
     m_cursor = cursor;
+    m_verticalX.reset();
     update();
+}
+
+bool DiscussionTabTextBlock::extendSelectionBy(const QKeyEvent *event)
+{
+    const auto *found = std::find_if(std::begin(textBlockSelectionKeys), std::end(textBlockSelectionKeys),
+                                     [event](const TextBlockSelectionKey &key) { return event->matches(key.key); });
+    if (found == std::end(textBlockSelectionKeys))
+        return false;
+    useWidth(width());
+    const bool vertical = found->move == QTextCursor::Up || found->move == QTextCursor::Down;
+    const int x = vertical ? m_verticalX.value_or(caretX()) : 0;
+    select(m_anchor.value_or(m_cursor), movedCursor(found->move, x));
+    if (vertical)
+        m_verticalX = x;
+    offerSelection();
+    return true;
+}
+
+DiscussionTabTextBlock::Spot DiscussionTabTextBlock::movedCursor(QTextCursor::MoveOperation move, int x) const
+{
+    const qsizetype last = qsizetype(m_runs.size()) - 1;
+    if (move == QTextCursor::Start)
+        return {0, 0};
+    if (move == QTextCursor::End)
+        return {last, documentOf(last).characterCount() - 1};
+    // Within the run the document moves the caret; from a run's edge it
+    // crosses the line break between runs into the run beside it.
+    QTextDocument &document = laidOut(m_cursor.run);
+    const int end = document.characterCount() - 1;
+    QTextCursor cursor(&document);
+    cursor.setPosition(std::clamp(m_cursor.position, 0, end));
+    cursor.setVerticalMovementX(x);
+    if (cursor.movePosition(move) && cursor.position() != m_cursor.position)
+        return {m_cursor.run, cursor.position()};
+    const bool forward =
+        move == QTextCursor::NextCharacter || move == QTextCursor::NextWord || move == QTextCursor::Down;
+    const bool back =
+        move == QTextCursor::PreviousCharacter || move == QTextCursor::PreviousWord || move == QTextCursor::Up;
+    if (forward && m_cursor.run < last)
+        return move == QTextCursor::Down ? spotOnEdgeLine(m_cursor.run + 1, x, false) : Spot{m_cursor.run + 1, 0};
+    if (back && m_cursor.run > 0) {
+        return move == QTextCursor::Up ? spotOnEdgeLine(m_cursor.run - 1, x, true)
+                                       : Spot{m_cursor.run - 1, documentOf(m_cursor.run - 1).characterCount() - 1};
+    }
+    // Down from the last line goes to the end of the text, up from the first
+    // to its start.
+    if (move == QTextCursor::Down)
+        return {m_cursor.run, end};
+    if (move == QTextCursor::Up)
+        return {m_cursor.run, 0};
+    return m_cursor;
+}
+
+DiscussionTabTextBlock::Spot DiscussionTabTextBlock::spotOnEdgeLine(qsizetype run, int x, bool lastLine) const
+{
+    const QTextDocument &document = laidOut(run);
+    const QTextBlock block = lastLine ? document.lastBlock() : document.firstBlock();
+    const QTextLayout *layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return {run, block.position()};
+    const QTextLine line = layout->lineAt(lastLine ? layout->lineCount() - 1 : 0);
+    return {run, block.position() + line.xToCursor(x - layout->position().x())};
+}
+
+int DiscussionTabTextBlock::caretX() const
+{
+    const QTextDocument &document = laidOut(m_cursor.run);
+    const QTextBlock block = document.findBlock(m_cursor.position);
+    const QTextLayout *layout = block.layout();
+    const int inBlock = m_cursor.position - block.position();
+    const QTextLine line = layout ? layout->lineForTextPosition(inBlock) : QTextLine();
+    return line.isValid() ? qRound(layout->position().x() + line.cursorToX(inBlock)) : 0;
 }
 
 void DiscussionTabTextBlock::selectUnit(QPointF point, QTextCursor::SelectionType unit)
@@ -407,7 +504,7 @@ void DiscussionTabTextBlock::keyPressEvent(QKeyEvent *event)
     } else if (m_selectable && event->matches(QKeySequence::SelectAll)) {
         selectAll();
         offerSelection();
-    } else {
+    } else if (!m_selectable || !extendSelectionBy(event)) {
         QWidget::keyPressEvent(event);
     }
 }

@@ -25,8 +25,9 @@ class ModePill;
 namespace scrivet::detail {
 
 // Plain text wrapped to the width with extra space between lines, taking its
-// full height (never scrolling itself). Selectable with the mouse and copyable
-// when asked; otherwise it takes no pointer or keyboard input.
+// full height (never scrolling itself). Selectable with the mouse, extended by
+// Shift with the arrows, Home and End, and copyable when asked; otherwise it
+// takes no pointer or keyboard input.
 //
 // The text is laid out in runs of whole paragraphs, each its own document, and
 // only the runs a paint or a click reaches are laid out: a reply of megabytes
@@ -117,6 +118,16 @@ private:
     double runTop(qsizetype run) const;
     Spot spotAt(QPointF point) const;
     void select(Spot anchor, Spot cursor);
+    // Extends the selection by a key that moves the caret (Shift with an
+    // arrow, Home or End); false for any other key.
+    bool extendSelectionBy(const QKeyEvent *event);
+    // Where the caret goes by one move within its run, or into the run beside
+    // it when it stands at that run's edge; `x` is where up and down keep to.
+    Spot movedCursor(QTextCursor::MoveOperation move, int x) const;
+    // The place nearest `x` on the first or the last line of a run.
+    Spot spotOnEdgeLine(qsizetype run, int x, bool lastLine) const;
+    // How far across its run the caret stands.
+    int caretX() const;
     void selectUnit(QPointF point, QTextCursor::SelectionType unit);
     void offerSelection() const;
     QString runText(qsizetype run, int from, int to) const;
@@ -137,6 +148,9 @@ private:
     mutable quint64 m_paints = 0;
     std::optional<Spot> m_anchor;
     Spot m_cursor;
+    // Where a run of up and down moves keeps the caret across, as text boxes
+    // do; none until the first such move after any other.
+    std::optional<int> m_verticalX;
     bool m_dragging = false;
     qint64 m_doubleClickAt = 0;
     QPointF m_doubleClickPoint;

@@ -1,6 +1,6 @@
-// The discussion's text block on its own: selecting with the mouse across
-// paragraphs and across the runs a long text is cut into, copying, selecting
-// all, its height, and a long text laid out only where it is seen.
+// The discussion's text block on its own: selecting with the mouse and the
+// keys across paragraphs and across the runs a long text is cut into,
+// copying, selecting all, its height, and a long text laid out only where it is seen.
 
 #include "Screenshot.h"
 #include "composition/DiscussionTabParts_p.h"
@@ -113,6 +113,95 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&block));
         dragOver(&block, QPointF(0, 0), QPointF(299, block.height() - 1));
         QVERIFY(block.selectedText().isEmpty());
+        QTest::keySequence(&block, QKeySequence(QStringLiteral("Shift+Right, Shift+Down, Ctrl+Shift+End")));
+        QVERIFY(block.selectedText().isEmpty());
+    }
+
+    // After a click, Shift with the arrows, Home and End moves the caret and
+    // keeps the anchor at the click: by characters and across the line break
+    // between paragraphs, by lines keeping to the column it started in, to
+    // the line's ends, and to the text's ends.
+    void keysExtendTheSelection_data()
+    {
+        QTest::addColumn<bool>("clickAtEndOfFirst");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("selected");
+        const auto row = [](const char *name, bool atEnd, const char *keys, const char *selected) {
+            QTest::newRow(name) << atEnd << QKeySequence(QString::fromLatin1(keys)) << QString::fromLatin1(selected);
+        };
+        row("characters forward", false, "Shift+Right, Shift+Right, Shift+Right", "Sho");
+        row("back over the break", false, "Shift+Left, Shift+Left", ".\n");
+        row("there and back", false, "Shift+Right, Shift+Right, Shift+Left", "S");
+        row("to the line's end", false, "Shift+End", "Short.");
+        row("to the line's start", true, "Shift+Home", "Line one is long.");
+        row("a line down", false, "Shift+Down", "Short.\n");
+        row("a line up", false, "Shift+Up", "Line one is long.\n");
+        row("down from the last line", false, "Shift+Down, Shift+Down", "Short.\nLine one is long.");
+        row("up from the first line", true, "Shift+Up", "Line one is long.");
+        row("down keeps its column", true, "Shift+Down, Shift+Down", "\nShort.\nLine one is long.");
+        row("to the text's end", false, "Ctrl+Shift+End", "Short.\nLine one is long.");
+        row("to the text's start", true, "Ctrl+Shift+Home", "Line one is long.");
+    }
+
+    void keysExtendTheSelection()
+    {
+        QFETCH(bool, clickAtEndOfFirst);
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, selected);
+        DiscussionTabTextBlock block(textBlockTestFont(), Qt::black, 3, true, 4);
+        block.setText(QStringLiteral("Line one is long.\nShort.\nLine one is long."));
+        block.resize(400, block.heightForWidth(400));
+        block.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&block));
+        const double line = (block.height() - 4) / 3.0;
+        const QPointF click = clickAtEndOfFirst ? QPointF(399, 4 + line / 2) : QPointF(0, 4 + line * 1.5);
+        sendMouse(&block, QEvent::MouseButtonPress, click, Qt::LeftButton);
+        sendMouse(&block, QEvent::MouseButtonRelease, click, Qt::NoButton);
+
+        QTest::keySequence(&block, keys);
+        QCOMPARE(block.selectedText(), selected);
+        QCOMPARE(copied(&block), selected);
+        if (QByteArray(QTest::currentDataTag()) == "down keeps its column")
+            scrivet::test::closeUp(&block, QStringLiteral("composition-text-block-key-selection"), 2);
+    }
+
+    // In a long text cut into runs, the keys cross from one run into the
+    // next and back: down from a run's last line lands on the next run's
+    // first, left from a run's start takes the break before it.
+    void keysExtendTheSelectionAcrossRuns()
+    {
+        const QString text = longTextBlockProse(3 * DiscussionTabTextBlock::measureAsideFrom);
+        const qsizetype firstRun = text.indexOf(u'\n', 4 * 1024);
+        DiscussionTabTextBlock block(textBlockTestFont(), Qt::black, 3, true);
+        block.setText(text);
+        QSignalSpy measured(&block, &DiscussionTabTextBlock::measured);
+        block.heightForWidth(320);
+        QVERIFY(measured.wait());
+        block.resize(320, block.heightForWidth(320));
+        block.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&block));
+        sendMouse(&block, QEvent::MouseButtonPress, QPointF(0, 1), Qt::LeftButton);
+        sendMouse(&block, QEvent::MouseButtonRelease, QPointF(0, 1), Qt::NoButton);
+
+        // Line by line to the first run's end and one line past it.
+        qsizetype before = 0;
+        while (block.selectedText().size() <= firstRun) {
+            QTest::keyClick(&block, Qt::Key_Down, Qt::ShiftModifier);
+            const QString part = block.selectedText();
+            QVERIFY2(part.size() > before, qPrintable(QString::number(before)));
+            QCOMPARE(part, text.left(part.size()));
+            before = part.size();
+        }
+        QTest::keyClick(&block, Qt::Key_Home, Qt::ShiftModifier);
+        QCOMPARE(block.selectedText(), text.left(firstRun + 1));
+        QTest::keyClick(&block, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(block.selectedText(), text.left(firstRun));
+        QTest::keyClick(&block, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(block.selectedText(), text.left(firstRun + 1));
+        QTest::keyClick(&block, Qt::Key_Up, Qt::ShiftModifier);
+        const QString back = block.selectedText();
+        QVERIFY2(back.size() <= firstRun && back.size() > firstRun - 200, qPrintable(QString::number(back.size())));
+        QCOMPARE(back, text.left(back.size()));
     }
 
     // A long text, cut into runs: a drag from its top into a later run copies

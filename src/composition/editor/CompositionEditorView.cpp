@@ -19,10 +19,12 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
 #include <QUuid>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace scrivet {
@@ -238,6 +240,7 @@ void CompositionEditorView::placeCaret(qsizetype offset)
     QTextCursor cursor = textCursor();
     cursor.setPosition(int(std::clamp<qsizetype>(offset, 0, m_buffer.size())));
     setTextCursor(cursor);
+    showMarginBesideCaret();
 }
 
 void CompositionEditorView::onContentsChange(int position, int removed, int added)
@@ -403,10 +406,29 @@ void CompositionEditorView::keyPressEvent(QKeyEvent *event)
             cursor.insertText(QStringLiteral("\n"));
             setTextCursor(cursor);
             ensureCursorVisible();
+            showMarginBesideCaret();
         }
         return;
     }
     QTextEdit::keyPressEvent(event);
+    showMarginBesideCaret();
+}
+
+void CompositionEditorView::showMarginBesideCaret()
+{
+    const QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const QTextLayout *layout = block.layout();
+    const QTextLine line = layout ? layout->lineForTextPosition(cursor.positionInBlock()) : QTextLine();
+    if (!line.isValid())
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    const int margin = int(std::ceil(document()->documentMargin()));
+    if (!block.previous().isValid() && line.lineNumber() == 0 && bar->value() <= bar->minimum() + margin)
+        bar->setValue(bar->minimum());
+    else if (!block.next().isValid() && line.lineNumber() == layout->lineCount() - 1 &&
+             bar->value() >= bar->maximum() - margin)
+        bar->setValue(bar->maximum());
 }
 
 void CompositionEditorView::paste()

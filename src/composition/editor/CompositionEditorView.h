@@ -169,6 +169,10 @@ private:
     void onSelectionMoved();
     void onUndoCommandAdded();
     void stepThroughHistory(bool back);
+    // With the caret on the draft's first or last line and the view short of
+    // that end only by the document's margin, scrolls to the end, margin and
+    // all: keeping the caret in view alone leaves that margin hidden.
+    void showMarginBesideCaret();
     void placeMarkers();
     void refreshNoteMarkers();
     // Where paragraph `index` starts past its spacing; -1 for none.

@@ -12,6 +12,7 @@
 #include "workspace/WorkspaceStore.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -274,14 +275,22 @@ void LibraryAtriumView::startNewPiece()
 
 void LibraryAtriumView::refreshSearch()
 {
-    const bool opening = m_model.isSearchExpanded() && m_searchExpanded->isHidden();
-    m_searchCollapsed->setVisible(!m_model.isSearchExpanded());
-    m_searchExpanded->setVisible(m_model.isSearchExpanded());
+    // The open field does not take the keyboard by itself: the writer clicks
+    // into it to type. Only a state of the control that held the keyboard as
+    // it went passes it on, to the field when the search opens and to the
+    // Search button when it closes; hidden first, it would let the keyboard
+    // fall to the next button along.
+    const bool expanded = m_model.isSearchExpanded();
+    QWidget *going = expanded ? m_searchCollapsed : m_searchExpanded;
+    QWidget *coming = expanded ? m_searchExpanded : m_searchCollapsed;
+    QWidget *focus = QApplication::focusWidget();
+    const bool passesKeyboard = going->isVisible() && focus && (focus == going || going->isAncestorOf(focus));
+    coming->setVisible(true);
+    if (passesKeyboard)
+        (expanded ? static_cast<QWidget *>(m_searchField) : m_searchCollapsed)->setFocus(Qt::OtherFocusReason);
+    going->setVisible(false);
     if (m_searchField->text() != m_model.searchText())
         m_searchField->setText(m_model.searchText());
-    // Opening the search is asking to type: the caret goes into the field.
-    if (opening)
-        m_searchField->setFocus(Qt::OtherFocusReason);
 }
 
 void LibraryAtriumView::rebuild()

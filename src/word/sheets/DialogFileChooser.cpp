@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 
@@ -44,12 +45,16 @@ QStringList DialogFileChooser::open(const OpenRequest &request, QFileDialog::Fil
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(mode);
     dialog.setNameFilters(request.nameFilters);
+    dialog.setDirectory(startFolder(std::nullopt));
     dialog.setLabelText(QFileDialog::Accept, request.prompt);
     dialog.setWindowTitle(request.prompt);
     addMessage(dialog, request.message);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles();
+    const QStringList chosen = dialog.selectedFiles();
+    if (!chosen.isEmpty())
+        m_lastFolder = QFileInfo(chosen.constFirst()).absolutePath();
+    return chosen;
 }
 
 std::optional<QString> DialogFileChooser::chooseFileToOpen(const OpenRequest &request)
@@ -71,8 +76,7 @@ std::optional<QString> DialogFileChooser::chooseSaveLocation(const SaveRequest &
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(request.nameFilters);
-    if (request.folder && QDir(*request.folder).exists())
-        dialog.setDirectory(*request.folder);
+    dialog.setDirectory(startFolder(request.folder));
     dialog.selectFile(request.proposedName);
     if (const QStringList known = extensions(request.nameFilters); !known.isEmpty())
         dialog.setDefaultSuffix(known.constFirst());
@@ -82,7 +86,19 @@ std::optional<QString> DialogFileChooser::chooseSaveLocation(const SaveRequest &
         return std::nullopt;
     // A typed name without the format's extension gets it, whichever dialog
     // the desktop gave.
-    return completedSavePath(dialog.selectedFiles().constFirst(), request.nameFilters);
+    const QString chosen = completedSavePath(dialog.selectedFiles().constFirst(), request.nameFilters);
+    m_lastFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
+QString DialogFileChooser::startFolder(const std::optional<QString> &asked) const
+{
+    // Never the program's working folder, which means nothing to the writer.
+    for (const QString &folder : {asked.value_or(QString()), m_lastFolder, m_documentsFolder}) {
+        if (!folder.isEmpty() && QDir(folder).exists())
+            return folder;
+    }
+    return QDir::homePath();
 }
 
 } // namespace scrivet

@@ -202,6 +202,54 @@ private slots:
         QVERIFY(editor.view.viewport()->rect().contains(editor.view.cursorRect().center()));
     }
 
+    // The keys that go to the draft's start show its very top, the margin
+    // above the first line included; those that go to its end show the
+    // margin below the last line.
+    void goingToAnEndShowsItsMargin_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<bool>("toTheTop");
+        QTest::newRow("to the start") << QKeySequence(QStringLiteral("Ctrl+Home")) << true;
+        QTest::newRow("selecting to the start") << QKeySequence(QStringLiteral("Ctrl+Shift+Home")) << true;
+        QTest::newRow("to the end") << QKeySequence(QStringLiteral("Ctrl+End")) << false;
+        QTest::newRow("selecting to the end") << QKeySequence(QStringLiteral("Ctrl+Shift+End")) << false;
+    }
+
+    void goingToAnEndShowsItsMargin()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(bool, toTheTop);
+        LaidOut editor(QStringLiteral("## A heading\n\n") + longDraft());
+        QScrollBar *bar = editor.view.verticalScrollBar();
+        const qsizetype middle = editor.view.text().indexOf(QStringLiteral("Paragraph 60 "));
+        editor.controller.scrollToRange(TextRange{middle, 9});
+        editor.view.placeCaret(middle);
+        QCoreApplication::processEvents();
+        QTest::keySequence(&editor.view, keys);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), toTheTop ? bar->minimum() : bar->maximum());
+        if (toTheTop)
+            QCOMPARE(editor.topOnScreen(0), int(editor.view.document()->documentMargin()));
+        if (keys == QKeySequence(QStringLiteral("Ctrl+Home")))
+            scrivet::test::screenshot(&editor.view, QStringLiteral("composition-editor-start"));
+    }
+
+    // A draft given to the editor while its view is still a line high (as
+    // the room is being shown) opens at its very top once the view has its
+    // size: keeping the caret in the small view does not hide the margin.
+    void aDraftGivenToASmallViewOpensAtItsTop()
+    {
+        EditorController controller;
+        CompositionEditorView view(controller);
+        view.resize(420, 24);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setText(QStringLiteral("## A heading\n\n") + longDraft());
+        view.resize(420, 360);
+        QCoreApplication::processEvents();
+        QCOMPARE(view.verticalScrollBar()->value(), 0);
+    }
+
     void refiningEstimatesKeepsTheViewStill()
     {
         // A long draft's blocks start with estimated heights; those far from

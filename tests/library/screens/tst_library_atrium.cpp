@@ -60,6 +60,7 @@ private slots:
     void fullLibrary_data();
     void fullLibrary();
     void searchAndNoMatch();
+    void theSearchPassesOnTheKeyboardItHolds();
     void hoverPreviewsAPiece();
     void rowsAreMadeAsTheyScrollIn();
     void theRowHighlightFadesWithMotion();
@@ -210,9 +211,12 @@ void TestLibraryAtrium::searchAndNoMatch()
     view.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&view));
     drainEvents();
+    QAbstractButton *chip = button(&view, QStringLiteral("tagChip"));
+    chip->setFocus();
     button(&view, QStringLiteral("librarySearchButton"))->click();
     auto *field = view.findChild<QLineEdit *>(QStringLiteral("librarySearchField"));
     QVERIFY(field->isVisible());
+    drainEvents();
     // The open field: a capsule 6 pt above and below a 200 pt field that
     // holds the placeholder.
     QWidget *capsule = view.findChild<QWidget *>(QStringLiteral("librarySearchCapsule"));
@@ -221,7 +225,11 @@ void TestLibraryAtrium::searchAndNoMatch()
     QCOMPARE(field->placeholderText(), QStringLiteral("Search the Library"));
     QCOMPARE(capsule->toolTip(), QStringLiteral("Press the X to close search"));
     closeUp(capsule, QStringLiteral("library-search-open"));
-    // The writer types straight away, into whatever holds the keyboard.
+    // The open field leaves the keyboard where it was; a click into it
+    // gives it the caret, and the writer types there.
+    QVERIFY(!field->hasFocus());
+    QCOMPARE(QApplication::focusWidget(), chip);
+    QTest::mouseClick(field, Qt::LeftButton);
     QTRY_COMPARE(QApplication::focusWidget(), field);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("lighthouse"));
     QCOMPARE(view.findChildren<AtriumPieceRow *>().size(), 5);
@@ -238,6 +246,32 @@ void TestLibraryAtrium::searchAndNoMatch()
     QCOMPARE(view.findChildren<AtriumPieceRow *>().size(), 5);
     button(&view, QStringLiteral("librarySearchClose"))->click();
     QVERIFY(!field->isVisible());
+}
+
+// Opened from the keyboard, the search hands the keyboard from its button to
+// its field, and closing hands it back, never to the next button along.
+void TestLibraryAtrium::theSearchPassesOnTheKeyboardItHolds()
+{
+    AtriumFixture fixture;
+    fillLibrary(fixture);
+    LibraryAtriumView view(fixture.screenContext());
+    view.resize(1440, 900);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    drainEvents();
+    QAbstractButton *search = button(&view, QStringLiteral("librarySearchButton"));
+    auto *field = view.findChild<QLineEdit *>(QStringLiteral("librarySearchField"));
+    search->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(search, Qt::Key_Space);
+    QVERIFY(field->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    QTest::keyClicks(field, QStringLiteral("river"));
+    QCOMPARE(field->text(), QStringLiteral("river"));
+
+    QTest::mouseClick(button(&view, QStringLiteral("librarySearchClose")), Qt::LeftButton);
+    QVERIFY(!field->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), search);
 }
 
 void TestLibraryAtrium::hoverPreviewsAPiece()

@@ -359,6 +359,83 @@ private slots:
         QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("Essay (Scrivet).docx"));
     }
 
+    // A panel asked for no folder opens where the writer last chose a file,
+    // to open or to save, else in the Documents folder, else at home: never
+    // in the program's working folder. A folder asked for comes first.
+    void dialogChooserStartsWhereTheWriterWorks_data()
+    {
+        QTest::addColumn<bool>("documentsExist");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("openPanel");
+        QTest::addColumn<bool>("folderAsked");
+        QTest::addColumn<QString>("opensIn");
+        const QString nothing = QStringLiteral("nothing");
+        const QString saved = QStringLiteral("saved");
+        const QString opened = QStringLiteral("opened");
+        QTest::newRow("first save") << true << nothing << false << false << QStringLiteral("Documents");
+        QTest::newRow("no Documents folder") << false << nothing << false << false << QStringLiteral("home");
+        QTest::newRow("save after a save elsewhere") << true << saved << false << false << QStringLiteral("Letters");
+        QTest::newRow("save after opening a file") << true << opened << false << false << QStringLiteral("Letters");
+        QTest::newRow("a folder asked for") << true << saved << false << true << QStringLiteral("Originals");
+        QTest::newRow("first open") << true << nothing << true << false << QStringLiteral("Documents");
+        QTest::newRow("open after a save elsewhere") << true << saved << true << false << QStringLiteral("Letters");
+    }
+
+    void dialogChooserStartsWhereTheWriterWorks()
+    {
+        QFETCH(bool, documentsExist);
+        QFETCH(QString, before);
+        QFETCH(bool, openPanel);
+        QFETCH(bool, folderAsked);
+        QFETCH(QString, opensIn);
+        QTemporaryDir root;
+        const QDir folders(root.path());
+        for (const QString &name :
+             {QStringLiteral("Documents"), QStringLiteral("Letters"), QStringLiteral("Originals")}) {
+            if (name != QStringLiteral("Documents") || documentsExist)
+                QVERIFY(folders.mkpath(name));
+        }
+        const QString letter = folders.filePath(QStringLiteral("Letters/Letter.docx"));
+        QFile(letter).open(QIODevice::WriteOnly);
+        DialogFileChooser chooser(nullptr, folders.filePath(QStringLiteral("Documents")));
+        const QStringList docx{FileChooser::docxFilter()};
+        if (before != QStringLiteral("nothing")) {
+            QTimer::singleShot(0, this, [&] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                // A new file when saving: an existing one would ask to be replaced.
+                dialog->selectFile(before == QStringLiteral("saved")
+                                       ? folders.filePath(QStringLiteral("Letters/Reply.docx"))
+                                       : letter);
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+            if (before == QStringLiteral("saved"))
+                QVERIFY(chooser.chooseSaveLocation({QString(), QStringLiteral("Reply.docx"), std::nullopt, docx}));
+            else
+                QVERIFY(chooser.chooseFileToOpen({QStringLiteral("Open"), QString(), docx}));
+        }
+        QString folder;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            folder = dialog->directory().absolutePath();
+            if (QByteArray(QTest::currentDataTag()) == "first save") {
+                dialog->resize(640, 420);
+                test::screenshot(dialog, QStringLiteral("word-save-panel-documents"));
+            }
+            dialog->reject();
+        });
+        if (openPanel) {
+            QVERIFY(!chooser.chooseFileToOpen({QStringLiteral("Open"), QString(), docx}));
+        } else {
+            const std::optional<QString> asked =
+                folderAsked ? std::optional(folders.filePath(QStringLiteral("Originals"))) : std::nullopt;
+            QVERIFY(!chooser.chooseSaveLocation({QString(), QStringLiteral("Essay (Scrivet).docx"), asked, docx}));
+        }
+        QCOMPARE(folder,
+                 opensIn == QStringLiteral("home") ? QDir::home().absolutePath() : folders.absoluteFilePath(opensIn));
+    }
+
     // The save panel is the desktop's own chooser where it has one, and a
     // typed name without the format's extension gets it.
     void dialogChooserCompletesATypedName_data()
