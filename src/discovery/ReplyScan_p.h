@@ -1,10 +1,12 @@
 #pragma once
 
 #include "discovery/GrowingElement_p.h"
+#include "llm/AnthropicStreamEvent.h"
 
 #include <QString>
 #include <QStringView>
 #include <optional>
+#include <span>
 
 namespace scrivet::detail {
 
@@ -16,11 +18,11 @@ class ReplyScan {
 public:
     ReplyScan();
 
-    // Adds the next fragment of the text. True when the fragment may have
-    // completed an element: every element ends with a closing tag that ends
-    // in ">", so a fragment without one cannot, and a later search still
-    // covers its text.
-    bool append(QStringView fragment);
+    // Adds the text of a delivery's text deltas, in order, growing the text
+    // once. True when the added text may have completed an element: every
+    // element ends with a closing tag that ends in ">", so text without one
+    // cannot, and a later search still covers it.
+    bool append(std::span<const AnthropicStreamEvent> events);
     // The <reply> element's trimmed content, the first time it is found
     // complete; nothing before and after.
     std::optional<QString> newReply();

@@ -4,36 +4,58 @@
 #include "llm/AnthropicStreamEvent.h"
 
 #include <QString>
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace scrivet::detail {
 
 // What every reader of a mentor's streamed, tagged answer does with the
 // stream's events, whatever partials it gives (`Partial` has `textDelta`,
-// `reply` and `completed`): each text fragment is passed on and scanned,
-// the <reply> element passed on once complete, the stop reason kept, and a
-// message stop ends the parse with the reader's final steps. Events after
-// the end are ignored.
+// `reply` and `completed`). It reads a whole delivery of events at once (what
+// the stream held at one turn of the event loop): each text fragment is only
+// appended, and the delivery's partials come at its end: one text delta
+// holding the text the delivery added, then what that text completed (the
+// <reply> element, once). So a reply cut into many small fragments costs one
+// scan and one set of partials per delivery, not per fragment. The stop
+// reason is kept, and a message stop ends the parse with the reader's final
+// steps; events after the end are ignored.
 template <typename Partial>
 class TaggedReplyReader {
 public:
     virtual ~TaggedReplyReader() = default;
 
-    std::vector<Partial> take(const AnthropicStreamEvent &event)
+    // The partials of one delivery of events, in order.
+    std::vector<Partial> read(std::span<const AnthropicStreamEvent> events)
     {
         std::vector<Partial> out;
         if (m_finished)
             return out;
-        if (const auto *delta = event.asTextDelta()) {
-            out.push_back(Partial::textDelta(delta->text));
-            if (m_scan.append(delta->text))
-                check(out);
-        } else if (const auto *messageDelta = event.asMessageDelta()) {
-            m_stopReason = messageDelta->stopReason;
-        } else if (event.asMessageStop()) {
-            return complete();
+        const auto stop = std::find_if(events.begin(), events.end(),
+                                       [](const AnthropicStreamEvent &event) { return event.asMessageStop(); });
+        const std::span<const AnthropicStreamEvent> before(events.begin(), stop);
+        const QString *onlyFragment = nullptr;
+        qsizetype fragments = 0;
+        for (const AnthropicStreamEvent &event : before) {
+            if (const auto *delta = event.asTextDelta()) {
+                onlyFragment = &delta->text;
+                ++fragments;
+            } else if (const auto *messageDelta = event.asMessageDelta()) {
+                m_stopReason = messageDelta->stopReason;
+            }
         }
+        const qsizetype from = m_scan.text().size();
+        const bool mayComplete = m_scan.append(before);
+        // A fragment that came alone is passed on as it is, without a copy.
+        if (fragments == 1)
+            out.push_back(Partial::textDelta(*onlyFragment));
+        else if (fragments > 1)
+            out.push_back(Partial::textDelta(m_scan.text().sliced(from)));
+        if (mayComplete)
+            check(out);
+        if (stop != events.end())
+            complete(out);
         return out;
     }
     bool isFinished() const { return m_finished; }
@@ -46,7 +68,7 @@ protected:
             out.push_back(Partial::reply(*reply));
     }
     // The final steps after a message stop.
-    virtual std::vector<Partial> complete() = 0;
+    virtual void complete(std::vector<Partial> &out) = 0;
 
     // Ends the parse, passing on what the text completed; false, with
     // nothing passed on, when the parse had already ended.

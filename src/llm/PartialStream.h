@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace scrivet {
@@ -41,6 +42,14 @@ private:
     std::optional<LLMError> m_error;
 };
 
+// A parser that reads a whole delivery of events at once:
+// `read(events)` returns the partials of every event up to the reply's end.
+template <typename Parser>
+concept ReadsDeliveries = requires(Parser parser, std::span<const AnthropicStreamEvent> events)
+{
+    {parser.read(events)};
+};
+
 // A model reply read through a parser: the parser's partials wait here
 // without bound until taken, in order. The source's call stays under way
 // while the stream lives; destroying the stream, or cancel(), stops it. The
@@ -50,9 +59,10 @@ private:
 template <typename Partial>
 class PartialStream final : public PartialStreamBase {
 public:
-    // A parser takes one event at a time: `take(event)` returns its partials
-    // and `isFinished()` tells whether the reply's end was read; `finish()`
-    // returns the last partials of a reply that ended without its stop event.
+    // A parser takes one event at a time (`take(event)` returns its
+    // partials) or each delivery whole (`ReadsDeliveries`); `isFinished()`
+    // tells whether the reply's end was read; `finish()` returns the last
+    // partials of a reply that ended without its stop event.
     template <typename Parser>
     static std::unique_ptr<PartialStream> parse(std::unique_ptr<LLMStream> source, Parser parser)
     {
@@ -98,12 +108,9 @@ private:
     {
         if (isFinished() || !m_source)
             return;
-        for (const AnthropicStreamEvent &event : m_source->takeEvents()) {
-            deliver(parser.take(event));
-            if (parser.isFinished()) {
-                stop(std::nullopt);
-                return;
-            }
+        if (read(parser, m_source->takeEvents())) {
+            stop(std::nullopt);
+            return;
         }
         if (!m_source->isFinished())
             return;
@@ -113,6 +120,23 @@ private:
         }
         deliver(parser.finish());
         stop(std::nullopt);
+    }
+
+    // Reads the events up to the reply's end; true once it was read.
+    template <typename Parser>
+    bool read(Parser &parser, const std::vector<AnthropicStreamEvent> &events)
+    {
+        if constexpr (ReadsDeliveries<Parser>) {
+            deliver(parser.read(events));
+            return parser.isFinished();
+        } else {
+            for (const AnthropicStreamEvent &event : events) {
+                deliver(parser.take(event));
+                if (parser.isFinished())
+                    return true;
+            }
+            return false;
+        }
     }
 
     void deliver(std::vector<Partial> partials)

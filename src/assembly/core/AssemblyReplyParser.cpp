@@ -2,14 +2,19 @@
 
 namespace scrivet {
 
-std::vector<AssemblyReplyPartial> AssemblyReplyParser::complete()
+std::vector<AssemblyReplyPartial> AssemblyReplyParser::finish()
 {
     std::vector<AssemblyReplyPartial> out;
+    complete(out);
+    return out;
+}
+
+void AssemblyReplyParser::complete(std::vector<AssemblyReplyPartial> &out)
+{
     if (!close(out))
-        return out;
+        return;
     passWholeTextAsReply(out);
     out.push_back(AssemblyReplyPartial::completed());
-    return out;
 }
 
 } // namespace scrivet

@@ -32,16 +32,14 @@ void CompositionReplyParser::check(std::vector<CompositionReplyPartial> &out)
     }
 }
 
-std::vector<CompositionReplyPartial> CompositionReplyParser::complete()
+void CompositionReplyParser::complete(std::vector<CompositionReplyPartial> &out)
 {
-    std::vector<CompositionReplyPartial> out;
     if (!close(out))
-        return out;
+        return;
     passWholeTextAsReply(out);
     if (!m_revisionSent && stopReason() == u"max_tokens" && m_revisionStart.find(scan().text()))
         out.push_back(CompositionReplyPartial::revisionCutOff());
     out.push_back(CompositionReplyPartial::completed());
-    return out;
 }
 
 std::vector<CompositionReplyPartial> CompositionReplyParser::finish()

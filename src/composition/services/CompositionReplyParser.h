@@ -11,9 +11,9 @@
 
 namespace scrivet {
 
-// Reads the mentor's streamed reply one event at a time: every text fragment
-// is passed on, the <reply> element as soon as it is complete, and the first
-// <revision> element (with its place) as soon as it is complete and not
+// Reads the mentor's streamed reply one delivery of events at a time: the
+// delivery's text is passed on, the <reply> element once it is complete, and
+// the first <revision> element (with its place) once it is complete and not
 // empty. Each search resumes where the last one stopped, so a reply costs
 // time linear in its length however finely it was cut. A message stop ends
 // the parse with the final steps; events after the end are ignored.
@@ -30,7 +30,7 @@ public:
 
 private:
     void check(std::vector<CompositionReplyPartial> &out) override;
-    std::vector<CompositionReplyPartial> complete() override;
+    void complete(std::vector<CompositionReplyPartial> &out) override;
     // What arrived of a reply cut short, without tags: the open reply
     // element's text, or the text before any revision.
     QString cutReply() const;

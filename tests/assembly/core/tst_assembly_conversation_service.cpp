@@ -1,4 +1,5 @@
 #include "ApiClientHarness.h"
+#include "ReplyDeliveries.h"
 #include "SharedMetaTypes.h"
 #include "assembly/core/AssemblyConversationService.h"
 #include "assembly/core/AssemblyReplyParser.h"
@@ -8,6 +9,7 @@
 #include <QJsonObject>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 using namespace scrivet;
 
@@ -64,10 +66,9 @@ QList<QStringList> everySplit(const QString &text)
     return splits;
 }
 
-std::vector<AssemblyReplyPartial> runParser(const QStringList &deltas, bool withStop,
-                                            const std::vector<AnthropicStreamEvent> &afterStop = {})
+std::vector<AnthropicStreamEvent> answerEvents(const QStringList &deltas, bool withStop,
+                                               const std::vector<AnthropicStreamEvent> &afterStop = {})
 {
-    AssemblyReplyParser parser;
     std::vector<AnthropicStreamEvent> events;
     for (const QString &delta : deltas)
         events.push_back(AnthropicStreamEvent::textDelta(delta));
@@ -75,14 +76,14 @@ std::vector<AssemblyReplyPartial> runParser(const QStringList &deltas, bool with
     if (withStop)
         events.push_back(AnthropicStreamEvent::messageStop());
     events.insert(events.end(), afterStop.begin(), afterStop.end());
-    std::vector<AssemblyReplyPartial> out;
-    for (const AnthropicStreamEvent &event : events) {
-        for (auto &partial : parser.take(event))
-            out.push_back(std::move(partial));
-    }
-    for (auto &partial : parser.finish())
-        out.push_back(std::move(partial));
-    return out;
+    return events;
+}
+
+// The answer's events read one at a time, as a slow stream delivers them.
+std::vector<AssemblyReplyPartial> runParser(const QStringList &deltas, bool withStop,
+                                            const std::vector<AnthropicStreamEvent> &afterStop = {})
+{
+    return testing::readInDeliveries(AssemblyReplyParser(), answerEvents(deltas, withStop, afterStop), 1);
 }
 
 std::vector<AssemblyReplyPartial> drain(PartialStream<AssemblyReplyPartial> &stream)
@@ -233,6 +234,29 @@ private slots:
             const auto partials = runParser(deltas, withStop);
             QCOMPARE(described(partials), expected);
             QCOMPARE(deltaText(partials), answer);
+        }
+    }
+
+    // The answer cut whole, by 1, 4 and 16 characters and at random points,
+    // its events read one, three or all at a time: the same events every
+    // way, and each delivery's text passed on in one delta.
+    void replyEventsInDeliveries_data() { replyEvents_data(); }
+    void replyEventsInDeliveries()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, withStop);
+        QFETCH(QStringList, expected);
+        for (const QStringList &deltas : testing::replyCuts(answer)) {
+            const auto events = answerEvents(deltas, withStop);
+            for (const std::size_t perDelivery : {std::size_t(1), std::size_t(3), events.size()}) {
+                const auto partials = testing::readInDeliveries(AssemblyReplyParser(), events, perDelivery);
+                QCOMPARE(described(partials), expected);
+                QCOMPARE(deltaText(partials), answer);
+                const auto deltaCount = std::count_if(partials.begin(), partials.end(), [](const auto &partial) {
+                    return std::holds_alternative<AssemblyReplyPartial::TextDelta>(partial.value);
+                });
+                QCOMPARE(std::size_t(deltaCount), (std::size_t(deltas.size()) + perDelivery - 1) / perDelivery);
+            }
         }
     }
 

@@ -6,6 +6,7 @@
 
 #include "ApiClientHarness.h"
 #include "Awaiting.h"
+#include "ReplyDeliveries.h"
 #include "llm/AnthropicStreamEvent.h"
 #include "llm/PartialStream.h"
 
@@ -85,20 +86,24 @@ deltaEvents(const QStringList &deltas, const std::optional<QString> &stopReason 
     return events;
 }
 
-// Runs `parser` over `events` as a stream would feed it.
+// Runs `parser` over `events` as a stream would feed it, one event at a time.
 template <typename Parser>
 auto runParser(Parser parser, const std::vector<AnthropicStreamEvent> &events)
 {
-    decltype(parser.finish()) out;
-    for (const AnthropicStreamEvent &event : events) {
-        for (auto &partial : parser.take(event))
+    if constexpr (ReadsDeliveries<Parser>) {
+        return readInDeliveries(std::move(parser), events, 1);
+    } else {
+        decltype(parser.finish()) out;
+        for (const AnthropicStreamEvent &event : events) {
+            for (auto &partial : parser.take(event))
+                out.push_back(std::move(partial));
+            if (parser.isFinished())
+                return out;
+        }
+        for (auto &partial : parser.finish())
             out.push_back(std::move(partial));
-        if (parser.isFinished())
-            return out;
+        return out;
     }
-    for (auto &partial : parser.finish())
-        out.push_back(std::move(partial));
-    return out;
 }
 
 // Runs the event loop until the stream ends and returns every partial.

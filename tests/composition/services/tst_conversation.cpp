@@ -9,6 +9,8 @@
 
 #include <QJsonDocument>
 #include <QTest>
+#include <algorithm>
+#include <span>
 
 using namespace scrivet;
 using namespace scrivet::testing;
@@ -394,6 +396,67 @@ private slots:
             const auto partials = runParser(CompositionReplyParser(), deltaEvents(deltas, stopReason, withStop));
             QCOMPARE(described(partials), expected);
             QCOMPARE(deltaText(partials), reply);
+        }
+    }
+
+    // The reply cut whole, by 1, 4 and 16 characters and at random points,
+    // its events read one, three or all at a time: the same events every
+    // way, and each delivery's text passed on in one delta.
+    void replyEventsInDeliveries_data() { replyEvents_data(); }
+    void replyEventsInDeliveries()
+    {
+        QFETCH(QString, reply);
+        QFETCH(std::optional<QString>, stopReason);
+        QFETCH(bool, withStop);
+        QFETCH(QStringList, expected);
+        for (const QStringList &deltas : replyCuts(reply)) {
+            const auto events = deltaEvents(deltas, stopReason, withStop);
+            for (const std::size_t perDelivery :
+                 {std::size_t(1), std::size_t(3), std::max(events.size(), std::size_t(1))}) {
+                const auto partials = readInDeliveries(CompositionReplyParser(), events, perDelivery);
+                QCOMPARE(described(partials), expected);
+                QCOMPARE(deltaText(partials), reply);
+                const auto deltaCount = std::count_if(partials.begin(), partials.end(), [](const auto &partial) {
+                    return std::holds_alternative<CompositionReplyPartial::TextDelta>(partial.value);
+                });
+                QCOMPARE(std::size_t(deltaCount), (std::size_t(deltas.size()) + perDelivery - 1) / perDelivery);
+            }
+        }
+    }
+
+    // Each delivery passes on its own text and what that text completed,
+    // never holding an element back for a later delivery, wherever in the
+    // delivery the closing tag came.
+    void eachDeliveryPassesOnWhatItCompleted()
+    {
+        const QString reply = QStringLiteral("<reply>Try this.</reply><revision paragraphs=\"7-8\">One.</revision>");
+        for (qsizetype pieceSize = 1; pieceSize <= 6; ++pieceSize) {
+            const auto events = deltaEvents(piecesOf(reply, pieceSize), QStringLiteral("end_turn"), false);
+            for (std::size_t perDelivery = 2; perDelivery <= 5; ++perDelivery) {
+                CompositionReplyParser parser;
+                QString arrived;
+                for (std::size_t at = 0; at < events.size(); at += perDelivery) {
+                    const auto delivery = std::span(events).subspan(at, std::min(perDelivery, events.size() - at));
+                    const qsizetype before = arrived.size();
+                    for (const AnthropicStreamEvent &event : delivery)
+                        arrived += event.asTextDelta() ? event.asTextDelta()->text : QString();
+                    const auto partials = parser.read(delivery);
+                    const auto closedHere = [&](const QString &tag) {
+                        return arrived.contains(tag) && !arrived.first(before).contains(tag);
+                    };
+                    QStringList completed;
+                    if (closedHere(QStringLiteral("</reply>")))
+                        completed << QStringLiteral("reply:Try this.");
+                    if (closedHere(QStringLiteral("</revision>")))
+                        completed << QStringLiteral("scope:7-8") << QStringLiteral("revision:One.");
+                    QCOMPARE(described(partials), completed);
+                    if (before < arrived.size())
+                        QCOMPARE(std::get<CompositionReplyPartial::TextDelta>(partials.front().value).text,
+                                 arrived.sliced(before));
+                }
+                QCOMPARE(arrived, reply);
+                QCOMPARE(described(parser.finish()), QStringList{QStringLiteral("completed")});
+            }
         }
     }
 
