@@ -97,12 +97,6 @@ Preferences *CompositionViewModel::arrivalBannerDefaults() const
     return m_workspace ? &m_workspace->preferences() : nullptr;
 }
 
-void CompositionViewModel::setFeedbackGroups(const QList<FeedbackGroup> &groups)
-{
-    m_feedbackGroups = groups;
-    emit changed(Field::feedbackGroups);
-}
-
 const Clock &CompositionViewModel::clock() const
 {
     return m_workspace ? m_workspace->clock() : m_constructionClock;
@@ -161,7 +155,7 @@ QList<std::pair<int, QString>> CompositionViewModel::bufferParagraphs() const
 QList<CritiqueFinding *> CompositionViewModel::noteAnchoredFindings() const
 {
     QList<CritiqueFinding *> found;
-    for (CritiqueFinding *finding : m_critiqueFindings) {
+    for (CritiqueFinding *finding : critiqueFindings()) {
         if (finding->noteAnchor() && !finding->dismissedAt())
             found.append(finding);
     }

@@ -5,6 +5,7 @@
 #include "composition/core/CompositionDiscussionQueue.h"
 #include "composition/core/CompositionDraftProposal.h"
 #include "composition/core/CompositionDrafting.h"
+#include "composition/core/CompositionFeedback.h"
 #include "composition/core/CompositionRescue.h"
 #include "composition/core/CompositionReviewPass.h"
 #include "composition/core/CompositionTask.h"
@@ -89,13 +90,15 @@ class Context;
 //
 // The operations live in one source file per concern, named beside each:
 // CompositionViewModel.cpp (life, computed facts, versions and room actions,
-// margin tab and banner), …Buffer.cpp (loading and committing), …Feedback.cpp
-// (critique feedback in the margin), …Analyses.cpp, …Passage.cpp (passage
-// feedback), …InlineCritique.cpp and …PieceWork.cpp. The concerns with state
-// of their own are classes the view model owns and forwards to:
-// CompositionRescue (edit histories, the rescue poll, the active paragraph,
-// working notes ranked), CompositionWordFile (Word files), CompositionDrafting
-// (first drafts and re-drafts), CompositionConversation, CompositionReviewPass,
+// margin tab and banner), …Loading.cpp (loading the piece, the voice
+// fingerprint), …Analyses.cpp, …Passage.cpp (passage feedback),
+// …InlineCritique.cpp and …PieceWork.cpp (the piece's model work shown). The
+// concerns with state of their own are classes the view model owns and
+// forwards to: CompositionBuffer (the buffer and its commit),
+// CompositionFeedback (critique feedback in the margin), CompositionRescue
+// (edit histories, the rescue poll, the active paragraph, working notes
+// ranked), CompositionWordFile (Word files), CompositionDrafting (first drafts
+// and re-drafts), CompositionConversation, CompositionReviewPass,
 // CompositionDiscussionQueue and CompositionDraftProposal (the margin's
 // conversation side).
 class CompositionViewModel final : public QObject {
@@ -136,14 +139,7 @@ public:
     };
 
     // One group of critique cards in the margin.
-    struct FeedbackGroup {
-        QString id;
-        QString title;
-        std::optional<QString> subtitle;
-        QList<CritiqueFinding *> findings;
-        QList<CritiqueConfirmation *> confirmations;
-        QDateTime earliestCreatedAt;
-    };
+    using FeedbackGroup = CompositionFeedback::Group;
 
     // The redraft proposal being prepared.
     using DraftProposal = CompositionDraftProposal::Proposal;
@@ -314,14 +310,10 @@ public:
     SCRIVET_OBSERVED(QList<InterviewTurn *>, discoveryTurns, setDiscoveryTurns)
     SCRIVET_OBSERVED(QList<WorkingNote *>, pinnedNotes, setPinnedNotes)
     SCRIVET_OBSERVED(QList<WorkingNote *>, workingNotes, setWorkingNotes)
-    SCRIVET_OBSERVED(QSet<int>, flaggedParagraphs, setFlaggedParagraphs)
-    SCRIVET_OBSERVED(QList<CritiqueFinding *>, critiqueFindings, setCritiqueFindings)
-    SCRIVET_OBSERVED(QList<CritiqueConfirmation *>, critiqueConfirmations, setCritiqueConfirmations)
     SCRIVET_OBSERVED(bool, inlineCritiqueStreaming, setInlineCritiqueStreaming)
     SCRIVET_OBSERVED(std::optional<QString>, inlineCritiqueError, setInlineCritiqueError)
     SCRIVET_OBSERVED(int, unreadAmbientCount, setUnreadAmbientCount)
     SCRIVET_OBSERVED(bool, ambientChannelOpen, setAmbientChannelOpen)
-    SCRIVET_OBSERVED(std::optional<QString>, critiqueHeadline, setCritiqueHeadline)
     SCRIVET_OBSERVED(std::optional<EditorHighlightTarget>, editorHighlight, setEditorHighlight)
     SCRIVET_OBSERVED(int, highlightNonce, setHighlightNonce)
     SCRIVET_OBSERVED(QString, editorBuffer, setEditorBuffer)
@@ -388,14 +380,22 @@ public:
     SCRIVET_FORWARDED(std::optional<QString>, rescueRevisionTarget, setRescueRevisionTarget, m_rescue)
     SCRIVET_FORWARDED(std::optional<QString>, materialRankAnchor, setMaterialRankAnchor, m_rescue)
     SCRIVET_FORWARDED(ParagraphEditHistories, paragraphEditHistories, setParagraphEditHistories, m_rescue)
+    SCRIVET_FORWARDED(QSet<int>, flaggedParagraphs, setFlaggedParagraphs, m_feedback)
+    SCRIVET_FORWARDED(QList<CritiqueFinding *>, critiqueFindings, setCritiqueFindings, m_feedback)
+    SCRIVET_FORWARDED(QList<CritiqueConfirmation *>, critiqueConfirmations, setCritiqueConfirmations, m_feedback)
+    SCRIVET_FORWARDED(std::optional<QString>, critiqueHeadline, setCritiqueHeadline, m_feedback)
 #undef SCRIVET_FORWARDED
 
     // Tells on every write: the groups have no equality.
     const QList<FeedbackGroup> &feedbackGroups() const
     {
-        return m_feedbackGroups;
+        return m_feedback.feedbackGroups();
     }
-    void setFeedbackGroups(const QList<FeedbackGroup> &groups);
+    void setFeedbackGroups(const QList<FeedbackGroup> &groups)
+    {
+        m_feedback.setFeedbackGroups(groups);
+        emit changed(Field::feedbackGroups);
+    }
 
     // ---- Plain fields -------------------------------------------------
 
@@ -553,19 +553,31 @@ public:
     static QList<VoiceFingerprintBuilder::Source>
     writerParagraphSamples(const QList<Paragraph *> &paragraphs, const AuthorshipLedger &ledger, bool isCrossProject);
 
-    // ---- Critique feedback in the margin (CompositionViewModelFeedback.cpp)
+    // ---- Critique feedback in the margin (CompositionFeedback) ----------
 
-    void reloadCritiqueFeedback(const Project &project);
+    void reloadCritiqueFeedback(const Project &project)
+    {
+        m_feedback.reloadCritiqueFeedback(project);
+    }
     QList<FeedbackGroup> buildFeedbackGroups(const QList<CritiqueFinding *> &critiqueFindings,
                                              const QList<CritiqueConfirmation *> &confirmations,
                                              const std::optional<QDateTime> &critiqueDate,
-                                             const QList<CritiqueFinding *> &passageFindings) const;
-    void refreshFlaggedParagraphs(const Project &project);
+                                             const QList<CritiqueFinding *> &passageFindings) const
+    {
+        return m_feedback.buildFeedbackGroups(critiqueFindings, confirmations, critiqueDate, passageFindings);
+    }
+    void refreshFlaggedParagraphs(const Project &project)
+    {
+        m_feedback.refreshFlaggedParagraphs(project);
+    }
     void reloadDiscussionQueue(const Project &project)
     {
         m_queue.reloadDiscussionQueue(project);
     }
-    static CritiqueResult *currentCritique(const Project &project);
+    static CritiqueResult *currentCritique(const Project &project)
+    {
+        return CompositionFeedback::currentCritique(project);
+    }
 
     // ---- Draft analyses (CompositionViewModelAnalyses.cpp) ------------
 
@@ -843,6 +855,7 @@ private:
     friend class CompositionDrafting;
     friend class CompositionDraftProposal;
     friend class CompositionRescue;
+    friend class CompositionFeedback;
 
     template <typename T>
     void assign(T &member, const T &value, Field field)
@@ -876,15 +889,10 @@ private:
     QList<InterviewTurn *> m_discoveryTurns;
     QList<WorkingNote *> m_pinnedNotes;
     QList<WorkingNote *> m_workingNotes;
-    QSet<int> m_flaggedParagraphs;
-    QList<CritiqueFinding *> m_critiqueFindings;
-    QList<CritiqueConfirmation *> m_critiqueConfirmations;
-    QList<FeedbackGroup> m_feedbackGroups;
     bool m_inlineCritiqueStreaming = false;
     std::optional<QString> m_inlineCritiqueError;
     int m_unreadAmbientCount = 0;
     bool m_ambientChannelOpen = true;
-    std::optional<QString> m_critiqueHeadline;
     std::optional<EditorHighlightTarget> m_editorHighlight;
     int m_highlightNonce = 0;
     QString m_editorBuffer;
@@ -924,6 +932,7 @@ private:
     CompositionDrafting m_drafting{*this};
     CompositionDraftProposal m_proposal{*this};
     CompositionRescue m_rescue{*this};
+    CompositionFeedback m_feedback{*this};
 };
 
 } // namespace scrivet
