@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composition/core/CompositionAnalyses.h"
 #include "composition/core/CompositionBuffer.h"
 #include "composition/core/CompositionConversation.h"
 #include "composition/core/CompositionDiscussionQueue.h"
@@ -91,11 +92,12 @@ class Context;
 // The operations live in one source file per concern, named beside each:
 // CompositionViewModel.cpp (life, computed facts, versions and room actions,
 // margin tab and banner), …Loading.cpp (loading the piece, the voice
-// fingerprint), …Analyses.cpp, …Passage.cpp (passage feedback),
-// …InlineCritique.cpp and …PieceWork.cpp (the piece's model work shown). The
-// concerns with state of their own are classes the view model owns and
-// forwards to: CompositionBuffer (the buffer and its commit),
-// CompositionFeedback (critique feedback in the margin), CompositionRescue
+// fingerprint), …Passage.cpp (passage feedback), …InlineCritique.cpp and
+// …PieceWork.cpp (the piece's model work shown). The concerns with state of
+// their own are classes the view model owns and forwards to:
+// CompositionBuffer (the buffer and its commit), CompositionFeedback
+// (critique feedback in the margin), CompositionAnalyses (the overused
+// phrases, the paper check and the outline), CompositionRescue
 // (edit histories, the rescue poll, the active paragraph, working notes
 // ranked), CompositionWordFile (Word files), CompositionDrafting (first drafts
 // and re-drafts), CompositionConversation, CompositionReviewPass,
@@ -329,9 +331,6 @@ public:
     SCRIVET_OBSERVED(TaskHandle, inlineCritiqueTask, setInlineCritiqueTask)
     SCRIVET_OBSERVED(bool, briefSheetPresented, setBriefSheetPresented)
     SCRIVET_OBSERVED(std::optional<QUuid>, briefSheetDocumentID, setBriefSheetDocumentID)
-    SCRIVET_OBSERVED(std::optional<PaperCheck::Result>, paperCheck, setPaperCheck)
-    SCRIVET_OBSERVED(std::vector<OutlineNavigator::Row>, plainOutlineRows, setPlainOutlineRows)
-    SCRIVET_OBSERVED(std::optional<AITells::Result>, aiTells, setAiTells)
     SCRIVET_OBSERVED(std::optional<QString>, editorSelectionPassage, setEditorSelectionPassage)
     SCRIVET_OBSERVED(bool, passageFeedbackStreaming, setPassageFeedbackStreaming)
     SCRIVET_OBSERVED(std::optional<QString>, lastPassageFeedbackError, setLastPassageFeedbackError)
@@ -384,6 +383,9 @@ public:
     SCRIVET_FORWARDED(QList<CritiqueFinding *>, critiqueFindings, setCritiqueFindings, m_feedback)
     SCRIVET_FORWARDED(QList<CritiqueConfirmation *>, critiqueConfirmations, setCritiqueConfirmations, m_feedback)
     SCRIVET_FORWARDED(std::optional<QString>, critiqueHeadline, setCritiqueHeadline, m_feedback)
+    SCRIVET_FORWARDED(std::optional<PaperCheck::Result>, paperCheck, setPaperCheck, m_analyses)
+    SCRIVET_FORWARDED(std::vector<OutlineNavigator::Row>, plainOutlineRows, setPlainOutlineRows, m_analyses)
+    SCRIVET_FORWARDED(std::optional<AITells::Result>, aiTells, setAiTells, m_analyses)
 #undef SCRIVET_FORWARDED
 
     // Tells on every write: the groups have no equality.
@@ -430,11 +432,11 @@ public:
     }
     const TaskHandle &paperCheckTask() const
     {
-        return m_paperCheckTask;
+        return m_analyses.paperCheckTask();
     }
     const TaskHandle &aiTellsTask() const
     {
-        return m_aiTellsTask;
+        return m_analyses.aiTellsTask();
     }
     const TaskHandle &draftIntentTask() const
     {
@@ -475,8 +477,11 @@ public:
     std::optional<qint64> currentDraftVersion() const;
     std::optional<QDateTime> currentDraftFinalizedAt() const;
     bool hasFinalDraft() const;
-    // The piece's own limit, else its brief's (…Analyses.cpp).
-    std::optional<qint64> effectiveWordLimit() const;
+    // The piece's own limit, else its brief's (CompositionAnalyses).
+    std::optional<qint64> effectiveWordLimit() const
+    {
+        return m_analyses.effectiveWordLimit();
+    }
     // A commit refused by a guard still stands: the buffer holds text that
     // is not in the records.
     bool hasStandingRefusal() const;
@@ -579,10 +584,16 @@ public:
         return CompositionFeedback::currentCritique(project);
     }
 
-    // ---- Draft analyses (CompositionViewModelAnalyses.cpp) ------------
+    // ---- Draft analyses (CompositionAnalyses) --------------------------
 
-    void scheduleAnalysisRefresh(double delaySeconds);
-    void refreshPaperCheck();
+    void scheduleAnalysisRefresh(double delaySeconds)
+    {
+        m_analyses.scheduleAnalysisRefresh(delaySeconds);
+    }
+    void refreshPaperCheck()
+    {
+        m_analyses.refreshPaperCheck();
+    }
 
     // ---- Rescue, active paragraph, working notes (CompositionRescue) ----
 
@@ -856,6 +867,7 @@ private:
     friend class CompositionDraftProposal;
     friend class CompositionRescue;
     friend class CompositionFeedback;
+    friend class CompositionAnalyses;
 
     template <typename T>
     void assign(T &member, const T &value, Field field)
@@ -897,8 +909,6 @@ private:
     int m_highlightNonce = 0;
     QString m_editorBuffer;
     mutable ParagraphWordTally m_wordTally;
-    // The overused phrases of each paragraph of the last scan.
-    AITells::ParagraphHits m_aiTellsParagraphs;
     mutable QString m_talliedBuffer;
     mutable qsizetype m_talliedWords = 0;
     std::optional<UndoableEdit> m_pendingUndoableEdit;
@@ -913,11 +923,6 @@ private:
     TaskHandle m_inlineCritiqueTask;
     bool m_briefSheetPresented = false;
     std::optional<QUuid> m_briefSheetDocumentID;
-    std::optional<PaperCheck::Result> m_paperCheck;
-    TaskHandle m_paperCheckTask;
-    std::vector<OutlineNavigator::Row> m_plainOutlineRows;
-    std::optional<AITells::Result> m_aiTells;
-    TaskHandle m_aiTellsTask;
     std::optional<QString> m_editorSelectionPassage;
     bool m_passageFeedbackStreaming = false;
     std::optional<QString> m_lastPassageFeedbackError;
@@ -933,6 +938,7 @@ private:
     CompositionDraftProposal m_proposal{*this};
     CompositionRescue m_rescue{*this};
     CompositionFeedback m_feedback{*this};
+    CompositionAnalyses m_analyses{*this};
 };
 
 } // namespace scrivet
