@@ -7,6 +7,7 @@
 #include "composition/core/CompositionDraftProposal.h"
 #include "composition/core/CompositionDrafting.h"
 #include "composition/core/CompositionFeedback.h"
+#include "composition/core/CompositionPassageFeedback.h"
 #include "composition/core/CompositionRescue.h"
 #include "composition/core/CompositionReviewPass.h"
 #include "composition/core/CompositionTask.h"
@@ -92,12 +93,12 @@ class Context;
 // The operations live in one source file per concern, named beside each:
 // CompositionViewModel.cpp (life, computed facts, versions and room actions,
 // margin tab and banner), …Loading.cpp (loading the piece, the voice
-// fingerprint), …Passage.cpp (passage feedback), …InlineCritique.cpp and
-// …PieceWork.cpp (the piece's model work shown). The concerns with state of
-// their own are classes the view model owns and forwards to:
-// CompositionBuffer (the buffer and its commit), CompositionFeedback
-// (critique feedback in the margin), CompositionAnalyses (the overused
-// phrases, the paper check and the outline), CompositionRescue
+// fingerprint), …InlineCritique.cpp and …PieceWork.cpp (the piece's model
+// work shown). The concerns with state of their own are classes the view
+// model owns and forwards to: CompositionBuffer (the buffer and its commit),
+// CompositionFeedback (critique feedback in the margin), CompositionAnalyses
+// (the overused phrases, the paper check and the outline),
+// CompositionPassageFeedback (the mentor's read of one passage), CompositionRescue
 // (edit histories, the rescue poll, the active paragraph, working notes
 // ranked), CompositionWordFile (Word files), CompositionDrafting (first drafts
 // and re-drafts), CompositionConversation, CompositionReviewPass,
@@ -326,15 +327,10 @@ public:
     SCRIVET_OBSERVED(MarginTab, marginTab, setMarginTab)
     SCRIVET_OBSERVED(QDateTime, lastTypingActivity, setLastTypingActivity)
     SCRIVET_OBSERVED(QString, baselineBuffer, setBaselineBuffer)
-    SCRIVET_OBSERVED(TaskHandle, passageFeedbackTask, setPassageFeedbackTask)
     SCRIVET_OBSERVED(TaskHandle, ambientFeedbackTask, setAmbientFeedbackTask)
     SCRIVET_OBSERVED(TaskHandle, inlineCritiqueTask, setInlineCritiqueTask)
     SCRIVET_OBSERVED(bool, briefSheetPresented, setBriefSheetPresented)
     SCRIVET_OBSERVED(std::optional<QUuid>, briefSheetDocumentID, setBriefSheetDocumentID)
-    SCRIVET_OBSERVED(std::optional<QString>, editorSelectionPassage, setEditorSelectionPassage)
-    SCRIVET_OBSERVED(bool, passageFeedbackStreaming, setPassageFeedbackStreaming)
-    SCRIVET_OBSERVED(std::optional<QString>, lastPassageFeedbackError, setLastPassageFeedbackError)
-    SCRIVET_OBSERVED(std::optional<QString>, streamingPassagePreview, setStreamingPassagePreview)
 #undef SCRIVET_OBSERVED
 
     // Observed fields kept by a collaborator.
@@ -386,6 +382,11 @@ public:
     SCRIVET_FORWARDED(std::optional<PaperCheck::Result>, paperCheck, setPaperCheck, m_analyses)
     SCRIVET_FORWARDED(std::vector<OutlineNavigator::Row>, plainOutlineRows, setPlainOutlineRows, m_analyses)
     SCRIVET_FORWARDED(std::optional<AITells::Result>, aiTells, setAiTells, m_analyses)
+    SCRIVET_FORWARDED(std::optional<QString>, editorSelectionPassage, setEditorSelectionPassage, m_passage)
+    SCRIVET_FORWARDED(bool, passageFeedbackStreaming, setPassageFeedbackStreaming, m_passage)
+    SCRIVET_FORWARDED(std::optional<QString>, lastPassageFeedbackError, setLastPassageFeedbackError, m_passage)
+    SCRIVET_FORWARDED(std::optional<QString>, streamingPassagePreview, setStreamingPassagePreview, m_passage)
+    SCRIVET_FORWARDED(TaskHandle, passageFeedbackTask, setPassageFeedbackTask, m_passage)
 #undef SCRIVET_FORWARDED
 
     // Tells on every write: the groups have no equality.
@@ -711,13 +712,19 @@ public:
         m_drafting.startDraftHandoff(project);
     }
 
-    // ---- Passage feedback (CompositionViewModelPassage.cpp) -----------
+    // ---- Passage feedback (CompositionPassageFeedback) ------------------
 
     // `selectionStart`: where the passage starts in the buffer (UTF-16),
     // when the editor knows which occurrence the writer chose.
     void requestPassageFeedback(const QString &passage, const QString &note,
-                                std::optional<qsizetype> selectionStart = std::nullopt);
-    void clearPassageFeedbackError();
+                                std::optional<qsizetype> selectionStart = std::nullopt)
+    {
+        m_passage.requestPassageFeedback(passage, note, selectionStart);
+    }
+    void clearPassageFeedbackError()
+    {
+        m_passage.clearPassageFeedbackError();
+    }
 
     // ---- Conversation (CompositionConversation) ------------------------
 
@@ -868,6 +875,7 @@ private:
     friend class CompositionRescue;
     friend class CompositionFeedback;
     friend class CompositionAnalyses;
+    friend class CompositionPassageFeedback;
 
     template <typename T>
     void assign(T &member, const T &value, Field field)
@@ -918,15 +926,10 @@ private:
     MarginTab m_marginTab = MarginTab::discussion;
     QDateTime m_lastTypingActivity;
     QString m_baselineBuffer;
-    TaskHandle m_passageFeedbackTask;
     TaskHandle m_ambientFeedbackTask;
     TaskHandle m_inlineCritiqueTask;
     bool m_briefSheetPresented = false;
     std::optional<QUuid> m_briefSheetDocumentID;
-    std::optional<QString> m_editorSelectionPassage;
-    bool m_passageFeedbackStreaming = false;
-    std::optional<QString> m_lastPassageFeedbackError;
-    std::optional<QString> m_streamingPassagePreview;
 
     // The concerns kept in classes of their own.
     CompositionBuffer m_buffer{*this};
@@ -939,6 +942,7 @@ private:
     CompositionRescue m_rescue{*this};
     CompositionFeedback m_feedback{*this};
     CompositionAnalyses m_analyses{*this};
+    CompositionPassageFeedback m_passage{*this};
 };
 
 } // namespace scrivet

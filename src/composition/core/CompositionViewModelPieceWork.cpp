@@ -76,7 +76,7 @@ void CompositionViewModel::showPieceWork(const Project &project)
 
     if (const std::optional<QString> failure = notice(detail::passageFeedbackWork))
         setLastPassageFeedbackError(failure);
-    const bool reading = m_passageFeedbackTask || running(detail::passageFeedbackWork);
+    const bool reading = passageFeedbackTask() || running(detail::passageFeedbackWork);
     setPassageFeedbackStreaming(reading);
     if (!reading)
         setStreamingPassagePreview(std::nullopt);
