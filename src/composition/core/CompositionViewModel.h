@@ -7,6 +7,7 @@
 #include "composition/core/CompositionDraftProposal.h"
 #include "composition/core/CompositionDrafting.h"
 #include "composition/core/CompositionFeedback.h"
+#include "composition/core/CompositionInlineCritique.h"
 #include "composition/core/CompositionPassageFeedback.h"
 #include "composition/core/CompositionRescue.h"
 #include "composition/core/CompositionReviewPass.h"
@@ -90,20 +91,23 @@ class Context;
 // they name); `feedbackGroups` and the rescue reset at the end of every load
 // tell on every write.
 //
-// The operations live in one source file per concern, named beside each:
+// The view model's own operations live in three files:
 // CompositionViewModel.cpp (life, computed facts, versions and room actions,
-// margin tab and banner), …Loading.cpp (loading the piece, the voice
-// fingerprint), …InlineCritique.cpp and …PieceWork.cpp (the piece's model
-// work shown). The concerns with state of their own are classes the view
-// model owns and forwards to: CompositionBuffer (the buffer and its commit),
-// CompositionFeedback (critique feedback in the margin), CompositionAnalyses
-// (the overused phrases, the paper check and the outline),
-// CompositionPassageFeedback (the mentor's read of one passage), CompositionRescue
-// (edit histories, the rescue poll, the active paragraph, working notes
-// ranked), CompositionWordFile (Word files), CompositionDrafting (first drafts
-// and re-drafts), CompositionConversation, CompositionReviewPass,
-// CompositionDiscussionQueue and CompositionDraftProposal (the margin's
-// conversation side).
+// margin tab and banner), …Loading.cpp (loading the piece's records, the
+// voice fingerprint) and …PieceWork.cpp (showing the piece's model work). The
+// concerns with state of their own are classes the view model owns and
+// forwards to, each with its state in its own header:
+// - CompositionBuffer: the buffer and its commit;
+// - CompositionFeedback: the critique feedback in the margin;
+// - CompositionAnalyses: the overused phrases, the paper check, the outline;
+// - CompositionPassageFeedback: the mentor's read of one passage;
+// - CompositionInlineCritique: the whole-draft reading from the margin;
+// - CompositionRescue: edit histories, the rescue poll, the active
+//   paragraph, working notes ranked;
+// - CompositionWordFile: Word files;
+// - CompositionDrafting: first drafts and re-drafts;
+// - CompositionConversation, CompositionReviewPass, CompositionDiscussionQueue
+//   and CompositionDraftProposal: the margin's conversation side.
 class CompositionViewModel final : public QObject {
     Q_OBJECT
 
@@ -313,8 +317,6 @@ public:
     SCRIVET_OBSERVED(QList<InterviewTurn *>, discoveryTurns, setDiscoveryTurns)
     SCRIVET_OBSERVED(QList<WorkingNote *>, pinnedNotes, setPinnedNotes)
     SCRIVET_OBSERVED(QList<WorkingNote *>, workingNotes, setWorkingNotes)
-    SCRIVET_OBSERVED(bool, inlineCritiqueStreaming, setInlineCritiqueStreaming)
-    SCRIVET_OBSERVED(std::optional<QString>, inlineCritiqueError, setInlineCritiqueError)
     SCRIVET_OBSERVED(int, unreadAmbientCount, setUnreadAmbientCount)
     SCRIVET_OBSERVED(bool, ambientChannelOpen, setAmbientChannelOpen)
     SCRIVET_OBSERVED(std::optional<EditorHighlightTarget>, editorHighlight, setEditorHighlight)
@@ -328,7 +330,6 @@ public:
     SCRIVET_OBSERVED(QDateTime, lastTypingActivity, setLastTypingActivity)
     SCRIVET_OBSERVED(QString, baselineBuffer, setBaselineBuffer)
     SCRIVET_OBSERVED(TaskHandle, ambientFeedbackTask, setAmbientFeedbackTask)
-    SCRIVET_OBSERVED(TaskHandle, inlineCritiqueTask, setInlineCritiqueTask)
     SCRIVET_OBSERVED(bool, briefSheetPresented, setBriefSheetPresented)
     SCRIVET_OBSERVED(std::optional<QUuid>, briefSheetDocumentID, setBriefSheetDocumentID)
 #undef SCRIVET_OBSERVED
@@ -387,6 +388,9 @@ public:
     SCRIVET_FORWARDED(std::optional<QString>, lastPassageFeedbackError, setLastPassageFeedbackError, m_passage)
     SCRIVET_FORWARDED(std::optional<QString>, streamingPassagePreview, setStreamingPassagePreview, m_passage)
     SCRIVET_FORWARDED(TaskHandle, passageFeedbackTask, setPassageFeedbackTask, m_passage)
+    SCRIVET_FORWARDED(bool, inlineCritiqueStreaming, setInlineCritiqueStreaming, m_inlineCritique)
+    SCRIVET_FORWARDED(std::optional<QString>, inlineCritiqueError, setInlineCritiqueError, m_inlineCritique)
+    SCRIVET_FORWARDED(TaskHandle, inlineCritiqueTask, setInlineCritiqueTask, m_inlineCritique)
 #undef SCRIVET_FORWARDED
 
     // Tells on every write: the groups have no equality.
@@ -847,10 +851,16 @@ public:
         return m_proposal.wholePieceScope();
     }
 
-    // ---- Inline critique (CompositionViewModelInlineCritique.cpp) -----
+    // ---- Inline critique (CompositionInlineCritique) -------------------
 
-    bool canRunInlineCritique() const;
-    void runInlineCritique();
+    bool canRunInlineCritique() const
+    {
+        return m_inlineCritique.canRunInlineCritique();
+    }
+    void runInlineCritique()
+    {
+        m_inlineCritique.runInlineCritique();
+    }
 
     // ---- Work of the piece (CompositionViewModelPieceWork.cpp) ---------
 
@@ -876,6 +886,7 @@ private:
     friend class CompositionFeedback;
     friend class CompositionAnalyses;
     friend class CompositionPassageFeedback;
+    friend class CompositionInlineCritique;
 
     template <typename T>
     void assign(T &member, const T &value, Field field)
@@ -909,8 +920,6 @@ private:
     QList<InterviewTurn *> m_discoveryTurns;
     QList<WorkingNote *> m_pinnedNotes;
     QList<WorkingNote *> m_workingNotes;
-    bool m_inlineCritiqueStreaming = false;
-    std::optional<QString> m_inlineCritiqueError;
     int m_unreadAmbientCount = 0;
     bool m_ambientChannelOpen = true;
     std::optional<EditorHighlightTarget> m_editorHighlight;
@@ -927,7 +936,6 @@ private:
     QDateTime m_lastTypingActivity;
     QString m_baselineBuffer;
     TaskHandle m_ambientFeedbackTask;
-    TaskHandle m_inlineCritiqueTask;
     bool m_briefSheetPresented = false;
     std::optional<QUuid> m_briefSheetDocumentID;
 
@@ -943,6 +951,7 @@ private:
     CompositionFeedback m_feedback{*this};
     CompositionAnalyses m_analyses{*this};
     CompositionPassageFeedback m_passage{*this};
+    CompositionInlineCritique m_inlineCritique{*this};
 };
 
 } // namespace scrivet

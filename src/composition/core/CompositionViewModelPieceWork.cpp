@@ -72,7 +72,7 @@ void CompositionViewModel::showPieceWork(const Project &project)
 
     if (const std::optional<QString> failure = notice(detail::inlineCritiqueWork))
         setInlineCritiqueError(failure);
-    setInlineCritiqueStreaming(m_inlineCritiqueTask || running(detail::inlineCritiqueWork));
+    setInlineCritiqueStreaming(inlineCritiqueTask() || running(detail::inlineCritiqueWork));
 
     if (const std::optional<QString> failure = notice(detail::passageFeedbackWork))
         setLastPassageFeedbackError(failure);
