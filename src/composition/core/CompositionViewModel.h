@@ -102,8 +102,8 @@ class Context;
 // - CompositionAnalyses: the overused phrases, the paper check, the outline;
 // - CompositionPassageFeedback: the mentor's read of one passage;
 // - CompositionInlineCritique: the whole-draft reading from the margin;
-// - CompositionRescue: edit histories, the rescue poll, the active
-//   paragraph, working notes ranked;
+// - CompositionRescue: edit histories, the rescue poll, the mentor's unasked
+//   remark, the active paragraph, working notes ranked;
 // - CompositionWordFile: Word files;
 // - CompositionDrafting: first drafts and re-drafts;
 // - CompositionConversation, CompositionReviewPass, CompositionDiscussionQueue
@@ -317,8 +317,6 @@ public:
     SCRIVET_OBSERVED(QList<InterviewTurn *>, discoveryTurns, setDiscoveryTurns)
     SCRIVET_OBSERVED(QList<WorkingNote *>, pinnedNotes, setPinnedNotes)
     SCRIVET_OBSERVED(QList<WorkingNote *>, workingNotes, setWorkingNotes)
-    SCRIVET_OBSERVED(int, unreadAmbientCount, setUnreadAmbientCount)
-    SCRIVET_OBSERVED(bool, ambientChannelOpen, setAmbientChannelOpen)
     SCRIVET_OBSERVED(std::optional<EditorHighlightTarget>, editorHighlight, setEditorHighlight)
     SCRIVET_OBSERVED(int, highlightNonce, setHighlightNonce)
     SCRIVET_OBSERVED(QString, editorBuffer, setEditorBuffer)
@@ -329,7 +327,6 @@ public:
     SCRIVET_OBSERVED(MarginTab, marginTab, setMarginTab)
     SCRIVET_OBSERVED(QDateTime, lastTypingActivity, setLastTypingActivity)
     SCRIVET_OBSERVED(QString, baselineBuffer, setBaselineBuffer)
-    SCRIVET_OBSERVED(TaskHandle, ambientFeedbackTask, setAmbientFeedbackTask)
     SCRIVET_OBSERVED(bool, briefSheetPresented, setBriefSheetPresented)
     SCRIVET_OBSERVED(std::optional<QUuid>, briefSheetDocumentID, setBriefSheetDocumentID)
 #undef SCRIVET_OBSERVED
@@ -376,6 +373,9 @@ public:
     SCRIVET_FORWARDED(std::optional<QString>, rescueRevisionTarget, setRescueRevisionTarget, m_rescue)
     SCRIVET_FORWARDED(std::optional<QString>, materialRankAnchor, setMaterialRankAnchor, m_rescue)
     SCRIVET_FORWARDED(ParagraphEditHistories, paragraphEditHistories, setParagraphEditHistories, m_rescue)
+    SCRIVET_FORWARDED(bool, ambientChannelOpen, setAmbientChannelOpen, m_rescue)
+    SCRIVET_FORWARDED(TaskHandle, ambientFeedbackTask, setAmbientFeedbackTask, m_rescue)
+    SCRIVET_FORWARDED(int, unreadAmbientCount, setUnreadAmbientCount, m_rescue)
     SCRIVET_FORWARDED(QSet<int>, flaggedParagraphs, setFlaggedParagraphs, m_feedback)
     SCRIVET_FORWARDED(QList<CritiqueFinding *>, critiqueFindings, setCritiqueFindings, m_feedback)
     SCRIVET_FORWARDED(QList<CritiqueConfirmation *>, critiqueConfirmations, setCritiqueConfirmations, m_feedback)
@@ -920,8 +920,6 @@ private:
     QList<InterviewTurn *> m_discoveryTurns;
     QList<WorkingNote *> m_pinnedNotes;
     QList<WorkingNote *> m_workingNotes;
-    int m_unreadAmbientCount = 0;
-    bool m_ambientChannelOpen = true;
     std::optional<EditorHighlightTarget> m_editorHighlight;
     int m_highlightNonce = 0;
     QString m_editorBuffer;
@@ -935,7 +933,6 @@ private:
     MarginTab m_marginTab = MarginTab::discussion;
     QDateTime m_lastTypingActivity;
     QString m_baselineBuffer;
-    TaskHandle m_ambientFeedbackTask;
     bool m_briefSheetPresented = false;
     std::optional<QUuid> m_briefSheetDocumentID;
 

@@ -45,7 +45,7 @@ void CompositionViewModel::pieceWorkEnded(const QUuid &projectID, const QString 
         const qsizetype arrived = turns.size() - conversationTurns().size();
         setConversationTurns(turns);
         if (is(detail::ambientRemarkWork) && arrived > 0 && m_marginTab != MarginTab::discussion)
-            setUnreadAmbientCount(m_unreadAmbientCount + int(arrived));
+            setUnreadAmbientCount(unreadAmbientCount() + int(arrived));
     } else if (is(detail::reviewWork)) {
         QList<ReviewResult *> results = detail::ofPrompt(project->reviewResults(), promptID);
         std::stable_sort(results.begin(), results.end(),
