@@ -346,13 +346,13 @@ void CompositionViewModel::editorBufferDidChange()
 {
     setLastTypingActivity(clock().now());
     m_conversation.followAppliedRevision();
-    if (m_allowGrowthOnce) {
+    if (allowGrowthOnce()) {
         commitEditorBuffer();
         return;
     }
     // Back at the saved text, nothing is owed; unless a refusal stands (its
     // sentence may have been closed): the commit that lifts it is owed.
-    if (!m_commitError && m_buffer.lastCommittedBuffer() && *m_buffer.lastCommittedBuffer() == m_editorBuffer &&
+    if (!commitError() && m_buffer.lastCommittedBuffer() && *m_buffer.lastCommittedBuffer() == m_editorBuffer &&
         !m_buffer.saveOwed() && !m_buffer.refusalStanding()) {
         cancelPendingCommit();
         return;

@@ -97,7 +97,7 @@ class Context;
 // voice fingerprint) and …PieceWork.cpp (showing the piece's model work). The
 // concerns with state of their own are classes the view model owns and
 // forwards to, each with its state in its own header:
-// - CompositionBuffer: the buffer and its commit;
+// - CompositionBuffer: the buffer's commit, its guards and their sentence;
 // - CompositionFeedback: the critique feedback in the margin;
 // - CompositionAnalyses: the overused phrases, the paper check, the outline;
 // - CompositionPassageFeedback: the mentor's read of one passage;
@@ -321,9 +321,6 @@ public:
     SCRIVET_OBSERVED(int, highlightNonce, setHighlightNonce)
     SCRIVET_OBSERVED(QString, editorBuffer, setEditorBuffer)
     SCRIVET_OBSERVED(std::optional<UndoableEdit>, pendingUndoableEdit, setPendingUndoableEdit)
-    SCRIVET_OBSERVED(std::optional<QString>, commitError, setCommitError)
-    SCRIVET_OBSERVED(bool, canKeepRefusedEdit, setCanKeepRefusedEdit)
-    SCRIVET_OBSERVED(bool, allowGrowthOnce, setAllowGrowthOnce)
     SCRIVET_OBSERVED(MarginTab, marginTab, setMarginTab)
     SCRIVET_OBSERVED(QDateTime, lastTypingActivity, setLastTypingActivity)
     SCRIVET_OBSERVED(QString, baselineBuffer, setBaselineBuffer)
@@ -343,6 +340,9 @@ public:
             emit changed(Field::name);                                                                                 \
     }
 
+    SCRIVET_FORWARDED(std::optional<QString>, commitError, setCommitError, m_buffer)
+    SCRIVET_FORWARDED(bool, canKeepRefusedEdit, setCanKeepRefusedEdit, m_buffer)
+    SCRIVET_FORWARDED(bool, allowGrowthOnce, setAllowGrowthOnce, m_buffer)
     SCRIVET_FORWARDED(TaskHandle, importClassificationTask, setImportClassificationTask, m_wordFile)
     SCRIVET_FORWARDED(std::optional<PendingWordImport>, pendingWordImport, setPendingWordImport, m_wordFile)
     SCRIVET_FORWARDED(std::optional<QString>, wordImportError, setWordImportError, m_wordFile)
@@ -927,9 +927,6 @@ private:
     mutable QString m_talliedBuffer;
     mutable qsizetype m_talliedWords = 0;
     std::optional<UndoableEdit> m_pendingUndoableEdit;
-    std::optional<QString> m_commitError;
-    bool m_canKeepRefusedEdit = false;
-    bool m_allowGrowthOnce = false;
     MarginTab m_marginTab = MarginTab::discussion;
     QDateTime m_lastTypingActivity;
     QString m_baselineBuffer;
