@@ -1,5 +1,6 @@
 #include "composition/core/CompositionBuffer.h"
 
+#include "composition/core/CompositionObserved_p.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/CompositionViewModel_p.h"
 #include "composition/core/ParagraphDiagnostics.h"
@@ -59,6 +60,21 @@ QString growthSentence(qsizetype existing, qsizetype chunks)
 
 CompositionBuffer::CompositionBuffer(CompositionViewModel &model) : m_model(model)
 {
+}
+
+bool CompositionBuffer::setCommitError(const std::optional<QString> &value)
+{
+    return detail::assignChanged(m_commitError, value);
+}
+
+bool CompositionBuffer::setCanKeepRefusedEdit(const bool &value)
+{
+    return detail::assignChanged(m_canKeepRefusedEdit, value);
+}
+
+bool CompositionBuffer::setAllowGrowthOnce(const bool &value)
+{
+    return detail::assignChanged(m_allowGrowthOnce, value);
 }
 
 CompositionBuffer::RecordMatch CompositionBuffer::matchParagraphRecords(const QList<Paragraph *> &records,
@@ -284,10 +300,9 @@ bool CompositionBuffer::sameRefusalStands()
     const qsizetype count = paragraphCount(m_model.m_editorBuffer);
     const qsizetype existing = m_model.m_paragraphs.size();
     QString sentence;
-    if (!m_model.m_canKeepRefusedEdit && count > maximumParagraphs)
+    if (!m_canKeepRefusedEdit && count > maximumParagraphs)
         sentence = corruptionSentence(count);
-    else if (m_model.m_canKeepRefusedEdit && !m_model.m_allowGrowthOnce && count <= maximumParagraphs &&
-             refusesGrowth(existing, count))
+    else if (m_canKeepRefusedEdit && !m_allowGrowthOnce && count <= maximumParagraphs && refusesGrowth(existing, count))
         sentence = growthSentence(existing, count);
     else
         return false;
@@ -301,7 +316,7 @@ void CompositionBuffer::commitInto(Project &project, const std::optional<QUuid> 
 {
     ++m_commitCount;
     const QStringList chunks = text::splitIntoParagraphs(m_model.m_editorBuffer);
-    const bool growthAllowed = m_model.m_allowGrowthOnce;
+    const bool growthAllowed = m_allowGrowthOnce;
     m_model.setAllowGrowthOnce(false);
     const QStringList existing = detail::contentsOf(m_model.m_paragraphs);
     ParagraphDiagnostics::commitBufferEntry(&m_model.m_workspace->preferences(), chunks, existing);
@@ -403,7 +418,7 @@ void CompositionBuffer::commitInto(Project &project, const std::optional<QUuid> 
 
 void CompositionBuffer::keepRefusedEdit()
 {
-    if (!m_model.m_canKeepRefusedEdit)
+    if (!m_canKeepRefusedEdit)
         return;
     m_model.setAllowGrowthOnce(true);
     commitEditorBuffer();

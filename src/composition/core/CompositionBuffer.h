@@ -18,10 +18,12 @@ class Project;
 
 // The Composition room's buffer and its commit into the paragraph records:
 // the debounced commit, the piece and prompt the buffer was loaded for, the
-// guards that refuse a text no normal edit makes, a save owed after a failed
-// one, and the flush that settles what is owed when the writer leaves. The
-// text itself and the paragraphs stay observed fields of the view model that
-// owns this and forwards here. Main thread only.
+// guards that refuse a text no normal edit makes (with the sentence shown and
+// the writer's way past them), a save owed after a failed one, and the flush
+// that settles what is owed when the writer leaves. The text itself and the
+// paragraphs stay observed fields of the view model that owns this, forwards
+// here and tells its readers when a setter reports a change. Main thread
+// only.
 class CompositionBuffer final {
 public:
     static constexpr std::chrono::milliseconds defaultCommitDebounce{300};
@@ -55,6 +57,17 @@ public:
     // A commit is scheduled, a save failed or a refusal stands.
     bool owesText() const { return m_hasPendingCommit || m_saveOwed || m_refusalStanding; }
 
+    // Observed; each setter returns whether the value changed.
+    // The sentence of the refused or failed commit; none hides it.
+    const std::optional<QString> &commitError() const { return m_commitError; }
+    bool setCommitError(const std::optional<QString> &value);
+    // The refusal was of growth the writer may keep.
+    const bool &canKeepRefusedEdit() const { return m_canKeepRefusedEdit; }
+    bool setCanKeepRefusedEdit(const bool &value);
+    // The next commit passes the growth guard once.
+    const bool &allowGrowthOnce() const { return m_allowGrowthOnce; }
+    bool setAllowGrowthOnce(const bool &value);
+
     // ---- Operations ---------------------------------------------------------
 
     void collapseDuplicateParagraphs(Project &project);
@@ -72,7 +85,6 @@ public:
 private:
     // The owner's piece and prompt by id; none when the piece or prompt is gone.
     std::optional<PieceScope::Records> resolveOwner() const;
-    bool ownerIsOpen() const;
     void registerFlush();
     void keepRefusedTextAsVersion();
     void commitInto(Project &project, const std::optional<QUuid> &promptID);
@@ -94,6 +106,9 @@ private:
     bool m_refusalStanding = false;
     // The refused text last kept as a version, so a text is kept once.
     std::optional<QString> m_keptRefusedText;
+    std::optional<QString> m_commitError;
+    bool m_canKeepRefusedEdit = false;
+    bool m_allowGrowthOnce = false;
 };
 
 } // namespace scrivet

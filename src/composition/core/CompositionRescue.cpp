@@ -81,6 +81,21 @@ bool CompositionRescue::setMaterialRankAnchor(const std::optional<QString> &valu
     return detail::assignChanged(m_materialRankAnchor, value);
 }
 
+bool CompositionRescue::setAmbientChannelOpen(const bool &value)
+{
+    return detail::assignChanged(m_ambientChannelOpen, value);
+}
+
+bool CompositionRescue::setAmbientFeedbackTask(const std::optional<CompositionTask> &value)
+{
+    return detail::assignChanged(m_ambientFeedbackTask, value);
+}
+
+bool CompositionRescue::setUnreadAmbientCount(const int &value)
+{
+    return detail::assignChanged(m_unreadAmbientCount, value);
+}
+
 void CompositionRescue::stopRescuePoll()
 {
     m_model.cancelTask(m_rescuePollTask, CompositionViewModel::Field::rescuePollTask);

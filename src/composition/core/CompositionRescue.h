@@ -19,9 +19,10 @@ class WorkingNote;
 
 // The rescue of a writer stuck on a paragraph in the Composition room: each
 // paragraph's edit history, the paragraph the writer is on and since when,
-// the poll that looks for a stuck paragraph, the mentor's remark and the
-// offer made about it, and the writer's answer (talking it through, or the
-// working notes ranked against the paragraph). Owned by the room's view
+// the poll that looks for a stuck paragraph, the mentor's unasked remark
+// (whether one may be offered, its request, the remarks not yet seen) and
+// the offer made about it, and the writer's answer (talking it through, or
+// the working notes ranked against the paragraph). Owned by the room's view
 // model, which forwards here and tells its readers when a setter reports a
 // change. Main thread only.
 class CompositionRescue final {
@@ -50,6 +51,13 @@ public:
     bool setRescueRevisionTarget(const std::optional<QString> &value);
     const std::optional<QString> &materialRankAnchor() const { return m_materialRankAnchor; }
     bool setMaterialRankAnchor(const std::optional<QString> &value);
+    // Open when the room opens and again at every message of the writer.
+    const bool &ambientChannelOpen() const { return m_ambientChannelOpen; }
+    bool setAmbientChannelOpen(const bool &value);
+    const std::optional<CompositionTask> &ambientFeedbackTask() const { return m_ambientFeedbackTask; }
+    bool setAmbientFeedbackTask(const std::optional<CompositionTask> &value);
+    const int &unreadAmbientCount() const { return m_unreadAmbientCount; }
+    bool setUnreadAmbientCount(const int &value);
 
     // ---- Operations ------------------------------------------------------
 
@@ -89,6 +97,9 @@ private:
     std::optional<QDateTime> m_lastRescueOfferAt;
     std::optional<QString> m_rescueRevisionTarget;
     std::optional<QString> m_materialRankAnchor;
+    bool m_ambientChannelOpen = true;
+    std::optional<CompositionTask> m_ambientFeedbackTask;
+    int m_unreadAmbientCount = 0;
 };
 
 } // namespace scrivet

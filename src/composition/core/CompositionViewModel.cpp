@@ -97,12 +97,6 @@ Preferences *CompositionViewModel::arrivalBannerDefaults() const
     return m_workspace ? &m_workspace->preferences() : nullptr;
 }
 
-void CompositionViewModel::setFeedbackGroups(const QList<FeedbackGroup> &groups)
-{
-    m_feedbackGroups = groups;
-    emit changed(Field::feedbackGroups);
-}
-
 const Clock &CompositionViewModel::clock() const
 {
     return m_workspace ? m_workspace->clock() : m_constructionClock;
@@ -161,7 +155,7 @@ QList<std::pair<int, QString>> CompositionViewModel::bufferParagraphs() const
 QList<CritiqueFinding *> CompositionViewModel::noteAnchoredFindings() const
 {
     QList<CritiqueFinding *> found;
-    for (CritiqueFinding *finding : m_critiqueFindings) {
+    for (CritiqueFinding *finding : critiqueFindings()) {
         if (finding->noteAnchor() && !finding->dismissedAt())
             found.append(finding);
     }
@@ -352,13 +346,13 @@ void CompositionViewModel::editorBufferDidChange()
 {
     setLastTypingActivity(clock().now());
     m_conversation.followAppliedRevision();
-    if (m_allowGrowthOnce) {
+    if (allowGrowthOnce()) {
         commitEditorBuffer();
         return;
     }
     // Back at the saved text, nothing is owed; unless a refusal stands (its
     // sentence may have been closed): the commit that lifts it is owed.
-    if (!m_commitError && m_buffer.lastCommittedBuffer() && *m_buffer.lastCommittedBuffer() == m_editorBuffer &&
+    if (!commitError() && m_buffer.lastCommittedBuffer() && *m_buffer.lastCommittedBuffer() == m_editorBuffer &&
         !m_buffer.saveOwed() && !m_buffer.refusalStanding()) {
         cancelPendingCommit();
         return;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "composition/core/CompositionAnalyses.h"
 #include "composition/core/CompositionBuffer.h"
 #include "composition/core/CompositionConversation.h"
 #include "composition/core/CompositionDiscussionQueue.h"
 #include "composition/core/CompositionDraftProposal.h"
 #include "composition/core/CompositionDrafting.h"
+#include "composition/core/CompositionFeedback.h"
+#include "composition/core/CompositionInlineCritique.h"
+#include "composition/core/CompositionPassageFeedback.h"
 #include "composition/core/CompositionRescue.h"
 #include "composition/core/CompositionReviewPass.h"
 #include "composition/core/CompositionTask.h"
@@ -87,17 +91,23 @@ class Context;
 // they name); `feedbackGroups` and the rescue reset at the end of every load
 // tell on every write.
 //
-// The operations live in one source file per concern, named beside each:
+// The view model's own operations live in three files:
 // CompositionViewModel.cpp (life, computed facts, versions and room actions,
-// margin tab and banner), …Buffer.cpp (loading and committing), …Feedback.cpp
-// (critique feedback in the margin), …Analyses.cpp, …Passage.cpp (passage
-// feedback), …InlineCritique.cpp and …PieceWork.cpp. The concerns with state
-// of their own are classes the view model owns and forwards to:
-// CompositionRescue (edit histories, the rescue poll, the active paragraph,
-// working notes ranked), CompositionWordFile (Word files), CompositionDrafting
-// (first drafts and re-drafts), CompositionConversation, CompositionReviewPass,
-// CompositionDiscussionQueue and CompositionDraftProposal (the margin's
-// conversation side).
+// margin tab and banner), …Loading.cpp (loading the piece's records, the
+// voice fingerprint) and …PieceWork.cpp (showing the piece's model work). The
+// concerns with state of their own are classes the view model owns and
+// forwards to, each with its state in its own header:
+// - CompositionBuffer: the buffer's commit, its guards and their sentence;
+// - CompositionFeedback: the critique feedback in the margin;
+// - CompositionAnalyses: the overused phrases, the paper check, the outline;
+// - CompositionPassageFeedback: the mentor's read of one passage;
+// - CompositionInlineCritique: the whole-draft reading from the margin;
+// - CompositionRescue: edit histories, the rescue poll, the mentor's unasked
+//   remark, the active paragraph, working notes ranked;
+// - CompositionWordFile: Word files;
+// - CompositionDrafting: first drafts and re-drafts;
+// - CompositionConversation, CompositionReviewPass, CompositionDiscussionQueue
+//   and CompositionDraftProposal: the margin's conversation side.
 class CompositionViewModel final : public QObject {
     Q_OBJECT
 
@@ -136,14 +146,7 @@ public:
     };
 
     // One group of critique cards in the margin.
-    struct FeedbackGroup {
-        QString id;
-        QString title;
-        std::optional<QString> subtitle;
-        QList<CritiqueFinding *> findings;
-        QList<CritiqueConfirmation *> confirmations;
-        QDateTime earliestCreatedAt;
-    };
+    using FeedbackGroup = CompositionFeedback::Group;
 
     // The redraft proposal being prepared.
     using DraftProposal = CompositionDraftProposal::Proposal;
@@ -314,36 +317,15 @@ public:
     SCRIVET_OBSERVED(QList<InterviewTurn *>, discoveryTurns, setDiscoveryTurns)
     SCRIVET_OBSERVED(QList<WorkingNote *>, pinnedNotes, setPinnedNotes)
     SCRIVET_OBSERVED(QList<WorkingNote *>, workingNotes, setWorkingNotes)
-    SCRIVET_OBSERVED(QSet<int>, flaggedParagraphs, setFlaggedParagraphs)
-    SCRIVET_OBSERVED(QList<CritiqueFinding *>, critiqueFindings, setCritiqueFindings)
-    SCRIVET_OBSERVED(QList<CritiqueConfirmation *>, critiqueConfirmations, setCritiqueConfirmations)
-    SCRIVET_OBSERVED(bool, inlineCritiqueStreaming, setInlineCritiqueStreaming)
-    SCRIVET_OBSERVED(std::optional<QString>, inlineCritiqueError, setInlineCritiqueError)
-    SCRIVET_OBSERVED(int, unreadAmbientCount, setUnreadAmbientCount)
-    SCRIVET_OBSERVED(bool, ambientChannelOpen, setAmbientChannelOpen)
-    SCRIVET_OBSERVED(std::optional<QString>, critiqueHeadline, setCritiqueHeadline)
     SCRIVET_OBSERVED(std::optional<EditorHighlightTarget>, editorHighlight, setEditorHighlight)
     SCRIVET_OBSERVED(int, highlightNonce, setHighlightNonce)
     SCRIVET_OBSERVED(QString, editorBuffer, setEditorBuffer)
     SCRIVET_OBSERVED(std::optional<UndoableEdit>, pendingUndoableEdit, setPendingUndoableEdit)
-    SCRIVET_OBSERVED(std::optional<QString>, commitError, setCommitError)
-    SCRIVET_OBSERVED(bool, canKeepRefusedEdit, setCanKeepRefusedEdit)
-    SCRIVET_OBSERVED(bool, allowGrowthOnce, setAllowGrowthOnce)
     SCRIVET_OBSERVED(MarginTab, marginTab, setMarginTab)
     SCRIVET_OBSERVED(QDateTime, lastTypingActivity, setLastTypingActivity)
     SCRIVET_OBSERVED(QString, baselineBuffer, setBaselineBuffer)
-    SCRIVET_OBSERVED(TaskHandle, passageFeedbackTask, setPassageFeedbackTask)
-    SCRIVET_OBSERVED(TaskHandle, ambientFeedbackTask, setAmbientFeedbackTask)
-    SCRIVET_OBSERVED(TaskHandle, inlineCritiqueTask, setInlineCritiqueTask)
     SCRIVET_OBSERVED(bool, briefSheetPresented, setBriefSheetPresented)
     SCRIVET_OBSERVED(std::optional<QUuid>, briefSheetDocumentID, setBriefSheetDocumentID)
-    SCRIVET_OBSERVED(std::optional<PaperCheck::Result>, paperCheck, setPaperCheck)
-    SCRIVET_OBSERVED(std::vector<OutlineNavigator::Row>, plainOutlineRows, setPlainOutlineRows)
-    SCRIVET_OBSERVED(std::optional<AITells::Result>, aiTells, setAiTells)
-    SCRIVET_OBSERVED(std::optional<QString>, editorSelectionPassage, setEditorSelectionPassage)
-    SCRIVET_OBSERVED(bool, passageFeedbackStreaming, setPassageFeedbackStreaming)
-    SCRIVET_OBSERVED(std::optional<QString>, lastPassageFeedbackError, setLastPassageFeedbackError)
-    SCRIVET_OBSERVED(std::optional<QString>, streamingPassagePreview, setStreamingPassagePreview)
 #undef SCRIVET_OBSERVED
 
     // Observed fields kept by a collaborator.
@@ -358,6 +340,9 @@ public:
             emit changed(Field::name);                                                                                 \
     }
 
+    SCRIVET_FORWARDED(std::optional<QString>, commitError, setCommitError, m_buffer)
+    SCRIVET_FORWARDED(bool, canKeepRefusedEdit, setCanKeepRefusedEdit, m_buffer)
+    SCRIVET_FORWARDED(bool, allowGrowthOnce, setAllowGrowthOnce, m_buffer)
     SCRIVET_FORWARDED(TaskHandle, importClassificationTask, setImportClassificationTask, m_wordFile)
     SCRIVET_FORWARDED(std::optional<PendingWordImport>, pendingWordImport, setPendingWordImport, m_wordFile)
     SCRIVET_FORWARDED(std::optional<QString>, wordImportError, setWordImportError, m_wordFile)
@@ -388,14 +373,36 @@ public:
     SCRIVET_FORWARDED(std::optional<QString>, rescueRevisionTarget, setRescueRevisionTarget, m_rescue)
     SCRIVET_FORWARDED(std::optional<QString>, materialRankAnchor, setMaterialRankAnchor, m_rescue)
     SCRIVET_FORWARDED(ParagraphEditHistories, paragraphEditHistories, setParagraphEditHistories, m_rescue)
+    SCRIVET_FORWARDED(bool, ambientChannelOpen, setAmbientChannelOpen, m_rescue)
+    SCRIVET_FORWARDED(TaskHandle, ambientFeedbackTask, setAmbientFeedbackTask, m_rescue)
+    SCRIVET_FORWARDED(int, unreadAmbientCount, setUnreadAmbientCount, m_rescue)
+    SCRIVET_FORWARDED(QSet<int>, flaggedParagraphs, setFlaggedParagraphs, m_feedback)
+    SCRIVET_FORWARDED(QList<CritiqueFinding *>, critiqueFindings, setCritiqueFindings, m_feedback)
+    SCRIVET_FORWARDED(QList<CritiqueConfirmation *>, critiqueConfirmations, setCritiqueConfirmations, m_feedback)
+    SCRIVET_FORWARDED(std::optional<QString>, critiqueHeadline, setCritiqueHeadline, m_feedback)
+    SCRIVET_FORWARDED(std::optional<PaperCheck::Result>, paperCheck, setPaperCheck, m_analyses)
+    SCRIVET_FORWARDED(std::vector<OutlineNavigator::Row>, plainOutlineRows, setPlainOutlineRows, m_analyses)
+    SCRIVET_FORWARDED(std::optional<AITells::Result>, aiTells, setAiTells, m_analyses)
+    SCRIVET_FORWARDED(std::optional<QString>, editorSelectionPassage, setEditorSelectionPassage, m_passage)
+    SCRIVET_FORWARDED(bool, passageFeedbackStreaming, setPassageFeedbackStreaming, m_passage)
+    SCRIVET_FORWARDED(std::optional<QString>, lastPassageFeedbackError, setLastPassageFeedbackError, m_passage)
+    SCRIVET_FORWARDED(std::optional<QString>, streamingPassagePreview, setStreamingPassagePreview, m_passage)
+    SCRIVET_FORWARDED(TaskHandle, passageFeedbackTask, setPassageFeedbackTask, m_passage)
+    SCRIVET_FORWARDED(bool, inlineCritiqueStreaming, setInlineCritiqueStreaming, m_inlineCritique)
+    SCRIVET_FORWARDED(std::optional<QString>, inlineCritiqueError, setInlineCritiqueError, m_inlineCritique)
+    SCRIVET_FORWARDED(TaskHandle, inlineCritiqueTask, setInlineCritiqueTask, m_inlineCritique)
 #undef SCRIVET_FORWARDED
 
     // Tells on every write: the groups have no equality.
     const QList<FeedbackGroup> &feedbackGroups() const
     {
-        return m_feedbackGroups;
+        return m_feedback.feedbackGroups();
     }
-    void setFeedbackGroups(const QList<FeedbackGroup> &groups);
+    void setFeedbackGroups(const QList<FeedbackGroup> &groups)
+    {
+        m_feedback.setFeedbackGroups(groups);
+        emit changed(Field::feedbackGroups);
+    }
 
     // ---- Plain fields -------------------------------------------------
 
@@ -430,11 +437,11 @@ public:
     }
     const TaskHandle &paperCheckTask() const
     {
-        return m_paperCheckTask;
+        return m_analyses.paperCheckTask();
     }
     const TaskHandle &aiTellsTask() const
     {
-        return m_aiTellsTask;
+        return m_analyses.aiTellsTask();
     }
     const TaskHandle &draftIntentTask() const
     {
@@ -475,8 +482,11 @@ public:
     std::optional<qint64> currentDraftVersion() const;
     std::optional<QDateTime> currentDraftFinalizedAt() const;
     bool hasFinalDraft() const;
-    // The piece's own limit, else its brief's (…Analyses.cpp).
-    std::optional<qint64> effectiveWordLimit() const;
+    // The piece's own limit, else its brief's (CompositionAnalyses).
+    std::optional<qint64> effectiveWordLimit() const
+    {
+        return m_analyses.effectiveWordLimit();
+    }
     // A commit refused by a guard still stands: the buffer holds text that
     // is not in the records.
     bool hasStandingRefusal() const;
@@ -553,24 +563,42 @@ public:
     static QList<VoiceFingerprintBuilder::Source>
     writerParagraphSamples(const QList<Paragraph *> &paragraphs, const AuthorshipLedger &ledger, bool isCrossProject);
 
-    // ---- Critique feedback in the margin (CompositionViewModelFeedback.cpp)
+    // ---- Critique feedback in the margin (CompositionFeedback) ----------
 
-    void reloadCritiqueFeedback(const Project &project);
+    void reloadCritiqueFeedback(const Project &project)
+    {
+        m_feedback.reloadCritiqueFeedback(project);
+    }
     QList<FeedbackGroup> buildFeedbackGroups(const QList<CritiqueFinding *> &critiqueFindings,
                                              const QList<CritiqueConfirmation *> &confirmations,
                                              const std::optional<QDateTime> &critiqueDate,
-                                             const QList<CritiqueFinding *> &passageFindings) const;
-    void refreshFlaggedParagraphs(const Project &project);
+                                             const QList<CritiqueFinding *> &passageFindings) const
+    {
+        return m_feedback.buildFeedbackGroups(critiqueFindings, confirmations, critiqueDate, passageFindings);
+    }
+    void refreshFlaggedParagraphs(const Project &project)
+    {
+        m_feedback.refreshFlaggedParagraphs(project);
+    }
     void reloadDiscussionQueue(const Project &project)
     {
         m_queue.reloadDiscussionQueue(project);
     }
-    static CritiqueResult *currentCritique(const Project &project);
+    static CritiqueResult *currentCritique(const Project &project)
+    {
+        return CompositionFeedback::currentCritique(project);
+    }
 
-    // ---- Draft analyses (CompositionViewModelAnalyses.cpp) ------------
+    // ---- Draft analyses (CompositionAnalyses) --------------------------
 
-    void scheduleAnalysisRefresh(double delaySeconds);
-    void refreshPaperCheck();
+    void scheduleAnalysisRefresh(double delaySeconds)
+    {
+        m_analyses.scheduleAnalysisRefresh(delaySeconds);
+    }
+    void refreshPaperCheck()
+    {
+        m_analyses.refreshPaperCheck();
+    }
 
     // ---- Rescue, active paragraph, working notes (CompositionRescue) ----
 
@@ -688,13 +716,19 @@ public:
         m_drafting.startDraftHandoff(project);
     }
 
-    // ---- Passage feedback (CompositionViewModelPassage.cpp) -----------
+    // ---- Passage feedback (CompositionPassageFeedback) ------------------
 
     // `selectionStart`: where the passage starts in the buffer (UTF-16),
     // when the editor knows which occurrence the writer chose.
     void requestPassageFeedback(const QString &passage, const QString &note,
-                                std::optional<qsizetype> selectionStart = std::nullopt);
-    void clearPassageFeedbackError();
+                                std::optional<qsizetype> selectionStart = std::nullopt)
+    {
+        m_passage.requestPassageFeedback(passage, note, selectionStart);
+    }
+    void clearPassageFeedbackError()
+    {
+        m_passage.clearPassageFeedbackError();
+    }
 
     // ---- Conversation (CompositionConversation) ------------------------
 
@@ -817,10 +851,16 @@ public:
         return m_proposal.wholePieceScope();
     }
 
-    // ---- Inline critique (CompositionViewModelInlineCritique.cpp) -----
+    // ---- Inline critique (CompositionInlineCritique) -------------------
 
-    bool canRunInlineCritique() const;
-    void runInlineCritique();
+    bool canRunInlineCritique() const
+    {
+        return m_inlineCritique.canRunInlineCritique();
+    }
+    void runInlineCritique()
+    {
+        m_inlineCritique.runInlineCritique();
+    }
 
     // ---- Work of the piece (CompositionViewModelPieceWork.cpp) ---------
 
@@ -843,6 +883,10 @@ private:
     friend class CompositionDrafting;
     friend class CompositionDraftProposal;
     friend class CompositionRescue;
+    friend class CompositionFeedback;
+    friend class CompositionAnalyses;
+    friend class CompositionPassageFeedback;
+    friend class CompositionInlineCritique;
 
     template <typename T>
     void assign(T &member, const T &value, Field field)
@@ -876,44 +920,18 @@ private:
     QList<InterviewTurn *> m_discoveryTurns;
     QList<WorkingNote *> m_pinnedNotes;
     QList<WorkingNote *> m_workingNotes;
-    QSet<int> m_flaggedParagraphs;
-    QList<CritiqueFinding *> m_critiqueFindings;
-    QList<CritiqueConfirmation *> m_critiqueConfirmations;
-    QList<FeedbackGroup> m_feedbackGroups;
-    bool m_inlineCritiqueStreaming = false;
-    std::optional<QString> m_inlineCritiqueError;
-    int m_unreadAmbientCount = 0;
-    bool m_ambientChannelOpen = true;
-    std::optional<QString> m_critiqueHeadline;
     std::optional<EditorHighlightTarget> m_editorHighlight;
     int m_highlightNonce = 0;
     QString m_editorBuffer;
     mutable ParagraphWordTally m_wordTally;
-    // The overused phrases of each paragraph of the last scan.
-    AITells::ParagraphHits m_aiTellsParagraphs;
     mutable QString m_talliedBuffer;
     mutable qsizetype m_talliedWords = 0;
     std::optional<UndoableEdit> m_pendingUndoableEdit;
-    std::optional<QString> m_commitError;
-    bool m_canKeepRefusedEdit = false;
-    bool m_allowGrowthOnce = false;
     MarginTab m_marginTab = MarginTab::discussion;
     QDateTime m_lastTypingActivity;
     QString m_baselineBuffer;
-    TaskHandle m_passageFeedbackTask;
-    TaskHandle m_ambientFeedbackTask;
-    TaskHandle m_inlineCritiqueTask;
     bool m_briefSheetPresented = false;
     std::optional<QUuid> m_briefSheetDocumentID;
-    std::optional<PaperCheck::Result> m_paperCheck;
-    TaskHandle m_paperCheckTask;
-    std::vector<OutlineNavigator::Row> m_plainOutlineRows;
-    std::optional<AITells::Result> m_aiTells;
-    TaskHandle m_aiTellsTask;
-    std::optional<QString> m_editorSelectionPassage;
-    bool m_passageFeedbackStreaming = false;
-    std::optional<QString> m_lastPassageFeedbackError;
-    std::optional<QString> m_streamingPassagePreview;
 
     // The concerns kept in classes of their own.
     CompositionBuffer m_buffer{*this};
@@ -924,6 +942,10 @@ private:
     CompositionDrafting m_drafting{*this};
     CompositionDraftProposal m_proposal{*this};
     CompositionRescue m_rescue{*this};
+    CompositionFeedback m_feedback{*this};
+    CompositionAnalyses m_analyses{*this};
+    CompositionPassageFeedback m_passage{*this};
+    CompositionInlineCritique m_inlineCritique{*this};
 };
 
 } // namespace scrivet

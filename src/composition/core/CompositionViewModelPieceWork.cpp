@@ -45,7 +45,7 @@ void CompositionViewModel::pieceWorkEnded(const QUuid &projectID, const QString 
         const qsizetype arrived = turns.size() - conversationTurns().size();
         setConversationTurns(turns);
         if (is(detail::ambientRemarkWork) && arrived > 0 && m_marginTab != MarginTab::discussion)
-            setUnreadAmbientCount(m_unreadAmbientCount + int(arrived));
+            setUnreadAmbientCount(unreadAmbientCount() + int(arrived));
     } else if (is(detail::reviewWork)) {
         QList<ReviewResult *> results = detail::ofPrompt(project->reviewResults(), promptID);
         std::stable_sort(results.begin(), results.end(),
@@ -72,11 +72,11 @@ void CompositionViewModel::showPieceWork(const Project &project)
 
     if (const std::optional<QString> failure = notice(detail::inlineCritiqueWork))
         setInlineCritiqueError(failure);
-    setInlineCritiqueStreaming(m_inlineCritiqueTask || running(detail::inlineCritiqueWork));
+    setInlineCritiqueStreaming(inlineCritiqueTask() || running(detail::inlineCritiqueWork));
 
     if (const std::optional<QString> failure = notice(detail::passageFeedbackWork))
         setLastPassageFeedbackError(failure);
-    const bool reading = m_passageFeedbackTask || running(detail::passageFeedbackWork);
+    const bool reading = passageFeedbackTask() || running(detail::passageFeedbackWork);
     setPassageFeedbackStreaming(reading);
     if (!reading)
         setStreamingPassagePreview(std::nullopt);

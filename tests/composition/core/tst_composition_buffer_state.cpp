@@ -1,6 +1,8 @@
 #include "CompositionFixture.h"
 #include "composition/core/CompositionBuffer.h"
 
+#include <QSignalSpy>
+
 using namespace scrivet;
 using namespace scrivet::test;
 
@@ -76,6 +78,39 @@ private slots:
         QVERIFY(!buffer.owesText());
         QVERIFY(!buffer.pendingCommitTask());
         QCOMPARE(buffer.commitCount(), 1);
+    }
+
+    void refusalSettersReportRealChanges()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = f.build();
+        CompositionBuffer buffer(model);
+        QVERIFY(!buffer.setCommitError(std::nullopt));
+        QVERIFY(buffer.setCommitError(QStringLiteral("Not saved.")));
+        QVERIFY(!buffer.setCommitError(QStringLiteral("Not saved.")));
+        QVERIFY(!buffer.setCanKeepRefusedEdit(false));
+        QVERIFY(buffer.setCanKeepRefusedEdit(true));
+        QVERIFY(!buffer.setAllowGrowthOnce(false));
+        QVERIFY(buffer.setAllowGrowthOnce(true));
+        QVERIFY(!buffer.setAllowGrowthOnce(true));
+    }
+
+    // Keeping a refused edit that may not be kept lets nothing through; dismissing the sentence tells the room's
+    // readers once.
+    void aRefusalIsKeptOnlyWhenItMayBe()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = f.build();
+        model.setCommitError(QStringLiteral("Not saved."));
+        model.keepRefusedEdit();
+        QVERIFY(!model.allowGrowthOnce());
+        QCOMPARE(model.commitCount(), 0);
+
+        QSignalSpy spy(&model, &CompositionViewModel::changed);
+        model.dismissCommitError();
+        model.dismissCommitError();
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(0).value<CompositionViewModel::Field>(), CompositionViewModel::Field::commitError);
     }
 };
 

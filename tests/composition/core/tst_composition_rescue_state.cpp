@@ -26,6 +26,31 @@ private slots:
         QVERIFY(!rescue.setRescuePollTask(std::nullopt));
     }
 
+    // The channel for the mentor's unasked remark is open from the start; the remark's fields tell only of
+    // real changes, and through the room once.
+    void theAmbientChannelStartsOpen()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = f.build();
+        CompositionRescue rescue(model);
+        QVERIFY(rescue.ambientChannelOpen());
+        QVERIFY(!rescue.setAmbientChannelOpen(true));
+        QVERIFY(rescue.setAmbientChannelOpen(false));
+        QVERIFY(!rescue.setUnreadAmbientCount(0));
+        QVERIFY(rescue.setUnreadAmbientCount(2));
+        QVERIFY(!rescue.setAmbientFeedbackTask(std::nullopt));
+        const CompositionTask task = CompositionTask::start();
+        QVERIFY(rescue.setAmbientFeedbackTask(task));
+        QVERIFY(!rescue.setAmbientFeedbackTask(task));
+
+        QSignalSpy spy(&model, &CompositionViewModel::changed);
+        model.setUnreadAmbientCount(3);
+        model.setUnreadAmbientCount(3);
+        model.setAmbientChannelOpen(true);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(0).value<CompositionViewModel::Field>(), CompositionViewModel::Field::unreadAmbientCount);
+    }
+
     // The poll runs once however often it is started; stopped, it can start again with a new task.
     void thePollStartsOnceAndStops()
     {

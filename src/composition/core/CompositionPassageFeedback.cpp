@@ -1,4 +1,7 @@
+#include "composition/core/CompositionPassageFeedback.h"
+
 #include "composition/core/CompositionMargin_p.h"
+#include "composition/core/CompositionObserved_p.h"
 #include "composition/core/CompositionViewModel.h"
 
 #include "composition/core/ServiceCall_p.h"
@@ -93,49 +96,79 @@ std::optional<QString> storeFindings(const std::variant<QList<ParsedFinding>, st
 
 } // namespace
 
-void CompositionViewModel::requestPassageFeedback(const QString &passage, const QString &note,
-                                                  std::optional<qsizetype> selectionStart)
+CompositionPassageFeedback::CompositionPassageFeedback(CompositionViewModel &model) : m_model(model)
+{
+}
+
+bool CompositionPassageFeedback::setEditorSelectionPassage(const std::optional<QString> &value)
+{
+    return detail::assignChanged(m_editorSelectionPassage, value);
+}
+
+bool CompositionPassageFeedback::setPassageFeedbackStreaming(const bool &value)
+{
+    return detail::assignChanged(m_passageFeedbackStreaming, value);
+}
+
+bool CompositionPassageFeedback::setLastPassageFeedbackError(const std::optional<QString> &value)
+{
+    return detail::assignChanged(m_lastPassageFeedbackError, value);
+}
+
+bool CompositionPassageFeedback::setStreamingPassagePreview(const std::optional<QString> &value)
+{
+    return detail::assignChanged(m_streamingPassagePreview, value);
+}
+
+bool CompositionPassageFeedback::setPassageFeedbackTask(const std::optional<CompositionTask> &value)
+{
+    return detail::assignChanged(m_passageFeedbackTask, value);
+}
+
+void CompositionPassageFeedback::requestPassageFeedback(const QString &passage, const QString &note,
+                                                        std::optional<qsizetype> selectionStart)
 {
     const QString trimmed = text::trimmed(passage);
     if (trimmed.isEmpty())
         return;
-    Project *project = activeProject();
-    if (!project || !m_services.passageFeedbackService || m_passageFeedbackStreaming)
+    Project *project = m_model.activeProject();
+    if (!project || !m_model.services().passageFeedbackService || m_passageFeedbackStreaming)
         return;
     const QString trimmedNote = text::trimmed(note);
 
-    setLastPassageFeedbackError(std::nullopt);
-    setStreamingPassagePreview(text::truncated(trimmed, previewLength));
-    setPassageFeedbackStreaming(true);
+    m_model.setLastPassageFeedbackError(std::nullopt);
+    m_model.setStreamingPassagePreview(text::truncated(trimmed, previewLength));
+    m_model.setPassageFeedbackStreaming(true);
 
     // The paragraph the passage starts in, by the same walk that numbers the
     // buffer's paragraphs (blank chunks never count): at the writer's
     // selection when the editor gave it, else at the first occurrence.
     std::optional<qsizetype> start = selectionStart;
-    if (!start || *start < 0 || *start > m_editorBuffer.size()) {
-        const qsizetype found = m_editorBuffer.indexOf(trimmed);
+    if (!start || *start < 0 || *start > m_model.editorBuffer().size()) {
+        const qsizetype found = m_model.editorBuffer().indexOf(trimmed);
         start = found >= 0 ? std::optional(found) : std::nullopt;
     } else {
         // Skip the white space a selection may begin with.
-        while (*start < m_editorBuffer.size() && m_editorBuffer.at(*start).isSpace())
+        while (*start < m_model.editorBuffer().size() && m_model.editorBuffer().at(*start).isSpace())
             ++*start;
     }
-    const std::optional<int> anchor = start ? text::paragraphIndexAtUtf16Offset(*start, m_editorBuffer) : std::nullopt;
+    const std::optional<int> anchor =
+        start ? text::paragraphIndexAtUtf16Offset(*start, m_model.editorBuffer()) : std::nullopt;
 
-    cancelTask(m_passageFeedbackTask, Field::passageFeedbackTask);
-    QFuture<QList<ParsedFinding>> read = m_services.passageFeedbackService->generatePassageFeedback(
+    m_model.cancelTask(m_passageFeedbackTask, CompositionViewModel::Field::passageFeedbackTask);
+    QFuture<QList<ParsedFinding>> read = m_model.services().passageFeedbackService->generatePassageFeedback(
         project->writingType(), trimmed, trimmedNote.isEmpty() ? std::nullopt : std::optional(trimmedNote));
     // The findings belong to the piece the passage was read for: they are
     // stored there whatever the window shows when they come.
     const QUuid projectID = project->id();
     const CompositionTask task = CompositionTask::of(read);
-    setPassageFeedbackTask(task);
-    QPointer<CompositionViewModel> self(this);
-    WorkspaceStore *workspace = m_workspace;
-    const QString kind = detail::pieceWorkKind(detail::passageFeedbackWork, activePromptID());
+    m_model.setPassageFeedbackTask(task);
+    QPointer<CompositionViewModel> self(&m_model);
+    WorkspaceStore *workspace = m_model.workspace();
+    const QString kind = detail::pieceWorkKind(detail::passageFeedbackWork, m_model.activePromptID());
     workspace->pieceWork().follow<QList<ParsedFinding>>(
         projectID, kind, read, [self, task, workspace, kind, projectID, trimmed, anchor](auto finished) {
-            const bool own = self && self->m_passageFeedbackTask == task;
+            const bool own = self && self->passageFeedbackTask() == task;
             if (own)
                 self->setPassageFeedbackTask(std::nullopt);
             if (task.isCancelled())
@@ -145,13 +178,13 @@ void CompositionViewModel::requestPassageFeedback(const QString &passage, const 
             if (failure)
                 workspace->pieceWork().leaveNotice(projectID, kind, *failure);
             else if (own)
-                self->setMarginTab(MarginTab::critique);
+                self->setMarginTab(CompositionViewModel::MarginTab::critique);
         });
 }
 
-void CompositionViewModel::clearPassageFeedbackError()
+void CompositionPassageFeedback::clearPassageFeedbackError()
 {
-    setLastPassageFeedbackError(std::nullopt);
+    m_model.setLastPassageFeedbackError(std::nullopt);
 }
 
 } // namespace scrivet

@@ -1,3 +1,6 @@
+#include "composition/core/CompositionFeedback.h"
+
+#include "composition/core/CompositionObserved_p.h"
 #include "composition/core/CompositionViewModel.h"
 
 #include "core/Text.h"
@@ -40,7 +43,31 @@ QList<T *> byNumber(QList<T *> records)
 
 } // namespace
 
-CritiqueResult *CompositionViewModel::currentCritique(const Project &project)
+CompositionFeedback::CompositionFeedback(CompositionViewModel &model) : m_model(model)
+{
+}
+
+bool CompositionFeedback::setFlaggedParagraphs(const QSet<int> &value)
+{
+    return detail::assignChanged(m_flaggedParagraphs, value);
+}
+
+bool CompositionFeedback::setCritiqueFindings(const QList<CritiqueFinding *> &value)
+{
+    return detail::assignChanged(m_critiqueFindings, value);
+}
+
+bool CompositionFeedback::setCritiqueConfirmations(const QList<CritiqueConfirmation *> &value)
+{
+    return detail::assignChanged(m_critiqueConfirmations, value);
+}
+
+bool CompositionFeedback::setCritiqueHeadline(const std::optional<QString> &value)
+{
+    return detail::assignChanged(m_critiqueHeadline, value);
+}
+
+CritiqueResult *CompositionFeedback::currentCritique(const Project &project)
 {
     QList<Draft *> drafts = project.liveDrafts();
     if (drafts.isEmpty())
@@ -50,7 +77,7 @@ CritiqueResult *CompositionViewModel::currentCritique(const Project &project)
     return drafts.first()->latestWholePaperCritique();
 }
 
-void CompositionViewModel::reloadCritiqueFeedback(const Project &project)
+void CompositionFeedback::reloadCritiqueFeedback(const Project &project)
 {
     CritiqueResult *critique = currentCritique(project);
     const QList<CritiqueFinding *> passage = live(project.passageFindings());
@@ -60,8 +87,9 @@ void CompositionViewModel::reloadCritiqueFeedback(const Project &project)
     std::stable_sort(findings.begin(), findings.end(), [](const CritiqueFinding *a, const CritiqueFinding *b) {
         return a->createdAt() < b->createdAt();
     });
-    setCritiqueFindings(findings);
-    setCritiqueConfirmations(critique ? byNumber(live(critique->confirmations())) : QList<CritiqueConfirmation *>());
+    m_model.setCritiqueFindings(findings);
+    m_model.setCritiqueConfirmations(critique ? byNumber(live(critique->confirmations()))
+                                              : QList<CritiqueConfirmation *>());
 
     std::optional<QString> headline;
     if (critique) {
@@ -69,17 +97,17 @@ void CompositionViewModel::reloadCritiqueFeedback(const Project &project)
         if (!text.isEmpty())
             headline = text;
     }
-    setCritiqueHeadline(headline);
-    setFeedbackGroups(buildFeedbackGroups(reading, m_critiqueConfirmations,
-                                          critique ? std::optional(critique->createdAt()) : std::nullopt, passage));
+    m_model.setCritiqueHeadline(headline);
+    m_model.setFeedbackGroups(buildFeedbackGroups(
+        reading, m_critiqueConfirmations, critique ? std::optional(critique->createdAt()) : std::nullopt, passage));
 }
 
-QList<CompositionViewModel::FeedbackGroup> CompositionViewModel::buildFeedbackGroups(
+QList<CompositionFeedback::Group> CompositionFeedback::buildFeedbackGroups(
     const QList<CritiqueFinding *> &critiqueFindings, const QList<CritiqueConfirmation *> &confirmations,
     const std::optional<QDateTime> &critiqueDate, const QList<CritiqueFinding *> &passageFindings) const
 {
-    const QDateTime now = clock().now();
-    QList<FeedbackGroup> groups;
+    const QDateTime now = m_model.clock().now();
+    QList<Group> groups;
     if (!critiqueFindings.isEmpty() || !confirmations.isEmpty()) {
         std::optional<QDateTime> earliest;
         for (const CritiqueFinding *finding : critiqueFindings)
@@ -87,9 +115,8 @@ QList<CompositionViewModel::FeedbackGroup> CompositionViewModel::buildFeedbackGr
         for (const CritiqueConfirmation *confirmation : confirmations)
             earliest = earliest ? std::min(*earliest, confirmation->createdAt()) : confirmation->createdAt();
         const QDateTime date = earliest.value_or(critiqueDate.value_or(now));
-        groups.append(FeedbackGroup{QStringLiteral("holistic"), QStringLiteral("Holistic critique"),
-                                    abbreviatedRelativeDate(date, now), byNumber(critiqueFindings), confirmations,
-                                    date});
+        groups.append(Group{QStringLiteral("holistic"), QStringLiteral("Holistic critique"),
+                            abbreviatedRelativeDate(date, now), byNumber(critiqueFindings), confirmations, date});
     }
 
     // A finding without a session stands alone, under its own id, so its
@@ -117,20 +144,19 @@ QList<CompositionViewModel::FeedbackGroup> CompositionViewModel::buildFeedbackGr
                 parts.append(excerpt);
         }
         parts.removeAll(QString());
-        groups.append(FeedbackGroup{standardUuidText(session),
-                                    QStringLiteral("Passage feedback"),
-                                    parts.isEmpty() ? std::nullopt : std::optional(parts.join(u" \u00B7 ")),
-                                    findings,
-                                    {},
-                                    earliest});
+        groups.append(Group{standardUuidText(session),
+                            QStringLiteral("Passage feedback"),
+                            parts.isEmpty() ? std::nullopt : std::optional(parts.join(u" \u00B7 ")),
+                            findings,
+                            {},
+                            earliest});
     }
-    std::stable_sort(groups.begin(), groups.end(), [](const FeedbackGroup &a, const FeedbackGroup &b) {
-        return a.earliestCreatedAt < b.earliestCreatedAt;
-    });
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const Group &a, const Group &b) { return a.earliestCreatedAt < b.earliestCreatedAt; });
     return groups;
 }
 
-void CompositionViewModel::refreshFlaggedParagraphs(const Project &project)
+void CompositionFeedback::refreshFlaggedParagraphs(const Project &project)
 {
     const CritiqueResult *critique = currentCritique(project);
     const QList<CritiqueFinding *> all =
@@ -140,7 +166,7 @@ void CompositionViewModel::refreshFlaggedParagraphs(const Project &project)
         if (finding->paragraphAnchor() && finding->isPinned() && !finding->dismissedAt())
             flagged.insert(int(*finding->paragraphAnchor()));
     }
-    setFlaggedParagraphs(flagged);
+    m_model.setFlaggedParagraphs(flagged);
 }
 
 } // namespace scrivet

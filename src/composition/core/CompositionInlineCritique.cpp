@@ -1,5 +1,8 @@
+#include "composition/core/CompositionInlineCritique.h"
+
 #include "composition/core/CompositionMargin.h"
 #include "composition/core/CompositionMargin_p.h"
+#include "composition/core/CompositionObserved_p.h"
 #include "composition/core/CompositionViewModel.h"
 
 #include "brief/engine/AcademicPaper.h"
@@ -100,6 +103,25 @@ std::optional<QString> storeReading(const InlineRun &run, const std::optional<LL
 
 } // namespace
 
+CompositionInlineCritique::CompositionInlineCritique(CompositionViewModel &model) : m_model(model)
+{
+}
+
+bool CompositionInlineCritique::setInlineCritiqueStreaming(const bool &value)
+{
+    return detail::assignChanged(m_inlineCritiqueStreaming, value);
+}
+
+bool CompositionInlineCritique::setInlineCritiqueError(const std::optional<QString> &value)
+{
+    return detail::assignChanged(m_inlineCritiqueError, value);
+}
+
+bool CompositionInlineCritique::setInlineCritiqueTask(const std::optional<CompositionTask> &value)
+{
+    return detail::assignChanged(m_inlineCritiqueTask, value);
+}
+
 std::optional<Recipient> CompositionMargin::inlineCritiqueReader(const Project &project)
 {
     QList<Draft *> drafts = project.liveDrafts();
@@ -155,37 +177,37 @@ CritiqueService::Request CompositionMargin::inlineCritiqueRequest(const Project 
     return request;
 }
 
-bool CompositionViewModel::canRunInlineCritique() const
+bool CompositionInlineCritique::canRunInlineCritique() const
 {
-    return !m_inlineCritiqueStreaming && m_services.critiqueService && m_services.critiqueStore &&
-        !text::isBlank(m_editorBuffer);
+    return !m_inlineCritiqueStreaming && m_model.services().critiqueService && m_model.services().critiqueStore &&
+        !text::isBlank(m_model.editorBuffer());
 }
 
-void CompositionViewModel::runInlineCritique()
+void CompositionInlineCritique::runInlineCritique()
 {
-    if (!canRunInlineCritique() || !activeProject())
+    if (!canRunInlineCritique() || !m_model.activeProject())
         return;
-    commitEditorBuffer();
-    Project *project = activeProject();
-    if (!project || text::isBlank(m_editorBuffer))
+    m_model.commitEditorBuffer();
+    Project *project = m_model.activeProject();
+    if (!project || text::isBlank(m_model.editorBuffer()))
         return;
     auto run = std::make_shared<InlineRun>();
-    run->scope = PieceScope{project->id(), activePromptID()};
-    run->draftBody = m_editorBuffer;
+    run->scope = PieceScope{project->id(), m_model.activePromptID()};
+    run->draftBody = m_model.editorBuffer();
     run->reader = CompositionMargin::inlineCritiqueReader(*project);
-    setInlineCritiqueError(std::nullopt);
-    setInlineCritiqueStreaming(true);
+    m_model.setInlineCritiqueError(std::nullopt);
+    m_model.setInlineCritiqueStreaming(true);
     const CritiqueService::Request request =
         CompositionMargin::inlineCritiqueRequest(*project, run->draftBody, run->reader);
-    cancelTask(m_inlineCritiqueTask, Field::inlineCritiqueTask);
+    m_model.cancelTask(m_inlineCritiqueTask, CompositionViewModel::Field::inlineCritiqueTask);
 
     // The reading belongs to the piece and prompt it started from: it is
     // followed to its end and stored there whatever the window shows by then.
-    const std::shared_ptr<CritiqueService> service = m_services.critiqueService;
-    const std::shared_ptr<CritiqueResultStore> store = m_services.critiqueStore;
-    WorkspaceStore *workspace = m_workspace;
+    const std::shared_ptr<CritiqueService> service = m_model.services().critiqueService;
+    const std::shared_ptr<CritiqueResultStore> store = m_model.services().critiqueStore;
+    WorkspaceStore *workspace = m_model.workspace();
     const QString kind = detail::pieceWorkKind(detail::inlineCritiqueWork, run->scope.promptID);
-    QPointer<CompositionViewModel> self(this);
+    QPointer<CompositionViewModel> self(&m_model);
     run->task = detail::followPieceStream(
         workspace->pieceWork(), run->scope.projectID, kind, service->stream(request),
         [run](std::vector<CritiquePartial> partials) {
@@ -202,7 +224,7 @@ void CompositionViewModel::runInlineCritique()
             if (const std::optional<QString> failure = storeReading(*run, error, *workspace, *store))
                 workspace->pieceWork().leaveNotice(run->scope.projectID, kind, *failure);
         });
-    setInlineCritiqueTask(run->task);
+    m_model.setInlineCritiqueTask(run->task);
 }
 
 } // namespace scrivet

@@ -1,3 +1,6 @@
+#include "composition/core/CompositionAnalyses.h"
+
+#include "composition/core/CompositionObserved_p.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/CompositionViewModel_p.h"
 
@@ -40,9 +43,28 @@ auto onWorker(Work work)
 
 } // namespace
 
-std::optional<qint64> CompositionViewModel::effectiveWordLimit() const
+CompositionAnalyses::CompositionAnalyses(CompositionViewModel &model) : m_model(model)
 {
-    const Project *project = activeProject();
+}
+
+bool CompositionAnalyses::setPaperCheck(const std::optional<PaperCheck::Result> &value)
+{
+    return detail::assignChanged(m_paperCheck, value);
+}
+
+bool CompositionAnalyses::setPlainOutlineRows(const std::vector<OutlineNavigator::Row> &value)
+{
+    return detail::assignChanged(m_plainOutlineRows, value);
+}
+
+bool CompositionAnalyses::setAiTells(const std::optional<AITells::Result> &value)
+{
+    return detail::assignChanged(m_aiTells, value);
+}
+
+std::optional<qint64> CompositionAnalyses::effectiveWordLimit() const
+{
+    const Project *project = m_model.activeProject();
     if (!project)
         return std::nullopt;
     if (project->wordLimit())
@@ -51,10 +73,10 @@ std::optional<qint64> CompositionViewModel::effectiveWordLimit() const
     return checklist ? checklist->wordLimit : std::nullopt;
 }
 
-void CompositionViewModel::scheduleAnalysisRefresh(double delaySeconds)
+void CompositionAnalyses::scheduleAnalysisRefresh(double delaySeconds)
 {
     const std::chrono::milliseconds delay = delayOf(delaySeconds);
-    QPointer<CompositionViewModel> self(this);
+    QPointer<CompositionViewModel> self(&m_model);
 
     // Overused phrases, for every piece.
     if (m_aiTellsTask)
@@ -66,86 +88,87 @@ void CompositionViewModel::scheduleAnalysisRefresh(double delaySeconds)
             return;
         const AITells::Lexicon *lexicon = AITells::lexicon();
         const Project *project = self->activeProject();
-        if (!lexicon || !project || text::isBlank(self->m_editorBuffer)) {
+        if (!lexicon || !project || text::isBlank(self->editorBuffer())) {
             self->setAiTells(std::nullopt);
             return;
         }
-        const QString text = self->m_editorBuffer;
+        const QString text = self->editorBuffer();
         const AuthorshipLedger ledger = project->authorshipLedger();
         ++detail::compositionAnalysisRuns().aiTells;
         // The paragraphs of the last scan go to the worker as a copy and come
         // back with this scan's: only changed paragraphs are scanned again.
-        onWorker([text, lexicon, ledger, known = self->m_aiTellsParagraphs] {
+        onWorker([text, lexicon, ledger, known = self->m_analyses.m_aiTellsParagraphs] {
             AITells::ParagraphHits kept;
             AITells::Result result = AITells::scan(text, *lexicon, ledger, known, kept);
             return std::make_pair(std::move(result), std::move(kept));
         }).then(self.data(), [self, phrases, text](const std::pair<AITells::Result, AITells::ParagraphHits> &scanned) {
-            if (!self || phrases.isCancelled() || self->m_editorBuffer != text)
+            if (!self || phrases.isCancelled() || self->editorBuffer() != text)
                 return;
-            self->m_aiTellsParagraphs = scanned.second;
+            self->m_analyses.m_aiTellsParagraphs = scanned.second;
             self->setAiTells(scanned.first);
         });
     };
     if (delay.count() > 0)
-        after(delay, runPhrases);
+        m_model.after(delay, runPhrases);
     else
-        QTimer::singleShot(0, this, runPhrases);
+        QTimer::singleShot(0, &m_model, runPhrases);
 
     if (m_paperCheckTask)
         m_paperCheckTask->cancel();
     const CompositionTask check = CompositionTask::start();
     m_paperCheckTask = check;
-    if (isAcademicPaper()) {
-        after(delay, [self, check] {
+    if (m_model.isAcademicPaper()) {
+        m_model.after(delay, [self, check] {
             if (!self || check.isCancelled())
                 return;
             const Project *project = self->activeProject();
-            if (!project || !self->isAcademicPaper() || text::isBlank(self->m_editorBuffer)) {
+            if (!project || !self->isAcademicPaper() || text::isBlank(self->editorBuffer())) {
                 self->setPaperCheck(std::nullopt);
                 return;
             }
-            const QString text = self->m_editorBuffer;
+            const QString text = self->editorBuffer();
             const std::optional<BriefChecklist> checklist = BriefDocument::mergedChecklist(*project);
             const std::optional<qint64> limit = self->effectiveWordLimit();
             ++detail::compositionAnalysisRuns().paperCheck;
             onWorker([text, checklist, limit] {
                 return PaperCheck::run(text, checklist, limit);
             }).then(self.data(), [self, check, text](const PaperCheck::Result &result) {
-                if (!self || check.isCancelled() || self->m_editorBuffer != text)
+                if (!self || check.isCancelled() || self->editorBuffer() != text)
                     return;
                 self->setPaperCheck(result);
             });
         });
         return;
     }
-    setPaperCheck(std::nullopt);
+    m_model.setPaperCheck(std::nullopt);
     const auto runOutline = [self, check] {
         if (!self || check.isCancelled())
             return;
-        const QString text = self->m_editorBuffer;
+        const QString text = self->editorBuffer();
         ++detail::compositionAnalysisRuns().outline;
         onWorker([text] {
             return OutlineNavigator::buildRows(PaperCheck::outlineEntries(PaperOutline(text)), {});
         }).then(self.data(), [self, check, text](const std::vector<OutlineNavigator::Row> &rows) {
-            if (!self || check.isCancelled() || self->m_editorBuffer != text)
+            if (!self || check.isCancelled() || self->editorBuffer() != text)
                 return;
             self->setPlainOutlineRows(rows);
         });
     };
     if (delay.count() > 0)
-        after(delay, runOutline);
+        m_model.after(delay, runOutline);
     else
-        QTimer::singleShot(0, this, runOutline);
+        QTimer::singleShot(0, &m_model, runOutline);
 }
 
-void CompositionViewModel::refreshPaperCheck()
+void CompositionAnalyses::refreshPaperCheck()
 {
-    const Project *project = activeProject();
-    if (!project || !isAcademicPaper() || text::isBlank(m_editorBuffer)) {
-        setPaperCheck(std::nullopt);
+    const Project *project = m_model.activeProject();
+    if (!project || !m_model.isAcademicPaper() || text::isBlank(m_model.editorBuffer())) {
+        m_model.setPaperCheck(std::nullopt);
         return;
     }
-    setPaperCheck(PaperCheck::run(m_editorBuffer, BriefDocument::mergedChecklist(*project), effectiveWordLimit()));
+    m_model.setPaperCheck(
+        PaperCheck::run(m_model.editorBuffer(), BriefDocument::mergedChecklist(*project), effectiveWordLimit()));
 }
 
 } // namespace scrivet
