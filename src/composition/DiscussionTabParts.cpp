@@ -44,6 +44,7 @@ struct TextBlockSetting {
 struct TextRunBounds {
     qsizetype from = 0;
     qsizetype length = 0;
+    qsizetype paragraphs = 1;
 };
 
 // Runs of whole paragraphs of about this many characters: laying out one
@@ -52,13 +53,24 @@ constexpr qsizetype textRunLength = 4 * 1024;
 // Laid-out runs kept beyond those painted last.
 constexpr qsizetype keptRunDocuments = 32;
 
+// The line breaks in `text`, counted in a plain loop the compiler turns into
+// vector instructions, several times faster than QStringView::count.
+qsizetype lineBreaksIn(QStringView text)
+{
+    qsizetype breaks = 0;
+    for (const char16_t *at = text.utf16(), *end = at + text.size(); at < end; ++at)
+        breaks += *at == u'\n';
+    return breaks;
+}
+
 // The runs `text` is cut into: the whole text when it is short, else runs
 // that each end at a line break (the break itself belongs to no run).
 QList<TextRunBounds> textRunsOf(const QString &text)
 {
     if (text.size() < DiscussionTabTextBlock::measureAsideFrom)
-        return {{0, text.size()}};
+        return {{0, text.size(), lineBreaksIn(text) + 1}};
     QList<TextRunBounds> runs;
+    runs.reserve(text.size() / textRunLength + 1);
     qsizetype from = 0;
     for (;;) {
         qsizetype end = text.size();
@@ -66,7 +78,7 @@ QList<TextRunBounds> textRunsOf(const QString &text)
             const qsizetype found = text.indexOf(u'\n', from + textRunLength);
             end = found < 0 ? text.size() : found;
         }
-        runs.append({from, end - from});
+        runs.append({from, end - from, lineBreaksIn(QStringView(text).mid(from, end - from)) + 1});
         if (end >= text.size())
             return runs;
         from = end + 1;
@@ -144,11 +156,13 @@ void DiscussionTabTextBlock::setText(const QString &text)
     setAccessibleName(text);
     m_paragraphs = 0;
     m_runs.clear();
-    for (const TextRunBounds &bounds : textRunsOf(text)) {
+    const QList<TextRunBounds> runs = textRunsOf(text);
+    m_runs.reserve(size_t(runs.size()));
+    for (const TextRunBounds &bounds : runs) {
         TextRun &run = m_runs.emplace_back();
         run.from = bounds.from;
         run.length = bounds.length;
-        run.paragraphs = QStringView(text).mid(bounds.from, bounds.length).count(u'\n') + 1;
+        run.paragraphs = bounds.paragraphs;
         m_paragraphs += run.paragraphs;
     }
     m_anchor.reset();
