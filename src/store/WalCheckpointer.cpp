@@ -35,6 +35,7 @@ std::unique_ptr<WalCheckpointer> WalCheckpointer::attach(sqlite3 *store, const Q
         return nullptr;
     }
     std::unique_ptr<WalCheckpointer> checkpointer(new WalCheckpointer(store, own));
+    // The hook takes the place of SQLite's own checkpoint after a commit.
     sqlite3_wal_hook(store, &WalCheckpointer::afterCommit, checkpointer.get());
     return checkpointer;
 }
@@ -45,6 +46,7 @@ WalCheckpointer::WalCheckpointer(sqlite3 *store, sqlite3 *own) : m_store(store),
 
 WalCheckpointer::~WalCheckpointer()
 {
+    // Replaces the hook, so no commit reaches this object once it is gone.
     sqlite3_wal_autocheckpoint(m_store, pagesBeforeCheckpoint);
     {
         const std::lock_guard lock(m_mutex);
