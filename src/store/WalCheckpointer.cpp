@@ -103,7 +103,8 @@ void WalCheckpointer::run()
         m_running = true;
         lock.unlock();
         const int rc = sqlite3_wal_checkpoint_v2(m_own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        if (rc != SQLITE_OK)
+        // Busy: another connection is checkpointing; a later commit asks again.
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY)
             qWarning("[Store] Could not copy the log into the store file: %s", sqlite3_errmsg(m_own));
         lock.lock();
         m_running = false;
