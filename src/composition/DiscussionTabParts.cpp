@@ -23,6 +23,7 @@
 #include <QStyleOption>
 #include <QTextBlockFormat>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
@@ -557,9 +558,16 @@ void DiscussionTabTextBlock::measureAside(int width) const
         if (!stop->load() && !heights.isEmpty())
             self->takeMeasure(width, heights);
     });
-    watcher->setFuture(QtConcurrent::run([text = m_text, setting, width, stop = m_stopMeasures] {
-        return measureTextRuns(text, setting, width, *stop);
-    }));
+    // The threads start from a zero timer, once the events already waiting
+    // (the paint that shows the text among them) are handled: started at
+    // once, they would compete with that frame for the processors.
+    auto *start = new QTimer(watcher);
+    start->setSingleShot(true);
+    connect(start, &QTimer::timeout, watcher, [watcher, text = m_text, setting, width, stop = m_stopMeasures] {
+        watcher->setFuture(
+            QtConcurrent::run([text, setting, width, stop] { return measureTextRuns(text, setting, width, *stop); }));
+    });
+    start->start(0);
 }
 
 void DiscussionTabTextBlock::takeMeasure(int width, const QList<double> &heights)
