@@ -4,12 +4,14 @@
 // event loop (a frame), from the send to the turn shown. Streaming should
 // cost the window only the new text, so the longest frame while it streams
 // should not grow with the reply. The landing (the stop, the turn stored and
-// shown) is timed on its own. A long turn's height is measured off the main
-// thread, so the landing is followed by the turn settling (the height applied,
-// the turn painted at the bottom of the tab): the longest frame of that is
-// timed too. Then the room closing, either once settled or straight after the
-// landing (a quit while the height is still being measured), the wait for the
-// pool's threads included.
+// shown) is timed on its own, in wall time and in the main thread's CPU time
+// (which the load of a shared machine does not inflate). A long turn's height
+// is measured off the main thread, so the landing is followed by the turn
+// settling (the height applied, the turn painted at the bottom of the tab):
+// the longest frame of that is timed too. Then the room closing, either once
+// settled or straight after the landing (a quit while the height is still
+// being measured), the wait for the pool's threads and the store's close
+// included.
 #include "composition/DiscussionTab.h"
 #include "composition/DiscussionTabParts_p.h"
 #include "composition/core/CompositionViewModel.h"
@@ -35,6 +37,7 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 using namespace scrivet;
 
@@ -116,9 +119,18 @@ struct Room {
     }
 };
 
+// The CPU time the calling thread has used, in milliseconds.
+double threadCpuMs()
+{
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return double(used.tv_sec) * 1e3 + double(used.tv_nsec) / 1e6;
+}
+
 struct Run {
     double longestFrameMs = 0;
     double landingMs = 0;
+    double landingCpuMs = 0;
     double wholeMs = 0;
     double longestSettleFrameMs = 0;
     double closeMs = 0;
@@ -151,6 +163,7 @@ Run streamOnce(qsizetype size, bool closeAtOnce)
         QCoreApplication::processEvents();
         run.longestFrameMs = std::max(run.longestFrameMs, double(frame.nsecsElapsed()) / 1e6);
     }
+    const double landingCpu = threadCpuMs();
     frame.start();
     room->service->feed->yield(AnthropicStreamEvent::messageDelta(QStringLiteral("end_turn"), 9000));
     room->service->feed->yield(AnthropicStreamEvent::messageStop());
@@ -158,6 +171,7 @@ Run streamOnce(qsizetype size, bool closeAtOnce)
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     run.landingMs = double(frame.nsecsElapsed()) / 1e6;
+    run.landingCpuMs = threadCpuMs() - landingCpu;
     run.wholeMs = double(whole.nsecsElapsed()) / 1e6;
     QElapsedTimer settle;
     settle.start();
@@ -183,6 +197,7 @@ void BM_StreamReplyIntoMargin(benchmark::State &state)
     }
     state.counters["longestFrameMs"] = run.longestFrameMs;
     state.counters["landingMs"] = run.landingMs;
+    state.counters["landingCpuMs"] = run.landingCpuMs;
     state.counters["settleFrameMs"] = run.longestSettleFrameMs;
     state.counters["closeMs"] = run.closeMs;
 }

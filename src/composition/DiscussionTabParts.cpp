@@ -25,6 +25,7 @@
 #include <QTextBlockFormat>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QTimer>
 #include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,7 @@ struct TextBlockSetting {
 struct TextRunBounds {
     qsizetype from = 0;
     qsizetype length = 0;
+    qsizetype paragraphs = 1;
 };
 
 // Runs of whole paragraphs of about this many characters: laying out one
@@ -54,13 +56,24 @@ constexpr qsizetype textRunLength = 4 * 1024;
 // Laid-out runs kept beyond those painted last.
 constexpr qsizetype keptRunDocuments = 32;
 
+// The line breaks in `text`, counted in a plain loop the compiler turns into
+// vector instructions, several times faster than QStringView::count.
+qsizetype lineBreaksIn(QStringView text)
+{
+    qsizetype breaks = 0;
+    for (const char16_t *at = text.utf16(), *end = at + text.size(); at < end; ++at)
+        breaks += *at == u'\n';
+    return breaks;
+}
+
 // The runs `text` is cut into: the whole text when it is short, else runs
 // that each end at a line break (the break itself belongs to no run).
 QList<TextRunBounds> textRunsOf(const QString &text)
 {
     if (text.size() < DiscussionTabTextBlock::measureAsideFrom)
-        return {{0, text.size()}};
+        return {{0, text.size(), lineBreaksIn(text) + 1}};
     QList<TextRunBounds> runs;
+    runs.reserve(text.size() / textRunLength + 1);
     qsizetype from = 0;
     for (;;) {
         qsizetype end = text.size();
@@ -68,7 +81,7 @@ QList<TextRunBounds> textRunsOf(const QString &text)
             const qsizetype found = text.indexOf(u'\n', from + textRunLength);
             end = found < 0 ? text.size() : found;
         }
-        runs.append({from, end - from});
+        runs.append({from, end - from, lineBreaksIn(QStringView(text).mid(from, end - from)) + 1});
         if (end >= text.size())
             return runs;
         from = end + 1;
@@ -168,11 +181,13 @@ void DiscussionTabTextBlock::setText(const QString &text)
     setAccessibleName(text);
     m_paragraphs = 0;
     m_runs.clear();
-    for (const TextRunBounds &bounds : textRunsOf(text)) {
+    const QList<TextRunBounds> runs = textRunsOf(text);
+    m_runs.reserve(size_t(runs.size()));
+    for (const TextRunBounds &bounds : runs) {
         TextRun &run = m_runs.emplace_back();
         run.from = bounds.from;
         run.length = bounds.length;
-        run.paragraphs = QStringView(text).mid(bounds.from, bounds.length).count(u'\n') + 1;
+        run.paragraphs = bounds.paragraphs;
         m_paragraphs += run.paragraphs;
     }
     m_anchor.reset();
@@ -640,9 +655,16 @@ void DiscussionTabTextBlock::measureAside(int width) const
         if (!stop->load() && !heights.isEmpty())
             self->takeMeasure(width, heights);
     });
-    watcher->setFuture(QtConcurrent::run([text = m_text, setting, width, stop = m_stopMeasures] {
-        return measureTextRuns(text, setting, width, *stop);
-    }));
+    // The threads start from a zero timer, once the events already waiting
+    // (the paint that shows the text among them) are handled: started at
+    // once, they would compete with that frame for the processors.
+    auto *start = new QTimer(watcher);
+    start->setSingleShot(true);
+    connect(start, &QTimer::timeout, watcher, [watcher, text = m_text, setting, width, stop = m_stopMeasures] {
+        watcher->setFuture(
+            QtConcurrent::run([text, setting, width, stop] { return measureTextRuns(text, setting, width, *stop); }));
+    });
+    start->start(0);
 }
 
 void DiscussionTabTextBlock::takeMeasure(int width, const QList<double> &heights)

@@ -3,6 +3,7 @@
 #include "store/FetchPlan_p.h"
 #include "store/Schema.h"
 #include "store/TableSql_p.h"
+#include "store/WalCheckpointer_p.h"
 
 #include <QHash>
 #include <QMetaObject>
@@ -107,6 +108,9 @@ struct Context::Private {
     std::optional<StoreError> lastSaveError;
     // Per record type, raised by every insertion, change and deletion in memory.
     std::unordered_map<const Entity *, quint64> changeStamps;
+    // Copies the log into the file off the main thread; none when SQLite does
+    // it at the end of a commit.
+    std::unique_ptr<scrivet::detail::WalCheckpointer> checkpointer;
 
     bool hasPendingChanges(const Entity &entity) const
     {
@@ -123,6 +127,7 @@ struct Context::Private {
 
     ~Private()
     {
+        checkpointer.reset();
         joins.clear();
         tables.clear();
         sqlite3_close_v2(db);
@@ -319,6 +324,7 @@ std::unique_ptr<Context> Context::open(const QString &path, StoreError *error, O
         return fail(e.detail());
     }
     sqlite3_busy_timeout(d->db, options.busyTimeoutMs);
+    d->checkpointer = scrivet::detail::WalCheckpointer::attach(d->db, path);
     return std::unique_ptr<Context>(new Context(std::move(d)));
 }
 

@@ -234,6 +234,69 @@ private slots:
         QVERIFY(block.selectedText().isEmpty());
     }
 
+    // A reply of megabytes, scrolled to its middle before its height is
+    // known: a drag there copies the very text shown there, a Shift+click
+    // further down extends it across runs break for break, and select-all
+    // copies the whole text.
+    void aMegabyteTextCopiesWhatIsSelected()
+    {
+        const QString text = longTextBlockProse(5 * 1024 * 1024);
+        QScrollArea area;
+        area.resize(360, 500);
+        area.setWidgetResizable(true);
+        auto *block = new DiscussionTabTextBlock(textBlockTestFont(), Qt::black, 3, true);
+        block->setText(text);
+        area.setWidget(block);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QScrollBar *bar = area.verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() / 2);
+        area.viewport()->repaint();
+
+        const double top = bar->value() + 40;
+        dragOver(block, QPointF(0, top), QPointF(359, top + 60));
+        const QString shown = copied(block);
+        QVERIFY(shown.size() > 40);
+        QVERIFY(text.contains(shown));
+
+        // Longer than any one run (4 K characters and the rest of a paragraph).
+        sendMouse(block, QEvent::MouseButtonPress, QPointF(359, top + 8000), Qt::LeftButton, Qt::ShiftModifier);
+        sendMouse(block, QEvent::MouseButtonRelease, QPointF(359, top + 8000), Qt::NoButton);
+        const QString longer = copied(block);
+        QVERIFY2(longer.size() > 4096 + 1024, qPrintable(QString::number(longer.size())));
+        QVERIFY(longer.startsWith(shown));
+        // Sentences repeat but paragraph numbers do not: the copy is found
+        // in the middle of the text.
+        const qsizetype at = text.indexOf(longer);
+        QVERIFY2(at > text.size() / 4 && at < text.size() * 3 / 4, qPrintable(QString::number(at)));
+
+        QTest::keyClick(block, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(copied(block) == text);
+    }
+
+    // Until a long text is measured, its height is estimated from its length
+    // and its paragraphs: short lines or long paragraphs, the estimate is
+    // within half the measured height.
+    void aLongTextsEstimateCountsItsParagraphs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short lines") << QStringLiteral("A short line.\n").repeated(6000);
+        QTest::newRow("long paragraphs") << longTextBlockProse(4 * DiscussionTabTextBlock::measureAsideFrom);
+    }
+
+    void aLongTextsEstimateCountsItsParagraphs()
+    {
+        QFETCH(QString, text);
+        DiscussionTabTextBlock block(textBlockTestFont(), Qt::black, 3, true);
+        block.setText(text);
+        const int estimate = block.heightForWidth(320);
+        QVERIFY(block.isMeasuring(320));
+        const int measured = block.measureNow(320);
+        QVERIFY2(std::abs(estimate - measured) < measured / 2,
+                 qPrintable(QStringLiteral("%1 against %2").arg(QString::number(estimate), QString::number(measured))));
+    }
+
     // The height at a width is the text laid out whole at that width, short
     // or long, and an empty block is one line tall.
     void heightIsTheWholeTextsHeight_data()
