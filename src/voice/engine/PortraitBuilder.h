@@ -105,6 +105,43 @@ std::optional<WeightedItem> weightedItem(const VoiceEvidenceItem &item, bool dec
 std::optional<Mark> markFromWrites(const std::vector<VoiceEvidenceItem> &items, bool decay, const QDateTime &now);
 std::optional<Mark> markFromReaches(const std::vector<VoiceEvidenceItem> &items, bool decay, const QDateTime &now);
 
+// The evidence sorted once into what each mark folds, so that the marks can
+// be folded again at another moment without sorting it again. It points into
+// the items it was sorted from, which must outlive it and stay unchanged.
+struct SortedEvidence {
+    // One item of a fold, with its source numbered among all the sources.
+    struct Entry {
+        const VoiceEvidenceItem *item = nullptr;
+        int source = 0;
+    };
+    using Entries = std::vector<Entry>;
+
+    // What the marks of one axis fold, each list in the items' order.
+    struct Axis {
+        // A core axis's write evidence, whatever its mode; on a register
+        // axis, the write evidence that carries no mode.
+        Entries writes;
+        // Register axes only: the write evidence of each register mode, in
+        // register order.
+        std::vector<std::pair<Mode, Entries>> writesByMode;
+        Entries reaches;
+    };
+
+    std::map<VoiceAxis, Axis> axes;
+    // How many distinct sources the entries carry.
+    int sourceCount = 0;
+    std::set<Mode> heardModes;
+    std::optional<QDateTime> asOf;
+};
+
+SortedEvidence sortEvidence(const std::vector<VoiceEvidenceItem> &items);
+// The portrait of the sorted evidence at `now`, without its gaps: the marks,
+// the modes heard and the newest date.
+Portrait marks(const SortedEvidence &evidence, const QDateTime &now);
+// Replaces the portrait's gaps with those between its marks, under the
+// writer's verdicts and the gap being listened for.
+void placeGaps(Portrait &portrait, const VoiceDecisions &decisions);
+
 Portrait build(const std::vector<VoiceEvidenceItem> &items, const VoiceDecisions &decisions, const QDateTime &now);
 
 } // namespace PortraitBuilder
