@@ -31,7 +31,7 @@ struct KeptEntry {
 // count once.
 class PortraitSourceTally {
 public:
-    explicit PortraitSourceTally(int sources) : m_lastCounted(static_cast<size_t>(sources), 0) {}
+    explicit PortraitSourceTally(int sources) : m_lastCounted(static_cast<size_t>(sources), 0) { }
 
     qint64 count(const std::vector<KeptEntry> &entries, bool leaveOutAdmired)
     {
