@@ -19,13 +19,39 @@ bool isRegister(VoiceAxis axis)
     return layer(axis) == VoiceAxisLayer::register_;
 }
 
-// An item kept in a fold, with its numbered source.
+// An item kept in a fold, with its numbered source and the moment its age is
+// counted to (its recording, or now when that is later or unknown).
 struct KeptEntry {
-    WeightedItem weighted;
+    const VoiceEvidenceItem *item = nullptr;
+    double position = 0;
+    double weight = 0;
     int source = 0;
+    qint64 agedFrom = 0;
 
-    bool isAdmired() const { return weighted.item->source == Source::admired; }
+    bool isAdmired() const { return item->source == Source::admired; }
 };
+
+// The item's weight once aged by `ageMsecs` (a negative age counts as none).
+double agedWeight(double weight, qint64 ageMsecs)
+{
+    double ageDays = static_cast<double>(ageMsecs) / 1000.0 / secondsPerDay;
+    if (!(ageDays > 0))
+        ageDays = 0;
+    return weight * std::pow(2.0, ageDays / -writeHalfLifeDays);
+}
+
+// Only the ratio of two weights moves a mean, so write evidence is weighed by
+// its age relative to the newest item kept rather than to now: the mean is
+// the same, and a clock moving on past all the evidence leaves every mark as
+// it was, to the last bit.
+void weighAgainstTheNewest(std::vector<KeptEntry> &kept)
+{
+    const qint64 newest = std::max_element(kept.begin(), kept.end(), [](const KeptEntry &a, const KeptEntry &b) {
+                              return a.agedFrom < b.agedFrom;
+                          })->agedFrom;
+    for (KeptEntry &k : kept)
+        k.weight = agedWeight(k.item->weight, newest - k.agedFrom);
+}
 
 // Counts distinct sources by their numbers: several measurements of one piece
 // count once.
@@ -57,19 +83,28 @@ private:
 std::optional<Mark> fold(const Entries &entries, bool decay, const QDateTime &now, bool forReach,
                          PortraitSourceTally &tally)
 {
+    // As QDateTime::msecsTo counts: no age when either moment is unknown.
+    const bool nowKnown = now.isValid();
+    const qint64 nowMsecs = nowKnown ? now.toMSecsSinceEpoch() : 0;
     std::vector<KeptEntry> kept;
     kept.reserve(entries.size());
     for (const SortedEvidence::Entry &entry : entries) {
-        if (std::optional<WeightedItem> weighted = weightedItem(*entry.item, decay, now))
-            kept.push_back({*weighted, entry.source});
+        const double weight = entry.item->weight;
+        const bool aged = nowKnown && entry.dated;
+        if (!((decay ? agedWeight(weight, aged ? nowMsecs - entry.recordedAt : 0) : weight) > 0))
+            continue;
+        const qint64 agedFrom = aged ? std::min(entry.recordedAt, nowMsecs) : nowMsecs;
+        kept.push_back({entry.item, *entry.item->position, weight, entry.source, agedFrom});
     }
     if (kept.empty())
         return std::nullopt;
+    if (decay)
+        weighAgainstTheNewest(kept);
     double totalWeight = 0;
     double weightedSum = 0;
     for (const KeptEntry &k : kept) {
-        totalWeight += k.weighted.weight;
-        weightedSum += k.weighted.position * k.weighted.weight;
+        totalWeight += k.weight;
+        weightedSum += k.position * k.weight;
     }
     if (!(totalWeight > 0))
         return std::nullopt;
@@ -78,7 +113,7 @@ std::optional<Mark> fold(const Entries &entries, bool decay, const QDateTime &no
     mark.position = weightedSum / totalWeight;
     std::vector<KeptEntry> agreeing;
     for (const KeptEntry &k : kept) {
-        if (std::abs(k.weighted.position - mark.position) <= agreementDistance)
+        if (std::abs(k.position - mark.position) <= agreementDistance)
             agreeing.push_back(k);
     }
     // Admired passages show taste, not practice: they never ink a reach.
@@ -86,12 +121,10 @@ std::optional<Mark> fold(const Entries &entries, bool decay, const QDateTime &no
     mark.sourceCount = tally.count(kept, false);
     mark.eligibleSourceCount = tally.count(kept, forReach);
 
-    const auto [lowest, highest] =
-        std::minmax_element(kept.begin(), kept.end(), [](const KeptEntry &a, const KeptEntry &b) {
-            return a.weighted.position < b.weighted.position;
-        });
-    if (highest->weighted.position - lowest->weighted.position >= spreadWidth)
-        mark.spread = Spread{lowest->weighted.position, highest->weighted.position};
+    const auto [lowest, highest] = std::minmax_element(
+        kept.begin(), kept.end(), [](const KeptEntry &a, const KeptEntry &b) { return a.position < b.position; });
+    if (highest->position - lowest->position >= spreadWidth)
+        mark.spread = Spread{lowest->position, highest->position};
     return mark;
 }
 
@@ -113,13 +146,21 @@ private:
     QHash<QString, int> m_numbers;
 };
 
+SortedEvidence::Entry sortedEntry(const VoiceEvidenceItem &item, PortraitSourceNumbers &numbers)
+{
+    const bool dated = item.recordedAt.isValid();
+    return {&item, numbers.number(item.sourceID), dated ? item.recordedAt.toMSecsSinceEpoch() : 0, dated};
+}
+
 std::optional<Mark> foldItems(const Items &items, bool decay, const QDateTime &now, bool forReach)
 {
     PortraitSourceNumbers numbers;
     Entries entries;
     entries.reserve(items.size());
-    for (const VoiceEvidenceItem &item : items)
-        entries.push_back({&item, numbers.number(item.sourceID)});
+    for (const VoiceEvidenceItem &item : items) {
+        if (item.position)
+            entries.push_back(sortedEntry(item, numbers));
+    }
     PortraitSourceTally tally(numbers.count());
     return fold(entries, decay, now, forReach, tally);
 }
@@ -245,13 +286,7 @@ std::optional<WeightedItem> weightedItem(const VoiceEvidenceItem &item, bool dec
 {
     if (!item.position)
         return std::nullopt;
-    double weight = item.weight;
-    if (decay) {
-        double ageDays = static_cast<double>(item.recordedAt.msecsTo(now)) / 1000.0 / secondsPerDay;
-        if (!(ageDays > 0))
-            ageDays = 0;
-        weight *= std::pow(2.0, ageDays / -writeHalfLifeDays);
-    }
+    const double weight = decay ? agedWeight(item.weight, item.recordedAt.msecsTo(now)) : item.weight;
     if (!(weight > 0))
         return std::nullopt;
     return WeightedItem{&item, *item.position, weight};
@@ -282,7 +317,7 @@ SortedEvidence sortEvidence(const std::vector<VoiceEvidenceItem> &items)
             for (Mode mode : registerModes())
                 axis.writesByMode.emplace_back(mode, Entries{});
         }
-        const SortedEvidence::Entry entry{&item, numbers.number(item.sourceID)};
+        const SortedEvidence::Entry entry = sortedEntry(item, numbers);
         if (item.kind == VoiceEvidenceItem::Kind::write) {
             sortWrite(axis, item.axis, entry);
             if (item.mode)

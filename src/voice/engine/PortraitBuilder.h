@@ -109,10 +109,14 @@ std::optional<Mark> markFromReaches(const std::vector<VoiceEvidenceItem> &items,
 // be folded again at another moment without sorting it again. It points into
 // the items it was sorted from, which must outlive it and stay unchanged.
 struct SortedEvidence {
-    // One item of a fold, with its source numbered among all the sources.
+    // One item of a fold (it has a position), with its source numbered among
+    // all the sources and its recording date in milliseconds since the epoch.
     struct Entry {
         const VoiceEvidenceItem *item = nullptr;
         int source = 0;
+        qint64 recordedAt = 0;
+        // False when the item's date is not valid.
+        bool dated = false;
     };
     using Entries = std::vector<Entry>;
 
