@@ -10,7 +10,7 @@ PortraitBuilder::Portrait IncrementalPortrait::build(const Evidence &evidence, c
         m_sorted = m_evidence ? PortraitBuilder::sortEvidence(*m_evidence) : PortraitBuilder::SortedEvidence();
         m_foldedAt.reset();
     }
-    if (m_foldedAt != now) {
+    if (!m_foldedAt || !PortraitBuilder::sameMarksAt(m_sorted, *m_foldedAt, now)) {
         m_portrait = PortraitBuilder::marks(m_sorted, now);
         m_foldedAt = now;
     }

@@ -152,6 +152,19 @@ SortedEvidence::Entry sortedEntry(const VoiceEvidenceItem &item, PortraitSourceN
     return {&item, numbers.number(item.sourceID), dated ? item.recordedAt.toMSecsSinceEpoch() : 0, dated};
 }
 
+void noteAgeing(SortedEvidence &sorted, const SortedEvidence::Entry &entry)
+{
+    if (!entry.dated) {
+        sorted.allDated = false;
+        return;
+    }
+    sorted.oldest = std::min(sorted.oldest.value_or(entry.recordedAt), entry.recordedAt);
+    sorted.newest = std::max(sorted.newest.value_or(entry.recordedAt), entry.recordedAt);
+    const double weight = entry.item->weight;
+    if (weight > 0)
+        sorted.lightest = std::min(sorted.lightest.value_or(weight), weight);
+}
+
 std::optional<Mark> foldItems(const Items &items, bool decay, const QDateTime &now, bool forReach)
 {
     PortraitSourceNumbers numbers;
@@ -318,6 +331,7 @@ SortedEvidence sortEvidence(const std::vector<VoiceEvidenceItem> &items)
                 axis.writesByMode.emplace_back(mode, Entries{});
         }
         const SortedEvidence::Entry entry = sortedEntry(item, numbers);
+        noteAgeing(sorted, entry);
         if (item.kind == VoiceEvidenceItem::Kind::write) {
             sortWrite(axis, item.axis, entry);
             if (item.mode)
@@ -339,6 +353,24 @@ Portrait marks(const SortedEvidence &evidence, const QDateTime &now)
     for (const auto &[axis, sorted] : evidence.axes)
         foldAxis(portrait, axis, sorted, now, tally);
     return portrait;
+}
+
+bool sameMarksAt(const SortedEvidence &evidence, const QDateTime &a, const QDateTime &b)
+{
+    if (!a.isValid() || !b.isValid() || !evidence.allDated)
+        return false;
+    if (!evidence.newest)
+        return true;
+    const qint64 aMsecs = a.toMSecsSinceEpoch();
+    const qint64 bMsecs = b.toMSecsSinceEpoch();
+    const qint64 earlier = std::min(aMsecs, bMsecs);
+    const qint64 later = std::max(aMsecs, bMsecs);
+    if (earlier < *evidence.newest)
+        return false;
+    // Every item is in the past at both moments, so each is weighed against
+    // the newest alike; only one ageing to nothing could change a mark, and
+    // the lightest item at the oldest age goes first.
+    return !evidence.lightest || agedWeight(*evidence.lightest, later - *evidence.oldest) > 0;
 }
 
 void placeGaps(Portrait &portrait, const VoiceDecisions &decisions)

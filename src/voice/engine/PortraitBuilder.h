@@ -136,12 +136,22 @@ struct SortedEvidence {
     int sourceCount = 0;
     std::set<Mode> heardModes;
     std::optional<QDateTime> asOf;
+    // What ageing depends on: whether every entry is dated, the oldest and
+    // newest dates (none without entries) and the smallest weight above 0.
+    bool allDated = true;
+    std::optional<qint64> oldest;
+    std::optional<qint64> newest;
+    std::optional<double> lightest;
 };
 
 SortedEvidence sortEvidence(const std::vector<VoiceEvidenceItem> &items);
 // The portrait of the sorted evidence at `now`, without its gaps: the marks,
 // the modes heard and the newest date.
 Portrait marks(const SortedEvidence &evidence, const QDateTime &now);
+// True when the marks folded at `a` and at `b` are the same to the last bit:
+// both moments are known and come after every entry, which is dated, and no
+// entry has aged away to nothing by the later one.
+bool sameMarksAt(const SortedEvidence &evidence, const QDateTime &a, const QDateTime &b);
 // Replaces the portrait's gaps with those between its marks, under the
 // writer's verdicts and the gap being listened for.
 void placeGaps(Portrait &portrait, const VoiceDecisions &decisions);

@@ -261,6 +261,21 @@ private slots:
         QVERIFY(unaged.coreWrite.at(VoiceAxis::plainOrnate).position <
                 withMore.coreWrite.at(VoiceAxis::plainOrnate).position);
 
+        // Decades on, a faintly weighted piece has aged to nothing and no
+        // longer counts as a source, though every item was already past.
+        Items faint = more;
+        VoiceEvidenceItem whisper =
+            keptItem(Kind::write, Source::draft, VoiceAxis::plainOrnate, std::nullopt, 30, "whisper");
+        whisper.weight = 1e-300;
+        faint.push_back(whisper);
+        evidence = std::make_shared<const Items>(faint);
+        const Portrait heard = kept.build(evidence, decisions, keptStart.addDays(1));
+        const QDateTime decades = keptStart.addDays(365 * 40);
+        const Portrait faded = kept.build(evidence, decisions, decades);
+        QVERIFY(faded == PortraitBuilder::build(faint, decisions, decades));
+        QCOMPARE(faded.coreWrite.at(VoiceAxis::plainOrnate).sourceCount,
+                 heard.coreWrite.at(VoiceAxis::plainOrnate).sourceCount - 1);
+
         // No evidence at all.
         const Portrait empty = kept.build(nullptr, decisions, earlier);
         QVERIFY(empty == PortraitBuilder::build({}, decisions, earlier));
