@@ -146,9 +146,12 @@ void BM_PortraitAfterVerdict(benchmark::State &state)
 
 // From the verdict's store write to the redrawn screen painted, a second
 // after the last click (the portrait's write marks age with the clock). The
-// retired rows are deleted within the click, as the event loop would.
+// retired rows are deleted within the click, as the event loop would. Painted
+// is either the whole window grabbed (0) or, as on screen, what the redraw
+// marked for repainting, once the queued layout and paint requests ran (1).
 void BM_VerdictClickRepaint(benchmark::State &state)
 {
+    const bool grab = state.range(0) == 0;
     QWidget window;
     window.resize(1440, 900);
     auto *view = new VoiceLabPortraitView(store().workspace, store().clock, {}, QTimeZone::utc(), &window);
@@ -171,7 +174,15 @@ void BM_VerdictClickRepaint(benchmark::State &state)
                                     leave ? std::optional(VoiceVerdict::leave) : std::optional<VoiceVerdict>());
         view->redrawNow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        benchmark::DoNotOptimize(window.grab());
+        if (grab) {
+            benchmark::DoNotOptimize(window.grab());
+        } else {
+            // The new margin is shown and painted on the passes after the
+            // one that lays it out.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
         worst = std::max(worst, timer.nsecsElapsed() / 1e6);
         leave = !leave;
     }
@@ -184,7 +195,7 @@ void BM_VerdictClickRepaint(benchmark::State &state)
 BENCHMARK(BM_RedrawSharedBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawBuildPerRegion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PortraitAfterVerdict)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_VerdictClickRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VerdictClickRepaint)->ArgName("painted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

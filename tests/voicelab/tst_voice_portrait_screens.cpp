@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QToolTip>
@@ -314,6 +315,15 @@ private slots:
         QVERIFY(replaced->findChild<QAbstractButton *>(QStringLiteral("verdict_Leave"))->isChecked());
         QCOMPARE(main->layout()->indexOf(replaced) + 1,
                  main->layout()->indexOf(view->findChild<QWidget *>(QStringLiteral("axisRow-clippedRolling"))));
+        // The screen, repainted only where the redraw asked, shows what
+        // painting the whole window afresh gives (the new margin is shown
+        // and painted on the passes after the one that laid it out).
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QImage onScreen = m_window->screen()->grabWindow(m_window->winId()).toImage();
+        QCOMPARE(onScreen.convertToFormat(QImage::Format_RGB32),
+                 m_window->grab().toImage().convertToFormat(QImage::Format_RGB32));
         if (clockMovedMsecs == 0)
             QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-portrait-verdict-left")));
     }
