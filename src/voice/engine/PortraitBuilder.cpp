@@ -89,12 +89,11 @@ std::optional<Mark> fold(const Entries &entries, bool decay, const QDateTime &no
     std::vector<KeptEntry> kept;
     kept.reserve(entries.size());
     for (const SortedEvidence::Entry &entry : entries) {
-        const double weight = entry.item->weight;
-        const bool aged = nowKnown && entry.dated;
-        if (!((decay ? agedWeight(weight, aged ? nowMsecs - entry.recordedAt : 0) : weight) > 0))
+        const std::optional<WeightedItem> weighted = weightedItem(*entry.item, decay, now);
+        if (!weighted)
             continue;
-        const qint64 agedFrom = aged ? std::min(entry.recordedAt, nowMsecs) : nowMsecs;
-        kept.push_back({entry.item, *entry.item->position, weight, entry.source, agedFrom});
+        const qint64 agedFrom = nowKnown && entry.dated ? std::min(entry.recordedAt, nowMsecs) : nowMsecs;
+        kept.push_back({entry.item, weighted->position, weighted->weight, entry.source, agedFrom});
     }
     if (kept.empty())
         return std::nullopt;
