@@ -28,6 +28,7 @@
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 using namespace scrivet;
 
@@ -79,6 +80,15 @@ struct Store {
         workspace.voice().replaceVoiceEvidence({}, items);
     }
 };
+
+// The main thread's CPU time, in milliseconds: on a loaded machine the wall
+// time of a click also holds the time it waited for a core.
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 Store &store()
 {
@@ -166,10 +176,12 @@ void BM_VerdictClickRepaint(benchmark::State &state)
     const PortraitBuilder::Gap gap = snapshot.portrait.gaps.front();
     bool leave = true;
     double worst = 0;
+    double worstCpu = 0;
     for (auto _ : state) {
         store().clock.advance(1000);
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuMilliseconds();
         view->model().chooseVerdict(gap.axis, gap.mode,
                                     leave ? std::optional(VoiceVerdict::leave) : std::optional<VoiceVerdict>());
         view->redrawNow();
@@ -184,9 +196,11 @@ void BM_VerdictClickRepaint(benchmark::State &state)
             QCoreApplication::processEvents();
         }
         worst = std::max(worst, timer.nsecsElapsed() / 1e6);
+        worstCpu = std::max(worstCpu, threadCpuMilliseconds() - cpuStart);
         leave = !leave;
     }
     state.counters["worst_ms"] = worst;
+    state.counters["worst_cpu_ms"] = worstCpu;
     state.counters["frames"] = worst / (1000.0 / 60);
 }
 
