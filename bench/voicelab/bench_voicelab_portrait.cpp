@@ -189,8 +189,8 @@ void BM_VerdictClickRepaint(benchmark::State &state)
         if (grab) {
             benchmark::DoNotOptimize(window.grab());
         } else {
-            // The new margin is shown and painted on the passes after the
-            // one that lays it out.
+            // Laying out and showing may ask for more paint: later passes
+            // run it.
             QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();

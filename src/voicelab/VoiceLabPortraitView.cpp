@@ -267,6 +267,9 @@ void VoiceLabPortraitView::redraw()
         if (m_margin)
             retirePortraitWidget(m_margin);
         m_columns->margin()->insertWidget(0, content, 1);
+        // Shown now, not by the layout's queued show, so the new margin is
+        // painted with the rows rather than after a blank pass.
+        content->show();
         m_margin = content;
     }
     // The scrolled columns take the new content's height.

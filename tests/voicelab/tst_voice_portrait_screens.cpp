@@ -315,12 +315,11 @@ private slots:
         QVERIFY(replaced->findChild<QAbstractButton *>(QStringLiteral("verdict_Leave"))->isChecked());
         QCOMPARE(main->layout()->indexOf(replaced) + 1,
                  main->layout()->indexOf(view->findChild<QWidget *>(QStringLiteral("axisRow-clippedRolling"))));
-        // The screen, repainted only where the redraw asked, shows what
-        // painting the whole window afresh gives (the new margin is shown
-        // and painted on the passes after the one that laid it out).
+        // One pass of the queued paint requests later, the screen (repainted
+        // only where the redraw asked) shows what painting the whole window
+        // afresh gives: the new margin too, not a blank column until a
+        // later pass.
         QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
         const QImage onScreen = m_window->screen()->grabWindow(m_window->winId()).toImage();
         QCOMPARE(onScreen.convertToFormat(QImage::Format_RGB32),
                  m_window->grab().toImage().convertToFormat(QImage::Format_RGB32));
