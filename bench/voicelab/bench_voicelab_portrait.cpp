@@ -2,13 +2,15 @@
 // pieces measured on every detected axis, with reaches from the sitting.
 // One redraw's regions (the learned line, the kind chips and caption, ten
 // rows, the gap section, the heard summary, the correction's kind) read one
-// shared portrait build, against each region building its own; and a verdict
+// shared portrait build, against each region building its own; one verdict's
+// portrait built from scratch, against the screen's kept one; and a verdict
 // click, from the store write to the redrawn screen painted, against one
 // frame (16.7 ms).
 #include "core/Clock.h"
 #include "core/Preferences.h"
 #include "model/voice/VoiceAxis.h"
 #include "store/Context.h"
+#include "voice/engine/IncrementalPortrait.h"
 #include "voicelab/VoiceLabPortraitView.h"
 #include "voicelab/core/VoiceLabPresentation.h"
 #include "voicelab/models/VoicePortraitModel.h"
@@ -26,6 +28,7 @@
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 using namespace scrivet;
 
@@ -78,6 +81,15 @@ struct Store {
     }
 };
 
+// The main thread's CPU time, in milliseconds: on a loaded machine the wall
+// time of a click also holds the time it waited for a core.
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 Store &store()
 {
     static Store shared;
@@ -116,9 +128,40 @@ void BM_RedrawBuildPerRegion(benchmark::State &state)
         drawRegions(model, [&] { return model.snapshot(); });
 }
 
-// From the verdict's store write to the redrawn screen painted.
+// One verdict's portrait: built from scratch, against the screen's kept
+// portrait placing its gaps again a second later.
+void BM_PortraitAfterVerdict(benchmark::State &state)
+{
+    const bool kept = state.range(0) == 1;
+    const std::shared_ptr<const std::vector<VoiceEvidenceItem>> items =
+        store().workspace.voice().sharedVoiceEvidenceItems();
+    VoiceDecisions decisions = store().workspace.voice().voiceDecisions();
+    const PortraitBuilder::Gap gap = PortraitBuilder::build(*items, decisions, store().clock.now()).gaps.front();
+    const QString key = VoiceDecisions::verdictKey(gap.axis, gap.mode);
+    IncrementalPortrait portrait;
+    QDateTime now = store().clock.now();
+    bool leave = true;
+    for (auto _ : state) {
+        now = now.addSecs(1);
+        if (leave)
+            decisions.verdictOverrides[key] = VoiceVerdict::leave;
+        else
+            decisions.verdictOverrides.erase(key);
+        leave = !leave;
+        benchmark::DoNotOptimize(kept ? portrait.build(items, decisions, now)
+                                      : PortraitBuilder::build(*items, decisions, now));
+    }
+    state.SetLabel(kept ? "kept" : "from scratch");
+}
+
+// From the verdict's store write to the redrawn screen painted, a second
+// after the last click (the portrait's write marks age with the clock). The
+// retired rows are deleted within the click, as the event loop would. Painted
+// is either the whole window grabbed (0) or, as on screen, what the redraw
+// marked for repainting, once the queued layout and paint requests ran (1).
 void BM_VerdictClickRepaint(benchmark::State &state)
 {
+    const bool grab = state.range(0) == 0;
     QWidget window;
     window.resize(1440, 900);
     auto *view = new VoiceLabPortraitView(store().workspace, store().clock, {}, QTimeZone::utc(), &window);
@@ -133,17 +176,31 @@ void BM_VerdictClickRepaint(benchmark::State &state)
     const PortraitBuilder::Gap gap = snapshot.portrait.gaps.front();
     bool leave = true;
     double worst = 0;
+    double worstCpu = 0;
     for (auto _ : state) {
+        store().clock.advance(1000);
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuMilliseconds();
         view->model().chooseVerdict(gap.axis, gap.mode,
                                     leave ? std::optional(VoiceVerdict::leave) : std::optional<VoiceVerdict>());
         view->redrawNow();
-        benchmark::DoNotOptimize(window.grab());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (grab) {
+            benchmark::DoNotOptimize(window.grab());
+        } else {
+            // Laying out and showing may ask for more paint: later passes
+            // run it.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
         worst = std::max(worst, timer.nsecsElapsed() / 1e6);
+        worstCpu = std::max(worstCpu, threadCpuMilliseconds() - cpuStart);
         leave = !leave;
     }
     state.counters["worst_ms"] = worst;
+    state.counters["worst_cpu_ms"] = worstCpu;
     state.counters["frames"] = worst / (1000.0 / 60);
 }
 
@@ -151,7 +208,8 @@ void BM_VerdictClickRepaint(benchmark::State &state)
 
 BENCHMARK(BM_RedrawSharedBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawBuildPerRegion)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VerdictClickRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PortraitAfterVerdict)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VerdictClickRepaint)->ArgName("painted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -253,7 +253,6 @@ void VoiceLabPortraitView::redraw()
             rows.emplace(axis, m_model->row(snapshot, axis));
     MainInputs main = mainInputs(snapshot);
     MarginInputs margin = marginInputs(snapshot);
-    setUpdatesEnabled(false);
     const bool rowsOnView =
         std::all_of(m_rows.begin(), m_rows.end(), [](const auto &shown) { return !shown.second.first.isNull(); });
     if (!m_main || !rowsOnView || main != m_mainInputs) {
@@ -268,9 +267,11 @@ void VoiceLabPortraitView::redraw()
         if (m_margin)
             retirePortraitWidget(m_margin);
         m_columns->margin()->insertWidget(0, content, 1);
+        // Shown now, not by the layout's queued show, so the new margin is
+        // painted with the rows rather than after a blank pass.
+        content->show();
         m_margin = content;
     }
-    setUpdatesEnabled(true);
     // The scrolled columns take the new content's height.
     for (QScrollArea *area : m_columns->findChildren<QScrollArea *>())
         QCoreApplication::postEvent(area, new QEvent(QEvent::LayoutRequest));

@@ -253,16 +253,21 @@ void WorkspaceVoice::backfillSampleEvidence()
 
 std::vector<VoiceEvidenceItem> WorkspaceVoice::voiceEvidenceItems() const
 {
-    std::vector<VoiceEvidenceItem> items;
+    return *sharedVoiceEvidenceItems();
+}
+
+std::shared_ptr<const std::vector<VoiceEvidenceItem>> WorkspaceVoice::sharedVoiceEvidenceItems() const
+{
     const VoiceProfile *profile = fetchVoiceProfile();
     if (!profile)
-        return items;
+        return std::make_shared<const std::vector<VoiceEvidenceItem>>();
     const quint64 stamp = m_store.modelContext().changeStamp(VoiceEvidence::staticEntity());
     if (m_evidenceRead && m_evidenceRead->profileID == profile->id() && m_evidenceRead->changeStamp == stamp)
         return m_evidenceRead->items;
+    auto items = std::make_shared<std::vector<VoiceEvidenceItem>>();
     for (const VoiceEvidence *evidence : profile->evidence()) {
         if (std::optional<VoiceEvidenceItem> item = evidence->item())
-            items.push_back(std::move(*item));
+            items->push_back(std::move(*item));
     }
     m_evidenceRead = EvidenceRead{profile->id(), stamp, items};
     return items;

@@ -97,6 +97,9 @@ public:
 
     // Evidence.
     std::vector<VoiceEvidenceItem> voiceEvidenceItems() const;
+    // The same items, shared: the one list is handed out again, unchanged,
+    // until the stored evidence changes.
+    std::shared_ptr<const std::vector<VoiceEvidenceItem>> sharedVoiceEvidenceItems() const;
     // The single write path of stored evidence: deletes the evidence of the
     // given sources, stores the items, stamps and saves the profile and
     // raises voiceRevision.
@@ -287,7 +290,7 @@ private:
     struct EvidenceRead {
         QUuid profileID;
         quint64 changeStamp;
-        std::vector<VoiceEvidenceItem> items;
+        std::shared_ptr<const std::vector<VoiceEvidenceItem>> items;
     };
     mutable std::optional<EvidenceRead> m_evidenceRead;
 };

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QToolTip>
@@ -130,11 +131,11 @@ class TestVoicePortraitScreens : public QObject {
     }
 
     // A writer with marks on most axes, one core hunch and an analytical gap.
-    void populated()
+    // With `overDays`, the items were recorded days apart, so their weights age apart.
+    void populated(bool overDays = false)
     {
         using M = Mode;
-        voice().replaceVoiceEvidence(
-            {},
+        std::vector<VoiceEvidenceItem> items{
             {item(VoiceAxis::plainOrnate, EvidenceKind::write, 22, QStringLiteral("s1"), std::nullopt,
                   QStringLiteral("Nobody spoke.")),
              item(VoiceAxis::plainOrnate, EvidenceKind::write, 28, QStringLiteral("s2")),
@@ -150,7 +151,10 @@ class TestVoicePortraitScreens : public QObject {
              item(VoiceAxis::hedgedCommitted, EvidenceKind::reach, 82, QStringLiteral("p4")),
              item(VoiceAxis::hedgedCommitted, EvidenceKind::reach, 86, QStringLiteral("p5")),
              item(VoiceAxis::coolWarm, EvidenceKind::write, 60, QStringLiteral("s3"), M::narrative),
-             item(VoiceAxis::formalConversational, EvidenceKind::write, 45, QStringLiteral("s1"), M::analytical)});
+             item(VoiceAxis::formalConversational, EvidenceKind::write, 45, QStringLiteral("s1"), M::analytical)}};
+        for (size_t i = 0; overDays && i < items.size(); ++i)
+            items[i].recordedAt = items[i].recordedAt.addSecs(-qint64(i) * 86400 * 3 - 1234);
+        voice().replaceVoiceEvidence({}, items);
     }
 
     void keepReading(const VoicePortraitReading &reading)
@@ -275,10 +279,22 @@ private slots:
 
     // A verdict click replaces only the row it changed: the other rows and
     // the rest of the main column stay the same widgets.
+    // Also when the clock has moved on since the last redraw, which ages the
+    // write evidence: the other rows' marks must not move by a rounding.
+    void aVerdictReplacesOnlyItsRow_data()
+    {
+        QTest::addColumn<qint64>("clockMovedMsecs");
+        QTest::newRow("at once") << qint64(0);
+        QTest::newRow("a second later") << qint64(1000);
+        QTest::newRow("a day later") << qint64(86400) * 1000;
+    }
+
     void aVerdictReplacesOnlyItsRow()
     {
-        populated();
+        QFETCH(qint64, clockMovedMsecs);
+        populated(clockMovedMsecs != 0);
         VoiceLabPortraitView *view = openPortrait();
+        m_fixture->clock().advance(clockMovedMsecs);
         auto *main = view->findChild<QWidget *>(QStringLiteral("portraitMain"));
         std::map<QString, QPointer<QWidget>> rows;
         for (QWidget *row : main->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^axisRow-"))))
@@ -299,7 +315,16 @@ private slots:
         QVERIFY(replaced->findChild<QAbstractButton *>(QStringLiteral("verdict_Leave"))->isChecked());
         QCOMPARE(main->layout()->indexOf(replaced) + 1,
                  main->layout()->indexOf(view->findChild<QWidget *>(QStringLiteral("axisRow-clippedRolling"))));
-        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-portrait-verdict-left")));
+        // One pass of the queued paint requests later, the screen (repainted
+        // only where the redraw asked) shows what painting the whole window
+        // afresh gives: the new margin too, not a blank column until a
+        // later pass.
+        QCoreApplication::sendPostedEvents();
+        const QImage onScreen = m_window->screen()->grabWindow(m_window->winId()).toImage();
+        QCOMPARE(onScreen.convertToFormat(QImage::Format_RGB32),
+                 m_window->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        if (clockMovedMsecs == 0)
+            QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-portrait-verdict-left")));
     }
 
     // "That isn't me" opens the sheet on the gap's axis and kind; "I don't

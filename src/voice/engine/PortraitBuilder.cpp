@@ -1,6 +1,7 @@
 #include "voice/engine/PortraitBuilder.h"
 
-#include <QSet>
+#include <QHash>
+#include <algorithm>
 #include <cmath>
 
 namespace scrivet::PortraitBuilder {
@@ -9,6 +10,7 @@ namespace {
 
 using Items = std::vector<VoiceEvidenceItem>;
 using Source = VoiceEvidenceItem::Source;
+using Entries = SortedEvidence::Entries;
 
 constexpr double secondsPerDay = 86400;
 
@@ -17,34 +19,89 @@ bool isRegister(VoiceAxis axis)
     return layer(axis) == VoiceAxisLayer::register_;
 }
 
-bool isAdmired(const WeightedItem &kept)
+// An item kept in a fold, with its numbered source and the moment its age is
+// counted to (its recording, or now when that is later or unknown).
+struct KeptEntry {
+    const VoiceEvidenceItem *item = nullptr;
+    double position = 0;
+    double weight = 0;
+    int source = 0;
+    qint64 agedFrom = 0;
+
+    bool isAdmired() const { return item->source == Source::admired; }
+};
+
+// The item's weight once aged by `ageMsecs` (a negative age counts as none).
+double agedWeight(double weight, qint64 ageMsecs)
 {
-    return kept.item->source == Source::admired;
+    double ageDays = static_cast<double>(ageMsecs) / 1000.0 / secondsPerDay;
+    if (!(ageDays > 0))
+        ageDays = 0;
+    return weight * std::pow(2.0, ageDays / -writeHalfLifeDays);
 }
 
-// Several measurements of one piece count once.
-qint64 distinctSources(const std::vector<WeightedItem> &items, bool leaveOutAdmired)
+// Only the ratio of two weights moves a mean, so write evidence is weighed by
+// its age relative to the newest item kept rather than to now: the mean is
+// the same, and a clock moving on past all the evidence leaves every mark as
+// it was, to the last bit.
+void weighAgainstTheNewest(std::vector<KeptEntry> &kept)
 {
-    QSet<QString> sources;
-    for (const WeightedItem &kept : items) {
-        if (!(leaveOutAdmired && isAdmired(kept)))
-            sources.insert(kept.item->sourceID);
+    const qint64 newest = std::max_element(kept.begin(), kept.end(), [](const KeptEntry &a, const KeptEntry &b) {
+                              return a.agedFrom < b.agedFrom;
+                          })->agedFrom;
+    for (KeptEntry &k : kept)
+        k.weight = agedWeight(k.item->weight, newest - k.agedFrom);
+}
+
+// Counts distinct sources by their numbers: several measurements of one piece
+// count once.
+class PortraitSourceTally {
+public:
+    explicit PortraitSourceTally(int sources) : m_lastCounted(static_cast<size_t>(sources), 0) { }
+
+    qint64 count(const std::vector<KeptEntry> &entries, bool leaveOutAdmired)
+    {
+        ++m_round;
+        qint64 distinct = 0;
+        for (const KeptEntry &entry : entries) {
+            if (leaveOutAdmired && entry.isAdmired())
+                continue;
+            unsigned &last = m_lastCounted[static_cast<size_t>(entry.source)];
+            if (last != m_round) {
+                last = m_round;
+                ++distinct;
+            }
+        }
+        return distinct;
     }
-    return sources.size();
-}
 
-std::optional<Mark> fold(const Items &items, bool decay, const QDateTime &now, bool forReach)
+private:
+    std::vector<unsigned> m_lastCounted;
+    unsigned m_round = 0;
+};
+
+std::optional<Mark> fold(const Entries &entries, bool decay, const QDateTime &now, bool forReach,
+                         PortraitSourceTally &tally)
 {
-    std::vector<WeightedItem> kept;
-    for (const VoiceEvidenceItem &item : items) {
-        if (std::optional<WeightedItem> weighted = weightedItem(item, decay, now))
-            kept.push_back(*weighted);
+    // As QDateTime::msecsTo counts: no age when either moment is unknown.
+    const bool nowKnown = now.isValid();
+    const qint64 nowMsecs = nowKnown ? now.toMSecsSinceEpoch() : 0;
+    std::vector<KeptEntry> kept;
+    kept.reserve(entries.size());
+    for (const SortedEvidence::Entry &entry : entries) {
+        const std::optional<WeightedItem> weighted = weightedItem(*entry.item, decay, now);
+        if (!weighted)
+            continue;
+        const qint64 agedFrom = nowKnown && entry.dated ? std::min(entry.recordedAt, nowMsecs) : nowMsecs;
+        kept.push_back({entry.item, weighted->position, weighted->weight, entry.source, agedFrom});
     }
     if (kept.empty())
         return std::nullopt;
+    if (decay)
+        weighAgainstTheNewest(kept);
     double totalWeight = 0;
     double weightedSum = 0;
-    for (const WeightedItem &k : kept) {
+    for (const KeptEntry &k : kept) {
         totalWeight += k.weight;
         weightedSum += k.position * k.weight;
     }
@@ -53,42 +110,85 @@ std::optional<Mark> fold(const Items &items, bool decay, const QDateTime &now, b
 
     Mark mark;
     mark.position = weightedSum / totalWeight;
-    std::vector<WeightedItem> agreeing;
-    for (const WeightedItem &k : kept) {
+    std::vector<KeptEntry> agreeing;
+    for (const KeptEntry &k : kept) {
         if (std::abs(k.position - mark.position) <= agreementDistance)
             agreeing.push_back(k);
     }
     // Admired passages show taste, not practice: they never ink a reach.
-    mark.inked = distinctSources(agreeing, forReach) >= 2;
-    mark.sourceCount = distinctSources(kept, false);
-    mark.eligibleSourceCount = distinctSources(kept, forReach);
+    mark.inked = tally.count(agreeing, forReach) >= 2;
+    mark.sourceCount = tally.count(kept, false);
+    mark.eligibleSourceCount = tally.count(kept, forReach);
 
     const auto [lowest, highest] = std::minmax_element(
-        kept.begin(), kept.end(), [](const WeightedItem &a, const WeightedItem &b) { return a.position < b.position; });
+        kept.begin(), kept.end(), [](const KeptEntry &a, const KeptEntry &b) { return a.position < b.position; });
     if (highest->position - lowest->position >= spreadWidth)
         mark.spread = Spread{lowest->position, highest->position};
     return mark;
 }
 
-Items select(const Items &evidence, VoiceAxis axis, bool (*keep)(const VoiceEvidenceItem &, std::optional<Mode>),
-             std::optional<Mode> mode)
-{
-    Items chosen;
-    for (const VoiceEvidenceItem &item : evidence) {
-        if (item.axis == axis && keep(item, mode))
-            chosen.push_back(item);
+// Numbers the sources of items as they are first met.
+class PortraitSourceNumbers {
+public:
+    int number(const QString &sourceID)
+    {
+        const auto found = m_numbers.constFind(sourceID);
+        if (found != m_numbers.constEnd())
+            return *found;
+        const int next = count();
+        m_numbers.insert(sourceID, next);
+        return next;
     }
-    return chosen;
+    int count() const { return static_cast<int>(m_numbers.size()); }
+
+private:
+    QHash<QString, int> m_numbers;
+};
+
+SortedEvidence::Entry sortedEntry(const VoiceEvidenceItem &item, PortraitSourceNumbers &numbers)
+{
+    const bool dated = item.recordedAt.isValid();
+    return {&item, numbers.number(item.sourceID), dated ? item.recordedAt.toMSecsSinceEpoch() : 0, dated};
 }
 
-bool anyMode(const VoiceEvidenceItem &, std::optional<Mode>)
+void noteAgeing(SortedEvidence &sorted, const SortedEvidence::Entry &entry)
 {
-    return true;
+    if (!entry.dated) {
+        sorted.allDated = false;
+        return;
+    }
+    sorted.oldest = std::min(sorted.oldest.value_or(entry.recordedAt), entry.recordedAt);
+    sorted.newest = std::max(sorted.newest.value_or(entry.recordedAt), entry.recordedAt);
+    const double weight = entry.item->weight;
+    if (weight > 0)
+        sorted.lightest = std::min(sorted.lightest.value_or(weight), weight);
 }
 
-bool sameMode(const VoiceEvidenceItem &item, std::optional<Mode> mode)
+std::optional<Mark> foldItems(const Items &items, bool decay, const QDateTime &now, bool forReach)
 {
-    return item.mode == mode;
+    PortraitSourceNumbers numbers;
+    Entries entries;
+    entries.reserve(items.size());
+    for (const VoiceEvidenceItem &item : items) {
+        if (item.position)
+            entries.push_back(sortedEntry(item, numbers));
+    }
+    PortraitSourceTally tally(numbers.count());
+    return fold(entries, decay, now, forReach, tally);
+}
+
+void sortWrite(SortedEvidence::Axis &axis, VoiceAxis axisCase, const SortedEvidence::Entry &entry)
+{
+    const std::optional<Mode> &mode = entry.item->mode;
+    if (!isRegister(axisCase) || !mode) {
+        axis.writes.push_back(entry);
+        return;
+    }
+    // Writing in the ambiguous mode feeds no register mark.
+    for (auto &[registerMode, entries] : axis.writesByMode) {
+        if (registerMode == *mode)
+            entries.push_back(entry);
+    }
 }
 
 std::optional<Gap> gapBetween(VoiceAxis axis, std::optional<Mode> mode, const Mark &write, const Mark &reach,
@@ -108,22 +208,23 @@ std::optional<Gap> gapBetween(VoiceAxis axis, std::optional<Mode> mode, const Ma
     return gap;
 }
 
-void foldAxis(Portrait &portrait, VoiceAxis axis, const Items &writes, const Items &reaches, const QDateTime &now)
+void foldAxis(Portrait &portrait, VoiceAxis axis, const SortedEvidence::Axis &evidence, const QDateTime &now,
+              PortraitSourceTally &tally)
 {
     if (isRegister(axis)) {
         std::map<Mode, Mark> byMode;
-        for (Mode mode : registerModes()) {
-            if (std::optional<Mark> mark = markFromWrites(select(writes, axis, sameMode, mode), true, now))
+        for (const auto &[mode, entries] : evidence.writesByMode) {
+            if (std::optional<Mark> mark = fold(entries, true, now, false, tally))
                 byMode.emplace(mode, *mark);
         }
         if (!byMode.empty())
             portrait.registerWrite.emplace(axis, std::move(byMode));
-        if (std::optional<Mark> mark = markFromWrites(select(writes, axis, sameMode, std::nullopt), true, now))
+        if (std::optional<Mark> mark = fold(evidence.writes, true, now, false, tally))
             portrait.unmodedWrite.emplace(axis, *mark);
-    } else if (std::optional<Mark> mark = markFromWrites(select(writes, axis, anyMode, std::nullopt), true, now)) {
+    } else if (std::optional<Mark> mark = fold(evidence.writes, true, now, false, tally)) {
         portrait.coreWrite.emplace(axis, *mark);
     }
-    if (std::optional<Mark> mark = markFromReaches(select(reaches, axis, anyMode, std::nullopt), false, now))
+    if (std::optional<Mark> mark = fold(evidence.reaches, false, now, true, tally))
         portrait.reach.emplace(axis, *mark);
 }
 
@@ -197,13 +298,7 @@ std::optional<WeightedItem> weightedItem(const VoiceEvidenceItem &item, bool dec
 {
     if (!item.position)
         return std::nullopt;
-    double weight = item.weight;
-    if (decay) {
-        double ageDays = static_cast<double>(item.recordedAt.msecsTo(now)) / 1000.0 / secondsPerDay;
-        if (!(ageDays > 0))
-            ageDays = 0;
-        weight *= std::pow(2.0, ageDays / -writeHalfLifeDays);
-    }
+    const double weight = decay ? agedWeight(item.weight, item.recordedAt.msecsTo(now)) : item.weight;
     if (!(weight > 0))
         return std::nullopt;
     return WeightedItem{&item, *item.position, weight};
@@ -211,36 +306,83 @@ std::optional<WeightedItem> weightedItem(const VoiceEvidenceItem &item, bool dec
 
 std::optional<Mark> markFromWrites(const std::vector<VoiceEvidenceItem> &items, bool decay, const QDateTime &now)
 {
-    return fold(items, decay, now, false);
+    return foldItems(items, decay, now, false);
 }
 
 std::optional<Mark> markFromReaches(const std::vector<VoiceEvidenceItem> &items, bool decay, const QDateTime &now)
 {
-    return fold(items, decay, now, true);
+    return foldItems(items, decay, now, true);
+}
+
+SortedEvidence sortEvidence(const std::vector<VoiceEvidenceItem> &items)
+{
+    SortedEvidence sorted;
+    PortraitSourceNumbers numbers;
+    for (const VoiceEvidenceItem &item : items) {
+        if (!sorted.asOf || item.recordedAt > *sorted.asOf)
+            sorted.asOf = item.recordedAt;
+        if (!item.position)
+            continue;
+        auto [found, added] = sorted.axes.try_emplace(item.axis);
+        SortedEvidence::Axis &axis = found->second;
+        if (added && isRegister(item.axis)) {
+            for (Mode mode : registerModes())
+                axis.writesByMode.emplace_back(mode, Entries{});
+        }
+        const SortedEvidence::Entry entry = sortedEntry(item, numbers);
+        noteAgeing(sorted, entry);
+        if (item.kind == VoiceEvidenceItem::Kind::write) {
+            sortWrite(axis, item.axis, entry);
+            if (item.mode)
+                sorted.heardModes.insert(*item.mode);
+        } else {
+            axis.reaches.push_back(entry);
+        }
+    }
+    sorted.sourceCount = numbers.count();
+    return sorted;
+}
+
+Portrait marks(const SortedEvidence &evidence, const QDateTime &now)
+{
+    Portrait portrait;
+    portrait.asOf = evidence.asOf;
+    portrait.heardModes = evidence.heardModes;
+    PortraitSourceTally tally(evidence.sourceCount);
+    for (const auto &[axis, sorted] : evidence.axes)
+        foldAxis(portrait, axis, sorted, now, tally);
+    return portrait;
+}
+
+bool sameMarksAt(const SortedEvidence &evidence, const QDateTime &a, const QDateTime &b)
+{
+    if (!a.isValid() || !b.isValid() || !evidence.allDated)
+        return false;
+    if (!evidence.newest)
+        return true;
+    const qint64 aMsecs = a.toMSecsSinceEpoch();
+    const qint64 bMsecs = b.toMSecsSinceEpoch();
+    const qint64 earlier = std::min(aMsecs, bMsecs);
+    const qint64 later = std::max(aMsecs, bMsecs);
+    if (earlier < *evidence.newest)
+        return false;
+    // Every item is in the past at both moments, so each is weighed against
+    // the newest alike; only one ageing to nothing could change a mark, and
+    // the lightest item at the oldest age goes first.
+    return !evidence.lightest || agedWeight(*evidence.lightest, later - *evidence.oldest) > 0;
+}
+
+void placeGaps(Portrait &portrait, const VoiceDecisions &decisions)
+{
+    portrait.gaps.clear();
+    for (const auto &axis : allCases<VoiceAxis>())
+        addGaps(portrait, axis.value, decisions);
 }
 
 Portrait build(const std::vector<VoiceEvidenceItem> &items, const VoiceDecisions &decisions, const QDateTime &now)
 {
-    Portrait portrait;
-    Items writes;
-    Items reaches;
-    for (const VoiceEvidenceItem &item : items) {
-        if (!portrait.asOf || item.recordedAt > *portrait.asOf)
-            portrait.asOf = item.recordedAt;
-        if (!item.position)
-            continue;
-        if (item.kind == VoiceEvidenceItem::Kind::write) {
-            writes.push_back(item);
-            if (item.mode)
-                portrait.heardModes.insert(*item.mode);
-        } else {
-            reaches.push_back(item);
-        }
-    }
-    for (const auto &axis : allCases<VoiceAxis>())
-        foldAxis(portrait, axis.value, writes, reaches, now);
-    for (const auto &axis : allCases<VoiceAxis>())
-        addGaps(portrait, axis.value, decisions);
+    Portrait portrait = marks(sortEvidence(items), now);
+    placeGaps(portrait, decisions);
     return portrait;
 }
 

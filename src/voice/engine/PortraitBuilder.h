@@ -105,6 +105,57 @@ std::optional<WeightedItem> weightedItem(const VoiceEvidenceItem &item, bool dec
 std::optional<Mark> markFromWrites(const std::vector<VoiceEvidenceItem> &items, bool decay, const QDateTime &now);
 std::optional<Mark> markFromReaches(const std::vector<VoiceEvidenceItem> &items, bool decay, const QDateTime &now);
 
+// The evidence sorted once into what each mark folds, so that the marks can
+// be folded again at another moment without sorting it again. It points into
+// the items it was sorted from, which must outlive it and stay unchanged.
+struct SortedEvidence {
+    // One item of a fold (it has a position), with its source numbered among
+    // all the sources and its recording date in milliseconds since the epoch.
+    struct Entry {
+        const VoiceEvidenceItem *item = nullptr;
+        int source = 0;
+        qint64 recordedAt = 0;
+        // False when the item's date is not valid.
+        bool dated = false;
+    };
+    using Entries = std::vector<Entry>;
+
+    // What the marks of one axis fold, each list in the items' order.
+    struct Axis {
+        // A core axis's write evidence, whatever its mode; on a register
+        // axis, the write evidence that carries no mode.
+        Entries writes;
+        // Register axes only: the write evidence of each register mode, in
+        // register order.
+        std::vector<std::pair<Mode, Entries>> writesByMode;
+        Entries reaches;
+    };
+
+    std::map<VoiceAxis, Axis> axes;
+    // How many distinct sources the entries carry.
+    int sourceCount = 0;
+    std::set<Mode> heardModes;
+    std::optional<QDateTime> asOf;
+    // What ageing depends on: whether every entry is dated, the oldest and
+    // newest dates (none without entries) and the smallest weight above 0.
+    bool allDated = true;
+    std::optional<qint64> oldest;
+    std::optional<qint64> newest;
+    std::optional<double> lightest;
+};
+
+SortedEvidence sortEvidence(const std::vector<VoiceEvidenceItem> &items);
+// The portrait of the sorted evidence at `now`, without its gaps: the marks,
+// the modes heard and the newest date.
+Portrait marks(const SortedEvidence &evidence, const QDateTime &now);
+// True when the marks folded at `a` and at `b` are the same to the last bit:
+// both moments are known and come after every entry, which is dated, and no
+// entry has aged away to nothing by the later one.
+bool sameMarksAt(const SortedEvidence &evidence, const QDateTime &a, const QDateTime &b);
+// Replaces the portrait's gaps with those between its marks, under the
+// writer's verdicts and the gap being listened for.
+void placeGaps(Portrait &portrait, const VoiceDecisions &decisions);
+
 Portrait build(const std::vector<VoiceEvidenceItem> &items, const VoiceDecisions &decisions, const QDateTime &now);
 
 } // namespace PortraitBuilder

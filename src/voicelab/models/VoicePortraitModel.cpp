@@ -88,10 +88,10 @@ VoicePortraitModel::Snapshot VoicePortraitModel::snapshot() const
 {
     const WorkspaceVoice &voice = m_workspace.voice();
     Snapshot s;
-    s.items = voice.voiceEvidenceItems();
+    s.items = voice.sharedVoiceEvidenceItems();
     s.decisions = voice.voiceDecisions();
     s.now = m_clock.now();
-    s.portrait = PortraitBuilder::build(s.items, s.decisions, s.now);
+    s.portrait = m_portrait.build(s.items, s.decisions, s.now);
     return s;
 }
 
@@ -265,7 +265,7 @@ VoicePortraitModel::Row VoicePortraitModel::row(const Snapshot &snapshot, VoiceA
     row.kind = onRegister ? m_mode : std::nullopt;
     row.byKind = onRegister && !m_mode;
     std::vector<VoiceEvidenceItem> reachReadings;
-    for (const VoiceEvidenceItem &item : snapshot.items) {
+    for (const VoiceEvidenceItem &item : *snapshot.items) {
         if (item.axis != axis)
             continue;
         row.readings.push_back(item);

@@ -5,6 +5,7 @@
 #include "model/voice/VoiceDecisions.h"
 #include "model/voice/VoiceEvidenceItem.h"
 #include "model/voice/VoicePortraitReading.h"
+#include "voice/engine/IncrementalPortrait.h"
 #include "voice/engine/PortraitBuilder.h"
 #include "voicelab/core/NextStep.h"
 
@@ -12,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimeZone>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -34,7 +36,7 @@ class VoicePortraitModel final : public QObject {
 public:
     // The store's voice data and the portrait built from it at `now`.
     struct Snapshot {
-        std::vector<VoiceEvidenceItem> items;
+        std::shared_ptr<const std::vector<VoiceEvidenceItem>> items;
         VoiceDecisions decisions;
         QDateTime now;
         PortraitBuilder::Portrait portrait;
@@ -110,7 +112,8 @@ public:
     VoicePortraitModel(WorkspaceStore &workspace, const Clock &clock, QTimeZone zone = QTimeZone::systemTimeZone(),
                        QObject *parent = nullptr);
 
-    // Builds the portrait once, now.
+    // Builds the portrait once, now, keeping from the last build what the
+    // store's changes since did not touch.
     Snapshot snapshot() const;
 
     // Texts the screen shows as they are.
@@ -198,6 +201,7 @@ private:
     WorkspaceStore &m_workspace;
     const Clock &m_clock;
     QTimeZone m_zone;
+    mutable IncrementalPortrait m_portrait;
     std::optional<Mode> m_mode;
     std::set<VoiceAxis> m_openGuides;
     bool m_showBrief = false;

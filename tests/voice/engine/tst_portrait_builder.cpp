@@ -138,6 +138,41 @@ private slots:
         QVERIFY(qAbs(mark->position - position) < 1e-9);
     }
 
+    // Ageing all the evidence alike moves no mean: once every item is in the
+    // past, a later moment gives the same marks to the last bit, so a screen
+    // comparing what it shows sees nothing change. Before the newest item the
+    // marks move, since an item dated after now counts fully.
+    void marksHoldStillWhileTheClockMovesOnPastTheEvidence_data()
+    {
+        QTest::addColumn<qint64>("laterMsecs");
+        QTest::addColumn<bool>("same");
+
+        QTest::newRow("a millisecond on") << qint64(1) << true;
+        QTest::newRow("a second on") << qint64(1000) << true;
+        QTest::newRow("a year on") << qint64(365) * 86400 * 1000 << true;
+        QTest::newRow("a century on") << qint64(36500) * 86400 * 1000 << true;
+        QTest::newRow("back before the newest item") << qint64(-3) * 86400 * 1000 << false;
+    }
+
+    void marksHoldStillWhileTheClockMovesOnPastTheEvidence()
+    {
+        QFETCH(qint64, laterMsecs);
+        QFETCH(bool, same);
+        Items items;
+        // Odd ages and positions, so rounding would show in the last bits.
+        for (int i = 0; i < 40; ++i) {
+            const QDateTime at = now.addMSecs(-qint64(i) * 7'777'777'777 - 1'000'000);
+            items.push_back(
+                writeItem(VoiceAxis::clippedRolling, 13.7 * (i % 7), QString::number(i % 5), std::nullopt, at));
+            items.push_back(writeItem(VoiceAxis::hedgedCommitted, 3.3 * i, QString::number(i % 3),
+                                      registerModes()[size_t(i) % 5], at));
+        }
+        items.push_back(writeItem(VoiceAxis::clippedRolling, 91.1, "newest", std::nullopt, now.addDays(-1)));
+        const Portrait first = build(items, VoiceDecisions{}, now);
+        const Portrait later = build(items, VoiceDecisions{}, now.addMSecs(laterMsecs));
+        QCOMPARE(later.coreWrite == first.coreWrite && later.registerWrite == first.registerWrite, same);
+    }
+
     void reachMarksDoNotAgeInTheBuild()
     {
         const Items items{
