@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composition/core/CompositionTask.h"
+#include "composition/text/ParagraphSplit.h"
 #include "workspace/PieceScope.h"
 
 #include <QList>
@@ -94,6 +95,9 @@ private:
     bool m_refusalStanding = false;
     // The refused text last kept as a version, so a text is kept once.
     std::optional<QString> m_keptRefusedText;
+    // The buffer's paragraphs as the last commit split them, handed out as
+    // the records' own texts.
+    ParagraphSplit m_split;
 };
 
 } // namespace scrivet
