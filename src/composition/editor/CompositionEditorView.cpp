@@ -44,14 +44,6 @@ QString rawFrom(QString text)
 // The format under which the editor marks the text it hands out.
 const QString ownTextFormat = QStringLiteral("application/x-scrivet-composition-text");
 
-bool sameText(const QString &a, const QString &b)
-{
-    if (a == b)
-        return true;
-    // Canonically equivalent texts are the same text.
-    return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
-}
-
 } // namespace
 
 // ---- Set-up ------------------------------------------------------------
@@ -176,7 +168,7 @@ const ParagraphOffsetTable &CompositionEditorView::paragraphTable() const
 void CompositionEditorView::setText(const QString &text)
 {
     const QString shown = EditorText::unifyLineEndings(text);
-    if (!sameText(shown, m_buffer)) {
+    if (!EditorText::sameText(shown, m_buffer)) {
         m_applyingProgrammaticChange = true;
         if (m_undoableEdit && EditorText::unifyLineEndings(m_undoableEdit->expectedText) == shown)
             applyUndoableEdit(*m_undoableEdit);
