@@ -167,14 +167,18 @@ const ParagraphOffsetTable &CompositionEditorView::paragraphTable() const
 
 void CompositionEditorView::setText(const QString &text)
 {
-    const QString shown = EditorText::unifyLineEndings(text);
-    if (!EditorText::sameText(shown, m_buffer)) {
-        m_applyingProgrammaticChange = true;
-        if (m_undoableEdit && EditorText::unifyLineEndings(m_undoableEdit->expectedText) == shown)
-            applyUndoableEdit(*m_undoableEdit);
-        else
-            replaceWhole(shown);
-        m_applyingProgrammaticChange = false;
+    // The text this editor handed out, back unchanged, is shown already.
+    const bool handedOut = text.constData() == m_buffer.constData() && text.size() == m_buffer.size();
+    if (!handedOut) {
+        const QString shown = EditorText::unifyLineEndings(text);
+        if (!EditorText::sameText(shown, m_buffer)) {
+            m_applyingProgrammaticChange = true;
+            if (m_undoableEdit && EditorText::unifyLineEndings(m_undoableEdit->expectedText) == shown)
+                applyUndoableEdit(shown, m_undoableEdit->actionName);
+            else
+                replaceWhole(shown);
+            m_applyingProgrammaticChange = false;
+        }
     }
     followBuffer();
 }
@@ -204,17 +208,18 @@ void CompositionEditorView::replaceWhole(const QString &text)
     emit undoTitlesChanged();
 }
 
-void CompositionEditorView::applyUndoableEdit(const UndoableEdit &edit)
+void CompositionEditorView::applyUndoableEdit(const QString &expected, const QString &actionName)
 {
-    const QString expected = EditorText::unifyLineEndings(edit.expectedText);
     const auto [oldRange, newRange] = EditorText::changedRanges(m_buffer, expected);
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     cursor.setPosition(int(oldRange.location));
     cursor.setPosition(int(oldRange.end()), QTextCursor::KeepAnchor);
-    m_pendingStepName = edit.actionName;
+    m_pendingStepName = actionName;
+    m_pendingEdit = PendingEdit{expected, oldRange, newRange};
     cursor.insertText(expected.mid(newRange.location, newRange.length));
     cursor.endEditBlock();
+    m_pendingEdit.reset();
     m_pendingStepName.clear();
     if (m_buffer != expected) {
         // The document disagreed with the incremental copy: trust the document.
@@ -245,7 +250,15 @@ void CompositionEditorView::onContentsChange(int position, int removed, int adde
         span.setPosition(position);
         span.setPosition(position + added, QTextCursor::KeepAnchor);
         const bool removedLineFeed = QStringView(m_buffer).sliced(position, removed).contains(u'\n');
-        m_buffer.replace(position, removed, rawFrom(span.selectedText()));
+        const QString inserted = rawFrom(span.selectedText());
+        // The edit being applied, made as planned: the buffer becomes its
+        // text, shared with the caller, instead of a changed copy.
+        if (m_pendingEdit && position == m_pendingEdit->replaced.location &&
+            removed == m_pendingEdit->replaced.length && added == m_pendingEdit->inserted.length &&
+            QStringView(m_pendingEdit->text).sliced(position, added) == inserted)
+            m_buffer = m_pendingEdit->text;
+        else
+            m_buffer.replace(position, removed, inserted);
         // A table of the text before the edit follows it when it can.
         followed =
             m_tableRevision == m_revision && m_table.followEdit(m_buffer, position, removed, added, removedLineFeed);

@@ -269,6 +269,38 @@ private slots:
         QCOMPARE(editor.buffer, before);
     }
 
+    // An edit applied as one undo step leaves the editor's text as the
+    // document shows it, also where the document reads the new text its own
+    // way; the next key hands that text on.
+    void undoableEditKeepsTheDocumentsText_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a word in the middle")
+            << u"One.\n\nTwo words.\n\nThree."_qs << u"One.\n\nTwo new words.\n\nThree."_qs
+            << u"One.\n\nTwo new words.\n\nThree."_qs;
+        QTest::newRow("both ends") << u"One.\n\nTwo.\n\nThree."_qs << u"Zero. One.\n\nTwo.\n\nThree!"_qs
+                                   << u"Zero. One.\n\nTwo.\n\nThree!"_qs;
+        QTest::newRow("a paragraph removed")
+            << u"One.\n\nTwo.\n\nThree."_qs << u"One.\n\nThree."_qs << u"One.\n\nThree."_qs;
+        QTest::newRow("a paragraph separator") << u"One.\n\nTwo."_qs << u"One.\u2029Two."_qs << u"One.\nTwo."_qs;
+    }
+    void undoableEditKeepsTheDocumentsText()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, shown);
+        Bound editor(before);
+        editor.view.setUndoableEdit(CompositionEditorView::UndoableEdit{after, QStringLiteral("Apply Revision")});
+        editor.set(after);
+        QCOMPARE(editor.view.toRawText(), shown);
+        editor.view.placeCaret(shown.size());
+        type(editor.view, QStringLiteral("x"));
+        QCOMPARE(editor.buffer, shown + u'x');
+        QCOMPARE(editor.view.toRawText(), shown + u'x');
+    }
+
     void lockedIsReadOnly()
     {
         Bound editor(QStringLiteral("Text"));
