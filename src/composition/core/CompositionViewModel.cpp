@@ -53,6 +53,7 @@ CompositionViewModel::CompositionViewModel(store::Context &modelContext, Service
     , m_constructionClock(clock)
     , m_lastTypingActivity(clock.now())
 {
+    m_characterTally = ParagraphWordTally([](QStringView text) { return text::graphemeCount(text); });
 }
 
 CompositionViewModel::~CompositionViewModel()
@@ -187,6 +188,15 @@ bool CompositionViewModel::isStudentWork() const
         return false;
     const WritingType type = project->writingType();
     return type == WritingType::studentApplication || type == WritingType::studentSchoolAssignment;
+}
+
+qsizetype CompositionViewModel::draftCharacterCount(const QString &text) const
+{
+    // A paragraph's characters end at its break, and the break is two line
+    // feeds of its own; only a carriage return would join the line feed after it.
+    if (text.contains(u'\r'))
+        return text::graphemeCount(text);
+    return m_characterTally.count(text) + 2 * m_characterTally.breakCount();
 }
 
 bool CompositionViewModel::isEditorBufferBlank() const
