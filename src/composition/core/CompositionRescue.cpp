@@ -88,6 +88,16 @@ void CompositionRescue::stopRescuePoll()
 
 // ---- Edit histories ----------------------------------------------------------
 
+qint64 CompositionRescue::charactersOf(const QString &text) const
+{
+    // Texts kept in m_countedTexts cannot change in place, so a string with
+    // the same storage and length has the same characters.
+    const auto counted = m_countedCharacters.constFind(text.constData());
+    if (counted != m_countedCharacters.cend() && counted->size == text.size())
+        return counted->characters;
+    return text::graphemeCount(text);
+}
+
 void CompositionRescue::recordParagraphEdits(const QStringList &newTexts, const QStringList &previousTexts)
 {
     const QDateTime now = m_model.clock().now();
@@ -95,16 +105,27 @@ void CompositionRescue::recordParagraphEdits(const QStringList &newTexts, const 
     // The histories change in place, each only where its paragraph did, and
     // are told once for the whole commit.
     bool recorded = false;
+    QHash<const QChar *, CountedText> counted;
+    counted.reserve(newTexts.size());
     for (qsizetype i = 0; i < newTexts.size(); ++i) {
-        if (i < previousTexts.size() && newTexts.at(i) == previousTexts.at(i))
+        const QString &text = newTexts.at(i);
+        if (i < previousTexts.size() && text == previousTexts.at(i)) {
+            const auto known = m_countedCharacters.constFind(text.constData());
+            if (known != m_countedCharacters.cend() && known->size == text.size())
+                counted.insert(text.constData(), *known);
             continue;
+        }
         differ = true;
         recorded = true;
+        const qint64 characters = charactersOf(text);
+        counted.insert(text.constData(), CountedText{text.size(), characters});
         QList<ParagraphEditEvent> &events = m_paragraphEditHistories[int(i)].events;
-        events.append({now, text::graphemeCount(newTexts.at(i))});
+        events.append({now, characters});
         if (events.size() > ParagraphEditHistory::maximumEvents)
             events.remove(0, events.size() - ParagraphEditHistory::maximumEvents);
     }
+    m_countedTexts = newTexts;
+    m_countedCharacters = std::move(counted);
     if (recorded)
         emit m_model.changed(CompositionViewModel::Field::paragraphEditHistories);
     if (differ && m_rescueOffer) {
@@ -262,6 +283,8 @@ void CompositionRescue::resetRescueState()
     m_model.setMaterialRankAnchor(std::nullopt);
     // Replaced with notice at every load, even when already empty.
     m_paragraphEditHistories.clear();
+    m_countedTexts.clear();
+    m_countedCharacters.clear();
     emit m_model.changed(CompositionViewModel::Field::paragraphEditHistories);
     m_rescuedParagraphIndices.clear();
     emit m_model.changed(CompositionViewModel::Field::rescuedParagraphIndices);

@@ -77,7 +77,16 @@ public:
     QList<WorkingNote *> rankedWorkingNotes() const;
 
 private:
+    // The characters of one paragraph's text at the last commit.
+    struct CountedText {
+        qsizetype size = 0;
+        qint64 characters = 0;
+    };
+
     void runRescuePollRound(CompositionTask task);
+    // The characters of `text`, taken from the last commit's counts when it
+    // is the same string (a paragraph that only moved).
+    qint64 charactersOf(const QString &text) const;
 
     CompositionViewModel &m_model;
     std::optional<CompositionTask> m_rescuePollTask;
@@ -89,6 +98,10 @@ private:
     std::optional<QDateTime> m_lastRescueOfferAt;
     std::optional<QString> m_rescueRevisionTarget;
     std::optional<QString> m_materialRankAnchor;
+    // The last commit's texts, kept so their storage stays theirs, and the
+    // characters of those counted, by their storage.
+    QStringList m_countedTexts;
+    QHash<const QChar *, CountedText> m_countedCharacters;
 };
 
 } // namespace scrivet
