@@ -88,13 +88,23 @@ void CompositionRescue::stopRescuePoll()
 
 // ---- Edit histories ----------------------------------------------------------
 
-qint64 CompositionRescue::charactersOf(const QString &text) const
+qint64 CompositionRescue::countedAt(qsizetype position, const QString &text) const
 {
-    // Texts kept in m_countedTexts cannot change in place, so a string with
-    // the same storage and length has the same characters.
-    const auto counted = m_countedCharacters.constFind(text.constData());
-    if (counted != m_countedCharacters.cend() && counted->size == text.size())
-        return counted->characters;
+    // The texts kept in m_countedTexts cannot change in place, so a string
+    // with the same storage and length has the same characters.
+    if (position < 0 || position >= m_countedTexts.size())
+        return -1;
+    const QString &counted = m_countedTexts.at(position);
+    return counted.constData() == text.constData() && counted.size() == text.size() ? m_countedCharacters.at(position)
+                                                                                    : -1;
+}
+
+qint64 CompositionRescue::charactersOf(const QString &text, qsizetype position, qsizetype shift) const
+{
+    for (const qsizetype old : {position - shift, position}) {
+        if (const qint64 characters = countedAt(old, text); characters >= 0)
+            return characters;
+    }
     return text::graphemeCount(text);
 }
 
@@ -105,22 +115,19 @@ void CompositionRescue::recordParagraphEdits(const QStringList &newTexts, const 
     // The histories change in place, each only where its paragraph did, and
     // are told once for the whole commit.
     bool recorded = false;
-    QHash<const QChar *, CountedText> counted;
-    counted.reserve(newTexts.size());
+    const qsizetype shift = newTexts.size() - m_countedTexts.size();
+    QList<qint64> counted(newTexts.size(), -1);
     for (qsizetype i = 0; i < newTexts.size(); ++i) {
         const QString &text = newTexts.at(i);
         if (i < previousTexts.size() && text == previousTexts.at(i)) {
-            const auto known = m_countedCharacters.constFind(text.constData());
-            if (known != m_countedCharacters.cend() && known->size == text.size())
-                counted.insert(text.constData(), *known);
+            counted[i] = countedAt(i, text);
             continue;
         }
         differ = true;
         recorded = true;
-        const qint64 characters = charactersOf(text);
-        counted.insert(text.constData(), CountedText{text.size(), characters});
+        counted[i] = charactersOf(text, i, shift);
         QList<ParagraphEditEvent> &events = m_paragraphEditHistories[int(i)].events;
-        events.append({now, characters});
+        events.append({now, counted.at(i)});
         if (events.size() > ParagraphEditHistory::maximumEvents)
             events.remove(0, events.size() - ParagraphEditHistory::maximumEvents);
     }

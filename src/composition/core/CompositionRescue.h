@@ -77,16 +77,14 @@ public:
     QList<WorkingNote *> rankedWorkingNotes() const;
 
 private:
-    // The characters of one paragraph's text at the last commit.
-    struct CountedText {
-        qsizetype size = 0;
-        qint64 characters = 0;
-    };
-
     void runRescuePollRound(CompositionTask task);
-    // The characters of `text`, taken from the last commit's counts when it
-    // is the same string (a paragraph that only moved).
-    qint64 charactersOf(const QString &text) const;
+    // The characters of `text`, now at `position`, taken from the last
+    // commit's count when it is the same string there or `shift` positions
+    // up (a paragraph moved by paragraphs added or taken away above it).
+    qint64 charactersOf(const QString &text, qsizetype position, qsizetype shift) const;
+    // The last commit's count of the text at `position`, when `text` is that
+    // same string; -1 otherwise.
+    qint64 countedAt(qsizetype position, const QString &text) const;
 
     CompositionViewModel &m_model;
     std::optional<CompositionTask> m_rescuePollTask;
@@ -99,9 +97,9 @@ private:
     std::optional<QString> m_rescueRevisionTarget;
     std::optional<QString> m_materialRankAnchor;
     // The last commit's texts, kept so their storage stays theirs, and the
-    // characters of those counted, by their storage.
+    // characters of each (-1 where not counted), by position.
     QStringList m_countedTexts;
-    QHash<const QChar *, CountedText> m_countedCharacters;
+    QList<qint64> m_countedCharacters;
 };
 
 } // namespace scrivet
