@@ -41,6 +41,12 @@ QString rawFrom(QString text)
     return text;
 }
 
+// The same string, not only an equal one: nothing to compare.
+bool sameStorage(const QString &a, const QString &b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
 // The format under which the editor marks the text it hands out.
 const QString ownTextFormat = QStringLiteral("application/x-scrivet-composition-text");
 
@@ -168,12 +174,13 @@ const ParagraphOffsetTable &CompositionEditorView::paragraphTable() const
 void CompositionEditorView::setText(const QString &text)
 {
     // The text this editor handed out, back unchanged, is shown already.
-    const bool handedOut = text.constData() == m_buffer.constData() && text.size() == m_buffer.size();
-    if (!handedOut) {
+    if (!sameStorage(text, m_buffer)) {
         const QString shown = EditorText::unifyLineEndings(text);
         if (!EditorText::sameText(shown, m_buffer)) {
             m_applyingProgrammaticChange = true;
-            if (m_undoableEdit && EditorText::unifyLineEndings(m_undoableEdit->expectedText) == shown)
+            if (m_undoableEdit &&
+                (sameStorage(m_undoableEdit->expectedText, text) ||
+                 EditorText::unifyLineEndings(m_undoableEdit->expectedText) == shown))
                 applyUndoableEdit(shown, m_undoableEdit->actionName);
             else
                 replaceWhole(shown);
