@@ -41,6 +41,21 @@ QString rawFrom(QString text)
     return text;
 }
 
+// `text` with `removed` units at `position` replaced by `inserted`. A text
+// shared with others (the room keeps the one handed out) is copied once into
+// its new shape rather than copied and then moved within.
+QString replacedSpan(QString text, qsizetype position, qsizetype removed, QStringView inserted)
+{
+    if (text.isDetached())
+        return std::move(text.replace(position, removed, inserted.data(), inserted.size()));
+    QString replaced;
+    replaced.reserve(text.size() - removed + inserted.size());
+    replaced.append(QStringView(text).first(position))
+        .append(inserted)
+        .append(QStringView(text).sliced(position + removed));
+    return replaced;
+}
+
 // The same string, not only an equal one: nothing to compare.
 bool sameStorage(const QString &a, const QString &b)
 {
@@ -265,7 +280,7 @@ void CompositionEditorView::onContentsChange(int position, int removed, int adde
             QStringView(m_pendingEdit->text).sliced(position, added) == inserted)
             m_buffer = m_pendingEdit->text;
         else
-            m_buffer.replace(position, removed, inserted);
+            m_buffer = replacedSpan(std::move(m_buffer), position, removed, inserted);
         // A table of the text before the edit follows it when it can.
         followed =
             m_tableRevision == m_revision && m_table.followEdit(m_buffer, position, removed, added, removedLineFeed);
