@@ -23,16 +23,32 @@ bool isBlank(QStringView text)
 
 namespace {
 
+// Texts are compared a block at a time: blocks grow while they match, so a
+// long equal stretch takes few large compares, and start small again after
+// one that does not.
 constexpr qsizetype compareBlock = 256;
+constexpr qsizetype largestCompareBlock = 65536;
 
 } // namespace
 
 qsizetype commonPrefixLength(QStringView a, QStringView b)
 {
     const qsizetype shorter = std::min(a.size(), b.size());
+    if (a.data() == b.data())
+        return shorter;
     qsizetype at = 0;
-    while (at + compareBlock <= shorter && std::memcmp(a.data() + at, b.data() + at, compareBlock * sizeof(QChar)) == 0)
-        at += compareBlock;
+    qsizetype block = compareBlock;
+    while (at + compareBlock <= shorter) {
+        const qsizetype step = std::min(block, (shorter - at) / compareBlock * compareBlock);
+        if (std::memcmp(a.data() + at, b.data() + at, size_t(step) * sizeof(QChar)) == 0) {
+            at += step;
+            block = std::min(block * 2, largestCompareBlock);
+        } else if (step == compareBlock) {
+            break;
+        } else {
+            block = compareBlock;
+        }
+    }
     while (at < shorter && a[at] == b[at])
         ++at;
     return at;
@@ -41,11 +57,22 @@ qsizetype commonPrefixLength(QStringView a, QStringView b)
 qsizetype commonSuffixLength(QStringView a, QStringView b, qsizetype skip)
 {
     const qsizetype most = std::max<qsizetype>(0, std::min(a.size(), b.size()) - skip);
+    if (a.data() + a.size() == b.data() + b.size())
+        return most;
     qsizetype length = 0;
-    while (length + compareBlock <= most &&
-           std::memcmp(a.data() + a.size() - length - compareBlock, b.data() + b.size() - length - compareBlock,
-                       compareBlock * sizeof(QChar)) == 0)
-        length += compareBlock;
+    qsizetype block = compareBlock;
+    while (length + compareBlock <= most) {
+        const qsizetype step = std::min(block, (most - length) / compareBlock * compareBlock);
+        if (std::memcmp(a.data() + a.size() - length - step, b.data() + b.size() - length - step,
+                        size_t(step) * sizeof(QChar)) == 0) {
+            length += step;
+            block = std::min(block * 2, largestCompareBlock);
+        } else if (step == compareBlock) {
+            break;
+        } else {
+            block = compareBlock;
+        }
+    }
     while (length < most && a[a.size() - length - 1] == b[b.size() - length - 1])
         ++length;
     return length;

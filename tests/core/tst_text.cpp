@@ -144,6 +144,14 @@ private Q_SLOTS:
         QTest::newRow("a run repeated: the ends do not overlap")
             << QString(600, u'a') << QString(900, u'a') << qsizetype(600) << qsizetype(0);
         QTest::newRow("empty") << QString() << QStringLiteral("abc") << qsizetype(0) << qsizetype(0);
+        // Long enough for the largest blocks; the change falls inside one.
+        const QString longer = QString(150001, u'p') + QStringLiteral("change") + QString(150003, u's');
+        QTest::newRow("a letter replaced deep in a long text")
+            << longer << QString(longer).replace(150002, 1, u'!') << qsizetype(150002) << longer.size() - 150003;
+        QTest::newRow("a paragraph added at the top of a long text")
+            << longer << QStringLiteral("New.\n\n") + longer << qsizetype(0) << longer.size();
+        QTest::newRow("a long text and its own start")
+            << longer << longer.first(200000) << qsizetype(200000) << qsizetype(0);
         QTest::newRow("nothing shared") << QStringLiteral("abc") << QStringLiteral("xyz") << qsizetype(0)
                                         << qsizetype(0);
     }

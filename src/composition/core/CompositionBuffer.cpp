@@ -315,7 +315,8 @@ bool CompositionBuffer::sameRefusalStands()
 void CompositionBuffer::commitInto(Project &project, const std::optional<QUuid> &promptID)
 {
     ++m_commitCount;
-    const QStringList chunks = text::splitIntoParagraphs(m_model.m_editorBuffer);
+    m_split.follow(m_model.m_editorBuffer);
+    const QStringList chunks = m_split.paragraphs();
     const bool growthAllowed = m_allowGrowthOnce;
     m_model.setAllowGrowthOnce(false);
     const QStringList existing = detail::contentsOf(m_model.m_paragraphs);
@@ -412,8 +413,11 @@ void CompositionBuffer::commitInto(Project &project, const std::optional<QUuid> 
     ParagraphDiagnostics::commitBufferExit(false, final.size(), reused, fresh, deleted);
     m_model.setLastTypingActivity(now);
     // The kept records' texts equal the chunks and share their storage with
-    // the texts before, so a paragraph that stayed compares at once.
-    m_model.recordParagraphEdits(detail::contentsOf(final), existing);
+    // the texts before, so a paragraph that stayed compares at once; the next
+    // commit's split hands out the same strings.
+    const QStringList finalTexts = detail::contentsOf(final);
+    m_split.adopt(finalTexts);
+    m_model.recordParagraphEdits(finalTexts, existing);
 }
 
 void CompositionBuffer::keepRefusedEdit()

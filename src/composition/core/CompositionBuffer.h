@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composition/core/CompositionTask.h"
+#include "composition/text/ParagraphSplit.h"
 #include "workspace/PieceScope.h"
 
 #include <QList>
@@ -109,6 +110,9 @@ private:
     std::optional<QString> m_commitError;
     bool m_canKeepRefusedEdit = false;
     bool m_allowGrowthOnce = false;
+    // The buffer's paragraphs as the last commit split them, handed out as
+    // the records' own texts.
+    ParagraphSplit m_split;
 };
 
 } // namespace scrivet

@@ -573,8 +573,11 @@ void applyPassageRevision(CompositionViewModel &model, const QString &revision, 
     const QString replaced = buffer.sliced(start, passage.size());
     if (Project *project = detail::activeProjectOf(model))
         recordMentorSentences(*project, replaced, revision);
-    QString next = buffer;
-    next.replace(start, passage.size(), revision);
+    QString next;
+    next.reserve(buffer.size() - passage.size() + revision.size());
+    next.append(QStringView(buffer).first(start))
+        .append(revision)
+        .append(QStringView(buffer).sliced(start + passage.size()));
     model.setPendingUndoableEdit(CompositionViewModel::UndoableEdit{next, applyRevisionName});
     model.setEditorBuffer(next);
     qCInfo(lcParagraphDiag).noquote() << QStringLiteral("applyRevisionExpansion targetLen=%1 revisionLen=%2 "
@@ -582,8 +585,8 @@ void applyPassageRevision(CompositionViewModel &model, const QString &revision, 
                                              .arg(QString::number(text::graphemeCount(passage)),
                                                   QString::number(text::graphemeCount(revision)),
                                                   QString::number(text::splitIntoParagraphs(revision).size()),
-                                                  QString::number(text::graphemeCount(buffer)),
-                                                  QString::number(text::graphemeCount(next)));
+                                                  QString::number(model.draftCharacterCount(buffer)),
+                                                  QString::number(model.draftCharacterCount(next)));
     model.commitEditorBuffer();
     turn.revisionApplied.set(true);
     model.rememberAppliedRevision(turn, buffer);

@@ -103,6 +103,26 @@ void CompositionRescue::stopRescuePoll()
 
 // ---- Edit histories ----------------------------------------------------------
 
+qint64 CompositionRescue::countedAt(qsizetype position, const QString &text) const
+{
+    // The texts kept in m_countedTexts cannot change in place, so a string
+    // with the same storage and length has the same characters.
+    if (position < 0 || position >= m_countedTexts.size())
+        return -1;
+    const QString &counted = m_countedTexts.at(position);
+    return counted.constData() == text.constData() && counted.size() == text.size() ? m_countedCharacters.at(position)
+                                                                                    : -1;
+}
+
+qint64 CompositionRescue::charactersOf(const QString &text, qsizetype position, qsizetype shift) const
+{
+    for (const qsizetype old : {position - shift, position}) {
+        if (const qint64 characters = countedAt(old, text); characters >= 0)
+            return characters;
+    }
+    return text::graphemeCount(text);
+}
+
 void CompositionRescue::recordParagraphEdits(const QStringList &newTexts, const QStringList &previousTexts)
 {
     const QDateTime now = m_model.clock().now();
@@ -110,16 +130,24 @@ void CompositionRescue::recordParagraphEdits(const QStringList &newTexts, const 
     // The histories change in place, each only where its paragraph did, and
     // are told once for the whole commit.
     bool recorded = false;
+    const qsizetype shift = newTexts.size() - m_countedTexts.size();
+    QList<qint64> counted(newTexts.size(), -1);
     for (qsizetype i = 0; i < newTexts.size(); ++i) {
-        if (i < previousTexts.size() && newTexts.at(i) == previousTexts.at(i))
+        const QString &text = newTexts.at(i);
+        if (i < previousTexts.size() && text == previousTexts.at(i)) {
+            counted[i] = countedAt(i, text);
             continue;
+        }
         differ = true;
         recorded = true;
+        counted[i] = charactersOf(text, i, shift);
         QList<ParagraphEditEvent> &events = m_paragraphEditHistories[int(i)].events;
-        events.append({now, text::graphemeCount(newTexts.at(i))});
+        events.append({now, counted.at(i)});
         if (events.size() > ParagraphEditHistory::maximumEvents)
             events.remove(0, events.size() - ParagraphEditHistory::maximumEvents);
     }
+    m_countedTexts = newTexts;
+    m_countedCharacters = std::move(counted);
     if (recorded)
         emit m_model.changed(CompositionViewModel::Field::paragraphEditHistories);
     if (differ && m_rescueOffer) {
@@ -277,6 +305,8 @@ void CompositionRescue::resetRescueState()
     m_model.setMaterialRankAnchor(std::nullopt);
     // Replaced with notice at every load, even when already empty.
     m_paragraphEditHistories.clear();
+    m_countedTexts.clear();
+    m_countedCharacters.clear();
     emit m_model.changed(CompositionViewModel::Field::paragraphEditHistories);
     m_rescuedParagraphIndices.clear();
     emit m_model.changed(CompositionViewModel::Field::rescuedParagraphIndices);

@@ -86,6 +86,13 @@ public:
 
 private:
     void runRescuePollRound(CompositionTask task);
+    // The characters of `text`, now at `position`, taken from the last
+    // commit's count when it is the same string there or `shift` positions
+    // up (a paragraph moved by paragraphs added or taken away above it).
+    qint64 charactersOf(const QString &text, qsizetype position, qsizetype shift) const;
+    // The last commit's count of the text at `position`, when `text` is that
+    // same string; -1 otherwise.
+    qint64 countedAt(qsizetype position, const QString &text) const;
 
     CompositionViewModel &m_model;
     std::optional<CompositionTask> m_rescuePollTask;
@@ -100,6 +107,10 @@ private:
     bool m_ambientChannelOpen = true;
     std::optional<CompositionTask> m_ambientFeedbackTask;
     int m_unreadAmbientCount = 0;
+    // The last commit's texts, kept so their storage stays theirs, and the
+    // characters of each (-1 where not counted), by position.
+    QStringList m_countedTexts;
+    QList<qint64> m_countedCharacters;
 };
 
 } // namespace scrivet

@@ -53,6 +53,8 @@ CompositionViewModel::CompositionViewModel(store::Context &modelContext, Service
     , m_constructionClock(clock)
     , m_lastTypingActivity(clock.now())
 {
+    m_characterTally =
+        ParagraphWordTally([](QStringView text) { return text::graphemeCount(text) - (text.endsWith(u'\r') ? 1 : 0); });
 }
 
 CompositionViewModel::~CompositionViewModel()
@@ -181,6 +183,15 @@ bool CompositionViewModel::isStudentWork() const
         return false;
     const WritingType type = project->writingType();
     return type == WritingType::studentApplication || type == WritingType::studentSchoolAssignment;
+}
+
+qsizetype CompositionViewModel::draftCharacterCount(const QString &text) const
+{
+    // A paragraph's characters end at its break, and the break is two line
+    // feeds of its own. A carriage return ending a paragraph is one character
+    // with the line feed after it: the paragraph's count leaves it out, and
+    // only at the very end of the text is it counted alone.
+    return m_characterTally.count(text) + 2 * m_characterTally.breakCount() + (text.endsWith(u'\r') ? 1 : 0);
 }
 
 bool CompositionViewModel::isEditorBufferBlank() const

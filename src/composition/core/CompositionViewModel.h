@@ -469,6 +469,10 @@ public:
     // The buffer's words (text::splitIntoWords), counted paragraph by
     // paragraph: after an edit only the changed paragraphs are counted again.
     qsizetype editorWordCount() const;
+    // The characters of `text` (text::graphemeCount), counted paragraph by
+    // paragraph as the words are: a draft counted before is counted again
+    // only where it changed.
+    qsizetype draftCharacterCount(const QString &text) const;
     bool hasDraftText() const
     {
         return !isEditorBufferBlank();
@@ -924,6 +928,7 @@ private:
     int m_highlightNonce = 0;
     QString m_editorBuffer;
     mutable ParagraphWordTally m_wordTally;
+    mutable ParagraphWordTally m_characterTally;
     mutable QString m_talliedBuffer;
     mutable qsizetype m_talliedWords = 0;
     std::optional<UndoableEdit> m_pendingUndoableEdit;

@@ -43,16 +43,29 @@ QString rawFrom(QString text)
     return text;
 }
 
+// `text` with `removed` units at `position` replaced by `inserted`. A text
+// shared with others (the room keeps the one handed out) is copied once into
+// its new shape rather than copied and then moved within.
+QString replacedSpan(QString text, qsizetype position, qsizetype removed, QStringView inserted)
+{
+    if (text.isDetached())
+        return std::move(text.replace(position, removed, inserted.data(), inserted.size()));
+    QString replaced;
+    replaced.reserve(text.size() - removed + inserted.size());
+    replaced.append(QStringView(text).first(position))
+        .append(inserted)
+        .append(QStringView(text).sliced(position + removed));
+    return replaced;
+}
+
+// The same string, not only an equal one: nothing to compare.
+bool sameStorage(const QString &a, const QString &b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
 // The format under which the editor marks the text it hands out.
 const QString ownTextFormat = QStringLiteral("application/x-scrivet-composition-text");
-
-bool sameText(const QString &a, const QString &b)
-{
-    if (a == b)
-        return true;
-    // Canonically equivalent texts are the same text.
-    return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
-}
 
 } // namespace
 
@@ -177,14 +190,19 @@ const ParagraphOffsetTable &CompositionEditorView::paragraphTable() const
 
 void CompositionEditorView::setText(const QString &text)
 {
-    const QString shown = EditorText::unifyLineEndings(text);
-    if (!sameText(shown, m_buffer)) {
-        m_applyingProgrammaticChange = true;
-        if (m_undoableEdit && EditorText::unifyLineEndings(m_undoableEdit->expectedText) == shown)
-            applyUndoableEdit(*m_undoableEdit);
-        else
-            replaceWhole(shown);
-        m_applyingProgrammaticChange = false;
+    // The text this editor handed out, back unchanged, is shown already.
+    if (!sameStorage(text, m_buffer)) {
+        const QString shown = EditorText::unifyLineEndings(text);
+        if (!EditorText::sameText(shown, m_buffer)) {
+            m_applyingProgrammaticChange = true;
+            if (m_undoableEdit &&
+                (sameStorage(m_undoableEdit->expectedText, text) ||
+                 EditorText::unifyLineEndings(m_undoableEdit->expectedText) == shown))
+                applyUndoableEdit(shown, m_undoableEdit->actionName);
+            else
+                replaceWhole(shown);
+            m_applyingProgrammaticChange = false;
+        }
     }
     followBuffer();
 }
@@ -214,17 +232,18 @@ void CompositionEditorView::replaceWhole(const QString &text)
     emit undoTitlesChanged();
 }
 
-void CompositionEditorView::applyUndoableEdit(const UndoableEdit &edit)
+void CompositionEditorView::applyUndoableEdit(const QString &expected, const QString &actionName)
 {
-    const QString expected = EditorText::unifyLineEndings(edit.expectedText);
     const auto [oldRange, newRange] = EditorText::changedRanges(m_buffer, expected);
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     cursor.setPosition(int(oldRange.location));
     cursor.setPosition(int(oldRange.end()), QTextCursor::KeepAnchor);
-    m_pendingStepName = edit.actionName;
+    m_pendingStepName = actionName;
+    m_pendingEdit = PendingEdit{expected, oldRange, newRange};
     cursor.insertText(expected.mid(newRange.location, newRange.length));
     cursor.endEditBlock();
+    m_pendingEdit.reset();
     m_pendingStepName.clear();
     if (m_buffer != expected) {
         // The document disagreed with the incremental copy: trust the document.
@@ -256,7 +275,15 @@ void CompositionEditorView::onContentsChange(int position, int removed, int adde
         span.setPosition(position);
         span.setPosition(position + added, QTextCursor::KeepAnchor);
         const bool removedLineFeed = QStringView(m_buffer).sliced(position, removed).contains(u'\n');
-        m_buffer.replace(position, removed, rawFrom(span.selectedText()));
+        const QString inserted = rawFrom(span.selectedText());
+        // The edit being applied, made as planned: the buffer becomes its
+        // text, shared with the caller, instead of a changed copy.
+        if (m_pendingEdit && position == m_pendingEdit->replaced.location &&
+            removed == m_pendingEdit->replaced.length && added == m_pendingEdit->inserted.length &&
+            QStringView(m_pendingEdit->text).sliced(position, added) == inserted)
+            m_buffer = m_pendingEdit->text;
+        else
+            m_buffer = replacedSpan(std::move(m_buffer), position, removed, inserted);
         // A table of the text before the edit follows it when it can.
         followed =
             m_tableRevision == m_revision && m_table.followEdit(m_buffer, position, removed, added, removedLineFeed);

@@ -163,7 +163,8 @@ protected:
 private:
     void setUp();
     void followBuffer();
-    void applyUndoableEdit(const UndoableEdit &edit);
+    // Makes `expected` (line endings unified) the text as one undo step.
+    void applyUndoableEdit(const QString &expected, const QString &actionName);
     void replaceWhole(const QString &text);
     void onContentsChange(int position, int removed, int added);
     void onSelectionMoved();
@@ -199,6 +200,14 @@ private:
     bool m_preservesSingleLineBreaks = false;
 
     bool m_applyingProgrammaticChange = false;
+    // While an undoable edit is applied: the text it makes and the ranges it
+    // replaces, so the buffer can become that text instead of a copy.
+    struct PendingEdit {
+        QString text;
+        TextRange replaced;
+        TextRange inserted;
+    };
+    std::optional<PendingEdit> m_pendingEdit;
     bool m_applyingUserPaste = false;
     // Text of this editor's own is being dropped into it: a move, not a paste.
     bool m_droppingOwnText = false;

@@ -23,4 +23,9 @@ QString unifyLineEndings(const QString &text);
 // left of the old text) the common suffix are left out. UTF-16 units.
 std::pair<TextRange, TextRange> changedRanges(QStringView oldText, QStringView newText);
 
+// Whether the two texts are the same text: equal, or canonically equivalent
+// (the same characters, composed or not). Only the stretch they differ in is
+// looked at when it holds no character that composes, decomposes or combines.
+bool sameText(QStringView a, QStringView b);
+
 } // namespace scrivet::EditorText

@@ -27,6 +27,8 @@ public:
     qsizetype count(const QString &text);
     // How many paragraphs the last count had to count afresh.
     qsizetype lastRecounted() const { return m_lastRecounted; }
+    // The breaks ("\n\n") of the last text, which no paragraph's count holds.
+    qsizetype breakCount() const { return m_pieces.empty() ? 0 : qsizetype(m_pieces.size()) - 1; }
 
 private:
     // The text between two separators (empty ones too), and its words.

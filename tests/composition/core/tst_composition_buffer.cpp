@@ -450,6 +450,53 @@ private slots:
         QCOMPARE(f.appear().editorBuffer(), text);
     }
 
+    // Commits after edits anywhere store exactly the buffer's paragraphs, and
+    // the reopened piece reads them back: edits at both ends and the middle
+    // at once, breaks made and unmade, blank pieces, repeated paragraphs.
+    void storesExactlyTheBufferAfterEachEdit_data()
+    {
+        QTest::addColumn<QStringList>("buffers");
+        QTest::newRow("both ends and the middle") << QStringList{
+            u"One.\n\nTwo.\n\nThree.\n\nFour.\n\nFive."_qs, u"Zero. One.\n\nTwo.\n\nThree!\n\nFour.\n\nFive. Six."_qs,
+            u"New.\n\nZero. One.\n\nTwo.\n\nThree!\n\nFour.\n\nFive. Six.\n\nEnd."_qs,
+            u"Zero. One.\n\nFour.\n\nFive. Six."_qs};
+        QTest::newRow("breaks made and unmade")
+            << QStringList{u"One two.\n\nThree."_qs, u"One\n\ntwo.\n\nThree."_qs, u"One two.\n\nThree."_qs,
+                           u"One two.\nThree."_qs, u"One two.\n\n\nThree."_qs};
+        QTest::newRow("blank pieces and spaces")
+            << QStringList{u"One.\n\n\n\nTwo.\n\n   \n\nThree.  "_qs, u"  One.\n\n\nTwo.\n\n   \n\nThree."_qs,
+                           u"\n\nOne.\n\n\n\n\nTwo.\n\n"_qs, u"One.\n\nTwo.\n\n\t\n\nThree."_qs};
+        QTest::newRow("a repeated paragraph")
+            << QStringList{u"Same.\n\nOther.\n\nSame."_qs, u"Same.\n\nSame.\n\nOther.\n\nSame."_qs,
+                           u"Other.\n\nSame."_qs, u"Same.\n\nOther.\n\nSame!"_qs};
+        QTest::newRow("carriage returns") << QStringList{
+            u"One.\r\n\r\nTwo.\r\n\r\nThree."_qs, u"One.\r\n\r\nTwo!\r\n\r\nThree."_qs, u"One.\r\n\nTwo!\r\n\r\n"_qs};
+    }
+    void storesExactlyTheBufferAfterEachEdit()
+    {
+        QFETCH(QStringList, buffers);
+        CompositionFixture f;
+        CompositionViewModel &model = f.appear();
+        for (const QString &buffer : buffers) {
+            f.type(buffer);
+            model.commitEditorBuffer();
+            QCOMPARE(f.stored(f.first), text::splitIntoParagraphs(buffer));
+            QStringList held;
+            for (const Paragraph *paragraph : model.paragraphs())
+                held.append(paragraph->content());
+            QCOMPARE(held, text::splitIntoParagraphs(buffer));
+        }
+
+        const QUuid pieceID = f.piece->id();
+        const QUuid promptID = f.first->id();
+        f.model.reset();
+        f.workspaceFixture.reopen();
+        f.piece = f.context().object<Project>(pieceID);
+        f.first = f.context().object<Prompt>(promptID);
+        f.workspace().setActiveProject(f.piece);
+        QCOMPARE(f.appear().editorBuffer(), text::splitIntoParagraphs(buffers.last()).join(u"\n\n"_qs));
+    }
+
     // Typing owed to prompt A lands in A however the switch to B happens:
     // the workspace's flush, the commit's own wake-up after the switch, or
     // the load for B.

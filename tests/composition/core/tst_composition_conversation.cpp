@@ -2,6 +2,7 @@
 #include "CompositionFixture.h"
 #include "composition/core/CompositionMargin.h"
 #include "composition/services/CompositionConversationService.h"
+#include "core/Text.h"
 #include "llm/LLMError.h"
 #include "model/conversation/CompositionTurn.h"
 #include "model/critique/CritiqueConfirmation.h"
@@ -372,6 +373,50 @@ private slots:
         QCOMPARE(model.editorBuffer(), expected);
         QCOMPARE(model.pendingUndoableEdit()->actionName, QStringLiteral("Apply Revision"));
         QVERIFY(turn->revisionApplied());
+    }
+
+    // The log line of an applied revision counts the buffer's characters
+    // before and after, also where characters join (marks, flags, emoji,
+    // CR LF) and after the buffer changed in between.
+    void revisionLogCountsTheBuffersCharacters_data()
+    {
+        QTest::addColumn<QString>("buffer");
+        QTest::addColumn<QString>("passage");
+        QTest::addColumn<QString>("revision");
+        QTest::newRow("plain") << u"Alpha beta.\n\nGamma.\n\nDelta."_qs << u"Gamma."_qs << u"Gamma, again."_qs;
+        QTest::newRow("marks and emoji")
+            << u"Cafe\u0301 \U0001F1EB\U0001F1F7.\n\n\U0001F469\u200D\U0001F4BB works.\n\n\u0301 late."_qs
+            << u"works"_qs << u"wo\u0308rks \U0001F3FD"_qs;
+        QTest::newRow("carriage returns") << u"One.\r\n\r\nTwo.\r\n\nThree.\r"_qs << u"Two."_qs << u"Deux."_qs;
+        QTest::newRow("blank paragraphs") << u"\n\nOne.\n\n\n\n\nTwo.\n\n"_qs << u"Two."_qs << u"Zwei."_qs;
+    }
+    void revisionLogCountsTheBuffersCharacters()
+    {
+        QFETCH(QString, buffer);
+        QFETCH(QString, passage);
+        QFETCH(QString, revision);
+        CompositionFixture f;
+        CompositionViewModel &model = f.appear(services());
+        const auto apply = [&](const QString &from, const QString &to) {
+            auto *turn = f.context().insert(std::make_unique<CompositionTurn>(
+                QStringLiteral("mentor"), QStringLiteral("Try."), 0, f.first->id(), from, false, f.clock()));
+            turn->project.set(f.piece);
+            turn->proposedRevision.set(to);
+            const QString before = model.editorBuffer();
+            LogCapture log;
+            model.applyRevision(*turn);
+            QVERIFY(turn->revisionApplied());
+            const QStringList lines = log.texts(QStringLiteral("paragraph-diag")).filter(u"applyRevisionExpansion"_qs);
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines.first().endsWith(QStringLiteral("bufferBefore=%1 bufferAfter=%2")
+                                                .arg(text::graphemeCount(before))
+                                                .arg(text::graphemeCount(model.editorBuffer()))),
+                     qPrintable(lines.first()));
+        };
+        f.type(buffer);
+        apply(passage, revision);
+        f.type(model.editorBuffer() + QStringLiteral("\n\nAn e\u0301nding."));
+        apply(revision, passage);
     }
 
     // The five sentences of a revision that cannot be placed.

@@ -129,6 +129,45 @@ private slots:
         QCOMPARE(kept.last().charCount, 17);
     }
 
+    // Each commit adds to the history of every position whose text changed,
+    // with the characters of the text now there: paragraphs added or taken
+    // away above move the texts below to other positions.
+    void recordsEachPositionsNewText_data()
+    {
+        QTest::addColumn<QStringList>("drafts");
+        // Per position, the characters of each event, oldest first.
+        QTest::addColumn<QList<QList<qint64>>>("events");
+        const QString face = QStringLiteral("\U0001F600 e\u0301");
+        QTest::newRow("a paragraph added at the top, then taken away")
+            << QStringList{u"new\n\na\n\nbb\n\n"_qs + face, u"a\n\nbb\n\n"_qs + face}
+            << QList<QList<qint64>>{{3, 1}, {1, 2}, {2, 3}, {3}};
+        QTest::newRow("two added in the middle, one edited below")
+            << QStringList{u"a\n\nx\n\nyy\n\nbb\n\n"_qs + face + u"!"_qs}
+            << QList<QList<qint64>>{{}, {1}, {2}, {2}, {4}};
+        QTest::newRow("the first taken away, then written back longer")
+            << QStringList{u"bb\n\n"_qs + face, u"aaaa\n\nbb\n\n"_qs + face}
+            << QList<QList<qint64>>{{2, 4}, {3, 2}, {3}};
+    }
+    void recordsEachPositionsNewText()
+    {
+        QFETCH(QStringList, drafts);
+        QFETCH(QList<QList<qint64>>, events);
+        RescueFixture f;
+        CompositionViewModel &model = f.open({u"a"_qs, u"bb"_qs, QStringLiteral("\U0001F600 e\u0301")});
+        for (const QString &draft : drafts) {
+            f.type(draft);
+            f.wait(300ms);
+        }
+        for (qsizetype position = 0; position < events.size(); ++position) {
+            QList<qint64> counts;
+            for (const ParagraphEditEvent &event : model.paragraphEditHistories().value(int(position)).events)
+                counts.append(event.charCount);
+            QCOMPARE(counts, events.at(position));
+        }
+        QCOMPARE(model.paragraphEditHistories().size(),
+                 std::count_if(events.cbegin(), events.cend(), [](const QList<qint64> &e) { return !e.isEmpty(); }));
+    }
+
     // Three cycles report rewriting even on an emptied paragraph; the mentor
     // speaks up once and the offer is made once.
     void offersHelpToARewriter()

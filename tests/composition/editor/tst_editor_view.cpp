@@ -202,6 +202,40 @@ private slots:
         QCOMPARE(editor.buffer, lines + QStringLiteral("\n\nNext.") + inserted);
     }
 
+    // Texts the editor takes as the one it shows: equal ones and canonically
+    // equivalent ones, whatever stretch they differ in.
+    void sameText_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        const QString around = QStringLiteral("The harbour at dawn.\n\n%1\n\nThe boats waited.");
+        const auto in = [&](const QString &middle) { return around.arg(middle); };
+        QTest::newRow("equal") << in(u"quiet"_qs) << in(u"quiet"_qs) << true;
+        QTest::newRow("a word changed") << in(u"quiet"_qs) << in(u"still"_qs) << false;
+        QTest::newRow("a letter added") << in(u"quiet"_qs) << in(u"quiets"_qs) << false;
+        QTest::newRow("curly quotes and dashes")
+            << in(u"\u201Cyes\u201D"_qs) << in(u"\u201Cno\u201D \u2014"_qs) << false;
+        QTest::newRow("composed and decomposed") << in(u"caf\u00E9"_qs) << in(u"cafe\u0301"_qs) << true;
+        QTest::newRow("composed, mark in the shared end") << in(u"\u00E9\u0301"_qs) << in(u"e\u0301\u0301"_qs) << true;
+        QTest::newRow("a base letter before a shared mark") << in(u"e\u0301"_qs) << in(u"a\u0301"_qs) << false;
+        QTest::newRow("marks in another order") << in(u"a\u0301\u0316"_qs) << in(u"a\u0316\u0301"_qs) << true;
+        QTest::newRow("a mark removed") << in(u"a\u0301"_qs) << in(u"a"_qs) << false;
+        QTest::newRow("the angstrom sign") << in(u"\u212B"_qs) << in(u"\u00C5"_qs) << true;
+        QTest::newRow("hangul syllable and letters") << in(u"\uD55C"_qs) << in(u"\u1112\u1161\u11AB"_qs) << true;
+        QTest::newRow("an emoji for another") << in(u"\U0001F600"_qs) << in(u"\U0001F601"_qs) << false;
+        QTest::newRow("a text for none") << QString() << in(u"x"_qs) << false;
+    }
+    void sameText()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(EditorText::sameText(a, b), same);
+        QCOMPARE(EditorText::sameText(b, a), same);
+        QCOMPARE(a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C), same);
+    }
+
     void changedRanges_data()
     {
         QTest::addColumn<QString>("before");
@@ -233,6 +267,38 @@ private slots:
         QCOMPARE(editor.view.textCursor().position(), newRange.end());
         editor.view.undo();
         QCOMPARE(editor.buffer, before);
+    }
+
+    // An edit applied as one undo step leaves the editor's text as the
+    // document shows it, also where the document reads the new text its own
+    // way; the next key hands that text on.
+    void undoableEditKeepsTheDocumentsText_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a word in the middle")
+            << u"One.\n\nTwo words.\n\nThree."_qs << u"One.\n\nTwo new words.\n\nThree."_qs
+            << u"One.\n\nTwo new words.\n\nThree."_qs;
+        QTest::newRow("both ends") << u"One.\n\nTwo.\n\nThree."_qs << u"Zero. One.\n\nTwo.\n\nThree!"_qs
+                                   << u"Zero. One.\n\nTwo.\n\nThree!"_qs;
+        QTest::newRow("a paragraph removed")
+            << u"One.\n\nTwo.\n\nThree."_qs << u"One.\n\nThree."_qs << u"One.\n\nThree."_qs;
+        QTest::newRow("a paragraph separator") << u"One.\n\nTwo."_qs << u"One.\u2029Two."_qs << u"One.\nTwo."_qs;
+    }
+    void undoableEditKeepsTheDocumentsText()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, shown);
+        Bound editor(before);
+        editor.view.setUndoableEdit(CompositionEditorView::UndoableEdit{after, QStringLiteral("Apply Revision")});
+        editor.set(after);
+        QCOMPARE(editor.view.toRawText(), shown);
+        editor.view.placeCaret(shown.size());
+        type(editor.view, QStringLiteral("x"));
+        QCOMPARE(editor.buffer, shown + u'x');
+        QCOMPARE(editor.view.toRawText(), shown + u'x');
     }
 
     void lockedIsReadOnly()

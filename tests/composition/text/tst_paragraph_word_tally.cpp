@@ -116,6 +116,30 @@ private slots:
         }
     }
 
+    // Characters counted paragraph by paragraph, with two for each break,
+    // equal a count of the whole text: no character joins across a break but
+    // a carriage return with the line feed after it, which a paragraph's
+    // count leaves to the break (and the text's end counts alone).
+    void countsCharactersWithTheBreaks()
+    {
+        ParagraphWordTally tally(
+            [](QStringView text) { return text::graphemeCount(text) - (text.endsWith(u'\r') ? 1 : 0); });
+        const QStringList texts{
+            draft,
+            QStringLiteral("caf\u00e9 cafe\u0301\n\n\U0001F1EB\U0001F1F7\U0001F1EC\n\n\U0001F469\u200D\U0001F4BB"),
+            QStringLiteral("\u0301 a mark after a break\n\n\n\u0301\n\n\n\n"),
+            QStringLiteral("\n\n\uD55C\u1112\u1161\u11AB\n\n \u2014 \u201Cquoted\u201D\n"),
+            QString(),
+            QStringLiteral("one\r\n\ntwo\r\n\r\nthree\r"),
+            QStringLiteral("\r\n\n\r\r\n\n\r"),
+            QStringLiteral("one\n\ntwo\u0308\n\nthree\U0001F3FD"),
+        };
+        for (const QString &text : texts) {
+            const qsizetype whole = text::graphemeCount(text);
+            QCOMPARE(tally.count(text) + 2 * tally.breakCount() + (text.endsWith(u'\r') ? 1 : 0), whole);
+        }
+    }
+
     void countsWithItsOwnCounter()
     {
         ParagraphWordTally tally([](QStringView text) { return text.count(u'x'); });
