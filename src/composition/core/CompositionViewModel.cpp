@@ -382,16 +382,21 @@ void CompositionViewModel::highlightParagraph(std::optional<int> paragraphIndex,
 
 // ---- Versions and room actions -------------------------------------------
 
-void CompositionViewModel::markFinal()
+Project *CompositionViewModel::committedProject()
 {
     if (!activeProject())
-        return;
+        return nullptr;
     commitEditorBuffer();
-    // Under a refusal the stored text is not what the writer sees: marking
-    // it final would finish a text the writer moved away from.
+    // Under a refusal the stored text is not what the writer sees: finishing,
+    // versioning or handing it on would use a text the writer moved away from.
     if (m_buffer.refusalStanding())
-        return;
-    Project *project = activeProject();
+        return nullptr;
+    return activeProject();
+}
+
+void CompositionViewModel::markFinal()
+{
+    Project *project = committedProject();
     if (!project || !m_finishing)
         return;
     m_finishing->markFinal(*project, activePromptID(), clock().now());
@@ -410,12 +415,7 @@ void CompositionViewModel::startNewVersion()
 void CompositionViewModel::versionCurrentText(Draft *(WorkspaceStore::*operation)(Project &, const QString &,
                                                                                   const std::optional<QUuid> &))
 {
-    if (!activeProject())
-        return;
-    commitEditorBuffer();
-    if (m_buffer.refusalStanding())
-        return;
-    Project *project = activeProject();
+    Project *project = committedProject();
     if (!project || !m_workspace)
         return;
     (m_workspace.data()->*operation)(*project, joinedParagraphText(), activePromptID());
@@ -423,12 +423,7 @@ void CompositionViewModel::versionCurrentText(Draft *(WorkspaceStore::*operation
 
 void CompositionViewModel::handToCritique()
 {
-    if (!activeProject())
-        return;
-    commitEditorBuffer();
-    if (m_buffer.refusalStanding())
-        return;
-    Project *project = activeProject();
+    Project *project = committedProject();
     if (!project || !m_workspace)
         return;
     const QString text = joinedParagraphText();

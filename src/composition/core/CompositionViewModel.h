@@ -892,6 +892,10 @@ private:
     friend class CompositionPassageFeedback;
     friend class CompositionInlineCritique;
 
+    // Commits the buffer and returns the piece whose stored text is now the
+    // writer's; none without a piece or while a refused edit stands.
+    Project *committedProject();
+
     template <typename T>
     void assign(T &member, const T &value, Field field)
     {
