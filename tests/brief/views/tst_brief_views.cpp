@@ -6,6 +6,7 @@
 #include "brief/views/BriefExtractionStatusLine.h"
 #include "brief/views/BriefOverview.h"
 #include "brief/views/BriefSheet.h"
+#include "brief/views/BriefViewKit_p.h"
 #include "brief/views/RubricCriterionViews.h"
 #include "brief/views/RubricLevelChip.h"
 #include "brief/views/RubricMarginTab.h"
@@ -676,6 +677,45 @@ private slots:
         SelfCheckList expanded(
             c.requirements, audit, true, [](int) {}, true);
         QVERIFY(expanded.isGroupOpen("Argument"));
+    }
+
+    // A wrapped brief label keeps its heights per width; after each change
+    // it answers what a label made afresh in the new state answers.
+    void wrappedLabelMeasuresItsCurrentText_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("longer text") << QStringLiteral("text");
+        QTest::newRow("text of the same length") << QStringLiteral("same length");
+        QTest::newRow("larger font") << QStringLiteral("font");
+        QTest::newRow("contents margins") << QStringLiteral("margins");
+    }
+    void wrappedLabelMeasuresItsCurrentText()
+    {
+        QFETCH(QString, change);
+        const QString shortText = QStringLiteral("A short line.");
+        QLabel *label = detail::briefLabel(shortText, 13, QFont::Normal, Palette::ink(), true);
+        const std::unique_ptr<QLabel> owned(label);
+        const QList<int> widths = {90, 160, 240, 400};
+        for (int width : widths)
+            QVERIFY(label->heightForWidth(width) > 0);
+        const int before = label->heightForWidth(90);
+        if (change == u"text")
+            label->setText(shortText.repeated(8));
+        else if (change == u"same length")
+            label->setText(QStringLiteral("A\nshort\nline."));
+        else if (change == u"font")
+            label->setFont(TextStyles::sans(26).font());
+        else
+            label->setContentsMargins(0, 12, 0, 6);
+        QVERIFY(label->heightForWidth(90) > before);
+        QLabel fresh;
+        fresh.setTextFormat(Qt::PlainText);
+        fresh.setText(label->text());
+        fresh.setFont(label->font());
+        fresh.setWordWrap(true);
+        fresh.setContentsMargins(label->contentsMargins());
+        for (int width : widths)
+            QCOMPARE(label->heightForWidth(width), fresh.heightForWidth(width));
     }
 };
 
