@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 #include "Screenshot.h"
+#include "brief/core/BriefDocumentEditorModel.h"
 #include "brief/views/BriefChecklistLists.h"
 #include "brief/views/BriefChip.h"
 #include "brief/views/BriefDocumentEditor.h"
@@ -677,6 +678,37 @@ private slots:
         SelfCheckList expanded(
             c.requirements, audit, true, [](int) {}, true);
         QVERIFY(expanded.isGroupOpen("Argument"));
+    }
+
+    // Typing in the plain text goes on where the cursor is, across the
+    // editor's refreshes, and the model follows: words, pages and tokens.
+    void typingInThePlainTextKeepsTheCursor()
+    {
+        Views f;
+        Project *project = f.project("On the Commons");
+        BriefDocument *reference = f.document(project, BriefRole::reference, "Reference",
+                                              "Chapter 1\nOne two three.\fChapter 2\nFour five.", 1);
+        BriefDocumentEditorModel model(*reference);
+        model.setEditingText(true);
+        BriefDocumentEditor editor(model, std::nullopt, {}, &f.window);
+        editor.resize(900, 800);
+        editor.show();
+        Views::settle();
+        auto *plain = editor.findChild<QPlainTextEdit *>("document-text");
+        QVERIFY(plain);
+        plain->setFocus();
+        QTextCursor cursor = plain->textCursor();
+        cursor.setPosition(int(reference->text().indexOf(u'\f')));
+        plain->setTextCursor(cursor);
+        for (const QString &typed : {QStringLiteral(" Six"), QStringLiteral(" seven")}) {
+            QTest::keyClicks(plain, typed);
+            Views::settle();
+        }
+        QCOMPARE(plain->toPlainText(), QStringLiteral("Chapter 1\nOne two three. Six seven\fChapter 2\nFour five."));
+        QCOMPARE(model.text(), plain->toPlainText());
+        QCOMPARE(model.pageCount(), qint64(2));
+        // Eleven words.
+        QCOMPARE(editor.findChild<QLabel *>("document-tokens")->text(), QStringLiteral("\u224815 tokens"));
     }
 
     // A wrapped brief label keeps its heights per width; after each change
