@@ -9,21 +9,25 @@ namespace scrivet {
 
 namespace {
 
-// A page's words. Where every unit is a character of its own (below U+0300,
-// or a dash, quotation mark or bullet of U+2010 to U+2027) a word starts at
-// each unit that is not white space after one that is; any other unit could
-// join a neighbour into one character, so the page is counted by characters.
+// A page's words: a word starts at each unit that is not white space after
+// one that is. Units below U+0300 and the dashes, quotation marks and bullets
+// of U+2010 to U+2027 are characters of their own; any other unit could join
+// a neighbour into one character, which matters only where it is white space
+// or stands next to white space. Such a page is counted by characters.
 qint64 briefPageWordCount(QStringView page)
 {
     qint64 words = 0;
-    bool inWord = false;
+    bool previousSpace = true;
+    bool previousJoins = false;
     for (const QChar unit : page) {
         const char16_t code = unit.unicode();
-        if (code >= 0x300 && (code < 0x2010 || code > 0x2027))
-            return text::splitIntoWords(page).size();
+        const bool joins = code >= 0x300 && (code < 0x2010 || code > 0x2027);
         const bool space = unit.isSpace();
-        words += !space && !inWord;
-        inWord = !space;
+        if ((joins && (space || previousSpace)) || (previousJoins && space))
+            return text::splitIntoWords(page).size();
+        words += !space && previousSpace;
+        previousSpace = space;
+        previousJoins = joins;
     }
     return words;
 }

@@ -66,7 +66,12 @@ private slots:
         QTest::newRow("typed at the very start") << qsizetype(0) << qsizetype(0) << QStringLiteral("Preface\f") << true;
         QTest::newRow("typed at the very end") << text.size() << qsizetype(0) << QStringLiteral(" Baker, L.") << false;
         QTest::newRow("a mark combining with a space")
-            << survey + 3 << qsizetype(0) << QStringLiteral("\u0301x") << false;
+            << survey + 4 << qsizetype(0) << QStringLiteral("\u0301 ") << false;
+        QTest::newRow("a mark combining with a letter")
+            << survey + 2 << qsizetype(0) << QStringLiteral("e\u0301") << false;
+        QTest::newRow("a ligature and a word of another script")
+            << survey << qsizetype(0) << QStringLiteral("\uFB01ne \u0645\u0631\u062D\u0628\u0627 ") << false;
+        QTest::newRow("a mark after a line break") << survey - 1 << qsizetype(0) << QStringLiteral("\n\u0301") << false;
         QTest::newRow("everything removed") << qsizetype(0) << text.size() << QString() << true;
     }
     void keptCountsEqualAFullRecount()
