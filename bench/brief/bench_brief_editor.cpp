@@ -1,15 +1,18 @@
 // Typing in the brief document editor: the Pages field and the plain text of
 // a 300-page reference against a 3-page one, each keystroke followed by a
-// paint of the editor; and building the editor on the long reference. The
-// references are real PDFs, typeset at the start of the run and read through
-// the application's own PDF import.
+// paint of the editor; building the editor on the long reference; and the
+// turns in which the reading text makes its views after opening, with the
+// longest of them. The references are real PDFs, typeset at the start of the
+// run and read through the application's own PDF import.
 #include "brief/core/BriefDocumentEditorModel.h"
 #include "brief/engine/BriefFileImporter.h"
 #include "brief/views/BriefDocumentEditor.h"
+#include "brief/views/BriefReadingText.h"
 #include "core/Clock.h"
 #include "model/brief/BriefDocument.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -81,6 +84,23 @@ std::unique_ptr<BriefDocument> document(int pages)
     return document;
 }
 
+// One turn of the event loop and a paint of the editor: what a frame costs.
+void turnAndPaint(BriefDocumentEditor &editor)
+{
+    QCoreApplication::processEvents();
+    editor.repaint();
+}
+
+// Turns the event loop until the reading text has made all its views, so a
+// keystroke's figure is the keystroke's own work (`fillReadingText` times
+// the turns before).
+void settle(BriefDocumentEditor &editor)
+{
+    for (auto *reading = editor.findChild<BriefReadingText *>(); reading && !reading->isComplete();)
+        turnAndPaint(editor);
+    turnAndPaint(editor);
+}
+
 void typePages(benchmark::State &state)
 {
     auto doc = document(int(state.range(0)));
@@ -88,13 +108,12 @@ void typePages(benchmark::State &state)
     BriefDocumentEditor editor(model, std::nullopt, {});
     editor.resize(900, 800);
     editor.show();
-    QCoreApplication::processEvents();
+    settle(editor);
     bool odd = false;
     for (auto _ : state) {
         model.setSelection(odd ? QStringLiteral("1-2") : QStringLiteral("1-3"));
         odd = !odd;
-        QCoreApplication::processEvents();
-        editor.repaint();
+        turnAndPaint(editor);
     }
 }
 BENCHMARK(typePages)->Arg(3)->Arg(300)->Unit(benchmark::kMillisecond);
@@ -107,12 +126,11 @@ void typeText(benchmark::State &state)
     BriefDocumentEditor editor(model, std::nullopt, {});
     editor.resize(900, 800);
     editor.show();
-    QCoreApplication::processEvents();
+    settle(editor);
     auto *plain = editor.findChild<QPlainTextEdit *>(QStringLiteral("document-text"));
     for (auto _ : state) {
         plain->insertPlainText(QStringLiteral("x"));
-        QCoreApplication::processEvents();
-        editor.repaint();
+        turnAndPaint(editor);
     }
 }
 BENCHMARK(typeText)->Arg(3)->Arg(300)->Unit(benchmark::kMillisecond);
@@ -129,6 +147,30 @@ void openEditor(benchmark::State &state)
     }
 }
 BENCHMARK(openEditor)->Arg(3)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// From the editor shown to the reading text complete, one frame per turn; the
+// counter is the longest frame, which a keystroke made meanwhile adds to.
+void fillReadingText(benchmark::State &state)
+{
+    auto doc = document(int(state.range(0)));
+    double longest = 0;
+    for (auto _ : state) {
+        BriefDocumentEditorModel model(*doc);
+        BriefDocumentEditor editor(model, std::nullopt, {});
+        editor.resize(900, 800);
+        editor.show();
+        editor.repaint();
+        auto *reading = editor.findChild<BriefReadingText *>();
+        while (!reading->isComplete()) {
+            QElapsedTimer frame;
+            frame.start();
+            turnAndPaint(editor);
+            longest = std::max(longest, double(frame.nsecsElapsed()) / 1e6);
+        }
+    }
+    state.counters["longest_frame_ms"] = longest;
+}
+BENCHMARK(fillReadingText)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -6,8 +6,13 @@ namespace scrivet {
 
 QLabel *styledLabel(const QString &text, const TextStyle &style, const QColor &color, bool wraps, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    return styleLabel(new QLabel(parent), text, style, color, wraps);
+}
+
+QLabel *styleLabel(QLabel *label, const QString &text, const TextStyle &style, const QColor &color, bool wraps)
+{
     label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setFont(style.font());
     label->setWordWrap(wraps);
     setLabelColor(label, color);

@@ -34,6 +34,7 @@ BriefDocumentEditorModel::BriefDocumentEditorModel(BriefDocument &document, QObj
     , m_text(document.text())
     , m_selection(storedSelection())
     , m_editingText(document.text().trimmed().isEmpty())
+    , m_pages(m_text)
 {
 }
 
@@ -62,8 +63,15 @@ void BriefDocumentEditorModel::setText(const QString &text)
 {
     if (m_text == text)
         return;
-    m_text = text;
+    replaceText(text);
     emit changed();
+}
+
+void BriefDocumentEditorModel::replaceText(const QString &text)
+{
+    m_pages.replace(m_text, text);
+    m_text = text;
+    ++m_textRevision;
 }
 
 void BriefDocumentEditorModel::setSelection(const QString &selection)
@@ -97,60 +105,38 @@ bool BriefDocumentEditorModel::selectionIsValid() const
 
 qint64 BriefDocumentEditorModel::pageCount() const
 {
-    if (m_pagesText != m_text) {
-        m_pagesText = m_text;
-        m_pageCount = pages::pageCount(m_text);
-        pages::PageSuggestion suggestion = pages::pageSuggestion(m_text);
-        m_suggestion = std::move(suggestion.selection);
-        m_glossaryPages = std::move(suggestion.glossaryPages);
-    }
-    return m_pageCount;
+    return m_pages.pageCount();
 }
 
 const std::optional<QString> &BriefDocumentEditorModel::suggestedSelection() const
 {
-    pageCount();
+    if (m_suggestionRevision != m_pages.leadsRevision()) {
+        m_suggestionRevision = m_pages.leadsRevision();
+        pages::PageSuggestion suggestion = pages::pageSuggestion(m_pages.leads());
+        m_suggestion = std::move(suggestion.selection);
+        m_glossaryPages = std::move(suggestion.glossaryPages);
+    }
     return m_suggestion;
 }
 
 const std::vector<qint64> &BriefDocumentEditorModel::glossaryPages() const
 {
-    pageCount();
+    suggestedSelection();
     return m_glossaryPages;
-}
-
-void BriefDocumentEditorModel::recountWords() const
-{
-    if (m_countedText == m_text)
-        return;
-    m_countedText = m_text;
-    m_pageWords.clear();
-    // A form feed is white space, so no word runs across two pages.
-    for (const QString &page : pages::splitPages(m_text))
-        m_pageWords.push_back(text::splitIntoWords(page).size());
 }
 
 qint64 BriefDocumentEditorModel::estimatedTokens() const
 {
-    recountWords();
-    qint64 words = 0;
     std::optional<std::vector<qint64>> chosen;
     if (!trimmedSpacesAndTabs(m_selection).isEmpty())
-        chosen = pages::parsePageSelection(m_selection, qint64(m_pageWords.size()));
-    if (chosen) {
-        for (qint64 page : *chosen)
-            words += m_pageWords[size_t(page - 1)];
-    } else {
-        for (qint64 count : m_pageWords)
-            words += count;
-    }
-    return briefWording::tokensForWords(words);
+        chosen = pages::parsePageSelection(m_selection, pageCount());
+    return briefWording::tokensForWords(chosen ? m_pages.wordCount(*chosen) : m_pages.wordCount());
 }
 
 const std::vector<BriefTextLayout::Block> &BriefDocumentEditorModel::blocks() const
 {
-    if (m_layoutText != m_text) {
-        m_layoutText = m_text;
+    if (m_layoutRevision != m_textRevision) {
+        m_layoutRevision = m_textRevision;
         m_blocks = BriefTextLayout::blocks(m_text);
         m_outline = BriefTextLayout::outline(m_blocks);
     }
@@ -230,7 +216,8 @@ void BriefDocumentEditorModel::revert()
 {
     m_title = m_document.title();
     m_role = m_document.role();
-    m_text = m_document.text();
+    if (m_text != m_document.text())
+        replaceText(m_document.text());
     m_selection = storedSelection();
     emit changed();
 }

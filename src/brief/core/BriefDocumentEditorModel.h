@@ -1,4 +1,5 @@
 #pragma once
+#include "brief/core/BriefPageTally.h"
 #include "brief/engine/BriefTextLayout.h"
 #include "model/brief/BriefRole.h"
 #include <QObject>
@@ -12,9 +13,11 @@ class BriefDocument;
 
 // The document editor's state: a local copy of one document's title, role,
 // text and page selection, written into the document only by `save`, and
-// every value the editor shows derived from it. The layout, outline, page
-// count, page suggestion, glossary pages and word count are worked out once
-// per text (and selection), not at every redraw.
+// every value the editor shows derived from it. The layout and outline are
+// worked out once per text, not at every redraw; the page count and the
+// words per page follow each edit through the pages it touched, and the page
+// suggestion and glossary pages are worked out again only when a page's lead
+// changed, never for a new page selection.
 //
 // The owner keeps the document alive while the model lives (the brief sheet
 // makes a fresh model whenever it selects or loses a document).
@@ -82,7 +85,7 @@ signals:
 private:
     QString storedSelection() const;
     bool writeFields(bool includeSelection);
-    void recountWords() const;
+    void replaceText(const QString &text);
 
     BriefDocument &m_document;
     QUuid m_id;
@@ -92,17 +95,17 @@ private:
     QString m_selection;
     bool m_editingText = false;
 
-    // Caches keyed by the text they were made from.
-    mutable std::optional<QString> m_layoutText;
+    BriefPageTally m_pages;
+    // Moves on with every change of the text.
+    quint64 m_textRevision = 0;
+
+    // Caches keyed by the revision they were made from.
+    mutable std::optional<quint64> m_layoutRevision;
     mutable std::vector<BriefTextLayout::Block> m_blocks;
     mutable std::vector<BriefTextLayout::OutlineEntry> m_outline;
-    mutable std::optional<QString> m_pagesText;
-    mutable qint64 m_pageCount = 1;
+    mutable std::optional<quint64> m_suggestionRevision;
     mutable std::optional<QString> m_suggestion;
     mutable std::vector<qint64> m_glossaryPages;
-    // Words per page, so a new page selection only adds them up.
-    mutable std::optional<QString> m_countedText;
-    mutable std::vector<qint64> m_pageWords;
 };
 
 } // namespace scrivet

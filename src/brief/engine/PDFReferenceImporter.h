@@ -4,6 +4,7 @@
 #include "brief/engine/PdfDocumentSource.h"
 #include "brief/engine/PdfImportLimits.h"
 #include "brief/engine/ReferencePageKind.h"
+#include "brief/engine/ReferencePageLead.h"
 
 #include <QHash>
 #include <QList>
@@ -73,6 +74,10 @@ public:
 
     // Page classification.
     static std::vector<ReferencePageKind> pageKinds(const QStringList &pages);
+    // The same from each page's lead, so a page's text is read only when it
+    // changes.
+    static std::vector<ReferencePageKind> pageKinds(const std::vector<ReferencePageLead> &leads);
+    static ReferencePageLead pageLead(QStringView page);
     static std::optional<ReferencePageKind> headingKind(const QString &line);
     static bool startsBodyMatter(const QString &line);
 

@@ -8,10 +8,19 @@ namespace scrivet::pages {
 PageSuggestion pageSuggestion(const QString &text)
 {
     const QStringList all = splitPages(text);
+    std::vector<ReferencePageLead> leads;
+    leads.reserve(size_t(all.size()));
+    for (const QString &page : all)
+        leads.push_back(PDFReferenceImporter::pageLead(page));
+    return pageSuggestion(leads);
+}
+
+PageSuggestion pageSuggestion(const std::vector<ReferencePageLead> &leads)
+{
     PageSuggestion suggestion;
-    if (all.size() < 2)
+    if (leads.size() < 2)
         return suggestion;
-    const std::vector<ReferencePageKind> kinds = PDFReferenceImporter::pageKinds(all);
+    const std::vector<ReferencePageKind> kinds = PDFReferenceImporter::pageKinds(leads);
     std::vector<qint64> selected;
     for (size_t i = 0; i < kinds.size(); ++i) {
         if (kinds[i] == ReferencePageKind::body || kinds[i] == ReferencePageKind::glossary)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "brief/engine/ReferencePageLead.h"
+
 #include <QString>
 #include <optional>
 #include <vector>
@@ -15,5 +17,7 @@ struct PageSuggestion {
     std::vector<qint64> glossaryPages;
 };
 PageSuggestion pageSuggestion(const QString &text);
+// The same from the pages' leads, without reading their text again.
+PageSuggestion pageSuggestion(const std::vector<ReferencePageLead> &leads);
 
 } // namespace scrivet::pages

@@ -112,41 +112,61 @@ bool PDFReferenceImporter::startsBodyMatter(const QString &line)
     return false;
 }
 
+ReferencePageLead PDFReferenceImporter::pageLead(QStringView page)
+{
+    QStringList lines;
+    for (qsizetype start = 0; lines.size() < 2 && start <= page.size();) {
+        qsizetype end = page.indexOf(u'\n', start);
+        if (end < 0)
+            end = page.size();
+        const QString trimmed = trimmedSpacesAndTabs(page.sliced(start, end - start));
+        if (!trimmed.isEmpty())
+            lines.append(trimmed);
+        start = end + 1;
+    }
+    if (lines.isEmpty())
+        return {true, std::nullopt};
+    const bool runningText = lines.size() > 1 && isRunningText(lines.at(1));
+    std::optional<ReferencePageKind> kind = headingKind(lines.at(0));
+    // A heading that only ends in "Index" ("Consumer Price Index") opens
+    // body text when prose follows it.
+    if (kind == ReferencePageKind::index && runningText &&
+        !headingKinds().contains(headingLetters(lines.at(0)).value_or(QString())))
+        kind = std::nullopt;
+    else if (!kind && lines.size() > 1)
+        kind = headingKind(lines.at(1));
+    // A numbered heading over running text opens a chapter, even among the
+    // first pages, where a contents page could run on.
+    if (!kind && (startsBodyMatter(lines.at(0)) || (isNumberedHeading(lines.at(0)) && runningText)))
+        kind = ReferencePageKind::body;
+    return {false, kind};
+}
+
 std::vector<ReferencePageKind> PDFReferenceImporter::pageKinds(const QStringList &pages)
 {
-    const qsizetype count = pages.size();
+    std::vector<ReferencePageLead> leads;
+    leads.reserve(size_t(pages.size()));
+    for (const QString &page : pages)
+        leads.push_back(pageLead(page));
+    return pageKinds(leads);
+}
+
+std::vector<ReferencePageKind> PDFReferenceImporter::pageKinds(const std::vector<ReferencePageLead> &leads)
+{
+    const qsizetype count = qsizetype(leads.size());
     const qsizetype frontLimit = count < 3 ? 1 : count / 3;
     std::vector<ReferencePageKind> kinds;
     kinds.reserve(size_t(count));
     ReferencePageKind previous = ReferencePageKind::body;
     for (qsizetype i = 0; i < count; ++i) {
-        QStringList lines;
-        for (const QString &line : pages.at(i).split(u'\n')) {
-            const QString trimmed = trimmedSpacesAndTabs(line);
-            if (!trimmed.isEmpty())
-                lines.append(trimmed);
-            if (lines.size() == 2)
-                break;
-        }
-        if (lines.isEmpty()) {
+        const ReferencePageLead &lead = leads[size_t(i)];
+        if (lead.blank) {
             kinds.push_back(ReferencePageKind::blank);
             continue;
         }
-        const bool runningText = lines.size() > 1 && isRunningText(lines.at(1));
-        std::optional<ReferencePageKind> kind = headingKind(lines.at(0));
-        // A heading that only ends in "Index" ("Consumer Price Index") opens
-        // body text when prose follows it.
-        if (kind == ReferencePageKind::index && runningText &&
-            !headingKinds().contains(headingLetters(lines.at(0)).value_or(QString())))
-            kind = std::nullopt;
-        else if (!kind && lines.size() > 1)
-            kind = headingKind(lines.at(1));
+        std::optional<ReferencePageKind> kind = lead.kind;
         if (!kind) {
-            // A numbered heading over running text opens a chapter, even
-            // among the first pages, where a contents page could run on.
-            if (startsBodyMatter(lines.at(0)) || (isNumberedHeading(lines.at(0)) && runningText))
-                kind = ReferencePageKind::body;
-            else if (isBackKind(previous))
+            if (isBackKind(previous))
                 kind = previous;
             else if (isFrontKind(previous))
                 kind = i < frontLimit ? previous : ReferencePageKind::body;

@@ -184,7 +184,12 @@ BriefDocumentEditor::BriefDocumentEditor(BriefDocumentEditorModel &model,
     m_plainText->setMinimumHeight(420);
     m_plainSynced = model.text();
     m_plainText->setPlainText(m_plainSynced);
-    connect(m_plainText, &QPlainTextEdit::textChanged, this, [this] { m_model.setText(m_plainText->toPlainText()); });
+    connect(m_plainText, &QPlainTextEdit::textChanged, this, [this] {
+        // What the writer typed is already in the editor: the refresh must
+        // not put it in again, which would move the cursor to the start.
+        m_plainSynced = m_plainText->toPlainText();
+        m_model.setText(m_plainSynced);
+    });
     frameLayout->addWidget(m_plainText);
     m_bodyLayout->addWidget(frame);
     m_textLayout->addStretch(1);
@@ -223,10 +228,6 @@ BriefDocumentEditor::BriefDocumentEditor(BriefDocumentEditorModel &model,
 
 void BriefDocumentEditor::scheduleRefresh()
 {
-    if (m_typing) {
-        m_refreshTimer->start(150);
-        return;
-    }
     if (!m_refreshTimer->isActive())
         m_refreshTimer->start(0);
 }

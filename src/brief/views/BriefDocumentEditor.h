@@ -87,7 +87,6 @@ private:
     QPointer<AlertSheet> m_removal;
     QString m_outlineText;
     QTimer *m_refreshTimer;
-    bool m_typing = false;
     // The text the plain-text editor holds, as last handed either way.
     QString m_plainSynced;
 };

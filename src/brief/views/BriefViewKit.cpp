@@ -21,24 +21,53 @@ void briefLabelFollowsWidth(QLabel *label)
     label->setSizePolicy(policy);
 }
 
+// A label in a style; a wrapping one remembers its heights.
+QLabel *briefStyledLabel(const QString &text, const TextStyle &style, const QColor &color, bool wraps, QWidget *parent)
+{
+    if (!wraps)
+        return styledLabel(text, style, color, false, parent);
+    QLabel *label = styleLabel(new WrappedTextLabel(parent), text, style, color, true);
+    briefLabelFollowsWidth(label);
+    return label;
+}
+
 } // namespace
+
+int WrappedTextLabel::heightForWidth(int width) const
+{
+    const QString current = text();
+    for (const Measure &measure : m_measures) {
+        if (measure.width == width && measure.text.constData() == current.constData() &&
+            measure.text.size() == current.size())
+            return measure.height;
+    }
+    Measure &measure = m_measures[m_nextMeasure];
+    m_nextMeasure = (m_nextMeasure + 1) % m_measures.size();
+    measure = {current, width, QLabel::heightForWidth(width)};
+    return measure.height;
+}
+
+bool WrappedTextLabel::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ContentsRectChange: m_measures = {}; break;
+    default: break;
+    }
+    return QLabel::event(event);
+}
 
 QLabel *briefLabel(const QString &text, double size, QFont::Weight weight, const QColor &color, bool wraps,
                    FontDesign fallback, QWidget *parent)
 {
-    QLabel *label = styledLabel(text, TextStyles::sans(size, weight, fallback), color, wraps, parent);
-    if (wraps)
-        briefLabelFollowsWidth(label);
-    return label;
+    return briefStyledLabel(text, TextStyles::sans(size, weight, fallback), color, wraps, parent);
 }
 
 QLabel *displayLabel(const QString &text, double size, const QColor &color, bool wraps, QWidget *parent)
 {
-    TextStyle style{TextStyles::facultyGlyphic, size, QFont::Normal, FontDesign::serif};
-    QLabel *label = styledLabel(text, style, color, wraps, parent);
-    if (wraps)
-        briefLabelFollowsWidth(label);
-    return label;
+    return briefStyledLabel(text, {TextStyles::facultyGlyphic, size, QFont::Normal, FontDesign::serif}, color, wraps,
+                            parent);
 }
 
 QLabel *captionLabel(const QString &text, double size, double tracking, const QColor &color, QWidget *parent)

@@ -10,9 +10,32 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 namespace scrivet::detail {
+
+// A wrapping label that remembers its height at the last few widths it was
+// asked for, with the text it had then. A plain label lays its text out again
+// at every such question, and a long reading text has thousands of labels
+// that every layout pass of the column asks, often at more than one width.
+class WrappedTextLabel final : public QLabel {
+public:
+    explicit WrappedTextLabel(QWidget *parent = nullptr) : QLabel(parent) { }
+    int heightForWidth(int width) const override;
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    struct Measure {
+        QString text; // kept so its storage is not reused by a later text
+        int width = -1;
+        int height = 0;
+    };
+    mutable std::array<Measure, 6> m_measures;
+    mutable size_t m_nextMeasure = 0;
+};
 
 // A plain-text label in "Pontano Sans" (or its fallback) at a size and
 // weight. Wrapping labels take their full height.

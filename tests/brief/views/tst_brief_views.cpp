@@ -1,11 +1,13 @@
 #include "ScreenFixture.h"
 #include "Screenshot.h"
+#include "brief/core/BriefDocumentEditorModel.h"
 #include "brief/views/BriefChecklistLists.h"
 #include "brief/views/BriefChip.h"
 #include "brief/views/BriefDocumentEditor.h"
 #include "brief/views/BriefExtractionStatusLine.h"
 #include "brief/views/BriefOverview.h"
 #include "brief/views/BriefSheet.h"
+#include "brief/views/BriefViewKit_p.h"
 #include "brief/views/RubricCriterionViews.h"
 #include "brief/views/RubricLevelChip.h"
 #include "brief/views/RubricMarginTab.h"
@@ -676,6 +678,76 @@ private slots:
         SelfCheckList expanded(
             c.requirements, audit, true, [](int) {}, true);
         QVERIFY(expanded.isGroupOpen("Argument"));
+    }
+
+    // Typing in the plain text goes on where the cursor is, across the
+    // editor's refreshes, and the model follows: words, pages and tokens.
+    void typingInThePlainTextKeepsTheCursor()
+    {
+        Views f;
+        Project *project = f.project("On the Commons");
+        BriefDocument *reference = f.document(project, BriefRole::reference, "Reference",
+                                              "Chapter 1\nOne two three.\fChapter 2\nFour five.", 1);
+        BriefDocumentEditorModel model(*reference);
+        model.setEditingText(true);
+        BriefDocumentEditor editor(model, std::nullopt, {}, &f.window);
+        editor.resize(900, 800);
+        editor.show();
+        Views::settle();
+        auto *plain = editor.findChild<QPlainTextEdit *>("document-text");
+        QVERIFY(plain);
+        plain->setFocus();
+        QTextCursor cursor = plain->textCursor();
+        cursor.setPosition(int(reference->text().indexOf(u'\f')));
+        plain->setTextCursor(cursor);
+        for (const QString &typed : {QStringLiteral(" Six"), QStringLiteral(" seven")}) {
+            QTest::keyClicks(plain, typed);
+            Views::settle();
+        }
+        QCOMPARE(plain->toPlainText(), QStringLiteral("Chapter 1\nOne two three. Six seven\fChapter 2\nFour five."));
+        QCOMPARE(model.text(), plain->toPlainText());
+        QCOMPARE(model.pageCount(), qint64(2));
+        // Eleven words.
+        QCOMPARE(editor.findChild<QLabel *>("document-tokens")->text(), QStringLiteral("\u224815 tokens"));
+    }
+
+    // A wrapped brief label keeps its heights per width; after each change
+    // it answers what a label made afresh in the new state answers.
+    void wrappedLabelMeasuresItsCurrentText_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("longer text") << QStringLiteral("text");
+        QTest::newRow("text of the same length") << QStringLiteral("same length");
+        QTest::newRow("larger font") << QStringLiteral("font");
+        QTest::newRow("contents margins") << QStringLiteral("margins");
+    }
+    void wrappedLabelMeasuresItsCurrentText()
+    {
+        QFETCH(QString, change);
+        const QString shortText = QStringLiteral("A short line.");
+        QLabel *label = detail::briefLabel(shortText, 13, QFont::Normal, Palette::ink(), true);
+        const std::unique_ptr<QLabel> owned(label);
+        const QList<int> widths = {90, 160, 240, 400};
+        for (int width : widths)
+            QVERIFY(label->heightForWidth(width) > 0);
+        const int before = label->heightForWidth(90);
+        if (change == u"text")
+            label->setText(shortText.repeated(8));
+        else if (change == u"same length")
+            label->setText(QStringLiteral("A\nshort\nline."));
+        else if (change == u"font")
+            label->setFont(TextStyles::sans(26).font());
+        else
+            label->setContentsMargins(0, 12, 0, 6);
+        QVERIFY(label->heightForWidth(90) > before);
+        QLabel fresh;
+        fresh.setTextFormat(Qt::PlainText);
+        fresh.setText(label->text());
+        fresh.setFont(label->font());
+        fresh.setWordWrap(true);
+        fresh.setContentsMargins(label->contentsMargins());
+        for (int width : widths)
+            QCOMPARE(label->heightForWidth(width), fresh.heightForWidth(width));
     }
 };
 
