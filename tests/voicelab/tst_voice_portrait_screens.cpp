@@ -3,6 +3,7 @@
 #include "Screenshot.h"
 #include "design/AlertSheet.h"
 #include "design/CheckBox.h"
+#include "design/FocusRing.h"
 #include "design/ScrivetFonts.h"
 #include "design/core/Palette.h"
 #include "model/voice/VoiceProfile.h"
@@ -30,6 +31,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -325,6 +327,70 @@ private slots:
                  m_window->grab().toImage().convertToFormat(QImage::Format_RGB32));
         if (clockMovedMsecs == 0)
             QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-portrait-verdict-left")));
+    }
+
+    // A row rebuilt under the focus hands it to the same control of the new
+    // row, so the next Space acts on that row again and not on the one
+    // below; a mouse press still shows no focus ring, a key press still does.
+    void theFocusStaysOnTheRebuiltRow_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("Leave clicked") << QStringLiteral("verdict_Leave") << false;
+        QTest::newRow("Try pressed with Space") << QStringLiteral("verdict_Try") << true;
+        QTest::newRow("guide opened with Space") << QStringLiteral("guideHeader") << true;
+    }
+
+    void theFocusStaysOnTheRebuiltRow()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, byKeyboard);
+        populated();
+        VoiceLabPortraitView *view = openPortrait();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const auto plainControl = [view, &control] {
+            return view->findChild<QWidget *>(QStringLiteral("axisRow-plainOrnate"))
+                ->findChild<QAbstractButton *>(control);
+        };
+        QScrollArea *column = nullptr;
+        for (QScrollArea *area : view->findChildren<QScrollArea *>())
+            if (area->widget() && area->widget()->isAncestorOf(plainControl()))
+                column = area;
+        QVERIFY(column);
+        QScrollBar *scroll = column->verticalScrollBar();
+        const int scrolled = scroll->value();
+        QPointer<QAbstractButton> pressed = plainControl();
+        if (byKeyboard) {
+            // As a Tab to the control leaves it.
+            m_window->setAttribute(Qt::WA_KeyboardFocusChange);
+            pressed->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(pressed, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(pressed, Qt::LeftButton);
+        }
+        QCOMPARE(QApplication::focusWidget(), pressed.data());
+        settle();
+        QAbstractButton *replacement = plainControl();
+        QCOMPARE(QApplication::focusWidget(), replacement);
+        QCOMPARE(showsFocusRing(*replacement), byKeyboard);
+        QCOMPARE(scroll->value(), scrolled);
+
+        // A second Space lands on the same row: every other row stays as it was.
+        std::map<QString, QPointer<QWidget>> others;
+        for (QWidget *row : view->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^axisRow-"))))
+            if (row->objectName() != QStringLiteral("axisRow-plainOrnate"))
+                others[row->objectName()] = row;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        settle();
+        for (const auto &[name, row] : others)
+            QVERIFY2(row && view->findChild<QWidget *>(name) == row, qPrintable(name));
+        QCOMPARE(QApplication::focusWidget(), plainControl());
+        QVERIFY(!view->model().isGuideOpen(VoiceAxis::plainOrnate));
+        if (byKeyboard) {
+            column->ensureWidgetVisible(plainControl(), 0, 200);
+            QVERIFY(windowScreenshot(m_window.get(), windowSize,
+                                     QStringLiteral("voicelab-portrait-focus-kept-") + control));
+        }
     }
 
     // "That isn't me" opens the sheet on the gap's axis and kind; "I don't
