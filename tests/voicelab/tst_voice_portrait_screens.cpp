@@ -393,6 +393,30 @@ private slots:
         }
     }
 
+    // A verdict reached with the keyboard shows that it has the focus.
+    void aFocusedVerdictShowsItsRing_data()
+    {
+        QTest::addColumn<QString>("segment");
+        QTest::newRow("Work") << QStringLiteral("verdict_Work");
+        QTest::newRow("Try") << QStringLiteral("verdict_Try");
+        QTest::newRow("Leave") << QStringLiteral("verdict_Leave");
+    }
+
+    void aFocusedVerdictShowsItsRing()
+    {
+        QFETCH(QString, segment);
+        populated();
+        VoiceLabPortraitView *view = openPortrait();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto *button =
+            view->findChild<QWidget *>(QStringLiteral("axisRow-plainOrnate"))->findChild<QAbstractButton *>(segment);
+        const QImage plain = button->grab().toImage();
+        m_window->setAttribute(Qt::WA_KeyboardFocusChange);
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(showsFocusRing(*button));
+        QVERIFY(button->grab().toImage() != plain);
+    }
+
     // "That isn't me" opens the sheet on the gap's axis and kind; "I don't
     // write like that" closes it before leaving for the pages.
     void theCorrectionSheet()
