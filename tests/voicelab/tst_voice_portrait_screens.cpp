@@ -393,6 +393,27 @@ private slots:
         }
     }
 
+    // A row rebuilt while its guide's disclosure has the focus, for a verdict
+    // chosen elsewhere, hands the focus to the new row's disclosure.
+    void aRowRebuiltFromElsewhereKeepsItsFocus()
+    {
+        populated();
+        VoiceLabPortraitView *view = openPortrait();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const auto header = [view] {
+            return view->findChild<QWidget *>(QStringLiteral("axisRow-plainOrnate"))
+                ->findChild<QAbstractButton *>(QStringLiteral("guideHeader"));
+        };
+        QPointer<QAbstractButton> focused = header();
+        m_window->setAttribute(Qt::WA_KeyboardFocusChange);
+        focused->setFocus(Qt::TabFocusReason);
+        view->model().chooseVerdict(VoiceAxis::plainOrnate, std::nullopt, VoiceVerdict::leave);
+        settle();
+        QVERIFY(!focused);
+        QCOMPARE(QApplication::focusWidget(), header());
+        QVERIFY(showsFocusRing(*header()));
+    }
+
     // A verdict reached with the keyboard shows that it has the focus.
     void aFocusedVerdictShowsItsRing_data()
     {
