@@ -21,6 +21,7 @@
 #include "voicelab/VoiceVerdictPicker.h"
 #include "voicelab/core/VoiceLabPresentation.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -182,6 +183,26 @@ void retirePortraitWidget(QWidget *widget)
     widget->deleteLater();
 }
 
+// The control of `fresh` that stands where `focused` stood in `old`: the
+// same kind with the same name, counted in the same order; none when the
+// new row has no such control.
+QWidget *portraitRowCounterpart(const QWidget *old, const QWidget *focused, const QWidget *fresh)
+{
+    const auto alike = [focused](const QWidget *row) {
+        QList<QWidget *> found;
+        for (QWidget *child : row->findChildren<QWidget *>())
+            if (child->metaObject() == focused->metaObject() && child->objectName() == focused->objectName())
+                found.append(child);
+        return found;
+    };
+    const qsizetype index = alike(old).indexOf(focused);
+    const QList<QWidget *> candidates = alike(fresh);
+    if (index < 0 || index >= candidates.size())
+        return nullptr;
+    QWidget *counterpart = candidates.at(index);
+    return counterpart->isEnabled() && counterpart->focusPolicy() != Qt::NoFocus ? counterpart : nullptr;
+}
+
 QWidget *busyRow(QWidget *indicator, QWidget *label)
 {
     auto *row = new QWidget;
@@ -329,8 +350,14 @@ void VoiceLabPortraitView::replaceChangedRows(const Rows &rows)
             continue;
         QWidget *fresh = axisRow(row);
         delete m_main->layout()->replaceWidget(widget, fresh);
-        retirePortraitWidget(widget);
         fresh->show();
+        // The focus moves to the new row before the old one goes, so it
+        // neither falls to the next row nor scrolls the column there.
+        QWidget *focused = QApplication::focusWidget();
+        if (focused && widget->isAncestorOf(focused))
+            if (QWidget *counterpart = portraitRowCounterpart(widget, focused, fresh))
+                counterpart->setFocus(Qt::OtherFocusReason);
+        retirePortraitWidget(widget);
         widget = fresh;
         shown = row;
     }

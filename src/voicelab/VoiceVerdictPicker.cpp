@@ -1,5 +1,6 @@
 #include "voicelab/VoiceVerdictPicker.h"
 
+#include "design/FocusRing.h"
 #include "design/core/Palette.h"
 #include "voicelab/VoiceLabStyle.h"
 #include "voicelab/core/VoiceVerdictPicking.h"
@@ -59,6 +60,7 @@ protected:
         painter.setPen(text);
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, this->text());
+        paintFocusRing(painter, *this, QRectF(rect()), 4);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "Screenshot.h"
 #include "design/AlertSheet.h"
 #include "design/CheckBox.h"
+#include "design/FocusRing.h"
 #include "design/ScrivetFonts.h"
 #include "design/core/Palette.h"
 #include "model/voice/VoiceProfile.h"
@@ -30,6 +31,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -325,6 +327,115 @@ private slots:
                  m_window->grab().toImage().convertToFormat(QImage::Format_RGB32));
         if (clockMovedMsecs == 0)
             QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-portrait-verdict-left")));
+    }
+
+    // A row rebuilt under the focus hands it to the same control of the new
+    // row, so the next Space acts on that row again and not on the one
+    // below; a mouse press still shows no focus ring, a key press still does.
+    void theFocusStaysOnTheRebuiltRow_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("Leave clicked") << QStringLiteral("verdict_Leave") << false;
+        QTest::newRow("Try pressed with Space") << QStringLiteral("verdict_Try") << true;
+        QTest::newRow("guide opened with Space") << QStringLiteral("guideHeader") << true;
+    }
+
+    void theFocusStaysOnTheRebuiltRow()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, byKeyboard);
+        populated();
+        VoiceLabPortraitView *view = openPortrait();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const auto plainControl = [view, &control] {
+            return view->findChild<QWidget *>(QStringLiteral("axisRow-plainOrnate"))
+                ->findChild<QAbstractButton *>(control);
+        };
+        QScrollArea *column = nullptr;
+        for (QScrollArea *area : view->findChildren<QScrollArea *>())
+            if (area->widget() && area->widget()->isAncestorOf(plainControl()))
+                column = area;
+        QVERIFY(column);
+        QScrollBar *scroll = column->verticalScrollBar();
+        const int scrolled = scroll->value();
+        QPointer<QAbstractButton> pressed = plainControl();
+        if (byKeyboard) {
+            // As a Tab to the control leaves it.
+            m_window->setAttribute(Qt::WA_KeyboardFocusChange);
+            pressed->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(pressed, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(pressed, Qt::LeftButton);
+        }
+        QCOMPARE(QApplication::focusWidget(), pressed.data());
+        settle();
+        QAbstractButton *replacement = plainControl();
+        QCOMPARE(QApplication::focusWidget(), replacement);
+        QCOMPARE(showsFocusRing(*replacement), byKeyboard);
+        QCOMPARE(scroll->value(), scrolled);
+
+        // A second Space lands on the same row: every other row stays as it was.
+        std::map<QString, QPointer<QWidget>> others;
+        for (QWidget *row : view->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^axisRow-"))))
+            if (row->objectName() != QStringLiteral("axisRow-plainOrnate"))
+                others[row->objectName()] = row;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        settle();
+        for (const auto &[name, row] : others)
+            QVERIFY2(row && view->findChild<QWidget *>(name) == row, qPrintable(name));
+        QCOMPARE(QApplication::focusWidget(), plainControl());
+        QVERIFY(!view->model().isGuideOpen(VoiceAxis::plainOrnate));
+        if (byKeyboard) {
+            column->ensureWidgetVisible(plainControl(), 0, 200);
+            QVERIFY(windowScreenshot(m_window.get(), windowSize,
+                                     QStringLiteral("voicelab-portrait-focus-kept-") + control));
+        }
+    }
+
+    // A row rebuilt while its guide's disclosure has the focus, for a verdict
+    // chosen elsewhere, hands the focus to the new row's disclosure.
+    void aRowRebuiltFromElsewhereKeepsItsFocus()
+    {
+        populated();
+        VoiceLabPortraitView *view = openPortrait();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const auto header = [view] {
+            return view->findChild<QWidget *>(QStringLiteral("axisRow-plainOrnate"))
+                ->findChild<QAbstractButton *>(QStringLiteral("guideHeader"));
+        };
+        QPointer<QAbstractButton> focused = header();
+        m_window->setAttribute(Qt::WA_KeyboardFocusChange);
+        focused->setFocus(Qt::TabFocusReason);
+        view->model().chooseVerdict(VoiceAxis::plainOrnate, std::nullopt, VoiceVerdict::leave);
+        settle();
+        QVERIFY(!focused);
+        QCOMPARE(QApplication::focusWidget(), header());
+        QVERIFY(showsFocusRing(*header()));
+    }
+
+    // A verdict reached with the keyboard shows that it has the focus.
+    void aFocusedVerdictShowsItsRing_data()
+    {
+        QTest::addColumn<QString>("segment");
+        QTest::newRow("Work") << QStringLiteral("verdict_Work");
+        QTest::newRow("Try") << QStringLiteral("verdict_Try");
+        QTest::newRow("Leave") << QStringLiteral("verdict_Leave");
+    }
+
+    void aFocusedVerdictShowsItsRing()
+    {
+        QFETCH(QString, segment);
+        populated();
+        VoiceLabPortraitView *view = openPortrait();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto *button =
+            view->findChild<QWidget *>(QStringLiteral("axisRow-plainOrnate"))->findChild<QAbstractButton *>(segment);
+        const QImage plain = button->grab().toImage();
+        m_window->setAttribute(Qt::WA_KeyboardFocusChange);
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(showsFocusRing(*button));
+        QVERIFY(button->grab().toImage() != plain);
     }
 
     // "That isn't me" opens the sheet on the gap's axis and kind; "I don't
