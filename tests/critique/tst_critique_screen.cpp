@@ -11,6 +11,7 @@
 #include "critique/StreamingProgress.h"
 #include "critique/core/CritiqueKeeper.h"
 #include "critique/engine/CritiqueSections.h"
+#include "design/ManuscriptParagraphText.h"
 #include "design/NoteInput.h"
 #include "design/ScrivetFonts.h"
 #include "design/Transitions.h"
@@ -388,6 +389,111 @@ private slots:
         QCOMPARE(more.count(), 3 - findingsAtTheReturn);
         QCOMPARE(env.llm.server.requests().size(), 1);
         QVERIFY(shownIn<CompletedCritiqueView>(*again));
+    }
+
+    // The section the writer leaves the screen on is kept for the piece: a
+    // screen that comes back while the reading still runs opens on the
+    // findings, as every running reading does, and one that comes back after
+    // the reading has landed opens where the writer left it.
+    void returnOpensOnTheRememberedSection_data()
+    {
+        QTest::addColumn<CritiqueSection>("left");
+        QTest::addColumn<bool>("landedFirst");
+        QTest::addColumn<CritiqueSection>("expected");
+        const auto findings = CritiqueSection::findings;
+        const auto reader = CritiqueSection::readerExperience;
+        QTest::newRow("running, left on findings") << findings << false << findings;
+        QTest::newRow("running, left on the reader") << reader << false << findings;
+        QTest::newRow("landed, left on findings") << findings << true << findings;
+        QTest::newRow("landed, left on the reader") << reader << true << reader;
+    }
+
+    void returnOpensOnTheRememberedSection()
+    {
+        QFETCH(CritiqueSection, left);
+        QFETCH(bool, landedFirst);
+        QFETCH(CritiqueSection, expected);
+        ScreenEnv env;
+        Project *p = env.piece();
+        env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 40));
+        auto view = env.open();
+        QSignalSpy firstFinding(view->viewModel(), &CritiqueViewModel::findingAppended);
+        QVERIFY(firstFinding.wait(10000));
+        view->viewModel()->showSection(left);
+        view->leave();
+        view.reset();
+        if (landedFirst) {
+            QSignalSpy ended(&env.workspace().pieceWork(), &PieceModelWork::workEnded);
+            QVERIFY(env.workspace().pieceWork().runningCount(p->id()) == 0 || ended.wait(10000));
+        }
+
+        auto again = env.open();
+        QCOMPARE(again->viewModel()->isReading(), !landedFirst);
+        QCOMPARE(again->viewModel()->activeSection(), expected);
+        QVERIFY(env.waitIdle(*again));
+        QCOMPARE(env.llm.server.requests().size(), 1);
+        // A reading that lands under the returned screen leaves it where it is.
+        QCOMPARE(again->viewModel()->activeSection(), expected);
+    }
+
+    // Every paragraph of the page wraps at one width, while the reading
+    // streams and once it has landed: the heading, a paragraph with notes
+    // in its margin, a tinted quote, and plain paragraphs alike, whether
+    // the window leaves the column its full width or squeezes it.
+    void paragraphsWrapAtOneWidth_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("wide window") << QSize(1545, 1000);
+        QTest::newRow("narrow window") << QSize(1100, 900);
+    }
+
+    void paragraphsWrapAtOneWidth()
+    {
+        QFETCH(QSize, window);
+        QString body = QStringLiteral("# Morning Notes\n\n") + threeParagraphs;
+        for (int i = 1; i <= 3; ++i)
+            body += QStringLiteral("\n\nParagraph %1. The kettle ticked as it cooled, and the two sisters kept to "
+                                   "their own sides of the table, each waiting for the other to name the house.")
+                        .arg(i);
+        ScreenEnv env;
+        env.piece(body);
+        env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 40));
+        auto view = env.open();
+        view->resize(window);
+        const auto proseWidths = [](int rows, const std::function<QWidget *(int)> &row) {
+            QList<int> widths;
+            for (int i = 0; i < rows; ++i)
+                widths.append(row(i)->findChild<ManuscriptParagraphText *>()->width());
+            return widths;
+        };
+        const auto allEqual = [](const QList<int> &widths) {
+            return !widths.isEmpty() && widths.count(widths.first()) == widths.size();
+        };
+
+        auto *streaming = shownIn<StreamingProgress>(*view);
+        QVERIFY(streaming);
+        QSignalSpy arrivals(view->viewModel(), &CritiqueViewModel::findingAppended);
+        QVERIFY(arrivals.wait(10000));
+        drainEvents();
+        StreamingCanvas *live = streaming->canvas();
+        QCOMPARE(live->rowCount(), 7);
+        const QList<int> liveWidths = proseWidths(live->rowCount(), [live](int i) { return live->row(i); });
+        QVERIFY2(allEqual(liveWidths), qPrintable(QDebug::toString(liveWidths)));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+        QVERIFY(windowScreenshot(view.get(), window, QStringLiteral("critique-paragraph-widths-streaming-") + tag));
+
+        QVERIFY(env.waitIdle(*view));
+        auto *completed = shownIn<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        drainEvents();
+        MarginCanvas *page = completed->marginCanvas();
+        int withNotes = 0;
+        for (int i = 0; i < 7; ++i)
+            withNotes += page->row(i)->findChildren<LeadingBarFrame *>().isEmpty() ? 0 : 1;
+        QVERIFY(withNotes > 0 && withNotes < 7);
+        const QList<int> pageWidths = proseWidths(7, [page](int i) { return page->row(i); });
+        QVERIFY2(allEqual(pageWidths), qPrintable(QDebug::toString(pageWidths)));
+        screenshot(page, QStringLiteral("critique-paragraph-widths-page-") + tag);
     }
 };
 
