@@ -26,7 +26,8 @@ namespace scrivet {
 
 namespace {
 
-const QString cutOffSentence = QStringLiteral("The reading was cut off before it finished \u2014 run it again.");
+const QString inlineReadingCutOffSentence =
+    QStringLiteral("The reading was cut off before it finished \u2014 run it again.");
 
 // The running aggregate as the events fold into it.
 void fold(CritiqueAggregate &aggregate, bool &findingsClosed, const CritiquePartial &partial)
@@ -82,7 +83,7 @@ std::optional<QString> storeReading(const InlineRun &run, const std::optional<LL
     if (error)
         return QStringLiteral("Couldn't reach Scrivet: ") + error->description();
     if (!run.findingsClosed)
-        return cutOffSentence;
+        return inlineReadingCutOffSentence;
     store::Context &context = workspace.modelContext();
     const std::optional<PieceScope::Records> records = run.scope.resolve(context);
     if (!records)
