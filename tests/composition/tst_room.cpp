@@ -21,6 +21,8 @@
 #include "composition/editor/ManuscriptDocumentLayout.h"
 #include "design/PaintedButton.h"
 #include "design/Popover.h"
+#include "design/Transitions.h"
+#include "design/core/Motion.h"
 #include "model/project/Mode.h"
 #include "model/project/WritingType.h"
 #include "papercheck/core/OutlineNavigatorModel.h"
@@ -34,6 +36,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -247,6 +250,23 @@ private slots:
         editor->documentLayout().layoutPending();
         drainEvents();
         QCOMPARE(editor->verticalScrollBar()->value(), 0);
+    }
+
+    // Bands with nothing to say never show as the room opens, not even
+    // fading out, so the draft does not jump up a moment later.
+    void quietBandsStayHiddenOnEntry()
+    {
+        setReduceMotion(false);
+        const auto restore = qScopeGuard([] { setReduceMotion(true); });
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"));
+        f.paragraphs(p, essayText);
+        auto room = f.room(p);
+        auto *pane = room->findChild<EditorPane *>();
+        QCOMPARE(pane->stateName(), QStringLiteral("drafting"));
+        QCOMPARE(pane->visibleBands(), QStringList());
+        for (auto *band : pane->findChildren<EditorBand *>())
+            QVERIFY2(!transitions::isPlaying(band), qPrintable(band->objectName()));
     }
 
     // A blank piece takes the file; the academic-paper choice is applied
