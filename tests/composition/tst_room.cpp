@@ -269,6 +269,32 @@ private slots:
             QVERIFY2(!transitions::isPlaying(band), qPrintable(band->objectName()));
     }
 
+    // Over 2,000 words the menu says why re-draft is off, wrapped to the
+    // width its entries give it rather than widened to one long line.
+    void theRedraftNoteKeepsTheMenuNarrow()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"));
+        f.paragraphs(p, lines(300));
+        auto room = f.room(p, narrow);
+        QMenu *menu = room->workbench()->header()->buildMenu();
+        const auto deleteMenu = qScopeGuard([menu] { delete menu; });
+        const QString reason = QStringLiteral(
+            "Re-draft from Concept is off for pieces over 2,000 words \u2014 it would write a much shorter draft.");
+        QAction *note = menuAction(menu, reason);
+        QVERIFY(note && !note->isEnabled());
+        QVERIFY(menuAction(menu, QStringLiteral("Re-draft from current Concept")));
+        menu->popup(room->workbench()->header()->menuButton()->mapToGlobal(QPoint(0, 26)));
+        drainEvents();
+        QVERIFY(menu->width() < QFontMetrics(menu->font()).horizontalAdvance(reason) / 2);
+        auto *label = menu->findChild<QLabel *>(QStringLiteral("draftActionsNote"));
+        QVERIFY(label && label->isVisible());
+        QCOMPARE(label->text(), reason);
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        QVERIFY(menu->actionGeometry(note).bottom() < menu->height());
+        QVERIFY(windowScreenshot(room.get(), narrow, QStringLiteral("composition-menu-long-piece"), {menu}));
+    }
+
     // A blank piece takes the file; the academic-paper choice is applied
     // once the text is in.
     void aWordFileFillsABlankPiece()
