@@ -878,6 +878,14 @@ private slots:
         drainEvents();
         QTest::qWait(50);
         closeUp(&tab, QStringLiteral("composition-discussion-turns"), 1);
+        // A selection in one turn, then one begun in another: only the last shows.
+        turnTextOf(tab.turnViews().at(1))->selectAll();
+        DiscussionTabTextBlock *asked = turnTextOf(tab.turnViews().at(0));
+        asked->setFocus();
+        QTest::keyClick(asked, Qt::Key_End, Qt::ShiftModifier);
+        QVERIFY(turnTextOf(tab.turnViews().at(1))->selectedText().isEmpty());
+        closeUp(&tab, QStringLiteral("composition-discussion-one-selection"), 1);
+        asked->clearSelection();
 
         f.presence.setMode(MentorPresenceMode::thinking);
         QTest::keyClicks(f.field(), QStringLiteral("And the opening?"));
