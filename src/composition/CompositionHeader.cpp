@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QStyle>
+#include <QWidgetAction>
 
 namespace scrivet {
 
@@ -236,6 +238,44 @@ void CompositionHeader::refresh()
     m_send->setToolTip(send.toolTip);
 }
 
+namespace {
+
+// A line of plain text in the draft actions, dimmed like a disabled entry.
+QWidgetAction *addMenuNote(QMenu *menu, const QString &text)
+{
+    auto *note = new QWidgetAction(menu);
+    note->setText(text);
+    auto *label = roomLook::label(text, menu->font(), roomLook::ink(0.5), true);
+    label->setObjectName(QStringLiteral("draftActionsNote"));
+    // In line with the entries' titles, after the column the style keeps
+    // for check marks.
+    label->setContentsMargins(28, 3, 12, 5);
+    note->setDefaultWidget(label);
+    note->setEnabled(false);
+    menu->addAction(note);
+    return note;
+}
+
+// The notes wrap at the width the entries give the menu, so a long note
+// never widens it.
+void fitMenuNotes(QMenu *menu, const QList<QWidgetAction *> &notes)
+{
+    if (notes.isEmpty())
+        return;
+    for (QWidgetAction *note : notes)
+        note->setVisible(false);
+    const int frame = menu->style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, menu) +
+        menu->style()->pixelMetric(QStyle::PM_MenuHMargin, nullptr, menu);
+    const int width = std::max(menu->sizeHint().width() - 2 * frame, 160);
+    for (QWidgetAction *note : notes) {
+        QWidget *label = note->defaultWidget();
+        label->setFixedSize(width, label->heightForWidth(width));
+        note->setVisible(true);
+    }
+}
+
+} // namespace
+
 QMenu *CompositionHeader::buildMenu()
 {
     auto *menu = new QMenu(this);
@@ -249,14 +289,11 @@ QMenu *CompositionHeader::buildMenu()
     colors.setColor(QPalette::Highlight, Palette::selection());
     colors.setColor(QPalette::HighlightedText, Palette::ink());
     menu->setPalette(colors);
+    QList<QWidgetAction *> notes;
     for (const DraftActionsEntry &entry : draftActionsMenu(DraftActionsFacts::of(m_viewModel, &m_project))) {
         switch (entry.kind) {
         case DraftActionsEntry::Kind::divider: menu->addSeparator(); break;
-        case DraftActionsEntry::Kind::note: {
-            QAction *note = menu->addAction(entry.title);
-            note->setEnabled(false);
-            break;
-        }
+        case DraftActionsEntry::Kind::note: notes.append(addMenuNote(menu, entry.title)); break;
         case DraftActionsEntry::Kind::action: {
             QAction *action = menu->addAction(entry.title);
             action->setEnabled(entry.enabled);
@@ -283,6 +320,7 @@ QMenu *CompositionHeader::buildMenu()
         }
         }
     }
+    fitMenuNotes(menu, notes);
     return menu;
 }
 

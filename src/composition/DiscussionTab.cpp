@@ -144,6 +144,7 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     // The scroll area fills what it holds; the margin's colour shows through here.
     m_content->setAutoFillBackground(false);
     root->addWidget(m_scroll, 1);
+    watchSelections(m_content);
 
     // 5–6: the divider and the bottom area.
     root->addWidget(new DiscussionTabDivider(dividerColor));
@@ -303,6 +304,7 @@ CompositionTurnView *DiscussionTab::makeTurnView(CompositionTurn &turn)
     connect(view, &CompositionTurnView::applyRevisionRequested, this, [this, id] { applyRevision(id); });
     connect(view, &CompositionTurnView::discardRevisionRequested, this, [this, id] { discardRevision(id); });
     m_turnViewsByID.insert(id, view);
+    watchSelections(view);
     return view;
 }
 
@@ -510,6 +512,30 @@ void DiscussionTab::scrollToBottomOf(QWidget *item)
         animation->setEndValue(value);
         animation->start(QAbstractAnimation::DeleteWhenStopped);
     });
+}
+
+void DiscussionTab::watchSelections(QWidget *holder)
+{
+    for (DiscussionTabTextBlock *block : holder->findChildren<DiscussionTabTextBlock *>()) {
+        connect(block, &DiscussionTabTextBlock::selectionTaken, this, [this, block] { clearSelectionsBeside(block); });
+        connect(block, &DiscussionTabTextBlock::caretMoved, this,
+                [this, block](const QRect &caret) { keepCaretInView(block, caret); });
+    }
+}
+
+void DiscussionTab::clearSelectionsBeside(const DiscussionTabTextBlock *block)
+{
+    for (DiscussionTabTextBlock *other : m_content->findChildren<DiscussionTabTextBlock *>()) {
+        if (other != block)
+            other->clearSelection();
+    }
+}
+
+void DiscussionTab::keepCaretInView(const DiscussionTabTextBlock *block, const QRect &caret)
+{
+    // A line of room around the caret, as text boxes keep.
+    const QPoint centre = block->mapTo(m_content, caret.center());
+    m_scroll->ensureVisible(centre.x(), centre.y(), 0, caret.height());
 }
 
 // ---- Presence, focus and the review sheet ---------------------------------------

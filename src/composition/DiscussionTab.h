@@ -88,6 +88,10 @@ private:
     void refreshQueue();
     void refreshRevisionControl();
     void scrollToBottomOf(QWidget *item);
+    // One selection in the conversation at a time, its moving end in view.
+    void watchSelections(QWidget *holder);
+    void clearSelectionsBeside(const detail::DiscussionTabTextBlock *block);
+    void keepCaretInView(const detail::DiscussionTabTextBlock *block, const QRect &caret);
     void presentReviewSheetIfAsked();
     void askTheMentor();
 

@@ -355,9 +355,22 @@ DiscussionTabTextBlock::Spot DiscussionTabTextBlock::spotAt(QPointF point) const
 
 void DiscussionTabTextBlock::select(Spot anchor, Spot cursor)
 {
+    const bool taking = !m_anchor;
     m_anchor = anchor;
     m_cursor = cursor;
     m_verticalX.reset();
+    update();
+    if (taking)
+        emit selectionTaken();
+}
+
+void DiscussionTabTextBlock::clearSelection()
+{
+    if (!m_anchor)
+        return;
+    m_anchor.reset();
+    m_verticalX.reset();
+    m_dragging = false;
     update();
 }
 
@@ -374,6 +387,7 @@ bool DiscussionTabTextBlock::extendSelectionBy(const QKeyEvent *event)
     if (vertical)
         m_verticalX = x;
     offerSelection();
+    emit caretMoved(caretRect());
     return true;
 }
 
@@ -431,6 +445,17 @@ int DiscussionTabTextBlock::caretX() const
     const int inBlock = m_cursor.position - block.position();
     const QTextLine line = layout ? layout->lineForTextPosition(inBlock) : QTextLine();
     return line.isValid() ? qRound(layout->position().x() + line.cursorToX(inBlock)) : 0;
+}
+
+QRect DiscussionTabTextBlock::caretRect() const
+{
+    const QTextDocument &document = laidOut(m_cursor.run);
+    const QTextBlock block = document.findBlock(m_cursor.position);
+    const QTextLayout *layout = block.layout();
+    const QTextLine line = layout ? layout->lineForTextPosition(m_cursor.position - block.position()) : QTextLine();
+    const double top = runTop(m_cursor.run) + (line.isValid() ? layout->position().y() + line.y() : 0.0);
+    const double height = line.isValid() ? line.height() : QFontMetricsF(font()).height();
+    return QRect(caretX(), int(std::floor(top)), 1, int(std::ceil(height)));
 }
 
 void DiscussionTabTextBlock::selectUnit(QPointF point, QTextCursor::SelectionType unit)

@@ -54,6 +54,8 @@ public:
 
     // The selected text, paragraphs on lines of their own.
     QString selectedText() const;
+    // Drops the selection and the caret's anchor.
+    void clearSelection();
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -76,6 +78,12 @@ public slots:
 signals:
     // A long text's height at `width` is known.
     void measured(int width);
+    // The writer started a selection here while the block held none: a
+    // selection elsewhere in the margin goes.
+    void selectionTaken();
+    // The keyboard moved the selection's moving end to `caret` (in the
+    // block's coordinates), which the holder keeps in view.
+    void caretMoved(const QRect &caret);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -128,6 +136,8 @@ private:
     Spot spotOnEdgeLine(qsizetype run, int x, bool lastLine) const;
     // How far across its run the caret stands.
     int caretX() const;
+    // The caret's line at its place across the block.
+    QRect caretRect() const;
     void selectUnit(QPointF point, QTextCursor::SelectionType unit);
     void offerSelection() const;
     QString runText(qsizetype run, int from, int to) const;

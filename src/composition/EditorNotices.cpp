@@ -99,6 +99,9 @@ EditorBand::EditorBand(QWidget *content, const QColor &background, const QColor 
     auto *row = new QVBoxLayout(this);
     row->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
     row->addWidget(content);
+    // A band shows only once the pane has something for it to say; shown by
+    // default, it would fade out from full view the first time it is told.
+    hide();
 }
 
 void EditorBand::paintEvent(QPaintEvent *)

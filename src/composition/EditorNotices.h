@@ -12,7 +12,7 @@ class WorkspaceStore;
 struct RestoreNotice;
 
 // A full-width band above the editor column: a tint, padding and a thin
-// line along its bottom edge.
+// line along its bottom edge. Hidden until shown.
 class EditorBand final : public QWidget {
     Q_OBJECT
 

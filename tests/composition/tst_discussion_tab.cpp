@@ -121,6 +121,18 @@ bool revisionShown(CompositionTurnView *view)
     return view->findChild<QWidget *>(QStringLiteral("turnRevision"))->isVisibleTo(view);
 }
 
+// A mouse event of the left button on a turn's text.
+void mouseOnTurnText(QWidget *block, QEvent::Type type, QPointF point, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, point, block->mapToGlobal(point), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(block, &event);
+}
+
+DiscussionTabTextBlock *turnTextOf(CompositionTurnView *view)
+{
+    return view->findChild<DiscussionTabTextBlock *>(QStringLiteral("turnText"));
+}
+
 } // namespace
 
 class TestDiscussionTab : public QObject {
@@ -741,6 +753,83 @@ private slots:
         QCOMPARE(bar->value(), 10);
     }
 
+    // One selection in the conversation at a time: a selection started in
+    // one turn, however it starts, clears the one in another turn, and the
+    // cleared turn can take it back.
+    void oneSelectionAtATime_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char *how : {"drag", "double click", "click", "keys", "select all"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+
+    void oneSelectionAtATime()
+    {
+        QFETCH(QString, how);
+        DiscussionTabFixture f;
+        DiscussionTab &tab = f.open({QStringLiteral("A")});
+        f.storeTurn(QStringLiteral("mentor"), QStringLiteral("The first reply, a few words long."));
+        f.storeTurn(QStringLiteral("mentor"), QStringLiteral("The second reply, a few words long."));
+        drainEvents();
+        DiscussionTabTextBlock *first = turnTextOf(tab.turnViews().at(0));
+        DiscussionTabTextBlock *second = turnTextOf(tab.turnViews().at(1));
+        first->selectAll();
+        QCOMPARE(first->selectedText(), QStringLiteral("The first reply, a few words long."));
+
+        const QPointF middle(second->width() / 4.0, second->height() - 8.0);
+        if (how == QLatin1String("drag")) {
+            mouseOnTurnText(second, QEvent::MouseButtonPress, QPointF(1, middle.y()), Qt::LeftButton);
+            mouseOnTurnText(second, QEvent::MouseMove, middle, Qt::LeftButton);
+            mouseOnTurnText(second, QEvent::MouseButtonRelease, middle, Qt::NoButton);
+        } else if (how == QLatin1String("double click")) {
+            mouseOnTurnText(second, QEvent::MouseButtonDblClick, middle, Qt::LeftButton);
+            mouseOnTurnText(second, QEvent::MouseButtonRelease, middle, Qt::NoButton);
+        } else if (how == QLatin1String("click")) {
+            mouseOnTurnText(second, QEvent::MouseButtonPress, middle, Qt::LeftButton);
+            mouseOnTurnText(second, QEvent::MouseButtonRelease, middle, Qt::NoButton);
+        } else if (how == QLatin1String("keys")) {
+            QTest::keyClick(second, Qt::Key_End, Qt::ShiftModifier);
+        } else {
+            second->selectAll();
+        }
+        QCOMPARE(first->selectedText(), QString());
+        QCOMPARE(second->selectedText().isEmpty(), how == QLatin1String("click"));
+
+        first->selectAll();
+        QCOMPARE(second->selectedText(), QString());
+        QCOMPARE(first->selectedText(), QStringLiteral("The first reply, a few words long."));
+    }
+
+    // The moving end of a selection the keys extend stays in view: to the
+    // start of a long reply scrolled to its end, and back to its end.
+    void theKeysSelectionEndStaysInView()
+    {
+        DiscussionTabFixture f;
+        DiscussionTab &tab = f.open({QStringLiteral("A")});
+        QStringList paragraphs;
+        for (int i = 0; i < 120; ++i)
+            paragraphs.append(QStringLiteral("Paragraph %1 of a long reply about the harbor.").arg(i));
+        f.storeTurn(QStringLiteral("mentor"), paragraphs.join(QStringLiteral("\n\n")));
+        drainEvents();
+        QScrollArea *area = tab.conversationArea();
+        QScrollBar *bar = area->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        DiscussionTabTextBlock *block = turnTextOf(tab.turnViews().last());
+        const auto shownAt = [&](int y) { return block->mapTo(area->viewport(), QPoint(0, y)).y(); };
+        // Scrolled to the reply's end, its start out of view above.
+        QTRY_VERIFY(shownAt(0) < -area->viewport()->height());
+
+        QTest::keyClick(block, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(block, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY2(shownAt(0) >= 0 && shownAt(20) <= area->viewport()->height(), qPrintable(QString::number(shownAt(0))));
+
+        QTest::keyClick(block, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(shownAt(block->height()) <= area->viewport()->height());
+        QVERIFY(shownAt(block->height() - 20) >= 0);
+        QVERIFY(block->selectedText().startsWith(paragraphs.first()));
+        QVERIFY(block->selectedText().endsWith(paragraphs.last()));
+    }
+
     // The presence row shows the mentor's mode; alone, it asks for the tab
     // and puts the caret in the field on the next turn of the loop.
     void presenceRow()
@@ -789,6 +878,14 @@ private slots:
         drainEvents();
         QTest::qWait(50);
         closeUp(&tab, QStringLiteral("composition-discussion-turns"), 1);
+        // A selection in one turn, then one begun in another: only the last shows.
+        turnTextOf(tab.turnViews().at(1))->selectAll();
+        DiscussionTabTextBlock *asked = turnTextOf(tab.turnViews().at(0));
+        asked->setFocus();
+        QTest::keyClick(asked, Qt::Key_End, Qt::ShiftModifier);
+        QVERIFY(turnTextOf(tab.turnViews().at(1))->selectedText().isEmpty());
+        closeUp(&tab, QStringLiteral("composition-discussion-one-selection"), 1);
+        asked->clearSelection();
 
         f.presence.setMode(MentorPresenceMode::thinking);
         QTest::keyClicks(f.field(), QStringLiteral("And the opening?"));

@@ -21,6 +21,8 @@
 #include "composition/editor/ManuscriptDocumentLayout.h"
 #include "design/PaintedButton.h"
 #include "design/Popover.h"
+#include "design/Transitions.h"
+#include "design/core/Motion.h"
 #include "model/project/Mode.h"
 #include "model/project/WritingType.h"
 #include "papercheck/core/OutlineNavigatorModel.h"
@@ -34,6 +36,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -247,6 +250,49 @@ private slots:
         editor->documentLayout().layoutPending();
         drainEvents();
         QCOMPARE(editor->verticalScrollBar()->value(), 0);
+    }
+
+    // Bands with nothing to say never show as the room opens, not even
+    // fading out, so the draft does not jump up a moment later.
+    void quietBandsStayHiddenOnEntry()
+    {
+        setReduceMotion(false);
+        const auto restore = qScopeGuard([] { setReduceMotion(true); });
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"));
+        f.paragraphs(p, essayText);
+        auto room = f.room(p);
+        auto *pane = room->findChild<EditorPane *>();
+        QCOMPARE(pane->stateName(), QStringLiteral("drafting"));
+        QCOMPARE(pane->visibleBands(), QStringList());
+        for (auto *band : pane->findChildren<EditorBand *>())
+            QVERIFY2(!transitions::isPlaying(band), qPrintable(band->objectName()));
+    }
+
+    // Over 2,000 words the menu says why re-draft is off, wrapped to the
+    // width its entries give it rather than widened to one long line.
+    void theRedraftNoteKeepsTheMenuNarrow()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"));
+        f.paragraphs(p, lines(300));
+        auto room = f.room(p, narrow);
+        QMenu *menu = room->workbench()->header()->buildMenu();
+        const auto deleteMenu = qScopeGuard([menu] { delete menu; });
+        const QString reason = QStringLiteral(
+            "Re-draft from Concept is off for pieces over 2,000 words \u2014 it would write a much shorter draft.");
+        QAction *note = menuAction(menu, reason);
+        QVERIFY(note && !note->isEnabled());
+        QVERIFY(menuAction(menu, QStringLiteral("Re-draft from current Concept")));
+        menu->popup(room->workbench()->header()->menuButton()->mapToGlobal(QPoint(0, 26)));
+        drainEvents();
+        QVERIFY(menu->width() < QFontMetrics(menu->font()).horizontalAdvance(reason) / 2);
+        auto *label = menu->findChild<QLabel *>(QStringLiteral("draftActionsNote"));
+        QVERIFY(label && label->isVisible());
+        QCOMPARE(label->text(), reason);
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        QVERIFY(menu->actionGeometry(note).bottom() < menu->height());
+        QVERIFY(windowScreenshot(room.get(), narrow, QStringLiteral("composition-menu-long-piece"), {menu}));
     }
 
     // A blank piece takes the file; the academic-paper choice is applied
