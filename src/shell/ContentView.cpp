@@ -22,7 +22,6 @@
 #include "workspace/PhaseCoordinator.h"
 #include "workspace/WorkspaceStore.h"
 
-#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
