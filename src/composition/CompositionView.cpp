@@ -3,6 +3,7 @@
 #include "app/CritiqueResultStore.h"
 #include "composition/CompositionLook_p.h"
 #include "composition/CompositionWorkbench.h"
+#include "composition/EditorPane.h"
 #include "composition/services/AmbientFeedbackService.h"
 #include "composition/services/CompositionConversationService.h"
 #include "composition/services/DraftGenerator.h"
@@ -110,6 +111,8 @@ bool CompositionView::event(QEvent *event)
 void CompositionView::appeared()
 {
     prepareViewModel();
+    // The writer comes in to write: the caret goes to the draft.
+    m_workbench->editorPane()->focusDraft();
 }
 
 void CompositionView::leaving()

@@ -314,6 +314,12 @@ void EditorPane::followPhase()
         const bool appearing = m_stack->currentWidget() != m_drafting;
         m_stack->setCurrentWidget(m_drafting);
         refreshBands();
+        if (appearing && m_focusDraftOnArrival) {
+            m_focusDraftOnArrival = false;
+            QWidget *focus = window()->focusWidget();
+            if (!focus || focus == this || focus->isAncestorOf(this))
+                m_editor->setFocus(Qt::OtherFocusReason);
+        }
         // The outline and the overused phrases are worked out at once when
         // the draft comes on screen.
         if (appearing && !m_viewModel.isAcademicPaper())
@@ -321,6 +327,13 @@ void EditorPane::followPhase()
         break;
     }
     }
+}
+
+void EditorPane::focusDraft()
+{
+    // While the draft is prepared the keyboard waits in the pane.
+    m_focusDraftOnArrival = m_stack->currentWidget() != m_drafting;
+    (m_focusDraftOnArrival ? static_cast<QWidget *>(this) : m_editor)->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorPane::refreshBands()

@@ -62,6 +62,10 @@ public:
     // the view model's debounce alone would wait for a pause.
     static constexpr std::chrono::milliseconds commitDeadline{250};
 
+    // Puts the caret in the draft; while a draft is still being prepared, as
+    // it comes on screen, unless the writer took the keyboard elsewhere.
+    void focusDraft();
+
     // Shows a confirmation line for 2 seconds (the same text is not renewed).
     void showQueueConfirmation(const QString &text);
 
@@ -116,6 +120,7 @@ private:
     std::optional<QString> m_queueConfirmation;
     bool m_rubricExpanded = false;
     std::optional<QString> m_restoreBaseline;
+    bool m_focusDraftOnArrival = false;
     // Commits typing that has waited this long, however fast the writer types.
     QTimer m_commitDeadline;
 };

@@ -44,6 +44,25 @@ ScreenWidget *blankScreen()
     return blank;
 }
 
+// Takes the keyboard off a screen about to be hidden, onto its window. Left
+// there, Qt would hand it on as if by Tab to the next control along, often a
+// rail destination, which then shows its focus and a stray space presses.
+void releaseKeyboardFrom(QWidget *going)
+{
+    QWidget *focus = going->window()->focusWidget();
+    if (focus && (focus == going || going->isAncestorOf(focus)))
+        going->window()->setFocus(Qt::OtherFocusReason);
+}
+
+// Gives the keyboard to a screen just shown that did not take it itself, so
+// typing and Tab start in the screen rather than on the rail.
+void settleKeyboardIn(QWidget *shown)
+{
+    QWidget *focus = shown->window()->focusWidget();
+    if (!focus || !(focus == shown || shown->isAncestorOf(focus)))
+        shown->setFocus(Qt::OtherFocusReason);
+}
+
 class VerticalDivider final : public QWidget {
 public:
     VerticalDivider() { setFixedWidth(1); }
@@ -87,6 +106,7 @@ public:
             return true;
         }
         if (reduceMotion() || !isVisible()) {
+            releaseKeyboardFrom(old);
             old->hide();
             old->deleteLater();
             m_room->show();
@@ -154,6 +174,7 @@ private:
         connect(group, &QAbstractAnimation::finished, this, [this, old, room = QPointer<ScreenWidget>(room)] {
             m_moving = false;
             if (old) {
+                releaseKeyboardFrom(old);
                 old->hide();
                 old->deleteLater();
             }
@@ -280,6 +301,7 @@ void ContentView::route()
     if (m_screenWidget) {
         // What the writer typed is committed before the screen goes.
         leaveScreens();
+        releaseKeyboardFrom(m_screenWidget);
         m_screenWidget->hide();
         m_screenWidget->deleteLater();
     }
@@ -289,6 +311,7 @@ void ContentView::route()
     m_screenWidget = makeScreen(screen);
     m_content->layout()->addWidget(m_screenWidget);
     m_screenWidget->show();
+    settleKeyboardIn(m_screenWidget);
     m_exportToast->raise();
     m_draftVersionToast->raise();
 }

@@ -35,7 +35,8 @@ class WorkspaceRailModel;
 // Routing runs once per event-loop turn, after whatever moved the store has
 // finished: a flow that sets the location and then what the next screen
 // needs is seen whole. A screen going away is told (ScreenWidget::leaving)
-// before it is hidden.
+// before it is hidden. The keyboard goes with the writer: to the screen
+// shown, where it did not take it for a control of its own, never to the rail.
 class ContentView final : public QWidget {
     Q_OBJECT
 

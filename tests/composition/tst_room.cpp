@@ -295,6 +295,38 @@ private slots:
         QVERIFY(windowScreenshot(room.get(), narrow, QStringLiteral("composition-menu-long-piece"), {menu}));
     }
 
+    // The writer comes in to write: the caret is in the draft at once, or as
+    // soon as a draft being written comes on screen, and what is typed lands
+    // there.
+    void enteringTheRoomPutsTheCaretInTheDraft_data()
+    {
+        QTest::addColumn<bool>("drafted");
+        QTest::newRow("a draft on file") << true;
+        QTest::newRow("a draft being written") << false;
+    }
+    void enteringTheRoomPutsTheCaretInTheDraft()
+    {
+        QFETCH(bool, drafted);
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"));
+        if (drafted)
+            f.paragraphs(p, essayText);
+        else
+            f.llm.server.enqueue(ScriptedReply::message(
+                QStringLiteral("<paragraph>The boat left early.</paragraph><paragraph>I stayed.</paragraph>")));
+        std::unique_ptr<CompositionView> view = f.room(p);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        auto *editor = view->findChild<CompositionEditorView *>();
+        QTRY_COMPARE(view->findChild<EditorPane *>()->stateName(), QStringLiteral("drafting"));
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QTest::keyClick(view->windowHandle(), 'Z');
+        QVERIFY(editor->toRawText().contains(u'Z'));
+        QVERIFY(windowScreenshot(view.get(), roomWindowSize,
+                                 drafted ? QStringLiteral("composition-entered-caret")
+                                         : QStringLiteral("composition-entered-caret-written")));
+    }
+
     // A blank piece takes the file; the academic-paper choice is applied
     // once the text is in.
     void aWordFileFillsABlankPiece()

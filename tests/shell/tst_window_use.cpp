@@ -71,6 +71,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_window.reset();
+        m_screens = ScreenRegistry();
         m_ceremony.reset();
         m_fixture.reset();
     }
@@ -157,6 +158,56 @@ private Q_SLOTS:
         QCOMPARE(workspace().location(), WorkspaceLocation::library);
         for (int i = 0; i < 4; ++i)
             QVERIFY(!m_content->rail().destination(i)->hasFocus());
+    }
+
+    // Whichever way the writer leaves a room whose field had the keyboard,
+    // the keyboard lands in the screen shown, never on a rail destination
+    // that a stray space would press.
+    void leavingARoomGivesTheKeyboardToTheNextScreen_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("a click on the rail") << QStringLiteral("click");
+        QTest::newRow("Tab to the rail, then space") << QStringLiteral("tab");
+        QTest::newRow("the store moves") << QStringLiteral("store");
+    }
+    void leavingARoomGivesTheKeyboardToTheNextScreen()
+    {
+        QFETCH(QString, way);
+        m_screens.setRoom(Phase::composition, [](const ScreenContext &, Project &) {
+            auto *room = new ScreenWidget;
+            room->setObjectName(QStringLiteral("typingRoom"));
+            auto *field = new QLineEdit(room);
+            field->setObjectName(QStringLiteral("typingRoomField"));
+            return room;
+        });
+        Project *piece = m_fixture->project(QStringLiteral("Letters"), 0, Phase::composition);
+        workspace().setActiveProject(piece);
+        workspace().setLocation(WorkspaceLocation::workshop);
+        open();
+        auto *field = m_content->findChild<QLineEdit *>(QStringLiteral("typingRoomField"));
+        QVERIFY(field);
+        field->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), field);
+        RailDestination *library = m_content->rail().destination(2);
+        if (way == QStringLiteral("click")) {
+            QTest::mouseClick(library, Qt::LeftButton);
+        } else if (way == QStringLiteral("tab")) {
+            library->setFocus(Qt::TabFocusReason);
+            type(QStringLiteral(" "));
+        } else {
+            workspace().setLocation(WorkspaceLocation::library);
+        }
+        QCOMPARE(workspace().location(), WorkspaceLocation::library);
+        QTRY_VERIFY(m_content->currentScreen() &&
+                    !m_content->findChild<QLineEdit *>(QStringLiteral("typingRoomField")));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY2(focus == m_content->currentScreen() || m_content->currentScreen()->isAncestorOf(focus),
+                 qPrintable(focus->objectName()));
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(!m_content->rail().destination(i)->hasFocus());
+        type(QStringLiteral(" "));
+        QCOMPARE(workspace().location(), WorkspaceLocation::library);
     }
 
     // Beside the rail, level with the presence button, and wholly inside the

@@ -1,11 +1,11 @@
 #include "library/screens/ShelfParts.h"
 
+#include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 
 #include <QEnterEvent>
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -205,18 +205,10 @@ void ShelfButton::paintEvent(QPaintEvent *)
     if (m_look.trailing != Symbol::none)
         paintSymbol(painter, m_look.trailing,
                     QRectF(x, mid - m_look.symbolSize / 2, m_look.symbolSize, m_look.symbolSize), symbolInk);
-    if (hasFocus() && m_keyboardFocus) {
-        painter.setPen(QPen(withOpacity(Palette::accent(), 0.5), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(shape);
-    }
-}
-
-void ShelfButton::focusInEvent(QFocusEvent *event)
-{
-    // The ring marks focus reached from the keyboard only.
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
+    // The design system's ring, light inside so it shows on the dark fills
+    // too, whenever the keyboard holds the button: also when it was handed
+    // back to it, as the search does as it closes.
+    paintFocusRing(painter, *this, box, radius);
 }
 
 void ShelfButton::enterEvent(QEnterEvent *event)

@@ -97,12 +97,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
 
 private:
     Look m_look;
     bool m_hover = false;
-    bool m_keyboardFocus = false;
 };
 
 // A whole rectangle that answers the pointer: reports entering and leaving,

@@ -61,6 +61,8 @@ private slots:
     void fullLibrary();
     void searchAndNoMatch();
     void theSearchPassesOnTheKeyboardItHolds();
+    void keyboardFocusShowsOnTheTopBarButtons_data();
+    void keyboardFocusShowsOnTheTopBarButtons();
     void hoverPreviewsAPiece();
     void rowsAreMadeAsTheyScrollIn();
     void theRowHighlightFadesWithMotion();
@@ -272,6 +274,71 @@ void TestLibraryAtrium::theSearchPassesOnTheKeyboardItHolds()
     QTest::mouseClick(button(&view, QStringLiteral("librarySearchClose")), Qt::LeftButton);
     QVERIFY(!field->isVisible());
     QTRY_COMPARE(QApplication::focusWidget(), search);
+}
+
+namespace {
+
+// How many pixels of a button's picture with the keyboard on it stand
+// clearly apart from its picture without: the focus ring a writer can see.
+int visibleRingPixels(QAbstractButton *button, QWidget *elsewhere)
+{
+    const QImage focused = button->grab().toImage();
+    elsewhere->setFocus(Qt::TabFocusReason);
+    const QImage plain = button->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            const QColor a = focused.pixelColor(x, y);
+            const QColor b = plain.pixelColor(x, y);
+            if (std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                          std::abs(a.blue() - b.blue())}) >= 60)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// The top bar's buttons show the keyboard on them: the Search button when the
+// closing search hands the keyboard back, and the New button on its dark fill.
+void TestLibraryAtrium::keyboardFocusShowsOnTheTopBarButtons_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Search, once the search closes") << QStringLiteral("librarySearchButton");
+    QTest::newRow("New, on its accent fill") << QStringLiteral("libraryNewButton");
+}
+
+void TestLibraryAtrium::keyboardFocusShowsOnTheTopBarButtons()
+{
+    QFETCH(QString, name);
+    AtriumFixture fixture;
+    fillLibrary(fixture);
+    LibraryAtriumView view(fixture.screenContext());
+    view.resize(1440, 900);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    drainEvents();
+    QAbstractButton *search = button(&view, QStringLiteral("librarySearchButton"));
+    QAbstractButton *target = button(&view, name);
+    // The writer moves about by keyboard.
+    QTest::keyClick(&view, Qt::Key_Tab);
+    search->setFocus(Qt::TabFocusReason);
+    if (target == search) {
+        QTest::keyClick(search, Qt::Key_Space);
+        QAbstractButton *close = button(&view, QStringLiteral("librarySearchClose"));
+        QTRY_VERIFY(close->isVisible());
+        close->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(close, Qt::Key_Space);
+        QTRY_COMPARE(QApplication::focusWidget(), search);
+    } else {
+        target->setFocus(Qt::TabFocusReason);
+    }
+    QVERIFY(target->hasFocus());
+    closeUp(target, QStringLiteral("library-focus-") + name);
+    QVERIFY2(visibleRingPixels(target, button(&view, QStringLiteral("tagChip"))) >= target->width(),
+             "the focus ring shows");
 }
 
 void TestLibraryAtrium::hoverPreviewsAPiece()
