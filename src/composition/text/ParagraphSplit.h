@@ -1,5 +1,7 @@
 #pragma once
 
+#include "composition/text/ParagraphPieces_p.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -24,13 +26,8 @@ public:
     qsizetype lastResplit() const { return m_lastResplit; }
 
 private:
-    // The text between two breaks (a blank one too), and its paragraph: the
-    // text trimmed, empty when nothing is left.
-    struct Piece {
-        qsizetype start = 0;
-        qsizetype length = 0;
-        QString paragraph;
-    };
+    // Each piece's paragraph: its text trimmed, empty when nothing is left.
+    using Piece = text::detail::ParagraphPiece<QString>;
 
     QString m_text;
     std::vector<Piece> m_pieces;

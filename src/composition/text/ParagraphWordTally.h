@@ -1,5 +1,7 @@
 #pragma once
 
+#include "composition/text/ParagraphPieces_p.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringView>
@@ -31,12 +33,8 @@ public:
     qsizetype breakCount() const { return m_pieces.empty() ? 0 : qsizetype(m_pieces.size()) - 1; }
 
 private:
-    // The text between two separators (empty ones too), and its words.
-    struct Piece {
-        qsizetype start = 0;
-        qsizetype length = 0;
-        qsizetype words = 0;
-    };
+    // Each piece's payload is its words.
+    using Piece = text::detail::ParagraphPiece<qsizetype>;
     struct Counted {
         qsizetype words = 0;
         // The pieces of the current text with this text.
