@@ -78,6 +78,13 @@ qsizetype commonSuffixLength(QStringView a, QStringView b, qsizetype skip)
     return length;
 }
 
+ChangedStretch changedStretch(QStringView before, QStringView after)
+{
+    const qsizetype prefix = commonPrefixLength(before, after);
+    const qsizetype suffix = commonSuffixLength(before, after, prefix);
+    return {prefix, before.size() - prefix - suffix, after.size() - prefix - suffix};
+}
+
 qsizetype nextParagraphBreak(QStringView text, qsizetype from)
 {
     for (qsizetype at = text.indexOf(u'\n', std::max<qsizetype>(from, 0)); at >= 0 && at + 1 < text.size();

@@ -25,6 +25,14 @@ qsizetype nextParagraphBreak(QStringView text, qsizetype from);
 // when `skip` is the common start). Compared a block at a time.
 qsizetype commonPrefixLength(QStringView a, QStringView b);
 qsizetype commonSuffixLength(QStringView a, QStringView b, qsizetype skip);
+// Where `after` differs from `before`: from `at`, `removed` units of
+// `before` stand as `added` units in `after`; the rest of both is the same.
+struct ChangedStretch {
+    qsizetype at = 0;
+    qsizetype removed = 0;
+    qsizetype added = 0;
+};
+ChangedStretch changedStretch(QStringView before, QStringView after);
 // The counting words of a text, in order: the runs of characters between
 // separators, empty runs dropped. A character (grapheme cluster) separates
 // when its first scalar is white space or a line break (U+000A to U+000D,

@@ -156,7 +156,8 @@ private Q_SLOTS:
                                         << qsizetype(0);
     }
 
-    // The common start, and the common end past it, of two texts.
+    // The common start, and the common end past it, of two texts, and the
+    // stretch that differs.
     void commonEnds()
     {
         QFETCH(QString, a);
@@ -167,6 +168,12 @@ private Q_SLOTS:
         QCOMPARE(text::commonSuffixLength(a, b, prefix), suffix);
         QCOMPARE(text::commonPrefixLength(b, a), prefix);
         QCOMPARE(text::commonSuffixLength(b, a, prefix), suffix);
+        // The stretch between them, put in place of the old one, makes the new text.
+        const text::ChangedStretch changed = text::changedStretch(a, b);
+        QCOMPARE(changed.at, prefix);
+        QCOMPARE(changed.removed, a.size() - prefix - suffix);
+        QCOMPARE(changed.added, b.size() - prefix - suffix);
+        QCOMPARE(QString(a).replace(changed.at, changed.removed, b.sliced(changed.at, changed.added)), b);
     }
 
     void words_data()

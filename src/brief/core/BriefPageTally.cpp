@@ -46,9 +46,8 @@ BriefPageTally::Page BriefPageTally::measure(QStringView page)
 
 void BriefPageTally::replace(QStringView before, QStringView after)
 {
-    const qsizetype prefix = text::commonPrefixLength(before, after);
-    const qsizetype suffix = text::commonSuffixLength(before, after, prefix);
-    replace(after, prefix, before.size() - prefix - suffix, after.size() - prefix - suffix);
+    const text::ChangedStretch changed = text::changedStretch(before, after);
+    replace(after, changed.at, changed.removed, changed.added);
 }
 
 void BriefPageTally::replace(QStringView text, qsizetype at, qsizetype removed, qsizetype added)

@@ -86,11 +86,8 @@ bool sameText(QStringView a, QStringView b)
 
 std::pair<TextRange, TextRange> changedRanges(QStringView oldText, QStringView newText)
 {
-    const qsizetype oldLength = oldText.size();
-    const qsizetype newLength = newText.size();
-    const qsizetype prefix = text::commonPrefixLength(oldText, newText);
-    const qsizetype suffix = text::commonSuffixLength(oldText, newText, prefix);
-    return {TextRange{prefix, oldLength - prefix - suffix}, TextRange{prefix, newLength - prefix - suffix}};
+    const text::ChangedStretch changed = text::changedStretch(oldText, newText);
+    return {TextRange{changed.at, changed.removed}, TextRange{changed.at, changed.added}};
 }
 
 } // namespace scrivet::EditorText
