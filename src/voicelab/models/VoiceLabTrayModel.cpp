@@ -134,7 +134,10 @@ QFuture<void> VoiceLabTrayModel::addDroppedFiles(const QList<QUrl> &urls)
         m_dropping = true;
         emit droppingChanged();
     }
-    dropNext(run);
+    // Reading starts on the next turn: a read that ends at once (a missing
+    // file) would otherwise take its row away before the view shows it.
+    QMetaObject::invokeMethod(
+        this, [this, run] { dropNext(run); }, Qt::QueuedConnection);
     return finished;
 }
 
