@@ -37,6 +37,19 @@ QAbstractButton *button(QWidget *root, const QString &name)
     return root->findChild<QAbstractButton *>(name);
 }
 
+// Shows a screen at the writer's usual size as the active window, settled,
+// so it holds the keyboard as the app's window does.
+bool showActive(QWidget &view)
+{
+    view.resize(1440, 900);
+    view.show();
+    view.activateWindow();
+    if (!QTest::qWaitForWindowActive(&view))
+        return false;
+    drainEvents();
+    return true;
+}
+
 // A wheel turn over a widget, in eighths of a degree; says whether the
 // widget took it.
 bool turnWheel(QWidget *widget, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -208,11 +221,7 @@ void TestLibraryAtrium::searchAndNoMatch()
     AtriumFixture fixture;
     fillLibrary(fixture);
     LibraryAtriumView view(fixture.screenContext());
-    view.resize(1440, 900);
-    view.show();
-    view.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&view));
-    drainEvents();
+    QVERIFY(showActive(view));
     QAbstractButton *chip = button(&view, QStringLiteral("tagChip"));
     chip->setFocus();
     button(&view, QStringLiteral("librarySearchButton"))->click();
@@ -257,11 +266,7 @@ void TestLibraryAtrium::theSearchPassesOnTheKeyboardItHolds()
     AtriumFixture fixture;
     fillLibrary(fixture);
     LibraryAtriumView view(fixture.screenContext());
-    view.resize(1440, 900);
-    view.show();
-    view.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&view));
-    drainEvents();
+    QVERIFY(showActive(view));
     QAbstractButton *search = button(&view, QStringLiteral("librarySearchButton"));
     auto *field = view.findChild<QLineEdit *>(QStringLiteral("librarySearchField"));
     search->setFocus(Qt::TabFocusReason);
@@ -315,11 +320,7 @@ void TestLibraryAtrium::keyboardFocusShowsOnTheTopBarButtons()
     AtriumFixture fixture;
     fillLibrary(fixture);
     LibraryAtriumView view(fixture.screenContext());
-    view.resize(1440, 900);
-    view.show();
-    view.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&view));
-    drainEvents();
+    QVERIFY(showActive(view));
     QAbstractButton *search = button(&view, QStringLiteral("librarySearchButton"));
     QAbstractButton *target = button(&view, name);
     // The writer moves about by keyboard.
