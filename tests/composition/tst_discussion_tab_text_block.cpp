@@ -51,6 +51,20 @@ void dragOver(QWidget *widget, QPointF from, QPointF to)
     sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
+// Gives `block` a long text, waits for its measure at 320 px and shows it
+// at that width and height.
+bool showMeasured(DiscussionTabTextBlock &block, const QString &text)
+{
+    block.setText(text);
+    QSignalSpy measured(&block, &DiscussionTabTextBlock::measured);
+    block.heightForWidth(320);
+    if (!measured.wait())
+        return false;
+    block.resize(320, block.heightForWidth(320));
+    block.show();
+    return QTest::qWaitForWindowExposed(&block);
+}
+
 QString copied(DiscussionTabTextBlock *block)
 {
     QApplication::clipboard()->clear();
@@ -173,13 +187,7 @@ private slots:
         const QString text = longTextBlockProse(3 * DiscussionTabTextBlock::measureAsideFrom);
         const qsizetype firstRun = text.indexOf(u'\n', 4 * 1024);
         DiscussionTabTextBlock block(textBlockTestFont(), Qt::black, 3, true);
-        block.setText(text);
-        QSignalSpy measured(&block, &DiscussionTabTextBlock::measured);
-        block.heightForWidth(320);
-        QVERIFY(measured.wait());
-        block.resize(320, block.heightForWidth(320));
-        block.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&block));
+        QVERIFY(showMeasured(block, text));
         sendMouse(&block, QEvent::MouseButtonPress, QPointF(0, 1), Qt::LeftButton);
         sendMouse(&block, QEvent::MouseButtonRelease, QPointF(0, 1), Qt::NoButton);
 
@@ -211,13 +219,7 @@ private slots:
     {
         const QString text = longTextBlockProse(3 * DiscussionTabTextBlock::measureAsideFrom);
         DiscussionTabTextBlock block(textBlockTestFont(), Qt::black, 3, true);
-        block.setText(text);
-        QSignalSpy measured(&block, &DiscussionTabTextBlock::measured);
-        block.heightForWidth(320);
-        QVERIFY(measured.wait());
-        block.resize(320, block.heightForWidth(320));
-        block.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&block));
+        QVERIFY(showMeasured(block, text));
 
         // Far enough down to pass the first run's 4 K characters.
         const double down = block.height() / 4.0;
