@@ -102,6 +102,20 @@ public:
         return *model;
     }
 
+    // Drops the room, reopens the store as a new launch would, finds the
+    // piece and its first prompt again and opens the room on them.
+    CompositionViewModel &reopenAndAppear()
+    {
+        const QUuid pieceID = piece->id();
+        const QUuid promptID = first->id();
+        model.reset();
+        workspaceFixture.reopen();
+        piece = context().object<Project>(pieceID);
+        first = context().object<Prompt>(promptID);
+        workspace().setActiveProject(piece);
+        return appear();
+    }
+
     // Stored paragraphs of a prompt, in their order.
     Paragraph *paragraph(const QString &content, qint64 orderIndex, const Prompt *prompt,
                          ParagraphOrigin origin = ParagraphOrigin::writerOriginal)

@@ -332,14 +332,7 @@ private slots:
         QCOMPARE(orderIndexes, (QList<qint64>{0, 1, 2, 3, 5}));
 
         // Reopened: the repeated lines are still there.
-        const QUuid pieceID = f.piece->id();
-        const QUuid promptID = f.first->id();
-        f.model.reset();
-        f.workspaceFixture.reopen();
-        f.piece = f.context().object<Project>(pieceID);
-        f.first = f.context().object<Prompt>(promptID);
-        f.workspace().setActiveProject(f.piece);
-        CompositionViewModel &again = f.appear();
+        CompositionViewModel &again = f.reopenAndAppear();
         QCOMPARE(again.editorBuffer(), QStringLiteral("river\n\n* * *\n\n* * *\n\nriver\n\nNewer at five."));
     }
 
@@ -440,14 +433,7 @@ private slots:
         QCOMPARE(exportedParagraphs(*f.piece), numberedParagraphs(typed));
 
         // Reopened, the draft reads as it was typed.
-        const QUuid pieceID = f.piece->id();
-        const QUuid promptID = f.first->id();
-        f.model.reset();
-        f.workspaceFixture.reopen();
-        f.piece = f.context().object<Project>(pieceID);
-        f.first = f.context().object<Prompt>(promptID);
-        f.workspace().setActiveProject(f.piece);
-        QCOMPARE(f.appear().editorBuffer(), text);
+        QCOMPARE(f.reopenAndAppear().editorBuffer(), text);
     }
 
     // Commits after edits anywhere store exactly the buffer's paragraphs, and
@@ -487,14 +473,7 @@ private slots:
             QCOMPARE(held, text::splitIntoParagraphs(buffer));
         }
 
-        const QUuid pieceID = f.piece->id();
-        const QUuid promptID = f.first->id();
-        f.model.reset();
-        f.workspaceFixture.reopen();
-        f.piece = f.context().object<Project>(pieceID);
-        f.first = f.context().object<Prompt>(promptID);
-        f.workspace().setActiveProject(f.piece);
-        QCOMPARE(f.appear().editorBuffer(), text::splitIntoParagraphs(buffers.last()).join(u"\n\n"_qs));
+        QCOMPARE(f.reopenAndAppear().editorBuffer(), text::splitIntoParagraphs(buffers.last()).join(u"\n\n"_qs));
     }
 
     // Typing owed to prompt A lands in A however the switch to B happens:
