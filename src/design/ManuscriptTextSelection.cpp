@@ -126,11 +126,6 @@ void ManuscriptTextSelection::moveCaret(bool forward)
     setPoints(m_anchor, caret);
 }
 
-void ManuscriptTextSelection::clear()
-{
-    setPoints(m_caret, m_caret);
-}
-
 std::optional<TextRange> ManuscriptTextSelection::rangeIn(const ManuscriptParagraphText *text) const
 {
     if (!hasSelection())

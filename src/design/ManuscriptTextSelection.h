@@ -43,7 +43,6 @@ public:
     void attach(ManuscriptParagraphText *view, int index);
     // Appends a view's text and attaches the view to it.
     void add(ManuscriptParagraphText *view);
-    qsizetype paragraphCount() const { return m_texts.size(); }
 
     // Places the caret at a paragraph's point; the anchor follows unless
     // the selection is extended (a shift-click).
@@ -56,7 +55,6 @@ public:
     void selectAll();
     // Moves the caret one character forward or back, across paragraphs.
     void moveCaret(bool forward);
-    void clear();
 
     bool hasSelection() const { return m_anchor != m_caret; }
     // The selected part of a paragraph's display text; none when the

@@ -50,7 +50,7 @@ ScreenWidget *blankScreen()
 void releaseKeyboardFrom(QWidget *going)
 {
     QWidget *focus = going->window()->focusWidget();
-    if (focus && (focus == going || going->isAncestorOf(focus)))
+    if (focus && going->isAncestorOf(focus))
         going->window()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -59,7 +59,7 @@ void releaseKeyboardFrom(QWidget *going)
 void settleKeyboardIn(QWidget *shown)
 {
     QWidget *focus = shown->window()->focusWidget();
-    if (!focus || !(focus == shown || shown->isAncestorOf(focus)))
+    if (!focus || !shown->isAncestorOf(focus))
         shown->setFocus(Qt::OtherFocusReason);
 }
 

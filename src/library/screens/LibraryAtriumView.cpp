@@ -284,7 +284,7 @@ void LibraryAtriumView::refreshSearch()
     QWidget *going = expanded ? m_searchCollapsed : m_searchExpanded;
     QWidget *coming = expanded ? m_searchExpanded : m_searchCollapsed;
     QWidget *focus = QApplication::focusWidget();
-    const bool passesKeyboard = going->isVisible() && focus && (focus == going || going->isAncestorOf(focus));
+    const bool passesKeyboard = going->isVisible() && focus && going->isAncestorOf(focus);
     coming->setVisible(true);
     if (passesKeyboard)
         (expanded ? static_cast<QWidget *>(m_searchField) : m_searchCollapsed)->setFocus(Qt::OtherFocusReason);

@@ -328,10 +328,11 @@ void ComparisonPane::showModel()
     // Every row's text joins its side at once, so a selection reaches rows
     // not made yet; only the views wait until they come near.
     m_textIndices.clear();
-    const QList<ComparisonRow> noRows;
-    for (const ComparisonRow &row : m_builder.model() ? m_builder.model()->rows : noRows)
-        m_textIndices.append({row.left ? m_leftText->append(row.left->text) : -1,
-                              row.right ? m_rightText->append(row.right->text) : -1});
+    if (const auto &model = m_builder.model()) {
+        for (const ComparisonRow &row : model->rows)
+            m_textIndices.append({row.left ? m_leftText->append(row.left->text) : -1,
+                                  row.right ? m_rightText->append(row.right->text) : -1});
+    }
     makeRows(rowBatch);
     if (QWidget *old = m_scroll->takeWidget())
         old->deleteLater();

@@ -12,7 +12,8 @@ namespace scrivet {
 // Under new decisions alone (a verdict, the gap being listened for) only the
 // gaps are placed again over the kept marks; a later moment keeps them too
 // while ageing cannot change them, else they are folded again from the
-// evidence as already sorted; only other evidence is sorted again. Evidence is told apart by identity: a list handed in is never
+// evidence as already sorted; only other evidence is sorted again. Evidence
+// is told apart by identity: a list handed in is never
 // changed afterwards. Every result equals PortraitBuilder::build of the same
 // evidence, decisions and moment. Main thread only, like its callers.
 class IncrementalPortrait {

@@ -174,9 +174,10 @@ void VoiceLabTrayModel::dropNext(std::shared_ptr<DropRun> run)
 
 void VoiceLabTrayModel::stopWaitingFor(const QList<QUrl> &urls)
 {
+    bool removed = false;
     for (const QUrl &url : urls)
-        m_waiting.removeOne(trayWaitingTitle(url));
-    if (!urls.isEmpty())
+        removed = m_waiting.removeOne(trayWaitingTitle(url)) || removed;
+    if (removed)
         emit waitingTitlesChanged();
 }
 
