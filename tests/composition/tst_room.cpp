@@ -21,6 +21,7 @@
 #include "composition/editor/ManuscriptDocumentLayout.h"
 #include "design/PaintedButton.h"
 #include "design/Popover.h"
+#include "design/ScrivetFonts.h"
 #include "design/Transitions.h"
 #include "design/core/Motion.h"
 #include "model/project/Mode.h"
@@ -202,6 +203,7 @@ class TestRoom : public QObject {
 private slots:
     void initTestCase()
     {
+        ScrivetFonts::registerApplicationFonts();
         QStandardPaths::setTestModeEnabled(true);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }

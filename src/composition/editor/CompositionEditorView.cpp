@@ -450,11 +450,13 @@ void CompositionEditorView::showMarginBesideCaret()
     if (!line.isValid())
         return;
     QScrollBar *bar = verticalScrollBar();
-    const int margin = int(std::ceil(document()->documentMargin()));
-    if (!block.previous().isValid() && line.lineNumber() == 0 && bar->value() <= bar->minimum() + margin)
+    // Within the margin and the caret's line of an end: a view too short for
+    // the line scrolled part of it away to keep the caret in sight.
+    const int reach = int(std::ceil(document()->documentMargin() + line.height()));
+    if (!block.previous().isValid() && line.lineNumber() == 0 && bar->value() <= bar->minimum() + reach)
         bar->setValue(bar->minimum());
     else if (!block.next().isValid() && line.lineNumber() == layout->lineCount() - 1 &&
-             bar->value() >= bar->maximum() - margin)
+             bar->value() >= bar->maximum() - reach)
         bar->setValue(bar->maximum());
 }
 

@@ -2,6 +2,7 @@
 #include "composition/editor/CompositionEditorView.h"
 #include "composition/editor/EditorController.h"
 #include "composition/editor/ManuscriptDocumentLayout.h"
+#include "design/ScrivetFonts.h"
 
 #include <QScrollBar>
 #include <QTextBlock>
@@ -90,6 +91,9 @@ class EditorLayoutTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The editor's own faces, not whatever the machine has.
+    void initTestCase() { scrivet::ScrivetFonts::registerApplicationFonts(); }
+
     void quoteIndentsEveryLine()
     {
         LaidOut editor(draftWithQuote());
