@@ -147,7 +147,6 @@ private:
     void rememberHeight(int width, int height) const;
 
     QString m_text;
-    QColor m_color;
     double m_lineSpacing;
     int m_topGap;
     bool m_selectable;

@@ -25,6 +25,8 @@ QByteArray journalModeOf(sqlite3 *db)
 
 std::unique_ptr<WalCheckpointer> WalCheckpointer::attach(sqlite3 *store, const QString &path)
 {
+    if (journalModeOf(store) != "wal")
+        return nullptr;
     sqlite3 *own = nullptr;
     // The copy into the store file is synced before the log may start over.
     const bool ready = sqlite3_open_v2(path.toUtf8().constData(), &own, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&

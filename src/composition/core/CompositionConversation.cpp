@@ -7,6 +7,7 @@
 
 #include "composition/services/CompositionConversationService.h"
 #include "composition/services/CompositionConversing.h"
+#include "core/Logging.h"
 #include "core/Text.h"
 #include "design/core/DateWording.h"
 #include "llm/LLMError.h"
@@ -35,7 +36,6 @@ namespace scrivet {
 namespace {
 
 Q_LOGGING_CATEGORY(lcConversation, "scrivet.composition.conversation")
-Q_LOGGING_CATEGORY(lcParagraphDiag, "scrivet.composition.paragraph-diag")
 
 const QString cutOffSentence = QStringLiteral(
     "The suggested revision was cut off before it finished \u2014 ask again for it, or for a smaller piece.");

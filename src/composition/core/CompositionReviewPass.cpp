@@ -8,6 +8,7 @@
 #include "composition/core/ParagraphDiagnostics.h"
 #include "composition/services/CompositionReviewing.h"
 #include "composition/services/ReviewChangePlan.h"
+#include "core/Logging.h"
 #include "core/Text.h"
 #include "llm/LLMError.h"
 #include "model/critique/ReviewChange.h"
@@ -25,8 +26,6 @@
 namespace scrivet {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcReviewDiag, "scrivet.composition.paragraph-diag")
 
 const QString nothingArrived = QStringLiteral(
     "Scrivet stopped before any change arrived, so nothing was changed. Your notes are still here \u2014 try again.");
@@ -59,12 +58,12 @@ std::optional<QString> storeReviewPass(WorkspaceStore &workspace, const ReviewRu
     const ReviewChangePlan::Plan plan = ReviewChangePlan::items(list.changes, run.paragraphs);
     QStringList dropped = list.dropped;
     dropped.append(plan.dropped);
-    qCInfo(lcReviewDiag).noquote() << QStringLiteral("reviewPassParsed paragraphs=%1 notes=%2 parsed=%3 kept=%4 "
-                                                     "dropped=%5 incomplete=%6")
-                                          .arg(QString::number(run.paragraphs.size()), QString::number(run.notes),
-                                               QString::number(list.changes.size()), QString::number(plan.items.size()),
-                                               QString::number(dropped.size()),
-                                               list.incomplete ? QStringLiteral("true") : QStringLiteral("false"));
+    qCInfo(lcParagraphDiag).noquote() << QStringLiteral("reviewPassParsed paragraphs=%1 notes=%2 parsed=%3 kept=%4 "
+                                                        "dropped=%5 incomplete=%6")
+                                             .arg(QString::number(run.paragraphs.size()), QString::number(run.notes),
+                                                  QString::number(list.changes.size()),
+                                                  QString::number(plan.items.size()), QString::number(dropped.size()),
+                                                  list.incomplete ? QStringLiteral("true") : QStringLiteral("false"));
     if (plan.items.empty()) {
         if (list.incomplete)
             return nothingArrived;

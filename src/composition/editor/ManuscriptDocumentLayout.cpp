@@ -417,7 +417,6 @@ int ManuscriptDocumentLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy 
     const QTextBlock block = blockAt(point.y());
     if (!block.isValid())
         return -1;
-    ensureLaidOut(block);
     const QRectF box = blockBoundingRect(block);
     const QTextLayout *layout = block.layout();
     const QPointF local = point - box.topLeft();

@@ -17,15 +17,8 @@ bool CritiqueReadings::isWholePaper(const CritiqueResult &reading)
 
 Draft *CritiqueReadings::newestLiveDraft() const
 {
-    Project *project = m_sources.piece();
-    if (!project)
-        return nullptr;
-    Draft *newest = nullptr;
-    for (Draft *draft : project->liveDrafts()) {
-        if (!newest || draft->createdAt() > newest->createdAt())
-            newest = draft;
-    }
-    return newest;
+    const Project *project = m_sources.piece();
+    return project ? project->newestLiveDraft() : nullptr;
 }
 
 CritiqueResult *CritiqueReadings::latest() const
