@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6opengl6-dev libgl-dev
   qtkeychain-qt6-dev libpoppler-qt6-dev
   libsqlite3-dev zlib1g-dev libbenchmark-dev libxcb1-dev
   python3 unzip zip clang-format
