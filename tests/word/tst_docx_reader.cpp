@@ -278,7 +278,18 @@ private slots:
         QTest::newRow("breaks, tabs and hyphens")
             << QStringLiteral("<w:p><w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:br w:type=\"column\"/><w:t>c</w:t><w:tab/>"
                               "<w:t>d</w:t><w:noBreakHyphen/><w:t>e</w:t></w:r></w:p>")
-            << none << QStringLiteral("a b c\td-e");
+            << none << QStringLiteral("a\nb c\td-e");
+        QTest::newRow("line breaks never leave a blank line")
+            << QStringLiteral("<w:p><w:r><w:br/><w:t>Roses</w:t><w:br/><w:br/><w:t>violets</w:t><w:br/></w:r>"
+                              "<w:r><w:rPr><w:i/></w:rPr><w:t>blue</w:t><w:br/></w:r></w:p>")
+            << none << QStringLiteral("Roses\nviolets\n*blue*");
+        QTest::newRow("line ends inside text are spaces")
+            << QStringLiteral("<w:p><w:r><w:t xml:space=\"preserve\">a\nb</w:t></w:r></w:p>") << none
+            << QStringLiteral("a b");
+        QTest::newRow("literal markers escaped")
+            << QStringLiteral("<w:p><w:r><w:t>5*3*2, a\\*b, [^1], [x] and _u_</w:t></w:r></w:p>") +
+                styled(QStringLiteral("H1"), QStringLiteral("Stars * and \\"))
+            << none << QStringLiteral("5\\*3\\*2, a\\\\\\*b, \\[^1], [x] and _u_\n\n## Stars \\* and \\\\");
         QTest::newRow("on/off values")
             << QStringLiteral("<w:p><w:r><w:rPr><w:b w:val=\"OFF\"/></w:rPr><w:t>plain </w:t></w:r>"
                               "<w:r><w:rPr><w:b w:val=\"1\"/><w:i/></w:rPr><w:t>both</w:t></w:r>"

@@ -172,7 +172,8 @@ private slots:
                                                      "<w:t xml:space=\"preserve\">two</w:t></w:r>")));
         const QByteArray bytes =
             packageWithParagraph(QStringLiteral("one\u000Btwo & \"three\""), QStringLiteral("Quote"));
-        QCOMPARE(DocxReader::read(bytes, QStringLiteral("x.docx")).bodyMarkdown, QStringLiteral("one two & \"three\""));
+        QCOMPARE(DocxReader::read(bytes, QStringLiteral("x.docx")).bodyMarkdown,
+                 QStringLiteral("one\ntwo & \"three\""));
     }
 
     void pythonDocxReadsThePackage()

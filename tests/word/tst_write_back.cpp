@@ -6,6 +6,7 @@
 #include "word/writer/WriteBackSession.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +96,35 @@ QByteArray relationships(const QString &inner)
                            "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
             inner + QStringLiteral("</Relationships>"))
         .toUtf8();
+}
+
+// Each body paragraph's characters as Word shows them: its text elements
+// joined, a break element as a line feed, and whether any run is italic.
+struct ShownParagraph {
+    QString text;
+    bool italic = false;
+};
+
+QList<ShownParagraph> shownParagraphs(const QByteArray &package)
+{
+    static const QRegularExpression paragraph(QStringLiteral("<w:p[ >].*?</w:p>"));
+    static const QRegularExpression piece(QStringLiteral("<w:t(?: [^>]*)?>(.*?)</w:t>|<w:br/>|<w:i/>"));
+    QList<ShownParagraph> shown;
+    const QString xml = documentText(package);
+    for (auto p = paragraph.globalMatch(xml); p.hasNext();) {
+        ShownParagraph current;
+        for (auto m = piece.globalMatch(p.next().captured()); m.hasNext();) {
+            const auto match = m.next();
+            if (match.captured() == u"<w:br/>")
+                current.text += u'\n';
+            else if (match.captured() == u"<w:i/>")
+                current.italic = true;
+            else
+                current.text += match.captured(1);
+        }
+        shown.append(current);
+    }
+    return shown;
 }
 
 } // namespace
@@ -480,6 +510,52 @@ private slots:
 
     // A draft that never came from Word is written into the blank package
     // by the same session.
+    // A paragraph the writer edits goes back with the characters it came
+    // in with: literal markers stay literal and line breaks stay breaks.
+    void editedParagraphKeepsItsCharacters_data()
+    {
+        QTest::addColumn<QString>("runs");
+        QTest::addColumn<QString>("shown");
+        const auto run = [](const QString &inner) { return QStringLiteral("<w:r>%1</w:r>").arg(inner); };
+        const auto t = [](const QString &text) { return QStringLiteral("<w:t>%1</w:t>").arg(text); };
+        QTest::newRow("asterisks between digits") << run(t(QStringLiteral("5*3*2"))) << QStringLiteral("5*3*2");
+        QTest::newRow("escaped-looking asterisk") << run(t(QStringLiteral("a\\*b"))) << QStringLiteral("a\\*b");
+        QTest::newRow("double asterisks") << run(t(QStringLiteral("**not bold**"))) << QStringLiteral("**not bold**");
+        QTest::newRow("backslashes") << run(t(QStringLiteral("C:\\new\\"))) << QStringLiteral("C:\\new\\");
+        QTest::newRow("underscores") << run(t(QStringLiteral("_under_ score"))) << QStringLiteral("_under_ score");
+        QTest::newRow("reference-looking text") << run(t(QStringLiteral("see [^2]"))) << QStringLiteral("see [^2]");
+        QTest::newRow("leading marker") << run(t(QStringLiteral("# 1 and *"))) << QStringLiteral("# 1 and *");
+        QTest::newRow("poem lines") << run(t(QStringLiteral("Roses")) + QStringLiteral("<w:br/>") +
+                                           t(QStringLiteral("are red")))
+                                    << QStringLiteral("Roses\nare red");
+        QTest::newRow("address block") << run(t(QStringLiteral("1 Main St")) + QStringLiteral("<w:br/>")) +
+                run(t(QStringLiteral("Springfield")))
+                                       << QStringLiteral("1 Main St\nSpringfield");
+    }
+
+    void editedParagraphKeepsItsCharacters()
+    {
+        QFETCH(QString, runs);
+        QFETCH(QString, shown);
+        const QByteArray original =
+            docx(QStringLiteral("<w:p>%1</w:p>").arg(runs) + p(QStringLiteral("Second paragraph stays.")));
+        const ImportedDocument imported = DocxReader::read(original, QStringLiteral("literal.docx"));
+        QStringList paragraphs = text::splitIntoParagraphs(imported.bodyMarkdown);
+        QCOMPARE(paragraphs.size(), 2);
+        paragraphs[0] += QStringLiteral(" Edited.");
+        const auto output = DocxWriter::write(original, paragraphs.join(QStringLiteral("\n\n")));
+        QCOMPARE(output.summary.paragraphsRevised, 1);
+
+        const QList<ShownParagraph> written = shownParagraphs(output.data);
+        QCOMPARE(written.size(), 2);
+        QCOMPARE(written[0].text, shown + QStringLiteral(" Edited."));
+        QVERIFY(!written[0].italic);
+        QCOMPARE(written[1].text, QStringLiteral("Second paragraph stays."));
+        // Read again, the edited paragraph is the same draft text.
+        const ImportedDocument reread = DocxReader::read(output.data, QStringLiteral("the export"));
+        QCOMPARE(text::splitIntoParagraphs(reread.bodyMarkdown).value(0), paragraphs[0]);
+    }
+
     void freshDocumentThroughTheBlankPackage()
     {
         const auto output = written(

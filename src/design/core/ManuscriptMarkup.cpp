@@ -39,6 +39,17 @@ qsizetype firstNonSpacing(QStringView units, TextRange line)
     return i;
 }
 
+// 2 when `p` holds a backslash that makes the next unit literal ("\\",
+// "\*" or "\["), else 1. Imported text escapes these so that it keeps
+// its characters.
+qsizetype escapeLength(QStringView units, qsizetype p, qsizetype to)
+{
+    if (at(units, p) != u'\\' || p + 1 >= to)
+        return 1;
+    const char16_t next = at(units, p + 1);
+    return next == u'\\' || next == u'*' || next == u'[' ? 2 : 1;
+}
+
 // The length of the run of "*" at `p`, bounded by `to`.
 qsizetype asteriskRun(QStringView units, qsizetype p, qsizetype to)
 {
@@ -56,7 +67,7 @@ qsizetype findCloser(QStringView units, qsizetype from, qsizetype to, qsizetype 
     qsizetype q = from;
     while (q < to) {
         if (at(units, q) != u'*') {
-            ++q;
+            q += escapeLength(units, q, to);
             continue;
         }
         const qsizetype run = asteriskRun(units, q, to);
@@ -97,6 +108,11 @@ void InlineScan::scan(qsizetype from, qsizetype to)
     qsizetype p = from;
     while (p < to) {
         const char16_t unit = at(units, p);
+        if (escapeLength(units, p, to) == 2) {
+            markup.push_back({p, 1});
+            p += 2;
+            continue;
+        }
         if (unit == u'[') {
             if (p + 2 < to && at(units, p + 1) == u'^') {
                 const qsizetype start = p + 2;

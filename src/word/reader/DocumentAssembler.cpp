@@ -48,7 +48,8 @@ class InlineRenderer {
 public:
     void text(const Segment &segment)
     {
-        const QStringView value = segment.value;
+        const QString escaped = DocxMarkdown::escapingInlineMarkers(segment.value);
+        const QStringView value = escaped;
         qsizetype start = 0;
         qsizetype end = value.size();
         while (start < end && value[start].isSpace())
@@ -76,17 +77,35 @@ public:
         m_output.append(text);
     }
 
-    QString finish()
+    // The paragraph's text. A line break stays when `keepLineBreaks` says
+    // so, and otherwise becomes a space; breaks never leave a blank line,
+    // which would end the paragraph.
+    QString finish(bool keepLineBreaks)
     {
         m_pending.clear();
         switchTo({});
-        m_output.replace(u'\n', u' ');
+        if (keepLineBreaks)
+            dropBlankLines();
+        else
+            m_output.replace(u'\n', u' ');
         QString result = text::trimmed(m_output);
         result.squeeze();
         return result;
     }
 
 private:
+    void dropBlankLines()
+    {
+        if (!m_output.contains(u'\n'))
+            return;
+        QStringList kept;
+        for (const QStringView line : QStringView(m_output).split(u'\n')) {
+            if (!text::isBlank(line))
+                kept.append(line.toString());
+        }
+        m_output = kept.join(u'\n');
+    }
+
     void switchTo(const QList<Marker> &wanted)
     {
         qsizetype kept = 0;
@@ -311,7 +330,7 @@ QString DocumentAssembler::renderInline(const QList<Segment> &segments, bool inN
         case Segment::Kind::placeholder: renderer.literal(segment.value); break;
         }
     }
-    return renderer.finish();
+    return renderer.finish(!inNote);
 }
 
 bool DocumentAssembler::opensWithText(const QList<Segment> &segments) const
@@ -339,7 +358,9 @@ QString DocumentAssembler::headingText(const ParsedParagraph &paragraph)
 {
     QString text;
     for (const Segment &segment : paragraph.segments) {
-        if (segment.kind != Segment::Kind::noteReference)
+        if (segment.kind == Segment::Kind::text)
+            text.append(DocxMarkdown::escapingInlineMarkers(segment.value));
+        else if (segment.kind == Segment::Kind::placeholder)
             text.append(segment.value);
         else if (const auto marker = noteMarker(segment.value))
             text.append(*marker);

@@ -107,10 +107,13 @@ void WordContentParser::startElement(QStringView qualifiedName, const QXmlStream
     } else if ((name == u"tab" || name == u"ptab") && parent == u"r") {
         appendText(u"\t");
     } else if ((name == u"br" || name == u"cr") && parent == u"r") {
-        if (wordAttribute(u"type", attributes) == u"page")
+        const auto type = wordAttribute(u"type", attributes);
+        if (type == u"page")
             markPageBreak();
-        else
+        else if (type == u"column")
             appendText(u" ");
+        else
+            appendText(u"\n");
     } else if (name == u"noBreakHyphen" && parent == u"r") {
         appendText(u"-");
     } else if (name == u"sym" && parent == u"r") {
@@ -182,8 +185,17 @@ void WordContentParser::closeParagraph()
 
 void WordContentParser::characters(QStringView text)
 {
-    if (m_inText && !m_skipDepth)
+    if (!m_inText || m_skipDepth)
+        return;
+    // A line end inside a text element is white space; only a break element
+    // breaks the line.
+    if (!text.contains(u'\n') && !text.contains(u'\r')) {
         appendText(text);
+        return;
+    }
+    QString flat = text.toString();
+    flat.replace(u'\r', u' ').replace(u'\n', u' ');
+    appendText(flat);
 }
 
 bool WordContentParser::effective(std::optional<bool> run, std::optional<bool> DocxStyleSheet::Style::*property) const

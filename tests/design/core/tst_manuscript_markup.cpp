@@ -207,6 +207,28 @@ private Q_SLOTS:
                                               << "p"
                                               << "_a_"
                                               << "...";
+        // A backslash before "*", "[" or another backslash is hidden and
+        // makes that character plain text, as imported Word text writes it.
+        QTest::newRow("escaped asterisks") << "5\\*3\\*2"
+                                           << "p"
+                                           << "5*3*2"
+                                           << ".....";
+        QTest::newRow("escaped backslash before emphasis") << "a\\\\*b*"
+                                                           << "p"
+                                                           << "a\\b"
+                                                           << "..i";
+        QTest::newRow("escaped asterisk is no closer") << "*a\\* b*"
+                                                       << "p"
+                                                       << "a* b"
+                                                       << "iiii";
+        QTest::newRow("escaped reference") << "x\\[^1]"
+                                           << "p"
+                                           << "x[^1]"
+                                           << ".....";
+        QTest::newRow("other backslashes stay") << "a\\b \\#"
+                                                << "p"
+                                                << "a\\b \\#"
+                                                << "......";
         QTest::newRow("reference in italic") << "*x[^n]*"
                                              << "p"
                                              << "xn"
