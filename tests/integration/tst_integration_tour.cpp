@@ -543,6 +543,24 @@ class TourTest : public QObject {
         settle();
     }
 
+    // The academic paper in the Composition room, its paper check done.
+    void openPaper()
+    {
+        openPiece(m_paper);
+        QVERIFY(reached(QStringLiteral("compositionView")));
+        CompositionViewModel &model = *window().findChild<CompositionView *>()->viewModel();
+        model.refreshPaperCheck();
+        QTRY_VERIFY(model.paperCheck());
+        settle();
+    }
+
+    void openLibrary()
+    {
+        click(QStringLiteral("railLibrary"));
+        QCOMPARE(workspace().location(), WorkspaceLocation::library);
+        QVERIFY(reached(QStringLiteral("libraryAtrium")));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -575,6 +593,22 @@ private slots:
         m_minimum = window().minimumSizeHint().expandedTo(window().minimumSize());
         QVERIFY2(m_minimum.width() >= 1080 && m_minimum.height() >= 720,
                  qPrintable(QStringLiteral("%1x%2").arg(m_minimum.width()).arg(m_minimum.height())));
+    }
+
+    // Every function starts from the window at its wide size, whichever
+    // ran before it, so each one also runs alone. The backup sheet offered
+    // at launch is answered first, except for the function about it.
+    void init()
+    {
+        if (m_backupPrompts == 0 && QTest::currentTestFunction() != QByteArrayLiteral("backupSetupSheet")) {
+            QTRY_VERIFY(m_windows->backupSetupSheet());
+            QTest::mouseClick(
+                m_windows->backupSetupSheet()->findChild<QAbstractButton *>(QStringLiteral("chooseFolder")),
+                Qt::LeftButton);
+            QTRY_VERIFY(!m_windows->backupSetupSheet());
+        }
+        window().resize(wide);
+        settle();
     }
 
     void cleanupTestCase()
@@ -662,7 +696,8 @@ private slots:
 
     void materialMap()
     {
-        QVERIFY(m_windows->contentView()->currentScreen());
+        openPiece(m_ready);
+        QVERIFY(reached(QStringLiteral("transitionCard")));
         click(QStringLiteral("transitionMaterialMap"));
         QTRY_VERIFY(topLevel(QStringLiteral("materialMap")));
         pictures(QStringLiteral("material-map"),
@@ -745,13 +780,7 @@ private slots:
 
     void composition()
     {
-        openPiece(m_paper);
-        QVERIFY(reached(QStringLiteral("compositionView")));
-        auto *room = window().findChild<CompositionView *>();
-        CompositionViewModel &model = *room->viewModel();
-        model.refreshPaperCheck();
-        QTRY_VERIFY(model.paperCheck());
-        settle();
+        openPaper();
         pictures(QStringLiteral("composition"));
 
         // The rubric pill opens the criteria under the header.
@@ -782,6 +811,7 @@ private slots:
                                                               {"marginTab_critique", "critiqueTab"},
                                                               {"marginTab_material", "materialTab"},
                                                               {"marginTab_slot3", "marginBriefTab"}};
+        openPiece(m_paper);
         for (const auto &[button, content] : tabs) {
             click(QString::fromLatin1(button));
             QVERIFY2(reached(QString::fromLatin1(content)), content);
@@ -801,6 +831,7 @@ private slots:
     // writer's turn.
     void compositionMarginFailures()
     {
+        openPiece(m_paper);
         click(QStringLiteral("marginTab_discussion"));
         auto *room = window().findChild<CompositionView *>();
         CompositionViewModel &model = *room->viewModel();
@@ -872,6 +903,7 @@ private slots:
 
     void compositionPaperCheck()
     {
+        openPaper();
         auto *header = window().findChild<EditorHeader *>();
         QVERIFY(header);
         PaperCheckPill *pill = header->paperCheckPill();
@@ -896,6 +928,7 @@ private slots:
 
     void compositionBriefSheet()
     {
+        openPiece(m_paper);
         auto *room = window().findChild<CompositionView *>();
         room->viewModel()->setBriefSheetPresented(true);
         QTRY_VERIFY(topLevel(QStringLiteral("brief-sheet")));
@@ -1048,14 +1081,13 @@ private slots:
 
     void library()
     {
-        click(QStringLiteral("railLibrary"));
-        QCOMPARE(workspace().location(), WorkspaceLocation::library);
-        QVERIFY(reached(QStringLiteral("libraryAtrium")));
+        openLibrary();
         pictures(QStringLiteral("library"));
     }
 
     void archive()
     {
+        openLibrary();
         auto *link = window().findChild<QAbstractButton *>(QStringLiteral("libraryArchiveLink"));
         QVERIFY(link);
         link->click();
@@ -1067,6 +1099,7 @@ private slots:
 
     void trash()
     {
+        openLibrary();
         auto *link = window().findChild<QAbstractButton *>(QStringLiteral("libraryTrashLink"));
         QVERIFY(link);
         link->click();
