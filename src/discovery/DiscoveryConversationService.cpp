@@ -1,5 +1,6 @@
 #include "discovery/DiscoveryConversationService.h"
 
+#include "discovery/DiscoveryDiagnostics.h"
 #include "discovery/DiscoveryMentorPrompt.h"
 #include "discovery/DiscoveryRequest_p.h"
 #include "llm/LLMClient.h"
@@ -110,13 +111,20 @@ AnthropicRequest DiscoveryConversationService::buildRequest(const Request &reque
     const ProjectContext &context = request.context;
     const QString &systemPrompt = discoveryMentorPromptText(discoveryMentorPromptFor(context.mode, context.type));
 
+    qsizetype dropped = 0;
+    const std::vector<PriorTurn> turns = detail::turnsWithinBudget(context.priorTurns, &dropped);
+    if (dropped > 0)
+        DiscoveryDiagnostics::logOldestTurnsDropped(QStringLiteral("mentorTurn"), dropped,
+                                                    static_cast<qint64>(turns.size()), detail::discoveryMessageBudget);
+
     std::vector<AnthropicMessage> messages;
     // The Messages API refuses a conversation that opens with the assistant,
-    // as one does once the opener is the first stored turn: the opening
-    // instruction the opener answered stands before it as the user's message.
-    if (!context.priorTurns.empty() && context.priorTurns.front().speaker == PriorTurn::Speaker::mentor)
+    // as one does once the opener is the first stored turn (or the first
+    // turn kept): the opening instruction the opener answered stands before
+    // it as the user's message.
+    if (!turns.empty() && turns.front().speaker == PriorTurn::Speaker::mentor)
         messages.push_back(AnthropicMessage::userText(openingInstruction));
-    for (AnthropicMessage &message : priorTurnMessages(context.priorTurns))
+    for (AnthropicMessage &message : priorTurnMessages(turns))
         messages.push_back(std::move(message));
     const QString calibration = calibrationMessage(context, request.qualitySignal, request.userIntent);
     if (!calibration.isEmpty()) {

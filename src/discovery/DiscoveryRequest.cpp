@@ -3,6 +3,7 @@
 #include "core/Text.h"
 
 #include <QLocale>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 
 namespace scrivet::detail {
@@ -19,12 +20,49 @@ qsizetype oldestTurnsToDrop(qsizetype fixedSize, const std::vector<qsizetype> &t
     return dropped;
 }
 
+QString turnTextWithinBudget(const QString &text, qsizetype limit)
+{
+    // A text of no more UTF-16 units than the limit holds no more
+    // characters either.
+    if (text.size() <= limit)
+        return text;
+    const qsizetype count = text::graphemeCount(text);
+    if (count <= limit)
+        return text;
+    const QString gap = QStringLiteral("\n[\u2026]\n");
+    const qsizetype kept = std::max<qsizetype>(0, limit - text::graphemeCount(gap));
+    const qsizetype head = kept / 2;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.toEnd();
+    for (qsizetype i = 0; i < kept - head; ++i)
+        finder.toPreviousBoundary();
+    return text::graphemePrefix(text, head) + gap + text.sliced(finder.position());
+}
+
+std::vector<PriorTurn> turnsWithinBudget(const std::vector<PriorTurn> &turns, qsizetype *dropped)
+{
+    std::vector<PriorTurn> cut;
+    std::vector<qsizetype> sizes;
+    cut.reserve(turns.size());
+    for (const PriorTurn &turn : turns) {
+        PriorTurn kept = turn;
+        kept.text = turnTextWithinBudget(turn.text);
+        sizes.push_back(text::graphemeCount(kept.text));
+        cut.push_back(std::move(kept));
+    }
+    const qsizetype leftOut = oldestTurnsToDrop(0, sizes, discoveryMessageBudget);
+    if (dropped)
+        *dropped = leftOut;
+    return {std::make_move_iterator(cut.begin() + leftOut), std::make_move_iterator(cut.end())};
+}
+
 BudgetedMessage messageWithTurns(const QStringList &head, const std::vector<PriorTurn> &turns, const QStringList &tail)
 {
     QStringList turnLines;
     std::vector<qsizetype> sizes;
     for (const PriorTurn &turn : turns) {
-        turnLines.append(QStringLiteral("  <turn speaker=\"%1\">%2</turn>").arg(rawValue(turn.speaker), turn.text));
+        turnLines.append(QStringLiteral("  <turn speaker=\"%1\">%2</turn>")
+                             .arg(rawValue(turn.speaker), turnTextWithinBudget(turn.text)));
         sizes.push_back(joinedSize({turnLines.back()}) + 1);
     }
     const qsizetype fixedSize = joinedSize(head) + 1 + joinedSize(tail);

@@ -21,6 +21,21 @@ namespace scrivet::detail {
 // message that would be longer loses its oldest turns first.
 inline constexpr qsizetype discoveryMessageBudget = 120'000;
 
+// The most characters one turn may bring to a discovery request: half the
+// budget, so that a single long turn (a pasted page) still leaves room for
+// the turns and context around it.
+inline constexpr qsizetype discoveryTurnBudget = discoveryMessageBudget / 2;
+
+// `text` when it holds at most `limit` characters (grapheme clusters);
+// otherwise its beginning and its end with a line "[…]" between them, so
+// that the mentor sees how it starts and the writer's newest words.
+QString turnTextWithinBudget(const QString &text, qsizetype limit = discoveryTurnBudget);
+
+// The turns of a conversation sent whole to the mentor: each within the
+// turn budget, and the oldest left out while together they are over the
+// message budget. `dropped` says how many were left out.
+std::vector<PriorTurn> turnsWithinBudget(const std::vector<PriorTurn> &turns, qsizetype *dropped);
+
 // How many of the oldest turns to leave out so that `fixedSize` plus the
 // sizes of the turns kept fits `budget`; every turn when even the last one
 // alone does not fit.

@@ -91,7 +91,7 @@ detail::BudgetedMessage buildMessage(const ProjectContext &context, const QStrin
                            QStringLiteral("</context>"),
                            QString(),
                            QStringLiteral("<writerTurn>"),
-                           writerTurn,
+                           detail::turnTextWithinBudget(writerTurn),
                            QStringLiteral("</writerTurn>")};
 
     return detail::messageWithTurns(head, context.priorTurns, tail);

@@ -35,7 +35,8 @@ QStringList turnLines(const WorkingNotesExtracting::Request::Turn &turn)
 {
     const QString speaker =
         turn.speaker == InterviewSpeaker::mentor ? QStringLiteral("MENTOR") : QStringLiteral("WRITER");
-    return {QStringLiteral("[%1 \u00B7 turn-id=%2]").arg(speaker, uuidText(turn.id)), turn.text, QString()};
+    return {QStringLiteral("[%1 \u00B7 turn-id=%2]").arg(speaker, uuidText(turn.id)),
+            detail::turnTextWithinBudget(turn.text), QString()};
 }
 
 NotesMessage buildMessage(const WorkingNotesExtracting::Request &request)

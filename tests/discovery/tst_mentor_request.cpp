@@ -1,4 +1,5 @@
 #include "SharedMetaTypes.h"
+#include "WholeRequest.h"
 #include "discovery/DiscoveryConversationService.h"
 #include "discovery/DiscoveryMentorPrompt.h"
 
@@ -539,6 +540,60 @@ private slots:
         QFETCH(std::optional<UserIntent>, intent);
         QFETCH(QString, expected);
         QCOMPARE(DiscoveryConversationService::calibrationMessage(context, signal, intent), expected);
+    }
+
+    // The conversation sent to the mentor stays within the budget: a turn
+    // longer than a turn may be keeps its beginning and end, and the oldest
+    // turns go first; a kept conversation that now opens with the mentor
+    // still opens with the user's instruction.
+    void longConversationFitsTheBudget_data()
+    {
+        QTest::addColumn<bool>("longTurnsBefore");
+        QTest::addColumn<int>("keptTurns");
+        QTest::newRow("one megabyte turn") << false << 2;
+        QTest::newRow("many long turns") << true << 2;
+    }
+
+    void longConversationFitsTheBudget()
+    {
+        QFETCH(bool, longTurnsBefore);
+        QFETCH(int, keptTurns);
+        ProjectContext context = memoir();
+        if (longTurnsBefore) {
+            context.priorTurns = {{PriorTurn::Speaker::mentor, QString(50'000, u'a')},
+                                  {PriorTurn::Speaker::writer, QString(50'000, u'b')},
+                                  {PriorTurn::Speaker::mentor, QString(50'000, u'c')}};
+        } else {
+            context.priorTurns = {{PriorTurn::Speaker::mentor, QStringLiteral("Where?")}};
+        }
+        context.priorTurns.push_back({PriorTurn::Speaker::writer,
+                                      QStringLiteral("Start.") + QString(1'000'000, u'w') + QStringLiteral("Newest.")});
+        QJsonArray messages;
+        const QStringList log = discoveryLogOf([&] {
+            messages = body(DiscoveryConversationService::buildRequest({context, {}, {}}))
+                           .value(QStringLiteral("messages"))
+                           .toArray();
+        });
+        QCOMPARE(log.size(), longTurnsBefore ? 1 : 0);
+        QStringList texts;
+        qsizetype turnsSent = 0;
+        for (const QJsonValue &message : messages) {
+            const QString text = message[QStringLiteral("content")][0][QStringLiteral("text")].toString();
+            texts << text;
+            turnsSent += std::any_of(context.priorTurns.cbegin(), context.priorTurns.cend(),
+                                     [&](const PriorTurn &turn) { return turn.text.startsWith(text.left(20)); });
+        }
+        QCOMPARE(messages.first()[QStringLiteral("role")].toString(), QStringLiteral("user"));
+        QCOMPARE(turnsSent, keptTurns);
+        QVERIFY2(texts.join(QString()).size() <= 120'000 + 2'000,
+                 qPrintable(QString::number(texts.join(QString()).size())));
+        const auto sentWriter =
+            std::find_if(texts.cbegin(), texts.cend(), [](const QString &text) { return text.startsWith(u"Start."); });
+        QVERIFY(sentWriter != texts.cend());
+        const QString &writer = *sentWriter;
+        QVERIFY(writer.startsWith(QStringLiteral("Start.www")));
+        QVERIFY(writer.endsWith(QStringLiteral("wwwNewest.")));
+        QVERIFY(writer.size() <= 60'000);
     }
 
     void priorTurnsKeepTheirTextAndSpeaker()

@@ -1,7 +1,9 @@
 #include "ApiClientHarness.h"
 #include "Awaiting.h"
 #include "WholeRequest.h"
+#include "core/Text.h"
 #include "discovery/DiscoveryLayer.h"
+#include "discovery/DiscoveryRequest_p.h"
 #include "discovery/PerTurnQualityError.h"
 #include "discovery/PerTurnQualityService.h"
 
@@ -285,6 +287,52 @@ private slots:
         QVERIFY(message.endsWith(QStringLiteral("<writerTurn>\n") + writerTurn + QStringLiteral("\n</writerTurn>")));
         QVERIFY(message.startsWith(QStringLiteral("<context>\n<turnIndex>5</turnIndex>")));
         QVERIFY(message.size() <= 120'000);
+    }
+
+    // A writer turn longer than a turn may be (a pasted page) is sent as
+    // its beginning and its end, so the message stays within the budget.
+    void megabyteWriterTurnIsCutToFit()
+    {
+        const QString writerTurn = QStringLiteral("It began at the pier.") + QString(1'000'000, u'x') +
+            QStringLiteral("And that is where I stopped.");
+        const QString message = bodyOf(PerTurnQualityService::buildRequest(
+            bareContext(), writerTurn,
+            1))[QStringLiteral("messages")][0][QStringLiteral("content")][0][QStringLiteral("text")]
+                                    .toString();
+        QVERIFY(message.size() <= 120'000);
+        QVERIFY(message.contains(QStringLiteral("<writerTurn>\nIt began at the pier.xxx")));
+        QVERIFY(message.contains(QStringLiteral("xxx\n[\u2026]\nxxx")));
+        QVERIFY(message.endsWith(QStringLiteral("xxxAnd that is where I stopped.\n</writerTurn>")));
+    }
+
+    // A cut keeps whole characters and never more of them than the limit.
+    void turnTextCutsBetweenCharacters_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("repeat");
+        QTest::newRow("letters") << QStringLiteral("a") << 100;
+        QTest::newRow("family emoji") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467") << 100;
+        QTest::newRow("combining marks") << QStringLiteral("e\u0301") << 100;
+        QTest::newRow("fits") << QStringLiteral("ab") << 10;
+    }
+
+    void turnTextCutsBetweenCharacters()
+    {
+        QFETCH(QString, unit);
+        QFETCH(int, repeat);
+        const QString text = unit.repeated(repeat);
+        const QString cut = scrivet::detail::turnTextWithinBudget(text, 31);
+        if (text::graphemeCount(text) <= 31) {
+            QCOMPARE(cut, text);
+            return;
+        }
+        QVERIFY(text::graphemeCount(cut) <= 31);
+        const QStringList halves = cut.split(QStringLiteral("\n[\u2026]\n"));
+        QCOMPARE(halves.size(), 2);
+        for (const QString &half : halves) {
+            QVERIFY(!half.isEmpty());
+            QCOMPARE(half, unit.repeated(half.size() / unit.size()));
+        }
     }
 
     void unsupportedModeSendsNothing_data()

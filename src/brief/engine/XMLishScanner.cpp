@@ -46,8 +46,8 @@ QList<XMLishScanner::Element> XMLishScanner::elements(QStringView tag, QStringVi
 
 QHash<QString, QString> XMLishScanner::parseAttributes(QStringView tagText)
 {
-    const QRegularExpression pattern(QStringLiteral(R"re(([A-Za-z_][\w\-]*)\s*=\s*(?:"([^"]*)"|'([^']*)'))re"),
-                                     QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression pattern(QStringLiteral(R"re(([A-Za-z_][\w\-]*)\s*=\s*(?:"([^"]*)"|'([^']*)'))re"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
     QHash<QString, QString> attributes;
     if (!pattern.isValid())
         return attributes;

@@ -11,6 +11,7 @@
 #include "model/project/Project.h"
 #include "word/markdown/DocxMarkdown.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -234,10 +235,16 @@ CompositionConversationService::academicContext(const Project &project)
 
 std::optional<QString> CompositionConversationService::attributeValue(QStringView openingTag, QStringView name)
 {
-    const QRegularExpression pattern(QStringLiteral("(?<=\\s)") + QRegularExpression::escape(name.toString()) +
-                                         QStringLiteral("\\s*=\\s*\"([^\"]*)\""),
-                                     QRegularExpression::UseUnicodePropertiesOption);
-    const QRegularExpressionMatch match = pattern.match(openingTag);
+    // One pattern per attribute name, compiled once for the thread.
+    thread_local QHash<QString, QRegularExpression> patterns;
+    auto pattern = patterns.constFind(name.toString());
+    if (pattern == patterns.cend())
+        pattern = patterns.insert(name.toString(),
+                                  QRegularExpression(QStringLiteral("(?<=\\s)") +
+                                                         QRegularExpression::escape(name.toString()) +
+                                                         QStringLiteral("\\s*=\\s*\"([^\"]*)\""),
+                                                     QRegularExpression::UseUnicodePropertiesOption));
+    const QRegularExpressionMatch match = pattern->match(openingTag);
     if (!match.hasMatch())
         return std::nullopt;
     return trimmedOfSpacesAndTabs(match.capturedView(1));
