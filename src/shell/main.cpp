@@ -1,7 +1,9 @@
 #include "app/AppFolders.h"
 #include "design/ScrivetFonts.h"
+#include "design/core/Motion.h"
 #include "shell/AppWindows.h"
 #include "startup/AppIdentity.h"
+#include "startup/DesktopMotion.h"
 #include "startup/ScrivetApp.h"
 #include "startup/SingleInstance.h"
 #include "startup/TerminationSignals.h"
@@ -22,6 +24,8 @@ int main(int argc, char *argv[])
     // Claimed before the store is opened, so a second start never copies or
     // opens the store the first one holds. A test host's store is its own.
     const bool testHost = qEnvironmentVariableIsSet(AppIdentity::testHostVariable);
+    if (!testHost)
+        setReduceMotion(DesktopMotion::asksForLessMotion());
     std::unique_ptr<SingleInstance> oneInstance;
     if (!testHost) {
         try {
