@@ -85,7 +85,9 @@ private slots:
         QCOMPARE(model.critiqueHeadline(), std::optional(QStringLiteral("By \u00B65 the reader has heard this.")));
 
         auto *tab = new CritiqueTab(model);
-        auto host = marginHost(tab, 380);
+        // Padded as the margin pads it.
+        tab->setContentsMargins(22, 22, 22, 22);
+        auto host = marginHost(tab, 400);
         FeedbackCard *card = tab->card(finding->id());
         QVERIFY(card);
         QCOMPARE(card->summary()->text(), QStringLiteral("\u00B65 restates \u00B64."));
@@ -104,7 +106,8 @@ private slots:
         QWidget *trayCard = tray->cardFor(item->id());
         QVERIFY(trayCard);
         QCOMPARE(labelText(trayCard, "queueItemParagraph"), QStringLiteral("\u00B6 5"));
-        QCOMPARE(labelText(trayCard, "queueItemSummary"), QStringLiteral("\u00B65 restates \u00B64."));
+        QCOMPARE(trayCard->findChild<detail::MarginClampedText *>(QStringLiteral("queueItemSummary"))->text(),
+                 QStringLiteral("\u00B65 restates \u00B64."));
         screenshot(trayHost.get(), QStringLiteral("composition-margin-citations-tray"));
 
         const QString exported = queueSection(conversationExportMarkdown(*f.piece, f.clock().now()));

@@ -310,6 +310,7 @@ private slots:
                               QStringLiteral("2 Good"), QStringLiteral("1 unrated")}));
         QVERIFY(f.pill()->label()->toolTip().contains(
             QStringLiteral("Levels the rubric doesn't list are shown as the reading gave them.")));
+        closeUp(f.pill(), QStringLiteral("composition-rubric-pill-off-scale"), 2);
         f.pane()->setRubricExpanded(true);
         drainEvents();
         QStringList cellLevels;
