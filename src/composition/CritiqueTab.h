@@ -30,10 +30,10 @@ class FeedbackGlyphButton;
 // reading in place (and its progress and failure, or the Critique room's
 // reading while that runs), where the last reading went when it was of an
 // earlier version, the latest reading's headline and the groups of feedback
-// cards. A plain column; the margin
-// gives it its scroll area. It shows the view model's fields and follows
-// them in place: a group or card is added, removed or moved by its id,
-// never rebuilt with the rest. Object name "critiqueTab".
+// cards. A plain column; the margin gives it its scroll area. It shows the
+// view model's fields and follows them in place: a group or card is added,
+// removed or moved by its id, never rebuilt with the rest. Object name
+// "critiqueTab".
 class CritiqueTab final : public QWidget {
     Q_OBJECT
 
