@@ -171,6 +171,25 @@ CritiqueTab::CritiqueTab(CompositionViewModel &viewModel, QWidget *parent) : QWi
         progress->addStretch(1);
         block->addWidget(m_progressRow);
 
+        // A reading the writer started in the Critique room, still running.
+        m_roomRow = new QWidget(runBlock);
+        m_roomRow->setObjectName(QStringLiteral("critiqueRoomProgress"));
+        auto *room = new QHBoxLayout(m_roomRow);
+        room->setContentsMargins(0, 0, 0, 0);
+        room->setSpacing(7);
+        room->addWidget(new BusyIndicator(m_roomRow, 12, roomLook::ink(0.65)), 0, Qt::AlignVCenter);
+        room->addWidget(roomLook::label(CritiqueTabText::roomReading, roomLook::pontano(11.5), roomLook::ink(0.65),
+                                        false, m_roomRow),
+                        0, Qt::AlignVCenter);
+        room->addStretch(1);
+        auto *openRoom = new RoomTextButton(CritiqueTabText::openCritiqueLabel, roomLook::pontano(11, QFont::Medium),
+                                            roomLook::green(), m_roomRow);
+        openRoom->setObjectName(QStringLiteral("openCritiqueRoomButton"));
+        openRoom->setAccessibleName(CritiqueTabText::openCritiqueLabel);
+        room->addWidget(openRoom, 0, Qt::AlignVCenter);
+        connect(openRoom, &QAbstractButton::clicked, this, [this] { CritiqueTabText::openCritiqueRoom(m_viewModel); });
+        block->addWidget(m_roomRow);
+
         m_runRow = new QWidget(runBlock);
         auto *run = new QHBoxLayout(m_runRow);
         run->setContentsMargins(0, 0, 0, 0);
@@ -211,6 +230,25 @@ CritiqueTab::CritiqueTab(CompositionViewModel &viewModel, QWidget *parent) : QWi
                 [this] { CritiqueTabText::clearInlineCritiqueError(m_viewModel); });
     }
     m_column->addWidget(m_errorRow);
+
+    // Where the last reading went: it was of an earlier version.
+    m_earlierReading = new TintedCard(roomLook::ink(0.03), roomLook::ink(0.12), 4, this);
+    m_earlierReading->setObjectName(QStringLiteral("earlierReadingNotice"));
+    {
+        auto *row = new QHBoxLayout(m_earlierReading);
+        row->setContentsMargins(12, 9, 10, 9);
+        row->setSpacing(10);
+        m_earlierReadingText =
+            new MarginClampedText(QString(), roomLook::pontano(11.5), roomLook::ink(0.7), 2, 0, m_earlierReading);
+        row->addWidget(m_earlierReadingText, 1, Qt::AlignVCenter);
+        auto *open = new RoomTextButton(CritiqueTabText::openEarlierReadingLabel, roomLook::pontano(11, QFont::Medium),
+                                        roomLook::green(), m_earlierReading);
+        open->setObjectName(QStringLiteral("openEarlierReadingButton"));
+        open->setAccessibleName(CritiqueTabText::openEarlierReadingLabel);
+        row->addWidget(open, 0, Qt::AlignVCenter);
+        connect(open, &QAbstractButton::clicked, this, [this] { CritiqueTabText::openEarlierReading(m_viewModel); });
+    }
+    m_column->addWidget(m_earlierReading);
 
     // 4. The headline and the groups, or the empty state.
     m_headline = new QWidget(this);
@@ -254,6 +292,7 @@ CritiqueTab::CritiqueTab(CompositionViewModel &viewModel, QWidget *parent) : QWi
 
     showBanner();
     showGroups();
+    showEarlierReading();
     showHeadline();
     showError();
     showRunRow();
@@ -274,8 +313,10 @@ void CritiqueTab::onChanged(CompositionViewModel::Field field)
         showRunRow();
         break;
     case Field::critiqueHeadline: showHeadline(); break;
+    case Field::earlierReading: showEarlierReading(); break;
     case Field::inlineCritiqueError: showError(); break;
     case Field::inlineCritiqueStreaming:
+    case Field::critiqueRoomReading:
     case Field::inlineCritiqueTask:
     case Field::editorBuffer:
     case Field::workspace:
@@ -343,8 +384,10 @@ void CritiqueTab::dismissBanner()
 void CritiqueTab::showRunRow()
 {
     const bool streaming = m_viewModel.inlineCritiqueStreaming();
+    const bool roomReading = !streaming && m_viewModel.critiqueRoomReading();
     m_progressRow->setVisible(streaming);
-    m_runRow->setVisible(!streaming);
+    m_roomRow->setVisible(roomReading);
+    m_runRow->setVisible(!streaming && !roomReading);
     static_cast<RunButton *>(m_runButton)
         ->setFace(CritiqueTabText::hasFeedback(m_viewModel), CritiqueTabText::runLabel(m_viewModel));
     m_runButton->setEnabled(CritiqueTabText::runEnabled(m_viewModel));
@@ -357,6 +400,13 @@ void CritiqueTab::showError()
     if (error)
         m_errorText->setText(*error);
     m_runAgainButton->setVisible(CritiqueTabText::showsRunAgain(m_viewModel));
+}
+
+void CritiqueTab::showEarlierReading()
+{
+    const std::optional<QString> line = CritiqueTabText::earlierReadingLine(m_viewModel);
+    m_earlierReadingText->setText(line.value_or(QString()));
+    m_earlierReading->setVisible(line.has_value());
 }
 
 void CritiqueTab::showHeadline()

@@ -27,11 +27,13 @@ class FeedbackGlyphButton;
 } // namespace detail
 
 // The margin's critique tab: the arrival banner, the control that runs a
-// reading in place (and its progress and failure), the latest reading's
-// headline and the groups of feedback cards. A plain column; the margin
-// gives it its scroll area. It shows the view model's fields and follows
-// them in place: a group or card is added, removed or moved by its id,
-// never rebuilt with the rest. Object name "critiqueTab".
+// reading in place (and its progress and failure, or the Critique room's
+// reading while that runs), where the last reading went when it was of an
+// earlier version, the latest reading's headline and the groups of feedback
+// cards. A plain column; the margin gives it its scroll area. It shows the
+// view model's fields and follows them in place: a group or card is added,
+// removed or moved by its id, never rebuilt with the rest. Object name
+// "critiqueTab".
 class CritiqueTab final : public QWidget {
     Q_OBJECT
 
@@ -54,6 +56,7 @@ private:
     void dismissBanner();
     void showRunRow();
     void showError();
+    void showEarlierReading();
     void showHeadline();
     void showGroups();
     void refreshQueued();
@@ -67,12 +70,16 @@ private:
     QPropertyAnimation *m_bannerFade = nullptr;
 
     QWidget *m_progressRow = nullptr;
+    QWidget *m_roomRow = nullptr;
     QWidget *m_runRow = nullptr;
     QAbstractButton *m_runButton = nullptr;
 
     QWidget *m_errorRow = nullptr;
     detail::MarginClampedText *m_errorText = nullptr;
     QAbstractButton *m_runAgainButton = nullptr;
+
+    QWidget *m_earlierReading = nullptr;
+    detail::MarginClampedText *m_earlierReadingText = nullptr;
 
     QWidget *m_headline = nullptr;
     detail::MarginClampedText *m_headlineText = nullptr;

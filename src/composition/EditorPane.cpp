@@ -6,6 +6,7 @@
 #include "composition/SelectionActionsBand.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/EditorPaneLayout.h"
+#include "composition/core/FeedbackCardText.h"
 #include "composition/editor/CompositionEditorView.h"
 #include "composition/editor/EditorController.h"
 #include "design/BusyIndicator.h"
@@ -287,7 +288,8 @@ void EditorPane::refreshEditorInputs()
     QList<EditorNoteFinding> findings;
     for (CritiqueFinding *finding : m_viewModel.noteAnchoredFindings())
         findings.append(EditorNoteFinding{finding->id(), finding->number(), finding->noteAnchor().value_or(0),
-                                          finding->summary(), finding->recommendation()});
+                                          FeedbackCardText::summary(*finding),
+                                          FeedbackCardText::recommendation(*finding)});
     m_editor->setNoteFindings(findings);
     m_editor->setPreservesSingleLineBreaks(m_viewModel.isPoem());
 }

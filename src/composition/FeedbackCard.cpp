@@ -115,6 +115,7 @@ void FeedbackCard::build(bool isQueued)
         row->addWidget(m_category, 0, Qt::AlignVCenter);
     }
     m_anchor = roomLook::label(QString(), headerFont(), roomLook::ink(0.35), false, m_header);
+    m_anchor->setObjectName(QStringLiteral("feedbackCardAnchor"));
     row->addWidget(m_anchor, 0, Qt::AlignVCenter);
     row->addStretch(1);
     m_pin = new MarginSymbol(Symbol::pinFill, 8, roomLook::ochre(), 0, m_header);
@@ -164,7 +165,7 @@ void FeedbackCard::refresh()
     m_anchor->setText(anchorText.value_or(QString()));
     m_anchor->setVisible(anchorText.has_value());
     m_pin->setVisible(pinned());
-    m_summary->setText(m_finding ? m_finding->summary() : m_confirmation->summary());
+    m_summary->setText(m_finding ? FeedbackCardText::summary(*m_finding) : FeedbackCardText::summary(*m_confirmation));
     const std::optional<QString> second =
         m_finding ? FeedbackCardText::secondText(*m_finding) : FeedbackCardText::secondText(*m_confirmation);
     m_second->setText(second.value_or(QString()));

@@ -164,8 +164,14 @@ void CritiqueView::setUp()
     });
     m_notice->setText(vm->notice());
     m_notice->setVisible(!vm->notice().isEmpty());
+    // Another room asked for one kept reading: the room opens on it and
+    // leaves the newest draft unread.
+    const Project *piece = workspace.activeProject();
+    const std::optional<QUuid> asked = piece ? workspace.takePendingCritiqueReading(*piece) : std::nullopt;
+    if (asked)
+        vm->selectReading(*asked);
     showContent();
-    if (vm->shouldReadOnOpen())
+    if (!asked && vm->shouldReadOnOpen())
         vm->startReading(false, std::nullopt);
 }
 

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <utility>
 
 namespace scrivet {
 
@@ -355,6 +356,22 @@ void WorkspaceStore::openCritique()
     m_activeProject->updatedAt.set(clock().now());
     save(u"critique");
     setLocation(WorkspaceLocation::critique);
+}
+
+void WorkspaceStore::openCritiqueReading(const QUuid &readingID)
+{
+    if (!m_activeProject)
+        return;
+    m_pendingCritiqueReading = std::pair(m_activeProject->id(), readingID);
+    openCritique();
+}
+
+std::optional<QUuid> WorkspaceStore::takePendingCritiqueReading(const Project &project)
+{
+    const std::optional<std::pair<QUuid, QUuid>> pending = std::exchange(m_pendingCritiqueReading, std::nullopt);
+    if (!pending || pending->first != project.id())
+        return std::nullopt;
+    return pending->second;
 }
 
 void WorkspaceStore::openNewDraftDesk()

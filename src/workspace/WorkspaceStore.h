@@ -202,6 +202,11 @@ public:
     bool takePendingBriefSheetRequest(const Project &project);
     void beginCritiqueHandoff();
     void openCritique();
+    // Opens the Critique room on one kept reading of the active piece (the
+    // margin's way to the reading of an earlier version); the room takes it
+    // once, in place of reading the newest draft on opening.
+    void openCritiqueReading(const QUuid &readingID);
+    std::optional<QUuid> takePendingCritiqueReading(const Project &project);
 
     // Commands.
     void openNewDraftDesk();
@@ -368,6 +373,8 @@ private:
     std::optional<CompositionOpeningRequest> m_pendingCompositionOpening;
     std::optional<QUuid> m_pendingBriefSheetProjectID;
     std::optional<RevisionArrival> m_pendingRevisionArrival;
+    // The piece and the reading the Critique room opens on.
+    std::optional<std::pair<QUuid, QUuid>> m_pendingCritiqueReading;
     std::optional<RestoreNotice> m_pendingRestoreNotice;
     std::optional<QString> m_importedOriginalsDirectory;
     bool m_quitWarningGiven = false;

@@ -12,6 +12,7 @@
 #include "composition/FeedbackGroupView.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/RememberedMarginTabs.h"
+#include "critique/engine/CritiqueReadingWork.h"
 #include "critique/engine/CritiqueService.h"
 #include "design/DiscussionChip.h"
 #include "design/DismissChip.h"
@@ -25,10 +26,13 @@
 #include "model/critique/CritiqueFinding.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
+#include "model/project/Prompt.h"
+#include "workspace/PieceModelWork.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
+#include <QPromise>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -593,6 +597,55 @@ private slots:
         QCoreApplication::processEvents();
         screenshot(f.frame.get(), QStringLiteral("composition-critique-tab-running"));
         f.model->setInlineCritiqueStreaming(false);
+    }
+
+    // A kept version leaves the reading with the version it read: the tab
+    // says so and opens that reading in the Critique room.
+    void aKeptVersionTellsWhereTheReadingWent()
+    {
+        TabFixture f;
+        f.show();
+        f.runReading();
+        QVERIFY(!f.shows(QStringLiteral("earlierReadingNotice")));
+        f.clock().advance(60'000);
+        f.model->saveAsVersion();
+        QCoreApplication::processEvents();
+        QVERIFY(f.tab->groupViews().isEmpty());
+        QVERIFY(f.shows(QStringLiteral("earlierReadingNotice")));
+        screenshot(f.frame.get(), QStringLiteral("composition-critique-tab-earlier-version"));
+        const QUuid readingID = f.model->earlierReading()->readingID;
+        QTest::mouseClick(f.tab->findChild<QAbstractButton *>(QStringLiteral("openEarlierReadingButton")),
+                          Qt::LeftButton);
+        QCOMPARE(f.workspace().location(), WorkspaceLocation::critique);
+        QCOMPARE(f.workspace().takePendingCritiqueReading(*f.piece), std::optional(readingID));
+    }
+
+    // A reading the writer started in the Critique room shows in place of
+    // the run button, with the way back to the room, until it lands.
+    void aCritiqueRoomReadingShowsRunning()
+    {
+        TabFixture f;
+        f.show();
+        QPromise<void> reading;
+        reading.start();
+        f.workspace().pieceWork().track(f.piece->id(), reading.future(),
+                                        critiqueReadingWorkKind(f.workspace().activePrompt()->id()));
+        f.model->showPieceWork(*f.piece);
+        QCoreApplication::processEvents();
+        QVERIFY(f.shows(QStringLiteral("critiqueRoomProgress")));
+        QVERIFY(!f.shows(QStringLiteral("runInlineCritiqueButton")));
+        QVERIFY(!f.model->canRunInlineCritique());
+        screenshot(f.frame.get(), QStringLiteral("composition-critique-tab-room-reading"));
+        QTest::mouseClick(f.tab->findChild<QAbstractButton *>(QStringLiteral("openCritiqueRoomButton")),
+                          Qt::LeftButton);
+        QCOMPARE(f.workspace().location(), WorkspaceLocation::critique);
+
+        QSignalSpy ended(&f.workspace().pieceWork(), &PieceModelWork::workEnded);
+        reading.finish();
+        QVERIFY(ended.wait());
+        QCoreApplication::processEvents();
+        QVERIFY(!f.shows(QStringLiteral("critiqueRoomProgress")));
+        QVERIFY(f.shows(QStringLiteral("runInlineCritiqueButton")));
     }
 
     // The writer leaves the room while the reading runs and comes back: the

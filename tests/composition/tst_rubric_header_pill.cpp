@@ -6,6 +6,7 @@
 #include "Screenshot.h"
 #include "brief/views/BriefChip.h"
 #include "brief/views/RubricCriterionViews.h"
+#include "brief/views/RubricLevelChip.h"
 #include "composition/CompositionView.h"
 #include "composition/CompositionWorkbench.h"
 #include "composition/EditorHeader.h"
@@ -292,6 +293,43 @@ private slots:
         QVERIFY(!f.panel());
         f.pane()->setRubricExpanded(true);
         QVERIFY(f.panel());
+    }
+
+    // A level the rubric doesn't list ("Good") reads as the reading wrote it
+    // in the pill's counts, the panel's cells and the margin's tab alike;
+    // only a criterion without a level is unrated.
+    void aLevelOffTheScaleReadsTheSameEverywhere()
+    {
+        PillFixture f;
+        f.addRubric(5);
+        f.read({QStringLiteral("Proficient"), QStringLiteral("Good"), QStringLiteral("Good"), QString(),
+                QStringLiteral("Beginning")});
+        f.show();
+        QCOMPARE(segmentTexts(*f.pill()),
+                 QStringList({QStringLiteral("Rubric"), QStringLiteral("1 meet"), QStringLiteral("1 Beginning!"),
+                              QStringLiteral("2 Good"), QStringLiteral("1 unrated")}));
+        QVERIFY(f.pill()->label()->toolTip().contains(
+            QStringLiteral("Levels the rubric doesn't list are shown as the reading gave them.")));
+        closeUp(f.pill(), QStringLiteral("composition-rubric-pill-off-scale"), 2);
+        f.pane()->setRubricExpanded(true);
+        drainEvents();
+        QStringList cellLevels;
+        for (QAbstractButton *cell : f.panel()->cells())
+            cellLevels.append(cell->property("level").toString());
+        QCOMPARE(cellLevels.count(QStringLiteral("Good")), 2);
+        QCOMPARE(cellLevels.count(QStringLiteral("\u2013")), 1);
+        QVERIFY(!f.panel()->cellFor(QStringLiteral("c2"))->property("low").toBool());
+
+        f.panel()->openPanelButton()->click();
+        drainEvents();
+        QCOMPARE(f.room->viewModel()->marginTab(), CompositionViewModel::MarginTab::rubric);
+        QStringList chipLevels;
+        for (RubricLevelChip *chip : f.room->findChildren<RubricLevelChip *>()) {
+            if (chip->isVisible())
+                chipLevels.append(chip->text());
+        }
+        QCOMPARE(chipLevels.count(QStringLiteral("Good")), 2);
+        QVERIFY(windowScreenshot(f.room.get(), QSize(1440, 900), QStringLiteral("composition-rubric-off-scale")));
     }
 
     // A reading of an earlier draft says so in the pill and the footer and

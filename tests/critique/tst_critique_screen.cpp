@@ -273,6 +273,35 @@ private slots:
         QVERIFY(windowScreenshot(view.get(), critiqueScreenSize, QStringLiteral("critique-earlier-reading")));
     }
 
+    // Asked for one kept reading (the margin's way to the reading of an
+    // earlier version), the screen opens on it and leaves the unread newer
+    // version unread.
+    void opensOnTheReadingAskedFor()
+    {
+        ScreenEnv env;
+        Project *p = env.piece();
+        env.llm.server.enqueue(readingReply(readingDeltas()));
+        QUuid firstID;
+        {
+            auto view = env.open();
+            QVERIFY(env.waitIdle(*view));
+            firstID = view->viewModel()->latestReading()->id();
+            view->leaving();
+        }
+        Draft *newer = env.draft(p, env.workspace().activePrompt()->id(), 2, 30);
+        newer->body.set(threeParagraphs);
+        env.context().save();
+
+        env.workspace().openCritiqueReading(firstID);
+        auto view = env.open();
+        QVERIFY(!view->viewModel()->isBusy());
+        auto *completed = shownIn<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        QCOMPARE(completed->result().id(), firstID);
+        QVERIFY(view->viewModel()->isViewingEarlierReading());
+        QVERIFY(!env.workspace().takePendingCritiqueReading(*p));
+    }
+
     // A failed re-read shows a band over the earlier reading; "Try again"
     // reads the same scope again.
     void failureBand()

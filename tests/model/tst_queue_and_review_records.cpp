@@ -98,6 +98,34 @@ private Q_SLOTS:
         QCOMPARE(kept.sourceConfirmationID, std::optional(confirmation.id()));
     }
 
+    // The critique counts paragraphs from 0; what the queue keeps is in the
+    // writer's numbers, and the writer's own words stay as written.
+    void entriesKeepTheWritersParagraphNumbers()
+    {
+        RecordStore store;
+        CritiqueFinding *finding = newFinding(store, u"Merge \u00B64 into \u00B63."_s);
+        finding->summary.set(u"\u00B64 restates \u00B63."_s);
+        finding->readerImpact.set(u"By \u00B64\u2013\u00B65 the reader skims."_s);
+        finding->writerNote.set(u"Is \u00B64 needed?"_s);
+        const auto entry = DiscussionQueueItem::entryFor(*finding);
+        QCOMPARE(entry.displaySummary, u"\u00B65 restates \u00B64."_s);
+        QCOMPARE(entry.fullContext,
+                 u"\u00B65 restates \u00B64.\n\nReader impact: By \u00B65\u2013\u00B66 the reader "
+                 u"skims.\n\nRecommendation: Merge \u00B65 into \u00B64."_s);
+        QCOMPARE(entry.writerNote, std::optional(u"Is \u00B64 needed?"_s));
+
+        CritiqueConfirmation::Observation o{1, 2, std::nullopt, u"\u00B60 sets the claim."_s,
+                                            u"\u00B61 pays it off."_s};
+        const auto kept = DiscussionQueueItem::entryFor(CritiqueConfirmation(newUuid(), o, store.clock().now()));
+        QCOMPARE(kept.displaySummary, u"\u00B61 sets the claim."_s);
+        QCOMPARE(kept.fullContext, u"\u00B61 sets the claim.\n\nReader impact: \u00B62 pays it off."_s);
+
+        const auto passage = DiscussionQueueItem::entryForPassage(u"As \u00B64 says, the bell rings."_s, u"\u00B64?"_s);
+        QCOMPARE(passage->displaySummary, u"As \u00B64 says, the bell rings."_s);
+        QCOMPARE(passage->fullContext, u"As \u00B64 says, the bell rings."_s);
+        QCOMPARE(passage->writerNote, std::optional(u"\u00B64?"_s));
+    }
+
     void queuingTwiceRemovesTheItem()
     {
         RecordStore store;

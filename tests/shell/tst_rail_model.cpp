@@ -120,6 +120,51 @@ private Q_SLOTS:
         QTRY_VERIFY(!rail().returnSettling());
     }
 
+    // The feather goes back to the room the writer left the piece from: the
+    // Critique room (where a reading may still run), else the workshop.
+    void theFeatherGoesBackToTheRoomTheWriterLeft_data()
+    {
+        QTest::addColumn<QList<WorkspaceLocation>>("path");
+        QTest::addColumn<WorkspaceLocation>("landing");
+        using L = WorkspaceLocation;
+        QTest::newRow("critique, library") << QList<L>{L::critique, L::library} << L::critique;
+        QTest::newRow("critique, library, trash") << QList<L>{L::critique, L::library, L::trash} << L::critique;
+        QTest::newRow("critique, workshop, library") << QList<L>{L::critique, L::workshop, L::library} << L::workshop;
+        QTest::newRow("workshop, library") << QList<L>{L::workshop, L::library} << L::workshop;
+    }
+
+    void theFeatherGoesBackToTheRoomTheWriterLeft()
+    {
+        QFETCH(QList<WorkspaceLocation>, path);
+        QFETCH(WorkspaceLocation, landing);
+        activePiece();
+        startRail();
+        for (WorkspaceLocation location : path) {
+            if (location == WorkspaceLocation::critique)
+                workspace().openCritique();
+            else
+                workspace().setLocation(location);
+        }
+        rail().press(Destination::currentDraft);
+        QCOMPARE(workspace().location(), landing);
+        QCOMPARE(m_ceremony->featherReturnsEver(), qint64(1));
+    }
+
+    // Another piece made active away from the room is not taken to the
+    // Critique room of the one left there.
+    void theFeatherTakesAnotherPieceToItsWorkshop()
+    {
+        activePiece();
+        startRail();
+        workspace().openCritique();
+        workspace().openLibrary();
+        Project *other = m_fixture->project(QStringLiteral("Other"));
+        m_fixture->prompt(other, QStringLiteral("Prompt"));
+        workspace().setActiveProject(other);
+        rail().press(Destination::currentDraft);
+        QCOMPARE(workspace().location(), WorkspaceLocation::workshop);
+    }
+
     void pressingTheFeatherAtTheDraftCountsButPlaysNothing()
     {
         activePiece();

@@ -37,6 +37,21 @@ RubricLevelTone RubricStanding::Entry::tone(const QStringList &levels) const
     return level ? rubricTone::forLevel(*level, levels) : RubricLevelTone::unknown;
 }
 
+RubricStanding::Entry::Placement RubricStanding::Entry::placement(const QStringList &levels) const
+{
+    if (!estimatedLevel())
+        return Placement::unrated;
+    switch (tone(levels)) {
+    case RubricLevelTone::unknown: return Placement::offScale;
+    case RubricLevelTone::lower:
+    case RubricLevelTone::bottom: return Placement::low;
+    case RubricLevelTone::top:
+    case RubricLevelTone::upper:
+    case RubricLevelTone::middle: break;
+    }
+    return Placement::meets;
+}
+
 std::optional<RubricStanding> RubricStanding::make(const std::optional<BriefChecklist> &checklist,
                                                    const std::optional<std::vector<CritiqueRubricLine>> &lines,
                                                    bool isCurrent)

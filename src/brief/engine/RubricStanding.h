@@ -23,9 +23,17 @@ struct RubricStanding {
         // matches.
         std::optional<CritiqueRubricLine> line;
 
+        // Where the reading placed the criterion on the brief's scale: a
+        // listed level that meets the rubric or is low, a level the scale
+        // does not list (shown and counted as the reading wrote it), or no
+        // level at all.
+        enum class Placement { unrated, meets, low, offScale };
+
         // The line's level trimmed; none without a line or a level.
         std::optional<QString> estimatedLevel() const;
         RubricLevelTone tone(const QStringList &levels) const;
+        // Every view that shows or counts the criterion's level reads it here.
+        Placement placement(const QStringList &levels) const;
         friend bool operator==(const Entry &, const Entry &) = default;
     };
 

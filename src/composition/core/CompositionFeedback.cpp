@@ -4,11 +4,13 @@
 #include "composition/core/CompositionViewModel.h"
 
 #include "core/Text.h"
+#include "critique/engine/CritiqueReadingSummary.h"
 #include "design/core/DateWording.h"
 #include "model/conversation/DiscussionQueueItem.h"
 #include "model/critique/CritiqueConfirmation.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/critique/CritiqueResult.h"
+#include "model/critique/ParagraphCitations.h"
 #include "model/project/Draft.h"
 #include "model/project/Project.h"
 
@@ -67,6 +69,11 @@ bool CompositionFeedback::setCritiqueHeadline(const std::optional<QString> &valu
     return detail::assignChanged(m_critiqueHeadline, value);
 }
 
+bool CompositionFeedback::setEarlierReading(const std::optional<EarlierReading> &value)
+{
+    return detail::assignChanged(m_earlierReading, value);
+}
+
 CritiqueResult *CompositionFeedback::currentCritique(const Project &project)
 {
     QList<Draft *> drafts = project.liveDrafts();
@@ -75,6 +82,17 @@ CritiqueResult *CompositionFeedback::currentCritique(const Project &project)
     std::stable_sort(drafts.begin(), drafts.end(),
                      [](const Draft *a, const Draft *b) { return a->createdAt() > b->createdAt(); });
     return drafts.first()->latestWholePaperCritique();
+}
+
+std::optional<CompositionFeedback::EarlierReading> CompositionFeedback::earlierReadingOf(const Project &project)
+{
+    if (currentCritique(project))
+        return std::nullopt;
+    for (const CritiqueResult *reading : critiqueReadings(project)) {
+        if (!reading->sectionScopeJSON() && reading->draft())
+            return EarlierReading{reading->id(), reading->draft()->version()};
+    }
+    return std::nullopt;
 }
 
 void CompositionFeedback::reloadCritiqueFeedback(const Project &project)
@@ -95,9 +113,10 @@ void CompositionFeedback::reloadCritiqueFeedback(const Project &project)
     if (critique) {
         const QString text = text::trimmed(critique->recipientSimulation().value_or(critique->centralArgument()));
         if (!text.isEmpty())
-            headline = text;
+            headline = writerParagraphCitations(text);
     }
     m_model.setCritiqueHeadline(headline);
+    m_model.setEarlierReading(earlierReadingOf(project));
     m_model.setFeedbackGroups(buildFeedbackGroups(
         reading, m_critiqueConfirmations, critique ? std::optional(critique->createdAt()) : std::nullopt, passage));
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QUuid>
 #include <optional>
 
 namespace scrivet {
@@ -33,6 +34,15 @@ public:
         QDateTime earliestCreatedAt;
     };
 
+    // The reading the margin stopped showing when a newer version of the
+    // draft was made: the newest whole-paper reading of an earlier version,
+    // while the newest version has none of its own.
+    struct EarlierReading {
+        QUuid readingID;
+        qint64 version = 0;
+        friend bool operator==(const EarlierReading &, const EarlierReading &) = default;
+    };
+
     explicit CompositionFeedback(CompositionViewModel &model);
     CompositionFeedback(const CompositionFeedback &) = delete;
     CompositionFeedback &operator=(const CompositionFeedback &) = delete;
@@ -47,6 +57,8 @@ public:
     bool setCritiqueConfirmations(const QList<CritiqueConfirmation *> &value);
     const std::optional<QString> &critiqueHeadline() const { return m_critiqueHeadline; }
     bool setCritiqueHeadline(const std::optional<QString> &value);
+    const std::optional<EarlierReading> &earlierReading() const { return m_earlierReading; }
+    bool setEarlierReading(const std::optional<EarlierReading> &value);
     // The groups have no equality: a write always replaces them.
     const QList<Group> &feedbackGroups() const { return m_feedbackGroups; }
     void setFeedbackGroups(const QList<Group> &groups) { m_feedbackGroups = groups; }
@@ -61,6 +73,8 @@ public:
     void refreshFlaggedParagraphs(const Project &project);
     // The newest live draft's latest whole-paper reading; none without one.
     static CritiqueResult *currentCritique(const Project &project);
+    // The reading of an earlier version while the current reading is none.
+    static std::optional<EarlierReading> earlierReadingOf(const Project &project);
 
 private:
     CompositionViewModel &m_model;
@@ -68,6 +82,7 @@ private:
     QList<CritiqueFinding *> m_critiqueFindings;
     QList<CritiqueConfirmation *> m_critiqueConfirmations;
     std::optional<QString> m_critiqueHeadline;
+    std::optional<EarlierReading> m_earlierReading;
     QList<Group> m_feedbackGroups;
 };
 

@@ -178,10 +178,15 @@ CritiqueService::Request CompositionMargin::inlineCritiqueRequest(const Project 
     return request;
 }
 
+bool CompositionInlineCritique::setCritiqueRoomReading(const bool &value)
+{
+    return detail::assignChanged(m_critiqueRoomReading, value);
+}
+
 bool CompositionInlineCritique::canRunInlineCritique() const
 {
-    return !m_inlineCritiqueStreaming && m_model.services().critiqueService && m_model.services().critiqueStore &&
-        !text::isBlank(m_model.editorBuffer());
+    return !m_inlineCritiqueStreaming && !m_critiqueRoomReading && m_model.services().critiqueService &&
+        m_model.services().critiqueStore && !text::isBlank(m_model.editorBuffer());
 }
 
 void CompositionInlineCritique::runInlineCritique()

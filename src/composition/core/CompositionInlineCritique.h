@@ -28,10 +28,14 @@ public:
     bool setInlineCritiqueError(const std::optional<QString> &value);
     const std::optional<CompositionTask> &inlineCritiqueTask() const { return m_inlineCritiqueTask; }
     bool setInlineCritiqueTask(const std::optional<CompositionTask> &value);
+    // A reading started in the Critique room still runs for the open prompt.
+    const bool &critiqueRoomReading() const { return m_critiqueRoomReading; }
+    bool setCritiqueRoomReading(const bool &value);
 
     // ---- Operations ------------------------------------------------------
 
-    // Not while a reading runs, nor without the services or a draft.
+    // Not while a reading runs (the margin's or the Critique room's), nor
+    // without the services or a draft.
     bool canRunInlineCritique() const;
     // Commits the buffer and reads it as the piece's reader would.
     void runInlineCritique();
@@ -41,6 +45,7 @@ private:
     bool m_inlineCritiqueStreaming = false;
     std::optional<QString> m_inlineCritiqueError;
     std::optional<CompositionTask> m_inlineCritiqueTask;
+    bool m_critiqueRoomReading = false;
 };
 
 } // namespace scrivet

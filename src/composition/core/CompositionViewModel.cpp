@@ -419,6 +419,10 @@ void CompositionViewModel::versionCurrentText(Draft *(WorkspaceStore::*operation
     if (!project || !m_workspace)
         return;
     (m_workspace.data()->*operation)(*project, joinedParagraphText(), activePromptID());
+    // The reading stays with the version it read: the margin shows the
+    // newest version's feedback and says where the last reading went.
+    reloadCritiqueFeedback(*project);
+    refreshFlaggedParagraphs(*project);
 }
 
 void CompositionViewModel::handToCritique()

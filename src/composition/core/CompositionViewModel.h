@@ -148,6 +148,9 @@ public:
     // One group of critique cards in the margin.
     using FeedbackGroup = CompositionFeedback::Group;
 
+    // The reading of an earlier version the margin tells of.
+    using EarlierReading = CompositionFeedback::EarlierReading;
+
     // The redraft proposal being prepared.
     using DraftProposal = CompositionDraftProposal::Proposal;
 
@@ -189,11 +192,13 @@ public:
         discussionQueue,
         inlineCritiqueStreaming,
         inlineCritiqueError,
+        critiqueRoomReading,
         unreadAmbientCount,
         ambientChannelOpen,
         selectedQueueItemIDs,
         queueTrayCollapsed,
         critiqueHeadline,
+        earlierReading,
         editorHighlight,
         highlightNonce,
         conversationTurns,
@@ -380,6 +385,7 @@ public:
     SCRIVET_FORWARDED(QList<CritiqueFinding *>, critiqueFindings, setCritiqueFindings, m_feedback)
     SCRIVET_FORWARDED(QList<CritiqueConfirmation *>, critiqueConfirmations, setCritiqueConfirmations, m_feedback)
     SCRIVET_FORWARDED(std::optional<QString>, critiqueHeadline, setCritiqueHeadline, m_feedback)
+    SCRIVET_FORWARDED(std::optional<EarlierReading>, earlierReading, setEarlierReading, m_feedback)
     SCRIVET_FORWARDED(std::optional<PaperCheck::Result>, paperCheck, setPaperCheck, m_analyses)
     SCRIVET_FORWARDED(std::vector<OutlineNavigator::Row>, plainOutlineRows, setPlainOutlineRows, m_analyses)
     SCRIVET_FORWARDED(std::optional<AITells::Result>, aiTells, setAiTells, m_analyses)
@@ -391,6 +397,7 @@ public:
     SCRIVET_FORWARDED(bool, inlineCritiqueStreaming, setInlineCritiqueStreaming, m_inlineCritique)
     SCRIVET_FORWARDED(std::optional<QString>, inlineCritiqueError, setInlineCritiqueError, m_inlineCritique)
     SCRIVET_FORWARDED(TaskHandle, inlineCritiqueTask, setInlineCritiqueTask, m_inlineCritique)
+    SCRIVET_FORWARDED(bool, critiqueRoomReading, setCritiqueRoomReading, m_inlineCritique)
 #undef SCRIVET_FORWARDED
 
     // Tells on every write: the groups have no equality.

@@ -8,6 +8,7 @@
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/CompositionViewModel_p.h"
 
+#include "critique/engine/CritiqueReadingWork.h"
 #include "model/conversation/CompositionTurn.h"
 #include "model/critique/ReviewResult.h"
 #include "model/project/Project.h"
@@ -34,7 +35,8 @@ void CompositionViewModel::pieceWorkEnded(const QUuid &projectID, const QString 
         return;
     const std::optional<QUuid> promptID = activePromptID();
     const auto is = [&](QLatin1StringView work) { return kind == detail::pieceWorkKind(work, promptID); };
-    if (is(detail::inlineCritiqueWork) || is(detail::passageFeedbackWork)) {
+    if (is(detail::inlineCritiqueWork) || is(detail::passageFeedbackWork) ||
+        kind == critiqueReadingWorkKind(promptID)) {
         reloadCritiqueFeedback(*project);
         refreshFlaggedParagraphs(*project);
     } else if (is(detail::ambientRemarkWork) || is(detail::handoffWork)) {
@@ -73,6 +75,7 @@ void CompositionViewModel::showPieceWork(const Project &project)
     if (const std::optional<QString> failure = notice(detail::inlineCritiqueWork))
         setInlineCritiqueError(failure);
     setInlineCritiqueStreaming(inlineCritiqueTask() || running(detail::inlineCritiqueWork));
+    setCritiqueRoomReading(work.isRunning(project.id(), critiqueReadingWorkKind(promptID)));
 
     if (const std::optional<QString> failure = notice(detail::passageFeedbackWork))
         setLastPassageFeedbackError(failure);

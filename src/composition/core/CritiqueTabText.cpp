@@ -1,6 +1,7 @@
 #include "composition/core/CritiqueTabText.h"
 
 #include "composition/core/CompositionViewModel.h"
+#include "workspace/WorkspaceStore.h"
 
 namespace scrivet {
 
@@ -31,6 +32,28 @@ bool CritiqueTabText::showsRunAgain(const CompositionViewModel &model)
 void CritiqueTabText::clearInlineCritiqueError(CompositionViewModel &model)
 {
     model.setInlineCritiqueError(std::nullopt);
+}
+
+std::optional<QString> CritiqueTabText::earlierReadingLine(const CompositionViewModel &model)
+{
+    const std::optional<CompositionViewModel::EarlierReading> &earlier = model.earlierReading();
+    if (!earlier)
+        return std::nullopt;
+    return QStringLiteral("The last reading was of v") + QString::number(earlier->version) +
+        QStringLiteral(". This version hasn't been read yet.");
+}
+
+void CritiqueTabText::openCritiqueRoom(CompositionViewModel &model)
+{
+    if (WorkspaceStore *workspace = model.workspace())
+        workspace->openCritique();
+}
+
+void CritiqueTabText::openEarlierReading(CompositionViewModel &model)
+{
+    WorkspaceStore *workspace = model.workspace();
+    if (workspace && model.earlierReading())
+        workspace->openCritiqueReading(model.earlierReading()->readingID);
 }
 
 QString CritiqueTabText::groupTitle(const QString &title)

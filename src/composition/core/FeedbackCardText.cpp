@@ -4,6 +4,7 @@
 #include "model/critique/CritiqueConfirmation.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/critique/FindingCategory.h"
+#include "model/critique/ParagraphCitations.h"
 
 namespace scrivet {
 
@@ -25,18 +26,33 @@ std::optional<QString> FeedbackCardText::anchorLabel(const std::optional<qint64>
     return QStringLiteral("\u00B6") + QString::number(*paragraphAnchor + 1);
 }
 
+QString FeedbackCardText::summary(const CritiqueFinding &finding)
+{
+    return writerParagraphCitations(finding.summary());
+}
+
+QString FeedbackCardText::summary(const CritiqueConfirmation &confirmation)
+{
+    return writerParagraphCitations(confirmation.summary());
+}
+
+QString FeedbackCardText::recommendation(const CritiqueFinding &finding)
+{
+    return writerParagraphCitations(finding.recommendation());
+}
+
 std::optional<QString> FeedbackCardText::secondText(const CritiqueFinding &finding)
 {
     if (finding.recommendation().isEmpty())
         return std::nullopt;
-    return finding.recommendation();
+    return recommendation(finding);
 }
 
 std::optional<QString> FeedbackCardText::secondText(const CritiqueConfirmation &confirmation)
 {
     if (confirmation.readerImpact().isEmpty())
         return std::nullopt;
-    return confirmation.readerImpact();
+    return writerParagraphCitations(confirmation.readerImpact());
 }
 
 std::optional<QString> FeedbackCardText::keptNote(const QString &text)

@@ -8,7 +8,9 @@ namespace scrivet {
 class CritiqueConfirmation;
 class CritiqueFinding;
 
-// The words of the margin's feedback cards, read from their records.
+// The words of the margin's feedback cards, read from their records. The
+// critique counts paragraphs from 0 in its prose; every text of a record
+// read here cites them in the writer's numbers, as the room shows them.
 namespace FeedbackCardText {
 
 inline const QString confirmationLabel = QStringLiteral("WORKING \u2014 KEEP");
@@ -19,6 +21,9 @@ inline const QString notePlaceholder = QStringLiteral("Add a note");
 QString categoryLabel(const QString &categoryRaw);
 // "¶3" for the paragraph at index 2; none without an anchor.
 std::optional<QString> anchorLabel(const std::optional<qint64> &paragraphAnchor);
+QString summary(const CritiqueFinding &finding);
+QString summary(const CritiqueConfirmation &confirmation);
+QString recommendation(const CritiqueFinding &finding);
 // The card's second text: the finding's recommendation, the confirmation's
 // reader impact; none when it is empty.
 std::optional<QString> secondText(const CritiqueFinding &finding);

@@ -2,14 +2,7 @@
 
 namespace scrivet {
 
-namespace {
-
-bool isLow(RubricLevelTone tone)
-{
-    return tone == RubricLevelTone::lower || tone == RubricLevelTone::bottom;
-}
-
-} // namespace
+using Placement = RubricStanding::Entry::Placement;
 
 RubricPillSummary RubricPillSummary::of(const RubricStanding &standing, const QString &title)
 {
@@ -26,19 +19,33 @@ RubricPillSummary RubricPillSummary::of(const RubricStanding &standing, const QS
     qsizetype meeting = 0;
     qsizetype unrated = 0;
     QList<qsizetype> lowByLevel(standing.levels.size(), 0);
+    // Levels the scale does not list, as the reading wrote them (and the
+    // cells show them), in the order they first come.
+    QStringList offScale;
+    QList<qsizetype> offScaleCounts;
     for (const RubricStanding::Entry &entry : standing.entries) {
-        const RubricLevelTone tone = entry.tone(standing.levels);
-        if (tone == RubricLevelTone::unknown) {
-            ++unrated;
-        } else if (isLow(tone)) {
+        const QString level = entry.estimatedLevel().value_or(QString());
+        switch (entry.placement(standing.levels)) {
+        case Placement::unrated: ++unrated; break;
+        case Placement::meets: ++meeting; break;
+        case Placement::low: {
             // Counted under the listed level it matches, however it is spelled.
-            const std::optional<QString> listed =
-                CritiqueRubricLine::matchLevel(entry.estimatedLevel().value_or(QString()), standing.levels);
+            const std::optional<QString> listed = CritiqueRubricLine::matchLevel(level, standing.levels);
             const qsizetype at = listed ? standing.levels.indexOf(*listed) : -1;
             if (at >= 0)
                 ++lowByLevel[at];
-        } else {
-            ++meeting;
+            break;
+        }
+        case Placement::offScale: {
+            const qsizetype at = offScale.indexOf(level);
+            if (at >= 0) {
+                ++offScaleCounts[at];
+            } else {
+                offScale.append(level);
+                offScaleCounts.append(1);
+            }
+            break;
+        }
         }
     }
     if (meeting > 0)
@@ -47,6 +54,8 @@ RubricPillSummary RubricPillSummary::of(const RubricStanding &standing, const QS
         if (lowByLevel.at(i) > 0)
             summary.segments.append({QString::number(lowByLevel.at(i)) + u' ' + standing.levels.at(i), true});
     }
+    for (qsizetype i = 0; i < offScale.size(); ++i)
+        summary.segments.append({QString::number(offScaleCounts.at(i)) + u' ' + offScale.at(i), false});
     if (unrated > 0)
         summary.segments.append({QString::number(unrated) + QStringLiteral(" unrated"), false});
     const bool earlier = standing.freshness == RubricStanding::Freshness::earlierDraft;
@@ -55,6 +64,8 @@ RubricPillSummary RubricPillSummary::of(const RubricStanding &standing, const QS
     QStringList tip{QStringLiteral("Where the paper stands on each criterion, from the newest reading.")};
     if (earlier)
         tip.append(QStringLiteral("That reading was of an earlier draft."));
+    if (!offScale.isEmpty())
+        tip.append(QStringLiteral("Levels the rubric doesn't list are shown as the reading gave them."));
     tip.append(QStringLiteral("Click to see each level."));
     summary.toolTip = tip.join(u' ');
     return summary;
@@ -112,7 +123,7 @@ QString RubricPillSummary::cellLevel(const RubricStanding::Entry &entry)
 
 bool RubricPillSummary::cellIsLow(const RubricStanding::Entry &entry, const QStringList &levels)
 {
-    return isLow(entry.tone(levels));
+    return entry.placement(levels) == Placement::low;
 }
 
 QString RubricPillSummary::cellAccessibilityLabel(const RubricStanding::Entry &entry)

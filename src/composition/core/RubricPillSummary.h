@@ -19,13 +19,14 @@ struct RubricPillSummary {
     };
 
     // The title first, then the counts: "3 meet", "2 Beginning" (a warning),
+    // "1 Good" (a level the rubric doesn't list, as the cells show it),
     // "1 unrated", "earlier draft".
     QList<Segment> segments;
     QString toolTip;
 
-    // Low levels are counted under the listed level they match as rubric
-    // levels are matched (case, spaces and dashes aside), the way the panel
-    // tones them.
+    // Each criterion is counted by its placement on the scale, the one the
+    // panel's cells and the margin's tab show: low levels under the listed
+    // level they match (case, spaces and dashes aside).
     static RubricPillSummary of(const RubricStanding &standing, const QString &title);
 
     // "Hide the rubric" while expanded, else the summary's tool tip.

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "critique/engine/CritiquePersistError.h"
+#include "critique/engine/CritiqueReadingWork.h"
 #include "critique/engine/CritiqueStreamParser.h"
 #include "llm/PartialStream.h"
 #include "model/critique/CritiqueResult.h"
@@ -114,7 +115,7 @@ struct CritiqueReadingRun::Landing {
 
 QString CritiqueReadingRun::workKind(const std::optional<QUuid> &promptID)
 {
-    return QStringLiteral("critique.reading/") + (promptID ? promptID->toString(QUuid::WithoutBraces) : QString());
+    return critiqueReadingWorkKind(promptID);
 }
 
 CritiqueReadingRun::CritiqueReadingRun(CritiqueService service, CritiqueResultStore store, store::Context &context,

@@ -4,6 +4,7 @@
 #include "core/Uuid.h"
 #include "model/critique/CritiqueConfirmation.h"
 #include "model/critique/CritiqueFinding.h"
+#include "model/critique/ParagraphCitations.h"
 #include "model/project/Project.h"
 
 #include <QStringList>
@@ -16,13 +17,15 @@ namespace {
 
 constexpr qsizetype passageSummaryLength = 140;
 
+// The critique's texts are kept in the writer's paragraph numbers: the queue,
+// the mentor and the export read them as they are stored.
 QString joinedContext(const QString &summary, const QString &readerImpact, const QString &recommendation = {})
 {
-    QStringList parts{summary};
+    QStringList parts{writerParagraphCitations(summary)};
     if (!readerImpact.isEmpty())
-        parts.append(u"Reader impact: "_s + readerImpact);
+        parts.append(u"Reader impact: "_s + writerParagraphCitations(readerImpact));
     if (!recommendation.isEmpty())
-        parts.append(u"Recommendation: "_s + recommendation);
+        parts.append(u"Recommendation: "_s + writerParagraphCitations(recommendation));
     return parts.join(u"\n\n"_s);
 }
 
@@ -82,7 +85,7 @@ DiscussionQueueItem::Entry DiscussionQueueItem::entryFor(const CritiqueFinding &
     Entry entry;
     entry.sourceKind = SourceKind::finding;
     entry.displayCategory = findingCategoryQueueLabel(finding.category());
-    entry.displaySummary = finding.summary();
+    entry.displaySummary = writerParagraphCitations(finding.summary());
     entry.fullContext = joinedContext(finding.summary(), finding.readerImpact(), finding.recommendation());
     entry.anchorParagraphIndex = finding.paragraphAnchor();
     entry.sourceFindingID = finding.id();
@@ -95,7 +98,7 @@ DiscussionQueueItem::Entry DiscussionQueueItem::entryFor(const CritiqueConfirmat
     Entry entry;
     entry.sourceKind = SourceKind::confirmation;
     entry.displayCategory = u"WORKING — KEEP"_s;
-    entry.displaySummary = confirmation.summary();
+    entry.displaySummary = writerParagraphCitations(confirmation.summary());
     entry.fullContext = joinedContext(confirmation.summary(), confirmation.readerImpact());
     entry.anchorParagraphIndex = confirmation.paragraphAnchor();
     entry.sourceConfirmationID = confirmation.id();

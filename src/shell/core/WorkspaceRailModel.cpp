@@ -1,6 +1,7 @@
 #include "shell/core/WorkspaceRailModel.h"
 
 #include "design/core/Motion.h"
+#include "model/project/Project.h"
 #include "model/voice/VoiceProfile.h"
 #include "store/Context.h"
 #include "workspace/MentorPresenceController.h"
@@ -106,10 +107,15 @@ int WorkspaceRailModel::voiceLabSettleMs() const
 void WorkspaceRailModel::press(Destination destination)
 {
     switch (destination) {
-    case Destination::currentDraft:
+    case Destination::currentDraft: {
         m_ceremony.recordFeatherReturn(now());
-        m_workspace.returnToWorkshop();
+        const Project *piece = m_workspace.activeProject();
+        if (piece && m_leftInCritique == piece->id())
+            m_workspace.openCritique();
+        else
+            m_workspace.returnToWorkshop();
         return;
+    }
     case Destination::newDraft: m_workspace.openNewDraftDesk(); return;
     case Destination::library: m_workspace.openLibrary(); return;
     case Destination::voiceLab: m_workspace.setLocation(WorkspaceLocation::voiceLab); return;
@@ -127,6 +133,10 @@ void WorkspaceRailModel::locationMoved()
     const WorkspaceLocation from = m_lastLocation;
     const WorkspaceLocation to = m_workspace.location();
     m_lastLocation = to;
+    if (to == WorkspaceLocation::workshop || to == WorkspaceLocation::critique)
+        m_leftInCritique.reset();
+    else if (from == WorkspaceLocation::critique && m_workspace.activeProject())
+        m_leftInCritique = m_workspace.activeProject()->id();
     if (from != WorkspaceLocation::workshop && to == WorkspaceLocation::workshop)
         playReturnInkSettle();
     else if (from == WorkspaceLocation::workshop && to != WorkspaceLocation::workshop)

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUuid>
 #include <optional>
 
 namespace scrivet {
@@ -53,6 +54,9 @@ public:
     int returnSettleMs() const { return m_returnSettleMs; }
     int voiceLabSettleMs() const;
 
+    // The feather takes the writer back to the piece where they left it: to
+    // the Critique room when they left the piece from there, else to the
+    // workshop.
     void press(Destination destination);
     // The presence button: opens the status sheet.
     void openStatusSheet();
@@ -74,6 +78,9 @@ private:
     RailCeremonyController &m_ceremony;
     MentorPresenceController &m_presence;
     WorkspaceLocation m_lastLocation;
+    // The piece the writer left from the Critique room for a place away from
+    // it (the library, the Voice Lab…), until they come back to a room.
+    std::optional<QUuid> m_leftInCritique;
     std::optional<WorkspaceLocation> m_exitBloomTarget;
     bool m_returnSettling = false;
     bool m_voiceLabSettling = false;

@@ -1,11 +1,18 @@
 #include "CompositionFixture.h"
 
+#include "composition/core/CritiqueTabText.h"
+#include "critique/engine/CritiqueReadingWork.h"
+#include "model/project/Draft.h"
+#include "workspace/PieceModelWork.h"
+
 #include "model/conversation/DiscussionQueueItem.h"
 #include "model/critique/CritiqueConfirmation.h"
 #include "model/critique/CritiqueFinding.h"
 #include "model/critique/CritiqueResult.h"
 #include "model/discovery/WorkingNote.h"
 
+#include <QPromise>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace scrivet;
@@ -130,6 +137,96 @@ private slots:
         QVERIFY(model.critiqueFindings().isEmpty());
         QCOMPARE(model.critiqueHeadline(), std::nullopt);
         QVERIFY(model.flaggedParagraphs().isEmpty());
+    }
+
+    // The headline cites paragraphs as the writer counts them.
+    void theHeadlineCitesTheWritersParagraphs()
+    {
+        FeedbackFixture f;
+        f.finding(f.reading(f.draftAt(1), 2, u"By \u00B60 the reader trusts it; \u00B63\u2013\u00B64 lose them."_qs), 1,
+                  2);
+        CompositionViewModel &model = f.loaded();
+        QCOMPARE(model.critiqueHeadline(), u"By \u00B61 the reader trusts it; \u00B64\u2013\u00B65 lose them."_qs);
+    }
+
+    // Keeping a version leaves the reading with the version it read: the
+    // margin says so at once, and its way there opens that reading in the
+    // Critique room.
+    void aKeptVersionTellsWhereTheReadingWent()
+    {
+        FeedbackFixture f;
+        f.paragraph(QStringLiteral("The harbor keeps its own time."), 0, f.first);
+        CritiqueResult *reading = f.reading(f.draftAt(1), 2);
+        f.finding(reading, 1, 2);
+        QVERIFY(f.context().save());
+        CompositionViewModel &model = f.loaded();
+        QCOMPARE(model.feedbackGroups().size(), 1);
+        QCOMPARE(model.earlierReading(), std::nullopt);
+        QCOMPARE(CritiqueTabText::earlierReadingLine(model), std::nullopt);
+
+        QSignalSpy changed(&model, &CompositionViewModel::changed);
+        model.saveAsVersion();
+        QVERIFY(model.feedbackGroups().isEmpty());
+        const CompositionViewModel::EarlierReading earlier{reading->id(), 1};
+        QCOMPARE(model.earlierReading(), std::optional(earlier));
+        QVERIFY(std::any_of(changed.cbegin(), changed.cend(), [](const QList<QVariant> &arguments) {
+            return arguments.at(0).value<CompositionViewModel::Field>() == CompositionViewModel::Field::earlierReading;
+        }));
+        QCOMPARE(CritiqueTabText::earlierReadingLine(model),
+                 std::optional(QStringLiteral("The last reading was of v1. This version hasn't been read yet.")));
+
+        CritiqueTabText::openEarlierReading(model);
+        QCOMPARE(f.workspace().location(), WorkspaceLocation::critique);
+        QCOMPARE(f.workspace().takePendingCritiqueReading(*f.piece), std::optional(reading->id()));
+        QCOMPARE(f.workspace().takePendingCritiqueReading(*f.piece), std::nullopt);
+    }
+
+    // Only a whole-paper reading is told of, and only while the newest
+    // version has none of its own.
+    void theEarlierReadingIsTheLastWholePaperOne()
+    {
+        FeedbackFixture f;
+        CritiqueResult *whole = f.reading(f.draftAt(1), 2);
+        f.reading(f.draftAt(3), 4)->sectionScopeJSON.set(QStringLiteral("{}"));
+        Draft *newest = f.draftAt(5);
+        CompositionViewModel &model = f.loaded();
+        QCOMPARE(model.earlierReading(), std::optional(CompositionViewModel::EarlierReading{whole->id(), 1}));
+        f.finding(f.reading(newest, 6), 1, 6);
+        model.reloadCritiqueFeedback(*f.piece);
+        QCOMPARE(model.earlierReading(), std::nullopt);
+    }
+
+    // A reading the writer started in the Critique room shows as running in
+    // the margin of a room opened meanwhile, and lands there when it ends.
+    void aCritiqueRoomReadingRunsAndLandsInTheMargin()
+    {
+        FeedbackFixture f;
+        Draft *draft = f.draftAt(1);
+        QPromise<void> reading;
+        reading.start();
+        f.workspace().pieceWork().track(f.piece->id(), reading.future(), critiqueReadingWorkKind(f.first->id()));
+        CompositionViewModel &model = f.loaded();
+        QVERIFY(model.critiqueRoomReading());
+        QVERIFY(model.feedbackGroups().isEmpty());
+
+        f.finding(f.reading(draft, 130), 1, 130);
+        QVERIFY(f.context().save());
+        QSignalSpy ended(&f.workspace().pieceWork(), &PieceModelWork::workEnded);
+        reading.finish();
+        QVERIFY(ended.wait());
+        QVERIFY(!model.critiqueRoomReading());
+        QCOMPARE(model.feedbackGroups().size(), 1);
+    }
+
+    // A reading of another prompt of the piece is not this room's.
+    void aCritiqueRoomReadingOfAnotherPromptIsNotShown()
+    {
+        FeedbackFixture f;
+        QPromise<void> reading;
+        reading.start();
+        f.workspace().pieceWork().track(f.piece->id(), reading.future(), critiqueReadingWorkKind(f.second->id()));
+        QVERIFY(!f.loaded().critiqueRoomReading());
+        reading.finish();
     }
 
     void groupsPassageFindingsBySession()

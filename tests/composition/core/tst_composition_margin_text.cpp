@@ -107,6 +107,17 @@ private slots:
         QTest::newRow("no reading, one criterion")
             << QList<std::optional<QString>>{std::nullopt} << int(RubricStanding::Freshness::noReading)
             << Segments{{QStringLiteral("Rubric"), false}, {QStringLiteral("1 criterion"), false}};
+        // A level the scale doesn't list is counted as the cells show it, not
+        // as unrated.
+        QTest::newRow("levels off the scale")
+            << QList<std::optional<QString>>{level("Good"), level("Proficient"), level(" Good"), level("Fair"),
+                                             std::nullopt}
+            << int(RubricStanding::Freshness::current)
+            << Segments{{QStringLiteral("Rubric"), false},
+                        {QStringLiteral("1 meet"), false},
+                        {QStringLiteral("2 Good"), false},
+                        {QStringLiteral("1 Fair"), false},
+                        {QStringLiteral("1 unrated"), false}};
         QTest::newRow("all meet") << QList<std::optional<QString>>{level("Exemplary"), level("Proficient")}
                                   << int(RubricStanding::Freshness::current)
                                   << Segments{{QStringLiteral("Rubric"), false}, {QStringLiteral("2 meet"), false}};
@@ -128,6 +139,17 @@ private slots:
         for (const Segment &segment : summary.segments)
             warned += segment.isWarning ? segment.text.section(u' ', 0, 0).toInt() : 0;
         QCOMPARE(warned, low);
+        // Only the cells that show no level are counted unrated.
+        qsizetype dashes = 0;
+        for (const RubricStanding::Entry &entry : s.entries)
+            dashes += RubricPillSummary::cellLevel(entry) == QStringLiteral("\u2013") ? 1 : 0;
+        qsizetype unrated = 0;
+        for (const Segment &segment : summary.segments) {
+            if (segment.text.endsWith(QStringLiteral(" unrated")))
+                unrated = segment.text.section(u' ', 0, 0).toInt();
+        }
+        if (RubricStanding::Freshness(freshness) != RubricStanding::Freshness::noReading)
+            QCOMPARE(unrated, dashes);
     }
 
     void rubricPanelWords()

@@ -51,6 +51,24 @@ private slots:
         QCOMPARE(FeedbackCardText::secondText(confirmation), std::optional(QStringLiteral("Sets expectations.")));
     }
 
+    // The critique cites paragraphs from 0; the cards and the editor's note
+    // markers cite them as the writer counts them, once.
+    void textsCiteTheWritersParagraphs()
+    {
+        CritiqueFinding finding;
+        finding.summary.set(QStringLiteral("\u00B64 restates \u00B63."));
+        finding.recommendation.set(QStringLiteral("Fold \u00B64\u2013\u00B65 into \u00B63."));
+        QCOMPARE(FeedbackCardText::summary(finding), QStringLiteral("\u00B65 restates \u00B64."));
+        QCOMPARE(FeedbackCardText::recommendation(finding), QStringLiteral("Fold \u00B65\u2013\u00B66 into \u00B64."));
+        QCOMPARE(FeedbackCardText::secondText(finding), FeedbackCardText::recommendation(finding));
+        CritiqueConfirmation confirmation;
+        confirmation.summary.set(QStringLiteral("\u00B60 sets the claim."));
+        confirmation.readerImpact.set(QStringLiteral("The reader trusts \u00B61."));
+        QCOMPARE(FeedbackCardText::summary(confirmation), QStringLiteral("\u00B61 sets the claim."));
+        QCOMPARE(FeedbackCardText::secondText(confirmation),
+                 std::optional(QStringLiteral("The reader trusts \u00B62.")));
+    }
+
     void keptNote_data()
     {
         QTest::addColumn<QString>("typed");
