@@ -7,6 +7,7 @@
 #include "composition/MarginSymbol_p.h"
 #include "composition/RoomTextButton_p.h"
 #include "composition/core/CritiqueTabText.h"
+#include "design/AgeRefresh.h"
 #include "design/BusyIndicator.h"
 #include "design/HoverButton.h"
 #include "design/SymbolPainter.h"
@@ -16,6 +17,7 @@
 #include "model/critique/CritiqueFinding.h"
 #include "store/ChangeSet.h"
 #include "store/Context.h"
+#include "workspace/WorkspaceStore.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -296,6 +298,12 @@ CritiqueTab::CritiqueTab(CompositionViewModel &viewModel, QWidget *parent) : QWi
     showHeadline();
     showError();
     showRunRow();
+    // The groups' ages move on when the writer comes back to the tab.
+    keepAgesCurrent(*this, [this] {
+        WorkspaceStore *workspace = m_viewModel.workspace();
+        if (Project *project = workspace ? workspace->activeProject() : nullptr)
+            m_viewModel.reloadCritiqueFeedback(*project);
+    });
 }
 
 CritiqueTab::~CritiqueTab()

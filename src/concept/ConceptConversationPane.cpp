@@ -405,10 +405,9 @@ void ConceptConversationPane::rebuildTurns()
         delete item;
     }
     for (InterviewTurn *turn : m_viewModel.visibleTurns())
-        m_turns->addWidget(
-            new ConversationTurnView(*turn, m_clock.now(), [this, id = turn->id()](const QString &passage) {
-                m_viewModel.pinPassage(passage, id, std::nullopt);
-            }));
+        m_turns->addWidget(new ConversationTurnView(*turn, m_clock, [this, id = turn->id()](const QString &passage) {
+            m_viewModel.pinPassage(passage, id, std::nullopt);
+        }));
     // The pane opens on its latest turn; a reload that changes the number
     // of turns scrolls there as a new turn does.
     const int count = int(m_viewModel.visibleTurns().size());
@@ -420,7 +419,7 @@ void ConceptConversationPane::rebuildTurns()
 
 void ConceptConversationPane::appendTurn(InterviewTurn *turn)
 {
-    m_turns->addWidget(new ConversationTurnView(*turn, m_clock.now(), [this, id = turn->id()](const QString &passage) {
+    m_turns->addWidget(new ConversationTurnView(*turn, m_clock, [this, id = turn->id()](const QString &passage) {
         m_viewModel.pinPassage(passage, id, std::nullopt);
     }));
     m_shownTurnCount = int(m_viewModel.visibleTurns().size());

@@ -2,6 +2,8 @@
 
 #include "concept/ConceptMessageParts_p.h"
 #include "concept/PinnableText.h"
+#include "core/Clock.h"
+#include "design/AgeRefresh.h"
 #include "design/FramedBox.h"
 #include "design/StyledLabel.h"
 #include "design/core/DateWording.h"
@@ -22,7 +24,7 @@ namespace {
 
 } // namespace
 
-ConversationTurnView::ConversationTurnView(const InterviewTurn &turn, const QDateTime &now,
+ConversationTurnView::ConversationTurnView(const InterviewTurn &turn, const Clock &clock,
                                            std::function<void(const QString &)> pin, QWidget *parent)
     : QWidget(parent)
     , m_turnID(turn.id().toString(QUuid::WithoutBraces))
@@ -41,8 +43,11 @@ ConversationTurnView::ConversationTurnView(const InterviewTurn &turn, const QDat
         column->setSpacing(0);
         TextStyle stampStyle = TextStyles::sans(9, QFont::DemiBold);
         stampStyle.tracking = 0.8;
-        QLabel *stamp = styledLabel((QStringLiteral("You \u00b7 ") + fullRelativeDate(turn.createdAt(), now)).toUpper(),
-                                    stampStyle, RoomColors::ink(0.4), false, this);
+        QLabel *stamp = styledLabel(QString(), stampStyle, RoomColors::ink(0.4), false, this);
+        stamp->setObjectName(QStringLiteral("writerStamp"));
+        keepAgesCurrent(*stamp, [stamp, &clock, sent = turn.createdAt()] {
+            stamp->setText((QStringLiteral("You \u00b7 ") + fullRelativeDate(sent, clock.now())).toUpper());
+        });
         stamp->setContentsMargins(0, 0, 4, 6);
         column->addWidget(stamp, 0, Qt::AlignRight);
         auto *bubble = new FramedBox(6, RoomColors::darkerGreen(), Qt::transparent, 0, this);

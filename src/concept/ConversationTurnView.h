@@ -1,22 +1,22 @@
 #pragma once
 
-#include <QDateTime>
 #include <QWidget>
 #include <functional>
 
 namespace scrivet {
 
+class Clock;
 class InterviewTurn;
 class PinnableText;
 
 // One stored turn of the interview: the writer's bubble, the mentor's
-// message, or nothing for a blank mentor turn. Pinning a passage hands it to
-// `pin`.
+// message, or nothing for a blank mentor turn. The bubble's age is worded
+// against `clock` and kept current. Pinning a passage hands it to `pin`.
 class ConversationTurnView final : public QWidget {
     Q_OBJECT
 
 public:
-    ConversationTurnView(const InterviewTurn &turn, const QDateTime &now, std::function<void(const QString &)> pin,
+    ConversationTurnView(const InterviewTurn &turn, const Clock &clock, std::function<void(const QString &)> pin,
                          QWidget *parent = nullptr);
 
     // The message's text; null for a blank mentor turn.

@@ -151,7 +151,6 @@ SettingsView &AppWindows::settingsWindow()
         m_settingsModel = std::make_unique<SettingsViewModel>(m_app.llmClient(), m_app.preferences(), *m_updater);
         m_settingsWindow = std::make_unique<SettingsView>(
             *m_settingsModel, backupModel(), [this] { return promptForBackupFolder(m_settingsWindow.get()); });
-        m_settingsWindow->setWindowFlag(Qt::Window);
     }
     return *m_settingsWindow;
 }

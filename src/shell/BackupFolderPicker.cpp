@@ -18,7 +18,7 @@ std::optional<QString> promptForBackupFolder(QWidget *parent)
     panel.setDirectory(BackupFolder::documentsFolder());
     panel.setLabelText(QFileDialog::Accept, QStringLiteral("Keep Copies Here"));
     const QString message = QStringLiteral("Choose where Scrivet keeps a readable copy of your writing. Choosing "
-                                           "Documents makes a ") +
+                                           "Documents makes an ") +
         BackupFolder::defaultFolderName + QStringLiteral(" folder inside it.");
     panel.setWindowTitle(QStringLiteral("Choose a Backup Folder"));
     if (auto *grid = qobject_cast<QGridLayout *>(panel.layout())) {

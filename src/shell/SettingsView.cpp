@@ -114,6 +114,9 @@ SettingsView::SettingsView(SettingsViewModel &model, WritingBackupSettingsModel 
 {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Settings"));
+    // A dialog window of fixed size: it closes, but neither minimises nor
+    // maximises.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(520, 560);
 
     auto *content = new QWidget;

@@ -40,7 +40,7 @@ WritingBackupSetupSheet::WritingBackupSetupSheet(WritingBackupSettingsModel &mod
                                                 "the copies in any editor, even without Scrivet."),
                                  TextStyles::sans(15, QFont::Normal, FontDesign::serif), Palette::inkSecondary(),
                                  true));
-    stack->addWidget(styledLabel(QStringLiteral("Choosing Documents makes a %1 folder inside it. You can change or "
+    stack->addWidget(styledLabel(QStringLiteral("Choosing Documents makes an %1 folder inside it. You can change or "
                                                 "turn this off in Settings.")
                                      .arg(BackupFolder::defaultFolderName),
                                  TextStyles::sans(12), Palette::inkMuted(), true));
@@ -64,6 +64,7 @@ WritingBackupSetupSheet::WritingBackupSetupSheet(WritingBackupSettingsModel &mod
     stack->addWidget(m_error);
 
     connect(&m_model, &WritingBackupSettingsModel::changed, this, &WritingBackupSetupSheet::refresh);
+    connect(&m_model, &WritingBackupSettingsModel::sheetChoiceLanded, this, &QDialog::accept);
     refresh();
 }
 
@@ -83,8 +84,7 @@ void WritingBackupSetupSheet::chooseFolder()
     const std::optional<QString> folder = m_pickFolder();
     if (!folder)
         return;
-    if (m_model.chooseFromSheet(*folder))
-        accept();
+    m_model.chooseFromSheet(*folder);
 }
 
 void WritingBackupSetupSheet::decline()

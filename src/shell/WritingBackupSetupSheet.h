@@ -13,7 +13,8 @@ namespace scrivet {
 class WritingBackupSettingsModel;
 
 // The sheet that offers the writing backup: choose a folder or "Not now"
-// (Escape). A failed choice keeps it open with the reason under its buttons.
+// (Escape). A chosen folder closes it once the first copy landed there; a
+// failed choice or copy keeps it open with the reason under its buttons.
 class WritingBackupSetupSheet final : public Sheet {
     Q_OBJECT
 

@@ -16,6 +16,10 @@ WritingBackupSettingsModel::WritingBackupSettingsModel(WritingBackupService &ser
     connect(&m_service, &WritingBackupService::folderStateChanged, this, &WritingBackupSettingsModel::changed);
     connect(&m_service, &WritingBackupService::lastBackupAtChanged, this, &WritingBackupSettingsModel::changed);
     connect(&m_service, &WritingBackupService::lastErrorChanged, this, &WritingBackupSettingsModel::changed);
+    // Queued: a sync that follows at once, for saves made while one ran, has
+    // started by then and is waited for too.
+    connect(&m_service, &WritingBackupService::syncFinished, this, &WritingBackupSettingsModel::settleSheetChoice,
+            Qt::QueuedConnection);
 }
 
 bool WritingBackupSettingsModel::offersSetupSheet(const Preferences &preferences, WorkspaceLocation location)
@@ -72,13 +76,24 @@ std::optional<QString> WritingBackupSettingsModel::sheetError() const
 
 void WritingBackupSettingsModel::declineFromSheet()
 {
+    m_awaitingFirstCopy = false;
     m_service.folder().preferences().setValue(BackupFolder::decisionKey, QStringLiteral("declined"));
 }
 
-bool WritingBackupSettingsModel::chooseFromSheet(const QString &folder)
+void WritingBackupSettingsModel::chooseFromSheet(const QString &folder)
 {
     m_service.chooseFolder(folder);
-    return !m_service.lastError();
+    m_awaitingFirstCopy = !m_service.lastError();
+    settleSheetChoice();
+}
+
+void WritingBackupSettingsModel::settleSheetChoice()
+{
+    if (!m_awaitingFirstCopy || m_service.isSyncing())
+        return;
+    m_awaitingFirstCopy = false;
+    if (!m_service.lastError())
+        emit sheetChoiceLanded();
 }
 
 void WritingBackupSettingsModel::changeFolder(const QString &folder)

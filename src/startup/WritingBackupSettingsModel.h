@@ -12,9 +12,9 @@ namespace scrivet {
 class WritingBackupService;
 
 // What the writing backup's setup sheet and its "Backups" section of the
-// Settings window show and do. Keeps no state: everything is read from the
-// service, and changed() follows the service's observed fields. Main thread
-// only.
+// Settings window show and do. Everything shown is read from the service,
+// and changed() follows the service's observed fields; only a choice made
+// from the sheet is followed until its first copy is done. Main thread only.
 class WritingBackupSettingsModel final : public QObject {
     Q_OBJECT
 
@@ -41,10 +41,13 @@ public:
     // The sheet's warning line under its buttons.
     std::optional<QString> sheetError() const;
 
-    // "Not now" and Escape: stores "declined".
+    // "Not now" and Escape: stores "declined"; a choice still copying no
+    // longer closes the sheet.
     void declineFromSheet();
-    // Adopts the picked folder; true when the sheet may close.
-    bool chooseFromSheet(const QString &folder);
+    // Adopts the picked folder and backs up at once. sheetChoiceLanded()
+    // follows once that first copy is done without a failure; a failure on
+    // the way is left in sheetError() and the sheet stays.
+    void chooseFromSheet(const QString &folder);
     // "Change…" and "Choose Folder…" in the section.
     void changeFolder(const QString &folder);
     void backUpNow();
@@ -53,9 +56,13 @@ public:
 
 signals:
     void changed();
+    void sheetChoiceLanded();
 
 private:
+    void settleSheetChoice();
+
     WritingBackupService &m_service;
+    bool m_awaitingFirstCopy = false;
 };
 
 } // namespace scrivet

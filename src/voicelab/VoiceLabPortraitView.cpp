@@ -30,7 +30,6 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -380,21 +379,17 @@ QWidget *VoiceLabPortraitView::mainContent(const VoicePortraitModel::Snapshot &s
     });
     bar->addWidget(back);
     bar->addStretch(1);
-    auto *more = new QToolButton;
+    auto *more = new VoiceLabPlainButton(QStringLiteral("More"), VoiceLabStyle::sans(13), Palette::inkSecondary());
     more->setObjectName(QStringLiteral("portraitMore"));
-    more->setText(QStringLiteral("More"));
-    more->setAutoRaise(true);
-    more->setPopupMode(QToolButton::InstantPopup);
-    more->setFont(VoiceLabStyle::sans(13).font());
-    more->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 2px 4px; } "
-                                       "QToolButton::menu-indicator { image: none; }")
-                            .arg(Palette::inkSecondary().name()));
+    more->setAccessibleName(more->text());
     auto *menu = new QMenu(more);
     QAction *startOver = menu->addAction(QStringLiteral("Start over…"));
     startOver->setObjectName(QStringLiteral("startOver"));
+    startOver->setProperty("destructive", true);
     connect(startOver, &QAction::triggered, this, [model] { model->setConfirmingReset(true); });
-    more->setMenu(menu);
-    bar->addWidget(more);
+    connect(more, &QAbstractButton::clicked, menu,
+            [more, menu] { menu->popup(more->mapToGlobal(QPoint(0, more->height()))); });
+    bar->addWidget(more, 0, Qt::AlignVCenter);
     main->addLayout(bar);
 
     main->addWidget(VoiceLabStyle::heading(QStringLiteral("Your voice, so far."), 40));

@@ -174,6 +174,13 @@ void WorkspaceLibrary::resumeProject(Project &project)
     m_store.setLocation(leftInCritique ? WorkspaceLocation::critique : WorkspaceLocation::workshop);
 }
 
+void WorkspaceLibrary::archiveProject(Project &project)
+{
+    project.archivedAt.set(m_store.clock().now());
+    project.updatedAt.set(m_store.clock().now());
+    saveWorkspace(m_store.modelContext(), u"archive");
+}
+
 void WorkspaceLibrary::unarchiveProject(Project &project)
 {
     m_store.trash().clearProjectDate(project, ProjectDate::archivedAt);

@@ -54,6 +54,8 @@ public:
     // As openProject(), but shows the critique room when the writer left the
     // piece there.
     void resumeProject(Project &project);
+    // Sets the piece aside in the Archive; it stays active and openable.
+    void archiveProject(Project &project);
     void unarchiveProject(Project &project);
     // Puts the piece in the Trash; the active piece is made inactive and the
     // Library shown.

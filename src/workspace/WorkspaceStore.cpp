@@ -619,6 +619,11 @@ void WorkspaceStore::resumeProject(Project &project)
     m_library->resumeProject(project);
 }
 
+void WorkspaceStore::archiveProject(Project &project)
+{
+    m_library->archiveProject(project);
+}
+
 void WorkspaceStore::unarchiveProject(Project &project)
 {
     m_library->unarchiveProject(project);

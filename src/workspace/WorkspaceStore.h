@@ -276,6 +276,7 @@ public:
     void openArchive();
     void openProject(Project &project);
     void resumeProject(Project &project);
+    void archiveProject(Project &project);
     void unarchiveProject(Project &project);
     void moveProjectToTrash(Project &project);
     void openVersionsFromLibrary(Project &project, Prompt *prompt);

@@ -258,6 +258,10 @@ private Q_SLOTS:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(view.size(), QSize(520, 560));
+        // A window that closes but neither minimises nor maximises.
+        const Qt::WindowFlags flags = view.windowFlags();
+        QVERIFY(flags.testFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint));
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         auto *field = view.findChild<TextField *>(QStringLiteral("apiKeyField"));
         auto *save = view.findChild<PrimaryButton *>(QStringLiteral("saveAndValidate"));
         auto *remove = view.findChild<SecondaryButton *>(QStringLiteral("removeStoredKey"));

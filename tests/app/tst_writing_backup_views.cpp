@@ -156,9 +156,43 @@ private slots:
         h.picked = h.backup();
         QSignalSpy finished(&h.service, &WritingBackupService::syncFinished);
         sheet.chooseFolder();
-        QCOMPARE(sheet.result(), int(QDialog::Accepted));
         QCOMPARE(h.preferences.stringValue(BackupFolder::decisionKey), QStringLiteral("chosen"));
         QVERIFY(finished.wait());
+        QTRY_COMPARE(sheet.result(), int(QDialog::Accepted));
+    }
+
+    // The sheet closes only once the first copy has landed: a copy that
+    // fails keeps it open with the reason, and the writer can try again.
+    void theSheetWaitsForTheFirstCopy()
+    {
+        ViewsHarness h;
+        h.pieces.context()
+            .insert(std::make_unique<Paragraph>(QStringLiteral("Words."), 0, h.clock))
+            ->project.set(h.pieces.project);
+        QVERIFY(h.pieces.context().save());
+        QWidget window;
+        WritingBackupSetupSheet sheet(h.model, h.picker(), &window);
+        sheet.open();
+        const QString blocked = h.backup() + u'/' + WritingBackupFormat::fileStem(h.pieces.project->title()) +
+            WritingBackupFormat::pieceFileSuffix(h.pieces.project->id());
+        QVERIFY(QDir().mkpath(blocked));
+        h.picked = h.backup();
+        QSignalSpy finished(&h.service, &WritingBackupService::syncFinished);
+        sheet.chooseFolder();
+        QVERIFY(sheet.isVisible());
+        QVERIFY(finished.wait(10000));
+        QCoreApplication::processEvents();
+        QVERIFY(sheet.isVisible());
+        QLabel *error = child<QLabel>(&sheet, QStringLiteral("backupError"));
+        QVERIFY(error);
+        QVERIFY2(error->text().startsWith(QStringLiteral("The last backup failed: ")), qPrintable(error->text()));
+        test::screenshot(&sheet, QStringLiteral("app-backup-setup-sheet-copy-failed"));
+
+        QVERIFY(QDir(blocked).removeRecursively());
+        sheet.chooseFolder();
+        QVERIFY(finished.wait(10000));
+        QTRY_VERIFY(!sheet.isVisible());
+        QCOMPARE(sheet.result(), int(QDialog::Accepted));
     }
 
     // The sheet and the folder panel say what choosing Documents does, and
@@ -168,10 +202,11 @@ private slots:
         ViewsHarness h;
         QWidget window;
         WritingBackupSetupSheet sheet(h.model, h.picker(), &window);
-        const QString sentence = QStringLiteral("Choosing Documents makes a Scrivet Dazu folder inside it.");
+        const QString sentence = QStringLiteral("Choosing Documents makes an Scrivet Dazu folder inside it.");
         bool sheetSays = false;
         for (QLabel *label : sheet.findChildren<QLabel *>())
-            sheetSays = sheetSays || label->text().startsWith(sentence);
+            sheetSays = sheetSays ||
+                label->text() == sentence + QStringLiteral(" You can change or turn this off in Settings.");
         QVERIFY(sheetSays);
 
         bool desktopChooserAsked = false;

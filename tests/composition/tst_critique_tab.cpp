@@ -242,6 +242,33 @@ private slots:
         QCOMPARE(cards.at(2)->objectName(), QStringLiteral("feedbackCard"));
     }
 
+    // The group's age is worded again when the writer comes back to the
+    // window; nothing moves it in between.
+    void theGroupsAgeMovesOnWhenTheWriterComesBack()
+    {
+        TabFixture f;
+        CritiqueTab &tab = f.show();
+        f.llm.server.enqueue(readingReply(readingDeltas()));
+        QTest::mouseClick(f.tab->findChild<QAbstractButton *>(QStringLiteral("runInlineCritiqueButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.model->inlineCritiqueStreaming(), 10000);
+        QCOMPARE(tab.groupViews().size(), 1);
+        const auto age = [&tab] {
+            return tab.groupViews()
+                .first()
+                ->findChild<detail::MarginClampedText *>(QStringLiteral("feedbackGroupSubtitle"))
+                ->text();
+        };
+        QCOMPARE(age(), QStringLiteral("0 sec. ago"));
+        f.clock().set(f.clock().now().addSecs(5 * 60));
+        QCoreApplication::processEvents();
+        QCOMPARE(age(), QStringLiteral("0 sec. ago"));
+        QEvent activated(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(f.frame.get(), &activated);
+        QCOMPARE(age(), QStringLiteral("5 min. ago"));
+        QCOMPARE(tab.groupViews().first()->cards().size(), 3);
+    }
+
     // Each action reaches its record and changes its own card; every other
     // card stays the same widget.
     void cardActions_data()

@@ -1,13 +1,20 @@
-// The Concept room's message views: the pinnable text and the streaming
-// opener's anchor.
+// The Concept room's message views: the pinnable text, the writer's turn
+// and the streaming opener's anchor.
 
+#include "concept/ConversationTurnView.h"
 #include "concept/OpenerStreamingMessage.h"
 #include "concept/PinnableText.h"
+#include "core/Clock.h"
 #include "design/core/TextStyle.h"
+#include "model/conversation/InterviewTurn.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimeZone>
+#include <QVBoxLayout>
 
 using namespace scrivet;
 
@@ -43,6 +50,29 @@ private slots:
         // Read-only: typing changes nothing.
         QTest::keyClicks(&text, QStringLiteral("xyz"));
         QCOMPARE(text.toPlainText(), QStringLiteral("Before  the rope burn\nafter"));
+    }
+
+    // The writer's age is worded again when the turn is shown anew and when
+    // its window becomes active again; no timer moves it in between.
+    void theWritersAgeMovesOnWhenTheWriterComesBack()
+    {
+        ManualClock clock(QDateTime(QDate(2026, 3, 4), QTime(9, 0), QTimeZone::utc()));
+        const InterviewTurn turn(InterviewSpeaker::writer, QStringLiteral("Words"), 0, std::nullopt, clock);
+        QWidget window;
+        auto *view = new ConversationTurnView(turn, clock, [](const QString &) {});
+        (new QVBoxLayout(&window))->addWidget(view);
+        window.show();
+        auto *stamp = view->findChild<QLabel *>(QStringLiteral("writerStamp"));
+        QCOMPARE(stamp->text(), QStringLiteral("YOU \u00B7 0 SECONDS AGO"));
+        clock.advance(5 * 60 * 1000);
+        QCOMPARE(stamp->text(), QStringLiteral("YOU \u00B7 0 SECONDS AGO"));
+        QEvent activated(QEvent::WindowActivate);
+        QApplication::sendEvent(&window, &activated);
+        QCOMPARE(stamp->text(), QStringLiteral("YOU \u00B7 5 MINUTES AGO"));
+        window.hide();
+        clock.advance(3600 * 1000);
+        window.show();
+        QCOMPARE(stamp->text(), QStringLiteral("YOU \u00B7 1 HOUR AGO"));
     }
 
     void measuresToItsWidth()

@@ -23,6 +23,7 @@
 #include "design/Popover.h"
 #include "design/ScrivetFonts.h"
 #include "design/core/Motion.h"
+#include "library/screens/LibraryPieces.h"
 #include "llm/LLMError.h"
 #include "model/brief/BriefDocument.h"
 #include "model/conversation/CompositionTurn.h"
@@ -52,9 +53,12 @@
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -1083,6 +1087,18 @@ private slots:
     {
         openLibrary();
         pictures(QStringLiteral("library"));
+
+        // A piece's own menu, opened on its row.
+        auto *row = window().findChild<AtriumPieceRow *>();
+        QVERIFY(row);
+        const QPoint at(60, row->height() / 2);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, row->mapToGlobal(at));
+        QApplication::sendEvent(row, &request);
+        QPointer<QMenu> menu = row->findChild<QMenu *>(QStringLiteral("pieceMenu"));
+        QVERIFY(menu && menu->isVisible());
+        pictures(QStringLiteral("library-piece-menu"), [menu] { return QList<QWidget *>{menu.data()}; });
+        menu->close();
+        settle();
     }
 
     void archive()
@@ -1133,6 +1149,14 @@ private slots:
         settle();
         QVERIFY(lab->screenWidget() && lab->screenWidget()->inherits("scrivet::VoiceLabPortraitView"));
         pictures(QStringLiteral("voicelab-portrait"));
+        auto *more = lab->screenWidget()->findChild<QAbstractButton *>(QStringLiteral("portraitMore"));
+        QVERIFY(more);
+        more->click();
+        QPointer<QMenu> moreMenu = more->findChild<QMenu *>();
+        QTRY_VERIFY(moreMenu && moreMenu->isVisible());
+        pictures(QStringLiteral("voicelab-portrait-more"), [moreMenu] { return QList<QWidget *>{moreMenu.data()}; });
+        moreMenu->close();
+        settle();
         // At the narrowest the portrait's column wraps within its width:
         // nothing is cut off at its side.
         window().resize(m_minimum);

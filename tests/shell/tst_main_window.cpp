@@ -60,6 +60,22 @@ class TestMainWindow : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
+    // The breathing dot sits on the Voice Lab's top trailing corner, clear
+    // of the other destinations.
+    static bool dotMarksTheVoiceLab(WorkspaceRail &rail)
+    {
+        const QRect dot = rail.voiceLabPulse()->geometry();
+        const QRect voiceLab = rail.destination(3)->geometry();
+        bool clear = true;
+        for (int i = 0; i < 3; ++i)
+            clear = clear && !rail.destination(i)->geometry().intersects(dot);
+        if (rail.voiceLabPulse()->isVisible() && voiceLab.contains(dot.center()) &&
+            dot.center().x() > voiceLab.center().x() && dot.center().y() < voiceLab.center().y() && clear)
+            return true;
+        qWarning("dot at %d, %d; Voice Lab at %d, %d", dot.center().x(), dot.center().y(), voiceLab.x(), voiceLab.y());
+        return false;
+    }
+
     // The window at 1440 × 900, with any open popover drawn where it stands.
     void picture(const QString &name, QWidget *popover = nullptr)
     {
@@ -362,6 +378,22 @@ private Q_SLOTS:
         QTRY_COMPARE(rail.destination(2)->bloomOpacity(), 0.0);
         QTest::mouseClick(rail.destination(0), Qt::LeftButton);
         QCOMPARE(workspace().location(), WorkspaceLocation::workshop);
+    }
+
+    void theBreathingDotMarksTheVoiceLab_data()
+    {
+        QTest::addColumn<bool>("pieceOpen");
+        QTest::newRow("no piece") << false;
+        QTest::newRow("a piece open") << true;
+    }
+    void theBreathingDotMarksTheVoiceLab()
+    {
+        QFETCH(bool, pieceOpen);
+        if (pieceOpen)
+            pieceWithThreePrompts();
+        open();
+        drainEvents();
+        QVERIFY(dotMarksTheVoiceLab(m_content->rail()));
     }
 
     void glyphsMoveOnlyWhenMotionIsAllowed()

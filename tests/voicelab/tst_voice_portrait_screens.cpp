@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -600,7 +601,16 @@ private slots:
         populated();
         keepReading(richReading());
         VoiceLabPortraitView *view = openPortrait();
-        view->model().setConfirmingReset(true);
+        // "More" is the Voice Lab's own painted button, and its menu asks.
+        auto *more = view->findChild<VoiceLabPlainButton *>(QStringLiteral("portraitMore"));
+        QVERIFY(more);
+        more->click();
+        auto *menu = more->findChild<QMenu *>();
+        QTRY_VERIFY(menu && menu->isVisible());
+        QAction *startOverItem = menu->findChild<QAction *>(QStringLiteral("startOver"));
+        QVERIFY(startOverItem && startOverItem->property("destructive").toBool());
+        startOverItem->trigger();
+        menu->close();
         settle();
         AlertSheet *confirmation = view->resetConfirmation();
         QVERIFY(confirmation);

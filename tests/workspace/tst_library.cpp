@@ -258,6 +258,24 @@ private Q_SLOTS:
         QCOMPARE(workspace().location(), WorkspaceLocation::workshop);
     }
 
+    void archivingSetsThePieceAside()
+    {
+        Project *active = m_fixture->project(QStringLiteral("Active"));
+        m_fixture->prompt(active, QStringLiteral("Prompt"));
+        workspace().setActiveProject(active);
+        workspace().setLocation(WorkspaceLocation::library);
+        m_fixture->clock().set(WorkspaceFixture::at(3));
+
+        workspace().archiveProject(*active);
+        // The piece stays open to the writer and the screen stays.
+        QCOMPARE(workspace().activeProject(), active);
+        QCOMPARE(workspace().location(), WorkspaceLocation::library);
+        active = m_fixture->reopened(active);
+        QCOMPARE(active->archivedAt(), std::optional(WorkspaceFixture::at(3)));
+        QCOMPARE(active->updatedAt(), WorkspaceFixture::at(3));
+        QVERIFY(!active->deletedAt());
+    }
+
     void movingToTheTrashAndBackOutOfTheArchive()
     {
         Project *active = m_fixture->project(QStringLiteral("Active"));

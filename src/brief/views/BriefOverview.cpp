@@ -2,6 +2,7 @@
 
 #include "brief/core/BriefWording.h"
 #include "brief/views/BriefChecklistLists.h"
+#include "brief/views/BriefSectionHeader.h"
 #include "brief/views/BriefViewKit_p.h"
 #include "brief/views/RubricCriterionViews.h"
 #include "brief/views/RubricLevelChip.h"
@@ -25,7 +26,7 @@ QWidget *section(const QString &title, const std::optional<QString> &trailing, Q
 {
     auto *widget = new QWidget;
     QVBoxLayout *layout = column(14, widget);
-    layout->addWidget(sectionHeader(title, trailing, 10.5));
+    layout->addWidget(new BriefSectionHeader(title, trailing, 10.5));
     layout->addWidget(rule());
     layout->addWidget(content);
     return widget;
@@ -184,10 +185,10 @@ void BriefOverview::rebuild()
         QHBoxLayout *headerLayout = row(6, header);
         headerLayout->addWidget(
             new SymbolMark(Symbol::chevronRight, 8, Palette::inkMuted(), nullptr, m_glossaryOpen ? 90 : 0));
-        headerLayout->addWidget(sectionHeader(QStringLiteral("Glossary"),
-                                              QString::number(checklist.glossary.size()) + QStringLiteral(" terms"),
-                                              10.5),
-                                1);
+        headerLayout->addWidget(
+            new BriefSectionHeader(QStringLiteral("Glossary"),
+                                   QString::number(checklist.glossary.size()) + QStringLiteral(" terms"), 10.5),
+            1);
         layout->addWidget(header);
         if (m_glossaryOpen) {
             auto *list = new BriefGlossaryList(checklist.glossary);

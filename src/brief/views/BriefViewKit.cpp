@@ -168,21 +168,4 @@ void ClickArea::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
 }
 
-QWidget *sectionHeader(const QString &title, const std::optional<QString> &trailing, double size, QWidget *parent)
-{
-    auto *widget = new QWidget(parent);
-    QHBoxLayout *layout = row(8, widget);
-    layout->addWidget(captionLabel(title, size, 1, Palette::inkSecondary()), 0, Qt::AlignBaseline);
-    if (!trailing) {
-        layout->addStretch(1);
-        return widget;
-    }
-    // The trailing text keeps to the right end and, in a narrow column,
-    // wraps there rather than running past the edge.
-    QLabel *end = briefLabel(*trailing, 11, QFont::Normal, Palette::inkMuted(), true);
-    end->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    layout->addWidget(end, 1, Qt::AlignBaseline);
-    return widget;
-}
-
 } // namespace scrivet::detail

@@ -86,8 +86,4 @@ private:
     std::function<void()> m_onClick;
 };
 
-// A section header: the title upper-cased, and trailing text at the far end.
-QWidget *sectionHeader(const QString &title, const std::optional<QString> &trailing, double size,
-                       QWidget *parent = nullptr);
-
 } // namespace scrivet::detail

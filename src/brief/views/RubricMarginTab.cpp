@@ -2,6 +2,7 @@
 
 #include "brief/core/BriefWording.h"
 #include "brief/views/BriefChecklistLists.h"
+#include "brief/views/BriefSectionHeader.h"
 #include "brief/views/BriefViewKit_p.h"
 #include "brief/views/RubricCriterionViews.h"
 #include "design/LinkButton.h"
@@ -18,7 +19,7 @@ QWidget *marginSection(const QString &title, const std::optional<QString> &trail
 {
     auto *widget = new QWidget;
     QVBoxLayout *layout = column(10, widget);
-    layout->addWidget(sectionHeader(title, trailing, 10));
+    layout->addWidget(new BriefSectionHeader(title, trailing, 10));
     if (content)
         layout->addWidget(content);
     return widget;
@@ -154,7 +155,7 @@ void RubricMarginTab::rebuild()
         header->setAccessibleName(title);
         QHBoxLayout *layout = row(6, header);
         layout->addWidget(new SymbolMark(Symbol::chevronRight, 8, Palette::inkMuted(), nullptr, isOpen ? 90 : 0));
-        layout->addWidget(sectionHeader(title, trailing, 10), 1);
+        layout->addWidget(new BriefSectionHeader(title, trailing, 10), 1);
         return header;
     };
 

@@ -274,6 +274,18 @@ void LibraryAtriumModel::openPiece(const QUuid &projectID)
         m_workspace.openProject(*project);
 }
 
+void LibraryAtriumModel::archivePiece(const QUuid &projectID)
+{
+    if (Project *project = liveProject(projectID))
+        m_workspace.archiveProject(*project);
+}
+
+void LibraryAtriumModel::movePieceToTrash(const QUuid &projectID)
+{
+    if (Project *project = liveProject(projectID))
+        m_workspace.moveProjectToTrash(*project);
+}
+
 void LibraryAtriumModel::openTrash()
 {
     m_workspace.trash().openTrash();

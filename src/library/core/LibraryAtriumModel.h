@@ -92,6 +92,9 @@ public:
     void continueHero();
     void openHeroVersions();
     void openPiece(const QUuid &projectID);
+    // A piece's context menu: into the Archive, or into the Trash.
+    void archivePiece(const QUuid &projectID);
+    void movePieceToTrash(const QUuid &projectID);
     void openTrash();
     void openArchive();
     // Used when no window menu holds the new-piece action.

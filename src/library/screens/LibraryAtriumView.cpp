@@ -1,5 +1,6 @@
 #include "library/screens/LibraryAtriumView.h"
 
+#include "design/AgeRefresh.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Motion.h"
 #include "design/core/Palette.h"
@@ -113,6 +114,12 @@ LibraryAtriumView::LibraryAtriumView(const ScreenContext &context, QWidget *pare
     m_heroHolderLayout->addWidget(m_hero);
     connect(m_hero, &HeroCard::continueClicked, &m_model, &LibraryAtriumModel::continueHero);
     connect(m_hero, &HeroCard::versionsClicked, &m_model, &LibraryAtriumModel::openHeroVersions);
+    offerPieceMenu(m_hero,
+                   {.open = [this] { m_model.continueHero(); },
+                    .move = QStringLiteral("Archive"),
+                    .moveSymbol = Symbol::tray,
+                    .moveAway = [this] { m_model.archivePiece(m_hero->projectID()); },
+                    .trash = [this] { m_model.movePieceToTrash(m_hero->projectID()); }});
     main->addWidget(m_heroHolder);
     main->addWidget(rule(withOpacity(Palette::shade(), 0.5)));
     m_scroll = scrollArea(new QWidget);
@@ -146,6 +153,13 @@ LibraryAtriumView::LibraryAtriumView(const ScreenContext &context, QWidget *pare
     connect(&m_model, &LibraryAtriumModel::heroAppearanceChanged, this, &LibraryAtriumView::animateHero);
     refreshSearch();
     rebuild();
+    keepAgesCurrent(*this, [this] {
+        m_agesAt = m_model.now();
+        refreshHero();
+        for (AtriumPieceRow *row : std::as_const(m_rows))
+            if (row)
+                row->rewordAge(m_agesAt);
+    });
 }
 
 QWidget *LibraryAtriumView::buildTopBar()
@@ -295,6 +309,7 @@ void LibraryAtriumView::refreshSearch()
 
 void LibraryAtriumView::rebuild()
 {
+    m_agesAt = m_model.now();
     const bool empty = m_model.isEmptyLibrary();
     m_pages->setCurrentWidget(empty ? m_emptyPage : m_mainPage);
     if (empty)
@@ -308,7 +323,7 @@ void LibraryAtriumView::refreshHero()
     Project *hero = m_model.heroProject();
     if (!hero)
         return;
-    m_hero->show(*hero, m_model.isPreviewing(), m_model.now());
+    m_hero->show(*hero, m_model.isPreviewing(), m_agesAt);
 }
 
 void LibraryAtriumView::refreshActiveRows()
@@ -431,7 +446,6 @@ void LibraryAtriumView::makeMoreRows()
 {
     if (m_pending.isEmpty() || !m_listLayout)
         return;
-    const QDateTime now = m_model.now();
     store::Context &context = m_model.workspace().modelContext();
     int made = 0;
     while (!m_pending.isEmpty() && made < rowBatch) {
@@ -453,11 +467,17 @@ void LibraryAtriumView::makeMoreRows()
         Project *project = context.object<Project>(item.projectID);
         if (!project)
             continue;
-        auto *row = new AtriumPieceRow(*project, now, m_model.isActive(*project));
+        auto *row = new AtriumPieceRow(*project, m_agesAt, m_model.isActive(*project));
         const QUuid id = project->id();
         connect(row, &PointerArea::entered, &m_model, [this, id] { m_model.hoverBegan(id); });
         connect(row, &PointerArea::left, &m_model, &LibraryAtriumModel::hoverEnded);
         connect(row, &PointerArea::clicked, &m_model, [this, id] { m_model.openPiece(id); });
+        offerPieceMenu(row,
+                       {.open = [this, id] { m_model.openPiece(id); },
+                        .move = QStringLiteral("Archive"),
+                        .moveSymbol = Symbol::tray,
+                        .moveAway = [this, id] { m_model.archivePiece(id); },
+                        .trash = [this, id] { m_model.movePieceToTrash(id); }});
         m_rows.insert(id, row);
         if (item.spaced)
             m_listLayout->insertWidget(m_insertAt++, gap(2));

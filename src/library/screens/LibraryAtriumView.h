@@ -49,6 +49,9 @@ private:
     void startNewPiece();
 
     LibraryAtriumModel m_model;
+    // The moment every age on the screen is worded against: read when the
+    // list is built and again when the writer comes back to the screen.
+    QDateTime m_agesAt;
     QStackedLayout *m_pages = nullptr;
     QWidget *m_emptyPage = nullptr;
     QWidget *m_mainPage = nullptr;

@@ -67,9 +67,10 @@ AtriumPieceRow::AtriumPieceRow(Project &project, const QDateTime &now, bool isAc
     lines->addWidget(label(LibraryWording::displayTitle(project.title()), glyphic(18), Palette::ink(), true));
     auto *meta = new QHBoxLayout;
     meta->setSpacing(8);
-    meta->addWidget(
-        label(LibraryWording::pieceMetaLine(project, now, true), sans(10, QFont::DemiBold, 0.8), Palette::inkMuted()),
-        0, Qt::AlignBaseline);
+    m_meta =
+        label(LibraryWording::pieceMetaLine(project, now, true), sans(10, QFont::DemiBold, 0.8), Palette::inkMuted());
+    m_meta->setObjectName(QStringLiteral("pieceMeta"));
+    meta->addWidget(m_meta, 0, Qt::AlignBaseline);
     if (project.isFinal())
         meta->addWidget(new FinalBadge(project), 0, Qt::AlignVCenter);
     meta->addStretch(1);
@@ -79,6 +80,12 @@ AtriumPieceRow::AtriumPieceRow(Project &project, const QDateTime &now, bool isAc
     m_excerpt->setContentsMargins(0, 2, 0, 0);
     m_excerpt->hide();
     lines->addWidget(m_excerpt);
+}
+
+void AtriumPieceRow::rewordAge(const QDateTime &now)
+{
+    if (const Project *project = m_context.object<Project>(m_projectID))
+        m_meta->setText(LibraryWording::pieceMetaLine(*project, now, true));
 }
 
 void AtriumPieceRow::setActive(bool active)

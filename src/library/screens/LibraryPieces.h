@@ -34,13 +34,16 @@ private:
 
 // One piece in the library's buckets: the marker and wash while it is the
 // previewed piece, the title, the meta line with the badge, and the excerpt,
-// which is worked out the first time the row is drawn.
+// which is worked out the first time the row is drawn. The meta line's age
+// is worded against `now`.
 class AtriumPieceRow final : public shelf::PointerArea {
     Q_OBJECT
 
 public:
     AtriumPieceRow(Project &project, const QDateTime &now, bool isActive, QWidget *parent = nullptr);
     const QUuid &projectID() const { return m_projectID; }
+    // Words the meta line's age against `now` again.
+    void rewordAge(const QDateTime &now);
     void setActive(bool active);
     bool isActive() const { return m_active; }
     // How strongly the marker and the wash show, 0 to 1; between while a
@@ -61,6 +64,7 @@ private:
     bool m_active = false;
     double m_highlight = 0;
     bool m_loaded = false;
+    QLabel *m_meta;
     shelf::ElidedLabel *m_excerpt;
 };
 

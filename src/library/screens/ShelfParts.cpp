@@ -7,6 +7,7 @@
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -259,6 +260,25 @@ void PointerArea::mouseReleaseEvent(QMouseEvent *event)
         emit clicked();
     else
         QWidget::mouseReleaseEvent(event);
+}
+
+void offerPieceMenu(QWidget *widget, PieceMenu items)
+{
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(widget, &QWidget::customContextMenuRequested, widget, [widget, items](const QPoint &at) {
+        auto *menu = new QMenu(widget);
+        menu->setObjectName(QStringLiteral("pieceMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(symbolIcon(Symbol::arrowUpForwardSquare, Palette::ink()), QStringLiteral("Open"), widget,
+                        items.open);
+        menu->addAction(symbolIcon(items.moveSymbol, Palette::ink()), items.move, widget, items.moveAway);
+        menu->addSeparator();
+        // Destructive items carry their symbols in the warning colour.
+        QAction *trash = menu->addAction(symbolIcon(Symbol::trash, Palette::red()), QStringLiteral("Move to Trash"),
+                                         widget, items.trash);
+        trash->setProperty("destructive", true);
+        menu->popup(widget->mapToGlobal(at));
+    });
 }
 
 namespace {

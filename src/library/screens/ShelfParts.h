@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMarginsF>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QScrollArea;
@@ -125,6 +126,20 @@ protected:
 private:
     bool m_pressed = false;
 };
+
+// A piece's context menu on the shelves, in one form: "Open", the move the
+// shelf offers (into or out of the Archive), a divider and "Move to Trash"
+// in the destructive role.
+struct PieceMenu {
+    std::function<void()> open;
+    QString move;
+    Symbol moveSymbol = Symbol::none;
+    std::function<void()> moveAway;
+    std::function<void()> trash;
+};
+// Gives `widget` the piece's menu as its context menu; it is made when asked
+// for and goes when it closes.
+void offerPieceMenu(QWidget *widget, PieceMenu items);
 
 // A column at most `maxWidth` wide, centred in its parent's width; gives the
 // column's layout through `column`.

@@ -160,15 +160,13 @@ void ArchiveView::rebuild()
     }
     for (Project *project : pieces) {
         const QUuid id = project->id();
-        auto *row = new MenuRow([this, id](QMenu &menu) {
-            menu.addAction(symbolIcon(Symbol::arrowUpForwardSquare, Palette::ink()), QStringLiteral("Open"), this,
-                           [this, id] { m_model.open(id); });
-            menu.addAction(symbolIcon(Symbol::trayAndArrowUp, Palette::ink()), QStringLiteral("Move to Library"), this,
-                           [this, id] { m_model.moveToLibrary(id); });
-            menu.addSeparator();
-            menu.addAction(symbolIcon(Symbol::trash, Palette::red()), QStringLiteral("Move to Trash"), this,
-                           [this, id] { m_model.moveToTrash(id); });
-        });
+        auto *row = new QWidget;
+        offerPieceMenu(row,
+                       {.open = [this, id] { m_model.open(id); },
+                        .move = QStringLiteral("Move to Library"),
+                        .moveSymbol = Symbol::trayAndArrowUp,
+                        .moveAway = [this, id] { m_model.moveToLibrary(id); },
+                        .trash = [this, id] { m_model.moveToTrash(id); }});
         row->setObjectName(QStringLiteral("archiveRow"));
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(20, 16, 20, 16);

@@ -6,6 +6,7 @@
 #include "brief/views/BriefDocumentEditor.h"
 #include "brief/views/BriefExtractionStatusLine.h"
 #include "brief/views/BriefOverview.h"
+#include "brief/views/BriefSectionHeader.h"
 #include "brief/views/BriefSheet.h"
 #include "brief/views/BriefViewKit_p.h"
 #include "brief/views/RubricCriterionViews.h"
@@ -608,6 +609,38 @@ private slots:
                      QStringLiteral("Scrivet hasn't pulled criteria, budgets, or a checklist out of these documents "
                                     "yet. Open the rubric to read them or re-extract."));
         delete frame;
+    }
+
+    // Both the overview and the margin tab head every section with the
+    // shared header, the glossary's disclosure included.
+    void sectionsHaveTheSharedHeader()
+    {
+        const auto headerTitles = [](QWidget *root) {
+            QStringList titles;
+            for (const BriefSectionHeader *header : root->findChildren<BriefSectionHeader *>())
+                titles << header->accessibleName();
+            titles.sort();
+            return titles;
+        };
+        BriefOverviewFacts::Inputs facts;
+        facts.checklist = fullChecklist();
+        facts.standing = standing(RubricStanding::Freshness::current);
+        facts.paperBody = paperBody();
+        facts.wordLimit = 2500;
+        BriefOverview overview(facts, {});
+        const QStringList overviewTitles = headerTitles(&overview);
+        for (const QString title : {"Glossary", "Graded criteria", "Section budgets", "Word limit"})
+            QVERIFY2(overviewTitles.contains(title), qPrintable(overviewTitles.join(u", ")));
+
+        RubricMarginTab::Inputs inputs;
+        inputs.name = QStringLiteral("Rubric");
+        inputs.documents = {{QUuid::createUuid(), BriefRole::prompt, "Essay prompt", "812 words"}};
+        inputs.checklist = fullChecklist();
+        inputs.standing = standing(RubricStanding::Freshness::current);
+        RubricMarginTab tab(inputs, {[](int) {}, [](const std::optional<QUuid> &) {}, [] { return new QLabel; }});
+        const QStringList tabTitles = headerTitles(&tab);
+        for (const QString title : {"Documents", "Glossary", "Graded criteria", "Section budgets"})
+            QVERIFY2(tabTitles.contains(title), qPrintable(tabTitles.join(u", ")));
     }
 
     void chipTitlesAndReading()

@@ -7,14 +7,17 @@
 #include "library/screens/LibraryPieces.h"
 #include "library/screens/LibraryScreens.h"
 #include "library/screens/ShelfParts.h"
+#include "library/screens/ShelfViews.h"
 #include "model/discovery/DiscoveryHarvestRecord.h"
 #include "shell/parts/ScreenRegistry.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -60,6 +63,40 @@ bool turnWheel(QWidget *widget, QPoint angle, Qt::KeyboardModifiers modifiers = 
     return event.isAccepted();
 }
 
+// Asks the widget for its context menu as a right click would; the menu it
+// shows, if any.
+QMenu *contextMenuOf(QWidget *widget)
+{
+    const QPoint at(widget->width() / 2, widget->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+    const QList<QMenu *> menus = widget->findChildren<QMenu *>(QStringLiteral("pieceMenu"));
+    return menus.isEmpty() ? nullptr : menus.last();
+}
+
+// The menu's items, a divider as "|", destructive ones marked with "!".
+QStringList menuItems(const QMenu *menu)
+{
+    QStringList items;
+    for (const QAction *action : menu->actions())
+        items << (action->isSeparator()
+                      ? u"|"_s
+                      : action->text() + (action->property("destructive").toBool() ? u"!"_s : QString()));
+    return items;
+}
+
+void chooseItem(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text) {
+            action->trigger();
+            menu->close();
+            return;
+        }
+    }
+    QFAIL(qPrintable(u"no menu item "_s + text));
+}
+
 } // namespace
 
 class TestLibraryAtrium : public QObject {
@@ -80,6 +117,8 @@ private slots:
     void rowsAreMadeAsTheyScrollIn();
     void theRowHighlightFadesWithMotion();
     void heroTagsScrollSideways();
+    void aPieceGoesToTheArchiveAndTheTrashAndComesBack();
+    void agesShareOneMomentAndMoveOnWhenTheWriterComesBack();
 };
 
 namespace {
@@ -453,6 +492,120 @@ void TestLibraryAtrium::heroTagsScrollSideways()
     QCOMPARE(strip->maximumScroll(), 0);
     QVERIFY(!turnWheel(strip, QPoint(-120, 0)));
     QCOMPARE(strip->scrollOffset(), 0);
+}
+
+// A piece's row and the card both offer the Archive row's menu; a piece
+// archived or trashed from them is found on that screen and comes back.
+void TestLibraryAtrium::aPieceGoesToTheArchiveAndTheTrashAndComesBack()
+{
+    AtriumFixture fixture;
+    const QDateTime now(QDate(2024, 5, 15), QTime(12, 0), QTimeZone::utc());
+    fixture.pieceAt(QStringLiteral("What the river kept"), now.addSecs(-3600));
+    Project *salt = fixture.pieceAt(QStringLiteral("Salt"), now.addDays(-2));
+    fixture.clock().set(now);
+    const auto rowTitles = [](QWidget &view) {
+        QStringList titles;
+        for (const AtriumPieceRow *row : view.findChildren<AtriumPieceRow *>())
+            titles << row->accessibleName();
+        return titles;
+    };
+    {
+        LibraryAtriumView library(fixture.screenContext());
+        library.resize(1440, 900);
+        library.show();
+        drainEvents();
+        AtriumPieceRow *saltRow = library.findChildren<AtriumPieceRow *>().at(1);
+        QMenu *menu = contextMenuOf(saltRow);
+        QVERIFY(menu);
+        QCOMPARE(menuItems(menu), QStringList({u"Open"_s, u"Archive"_s, u"|"_s, u"Move to Trash!"_s}));
+        chooseItem(menu, u"Archive"_s);
+        QCOMPARE(salt->archivedAt(), std::optional(now));
+        QVERIFY(!salt->deletedAt());
+        drainEvents();
+        QCOMPARE(rowTitles(library), QStringList({u"What the river kept"_s}));
+        QVERIFY(library.findChild<QAbstractButton *>(QStringLiteral("libraryArchiveLink")));
+    }
+    {
+        ArchiveView archive(fixture.screenContext());
+        archive.show();
+        drainEvents();
+        QCOMPARE(archive.findChildren<QWidget *>(QStringLiteral("archiveRow")).size(), 1);
+        QMenu *menu = contextMenuOf(archive.findChild<QWidget *>(QStringLiteral("archiveRow")));
+        QVERIFY(menu);
+        QCOMPARE(menuItems(menu), QStringList({u"Open"_s, u"Move to Library"_s, u"|"_s, u"Move to Trash!"_s}));
+        chooseItem(menu, u"Move to Library"_s);
+        QVERIFY(!salt->archivedAt());
+    }
+    fixture.clock().set(now.addSecs(60));
+    {
+        LibraryAtriumView library(fixture.screenContext());
+        library.resize(1440, 900);
+        library.show();
+        drainEvents();
+        // Back at the head of the list, so the card shows it.
+        QCOMPARE(rowTitles(library), QStringList({u"Salt"_s, u"What the river kept"_s}));
+        auto *hero = library.findChild<HeroCard *>();
+        QCOMPARE(hero->projectID(), salt->id());
+        QMenu *menu = contextMenuOf(hero);
+        QVERIFY(menu);
+        QCOMPARE(menuItems(menu), QStringList({u"Open"_s, u"Archive"_s, u"|"_s, u"Move to Trash!"_s}));
+        chooseItem(menu, u"Move to Trash"_s);
+        QCOMPARE(salt->deletedAt(), std::optional(now.addSecs(60)));
+        drainEvents();
+        QCOMPARE(rowTitles(library), QStringList({u"What the river kept"_s}));
+    }
+    {
+        TrashView trash(fixture.screenContext());
+        trash.show();
+        drainEvents();
+        QCOMPARE(trash.findChildren<QWidget *>(QStringLiteral("trashPieceRow")).size(), 1);
+        trash.findChild<QAbstractButton *>(QStringLiteral("trashRestore"))->click();
+        QVERIFY(!salt->deletedAt() && !salt->archivedAt());
+    }
+    LibraryAtriumView library(fixture.screenContext());
+    library.show();
+    drainEvents();
+    QCOMPARE(rowTitles(library), QStringList({u"Salt"_s, u"What the river kept"_s}));
+}
+
+// The card and the rows word their ages against one moment, whenever the
+// card changes, and all move on when the writer comes back to the window.
+void TestLibraryAtrium::agesShareOneMomentAndMoveOnWhenTheWriterComesBack()
+{
+    AtriumFixture fixture;
+    const QDateTime now(QDate(2024, 5, 15), QTime(12, 0), QTimeZone::utc());
+    fixture.pieceAt(QStringLiteral("What the river kept"), now.addSecs(-2));
+    fixture.pieceAt(QStringLiteral("Salt"), now.addSecs(-30));
+    fixture.clock().set(now);
+    LibraryAtriumView view(fixture.screenContext());
+    view.resize(1440, 900);
+    view.show();
+    drainEvents();
+    const auto ages = [&view] {
+        QStringList texts{view.findChild<QLabel *>(QStringLiteral("heroMeta"))->text()};
+        for (const QLabel *meta : view.findChildren<QLabel *>(QStringLiteral("pieceMeta")))
+            texts << meta->text();
+        for (QString &text : texts)
+            text = text.section(u" \u00B7 "_s, -1);
+        return texts;
+    };
+    QCOMPARE(ages(), QStringList({u"2 seconds ago"_s, u"2 sec. ago"_s, u"30 sec. ago"_s}));
+
+    fixture.clock().set(now.addSecs(4));
+    AtriumPieceRow *second = view.findChildren<AtriumPieceRow *>().at(1);
+    emit second->entered();
+    fixture.waits().advance(140ms + 320ms + 20ms);
+    drainEvents();
+    QCOMPARE(ages(), QStringList({u"30 seconds ago"_s, u"2 sec. ago"_s, u"30 sec. ago"_s}));
+    emit second->left();
+    fixture.waits().advance(380ms + 320ms + 20ms);
+    drainEvents();
+    QCOMPARE(ages(), QStringList({u"2 seconds ago"_s, u"2 sec. ago"_s, u"30 sec. ago"_s}));
+
+    fixture.clock().set(now.addSecs(3 * 60));
+    QEvent activated(QEvent::WindowActivate);
+    QApplication::sendEvent(&view, &activated);
+    QCOMPARE(ages(), QStringList({u"3 minutes ago"_s, u"3 min. ago"_s, u"3 min. ago"_s}));
 }
 
 QTEST_MAIN(TestLibraryAtrium)
