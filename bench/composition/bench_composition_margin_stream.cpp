@@ -17,6 +17,7 @@
 // Then the room opened on a piece whose conversation already holds such a
 // reply: from loading the piece to the margin's first paint, and the longest
 // frame of the second that follows (the long turn measured and settling).
+// Frames are timed in wall time and in the main thread's CPU time.
 #include "composition/DiscussionTab.h"
 #include "composition/DiscussionTabParts_p.h"
 #include "composition/core/CompositionViewModel.h"
@@ -173,10 +174,12 @@ double threadCpuMs()
 
 struct Run {
     double longestFrameMs = 0;
+    double longestFrameCpuMs = 0;
     double landingMs = 0;
     double landingCpuMs = 0;
     double wholeMs = 0;
     double longestSettleFrameMs = 0;
+    double longestSettleFrameCpuMs = 0;
     double closeMs = 0;
 };
 
@@ -202,10 +205,12 @@ Run streamOnce(qsizetype size, bool closeAtOnce, bool paragraphs)
     constexpr qsizetype perFrame = 256;
     for (qsizetype at = 0; at < reply.size(); at += perFrame) {
         frame.start();
+        const double frameCpu = threadCpuMs();
         for (qsizetype from = at; from < std::min(reply.size(), at + perFrame); from += piece)
             room->service->feed->yield(AnthropicStreamEvent::textDelta(reply.mid(from, piece)));
         QCoreApplication::processEvents();
         run.longestFrameMs = std::max(run.longestFrameMs, double(frame.nsecsElapsed()) / 1e6);
+        run.longestFrameCpuMs = std::max(run.longestFrameCpuMs, threadCpuMs() - frameCpu);
     }
     const double landingCpu = threadCpuMs();
     frame.start();
@@ -221,8 +226,10 @@ Run streamOnce(qsizetype size, bool closeAtOnce, bool paragraphs)
     settle.start();
     while (!closeAtOnce && (settle.elapsed() < 500 || measuring(*room->host)) && settle.elapsed() < 60000) {
         frame.start();
+        const double frameCpu = threadCpuMs();
         QCoreApplication::processEvents();
         run.longestSettleFrameMs = std::max(run.longestSettleFrameMs, double(frame.nsecsElapsed()) / 1e6);
+        run.longestSettleFrameCpuMs = std::max(run.longestSettleFrameCpuMs, threadCpuMs() - frameCpu);
     }
     QElapsedTimer close;
     close.start();
@@ -240,15 +247,19 @@ void BM_StreamReplyIntoMargin(benchmark::State &state)
         state.SetIterationTime(run.wholeMs / 1e3);
     }
     state.counters["longestFrameMs"] = run.longestFrameMs;
+    state.counters["frameCpuMs"] = run.longestFrameCpuMs;
     state.counters["landingMs"] = run.landingMs;
     state.counters["landingCpuMs"] = run.landingCpuMs;
     state.counters["settleFrameMs"] = run.longestSettleFrameMs;
+    state.counters["settleCpuMs"] = run.longestSettleFrameCpuMs;
     state.counters["closeMs"] = run.closeMs;
 }
 
 struct Opening {
     double firstPaintMs = 0;
+    double firstPaintCpuMs = 0;
     double longestFrameMs = 0;
+    double longestFrameCpuMs = 0;
 };
 
 Opening openOnce(qsizetype size, bool paragraphs)
@@ -256,18 +267,22 @@ Opening openOnce(qsizetype size, bool paragraphs)
     Room room(prose(size, paragraphs));
     QElapsedTimer opening;
     opening.start();
+    const double openingCpu = threadCpuMs();
     room.open();
     while (room.paints.paints == 0 && opening.elapsed() < 60000)
         QCoreApplication::processEvents();
     Opening run;
     run.firstPaintMs = double(opening.nsecsElapsed()) / 1e6;
+    run.firstPaintCpuMs = threadCpuMs() - openingCpu;
     QElapsedTimer settle;
     settle.start();
     QElapsedTimer frame;
     while ((settle.elapsed() < 1000 || measuring(*room.host)) && settle.elapsed() < 60000) {
         frame.start();
+        const double frameCpu = threadCpuMs();
         QCoreApplication::processEvents();
         run.longestFrameMs = std::max(run.longestFrameMs, double(frame.nsecsElapsed()) / 1e6);
+        run.longestFrameCpuMs = std::max(run.longestFrameCpuMs, threadCpuMs() - frameCpu);
     }
     return run;
 }
@@ -280,7 +295,9 @@ void BM_OpenMarginWithLongTurn(benchmark::State &state)
         state.SetIterationTime(run.firstPaintMs / 1e3);
     }
     state.counters["firstPaintMs"] = run.firstPaintMs;
+    state.counters["firstPaintCpuMs"] = run.firstPaintCpuMs;
     state.counters["longestFrameMs"] = run.longestFrameMs;
+    state.counters["frameCpuMs"] = run.longestFrameCpuMs;
     QThreadPool::globalInstance()->waitForDone();
 }
 

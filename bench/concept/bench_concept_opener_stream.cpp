@@ -10,7 +10,8 @@
 // streams and the longest while it lands and settles (a run that streams
 // for more than a minute stops there and says so). And the room opened on a
 // piece whose interview holds such a turn: the time to its first paint and
-// the longest frame of the second that follows.
+// the longest frame of the second that follows. Frames are timed in wall time
+// and in the main thread's CPU time.
 #include "ConceptFakes.h"
 #include "ScreenFixture.h"
 #include "concept/ConceptView.h"
@@ -26,6 +27,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -101,28 +103,50 @@ struct Room : ScreenFixture {
     }
 };
 
+// The CPU time the calling thread has used, in milliseconds.
+double threadCpuMs()
+{
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return double(used.tv_sec) * 1e3 + double(used.tv_nsec) / 1e6;
+}
+
+// The longest of a run of frames, in wall time and in the main thread's CPU
+// time (which the load of a shared machine does not inflate).
+struct Longest {
+    double wallMs = 0;
+    double cpuMs = 0;
+
+    template <typename Frame>
+    void time(Frame frame)
+    {
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu = threadCpuMs();
+        frame();
+        wallMs = std::max(wallMs, double(wall.nsecsElapsed()) / 1e6);
+        cpuMs = std::max(cpuMs, threadCpuMs() - cpu);
+    }
+};
+
 // The longest turn of the event loop over `milliseconds` and for as long
 // as `busy` holds (at most a minute).
 template <typename Busy>
-double longestFrameOver(qint64 milliseconds, Busy busy)
+Longest longestFrameOver(qint64 milliseconds, Busy busy)
 {
     QElapsedTimer settle;
     settle.start();
-    QElapsedTimer frame;
-    double longest = 0;
-    while ((settle.elapsed() < milliseconds || busy()) && settle.elapsed() < 60000) {
-        frame.start();
-        QCoreApplication::processEvents();
-        longest = std::max(longest, double(frame.nsecsElapsed()) / 1e6);
-    }
+    Longest longest;
+    while ((settle.elapsed() < milliseconds || busy()) && settle.elapsed() < 60000)
+        longest.time([] { QCoreApplication::processEvents(); });
     return longest;
 }
 
 void BM_LongOpenerStreamsAndLands(benchmark::State &state)
 {
     const QString opener = prose(state.range(0), state.range(1) != 0);
-    double streaming = 0;
-    double landing = 0;
+    Longest streaming;
+    Longest landing;
     double whole = 0;
     bool stopped = false;
     for (auto _ : state) {
@@ -131,21 +155,19 @@ void BM_LongOpenerStreamsAndLands(benchmark::State &state)
         QCoreApplication::processEvents();
         QElapsedTimer clock;
         clock.start();
-        QElapsedTimer frame;
         constexpr qsizetype piece = 16;
         constexpr qsizetype perFrame = 256;
         for (qsizetype at = 0; at < opener.size() && !stopped; at += piece * perFrame) {
-            frame.start();
-            for (qsizetype from = at; from < std::min(opener.size(), at + piece * perFrame); from += piece)
-                room.opener->stream.send({OpenerPartial::OpenerToken{opener.mid(from, piece)}});
-            QCoreApplication::processEvents();
-            streaming = std::max(streaming, double(frame.nsecsElapsed()) / 1e6);
+            streaming.time([&] {
+                for (qsizetype from = at; from < std::min(opener.size(), at + piece * perFrame); from += piece)
+                    room.opener->stream.send({OpenerPartial::OpenerToken{opener.mid(from, piece)}});
+                QCoreApplication::processEvents();
+            });
             stopped = clock.elapsed() > 60000;
         }
         if (!stopped) {
             OpenerResponse response;
             response.openerText = opener;
-            frame.start();
             room.opener->stream.send({OpenerPartial::Completed{response}});
             room.opener->stream.finish();
             ConceptViewModel *model = room.view->viewModel();
@@ -156,8 +178,10 @@ void BM_LongOpenerStreamsAndLands(benchmark::State &state)
         room.view.reset();
         QThreadPool::globalInstance()->waitForDone();
     }
-    state.counters["streamFrameMs"] = streaming;
-    state.counters["landFrameMs"] = landing;
+    state.counters["streamFrameMs"] = streaming.wallMs;
+    state.counters["streamCpuMs"] = streaming.cpuMs;
+    state.counters["landFrameMs"] = landing.wallMs;
+    state.counters["landCpuMs"] = landing.cpuMs;
     state.counters["stoppedAtAMinute"] = stopped ? 1 : 0;
 }
 
@@ -165,22 +189,27 @@ void BM_OpenRoomWithLongTurn(benchmark::State &state)
 {
     const QString opener = prose(state.range(0), state.range(1) != 0);
     double firstPaint = 0;
-    double settling = 0;
+    double firstPaintCpu = 0;
+    Longest settling;
     for (auto _ : state) {
         Room room(opener);
         QElapsedTimer opening;
         opening.start();
+        const double openingCpu = threadCpuMs();
         room.open();
         while (room.paints.paints == 0 && opening.elapsed() < 60000)
             QCoreApplication::processEvents();
         firstPaint = double(opening.nsecsElapsed()) / 1e6;
+        firstPaintCpu = threadCpuMs() - openingCpu;
         settling = longestFrameOver(1000, [] { return false; });
         state.SetIterationTime(firstPaint / 1e3);
         room.view.reset();
         QThreadPool::globalInstance()->waitForDone();
     }
     state.counters["firstPaintMs"] = firstPaint;
-    state.counters["settleFrameMs"] = settling;
+    state.counters["firstPaintCpuMs"] = firstPaintCpu;
+    state.counters["settleFrameMs"] = settling.wallMs;
+    state.counters["settleCpuMs"] = settling.cpuMs;
 }
 
 void BM_OpenerPieceShown(benchmark::State &state)
