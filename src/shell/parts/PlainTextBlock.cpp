@@ -79,17 +79,18 @@ qsizetype cutInParagraph(QStringView text, qsizetype from)
     return at;
 }
 
-// The runs `text` is cut into: the whole text when it is short, else runs
-// that each end at a line break (the break itself belongs to no run) or,
-// within a paragraph longer than a run, at a cut.
-QList<TextRunBounds> textRunsOf(const QString &text)
+// The runs `text` is cut into from `from` on (the start of a run): the whole
+// text when it is short, else runs that each end at a line break (the break
+// itself belongs to no run) or, within a paragraph longer than a run, at a
+// cut. Every run but the last is cut with all the text it looks at there,
+// so a text that grows is cut as it would be whole.
+QList<TextRunBounds> textRunsOf(const QString &text, qsizetype from = 0)
 {
-    if (text.size() < PlainTextBlock::measureAsideFrom)
+    if (from == 0 && text.size() < PlainTextBlock::measureAsideFrom)
         return {{0, text.size(), lineBreaksIn(text) + 1, false}};
     QList<TextRunBounds> runs;
-    runs.reserve(text.size() / textRunLength + 1);
+    runs.reserve((text.size() - from) / textRunLength + 1);
     const QStringView whole(text);
-    qsizetype from = 0;
     for (;;) {
         qsizetype end = text.size();
         bool breakAfter = false;
@@ -201,12 +202,21 @@ void PlainTextBlock::setText(const QString &text)
 {
     if (text == m_text)
         return;
+    // A long text that only grows (a reply streaming in) keeps its runs but
+    // the last, with their documents: only the new text is cut into runs.
+    qsizetype from = 0;
+    if (m_runs.size() > 1 && text.size() > m_text.size() && QStringView(text).startsWith(m_text)) {
+        from = m_runs.back().from;
+        m_paragraphs -= m_runs.back().paragraphs;
+        m_runs.pop_back();
+    } else {
+        m_paragraphs = 0;
+        m_runs.clear();
+    }
     m_text = text;
     setAccessibleName(text);
-    m_paragraphs = 0;
-    m_runs.clear();
-    const QList<TextRunBounds> runs = textRunsOf(text);
-    m_runs.reserve(size_t(runs.size()));
+    const QList<TextRunBounds> runs = textRunsOf(text, from);
+    m_runs.reserve(m_runs.size() + size_t(runs.size()));
     for (const TextRunBounds &bounds : runs) {
         TextRun &run = m_runs.emplace_back();
         run.from = bounds.from;

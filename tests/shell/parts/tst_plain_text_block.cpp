@@ -334,6 +334,36 @@ private slots:
         QVERIFY(copied(block) == text);
     }
 
+    // A long text given piece by piece, as a streamed reply is, is cut and
+    // measured as the whole text given at once, and copies whole.
+    void aGrowingTextIsCutAsTheWholeText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("paragraphs") << longTextBlockProse(6 * PlainTextBlock::measureAsideFrom);
+        QTest::newRow("one paragraph") << oneParagraphProse(6 * PlainTextBlock::measureAsideFrom);
+    }
+
+    void aGrowingTextIsCutAsTheWholeText()
+    {
+        QFETCH(QString, text);
+        PlainTextBlock grown(textBlockTestFont(), Qt::black, 3, true);
+        PlainTextBlock once(textBlockTestFont(), Qt::black, 3, true);
+        for (qsizetype end = 1000; end < text.size(); end += 7919) {
+            grown.setText(text.left(end));
+            grown.heightForWidth(320);
+        }
+        grown.setText(text);
+        once.setText(text);
+        for (PlainTextBlock *block : {&grown, &once}) {
+            QSignalSpy measured(block, &PlainTextBlock::measured);
+            block->heightForWidth(320);
+            QVERIFY(measured.wait());
+        }
+        QCOMPARE(grown.heightForWidth(320), once.heightForWidth(320));
+        grown.selectAll();
+        QCOMPARE(grown.selectedText(), text);
+    }
+
     // Until a long text is measured, its height is estimated from its length
     // and its paragraphs: short lines or long paragraphs, the estimate is
     // within half the measured height.
