@@ -1,5 +1,6 @@
 // A mentor's reply streamed into the composition room's margin, its tab on
-// screen: the whole reply of 16 KB (the baseline) or 5 MB handed over in
+// screen: the whole reply of 16 KB (the baseline) or 5 MB, in paragraphs or
+// in one paragraph without a line break, handed over in
 // pieces of 16 characters, each 256 characters followed by one turn of the
 // event loop (a frame), from the send to the turn shown. Streaming should
 // cost the window only the new text, so the longest frame while it streams
@@ -12,6 +13,11 @@
 // settled or straight after the landing (a quit while the height is still
 // being measured), the wait for the pool's threads and the store's close
 // included.
+//
+// Then the room opened on a piece whose conversation already holds such a
+// reply: from loading the piece to the margin's first paint, and the longest
+// frame of the second that follows (the long turn measured and settling).
+// Frames are timed in wall time and in the main thread's CPU time.
 #include "composition/DiscussionTab.h"
 #include "composition/DiscussionTabParts_p.h"
 #include "composition/core/CompositionViewModel.h"
@@ -20,9 +26,11 @@
 #include "core/Preferences.h"
 #include "design/core/Motion.h"
 #include "llm/LLMStream.h"
+#include "model/conversation/CompositionTurn.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
+#include "shell/parts/PlainTextBlock.h"
 #include "store/Context.h"
 #include "workspace/ContinuousClock.h"
 #include "workspace/MentorContextStore.h"
@@ -45,16 +53,30 @@ namespace {
 
 const QSize marginSize(432, 860);
 
-QString prose(qsizetype size)
+// Prose of `size` characters, in paragraphs of nine sentences or in one.
+QString prose(qsizetype size, bool paragraphs = true)
 {
     static const QString sentence =
         QStringLiteral("The harbour was quiet that morning and the boats waited for the tide to turn. ");
     QString text;
     text.reserve(size + sentence.size());
     for (qsizetype i = 0; text.size() < size; ++i)
-        text += (i % 9 == 8) ? sentence.trimmed() + QStringLiteral("\n\n") : sentence;
+        text += (paragraphs && i % 9 == 8) ? sentence.trimmed() + QStringLiteral("\n\n") : sentence;
     return text.left(size);
 }
+
+// Counts the paints of a widget.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 // Hands out the stream whose producer end the benchmark holds.
 class HeldConversation final : public CompositionConversing {
@@ -88,8 +110,11 @@ struct Room {
     std::unique_ptr<CompositionViewModel> model;
     MentorPresenceController presence;
     std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
+    Project *piece = nullptr;
 
-    Room()
+    // `storedReply`: a mentor's turn the piece's conversation holds already;
+    // the margin is then left for open() to show.
+    explicit Room(const std::optional<QString> &storedReply = std::nullopt)
     {
         setReduceMotion(true);
         context = store::Context::open(dir.filePath(QStringLiteral("stream.store")));
@@ -97,26 +122,46 @@ struct Room {
         mentor = std::make_unique<MentorContextStore>(*context, MentorContextStore::defaultWindowSize, clock);
         workspace = std::make_unique<WorkspaceStore>(*context, *mentor, *coordinator, nullptr,
                                                      WorkspaceStore::Environment{clock, waits, preferences, nullptr});
-        auto *piece = context->insert(std::make_unique<Project>(QStringLiteral("The harbor"), QString(), std::nullopt,
-                                                                std::nullopt, Phase::composition, clock));
+        piece = context->insert(std::make_unique<Project>(QStringLiteral("The harbor"), QString(), std::nullopt,
+                                                          std::nullopt, Phase::composition, clock));
         auto *prompt = context->insert(
             std::make_unique<Prompt>(QStringLiteral("Prompt"), std::nullopt, 0, Phase::composition, piece, clock));
         auto *paragraph = context->insert(std::make_unique<Paragraph>(prose(400), 0, clock));
         paragraph->promptID.set(prompt->id());
         paragraph->project.set(piece);
+        if (storedReply) {
+            auto *question = context->insert(std::make_unique<CompositionTurn>(
+                QStringLiteral("writer"), QStringLiteral("Can the second paragraph carry more of the morning?"), 0,
+                prompt->id(), std::nullopt, false, clock));
+            question->project.set(piece);
+            auto *reply = context->insert(std::make_unique<CompositionTurn>(QStringLiteral("mentor"), *storedReply, 1,
+                                                                            prompt->id(), std::nullopt, false, clock));
+            reply->project.set(piece);
+        }
         context->save();
         workspace->setActiveProject(piece);
         CompositionViewModel::Services services;
         services.conversationService = service;
         model = std::make_unique<CompositionViewModel>(*context, services, tabs, clock);
         model->setWorkspace(workspace.get());
+        if (!storedReply)
+            open();
+    }
+
+    // Loads the piece and shows its margin; the paints of the margin are
+    // counted from here.
+    void open()
+    {
         model->loadFromProject(*piece);
         host->setFixedSize(marginSize);
         auto *tab = new DiscussionTab(*model, &presence, host.get());
         tab->setGeometry(QRect(QPoint(0, 0), marginSize));
+        tab->installEventFilter(&paints);
         host->show();
         QCoreApplication::processEvents();
     }
+
+    PaintCounter paints;
 };
 
 // The CPU time the calling thread has used, in milliseconds.
@@ -129,24 +174,26 @@ double threadCpuMs()
 
 struct Run {
     double longestFrameMs = 0;
+    double longestFrameCpuMs = 0;
     double landingMs = 0;
     double landingCpuMs = 0;
     double wholeMs = 0;
     double longestSettleFrameMs = 0;
+    double longestSettleFrameCpuMs = 0;
     double closeMs = 0;
 };
 
 bool measuring(QWidget &host)
 {
-    const auto blocks = host.findChildren<detail::DiscussionTabTextBlock *>(QStringLiteral("turnText"));
+    const auto blocks = host.findChildren<PlainTextBlock *>(QStringLiteral("turnText"));
     return std::any_of(blocks.begin(), blocks.end(),
-                       [](const detail::DiscussionTabTextBlock *block) { return block->isMeasuring(block->width()); });
+                       [](const PlainTextBlock *block) { return block->isMeasuring(block->width()); });
 }
 
-Run streamOnce(qsizetype size, bool closeAtOnce)
+Run streamOnce(qsizetype size, bool closeAtOnce, bool paragraphs)
 {
     auto room = std::make_unique<Room>();
-    const QString reply = QStringLiteral("<reply>") + prose(size) + QStringLiteral("</reply>");
+    const QString reply = QStringLiteral("<reply>") + prose(size, paragraphs) + QStringLiteral("</reply>");
     QElapsedTimer whole;
     whole.start();
     room->model->sendTurn(QStringLiteral("Can the second paragraph carry more of the morning?"), std::nullopt,
@@ -158,10 +205,12 @@ Run streamOnce(qsizetype size, bool closeAtOnce)
     constexpr qsizetype perFrame = 256;
     for (qsizetype at = 0; at < reply.size(); at += perFrame) {
         frame.start();
+        const double frameCpu = threadCpuMs();
         for (qsizetype from = at; from < std::min(reply.size(), at + perFrame); from += piece)
             room->service->feed->yield(AnthropicStreamEvent::textDelta(reply.mid(from, piece)));
         QCoreApplication::processEvents();
         run.longestFrameMs = std::max(run.longestFrameMs, double(frame.nsecsElapsed()) / 1e6);
+        run.longestFrameCpuMs = std::max(run.longestFrameCpuMs, threadCpuMs() - frameCpu);
     }
     const double landingCpu = threadCpuMs();
     frame.start();
@@ -177,8 +226,10 @@ Run streamOnce(qsizetype size, bool closeAtOnce)
     settle.start();
     while (!closeAtOnce && (settle.elapsed() < 500 || measuring(*room->host)) && settle.elapsed() < 60000) {
         frame.start();
+        const double frameCpu = threadCpuMs();
         QCoreApplication::processEvents();
         run.longestSettleFrameMs = std::max(run.longestSettleFrameMs, double(frame.nsecsElapsed()) / 1e6);
+        run.longestSettleFrameCpuMs = std::max(run.longestSettleFrameCpuMs, threadCpuMs() - frameCpu);
     }
     QElapsedTimer close;
     close.start();
@@ -192,20 +243,76 @@ void BM_StreamReplyIntoMargin(benchmark::State &state)
 {
     Run run;
     for (auto _ : state) {
-        run = streamOnce(state.range(0), state.range(1) != 0);
+        run = streamOnce(state.range(0), state.range(1) != 0, state.range(2) != 0);
         state.SetIterationTime(run.wholeMs / 1e3);
     }
     state.counters["longestFrameMs"] = run.longestFrameMs;
+    state.counters["frameCpuMs"] = run.longestFrameCpuMs;
     state.counters["landingMs"] = run.landingMs;
     state.counters["landingCpuMs"] = run.landingCpuMs;
     state.counters["settleFrameMs"] = run.longestSettleFrameMs;
+    state.counters["settleCpuMs"] = run.longestSettleFrameCpuMs;
     state.counters["closeMs"] = run.closeMs;
+}
+
+struct Opening {
+    double firstPaintMs = 0;
+    double firstPaintCpuMs = 0;
+    double longestFrameMs = 0;
+    double longestFrameCpuMs = 0;
+};
+
+Opening openOnce(qsizetype size, bool paragraphs)
+{
+    Room room(prose(size, paragraphs));
+    QElapsedTimer opening;
+    opening.start();
+    const double openingCpu = threadCpuMs();
+    room.open();
+    while (room.paints.paints == 0 && opening.elapsed() < 60000)
+        QCoreApplication::processEvents();
+    Opening run;
+    run.firstPaintMs = double(opening.nsecsElapsed()) / 1e6;
+    run.firstPaintCpuMs = threadCpuMs() - openingCpu;
+    QElapsedTimer settle;
+    settle.start();
+    QElapsedTimer frame;
+    while ((settle.elapsed() < 1000 || measuring(*room.host)) && settle.elapsed() < 60000) {
+        frame.start();
+        const double frameCpu = threadCpuMs();
+        QCoreApplication::processEvents();
+        run.longestFrameMs = std::max(run.longestFrameMs, double(frame.nsecsElapsed()) / 1e6);
+        run.longestFrameCpuMs = std::max(run.longestFrameCpuMs, threadCpuMs() - frameCpu);
+    }
+    return run;
+}
+
+void BM_OpenMarginWithLongTurn(benchmark::State &state)
+{
+    Opening run;
+    for (auto _ : state) {
+        run = openOnce(state.range(0), state.range(1) != 0);
+        state.SetIterationTime(run.firstPaintMs / 1e3);
+    }
+    state.counters["firstPaintMs"] = run.firstPaintMs;
+    state.counters["firstPaintCpuMs"] = run.firstPaintCpuMs;
+    state.counters["longestFrameMs"] = run.longestFrameMs;
+    state.counters["frameCpuMs"] = run.longestFrameCpuMs;
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 } // namespace
 
 BENCHMARK(BM_StreamReplyIntoMargin)
-    ->ArgNames({"bytes", "closeAtOnce"})
+    ->ArgNames({"bytes", "closeAtOnce", "paragraphs"})
+    ->ArgsProduct({{16 * 1024, 5 * 1024 * 1024}, {0, 1}, {1}})
+    ->Args({5 * 1024 * 1024, 0, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+BENCHMARK(BM_OpenMarginWithLongTurn)
+    ->ArgNames({"bytes", "paragraphs"})
     ->ArgsProduct({{16 * 1024, 5 * 1024 * 1024}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

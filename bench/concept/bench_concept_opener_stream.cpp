@@ -3,26 +3,213 @@
 // 1 MB, up to the window's next paint. Showing streamed text should cost
 // the window only the new text, so the pair should stay near 1×. The
 // message sits in a scrolled transcript, as in the room, kept at its end.
+//
+// Then the whole room on screen: an opener of 16 KB or 5 MB, in paragraphs
+// or in one, streamed in pieces of 16 characters, 256 of them to a frame,
+// then stored and shown as the first turn: the longest frame while it
+// streams and the longest while it lands and settles (a run that streams
+// for more than a minute stops there and says so). And the room opened on a
+// piece whose interview holds such a turn: the time to its first paint and
+// the longest frame of the second that follows. Frames are timed in wall time
+// and in the main thread's CPU time.
+#include "ConceptFakes.h"
+#include "ScreenFixture.h"
+#include "concept/ConceptView.h"
 #include "concept/OpenerStreamingMessage.h"
+#include "concept/core/ConceptViewModel.h"
+#include "design/core/Motion.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 using namespace scrivet;
+using namespace scrivet::test;
 
 namespace {
 
-QString prose(qsizetype size)
+// Prose of `size` characters, in paragraphs of nine sentences or in one.
+QString prose(qsizetype size, bool paragraphs = true)
 {
     static const QString sentence =
         QStringLiteral("The harbour was quiet that morning and the boats waited for the tide to turn. ");
     QString text;
-    text.reserve(size);
+    text.reserve(size + sentence.size());
     for (qsizetype i = 0; text.size() < size; ++i)
-        text += (i % 9 == 8) ? sentence.trimmed() + QStringLiteral("\n\n") : sentence;
+        text += (paragraphs && i % 9 == 8) ? sentence.trimmed() + QStringLiteral("\n\n") : sentence;
     return text.left(size);
+}
+
+// Counts the paints of a widget.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+const QSize windowSize(1440, 900);
+
+// The room over a scripted opener, as the room's tests build it.
+struct Room : ScreenFixture {
+    std::shared_ptr<FakeDiscovery> discovery = std::make_shared<FakeDiscovery>();
+    std::shared_ptr<FakeOpener> opener = std::make_shared<FakeOpener>();
+    std::shared_ptr<FakeNotes> notes = std::make_shared<FakeNotes>();
+    QTemporaryDir transcripts;
+    Project *piece = nullptr;
+    std::unique_ptr<ConceptView> view;
+    PaintCounter paints;
+
+    // `storedOpener`: the mentor's first turn the piece holds already.
+    explicit Room(const std::optional<QString> &storedOpener = std::nullopt)
+    {
+        piece = project(QStringLiteral("The boat"));
+        piece->seedText.set(QStringLiteral("Describe a place that shaped you"));
+        piece->promptAnchor.set(QStringLiteral("a place that shaped you"));
+        prompt(piece, QStringLiteral("Prompt 1"), 0);
+        if (storedOpener) {
+            auto *turn = context().insert(std::make_unique<InterviewTurn>(
+                InterviewSpeaker::mentor, *storedOpener, 0,
+                workspace().activePrompt() ? std::optional(workspace().activePrompt()->id()) : std::nullopt, clock()));
+            turn->project.set(piece);
+        }
+        context().save();
+        workspace().setActiveProject(piece);
+    }
+
+    void open()
+    {
+        view = std::make_unique<ConceptView>(screenContext(), *piece, [this](const ScreenContext &context) {
+            return std::make_unique<ConceptViewModel>(
+                ConceptServices{discovery, notes, opener, nullptr, nullptr, nullptr},
+                ConceptTranscripts{TranscriptStore(transcripts.path()), std::nullopt}, context.workspace.modelContext(),
+                context.clock, context.workspace.continuousClock());
+        });
+        view->installEventFilter(&paints);
+        view->resize(windowSize);
+        view->show();
+        view->appeared();
+    }
+};
+
+// The CPU time the calling thread has used, in milliseconds.
+double threadCpuMs()
+{
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return double(used.tv_sec) * 1e3 + double(used.tv_nsec) / 1e6;
+}
+
+// The longest of a run of frames, in wall time and in the main thread's CPU
+// time (which the load of a shared machine does not inflate).
+struct Longest {
+    double wallMs = 0;
+    double cpuMs = 0;
+
+    template <typename Frame>
+    void time(Frame frame)
+    {
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu = threadCpuMs();
+        frame();
+        wallMs = std::max(wallMs, double(wall.nsecsElapsed()) / 1e6);
+        cpuMs = std::max(cpuMs, threadCpuMs() - cpu);
+    }
+};
+
+// The longest turn of the event loop over `milliseconds` and for as long
+// as `busy` holds (at most a minute).
+template <typename Busy>
+Longest longestFrameOver(qint64 milliseconds, Busy busy)
+{
+    QElapsedTimer settle;
+    settle.start();
+    Longest longest;
+    while ((settle.elapsed() < milliseconds || busy()) && settle.elapsed() < 60000)
+        longest.time([] { QCoreApplication::processEvents(); });
+    return longest;
+}
+
+void BM_LongOpenerStreamsAndLands(benchmark::State &state)
+{
+    const QString opener = prose(state.range(0), state.range(1) != 0);
+    Longest streaming;
+    Longest landing;
+    double whole = 0;
+    bool stopped = false;
+    for (auto _ : state) {
+        Room room;
+        room.open();
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        constexpr qsizetype piece = 16;
+        constexpr qsizetype perFrame = 256;
+        for (qsizetype at = 0; at < opener.size() && !stopped; at += piece * perFrame) {
+            streaming.time([&] {
+                for (qsizetype from = at; from < std::min(opener.size(), at + piece * perFrame); from += piece)
+                    room.opener->stream.send({OpenerPartial::OpenerToken{opener.mid(from, piece)}});
+                QCoreApplication::processEvents();
+            });
+            stopped = clock.elapsed() > 60000;
+        }
+        if (!stopped) {
+            OpenerResponse response;
+            response.openerText = opener;
+            room.opener->stream.send({OpenerPartial::Completed{response}});
+            room.opener->stream.finish();
+            ConceptViewModel *model = room.view->viewModel();
+            landing = longestFrameOver(1000, [model] { return model->visibleTurns().isEmpty(); });
+        }
+        whole = double(clock.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(whole / 1e3);
+        room.view.reset();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    state.counters["streamFrameMs"] = streaming.wallMs;
+    state.counters["streamCpuMs"] = streaming.cpuMs;
+    state.counters["landFrameMs"] = landing.wallMs;
+    state.counters["landCpuMs"] = landing.cpuMs;
+    state.counters["stoppedAtAMinute"] = stopped ? 1 : 0;
+}
+
+void BM_OpenRoomWithLongTurn(benchmark::State &state)
+{
+    const QString opener = prose(state.range(0), state.range(1) != 0);
+    double firstPaint = 0;
+    double firstPaintCpu = 0;
+    Longest settling;
+    for (auto _ : state) {
+        Room room(opener);
+        QElapsedTimer opening;
+        opening.start();
+        const double openingCpu = threadCpuMs();
+        room.open();
+        while (room.paints.paints == 0 && opening.elapsed() < 60000)
+            QCoreApplication::processEvents();
+        firstPaint = double(opening.nsecsElapsed()) / 1e6;
+        firstPaintCpu = threadCpuMs() - openingCpu;
+        settling = longestFrameOver(1000, [] { return false; });
+        state.SetIterationTime(firstPaint / 1e3);
+        room.view.reset();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    state.counters["firstPaintMs"] = firstPaint;
+    state.counters["firstPaintCpuMs"] = firstPaintCpu;
+    state.counters["settleFrameMs"] = settling.wallMs;
+    state.counters["settleCpuMs"] = settling.cpuMs;
 }
 
 void BM_OpenerPieceShown(benchmark::State &state)
@@ -57,10 +244,26 @@ BENCHMARK(BM_OpenerPieceShown)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 
+BENCHMARK(BM_LongOpenerStreamsAndLands)
+    ->ArgNames({"bytes", "paragraphs"})
+    ->ArgsProduct({{16 * 1024, 5 * 1024 * 1024}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+BENCHMARK(BM_OpenRoomWithLongTurn)
+    ->ArgNames({"bytes", "paragraphs"})
+    ->ArgsProduct({{16 * 1024, 5 * 1024 * 1024}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("SCRIVET_TEST_HOST", "1");
     QApplication application(argc, argv);
+    setReduceMotion(true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

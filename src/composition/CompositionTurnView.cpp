@@ -6,6 +6,7 @@
 #include "composition/core/DiscussionTabText.h"
 #include "design/FocusRing.h"
 #include "model/conversation/CompositionTurn.h"
+#include "shell/parts/PlainTextBlock.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -121,13 +122,13 @@ CompositionTurnView::CompositionTurnView(CompositionTurn &turn, QWidget *parent)
     m_quote->setObjectName(QStringLiteral("turnQuote"));
     auto *quoteColumn = new QVBoxLayout(m_quote);
     quoteColumn->setContentsMargins(9, elementGap, 0, 0);
-    m_quoteText = new DiscussionTabTextBlock(roomLook::italic(roomLook::pontano(12, QFont::Normal, FontDesign::serif)),
-                                             roomLook::ink(0.6), 3, false);
+    m_quoteText = new PlainTextBlock(roomLook::italic(roomLook::pontano(12, QFont::Normal, FontDesign::serif)),
+                                     roomLook::ink(0.6), 3, false);
     quoteColumn->addWidget(m_quoteText);
     column->addWidget(m_quote);
 
-    m_text = new DiscussionTabTextBlock(roomLook::pontano(12.5, QFont::Normal, FontDesign::serif), roomLook::ink(), 3,
-                                        true, elementGap);
+    m_text = new PlainTextBlock(roomLook::pontano(12.5, QFont::Normal, FontDesign::serif), roomLook::ink(), 3, true,
+                                elementGap);
     m_text->setObjectName(QStringLiteral("turnText"));
     column->addWidget(m_text);
 
@@ -145,7 +146,7 @@ CompositionTurnView::CompositionTurnView(CompositionTurn &turn, QWidget *parent)
     heading->addStretch(1);
     box->addLayout(heading);
     m_revisionText =
-        new DiscussionTabTextBlock(roomLook::pontano(13, QFont::Normal, FontDesign::serif), roomLook::ink(), 3, true);
+        new PlainTextBlock(roomLook::pontano(13, QFont::Normal, FontDesign::serif), roomLook::ink(), 3, true);
     m_revisionText->setObjectName(QStringLiteral("revisionText"));
     box->addWidget(m_revisionText);
 

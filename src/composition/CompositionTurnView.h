@@ -9,10 +9,7 @@ class QLabel;
 namespace scrivet {
 
 class CompositionTurn;
-
-namespace detail {
-class DiscussionTabTextBlock;
-}
+class PlainTextBlock;
 
 // One turn of the margin's conversation: who spoke, the passage the writer
 // quoted, what was said and, when the turn holds a proposed revision, the
@@ -47,10 +44,10 @@ private:
     QUuid m_turnID;
     QLabel *m_speaker;
     QWidget *m_quote;
-    detail::DiscussionTabTextBlock *m_quoteText;
-    detail::DiscussionTabTextBlock *m_text;
+    PlainTextBlock *m_quoteText;
+    PlainTextBlock *m_text;
     QWidget *m_revision;
-    detail::DiscussionTabTextBlock *m_revisionText;
+    PlainTextBlock *m_revisionText;
     QWidget *m_applied;
     QWidget *m_buttons;
     // Heights by width, until the turn or its layout changes.

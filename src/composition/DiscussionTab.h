@@ -22,12 +22,12 @@ class ConversationComposer;
 class DiscussionQueueTray;
 class DraftProposalCard;
 class MentorPresenceController;
+class PlainTextBlock;
 class WriteWithMeControl;
 
 namespace detail {
 class DiscussionTabActionButton;
 class DiscussionTabPresenceRow;
-class DiscussionTabTextBlock;
 class DiscussionTabTurnColumn;
 } // namespace detail
 
@@ -90,8 +90,8 @@ private:
     void scrollToBottomOf(QWidget *item);
     // One selection in the conversation at a time, its moving end in view.
     void watchSelections(QWidget *holder);
-    void clearSelectionsBeside(const detail::DiscussionTabTextBlock *block);
-    void keepCaretInView(const detail::DiscussionTabTextBlock *block, const QRect &caret);
+    void clearSelectionsBeside(const PlainTextBlock *block);
+    void keepCaretInView(const PlainTextBlock *block, const QRect &caret);
     void presentReviewSheetIfAsked();
     void askTheMentor();
 
@@ -110,7 +110,7 @@ private:
     QWidget *m_proposalSlot;
     DraftProposalCard *m_proposalCard;
     QWidget *m_replying;
-    detail::DiscussionTabTextBlock *m_error;
+    PlainTextBlock *m_error;
     QAbstractButton *m_retry;
     detail::DiscussionTabActionButton *m_draftButton;
     detail::DiscussionTabActionButton *m_reviewButton;

@@ -5,174 +5,17 @@
 #include "workspace/MentorPresenceMode.h"
 
 #include <QColor>
-#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QScrollBar>
-#include <QSet>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QWidget>
-#include <atomic>
-#include <memory>
 #include <optional>
-#include <vector>
 
 namespace scrivet {
 class ModePill;
 }
 
 namespace scrivet::detail {
-
-// Plain text wrapped to the width with extra space between lines, taking its
-// full height (never scrolling itself). Selectable with the mouse, extended by
-// Shift with the arrows, Home and End, and copyable when asked; otherwise it
-// takes no pointer or keyboard input.
-//
-// The text is laid out in runs of whole paragraphs, each its own document, and
-// only the runs a paint or a click reaches are laid out: a reply of megabytes
-// costs the window only the part on screen. A text shorter than
-// `measureAsideFrom` is one run.
-class DiscussionTabTextBlock final : public QWidget {
-    Q_OBJECT
-
-public:
-    // `topGap`: empty space above the first line, part of the block.
-    DiscussionTabTextBlock(const QFont &font, const QColor &color, double lineSpacing, bool selectable, int topGap = 0,
-                           QWidget *parent = nullptr);
-    ~DiscussionTabTextBlock() override;
-
-    // From this length on, a text is cut into runs and measured off the main
-    // thread: until its height is known, the block takes an estimate, then the
-    // height in one step.
-    static constexpr qsizetype measureAsideFrom = 20000;
-
-    // Replaces the text only when it differs.
-    void setText(const QString &text);
-    QString text() const { return m_text; }
-    void setTextColor(const QColor &color);
-
-    // The selected text, paragraphs on lines of their own.
-    QString selectedText() const;
-    // Drops the selection and the caret's anchor.
-    void clearSelection();
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-    // The text's height at `width`, laid out here and now whatever its length.
-    int measureNow(int width) const;
-    // True while a long text's height at `width` is still being measured.
-    bool isMeasuring(int width) const { return m_measuring.contains(width); }
-    // How many runs hold a laid-out document now.
-    qsizetype laidOutRuns() const;
-
-public slots:
-    // Slots, so the window's Edit menu reaches them on the focused widget.
-    void selectAll();
-    // Puts the selected text on the clipboard.
-    void copy() const;
-
-signals:
-    // A long text's height at `width` is known.
-    void measured(int width);
-    // The writer started a selection here while the block held none: a
-    // selection elsewhere in the margin goes.
-    void selectionTaken();
-    // The keyboard moved the selection's moving end to `caret` (in the
-    // block's coordinates), which the holder keeps in view.
-    void caretMoved(const QRect &caret);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    // A run of whole paragraphs: where it starts in the text, its length, its
-    // height at the laid-out width (an estimate until it is laid out or
-    // measured) and its document while it has one.
-    struct TextRun {
-        qsizetype from = 0;
-        qsizetype length = 0;
-        qsizetype paragraphs = 1;
-        double height = -1;
-        std::unique_ptr<QTextDocument> document;
-        quint64 lastUsed = 0;
-    };
-    // A place in the text: a run and a position in its document.
-    struct Spot {
-        qsizetype run = 0;
-        int position = 0;
-        auto operator<=>(const Spot &) const = default;
-    };
-
-    QTextDocument &documentOf(qsizetype run) const;
-    QTextDocument &laidOut(qsizetype run) const;
-    void forgetUnusedDocuments() const;
-    // Drops every height known or being measured, and stops the measures
-    // still running, so the next layout asks again.
-    void forgetMeasures();
-    void useWidth(int width) const;
-    double runHeight(qsizetype run) const;
-    double runTop(qsizetype run) const;
-    Spot spotAt(QPointF point) const;
-    void select(Spot anchor, Spot cursor);
-    // Extends the selection by a key that moves the caret (Shift with an
-    // arrow, Home or End); false for any other key.
-    bool extendSelectionBy(const QKeyEvent *event);
-    // Where the caret goes by one move within its run, or into the run beside
-    // it when it stands at that run's edge; `x` is where up and down keep to.
-    Spot movedCursor(QTextCursor::MoveOperation move, int x) const;
-    // The place nearest `x` on the first or the last line of a run.
-    Spot spotOnEdgeLine(qsizetype run, int x, bool lastLine) const;
-    // How far across its run the caret stands.
-    int caretX() const;
-    // The caret's line at its place across the block.
-    QRect caretRect() const;
-    void selectUnit(QPointF point, QTextCursor::SelectionType unit);
-    void offerSelection() const;
-    QString runText(qsizetype run, int from, int to) const;
-    int estimatedHeight(int width) const;
-    void measureAside(int width) const;
-    void takeMeasure(int width, const QList<double> &heights);
-    void rememberHeight(int width, int height) const;
-
-    QString m_text;
-    double m_lineSpacing;
-    int m_topGap;
-    bool m_selectable;
-    qsizetype m_paragraphs = 1;
-    mutable std::vector<TextRun> m_runs;
-    // The width the runs' heights and documents hold for.
-    mutable int m_runsWidth = -1;
-    mutable quint64 m_paints = 0;
-    std::optional<Spot> m_anchor;
-    Spot m_cursor;
-    // Where a run of up and down moves keeps the caret across, as text boxes
-    // do; none until the first such move after any other.
-    std::optional<int> m_verticalX;
-    bool m_dragging = false;
-    qint64 m_doubleClickAt = 0;
-    QPointF m_doubleClickPoint;
-    // Heights by width: layouts ask at more than one width (the scroll area
-    // with and without its bar), and each answer costs a text layout.
-    mutable QHash<int, int> m_heights;
-    // Each run's height by width, for long texts measured off the main thread.
-    mutable QHash<int, QList<double>> m_runHeights;
-    // Widths whose height is being measured off the main thread, and the flag
-    // that stops those measurements when the text changes or the block goes.
-    mutable QSet<int> m_measuring;
-    std::shared_ptr<std::atomic_bool> m_stopMeasures = std::make_shared<std::atomic_bool>(false);
-};
 
 // A text button of the room without chrome: a symbol in the system font at
 // 10 pt semibold, then the title in "Pontano Sans" 11 pt medium, 6 apart,

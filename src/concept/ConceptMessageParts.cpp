@@ -1,9 +1,11 @@
 #include "concept/ConceptMessageParts_p.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
+#include "shell/parts/PlainTextBlock.h"
 #include "shell/parts/RoomColors.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
 
 namespace scrivet::detail {
@@ -58,6 +60,30 @@ QVBoxLayout *mentorMessageColumn(QWidget *message)
     column->addWidget(mentorLabel(message));
     row->addLayout(column, 1);
     return column;
+}
+
+bool isLongMessage(const QString &text)
+{
+    return text.size() >= PlainTextBlock::measureAsideFrom;
+}
+
+PlainTextBlock *longMessageText(const QString &text, const QFont &font, const QColor &color, double lineSpacing,
+                                int maximumWidth, std::function<void(const QString &)> pin, QWidget *parent)
+{
+    auto *block = new PlainTextBlock(font, color, lineSpacing, true, 0, parent);
+    block->setObjectName(QStringLiteral("longMessageText"));
+    block->setMaximumWidth(maximumWidth);
+    block->setText(text);
+    block->setMenuAddition([block, pin = std::move(pin)](QMenu &menu) {
+        const QString passage = block->selectedText().trimmed();
+        if (!pin || passage.isEmpty())
+            return;
+        QAction *pinning = menu.addAction(QStringLiteral("Pin to working notes"));
+        pinning->setObjectName(QStringLiteral("pinToWorkingNotes"));
+        QObject::connect(pinning, &QAction::triggered, block, [pin, passage] { pin(passage); });
+        menu.addSeparator();
+    });
+    return block;
 }
 
 } // namespace scrivet::detail

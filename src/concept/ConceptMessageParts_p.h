@@ -3,6 +3,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <functional>
+
+namespace scrivet {
+class PlainTextBlock;
+}
 
 // Small pieces the Concept room's messages share.
 namespace scrivet::detail {
@@ -35,5 +40,15 @@ QLabel *mentorLabel(QWidget *parent = nullptr);
 // Lays `message` out as the mentor's: the bar, then a column 22 beyond it
 // that starts with `mentorLabel`; gives the column, for the message's words.
 QVBoxLayout *mentorMessageColumn(QWidget *message);
+
+// Whether a message's text is long enough to be shown in a plain text
+// block, laid out only where it is seen, rather than in a pinnable text.
+bool isLongMessage(const QString &text);
+// A long message's text, selectable, at most `maximumWidth` wide; its
+// context menu offers "Pin to working notes" above Copy and Select All while
+// a passage that is not blank is selected, and hands `pin` that passage
+// trimmed.
+PlainTextBlock *longMessageText(const QString &text, const QFont &font, const QColor &color, double lineSpacing,
+                                int maximumWidth, std::function<void(const QString &)> pin, QWidget *parent);
 
 } // namespace scrivet::detail

@@ -20,10 +20,6 @@ namespace scrivet {
 
 using namespace detail;
 
-namespace {
-
-} // namespace
-
 ConversationTurnView::ConversationTurnView(const InterviewTurn &turn, const Clock &clock,
                                            std::function<void(const QString &)> pin, QWidget *parent)
     : QWidget(parent)
@@ -53,9 +49,8 @@ ConversationTurnView::ConversationTurnView(const InterviewTurn &turn, const Cloc
         auto *bubble = new FramedBox(6, RoomColors::darkerGreen(), Qt::transparent, 0, this);
         auto *inside = new QVBoxLayout(bubble);
         inside->setContentsMargins(22, 18, 22, 18);
-        m_text = new PinnableText(turn.text(), {manuscriptNSFont(15), RoomColors::paper(), 2, 540 - 44}, bubble);
-        m_text->setPinAction(pin);
-        inside->addWidget(m_text);
+        inside->addWidget(
+            messageText(turn.text(), {manuscriptNSFont(15), RoomColors::paper(), 2, 540 - 44}, pin, bubble));
         bubble->setMaximumWidth(540);
         column->addWidget(bubble, 0, Qt::AlignRight);
         row->addLayout(column);
@@ -68,9 +63,17 @@ ConversationTurnView::ConversationTurnView(const InterviewTurn &turn, const Cloc
     }
     setObjectName(QStringLiteral("mentorMessage"));
     QVBoxLayout *column = mentorMessageColumn(this);
-    m_text = new PinnableText(turn.text(), {manuscriptNSFont(15.5), RoomColors::ink(0.92), 6, 720}, this);
+    column->addWidget(messageText(turn.text(), {manuscriptNSFont(15.5), RoomColors::ink(0.92), 6, 720}, pin, this));
+}
+
+QWidget *ConversationTurnView::messageText(const QString &text, const PinnableText::Look &look,
+                                           const std::function<void(const QString &)> &pin, QWidget *parent)
+{
+    if (isLongMessage(text))
+        return longMessageText(text, look.font, look.color, look.lineSpacing, look.maximumWidth, pin, parent);
+    m_text = new PinnableText(text, look, parent);
     m_text->setPinAction(pin);
-    column->addWidget(m_text);
+    return m_text;
 }
 
 void ConversationTurnView::showEvent(QShowEvent *event)

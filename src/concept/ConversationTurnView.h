@@ -1,5 +1,7 @@
 #pragma once
 
+#include "concept/PinnableText.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -7,7 +9,6 @@ namespace scrivet {
 
 class Clock;
 class InterviewTurn;
-class PinnableText;
 
 // One stored turn of the interview: the writer's bubble, the mentor's
 // message, or nothing for a blank mentor turn. The bubble's age is worded
@@ -19,13 +20,17 @@ public:
     ConversationTurnView(const InterviewTurn &turn, const Clock &clock, std::function<void(const QString &)> pin,
                          QWidget *parent = nullptr);
 
-    // The message's text; null for a blank mentor turn.
+    // The message's text; null for a blank mentor turn and for a long
+    // message, shown in a plain text block laid out where it is seen.
     PinnableText *text() const { return m_text; }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *messageText(const QString &text, const PinnableText::Look &look,
+                         const std::function<void(const QString &)> &pin, QWidget *parent);
+
     QString m_turnID;
     qint64 m_orderIndex = 0;
     bool m_blank = false;

@@ -4,6 +4,7 @@
 #include "concept/PinnableText.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
+#include "shell/parts/PlainTextBlock.h"
 #include "shell/parts/RoomColors.h"
 
 #include <QHBoxLayout>
@@ -17,15 +18,37 @@ OpenerStreamingMessage::OpenerStreamingMessage(QWidget *parent) : QWidget(parent
 {
     setObjectName(QStringLiteral("openerStreamingMessage"));
     QVBoxLayout *column = mentorMessageColumn(this);
+    m_column = column;
     TextStyle fromStyle = TextStyles::sans(9, QFont::DemiBold);
     fromStyle.tracking = 1.2;
     m_fromPrompt = styledLabel(QStringLiteral("FROM YOUR PROMPT"), fromStyle, RoomColors::brown(), false, this);
     column->addWidget(m_fromPrompt);
-    m_body = new PinnableText(
-        QString(),
-        {TextStyles::sans(15.5, QFont::Normal, FontDesign::serif).font(), RoomColors::ink(0.92), 6, 720, false}, this);
+    m_body = new PinnableText(QString(), bodyLook(), this);
     m_body->setAccessibleDescription(QStringLiteral("Updating"));
     column->addWidget(m_body);
+}
+
+PinnableText::Look OpenerStreamingMessage::bodyLook()
+{
+    return {TextStyles::sans(15.5, QFont::Normal, FontDesign::serif).font(), RoomColors::ink(0.92), 6, 720, false};
+}
+
+void OpenerStreamingMessage::showLong(bool longText)
+{
+    if (longText && !m_longBody) {
+        // A long opener goes on in a block laid out only where it is seen:
+        // each piece then costs the window the text on screen, not the
+        // whole opener laid out again.
+        const PinnableText::Look look = bodyLook();
+        m_longBody = new PlainTextBlock(look.font, look.color, look.lineSpacing, false, 0, this);
+        m_longBody->setObjectName(QStringLiteral("openerLongBody"));
+        m_longBody->setMaximumWidth(look.maximumWidth);
+        m_longBody->setAccessibleDescription(QStringLiteral("Updating"));
+        m_column->insertWidget(m_column->indexOf(m_body) + 1, m_longBody);
+    }
+    m_body->setVisible(!longText);
+    if (m_longBody)
+        m_longBody->setVisible(longText);
 }
 
 std::optional<std::pair<qsizetype, qsizetype>> OpenerStreamingMessage::anchorRange(const QString &text,
@@ -78,9 +101,18 @@ void OpenerStreamingMessage::setContent(const QString &text, const std::optional
 {
     const QString anchor = promptAnchor.value_or(QString());
     m_fromPrompt->setVisible(!anchor.isEmpty());
-    m_body->setMessage(text);
     const auto range = searchAnchor(text, anchor);
-    m_body->highlight(range ? range->first : 0, range ? range->second : 0, RoomColors::amber(0.18));
+    const qsizetype start = range ? range->first : 0;
+    const qsizetype length = range ? range->second : 0;
+    const bool longText = isLongMessage(text);
+    showLong(longText);
+    if (longText) {
+        m_longBody->setText(text);
+        m_longBody->setHighlight(start, length, RoomColors::amber(0.18));
+        return;
+    }
+    m_body->setMessage(text);
+    m_body->highlight(start, length, RoomColors::amber(0.18));
 }
 
 } // namespace scrivet

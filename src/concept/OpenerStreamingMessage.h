@@ -1,18 +1,22 @@
 #pragma once
 
+#include "concept/PinnableText.h"
+
 #include <QStringList>
 #include <QWidget>
 #include <array>
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace scrivet {
 
-class PinnableText;
+class PlainTextBlock;
 
 // The mentor's opening message while it streams in, with the phrase of the
-// writer's prompt it is anchored on quoted and marked.
+// writer's prompt it is anchored on quoted and marked. A long opener is shown
+// in a plain text block, laid out only where it is seen.
 class OpenerStreamingMessage final : public QWidget {
     Q_OBJECT
 
@@ -37,10 +41,15 @@ private:
         std::array<qsizetype, 4> found{-1, -1, -1, -1};
     };
     static QStringList anchorForms(const QString &anchor);
+    static PinnableText::Look bodyLook();
+    // Shows the long text's block (made the first time) or the short one's.
+    void showLong(bool longText);
     std::optional<std::pair<qsizetype, qsizetype>> searchAnchor(const QString &text, const QString &anchor);
 
     QLabel *m_fromPrompt;
+    QVBoxLayout *m_column;
     PinnableText *m_body;
+    PlainTextBlock *m_longBody = nullptr;
     AnchorSearch m_search;
 };
 

@@ -23,6 +23,7 @@
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
+#include "shell/parts/PlainTextBlock.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -36,7 +37,7 @@
 
 using namespace scrivet;
 using namespace scrivet::test;
-using scrivet::detail::DiscussionTabTextBlock;
+using scrivet::PlainTextBlock;
 using Kind = CompositionViewModel::ReviewPhase::Kind;
 
 namespace {
@@ -128,9 +129,9 @@ void mouseOnTurnText(QWidget *block, QEvent::Type type, QPointF point, Qt::Mouse
     QApplication::sendEvent(block, &event);
 }
 
-DiscussionTabTextBlock *turnTextOf(CompositionTurnView *view)
+PlainTextBlock *turnTextOf(CompositionTurnView *view)
 {
-    return view->findChild<DiscussionTabTextBlock *>(QStringLiteral("turnText"));
+    return view->findChild<PlainTextBlock *>(QStringLiteral("turnText"));
 }
 
 } // namespace
@@ -181,9 +182,8 @@ private slots:
         QCOMPARE(speakerOf(mentor), QStringLiteral("SCRIVET"));
         QVERIFY(revisionShown(mentor));
         QVERIFY(!revisionShown(writer));
-        QCOMPARE(mentor->findChild<DiscussionTabTextBlock *>(QStringLiteral("revisionText"))->text(),
-                 QStringLiteral("B2"));
-        QCOMPARE(mentor->findChild<DiscussionTabTextBlock *>(QStringLiteral("turnText"))->text(),
+        QCOMPARE(mentor->findChild<PlainTextBlock *>(QStringLiteral("revisionText"))->text(), QStringLiteral("B2"));
+        QCOMPARE(mentor->findChild<PlainTextBlock *>(QStringLiteral("turnText"))->text(),
                  QStringLiteral("Here it is, tighter."));
 
         auto *editor = f.room->findChild<CompositionEditorView *>();
@@ -218,8 +218,7 @@ private slots:
         QCOMPARE(tab.turnViews().size(), 1);
         QCOMPARE(speakerOf(tab.turnViews().first()), QStringLiteral("YOU"));
         QVERIFY(f.shows(QStringLiteral("conversationError")));
-        const QString sentence =
-            f.tab->findChild<DiscussionTabTextBlock *>(QStringLiteral("conversationError"))->text();
+        const QString sentence = f.tab->findChild<PlainTextBlock *>(QStringLiteral("conversationError"))->text();
         QCOMPARE(sentence, *f.model().conversationError());
         QVERIFY(!sentence.isEmpty());
         QVERIFY(!sentence.contains(QLatin1Char('\n')));
@@ -531,14 +530,14 @@ private slots:
         DiscussionTabFixture f;
         DiscussionTab &tab = f.open({QStringLiteral("A")});
         QString text;
-        for (int i = 0; text.size() < 3 * DiscussionTabTextBlock::measureAsideFrom; ++i)
+        for (int i = 0; text.size() < 3 * PlainTextBlock::measureAsideFrom; ++i)
             text += QStringLiteral("The tide came in over the stones. ").repeated(1 + i % 23) +
                 (i % 7 ? QStringLiteral("\n") : QStringLiteral("\n\n"));
         f.storeTurn(QStringLiteral("mentor"), text);
         f.storeTurn(QStringLiteral("writer"), QStringLiteral("Thanks."));
         drainEvents();
         CompositionTurnView *view = tab.turnViews().at(0);
-        auto *block = view->findChild<DiscussionTabTextBlock *>(QStringLiteral("turnText"));
+        auto *block = view->findChild<PlainTextBlock *>(QStringLiteral("turnText"));
         QVERIFY(block);
         QTRY_VERIFY(!block->isMeasuring(block->width()));
         drainEvents();
@@ -549,7 +548,7 @@ private slots:
         QCOMPARE(tab.turnViews().at(1)->mapTo(column, QPoint(0, 0)).y(), bottom + 16);
 
         for (int width : {120, 333}) {
-            QSignalSpy measured(block, &DiscussionTabTextBlock::measured);
+            QSignalSpy measured(block, &PlainTextBlock::measured);
             block->heightForWidth(width);
             QVERIFY(block->isMeasuring(width));
             // Measures at other widths the layout asked for may land first.
@@ -564,12 +563,12 @@ private slots:
         DiscussionTabFixture f;
         DiscussionTab &tab = f.open({QStringLiteral("A")});
         QString text;
-        for (int i = 0; text.size() < 3 * DiscussionTabTextBlock::measureAsideFrom; ++i)
+        for (int i = 0; text.size() < 3 * PlainTextBlock::measureAsideFrom; ++i)
             text += QStringLiteral("The tide came in over the stones. ").repeated(1 + i % 23) + QStringLiteral("\n\n");
         f.storeTurn(QStringLiteral("mentor"), text);
         drainEvents();
         CompositionTurnView *view = tab.turnViews().last();
-        auto *block = view->findChild<DiscussionTabTextBlock *>(QStringLiteral("turnText"));
+        auto *block = view->findChild<PlainTextBlock *>(QStringLiteral("turnText"));
         QVERIFY(block);
         QTRY_VERIFY(!block->isMeasuring(block->width()));
         QScrollArea *area = tab.conversationArea();
@@ -577,6 +576,33 @@ private slots:
         const auto bottom = [&] { return view->mapTo(area->widget(), QPoint(0, view->height())).y(); };
         QTRY_VERIFY(bar->maximum() > 0);
         QTRY_COMPARE(bar->value(), std::min(bottom() - area->viewport()->height(), bar->maximum()));
+    }
+
+    // A reply of one paragraph hundreds of thousands of characters long
+    // lands without being laid out whole: only the runs on screen are, and
+    // its bottom is followed once it is measured.
+    void aLongOneParagraphTurnIsLaidOutWhereItIsSeen()
+    {
+        DiscussionTabFixture f;
+        DiscussionTab &tab = f.open({QStringLiteral("A")});
+        QString text;
+        for (int i = 0; text.size() < 30 * PlainTextBlock::measureAsideFrom; ++i)
+            text += QStringLiteral("Sentence %1 of the tide coming in over the stones. ").arg(i);
+        f.storeTurn(QStringLiteral("mentor"), text);
+        drainEvents();
+        auto *block = turnTextOf(tab.turnViews().last());
+        QVERIFY(block);
+        // A screenful is a few runs of at most 8 K characters each.
+        const qsizetype screenfuls = 6 * 8 * 1024;
+        QVERIFY2(block->laidOutLength() <= screenfuls, qPrintable(QString::number(block->laidOutLength())));
+        QTRY_VERIFY(!block->isMeasuring(block->width()));
+        drainEvents();
+        QVERIFY2(block->laidOutLength() <= screenfuls, qPrintable(QString::number(block->laidOutLength())));
+        QPalette colors = tab.palette();
+        colors.setColor(QPalette::Window, QColor(0xFC, 0xFA, 0xF5));
+        tab.setPalette(colors);
+        tab.setAutoFillBackground(true);
+        closeUp(&tab, QStringLiteral("composition-discussion-long-turn"), 1);
     }
 
     // Edge cases of one turn's face.
@@ -771,8 +797,8 @@ private slots:
         f.storeTurn(QStringLiteral("mentor"), QStringLiteral("The first reply, a few words long."));
         f.storeTurn(QStringLiteral("mentor"), QStringLiteral("The second reply, a few words long."));
         drainEvents();
-        DiscussionTabTextBlock *first = turnTextOf(tab.turnViews().at(0));
-        DiscussionTabTextBlock *second = turnTextOf(tab.turnViews().at(1));
+        PlainTextBlock *first = turnTextOf(tab.turnViews().at(0));
+        PlainTextBlock *second = turnTextOf(tab.turnViews().at(1));
         first->selectAll();
         QCOMPARE(first->selectedText(), QStringLiteral("The first reply, a few words long."));
 
@@ -814,7 +840,7 @@ private slots:
         QScrollArea *area = tab.conversationArea();
         QScrollBar *bar = area->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
-        DiscussionTabTextBlock *block = turnTextOf(tab.turnViews().last());
+        PlainTextBlock *block = turnTextOf(tab.turnViews().last());
         const auto shownAt = [&](int y) { return block->mapTo(area->viewport(), QPoint(0, y)).y(); };
         // Scrolled to the reply's end, its start out of view above.
         QTRY_VERIFY(shownAt(0) < -area->viewport()->height());
@@ -880,7 +906,7 @@ private slots:
         closeUp(&tab, QStringLiteral("composition-discussion-turns"), 1);
         // A selection in one turn, then one begun in another: only the last shows.
         turnTextOf(tab.turnViews().at(1))->selectAll();
-        DiscussionTabTextBlock *asked = turnTextOf(tab.turnViews().at(0));
+        PlainTextBlock *asked = turnTextOf(tab.turnViews().at(0));
         asked->setFocus();
         QTest::keyClick(asked, Qt::Key_End, Qt::ShiftModifier);
         QVERIFY(turnTextOf(tab.turnViews().at(1))->selectedText().isEmpty());

@@ -20,6 +20,7 @@
 #include "model/discovery/DiscoveryHarvestRecord.h"
 #include "model/discovery/MentorContext.h"
 #include "model/discovery/WorkingNote.h"
+#include "shell/parts/PlainTextBlock.h"
 #include "shell/parts/ScreenRegistry.h"
 
 #include <QAbstractButton>
@@ -309,6 +310,51 @@ private slots:
         QVERIFY(find<QLabel>(view.get(), QStringLiteral("scrivetIsReading"))->isVisible());
         drainEvents();
         QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-streaming-opener")));
+    }
+
+    // An opener of hundreds of thousands of characters streams into a block
+    // laid out only where it is seen, with its anchor marked; once stored it
+    // is shown the same way, and a passage of it can still be pinned.
+    void aLongOpenerIsLaidOutWhereItIsSeen()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("Describe a place that shaped you"));
+        p.promptAnchor.set(QStringLiteral("a place that shaped you"));
+        auto view = f.room(p);
+        QString opener = QStringLiteral("You wrote “a place that shaped you” — tell me where you stood. ");
+        while (opener.size() < 300 * 1000)
+            opener += QStringLiteral("The tide went out past the harbour wall and the boats leaned on the mud. ");
+        // A screenful is a few runs of at most 8 K characters each.
+        const qsizetype screenfuls = 6 * 8 * 1024;
+        for (qsizetype at = 0; at < opener.size(); at += 16 * 1024)
+            f.opener->stream.send({OpenerPartial::OpenerToken{opener.mid(at, 16 * 1024)}});
+        QTRY_COMPARE(view->viewModel()->inflightOpenerBody().size(), opener.size());
+        auto *streaming = find<PlainTextBlock>(view.get(), QStringLiteral("openerLongBody"));
+        QVERIFY(streaming);
+        drainEvents();
+        QVERIFY(streaming->isVisible());
+        QVERIFY2(streaming->laidOutLength() <= screenfuls, qPrintable(QString::number(streaming->laidOutLength())));
+        QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-long-opener")));
+
+        OpenerResponse response;
+        response.openerText = opener;
+        f.opener->stream.send({OpenerPartial::Completed{response}});
+        f.opener->stream.finish();
+        QTRY_COMPARE(view->viewModel()->visibleTurns().size(), 1);
+        QCOMPARE(p.interviewTurns().front()->text(), opener);
+        drainEvents();
+        auto *stored = find<PlainTextBlock>(view.get(), QStringLiteral("longMessageText"));
+        QVERIFY(stored);
+        QVERIFY2(stored->laidOutLength() <= screenfuls, qPrintable(QString::number(stored->laidOutLength())));
+        QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-long-turn")));
+
+        stored->selectAll();
+        const std::unique_ptr<QMenu> menu = stored->makeContextMenu();
+        auto *pin = menu->findChild<QAction *>(QStringLiteral("pinToWorkingNotes"));
+        QVERIFY(pin);
+        const qsizetype notes = view->viewModel()->workingNotes().size();
+        pin->trigger();
+        QTRY_COMPARE(view->viewModel()->workingNotes().size(), notes + 1);
     }
 
     // The composer takes focus once the opener's first sentence stands and

@@ -100,7 +100,9 @@ void ConceptViewModel::closeInterview()
 {
     cancelStream();
     if (m_openerTask) {
-        cancelOpener();
+        // The opener goes on for the piece and lands there; the room no
+        // longer follows it.
+        m_openerTask.reset();
         setInflightOpenerBody(QString());
         setFirstTurnPhase(FirstTurnPhase::steadyState);
     }

@@ -8,133 +8,26 @@
 #include "workspace/ContinuousClock.h"
 #include "workspace/MentorContextStore.h"
 #include "workspace/MentorPresenceController.h"
+#include "workspace/PieceStream.h"
 
 #include <utility>
 
 namespace scrivet {
 
-void ConceptViewModel::cancelOpener()
+namespace {
+
+const QString openerWork = QStringLiteral("concept.opener");
+
+void saveOpener(store::Context &context, const char *what)
 {
-    m_openerTask.reset();
+    // The changes stay pending in the context and go with the next save.
+    if (!context.save())
+        qWarning().noquote() << "[concept] Saving" << what << "failed; the change stays pending.";
 }
 
-void ConceptViewModel::startOpener(Project &project)
-{
-    if (!m_services.opener) {
-        requestMentorTurn();
-        return;
-    }
-    std::optional<OpenerInput> input;
-    const QString seed = project.seedText().trimmed();
-    if (!seed.isEmpty())
-        input = OpenerInput::typed(seed);
-    else if (const std::optional<FormClassifier> form = project.formClassifier())
-        input = OpenerInput::chipTap(*form);
-    if (!input) {
-        requestMentorTurn();
-        return;
-    }
-    setFirstTurnPhase(FirstTurnPhase::openerStreaming);
-    setTurnState(TurnState::streamingMentor);
-    setPresence(MentorPresenceMode::thinking);
-    setInflightOpenerBody(QString());
-
-    auto run = std::make_unique<OpenerRun>();
-    run->id = m_nextRun++;
-    run->scope = currentScope(project);
-    run->stream = m_services.opener->streamOpener(*input);
-    const quint64 id = run->id;
-    connect(run->stream.get(), &PartialStreamBase::partialsAvailable, this, [this, id] { consumeOpener(id); });
-    connect(run->stream.get(), &PartialStreamBase::finished, this, [this, id] { endOpener(id); });
-    m_openerTask = std::move(run);
-}
-
-void ConceptViewModel::consumeOpener(quint64 id)
-{
-    if (!m_openerTask || m_openerTask->id != id)
-        return;
-    OpenerRun &run = *m_openerTask;
-    // The tokens of one batch are shown together: one change for the screen
-    // however many pieces the reader cut the text into.
-    QString tokens;
-    const auto showTokens = [&] {
-        if (!tokens.isEmpty())
-            setInflightOpenerBody(m_inflightOpenerBody + std::exchange(tokens, QString()));
-    };
-    for (OpenerPartial &partial : run.stream->takePartials()) {
-        if (auto *token = std::get_if<OpenerPartial::OpenerToken>(&partial.value)) {
-            tokens += token->text;
-            continue;
-        }
-        showTokens();
-        std::visit(
-            [&](auto &event) {
-                using Event = std::decay_t<decltype(event)>;
-                if constexpr (std::is_same_v<Event, OpenerPartial::ClassificationLanded>) {
-                    if (const std::optional<PieceScope::Records> records = resolve(run.scope))
-                        landClassification(*records->project, event);
-                } else if constexpr (std::is_same_v<Event, OpenerPartial::FirstSentenceComplete>) {
-                    setFirstTurnPhase(FirstTurnPhase::openerFirstSentenceComplete);
-                } else if constexpr (std::is_same_v<Event, OpenerPartial::Completed>) {
-                    run.response = event.response;
-                }
-            },
-            partial.value);
-    }
-    showTokens();
-}
-
-void ConceptViewModel::endOpener(quint64 id)
-{
-    consumeOpener(id);
-    if (!m_openerTask || m_openerTask->id != id)
-        return;
-    const std::optional<LLMError> error = m_openerTask->stream->error();
-    const std::unique_ptr<OpenerRun> run = std::move(m_openerTask);
-
-    if (error) {
-        setInflightOpenerBody(QString());
-        setFirstTurnPhase(FirstTurnPhase::steadyState);
-        failTurn(std::make_exception_ptr(*error));
-        return;
-    }
-    const std::optional<PieceScope::Records> records = resolve(run->scope);
-    if (!records) {
-        setInflightOpenerBody(QString());
-        setFirstTurnPhase(FirstTurnPhase::steadyState);
-        setTurnState(TurnState::idle);
-        setPresence(MentorPresenceMode::listening);
-        return;
-    }
-    Project &project = *records->project;
-    if (!run->response || run->response->openerText.isEmpty()) {
-        setInflightOpenerBody(QString());
-        setFirstTurnPhase(FirstTurnPhase::steadyState);
-        requestMentorTurn();
-        return;
-    }
-    const QString &openerText = run->response->openerText;
-    auto *turn = m_context.insert(std::make_unique<InterviewTurn>(
-        InterviewSpeaker::mentor, openerText, InterviewTurn::nextOrderIndex(project), run->scope.promptID, m_clock));
-    turn->project.set(&project);
-    save("the opener");
-    if (isShowing(run->scope))
-        appendVisibleTurn(turn);
-    setInflightOpenerBody(QString());
-    setFirstTurnPhase(FirstTurnPhase::openerComplete);
-    setTurnState(TurnState::awaitingWriter);
-    setPresence(MentorPresenceMode::listening);
-    if (m_mentorStore)
-        m_mentorStore->appendTurn(project, MentorTurn{InterviewSpeaker::mentor, openerText, turn->createdAt()});
-    settleFirstTurn();
-}
-
-void ConceptViewModel::settleFirstTurn()
-{
-    m_waits.after(firstTurnSettle, this, [this] { setFirstTurnPhase(FirstTurnPhase::steadyState); });
-}
-
-void ConceptViewModel::landClassification(Project &project, const OpenerPartial::ClassificationLanded &landed)
+// Writes one landed classification into the piece: what the writer or the
+// desk already set wins, except the door's hypothesis flag.
+void landClassification(store::Context &context, Project &project, const OpenerPartial::ClassificationLanded &landed)
 {
     if (landed.form && !project.formClassifier())
         project.formClassifierRaw.set(rawValue(*landed.form));
@@ -155,7 +48,154 @@ void ConceptViewModel::landClassification(Project &project, const OpenerPartial:
         project.addresseeDescriptor.set(landed.addresseeDescriptor);
     if (landed.objectiveGuess && !project.objective())
         project.objective.set(landed.objectiveGuess);
-    save("the opener's classification");
+    saveOpener(context, "the opener's classification");
+}
+
+} // namespace
+
+void ConceptViewModel::startOpener(Project &project)
+{
+    if (!m_services.opener) {
+        requestMentorTurn();
+        return;
+    }
+    // An opener still running for the piece (started before the writer left
+    // the room) is waited for, not asked again.
+    if (m_workspace && m_workspace->pieceWork().isRunning(project.id(), openerWork)) {
+        awaitOpenerOfPiece(project.id());
+        return;
+    }
+    std::optional<OpenerInput> input;
+    const QString seed = project.seedText().trimmed();
+    if (!seed.isEmpty())
+        input = OpenerInput::typed(seed);
+    else if (const std::optional<FormClassifier> form = project.formClassifier())
+        input = OpenerInput::chipTap(*form);
+    if (!input) {
+        requestMentorTurn();
+        return;
+    }
+    setFirstTurnPhase(FirstTurnPhase::openerStreaming);
+    setTurnState(TurnState::streamingMentor);
+    setPresence(MentorPresenceMode::thinking);
+    setInflightOpenerBody(QString());
+
+    auto run = std::make_shared<OpenerRun>();
+    run->id = m_nextRun++;
+    run->scope = currentScope(project);
+    m_openerTask = run;
+    // The opener belongs to the piece: the workspace's piece work follows it
+    // to its end, and its classification and its turn land in the piece's
+    // records whatever the window shows by then (or when the room has gone).
+    QPointer<ConceptViewModel> self(this);
+    QPointer<store::Context> context(&m_context);
+    const Clock &clock = m_clock;
+    MentorContextStore *mentorStore = m_mentorStore;
+    auto take = [self, context, run](std::vector<OpenerPartial> partials) {
+        // The tokens of one batch are shown together: one change for the
+        // screen however many pieces the reader cut the text into.
+        QString tokens;
+        const auto showTokens = [&] {
+            if (!tokens.isEmpty() && self && self->m_openerTask == run)
+                self->setInflightOpenerBody(self->m_inflightOpenerBody + std::exchange(tokens, QString()));
+            tokens.clear();
+        };
+        for (OpenerPartial &partial : partials) {
+            if (auto *token = std::get_if<OpenerPartial::OpenerToken>(&partial.value)) {
+                tokens += token->text;
+                continue;
+            }
+            showTokens();
+            if (auto *landed = std::get_if<OpenerPartial::ClassificationLanded>(&partial.value)) {
+                if (const std::optional<PieceScope::Records> records =
+                        context ? run->scope.resolve(*context) : std::nullopt)
+                    landClassification(*context, *records->project, *landed);
+            } else if (std::holds_alternative<OpenerPartial::FirstSentenceComplete>(partial.value)) {
+                if (self && self->m_openerTask == run)
+                    self->setFirstTurnPhase(FirstTurnPhase::openerFirstSentenceComplete);
+            } else if (auto *completed = std::get_if<OpenerPartial::Completed>(&partial.value)) {
+                run->response = completed->response;
+            }
+        }
+        showTokens();
+    };
+    auto end = [self, context, &clock, mentorStore, run](std::optional<LLMError> error) {
+        InterviewTurn *turn = nullptr;
+        const std::optional<PieceScope::Records> records = context ? run->scope.resolve(*context) : std::nullopt;
+        if (!error && records && run->response && !run->response->openerText.isEmpty()) {
+            Project &project = *records->project;
+            const QString &openerText = run->response->openerText;
+            turn = context->insert(std::make_unique<InterviewTurn>(InterviewSpeaker::mentor, openerText,
+                                                                   InterviewTurn::nextOrderIndex(project),
+                                                                   run->scope.promptID, clock));
+            turn->project.set(&project);
+            saveOpener(*context, "the opener");
+            if (mentorStore)
+                mentorStore->appendTurn(project, MentorTurn{InterviewSpeaker::mentor, openerText, turn->createdAt()});
+        }
+        if (self && self->m_openerTask == run)
+            self->endOpener(*run, error, records.has_value(), turn);
+    };
+    std::unique_ptr<PartialStream<OpenerPartial>> stream = m_services.opener->streamOpener(*input);
+    run->task = m_workspace ? followPieceStream(m_workspace->pieceWork(), project.id(), openerWork, std::move(stream),
+                                                std::move(take), std::move(end))
+                            : followStream(*this, std::move(stream), std::move(take), std::move(end));
+}
+
+void ConceptViewModel::awaitOpenerOfPiece(const QUuid &projectID)
+{
+    setFirstTurnPhase(FirstTurnPhase::openerStreaming);
+    setTurnState(TurnState::streamingMentor);
+    setPresence(MentorPresenceMode::thinking);
+    auto *waiting = new QObject(this);
+    connect(&m_workspace->pieceWork(), &PieceModelWork::workEnded, waiting,
+            [this, waiting, projectID](const QUuid &endedFor, const QString &kind) {
+                if (endedFor != projectID || kind != openerWork)
+                    return;
+                waiting->deleteLater();
+                Project *project = activeProject();
+                if (!project || project->id() != projectID)
+                    return;
+                // What landed is shown as any stored interview is; a piece
+                // still without turns gets a regular first turn.
+                loadFromProject(*project);
+                if (m_phase.kind != PhaseKind::failed)
+                    decideFirstMove(*project);
+            });
+}
+
+void ConceptViewModel::endOpener(const OpenerRun &run, const std::optional<LLMError> &error, bool pieceFound,
+                                 InterviewTurn *turn)
+{
+    m_openerTask.reset();
+    setInflightOpenerBody(QString());
+    if (error) {
+        setFirstTurnPhase(FirstTurnPhase::steadyState);
+        failTurn(std::make_exception_ptr(*error));
+        return;
+    }
+    if (!pieceFound) {
+        setFirstTurnPhase(FirstTurnPhase::steadyState);
+        setTurnState(TurnState::idle);
+        setPresence(MentorPresenceMode::listening);
+        return;
+    }
+    if (!turn) {
+        setFirstTurnPhase(FirstTurnPhase::steadyState);
+        requestMentorTurn();
+        return;
+    }
+    if (isShowing(run.scope))
+        appendVisibleTurn(turn);
+    setFirstTurnPhase(FirstTurnPhase::openerComplete);
+    setTurnState(TurnState::awaitingWriter);
+    setPresence(MentorPresenceMode::listening);
+    settleFirstTurn();
+}
+
+void ConceptViewModel::settleFirstTurn()
+{
+    m_waits.after(firstTurnSettle, this, [this] { setFirstTurnPhase(FirstTurnPhase::steadyState); });
 }
 
 } // namespace scrivet

@@ -265,11 +265,13 @@ private:
 
     // ConceptOpener.cpp
     void startOpener(Project &project);
-    void consumeOpener(quint64 run);
-    void endOpener(quint64 run);
-    void landClassification(Project &project, const OpenerPartial::ClassificationLanded &landed);
+    // Shows an opener the piece's work still runs (started before the room
+    // was left) as running, and the interview once it has landed.
+    void awaitOpenerOfPiece(const QUuid &projectID);
+    // The screen's part once the opener's stream ended and what it brought
+    // was stored (`turn`, none when nothing usable came).
+    void endOpener(const OpenerRun &run, const std::optional<LLMError> &error, bool pieceFound, InterviewTurn *turn);
     void settleFirstTurn();
-    void cancelOpener();
 
     // ConceptNoteExtraction.cpp
     void gateExtractIfNeeded(std::function<void()> done);
@@ -312,7 +314,7 @@ private:
     std::optional<QString> m_latestDeepeningPrompt;
 
     std::unique_ptr<StreamRun> m_streamTask;
-    std::unique_ptr<OpenerRun> m_openerTask;
+    std::shared_ptr<OpenerRun> m_openerTask;
     quint64 m_nextRun = 1;
 };
 

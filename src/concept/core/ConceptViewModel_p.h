@@ -54,14 +54,13 @@ struct ConceptViewModel::StreamRun {
     }
 };
 
-// The opener task: one stream of the door's reply.
+// The opener task: one stream of the door's reply, followed as the piece's
+// work (`task`), and the response it ended with.
 struct ConceptViewModel::OpenerRun {
     quint64 id = 0;
     PieceScope scope;
-    std::unique_ptr<PartialStream<OpenerPartial>> stream;
     std::optional<OpenerResponse> response;
-
-    ~OpenerRun() { StreamRun::retire(std::move(stream)); }
+    QFuture<void> task;
 };
 
 namespace detail {

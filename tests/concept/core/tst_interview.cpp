@@ -356,9 +356,10 @@ private slots:
         QCOMPARE(f->discovery->stream.started(), 2);
     }
 
-    // Leaving cancels the opener and the mentor stream: neither stores,
-    // changes or starts anything afterwards.
-    void cancelledWorkEndsQuietly()
+    // The opener belongs to the piece: leaving the room lets it run on, a
+    // room opened meanwhile waits for it rather than asking again, and its
+    // long answer lands in the piece's records and in the room.
+    void anOpenerLandsForThePieceAfterTheRoomIsLeft()
     {
         Project *piece = f->activePiece();
         auto model = f->makeViewModel();
@@ -366,14 +367,35 @@ private slots:
         f->opener->stream.send({OpenerPartial::OpenerToken{QStringLiteral("Wh")}});
         QTRY_COMPARE(model->inflightOpenerBody(), QStringLiteral("Wh"));
         model->closeInterview();
-        QVERIFY(f->opener->stream.cancelled());
+        QVERIFY(!f->opener->stream.cancelled());
         QVERIFY(!model->openerRunning());
         QCOMPARE(model->turnState(), TurnState::idle);
         QCOMPARE(model->inflightOpenerBody(), QString());
-        drainEvents();
-        QVERIFY(piece->interviewTurns().isEmpty());
-        QCOMPARE(f->discovery->stream.started(), 0);
 
+        auto second = f->makeViewModel();
+        second->onAppear();
+        QCOMPARE(f->opener->stream.started(), 1);
+        QCOMPARE(second->turnState(), TurnState::streamingMentor);
+        QCOMPARE(second->firstTurnPhase(), FirstTurnPhase::openerStreaming);
+
+        OpenerResponse response;
+        response.openerText = QStringLiteral("What about the boat stays with you? ").repeated(150 * 1024);
+        f->opener->stream.send({OpenerPartial::Completed{response}});
+        f->opener->stream.finish();
+        QTRY_COMPARE(piece->interviewTurns().size(), 1);
+        QCOMPARE(piece->interviewTurns().front()->text(), response.openerText);
+        QCOMPARE(f->mentor().snapshot(*piece).turnCount, 1);
+        QTRY_COMPARE(second->visibleTurns().size(), 1);
+        QCOMPARE(second->turnState(), TurnState::awaitingWriter);
+        QCOMPARE(model->turnState(), TurnState::idle);
+        QCOMPARE(f->discovery->stream.started(), 0);
+    }
+
+    // Leaving cancels the mentor stream: it stores, changes or starts
+    // nothing afterwards.
+    void cancelledWorkEndsQuietly()
+    {
+        Project *piece = f->activePiece();
         f->turn(piece, InterviewSpeaker::writer, QStringLiteral("A"), 0, f->activePromptID());
         auto second = f->makeViewModel();
         second->onAppear();

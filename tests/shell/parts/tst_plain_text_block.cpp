@@ -1,20 +1,21 @@
-// The discussion's text block on its own: selecting with the mouse and the
+// The plain text block on its own: selecting with the mouse and the
 // keys across paragraphs and across the runs a long text is cut into,
 // copying, selecting all, its height, and a long text laid out only where it is seen.
 
 #include "Screenshot.h"
-#include "composition/DiscussionTabParts_p.h"
 #include "design/ScrivetFonts.h"
+#include "shell/parts/PlainTextBlock.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace ScrivetFonts = scrivet::ScrivetFonts;
-using scrivet::detail::DiscussionTabTextBlock;
+using scrivet::PlainTextBlock;
 
 namespace {
 
@@ -32,6 +33,16 @@ QString longTextBlockProse(qsizetype size)
     for (int i = 0; text.size() < size; ++i)
         text += QStringLiteral("Paragraph %1: the tide came in over the stones. ").arg(i).repeated(1 + i % 7) +
             (i % 5 ? QStringLiteral("\n") : QStringLiteral("\n\n"));
+    return text;
+}
+
+// A text of at least `size` characters in one paragraph, its sentences
+// numbered so that any long stretch of it is found once.
+QString oneParagraphProse(qsizetype size)
+{
+    QString text;
+    for (int i = 0; text.size() < size; ++i)
+        text += QStringLiteral("Sentence %1 of the tide coming in over the stones. ").arg(i);
     return text;
 }
 
@@ -53,10 +64,10 @@ void dragOver(QWidget *widget, QPointF from, QPointF to)
 
 // Gives `block` a long text, waits for its measure at 320 px and shows it
 // at that width and height.
-bool showMeasured(DiscussionTabTextBlock &block, const QString &text)
+bool showMeasured(PlainTextBlock &block, const QString &text)
 {
     block.setText(text);
-    QSignalSpy measured(&block, &DiscussionTabTextBlock::measured);
+    QSignalSpy measured(&block, &PlainTextBlock::measured);
     block.heightForWidth(320);
     if (!measured.wait())
         return false;
@@ -65,7 +76,7 @@ bool showMeasured(DiscussionTabTextBlock &block, const QString &text)
     return QTest::qWaitForWindowExposed(&block);
 }
 
-QString copied(DiscussionTabTextBlock *block)
+QString copied(PlainTextBlock *block)
 {
     QApplication::clipboard()->clear();
     QTest::keyClick(block, Qt::Key_C, Qt::ControlModifier);
@@ -74,7 +85,7 @@ QString copied(DiscussionTabTextBlock *block)
 
 } // namespace
 
-class TestDiscussionTabTextBlock : public QObject {
+class TestPlainTextBlock : public QObject {
     Q_OBJECT
 
 private slots:
@@ -86,7 +97,7 @@ private slots:
     void dragsSelectAcrossParagraphs()
     {
         const QString text = QStringLiteral("First line.\nSecond line here.\nThird.");
-        DiscussionTabTextBlock block(textBlockTestFont(), Qt::black, 3, true, 4);
+        PlainTextBlock block(textBlockTestFont(), Qt::black, 3, true, 4);
         block.setText(text);
         block.resize(400, block.heightForWidth(400));
         block.show();
@@ -120,7 +131,7 @@ private slots:
     // A block that is not selectable leaves the mouse to what is under it.
     void anUnselectableBlockTakesNoSelection()
     {
-        DiscussionTabTextBlock block(textBlockTestFont(), Qt::black, 3, false);
+        PlainTextBlock block(textBlockTestFont(), Qt::black, 3, false);
         block.setText(QStringLiteral("One.\nTwo."));
         block.resize(300, block.heightForWidth(300));
         block.show();
@@ -162,7 +173,7 @@ private slots:
         QFETCH(bool, clickAtEndOfFirst);
         QFETCH(QKeySequence, keys);
         QFETCH(QString, selected);
-        DiscussionTabTextBlock block(textBlockTestFont(), Qt::black, 3, true, 4);
+        PlainTextBlock block(textBlockTestFont(), Qt::black, 3, true, 4);
         block.setText(QStringLiteral("Line one is long.\nShort.\nLine one is long."));
         block.resize(400, block.heightForWidth(400));
         block.show();
@@ -184,9 +195,9 @@ private slots:
     // first, left from a run's start takes the break before it.
     void keysExtendTheSelectionAcrossRuns()
     {
-        const QString text = longTextBlockProse(3 * DiscussionTabTextBlock::measureAsideFrom);
+        const QString text = longTextBlockProse(3 * PlainTextBlock::measureAsideFrom);
         const qsizetype firstRun = text.indexOf(u'\n', 4 * 1024);
-        DiscussionTabTextBlock block(textBlockTestFont(), Qt::black, 3, true);
+        PlainTextBlock block(textBlockTestFont(), Qt::black, 3, true);
         QVERIFY(showMeasured(block, text));
         sendMouse(&block, QEvent::MouseButtonPress, QPointF(0, 1), Qt::LeftButton);
         sendMouse(&block, QEvent::MouseButtonRelease, QPointF(0, 1), Qt::NoButton);
@@ -212,13 +223,59 @@ private slots:
         QCOMPARE(back, text.left(back.size()));
     }
 
+    // A paragraph longer than a run is cut into runs with no line break
+    // between them: the arrows step over a cut one character at a time, and
+    // a triple click takes the whole paragraph, every run of it.
+    void aLongParagraphSelectsAcrossItsCuts()
+    {
+        const QString paragraph = oneParagraphProse(3 * PlainTextBlock::measureAsideFrom);
+        const QString text = QStringLiteral("First.\n") + paragraph + QStringLiteral("\nLast.");
+        PlainTextBlock block(textBlockTestFont(), Qt::black, 3, true);
+        QVERIFY(showMeasured(block, text));
+        sendMouse(&block, QEvent::MouseButtonPress, QPointF(0, 1), Qt::LeftButton);
+        sendMouse(&block, QEvent::MouseButtonRelease, QPointF(0, 1), Qt::NoButton);
+
+        // Down past the first cut (at most 8 K characters in), then each
+        // step right takes one character more and each step left one less.
+        while (block.selectedText().size() <= 8 * 1024 + 7) {
+            const qsizetype before = block.selectedText().size();
+            QTest::keyClick(&block, Qt::Key_Down, Qt::ShiftModifier);
+            const QString part = block.selectedText();
+            QVERIFY2(part.size() > before, qPrintable(QString::number(before)));
+            QCOMPARE(part, text.left(part.size()));
+        }
+        QTest::keyClick(&block, Qt::Key_Home, Qt::ShiftModifier);
+        const qsizetype lineStart = block.selectedText().size();
+        for (int step = 1; step <= 300; ++step) {
+            QTest::keyClick(&block, Qt::Key_Left, Qt::ShiftModifier);
+            QCOMPARE(block.selectedText(), text.left(lineStart - step));
+        }
+        for (int step = 299; step >= 0; --step) {
+            QTest::keyClick(&block, Qt::Key_Right, Qt::ShiftModifier);
+            QCOMPARE(block.selectedText(), text.left(lineStart - step));
+        }
+
+        const QPoint middle(100, block.height() / 2);
+        QTest::mouseDClick(&block, Qt::LeftButton, Qt::NoModifier, middle);
+        sendMouse(&block, QEvent::MouseButtonPress, middle, Qt::LeftButton);
+        sendMouse(&block, QEvent::MouseButtonRelease, middle, Qt::NoButton);
+        QCOMPARE(block.selectedText(), paragraph + u'\n');
+    }
+
     // A long text, cut into runs: a drag from its top into a later run copies
     // the text up to there, break for break; select-all copies it whole; a new
     // text drops the selection.
+    void aLongTextSelectsAcrossItsRuns_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("paragraphs") << longTextBlockProse(3 * PlainTextBlock::measureAsideFrom);
+        QTest::newRow("one paragraph") << oneParagraphProse(3 * PlainTextBlock::measureAsideFrom);
+    }
+
     void aLongTextSelectsAcrossItsRuns()
     {
-        const QString text = longTextBlockProse(3 * DiscussionTabTextBlock::measureAsideFrom);
-        DiscussionTabTextBlock block(textBlockTestFont(), Qt::black, 3, true);
+        QFETCH(QString, text);
+        PlainTextBlock block(textBlockTestFont(), Qt::black, 3, true);
         QVERIFY(showMeasured(block, text));
 
         // Far enough down to pass the first run's 4 K characters.
@@ -246,7 +303,7 @@ private slots:
         QScrollArea area;
         area.resize(360, 500);
         area.setWidgetResizable(true);
-        auto *block = new DiscussionTabTextBlock(textBlockTestFont(), Qt::black, 3, true);
+        auto *block = new PlainTextBlock(textBlockTestFont(), Qt::black, 3, true);
         block->setText(text);
         area.setWidget(block);
         area.show();
@@ -277,6 +334,36 @@ private slots:
         QVERIFY(copied(block) == text);
     }
 
+    // A long text given piece by piece, as a streamed reply is, is cut and
+    // measured as the whole text given at once, and copies whole.
+    void aGrowingTextIsCutAsTheWholeText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("paragraphs") << longTextBlockProse(6 * PlainTextBlock::measureAsideFrom);
+        QTest::newRow("one paragraph") << oneParagraphProse(6 * PlainTextBlock::measureAsideFrom);
+    }
+
+    void aGrowingTextIsCutAsTheWholeText()
+    {
+        QFETCH(QString, text);
+        PlainTextBlock grown(textBlockTestFont(), Qt::black, 3, true);
+        PlainTextBlock once(textBlockTestFont(), Qt::black, 3, true);
+        for (qsizetype end = 1000; end < text.size(); end += 7919) {
+            grown.setText(text.left(end));
+            grown.heightForWidth(320);
+        }
+        grown.setText(text);
+        once.setText(text);
+        for (PlainTextBlock *block : {&grown, &once}) {
+            QSignalSpy measured(block, &PlainTextBlock::measured);
+            block->heightForWidth(320);
+            QVERIFY(measured.wait());
+        }
+        QCOMPARE(grown.heightForWidth(320), once.heightForWidth(320));
+        grown.selectAll();
+        QCOMPARE(grown.selectedText(), text);
+    }
+
     // Until a long text is measured, its height is estimated from its length
     // and its paragraphs: short lines or long paragraphs, the estimate is
     // within half the measured height.
@@ -284,13 +371,13 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("short lines") << QStringLiteral("A short line.\n").repeated(6000);
-        QTest::newRow("long paragraphs") << longTextBlockProse(4 * DiscussionTabTextBlock::measureAsideFrom);
+        QTest::newRow("long paragraphs") << longTextBlockProse(4 * PlainTextBlock::measureAsideFrom);
     }
 
     void aLongTextsEstimateCountsItsParagraphs()
     {
         QFETCH(QString, text);
-        DiscussionTabTextBlock block(textBlockTestFont(), Qt::black, 3, true);
+        PlainTextBlock block(textBlockTestFont(), Qt::black, 3, true);
         block.setText(text);
         const int estimate = block.heightForWidth(320);
         QVERIFY(block.isMeasuring(320));
@@ -309,19 +396,19 @@ private slots:
         QTest::newRow("one line, a gap above") << QStringLiteral("Short.") << 6;
         QTest::newRow("paragraphs and an empty line")
             << QStringLiteral("A first paragraph that wraps over more than one line at a narrow width.\n\nLast.") << 0;
-        QTest::newRow("long") << longTextBlockProse(2 * DiscussionTabTextBlock::measureAsideFrom) << 6;
+        QTest::newRow("long") << longTextBlockProse(2 * PlainTextBlock::measureAsideFrom) << 6;
     }
 
     void heightIsTheWholeTextsHeight()
     {
         QFETCH(QString, text);
         QFETCH(int, topGap);
-        DiscussionTabTextBlock block(textBlockTestFont(), Qt::black, 3, true, topGap);
+        PlainTextBlock block(textBlockTestFont(), Qt::black, 3, true, topGap);
         block.setText(text);
         for (int width : {90, 250, 431}) {
             if (block.heightForWidth(width) != block.measureNow(width)) {
                 QVERIFY(block.isMeasuring(width));
-                QSignalSpy measured(&block, &DiscussionTabTextBlock::measured);
+                QSignalSpy measured(&block, &PlainTextBlock::measured);
                 QVERIFY(measured.wait());
             }
             QCOMPARE(block.heightForWidth(width), block.measureNow(width));
@@ -331,13 +418,22 @@ private slots:
 
     // A long text in a scrolled column lays out only the runs on screen, and
     // scrolling to its end lays out the runs there, not all between.
+    void aLongTextIsLaidOutWhereItIsSeen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("paragraphs") << longTextBlockProse(40 * PlainTextBlock::measureAsideFrom);
+        QTest::newRow("one paragraph") << oneParagraphProse(40 * PlainTextBlock::measureAsideFrom);
+    }
+
     void aLongTextIsLaidOutWhereItIsSeen()
     {
-        const QString text = longTextBlockProse(40 * DiscussionTabTextBlock::measureAsideFrom);
+        QFETCH(QString, text);
+        // A screenful is a few runs of at most 8 K characters each.
+        const qsizetype screenfuls = 6 * 8 * 1024;
         QScrollArea area;
         area.resize(360, 500);
         area.setWidgetResizable(true);
-        auto *block = new DiscussionTabTextBlock(textBlockTestFont(), Qt::black, 3, true);
+        auto *block = new PlainTextBlock(textBlockTestFont(), Qt::black, 3, true);
         block->setText(text);
         area.setWidget(block);
         area.show();
@@ -346,12 +442,14 @@ private slots:
         QApplication::processEvents();
         area.viewport()->repaint();
         QVERIFY2(block->laidOutRuns() <= 3, qPrintable(QString::number(block->laidOutRuns())));
+        QVERIFY2(block->laidOutLength() <= screenfuls / 2, qPrintable(QString::number(block->laidOutLength())));
 
         QScrollBar *bar = area.verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
         area.viewport()->repaint();
         QVERIFY2(block->laidOutRuns() <= 6, qPrintable(QString::number(block->laidOutRuns())));
+        QVERIFY2(block->laidOutLength() <= screenfuls, qPrintable(QString::number(block->laidOutLength())));
         sendMouse(block, QEvent::MouseButtonPress, QPointF(0, block->height() - 200), Qt::LeftButton);
         sendMouse(block, QEvent::MouseButtonRelease, QPointF(0, block->height() - 200), Qt::NoButton);
         sendMouse(block, QEvent::MouseButtonPress, QPointF(359, block->height() - 1), Qt::LeftButton,
@@ -363,6 +461,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDiscussionTabTextBlock)
+QTEST_MAIN(TestPlainTextBlock)
 
-#include "tst_discussion_tab_text_block.moc"
+#include "tst_plain_text_block.moc"
