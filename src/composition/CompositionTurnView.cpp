@@ -147,6 +147,8 @@ CompositionTurnView::CompositionTurnView(CompositionTurn &turn, QWidget *parent)
     m_revisionText =
         new DiscussionTabTextBlock(roomLook::pontano(13, QFont::Normal, FontDesign::serif), roomLook::ink(), 3, true);
     m_revisionText->setObjectName(QStringLiteral("revisionText"));
+    // The revision is draft text, notes and emphasis shown as the editor shows them.
+    m_revisionText->setManuscript(true);
     box->addWidget(m_revisionText);
 
     m_applied = new QWidget;

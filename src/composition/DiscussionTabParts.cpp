@@ -1,6 +1,7 @@
 #include "composition/DiscussionTabParts_p.h"
 
 #include "composition/CompositionLook_p.h"
+#include "composition/editor/ManuscriptEditorStyler.h"
 #include "design/FocusRing.h"
 #include "design/SelectionColors.h"
 #include "design/SymbolPainter.h"
@@ -42,6 +43,8 @@ namespace {
 struct TextBlockSetting {
     QFont font;
     double lineSpacing = 0;
+    // Manuscript markup styled with this ink; plain text when invalid.
+    QColor manuscriptInk;
 };
 
 struct TextRunBounds {
@@ -101,6 +104,12 @@ std::unique_ptr<QTextDocument> textBlockDocument(const QString &text, const Text
         QTextBlockFormat format;
         format.setLineHeight(setting.lineSpacing, QTextBlockFormat::LineDistanceHeight);
         cursor.mergeBlockFormat(format);
+    }
+    if (setting.manuscriptInk.isValid()) {
+        // The styler leaves its formats in the blocks' layouts; it is not
+        // needed once they are set, for nothing edits the text.
+        ManuscriptEditorStyler styler(setting.font, setting.manuscriptInk, [&text]() -> QStringView { return text; });
+        styler.attach(document.get());
     }
     return document;
 }
@@ -208,6 +217,22 @@ void DiscussionTabTextBlock::forgetMeasures()
     updateGeometry();
 }
 
+void DiscussionTabTextBlock::setManuscript(bool manuscript)
+{
+    if (manuscript == m_manuscript)
+        return;
+    m_manuscript = manuscript;
+    for (TextRun &run : m_runs)
+        run.document.reset();
+    forgetMeasures();
+    update();
+}
+
+QColor DiscussionTabTextBlock::manuscriptInk() const
+{
+    return m_manuscript ? palette().color(QPalette::Text) : QColor();
+}
+
 void DiscussionTabTextBlock::setTextColor(const QColor &color)
 {
     QPalette colors = palette();
@@ -222,7 +247,7 @@ QTextDocument &DiscussionTabTextBlock::documentOf(qsizetype run) const
 {
     TextRun &held = m_runs[size_t(run)];
     if (!held.document)
-        held.document = textBlockDocument(m_text.mid(held.from, held.length), {font(), m_lineSpacing});
+        held.document = textBlockDocument(m_text.mid(held.from, held.length), {font(), m_lineSpacing, manuscriptInk()});
     held.lastUsed = m_paints;
     return *held.document;
 }
@@ -642,7 +667,7 @@ int DiscussionTabTextBlock::heightForWidth(int width) const
 
 int DiscussionTabTextBlock::measureNow(int width) const
 {
-    const auto measure = textBlockDocument(m_text, {font(), m_lineSpacing});
+    const auto measure = textBlockDocument(m_text, {font(), m_lineSpacing, manuscriptInk()});
     measure->setTextWidth(std::max(width, 1));
     // The spacing after the last line is not part of the text's height.
     const int lines = int(std::ceil(measure->size().height() - std::max(0.0, m_lineSpacing)));
@@ -670,7 +695,7 @@ void DiscussionTabTextBlock::measureAside(int width) const
     if (m_measuring.contains(width))
         return;
     m_measuring.insert(width);
-    const TextBlockSetting setting{font(), m_lineSpacing};
+    const TextBlockSetting setting{font(), m_lineSpacing, manuscriptInk()};
     // The answer changes this block's geometry, which a const question cannot.
     auto *self = const_cast<DiscussionTabTextBlock *>(this);
     auto *watcher = new QFutureWatcher<QList<double>>(self);

@@ -51,6 +51,10 @@ public:
     void setText(const QString &text);
     QString text() const { return m_text; }
     void setTextColor(const QColor &color);
+    // Shows the text as the editor shows a draft's manuscript markup:
+    // headings, emphasis and note labels set, the markup characters taking
+    // no room. Copying keeps the markup.
+    void setManuscript(bool manuscript);
 
     // The selected text, paragraphs on lines of their own.
     QString selectedText() const;
@@ -115,6 +119,9 @@ private:
         auto operator<=>(const Spot &) const = default;
     };
 
+    // The ink the text's manuscript markup is styled with; invalid for
+    // plain text.
+    QColor manuscriptInk() const;
     QTextDocument &documentOf(qsizetype run) const;
     QTextDocument &laidOut(qsizetype run) const;
     void forgetUnusedDocuments() const;
@@ -150,6 +157,7 @@ private:
     double m_lineSpacing;
     int m_topGap;
     bool m_selectable;
+    bool m_manuscript = false;
     qsizetype m_paragraphs = 1;
     mutable std::vector<TextRun> m_runs;
     // The width the runs' heights and documents hold for.
