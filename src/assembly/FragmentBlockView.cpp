@@ -1,6 +1,7 @@
 #include "assembly/FragmentBlockView.h"
 
 #include "assembly/ScaffoldCard_p.h"
+#include "assembly/ScaffoldText_p.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
 #include "model/project/AssemblyBlock.h"
@@ -34,11 +35,10 @@ FragmentBlockView::FragmentBlockView(const AssemblyBlock &block, QWidget *parent
         row->addWidget(m_source);
     }
     card->column()->addLayout(row);
-    m_quote = styledLabel(QStringLiteral("\u201c%1\u201d").arg(block.content()),
-                          TextStyle{TextStyles::facultyGlyphic, 17, QFont::Normal, FontDesign::serif},
-                          RoomColors::ink(), true, card);
+    m_quote = new ScaffoldText(QStringLiteral("\u201c%1\u201d").arg(block.content()),
+                               TextStyle{TextStyles::facultyGlyphic, 17, QFont::Normal, FontDesign::serif}.font(),
+                               RoomColors::ink(), 5, card);
     m_quote->setObjectName(QStringLiteral("fragmentQuote"));
-    m_quote->setTextInteractionFlags(Qt::TextSelectableByMouse);
     card->column()->addWidget(m_quote);
 }
 

@@ -8,6 +8,10 @@ namespace scrivet {
 
 class AssemblyBlock;
 
+namespace detail {
+class ScaffoldText;
+}
+
 // A fragment of the writer's own words in the scaffold, quoted, with where
 // it came from. Reads its block only.
 class FragmentBlockView final : public QWidget {
@@ -17,11 +21,11 @@ public:
     explicit FragmentBlockView(const AssemblyBlock &block, QWidget *parent = nullptr);
 
     QLabel *source() const { return m_source; }
-    QLabel *quote() const { return m_quote; }
+    detail::ScaffoldText *quote() const { return m_quote; }
 
 private:
     QLabel *m_source = nullptr;
-    QLabel *m_quote;
+    detail::ScaffoldText *m_quote;
 };
 
 } // namespace scrivet

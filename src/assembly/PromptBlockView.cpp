@@ -1,6 +1,7 @@
 #include "assembly/PromptBlockView.h"
 
 #include "assembly/ScaffoldCard_p.h"
+#include "assembly/ScaffoldText_p.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
 #include "model/project/AssemblyBlock.h"
@@ -55,10 +56,8 @@ PromptBlockView::PromptBlockView(const AssemblyBlock &block, QWidget *parent) : 
     }
     QFont italic = TextStyles::sans(14, QFont::Normal, FontDesign::serif).font();
     italic.setItalic(true);
-    m_directive = styledLabel(block.content(), {}, RoomColors::ink(0.8), true, card);
-    m_directive->setFont(italic);
+    m_directive = new ScaffoldText(block.content(), italic, RoomColors::ink(0.8), 4, card);
     m_directive->setObjectName(QStringLiteral("promptDirective"));
-    m_directive->setTextInteractionFlags(Qt::TextSelectableByMouse);
     card->column()->addWidget(m_directive);
 }
 

@@ -8,6 +8,10 @@ namespace scrivet {
 
 class AssemblyBlock;
 
+namespace detail {
+class ScaffoldText;
+}
+
 // A directive from the mentor in the scaffold: an optional section header
 // behind a small dot, and the instruction in italics. Reads its block only.
 class PromptBlockView final : public QWidget {
@@ -17,11 +21,11 @@ public:
     explicit PromptBlockView(const AssemblyBlock &block, QWidget *parent = nullptr);
 
     QLabel *header() const { return m_header; }
-    QLabel *directive() const { return m_directive; }
+    detail::ScaffoldText *directive() const { return m_directive; }
 
 private:
     QLabel *m_header = nullptr;
-    QLabel *m_directive;
+    detail::ScaffoldText *m_directive;
 };
 
 } // namespace scrivet

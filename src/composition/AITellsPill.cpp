@@ -169,9 +169,7 @@ void AITellsPill::openPopover()
     column->addLayout(m_list);
     column->addStretch(1);
     fillList();
-    QWidget *content = headerPillPopover::card(inner);
-    inner->adjustSize();
-    content->setFixedHeight(std::clamp(inner->sizeHint().height() + 2, 120, 540));
+    QWidget *content = headerPillPopover::card(inner, 540);
     m_popover = headerPillPopover::popUp(content, m_label, this, QStringLiteral("aiTellsPopover"));
 }
 

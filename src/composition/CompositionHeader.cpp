@@ -4,6 +4,7 @@
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/DraftActionsMenu.h"
 #include "composition/core/EditorHeaderText.h"
+#include "design/MenuPlacement.h"
 #include "design/SymbolPainter.h"
 #include "model/project/Project.h"
 #include "model/project/WritingType.h"
@@ -193,7 +194,7 @@ CompositionHeader::CompositionHeader(const ScreenContext &context, Project &proj
     connect(m_menuButton, &QAbstractButton::clicked, this, [this] {
         QMenu *menu = buildMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
+        popUpMenu(menu, m_menuButton);
     });
     row->addWidget(m_menuButton);
     row->addSpacing(22);

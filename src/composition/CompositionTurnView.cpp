@@ -4,6 +4,7 @@
 #include "composition/DiscussionTabParts_p.h"
 #include "composition/MarginSymbol_p.h"
 #include "composition/core/DiscussionTabText.h"
+#include "composition/editor/ManuscriptEditorStyler.h"
 #include "design/FocusRing.h"
 #include "model/conversation/CompositionTurn.h"
 #include "shell/parts/PlainTextBlock.h"
@@ -148,6 +149,14 @@ CompositionTurnView::CompositionTurnView(CompositionTurn &turn, QWidget *parent)
     m_revisionText =
         new PlainTextBlock(roomLook::pontano(13, QFont::Normal, FontDesign::serif), roomLook::ink(), 3, true);
     m_revisionText->setObjectName(QStringLiteral("revisionText"));
+    // The revision is draft text, notes and emphasis shown as the editor
+    // shows them. The styler leaves its formats in the document's layouts;
+    // nothing edits the text, so it is not needed once they are set.
+    m_revisionText->setDocumentStyle(
+        [](QTextDocument &document, QStringView text, const QFont &font, const QColor &ink) {
+            ManuscriptEditorStyler styler(font, ink, [text] { return text; });
+            styler.attach(&document);
+        });
     box->addWidget(m_revisionText);
 
     m_applied = new QWidget;

@@ -8,6 +8,7 @@
 #include "composition/core/DraftProposalCardText.h"
 #include "design/FlowLayout.h"
 #include "design/LinkButton.h"
+#include "design/MenuPlacement.h"
 #include "design/PrimaryButton.h"
 #include "design/SecondaryButton.h"
 #include "design/SymbolPainter.h"
@@ -351,7 +352,7 @@ void DraftProposalCard::openScopeMenu()
 {
     QMenu *menu = buildScopeMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(m_scope->mapToGlobal(QPoint(0, m_scope->height() + 2)));
+    popUpMenu(menu, m_scope, 2);
 }
 
 void DraftProposalCard::fitChoiceLabels()

@@ -1,11 +1,13 @@
 #include "composition/HeaderPillPopover_p.h"
 
 #include "composition/CompositionLook_p.h"
+#include "composition/EditorPane.h"
 #include "composition/HeaderPillLabel.h"
 #include "design/Popover.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace scrivet::detail::headerPillPopover {
 
@@ -13,7 +15,7 @@ namespace {
 constexpr int pillCardWidth = 420;
 }
 
-QWidget *card(QWidget *inner)
+QWidget *card(QWidget *inner, int maximumHeight)
 {
     auto *content = new QWidget;
     content->setAutoFillBackground(true);
@@ -31,6 +33,17 @@ QWidget *card(QWidget *inner)
     outer->addWidget(scroll);
     content->setFixedWidth(pillCardWidth);
     inner->setFixedWidth(pillCardWidth - 2);
+    // Measured in the fonts the style gives, which the parts of `inner` only
+    // take once polished.
+    inner->ensurePolished();
+    int needed = inner->sizeHint().height();
+    if (inner->hasHeightForWidth()) {
+        needed = inner->heightForWidth(inner->width());
+        // Its wrapped texts ask, as a minimum, for their height at their
+        // narrowest, which the scroll area would keep room for below them.
+        inner->setMinimumHeight(needed);
+    }
+    content->setFixedHeight(std::clamp(needed + 2, 120, maximumHeight));
     return content;
 }
 
@@ -41,7 +54,14 @@ Popover *popUp(QWidget *content, HeaderPillLabel *label, QWidget *owner, const Q
     popover->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(popover, &Popover::closed, label, [label] { label->setOpen(false); });
     label->setOpen(true);
-    popover->popUp(label);
+    QWidget *within = label->window();
+    for (QWidget *parent = label->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (qobject_cast<EditorPane *>(parent)) {
+            within = parent;
+            break;
+        }
+    }
+    popover->popUp(label, QRect(within->mapToGlobal(QPoint(0, 0)), within->size()));
     return popover;
 }
 

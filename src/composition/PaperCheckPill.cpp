@@ -79,9 +79,8 @@ void PaperCheckPill::openCheck()
                                 roomLook::italic(roomLook::pontano(12)), roomLook::ink(0.45), true);
     }
     inner->setContentsMargins(18, 18, 18, 18);
-    QWidget *content = headerPillPopover::card(inner);
-    // The panel's ideal height; what it holds beyond that scrolls.
-    content->setFixedHeight(540);
+    // As tall as the panel, up to a height beyond which it scrolls.
+    QWidget *content = headerPillPopover::card(inner, 620);
     m_popover = headerPillPopover::popUp(content, m_label, this, QStringLiteral("paperCheckPopover"));
 }
 

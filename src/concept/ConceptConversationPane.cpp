@@ -9,6 +9,7 @@
 #include "core/Clock.h"
 #include "design/BusyIndicator.h"
 #include "design/FramedBox.h"
+#include "design/MenuPlacement.h"
 #include "design/PlainScrollArea.h"
 #include "design/RuleLine.h"
 #include "design/StyledLabel.h"
@@ -273,7 +274,7 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
     connect(m_moveOn, &QAbstractButton::clicked, this, [this] {
         QMenu *menu = makeMoveOnMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_moveOn->mapToGlobal(QPoint(0, m_moveOn->height())));
+        popUpMenu(menu, m_moveOn);
     });
     actions->addWidget(m_moveOn);
     actions->addSpacing(4);

@@ -29,7 +29,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace scrivet {
@@ -49,21 +48,15 @@ protected:
     }
 };
 
-QToolButton *menuButton(const QString &text, const QString &help, const QString &name)
+// A borderless menu button: its text and a chevron, both centred on its line.
+CritiqueButton *menuButton(const QString &text, const QString &help, const QString &name)
 {
-    auto *button = new QToolButton;
+    auto *button = new CritiqueButton(text, sans(11.5, QFont::Medium), withOpacity(Palette::ink(), 0.75), QColor(),
+                                      QMarginsF(4, 3, 4, 3));
     button->setObjectName(name);
-    button->setText(text);
     button->setToolTip(help);
-    button->setAccessibleName(text);
-    button->setAutoRaise(true);
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setFont(sans(11.5, QFont::Medium).font());
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, withOpacity(Palette::ink(), 0.75));
-    button->setPalette(palette);
-    button->setMenu(new QMenu(button));
+    button->setTrailingSymbol(Symbol::chevronDown, 8);
+    button->setMenu(new QMenu);
     return button;
 }
 
@@ -285,10 +278,10 @@ void CompletedCritiqueView::showSection()
         if (!rows.empty()) {
             auto *menus = new QHBoxLayout;
             menus->setSpacing(6);
-            QToolButton *jump = menuButton(QStringLiteral("Jump to section"),
-                                           QStringLiteral("Scroll the draft to a section. Counts are findings in "
-                                                          "that section."),
-                                           QStringLiteral("critique-jump-menu"));
+            CritiqueButton *jump = menuButton(QStringLiteral("Jump to section"),
+                                              QStringLiteral("Scroll the draft to a section. Counts are findings in "
+                                                             "that section."),
+                                              QStringLiteral("critique-jump-menu"));
             const std::map<int, int> counts = m_viewModel.findingCounts();
             for (const OutlineNavigator::Row &row : rows) {
                 QStringList parts{QString(row.depth * 4, QLatin1Char(' ')) + row.title, row.wordsLabel()};
@@ -303,10 +296,10 @@ void CompletedCritiqueView::showSection()
             menus->addWidget(jump);
             const QList<CritiqueSectionScope> sections = m_viewModel.sections();
             if (!sections.isEmpty()) {
-                QToolButton *read = menuButton(QStringLiteral("Read a section"),
-                                               QStringLiteral("A focused reading of one section, with the whole "
-                                                              "paper as context. Kept under Readings."),
-                                               QStringLiteral("critique-read-section-menu"));
+                CritiqueButton *read = menuButton(QStringLiteral("Read a section"),
+                                                  QStringLiteral("A focused reading of one section, with the whole "
+                                                                 "paper as context. Kept under Readings."),
+                                                  QStringLiteral("critique-read-section-menu"));
                 for (const CritiqueSectionScope &scope : sections)
                     read->menu()->addAction(CritiqueSections::titleWithWordCount(scope, m_viewModel.draftBody()), this,
                                             [this, scope] { m_viewModel.startReading(false, scope); });

@@ -22,7 +22,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace scrivet {
@@ -223,16 +222,11 @@ ReadingsPopover::ReadingsPopover(Inputs inputs, QWidget *parent) : QWidget(paren
         auto *groupColumn = new QVBoxLayout(group);
         groupColumn->setContentsMargins(0, 0, 0, 0);
         groupColumn->setSpacing(2);
-        auto *menuButton = new QToolButton;
+        auto *menuButton = new CritiqueButton(QStringLiteral("Read a section\u2026"), sans(12.5, QFont::DemiBold),
+                                              Palette::accent(), QColor(), QMarginsF(0, 3, 4, 3));
         menuButton->setObjectName(QStringLiteral("critique-readings-section-menu"));
-        menuButton->setText(QStringLiteral("Read a section\u2026"));
-        menuButton->setAutoRaise(true);
-        menuButton->setPopupMode(QToolButton::InstantPopup);
-        menuButton->setFont(sans(12.5, QFont::DemiBold).font());
-        QPalette palette = menuButton->palette();
-        palette.setColor(QPalette::ButtonText, Palette::accent());
-        menuButton->setPalette(palette);
-        auto *menu = new QMenu(menuButton);
+        menuButton->setTrailingSymbol(Symbol::chevronDown, 8);
+        auto *menu = new QMenu;
         for (const SectionItem &item : std::as_const(m_inputs.sections)) {
             const CritiqueSectionScope scope = item.scope;
             menu->addAction(item.label, this, [this, scope] {

@@ -1,10 +1,12 @@
 #include "critique/CritiqueParts.h"
 
+#include "design/MenuPlacement.h"
 #include "design/SymbolPainter.h"
 #include "design/Transitions.h"
 #include "design/core/Palette.h"
 
 #include <QLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -366,6 +368,14 @@ CritiqueButton::CritiqueButton(const QString &text, const TextStyle &style, cons
     setFont(style.font());
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(text);
+}
+
+void CritiqueButton::setMenu(QMenu *menu)
+{
+    if (!m_menu)
+        connect(this, &QAbstractButton::clicked, this, [this] { popUpMenu(m_menu, this, 2); });
+    m_menu = menu;
+    menu->setParent(this, menu->windowFlags());
 }
 
 QSize CritiqueButton::sizeHint() const

@@ -11,6 +11,7 @@
 #include <variant>
 
 class QBoxLayout;
+class QMenu;
 class QPainter;
 class QScrollArea;
 
@@ -95,6 +96,10 @@ public:
     CritiqueButton(const QString &text, const TextStyle &style, const QColor &textColor, const QColor &fill,
                    const QMarginsF &padding, QWidget *parent = nullptr);
     void setTrailingSymbol(Symbol symbol, double size) { m_symbol = symbol, m_symbolSize = size; }
+    // A click opens `menu` under the button, inside the window; the button
+    // keeps it.
+    void setMenu(QMenu *menu);
+    QMenu *menu() const { return m_menu; }
     QSize sizeHint() const override;
 
 protected:
@@ -106,6 +111,7 @@ private:
     QMarginsF m_padding;
     Symbol m_symbol = Symbol::none;
     double m_symbolSize = 0;
+    QMenu *m_menu = nullptr;
 };
 
 // A finding's number in a small ringed disc.

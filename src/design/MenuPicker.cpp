@@ -1,5 +1,6 @@
 #include "design/MenuPicker.h"
 
+#include "design/MenuPlacement.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 
@@ -114,7 +115,7 @@ void MenuPicker::openMenu()
         action->setChecked(i == m_current);
         connect(action, &QAction::triggered, this, [this, i] { activate(i); });
     }
-    m_menu->popup(mapToGlobal(QPoint(0, height())));
+    popUpMenu(m_menu, this);
 }
 
 QSize MenuPicker::sizeHint() const

@@ -1,12 +1,12 @@
 #include "design/Popover.h"
 
+#include "design/MenuPlacement.h"
 #include "design/core/Palette.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #if SCRIVET_HAVE_XCB
@@ -100,17 +100,19 @@ void Popover::resizeEvent(QResizeEvent *event)
         setMask(maskRegion());
 }
 
-void Popover::placeAt(const QRect &anchor, const QRect &screen)
+void Popover::placeAt(const QRect &anchor, const QRect &bounds)
 {
     setArrow(ArrowEdge::top, 0);
     adjustSize();
     const QSize size = sizeHint();
     const bool below =
-        anchor.bottom() + size.height() <= screen.bottom() || anchor.top() - size.height() < screen.top();
+        anchor.bottom() + size.height() <= bounds.bottom() || anchor.top() - size.height() < bounds.top();
     setArrow(below ? ArrowEdge::top : ArrowEdge::bottom, 0);
     adjustSize();
+    // The shadow's margin may stand outside the bounds; the panel may not.
     int x = anchor.center().x() - size.width() / 2;
-    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() - size.width()));
+    x = std::clamp(x, bounds.left() - shadow,
+                   std::max(bounds.left() - shadow, bounds.right() + 1 + shadow - size.width()));
     const int y = below ? anchor.bottom() + 1 - shadow : anchor.top() - size.height() + shadow;
     move(x, y);
     const double arrowX = std::clamp<double>(anchor.center().x() - x, shadow + radius + arrowHalfWidth,
@@ -136,20 +138,17 @@ void Popover::placeBeside(const QRect &anchor, const QRect &bounds)
 
 void Popover::popUpBeside(const QRect &anchorGlobal, QRect bounds)
 {
-    if (bounds.isNull()) {
-        const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
-        bounds = window ? QRect(window->mapToGlobal(QPoint(0, 0)), window->size()) : QRect(0, 0, 4096, 4096);
-    }
+    if (bounds.isNull())
+        bounds = parentWidget() ? windowBounds(parentWidget()) : QRect(0, 0, 4096, 4096);
     placeBeside(anchorGlobal, bounds);
     show();
     m_content->setFocus();
 }
 
-void Popover::popUp(QWidget *anchor)
+void Popover::popUp(QWidget *anchor, QRect bounds)
 {
     const QRect anchorGlobal(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-    const QScreen *screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
-    placeAt(anchorGlobal, screen ? screen->availableGeometry() : QRect(0, 0, 4096, 4096));
+    placeAt(anchorGlobal, bounds.isNull() ? windowBounds(anchor) : bounds);
     show();
     m_content->setFocus();
 }

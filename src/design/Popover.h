@@ -24,11 +24,12 @@ public:
     // (a compositor runs), rather than opaque and shaped by a mask.
     bool isTranslucent() const { return m_translucent; }
 
-    // Shows the popover below the anchor, centred on it (above it when the
-    // screen has no room below), with the arrow at the anchor's centre.
-    void popUp(QWidget *anchor);
+    // Shows the popover below the anchor, centred on it (above it when there
+    // is no room below), with the arrow at the anchor's centre, kept inside
+    // `bounds` (global coordinates, the anchor's window when none is given).
+    void popUp(QWidget *anchor, QRect bounds = {});
     // Places the popover as `popUp` would, without showing it.
-    void placeAt(const QRect &anchorGlobal, const QRect &screen);
+    void placeAt(const QRect &anchorGlobal, const QRect &bounds);
     // Shows the popover on the anchor's trailing side, its arrow on its
     // leading edge at the anchor's middle, kept inside `bounds` (global
     // coordinates, the anchor's window when none is given).

@@ -3,6 +3,7 @@
 #include "design/AlertSheet.h"
 #include "design/ClearLayout.h"
 #include "design/FocusRing.h"
+#include "design/MenuPlacement.h"
 #include "design/PaintedButton.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
@@ -91,8 +92,7 @@ public:
             item->setData(mode == current);
             QObject::connect(item, &QAction::triggered, panel, [fn = callbacks.onSetMode, id, mode] { fn(id, mode); });
         }
-        QObject::connect(options, &QAbstractButton::clicked, menu,
-                         [menu, options] { menu->popup(options->mapToGlobal(QPoint(0, options->height()))); });
+        QObject::connect(options, &QAbstractButton::clicked, menu, [menu, options] { popUpMenu(menu, options); });
         row->addWidget(options, 0, Qt::AlignTop);
 
         auto *remove = new SymbolButton(Symbol::xmark, 9, QSize(13, 13));

@@ -4,12 +4,16 @@
 #include "WorkspaceFixture.h"
 #include "assembly/FragmentBlockView.h"
 #include "assembly/PromptBlockView.h"
+#include "assembly/ScaffoldText_p.h"
 #include "assembly/WriteHereBlockView.h"
 #include "model/project/AssemblyBlock.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -51,7 +55,7 @@ private slots:
         PromptBlockView view(*record);
         QCOMPARE(view.header() ? view.header()->text() : QString(), shown);
         QCOMPARE(view.directive()->text(), QStringLiteral("Show the knot."));
-        QCOMPARE(view.directive()->textFormat(), Qt::PlainText);
+        QVERIFY(view.directive()->font().italic());
     }
 
     void fragmentSourceAndQuote_data()
@@ -71,8 +75,45 @@ private slots:
             block(AssemblyBlockKind::fragment, QStringLiteral("<b>wet</b> rope"), std::nullopt, std::nullopt, source);
         FragmentBlockView view(*record);
         QCOMPARE(view.source() ? view.source()->text() : QString(), shown);
+        // Shown as written: the markup is text, not bold.
         QCOMPARE(view.quote()->text(), QStringLiteral("\u201c<b>wet</b> rope\u201d"));
-        QCOMPARE(view.quote()->textFormat(), Qt::PlainText);
+        QCOMPARE(view.quote()->document()->toPlainText(), view.quote()->text());
+    }
+
+    // The directive and the quote set their lines apart, 4 and 5 points: a
+    // text that wraps is as tall as its lines with that room between them,
+    // and none under the last.
+    void cardTextLineSpacing_data()
+    {
+        QTest::addColumn<bool>("directive");
+        QTest::addColumn<int>("spacing");
+        QTest::newRow("directive") << true << 4;
+        QTest::newRow("quote") << false << 5;
+    }
+
+    void cardTextLineSpacing()
+    {
+        QFETCH(bool, directive);
+        QFETCH(int, spacing);
+        auto record = block(directive ? AssemblyBlockKind::prompt : AssemblyBlockKind::fragment,
+                            QStringLiteral("Start on the dock at dawn: what did your hands do before you knew "
+                                           "what the day would ask of them, and of you?"));
+        PromptBlockView prompt(*record);
+        FragmentBlockView fragment(*record);
+        const detail::ScaffoldText *text = directive ? prompt.directive() : fragment.quote();
+        QCOMPARE(text->lineSpacing(), spacing);
+        constexpr int width = 240;
+        QTextDocument plain;
+        plain.setDocumentMargin(0);
+        plain.setDefaultFont(text->font());
+        plain.setPlainText(text->text());
+        plain.setTextWidth(width);
+        const double unspaced = plain.size().height();
+        const int lines = plain.firstBlock().layout()->lineCount();
+        QVERIFY2(lines >= 3, qPrintable(QString::number(lines)));
+        const double expected = unspaced + (lines - 1) * spacing;
+        QVERIFY2(std::abs(text->heightForWidth(width) - expected) <= 1,
+                 qPrintable(QStringLiteral("%1 for %2").arg(text->heightForWidth(width)).arg(expected)));
     }
 
     void placeholder_data()

@@ -27,6 +27,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QScrollArea>
@@ -673,6 +674,53 @@ private slots:
         QCOMPARE(::revisionShown(&view), revisionShown);
         if (revisionShown)
             QVERIFY(view.findChild<QWidget *>(QStringLiteral("applyRevisionButton"))->isVisibleTo(&view));
+    }
+
+    // A revision is draft text: a note in it shows as the editor shows it,
+    // a small label in the note colour, the brackets and the caret taking no
+    // room; copied, it keeps its markup.
+    void aRevisionShowsItsNotesAsTheEditorDoes()
+    {
+        const SystemClock clock;
+        const QString sentence = QStringLiteral("The key stays hidden.");
+        CompositionTurn turn(QStringLiteral("mentor"), QString(), 0, std::nullopt, std::nullopt, false, clock);
+        turn.proposedRevision.set(sentence + QStringLiteral("[^4]"));
+        CompositionTurnView view(turn);
+        auto *revision = view.findChild<PlainTextBlock *>(QStringLiteral("revisionText"));
+        PlainTextBlock plain(revision->font(), QColor(29, 40, 40), 3, false);
+        plain.setText(sentence);
+        // The right edge of the ink, and whether any of it is in the note
+        // colour (brown: far more red than blue).
+        struct Ink {
+            int right = -1;
+            bool brown = false;
+        };
+        const auto inkOf = [](PlainTextBlock &block) {
+            block.resize(360, block.heightForWidth(360));
+            QImage image(block.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            block.render(&image);
+            Ink ink;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (pixel.lightness() > 235)
+                        continue;
+                    ink.right = std::max(ink.right, x);
+                    ink.brown = ink.brown || pixel.red() - pixel.blue() > 50;
+                }
+            }
+            return ink;
+        };
+        const Ink sentenceInk = inkOf(plain);
+        const Ink revisionInk = inkOf(*revision);
+        QVERIFY(!sentenceInk.brown);
+        QVERIFY(revisionInk.brown);
+        const int bracketsAndCaret = QFontMetrics(revision->font()).horizontalAdvance(QStringLiteral("[^]"));
+        QVERIFY2(revisionInk.right - sentenceInk.right < bracketsAndCaret,
+                 qPrintable(QStringLiteral("%1 past %2").arg(revisionInk.right).arg(sentenceInk.right)));
+        revision->selectAll();
+        QCOMPARE(revision->selectedText(), sentence + QStringLiteral("[^4]"));
     }
 
     // A scoped revision over a draft that changed since asks first.

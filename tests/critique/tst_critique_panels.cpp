@@ -529,12 +529,12 @@ private slots:
         auto *completed = shown<CompletedCritiqueView>(*view);
         QVERIFY(completed->banner());
         QCOMPARE(completed->banner()->objectName(), QStringLiteral("critique-earlier-banner"));
-        QVERIFY(completed->header()->metaLabel()->toolTip().endsWith(QStringLiteral("reading 1 of 2")));
+        QVERIFY(completed->header()->metaLabel()->toolTip().endsWith(QStringLiteral("reading 2 of this draft")));
         QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-earlier-banner")));
         static_cast<ReadingBanner *>(completed->banner())->backButton()->click();
         completed = shown<CompletedCritiqueView>(*view);
         QVERIFY(!completed->banner());
-        QVERIFY(completed->header()->metaLabel()->toolTip().endsWith(QStringLiteral("reading 2 of 2")));
+        QVERIFY(completed->header()->metaLabel()->toolTip().endsWith(QStringLiteral("reading 2 of this draft")));
 
         const QList<CritiqueSectionScope> sections = vm.sections();
         QVERIFY(!sections.isEmpty());

@@ -4,6 +4,7 @@
 #include "design/DraftSubRow.h"
 #include "design/FlowLayout.h"
 #include "design/ManuscriptParagraphText.h"
+#include "design/MenuPlacement.h"
 #include "design/PhasePill.h"
 #include "design/Popover.h"
 #include "design/ScrivetFonts.h"
@@ -219,6 +220,62 @@ private Q_SLOTS:
         QVERIFY(!popover.arrowUp());
         QVERIFY(popover.geometry().bottom() <= 790);
         QVERIFY(popover.windowFlags().testFlag(Qt::Popup));
+    }
+
+    // A popover keeps its panel inside its control's window, however near
+    // the window's side the control stands; only the soft shadow around the
+    // panel may reach past it.
+    void popoverStaysInsideTheWindow_data()
+    {
+        QTest::addColumn<int>("anchorX");
+        QTest::newRow("at the leading side") << 4;
+        QTest::newRow("mid-way") << 280;
+        QTest::newRow("at the trailing side") << 550;
+    }
+
+    void popoverStaysInsideTheWindow()
+    {
+        QFETCH(int, anchorX);
+        QWidget window;
+        window.setGeometry(100, 100, 600, 400);
+        auto *anchor = new QWidget(&window);
+        anchor->setGeometry(anchorX, 20, 40, 20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *content = new QLabel(QStringLiteral("content"));
+        content->setFixedSize(420, 200);
+        auto *popover = new Popover(content, &window);
+        popover->popUp(anchor);
+        const QRect inWindow(window.mapToGlobal(QPoint(0, 0)), window.size());
+        const QRect panel(content->mapToGlobal(QPoint(0, 0)), content->size());
+        QVERIFY2(inWindow.contains(panel), qPrintable(QStringLiteral("%1..%2").arg(panel.left()).arg(panel.right())));
+        QVERIFY(popover->arrowUp());
+        popover->close();
+    }
+
+    // A menu opens under its control, leading edges aligned; near the
+    // window's trailing side it aligns its trailing edge instead, near the
+    // bottom it opens above, and it never leaves the window.
+    void menuStaysInsideTheWindow_data()
+    {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<QSize>("menu");
+        QTest::addColumn<QPoint>("at");
+        const QSize menu(240, 300);
+        QTest::newRow("room below and beside") << QRect(300, 100, 26, 26) << menu << QPoint(300, 126);
+        QTest::newRow("at the trailing side") << QRect(1380, 100, 26, 26) << menu << QPoint(1406 - 240, 126);
+        QTest::newRow("wider than the room beside") << QRect(110, 100, 26, 26) << QSize(1500, 300) << QPoint(100, 126);
+        QTest::newRow("near the bottom") << QRect(300, 800, 26, 26) << menu << QPoint(300, 800 - 300);
+        QTest::newRow("no room above or below") << QRect(300, 400, 26, 26) << QSize(240, 700) << QPoint(300, 200);
+    }
+
+    void menuStaysInsideTheWindow()
+    {
+        QFETCH(QRect, anchor);
+        QFETCH(QSize, menu);
+        QFETCH(QPoint, at);
+        const QRect window(100, 50, 1340, 850);
+        QCOMPARE(menuPosition(menu, anchor, window), at);
     }
 
     void sheetIsWindowModal()

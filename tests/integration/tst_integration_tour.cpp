@@ -64,6 +64,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -216,7 +217,10 @@ QSize neededForText(QWidget *widget)
                                                    text->placeholderText());
             return {0, int(std::ceil(shown.height())) + text->height() - text->viewport()->height()};
         }
-        return {0, int(std::ceil(text->document()->size().height())) + text->frameWidth() * 2};
+        // Spacing added under the last line is no part of the text.
+        const QTextBlockFormat last = text->document()->lastBlock().blockFormat();
+        const double trailing = last.lineHeightType() == QTextBlockFormat::LineDistanceHeight ? last.lineHeight() : 0.0;
+        return {0, int(std::ceil(text->document()->size().height() - trailing)) + text->frameWidth() * 2};
     }
     // Any other view that lays out text: as tall as its layout at its width.
     if (widget->hasHeightForWidth() && widget->layout() == nullptr)
@@ -444,6 +448,15 @@ class TourTest : public QObject {
         paragraphs(m_paper, academicText);
         draft(m_paper, academicText, 1);
         brief(m_paper);
+        // The mentor's revision carries a note, set as the editor sets it.
+        auto *reply = context().insert(std::make_unique<CompositionTurn>(
+            QStringLiteral("mentor"),
+            QStringLiteral("Name where the trust comes from, and let the note hold the source."), 0,
+            firstPrompt(m_paper)->id(), std::nullopt, false, *m_clock));
+        reply->project.set(m_paper);
+        reply->proposedRevision.set(QStringLiteral("The pilots read the tables each morning, but they trust the bell "
+                                                   "more than the clock: the tables are printed, the bell is *heard*."
+                                                   "[^4]"));
 
         m_essay = piece(QStringLiteral("The Claim"), Phase::composition, QStringLiteral("personalEssay"));
         paragraphs(m_essay, threeParagraphs);
@@ -918,6 +931,29 @@ private slots:
             pill->openCheck();
             settle();
             QVERIFY(pill->popover() && pill->popover()->isVisible());
+            // The card stands inside the editor pane and is as tall as the
+            // panel it shows.
+            QWidget *pane = window().findChild<QWidget *>(QStringLiteral("editorPane"));
+            QWidget *card = pill->popover()->content();
+            const QRect inPane(pane->mapToGlobal(QPoint(0, 0)), pane->size());
+            const QRect shown(card->mapToGlobal(QPoint(0, 0)), card->size());
+            QVERIFY2(inPane.contains(shown),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5,%6 %7x%8")
+                                    .arg(shown.x())
+                                    .arg(shown.y())
+                                    .arg(shown.width())
+                                    .arg(shown.height())
+                                    .arg(inPane.x())
+                                    .arg(inPane.y())
+                                    .arg(inPane.width())
+                                    .arg(inPane.height())));
+            auto *scroll = card->findChild<QScrollArea *>();
+            QWidget *panel = scroll->widget();
+            QVERIFY2(
+                card->height() <= panel->heightForWidth(panel->width()) + 2,
+                qPrintable(QStringLiteral("%1 for %2").arg(card->height()).arg(panel->heightForWidth(panel->width()))));
+            // The whole panel shows, with nothing to scroll.
+            QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
             const QString name = QStringLiteral("composition-paper-check") +
                 (size == wide ? QStringLiteral("-1440") : QStringLiteral("-minimum"));
             QVERIFY(windowScreenshot(&window(), size, QStringLiteral("integration-") + name,

@@ -5,6 +5,8 @@
 #include "design/core/Palette.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
@@ -39,13 +41,25 @@ void setFont(QTextCharFormat &format, const QFont &font)
     format.setFont(font, QTextCharFormat::FontPropertiesAll);
 }
 
+// The size in points (1 pt = 1 px) a font was given, in pixels or points.
+double sizeOf(const QFont &font)
+{
+    if (font.pixelSize() > 0)
+        return font.pixelSize();
+    if (font.pointSizeF() > 0) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        return font.pointSizeF() * (screen ? screen->logicalDotsPerInchY() : 96.0) / 72.0;
+    }
+    return 16;
+}
+
 } // namespace
 
 ManuscriptEditorStyler::ManuscriptEditorStyler(const QFont &baseFont, const QColor &ink,
                                                std::function<QStringView()> text, QObject *parent)
     : QObject(parent)
     , m_baseFont(baseFont)
-    , m_baseSize(baseFont.pointSizeF() > 0 ? baseFont.pointSizeF() : 16)
+    , m_baseSize(sizeOf(baseFont))
     , m_ink(ink)
     , m_text(std::move(text))
 {

@@ -204,21 +204,10 @@ QString readingMetaLine(const CritiqueResult &reading, const QTimeZone &zone)
     if (hasReaderText(recipient))
         parts.append(recipient->displayLabel());
     if (draft) {
-        const QList<CritiqueResult *> all = draft->critiques();
-        if (all.size() >= 2) {
-            // k counts the readings made before this one; equal times keep
-            // the stored order.
-            qsizetype position = all.indexOf(const_cast<CritiqueResult *>(&reading));
-            qsizetype k = 1;
-            for (qsizetype i = 0; i < all.size(); ++i) {
-                if (all.at(i) == &reading)
-                    continue;
-                const QDateTime at = all.at(i)->createdAt();
-                if (at < reading.createdAt() || (at == reading.createdAt() && i < position))
-                    ++k;
-            }
-            parts.append(QStringLiteral("reading %1 of %2").arg(QString::number(k), QString::number(all.size())));
-        }
+        // The same count on every reading of the draft, an earlier one too.
+        const qsizetype readings = draft->critiques().size();
+        if (readings >= 2)
+            parts.append(QStringLiteral("reading %1 of this draft").arg(readings));
     }
     return parts.join(middleDot);
 }

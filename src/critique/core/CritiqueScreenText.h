@@ -95,8 +95,8 @@ std::optional<QString> streamingLetterText(const CritiqueAggregate &aggregate, c
 QList<ClosingLetterBlock> closingLetterBlocks(const QString &markdown);
 
 // --- Header.
-// Time, "v" and the version, the reader, and "reading k of N" from N = 2
-// (k by creation time, ties in stored order), joined by " · ".
+// Time, "v" and the version, the reader, and "reading N of this draft" when
+// the draft holds N >= 2 readings, joined by " · ".
 QString readingMetaLine(const CritiqueResult &reading, const QTimeZone &zone = QTimeZone::systemTimeZone());
 QString mechanicsNoteText(MechanicsNoteState state);
 

@@ -33,6 +33,8 @@ namespace {
 struct TextBlockSetting {
     QFont font;
     double lineSpacing = 0;
+    PlainTextBlock::DocumentStyle style;
+    QColor ink;
 };
 
 struct TextRunBounds {
@@ -127,6 +129,8 @@ std::unique_ptr<QTextDocument> textBlockDocument(const QString &text, const Text
         format.setLineHeight(setting.lineSpacing, QTextBlockFormat::LineDistanceHeight);
         cursor.mergeBlockFormat(format);
     }
+    if (setting.style)
+        setting.style(*document, text, setting.font, setting.ink);
     return document;
 }
 
@@ -252,6 +256,15 @@ void PlainTextBlock::setHighlight(qsizetype start, qsizetype length, const QColo
     update();
 }
 
+void PlainTextBlock::setDocumentStyle(DocumentStyle style)
+{
+    m_documentStyle = std::move(style);
+    for (TextRun &run : m_runs)
+        run.document.reset();
+    forgetMeasures();
+    update();
+}
+
 void PlainTextBlock::setTextColor(const QColor &color)
 {
     QPalette colors = palette();
@@ -266,7 +279,7 @@ QTextDocument &PlainTextBlock::documentOf(qsizetype run) const
 {
     TextRun &held = m_runs[size_t(run)];
     if (!held.document)
-        held.document = textBlockDocument(m_text.mid(held.from, held.length), {font(), m_lineSpacing});
+        held.document = textBlockDocument(m_text.mid(held.from, held.length), {font(), m_lineSpacing, m_documentStyle, palette().color(QPalette::Text)});
     held.lastUsed = m_paints;
     return *held.document;
 }
@@ -739,7 +752,7 @@ int PlainTextBlock::heightForWidth(int width) const
 
 int PlainTextBlock::measureNow(int width) const
 {
-    const auto measure = textBlockDocument(m_text, {font(), m_lineSpacing});
+    const auto measure = textBlockDocument(m_text, {font(), m_lineSpacing, m_documentStyle, palette().color(QPalette::Text)});
     measure->setTextWidth(std::max(width, 1));
     // The spacing after the last line is not part of the text's height.
     const int lines = int(std::ceil(measure->size().height() - std::max(0.0, m_lineSpacing)));
@@ -767,7 +780,7 @@ void PlainTextBlock::measureAside(int width) const
     if (m_measuring.contains(width))
         return;
     m_measuring.insert(width);
-    const TextBlockSetting setting{font(), m_lineSpacing};
+    const TextBlockSetting setting{font(), m_lineSpacing, m_documentStyle, palette().color(QPalette::Text)};
     // The answer changes this block's geometry, which a const question cannot.
     auto *self = const_cast<PlainTextBlock *>(this);
     auto *watcher = new QFutureWatcher<QList<double>>(self);

@@ -16,6 +16,8 @@
 
 class QMenu;
 
+class QTextDocument;
+
 namespace scrivet {
 
 // Plain text wrapped to the width with extra space between lines, taking its
@@ -46,6 +48,12 @@ public:
     void setText(const QString &text);
     QString text() const { return m_text; }
     void setTextColor(const QColor &color);
+    // Styles each laid-out document once its text is in, given that text and
+    // the block's font and ink (a draft's markup set as the editor sets it,
+    // say); may run off the main thread. None keeps the text plain.
+    using DocumentStyle =
+        std::function<void(QTextDocument &document, QStringView text, const QFont &font, const QColor &ink)>;
+    void setDocumentStyle(DocumentStyle style);
 
     // Lays a background under one range of the text; an empty range none.
     void setHighlight(qsizetype start, qsizetype length, const QColor &color);
@@ -157,6 +165,7 @@ private:
     double m_lineSpacing;
     int m_topGap;
     bool m_selectable;
+    DocumentStyle m_documentStyle;
     qsizetype m_paragraphs = 1;
     mutable std::vector<TextRun> m_runs;
     // The width the runs' heights and documents hold for.

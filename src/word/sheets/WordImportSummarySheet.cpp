@@ -3,6 +3,7 @@
 #include "design/CheckBox.h"
 #include "design/PrimaryButton.h"
 #include "design/SecondaryButton.h"
+#include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "word/sheets/SheetParts_p.h"
 
@@ -36,6 +37,24 @@ QLabel *sectionLabel(const QString &text)
 {
     return sheetLabel(text, sans(9.5, QFont::DemiBold, 0.8), inkFaint(), false);
 }
+
+// A heading's text: on one line while it fits beside its level, wrapped to
+// the sheet's width when it does not.
+class HeadingText final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override
+    {
+        // Measured as the label lays its text out, so that this width holds
+        // it on one line.
+        const QRect shown =
+            QFontMetrics(font()).boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::TextWordWrap, text());
+        const QMargins margins = contentsMargins();
+        const int line = shown.width() + 1 + margins.left() + margins.right();
+        return {line, heightForWidth(line)};
+    }
+};
 
 QWidget *section(const QString &title, QLayout *body, int spacing = 10)
 {
@@ -159,7 +178,10 @@ QWidget *WordImportSummarySheet::headingsDetected(const ImportSummary &summary)
         level->setContentsMargins(0, QFontMetrics(textFont).ascent() - QFontMetrics(level->font()).ascent(), 0, 0);
         row->addWidget(level, 0, Qt::AlignTop);
         row->addSpacing(14 * std::max(heading.level - 1, 0));
-        auto *text = sheetLabel(heading.text, sans(13, QFont::Normal, 0, FontDesign::serif), Palette::ink());
+        auto *text = new HeadingText;
+        styleLabel(text, heading.text, sans(13, QFont::Normal, 0, FontDesign::serif), Palette::ink(), true);
+        text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        text->setObjectName(QStringLiteral("wordImportHeading"));
         text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
         row->addWidget(text, 0, Qt::AlignTop);
         if (!heading.fromStyle) {

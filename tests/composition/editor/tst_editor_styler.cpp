@@ -1,6 +1,8 @@
 #include "composition/editor/CompositionEditorView.h"
 #include "composition/editor/EditorController.h"
 #include "composition/editor/ManuscriptEditorStyler.h"
+#include "design/core/ManuscriptTypography.h"
+#include "design/core/TextStyle.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGlyphRun>
@@ -240,6 +242,38 @@ private slots:
         const QImage picture = editor.view.viewport()->grab().toImage();
         const double raise = editor.inkBottom(picture, label - 3) - editor.inkBottom(picture, label);
         QVERIFY2(qAbs(raise - 8.28) <= 1.0, qPrintable(QString::number(raise)));
+    }
+
+    // A styler over a document of another size than the editor's (a
+    // revision in the margin) sets its note labels from that size, given in
+    // pixels or, for a fractional size, in points.
+    void noteLabelFollowsTheBaseSize_data()
+    {
+        QTest::addColumn<double>("base");
+        QTest::newRow("12.5") << 12.5;
+        QTest::newRow("13") << 13.0;
+        QTest::newRow("20") << 20.0;
+    }
+
+    void noteLabelFollowsTheBaseSize()
+    {
+        QFETCH(double, base);
+        const QString text = QStringLiteral("The key stays hidden.[^4]");
+        const QFont font = manuscriptNSFont(base);
+        QTextDocument document;
+        document.setDefaultFont(font);
+        document.setPlainText(text);
+        ManuscriptEditorStyler styler(font, QColor(29, 40, 40), [&text]() -> QStringView { return text; });
+        styler.attach(&document);
+        QCOMPARE(styler.baseSize(), base);
+        const int label = int(text.indexOf(u'4'));
+        QTextCharFormat format;
+        for (const QTextLayout::FormatRange &range : document.firstBlock().layout()->formats()) {
+            if (label >= range.start && label < range.start + range.length)
+                format.merge(range.format);
+        }
+        QCOMPARE(format.font().pixelSize(), int(ManuscriptTypography::noteSize(base)));
+        QCOMPARE(format.foreground().color(), ManuscriptEditorStyler::noteColor());
     }
 
     void tableKeepsPipes()

@@ -83,10 +83,10 @@ private slots:
         QVERIFY(!text.toolTip().contains(QStringLiteral("from your rubric")));
     }
 
-    // The meta line counts the reading among its draft's readings: the
-    // first of three is "reading 1 of 3", not the total on each; one
-    // reading has no count.
-    void metaLineCountsThisReading()
+    // The meta line gives the draft's count of readings, the same on each of
+    // them, the earliest included; one reading has no count, a reading
+    // without a draft neither.
+    void metaLineCountsTheDraftsReadings()
     {
         CritiqueEnv env;
         Project *p = env.piece();
@@ -104,11 +104,11 @@ private slots:
         CritiqueResult *tie = add(10);
         second->setRecipient(archetype(QStringLiteral("Editor"), QStringLiteral("Reads closely.")));
         QCOMPARE(critiqueScreen::readingMetaLine(*first, utc),
-                 QStringLiteral("Mar 4, 3:07 PM \u00B7 v1 \u00B7 reading 1 of 3"));
+                 QStringLiteral("Mar 4, 3:07 PM \u00B7 v1 \u00B7 reading 3 of this draft"));
         QCOMPARE(critiqueScreen::readingMetaLine(*second, utc),
-                 QStringLiteral("Mar 4, 3:17 PM \u00B7 v1 \u00B7 Editor \u00B7 reading 2 of 3"));
+                 QStringLiteral("Mar 4, 3:17 PM \u00B7 v1 \u00B7 Editor \u00B7 reading 3 of this draft"));
         QCOMPARE(critiqueScreen::readingMetaLine(*tie, utc),
-                 QStringLiteral("Mar 4, 3:17 PM \u00B7 v1 \u00B7 reading 3 of 3"));
+                 QStringLiteral("Mar 4, 3:17 PM \u00B7 v1 \u00B7 reading 3 of this draft"));
         auto *loose = env.context().insert(std::make_unique<CritiqueResult>(
             QUuid::createUuid(), CritiqueResult::Reading{}, base, QStringLiteral("r.json")));
         QCOMPARE(critiqueScreen::readingMetaLine(*loose, utc), QStringLiteral("Mar 4, 3:07 PM"));

@@ -20,6 +20,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -97,6 +98,43 @@ private slots:
         QTest::keyClick(&sheet, Qt::Key_Return);
         QCOMPARE(confirmed.size(), 1);
         QCOMPARE(confirmed.constFirst(), (QVariantList{false, false}));
+    }
+
+    // A heading takes the sheet's width: one that fits stays on one line
+    // with "from bold" right after it, a longer one wraps at the sheet's
+    // edge rather than in a narrow column.
+    void importSheetHeadingsTakeTheWidth()
+    {
+        QMainWindow window;
+        PendingWordImport pending = richImport(PendingWordImport::Mode::newPiece());
+        const QString fits = QStringLiteral("Rivers as memory: what the delta keeps of the towns the water took");
+        pending.document.summary.headings = {
+            {fits, 2, false}, {fits + QStringLiteral(", and what the people who left carry with them"), 1, true}};
+        WordImportSummarySheet sheet(pending, 4000, &window);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        const QList<QLabel *> headings = sheet.findChildren<QLabel *>(QStringLiteral("wordImportHeading"));
+        QCOMPARE(headings.size(), 2);
+        const QFontMetrics metrics(headings[0]->font());
+        QVERIFY2(headings[0]->width() >= metrics.horizontalAdvance(fits),
+                 qPrintable(QString::number(headings[0]->width())));
+        QVERIFY(headings[0]->height() < 2 * metrics.lineSpacing());
+        QLabel *bold = nullptr;
+        for (QLabel *label : sheet.findChildren<QLabel *>()) {
+            if (label->text() == QStringLiteral("from bold"))
+                bold = label;
+        }
+        QVERIFY(bold);
+        const int afterText = headings[0]->geometry().right() + 1;
+        QVERIFY2(bold->x() >= afterText && bold->x() <= afterText + 10,
+                 qPrintable(QStringLiteral("%1 after %2").arg(bold->x()).arg(afterText)));
+
+        QWidget *content = sheet.findChild<QScrollArea *>(QStringLiteral("wordImportContent"))->widget();
+        const int right = headings[1]->mapTo(content, QPoint(headings[1]->width(), 0)).x();
+        QVERIFY2(right >= content->width() - 28 - 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(right).arg(content->width())));
+        QVERIFY(headings[1]->height() >= 2 * metrics.lineSpacing());
+        test::screenshot(&sheet, QStringLiteral("word-import-long-headings"));
     }
 
     void importSheetOpensWithTheBrief()
