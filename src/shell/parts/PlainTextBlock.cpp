@@ -279,7 +279,8 @@ QTextDocument &PlainTextBlock::documentOf(qsizetype run) const
 {
     TextRun &held = m_runs[size_t(run)];
     if (!held.document)
-        held.document = textBlockDocument(m_text.mid(held.from, held.length), {font(), m_lineSpacing, m_documentStyle, palette().color(QPalette::Text)});
+        held.document = textBlockDocument(m_text.mid(held.from, held.length),
+                                          {font(), m_lineSpacing, m_documentStyle, palette().color(QPalette::Text)});
     held.lastUsed = m_paints;
     return *held.document;
 }
@@ -752,7 +753,8 @@ int PlainTextBlock::heightForWidth(int width) const
 
 int PlainTextBlock::measureNow(int width) const
 {
-    const auto measure = textBlockDocument(m_text, {font(), m_lineSpacing, m_documentStyle, palette().color(QPalette::Text)});
+    const auto measure =
+        textBlockDocument(m_text, {font(), m_lineSpacing, m_documentStyle, palette().color(QPalette::Text)});
     measure->setTextWidth(std::max(width, 1));
     // The spacing after the last line is not part of the text's height.
     const int lines = int(std::ceil(measure->size().height() - std::max(0.0, m_lineSpacing)));
