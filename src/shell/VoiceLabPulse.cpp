@@ -18,8 +18,15 @@ VoiceLabPulse::VoiceLabPulse(QWidget *parent) : QWidget(parent), m_breath(new QV
     m_breath->setKeyValueAt(0.5, 1.0);
     m_breath->setEndValue(0.0);
     m_breath->setLoopCount(-1);
+    // The dot is painted again only when its look moves on by a step too
+    // small to see, not at every frame of the animation: an app left open
+    // with the dot on screen stays nearly idle.
     connect(m_breath, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_phase = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(v.toDouble());
+        const double eased = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(v.toDouble());
+        const int step = qRound(eased * breathSteps);
+        if (step == m_step)
+            return;
+        m_step = step;
         update();
     });
 }
@@ -36,7 +43,7 @@ void VoiceLabPulse::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     const QPointF centre = QRectF(rect()).center();
     const bool still = reduceMotion();
-    const double p = still ? 0 : m_phase;
+    const double p = still ? 0 : double(m_step) / breathSteps;
     const double halo = 6.5 * (1 + 0.2 * p);
     const double core = 3.5 * (1 + 0.15 * p);
     painter.setBrush(withOpacity(Palette::inkSecondary(), still ? 0.1 : 0.04 + 0.1 * p));

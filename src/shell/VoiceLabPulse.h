@@ -23,7 +23,10 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    double m_phase = 0;
+    // How many looks one breath in or out passes through.
+    static constexpr int breathSteps = 16;
+
+    int m_step = 0;
     QVariantAnimation *m_breath;
 };
 

@@ -34,9 +34,32 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 using namespace scrivet;
 using namespace scrivet::test;
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PulsePaintCounter final : public QObject {
+public:
+    PulsePaintCounter(QWidget *widget, int &count) : QObject(widget), m_count(count)
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int &m_count;
+};
+
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -416,6 +439,27 @@ private Q_SLOTS:
         open();
         QVERIFY(m_content->rail().voiceLabPulse()->isVisible());
         QVERIFY(!m_content->rail().voiceLabPulse()->isBreathing());
+    }
+
+    // A breath in and out repaints the dot a few dozen times, not at every
+    // frame of its animation.
+    void theBreathingDotRepaintsOnlyWhenItsLookMoves()
+    {
+        setReduceMotion(false);
+        VoiceLabPulse pulse;
+        pulse.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pulse));
+        auto *breath = pulse.findChild<QVariantAnimation *>();
+        QVERIFY(breath && pulse.isBreathing());
+        breath->pause();
+        int paints = 0;
+        PulsePaintCounter counter(&pulse, paints);
+        for (int ms = 0; ms <= 2800; ms += 16) {
+            breath->setCurrentTime(ms);
+            QCoreApplication::processEvents();
+        }
+        setReduceMotion(true);
+        QVERIFY2(paints >= 16 && paints <= 2 * 16 + 2, qPrintable(QString::number(paints)));
     }
 
     void theNudgeAnswersForGood()
