@@ -239,11 +239,13 @@ void CompositionTurnView::setReplyFailure(const std::optional<QString> &sentence
 {
     if (sentence)
         m_failure->setText(*sentence);
+    if (m_failureBox->isVisibleTo(this) == sentence.has_value() && m_retry->isVisibleTo(m_failureBox) == canRetry)
+        return;
+    m_failureBox->setVisible(sentence.has_value());
     m_retry->setVisible(canRetry);
-    if (m_failureBox->isVisibleTo(this) != sentence.has_value()) {
-        m_heights.clear();
-        m_failureBox->setVisible(sentence.has_value());
-    }
+    // The column places turns by their heights: it measures this one again.
+    m_heights.clear();
+    updateGeometry();
 }
 
 int CompositionTurnView::heightForWidth(int width) const

@@ -285,7 +285,11 @@ private slots:
         QVERIFY(!f.shows(QStringLiteral("conversationError")));
         QVERIFY(!f.shows(QStringLiteral("conversationTryAgain")));
         QVERIFY(first->findChild<QWidget *>(QStringLiteral("turnReplyFailureBox"))->isVisibleTo(&tab));
-        QCOMPARE(first->findChild<DiscussionTabTextBlock *>(QStringLiteral("turnReplyFailure"))->text(), stalled);
+        auto *failure = first->findChild<DiscussionTabTextBlock *>(QStringLiteral("turnReplyFailure"));
+        QCOMPARE(failure->text(), stalled);
+        // The turn grew to hold it: the sentence is not squeezed out.
+        QTRY_COMPARE(failure->height(), failure->heightForWidth(failure->width()));
+        QVERIFY(failure->height() > 0);
         auto *retry = first->findChild<QAbstractButton *>(QStringLiteral("turnTryAgain"));
         QVERIFY(retry->isVisibleTo(&tab));
         for (CompositionTurnView *later : tab.turnViews().mid(1))

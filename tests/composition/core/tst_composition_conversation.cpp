@@ -199,8 +199,9 @@ private slots:
         QTest::newRow("nothing arrived") << StreamEvents::messageStart() << QString()
                                          << std::optional(margin::stoppedReplySentence);
         QTest::newRow("part of the reply arrived")
-            << StreamEvents::messageStart() + StreamEvents::textDelta(QStringLiteral("<reply>Say what the counting"))
-            << QStringLiteral("Say what the counting") << std::optional<QString>();
+            << StreamEvents::messageStart() +
+                StreamEvents::textDelta(QStringLiteral("<reply>Say what the counting taught you.</reply>"))
+            << QStringLiteral("Say what the counting taught you.") << std::optional<QString>();
     }
 
     // Stop frees the field at once; what arrived is kept as a left room
