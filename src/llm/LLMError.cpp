@@ -100,7 +100,8 @@ QString userMessageForLLMError(const LLMError &error)
     case LLMError::Kind::missingAPIKey: return QStringLiteral("Add your API key in Settings (Ctrl+,).");
     case LLMError::Kind::toolMissing: return toolMissingSentence;
     case LLMError::Kind::cancelled: return QStringLiteral("Cancelled.");
-    case LLMError::Kind::stalled: return QStringLiteral("Scrivet stopped answering, so the reply was ended. Try again.");
+    case LLMError::Kind::stalled:
+        return QStringLiteral("Scrivet stopped answering, so the reply was ended. Try again.");
     }
     return {};
 }
