@@ -3,6 +3,7 @@
 #include "composition/CompositionLook_p.h"
 #include "composition/DiscussionTabParts_p.h"
 #include "composition/MarginSymbol_p.h"
+#include "composition/RoomTextButton_p.h"
 #include "composition/core/DiscussionTabText.h"
 #include "composition/editor/ManuscriptEditorStyler.h"
 #include "design/FocusRing.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int elementGap = 5;
 constexpr int revisionGap = 3;
+constexpr int failureGap = 8;
 
 // The quoted passage's frame: a 2-point ochre bar along its leading edge.
 class QuoteFrame final : public QWidget {
@@ -187,6 +189,25 @@ CompositionTurnView::CompositionTurnView(CompositionTurn &turn, QWidget *parent)
     box->addWidget(m_buttons);
     column->addWidget(m_revision);
 
+    // A failed reply stays under its question, as the one under the
+    // conversation does: its sentence, then "Try again".
+    m_failureBox = new QWidget;
+    m_failureBox->setObjectName(QStringLiteral("turnReplyFailureBox"));
+    auto *failure = new QVBoxLayout(m_failureBox);
+    failure->setContentsMargins(0, 0, 0, 0);
+    failure->setSpacing(elementGap);
+    m_failure = new DiscussionTabTextBlock(roomLook::pontano(11), roomLook::ochre(), 0, true, failureGap);
+    m_failure->setObjectName(QStringLiteral("turnReplyFailure"));
+    failure->addWidget(m_failure);
+    m_retry = new RoomTextButton(QStringLiteral("Try again"), roomLook::pontano(11, QFont::Medium), roomLook::green(),
+                                 nullptr);
+    m_retry->setObjectName(QStringLiteral("turnTryAgain"));
+    m_retry->setAccessibleName(m_retry->text());
+    failure->addWidget(m_retry, 0, Qt::AlignLeft);
+    m_failureBox->hide();
+    column->addWidget(m_failureBox);
+    connect(m_retry, &QAbstractButton::clicked, this, &CompositionTurnView::retryReplyRequested);
+
     connect(apply, &QAbstractButton::clicked, this, &CompositionTurnView::applyRevisionRequested);
     connect(discard, &QAbstractButton::clicked, this, &CompositionTurnView::discardRevisionRequested);
     refresh();
@@ -222,6 +243,19 @@ void CompositionTurnView::refresh()
         m_buttons->setVisible(!applied);
     }
     m_revision->setVisible(revision);
+}
+
+void CompositionTurnView::setReplyFailure(const std::optional<QString> &sentence, bool canRetry)
+{
+    if (sentence)
+        m_failure->setText(*sentence);
+    if (m_failureBox->isVisibleTo(this) == sentence.has_value() && m_retry->isVisibleTo(m_failureBox) == canRetry)
+        return;
+    m_failureBox->setVisible(sentence.has_value());
+    m_retry->setVisible(canRetry);
+    // The column places turns by their heights: it measures this one again.
+    m_heights.clear();
+    updateGeometry();
 }
 
 int CompositionTurnView::heightForWidth(int width) const

@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QUuid>
 #include <QWidget>
+#include <optional>
 
+class QAbstractButton;
 class QLabel;
 
 namespace scrivet {
@@ -14,10 +16,11 @@ class PlainTextBlock;
 // One turn of the margin's conversation: who spoke, the passage the writer
 // quoted, what was said and, when the turn holds a proposed revision, the
 // revision with Apply and Discard (or "Applied to the draft"). It reads the
-// stored turn and writes nothing; its two buttons only ask. refresh() shows
-// the turn's current fields (the discussion tab calls it when the turn's
-// record changed). Object name "compositionTurnView", with the turn's id as
-// the property `turnID`.
+// stored turn and writes nothing; its buttons only ask. refresh() shows the
+// turn's current fields (the discussion tab calls it when the turn's record
+// changed). Under a writer's turn whose reply failed, the tab may set the
+// failure's sentence with "Try again". Object name "compositionTurnView",
+// with the turn's id as the property `turnID`.
 class CompositionTurnView final : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QUuid turnID READ turnID CONSTANT)
@@ -28,6 +31,9 @@ public:
     CompositionTurn &turn() const { return m_turn; }
     QUuid turnID() const { return m_turnID; }
     void refresh();
+    // The sentence of this turn's failed reply, none to hide it; "Try again"
+    // shows with it while `canRetry`.
+    void setReplyFailure(const std::optional<QString> &sentence, bool canRetry);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -38,6 +44,7 @@ protected:
 signals:
     void applyRevisionRequested();
     void discardRevisionRequested();
+    void retryReplyRequested();
 
 private:
     CompositionTurn &m_turn;
@@ -50,6 +57,9 @@ private:
     PlainTextBlock *m_revisionText;
     QWidget *m_applied;
     QWidget *m_buttons;
+    QWidget *m_failureBox;
+    detail::DiscussionTabTextBlock *m_failure;
+    QAbstractButton *m_retry;
     // Heights by width, until the turn or its layout changes.
     mutable QHash<int, int> m_heights;
 };

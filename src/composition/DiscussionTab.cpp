@@ -127,6 +127,16 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     replying->addWidget(new BusyIndicator(nullptr, 11, roomLook::ink(0.5)), 0, Qt::AlignVCenter);
     replying->addWidget(roomLook::label(DiscussionTabText::replying, roomLook::pontano(11), roomLook::ink(0.5)), 0,
                         Qt::AlignVCenter);
+    // A reply that keeps the writer waiting can be stopped; the field is
+    // free again at once.
+    replying->addSpacing(4);
+    auto *stop =
+        new RoomTextButton(QStringLiteral("Stop"), roomLook::pontano(11, QFont::Medium), roomLook::ochre(), nullptr);
+    stop->setObjectName(QStringLiteral("stopReplyButton"));
+    stop->setAccessibleName(QStringLiteral("Stop the reply"));
+    stop->setToolTip(QStringLiteral("Stop waiting for this reply"));
+    connect(stop, &QAbstractButton::clicked, this, [this] { m_viewModel.stopReply(); });
+    replying->addWidget(stop, 0, Qt::AlignVCenter);
     replying->addStretch(1);
     m_column->addWidget(m_replying);
 
@@ -251,6 +261,7 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     refreshProposal();
     refreshReplying();
     refreshError();
+    refreshTurnFailures();
     refreshQueue();
     refreshRevisionControl();
 }
@@ -264,12 +275,15 @@ void DiscussionTab::onChanged(int value)
         syncTurns();
         refreshEmptyState();
         refreshError();
+        refreshTurnFailures();
         break;
     case Field::conversationStreaming:
         refreshReplying();
         refreshRevisionControl();
         refreshError();
+        refreshTurnFailures();
         break;
+    case Field::replyFailures: refreshTurnFailures(); break;
     case Field::conversationError: refreshError(); break;
     case Field::draftProposal:
         refreshProposal();
@@ -304,6 +318,8 @@ CompositionTurnView *DiscussionTab::makeTurnView(CompositionTurn &turn)
     const QUuid id = turn.id();
     connect(view, &CompositionTurnView::applyRevisionRequested, this, [this, id] { applyRevision(id); });
     connect(view, &CompositionTurnView::discardRevisionRequested, this, [this, id] { discardRevision(id); });
+    connect(view, &CompositionTurnView::retryReplyRequested, this,
+            [this, id] { CompositionMargin::retryReply(m_viewModel, id); });
     m_turnViewsByID.insert(id, view);
     watchSelections(view);
     return view;
@@ -452,6 +468,20 @@ void DiscussionTab::refreshError()
         m_error->setText(*error);
     m_error->setVisible(error.has_value() && !error->isEmpty());
     m_retry->setVisible(CompositionMargin::canRetryReply(m_viewModel));
+}
+
+void DiscussionTab::refreshTurnFailures()
+{
+    // Failed replies the writer has written past; the newest shows under
+    // the conversation.
+    const QList<CompositionViewModel::ReplyFailure> &failures = m_viewModel.replyFailures();
+    for (CompositionTurnView *view : std::as_const(m_turnViews)) {
+        const QUuid id = view->turnID();
+        const auto failure = std::find_if(failures.cbegin(), failures.cend(),
+                                          [&](const auto &listed) { return listed.ask.writerTurnID == id; });
+        view->setReplyFailure(failure == failures.cend() ? std::nullopt : std::optional(failure->sentence),
+                              CompositionMargin::canRetryReply(m_viewModel, id));
+    }
 }
 
 void DiscussionTab::refreshQueue()

@@ -32,12 +32,13 @@ class DiscussionTabTurnColumn;
 } // namespace detail
 
 // The margin's discussion with the mentor, top to bottom: the presence row,
-// the queue tray while items wait, the conversation (turns, the empty state,
-// the redraft proposal, the replying row, the error line) scrolling on its
-// own, and the bottom area with the draft-a-revision control, Write with me
-// and the composer. Turn views are kept by the turn's id and only added,
-// moved or removed as the list changes; a changed turn record refreshes its
-// own view. The tab holds `showingReviewSheet`, which outlives a switch of
+// the queue tray while items wait, the conversation (turns with the failed
+// replies the writer has written past, the empty state, the redraft
+// proposal, the replying row with Stop, the error line with Try again)
+// scrolling on its own, and the bottom area with the draft-a-revision
+// control, Write with me and the composer. Turn views are kept by the turn's
+// id and only added, moved or removed as the list changes; a changed turn
+// record refreshes its own view. The tab holds `showingReviewSheet`, which outlives a switch of
 // tabs; the review sheet is open only while the tab is shown.
 class DiscussionTab final : public QWidget {
     Q_OBJECT
@@ -85,6 +86,7 @@ private:
     void refreshProposal();
     void refreshReplying();
     void refreshError();
+    void refreshTurnFailures();
     void refreshQueue();
     void refreshRevisionControl();
     void scrollToBottomOf(QWidget *item);

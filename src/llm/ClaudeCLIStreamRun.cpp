@@ -31,6 +31,7 @@ void ClaudeCLIStreamRun::outputArrived(const QByteArray &bytes)
 {
     if (stopReason() == StopReason::delivered)
         return;
+    m_feed.noteActivity();
     deliver(m_parser.consume(bytes));
     if (stopReason() != StopReason::none || !m_parser.sawStop())
         return;

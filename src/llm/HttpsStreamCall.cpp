@@ -51,6 +51,7 @@ HttpsStreamCall::~HttpsStreamCall()
 
 void HttpsStreamCall::responseArrived(int status)
 {
+    m_feed.noteActivity();
     m_status = status;
     LLMDiagnostics::logLLMStreamResponse(status, m_purpose);
     m_streaming = status >= 200 && status <= 299;
@@ -58,6 +59,7 @@ void HttpsStreamCall::responseArrived(int status)
 
 void HttpsStreamCall::bodyArrived(const QByteArray &bytes)
 {
+    m_feed.noteActivity();
     if (!m_streaming) {
         m_errorBody += bytes;
         return;

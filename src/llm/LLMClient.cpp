@@ -57,7 +57,7 @@ QFuture<AnthropicResponse> LLMClient::sendMessage(const AnthropicRequest &given)
 std::unique_ptr<LLMStream> LLMClient::streamMessage(const AnthropicRequest &given)
 {
     const AnthropicRequest request = detail::messagesApi::openingWithUser(given);
-    auto [stream, feed] = LLMStream::create();
+    auto [stream, feed] = LLMStream::create(m_streamSilenceLimit);
     if (currentLLMTransport(m_preferences) == LLMTransport::api)
         HttpsStreamCall::start(httpsSetup(resolveAPIKey()), request, feed, this);
     else if (m_commandLineRoute)

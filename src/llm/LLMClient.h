@@ -15,6 +15,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QUrl>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -47,8 +48,15 @@ public:
     // it) to stop the transfer or the wait between retries.
     QFuture<AnthropicResponse> sendMessage(const AnthropicRequest &request);
     // A streamed reply, already under way when it is returned. Dropping it
-    // stops the call.
+    // stops the call. A reply that sends nothing at all for the stream
+    // silence limit is stopped and ends with `stalled`, on either route and
+    // whatever the request's `timeout`.
     std::unique_ptr<LLMStream> streamMessage(const AnthropicRequest &request);
+    // Long enough for a model that thinks before it writes (the Messages API
+    // pings every few seconds meanwhile), short enough that a hung reply
+    // never keeps the writer waiting for the command-line tool's whole limit.
+    static constexpr std::chrono::milliseconds defaultStreamSilenceLimit = std::chrono::seconds(120);
+    void setStreamSilenceLimit(std::chrono::milliseconds limit) { m_streamSilenceLimit = limit; }
     // Succeeds when a one-turn request made with the candidate key succeeds;
     // fails with that request's error. Always goes over HTTPS, and the
     // candidate key is used for that one request only.
@@ -86,6 +94,7 @@ private:
     RetryWait m_sleep;
     Preferences &m_preferences;
     std::unique_ptr<LLMRoute> m_commandLineRoute;
+    std::chrono::milliseconds m_streamSilenceLimit = defaultStreamSilenceLimit;
 };
 
 } // namespace scrivet

@@ -39,6 +39,7 @@ QString kindName(LLMError::Kind kind)
     case LLMError::Kind::missingAPIKey: return QStringLiteral("missingAPIKey");
     case LLMError::Kind::toolMissing: return QStringLiteral("toolMissing");
     case LLMError::Kind::cancelled: return QStringLiteral("cancelled");
+    case LLMError::Kind::stalled: return QStringLiteral("stalled");
     }
     return {};
 }
@@ -66,6 +67,9 @@ QString LLMError::description() const
     case Kind::missingAPIKey: return QStringLiteral("No Anthropic API key. Add one in Settings → Anthropic API Key.");
     case Kind::toolMissing: return toolMissingSentence;
     case Kind::cancelled: return QStringLiteral("Cancelled.");
+    case Kind::stalled:
+        return QStringLiteral("Nothing arrived from the model for %1 seconds, so the reply was ended. Try again.")
+            .arg(m_status);
     }
     return {};
 }
@@ -77,6 +81,7 @@ QString LLMError::detail() const
     case Kind::toolMissing:
     case Kind::cancelled: return kindName(m_kind);
     case Kind::server: return QStringLiteral("server(%1, %2)").arg(QString::number(m_status), quoted(m_message));
+    case Kind::stalled: return QStringLiteral("stalled(%1)").arg(m_status);
     default: return kindName(m_kind) + u'(' + quoted(m_message) + u')';
     }
 }
@@ -95,6 +100,8 @@ QString userMessageForLLMError(const LLMError &error)
     case LLMError::Kind::missingAPIKey: return QStringLiteral("Add your API key in Settings (Ctrl+,).");
     case LLMError::Kind::toolMissing: return toolMissingSentence;
     case LLMError::Kind::cancelled: return QStringLiteral("Cancelled.");
+    case LLMError::Kind::stalled:
+        return QStringLiteral("Scrivet stopped answering, so the reply was ended. Try again.");
     }
     return {};
 }

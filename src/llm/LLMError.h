@@ -24,6 +24,9 @@ public:
         // the writer installs it or switches the route in Settings.
         toolMissing,
         cancelled,
+        // A streamed reply sent nothing at all, on either route, for longer
+        // than the client's silence limit and was stopped.
+        stalled,
     };
 
     static LLMError unauthorized(QString message) { return {Kind::unauthorized, 0, std::move(message)}; }
@@ -37,11 +40,13 @@ public:
     static LLMError missingAPIKey() { return {Kind::missingAPIKey, 0, {}}; }
     static LLMError toolMissing() { return {Kind::toolMissing, 0, {}}; }
     static LLMError cancelled() { return {Kind::cancelled, 0, {}}; }
+    static LLMError stalled(int silentSeconds) { return {Kind::stalled, silentSeconds, {}}; }
 
     Kind kind() const { return m_kind; }
-    // The status of `server`; 0 for every other case.
+    // The status of `server`, the silent seconds of `stalled`; 0 for every
+    // other case.
     int status() const { return m_status; }
-    // The message or detail the case carries; empty for the three without one.
+    // The message or detail the case carries; empty for the cases without one.
     const QString &message() const { return m_message; }
 
     // The sentence a screen shows.

@@ -2,9 +2,16 @@
 
 namespace scrivet {
 
-std::pair<std::unique_ptr<LLMStream>, LLMStreamFeed> LLMStream::create()
+std::pair<std::unique_ptr<LLMStream>, LLMStreamFeed> LLMStream::create(std::chrono::milliseconds silenceLimit)
 {
     std::unique_ptr<LLMStream> stream(new LLMStream());
+    if (silenceLimit > std::chrono::milliseconds::zero()) {
+        QTimer &silence = stream->m_silence;
+        silence.setSingleShot(true);
+        silence.setInterval(silenceLimit);
+        connect(&silence, &QTimer::timeout, stream.get(), &LLMStream::endSilent);
+        silence.start();
+    }
     LLMStreamFeed feed(stream.get());
     return {std::move(stream), feed};
 }
@@ -34,6 +41,7 @@ void LLMStream::push(AnthropicStreamEvent event)
 {
     if (m_finished)
         return;
+    heardFromProducer();
     m_events.push_back(std::move(event));
     scheduleNotification();
 }
@@ -43,9 +51,30 @@ void LLMStream::end(std::optional<LLMError> error)
     if (m_finished)
         return;
     m_finished = true;
+    m_silence.stop();
     m_error = std::move(error);
     m_onTermination = nullptr;
     scheduleNotification();
+}
+
+void LLMStream::heardFromProducer()
+{
+    if (m_silence.isActive())
+        m_silence.start();
+}
+
+void LLMStream::endSilent()
+{
+    if (m_finished)
+        return;
+    // The stream ends first, so the producer's own report of being stopped
+    // finds it finished and changes nothing.
+    auto handler = std::move(m_onTermination);
+    m_onTermination = nullptr;
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(m_silence.intervalAsDuration());
+    end(LLMError::stalled(int(seconds.count())));
+    if (handler)
+        handler();
 }
 
 void LLMStream::terminate()
@@ -93,6 +122,12 @@ void LLMStreamFeed::fail(LLMError error)
 {
     if (m_stream)
         m_stream->end(std::move(error));
+}
+
+void LLMStreamFeed::noteActivity()
+{
+    if (m_stream && !m_stream->m_finished)
+        m_stream->heardFromProducer();
 }
 
 void LLMStreamFeed::onTermination(std::function<void()> handler)

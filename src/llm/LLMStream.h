@@ -5,6 +5,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -19,13 +21,18 @@ class LLMStreamFeed;
 // the moment the stream exists; events wait here without bound until taken.
 // Signals are always delivered from the event loop, never from inside the
 // producer's own work. Destroying the stream, or cancel(), stops the
-// producer and its transfer. Lives on the thread that created it.
+// producer and its transfer. A stream with a silence limit whose producer
+// shows no sign of life (an event, or bytes on the wire such as a ping) for
+// that long stops the producer and ends with `stalled`. Lives on the thread
+// that created it.
 class LLMStream final : public QObject {
     Q_OBJECT
 
 public:
-    // A new stream and its feeding end, for a route to fill.
-    static std::pair<std::unique_ptr<LLMStream>, LLMStreamFeed> create();
+    // A new stream and its feeding end, for a route to fill. A zero
+    // `silenceLimit` lets the stream wait for its producer without bound.
+    static std::pair<std::unique_ptr<LLMStream>, LLMStreamFeed>
+    create(std::chrono::milliseconds silenceLimit = std::chrono::milliseconds::zero());
     ~LLMStream() override;
 
     // Every event delivered so far and not yet taken, in order.
@@ -47,6 +54,8 @@ private:
     void push(AnthropicStreamEvent event);
     void end(std::optional<LLMError> error);
     void terminate();
+    void heardFromProducer();
+    void endSilent();
     void scheduleNotification();
     void notify();
 
@@ -56,6 +65,7 @@ private:
     bool m_finishAnnounced = false;
     std::optional<LLMError> m_error;
     std::function<void()> m_onTermination;
+    QTimer m_silence;
 };
 
 // The producer's end of an LLMStream. Once the consumer has gone or
@@ -65,7 +75,11 @@ public:
     void yield(AnthropicStreamEvent event);
     void finish();
     void fail(LLMError error);
-    // Runs once if the consumer cancels or drops the stream before it ends.
+    // The producer is alive although no event came of it yet (bytes that
+    // make no event, such as a ping); restarts the stream's silence limit.
+    void noteActivity();
+    // Runs once if the consumer cancels or drops the stream, or its silence
+    // limit stops it, before it ends.
     void onTermination(std::function<void()> handler);
     bool isActive() const { return m_stream && !m_stream->m_finished; }
 

@@ -53,6 +53,7 @@ QString llmErrorMessage(const LLMError &error)
     case Kind::missingAPIKey: return QStringLiteral("No API key provided.");
     case Kind::toolMissing: return error.description();
     case Kind::cancelled: return QStringLiteral("Cancelled.");
+    case Kind::stalled: return error.description();
     }
     return error.description();
 }

@@ -19,6 +19,7 @@
 #include "composition/editor/CompositionEditorView.h"
 #include "design/AlertSheet.h"
 #include "design/ScrivetFonts.h"
+#include "llm/LLMError.h"
 #include "model/conversation/CompositionTurn.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
@@ -225,6 +226,109 @@ private slots:
         QVERIFY(!sentence.contains(QLatin1Char('\n')));
         QVERIFY(f.field()->isEnabled());
         QCOMPARE(f.field()->toPlainText(), QString());
+    }
+
+    // A reply on its way can be stopped beside "Scrivet is replying…"; one
+    // that goes quiet fails with its sentence and "Try again"; a failed
+    // reply the writer writes past keeps both under its own turn.
+    void waitingStoppedAndFailedReplies()
+    {
+        DiscussionTabFixture f;
+        DiscussionTab &tab = f.open({QStringLiteral("The boat left before the light came up.")});
+        QPalette colors = tab.palette();
+        colors.setColor(QPalette::Window, QColor(0xFC, 0xFA, 0xF5));
+        tab.setPalette(colors);
+        tab.setAutoFillBackground(true);
+        const auto waiting = [] {
+            return ScriptedReply::eventStream({StreamEvents::messageStart()})
+                .endingWith(ScriptedReply::Ending::stayOpen);
+        };
+        f.llm.server.enqueue(waiting());
+        QTest::keyClicks(f.field(), QStringLiteral("Does the opening land?"));
+        QTest::keyClick(f.field(), Qt::Key_Return);
+        QVERIFY(f.shows(QStringLiteral("replyingRow")));
+        QVERIFY(f.shows(QStringLiteral("stopReplyButton")));
+        QVERIFY(!f.field()->isEnabled());
+        QTRY_COMPARE(f.llm.server.requests().size(), 1);
+        drainEvents();
+        closeUp(&tab, QStringLiteral("composition-discussion-waiting-stop"), 1);
+
+        f.button(QStringLiteral("stopReplyButton"))->click();
+        QVERIFY(!f.shows(QStringLiteral("replyingRow")));
+        QVERIFY(f.field()->isEnabled());
+        QTRY_VERIFY(f.shows(QStringLiteral("conversationTryAgain")));
+        QCOMPARE(f.tab->findChild<DiscussionTabTextBlock *>(QStringLiteral("conversationError"))->text(),
+                 CompositionMargin::stoppedReplySentence);
+
+        // Asked again, it goes quiet and ends at the silence limit.
+        f.llm.client.setStreamSilenceLimit(std::chrono::milliseconds(300));
+        f.llm.server.enqueue(waiting());
+        f.button(QStringLiteral("conversationTryAgain"))->click();
+        QVERIFY(f.shows(QStringLiteral("replyingRow")));
+        f.settle();
+        drainEvents();
+        const QString stalled = userMessageForLLMError(LLMError::stalled(1));
+        QCOMPARE(f.tab->findChild<DiscussionTabTextBlock *>(QStringLiteral("conversationError"))->text(), stalled);
+        QVERIFY(f.shows(QStringLiteral("conversationTryAgain")));
+        QVERIFY(f.field()->isEnabled());
+        closeUp(&tab, QStringLiteral("composition-discussion-silence-failure"), 1);
+
+        // The writer writes on: the failure stays under the first question.
+        f.llm.server.enqueue(
+            ScriptedReply::eventStream({replyStream(QStringLiteral("<reply>Start with the light.</reply>"))}));
+        QTest::keyClicks(f.field(), QStringLiteral("What about the ending?"));
+        QTest::keyClick(f.field(), Qt::Key_Return);
+        f.settle();
+        drainEvents();
+        QCOMPARE(tab.turnViews().size(), 3);
+        CompositionTurnView *first = tab.turnViews().first();
+        QVERIFY(!f.shows(QStringLiteral("conversationError")));
+        QVERIFY(!f.shows(QStringLiteral("conversationTryAgain")));
+        QVERIFY(first->findChild<QWidget *>(QStringLiteral("turnReplyFailureBox"))->isVisibleTo(&tab));
+        auto *failure = first->findChild<DiscussionTabTextBlock *>(QStringLiteral("turnReplyFailure"));
+        QCOMPARE(failure->text(), stalled);
+        // The turn grew to hold it: the sentence is not squeezed out.
+        QTRY_COMPARE(failure->height(), failure->heightForWidth(failure->width()));
+        QVERIFY(failure->height() > 0);
+        auto *retry = first->findChild<QAbstractButton *>(QStringLiteral("turnTryAgain"));
+        QVERIFY(retry->isVisibleTo(&tab));
+        for (CompositionTurnView *later : tab.turnViews().mid(1))
+            QVERIFY(!later->findChild<QWidget *>(QStringLiteral("turnReplyFailureBox"))->isVisibleTo(&tab));
+        QTest::qWait(50);
+        closeUp(&tab, QStringLiteral("composition-discussion-earlier-failure"), 1);
+
+        // Asked again from there, the answer lands right under its question.
+        f.llm.server.enqueue(
+            ScriptedReply::eventStream({replyStream(QStringLiteral("<reply>It lands on the bell.</reply>"))}));
+        retry->click();
+        QVERIFY(!retry->isVisibleTo(&tab));
+        f.settle();
+        drainEvents();
+        QCOMPARE(tab.turnViews().size(), 4);
+        QCOMPARE(turnTextOf(tab.turnViews().at(1))->text(), QStringLiteral("It lands on the bell."));
+        QVERIFY(!first->findChild<QWidget *>(QStringLiteral("turnReplyFailureBox"))->isVisibleTo(&tab));
+    }
+
+    // A question whose reply a quit cut says so under the conversation
+    // when the piece is loaded again, with "Try again".
+    void aReplyCutByAQuit()
+    {
+        DiscussionTabFixture f;
+        DiscussionTab &tab = f.open({QStringLiteral("The boat left before the light came up.")});
+        QPalette colors = tab.palette();
+        colors.setColor(QPalette::Window, QColor(0xFC, 0xFA, 0xF5));
+        tab.setPalette(colors);
+        tab.setAutoFillBackground(true);
+        f.storeTurn(QStringLiteral("writer"), QStringLiteral("Is the first line too quiet?"));
+        f.storeTurn(QStringLiteral("mentor"), QStringLiteral("Quiet is right. Let the light do the work."));
+        f.storeTurn(QStringLiteral("writer"), QStringLiteral("And the logbook: too neat an ending?"));
+        f.model().loadFromProject(*f.piece);
+        drainEvents();
+        QCOMPARE(f.tab->findChild<DiscussionTabTextBlock *>(QStringLiteral("conversationError"))->text(),
+                 CompositionMargin::cutByQuitSentence);
+        QVERIFY(f.shows(QStringLiteral("conversationTryAgain")));
+        QTest::qWait(50);
+        closeUp(&tab, QStringLiteral("composition-discussion-cut-by-quit"), 1);
     }
 
     // Return sends what can be sent; Shift+Return, a blank message and an

@@ -615,6 +615,23 @@ private slots:
         QCOMPARE(stream->error(), std::nullopt);
     }
 
+    // A tool that goes quiet mid-reply is stopped by the client's silence
+    // limit long before its own limit of the whole run: what it printed
+    // stands and the stream ends as stalled.
+    void theClientStopsAToolThatGoesQuiet()
+    {
+        FakeClaude fake;
+        fake.print(textLine("first")).hang();
+        ApiClientHarness harness;
+        harness.preferences.remove(QString::fromLatin1(llmTransportPreferenceKey));
+        harness.client.setCommandLineRoute(std::make_unique<ClaudeCLITransport>(fake.setup()));
+        harness.client.setStreamSilenceLimit(std::chrono::seconds(1));
+        std::unique_ptr<LLMStream> stream = harness.client.streamMessage(transportRequest());
+        QCOMPARE(streamedText(drainStream(*stream)), QStringLiteral("first"));
+        QCOMPARE(stream->error(), LLMError::stalled(1));
+        QTRY_VERIFY(processGone(firstRunPid(fake)));
+    }
+
     void droppingTheStreamStopsTheTool()
     {
         FakeClaude fake;

@@ -458,6 +458,35 @@ private slots:
         QCOMPARE(stream->error(), std::optional(LLMError::network(QStringLiteral("The request timed out."))));
     }
 
+    // A stream that goes quiet ends as stalled at the client's silence limit
+    // and its transfer stops; anything on the wire, pings included, counts
+    // as a sign of life.
+    void aQuietStreamEndsAsStalled()
+    {
+        ApiClientHarness harness;
+        harness.server.enqueue(
+            ScriptedReply::eventStream({StreamEvents::messageStart()}).endingWith(ScriptedReply::Ending::stayOpen));
+        harness.client.setStreamSilenceLimit(std::chrono::milliseconds(300));
+        std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
+        drainStream(*stream);
+        QCOMPARE(stream->error(), std::optional(LLMError::stalled(1)));
+        QTRY_COMPARE(harness.server.openConnections(), 0);
+    }
+
+    void pingsKeepAQuietStreamAlive()
+    {
+        ApiClientHarness harness;
+        QList<QByteArray> pieces{StreamEvents::messageStart()};
+        for (int i = 0; i < 10; ++i)
+            pieces.append(StreamEvents::event("ping", R"({"type":"ping"})"));
+        pieces.append(StreamEvents::textDelta(QStringLiteral("awake")) + StreamEvents::messageStop());
+        harness.server.enqueue(ScriptedReply::eventStream(pieces, 100));
+        harness.client.setStreamSilenceLimit(std::chrono::milliseconds(600));
+        std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
+        QCOMPARE(streamedText(drainStream(*stream)), QStringLiteral("awake"));
+        QCOMPARE(stream->error(), std::nullopt);
+    }
+
     void noKeyMeansNothingIsSent()
     {
         ApiClientHarness harness(std::nullopt);

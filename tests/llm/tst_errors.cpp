@@ -53,6 +53,9 @@ private slots:
             << "Claude CLI not found. Install Claude Code, or switch Settings → Model calls to the Anthropic API.";
         QTest::newRow("cancelled") << LLMError::cancelled() << "Cancelled."
                                    << "Cancelled.";
+        QTest::newRow("stalled") << LLMError::stalled(120)
+                                 << "Nothing arrived from the model for 120 seconds, so the reply was ended. Try again."
+                                 << "Scrivet stopped answering, so the reply was ended. Try again.";
     }
 
     void sentences()
@@ -95,6 +98,7 @@ private slots:
         QCOMPARE(LLMError::toolMissing().detail(), "toolMissing");
         QCOMPARE(LLMError::server(500, "boom").detail(), "server(500, \"boom\")");
         QCOMPARE(LLMError::streamProtocol("say \"hi\"").detail(), "streamProtocol(\"say \\\"hi\\\"\")");
+        QCOMPARE(LLMError::stalled(120).detail(), "stalled(120)");
     }
 
     void keychainErrorDescriptions()

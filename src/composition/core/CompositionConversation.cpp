@@ -4,6 +4,7 @@
 #include "composition/core/CompositionMargin_p.h"
 #include "composition/core/CompositionObserved_p.h"
 #include "composition/core/CompositionViewModel.h"
+#include "composition/core/CompositionViewModel_p.h"
 
 #include "composition/services/CompositionConversationService.h"
 #include "composition/services/CompositionConversing.h"
@@ -23,6 +24,7 @@
 #include "model/project/Prompt.h"
 #include "voice/engine/SentenceSplit.h"
 #include "workspace/MentorPresenceController.h"
+#include "workspace/PieceModelWork.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <QLoggingCategory>
@@ -81,7 +83,68 @@ struct ReplyRun {
     bool replyCutOff = false;
     std::optional<CompositionTask> task;
     CompositionViewModel::ReplyRetry ask;
+    // Asked again for a question the writer has written past: the reply is
+    // placed right after it.
+    bool answersEarlierTurn = false;
 };
+
+using ReplyFailure = CompositionViewModel::ReplyFailure;
+
+QString replyWorkKind(const PieceScope &scope)
+{
+    return detail::pieceWorkKind(detail::conversationReplyWork, scope.promptID);
+}
+
+bool isTurn(const CompositionTurn *turn, const QUuid &id)
+{
+    return turn->id() == id;
+}
+
+// The order index right after the turn `questionID`, the turns after it
+// moved one on; the next free index when the question is gone.
+qint64 orderIndexAfter(Project &project, const QUuid &questionID)
+{
+    const QList<CompositionTurn *> turns = project.compositionTurns();
+    const auto question =
+        std::find_if(turns.cbegin(), turns.cend(), [&](const CompositionTurn *t) { return isTurn(t, questionID); });
+    if (question == turns.cend())
+        return CompositionTurn::nextOrderIndex(project);
+    const qint64 after = (*question)->orderIndex() + 1;
+    for (CompositionTurn *turn : turns) {
+        if (turn->orderIndex() >= after)
+            turn->orderIndex.set(turn->orderIndex() + 1);
+    }
+    return after;
+}
+
+// A reply asked for `asked`: its own failure goes, and the newest failure,
+// when it belongs to another turn, stays under that turn.
+void keepFailuresWrittenPast(CompositionViewModel &model, const QUuid &asked)
+{
+    QList<ReplyFailure> failures = model.replyFailures();
+    failures.removeIf([&](const ReplyFailure &failure) { return failure.ask.writerTurnID == asked; });
+    const std::optional<CompositionViewModel::ReplyRetry> &newest = model.replyRetry();
+    if (newest && model.conversationError() && newest->writerTurnID != asked)
+        failures.append({*newest, *model.conversationError()});
+    model.setReplyFailures(failures);
+}
+
+// Shows a reply that ended without an answer: under the conversation when it
+// answers the newest turn and no newer reply runs, else under its own turn.
+void showFailure(CompositionViewModel &model, const CompositionViewModel::ReplyRetry &ask, const QString &sentence,
+                 bool own)
+{
+    const QList<CompositionTurn *> &turns = model.conversationTurns();
+    if (own && !turns.isEmpty() && isTurn(turns.last(), ask.writerTurnID)) {
+        model.setReplyRetry(ask);
+        model.setConversationError(sentence);
+        return;
+    }
+    QList<ReplyFailure> failures = model.replyFailures();
+    failures.removeIf([&](const ReplyFailure &failure) { return failure.ask.writerTurnID == ask.writerTurnID; });
+    failures.append({ask, sentence});
+    model.setReplyFailures(failures);
+}
 
 void finishConversationTurn(CompositionViewModel &model, const ReplyRun &run)
 {
@@ -103,8 +166,9 @@ CompositionTurn *storeMentorTurn(store::Context &context, const Clock &clock, co
     if (!records)
         return nullptr;
     Project &project = *records->project;
-    auto *turn = context.insert(std::make_unique<CompositionTurn>(QStringLiteral("mentor"), *run.reply,
-                                                                  CompositionTurn::nextOrderIndex(project),
+    const qint64 orderIndex = run.answersEarlierTurn ? orderIndexAfter(project, run.ask.writerTurnID)
+                                                     : CompositionTurn::nextOrderIndex(project);
+    auto *turn = context.insert(std::make_unique<CompositionTurn>(QStringLiteral("mentor"), *run.reply, orderIndex,
                                                                   run.scope.promptID, std::nullopt, false, clock));
     turn->project.set(&project);
     turn->draftFingerprint.set(run.fingerprint);
@@ -177,7 +241,7 @@ QStringList bufferParagraphTexts(const CompositionViewModel &model)
 
 namespace {
 void askForReply(CompositionViewModel &model, Project &piece, const PieceScope &scope,
-                 const CompositionViewModel::ReplyRetry &ask);
+                 CompositionViewModel::ReplyRetry ask);
 } // namespace
 
 QString CompositionMargin::draftFingerprint(const QString &text)
@@ -255,19 +319,52 @@ bool CompositionMargin::retryReply(CompositionViewModel &model)
     return true;
 }
 
+bool CompositionMargin::canRetryReply(const CompositionViewModel &model, const QUuid &writerTurnID)
+{
+    if (canRetryReply(model) && model.replyRetry()->writerTurnID == writerTurnID)
+        return true;
+    const QList<ReplyFailure> &failures = model.replyFailures();
+    const QList<CompositionTurn *> &turns = model.conversationTurns();
+    return !model.conversationStreaming() && model.services().conversationService && detail::activeProjectOf(model) &&
+        std::any_of(failures.cbegin(), failures.cend(),
+                    [&](const ReplyFailure &failure) { return failure.ask.writerTurnID == writerTurnID; }) &&
+        std::any_of(turns.cbegin(), turns.cend(), [&](const CompositionTurn *t) { return isTurn(t, writerTurnID); });
+}
+
+bool CompositionMargin::retryReply(CompositionViewModel &model, const QUuid &writerTurnID)
+{
+    if (!canRetryReply(model, writerTurnID))
+        return false;
+    Project &project = *detail::activeProjectOf(model);
+    askForReply(model, project, PieceScope{project.id(), model.activePromptID()},
+                model.replyFailure(writerTurnID)->ask);
+    return true;
+}
+
 namespace {
 
 // Asks the mentor for a reply to the conversation as it stands, whose newest
-// turn is the writer's.
+// turn is the writer's, or as it stood at the earlier question `ask` names.
+// The ask is a copy: the model's own, which this clears, may be given.
 void askForReply(CompositionViewModel &model, Project &piece, const PieceScope &scope,
-                 const CompositionViewModel::ReplyRetry &ask)
+                 CompositionViewModel::ReplyRetry ask)
 {
     const std::shared_ptr<CompositionConversing> service = model.services().conversationService;
     WorkspaceStore *workspace = model.workspace();
     Project *project = &piece;
     const bool revisionRequested = ask.revisionRequested;
     const std::optional<ParagraphRange> &requestedParagraphs = ask.requestedParagraphs;
-    const QList<CompositionTurn *> turns = model.conversationTurns();
+    // A question the writer has written past is answered from the
+    // conversation as it stood at that question.
+    const QList<CompositionTurn *> &shown = model.conversationTurns();
+    const auto question = std::find_if(shown.cbegin(), shown.cend(),
+                                       [&](const CompositionTurn *t) { return isTurn(t, ask.writerTurnID); });
+    const bool answersEarlierTurn = question != shown.cend() && question + 1 != shown.cend();
+    const QList<CompositionTurn *> turns =
+        answersEarlierTurn ? shown.first(question - shown.cbegin() + 1) : QList<CompositionTurn *>(shown);
+    keepFailuresWrittenPast(model, ask.writerTurnID);
+    // What a reply cut while no room showed it left to say is said by now.
+    workspace->pieceWork().takeNotice(scope.projectID, replyWorkKind(scope));
     model.setReplyRetry(std::nullopt);
     model.setConversationStreaming(true);
     model.setConversationError(std::nullopt);
@@ -308,6 +405,7 @@ void askForReply(CompositionViewModel &model, Project &piece, const PieceScope &
     run->requestedParagraphs = request.requestedParagraphs;
     run->revisionTarget = request.revisionTarget;
     run->ask = ask;
+    run->answersEarlierTurn = answersEarlierTurn;
     // The reply belongs to the piece and prompt it was asked from: the
     // workspace's piece work follows it, so what arrived is stored there even
     // when the room has gone by the time the stream ends.
@@ -332,19 +430,32 @@ void askForReply(CompositionViewModel &model, Project &piece, const PieceScope &
         [self, run, service, workspace](std::optional<LLMError> error) {
             CompositionTurn *turn =
                 error ? nullptr : storeMentorTurn(workspace->modelContext(), workspace->clock(), *run);
+            const bool stopped = self && self->replyStopped(*run->task);
+            // A question left without its answer says why, with "Try again".
+            std::optional<QString> unanswered;
+            if (error)
+                unanswered = userMessageForLLMError(*error);
+            else if (!turn && run->task->isCancelled())
+                unanswered =
+                    stopped ? CompositionMargin::stoppedReplySentence : CompositionMargin::leftRoomReplySentence;
+            const bool showing = self && detail::isShowing(*self, run->scope);
+            if (unanswered && !(showing && (error || stopped))) {
+                // No room shows it now: the room that next loads the
+                // conversation tells it.
+                workspace->pieceWork().leaveNotice(run->scope.projectID, replyWorkKind(run->scope), *unanswered);
+            }
             if (!self)
                 return;
             const bool own = !self->conversationTask() || *self->conversationTask() == *run->task;
-            const bool showing = detail::isShowing(*self, run->scope);
-            if (error && own && showing) {
-                self->setReplyRetry(run->ask);
-                self->setConversationError(userMessageForLLMError(*error));
-            } else if (!error && (run->cutOff || run->replyCutOff) && own && showing) {
+            if (unanswered && showing && (error || stopped))
+                showFailure(*self, run->ask, *unanswered, own);
+            else if (!error && !stopped && (run->cutOff || run->replyCutOff) && own && showing)
                 self->setConversationError(run->cutOff ? cutOffSentence : brokenOffSentence);
-            }
             if (turn && showing) {
                 QList<CompositionTurn *> turns = self->conversationTurns();
                 turns.append(turn);
+                if (run->answersEarlierTurn)
+                    detail::stableSortBy(turns, [](const CompositionTurn *t) { return t->orderIndex(); });
                 self->setConversationTurns(turns);
             }
             finishConversationTurn(*self, *run);
@@ -402,6 +513,24 @@ bool CompositionConversation::setConversationTask(const std::optional<Compositio
     return detail::assignChanged(m_conversationTask, value);
 }
 
+bool CompositionConversation::setReplyFailures(const QList<ReplyFailure> &value)
+{
+    return detail::assignChanged(m_replyFailures, value);
+}
+
+std::optional<CompositionConversation::ReplyFailure>
+CompositionConversation::replyFailure(const QUuid &writerTurnID) const
+{
+    if (m_replyRetry && m_conversationError && m_replyRetry->writerTurnID == writerTurnID)
+        return ReplyFailure{*m_replyRetry, *m_conversationError};
+    const auto listed =
+        std::find_if(m_replyFailures.cbegin(), m_replyFailures.cend(),
+                     [&](const ReplyFailure &failure) { return failure.ask.writerTurnID == writerTurnID; });
+    if (listed == m_replyFailures.cend())
+        return std::nullopt;
+    return *listed;
+}
+
 bool CompositionConversation::sendTurn(const QString &text, const std::optional<QString> &quotedPassage,
                                        const std::optional<QString> &revisionTarget)
 {
@@ -421,6 +550,35 @@ bool CompositionConversation::cancelReply()
     const bool replying = m_conversationTask.has_value() || m_conversationStreaming;
     m_model.cancelTask(m_conversationTask, CompositionViewModel::Field::conversationTask);
     return replying;
+}
+
+bool CompositionConversation::stopReply()
+{
+    if (!m_conversationStreaming || !m_conversationTask)
+        return false;
+    m_stoppedReply = m_conversationTask;
+    cancelReply();
+    // The run's own ending comes on a later turn of the event loop; the
+    // field is the writer's again now.
+    m_model.setConversationStreaming(false);
+    setPresence(m_model, MentorPresenceMode::listening);
+    return true;
+}
+
+void CompositionConversation::showUnansweredQuestion()
+{
+    WorkspaceStore *workspace = m_model.workspace();
+    const std::optional<PieceScope> scope = detail::openScope(m_model);
+    if (m_conversationTurns.isEmpty() || !isWriter(*m_conversationTurns.last()) || !workspace || !scope)
+        return;
+    const QUuid question = m_conversationTurns.last()->id();
+    PieceModelWork &work = workspace->pieceWork();
+    if (work.isRunning(scope->projectID, replyWorkKind(*scope)) || replyFailure(question))
+        return;
+    const QString sentence =
+        work.takeNotice(scope->projectID, replyWorkKind(*scope)).value_or(CompositionMargin::cutByQuitSentence);
+    m_model.setReplyRetry(ReplyRetry{question, false, std::nullopt});
+    m_model.setConversationError(sentence);
 }
 
 void CompositionConversation::rememberAppliedRevision(const CompositionTurn &turn, const QString &before)

@@ -14,9 +14,11 @@ class CompositionTurn;
 class CompositionViewModel;
 
 // The Composition room's conversation with the mentor in the margin: the
-// turns shown, the message being written, the reply while it streams and the
-// sentence of one that failed with what "Try again" asks again, and the last
-// revision applied from a turn, which follows the editor's undo and redo.
+// turns shown, the message being written, the reply while it streams, the
+// sentence of the newest one that failed with what "Try again" asks again,
+// the failed replies of earlier turns the writer has written past, and the
+// last revision applied from a turn, which follows the editor's undo and
+// redo.
 // Owned by the room's view model, which forwards here and tells its readers
 // when a setter reports a change. Main thread only.
 class CompositionConversation final {
@@ -27,6 +29,16 @@ public:
         QUuid writerTurnID;
         bool revisionRequested = false;
         std::optional<ParagraphRange> requestedParagraphs;
+
+        friend bool operator==(const ReplyRetry &, const ReplyRetry &) = default;
+    };
+    // A failed reply the writer has written past: it stays under its turn
+    // with its sentence and "Try again" until that turn is answered.
+    struct ReplyFailure {
+        ReplyRetry ask;
+        QString sentence;
+
+        friend bool operator==(const ReplyFailure &, const ReplyFailure &) = default;
     };
 
     explicit CompositionConversation(CompositionViewModel &model);
@@ -47,6 +59,10 @@ public:
     bool setConversationTask(const std::optional<CompositionTask> &value);
     const std::optional<ReplyRetry> &replyRetry() const { return m_replyRetry; }
     void setReplyRetry(std::optional<ReplyRetry> retry) { m_replyRetry = std::move(retry); }
+    const QList<ReplyFailure> &replyFailures() const { return m_replyFailures; }
+    bool setReplyFailures(const QList<ReplyFailure> &value);
+    // The failed reply to `writerTurnID`: the newest's, else an earlier one's.
+    std::optional<ReplyFailure> replyFailure(const QUuid &writerTurnID) const;
 
     // ---- Operations ------------------------------------------------------
 
@@ -65,6 +81,15 @@ public:
     // Cancels the reply being asked for; returns whether one was on its way
     // (its flag and the mentor's thinking are then the caller's to reset).
     bool cancelReply();
+    // Cancels the reply as the writer's Stop; the run's ending then knows it
+    // was stopped (replyStopped).
+    bool stopReply();
+    bool replyStopped(const CompositionTask &task) const { return m_stoppedReply == task; }
+    // At load: a newest turn of the writer's with no reply after it, none
+    // running and none failed shows why it went unanswered, with "Try
+    // again": the sentence a reply ended with while no room showed it, else
+    // that a quit cut it.
+    void showUnansweredQuestion();
 
 private:
     // The last revision applied from the margin and the buffer before and
@@ -81,7 +106,9 @@ private:
     bool m_conversationStreaming = false;
     std::optional<QString> m_conversationError;
     std::optional<ReplyRetry> m_replyRetry;
+    QList<ReplyFailure> m_replyFailures;
     std::optional<CompositionTask> m_conversationTask;
+    std::optional<CompositionTask> m_stoppedReply;
     std::optional<AppliedRevision> m_appliedRevision;
 };
 

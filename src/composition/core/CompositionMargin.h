@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <optional>
 #include <utility>
 
@@ -52,6 +53,19 @@ bool sendTurn(CompositionViewModel &model, const QString &text, const std::optio
 // was first asked. Returns whether a reply was asked for.
 bool canRetryReply(const CompositionViewModel &model);
 bool retryReply(CompositionViewModel &model);
+// The same for the failed reply to the writer turn `writerTurnID`, the
+// newest or one the writer has written past (`replyFailures`); the reply to
+// an earlier turn answers the conversation up to that turn and is placed
+// right after it.
+bool canRetryReply(const CompositionViewModel &model, const QUuid &writerTurnID);
+bool retryReply(CompositionViewModel &model, const QUuid &writerTurnID);
+// The sentences of a question left without its reply, each with "Try
+// again": stopped by the writer, cut by leaving the room (told by the room
+// that next loads the conversation), and found unanswered at load with no
+// reply running and nothing said about it, which only a quit leaves.
+inline const QString stoppedReplySentence = QStringLiteral("You stopped this reply.");
+inline const QString leftRoomReplySentence = QStringLiteral("The reply was cut off when you left the room.");
+inline const QString cutByQuitSentence = QStringLiteral("The reply was cut off when Scrivet closed.");
 // The discussion field's send. Returns whether the text was taken: as a
 // turn that was stored, or as the open proposal's awaited note. The field
 // keeps its text otherwise.

@@ -250,6 +250,7 @@ public:
         passageFeedbackStreaming,
         lastPassageFeedbackError,
         streamingPassagePreview,
+        replyFailures,
     };
     Q_ENUM(Field)
 
@@ -303,6 +304,13 @@ public:
     using ReplyRetry = CompositionConversation::ReplyRetry;
     const std::optional<ReplyRetry> &replyRetry() const { return m_conversation.replyRetry(); }
     void setReplyRetry(std::optional<ReplyRetry> retry) { m_conversation.setReplyRetry(std::move(retry)); }
+    // The failed replies of earlier writer turns, each shown under its turn.
+    using ReplyFailure = CompositionConversation::ReplyFailure;
+    std::optional<ReplyFailure> replyFailure(const QUuid &writerTurnID) const
+    {
+        return m_conversation.replyFailure(writerTurnID);
+    }
+    bool replyStopped(const CompositionTask &task) const { return m_conversation.replyStopped(task); }
 
     // ---- Observed fields ----------------------------------------------
 
@@ -365,6 +373,7 @@ public:
     SCRIVET_FORWARDED(bool, conversationStreaming, setConversationStreaming, m_conversation)
     SCRIVET_FORWARDED(std::optional<QString>, conversationError, setConversationError, m_conversation)
     SCRIVET_FORWARDED(TaskHandle, conversationTask, setConversationTask, m_conversation)
+    SCRIVET_FORWARDED(QList<ReplyFailure>, replyFailures, setReplyFailures, m_conversation)
     SCRIVET_FORWARDED(bool, draftingFromVoiceBrief, setDraftingFromVoiceBrief, m_drafting)
     SCRIVET_FORWARDED(TaskHandle, generationTask, setGenerationTask, m_drafting)
     SCRIVET_FORWARDED(TaskHandle, handoffTask, setHandoffTask, m_drafting)
@@ -756,6 +765,14 @@ public:
     void applyRevision(CompositionTurn &turn)
     {
         m_conversation.applyRevision(turn);
+    }
+    // The writer's Stop of the reply on its way: the turn ends as the cancel
+    // of a left room ends it (what arrived is kept), the field is free at
+    // once, and a reply of which nothing was kept says it was stopped, with
+    // "Try again". Returns whether a reply was stopped.
+    bool stopReply()
+    {
+        return m_conversation.stopReply();
     }
     // `turn`'s revision was just applied, turning the buffer from `before`
     // into what it is now: the editor's undo back to `before` makes the

@@ -321,6 +321,7 @@ QString MaterialMapViewModel::mappingErrorMessage(const MaterialFitError &error)
     case LLMError::Kind::server:
     case LLMError::Kind::decodingFailed:
     case LLMError::Kind::streamProtocol:
+    case LLMError::Kind::stalled:
     case LLMError::Kind::network: break;
     }
     return QStringLiteral("Couldn't map your material \u2014 a network or service error. Try again.");

@@ -173,6 +173,197 @@ private slots:
         QVERIFY(!margin::canRetryReply(model));
     }
 
+    // A reply that goes quiet is ended by the client's silence limit: the
+    // turn fails with its sentence and "Try again", and the field is free.
+    void aQuietReplyEndsWithTryAgain()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, {QStringLiteral("A")});
+        harness->client.setStreamSilenceLimit(std::chrono::milliseconds(300));
+        harness->server.enqueue(
+            ScriptedReply::eventStream({StreamEvents::messageStart()}).endingWith(ScriptedReply::Ending::stayOpen));
+        QVERIFY(model.sendTurn(QStringLiteral("Still there?")));
+        settle(model);
+        QCOMPARE(model.conversationError(), userMessageForLLMError(LLMError::stalled(1)));
+        QVERIFY(margin::canRetryReply(model));
+        QCOMPARE(model.conversationTurns().size(), 1);
+        model.setPendingConversationMessage(QStringLiteral("Hello?"));
+        QVERIFY(margin::canSendConversationMessage(model));
+    }
+
+    void stopEndsTheReplyOnItsWay_data()
+    {
+        QTest::addColumn<QByteArray>("arrived");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<std::optional<QString>>("sentence");
+        QTest::newRow("nothing arrived") << StreamEvents::messageStart() << QString()
+                                         << std::optional(margin::stoppedReplySentence);
+        QTest::newRow("part of the reply arrived")
+            << StreamEvents::messageStart() +
+                StreamEvents::textDelta(QStringLiteral("<reply>Say what the counting taught you.</reply>"))
+            << QStringLiteral("Say what the counting taught you.") << std::optional<QString>();
+    }
+
+    // Stop frees the field at once; what arrived is kept as a left room
+    // keeps it, and a reply of which nothing was kept says it was stopped,
+    // with "Try again".
+    void stopEndsTheReplyOnItsWay()
+    {
+        QFETCH(QByteArray, arrived);
+        QFETCH(QString, kept);
+        QFETCH(std::optional<QString>, sentence);
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, {QStringLiteral("A")});
+        QVERIFY(!model.stopReply());
+        harness->server.enqueue(ScriptedReply::eventStream({arrived}).endingWith(ScriptedReply::Ending::stayOpen));
+        QVERIFY(model.sendTurn(QStringLiteral("Still there?")));
+        QTRY_COMPARE(harness->server.requests().size(), 1);
+        drainEvents();
+        QVERIFY(model.stopReply());
+        QVERIFY(!model.conversationStreaming());
+        model.setPendingConversationMessage(QStringLiteral("Hello?"));
+        QVERIFY(margin::canSendConversationMessage(model));
+        QTRY_VERIFY(!f.workspace().pieceWork().isRunning(
+            f.piece->id(), QStringLiteral("composition.reply/") + f.first->id().toString(QUuid::WithoutBraces)));
+        drainEvents();
+        QTRY_COMPARE(harness->server.openConnections(), 0);
+        QCOMPARE(model.conversationTurns().size(), kept.isEmpty() ? 1 : 2);
+        if (!kept.isEmpty())
+            QCOMPARE(model.conversationTurns().last()->text(), kept);
+        QCOMPARE(model.conversationError(), sentence);
+        QCOMPARE(margin::canRetryReply(model), sentence.has_value());
+        QVERIFY(!model.conversationStreaming());
+    }
+
+    // A failed reply stays with its question when the writer writes on: its
+    // sentence and "Try again" move under that turn, and the reply asked
+    // again answers that question and is placed right after it.
+    void anEarlierFailureStaysWithItsTurn()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, {QStringLiteral("A")});
+        harness->server.enqueue(ScriptedReply::error(500, QStringLiteral("api_error"), QStringLiteral("Boom")));
+        QVERIFY(model.sendTurn(QStringLiteral("First?")));
+        settle(model);
+        const QUuid first = model.conversationTurns().first()->id();
+        QCOMPARE(model.replyFailure(first)->sentence, QStringLiteral("Server error 500."));
+
+        harness->server.enqueue(ScriptedReply::eventStream({replyStream(QStringLiteral("<reply>Second.</reply>"))}));
+        QVERIFY(model.sendTurn(QStringLiteral("Second?")));
+        QVERIFY(!model.conversationError());
+        QVERIFY(!margin::canRetryReply(model, first));
+        settle(model);
+        QCOMPARE(model.replyFailures().size(), 1);
+        QCOMPARE(model.replyFailures().first().ask.writerTurnID, first);
+        QCOMPARE(model.replyFailures().first().sentence, QStringLiteral("Server error 500."));
+        QVERIFY(!model.conversationError());
+        QVERIFY(!margin::canRetryReply(model));
+        QVERIFY(margin::canRetryReply(model, first));
+
+        harness->server.enqueue(
+            ScriptedReply::eventStream({replyStream(QStringLiteral("<reply>About the first.</reply>"))}));
+        QVERIFY(margin::retryReply(model, first));
+        QVERIFY(model.replyFailures().isEmpty());
+        settle(model);
+        const QString asked = userText(harness->server.requests().last());
+        QVERIFY(asked.contains(QStringLiteral("First?")));
+        QVERIFY(!asked.contains(QStringLiteral("Second?")));
+        QStringList texts;
+        for (const CompositionTurn *turn : model.conversationTurns())
+            texts.append(turn->text());
+        QCOMPARE(texts,
+                 (QStringList{QStringLiteral("First?"), QStringLiteral("About the first."), QStringLiteral("Second?"),
+                              QStringLiteral("Second.")}));
+        // The stored order is the one shown, so a room that comes back shows it too.
+        CompositionViewModel &back = f.appear(services());
+        QStringList reloaded;
+        for (const CompositionTurn *turn : back.conversationTurns())
+            reloaded.append(turn->text());
+        QCOMPARE(reloaded, texts);
+        QVERIFY(!back.conversationError());
+    }
+
+    // An earlier failure asked again that fails again stays under its turn.
+    void anEarlierFailureThatFailsAgainStaysPut()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, {QStringLiteral("A")});
+        harness->server.enqueue(ScriptedReply::error(500, QStringLiteral("api_error"), QStringLiteral("Boom")));
+        QVERIFY(model.sendTurn(QStringLiteral("First?")));
+        settle(model);
+        const QUuid first = model.conversationTurns().first()->id();
+        harness->server.enqueue(ScriptedReply::eventStream({replyStream(QStringLiteral("<reply>Second.</reply>"))}));
+        QVERIFY(model.sendTurn(QStringLiteral("Second?")));
+        settle(model);
+        for (int i = 0; i < 4; ++i)
+            harness->server.enqueue(
+                ScriptedReply::error(529, QStringLiteral("overloaded_error"), QStringLiteral("Overloaded")));
+        QVERIFY(margin::retryReply(model, first));
+        settle(model);
+        QCOMPARE(model.replyFailures().size(), 1);
+        QCOMPARE(model.replyFailures().first().sentence, QStringLiteral("Anthropic is overloaded. Try again."));
+        QVERIFY(margin::canRetryReply(model, first));
+        QVERIFY(!model.conversationError());
+        QCOMPARE(model.conversationTurns().size(), 3);
+    }
+
+    void anUnansweredQuestionAtLoad_data()
+    {
+        QTest::addColumn<QStringList>("speakers");
+        QTest::addColumn<std::optional<QString>>("sentence");
+        QTest::newRow("answered") << QStringList{QStringLiteral("writer"), QStringLiteral("mentor")}
+                                  << std::optional<QString>();
+        QTest::newRow("the mentor spoke last") << QStringList{QStringLiteral("mentor")} << std::optional<QString>();
+        QTest::newRow("cut by a quit") << QStringList{QStringLiteral("writer"), QStringLiteral("mentor"),
+                                                      QStringLiteral("writer")}
+                                       << std::optional(margin::cutByQuitSentence);
+    }
+
+    // After a relaunch the writer's last question with no reply after it
+    // says its reply was cut, and "Try again" asks for it.
+    void anUnansweredQuestionAtLoad()
+    {
+        QFETCH(QStringList, speakers);
+        QFETCH(std::optional<QString>, sentence);
+        CompositionFixture f;
+        for (qsizetype i = 0; i < speakers.size(); ++i) {
+            auto *turn = f.context().insert(std::make_unique<CompositionTurn>(
+                speakers.at(i), QStringLiteral("Turn %1").arg(i), i, f.first->id(), std::nullopt, false, f.clock()));
+            turn->project.set(f.piece);
+        }
+        QVERIFY(f.context().save());
+        f.reopenAndAppear();
+        CompositionViewModel &model = f.appear(services());
+        QCOMPARE(model.conversationTurns().size(), speakers.size());
+        QCOMPARE(model.conversationError(), sentence);
+        QCOMPARE(margin::canRetryReply(model), sentence.has_value());
+        if (!sentence)
+            return;
+        harness->server.enqueue(ScriptedReply::eventStream({replyStream(QStringLiteral("<reply>Here.</reply>"))}));
+        QVERIFY(margin::retryReply(model));
+        settle(model);
+        QVERIFY(!model.conversationError());
+        QCOMPARE(model.conversationTurns().last()->text(), QStringLiteral("Here."));
+    }
+
+    // A reply that failed while no room showed the piece is told by the
+    // room that comes back, in place of the sentence of a quit.
+    void aFailureWhileTheRoomWasGoneIsToldWhenItComesBack()
+    {
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, {QStringLiteral("A")});
+        ScriptedReply failure = ScriptedReply::error(500, QStringLiteral("api_error"), QStringLiteral("Boom"));
+        failure.pieces.first().delayMs = 300;
+        harness->server.enqueue(failure);
+        QVERIFY(model.sendTurn(QStringLiteral("Still there?")));
+        f.model.reset();
+        const QString kind = QStringLiteral("composition.reply/") + f.first->id().toString(QUuid::WithoutBraces);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.workspace().pieceWork().isRunning(f.piece->id(), kind), 10000);
+        CompositionViewModel &back = f.appear(services());
+        QCOMPARE(back.conversationError(), QStringLiteral("Server error 500."));
+        QVERIFY(margin::canRetryReply(back));
+    }
+
     // A reply that finishes after a switch of prompt is filed under the
     // prompt it was asked from and stays out of the open prompt's list.
     void lateReplyLandsUnderItsOwnPrompt()
