@@ -196,7 +196,7 @@ CompositionTurnView::CompositionTurnView(CompositionTurn &turn, QWidget *parent)
     auto *failure = new QVBoxLayout(m_failureBox);
     failure->setContentsMargins(0, 0, 0, 0);
     failure->setSpacing(elementGap);
-    m_failure = new DiscussionTabTextBlock(roomLook::pontano(11), roomLook::ochre(), 0, true, failureGap);
+    m_failure = new PlainTextBlock(roomLook::pontano(11), roomLook::ochre(), 0, true, failureGap);
     m_failure->setObjectName(QStringLiteral("turnReplyFailure"));
     failure->addWidget(m_failure);
     m_retry = new RoomTextButton(QStringLiteral("Try again"), roomLook::pontano(11, QFont::Medium), roomLook::green(),

@@ -58,7 +58,7 @@ private:
     QWidget *m_applied;
     QWidget *m_buttons;
     QWidget *m_failureBox;
-    detail::DiscussionTabTextBlock *m_failure;
+    PlainTextBlock *m_failure;
     QAbstractButton *m_retry;
     // Heights by width, until the turn or its layout changes.
     mutable QHash<int, int> m_heights;

@@ -257,7 +257,7 @@ private slots:
         QVERIFY(!f.shows(QStringLiteral("replyingRow")));
         QVERIFY(f.field()->isEnabled());
         QTRY_VERIFY(f.shows(QStringLiteral("conversationTryAgain")));
-        QCOMPARE(f.tab->findChild<DiscussionTabTextBlock *>(QStringLiteral("conversationError"))->text(),
+        QCOMPARE(f.tab->findChild<PlainTextBlock *>(QStringLiteral("conversationError"))->text(),
                  CompositionMargin::stoppedReplySentence);
 
         // Asked again, it goes quiet and ends at the silence limit.
@@ -268,7 +268,7 @@ private slots:
         f.settle();
         drainEvents();
         const QString stalled = userMessageForLLMError(LLMError::stalled(1));
-        QCOMPARE(f.tab->findChild<DiscussionTabTextBlock *>(QStringLiteral("conversationError"))->text(), stalled);
+        QCOMPARE(f.tab->findChild<PlainTextBlock *>(QStringLiteral("conversationError"))->text(), stalled);
         QVERIFY(f.shows(QStringLiteral("conversationTryAgain")));
         QVERIFY(f.field()->isEnabled());
         closeUp(&tab, QStringLiteral("composition-discussion-silence-failure"), 1);
@@ -285,7 +285,7 @@ private slots:
         QVERIFY(!f.shows(QStringLiteral("conversationError")));
         QVERIFY(!f.shows(QStringLiteral("conversationTryAgain")));
         QVERIFY(first->findChild<QWidget *>(QStringLiteral("turnReplyFailureBox"))->isVisibleTo(&tab));
-        auto *failure = first->findChild<DiscussionTabTextBlock *>(QStringLiteral("turnReplyFailure"));
+        auto *failure = first->findChild<PlainTextBlock *>(QStringLiteral("turnReplyFailure"));
         QCOMPARE(failure->text(), stalled);
         // The turn grew to hold it: the sentence is not squeezed out.
         QTRY_COMPARE(failure->height(), failure->heightForWidth(failure->width()));
@@ -324,7 +324,7 @@ private slots:
         f.storeTurn(QStringLiteral("writer"), QStringLiteral("And the logbook: too neat an ending?"));
         f.model().loadFromProject(*f.piece);
         drainEvents();
-        QCOMPARE(f.tab->findChild<DiscussionTabTextBlock *>(QStringLiteral("conversationError"))->text(),
+        QCOMPARE(f.tab->findChild<PlainTextBlock *>(QStringLiteral("conversationError"))->text(),
                  CompositionMargin::cutByQuitSentence);
         QVERIFY(f.shows(QStringLiteral("conversationTryAgain")));
         QTest::qWait(50);
