@@ -54,6 +54,8 @@ private:
     void dismissBanner();
     void showRunRow();
     void showError();
+    // A row about to hide with the keyboard in it hands the keyboard to the tab.
+    void holdFocusFrom(QWidget *row);
     void showHeadline();
     void showGroups();
     void refreshQueued();

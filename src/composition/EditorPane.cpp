@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -316,6 +317,7 @@ void EditorPane::followPhase()
         refreshBands();
         if (appearing && m_focusDraftOnArrival) {
             m_focusDraftOnArrival = false;
+            restoreDraftPlace();
             QWidget *focus = window()->focusWidget();
             if (!focus || focus == this || focus->isAncestorOf(this))
                 m_editor->setFocus(Qt::OtherFocusReason);
@@ -333,7 +335,23 @@ void EditorPane::focusDraft()
 {
     // While the draft is prepared the keyboard waits in the pane.
     m_focusDraftOnArrival = m_stack->currentWidget() != m_drafting;
+    if (!m_focusDraftOnArrival)
+        restoreDraftPlace();
     (m_focusDraftOnArrival ? static_cast<QWidget *>(this) : m_editor)->setFocus(Qt::OtherFocusReason);
+}
+
+void EditorPane::keepDraftPlace()
+{
+    if (m_stack->currentWidget() == m_drafting)
+        m_viewModel.keepDraftPlace({m_editor->textCursor().position(), m_editor->verticalScrollBar()->value()});
+}
+
+void EditorPane::restoreDraftPlace()
+{
+    const std::optional<DraftPlaces::Place> place = m_viewModel.draftPlace();
+    m_editor->placeCaret(place ? place->caret : m_editor->text().size());
+    if (place)
+        m_editor->verticalScrollBar()->setValue(place->scroll);
 }
 
 void EditorPane::refreshBands()

@@ -41,6 +41,7 @@ void CompositionViewModel::loadFromProject(Project &project)
     QList<CompositionTurn *> turns = detail::ofPrompt(project.compositionTurns(), promptID);
     detail::stableSortBy(turns, [](const CompositionTurn *t) { return t->orderIndex(); });
     setConversationTurns(turns);
+    m_conversation.restoreUnsentMessage(project);
     QList<ReviewNote *> notes = detail::ofPrompt(project.reviewNotes(), promptID);
     detail::stableSortBy(notes, [](const ReviewNote *n) { return n->createdAt(); });
     setPendingReviewNotes(notes);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QScopedValueRollback>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -492,20 +493,21 @@ void CompositionEditorView::insertFromMimeData(const QMimeData *source)
     const QString text = m_droppingOwnText
         ? EditorText::unifyLineEndings(source->text())
         : EditorText::normalizePastedText(source->text(), !m_preservesSingleLineBreaks);
-    m_applyingUserPaste = !m_droppingOwnText;
+    const QScopedValueRollback pasting(m_applyingUserPaste, !m_droppingOwnText);
     QTextCursor cursor = textCursor();
     cursor.insertText(text);
     setTextCursor(cursor);
-    m_applyingUserPaste = false;
     ensureCursorVisible();
 }
 
 void CompositionEditorView::dropEvent(QDropEvent *event)
 {
     const QMimeData *data = event->mimeData();
-    m_droppingOwnText = data && data->data(ownTextFormat) == m_ownTextMark;
+    const QScopedValueRollback own(m_droppingOwnText, data && data->data(ownTextFormat) == m_ownTextMark);
+    // A drop inserts inside an edit block, so the change is told only once
+    // the drop closes it: text from outside counts as a paste until then.
+    const QScopedValueRollback pasting(m_applyingUserPaste, data && data->hasText() && !m_droppingOwnText);
     QTextEdit::dropEvent(event);
-    m_droppingOwnText = false;
 }
 
 void CompositionEditorView::mousePressEvent(QMouseEvent *event)
