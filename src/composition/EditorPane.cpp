@@ -349,9 +349,18 @@ void EditorPane::keepDraftPlace()
 void EditorPane::restoreDraftPlace()
 {
     const std::optional<DraftPlaces::Place> place = m_viewModel.draftPlace();
-    m_editor->placeCaret(place ? place->caret : m_editor->text().size());
-    if (place)
-        m_editor->verticalScrollBar()->setValue(place->scroll);
+    const auto apply = [this, place] {
+        m_editor->placeCaret(place ? place->caret : m_editor->text().size());
+        QScrollBar *bar = m_editor->verticalScrollBar();
+        bar->setValue(place ? place->scroll : bar->maximum());
+    };
+    apply();
+    // The room may still take its size: the widths it passes through move
+    // the text, so the place is taken again once it has settled.
+    QTimer::singleShot(0, this, [this, apply, owner = m_viewModel.bufferOwner()] {
+        if (m_viewModel.bufferOwner() == owner && m_stack->currentWidget() == m_drafting)
+            apply();
+    });
 }
 
 void EditorPane::refreshBands()

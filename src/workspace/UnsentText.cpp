@@ -181,7 +181,8 @@ void UnsentText::read()
     store::Context &context = m_workspace.modelContext();
     for (const QJsonValue &value : std::as_const(entries)) {
         const QJsonObject entry = value.toObject();
-        const std::optional<Field> field = fieldNamed(json::lenientString(entry, QStringLiteral("field")).value_or(QString()));
+        const std::optional<Field> field =
+            fieldNamed(json::lenientString(entry, QStringLiteral("field")).value_or(QString()));
         const std::optional<QUuid> projectID =
             uuidFromText(json::lenientString(entry, QStringLiteral("projectID")).value_or(QString()));
         const std::optional<QString> promptText = json::lenientString(entry, QStringLiteral("promptID"));

@@ -7,9 +7,9 @@
 #include "composition/AITellsPill.h"
 #include "composition/CompositionHeader.h"
 #include "composition/CompositionScreens.h"
+#include "composition/CompositionTurnView.h"
 #include "composition/CompositionView.h"
 #include "composition/CompositionWorkbench.h"
-#include "composition/CompositionTurnView.h"
 #include "composition/ConversationComposer.h"
 #include "composition/DiscussionTab.h"
 #include "composition/EditorHeader.h"
@@ -252,13 +252,10 @@ private slots:
         f.paragraphs(p, QStringLiteral("A first line of its own\n\n") + longParagraphs.join(QStringLiteral("\n\n")));
         std::unique_ptr<CompositionView> view = f.room(p);
         auto *editor = view->findChild<CompositionEditorView *>();
-        QScrollBar *bar = editor->verticalScrollBar();
         QCOMPARE(editor->textCursor().position(), editor->text().size());
-        QCOMPARE(bar->value(), bar->maximum());
         editor->documentLayout().layoutPending();
         drainEvents();
-        QCOMPARE(bar->value(), bar->maximum());
-        QVERIFY(editor->cursorRect().bottom() <= editor->viewport()->height());
+        QVERIFY(editor->viewport()->rect().contains(editor->cursorRect()));
     }
 
     // Bands with nothing to say never show as the room opens, not even
@@ -366,7 +363,7 @@ private slots:
         auto *editor = view->findChild<CompositionEditorView *>();
         QScrollBar *bar = editor->verticalScrollBar();
         QCOMPARE(editor->textCursor().position(), editor->text().size());
-        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(editor->viewport()->rect().contains(editor->cursorRect()));
 
         const int caret = int(editor->text().indexOf(QStringLiteral(" 30"))) + 3;
         editor->placeCaret(caret);
@@ -446,8 +443,9 @@ private slots:
         model.setConversationTurns({turn});
         drainEvents();
 
-        auto *apply = view->findChild<DiscussionTab *>()->turnView(turn->id())->findChild<QAbstractButton *>(
-            QStringLiteral("applyRevisionButton"));
+        auto *apply = view->findChild<DiscussionTab *>()
+                          ->turnView(turn->id())
+                          ->findChild<QAbstractButton *>(QStringLiteral("applyRevisionButton"));
         apply->setFocus(Qt::TabFocusReason);
         QTest::keyClick(apply, Qt::Key_Space);
         drainEvents();
@@ -697,6 +695,9 @@ private slots:
         model.scheduleAnalysisRefresh(0);
         model.refreshPaperCheck();
         QTRY_VERIFY(model.paperCheck() && model.aiTells());
+        // The room opens at the draft's end; before the first heading the
+        // button names the outline itself.
+        room->findChild<CompositionEditorView *>()->placeCaret(0);
         drainEvents();
         auto *header = room->findChild<EditorHeader *>();
         OutlineNavigatorButton *outline = header->outlineButton();

@@ -390,16 +390,18 @@ bool CompositionConversation::setPendingConversationMessage(const QString &value
     // Kept under the piece and prompt shown, outside the room, so that
     // leaving, another prompt or a relaunch finds it again.
     if (WorkspaceStore *workspace = m_model.workspace(); workspace && workspace->activeProject())
-        UnsentText::of(*workspace).setText(UnsentText::Field::compositionMessage, workspace->activeProject()->id(),
-                                           m_model.activePromptID(), value);
+        UnsentText::of(*workspace)
+            .setText(UnsentText::Field::compositionMessage, workspace->activeProject()->id(), m_model.activePromptID(),
+                     value);
     return true;
 }
 
 void CompositionConversation::restoreUnsentMessage(const Project &project)
 {
     if (WorkspaceStore *workspace = m_model.workspace())
-        m_model.setPendingConversationMessage(UnsentText::of(*workspace).text(
-            UnsentText::Field::compositionMessage, project.id(), m_model.activePromptID()));
+        m_model.setPendingConversationMessage(
+            UnsentText::of(*workspace)
+                .text(UnsentText::Field::compositionMessage, project.id(), m_model.activePromptID()));
 }
 
 bool CompositionConversation::setConversationStreaming(const bool &value)

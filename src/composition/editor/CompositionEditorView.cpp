@@ -14,10 +14,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
-#include <QScopedValueRollback>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -552,6 +552,8 @@ void CompositionEditorView::resizeEvent(QResizeEvent *event)
     // A new width: the text that was at the top stays at the top.
     if (const std::optional<qreal> top = m_layout->takeKeptAnchor())
         verticalScrollBar()->setValue(int(std::lround(*top)));
+    else if (event && event->size().width() == event->oldSize().width())
+        keepCaretInShorterView(event->oldSize().height() - event->size().height());
     if (m_findBar && m_findBar->isVisible()) {
         const QSize hint = m_findBar->sizeHint();
         const int width = std::min(hint.width(), this->width() - 24);
@@ -559,6 +561,16 @@ void CompositionEditorView::resizeEvent(QResizeEvent *event)
         m_findBar->raise();
     }
     scheduleMarkerRefresh();
+}
+
+void CompositionEditorView::keepCaretInShorterView(int shorterBy)
+{
+    // A band that comes in above the editor takes its height from the bottom
+    // of the view: the caret shown at the bottom stays shown.
+    const int bottom = cursorRect().bottom();
+    const int shown = viewport()->height();
+    if (shorterBy > 0 && bottom >= shown && bottom < shown + shorterBy)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + bottom - shown + 1);
 }
 
 // ---- Painting: highlight and note underlines -----------------------------
