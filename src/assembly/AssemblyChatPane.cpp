@@ -4,6 +4,7 @@
 #include "design/BusyIndicator.h"
 #include "design/FramedBox.h"
 #include "design/PlainScrollArea.h"
+#include "design/RestoredText.h"
 #include "design/RuleLine.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
@@ -203,8 +204,7 @@ AssemblyChatPane::AssemblyChatPane(AssemblyViewModel &viewModel, QWidget *parent
         switch (field) {
         case AssemblyViewModel::Field::discoveryTurns: rebuildTurns(); break;
         case AssemblyViewModel::Field::pendingWriterMessage:
-            if (m_input->toPlainText() != m_viewModel.pendingWriterMessage())
-                m_input->setPlainText(m_viewModel.pendingWriterMessage());
+            showRestoredText(*m_input, m_viewModel.pendingWriterMessage());
             refreshState();
             break;
         case AssemblyViewModel::Field::conversationStreaming:

@@ -117,6 +117,8 @@ void CompositionView::appeared()
 
 void CompositionView::leaving()
 {
+    if (m_workbench)
+        m_workbench->editorPane()->keepDraftPlace();
     if (m_viewModel)
         m_viewModel->flushOnDisappear();
     m_context.workspace.setPendingRestoreNotice(std::nullopt);
@@ -144,8 +146,12 @@ void CompositionView::reloadForActivePrompt()
 {
     if (!m_viewModel)
         return;
-    if (Project *project = m_context.workspace.activeProject(); project && project->id() == m_project.id())
+    if (Project *project = m_context.workspace.activeProject(); project && project->id() == m_project.id()) {
+        // Each prompt's draft keeps its own place.
+        m_workbench->editorPane()->keepDraftPlace();
         m_viewModel->loadFromProject(*project);
+        m_workbench->editorPane()->restoreDraftPlace();
+    }
 }
 
 void CompositionView::reloadForRestoreNotice()

@@ -4,9 +4,11 @@
 #include "brief/views/BriefSheet.h"
 #include "composition/CompositionHeader.h"
 #include "composition/CompositionLook_p.h"
+#include "composition/DiscussionTab.h"
 #include "composition/EditorPane.h"
 #include "composition/MarginSidebar.h"
 #include "composition/core/CompositionViewModel.h"
+#include "composition/editor/CompositionEditorView.h"
 #include "design/AlertSheet.h"
 #include "model/brief/BriefDocument.h"
 #include "model/project/Project.h"
@@ -73,8 +75,13 @@ CompositionWorkbench::CompositionWorkbench(const ScreenContext &context, Project
     m_pane = new EditorPane(context, project, viewModel, this);
     work->addWidget(m_pane, 1);
     work->addWidget(new Rule(Qt::Vertical, this));
-    m_margin = new MarginSidebar(viewModel, &context.presence, this);
+    auto *margin = new MarginSidebar(viewModel, &context.presence, this);
+    m_margin = margin;
     work->addWidget(m_margin);
+    // The applied revision is the writer's next undo: the keyboard goes back
+    // to the draft, so Ctrl+Z takes it back at once.
+    connect(margin->discussionTab(), &DiscussionTab::revisionApplied, this,
+            [this] { m_pane->editor()->setFocus(Qt::OtherFocusReason); });
     column->addLayout(work, 1);
     layOutMargin();
 

@@ -5,6 +5,7 @@
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/DiscussionTabText.h"
 #include "design/FocusRing.h"
+#include "design/RestoredText.h"
 #include "design/SelectionColors.h"
 #include "design/SymbolPainter.h"
 
@@ -202,7 +203,7 @@ ConversationComposer::ConversationComposer(CompositionViewModel &viewModel, QWid
     column->setSpacing(8);
 
     m_field = new ConversationComposerField(viewModel);
-    m_field->setPlainText(viewModel.pendingConversationMessage());
+    showRestoredText(*m_field, viewModel.pendingConversationMessage());
     m_field->setSend([this] { return send(); });
     column->addWidget(new FieldFrame(m_field));
 
@@ -226,10 +227,7 @@ ConversationComposer::ConversationComposer(CompositionViewModel &viewModel, QWid
     connect(&viewModel, &CompositionViewModel::changed, this, [this](Field field) {
         switch (field) {
         case Field::pendingConversationMessage:
-            if (m_field->toPlainText() != m_viewModel.pendingConversationMessage()) {
-                m_field->setPlainText(m_viewModel.pendingConversationMessage());
-                m_field->moveCursor(QTextCursor::End);
-            }
+            showRestoredText(*m_field, m_viewModel.pendingConversationMessage());
             refresh();
             break;
         case Field::conversationStreaming: refresh(); break;

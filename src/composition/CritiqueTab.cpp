@@ -20,6 +20,7 @@
 #include "workspace/WorkspaceStore.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -393,6 +394,8 @@ void CritiqueTab::showRunRow()
 {
     const bool streaming = m_viewModel.inlineCritiqueStreaming();
     const bool roomReading = !streaming && m_viewModel.critiqueRoomReading();
+    if (streaming || roomReading)
+        holdFocusFrom(m_runRow);
     m_progressRow->setVisible(streaming);
     m_roomRow->setVisible(roomReading);
     m_runRow->setVisible(!streaming && !roomReading);
@@ -404,10 +407,25 @@ void CritiqueTab::showRunRow()
 void CritiqueTab::showError()
 {
     const std::optional<QString> &error = m_viewModel.inlineCritiqueError();
+    if (!error)
+        holdFocusFrom(m_errorRow);
     m_errorRow->setVisible(error.has_value());
     if (error)
         m_errorText->setText(*error);
     m_runAgainButton->setVisible(CritiqueTabText::showsRunAgain(m_viewModel));
+    // The keyboard that started the reading goes to the way to start it again.
+    if (error && hasFocus()) {
+        if (QWidget *again = m_runAgainButton->isVisible() ? m_runAgainButton : m_runButton; again->isVisible())
+            again->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void CritiqueTab::holdFocusFrom(QWidget *row)
+{
+    // Hidden with the keyboard, the row would hand it to the next field in
+    // the chain, a card's note; the tab keeps it while the reading runs.
+    if (row->isVisible() && row->isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void CritiqueTab::showEarlierReading()

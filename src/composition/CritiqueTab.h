@@ -57,6 +57,8 @@ private:
     void showRunRow();
     void showError();
     void showEarlierReading();
+    // A row about to hide with the keyboard in it hands the keyboard to the tab.
+    void holdFocusFrom(QWidget *row);
     void showHeadline();
     void showGroups();
     void refreshQueued();

@@ -409,7 +409,7 @@ void DiscussionTab::applyRevision(const QUuid &turnID)
         CompositionMargin::revisionQuestion(m_viewModel, *turn);
     if (!question) {
         m_viewModel.applyRevision(*turn);
-        refreshTurnRecords({turnID});
+        followAppliedRevision(turnID);
         return;
     }
     // Paragraph numbers name the draft the mentor saw: on a changed draft the
@@ -423,10 +423,17 @@ void DiscussionTab::applyRevision(const QUuid &turnID)
     connect(replace, &QAbstractButton::clicked, this, [this, turnID] {
         if (CompositionTurn *current = turnWithID(turnID)) {
             CompositionMargin::applyRevision(m_viewModel, *current, true);
-            refreshTurnRecords({turnID});
+            followAppliedRevision(turnID);
         }
     });
     alert->open();
+}
+
+void DiscussionTab::followAppliedRevision(const QUuid &turnID)
+{
+    refreshTurnRecords({turnID});
+    if (const CompositionTurn *turn = turnWithID(turnID); turn && turn->revisionApplied())
+        emit revisionApplied();
 }
 
 void DiscussionTab::discardRevision(const QUuid &turnID)

@@ -70,6 +70,9 @@ signals:
     // The presence row was clicked; the sidebar runs the invocation.
     void askTheMentorRequested();
     void showingReviewSheetChanged(bool showing);
+    // A proposed revision went into the draft, as one edit the editor's undo
+    // takes back.
+    void revisionApplied();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -79,6 +82,8 @@ private:
     void syncTurns();
     CompositionTurnView *makeTurnView(CompositionTurn &turn);
     void applyRevision(const QUuid &turnID);
+    // Shows the turn as it stands after an apply, and tells when it went in.
+    void followAppliedRevision(const QUuid &turnID);
     void discardRevision(const QUuid &turnID);
     CompositionTurn *turnWithID(const QUuid &turnID) const;
     void refreshTurnRecords(const QList<QUuid> &changedTurnIDs);

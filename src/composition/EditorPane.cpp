@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -318,6 +319,7 @@ void EditorPane::followPhase()
         refreshBands();
         if (appearing && m_focusDraftOnArrival) {
             m_focusDraftOnArrival = false;
+            restoreDraftPlace();
             QWidget *focus = window()->focusWidget();
             if (!focus || focus == this || focus->isAncestorOf(this))
                 m_editor->setFocus(Qt::OtherFocusReason);
@@ -335,7 +337,32 @@ void EditorPane::focusDraft()
 {
     // While the draft is prepared the keyboard waits in the pane.
     m_focusDraftOnArrival = m_stack->currentWidget() != m_drafting;
+    if (!m_focusDraftOnArrival)
+        restoreDraftPlace();
     (m_focusDraftOnArrival ? static_cast<QWidget *>(this) : m_editor)->setFocus(Qt::OtherFocusReason);
+}
+
+void EditorPane::keepDraftPlace()
+{
+    if (m_stack->currentWidget() == m_drafting)
+        m_viewModel.keepDraftPlace({m_editor->textCursor().position(), m_editor->verticalScrollBar()->value()});
+}
+
+void EditorPane::restoreDraftPlace()
+{
+    const std::optional<DraftPlaces::Place> place = m_viewModel.draftPlace();
+    const auto apply = [this, place] {
+        m_editor->placeCaret(place ? place->caret : m_editor->text().size());
+        QScrollBar *bar = m_editor->verticalScrollBar();
+        bar->setValue(place ? place->scroll : bar->maximum());
+    };
+    apply();
+    // The room may still take its size: the widths it passes through move
+    // the text, so the place is taken again once it has settled.
+    QTimer::singleShot(0, this, [this, apply, owner = m_viewModel.bufferOwner()] {
+        if (m_viewModel.bufferOwner() == owner && m_stack->currentWidget() == m_drafting)
+            apply();
+    });
 }
 
 void EditorPane::refreshBands()

@@ -62,9 +62,14 @@ public:
     // the view model's debounce alone would wait for a pause.
     static constexpr std::chrono::milliseconds commitDeadline{250};
 
-    // Puts the caret in the draft; while a draft is still being prepared, as
+    // Puts the caret in the draft where the writer left it (at its end in a
+    // draft not left yet this run); while a draft is still being prepared, as
     // it comes on screen, unless the writer took the keyboard elsewhere.
     void focusDraft();
+    // Keeps where the caret and the view are in the draft shown, for its
+    // piece and prompt; puts them back for the draft loaded since.
+    void keepDraftPlace();
+    void restoreDraftPlace();
 
     // Shows a confirmation line for 2 seconds (the same text is not renewed).
     void showQueueConfirmation(const QString &text);

@@ -11,6 +11,7 @@
 #include "design/FramedBox.h"
 #include "design/MenuPlacement.h"
 #include "design/PlainScrollArea.h"
+#include "design/RestoredText.h"
 #include "design/RuleLine.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
@@ -525,8 +526,7 @@ void ConceptConversationPane::refresh()
     refreshTransitionCard();
 
     const TurnState state = m_viewModel.turnState();
-    if (m_composer->toPlainText() != m_viewModel.pendingWriterResponse())
-        m_composer->setPlainText(m_viewModel.pendingWriterResponse());
+    showRestoredText(*m_composer, m_viewModel.pendingWriterResponse());
     // The writer may start typing once the opener's first sentence stands.
     setComposerOpen(state == TurnState::awaitingWriter || first == FirstTurnPhase::openerFirstSentenceComplete);
     // The line-break hint fades with the actions row's 0.18 s ease-in-out.

@@ -2,6 +2,7 @@
 
 #include "concept/core/ConceptViewModel.h"
 #include "design/FramedBox.h"
+#include "design/RestoredText.h"
 #include "design/SelectionColors.h"
 #include "design/core/TextStyles.h"
 #include "shell/parts/RoomButton.h"
@@ -59,7 +60,7 @@ ManualNoteEditor::ManualNoteEditor(ConceptViewModel &viewModel, QWidget *parent)
     applySelectionColors(m_editor);
     m_editor->setMinimumHeight(70);
     m_editor->setMaximumHeight(140);
-    m_editor->setPlainText(viewModel.manualNoteDraft());
+    showRestoredText(*m_editor, viewModel.manualNoteDraft());
     frameLayout->addWidget(m_editor);
     column->addWidget(frame);
     connect(m_editor, &QPlainTextEdit::textChanged, this,
@@ -108,8 +109,7 @@ ManualNoteEditor::ManualNoteEditor(ConceptViewModel &viewModel, QWidget *parent)
 
 void ManualNoteEditor::refresh()
 {
-    if (m_editor->toPlainText() != m_viewModel.manualNoteDraft())
-        m_editor->setPlainText(m_viewModel.manualNoteDraft());
+    showRestoredText(*m_editor, m_viewModel.manualNoteDraft());
     for (qsizetype i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setLook(tagLook(m_viewModel.manualNoteDimension() == allCases<CoverageDimension>()[i].value));
     m_save->setEnabled(!m_viewModel.manualNoteDraft().trimmed().isEmpty());

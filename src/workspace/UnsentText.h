@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <chrono>
 #include <optional>
 
 namespace scrivet {
@@ -11,9 +12,11 @@ namespace scrivet {
 class WorkspaceStore;
 
 // What the writer typed into a field and has not sent yet, per field, piece
-// and prompt, kept for the rest of the run so that leaving the room (by the
-// rail, another piece or another prompt) and coming back finds it again. In
-// memory only. Lives with the workspace. Main thread only.
+// and prompt, so that leaving the room (by the rail, another piece or another
+// prompt) and coming back finds it again, and so does the next launch: the
+// texts are written to "unsent-text.json" beside the store file, atomically,
+// a moment after the last change and at quit. Lives with the workspace. Main
+// thread only.
 class UnsentText final : public QObject {
     Q_OBJECT
 
@@ -26,18 +29,31 @@ public:
         conceptNote,
         // The Assembly room's chat box.
         assemblyMessage,
+        // The Composition margin's discussion field.
+        compositionMessage,
     };
 
-    // The workspace's holder, made on first use.
+    // How long the file waits after a change before it is written.
+    static constexpr std::chrono::milliseconds writeDelay{1000};
+    static constexpr char fileName[] = "unsent-text.json";
+
+    // The workspace's holder, made on first use with the texts of the file.
     static UnsentText &of(WorkspaceStore &workspace);
+    ~UnsentText() override;
 
     // The text waiting in the field for the piece and prompt; empty for none.
     QString text(Field field, const QUuid &projectID, const std::optional<QUuid> &promptID) const;
     // Keeps the text for the piece and prompt; a blank text forgets it.
     void setText(Field field, const QUuid &projectID, const std::optional<QUuid> &promptID, const QString &text);
 
+    // Writes the file now when a change has not reached it yet (at quit). A
+    // write that fails is logged and tried again with the next change.
+    void writeOwed();
+    // The file's path; empty for a store that is not a file.
+    const QString &filePath() const { return m_filePath; }
+
 private:
-    explicit UnsentText(QObject *parent);
+    explicit UnsentText(WorkspaceStore &workspace);
 
     struct Key {
         Field field;
@@ -51,7 +67,15 @@ private:
     };
     static Key keyOf(Field field, const QUuid &projectID, const std::optional<QUuid> &promptID);
 
+    void read();
+    QByteArray encoded() const;
+    void scheduleWrite();
+
+    WorkspaceStore &m_workspace;
+    QString m_filePath;
     QHash<Key, QString> m_texts;
+    bool m_writeOwed = false;
+    bool m_writeScheduled = false;
 };
 
 } // namespace scrivet

@@ -14,6 +14,7 @@
 #include "workspace/PhaseCoordinator.h"
 #include "workspace/PieceModelWork.h"
 #include "workspace/PromptStatus.h"
+#include "workspace/UnsentText.h"
 #include "workspace/WorkspaceLaunch.h"
 #include "workspace/WorkspaceLibrary.h"
 #include "workspace/WorkspaceSave.h"
@@ -751,6 +752,7 @@ void WorkspaceStore::applicationWillTerminate()
     flushPendingEdit();
     if (m_modelContext.hasChanges())
         save(u"quit");
+    UnsentText::of(*this).writeOwed();
 }
 
 void WorkspaceStore::retrySaveLater()

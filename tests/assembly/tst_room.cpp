@@ -479,7 +479,7 @@ private slots:
     }
 
     // What was typed into the chat box and not sent is there again when the
-    // room, dropped by the rail, is made again.
+    // room, dropped by the rail, is made again, the caret after it.
     void unsentMessageIsBackWhenTheRoomIs()
     {
         RoomFixture f;
@@ -492,6 +492,7 @@ private slots:
 
         view = f.room();
         QCOMPARE(view->chatPane()->input()->toPlainText(), QStringLiteral("Does the knot belong"));
+        QCOMPARE(view->chatPane()->input()->textCursor().position(), 20);
         QVERIFY(view->chatPane()->sendButton()->isEnabled());
         QCOMPARE(f.llm.server.requests().size(), 0);
     }

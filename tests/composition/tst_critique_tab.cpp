@@ -30,6 +30,7 @@
 #include "workspace/PieceModelWork.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPromise>
@@ -569,6 +570,32 @@ private slots:
         QTest::mouseClick(tab.findChild<QAbstractButton *>(QStringLiteral("inlineCritiqueErrorClose")), Qt::LeftButton);
         QVERIFY(!f.model->inlineCritiqueError());
         QVERIFY(!f.shows(QStringLiteral("inlineCritiqueError")));
+    }
+
+    // A reading started from the keyboard that fails leaves the keyboard on
+    // "Run again", not in a card's note field below it; so does a second
+    // try from there.
+    void aFailedReadingHandsTheKeyboardToRunAgain()
+    {
+        TabFixture f;
+        CritiqueTab &tab = f.show();
+        f.runReading();
+        QVERIFY(!f.cards().isEmpty());
+        f.frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.frame.get()));
+        auto *run = tab.findChild<QAbstractButton *>(QStringLiteral("runInlineCritiqueButton"));
+        auto *again = tab.findChild<QAbstractButton *>(QStringLiteral("runInlineCritiqueAgainButton"));
+        QWidget *from = run;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            f.llm.server.enqueue(
+                ScriptedReply::error(401, QStringLiteral("authentication_error"), QStringLiteral("no")));
+            from->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(from, Qt::Key_Space);
+            QTRY_VERIFY_WITH_TIMEOUT(f.model->inlineCritiqueError().has_value(), 10000);
+            QTRY_VERIFY(!f.model->inlineCritiqueStreaming());
+            QCOMPARE(QApplication::focusWidget(), again);
+            from = again;
+        }
     }
 
     // A blank draft cannot be read: the button dims and "Run again" hides.

@@ -7,8 +7,11 @@
 #include "composition/AITellsPill.h"
 #include "composition/CompositionHeader.h"
 #include "composition/CompositionScreens.h"
+#include "composition/CompositionTurnView.h"
 #include "composition/CompositionView.h"
 #include "composition/CompositionWorkbench.h"
+#include "composition/ConversationComposer.h"
+#include "composition/DiscussionTab.h"
 #include "composition/EditorHeader.h"
 #include "composition/EditorNotices.h"
 #include "composition/EditorPane.h"
@@ -24,6 +27,7 @@
 #include "design/ScrivetFonts.h"
 #include "design/Transitions.h"
 #include "design/core/Motion.h"
+#include "model/conversation/CompositionTurn.h"
 #include "model/project/Mode.h"
 #include "model/project/WritingType.h"
 #include "papercheck/core/OutlineNavigatorModel.h"
@@ -236,9 +240,9 @@ private slots:
         QCOMPARE(view->workbench()->margin()->width(), 360);
     }
 
-    // A long draft opens at its first line, whatever widths the room takes
-    // while it settles.
-    void aLongDraftOpensAtItsFirstLine()
+    // A long draft not left before opens at its end, the caret after its
+    // last word, whatever widths the room takes while it settles.
+    void aLongDraftOpensAtItsEnd()
     {
         RoomFixture f;
         Project &p = f.piece(QStringLiteral("personalEssay"));
@@ -248,10 +252,11 @@ private slots:
         f.paragraphs(p, QStringLiteral("A first line of its own\n\n") + longParagraphs.join(QStringLiteral("\n\n")));
         std::unique_ptr<CompositionView> view = f.room(p);
         auto *editor = view->findChild<CompositionEditorView *>();
-        QCOMPARE(editor->verticalScrollBar()->value(), 0);
+        QCOMPARE(editor->textCursor().position(), editor->text().size());
         editor->documentLayout().layoutPending();
         drainEvents();
-        QCOMPARE(editor->verticalScrollBar()->value(), 0);
+        QCOMPARE(editor->textCursor().position(), editor->text().size());
+        QVERIFY(editor->verticalScrollBar()->value() > editor->verticalScrollBar()->maximum() * 9 / 10);
     }
 
     // Bands with nothing to say never show as the room opens, not even
@@ -299,7 +304,7 @@ private slots:
 
     // The writer comes in to write: the caret is in the draft at once, or as
     // soon as a draft being written comes on screen, and what is typed lands
-    // there.
+    // after its last word.
     void enteringTheRoomPutsTheCaretInTheDraft_data()
     {
         QTest::addColumn<bool>("drafted");
@@ -323,10 +328,133 @@ private slots:
         QTRY_COMPARE(view->findChild<EditorPane *>()->stateName(), QStringLiteral("drafting"));
         QCOMPARE(QApplication::focusWidget(), editor);
         QTest::keyClick(view->windowHandle(), 'Z');
-        QVERIFY(editor->toRawText().contains(u'Z'));
+        QVERIFY(editor->toRawText().endsWith(u'Z'));
         QVERIFY(windowScreenshot(view.get(), roomWindowSize,
                                  drafted ? QStringLiteral("composition-entered-caret")
                                          : QStringLiteral("composition-entered-caret-written")));
+    }
+
+    // Leaving the room and coming back, or going to another prompt and back,
+    // finds the caret and the view where the writer left them in each draft;
+    // a draft not left yet this run opens at its end.
+    void theCaretAndTheViewComeBackWhereTheyWereLeft_data()
+    {
+        QTest::addColumn<bool>("byPrompt");
+        QTest::newRow("leaving the room") << false;
+        QTest::newRow("another prompt") << true;
+    }
+    void theCaretAndTheViewComeBackWhereTheyWereLeft()
+    {
+        QFETCH(bool, byPrompt);
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"));
+        Prompt *first = f.workspace().activePrompt();
+        QStringList long_;
+        for (int i = 0; i < 60; ++i)
+            long_.append(QStringLiteral("%1 %2").arg(essayText.left(200), QString::number(i)));
+        f.paragraphs(p, long_.join(QStringLiteral("\n\n")));
+        Prompt *second = f.prompt(&p, QStringLiteral("Write about the quay"), 1, Phase::composition);
+        f.workspace().setActivePrompt(second);
+        f.paragraphs(p, essayText);
+        f.workspace().setActivePrompt(first);
+
+        std::unique_ptr<CompositionView> view = f.room(p);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        auto *editor = view->findChild<CompositionEditorView *>();
+        QScrollBar *bar = editor->verticalScrollBar();
+        QCOMPARE(editor->textCursor().position(), editor->text().size());
+        QVERIFY(editor->viewport()->rect().contains(editor->cursorRect()));
+
+        const int caret = int(editor->text().indexOf(QStringLiteral(" 30"))) + 3;
+        editor->placeCaret(caret);
+        bar->setValue(bar->maximum() / 2);
+        const int scroll = bar->value();
+        QTest::keyClick(view->windowHandle(), 'Z');
+        if (byPrompt) {
+            f.workspace().setActivePrompt(second);
+            drainEvents();
+            QCOMPARE(editor->text(), essayText);
+            QCOMPARE(editor->textCursor().position(), essayText.size());
+            f.workspace().setActivePrompt(first);
+        } else {
+            view->leave();
+            view.reset();
+            view = f.room(p);
+            editor = view->findChild<CompositionEditorView *>();
+            bar = editor->verticalScrollBar();
+        }
+        drainEvents();
+        QCOMPARE(editor->textCursor().position(), caret + 1);
+        QCOMPARE(bar->value(), scroll);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QTest::keyClick(view->windowHandle(), 'Q');
+        QVERIFY(editor->text().contains(QStringLiteral(" 30ZQ")));
+    }
+
+    // What was typed into the margin's discussion field and not sent is
+    // there again when the room is made again, with the caret after it;
+    // another prompt has its own.
+    void theDiscussionFieldKeepsItsUnsentText()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"));
+        f.paragraphs(p, essayText);
+        Prompt *first = f.workspace().activePrompt();
+        Prompt *second = f.prompt(&p, QStringLiteral("Write about the quay"), 1, Phase::composition);
+        std::unique_ptr<CompositionView> view = f.room(p);
+        auto *field = view->findChild<ConversationComposerField *>();
+        QTest::keyClicks(field, QStringLiteral("Is the ending too quick?"));
+        view->leave();
+        view.reset();
+
+        view = f.room(p);
+        field = view->findChild<ConversationComposerField *>();
+        QCOMPARE(field->toPlainText(), QStringLiteral("Is the ending too quick?"));
+        QCOMPARE(field->textCursor().position(), field->toPlainText().size());
+        f.workspace().setActivePrompt(second);
+        drainEvents();
+        QCOMPARE(field->toPlainText(), QString());
+        f.workspace().setActivePrompt(first);
+        drainEvents();
+        QCOMPARE(field->toPlainText(), QStringLiteral("Is the ending too quick?"));
+        QCOMPARE(field->textCursor().position(), field->toPlainText().size());
+    }
+
+    // Apply puts the revision in the draft as one edit, and the keyboard
+    // goes with it: Ctrl+Z right after takes it back.
+    void undoRightAfterApplyTakesTheRevisionBack()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"));
+        f.paragraphs(p, essayText);
+        std::unique_ptr<CompositionView> view = f.room(p);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        CompositionViewModel &model = *view->viewModel();
+        auto *turn = f.context().insert(std::make_unique<CompositionTurn>(
+            QStringLiteral("mentor"), QStringLiteral("Try this."), CompositionTurn::nextOrderIndex(p),
+            f.workspace().activePrompt()->id(), std::nullopt, false, f.clock()));
+        turn->project.set(&p);
+        turn->proposedRevision.set(QStringLiteral("My father never said."));
+        turn->revisionScopeRaw.set(QStringLiteral("2"));
+        QVERIFY(f.context().save());
+        model.setConversationTurns({turn});
+        drainEvents();
+
+        auto *apply = view->findChild<DiscussionTab *>()
+                          ->turnView(turn->id())
+                          ->findChild<QAbstractButton *>(QStringLiteral("applyRevisionButton"));
+        apply->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(apply, Qt::Key_Space);
+        drainEvents();
+        QVERIFY(turn->revisionApplied());
+        QVERIFY(model.editorBuffer().contains(QStringLiteral("My father never said.")));
+        QTest::keyClick(view->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        drainEvents();
+        QCOMPARE(model.editorBuffer(), essayText);
     }
 
     // A blank piece takes the file; the academic-paper choice is applied
@@ -568,6 +696,9 @@ private slots:
         model.scheduleAnalysisRefresh(0);
         model.refreshPaperCheck();
         QTRY_VERIFY(model.paperCheck() && model.aiTells());
+        // The room opens at the draft's end; before the first heading the
+        // button names the outline itself.
+        room->findChild<CompositionEditorView *>()->placeCaret(0);
         drainEvents();
         auto *header = room->findChild<EditorHeader *>();
         OutlineNavigatorButton *outline = header->outlineButton();

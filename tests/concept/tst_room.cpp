@@ -187,7 +187,8 @@ private slots:
     }
 
     // What was typed and not sent is in the composer and the note editor
-    // again when the room, dropped by the rail, is made again.
+    // again when the room, dropped by the rail, is made again, the caret
+    // after it.
     void unsentTextIsBackWhenTheRoomIs()
     {
         RoomFixture f;
@@ -207,8 +208,10 @@ private slots:
 
         view = f.room(p);
         QCOMPARE(view->conversationPane()->composer()->toPlainText(), QStringLiteral("Nothing, at first"));
+        QCOMPARE(view->conversationPane()->composer()->textCursor().position(), 17);
         QCOMPARE(view->viewModel()->manualNoteDraft(), QStringLiteral("Silence as approval"));
         QVERIFY(find<QWidget>(view.get(), QStringLiteral("manualNoteSave"))->isVisible());
+        QCOMPARE(view->findChild<ManualNoteEditor *>()->editor()->textCursor().position(), 19);
     }
 
     // With motion the depth meter eases to a new level over 0.6 s and the

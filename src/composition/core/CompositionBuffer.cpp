@@ -168,6 +168,7 @@ void CompositionBuffer::loadFromProject(Project &project, const std::optional<QU
     cancelPendingCommit();
     if (m_refusalStanding) {
         m_refusalStanding = false;
+        m_keptRefusedVersion.reset();
         m_model.setCommitError(std::nullopt);
         m_model.setCanKeepRefusedEdit(false);
     }
@@ -229,6 +230,16 @@ void CompositionBuffer::keepRefusedTextAsVersion()
     const std::optional<PieceScope::Records> owner = resolveOwner();
     if (!owner || !owner->project)
         return;
+    // The refusal already has its version: it takes the newest text, so what
+    // is typed under the refusal is kept as the refused text was.
+    if (Draft *kept = m_keptRefusedVersion ? m_model.m_modelContext.object<Draft>(*m_keptRefusedVersion) : nullptr;
+        kept && kept->project() == owner->project && !kept->deletedAt()) {
+        kept->body.set(m_model.m_editorBuffer);
+        kept->updatedAt.set(m_model.clock().now());
+        m_model.m_modelContext.save();
+        m_keptRefusedText = m_model.m_editorBuffer;
+        return;
+    }
     const std::optional<QUuid> promptID = m_bufferOwner
         ? m_bufferOwner->promptID
         : (owner->prompt ? std::optional(owner->prompt->id()) : std::optional<QUuid>());
@@ -236,6 +247,7 @@ void CompositionBuffer::keepRefusedTextAsVersion()
         m_model.m_workspace->mintDraftVersion(*owner->project, m_model.m_editorBuffer, promptID, std::nullopt, nullptr);
     m_model.m_modelContext.save();
     m_keptRefusedText = m_model.m_editorBuffer;
+    m_keptRefusedVersion = version.id();
     m_model.m_workspace->showDraftVersionToast(
         QStringLiteral("Unsaved text kept as v%1 in Versions").arg(QString::number(version.version())));
 }
@@ -309,6 +321,8 @@ bool CompositionBuffer::sameRefusalStands()
     m_model.setAllowGrowthOnce(false);
     m_model.setCommitError(sentence);
     registerFlush();
+    if (m_keptRefusedVersion)
+        keepRefusedTextAsVersion();
     return true;
 }
 
@@ -344,6 +358,7 @@ void CompositionBuffer::commitInto(Project &project, const std::optional<QUuid> 
         return;
     }
     m_refusalStanding = false;
+    m_keptRefusedVersion.reset();
     m_model.setCommitError(std::nullopt);
     m_model.setCanKeepRefusedEdit(false);
 

@@ -107,6 +107,9 @@ private:
     bool m_refusalStanding = false;
     // The refused text last kept as a version, so a text is kept once.
     std::optional<QString> m_keptRefusedText;
+    // The version the standing refusal's text is kept in, brought up to date
+    // with each commit the refusal stops.
+    std::optional<QUuid> m_keptRefusedVersion;
     std::optional<QString> m_commitError;
     bool m_canKeepRefusedEdit = false;
     bool m_allowGrowthOnce = false;

@@ -12,6 +12,7 @@ namespace scrivet {
 
 class CompositionTurn;
 class CompositionViewModel;
+class Project;
 
 // The Composition room's conversation with the mentor in the margin: the
 // turns shown, the message being written, the reply while it streams, the
@@ -70,6 +71,9 @@ public:
     bool sendTurn(const QString &text, const std::optional<QString> &quotedPassage,
                   const std::optional<QString> &revisionTarget);
     void sendPendingMessage();
+    // The message typed for the piece and prompt shown and not sent yet
+    // becomes the pending message.
+    void restoreUnsentMessage(const Project &project);
     void applyRevision(CompositionTurn &turn);
     // `turn`'s revision was just applied, turning the buffer from `before`
     // into what it is now: the editor's undo back to `before` makes the

@@ -330,6 +330,19 @@ void CompositionViewModel::onAppear()
     startDraftGeneration(*project);
 }
 
+std::optional<DraftPlaces::Place> CompositionViewModel::draftPlace() const
+{
+    if (!m_workspace || !bufferOwner())
+        return std::nullopt;
+    return DraftPlaces::of(*m_workspace).place(*bufferOwner());
+}
+
+void CompositionViewModel::keepDraftPlace(const DraftPlaces::Place &place)
+{
+    if (m_workspace && bufferOwner())
+        DraftPlaces::of(*m_workspace).keep(*bufferOwner(), place);
+}
+
 void CompositionViewModel::flushOnDisappear()
 {
     m_buffer.flushOwedText();

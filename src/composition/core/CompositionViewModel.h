@@ -25,6 +25,7 @@
 #include "voice/engine/VoiceFingerprintBuilder.h"
 #include "word/flows/PendingWordImport.h"
 #include "word/flows/WorkspaceFinishing.h"
+#include "workspace/DraftPlaces.h"
 #include "workspace/MentorPresenceController.h"
 #include "workspace/PieceScope.h"
 #include "workspace/WordFileOpening.h"
@@ -447,6 +448,11 @@ public:
     {
         return m_buffer.bufferOwner();
     }
+    // Where the writer left the caret and the view in the buffer's draft
+    // earlier in this run; none for a draft not left yet.
+    std::optional<DraftPlaces::Place> draftPlace() const;
+    // Kept for the buffer's piece and prompt, with the workspace.
+    void keepDraftPlace(const DraftPlaces::Place &place);
     int commitCount() const
     {
         return m_buffer.commitCount();

@@ -42,6 +42,7 @@ void CompositionViewModel::loadFromProject(Project &project)
     detail::stableSortBy(turns, [](const CompositionTurn *t) { return t->orderIndex(); });
     setConversationTurns(turns);
     m_conversation.showUnansweredQuestion();
+    m_conversation.restoreUnsentMessage(project);
     QList<ReviewNote *> notes = detail::ofPrompt(project.reviewNotes(), promptID);
     detail::stableSortBy(notes, [](const ReviewNote *n) { return n->createdAt(); });
     setPendingReviewNotes(notes);

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -492,20 +493,21 @@ void CompositionEditorView::insertFromMimeData(const QMimeData *source)
     const QString text = m_droppingOwnText
         ? EditorText::unifyLineEndings(source->text())
         : EditorText::normalizePastedText(source->text(), !m_preservesSingleLineBreaks);
-    m_applyingUserPaste = !m_droppingOwnText;
+    const QScopedValueRollback pasting(m_applyingUserPaste, !m_droppingOwnText);
     QTextCursor cursor = textCursor();
     cursor.insertText(text);
     setTextCursor(cursor);
-    m_applyingUserPaste = false;
     ensureCursorVisible();
 }
 
 void CompositionEditorView::dropEvent(QDropEvent *event)
 {
     const QMimeData *data = event->mimeData();
-    m_droppingOwnText = data && data->data(ownTextFormat) == m_ownTextMark;
+    const QScopedValueRollback own(m_droppingOwnText, data && data->data(ownTextFormat) == m_ownTextMark);
+    // A drop inserts inside an edit block, so the change is told only once
+    // the drop closes it: text from outside counts as a paste until then.
+    const QScopedValueRollback pasting(m_applyingUserPaste, data && data->hasText() && !m_droppingOwnText);
     QTextEdit::dropEvent(event);
-    m_droppingOwnText = false;
 }
 
 void CompositionEditorView::mousePressEvent(QMouseEvent *event)
@@ -550,6 +552,8 @@ void CompositionEditorView::resizeEvent(QResizeEvent *event)
     // A new width: the text that was at the top stays at the top.
     if (const std::optional<qreal> top = m_layout->takeKeptAnchor())
         verticalScrollBar()->setValue(int(std::lround(*top)));
+    else if (event && event->size().width() == event->oldSize().width())
+        keepCaretInShorterView(event->oldSize().height() - event->size().height());
     if (m_findBar && m_findBar->isVisible()) {
         const QSize hint = m_findBar->sizeHint();
         const int width = std::min(hint.width(), this->width() - 24);
@@ -557,6 +561,16 @@ void CompositionEditorView::resizeEvent(QResizeEvent *event)
         m_findBar->raise();
     }
     scheduleMarkerRefresh();
+}
+
+void CompositionEditorView::keepCaretInShorterView(int shorterBy)
+{
+    // A band that comes in above the editor takes its height from the bottom
+    // of the view: the caret shown at the bottom stays shown.
+    const int bottom = cursorRect().bottom();
+    const int shown = viewport()->height();
+    if (shorterBy > 0 && bottom >= shown && bottom < shown + shorterBy)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + bottom - shown + 1);
 }
 
 // ---- Painting: highlight and note underlines -----------------------------

@@ -174,6 +174,9 @@ private:
     // that end only by the document's margin, scrolls to the end, margin and
     // all: keeping the caret in view alone leaves that margin hidden.
     void showMarginBesideCaret();
+    // The view got shorter by `shorterBy` at the same width: a caret it
+    // showed stays in sight.
+    void keepCaretInShorterView(int shorterBy);
     void placeMarkers();
     void refreshNoteMarkers();
     // Where paragraph `index` starts past its spacing; -1 for none.

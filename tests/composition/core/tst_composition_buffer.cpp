@@ -646,8 +646,9 @@ private slots:
 
     // A pasted document too long to be a draft is refused and kept as a
     // version in the store at once. While the same refusal stands, typing
-    // only brings its sentence up to date: no commit runs over the text
-    // again. Going back to the saved text lifts it.
+    // only brings its sentence and that version up to date: no commit runs
+    // over the text again, and a crash loses no more than the debounce.
+    // Going back to the saved text lifts it.
     void aCorruptedPasteIsKeptAtOnce()
     {
         CompositionFixture f;
@@ -678,6 +679,9 @@ private slots:
         QVERIFY(log.texts(u"paragraph-diag"_qs).isEmpty());
         QVERIFY(f.workspace().pendingEditFlush());
         QCOMPARE(store.rows(QStringLiteral("Draft")), 1);
+        QCOMPARE(store.texts(QStringLiteral("SELECT body FROM Draft")),
+                 QStringList{corrupted + u"\n\nOne more paragraph."_qs});
+        QCOMPARE(f.workspace().draftVersionToastMessage(), QStringLiteral("Unsaved text kept as v1 in Versions"));
         QCOMPARE(f.stored(f.first).size(), 2);
 
         // A paste does not get past this guard either.

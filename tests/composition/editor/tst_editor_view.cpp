@@ -165,18 +165,20 @@ private slots:
 
     // Lines dragged within a prose piece come back as they were, in one
     // paragraph: a move is not a paste. Text dropped from elsewhere has its
-    // lines made paragraphs, as a paste has.
+    // lines made paragraphs and counts as a paste.
     void droppingOwnTextIsNoPaste_data()
     {
         QTest::addColumn<bool>("own");
         QTest::addColumn<QString>("inserted");
-        QTest::newRow("moved within") << true << QStringLiteral("Line one\nLine two\nLine three");
-        QTest::newRow("from elsewhere") << false << QStringLiteral("Line one\n\nLine two\n\nLine three");
+        QTest::addColumn<int>("pastes");
+        QTest::newRow("moved within") << true << QStringLiteral("Line one\nLine two\nLine three") << 0;
+        QTest::newRow("from elsewhere") << false << QStringLiteral("Line one\n\nLine two\n\nLine three") << 1;
     }
     void droppingOwnTextIsNoPaste()
     {
         QFETCH(bool, own);
         QFETCH(QString, inserted);
+        QFETCH(int, pastes);
         const QString lines = QStringLiteral("Line one\nLine two\nLine three");
         Bound editor(lines + QStringLiteral("\n\nNext."));
         editor.view.show();
@@ -197,9 +199,13 @@ private slots:
         const QPoint at = editor.view.cursorRect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(editor.view.viewport(), &enter);
+        QSignalSpy pasted(&editor.view, &CompositionEditorView::userPasted);
         QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(editor.view.viewport(), &drop);
         QCOMPARE(editor.buffer, lines + QStringLiteral("\n\nNext.") + inserted);
+        // Reported before the text reaches the buffer, so a long document
+        // dropped in passes the growth guard as a paste does.
+        QCOMPARE(pasted.count(), pastes);
     }
 
     // Texts the editor takes as the one it shows: equal ones and canonically
