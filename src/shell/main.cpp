@@ -1,5 +1,7 @@
 #include "app/AppFolders.h"
+#include "design/AlertSheet.h"
 #include "design/ScrivetFonts.h"
+#include "design/ScrivetStyle.h"
 #include "shell/AppWindows.h"
 #include "startup/AppIdentity.h"
 #include "startup/ScrivetApp.h"
@@ -7,8 +9,25 @@
 #include "startup/TerminationSignals.h"
 
 #include <QApplication>
+#include <QScreen>
 
 using namespace scrivet;
+
+namespace {
+
+void tellWhyNothingOpens(const QString &sentence)
+{
+    ScrivetStyle::install();
+    AlertSheet alert(QStringLiteral("Scrivet can't start"), sentence, nullptr);
+    alert.setObjectName(QStringLiteral("startFailure"));
+    alert.addButton(QStringLiteral("Quit"), AlertSheet::Role::defaultAction);
+    alert.adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        alert.move(screen->availableGeometry().center() - alert.rect().center());
+    alert.exec();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -29,8 +48,14 @@ int main(int argc, char *argv[])
         } catch (const FileError &error) {
             qWarning("%s", qUtf8Printable(QStringLiteral("[Scrivet] no single-instance lock: ") + error.description()));
         }
-        if (oneInstance && !oneInstance->claim())
-            return 0;
+        if (oneInstance && !oneInstance->claim()) {
+            if (!oneInstance->lastError())
+                return 0;
+            // No copy runs, yet the lock cannot be taken: the writer is told
+            // why nothing opens, and how to mend it.
+            tellWhyNothingOpens(*oneInstance->lastError());
+            return 1;
+        }
     }
 
     ScrivetApp app(ScrivetApp::Setup::system());
