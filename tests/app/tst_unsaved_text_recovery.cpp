@@ -132,7 +132,7 @@ private Q_SLOTS:
         const UnsavedTextFile file(storePath);
         QCOMPARE(file.read(),
                  (QList<UnsavedTextFile::Entry>{
-                     {piece.projectID, piece.promptID, keptParagraph + u"\n\n" + typedParagraph}}));
+                     {piece.projectID, piece.promptID, keptParagraph + QStringLiteral("\n\n") + typedParagraph}}));
         QCOMPARE(storedParagraphs(storePath), QStringList{keptParagraph});
         if (pieceGone)
             QVERIFY(PlainSql(storePath).exec(QStringLiteral("PRAGMA foreign_keys = ON; DELETE FROM Project")));
@@ -165,7 +165,7 @@ private Q_SLOTS:
         workspace.setPendingEditFlush(std::nullopt);
         store::Context &context = workspace.modelContext();
         const UnsavedTextFile file(context.path());
-        file.write({{piece.projectID, piece.promptID, keptParagraph + u"\n\n" + typedParagraph}});
+        file.write({{piece.projectID, piece.promptID, keptParagraph + QStringLiteral("\n\n") + typedParagraph}});
         auto other = std::make_unique<PlainSql>(context.path());
         QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
 
