@@ -219,7 +219,6 @@ private Q_SLOTS:
         QTRY_VERIFY(windows.unsavedTextNotice() && windows.unsavedTextNotice()->isVisible());
         QDialog *notice = windows.unsavedTextNotice();
         screenshot(notice, QStringLiteral("app-unsaved-text-notice"));
-        screenshot(&windows.mainWindow(), QStringLiteral("app-unsaved-text-notice-window"));
         auto *ok = notice->findChild<QAbstractButton *>(QStringLiteral("ok"));
         QVERIFY(ok);
         ok->click();
