@@ -1,33 +1,15 @@
 #include "app/AppFolders.h"
-#include "design/AlertSheet.h"
 #include "design/ScrivetFonts.h"
-#include "design/ScrivetStyle.h"
 #include "shell/AppWindows.h"
+#include "shell/StartFailureAlert.h"
 #include "startup/AppIdentity.h"
 #include "startup/ScrivetApp.h"
 #include "startup/SingleInstance.h"
 #include "startup/TerminationSignals.h"
 
 #include <QApplication>
-#include <QScreen>
 
 using namespace scrivet;
-
-namespace {
-
-void tellWhyNothingOpens(const QString &sentence)
-{
-    ScrivetStyle::install();
-    AlertSheet alert(QStringLiteral("Scrivet can't start"), sentence, nullptr);
-    alert.setObjectName(QStringLiteral("startFailure"));
-    alert.addButton(QStringLiteral("Quit"), AlertSheet::Role::defaultAction);
-    alert.adjustSize();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        alert.move(screen->availableGeometry().center() - alert.rect().center());
-    alert.exec();
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -53,7 +35,7 @@ int main(int argc, char *argv[])
                 return 0;
             // No copy runs, yet the lock cannot be taken: the writer is told
             // why nothing opens, and how to mend it.
-            tellWhyNothingOpens(*oneInstance->lastError());
+            startFailureAlert(*oneInstance->lastError())->exec();
             return 1;
         }
     }

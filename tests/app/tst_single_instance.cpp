@@ -1,5 +1,8 @@
+#include "Screenshot.h"
+#include "shell/StartFailureAlert.h"
 #include "startup/SingleInstance.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +12,7 @@
 #include <QTest>
 
 using namespace scrivet;
+using namespace scrivet::test;
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
@@ -99,6 +103,13 @@ private Q_SLOTS:
         QVERIFY(!start.claim());
         QVERIFY(start.lastError());
         QVERIFY(start.lastError()->contains(lock));
+
+        const std::unique_ptr<AlertSheet> alert = startFailureAlert(*start.lastError());
+        alert->show();
+        QVERIFY(QTest::qWaitForWindowExposed(alert.get()));
+        QCOMPARE(alert->message(), *start.lastError());
+        QVERIFY(alert->findChild<QAbstractButton *>(QStringLiteral("quit")));
+        screenshot(alert.get(), QStringLiteral("app-start-failure"));
     }
 
     void theLockIsFreeAgainOnceTheFirstIsGone()
