@@ -1,12 +1,16 @@
 #include "startup/SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QLocalSocket>
+#include <QThread>
 
 namespace scrivet {
 
 namespace {
 
 constexpr int connectTimeoutMs = 2000;
+constexpr int listenGraceMs = 1000;
+constexpr int retryIntervalMs = 100;
 const QByteArray activateMessage = QByteArrayLiteral("activate\n");
 
 } // namespace
@@ -64,10 +68,18 @@ bool SingleInstance::claim()
 
 bool SingleInstance::activateRunningCopy()
 {
+    // A copy started a moment ago holds the lock before it listens: it is
+    // given a short while to answer before its lock counts as stale.
+    const QDeadlineTimer startingCopy(listenGraceMs);
     QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(connectTimeoutMs))
-        return false;
+    for (;;) {
+        socket.connectToServer(m_socketPath);
+        if (socket.waitForConnected(connectTimeoutMs))
+            break;
+        if (startingCopy.hasExpired())
+            return false;
+        QThread::msleep(retryIntervalMs);
+    }
     socket.write(activateMessage);
     socket.waitForBytesWritten(connectTimeoutMs);
     socket.disconnectFromServer();

@@ -6,10 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
+#include <thread>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -85,6 +88,30 @@ private Q_SLOTS:
         QVERIFY(!later.claim());
         QVERIFY(!later.lastError());
         QVERIFY(activation.wait(5000));
+    }
+
+    // A copy that has just taken the lock (its file still empty) and listens
+    // a moment later is answered, not taken over.
+    void aCopyThatListensAMomentLaterIsNotTakenOver()
+    {
+        QTemporaryDir folder;
+        QFile starting(folder.filePath(QStringLiteral("scrivet.lock")));
+        QVERIFY(starting.open(QIODevice::WriteOnly));
+        starting.close();
+        std::promise<void> done;
+        std::thread copy([&folder, finished = done.get_future()] {
+            // The other copy's start-up between its lock and its socket.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            QLocalServer server;
+            server.listen(folder.filePath(QStringLiteral("scrivet.socket")));
+            finished.wait();
+        });
+        SingleInstance start(folder.path());
+        const bool claimed = start.claim();
+        done.set_value();
+        copy.join();
+        QVERIFY(!claimed);
+        QVERIFY(!start.lastError());
     }
 
     // A stale lock that cannot be removed keeps the start from going on: it
