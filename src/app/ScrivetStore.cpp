@@ -102,6 +102,19 @@ std::optional<store::StoreError> wholeFileDamage(const QString &storeFile)
     return std::nullopt;
 }
 
+// An empty store file with no copy of any kind beside it: what a first
+// launch leaves when the disk fills before the store's first page is
+// written. Nothing was ever stored in it, so it is started anew. An empty
+// file while copies exist may be a store cut to nothing, and is refused.
+bool isLeftFromAFailedFirstLaunch(const QString &storeFile, const std::optional<QString> &backupsFolder,
+                                  const FileManager &files)
+{
+    const QFileInfo file(storeFile);
+    if (!file.exists() || file.size() != 0 || QFileInfo(storeFile + QStringLiteral("-wal")).size() > 0)
+        return false;
+    return !StoreBackup::hasAnyCopy(backupsFolder, files);
+}
+
 QList<QUrl> fileURLs(const QStringList &paths)
 {
     QList<QUrl> urls;
@@ -142,6 +155,14 @@ ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeF
     }
 
     const std::vector<const store::Entity *> models = ScrivetSchemaV1::models();
+    if (isLeftFromAFailedFirstLaunch(path, backupsFolder, files)) {
+        qWarning("%s",
+                 qUtf8Printable(QStringLiteral("[ScrivetStore] %1 is empty and no copy of any store exists: "
+                                               "starting a new store there")
+                                    .arg(path)));
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(path + suffix);
+    }
     // An existing store is refused before anything writes to it or copies it
     // when it fails the check. The whole file is read through only when it
     // pays: after an exit that left the log behind (not clean), and before a

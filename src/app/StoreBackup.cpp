@@ -164,6 +164,18 @@ std::optional<QString> StoreBackup::copyDamagedAside(const QString &storeFile, c
     return takeCopy(Kind::damaged, storeFile, now, *root, files);
 }
 
+bool StoreBackup::hasAnyCopy(const std::optional<QString> &backupsRoot, const FileManager &files)
+{
+    const std::optional<QString> root = resolvedRoot(backupsRoot, files);
+    if (!root)
+        return true;
+    for (const RawCase<Kind> &kind : RawEnum<Kind>::cases) {
+        if (!copyNames(kindFolder(kind.value, *root)).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 QString StoreBackup::backupsDirectory(const FileManager &files)
 {
     return appSubdirectory(QStringLiteral("backups"), files);

@@ -68,6 +68,10 @@ public:
                                                    const std::optional<QString> &backupsRoot,
                                                    const FileManager &files = FileManager());
 
+    // Whether the backups root holds a finished copy of any kind. True when
+    // the root cannot be made or named, as copies may then exist unseen.
+    static bool hasAnyCopy(const std::optional<QString> &backupsRoot, const FileManager &files = FileManager());
+
     // The application folder's "backups" folder, created when missing;
     // throws the file manager's FileError.
     static QString backupsDirectory(const FileManager &files = FileManager());

@@ -1,6 +1,7 @@
 #include "shell/AppWindows.h"
 
 #include "app/MainWindow.h"
+#include "design/AlertSheet.h"
 #include "design/PrimaryButton.h"
 #include "design/ScrivetStyle.h"
 #include "design/Sheet.h"
@@ -242,14 +243,31 @@ void AppWindows::launch()
     AppServices *services = m_app.services();
     const bool offer = services && offersBackupSetup(services->workspace().location());
     m_app.runLaunchTask();
-    if (!offer)
+    if (!offer && !m_app.unsavedTextNotice())
         return;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, offer] {
         if (!m_mainWindow->isVisible())
             return;
         m_mainWindow->repaint();
-        presentBackupSetup();
+        // What became of the text the last quit could not save comes first;
+        // the backup's offer waits until the writer has read it.
+        if (m_app.unsavedTextNotice())
+            presentUnsavedTextNotice(offer);
+        else
+            presentBackupSetup();
     });
+}
+
+void AppWindows::presentUnsavedTextNotice(bool thenOfferBackupSetup)
+{
+    auto *notice = new AlertSheet(QStringLiteral("Your last changes"), *m_app.unsavedTextNotice(), m_mainWindow.get());
+    notice->setObjectName(QStringLiteral("unsavedTextNotice"));
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->addButton(QStringLiteral("OK"), AlertSheet::Role::defaultAction)->setObjectName(QStringLiteral("ok"));
+    if (thenOfferBackupSetup)
+        connect(notice, &QDialog::finished, this, &AppWindows::presentBackupSetup);
+    m_unsavedTextNotice = notice;
+    notice->open();
 }
 
 bool AppWindows::offersBackupSetup(WorkspaceLocation location) const

@@ -72,6 +72,10 @@ public:
     // The sheet asking whether to stay, while a quit waits on it.
     QDialog *quitSheet() const { return m_quitSheet; }
 
+    // The notice, at launch, of the text the last quit could not save; null
+    // while none is open.
+    QDialog *unsavedTextNotice() const { return m_unsavedTextNotice; }
+
     // The writing backup's setup sheet over the main window, offered at the
     // first appearance of each launch and on each change of screen, until the
     // writer chose a folder or declined; null while none is open.
@@ -89,6 +93,7 @@ private:
     void offerBackupSetup();
     bool offersBackupSetup(WorkspaceLocation location) const;
     void presentBackupSetup();
+    void presentUnsavedTextNotice(bool thenOfferBackupSetup);
     // The writing backup's folder, asked over `parent` through the
     // application's panel; none when the writer cancels.
     std::optional<QString> promptForBackupFolder(QWidget *parent) const;
@@ -120,6 +125,7 @@ private:
     std::unique_ptr<SettingsView> m_settingsWindow;
     QPointer<WritingBackupSetupSheet> m_backupSheet;
     QPointer<QDialog> m_quitSheet;
+    QPointer<QDialog> m_unsavedTextNotice;
     bool m_launched = false;
     bool m_terminating = false;
 };

@@ -2,6 +2,7 @@
 #include "design/ScrivetFonts.h"
 #include "design/core/Motion.h"
 #include "shell/AppWindows.h"
+#include "shell/StartFailureAlert.h"
 #include "startup/AppIdentity.h"
 #include "startup/DesktopMotion.h"
 #include "startup/ScrivetApp.h"
@@ -33,8 +34,14 @@ int main(int argc, char *argv[])
         } catch (const FileError &error) {
             qWarning("%s", qUtf8Printable(QStringLiteral("[Scrivet] no single-instance lock: ") + error.description()));
         }
-        if (oneInstance && !oneInstance->claim())
-            return 0;
+        if (oneInstance && !oneInstance->claim()) {
+            if (!oneInstance->lastError())
+                return 0;
+            // No copy runs, yet the lock cannot be taken: the writer is told
+            // why nothing opens, and how to mend it.
+            startFailureAlert(*oneInstance->lastError())->exec();
+            return 1;
+        }
     }
 
     ScrivetApp app(ScrivetApp::Setup::system());

@@ -11,7 +11,9 @@
 #include "shell/core/RailCeremonyController.h"
 #include "startup/AppIdentity.h"
 #include "startup/AppServices.h"
+#include "startup/UnsavedTextRecovery.h"
 #include "startup/WritingBackupService.h"
+#include "store/Context.h"
 #include "workspace/MentorPresenceController.h"
 #include "workspace/PieceModelWork.h"
 #include "workspace/WorkspaceStore.h"
@@ -82,6 +84,12 @@ ScrivetApp::ScrivetApp(Setup setup, QObject *parent)
     m_services = std::make_unique<AppServices>(
         std::move(std::get<std::unique_ptr<store::Context>>(opened)), *m_llmClient, m_isTestHost,
         AppServices::Environment{*m_setup.clock, *m_setup.continuousClock, *m_setup.preferences, m_sideFiles.get()});
+    m_unsavedTextNotice = UnsavedTextRecovery::restore(m_services->workspace(), unsavedTextFile());
+}
+
+UnsavedTextFile ScrivetApp::unsavedTextFile() const
+{
+    return UnsavedTextFile(m_services->sharedModelContext().path(), m_setup.files);
 }
 
 ScrivetApp::~ScrivetApp()
@@ -150,9 +158,15 @@ bool ScrivetApp::quit()
     // A reading or harvest the writer asked for lands in its piece before
     // the last save rather than being cut by the end of the process.
     workspace.pieceWork().letRunningWorkLand(m_setup.pieceWorkWaitAtQuit);
+    store::Context &context = m_services->sharedModelContext();
+    context.setBusyTimeout(m_setup.lastSaveWaitAtQuit);
     workspace.applicationWillTerminate();
     m_services->writingBackup().flushBeforeTermination();
     const bool lastSaveFailed = workspace.takeQuitWarning();
+    // Whatever is still unsaved now is lost with the process, but for the
+    // draft text kept beside the store.
+    if (context.hasChanges())
+        UnsavedTextRecovery::keep(workspace, unsavedTextFile());
     emit servicesClosing();
     m_services.reset();
     return lastSaveFailed;

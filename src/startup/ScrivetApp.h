@@ -2,6 +2,7 @@
 
 #include "app/FileManager.h"
 #include "app/ScrivetStore.h"
+#include "app/UnsavedTextFile.h"
 #include "core/Clock.h"
 #include "core/Preferences.h"
 #include "llm/LLMRoute.h"
@@ -61,6 +62,9 @@ public:
         // How long a quit waits, the windows gone, for the model work still
         // running for the pieces to land before it cancels it.
         std::chrono::milliseconds pieceWorkWaitAtQuit{5000};
+        // How long the quit's last save waits for a lock another program
+        // holds on the store, as opening the store does.
+        std::chrono::milliseconds lastSaveWaitAtQuit{5000};
 
         static Setup system();
     };
@@ -88,6 +92,10 @@ public:
     // Whether the commands that need the store are enabled.
     bool storeCommandsEnabled() const { return m_services != nullptr; }
 
+    // What the writer is told at launch about text the last quit could not
+    // save: brought back into its piece, or kept in a file; none otherwise.
+    const std::optional<QString> &unsavedTextNotice() const { return m_unsavedTextNotice; }
+
     // The menu commands. Those that need the store do nothing without it.
     void startNewWritingRoom();
     void askTheMentor();
@@ -110,9 +118,11 @@ public:
 
     // The one way out, run once (later calls do nothing): commits the
     // editor's pending text, lets the pieces' running model work land (a
-    // bounded wait, then what still runs is cancelled), saves, runs the writing backup's last sync and
-    // closes the store. Gives true when the last save failed and its changes
-    // are lost: the writer is told.
+    // bounded wait, then what still runs is cancelled), saves (waiting a
+    // bounded time for a lock another program holds), runs the writing
+    // backup's last sync and closes the store. When the last save failed,
+    // the unsaved draft text is kept in a file beside the store for the next
+    // launch, and this gives true.
     bool quit();
     bool hasQuit() const { return m_hasQuit; }
 
@@ -126,6 +136,9 @@ signals:
     void servicesClosing();
 
 private:
+    // The file beside the open store that keeps text a quit could not save.
+    UnsavedTextFile unsavedTextFile() const;
+
     Setup m_setup;
     QNetworkAccessManager *m_session;
     std::unique_ptr<LLMClient> m_llmClient;
@@ -135,6 +148,7 @@ private:
     std::unique_ptr<PieceSideFiles> m_sideFiles;
     std::unique_ptr<AppServices> m_services;
     std::optional<ScrivetStore::OpenFailure> m_storeFailure;
+    std::optional<QString> m_unsavedTextNotice;
     int m_launchCount = 0;
     bool m_hasQuit = false;
 };

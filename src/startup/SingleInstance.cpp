@@ -1,12 +1,16 @@
 #include "startup/SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QLocalSocket>
+#include <QThread>
 
 namespace scrivet {
 
 namespace {
 
 constexpr int connectTimeoutMs = 2000;
+constexpr int listenGraceMs = 1000;
+constexpr int retryIntervalMs = 100;
 const QByteArray activateMessage = QByteArrayLiteral("activate\n");
 
 } // namespace
@@ -16,7 +20,7 @@ SingleInstance::SingleInstance(const QString &folder, QObject *parent)
     , m_socketPath(folder + QStringLiteral("/scrivet.socket"))
     , m_lock(folder + QStringLiteral("/scrivet.lock"))
 {
-    // A lock is stale only when its process is gone, never by age.
+    // A lock is stale only when no running copy stands behind it, never by age.
     m_lock.setStaleLockTime(0);
 }
 
@@ -24,25 +28,9 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::claim()
 {
+    m_lastError.reset();
     if (m_lock.tryLock(0)) {
-        // The socket a crashed instance left behind goes first.
-        QLocalServer::removeServer(m_socketPath);
-        m_server = std::make_unique<QLocalServer>();
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-                connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                    if (socket->readAll().contains(activateMessage))
-                        emit activationRequested();
-                    socket->disconnectFromServer();
-                });
-                connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        if (!m_server->listen(m_socketPath))
-            qWarning("%s",
-                     qUtf8Printable(QStringLiteral("[SingleInstance] cannot listen on %1: %2")
-                                        .arg(m_socketPath, m_server->errorString())));
+        listen();
         return true;
     }
     if (m_lock.error() != QLockFile::LockFailedError) {
@@ -55,14 +43,70 @@ bool SingleInstance::claim()
                                     .arg(m_lock.fileName(), QString::number(int(m_lock.error())))));
         return true;
     }
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (socket.waitForConnected(connectTimeoutMs)) {
-        socket.write(activateMessage);
-        socket.waitForBytesWritten(connectTimeoutMs);
-        socket.disconnectFromServer();
+    if (activateRunningCopy())
+        return false;
+    // Nobody listens behind the lock: whatever it holds (a process id reused
+    // since, or nothing at all after a kill while it was written), its copy
+    // is gone.
+    qWarning("%s",
+             qUtf8Printable(QStringLiteral("[SingleInstance] no running copy answers for %1; taking the "
+                                           "lock over")
+                                .arg(m_lock.fileName())));
+    m_lock.removeStaleLockFile();
+    if (m_lock.tryLock(0)) {
+        listen();
+        return true;
     }
+    qWarning("%s",
+             qUtf8Printable(QStringLiteral("[SingleInstance] cannot take over %1 (error %2)")
+                                .arg(m_lock.fileName(), QString::number(int(m_lock.error())))));
+    m_lastError = QStringLiteral("Scrivet can't start because an earlier run left its lock file behind and it "
+                                 "can't be removed. Remove \u201c%1\u201d, then open Scrivet again.")
+                      .arg(m_lock.fileName());
     return false;
+}
+
+bool SingleInstance::activateRunningCopy()
+{
+    // A copy started a moment ago holds the lock before it listens: it is
+    // given a short while to answer before its lock counts as stale.
+    const QDeadlineTimer startingCopy(listenGraceMs);
+    QLocalSocket socket;
+    for (;;) {
+        socket.connectToServer(m_socketPath);
+        if (socket.waitForConnected(connectTimeoutMs))
+            break;
+        if (startingCopy.hasExpired())
+            return false;
+        QThread::msleep(retryIntervalMs);
+    }
+    socket.write(activateMessage);
+    socket.waitForBytesWritten(connectTimeoutMs);
+    socket.disconnectFromServer();
+    return true;
+}
+
+void SingleInstance::listen()
+{
+    // The socket a crashed instance left behind goes first.
+    QLocalServer::removeServer(m_socketPath);
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (socket->readAll().contains(activateMessage))
+                    emit activationRequested();
+                socket->disconnectFromServer();
+            });
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    if (!m_server->listen(m_socketPath))
+        qWarning(
+            "%s",
+            qUtf8Printable(
+                QStringLiteral("[SingleInstance] cannot listen on %1: %2").arg(m_socketPath, m_server->errorString())));
 }
 
 } // namespace scrivet

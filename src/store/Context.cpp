@@ -601,6 +601,23 @@ bool Context::hasChanges() const
     return !d->inserted.empty() || !d->updated.empty() || !d->deleted.empty() || !d->linkChanges.empty();
 }
 
+QList<Record *> Context::unsavedRecords() const
+{
+    QList<Record *> records;
+    for (const std::vector<Record *> *list : {&d->inserted, &d->updated}) {
+        for (Record *record : *list) {
+            if (!record->isDeleted())
+                records.append(record);
+        }
+    }
+    return records;
+}
+
+void Context::setBusyTimeout(std::chrono::milliseconds wait)
+{
+    sqlite3_busy_timeout(d->db, int(wait.count()));
+}
+
 bool Context::save()
 {
     if (!hasChanges()) {

@@ -82,6 +82,7 @@
 #include "store/StoreError.h"
 
 #include <QObject>
+#include <chrono>
 #include <memory>
 
 namespace scrivet::store {
@@ -168,6 +169,11 @@ public:
     quint64 changeStamp(const Entity &entity) const;
 
     bool hasChanges() const;
+    // The live records inserted or changed since the last save.
+    QList<Record *> unsavedRecords() const;
+
+    // How long a save waits for another connection's lock from now on.
+    void setBusyTimeout(std::chrono::milliseconds wait);
 
     // Writes every pending insertion, change, link and deletion in one
     // transaction. On failure nothing is written, the changes stay pending,

@@ -25,6 +25,9 @@ startupSetup(const QString &dataLocation, bool testHost,
     setup.preferences = std::make_unique<MemoryPreferences>();
     setup.clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 3, 4), QTime(9, 0)));
     setup.continuousClock = std::make_unique<ManualContinuousClock>();
+    // A test's other connection holds the store's lock on the test's own
+    // thread: the quit's last save waits no longer than any other save.
+    setup.lastSaveWaitAtQuit = std::chrono::milliseconds(10);
     if (testHost)
         setup.environment.insert(QString::fromLatin1(AppIdentity::testHostVariable), QString());
     return setup;

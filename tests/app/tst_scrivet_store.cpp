@@ -194,8 +194,8 @@ private Q_SLOTS:
         QTest::newRow("random bytes") << "random" << QStringList{"damaged"};
         QTest::newRow("truncated copy") << "truncated" << QStringList{"damaged"};
         QTest::newRow("damaged inside") << "inside" << QStringList{"damaged"};
-        // The application never leaves its store empty.
-        QTest::newRow("an empty file") << "empty" << QStringList{};
+        // With a copy beside it, an empty file may be a store cut to nothing.
+        QTest::newRow("an empty file beside a copy") << "empty" << QStringList{};
     }
 
     void aStoreThatIsNoDatabaseFails()
@@ -208,7 +208,10 @@ private Q_SLOTS:
             QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
             QVERIFY(writeAll(storeFile(), noise));
         } else if (damage == u"empty") {
-            QDir().mkpath(QFileInfo(storeFile()).absolutePath());
+            makeStore(2);
+            m_clock.set(localTime(5, 9));
+            QVERIFY(opened(launch()));
+            QCOMPARE(copies(QStringLiteral("daily")).size(), 1);
             QVERIFY(writeAll(storeFile(), QByteArray()));
         } else {
             makeStore(2000);
@@ -241,6 +244,49 @@ private Q_SLOTS:
 
         QCOMPARE(readAll(storeFile()), before);
         QCOMPARE(entries(QFileInfo(storeFile()).absolutePath()), QStringList{QStringLiteral("scrivet.store")});
+    }
+
+    // A first launch on a full disk leaves an empty store file and no copy:
+    // the next launch starts a new store there. Any copy, of whatever kind,
+    // keeps the empty file refused.
+    void anEmptyStoreWithoutAnyCopyStartsAnew_data()
+    {
+        QTest::addColumn<QString>("besides");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("no backups folder") << "" << true;
+        QTest::newRow("kind folders without copies") << "daily/.in-progress/2026-03-04T09-00-07" << true;
+        QTest::newRow("an empty log") << "log" << true;
+        QTest::newRow("a damaged copy") << "damaged/2026-03-04T09-00-07" << false;
+        QTest::newRow("a copy before a migration") << "pre-migration/2026-03-04T09-00-07" << false;
+    }
+
+    void anEmptyStoreWithoutAnyCopyStartsAnew()
+    {
+        QFETCH(QString, besides);
+        QFETCH(bool, opens);
+        QVERIFY(QDir().mkpath(QFileInfo(storeFile()).absolutePath()));
+        QVERIFY(writeAll(storeFile(), QByteArray()));
+        if (besides == u"log")
+            QVERIFY(writeAll(storeFile() + QStringLiteral("-wal"), QByteArray()));
+        else if (!besides.isEmpty())
+            QVERIFY(QDir().mkpath(backups() + u'/' + besides));
+
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(opens ? QStringLiteral("^\\[ScrivetStore\\] .+ is empty and no copy")
+                                                      : QStringLiteral("^\\[ScrivetStore\\] failed to open ")));
+        auto context = opened(launch());
+        QCOMPARE(bool(context), opens);
+        if (!opens) {
+            QCOMPARE(QFileInfo(storeFile()).size(), 0);
+            return;
+        }
+        context->insert(std::make_unique<Project>(QStringLiteral("Written"), QString(), std::nullopt, std::nullopt,
+                                                  Phase::composition, m_clock));
+        QVERIFY(context->save());
+        context.reset();
+        context = opened(launch());
+        QVERIFY(context);
+        QCOMPARE(context->fetch<Project>().size(), 1);
     }
 
     // However often a damaged store is launched, it is copied aside once and

@@ -1,12 +1,21 @@
+#include "Screenshot.h"
+#include "shell/StartFailureAlert.h"
 #include "startup/SingleInstance.h"
 
+#include <QAbstractButton>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
+#include <thread>
 
 using namespace scrivet;
+using namespace scrivet::test;
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
@@ -46,6 +55,88 @@ private Q_SLOTS:
         SingleInstance instance(folder);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[SingleInstance\\] no lock file")));
         QVERIFY(instance.claim());
+    }
+
+    // A lock file that no running copy answers for is stale, whatever it
+    // holds: the start takes it over and is the one a later start reaches.
+    void aLockNobodyAnswersForIsTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("empty, as a kill while it was written leaves it") << QByteArray();
+        QTest::newRow("unreadable bytes") << QByteArray("\xff\xfe\x00garbage", 10);
+        // A process id reused by a program of the same name that is no copy.
+        QTest::newRow("the id of a process that runs, but no socket")
+            << QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + "\n\n";
+    }
+
+    void aLockNobodyAnswersForIsTakenOver()
+    {
+        QFETCH(QByteArray, contents);
+        QTemporaryDir folder;
+        QFile left(folder.filePath(QStringLiteral("scrivet.lock")));
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write(contents);
+        left.close();
+
+        SingleInstance start(folder.path());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[SingleInstance\\] no running copy")));
+        QVERIFY(start.claim());
+        QVERIFY(!start.lastError());
+        QSignalSpy activation(&start, &SingleInstance::activationRequested);
+        SingleInstance later(folder.path());
+        QVERIFY(!later.claim());
+        QVERIFY(!later.lastError());
+        QVERIFY(activation.wait(5000));
+    }
+
+    // A copy that has just taken the lock (its file still empty) and listens
+    // a moment later is answered, not taken over.
+    void aCopyThatListensAMomentLaterIsNotTakenOver()
+    {
+        QTemporaryDir folder;
+        QFile starting(folder.filePath(QStringLiteral("scrivet.lock")));
+        QVERIFY(starting.open(QIODevice::WriteOnly));
+        starting.close();
+        std::promise<void> done;
+        std::thread copy([&folder, finished = done.get_future()] {
+            // The other copy's start-up between its lock and its socket.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            QLocalServer server;
+            server.listen(folder.filePath(QStringLiteral("scrivet.socket")));
+            finished.wait();
+        });
+        SingleInstance start(folder.path());
+        const bool claimed = start.claim();
+        done.set_value();
+        copy.join();
+        QVERIFY(!claimed);
+        QVERIFY(!start.lastError());
+    }
+
+    // A stale lock that cannot be removed keeps the start from going on: it
+    // tells the writer which file stands in the way rather than ending
+    // without a word.
+    void aStaleLockThatCannotBeRemovedIsToldToTheWriter()
+    {
+        QTemporaryDir folder;
+        const QString lock = folder.filePath(QStringLiteral("scrivet.lock"));
+        QVERIFY(QDir().mkpath(lock + QStringLiteral("/held")));
+
+        SingleInstance start(folder.path());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[SingleInstance\\] no running copy")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[SingleInstance\\] cannot take over")));
+        QVERIFY(!start.claim());
+        QVERIFY(start.lastError());
+        QVERIFY(start.lastError()->contains(lock));
+
+        const std::unique_ptr<AlertSheet> alert = startFailureAlert(*start.lastError());
+        alert->show();
+        QVERIFY(QTest::qWaitForWindowExposed(alert.get()));
+        QCOMPARE(alert->message(), *start.lastError());
+        QVERIFY(alert->findChild<QAbstractButton *>(QStringLiteral("quit")));
+        screenshot(alert.get(), QStringLiteral("app-start-failure"));
     }
 
     void theLockIsFreeAgainOnceTheFirstIsGone()
