@@ -22,11 +22,12 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(AppIdentity::identifier);
     ScrivetFonts::registerApplicationFonts();
 
-    // Claimed before the store is opened, so a second start never copies or
-    // opens the store the first one holds. A test host's store is its own.
     const bool testHost = qEnvironmentVariableIsSet(AppIdentity::testHostVariable);
     if (!testHost)
         setReduceMotion(DesktopMotion::asksForLessMotion());
+
+    // Claimed before the store is opened, so a second start never copies or
+    // opens the store the first one holds. A test host's store is its own.
     std::unique_ptr<SingleInstance> oneInstance;
     if (!testHost) {
         try {
