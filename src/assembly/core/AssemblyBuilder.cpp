@@ -122,8 +122,8 @@ std::vector<AssemblyBuilding::GeneratedBlock> AssemblyBuilder::parseBlocks(const
             break;
         cursor = end + close.size();
         const QStringView tag = QStringView(text).sliced(start, tagEnd + 1 - start);
-        const QString body = text::truncated(QStringView(text).sliced(tagEnd + 1, end - tagEnd - 1).trimmed(),
-                                             longestBlockText);
+        const QString body =
+            text::truncated(QStringView(text).sliced(tagEnd + 1, end - tagEnd - 1).trimmed(), longestBlockText);
         const std::optional<AssemblyBlockKind> kind = blockKind(tagAttributeValue(tag, u"kind"));
         if (!kind)
             continue;
