@@ -59,6 +59,17 @@ PagedReadingText::PagedReadingText(const QList<ClosingLetterBlock> &paragraphs, 
     , m_look(look)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setParagraphs(paragraphs);
+}
+
+void PagedReadingText::setParagraphs(const QList<ClosingLetterBlock> &paragraphs)
+{
+    m_stop->store(true);
+    m_stop = std::make_shared<std::atomic_bool>(false);
+    m_measuring.clear();
+    m_heights.clear();
+    m_pages.clear();
+    m_length = 0;
     Page page;
     page.first = true;
     qsizetype filled = 0;
@@ -87,6 +98,7 @@ PagedReadingText::PagedReadingText(const QList<ClosingLetterBlock> &paragraphs, 
         filled += rest.size();
     }
     close();
+    fitHeight();
 }
 
 PagedReadingText::~PagedReadingText()

@@ -47,6 +47,9 @@ public:
     PagedReadingText(const QList<ClosingLetterBlock> &paragraphs, const Look &look, QWidget *parent = nullptr);
     ~PagedReadingText() override;
 
+    // Shows `paragraphs` in place of the text shown.
+    void setParagraphs(const QList<ClosingLetterBlock> &paragraphs);
+
     // Writes `paragraphs` at `cursor` as the text shows them; `first` drops
     // the gap above the first of them.
     static void write(QTextCursor &cursor, const QList<ClosingLetterBlock> &paragraphs, const Look &look,

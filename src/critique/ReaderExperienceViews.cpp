@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace scrivet {
 
@@ -143,19 +144,24 @@ ClosingLetter::ClosingLetter(const QString &markdown, QWidget *parent) : QWidget
     column->setSpacing(12);
     column->addWidget(
         label(QStringLiteral("THE LETTER"), sans(9.5, QFont::DemiBold, FontDesign::standard, 1.4), Palette::ochre()));
-    const QList<ClosingLetterBlock> blocks = critiqueScreen::closingLetterBlocks(markdown);
-    m_blocks = int(blocks.size());
     PagedReadingText::Look look{sans(14, QFont::Normal, FontDesign::serif).font(), glyphic(15).font(), Palette::ink()};
     look.inlineMarkdown = true;
-    qsizetype length = 0;
-    for (const ClosingLetterBlock &block : blocks)
-        length += block.text.size();
-    if (length >= PagedReadingText::measureAsideFrom) {
-        m_paged = new PagedReadingText(blocks, look);
+    if (markdown.size() >= PagedReadingText::measureAsideFrom) {
+        m_paged = new PagedReadingText({}, look);
         m_paged->setObjectName(QStringLiteral("critique-letter-text"));
         m_paged->setMaximumWidth(820);
         column->addWidget(m_paged, 0, Qt::AlignLeft);
+        // Cutting megabytes into paragraphs takes a while: done aside, the
+        // letter shows once they are here.
+        QtConcurrent::run([markdown] {
+            return critiqueScreen::closingLetterBlocks(markdown);
+        }).then(this, [this](const QList<ClosingLetterBlock> &blocks) {
+            m_blocks = int(blocks.size());
+            m_paged->setParagraphs(blocks);
+        });
     } else {
+        const QList<ClosingLetterBlock> blocks = critiqueScreen::closingLetterBlocks(markdown);
+        m_blocks = int(blocks.size());
         m_text = new ReadOnlyText;
         m_text->setObjectName(QStringLiteral("critique-letter-text"));
         m_text->setMaximumWidth(820);

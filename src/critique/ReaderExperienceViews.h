@@ -33,8 +33,9 @@ protected:
 
 // The closing letter: "THE LETTER", headings and paragraphs, the inline
 // emphasis as character formats; links and other markup stay as written. A
-// letter of `PagedReadingText::measureAsideFrom` characters or more is laid
-// out by the page where it is seen, and cannot be selected.
+// letter of `PagedReadingText::measureAsideFrom` characters or more is cut
+// into paragraphs off the main thread and laid out by the page where it is
+// seen, and cannot be selected.
 class ClosingLetter final : public QWidget {
     Q_OBJECT
 

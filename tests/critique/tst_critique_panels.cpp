@@ -236,12 +236,13 @@ private slots:
         QVERIFY(!letter->text());
         PagedReadingText *text = letter->pagedText();
         QVERIFY(text);
-        QVERIFY(text->pageCount() > 1000);
         QSignalSpy measured(text, &PagedReadingText::measured);
         area.resize(900, 700);
         area.show();
         QVERIFY(measured.wait(60000));
         drainEvents();
+        QVERIFY(text->pageCount() > 1000);
+        QVERIFY(letter->blockCount() > 10000);
         QVERIFY(!text->isMeasuring(text->width()));
         QVERIFY(text->height() > 100000);
         screenshot(&area, QStringLiteral("critique-long-letter"));
