@@ -283,7 +283,9 @@ QSize PagedReadingText::minimumSizeHint() const
 
 void PagedReadingText::fitHeight()
 {
-    const int wanted = heightForWidth(width());
+    // Until the text has its width, a narrow guess can estimate it taller than
+    // a widget may be.
+    const int wanted = std::min(heightForWidth(width()), QWIDGETSIZE_MAX);
     if (height() != wanted) {
         setFixedHeight(wanted);
         updateGeometry();
