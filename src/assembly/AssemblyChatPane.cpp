@@ -1,5 +1,6 @@
 #include "assembly/AssemblyChatPane.h"
 
+#include "assembly/ShownText_p.h"
 #include "assembly/core/AssemblyViewModel.h"
 #include "design/BusyIndicator.h"
 #include "design/FramedBox.h"
@@ -46,7 +47,7 @@ public:
                                     m_writer ? RoomColors::ink(0.5) : RoomColors::amber(), false, this);
         speaker->setObjectName(QStringLiteral("turnSpeaker"));
         column->addWidget(speaker);
-        auto *text = styledLabel(turn.text(), TextStyles::sans(13, QFont::Normal, FontDesign::serif),
+        auto *text = styledLabel(shownText(turn.text()), TextStyles::sans(13, QFont::Normal, FontDesign::serif),
                                  m_writer ? RoomColors::ink() : RoomColors::ink(0.85), true, this);
         text->setObjectName(QStringLiteral("turnText"));
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);

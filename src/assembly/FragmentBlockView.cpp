@@ -2,6 +2,7 @@
 
 #include "assembly/ScaffoldCard_p.h"
 #include "assembly/ScaffoldText_p.h"
+#include "assembly/ShownText_p.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
 #include "model/project/AssemblyBlock.h"
@@ -30,12 +31,12 @@ FragmentBlockView::FragmentBlockView(const AssemblyBlock &block, QWidget *parent
     row->addStretch(1);
     const std::optional<QString> source = block.sourceLabel();
     if (source && !source->isEmpty()) {
-        m_source = styledLabel(*source, TextStyles::sans(10), RoomColors::brown(0.7), false, card);
+        m_source = styledLabel(shownText(*source), TextStyles::sans(10), RoomColors::brown(0.7), false, card);
         m_source->setObjectName(QStringLiteral("fragmentSource"));
         row->addWidget(m_source);
     }
     card->column()->addLayout(row);
-    m_quote = new ScaffoldText(QStringLiteral("\u201c%1\u201d").arg(block.content()),
+    m_quote = new ScaffoldText(QStringLiteral("\u201c%1\u201d").arg(shownText(block.content())),
                                TextStyle{TextStyles::facultyGlyphic, 17, QFont::Normal, FontDesign::serif}.font(),
                                RoomColors::ink(), 5, card);
     m_quote->setObjectName(QStringLiteral("fragmentQuote"));

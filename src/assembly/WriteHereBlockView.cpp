@@ -1,5 +1,6 @@
 #include "assembly/WriteHereBlockView.h"
 
+#include "assembly/ShownText_p.h"
 #include "design/SelectionColors.h"
 #include "design/core/TextStyles.h"
 #include "model/project/AssemblyBlock.h"
@@ -31,7 +32,7 @@ WriteHereBlockView::WriteHereBlockView(const AssemblyBlock &block, std::function
                                        QWidget *parent)
     : QWidget(parent)
     , m_editor(new PlaceEditor(this))
-    , m_placeholder(block.placeholderHint().value_or(QStringLiteral("Write here.")))
+    , m_placeholder(shownText(block.placeholderHint().value_or(QStringLiteral("Write here."))))
     , m_onChange(std::move(onChange))
 {
     setObjectName(QStringLiteral("writeHereBlock"));

@@ -199,22 +199,36 @@ QString graphemePrefix(QStringView text, qsizetype count)
 {
     if (count <= 0 || text.isEmpty())
         return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype end = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1)
-            break;
-        end = next;
+    // Whether a boundary falls before a unit depends on that unit and those
+    // before it, so the finder reads a window a few units per character long
+    // and widens it only for clusters longer than that: cutting the start of
+    // a long text costs the cut, not the whole text.
+    qsizetype window = count < text.size() / 8 ? count * 8 + 8 : text.size();
+    for (;;) {
+        const bool whole = window >= text.size();
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), std::min(window, text.size()));
+        qsizetype end = 0;
+        qsizetype found = 0;
+        while (found < count) {
+            const qsizetype next = finder.toNextBoundary();
+            // The window's own end is no boundary of the text.
+            if (next == -1 || (!whole && next == window))
+                break;
+            end = next;
+            ++found;
+        }
+        if (found == count || whole)
+            return text.first(end).toString();
+        window = window < text.size() / 2 ? window * 2 : text.size();
     }
-    return text.first(end).toString();
 }
 
 QString truncated(QStringView text, qsizetype limit, QStringView ellipsis)
 {
-    if (graphemeCount(text) <= limit)
-        return text.toString();
-    return graphemePrefix(text, limit) + ellipsis.toString();
+    QString kept = graphemePrefix(text, limit);
+    if (kept.size() == text.size())
+        return kept;
+    return kept + ellipsis.toString();
 }
 
 quint64 fnv1a64(QByteArrayView bytes)

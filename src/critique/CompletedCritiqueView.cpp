@@ -163,6 +163,10 @@ CompletedCritiqueView::CompletedCritiqueView(CritiqueViewModel &viewModel, Criti
     connect(&viewModel, &CritiqueViewModel::readingRecordsChanged, this, queueRebuild);
     connect(&viewModel, &CritiqueViewModel::readingRecordsChanged, this, &CompletedCritiqueView::refreshBars);
     connect(&viewModel, &CritiqueViewModel::queuedIDsChanged, this, queueRebuild);
+    connect(&viewModel, &CritiqueViewModel::letterRead, this, [this, queueRebuild](const QUuid &readingID) {
+        if (readingID == m_result.id() && m_viewModel.activeSection() == CritiqueSection::readerExperience)
+            queueRebuild();
+    });
     connect(&viewModel, &CritiqueViewModel::auditChanged, this, [this, queueRebuild] {
         if (m_viewModel.activeSection() == CritiqueSection::rubric)
             queueRebuild();

@@ -1,7 +1,9 @@
 #include "critique/ReaderExperienceViews.h"
 
+#include "core/Text.h"
 #include "critique/CritiqueBars.h"
 #include "critique/CritiqueParts.h"
+#include "critique/PagedReadingText.h"
 #include "critique/core/CritiqueScreenText.h"
 #include "design/core/Palette.h"
 #include "model/critique/CritiqueResult.h"
@@ -16,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace scrivet {
 
@@ -34,6 +37,20 @@ QLabel *blockText(const QString &text, const QColor &color = Palette::ink())
     QLabel *l = label(writerParagraphCitations(text), sans(14, QFont::Normal, FontDesign::serif), color, true);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
+}
+
+// A block's text at its full length: a long one laid out by the page where
+// it is seen.
+QWidget *readingText(const QString &text)
+{
+    const QString shown = writerParagraphCitations(text);
+    if (shown.size() < PagedReadingText::measureAsideFrom)
+        return blockText(text);
+    const QFont font = sans(14, QFont::Normal, FontDesign::serif).font();
+    QList<ClosingLetterBlock> lines;
+    for (const QString &line : shown.split(QLatin1Char('\n')))
+        lines.append({line, false});
+    return new PagedReadingText(lines, {font, font, Palette::ink(), 0, 0, 0, false});
 }
 
 QWidget *stackOf(int spacing, std::initializer_list<QWidget *> widgets)
@@ -55,7 +72,7 @@ QWidget *attentionRow(qint64 paragraph, const std::optional<QString> &reason, bo
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(new ParagraphLink(paragraph, streaming, onSelect), 0, Qt::AlignTop);
-    row->addWidget(blockText(reason.value_or(QString())), 1);
+    row->addWidget(readingText(reason.value_or(QString())), 1);
     return w;
 }
 
@@ -127,53 +144,32 @@ ClosingLetter::ClosingLetter(const QString &markdown, QWidget *parent) : QWidget
     column->setSpacing(12);
     column->addWidget(
         label(QStringLiteral("THE LETTER"), sans(9.5, QFont::DemiBold, FontDesign::standard, 1.4), Palette::ochre()));
-    m_text = new ReadOnlyText;
-    m_text->setObjectName(QStringLiteral("critique-letter-text"));
-    m_text->setMaximumWidth(820);
-    const QList<ClosingLetterBlock> blocks = critiqueScreen::closingLetterBlocks(markdown);
-    m_blocks = int(blocks.size());
-    QTextCursor cursor(m_text->document());
-    const QFont body = sans(14, QFont::Normal, FontDesign::serif).font();
-    const QFont heading = glyphic(15).font();
-    bool first = true;
-    for (const ClosingLetterBlock &block : blocks) {
-        QTextBlockFormat format;
-        format.setTopMargin(first ? 0 : (block.isHeading ? 12 + 4 : 12));
-        format.setLineHeight(block.isHeading ? 100 : 4,
-                             block.isHeading ? QTextBlockFormat::ProportionalHeight
-                                             : QTextBlockFormat::LineDistanceHeight);
-        if (first)
-            cursor.setBlockFormat(format);
-        else
-            cursor.insertBlock(format);
-        first = false;
-        // Line breaks inside a block stay as line breaks, not new blocks.
-        const auto insert = [&cursor](const QString &text, const QTextCharFormat &chars) {
-            QString kept = text;
-            kept.replace(QLatin1Char('\n'), QChar::LineSeparator);
-            cursor.insertText(kept, chars);
-        };
-        if (block.isHeading) {
-            QTextCharFormat chars;
-            chars.setFont(heading);
-            chars.setForeground(Palette::ink());
-            insert(block.text, chars);
-            continue;
-        }
-        for (const InlineMarkdown::Run &run : InlineMarkdown::runs(block.text)) {
-            QTextCharFormat chars;
-            chars.setFont(body);
-            chars.setForeground(Palette::ink());
-            if (run.code)
-                chars.setFontFamilies({QStringLiteral("monospace")});
-            chars.setFontItalic(run.italic);
-            if (run.bold)
-                chars.setFontWeight(QFont::Bold);
-            insert(run.text, chars);
-        }
+    PagedReadingText::Look look{sans(14, QFont::Normal, FontDesign::serif).font(), glyphic(15).font(), Palette::ink()};
+    look.inlineMarkdown = true;
+    if (markdown.size() >= PagedReadingText::measureAsideFrom) {
+        m_paged = new PagedReadingText({}, look);
+        m_paged->setObjectName(QStringLiteral("critique-letter-text"));
+        m_paged->setMaximumWidth(820);
+        column->addWidget(m_paged, 0, Qt::AlignLeft);
+        // Cutting megabytes into paragraphs takes a while: done aside, the
+        // letter shows once they are here.
+        QtConcurrent::run([markdown] {
+            return critiqueScreen::closingLetterBlocks(markdown);
+        }).then(this, [this](const QList<ClosingLetterBlock> &blocks) {
+            m_blocks = int(blocks.size());
+            m_paged->setParagraphs(blocks);
+        });
+    } else {
+        const QList<ClosingLetterBlock> blocks = critiqueScreen::closingLetterBlocks(markdown);
+        m_blocks = int(blocks.size());
+        m_text = new ReadOnlyText;
+        m_text->setObjectName(QStringLiteral("critique-letter-text"));
+        m_text->setMaximumWidth(820);
+        QTextCursor cursor(m_text->document());
+        PagedReadingText::write(cursor, blocks, look);
+        m_text->setVisible(!blocks.isEmpty());
+        column->addWidget(m_text, 0, Qt::AlignLeft);
     }
-    m_text->setVisible(!blocks.isEmpty());
-    column->addWidget(m_text, 0, Qt::AlignLeft);
     outer->addLayout(column, 1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
@@ -187,8 +183,9 @@ void ClosingLetter::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const int wanted = std::max(100, std::min(820, width() - 44));
-    if (m_text->width() != wanted)
-        m_text->setFixedWidth(wanted);
+    QWidget *text = m_text ? static_cast<QWidget *>(m_text) : m_paged;
+    if (text->width() != wanted)
+        text->setFixedWidth(wanted);
 }
 
 // --- Paragraph link.
@@ -249,8 +246,11 @@ void StreamingReaderExperience::setState(const CritiqueAggregate &aggregate, con
         block->setVisible(shown.has_value());
         if (!shown)
             return;
-        if (text->text() != *shown)
-            text->setText(*shown);
+        // A label lays out all it holds: while the text streams it shows the
+        // start of a long one, the finished reading all of it.
+        const QString start = text::truncated(*shown, PagedReadingText::measureAsideFrom);
+        if (text->text() != start)
+            text->setText(start);
         QPalette palette = text->palette();
         palette.setColor(QPalette::WindowText,
                          withOpacity(Palette::ink(), critiqueScreen::isLiveBlock(tag, completed, live) ? 0.75 : 1));
@@ -317,7 +317,7 @@ ReaderExperienceSection::ReaderExperienceSection(const CritiqueResult &result, c
         notice->setFont(italic);
         blocks->addWidget(notice);
     } else {
-        blocks->addWidget(stackOf(7, {blockTitle(QStringLiteral("Opening hook")), blockText(result.openingHook())}));
+        blocks->addWidget(stackOf(7, {blockTitle(QStringLiteral("Opening hook")), readingText(result.openingHook())}));
     }
     QWidget *drop = result.disengagementParagraph()
         ? attentionRow(*result.disengagementParagraph(), result.disengagementReason(), false, onSelectParagraph)
@@ -325,7 +325,7 @@ ReaderExperienceSection::ReaderExperienceSection(const CritiqueResult &result, c
     blocks->addWidget(stackOf(7, {blockTitle(QStringLiteral("Where attention drops")), drop}));
     if (result.recipientSimulation() && !result.recipientSimulation()->isEmpty())
         blocks->addWidget(stackOf(
-            7, {blockTitle(QStringLiteral("The reader's response")), blockText(*result.recipientSimulation())}));
+            7, {blockTitle(QStringLiteral("The reader's response")), readingText(*result.recipientSimulation())}));
     column->addWidget(card);
     if (letter)
         column->addWidget(new ClosingLetter(*letter));

@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace scrivet {
 
 class CritiqueResult;
+class PagedReadingText;
 
 // Text that can be selected and copied, as tall as its lines, no frame.
 class ReadOnlyText final : public QTextEdit {
@@ -31,13 +32,18 @@ protected:
 };
 
 // The closing letter: "THE LETTER", headings and paragraphs, the inline
-// emphasis as character formats; links and other markup stay as written.
+// emphasis as character formats; links and other markup stay as written. A
+// letter of `PagedReadingText::measureAsideFrom` characters or more is cut
+// into paragraphs off the main thread and laid out by the page where it is
+// seen, and cannot be selected.
 class ClosingLetter final : public QWidget {
     Q_OBJECT
 
 public:
     explicit ClosingLetter(const QString &markdown, QWidget *parent = nullptr);
+    // The letter's text: one of the two, by its length.
     ReadOnlyText *text() const { return m_text; }
+    PagedReadingText *pagedText() const { return m_paged; }
     int blockCount() const { return m_blocks; }
 
 protected:
@@ -45,7 +51,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    ReadOnlyText *m_text;
+    ReadOnlyText *m_text = nullptr;
+    PagedReadingText *m_paged = nullptr;
     int m_blocks = 0;
 };
 

@@ -561,7 +561,9 @@ StreamingProgress::StreamingProgress(CritiqueViewModel &viewModel, QWidget *pare
         m_viewModel.stopReading();
         m_viewModel.cancelRequirementsAudit();
     });
-    connect(&viewModel, &CritiqueViewModel::liveChanged, this, &StreamingProgress::refresh);
+    m_refreshLater.setSingleShot(true);
+    connect(&m_refreshLater, &QTimer::timeout, this, &StreamingProgress::refresh);
+    connect(&viewModel, &CritiqueViewModel::liveChanged, this, &StreamingProgress::refreshWithinFrame);
     connect(&viewModel, &CritiqueViewModel::aggregateChanged, this, &StreamingProgress::refresh);
     connect(&viewModel, &CritiqueViewModel::findingAppended, this, &StreamingProgress::refresh);
     connect(&viewModel, &CritiqueViewModel::auditChanged, this, &StreamingProgress::refreshPaperCheck);
@@ -580,8 +582,24 @@ StreamingProgress::StreamingProgress(CritiqueViewModel &viewModel, QWidget *pare
     }
 }
 
+void StreamingProgress::refreshWithinFrame()
+{
+    // Every delta of the reading changes what is live; the screen follows
+    // once a frame.
+    constexpr qint64 frameMs = 16;
+    if (m_refreshLater.isActive())
+        return;
+    const qint64 since = m_lastRefresh.isValid() ? m_lastRefresh.elapsed() : frameMs;
+    if (since >= frameMs)
+        refresh();
+    else
+        m_refreshLater.start(int(frameMs - since));
+}
+
 void StreamingProgress::refresh()
 {
+    m_refreshLater.stop();
+    m_lastRefresh.start();
     const CritiqueAggregate &aggregate = m_viewModel.aggregate();
     const std::optional<CritiqueSectionScope> &scope = m_viewModel.runSectionScope();
     m_header->setState(int(aggregate.findings.size()), aggregate.readiness.has_value(),
@@ -608,10 +626,18 @@ void StreamingProgress::refresh()
     m_experience->setVisible(started);
     if (started)
         m_experience->setState(aggregate, completed, live);
-    const std::optional<QString> letter = critiqueScreen::streamingLetterText(aggregate, completed);
-    if (letter && !m_letter) {
-        m_letter = new ClosingLetter(*letter);
-        m_experienceLayout->insertWidget(2, m_letter);
+    if (critiqueScreen::streamingLetterText(aggregate, completed) && !m_letter && !m_letterQueued) {
+        // The letter closes the reading: built a turn later, it is not built
+        // at all when the finished reading replaces this screen at once.
+        m_letterQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            const std::optional<QString> letter =
+                critiqueScreen::streamingLetterText(m_viewModel.aggregate(), m_viewModel.completedSections());
+            if (!letter)
+                return;
+            m_letter = new ClosingLetter(*letter);
+            m_experienceLayout->insertWidget(2, m_letter);
+        });
     }
     m_experienceWaiting->setVisible(!argument && !started);
 

@@ -6,7 +6,9 @@
 #include "model/critique/CritiqueReadiness.h"
 
 #include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -127,6 +129,7 @@ public:
     void selectParagraph(int paragraph);
 
 private:
+    void refreshWithinFrame();
     void refresh();
     void refreshPaperCheck();
     void showActiveSection();
@@ -145,6 +148,7 @@ private:
     StreamingReaderExperience *m_experience;
     QWidget *m_experienceWaiting;
     ClosingLetter *m_letter = nullptr;
+    bool m_letterQueued = false;
     QVBoxLayout *m_rubricLayout;
     QWidget *m_rubricWaiting;
     QWidget *m_band = nullptr;
@@ -154,6 +158,8 @@ private:
     size_t m_rubricLines = 0;
     PaperCheckSection *m_paperCheck = nullptr;
     std::optional<int> m_highlighted;
+    QElapsedTimer m_lastRefresh;
+    QTimer m_refreshLater;
 };
 
 } // namespace scrivet

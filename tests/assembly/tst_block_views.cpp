@@ -6,6 +6,7 @@
 #include "assembly/PromptBlockView.h"
 #include "assembly/ScaffoldText_p.h"
 #include "assembly/WriteHereBlockView.h"
+#include "assembly/core/AssemblyBuilder.h"
 #include "model/project/AssemblyBlock.h"
 
 #include <QLabel>
@@ -114,6 +115,26 @@ private slots:
         const double expected = unspaced + (lines - 1) * spacing;
         QVERIFY2(std::abs(text->heightForWidth(width) - expected) <= 1,
                  qPrintable(QStringLiteral("%1 for %2").arg(text->heightForWidth(width)).arg(expected)));
+    }
+
+    // A runaway text of the model's, stored before the builder cut such
+    // texts, shows its start: a label lays out all it holds on the main
+    // thread.
+    void runawayTextShowsItsStart()
+    {
+        const QString runaway = QString(5 * 1024 * 1024, u'w');
+        const QString start = QString(AssemblyBuilder::longestBlockText, u'w') + QStringLiteral("\u2026");
+        auto directive = block(AssemblyBlockKind::prompt, runaway, runaway);
+        PromptBlockView prompt(*directive);
+        QCOMPARE(prompt.directive()->text(), start);
+        QCOMPARE(prompt.header()->text(), start.toUpper());
+        auto quoted = block(AssemblyBlockKind::fragment, runaway, std::nullopt, std::nullopt, runaway);
+        FragmentBlockView fragment(*quoted);
+        QCOMPARE(fragment.quote()->text(), QStringLiteral("\u201c%1\u201d").arg(start));
+        QCOMPARE(fragment.source()->text(), start);
+        auto place = block(AssemblyBlockKind::writeHere, QString(), std::nullopt, runaway);
+        WriteHereBlockView writeHere(*place, {});
+        QCOMPARE(writeHere.shownPlaceholder(), start);
     }
 
     void placeholder_data()

@@ -11,7 +11,9 @@
 #include "assembly/ConceptBriefSheet.h"
 #include "assembly/ScaffoldPane.h"
 #include "assembly/WriteHereBlockView.h"
+#include "assembly/core/AssemblyBuilder.h"
 #include "assembly/core/AssemblyViewModel.h"
+#include "core/Text.h"
 #include "design/AlertSheet.h"
 #include "model/conversation/InterviewTurn.h"
 #include "model/discovery/WorkingNote.h"
@@ -159,14 +161,20 @@ public:
                 ScriptedReply::error(529, QStringLiteral("overloaded_error"), QStringLiteral("Overloaded")));
     }
 
-    QStringList stored()
+    // The first prompt's blocks in order.
+    QList<AssemblyBlock *> recordsOfFirst()
     {
         QList<AssemblyBlock *> blocks = recordsOfPrompt(piece->assemblyBlocks(), first->id());
         std::stable_sort(blocks.begin(), blocks.end(), [](const AssemblyBlock *a, const AssemblyBlock *b) {
             return a->orderIndex() < b->orderIndex();
         });
+        return blocks;
+    }
+
+    QStringList stored()
+    {
         QStringList out;
-        for (const AssemblyBlock *b : blocks)
+        for (const AssemblyBlock *b : recordsOfFirst())
             out.append(b->kindRaw() + u':' + b->content());
         return out;
     }
@@ -400,6 +408,32 @@ private slots:
         QCOMPARE(view->scaffoldPane()->blockContainers().size(), 4);
         QCOMPARE(view->scaffoldPane()->counts()->text(), QStringLiteral("1 prompts · 1 fragments · 14 words"));
         QCOMPARE(view->viewModel()->blocks().last()->orderIndex(), 3);
+    }
+
+    // A piece whose stored directive and mentor's answer run to megabytes
+    // opens in the room at once: each shows its start, the writer's own
+    // words in full.
+    void runawayTextsOpenAtOnce()
+    {
+        RoomFixture f;
+        f.scaffold();
+        QString runaway;
+        while (runaway.size() < 5 * 1024 * 1024)
+            runaway += QStringLiteral("The tide kept turning and the ropes kept their knots. ");
+        const QString start = text::truncated(runaway, AssemblyBuilder::longestBlockText);
+        f.recordsOfFirst().front()->content.set(runaway);
+        f.turn(InterviewSpeaker::mentor, runaway, f.first);
+        f.context().save();
+        auto view = f.room();
+        auto *directive = find<QLabel>(view.get(), QStringLiteral("promptDirective"));
+        QCOMPARE(directive->text(), start);
+        const QList<QLabel *> turns = view->chatPane()->findChildren<QLabel *>(QStringLiteral("turnText"));
+        QCOMPARE(turns.size(), 1);
+        QCOMPARE(turns.front()->text(), start);
+        QCOMPARE(
+            find<QWidget>(view.get(), QStringLiteral("writeHereBlock"))->findChild<QPlainTextEdit *>()->toPlainText(),
+            QStringLiteral("The first time I coiled them alone the rope fought me the whole way."));
+        QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("assembly-runaway-texts")));
     }
 
     void toggleMovesOnToComposition()

@@ -41,6 +41,9 @@ private Q_SLOTS:
         QTest::newRow("a combining mark after a long stretch of plain text")
             << QString(QString(200, u'a') + QStringLiteral("e\u0301") + QString(100, u'b')) << 301 << 201
             << QString(QString(200, u'a') + QStringLiteral("e\u0301"));
+        QTest::newRow("clusters longer than a few units each")
+            << QString(u'x' + QString(40, u'\u0301') + u'y' + QString(40, u'\u0301') + u'z') << 3 << 2
+            << QString(u'x' + QString(40, u'\u0301') + u'y' + QString(40, u'\u0301'));
     }
 
     void graphemes()
@@ -54,8 +57,8 @@ private Q_SLOTS:
     }
 
     // Texts made at random of letters, quotation marks, line breaks, marks,
-    // joiners, emoji, flags, Hangul and Devanagari count as the boundary
-    // finder counts them over the whole text.
+    // joiners, emoji, flags, Hangul and Devanagari count and cut as the
+    // boundary finder counts them over the whole text.
     void graphemesAsTheBoundaryFinderCounts()
     {
         const QStringList pieces{u"a"_qs,          u" "_qs,      u"\r"_qs,     u"\n"_qs,           u"\u0301"_qs,
@@ -73,6 +76,17 @@ private Q_SLOTS:
             while (finder.toNextBoundary() != -1)
                 ++expected;
             QCOMPARE(text::graphemeCount(text), expected);
+            // A cut keeps whole clusters, however far the finder had to read.
+            const qsizetype cut = random.bounded(int(expected) + 2);
+            QTextBoundaryFinder cuts(QTextBoundaryFinder::Grapheme, text);
+            qsizetype end = 0;
+            for (qsizetype i = 0; i < cut; ++i) {
+                const qsizetype next = cuts.toNextBoundary();
+                if (next == -1)
+                    break;
+                end = next;
+            }
+            QCOMPARE(text::graphemePrefix(text, cut), text.first(end));
         }
     }
 

@@ -1,6 +1,7 @@
 #include "ScreenFixture.h"
 #include "Screenshot.h"
 #include "core/CritiqueTestSupport.h"
+#include "core/Text.h"
 #include "critique/ChangeRecipientSheet.h"
 #include "critique/CompletedCritiqueView.h"
 #include "critique/CritiqueBars.h"
@@ -8,6 +9,7 @@
 #include "critique/CritiqueHeader.h"
 #include "critique/CritiquePanels.h"
 #include "critique/CritiqueView.h"
+#include "critique/PagedReadingText.h"
 #include "critique/ReaderExperienceViews.h"
 #include "critique/RecipientPicker.h"
 #include "critique/RecipientSurface.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTextBlock>
 #include <QtTest>
 
@@ -215,6 +218,41 @@ private slots:
         QVERIFY(named(popover.rows().at(0), QStringLiteral("critique-reading-on-screen")));
         QVERIFY(!named(popover.rows().at(1), QStringLiteral("critique-reading-on-screen")));
         screenshot(&popover, QStringLiteral("critique-readings-popover-dimmed"));
+    }
+
+    // A letter of megabytes is cut into pages measured off the main thread,
+    // and only the pages on screen are laid out; the text streamed into a
+    // label shows its start.
+    void longReadingIsLaidOutWhereSeen()
+    {
+        QString markdown;
+        while (markdown.size() < 5 * 1024 * 1024)
+            markdown += QStringLiteral("## The ledgers\n\nThe entry is *telling*, and the silences weigh more than "
+                                       "the lines. The paper should say so sooner.\n\n");
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        auto *letter = new ClosingLetter(markdown);
+        area.setWidget(letter);
+        QVERIFY(!letter->text());
+        PagedReadingText *text = letter->pagedText();
+        QVERIFY(text);
+        QSignalSpy measured(text, &PagedReadingText::measured);
+        area.resize(900, 700);
+        area.show();
+        QVERIFY(measured.wait(60000));
+        drainEvents();
+        QVERIFY(text->pageCount() > 1000);
+        QVERIFY(letter->blockCount() > 10000);
+        QVERIFY(!text->isMeasuring(text->width()));
+        QVERIFY(text->height() > 100000);
+        screenshot(&area, QStringLiteral("critique-long-letter"));
+        QVERIFY(text->laidOutPages() >= 1);
+        QVERIFY(text->laidOutPages() <= 4);
+
+        StreamingReaderExperience streaming({});
+        CritiqueAggregate aggregate;
+        streaming.setState(aggregate, {}, CritiqueViewModel::LiveSection{QStringLiteral("opening_hook"), markdown});
+        QCOMPARE(streaming.openingText()->text(), text::truncated(markdown, PagedReadingText::measureAsideFrom));
     }
 
     void letterKeepsLinksAndStyles()

@@ -7,6 +7,8 @@
 #include "critique/CritiqueScreens.h"
 #include "critique/CritiqueView.h"
 #include "critique/MarginCanvas.h"
+#include "critique/PagedReadingText.h"
+#include "critique/ReaderExperienceViews.h"
 #include "critique/RecipientSurface.h"
 #include "critique/StreamingProgress.h"
 #include "critique/core/CritiqueKeeper.h"
@@ -469,6 +471,42 @@ private slots:
     // streams and once it has landed: the heading, a paragraph with notes
     // in its margin, a tinted quote, and plain paragraphs alike, whether
     // the window leaves the column its full width or squeezes it.
+    // A reading whose letter runs long shows in the room as it lands, and
+    // when the room opens on it again the letter, read off the main thread,
+    // joins the reader's experience.
+    void aLongLetterInTheRoom()
+    {
+        ScreenEnv env;
+        env.piece();
+        QString letter;
+        while (letter.size() < CritiqueViewModel::letterReadAsideFrom)
+            letter += QStringLiteral("## The ledgers\n\nThe entry is *telling*, and the silences weigh more than the "
+                                     "lines it keeps. The paper should say so sooner, and lean on it.\n\n");
+        QStringList deltas = readingDeltas(false);
+        deltas.append(QStringLiteral("<full_critique>%1</full_critique>").arg(letter));
+        env.llm.server.enqueue(readingReply(deltas));
+        auto view = env.open();
+        QVERIFY(env.waitIdle(*view));
+        view->viewModel()->showSection(CritiqueSection::readerExperience);
+        auto *completed = shownIn<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        auto *shown = completed->findChild<ClosingLetter *>();
+        QVERIFY(shown);
+        QVERIFY(shown->pagedText());
+        QVERIFY(QTest::qWaitFor([&] { return !shown->pagedText()->isMeasuring(shown->pagedText()->width()); }, 30000));
+        QVERIFY(windowScreenshot(view.get(), critiqueScreenSize, QStringLiteral("critique-long-letter-room")));
+
+        view.reset();
+        drainEvents();
+        view = env.open();
+        QSignalSpy read(view->viewModel(), &CritiqueViewModel::letterRead);
+        QVERIFY(read.wait(30000));
+        drainEvents();
+        completed = shownIn<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        QVERIFY(completed->findChild<ClosingLetter *>());
+    }
+
     void paragraphsWrapAtOneWidth_data()
     {
         QTest::addColumn<QSize>("window");

@@ -1,6 +1,7 @@
 #include "assembly/core/AssemblyBuilder.h"
 
 #include "composition/services/DraftGenerator.h"
+#include "core/Text.h"
 #include "core/Uuid.h"
 #include "discovery/TagText.h"
 #include "llm/LLMClient.h"
@@ -45,6 +46,13 @@ std::optional<AssemblyBlockKind> blockKind(const std::optional<QString> &value)
     if (*value == u"writeHere")
         return AssemblyBlockKind::writeHere;
     return std::nullopt;
+}
+
+std::optional<QString> bounded(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    return text::truncated(*text, AssemblyBuilder::longestBlockText);
 }
 
 } // namespace
@@ -114,15 +122,16 @@ std::vector<AssemblyBuilding::GeneratedBlock> AssemblyBuilder::parseBlocks(const
             break;
         cursor = end + close.size();
         const QStringView tag = QStringView(text).sliced(start, tagEnd + 1 - start);
-        const QString body = QStringView(text).sliced(tagEnd + 1, end - tagEnd - 1).trimmed().toString();
+        const QString body =
+            text::truncated(QStringView(text).sliced(tagEnd + 1, end - tagEnd - 1).trimmed(), longestBlockText);
         const std::optional<AssemblyBlockKind> kind = blockKind(tagAttributeValue(tag, u"kind"));
         if (!kind)
             continue;
         GeneratedBlock block{*kind,
                              body,
-                             tagAttributeValue(tag, u"header"),
-                             tagAttributeValue(tag, u"hint"),
-                             tagAttributeValue(tag, u"source"),
+                             bounded(tagAttributeValue(tag, u"header")),
+                             bounded(tagAttributeValue(tag, u"hint")),
+                             bounded(tagAttributeValue(tag, u"source")),
                              sentTurn(tagAttributeValue(tag, u"turn-id"), turns)};
         bool kept = false;
         switch (*kind) {

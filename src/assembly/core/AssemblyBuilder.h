@@ -21,12 +21,19 @@ public:
     static QString userMessage(const Request &request);
     // The blocks of `text` that can be trusted, in order: a prompt with text,
     // a fragment with text quoting one of `turns`, a place to write with a
-    // hint. Parsing stops at a block that never closes.
+    // hint. Parsing stops at a block that never closes. A body or attribute
+    // longer than `longestBlockText` characters keeps that many and an
+    // ellipsis.
     static std::vector<GeneratedBlock> parseBlocks(const QString &text, const std::vector<Request::Turn> &turns);
     static const QString &systemPrompt();
 
     static inline const QString model = QStringLiteral("claude-opus-4-7");
     static constexpr qint64 maxTokens = 1500;
+    // The whole answer is asked to fit in `maxTokens`, a few thousand
+    // characters for all its blocks; a block several times that long comes
+    // only from a faulty answer. Cutting it keeps the scaffold, and with it
+    // the texts a reshuffle carries into the new places to write.
+    static constexpr qsizetype longestBlockText = 20000;
 
 private:
     LLMClient &m_llmClient;

@@ -31,7 +31,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 Q_LOGGING_CATEGORY(lcCritique, "scrivet.critique.screen")
@@ -446,24 +448,50 @@ QList<CritiqueConfirmation *> CritiqueViewModel::undismissedConfirmations() cons
     return kept;
 }
 
+namespace {
+
+QString letterInRecord(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    try {
+        return text::trimmed(CritiqueRecord::decoded(file.readAll()).fullCritiqueMarkdown);
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
 std::optional<QString> CritiqueViewModel::closingLetter(const CritiqueResult &reading) const
 {
     auto cached = m_letterCache.constFind(reading.id());
     if (cached == m_letterCache.constEnd()) {
-        QString letter;
-        QFile file(QDir(m_store.directory()).filePath(CritiqueResultStore::fileName(reading.id())));
-        if (file.open(QIODevice::ReadOnly)) {
-            try {
-                letter = text::trimmed(CritiqueRecord::decoded(file.readAll()).fullCritiqueMarkdown);
-            } catch (...) {
-                letter.clear();
-            }
+        const QString path = QDir(m_store.directory()).filePath(CritiqueResultStore::fileName(reading.id()));
+        if (QFileInfo(path).size() >= letterReadAsideFrom) {
+            readLetterAside(reading.id(), path);
+            return std::nullopt;
         }
-        cached = m_letterCache.insert(reading.id(), letter);
+        cached = m_letterCache.insert(reading.id(), letterInRecord(path));
     }
     if (cached->isEmpty())
         return std::nullopt;
     return *cached;
+}
+
+void CritiqueViewModel::readLetterAside(const QUuid &readingID, const QString &path) const
+{
+    if (m_lettersBeingRead.contains(readingID))
+        return;
+    m_lettersBeingRead.insert(readingID);
+    // Reading the letter changes nothing the caller sees but the answer.
+    auto *self = const_cast<CritiqueViewModel *>(this);
+    QtConcurrent::run([path] { return letterInRecord(path); }).then(self, [self, readingID](const QString &letter) {
+        self->m_lettersBeingRead.remove(readingID);
+        self->m_letterCache.insert(readingID, letter);
+        emit self->letterRead(readingID);
+    });
 }
 
 std::optional<QString> CritiqueViewModel::latestOpenedSection(QStringView text)

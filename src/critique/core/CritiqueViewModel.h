@@ -185,7 +185,11 @@ public:
     std::optional<QDateTime> finalizedAt() const;
     QList<CritiqueConfirmation *> undismissedConfirmations() const;
     static QList<CritiqueFinding *> undismissedFindings(const CritiqueResult *reading);
+    // The reading's letter, trimmed; none when it has none. A record of
+    // `letterReadAsideFrom` bytes or more is read off the main thread: none
+    // until `letterRead` tells it is here.
     std::optional<QString> closingLetter(const CritiqueResult &reading) const;
+    static constexpr qint64 letterReadAsideFrom = 256 * 1024;
     static std::optional<QString> latestOpenedSection(QStringView text);
     // The noun the activity line uses: "grader" for a paper, else "reader".
     QString readerNoun() const;
@@ -286,12 +290,15 @@ signals:
     void readingRecordsChanged();
     // The view model is no longer reading or auditing.
     void becameIdle();
+    // The letter of a reading read off the main thread is here.
+    void letterRead(const QUuid &readingID);
 
 private:
     void setPhase(const Phase &phase);
     void setActiveSection(CritiqueSection section);
     void setMechanicsAtReading(const std::optional<MechanicsAtReading> &value);
     void readingEnded(const CritiqueReadingRun::Ending &ending);
+    void readLetterAside(const QUuid &readingID, const QString &path) const;
     void finishStoredReading(const CritiquePersistence::Outcome &outcome);
 
     Draft *newestLiveDraft() const;
@@ -325,6 +332,7 @@ private:
     mutable std::optional<std::pair<QString, std::vector<OutlineNavigator::Row>>> m_plainOutlineCache;
     mutable std::optional<std::pair<QString, QList<CritiqueSectionScope>>> m_sectionsCache;
     mutable QHash<QUuid, QString> m_letterCache;
+    mutable QSet<QUuid> m_lettersBeingRead;
 
     // The reading: its run, its live state and how it ended.
     CritiqueReadingRun *m_reading = nullptr;

@@ -174,6 +174,8 @@ void CritiqueViewModel::finishStoredReading(const CritiquePersistence::Outcome &
         setActiveSection(CritiqueSection::findings);
     }
     m_setup->noteSeen(outcome.critiqueID);
+    // The letter just stored is the one the run holds.
+    m_letterCache.insert(outcome.critiqueID, text::trimmed(aggregate().fullCritique));
     setPhase(Phase::completed(outcome.critiqueID));
 }
 

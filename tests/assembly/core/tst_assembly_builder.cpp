@@ -160,6 +160,23 @@ private slots:
         QTest::newRow("a name inside another value is not read")
             << QStringLiteral("<block hint=\"kind='prompt'\" kind=\"writeHere\"></block>")
             << Blocks{place(QStringLiteral("kind='prompt'"))};
+        // A runaway block keeps its start, cut between characters, and the
+        // blocks around it stay as they came.
+        const qsizetype longest = AssemblyBuilder::longestBlockText;
+        const QString accented = QString(longest - 1, u'a') + QStringLiteral("e\u0301");
+        QTest::newRow("a body of the longest length stays whole")
+            << QStringLiteral("<block kind=\"prompt\">%1</block>").arg(accented) << Blocks{prompt(accented)};
+        QTest::newRow("a longer body is cut after whole characters")
+            << QStringLiteral("<block kind=\"prompt\" header=\"Opening\">%1%2</block><block kind=\"prompt\">B</block>")
+                   .arg(accented, QString(5 * 1024 * 1024, u'z'))
+            << Blocks{prompt(accented + QStringLiteral("\u2026"), QStringLiteral("Opening")),
+                      prompt(QStringLiteral("B"))};
+        QTest::newRow("a longer quote and attributes are cut too")
+            << QStringLiteral("<block kind=\"fragment\" turn-id=\"%1\" source=\"%2\">%2</block>"
+                              "<block kind=\"writeHere\" hint=\"%2\"></block>")
+                   .arg(writer, accented + u'z')
+            << Blocks{fragment(accented + QStringLiteral("\u2026"), writerTurn, accented + QStringLiteral("\u2026")),
+                      place(accented + QStringLiteral("\u2026"))};
     }
 
     void parseBlocks()

@@ -83,6 +83,35 @@ private slots:
         QVERIFY(vm.lastRunTiming()->finishedAt);
     }
 
+    // A letter that landed is at hand at once; a long one stored earlier is
+    // read off the main thread and told when it is here.
+    void aLongLetterIsReadAside()
+    {
+        CritiqueEnv env;
+        env.piece();
+        QString letter;
+        while (letter.size() < CritiqueViewModel::letterReadAsideFrom)
+            letter += QStringLiteral("Dear writer, the silences weigh more than the entries. ");
+        letter = letter.trimmed();
+        QStringList deltas = readingDeltas(false);
+        deltas.append(QStringLiteral("<full_critique>%1</full_critique>").arg(letter));
+        env.llm.server.enqueue(readingReply(deltas));
+        CritiqueViewModel &landed = env.make();
+        landed.startReading(false, std::nullopt);
+        QVERIFY(env.waitIdle());
+        CritiqueResult *reading = landed.latestReading();
+        QVERIFY(reading);
+        QCOMPARE(landed.closingLetter(*reading), letter);
+
+        CritiqueViewModel &opened = env.make();
+        QSignalSpy read(&opened, &CritiqueViewModel::letterRead);
+        QCOMPARE(opened.closingLetter(*reading), std::nullopt);
+        QVERIFY(read.wait(10000));
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.front().front().toUuid(), reading->id());
+        QCOMPARE(opened.closingLetter(*reading), letter);
+    }
+
     void endings_data()
     {
         QTest::addColumn<QStringList>("deltas");

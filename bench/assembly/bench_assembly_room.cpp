@@ -1,0 +1,182 @@
+// The Assembly room on screen with an answer of the model's that runs to
+// 5 MB, beside one of ordinary length: the scaffold builder's answer holding
+// one runaway directive, from the room's opening (which asks for the
+// scaffold) to the scaffold shown, timed by its longest frame; then the room
+// opened again on what was stored, the directive and a mentor's answer of
+// the same length in the conversation, from its construction to its first
+// paint.
+#include "ScreenFixture.h"
+#include "assembly/AssemblyView.h"
+#include "assembly/core/AssemblyViewModel.h"
+#include "design/core/Motion.h"
+#include "model/conversation/InterviewTurn.h"
+#include "model/project/Project.h"
+#include "model/project/Prompt.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <ctime>
+
+using namespace scrivet;
+using namespace scrivet::test;
+
+namespace {
+
+const QSize roomSize(1440, 900);
+
+QString prose(qsizetype size)
+{
+    static const QString sentence =
+        QStringLiteral("Start on the dock at dawn and let the ropes say what the day would ask of you. ");
+    QString text;
+    text.reserve(size + sentence.size());
+    while (text.size() < size)
+        text += sentence;
+    return text;
+}
+
+QString answer(qsizetype directiveSize)
+{
+    return QStringLiteral("<block kind=\"prompt\" header=\"Opening\">%1</block>\n"
+                          "<block kind=\"writeHere\" hint=\"Describe the first morning alone.\"></block>\n"
+                          "<block kind=\"prompt\" header=\"Bridge\">Now the day it went wrong.</block>\n"
+                          "<block kind=\"writeHere\" hint=\"What did he say?\"></block>")
+        .arg(prose(directiveSize));
+}
+
+struct Room : ScreenFixture {
+    Project *piece;
+    Prompt *first;
+    std::unique_ptr<AssemblyView> view;
+
+    Room()
+    {
+        setReduceMotion(true);
+        piece = project(QStringLiteral("My father's boat"), 1, Phase::assembly);
+        piece->writingTypeRaw.set(QStringLiteral("personalEssay"));
+        first = prompt(piece, QStringLiteral("A place that shaped you"), 0, Phase::assembly);
+        context().save();
+        workspace().setActiveProject(piece);
+        workspace().setActivePrompt(first);
+    }
+
+    void open()
+    {
+        view = std::make_unique<AssemblyView>(screenContext(), *piece);
+        view->resize(roomSize);
+        view->show();
+        view->appeared();
+    }
+};
+
+// The CPU time the calling thread has used, in milliseconds: on a shared
+// machine the wall time of a frame also holds the time other programs ran.
+double threadCpuMs()
+{
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return double(used.tv_sec) * 1e3 + double(used.tv_nsec) / 1e6;
+}
+
+// A frame's wall and main-thread CPU time.
+struct Frame {
+    QElapsedTimer wall;
+    double cpuAtStart = 0;
+    void start()
+    {
+        wall.start();
+        cpuAtStart = threadCpuMs();
+    }
+    double wallMs() const { return double(wall.nsecsElapsed()) / 1e6; }
+    double cpuMs() const { return threadCpuMs() - cpuAtStart; }
+};
+
+struct Run {
+    double longestBuildFrameMs = 0;
+    double longestBuildFrameCpuMs = 0;
+    double buildMs = 0;
+    double openToPaintMs = 0;
+    double openToPaintCpuMs = 0;
+
+    void took(const Frame &frame)
+    {
+        longestBuildFrameMs = std::max(longestBuildFrameMs, frame.wallMs());
+        longestBuildFrameCpuMs = std::max(longestBuildFrameCpuMs, frame.cpuMs());
+    }
+};
+
+Run buildOnce(qsizetype size)
+{
+    Room room;
+    room.llm.server.enqueue(ScriptedReply::message(answer(size)));
+    Run run;
+    QElapsedTimer build;
+    build.start();
+    Frame frame;
+    frame.start();
+    room.open();
+    room.view->repaint();
+    run.took(frame);
+    while (room.view->viewModel()->isBuilding() || room.view->viewModel()->blocks().isEmpty()) {
+        frame.start();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        room.view->repaint();
+        run.took(frame);
+        if (build.elapsed() > 600000)
+            break;
+    }
+    frame.start();
+    QCoreApplication::processEvents();
+    room.view->repaint();
+    run.took(frame);
+    run.buildMs = double(build.nsecsElapsed()) / 1e6;
+    room.view.reset();
+
+    // The mentor's answer in the conversation, as long as the directive.
+    auto *turn = room.context().insert(std::make_unique<InterviewTurn>(InterviewSpeaker::mentor, prose(size),
+                                                                       InterviewTurn::nextOrderIndex(*room.piece),
+                                                                       room.first->id(), room.clock()));
+    turn->project.set(room.piece);
+    room.context().save();
+    QCoreApplication::processEvents();
+    frame.start();
+    room.open();
+    room.view->repaint();
+    run.openToPaintMs = frame.wallMs();
+    run.openToPaintCpuMs = frame.cpuMs();
+    return run;
+}
+
+void BM_LongAnswerInTheRoom(benchmark::State &state)
+{
+    Run run;
+    for (auto _ : state) {
+        run = buildOnce(state.range(0));
+        state.SetIterationTime(run.buildMs / 1e3);
+    }
+    state.counters["longestBuildFrameMs"] = run.longestBuildFrameMs;
+    state.counters["longestBuildFrameCpuMs"] = run.longestBuildFrameCpuMs;
+    state.counters["openToPaintMs"] = run.openToPaintMs;
+    state.counters["openToPaintCpuMs"] = run.openToPaintCpuMs;
+}
+
+} // namespace
+
+// The directive's and the answer's length in characters.
+BENCHMARK(BM_LongAnswerInTheRoom)
+    ->Arg(400)
+    ->Arg(5 * 1024 * 1024)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,225 @@
+// A critique reading streamed into the Critique room on screen, the reader's
+// experience open: a 16 KB reading (the baseline) and one whose closing
+// letter runs to 5 MB, handed over 4 KB a frame in 64-character deltas. The
+// longest frame while it streams and while it lands (the stop, the reading
+// stored, the finished view built and painted) are what the writer feels as
+// the window not answering. Then the room opened again on the stored reading,
+// from its construction to its first paint.
+#include "ScreenFixture.h"
+#include "critique/CompletedCritiqueView.h"
+#include "critique/CritiqueView.h"
+#include "critique/core/CritiqueViewModel.h"
+#include "critique/engine/CritiqueSectionMemory.h"
+#include "critique/engine/CritiqueStreamParser.h"
+#include "design/core/Motion.h"
+#include "llm/LLMStream.h"
+#include "llm/PartialStream.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
+#include "model/project/Prompt.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThreadPool>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <ctime>
+
+using namespace scrivet;
+using namespace scrivet::test;
+
+namespace {
+
+const QSize roomSize(1440, 900);
+
+const QString draftBody = QStringLiteral(
+    "The ledgers came to us in a box that smelled of the harbour.\n\n"
+    "My grandmother kept them for forty years, one line a day, in a hand that never changed.\n\n"
+    "Reading them now I see what she chose to leave out, and why the silences weigh more than the entries.");
+
+// A reading whose letter makes up the length, in paragraphs of a few
+// sentences with a heading and some emphasis now and then.
+QString reading(qsizetype size)
+{
+    QString text = QStringLiteral(
+        "<readiness>not_yet: the argument arrives late.</readiness>\n<numeric_score>ungated</numeric_score>\n"
+        "<central_argument>Ledgers shaped memory, and the essay says so late.</central_argument>\n"
+        "<opening_hook>The box that smelled of the harbour is a strong entry.</opening_hook>\n"
+        "<disengagement>paragraph 2: the forty years pass in one line</disengagement>\n"
+        "<recipient_simulation>A reader leans in at the smell and waits for the claim.</recipient_simulation>\n"
+        "<findings>\n<finding number=\"1\" category=\"structural\" paragraph=\"2\" quote=\"silences weigh more\" "
+        "confidence=\"70\"><summary>The claim arrives last.</summary><reader_impact>The reader holds the "
+        "evidence without knowing what it is for.</reader_impact><recommendation>Move the claim up."
+        "</recommendation></finding>\n</findings>\n<full_critique>\n");
+    static const QString sentence = QStringLiteral("The essay's instinct for the telling entry is its *strength*. ");
+    text.reserve(size + 4 * sentence.size());
+    for (int paragraph = 0; text.size() < size - 40; ++paragraph) {
+        if (paragraph % 12 == 0)
+            text += QStringLiteral("## What the ledgers hold\n\n");
+        for (int i = 0; i < 8; ++i)
+            text += sentence;
+        text += QStringLiteral("\n\n");
+    }
+    return text + QStringLiteral("\n</full_critique>");
+}
+
+struct Room : ScreenFixture {
+    std::unique_ptr<ScreenContext> screen;
+    std::unique_ptr<CritiqueView> view;
+    std::optional<LLMStreamFeed> feed;
+
+    Room()
+    {
+        setReduceMotion(true);
+        CritiqueSectionMemory::shared()->lastSection.clear();
+        Project *piece = project(QStringLiteral("The Ledgers"));
+        piece->writingTypeRaw.set(QStringLiteral("personalEssay"));
+        piece->seedText.set(draftBody);
+        Prompt *pr = prompt(piece, QStringLiteral("Prompt"));
+        int order = 0;
+        for (const QString &text : draftBody.split(QStringLiteral("\n\n"))) {
+            Paragraph *para = paragraph(piece, text);
+            para->promptID.set(pr->id());
+            para->orderIndex.set(order++);
+        }
+        context().save();
+        workspace().setActiveProject(piece);
+        workspace().setActivePrompt(pr);
+        screen = std::make_unique<ScreenContext>(screenContext());
+    }
+
+    void open()
+    {
+        view = std::make_unique<CritiqueView>(*screen);
+        view->resize(roomSize);
+        view->show();
+        view->appeared();
+    }
+};
+
+// The CPU time the calling thread has used, in milliseconds: on a shared
+// machine the wall time of a frame also holds the time other programs ran.
+double threadCpuMs()
+{
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return double(used.tv_sec) * 1e3 + double(used.tv_nsec) / 1e6;
+}
+
+// A frame's wall and main-thread CPU time.
+struct Frame {
+    QElapsedTimer wall;
+    double cpuAtStart = 0;
+    void start()
+    {
+        wall.start();
+        cpuAtStart = threadCpuMs();
+    }
+    double wallMs() const { return double(wall.nsecsElapsed()) / 1e6; }
+    double cpuMs() const { return threadCpuMs() - cpuAtStart; }
+};
+
+struct Run {
+    double longestStreamFrameMs = 0;
+    double longestStreamFrameCpuMs = 0;
+    double longestLandingFrameMs = 0;
+    double longestLandingFrameCpuMs = 0;
+    double landingMs = 0;
+    double openToPaintMs = 0;
+    double openToPaintCpuMs = 0;
+};
+
+Run readOnce(qsizetype size)
+{
+    Room room;
+    room.open();
+    QCoreApplication::processEvents();
+    CritiqueViewModel &vm = *room.view->viewModel();
+    vm.setReadingStreamer([&room](const CritiqueService::Request &) {
+        auto [stream, input] = LLMStream::create();
+        room.feed.emplace(std::move(input));
+        return PartialStream<CritiquePartial>::parse(std::move(stream), CritiqueStreamParser());
+    });
+    vm.startReading(true, std::nullopt);
+    vm.showSection(CritiqueSection::readerExperience);
+    QCoreApplication::processEvents();
+    const QString text = reading(size);
+    Run run;
+    Frame frame;
+    constexpr qsizetype delta = 64;
+    constexpr qsizetype perFrame = 4096;
+    for (qsizetype at = 0; at < text.size(); at += perFrame) {
+        frame.start();
+        for (qsizetype from = at; from < std::min(text.size(), at + perFrame); from += delta)
+            room.feed->yield(AnthropicStreamEvent::textDelta(text.mid(from, delta)));
+        QCoreApplication::processEvents();
+        room.view->repaint();
+        run.longestStreamFrameMs = std::max(run.longestStreamFrameMs, frame.wallMs());
+        run.longestStreamFrameCpuMs = std::max(run.longestStreamFrameCpuMs, frame.cpuMs());
+    }
+    QElapsedTimer landing;
+    landing.start();
+    room.feed->yield(AnthropicStreamEvent::messageDelta(QStringLiteral("end_turn"), 9000));
+    room.feed->yield(AnthropicStreamEvent::messageStop());
+    room.feed->finish();
+    // Until the finished reading shows and nothing is measured aside, and
+    // one frame more for what a measure hands back.
+    const auto settled = [&] {
+        return !vm.isBusy() && qobject_cast<CompletedCritiqueView *>(room.view->content()) &&
+            QThreadPool::globalInstance()->activeThreadCount() == 0;
+    };
+    for (int after = 0; after < 2 && landing.elapsed() < 600000; after += settled() ? 1 : 0) {
+        frame.start();
+        QCoreApplication::processEvents();
+        room.view->repaint();
+        run.longestLandingFrameMs = std::max(run.longestLandingFrameMs, frame.wallMs());
+        run.longestLandingFrameCpuMs = std::max(run.longestLandingFrameCpuMs, frame.cpuMs());
+    }
+    run.landingMs = double(landing.nsecsElapsed()) / 1e6;
+
+    room.view.reset();
+    QCoreApplication::processEvents();
+    frame.start();
+    room.open();
+    room.view->repaint();
+    run.openToPaintMs = frame.wallMs();
+    run.openToPaintCpuMs = frame.cpuMs();
+    room.view.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    return run;
+}
+
+void BM_ReadingIntoTheRoom(benchmark::State &state)
+{
+    Run run;
+    for (auto _ : state) {
+        run = readOnce(state.range(0));
+        state.SetIterationTime(run.landingMs / 1e3);
+    }
+    state.counters["longestStreamFrameMs"] = run.longestStreamFrameMs;
+    state.counters["longestStreamFrameCpuMs"] = run.longestStreamFrameCpuMs;
+    state.counters["longestLandingFrameMs"] = run.longestLandingFrameMs;
+    state.counters["longestLandingFrameCpuMs"] = run.longestLandingFrameCpuMs;
+    state.counters["landingMs"] = run.landingMs;
+    state.counters["openToPaintMs"] = run.openToPaintMs;
+    state.counters["openToPaintCpuMs"] = run.openToPaintCpuMs;
+}
+
+} // namespace
+
+// The reading's length in characters.
+BENCHMARK(BM_ReadingIntoTheRoom)
+    ->Arg(16 * 1024)
+    ->Arg(5 * 1024 * 1024)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
