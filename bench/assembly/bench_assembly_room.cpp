@@ -5,6 +5,7 @@
 // opened again on what was stored, the directive and a mentor's answer of
 // the same length in the conversation, from its construction to its first
 // paint.
+#include "FrameClock.h"
 #include "ScreenFixture.h"
 #include "assembly/AssemblyView.h"
 #include "assembly/core/AssemblyViewModel.h"
@@ -71,28 +72,6 @@ struct Room : ScreenFixture {
     }
 };
 
-// The CPU time the calling thread has used, in milliseconds: on a shared
-// machine the wall time of a frame also holds the time other programs ran.
-double threadCpuMs()
-{
-    timespec used{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
-    return double(used.tv_sec) * 1e3 + double(used.tv_nsec) / 1e6;
-}
-
-// A frame's wall and main-thread CPU time.
-struct Frame {
-    QElapsedTimer wall;
-    double cpuAtStart = 0;
-    void start()
-    {
-        wall.start();
-        cpuAtStart = threadCpuMs();
-    }
-    double wallMs() const { return double(wall.nsecsElapsed()) / 1e6; }
-    double cpuMs() const { return threadCpuMs() - cpuAtStart; }
-};
-
 struct Run {
     double longestBuildFrameMs = 0;
     double longestBuildFrameCpuMs = 0;
@@ -100,7 +79,7 @@ struct Run {
     double openToPaintMs = 0;
     double openToPaintCpuMs = 0;
 
-    void took(const Frame &frame)
+    void took(const FrameClock &frame)
     {
         longestBuildFrameMs = std::max(longestBuildFrameMs, frame.wallMs());
         longestBuildFrameCpuMs = std::max(longestBuildFrameCpuMs, frame.cpuMs());
@@ -114,7 +93,7 @@ Run buildOnce(qsizetype size)
     Run run;
     QElapsedTimer build;
     build.start();
-    Frame frame;
+    FrameClock frame;
     frame.start();
     room.open();
     room.view->repaint();

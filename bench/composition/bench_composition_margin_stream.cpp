@@ -18,6 +18,7 @@
 // reply: from loading the piece to the margin's first paint, and the longest
 // frame of the second that follows (the long turn measured and settling).
 // Frames are timed in wall time and in the main thread's CPU time.
+#include "FrameClock.h"
 #include "composition/DiscussionTab.h"
 #include "composition/DiscussionTabParts_p.h"
 #include "composition/core/CompositionViewModel.h"
@@ -163,14 +164,6 @@ struct Room {
 
     PaintCounter paints;
 };
-
-// The CPU time the calling thread has used, in milliseconds.
-double threadCpuMs()
-{
-    timespec used{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
-    return double(used.tv_sec) * 1e3 + double(used.tv_nsec) / 1e6;
-}
 
 struct Run {
     double longestFrameMs = 0;

@@ -13,6 +13,7 @@
 // the longest frame of the second that follows. Frames are timed in wall time
 // and in the main thread's CPU time.
 #include "ConceptFakes.h"
+#include "FrameClock.h"
 #include "ScreenFixture.h"
 #include "concept/ConceptView.h"
 #include "concept/OpenerStreamingMessage.h"
@@ -102,14 +103,6 @@ struct Room : ScreenFixture {
         view->appeared();
     }
 };
-
-// The CPU time the calling thread has used, in milliseconds.
-double threadCpuMs()
-{
-    timespec used{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
-    return double(used.tv_sec) * 1e3 + double(used.tv_nsec) / 1e6;
-}
 
 // The longest of a run of frames, in wall time and in the main thread's CPU
 // time (which the load of a shared machine does not inflate).

@@ -5,6 +5,7 @@
 // stored, the finished view built and painted) are what the writer feels as
 // the window not answering. Then the room opened again on the stored reading,
 // from its construction to its first paint.
+#include "FrameClock.h"
 #include "ScreenFixture.h"
 #include "critique/CompletedCritiqueView.h"
 #include "critique/CritiqueView.h"
@@ -97,28 +98,6 @@ struct Room : ScreenFixture {
     }
 };
 
-// The CPU time the calling thread has used, in milliseconds: on a shared
-// machine the wall time of a frame also holds the time other programs ran.
-double threadCpuMs()
-{
-    timespec used{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
-    return double(used.tv_sec) * 1e3 + double(used.tv_nsec) / 1e6;
-}
-
-// A frame's wall and main-thread CPU time.
-struct Frame {
-    QElapsedTimer wall;
-    double cpuAtStart = 0;
-    void start()
-    {
-        wall.start();
-        cpuAtStart = threadCpuMs();
-    }
-    double wallMs() const { return double(wall.nsecsElapsed()) / 1e6; }
-    double cpuMs() const { return threadCpuMs() - cpuAtStart; }
-};
-
 struct Run {
     double longestStreamFrameMs = 0;
     double longestStreamFrameCpuMs = 0;
@@ -145,7 +124,7 @@ Run readOnce(qsizetype size)
     QCoreApplication::processEvents();
     const QString text = reading(size);
     Run run;
-    Frame frame;
+    FrameClock frame;
     constexpr qsizetype delta = 64;
     constexpr qsizetype perFrame = 4096;
     for (qsizetype at = 0; at < text.size(); at += perFrame) {
