@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 using namespace scrivet;
@@ -425,8 +426,8 @@ private slots:
         f.turn(InterviewSpeaker::mentor, runaway, f.first);
         f.context().save();
         auto view = f.room();
-        auto *directive = find<QLabel>(view.get(), QStringLiteral("promptDirective"));
-        QCOMPARE(directive->text(), start);
+        auto *directive = find<QTextEdit>(view.get(), QStringLiteral("promptDirective"));
+        QCOMPARE(directive->toPlainText(), start);
         const QList<QLabel *> turns = view->chatPane()->findChildren<QLabel *>(QStringLiteral("turnText"));
         QCOMPARE(turns.size(), 1);
         QCOMPARE(turns.front()->text(), start);
