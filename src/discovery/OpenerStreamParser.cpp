@@ -39,11 +39,15 @@ std::vector<OpenerPartial> OpenerStreamParser::take(const AnthropicStreamEvent &
     if (m_finished)
         return out;
     if (const auto *delta = event.asTextDelta()) {
+        m_latest = &delta->text;
+        m_latestAt = m_buffer.size();
         m_buffer += delta->text;
         // The block can only complete with the '>' of its closing tag.
         if (!m_classification && delta->text.contains(u'>'))
             readClassification(out);
         advanceOpener(out, false);
+        m_latest = nullptr;
+        m_latestAt = -1;
     } else if (event.asMessageStop()) {
         out = finish();
     }
@@ -135,8 +139,9 @@ void OpenerStreamParser::advanceOpener(std::vector<OpenerPartial> &out, bool fin
     // The end never moves back: a held tail is never longer than the part of
     // "</opener>" that has arrived.
     const qsizetype end = openerEnd(final);
+    const QChar *text = m_buffer.constData();
     for (; m_scanned < end; ++m_scanned) {
-        if (m_buffer[m_scanned].isSpace())
+        if (text[m_scanned].isSpace())
             continue;
         if (!m_contentStart) {
             m_contentStart = m_scanned;
@@ -147,7 +152,9 @@ void OpenerStreamParser::advanceOpener(std::vector<OpenerPartial> &out, bool fin
     }
     if (!m_contentStart || m_trimmedEnd <= m_emittedEnd)
         return;
-    out.push_back({OpenerPartial::OpenerToken{m_buffer.sliced(m_emittedEnd, m_trimmedEnd - m_emittedEnd)}});
+    const bool wholeDelta = m_latest && m_emittedEnd == m_latestAt && m_trimmedEnd == m_latestAt + m_latest->size();
+    out.push_back({OpenerPartial::OpenerToken{
+        wholeDelta ? *m_latest : m_buffer.sliced(m_emittedEnd, m_trimmedEnd - m_emittedEnd)}});
     m_emittedEnd = m_trimmedEnd;
     if (m_firstSentenceSent)
         return;

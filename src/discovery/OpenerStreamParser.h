@@ -54,6 +54,10 @@ private:
     qsizetype m_sentenceScanned = 0;
     bool m_firstSentenceSent = false;
     bool m_finished = false;
+    // The delta being taken and where it starts in the buffer: a token that
+    // is exactly that delta shares its text instead of copying it.
+    const QString *m_latest = nullptr;
+    qsizetype m_latestAt = -1;
 };
 
 } // namespace scrivet
