@@ -1,6 +1,7 @@
 #include "startup/DesktopMotion.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
@@ -16,8 +17,7 @@ bool asksForLessMotion()
                                    .filePath(QStringLiteral("kdeglobals"));
     if (const auto kde = fromKdeGlobals(kdeGlobals))
         return *kde;
-    // A desktop without a portal answers at once; one that hangs costs the
-    // start no more than this.
+    // A portal that hangs costs the start no more than this.
     return fromPortal(300).value_or(false);
 }
 
@@ -37,11 +37,14 @@ std::optional<bool> fromKdeGlobals(const QString &path)
 std::optional<bool> fromPortal(int timeoutMs)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    // Asked only of a portal already running: a call to one the bus would
+    // have to start first could hold the start-up for the whole wait.
+    const QString portal = QStringLiteral("org.freedesktop.portal.Desktop");
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(portal))
         return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
-        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(portal, QStringLiteral("/org/freedesktop/portal/desktop"),
+                                       QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
     call << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations");
     const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
