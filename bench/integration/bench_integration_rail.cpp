@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -54,6 +55,9 @@ public:
         ScrivetApp::Setup setup = test::startupSetup(m_data.path(), true);
         setup.preferences->setValue(BackupFolder::decisionKey, QStringLiteral("declined"));
         m_clock = static_cast<ManualClock *>(setup.clock.get());
+        // The system clock tells UTC; a local time would make every date
+        // comparison ask the time zone, which the writer's app never does.
+        m_clock->set(m_clock->now().toUTC());
         m_app = std::make_unique<ScrivetApp>(std::move(setup));
         WorkspaceStore &workspace = m_app->services()->workspace();
         workspace.voice().dismissVoiceLabIntro();
@@ -71,7 +75,7 @@ public:
                 paragraph->promptID.set(prompt->id());
             }
         }
-        m_clock->set(QDateTime(QDate(2026, 3, 4), QTime(9, 0)));
+        m_clock->set(QDateTime(QDate(2026, 3, 4), QTime(9, 0), QTimeZone::utc()));
         auto *open =
             context.insert(std::make_unique<Project>(QStringLiteral("Tides and the harbor town"), QString(),
                                                      std::nullopt, std::nullopt, Phase::composition, *m_clock));

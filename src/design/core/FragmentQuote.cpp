@@ -78,29 +78,63 @@ std::optional<FragmentQuote> FragmentQuote::forProject(const Project &project)
     return fromDraft(project);
 }
 
-std::optional<QString> FragmentQuote::excerpt(const QString &body)
+namespace {
+
+// The first sentence of a long draft is found in its opening, so only an
+// opening this long is cleaned first; the whole body is cleaned only when no
+// sentence ends in it.
+constexpr qsizetype openingLength = 4096;
+
+QString cleanedText(QStringView body)
 {
     static const QRegularExpression placeholder(QStringLiteral("\\{\\{[^}]*\\}\\}"),
                                                 QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression markup(QStringLiteral("[#*_>`]"), QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression space(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression sentenceEnd(QStringLiteral("[.!?]"),
-                                                QRegularExpression::UseUnicodePropertiesOption);
 
-    QString cleaned = body;
+    QString cleaned = body.toString();
     cleaned.replace(placeholder, QStringLiteral(" "));
     cleaned.remove(markup);
     cleaned.replace(space, QStringLiteral(" "));
-    cleaned = text::trimmed(cleaned);
-    if (cleaned.isEmpty())
-        return std::nullopt;
+    return text::trimmed(cleaned);
+}
 
+// The body's opening, ending before any "{{" that is not closed inside it, so
+// it cleans exactly as the same stretch of the whole body does.
+QStringView opening(const QString &body)
+{
+    QStringView window = QStringView(body).first(std::min(body.size(), openingLength));
+    const qsizetype lastClose = window.lastIndexOf(u"}}");
+    const qsizetype open = window.indexOf(u"{{", lastClose < 0 ? 0 : lastClose + 2);
+    return open < 0 ? window : window.first(open);
+}
+
+std::optional<QString> firstSentence(const QString &cleaned)
+{
+    static const QRegularExpression sentenceEnd(QStringLiteral("[.!?]"),
+                                                QRegularExpression::UseUnicodePropertiesOption);
     const qsizetype stop = cleaned.indexOf(sentenceEnd);
-    if (stop >= 0) {
-        const QString sentence = text::trimmed(QStringView(cleaned).first(stop + 1));
-        if (!sentence.isEmpty())
+    if (stop < 0)
+        return std::nullopt;
+    const QString sentence = text::trimmed(QStringView(cleaned).first(stop + 1));
+    if (sentence.isEmpty())
+        return std::nullopt;
+    return sentence;
+}
+
+} // namespace
+
+std::optional<QString> FragmentQuote::excerpt(const QString &body)
+{
+    if (body.size() > openingLength) {
+        if (auto sentence = firstSentence(cleanedText(opening(body))))
             return sentence;
     }
+    const QString cleaned = cleanedText(body);
+    if (cleaned.isEmpty())
+        return std::nullopt;
+    if (auto sentence = firstSentence(cleaned))
+        return sentence;
     if (text::graphemeCount(cleaned) <= excerptLimit)
         return cleaned;
     QString prefix = text::graphemePrefix(cleaned, excerptLimit);

@@ -162,18 +162,24 @@ QuoteBlock::QuoteBlock(QWidget *parent) : QWidget(parent)
 void QuoteBlock::setText(const QString &text)
 {
     m_text = text;
+    m_measuredWidth = -1;
     setAccessibleName(text);
     updateGeometry();
     update();
 }
 
+// Lines past the block's greatest height are never laid out: the height is
+// then only known to be over it.
 double QuoteBlock::textHeight(double width) const
 {
     QTextLayout layout(m_text, quoteFont());
     layout.beginLayout();
     double y = 0;
     int lines = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    while (y <= quoteMaxHeight) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
         line.setLineWidth(std::max(width - quoteIndent, 10.0));
         y += line.height() + (lines++ > 0 ? quoteLineSpacing : 0);
     }
@@ -183,7 +189,11 @@ double QuoteBlock::textHeight(double width) const
 
 int QuoteBlock::heightForWidth(int width) const
 {
-    return static_cast<int>(std::ceil(std::min(textHeight(width), quoteMaxHeight)));
+    if (width != m_measuredWidth) {
+        m_measuredHeight = static_cast<int>(std::ceil(std::min(textHeight(width), quoteMaxHeight)));
+        m_measuredWidth = width;
+    }
+    return m_measuredHeight;
 }
 
 QSize QuoteBlock::sizeHint() const
@@ -203,7 +213,10 @@ void QuoteBlock::paintEvent(QPaintEvent *)
         layout.beginLayout();
         double y = 0;
         int lines = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        while (y <= quoteMaxHeight) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
             line.setLineWidth(std::max(width() - quoteIndent, 10.0));
             if (lines++ > 0)
                 y += quoteLineSpacing;

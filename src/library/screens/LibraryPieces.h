@@ -87,6 +87,9 @@ protected:
 private:
     double textHeight(double width) const;
     QString m_text;
+    // Layouts ask the height for one width many times over.
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredHeight = 0;
 };
 
 // The piece's tags on one line, each whole, fading out at the right edge;

@@ -144,6 +144,14 @@ private Q_SLOTS:
                                        << "Why?";
         QTest::newRow("backticks and quotes") << "> `code` _x_"
                                               << "code x";
+        // Long drafts: the first sentence is looked for in the opening first.
+        QTest::newRow("long draft, early sentence")
+            << (QStringLiteral("First *one*. ") + QStringLiteral("word ").repeated(4000)) << "First one.";
+        QTest::newRow("long draft, sentence past the opening")
+            << (QString(5000, u'w') + u'.') << (QString(5000, u'w') + u'.');
+        QTest::newRow("placeholder across the opening's end")
+            << (QString(4090, u'a') + QStringLiteral("{{x.y}} end. More."))
+            << (QString(4090, u'a') + QStringLiteral(" end."));
     }
 
     void excerpts()
