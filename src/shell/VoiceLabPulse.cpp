@@ -3,37 +3,51 @@
 #include "design/core/Motion.h"
 #include "design/core/Palette.h"
 
+#include <QEasingCurve>
 #include <QPainter>
-#include <QVariantAnimation>
 
 namespace scrivet {
 
-VoiceLabPulse::VoiceLabPulse(QWidget *parent) : QWidget(parent), m_breath(new QVariantAnimation(this))
+VoiceLabPulse::VoiceLabPulse(QWidget *parent) : QWidget(parent)
 {
     setFixedSize(16, 16);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    // 1.4 s each way, eased in and out, for as long as it is shown.
-    m_breath->setDuration(2800);
-    m_breath->setStartValue(0.0);
-    m_breath->setKeyValueAt(0.5, 1.0);
-    m_breath->setEndValue(0.0);
-    m_breath->setLoopCount(-1);
-    // The dot is painted again only when its look moves on by a step too
-    // small to see, not at every frame of the animation: an app left open
-    // with the dot on screen stays nearly idle.
-    connect(m_breath, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        const double eased = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(v.toDouble());
-        const int step = qRound(eased * breathSteps);
-        if (step == m_step)
-            return;
-        m_step = step;
-        update();
-    });
+    m_nextLook.setSingleShot(true);
+    m_nextLook.setTimerType(Qt::PreciseTimer);
+    connect(&m_nextLook, &QTimer::timeout, this, &VoiceLabPulse::breathe);
 }
 
 bool VoiceLabPulse::isBreathing() const
 {
-    return m_breath->state() == QAbstractAnimation::Running;
+    return m_nextLook.isActive();
+}
+
+int VoiceLabPulse::lookAt(int msIntoBreath)
+{
+    const int half = breathMs / 2;
+    const int ms = msIntoBreath % breathMs;
+    const double swell = ms < half ? double(ms) / half : double(breathMs - ms) / half;
+    return qRound(QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(swell) * breathSteps);
+}
+
+int VoiceLabPulse::msUntilNextLook(int msIntoBreath)
+{
+    const int look = lookAt(msIntoBreath);
+    int ms = 1;
+    while (ms < breathMs && lookAt(msIntoBreath + ms) == look)
+        ++ms;
+    return ms;
+}
+
+void VoiceLabPulse::breathe()
+{
+    const int ms = int(m_sinceStart.elapsed() % breathMs);
+    const int step = lookAt(ms);
+    if (step != m_step) {
+        m_step = step;
+        update();
+    }
+    m_nextLook.start(msUntilNextLook(ms));
 }
 
 void VoiceLabPulse::paintEvent(QPaintEvent *)
@@ -54,14 +68,16 @@ void VoiceLabPulse::paintEvent(QPaintEvent *)
 
 void VoiceLabPulse::showEvent(QShowEvent *event)
 {
-    if (!reduceMotion())
-        m_breath->start();
+    if (!reduceMotion()) {
+        m_sinceStart.start();
+        breathe();
+    }
     QWidget::showEvent(event);
 }
 
 void VoiceLabPulse::hideEvent(QHideEvent *event)
 {
-    m_breath->stop();
+    m_nextLook.stop();
     QWidget::hideEvent(event);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
-
-class QVariantAnimation;
 
 namespace scrivet {
 
@@ -13,9 +13,19 @@ class VoiceLabPulse final : public QWidget {
     Q_OBJECT
 
 public:
+    // One breath in and out, eased in and out each way.
+    static constexpr int breathMs = 2800;
+    // How many looks one breath in or out passes through.
+    static constexpr int breathSteps = 16;
+
     explicit VoiceLabPulse(QWidget *parent = nullptr);
 
     bool isBreathing() const;
+
+    // The look, 0 to breathSteps, at a moment of the breath.
+    static int lookAt(int msIntoBreath);
+    // How long the look at that moment lasts from it.
+    static int msUntilNextLook(int msIntoBreath);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -23,11 +33,13 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    // How many looks one breath in or out passes through.
-    static constexpr int breathSteps = 16;
+    void breathe();
 
     int m_step = 0;
-    QVariantAnimation *m_breath;
+    // The dot wakes only when its look moves on, not at every frame: an app
+    // left open with the dot on screen stays nearly idle.
+    QTimer m_nextLook;
+    QElapsedTimer m_sinceStart;
 };
 
 } // namespace scrivet

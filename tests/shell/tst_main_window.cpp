@@ -34,32 +34,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 using namespace scrivet;
 using namespace scrivet::test;
-
-namespace {
-
-// Counts the paint events a widget receives.
-class PulsePaintCounter final : public QObject {
-public:
-    PulsePaintCounter(QWidget *widget, int &count) : QObject(widget), m_count(count)
-    {
-        widget->installEventFilter(this);
-    }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++m_count;
-        return false;
-    }
-
-private:
-    int &m_count;
-};
-
-} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -443,23 +420,30 @@ private Q_SLOTS:
 
     // A breath in and out repaints the dot a few dozen times, not at every
     // frame of its animation.
-    void theBreathingDotRepaintsOnlyWhenItsLookMoves()
+    void theBreathingDotWakesOnlyWhenItsLookMoves()
     {
+        // Walking one breath from wake to wake: every wake shows a new look,
+        // the look just before it is still the old one, and a breath shows
+        // each look once on the way in and once on the way out.
+        int looks = 0;
+        for (int ms = 0; ms < VoiceLabPulse::breathMs; ++looks) {
+            const int look = VoiceLabPulse::lookAt(ms);
+            const int next = ms + VoiceLabPulse::msUntilNextLook(ms);
+            QCOMPARE(VoiceLabPulse::lookAt(next - 1), look);
+            QVERIFY(VoiceLabPulse::lookAt(next) != look);
+            ms = next;
+        }
+        QCOMPARE(looks, 2 * VoiceLabPulse::breathSteps + 1);
+        QCOMPARE(VoiceLabPulse::lookAt(VoiceLabPulse::breathMs / 2), VoiceLabPulse::breathSteps);
+
         setReduceMotion(false);
         VoiceLabPulse pulse;
         pulse.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pulse));
-        auto *breath = pulse.findChild<QVariantAnimation *>();
-        QVERIFY(breath && pulse.isBreathing());
-        breath->pause();
-        int paints = 0;
-        PulsePaintCounter counter(&pulse, paints);
-        for (int ms = 0; ms <= 2800; ms += 16) {
-            breath->setCurrentTime(ms);
-            QCoreApplication::processEvents();
-        }
+        QVERIFY(pulse.isBreathing());
+        pulse.hide();
         setReduceMotion(true);
-        QVERIFY2(paints >= 16 && paints <= 2 * 16 + 2, qPrintable(QString::number(paints)));
+        QVERIFY(!pulse.isBreathing());
     }
 
     void theNudgeAnswersForGood()
