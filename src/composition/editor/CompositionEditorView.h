@@ -232,7 +232,7 @@ private:
     std::map<qsizetype, QPointer<QWidget>> m_citationMarkers;
     std::map<int, QPointer<QWidget>> m_definitionMarkers;
     struct NoteResolution {
-        QString text;
+        quint64 revision;
         QList<EditorNoteFinding> findings;
         std::vector<EditorNoteMark> marks;
     };
