@@ -178,6 +178,15 @@ void CompositionEditorView::setUp()
         TextRange{textCursor().selectionStart(), textCursor().selectionEnd() - textCursor().selectionStart()});
 }
 
+void CompositionEditorView::setPaperColor(const QColor &paper)
+{
+    QPalette colors = palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        colors.setColor(group, QPalette::Base, paper);
+    setPalette(colors);
+    viewport()->setAutoFillBackground(true);
+}
+
 // ---- The buffer ----------------------------------------------------------
 
 QString CompositionEditorView::toRawText() const

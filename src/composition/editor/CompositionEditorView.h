@@ -99,6 +99,11 @@ public:
 
     // ---- Presentation ------------------------------------------------
 
+    // The colour the editor lies on. The text area paints it itself, so
+    // that repainting the text (every keystroke does) leaves the widgets
+    // under the editor alone.
+    void setPaperColor(const QColor &paper);
+
     ManuscriptEditorStyler &styler() const { return *m_styler; }
     EditorController &controller() const { return m_controller; }
     EditorFindBar *findBar() const { return m_findBar; }
