@@ -8,7 +8,8 @@
 // quiet second and a half (the debounced commit and the analyses run in it),
 // prints the CPU time the process used from its first key on, per key, and
 // the median and 95th percentile of a key's wall time from its press until
-// the event loop waits for input again, then quits.
+// the event loop waits for input again (or the next key of the same batch
+// of input comes), then quits.
 #include "TypingRoom.h"
 
 #include <QAbstractEventDispatcher>
@@ -53,29 +54,35 @@ public:
         m_quiet.setSingleShot(true);
         m_quiet.setInterval(1500);
         connect(&m_quiet, &QTimer::timeout, this, &KeyTimer::finish);
-        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (m_timing) {
-                m_times.push_back(double(m_key.nsecsElapsed()) / 1e6);
-                m_timing = false;
-            }
-        });
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &KeyTimer::endKey);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress && watched->isWidgetType() && !m_timing) {
-            if (m_pressed == 0)
-                m_cpuAtFirstKey = processCpuMs();
-            ++m_pressed;
-            m_timing = true;
-            m_key.start();
-            if (m_pressed >= m_keys)
-                m_quiet.start();
-        }
+        // A key reaches the focus widget first, then its parents if ignored.
+        if (event->type() != QEvent::KeyPress || watched != QApplication::focusWidget())
+            return false;
+        // Keys that came in one batch: the one before ends where this begins.
+        endKey();
+        if (m_pressed == 0)
+            m_cpuAtFirstKey = processCpuMs();
+        ++m_pressed;
+        m_timing = true;
+        m_key.start();
+        if (m_pressed >= m_keys)
+            m_quiet.start();
         return false;
     }
 
 private:
+    void endKey()
+    {
+        if (!m_timing)
+            return;
+        m_times.push_back(double(m_key.nsecsElapsed()) / 1e6);
+        m_timing = false;
+    }
+
     void finish()
     {
         const double cpu = processCpuMs() - m_cpuAtFirstKey;
