@@ -3,7 +3,10 @@
 // size, the caret midway.
 //
 //   bench_composition_typing_window room|bare [words] [keys]
+//   bench_composition_typing_window seed [words]
 //
+// "seed" writes the piece into the store the application opens (under
+// $HOME), to type into the application itself.
 // Prints "ready" once the window shows. After `keys` key presses and a
 // quiet second and a half (the debounced commit and the analyses run in it),
 // prints the CPU time the process used from its first key on, per key, and
@@ -11,6 +14,7 @@
 // the event loop waits for input again (or the next key of the same batch
 // of input comes), then quits.
 #include "TypingRoom.h"
+#include "app/ScrivetStore.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -101,6 +105,28 @@ private:
     QTimer m_quiet;
 };
 
+int seedStore(int words)
+{
+    SystemClock clock;
+    ScrivetStore::OpenResult opened = ScrivetStore::open();
+    auto *context = std::get_if<std::unique_ptr<store::Context>>(&opened);
+    if (!context)
+        return 1;
+    store::Context &records = **context;
+    auto *piece = records.insert(std::make_unique<Project>(QStringLiteral("The harbor"), QString(), std::nullopt,
+                                                           std::nullopt, Phase::composition, clock));
+    piece->writingTypeRaw.set(QStringLiteral("essay"));
+    auto *prompt = records.insert(std::make_unique<Prompt>(QStringLiteral("Write about the harbor"), std::nullopt, 0,
+                                                           Phase::composition, piece, clock));
+    const QStringList paragraphs = typingDraftParagraphs(words);
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+        auto *record = records.insert(std::make_unique<Paragraph>(paragraphs.at(i), i, clock));
+        record->project.set(piece);
+        record->promptID.set(prompt->id());
+    }
+    return records.save() ? 0 : 1;
+}
+
 void showReady(QWidget &window)
 {
     window.activateWindow();
@@ -114,11 +140,13 @@ void showReady(QWidget &window)
 
 int main(int argc, char **argv)
 {
-    qputenv("SCRIVET_TEST_HOST", "1");
     QApplication application(argc, argv);
     const QStringList args = application.arguments();
-    const bool inRoom = args.value(1) != QStringLiteral("bare");
     const int words = args.size() > 2 ? args.at(2).toInt() : 100000;
+    if (args.value(1) == QStringLiteral("seed"))
+        return seedStore(words);
+    qputenv("SCRIVET_TEST_HOST", "1");
+    const bool inRoom = args.value(1) != QStringLiteral("bare");
     const int keys = args.size() > 3 ? args.at(3).toInt() : 1000;
 
     KeyTimer timer(keys);
