@@ -10,12 +10,8 @@
 //   only), and a new paragraph typed at the top and committed.
 // The room's keystroke should stay within a small multiple of the bare
 // editor's, and the 100,000-word figures near the 1,000-word ones.
-#include "ScreenFixture.h"
-#include "composition/CompositionView.h"
-#include "composition/CompositionWorkbench.h"
+#include "TypingRoom.h"
 #include "composition/core/CompositionViewModel.h"
-#include "composition/core/RememberedMarginTabs.h"
-#include "composition/editor/CompositionEditorView.h"
 #include "design/core/Motion.h"
 #include "model/conversation/CompositionTurn.h"
 
@@ -28,44 +24,12 @@
 #include <map>
 
 using namespace scrivet;
-using namespace scrivet::test;
+using namespace scrivet::bench;
 
 namespace {
 
 const QSize windowSize(1440, 900);
 constexpr int keysPerRun = 120;
-constexpr int wordsPerParagraph = 120;
-
-QString paragraphText(int index)
-{
-    static const QStringList words{
-        QStringLiteral("harbour"), QStringLiteral("quiet"),   QStringLiteral("morning"), QStringLiteral("boats"),
-        QStringLiteral("waited"),  QStringLiteral("letter"),  QStringLiteral("father"),  QStringLiteral("never"),
-        QStringLiteral("said"),    QStringLiteral("where"),   QStringLiteral("kettle"),  QStringLiteral("ropes"),
-        QStringLiteral("tide"),    QStringLiteral("lantern"), QStringLiteral("gulls"),   QStringLiteral("salt")};
-    QStringList paragraph{QStringLiteral("Paragraph %1").arg(index)};
-    for (int w = 1; w < wordsPerParagraph; ++w) {
-        QString word = words.at((index * 7 + w * 3) % words.size());
-        if (w % 15 == 14)
-            word += u'.';
-        paragraph.append(word);
-    }
-    return paragraph.join(u' ') + u'.';
-}
-
-QStringList draftParagraphs(int wordCount)
-{
-    QStringList paragraphs;
-    for (int i = 0; i < std::max(1, wordCount / wordsPerParagraph); ++i)
-        paragraphs.append(paragraphText(i));
-    return paragraphs;
-}
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -74,54 +38,17 @@ double percentile(std::vector<double> values, double fraction)
 }
 
 // One piece in the Composition room on screen, and the bare editor beside it.
-struct Room : ScreenFixture {
-    RememberedMarginTabs tabs;
-    QStringList paragraphs;
-    Project *piece = nullptr;
-    std::unique_ptr<CompositionView> view;
-    CompositionEditorView *editor = nullptr;
+struct Room : TypingRoom {
     QPlainTextEdit bare;
     int revisions = 0;
 
-    explicit Room(int wordCount) : paragraphs(draftParagraphs(wordCount))
+    explicit Room(int wordCount) : TypingRoom(wordCount, windowSize)
     {
-        piece = project(QStringLiteral("The harbor"), 1, Phase::composition);
-        piece->writingTypeRaw.set(QStringLiteral("essay"));
-        Prompt *p = prompt(piece, QStringLiteral("Write about the harbor"), 0, Phase::composition);
-        for (qsizetype i = 0; i < paragraphs.size(); ++i) {
-            auto *record = context().insert(std::make_unique<Paragraph>(paragraphs.at(i), i, clock()));
-            record->project.set(piece);
-            record->promptID.set(p->id());
-        }
-        context().save();
-        workspace().setActiveProject(piece);
-
-        view = std::make_unique<CompositionView>(screenContext(), *piece, tabs);
-        view->resize(windowSize);
-        view->show();
-        view->appeared();
-        settle();
-        editor = view->findChild<CompositionEditorView *>(QStringLiteral("compositionEditor"));
-        Q_ASSERT(editor);
-
         bare.setFont(CompositionEditorView::editorFont());
-        bare.setPlainText(paragraphs.join(QStringLiteral("\n\n")));
+        bare.setPlainText(draftText());
         bare.resize(editor->size());
         bare.show();
-        settle();
-    }
-
-    CompositionViewModel &model() { return *view->viewModel(); }
-
-    // The caret at the start of the middle paragraph's second word.
-    template <typename Editor>
-    void placeCaretMidway(Editor &target) const
-    {
-        QTextCursor cursor = target.document()->find(paragraphs.at(paragraphs.size() / 2).section(u' ', 0, 1));
-        cursor.setPosition(cursor.selectionStart() + int(QStringLiteral("Paragraph ").size()));
-        target.setTextCursor(cursor);
-        target.setFocus();
-        settle();
+        settleEvents();
     }
 };
 
@@ -152,7 +79,7 @@ void typeKeys(benchmark::State &state, bool inRoom)
             const char key = i % 6 == 5 ? ' ' : char('a' + i % 26);
             timer.start();
             QTest::keyClick(&target, key);
-            settle();
+            settleEvents();
             keys.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
         state.PauseTiming();
@@ -162,7 +89,7 @@ void typeKeys(benchmark::State &state, bool inRoom)
             QTest::keyClick(&target, Qt::Key_Backspace);
         if (inRoom)
             r.model().commitEditorBuffer();
-        settle();
+        settleEvents();
         state.ResumeTiming();
     }
     state.counters["keyMedianMs"] = percentile(keys, 0.5);
@@ -194,10 +121,10 @@ void BM_RoomApplyRevision(benchmark::State &state)
         turn->quotedExcerpt.set(forward ? original : revised);
         turn->proposedRevision.set(forward ? revised : original);
         r.context().save();
-        settle();
+        settleEvents();
         state.ResumeTiming();
         r.model().applyRevision(*turn);
-        settle();
+        settleEvents();
         state.PauseTiming();
         if (!turn->revisionApplied())
             state.SkipWithError("the revision was not applied");
@@ -216,14 +143,14 @@ void commitNewParagraph(benchmark::State &state, bool inRoom)
         cursor.insertText(opening);
         if (inRoom)
             r.model().commitEditorBuffer();
-        settle();
+        settleEvents();
         state.PauseTiming();
         cursor.setPosition(0);
         cursor.setPosition(int(opening.size()), QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
         if (inRoom)
             r.model().commitEditorBuffer();
-        settle();
+        settleEvents();
         state.ResumeTiming();
     }
 }
@@ -240,12 +167,12 @@ void BM_RoomCommitParagraphEdit(benchmark::State &state)
         state.ResumeTiming();
         cursor.insertText(word);
         r.model().commitEditorBuffer();
-        settle();
+        settleEvents();
         state.PauseTiming();
         cursor.setPosition(cursor.position() - int(word.size()), QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
         r.model().commitEditorBuffer();
-        settle();
+        settleEvents();
         state.ResumeTiming();
     }
 }

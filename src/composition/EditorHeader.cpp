@@ -230,9 +230,35 @@ EditorHeader::EditorHeader(const ScreenContext &context, Project &project, Compo
     rebuildPills();
 }
 
+EditorHeader::MetaShape EditorHeader::metaShape() const
+{
+    const QString raw = m_project.writingTypeRaw();
+    const std::optional<QDateTime> finalizedAt = m_viewModel.currentDraftFinalizedAt();
+    return MetaShape{editorHeader::kindOfWriting(raw),
+                     editorHeader::isStudentWork(raw),
+                     m_viewModel.currentDraftVersion(),
+                     finalizedAt,
+                     editorHeader::showsMakeItFinal(finalizedAt, !m_viewModel.paragraphs().isEmpty()),
+                     !m_viewModel.isAcademicPaper()};
+}
+
 void EditorHeader::rebuildMeta()
 {
     m_title->followStoredTitle();
+    // Only a change of what the line holds remakes it; the word count and
+    // the last edit change their labels' texts, which repaint only when
+    // they differ.
+    if (const MetaShape shape = metaShape(); shape != m_metaShape) {
+        m_metaShape = shape;
+        remakeMetaRow(shape);
+    }
+    if (m_metaWords)
+        m_metaWords->setText(editorHeader::wordCountText(m_viewModel.editorWordCount()));
+    m_metaEdited->setText(editorHeader::lastEditedText(m_project.updatedAt(), m_context.clock.now()));
+}
+
+void EditorHeader::remakeMetaRow(const MetaShape &shape)
+{
     while (QLayoutItem *item = m_metaRow->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
@@ -240,19 +266,17 @@ void EditorHeader::rebuildMeta()
         }
         delete item;
     }
-    const QString raw = m_project.writingTypeRaw();
-    const bool student = editorHeader::isStudentWork(raw);
     const auto meta = [this](const QString &text, const QString &name = {}) {
         QLabel *label = roomLook::label(text, metaFont(), roomLook::ink(0.4), false, m_meta);
         label->setObjectName(name);
         m_metaRow->addWidget(label);
         return label;
     };
-    meta(editorHeader::kindOfWriting(raw), QStringLiteral("metaKind"));
-    if (const std::optional<qint64> version = m_viewModel.currentDraftVersion()) {
+    meta(shape.kind, QStringLiteral("metaKind"));
+    if (shape.version) {
         meta(QStringLiteral("·"));
         auto *button =
-            new RoomTextButton(editorHeader::versionLabel(*version), metaFont(true), roomLook::ink(0.55), m_meta);
+            new RoomTextButton(editorHeader::versionLabel(*shape.version), metaFont(true), roomLook::ink(0.55), m_meta);
         button->setObjectName(QStringLiteral("versionButton"));
         button->setToolTip(editorHeader::versionToolTip());
         connect(button, &QAbstractButton::clicked, this, [this] {
@@ -261,15 +285,14 @@ void EditorHeader::rebuildMeta()
         });
         m_metaRow->addWidget(button);
     }
-    const std::optional<QDateTime> finalizedAt = m_viewModel.currentDraftFinalizedAt();
-    if (finalizedAt) {
-        auto *badge = new FinalCapsule(editorHeader::finalBadgeText(*finalizedAt, student), true, m_meta);
+    if (shape.finalizedAt) {
+        auto *badge = new FinalCapsule(editorHeader::finalBadgeText(*shape.finalizedAt, shape.student), true, m_meta);
         badge->setObjectName(QStringLiteral("finalBadge"));
         badge->setToolTip(editorHeader::finalBadgeToolTip());
         m_metaRow->addSpacing(4);
         m_metaRow->addWidget(badge);
-    } else if (editorHeader::showsMakeItFinal(finalizedAt, !m_viewModel.paragraphs().isEmpty())) {
-        auto *button = new FinalCapsule(editorHeader::makeItFinalTitle(student), false, m_meta);
+    } else if (shape.showsMakeItFinal) {
+        auto *button = new FinalCapsule(editorHeader::makeItFinalTitle(shape.student), false, m_meta);
         button->setObjectName(QStringLiteral("makeItFinal"));
         button->setToolTip(editorHeader::makeItFinalToolTip());
         connect(button, &QAbstractButton::clicked, this, [this] {
@@ -279,16 +302,17 @@ void EditorHeader::rebuildMeta()
         m_metaRow->addSpacing(4);
         m_metaRow->addWidget(button);
     }
-    if (!m_viewModel.isAcademicPaper()) {
+    m_metaWords = nullptr;
+    if (shape.showsWords) {
         meta(QStringLiteral("·"));
-        meta(editorHeader::wordCountText(m_viewModel.editorWordCount()), QStringLiteral("metaWords"));
+        m_metaWords = meta(QString(), QStringLiteral("metaWords"));
     }
     meta(QStringLiteral("·"));
-    meta(editorHeader::lastEditedText(m_project.updatedAt(), m_context.clock.now()), QStringLiteral("metaEdited"));
+    m_metaEdited = meta(QString(), QStringLiteral("metaEdited"));
     m_metaRow->addStretch(1);
 
-    m_finalLine->setVisible(finalizedAt.has_value());
-    m_finalLine->setText(finalizedAt ? editorHeader::finalLine(*finalizedAt, student) : QString());
+    m_finalLine->setVisible(shape.finalizedAt.has_value());
+    m_finalLine->setText(shape.finalizedAt ? editorHeader::finalLine(*shape.finalizedAt, shape.student) : QString());
 }
 
 void EditorHeader::rebuildPills()

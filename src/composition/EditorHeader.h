@@ -2,9 +2,11 @@
 
 #include "shell/core/ScreenContext.h"
 
+#include <QDateTime>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 class QHBoxLayout;
 class QLabel;
@@ -76,7 +78,21 @@ signals:
     void rubricExpandRequested(bool expanded);
 
 private:
+    // What the meta line holds, apart from the texts that follow the typing
+    // (the word count and the last edit).
+    struct MetaShape {
+        QString kind;
+        bool student = false;
+        std::optional<qint64> version;
+        std::optional<QDateTime> finalizedAt;
+        bool showsMakeItFinal = false;
+        bool showsWords = false;
+        bool operator==(const MetaShape &) const = default;
+    };
+
+    MetaShape metaShape() const;
     void rebuildMeta();
+    void remakeMetaRow(const MetaShape &shape);
     void rebuildPills();
 
     ScreenContext m_context;
@@ -87,6 +103,9 @@ private:
     QHBoxLayout *m_metaRow;
     QWidget *m_pillArea;
     QLabel *m_finalLine;
+    std::optional<MetaShape> m_metaShape;
+    QLabel *m_metaWords = nullptr;
+    QLabel *m_metaEdited = nullptr;
     PaperCheckPill *m_paperCheck = nullptr;
     AITellsPill *m_aiTells = nullptr;
     OutlineNavigatorButton *m_outline = nullptr;

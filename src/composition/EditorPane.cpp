@@ -224,6 +224,7 @@ EditorPane::EditorPane(const ScreenContext &context, Project &project, Compositi
     innerColumn->addSpacing(36);
     m_editor = new CompositionEditorView(viewModel, *m_controller, inner);
     m_editor->setObjectName(QStringLiteral("compositionEditor"));
+    m_editor->setPaperColor(roomLook::paper());
     innerColumn->addWidget(m_editor, 1);
     column->addWidget(editorColumn, 1);
     m_stack->addWidget(m_drafting);

@@ -148,6 +148,31 @@ void chooseFromMenu(CompositionView &room, const QString &title)
     delete menu;
 }
 
+// Counts the paint events of a widget, with or without the widgets in it.
+class PaintCounter final : public QObject {
+public:
+    PaintCounter(QWidget *root, bool withChildren) : m_root(root), m_withChildren(withChildren)
+    {
+        QApplication::instance()->installEventFilter(this);
+    }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint &&
+            (watched == m_root ||
+             (m_withChildren && watched->isWidgetType() && m_root->isAncestorOf(static_cast<QWidget *>(watched)))))
+            ++m_count;
+        return false;
+    }
+
+private:
+    QWidget *m_root;
+    bool m_withChildren;
+    int m_count = 0;
+};
+
 } // namespace
 
 // The child of the kill test: opens the store, shows the room and types one
@@ -763,6 +788,44 @@ private slots:
         QTRY_VERIFY(room->findChild<QAbstractButton *>(QStringLiteral("finalBadge")));
         QVERIFY(header->finalLineText().startsWith(QStringLiteral("Final on ")));
         QVERIFY(header->metaTexts().contains(QStringLiteral("v1")));
+    }
+
+    // Typing repaints the text alone: not the widgets under the editor, and
+    // not the header while nothing it shows changes, the commit included. A
+    // new word changes the count in the same label.
+    void typingRepaintsTheTextAlone()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"));
+        f.paragraphs(p, essayText);
+        auto room = f.room(p);
+        auto *header = room->findChild<EditorHeader *>();
+        auto *editor = room->findChild<CompositionEditorView *>();
+        const QPointer<QLabel> words = header->findChild<QLabel *>(QStringLiteral("metaWords"));
+        QVERIFY(words);
+        QCOMPARE(words->text(), QStringLiteral("60 words"));
+        editor->placeCaret(essayText.indexOf(QStringLiteral("boat")) + 2);
+        drainEvents();
+
+        const PaintCounter headerPaints(header, true);
+        const PaintCounter textPaints(editor->viewport(), false);
+        const PaintCounter underEditorPaints(workbench(*room), false);
+        for (int i = 0; i < 50; ++i) {
+            QTest::keyClick(editor, 'o');
+            drainEvents();
+        }
+        room->viewModel()->commitEditorBuffer();
+        drainEvents();
+        QCOMPARE(headerPaints.count(), 0);
+        QCOMPARE(underEditorPaints.count(), 0);
+        QVERIFY(textPaints.count() > 0);
+        QCOMPARE(header->findChild<QLabel *>(QStringLiteral("metaWords")), words.data());
+
+        QTest::keyClicks(editor, QStringLiteral(" grey"));
+        room->viewModel()->commitEditorBuffer();
+        drainEvents();
+        QCOMPARE(header->findChild<QLabel *>(QStringLiteral("metaWords")), words.data());
+        QCOMPARE(words->text(), QStringLiteral("61 words"));
     }
 
     void pictures_data()

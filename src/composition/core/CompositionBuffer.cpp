@@ -178,9 +178,9 @@ void CompositionBuffer::loadFromProject(Project &project, const std::optional<QU
     m_model.setParagraphs(paragraphs);
     const QStringList contents = detail::contentsOf(paragraphs);
     m_model.setEditorBuffer(contents.join(QStringLiteral("\n\n")));
-    m_model.setBaselineBuffer(m_model.m_editorBuffer);
+    m_model.setBaselineBuffer(m_model.editorBuffer());
     m_bufferOwner = PieceScope{project.id(), promptID};
-    m_lastCommittedBuffer = m_model.m_editorBuffer;
+    m_lastCommittedBuffer = m_model.editorBuffer();
     if (m_saveOwed)
         registerFlush();
     ParagraphDiagnostics::loadFromProject(m_model.m_workspace ? &m_model.m_workspace->preferences() : nullptr,
@@ -223,9 +223,9 @@ void CompositionBuffer::flushOwedText()
 
 void CompositionBuffer::keepRefusedTextAsVersion()
 {
-    if (!m_model.m_workspace || text::isBlank(m_model.m_editorBuffer))
+    if (!m_model.m_workspace || text::isBlank(m_model.editorBuffer()))
         return;
-    if (m_keptRefusedText && *m_keptRefusedText == m_model.m_editorBuffer)
+    if (m_keptRefusedText && *m_keptRefusedText == m_model.editorBuffer())
         return;
     const std::optional<PieceScope::Records> owner = resolveOwner();
     if (!owner || !owner->project)
@@ -234,19 +234,19 @@ void CompositionBuffer::keepRefusedTextAsVersion()
     // is typed under the refusal is kept as the refused text was.
     if (Draft *kept = m_keptRefusedVersion ? m_model.m_modelContext.object<Draft>(*m_keptRefusedVersion) : nullptr;
         kept && kept->project() == owner->project && !kept->deletedAt()) {
-        kept->body.set(m_model.m_editorBuffer);
+        kept->body.set(m_model.editorBuffer());
         kept->updatedAt.set(m_model.clock().now());
         m_model.m_modelContext.save();
-        m_keptRefusedText = m_model.m_editorBuffer;
+        m_keptRefusedText = m_model.editorBuffer();
         return;
     }
     const std::optional<QUuid> promptID = m_bufferOwner
         ? m_bufferOwner->promptID
         : (owner->prompt ? std::optional(owner->prompt->id()) : std::optional<QUuid>());
     Draft &version =
-        m_model.m_workspace->mintDraftVersion(*owner->project, m_model.m_editorBuffer, promptID, std::nullopt, nullptr);
+        m_model.m_workspace->mintDraftVersion(*owner->project, m_model.editorBuffer(), promptID, std::nullopt, nullptr);
     m_model.m_modelContext.save();
-    m_keptRefusedText = m_model.m_editorBuffer;
+    m_keptRefusedText = m_model.editorBuffer();
     m_keptRefusedVersion = version.id();
     m_model.m_workspace->showDraftVersionToast(
         QStringLiteral("Unsaved text kept as v%1 in Versions").arg(QString::number(version.version())));
@@ -309,7 +309,7 @@ bool CompositionBuffer::sameRefusalStands()
         return false;
     // The paragraph count alone decides whether the guard that refused the
     // text still refuses it; the text is neither split nor matched again.
-    const qsizetype count = paragraphCount(m_model.m_editorBuffer);
+    const qsizetype count = paragraphCount(m_model.editorBuffer());
     const qsizetype existing = m_model.m_paragraphs.size();
     QString sentence;
     if (!m_canKeepRefusedEdit && count > maximumParagraphs)
@@ -329,7 +329,7 @@ bool CompositionBuffer::sameRefusalStands()
 void CompositionBuffer::commitInto(Project &project, const std::optional<QUuid> &promptID)
 {
     ++m_commitCount;
-    m_split.follow(m_model.m_editorBuffer);
+    m_split.follow(m_model.editorBuffer());
     const QStringList chunks = m_split.paragraphs();
     const bool growthAllowed = m_allowGrowthOnce;
     m_model.setAllowGrowthOnce(false);
@@ -411,7 +411,7 @@ void CompositionBuffer::commitInto(Project &project, const std::optional<QUuid> 
     m_model.setParagraphs(final);
     if (saved) {
         m_saveOwed = false;
-        m_lastCommittedBuffer = m_model.m_editorBuffer;
+        m_lastCommittedBuffer = m_model.editorBuffer();
     } else {
         // Nothing is lost: the records stay changed in memory, the commit
         // stays owed and the flush registered, so the next change, leaving
@@ -458,7 +458,7 @@ void CompositionBuffer::replaceEditorBuffer(const QString &text)
     m_model.setAllowGrowthOnce(true);
     m_model.setEditorBuffer(text);
     commitEditorBuffer();
-    m_model.setBaselineBuffer(m_model.m_editorBuffer);
+    m_model.setBaselineBuffer(m_model.editorBuffer());
 }
 
 } // namespace scrivet

@@ -136,6 +136,51 @@ QString CompositionViewModel::joinedParagraphText() const
     return contents.join(QStringLiteral("\n\n"));
 }
 
+// ---- The buffer ---------------------------------------------------------
+
+const QString &CompositionViewModel::editorBuffer() const
+{
+    return m_editorBufferLent ? m_editorBufferSource() : m_editorBuffer;
+}
+
+void CompositionViewModel::setEditorBuffer(const QString &value)
+{
+    if (editorBuffer() == value)
+        return;
+    m_editorBuffer = value;
+    m_editorBufferLent = false;
+    ++m_editorBufferRevision;
+    emit changed(Field::editorBuffer);
+    lendEditorBufferToSource();
+}
+
+void CompositionViewModel::setEditorBufferSource(EditorBufferSource source)
+{
+    if (m_editorBufferLent)
+        m_editorBuffer = m_editorBufferSource();
+    m_editorBufferLent = false;
+    m_editorBufferSource = std::move(source);
+    lendEditorBufferToSource();
+}
+
+void CompositionViewModel::lendEditorBufferToSource()
+{
+    if (!m_editorBufferSource || m_editorBufferLent || !m_editorBufferSource().isSharedWith(m_editorBuffer))
+        return;
+    m_editorBuffer = QString();
+    m_editorBufferLent = true;
+}
+
+void CompositionViewModel::editorBufferEdited()
+{
+    if (!m_editorBufferSource)
+        return;
+    m_editorBuffer = QString();
+    m_editorBufferLent = true;
+    ++m_editorBufferRevision;
+    emit changed(Field::editorBuffer);
+}
+
 // ---- Computed facts ---------------------------------------------------
 
 std::optional<QUuid> CompositionViewModel::activePromptID() const
@@ -148,7 +193,7 @@ std::optional<QUuid> CompositionViewModel::activePromptID() const
 QList<std::pair<int, QString>> CompositionViewModel::bufferParagraphs() const
 {
     QList<std::pair<int, QString>> numbered;
-    const QStringList paragraphs = text::splitIntoParagraphs(m_editorBuffer);
+    const QStringList paragraphs = text::splitIntoParagraphs(editorBuffer());
     for (int i = 0; i < paragraphs.size(); ++i)
         numbered.append({i, paragraphs.at(i)});
     return numbered;
@@ -196,14 +241,14 @@ qsizetype CompositionViewModel::draftCharacterCount(const QString &text) const
 
 bool CompositionViewModel::isEditorBufferBlank() const
 {
-    return text::isBlank(m_editorBuffer);
+    return text::isBlank(editorBuffer());
 }
 
 qsizetype CompositionViewModel::editorWordCount() const
 {
-    if (!m_talliedBuffer.isSharedWith(m_editorBuffer)) {
-        m_talliedWords = m_wordTally.count(m_editorBuffer);
-        m_talliedBuffer = m_editorBuffer;
+    if (m_talliedRevision != m_editorBufferRevision) {
+        m_talliedWords = m_wordTally.count(editorBuffer());
+        m_talliedRevision = m_editorBufferRevision;
     }
     return m_talliedWords;
 }
@@ -303,7 +348,7 @@ void CompositionViewModel::onAppear()
         if (const auto *draft = std::get_if<CompositionOpening::WritersDraft>(&opening->how)) {
             setEditorBuffer(draft->text);
             commitEditorBuffer();
-            setBaselineBuffer(m_editorBuffer);
+            setBaselineBuffer(editorBuffer());
         } else if (const auto *word = std::get_if<CompositionOpening::WordFile>(&opening->how)) {
             placeWordFileInCurrentPiece(word->file.document, word->file.filename, word->file.original);
         }
@@ -376,7 +421,7 @@ void CompositionViewModel::editorBufferDidChange()
     }
     // Back at the saved text, nothing is owed; unless a refusal stands (its
     // sentence may have been closed): the commit that lifts it is owed.
-    if (!commitError() && m_buffer.lastCommittedBuffer() && *m_buffer.lastCommittedBuffer() == m_editorBuffer &&
+    if (!commitError() && m_buffer.lastCommittedBuffer() && *m_buffer.lastCommittedBuffer() == editorBuffer() &&
         !m_buffer.saveOwed() && !m_buffer.refusalStanding()) {
         cancelPendingCommit();
         return;

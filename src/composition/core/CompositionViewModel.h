@@ -40,6 +40,7 @@
 #include <QString>
 #include <QUuid>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -333,7 +334,6 @@ public:
     SCRIVET_OBSERVED(QList<WorkingNote *>, workingNotes, setWorkingNotes)
     SCRIVET_OBSERVED(std::optional<EditorHighlightTarget>, editorHighlight, setEditorHighlight)
     SCRIVET_OBSERVED(int, highlightNonce, setHighlightNonce)
-    SCRIVET_OBSERVED(QString, editorBuffer, setEditorBuffer)
     SCRIVET_OBSERVED(std::optional<UndoableEdit>, pendingUndoableEdit, setPendingUndoableEdit)
     SCRIVET_OBSERVED(MarginTab, marginTab, setMarginTab)
     SCRIVET_OBSERVED(QDateTime, lastTypingActivity, setLastTypingActivity)
@@ -341,6 +341,20 @@ public:
     SCRIVET_OBSERVED(bool, briefSheetPresented, setBriefSheetPresented)
     SCRIVET_OBSERVED(std::optional<QUuid>, briefSheetDocumentID, setBriefSheetDocumentID)
 #undef SCRIVET_OBSERVED
+
+    // The editor's text. While an editor shows it, the text lives in the
+    // editor and is read from there (setEditorBufferSource): the room keeps
+    // no second reference, so a keystroke changes the one string in place
+    // rather than copying the draft.
+    const QString &editorBuffer() const;
+    void setEditorBuffer(const QString &value);
+    // Reads the text of the editor that shows the buffer; none when it goes,
+    // and the room keeps the text it had. Set by the editor, which tells
+    // each of the writer's edits with editorBufferEdited().
+    using EditorBufferSource = std::function<const QString &()>;
+    void setEditorBufferSource(EditorBufferSource source);
+    // The source's text changed under the writer's hands: readers are told.
+    void editorBufferEdited();
 
     // Observed fields kept by a collaborator.
 #define SCRIVET_FORWARDED(Type, name, Setter, owner)                                                                   \
@@ -925,6 +939,8 @@ private:
     // Commits the buffer and returns the piece whose stored text is now the
     // writer's; none without a piece or while a refused edit stands.
     Project *committedProject();
+    // The editor took the text just set as its own: the room's reference goes.
+    void lendEditorBufferToSource();
 
     template <typename T>
     void assign(T &member, const T &value, Field field)
@@ -963,7 +979,14 @@ private:
     QString m_editorBuffer;
     mutable ParagraphWordTally m_wordTally;
     mutable ParagraphWordTally m_characterTally;
-    mutable QString m_talliedBuffer;
+    // Where the buffer lives while an editor shows it; `m_editorBuffer` is
+    // then empty unless a text set here was not taken by the editor as it is.
+    EditorBufferSource m_editorBufferSource;
+    bool m_editorBufferLent = false;
+    // Counts every change of the buffer, so that a count of its words is
+    // kept without keeping the text it counted.
+    quint64 m_editorBufferRevision = 0;
+    mutable std::optional<quint64> m_talliedRevision;
     mutable qsizetype m_talliedWords = 0;
     std::optional<UndoableEdit> m_pendingUndoableEdit;
     MarginTab m_marginTab = MarginTab::discussion;

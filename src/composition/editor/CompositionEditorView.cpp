@@ -44,9 +44,10 @@ QString rawFrom(QString text)
     return text;
 }
 
-// `text` with `removed` units at `position` replaced by `inserted`. A text
-// shared with others (the room keeps the one handed out) is copied once into
-// its new shape rather than copied and then moved within.
+// `text` with `removed` units at `position` replaced by `inserted`: in place
+// when nothing else holds the text (the room reads it from the editor). A
+// text still shared (kept by the last commit, say) is copied once into its
+// new shape rather than copied and then moved within.
 QString replacedSpan(QString text, qsizetype position, qsizetype removed, QStringView inserted)
 {
     if (text.isDetached())
@@ -87,8 +88,10 @@ CompositionEditorView::CompositionEditorView(CompositionViewModel &viewModel, Ed
         else if (field == CompositionViewModel::Field::editorBuffer)
             setText(m_viewModel->editorBuffer());
     });
-    connect(this, &CompositionEditorView::textEdited, &viewModel,
-            [this](const QString &text) { m_viewModel->setEditorBuffer(text); });
+    // The room reads the buffer from here, so the text has one holder and
+    // the writer's edits change it in place.
+    viewModel.setEditorBufferSource([this]() -> const QString & { return m_buffer; });
+    connect(this, &CompositionEditorView::textEdited, &viewModel, [this] { m_viewModel->editorBufferEdited(); });
 }
 
 CompositionEditorView::CompositionEditorView(EditorController &controller, QWidget *parent)
@@ -102,6 +105,8 @@ CompositionEditorView::~CompositionEditorView()
 {
     // The document's last signals must not reach a half-destroyed editor.
     disconnect(document(), nullptr, this, nullptr);
+    if (m_viewModel)
+        m_viewModel->setEditorBufferSource(nullptr);
 }
 
 QFont CompositionEditorView::editorFont()
@@ -171,6 +176,15 @@ void CompositionEditorView::setUp()
     m_controller.setTextView(this);
     m_styler->updateActiveRange(
         TextRange{textCursor().selectionStart(), textCursor().selectionEnd() - textCursor().selectionStart()});
+}
+
+void CompositionEditorView::setPaperColor(const QColor &paper)
+{
+    QPalette colors = palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        colors.setColor(group, QPalette::Base, paper);
+    setPalette(colors);
+    viewport()->setAutoFillBackground(true);
 }
 
 // ---- The buffer ----------------------------------------------------------
@@ -774,14 +788,14 @@ void CompositionEditorView::refreshMarkers()
     m_rescueAnchor = rescueAt;
 
     // The note marks, computed again only when the text or the findings changed.
-    if (!m_noteResolution || m_noteResolution->text != m_buffer || m_noteResolution->findings != m_noteFindings) {
+    if (!m_noteResolution || m_noteResolution->revision != m_revision || m_noteResolution->findings != m_noteFindings) {
         std::vector<EditorNoteMark> marks = editorNoteMarks(m_noteFindings, m_buffer);
         std::vector<TextRange> labels;
         for (const EditorNoteMark &mark : marks) {
             for (const NoteAnchorMap::Citation &citation : mark.citations)
                 labels.push_back(citation.labelRange);
         }
-        m_noteResolution = NoteResolution{m_buffer, m_noteFindings, std::move(marks)};
+        m_noteResolution = NoteResolution{m_revision, m_noteFindings, std::move(marks)};
         if (!labels.empty() || !m_controller.noteMarks().empty()) {
             m_controller.setNoteMarks(std::move(labels));
             m_controller.applyHighlightAttributes();

@@ -99,6 +99,11 @@ public:
 
     // ---- Presentation ------------------------------------------------
 
+    // The colour the editor lies on. The text area paints it itself, so
+    // that repainting the text (every keystroke does) leaves the widgets
+    // under the editor alone.
+    void setPaperColor(const QColor &paper);
+
     ManuscriptEditorStyler &styler() const { return *m_styler; }
     EditorController &controller() const { return m_controller; }
     EditorFindBar *findBar() const { return m_findBar; }
@@ -232,7 +237,7 @@ private:
     std::map<qsizetype, QPointer<QWidget>> m_citationMarkers;
     std::map<int, QPointer<QWidget>> m_definitionMarkers;
     struct NoteResolution {
-        QString text;
+        quint64 revision;
         QList<EditorNoteFinding> findings;
         std::vector<EditorNoteMark> marks;
     };

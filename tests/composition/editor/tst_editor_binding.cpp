@@ -44,6 +44,45 @@ private slots:
         QCOMPARE(room.model.editorBuffer(), QStringLiteral("Harbors light."));
     }
 
+    // The room reads the text the editor shows and keeps none of its own
+    // between keys: a second reference would make every keystroke copy the
+    // whole draft before changing it.
+    void typingChangesTheBufferInPlace()
+    {
+        Room room;
+        QStringList paragraphs;
+        for (int i = 0; i < 40; ++i)
+            paragraphs.append(QStringLiteral("Paragraph %1 of the harbor draft.").arg(i));
+        const QString draft = paragraphs.join(QStringLiteral("\n\n"));
+        room.model.setEditorBuffer(draft);
+        const qsizetype middle = draft.indexOf(QStringLiteral("Paragraph 20"));
+        room.editor->placeCaret(middle);
+        // The first key makes the text room to grow in.
+        QTest::keyClick(room.editor.get(), 'A');
+        const QChar *storage = room.model.editorBuffer().constData();
+        const QString typed = QStringLiteral("t the quay, ");
+        for (const QChar key : typed) {
+            QTest::keyClick(room.editor.get(), key.toLatin1());
+            QCOMPARE(room.model.editorBuffer().constData(), storage);
+        }
+        QCOMPARE(room.model.editorBuffer(), QString(draft).insert(middle, QStringLiteral("A") + typed));
+        QCOMPARE(room.editor->text().constData(), storage);
+    }
+
+    // The text lives in the editor while it shows it; when the editor goes
+    // the room keeps what the writer typed.
+    void theRoomKeepsTheTextWhenTheEditorGoes()
+    {
+        Room room;
+        room.model.setEditorBuffer(QStringLiteral("Harbor light."));
+        room.editor->placeCaret(6);
+        QTest::keyClicks(room.editor.get(), QStringLiteral("s"));
+        room.editor.reset();
+        QCOMPARE(room.model.editorBuffer(), QStringLiteral("Harbors light."));
+        room.model.setEditorBuffer(QStringLiteral("Harbors at night."));
+        QCOMPARE(room.model.editorBuffer(), QStringLiteral("Harbors at night."));
+    }
+
     // The view model replacing its text (a load, a restore, a Word update)
     // leaves nothing to undo: the old steps would apply to a text that is gone.
     void replacingFromOutsideClearsUndo()
