@@ -251,6 +251,15 @@ void ConceptViewModel::setInflightOpenerBody(const QString &text)
     emit inflightChanged();
 }
 
+void ConceptViewModel::appendInflightOpenerBody(const QString &added)
+{
+    if (added.isEmpty())
+        return;
+    // Grown in place: a batch costs its own length, not the opener's.
+    m_inflightOpenerBody += added;
+    emit inflightOpenerAppended(added);
+}
+
 void ConceptViewModel::setLatestDeepeningPrompt(const std::optional<QString> &prompt)
 {
     if (m_latestDeepeningPrompt == prompt)
