@@ -1,5 +1,6 @@
 #include "shell/parts/PlainTextBlock.h"
 
+#include "core/GrowingText.h"
 #include "design/SelectionColors.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -230,6 +231,7 @@ void PlainTextBlock::appendText(QStringView added)
     // The accessible name holds the text too: it lets go first, so the text
     // grows in place rather than being copied whole.
     setAccessibleName(QString());
+    reserveToGrow(m_text, added.size());
     m_text.append(added);
     if (m_runs.size() > 1) {
         cutGrownText();
