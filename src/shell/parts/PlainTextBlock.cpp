@@ -854,9 +854,10 @@ void PlainTextBlock::measureAside(int width) const
         return;
     }
     m_measuring.insert(width);
-    // Only the runs without a height at this width are measured, on a copy
-    // of their own text: the block's text is never held by a measure, so it
-    // grows in place, and a text that grew costs the measure its new runs.
+    // Only the runs without a height at this width are measured: a text that
+    // grew costs the measure its new runs. Their text is copied out, so the
+    // block's text grows in place while they are measured; a text measured
+    // whole is shared instead, as the copy would cost the main thread more.
     const qsizetype offset = m_runs[size_t(first)].from;
     QList<TextRunBounds> runs;
     QList<std::pair<qsizetype, qsizetype>> measured;
@@ -867,8 +868,6 @@ void PlainTextBlock::measureAside(int width) const
         runs.append({run.from - offset, run.length, run.paragraphs, run.breakAfter});
         measured.append({run.from, run.length});
     }
-    // The whole text is shared, not copied: a text given at once is not
-    // copied on the main thread.
     const QString text = offset == 0 ? m_text : m_text.sliced(offset);
     const TextBlockSetting setting{font(), m_lineSpacing, m_documentStyle, palette().color(QPalette::Text)};
     // The answer changes this block's geometry, which a const question cannot.
