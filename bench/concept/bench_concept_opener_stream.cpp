@@ -1,6 +1,6 @@
 // The mentor's opener streaming into the Concept room: one more piece of 256
-// characters shown in a message that already holds 16 KB (the baseline) or
-// 1 MB, up to the window's next paint. Showing streamed text should cost
+// characters appended to a message that already holds 16 KB (the baseline)
+// or 1 MB, up to the window's next paint. Showing streamed text should cost
 // the window only the new text, so the pair should stay near 1×. The
 // message sits in a scrolled transcript, as in the room, kept at its end.
 //
@@ -215,13 +215,11 @@ void BM_OpenerPieceShown(benchmark::State &state)
     scroll.resize(760, 600);
     scroll.show();
     const std::optional<QString> anchor = QStringLiteral("the tide");
-    QString text = prose(held);
-    message->setContent(text, anchor);
+    message->setContent(prose(held), anchor);
     QCoreApplication::processEvents();
     const QString piece = prose(256);
     for (auto _ : state) {
-        text += piece;
-        message->setContent(text, anchor);
+        message->appendContent(piece, anchor);
         QCoreApplication::sendPostedEvents();
         scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
         scroll.repaint();

@@ -345,6 +345,7 @@ ConceptConversationPane::ConceptConversationPane(ConceptViewModel &viewModel, Pr
 
     connect(&m_viewModel, &ConceptViewModel::visibleTurnsReloaded, this, &ConceptConversationPane::rebuildTurns);
     connect(&m_viewModel, &ConceptViewModel::turnAppended, this, &ConceptConversationPane::appendTurn);
+    connect(&m_viewModel, &ConceptViewModel::inflightOpenerAppended, this, &ConceptConversationPane::appendOpener);
     for (auto signal : {&ConceptViewModel::stateChanged, &ConceptViewModel::inflightChanged,
                         &ConceptViewModel::transitionChanged, &ConceptViewModel::notesChanged,
                         &ConceptViewModel::deepeningChanged, &ConceptViewModel::pendingWriterResponseChanged})
@@ -491,6 +492,40 @@ void ConceptConversationPane::setComposerOpen(bool open)
     m_focusWhileClosed = nullptr;
 }
 
+void ConceptConversationPane::appendOpener(const QString &added)
+{
+    // The message holds the text but what was added whenever it followed
+    // every batch; otherwise it takes the whole text.
+    if (m_opener->contentLength() + added.size() != m_viewModel.inflightOpenerBody().size()) {
+        showOpener();
+        return;
+    }
+    m_opener->appendContent(added, m_viewModel.activePromptAnchor());
+    m_opener->setVisible(openerShown());
+}
+
+bool ConceptConversationPane::openerShown() const
+{
+    using FirstTurnPhase = ConceptViewModel::FirstTurnPhase;
+    const FirstTurnPhase first = m_viewModel.firstTurnPhase();
+    return !m_viewModel.inflightOpenerBody().isEmpty() &&
+        (first == FirstTurnPhase::openerStreaming || first == FirstTurnPhase::openerFirstSentenceComplete);
+}
+
+void ConceptConversationPane::showOpener()
+{
+    const QString &body = m_viewModel.inflightOpenerBody();
+    const bool shown = openerShown();
+    // The text only grows while an opener streams, and is emptied between
+    // openers: a message as long as the text holds the same text, and only
+    // the anchor may have changed.
+    if (m_opener->contentLength() != body.size())
+        m_opener->setContent(shown ? body : QString(), m_viewModel.activePromptAnchor());
+    else if (shown)
+        m_opener->appendContent(QString(), m_viewModel.activePromptAnchor());
+    m_opener->setVisible(shown);
+}
+
 void ConceptConversationPane::refresh()
 {
     using TurnState = ConceptViewModel::TurnState;
@@ -518,11 +553,7 @@ void ConceptConversationPane::refresh()
     m_tryAgain->setVisible(m_viewModel.canTryAgain());
 
     const FirstTurnPhase first = m_viewModel.firstTurnPhase();
-    const bool openerShown = !m_viewModel.inflightOpenerBody().isEmpty() &&
-        (first == FirstTurnPhase::openerStreaming || first == FirstTurnPhase::openerFirstSentenceComplete);
-    if (openerShown)
-        m_opener->setContent(m_viewModel.inflightOpenerBody(), m_viewModel.activePromptAnchor());
-    m_opener->setVisible(openerShown);
+    showOpener();
     refreshTransitionCard();
 
     const TurnState state = m_viewModel.turnState();

@@ -50,6 +50,10 @@ private:
     void setComposerOpen(bool open);
     void rebuildTurns();
     void appendTurn(InterviewTurn *turn);
+    // The streaming opener: what a batch added, and whether it shows.
+    void appendOpener(const QString &added);
+    bool openerShown() const;
+    void showOpener();
     // Brings the transcript's bottom into view, easing when `animated`.
     void scrollToEnd(bool animated);
     void refreshTransitionCard();

@@ -64,7 +64,12 @@ QVBoxLayout *mentorMessageColumn(QWidget *message)
 
 bool isLongMessage(const QString &text)
 {
-    return text.size() >= PlainTextBlock::measureAsideFrom;
+    return isLongMessage(text.size());
+}
+
+bool isLongMessage(qsizetype length)
+{
+    return length >= PlainTextBlock::measureAsideFrom;
 }
 
 PlainTextBlock *longMessageText(const QString &text, const QFont &font, const QColor &color, double lineSpacing,

@@ -44,6 +44,7 @@ QVBoxLayout *mentorMessageColumn(QWidget *message);
 // Whether a message's text is long enough to be shown in a plain text
 // block, laid out only where it is seen, rather than in a pinnable text.
 bool isLongMessage(const QString &text);
+bool isLongMessage(qsizetype length);
 // A long message's text, selectable, at most `maximumWidth` wide; its
 // context menu offers "Pin to working notes" above Copy and Select All while
 // a passage that is not blank is selected, and hands `pin` that passage

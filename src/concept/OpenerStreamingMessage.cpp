@@ -71,48 +71,73 @@ QStringList OpenerStreamingMessage::anchorForms(const QString &anchor)
             anchor};
 }
 
-std::optional<std::pair<qsizetype, qsizetype>> OpenerStreamingMessage::searchAnchor(const QString &text,
-                                                                                    const QString &anchor)
+std::optional<std::pair<qsizetype, qsizetype>> OpenerStreamingMessage::searchAnchor(const QString &anchor,
+                                                                                    QStringView text)
 {
     if (anchor.isEmpty())
         return std::nullopt;
-    const bool grew = anchor == m_search.anchor && text.size() >= m_search.text.size() &&
-        QStringView(text).first(m_search.text.size()) == m_search.text;
-    if (!grew)
-        m_search = AnchorSearch{anchor, {}, 0, {-1, -1, -1, -1}};
-    const QStringList forms = anchorForms(anchor);
-    for (qsizetype i = 0; i < forms.size(); ++i) {
+    if (anchor != m_search.anchor)
+        m_search = AnchorSearch{anchor, anchorForms(anchor), 0, {-1, -1, -1, -1}};
+    for (qsizetype i = 0; i < m_search.forms.size(); ++i) {
+        const QString &form = m_search.forms[i];
         if (m_search.found[size_t(i)] >= 0)
             continue;
         // A form may straddle the old end of the text.
-        const qsizetype from = std::max<qsizetype>(0, m_search.searched - forms[i].size() + 1);
-        m_search.found[size_t(i)] = text.indexOf(forms[i], from);
+        const qsizetype from = std::max<qsizetype>(0, m_search.searched - form.size() + 1);
+        m_search.found[size_t(i)] = text.indexOf(form, from);
     }
-    m_search.text = text;
     m_search.searched = text.size();
-    for (qsizetype i = 0; i < forms.size(); ++i) {
+    for (qsizetype i = 0; i < m_search.forms.size(); ++i) {
         if (m_search.found[size_t(i)] >= 0)
-            return std::pair(m_search.found[size_t(i)], forms[i].size());
+            return std::pair(m_search.found[size_t(i)], m_search.forms[i].size());
     }
     return std::nullopt;
 }
 
 void OpenerStreamingMessage::setContent(const QString &text, const std::optional<QString> &promptAnchor)
 {
+    if (text.size() == m_length && promptAnchor.value_or(QString()) == m_search.anchor && text == shownText())
+        return;
+    m_length = 0;
+    m_text.clear();
+    m_search = {};
+    if (m_longBody)
+        m_longBody->setText(QString());
+    appendContent(text, promptAnchor);
+}
+
+QString OpenerStreamingMessage::shownText() const
+{
+    return isLongMessage(m_length) ? m_longBody->text() : m_text;
+}
+
+void OpenerStreamingMessage::appendContent(const QString &added, const std::optional<QString> &promptAnchor)
+{
+    const bool wasLong = isLongMessage(m_length);
+    m_length += added.size();
+    const bool longText = isLongMessage(m_length);
+    showLong(longText);
+    if (!longText) {
+        m_text += added;
+        m_body->setMessage(m_text);
+    } else if (wasLong) {
+        m_longBody->appendText(added);
+    } else {
+        // From here on the block holds the only copy of the text, which
+        // grows in place.
+        m_longBody->setText(m_text + added);
+        m_text.clear();
+        m_body->setMessage(QString());
+    }
     const QString anchor = promptAnchor.value_or(QString());
     m_fromPrompt->setVisible(!anchor.isEmpty());
-    const auto range = searchAnchor(text, anchor);
+    const auto range = searchAnchor(anchor, longText ? m_longBody->text() : m_text);
     const qsizetype start = range ? range->first : 0;
     const qsizetype length = range ? range->second : 0;
-    const bool longText = isLongMessage(text);
-    showLong(longText);
-    if (longText) {
-        m_longBody->setText(text);
+    if (longText)
         m_longBody->setHighlight(start, length, RoomColors::amber(0.18));
-        return;
-    }
-    m_body->setMessage(text);
-    m_body->highlight(start, length, RoomColors::amber(0.18));
+    else
+        m_body->highlight(start, length, RoomColors::amber(0.18));
 }
 
 } // namespace scrivet

@@ -129,7 +129,14 @@ private:
     {
         m_out += '"';
         const QByteArray utf8 = text.toUtf8();
-        for (const char c : utf8) {
+        const char *plain = utf8.cbegin();
+        for (const char *at = utf8.cbegin(); at != utf8.cend(); ++at) {
+            const char c = *at;
+            // Characters that need no escape go on in runs, one append each.
+            if (static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\' && c != '/')
+                continue;
+            m_out.append(plain, at - plain);
+            plain = at + 1;
             switch (c) {
             case '"': m_out += "\\\""; break;
             case '\\': m_out += "\\\\"; break;
@@ -139,16 +146,14 @@ private:
             case '\t': m_out += "\\t"; break;
             case '\b': m_out += "\\b"; break;
             case '\f': m_out += "\\f"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-                    m_out += escaped;
-                } else {
-                    m_out += c;
-                }
+            default: {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+                m_out += escaped;
+            }
             }
         }
+        m_out.append(plain, utf8.cend() - plain);
         m_out += '"';
     }
 

@@ -17,6 +17,19 @@ QString childValue(QStringView block, QStringView name)
     return extractTagContent(block, name).value_or(QString()).trimmed();
 }
 
+// How many characters at the start of `text` match those of "</opener>":
+// all of the tag, or as many as there are when the text ends inside it.
+// Written out, as most '<' in prose are told from the tag by the next
+// character.
+qsizetype matchedOfClosing(QStringView text)
+{
+    const qsizetype most = std::min(text.size(), openerClosing.size());
+    qsizetype matched = 0;
+    while (matched < most && text[matched] == openerClosing[matched])
+        ++matched;
+    return matched;
+}
+
 std::optional<QString> nonEmpty(QString value)
 {
     if (value.isEmpty())
@@ -29,7 +42,6 @@ std::optional<QString> nonEmpty(QString value)
 OpenerStreamParser::OpenerStreamParser()
     : m_classificationBlock(detail::GrowingElement::tag(u"classification"))
     , m_openerStart(openerOpening)
-    , m_openerClose(openerClosing)
 {
 }
 
@@ -41,7 +53,10 @@ std::vector<OpenerPartial> OpenerStreamParser::take(const AnthropicStreamEvent &
     if (const auto *delta = event.asTextDelta()) {
         m_latest = &delta->text;
         m_latestAt = m_buffer.size();
-        m_buffer += delta->text;
+        // A growth and a plain copy: cheaper than an append for a delta of
+        // a few characters.
+        m_buffer.resize(m_latestAt + delta->text.size());
+        std::copy(delta->text.cbegin(), delta->text.cend(), m_buffer.begin() + m_latestAt);
         // The block can only complete with the '>' of its closing tag.
         if (!m_classification && delta->text.contains(u'>'))
             readClassification(out);
@@ -106,22 +121,37 @@ void OpenerStreamParser::readClassification(std::vector<OpenerPartial> &out)
     out.push_back({std::move(c)});
 }
 
-// The opener's text ends at "</opener>" once that has come, else at the end
-// of what arrived, less a tail that could still become "</opener>".
-qsizetype OpenerStreamParser::openerEnd(bool final)
+// Looks at the opener's characters that arrived, up to "</opener>" once
+// that has come, else to the end of what arrived less a tail that could
+// still become "</opener>" (unless no more will come). The tag is checked
+// for only at a '<', so the scan costs each character one comparison more,
+// and a delta costs nothing beyond its own characters.
+void OpenerStreamParser::scanOpener(bool final)
 {
-    if (const std::optional<qsizetype> close = m_openerClose.find(m_buffer))
-        return *close;
-    if (final)
-        return m_buffer.size();
-    // The longest such tail starts at the earliest '<' of the last few
-    // characters from which the rest reads as the start of the tag.
     const QStringView buffer(m_buffer);
-    for (qsizetype at = std::max(*m_textStart, buffer.size() - (openerClosing.size() - 1)); at < buffer.size(); ++at) {
-        if (buffer[at] == u'<' && QStringView(openerClosing).startsWith(buffer.sliced(at)))
-            return at;
+    const qsizetype end = m_close.value_or(buffer.size());
+    for (; m_scanned < end; ++m_scanned) {
+        const QChar c = buffer[m_scanned];
+        if (c == u'<') {
+            const qsizetype matched = matchedOfClosing(buffer.sliced(m_scanned));
+            if (matched == openerClosing.size()) {
+                m_close = m_scanned;
+                return;
+            }
+            // A held tail is never longer than the part of the tag that has
+            // arrived, so what was passed on never has to be taken back.
+            if (!final && m_scanned + matched == buffer.size())
+                return;
+        }
+        if (c.isSpace())
+            continue;
+        if (!m_contentStart) {
+            m_contentStart = m_scanned;
+            m_emittedEnd = m_scanned;
+            m_sentenceScanned = m_scanned;
+        }
+        m_trimmedEnd = m_scanned + 1;
     }
-    return buffer.size();
 }
 
 void OpenerStreamParser::advanceOpener(std::vector<OpenerPartial> &out, bool final)
@@ -133,28 +163,16 @@ void OpenerStreamParser::advanceOpener(std::vector<OpenerPartial> &out, bool fin
         if (!at)
             return;
         m_textStart = *at + openerOpening.size();
-        m_openerClose = detail::GrowingSearch(openerClosing, *m_textStart);
         m_scanned = *m_textStart;
     }
-    // The end never moves back: a held tail is never longer than the part of
-    // "</opener>" that has arrived.
-    const qsizetype end = openerEnd(final);
-    const QChar *text = m_buffer.constData();
-    for (; m_scanned < end; ++m_scanned) {
-        if (text[m_scanned].isSpace())
-            continue;
-        if (!m_contentStart) {
-            m_contentStart = m_scanned;
-            m_emittedEnd = m_scanned;
-            m_sentenceScanned = m_scanned;
-        }
-        m_trimmedEnd = m_scanned + 1;
-    }
+    scanOpener(final);
     if (!m_contentStart || m_trimmedEnd <= m_emittedEnd)
         return;
     const bool wholeDelta = m_latest && m_emittedEnd == m_latestAt && m_trimmedEnd == m_latestAt + m_latest->size();
-    out.push_back({OpenerPartial::OpenerToken{
-        wholeDelta ? *m_latest : m_buffer.sliced(m_emittedEnd, m_trimmedEnd - m_emittedEnd)}});
+    // Made in place: a partial moved into the vector costs a delta more
+    // than its text.
+    out.emplace_back(OpenerPartial::OpenerToken{
+        wholeDelta ? *m_latest : m_buffer.sliced(m_emittedEnd, m_trimmedEnd - m_emittedEnd)});
     m_emittedEnd = m_trimmedEnd;
     if (m_firstSentenceSent)
         return;

@@ -34,7 +34,7 @@ public:
 
 private:
     void readClassification(std::vector<OpenerPartial> &out);
-    qsizetype openerEnd(bool final);
+    void scanOpener(bool final);
 
     QString m_buffer;
     detail::GrowingElement m_classificationBlock;
@@ -42,11 +42,13 @@ private:
     detail::GrowingSearch m_openerStart;
     // Where the opener's text starts in the buffer, once "<opener>" has come.
     std::optional<qsizetype> m_textStart;
-    detail::GrowingSearch m_openerClose;
+    // Where "</opener>" starts, once it has come.
+    std::optional<qsizetype> m_close;
     // The first character of the opener that is not white space.
     std::optional<qsizetype> m_contentStart;
-    // How far the opener's characters have been looked at, and where its
-    // text ends without trailing white space.
+    // How far the opener's characters have been looked at (a held tail that
+    // could still become "</opener>" is looked at again), and where its text
+    // ends without trailing white space.
     qsizetype m_scanned = 0;
     qsizetype m_trimmedEnd = 0;
     qsizetype m_emittedEnd = 0;

@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "design/core/TextStyle.h"
 #include "model/conversation/InterviewTurn.h"
+#include "shell/parts/PlainTextBlock.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -123,6 +124,43 @@ private slots:
         QVERIFY(markedAt(range->first + range->second));
         QVERIFY(!markedAt(range->first + range->second + 3));
         QVERIFY(!markedAt(whole.indexOf(QStringLiteral("the rope again")) + 2));
+    }
+
+    // A streamed opener is added to piece by piece: short, or on into the
+    // block a long text is shown in, it shows the whole text, with the
+    // anchor marked where it came across two pieces.
+    void aStreamedOpenerIsAppendedTo_data()
+    {
+        QTest::addColumn<qsizetype>("length");
+        QTest::newRow("short") << qsizetype(900);
+        QTest::newRow("on into the long text's block") << qsizetype(3 * PlainTextBlock::measureAsideFrom);
+    }
+
+    void aStreamedOpenerIsAppendedTo()
+    {
+        QFETCH(qsizetype, length);
+        const QString anchor = QStringLiteral("the rope");
+        QString whole = QStringLiteral("She asked about \u201cthe rope\u201d first.\n");
+        while (whole.size() < length)
+            whole += QStringLiteral("The tide went out past the harbour wall.\n");
+        OpenerStreamingMessage opener;
+        opener.resize(760, 400);
+        opener.show();
+        for (qsizetype at = 0; at < whole.size(); at += 23)
+            opener.appendContent(whole.mid(at, 23), anchor);
+        QCOMPARE(opener.contentLength(), whole.size());
+        auto *block = opener.findChild<PlainTextBlock *>(QStringLiteral("openerLongBody"));
+        const bool isLong = length >= PlainTextBlock::measureAsideFrom;
+        QCOMPARE(block && block->isVisible(), isLong);
+        auto *body = opener.findChild<PinnableText *>();
+        QCOMPARE(isLong ? block->text() : body->toPlainText(), whole);
+        if (isLong)
+            return;
+        const auto range = OpenerStreamingMessage::anchorRange(whole, anchor);
+        QVERIFY(range);
+        QTextCursor cursor(body->document());
+        cursor.setPosition(int(range->first + 1));
+        QVERIFY(cursor.charFormat().background().style() != Qt::NoBrush);
     }
 
     void anchorRange_data()

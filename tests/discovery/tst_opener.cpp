@@ -371,6 +371,10 @@ private slots:
             << classification +
                 QStringLiteral("<opener>A note \u2014 </op or </opener is fine. \U0001F370 Go on</opener>")
             << QStringLiteral("A note \u2014 </op or </opener is fine. \U0001F370 Go on");
+        QTest::newRow("a '<' right before the closing tag")
+            << classification + QStringLiteral("<opener>Less <</opener>") << QStringLiteral("Less <");
+        QTest::newRow("cut off after a '<' and the tag's start")
+            << classification + QStringLiteral("<opener>So <</op") << QStringLiteral("So <</op");
         QTest::newRow("no classification") << QStringLiteral("<opener>Hello.</opener>") << QString();
         QTest::newRow("no opener") << classification << QString();
         QTest::newRow("cut off inside the opener")

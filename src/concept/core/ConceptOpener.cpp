@@ -93,11 +93,12 @@ void ConceptViewModel::startOpener(Project &project)
     MentorContextStore *mentorStore = m_mentorStore;
     auto take = [self, context, run](std::vector<OpenerPartial> partials) {
         // The tokens of one batch are shown together: one change for the
-        // screen however many pieces the reader cut the text into.
+        // screen however many pieces the reader cut the text into, and one
+        // that adds them rather than replacing the text.
         QString tokens;
         const auto showTokens = [&] {
             if (!tokens.isEmpty() && self && self->m_openerTask == run)
-                self->setInflightOpenerBody(self->m_inflightOpenerBody + std::exchange(tokens, QString()));
+                self->appendInflightOpenerBody(tokens);
             tokens.clear();
         };
         for (OpenerPartial &partial : partials) {

@@ -2,6 +2,7 @@
 
 #include "app/FileError.h"
 #include "concept/core/ConceptViewModel_p.h"
+#include "core/GrowingText.h"
 #include "core/Logging.h"
 #include "discovery/DiscoveryDiagnostics.h"
 #include "model/discovery/MentorContext.h"
@@ -249,6 +250,16 @@ void ConceptViewModel::setInflightOpenerBody(const QString &text)
         return;
     m_inflightOpenerBody = text;
     emit inflightChanged();
+}
+
+void ConceptViewModel::appendInflightOpenerBody(const QString &added)
+{
+    if (added.isEmpty())
+        return;
+    // Grown in place: a batch costs its own length, not the opener's.
+    reserveToGrow(m_inflightOpenerBody, added.size());
+    m_inflightOpenerBody += added;
+    emit inflightOpenerAppended(added);
 }
 
 void ConceptViewModel::setLatestDeepeningPrompt(const std::optional<QString> &prompt)

@@ -207,6 +207,9 @@ signals:
     // One turn added at the end of visibleTurns.
     void turnAppended(InterviewTurn *turn);
     void inflightChanged();
+    // The streamed opener's text grew by `added` at its end; inflightChanged
+    // is not emitted for that, so a screen adds only what arrived.
+    void inflightOpenerAppended(const QString &added);
     void stateChanged();
     void pendingWriterResponseChanged();
     void notesChanged();
@@ -238,6 +241,7 @@ private:
     void setInflightMentorBuffer(const QString &text);
     void setInflightSufficiency(std::optional<InterviewSufficiency> sufficiency);
     void setInflightOpenerBody(const QString &text);
+    void appendInflightOpenerBody(const QString &added);
     void setLatestDeepeningPrompt(const std::optional<QString> &prompt);
     void setNotesExtracting(bool extracting);
     void setNotesError(const std::optional<QString> &error);

@@ -1,5 +1,6 @@
 #include "shell/parts/PlainTextBlock.h"
 
+#include "core/GrowingText.h"
 #include "design/SelectionColors.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -134,13 +135,15 @@ std::unique_ptr<QTextDocument> textBlockDocument(const QString &text, const Text
     return document;
 }
 
-// Each run's laid-out height at `width`, spacing after its last line
-// included; between runs the measure stops when asked to. Empty when stopped.
-QList<double> measureTextRuns(const QString &text, const TextBlockSetting &setting, int width,
-                              const std::atomic_bool &stop)
+// The laid-out height at `width` of each of `runs` (bounds in `text`),
+// spacing after its last line included; between runs the measure stops when
+// asked to. Empty when stopped.
+QList<double> measureTextRuns(const QString &text, const QList<TextRunBounds> &runs, const TextBlockSetting &setting,
+                              int width, const std::atomic_bool &stop)
 {
     QList<double> heights;
-    for (const TextRunBounds &run : textRunsOf(text)) {
+    heights.reserve(runs.size());
+    for (const TextRunBounds &run : runs) {
         if (stop.load())
             return {};
         const auto document = textBlockDocument(text.mid(run.from, run.length), setting);
@@ -208,19 +211,65 @@ void PlainTextBlock::setText(const QString &text)
         return;
     // A long text that only grows (a reply streaming in) keeps its runs but
     // the last, with their documents: only the new text is cut into runs.
-    qsizetype from = 0;
     if (m_runs.size() > 1 && text.size() > m_text.size() && QStringView(text).startsWith(m_text)) {
-        from = m_runs.back().from;
-        m_paragraphs -= m_runs.back().paragraphs;
-        m_runs.pop_back();
+        m_text = text;
+        cutGrownText();
+    } else {
+        m_text = text;
+        m_paragraphs = 0;
+        m_runs.clear();
+        cutRunsFrom(0);
+        forgetMeasures();
+    }
+    textChanged();
+}
+
+void PlainTextBlock::appendText(QStringView added)
+{
+    if (added.isEmpty())
+        return;
+    // The accessible name holds the text too: it lets go first, so the text
+    // grows in place rather than being copied whole.
+    setAccessibleName(QString());
+    reserveToGrow(m_text, added.size());
+    m_text.append(added);
+    if (m_runs.size() > 1) {
+        cutGrownText();
     } else {
         m_paragraphs = 0;
         m_runs.clear();
+        cutRunsFrom(0);
+        forgetMeasures();
     }
-    m_text = text;
-    setAccessibleName(text);
-    const QList<TextRunBounds> runs = textRunsOf(text, from);
-    m_runs.reserve(m_runs.size() + size_t(runs.size()));
+    textChanged();
+}
+
+void PlainTextBlock::cutGrownText()
+{
+    const qsizetype from = m_runs.back().from;
+    m_paragraphs -= m_runs.back().paragraphs;
+    m_runs.pop_back();
+    const qsizetype kept = qsizetype(m_runs.size());
+    cutRunsFrom(from);
+    // The runs kept keep their heights, and the measures still running go
+    // on: what they measure of the runs kept still counts. The runs cut anew
+    // are measured next.
+    for (QList<double> &heights : m_runHeights) {
+        if (heights.size() > kept)
+            heights.resize(kept);
+    }
+    m_runsWidth = -1;
+    m_heights.clear();
+    updateGeometry();
+}
+
+void PlainTextBlock::cutRunsFrom(qsizetype from)
+{
+    const QList<TextRunBounds> runs = textRunsOf(m_text, from);
+    // A text that grows adds a run or two at a time: the vector grows as it
+    // will, not to the exact size each time.
+    if (from == 0)
+        m_runs.reserve(size_t(runs.size()));
     for (const TextRunBounds &bounds : runs) {
         TextRun &run = m_runs.emplace_back();
         run.from = bounds.from;
@@ -229,10 +278,14 @@ void PlainTextBlock::setText(const QString &text)
         run.breakAfter = bounds.breakAfter;
         m_paragraphs += run.paragraphs;
     }
+}
+
+void PlainTextBlock::textChanged()
+{
+    setAccessibleName(m_text);
     m_anchor.reset();
     m_cursor = {};
     m_dragging = false;
-    forgetMeasures();
     update();
 }
 
@@ -748,7 +801,8 @@ int PlainTextBlock::heightForWidth(int width) const
         return m_heights.value(width) + m_topGap;
     }
     measureAside(width);
-    return estimatedHeight(width) + m_topGap;
+    const auto measured = m_heights.constFind(width);
+    return (measured != m_heights.cend() ? *measured : estimatedHeight(width)) + m_topGap;
 }
 
 int PlainTextBlock::measureNow(int width) const
@@ -770,56 +824,117 @@ void PlainTextBlock::rememberHeight(int width, int height) const
 
 int PlainTextBlock::estimatedHeight(int width) const
 {
+    // The runs measured at this width count as measured (a text that grew
+    // keeps its earlier runs' heights); the rest from their length and
+    // their paragraphs.
+    const QList<double> known = m_runHeights.value(width);
+    double height = 0;
+    for (double run : known)
+        height += run;
+    qsizetype paragraphs = m_paragraphs;
+    qsizetype length = m_text.size();
+    for (qsizetype i = 0; i < known.size(); ++i) {
+        paragraphs -= m_runs[size_t(i)].paragraphs;
+        length -= m_runs[size_t(i)].length;
+    }
     const QFontMetricsF metrics(font());
     const double perLine = metrics.lineSpacing() + std::max(0.0, m_lineSpacing);
     const double charactersPerLine = std::max(1.0, width / std::max(1.0, metrics.averageCharWidth()));
-    const double lines = double(m_paragraphs) + double(m_text.size()) / charactersPerLine;
-    return int(std::ceil(lines * perLine));
+    const double lines = double(paragraphs) + double(length) / charactersPerLine;
+    return int(std::ceil(height + lines * perLine));
 }
 
 void PlainTextBlock::measureAside(int width) const
 {
     if (m_measuring.contains(width))
         return;
+    const qsizetype first = m_runHeights.value(width).size();
+    if (first == qsizetype(m_runs.size())) {
+        rememberMeasuredHeight(width);
+        return;
+    }
     m_measuring.insert(width);
+    // Only the runs without a height at this width are measured: a text that
+    // grew costs the measure its new runs. Their text is copied out, so the
+    // block's text grows in place while they are measured; a text measured
+    // whole is shared instead, as the copy would cost the main thread more.
+    const qsizetype offset = m_runs[size_t(first)].from;
+    QList<TextRunBounds> runs;
+    QList<std::pair<qsizetype, qsizetype>> measured;
+    runs.reserve(qsizetype(m_runs.size()) - first);
+    measured.reserve(runs.capacity());
+    for (size_t i = size_t(first); i < m_runs.size(); ++i) {
+        const TextRun &run = m_runs[i];
+        runs.append({run.from - offset, run.length, run.paragraphs, run.breakAfter});
+        measured.append({run.from, run.length});
+    }
+    const QString text = offset == 0 ? m_text : m_text.sliced(offset);
     const TextBlockSetting setting{font(), m_lineSpacing, m_documentStyle, palette().color(QPalette::Text)};
     // The answer changes this block's geometry, which a const question cannot.
     auto *self = const_cast<PlainTextBlock *>(this);
     auto *watcher = new QFutureWatcher<QList<double>>(self);
-    connect(watcher, &QFutureWatcher<QList<double>>::finished, self, [self, watcher, width, stop = m_stopMeasures] {
-        watcher->deleteLater();
-        const QList<double> heights = watcher->result();
-        if (!stop->load() && !heights.isEmpty())
-            self->takeMeasure(width, heights);
-    });
+    connect(watcher, &QFutureWatcher<QList<double>>::finished, self,
+            [self, watcher, width, first, measured, stop = m_stopMeasures] {
+                watcher->deleteLater();
+                if (!stop->load())
+                    self->takeMeasure(width, first, measured, watcher->result());
+            });
     // The threads start from a zero timer, once the events already waiting
     // (the paint that shows the text among them) are handled: started at
-    // once, they would compete with that frame for the processors.
+    // once, they would compete with that frame for the processors. A measure
+    // stopped before then does not start.
     auto *start = new QTimer(watcher);
     start->setSingleShot(true);
-    connect(start, &QTimer::timeout, watcher, [watcher, text = m_text, setting, width, stop = m_stopMeasures] {
-        watcher->setFuture(
-            QtConcurrent::run([text, setting, width, stop] { return measureTextRuns(text, setting, width, *stop); }));
+    connect(start, &QTimer::timeout, watcher, [watcher, text, runs, setting, width, stop = m_stopMeasures] {
+        if (stop->load()) {
+            watcher->deleteLater();
+            return;
+        }
+        watcher->setFuture(QtConcurrent::run(
+            [text, runs, setting, width, stop] { return measureTextRuns(text, runs, setting, width, *stop); }));
     });
     start->start(0);
 }
 
-void PlainTextBlock::takeMeasure(int width, const QList<double> &heights)
+void PlainTextBlock::rememberMeasuredHeight(int width) const
 {
-    if (!m_measuring.remove(width) || heights.size() != qsizetype(m_runs.size()))
-        return;
-    if (m_runHeights.size() > 3)
-        m_runHeights.clear();
-    m_runHeights.insert(width, heights);
     double total = 0;
-    for (double height : heights)
+    for (double height : m_runHeights.value(width))
         total += height;
     rememberHeight(width,
                    std::max(int(std::ceil(total - std::max(0.0, m_lineSpacing))), QFontMetrics(font()).height()));
+}
+
+void PlainTextBlock::takeMeasure(int width, qsizetype first, const QList<std::pair<qsizetype, qsizetype>> &runs,
+                                 const QList<double> &heights)
+{
+    if (!m_measuring.remove(width))
+        return;
+    // The text may have grown meanwhile: the heights count for the runs that
+    // are still cut as they were measured, the last one cut anew not.
+    QList<double> known = m_runHeights.value(width);
+    if (known.size() == first) {
+        for (qsizetype i = 0; i < heights.size() && first + i < qsizetype(m_runs.size()); ++i) {
+            const TextRun &run = m_runs[size_t(first + i)];
+            if (std::pair(run.from, run.length) != runs[i])
+                break;
+            known.append(heights[i]);
+        }
+        if (m_runHeights.size() > 3 && !m_runHeights.contains(width))
+            m_runHeights.clear();
+        m_runHeights.insert(width, known);
+    }
     if (width == m_runsWidth)
         m_runsWidth = -1;
     updateGeometry();
     update();
+    // Runs still without a height (the text grew meanwhile) are measured
+    // next.
+    if (m_runHeights.value(width).size() < qsizetype(m_runs.size())) {
+        measureAside(width);
+        return;
+    }
+    rememberMeasuredHeight(width);
     emit measured(width);
 }
 

@@ -46,6 +46,9 @@ public:
 
     // Replaces the text only when it differs.
     void setText(const QString &text);
+    // Adds to the end of the text, which grows in place: a text streaming in
+    // costs each piece its own length, however long the text has grown.
+    void appendText(QStringView added);
     QString text() const { return m_text; }
     void setTextColor(const QColor &color);
     // Styles each laid-out document once its text is in, given that text and
@@ -133,6 +136,15 @@ private:
     QTextDocument &documentOf(qsizetype run) const;
     QTextDocument &laidOut(qsizetype run) const;
     void forgetUnusedDocuments() const;
+    // Cuts the text from `from` (where a run starts) into runs after those
+    // held.
+    void cutRunsFrom(qsizetype from);
+    // Cuts a text grown at its end again from its last run on; the runs
+    // before keep their documents and their measured heights.
+    void cutGrownText();
+    // What any change of the text resets: the selection, the accessible
+    // name, the paint.
+    void textChanged();
     // Drops every height known or being measured, and stops the measures
     // still running, so the next layout asks again.
     void forgetMeasures();
@@ -158,8 +170,13 @@ private:
     QString runText(qsizetype run, int from, int to) const;
     int estimatedHeight(int width) const;
     void measureAside(int width) const;
-    void takeMeasure(int width, const QList<double> &heights);
+    // Heights at `width` of the runs from `first` on, measured where `runs`
+    // started and as long as they were then; none when the measure stopped.
+    void takeMeasure(int width, qsizetype first, const QList<std::pair<qsizetype, qsizetype>> &runs,
+                     const QList<double> &heights);
     void rememberHeight(int width, int height) const;
+    // Remembers the sum of the runs' heights measured at `width`, all known.
+    void rememberMeasuredHeight(int width) const;
 
     QString m_text;
     double m_lineSpacing;

@@ -185,6 +185,34 @@ private slots:
         QCOMPARE(model->firstTurnPhase(), FirstTurnPhase::steadyState);
     }
 
+    // Each batch of the opener's tokens adds to its text: the view model
+    // passes on what the batch added, not the whole text again.
+    void theOpenerGrowsByWhatEachBatchAdds()
+    {
+        f->activePiece();
+        auto model = f->makeViewModel();
+        model->onAppear();
+        QSignalSpy appended(model.get(), &ConceptViewModel::inflightOpenerAppended);
+        QSignalSpy changed(model.get(), &ConceptViewModel::inflightChanged);
+        const auto added = [&appended](qsizetype from) {
+            QString text;
+            for (qsizetype i = from; i < appended.size(); ++i)
+                text += appended.at(i).at(0).toString();
+            return text;
+        };
+        f->opener->stream.send({OpenerPartial::OpenerToken{QStringLiteral("What ")}});
+        f->opener->stream.send({OpenerPartial::OpenerToken{QStringLiteral("about ")}});
+        QTRY_COMPARE(model->inflightOpenerBody(), QStringLiteral("What about "));
+        QCOMPARE(added(0), QStringLiteral("What about "));
+        const qsizetype batches = appended.size();
+        f->opener->stream.send({OpenerPartial::OpenerToken{QStringLiteral("the boat?")}});
+        QVERIFY(appended.wait());
+        QCOMPARE(appended.size(), batches + 1);
+        QCOMPARE(appended.last().at(0).toString(), QStringLiteral("the boat?"));
+        QCOMPARE(model->inflightOpenerBody(), QStringLiteral("What about the boat?"));
+        QCOMPARE(changed.size(), 0);
+    }
+
     void anOpenerWithoutTextFallsBackToAMentorTurn()
     {
         f->activePiece();

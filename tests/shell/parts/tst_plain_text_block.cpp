@@ -336,23 +336,42 @@ private slots:
 
     // A long text given piece by piece, as a streamed reply is, is cut and
     // measured as the whole text given at once, and copies whole.
+    // A text that grows, given whole each time or appended to, is cut and
+    // measured as the whole text given once.
     void aGrowingTextIsCutAsTheWholeText_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("paragraphs") << longTextBlockProse(6 * PlainTextBlock::measureAsideFrom);
-        QTest::newRow("one paragraph") << oneParagraphProse(6 * PlainTextBlock::measureAsideFrom);
+        QTest::addColumn<bool>("appended");
+        QTest::newRow("paragraphs") << longTextBlockProse(6 * PlainTextBlock::measureAsideFrom) << false;
+        QTest::newRow("one paragraph") << oneParagraphProse(6 * PlainTextBlock::measureAsideFrom) << false;
+        QTest::newRow("paragraphs, appended") << longTextBlockProse(6 * PlainTextBlock::measureAsideFrom) << true;
+        QTest::newRow("one paragraph, appended") << oneParagraphProse(6 * PlainTextBlock::measureAsideFrom) << true;
     }
 
     void aGrowingTextIsCutAsTheWholeText()
     {
         QFETCH(QString, text);
+        QFETCH(bool, appended);
         PlainTextBlock grown(textBlockTestFont(), Qt::black, 3, true);
         PlainTextBlock once(textBlockTestFont(), Qt::black, 3, true);
         for (qsizetype end = 1000; end < text.size(); end += 7919) {
-            grown.setText(text.left(end));
+            if (appended)
+                grown.appendText(QStringView(text).sliced(grown.text().size(), end - grown.text().size()));
+            else
+                grown.setText(text.left(end));
+            // Measured now and then as it grows: later measures keep the
+            // heights of the runs that did not change.
             grown.heightForWidth(320);
+            if (end % 3 == 0 && grown.isMeasuring(320)) {
+                QSignalSpy measured(&grown, &PlainTextBlock::measured);
+                QVERIFY(measured.wait());
+            }
         }
-        grown.setText(text);
+        if (appended)
+            grown.appendText(QStringView(text).sliced(grown.text().size()));
+        else
+            grown.setText(text);
+        QCOMPARE(grown.text(), text);
         once.setText(text);
         for (PlainTextBlock *block : {&grown, &once}) {
             QSignalSpy measured(block, &PlainTextBlock::measured);
