@@ -4,8 +4,10 @@
 
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace scrivet;
 
@@ -34,6 +36,37 @@ QList<QByteArray> cutAt(const QByteArray &bytes, QList<qsizetype> offsets)
     pieces.append(bytes.mid(start));
     return pieces;
 }
+
+// Keeps every worker of the global thread pool busy until released, so that
+// work handed to the pool waits its turn.
+class PoolHold {
+public:
+    PoolHold() : m_workers(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < m_workers; ++i)
+            QThreadPool::globalInstance()->start([this] { m_gate.acquire(); });
+    }
+    ~PoolHold() { release(); }
+    void release()
+    {
+        m_gate.release(std::exchange(m_workers, 0));
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+private:
+    int m_workers;
+    QSemaphore m_gate;
+};
+
+// Until the transfer of the one reply in flight has ended: the call has had
+// the whole body by then.
+bool transferEnded(QNetworkAccessManager &session)
+{
+    QSignalSpy ended(&session, &QNetworkAccessManager::finished);
+    return ended.wait(10000);
+}
+
+const qsizetype longReply = 5 * 1024 * 1024;
 
 QByteArray withCrlf(QByteArray bytes)
 {
@@ -102,6 +135,72 @@ private slots:
         QFuture<AnthropicResponse> reply = harness.client.sendMessage(helloRequest());
         QVERIFY(awaitFuture(reply));
         QCOMPARE(futureError(reply)->kind(), LLMError::Kind::decodingFailed);
+    }
+
+    void longWholeReplyIsReadAside_data()
+    {
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<bool>("readAside");
+        QTest::newRow("ordinary") << qsizetype(400) << false;
+        QTest::newRow("just under the limit") << qsizetype(60 * 1024) << false;
+        QTest::newRow("5 MB") << longReply << true;
+    }
+
+    void longWholeReplyIsReadAside()
+    {
+        QFETCH(qsizetype, length);
+        QFETCH(bool, readAside);
+        ApiClientHarness harness;
+        const QString text(length, u'w');
+        harness.server.enqueue(ScriptedReply::message(text));
+        PoolHold hold;
+        QFuture<AnthropicResponse> reply = harness.client.sendMessage(helloRequest());
+        QVERIFY(transferEnded(harness.session));
+        QCOMPARE(reply.isFinished(), !readAside);
+        hold.release();
+        QVERIFY(awaitFuture(reply));
+        QCOMPARE(futureError(reply), std::nullopt);
+        QCOMPARE(reply.result().text(), text);
+    }
+
+    void longWholeReplyThatIsNotAMessage()
+    {
+        ApiClientHarness harness;
+        harness.server.enqueue(ScriptedReply::body(200, "{\"id\":\"" + QByteArray(longReply, 'm') + "\"}"));
+        QFuture<AnthropicResponse> reply = harness.client.sendMessage(helloRequest());
+        QVERIFY(awaitFuture(reply));
+        QCOMPARE(futureError(reply)->kind(), LLMError::Kind::decodingFailed);
+    }
+
+    void wholeCallEndedWhileItsReplyIsReadDeliversNothing_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("deleted with its client") << true;
+    }
+
+    void wholeCallEndedWhileItsReplyIsReadDeliversNothing()
+    {
+        QFETCH(bool, deleted);
+        auto harness = std::make_unique<ApiClientHarness>();
+        harness->server.enqueue(ScriptedReply::message(QString(longReply, u'w')));
+        PoolHold hold;
+        QFuture<AnthropicResponse> reply = harness->client.sendMessage(helloRequest());
+        QVERIFY(transferEnded(harness->session));
+        QVERIFY(!reply.isFinished());
+        if (deleted)
+            harness.reset();
+        else
+            reply.cancel();
+        hold.release();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(reply.isFinished());
+        QCOMPARE(reply.resultCount(), 0);
+        if (deleted)
+            QCOMPARE(futureError(reply), std::optional(LLMError::cancelled()));
+        else
+            QVERIFY(reply.isCanceled());
     }
 
     void retries_data()
