@@ -1,13 +1,12 @@
 #include "ApiClientHarness.h"
 #include "Awaiting.h"
+#include "ThreadPoolHold.h"
 #include "llm/LLMTransport.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThreadPool>
 
 using namespace scrivet;
 
@@ -36,27 +35,6 @@ QList<QByteArray> cutAt(const QByteArray &bytes, QList<qsizetype> offsets)
     pieces.append(bytes.mid(start));
     return pieces;
 }
-
-// Keeps every worker of the global thread pool busy until released, so that
-// work handed to the pool waits its turn.
-class PoolHold {
-public:
-    PoolHold() : m_workers(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        for (int i = 0; i < m_workers; ++i)
-            QThreadPool::globalInstance()->start([this] { m_gate.acquire(); });
-    }
-    ~PoolHold() { release(); }
-    void release()
-    {
-        m_gate.release(std::exchange(m_workers, 0));
-        QThreadPool::globalInstance()->waitForDone();
-    }
-
-private:
-    int m_workers;
-    QSemaphore m_gate;
-};
 
 // Until the transfer of the one reply in flight has ended: the call has had
 // the whole body by then.
@@ -153,7 +131,7 @@ private slots:
         ApiClientHarness harness;
         const QString text(length, u'w');
         harness.server.enqueue(ScriptedReply::message(text));
-        PoolHold hold;
+        test::ThreadPoolHold hold;
         QFuture<AnthropicResponse> reply = harness.client.sendMessage(helloRequest());
         QVERIFY(transferEnded(harness.session));
         QCOMPARE(reply.isFinished(), !readAside);
@@ -184,7 +162,7 @@ private slots:
         QFETCH(bool, deleted);
         auto harness = std::make_unique<ApiClientHarness>();
         harness->server.enqueue(ScriptedReply::message(QString(longReply, u'w')));
-        PoolHold hold;
+        test::ThreadPoolHold hold;
         QFuture<AnthropicResponse> reply = harness->client.sendMessage(helloRequest());
         QVERIFY(transferEnded(harness->session));
         QVERIFY(!reply.isFinished());
