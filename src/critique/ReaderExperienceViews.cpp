@@ -103,13 +103,18 @@ ReadOnlyText::ReadOnlyText(QWidget *parent) : QTextEdit(parent)
     document()->setDocumentMargin(0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { m_heights.clear(); });
 }
 
 int ReadOnlyText::heightForWidth(int width) const
 {
+    if (const auto known = m_heights.constFind(width); known != m_heights.constEnd())
+        return *known;
     std::unique_ptr<QTextDocument> copy(document()->clone());
     copy->setTextWidth(width);
-    return int(std::ceil(copy->size().height())) + 2;
+    const int height = int(std::ceil(copy->size().height())) + 2;
+    m_heights.insert(width, height);
+    return height;
 }
 
 QSize ReadOnlyText::sizeHint() const
@@ -121,6 +126,13 @@ QSize ReadOnlyText::sizeHint() const
 QSize ReadOnlyText::minimumSizeHint() const
 {
     return {100, heightForWidth(std::max(100, width()))};
+}
+
+void ReadOnlyText::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        m_heights.clear();
 }
 
 void ReadOnlyText::resizeEvent(QResizeEvent *event)

@@ -255,6 +255,25 @@ private slots:
         QCOMPARE(streaming.openingText()->text(), text::truncated(markdown, PagedReadingText::measureAsideFrom));
     }
 
+    // A selectable text answers its height at a width from one layout, and
+    // again from its lines once its text or its font changes.
+    void readOnlyTextFollowsItsText()
+    {
+        ReadOnlyText text;
+        QFont font = text.font();
+        font.setPixelSize(14);
+        text.setFont(font);
+        text.setPlainText(QStringLiteral("One line."));
+        const int oneLine = text.heightForWidth(300);
+        QCOMPARE(text.heightForWidth(300), oneLine);
+        text.append(QStringLiteral("A second paragraph."));
+        const int twoLines = text.heightForWidth(300);
+        QVERIFY(twoLines > oneLine);
+        font.setPixelSize(font.pixelSize() * 2);
+        text.setFont(font);
+        QVERIFY(text.heightForWidth(300) > twoLines);
+    }
+
     void letterKeepsLinksAndStyles()
     {
         ClosingLetter letter(QStringLiteral("# Dear writer\r\n\r\nThis is **close**. See [the guide](http://x.org)."
