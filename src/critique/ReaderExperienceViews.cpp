@@ -39,12 +39,13 @@ QLabel *blockText(const QString &text, const QColor &color = Palette::ink())
     return l;
 }
 
-// A block's text at its full length: a long one laid out by the page where
-// it is seen.
+// A block's text at its full length: one longer than a page laid out by the
+// page where it is seen, since a label lays out all it holds at every width
+// it is asked about.
 QWidget *readingText(const QString &text)
 {
     const QString shown = writerParagraphCitations(text);
-    if (shown.size() < PagedReadingText::measureAsideFrom)
+    if (shown.size() < PagedReadingText::pageLength)
         return blockText(text);
     const QFont font = sans(14, QFont::Normal, FontDesign::serif).font();
     QList<ClosingLetterBlock> lines;
@@ -258,9 +259,10 @@ void StreamingReaderExperience::setState(const CritiqueAggregate &aggregate, con
         block->setVisible(shown.has_value());
         if (!shown)
             return;
-        // A label lays out all it holds: while the text streams it shows the
-        // start of a long one, the finished reading all of it.
-        const QString start = text::truncated(*shown, PagedReadingText::measureAsideFrom);
+        // A label lays out all it holds, again with every change: while the
+        // text streams it shows the first page of a long one, the finished
+        // reading all of it.
+        const QString start = text::truncated(*shown, PagedReadingText::pageLength);
         if (text->text() != start)
             text->setText(start);
         QPalette palette = text->palette();

@@ -222,7 +222,7 @@ private slots:
 
     // A letter of megabytes is cut into pages measured off the main thread,
     // and only the pages on screen are laid out; the text streamed into a
-    // label shows its start.
+    // label shows its first page.
     void longReadingIsLaidOutWhereSeen()
     {
         QString markdown;
@@ -252,7 +252,36 @@ private slots:
         StreamingReaderExperience streaming({});
         CritiqueAggregate aggregate;
         streaming.setState(aggregate, {}, CritiqueViewModel::LiveSection{QStringLiteral("opening_hook"), markdown});
-        QCOMPARE(streaming.openingText()->text(), text::truncated(markdown, PagedReadingText::measureAsideFrom));
+        QCOMPARE(streaming.openingText()->text(), text::truncated(markdown, PagedReadingText::pageLength));
+    }
+
+    // In the finished reading a block longer than a page is laid out by the
+    // page where it is seen; a short one is a label.
+    void finishedBlocksByTheirLength_data()
+    {
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<bool>("paged");
+        QTest::newRow("a paragraph") << qsizetype(300) << false;
+        QTest::newRow("a few pages") << qsizetype(12 * 1024) << true;
+    }
+
+    void finishedBlocksByTheirLength()
+    {
+        QFETCH(qsizetype, length);
+        QFETCH(bool, paged);
+        QString response;
+        while (response.size() < length)
+            response += QStringLiteral("The reader leans in at the smell of the harbour and waits. ");
+        CritiqueResult::Reading values{QStringLiteral("The box."),
+                                       std::nullopt,
+                                       std::nullopt,
+                                       QStringLiteral("Ledgers shaped memory."),
+                                       response,
+                                       std::nullopt};
+        const CritiqueResult result(QUuid::createUuid(), values, QDateTime::fromSecsSinceEpoch(0),
+                                    QStringLiteral("reading.json"));
+        ReaderExperienceSection section(result, std::nullopt, {});
+        QCOMPARE(section.findChild<PagedReadingText *>() != nullptr, paged);
     }
 
     // A selectable text answers its height at a width from one layout, and
