@@ -39,15 +39,25 @@ QLabel *blockText(const QString &text, const QColor &color = Palette::ink())
     return l;
 }
 
-// A block's text at its full length: one longer than a page laid out by the
-// page where it is seen, since a label lays out all it holds at every width
-// it is asked about.
+// A block's text at its full length. A label lays out all it holds at every
+// width it is asked about: a text longer than a page is a selectable text
+// that lays out once per width, a long one is laid out by the page where it
+// is seen.
 QWidget *readingText(const QString &text)
 {
     const QString shown = writerParagraphCitations(text);
     if (shown.size() < PagedReadingText::pageLength)
         return blockText(text);
     const QFont font = sans(14, QFont::Normal, FontDesign::serif).font();
+    if (shown.size() < PagedReadingText::measureAsideFrom) {
+        auto *selectable = new ReadOnlyText;
+        selectable->setFont(font);
+        QPalette palette = selectable->palette();
+        palette.setColor(QPalette::Text, Palette::ink());
+        selectable->setPalette(palette);
+        selectable->setPlainText(shown);
+        return selectable;
+    }
     QList<ClosingLetterBlock> lines;
     for (const QString &line : shown.split(QLatin1Char('\n')))
         lines.append({line, false});

@@ -255,20 +255,22 @@ private slots:
         QCOMPARE(streaming.openingText()->text(), text::truncated(markdown, PagedReadingText::pageLength));
     }
 
-    // In the finished reading a block longer than a page is laid out by the
-    // page where it is seen; a short one is a label.
+    // In the finished reading a block of a paragraph is a label, one longer
+    // than a page a selectable text, and a long one is laid out by the page
+    // where it is seen.
     void finishedBlocksByTheirLength_data()
     {
         QTest::addColumn<qsizetype>("length");
-        QTest::addColumn<bool>("paged");
-        QTest::newRow("a paragraph") << qsizetype(300) << false;
-        QTest::newRow("a few pages") << qsizetype(12 * 1024) << true;
+        QTest::addColumn<QString>("shownAs");
+        QTest::newRow("a paragraph") << qsizetype(300) << "label";
+        QTest::newRow("a few pages") << qsizetype(12 * 1024) << "selectable";
+        QTest::newRow("many pages") << qsizetype(64 * 1024) << "paged";
     }
 
     void finishedBlocksByTheirLength()
     {
         QFETCH(qsizetype, length);
-        QFETCH(bool, paged);
+        QFETCH(QString, shownAs);
         QString response;
         while (response.size() < length)
             response += QStringLiteral("The reader leans in at the smell of the harbour and waits. ");
@@ -281,7 +283,14 @@ private slots:
         const CritiqueResult result(QUuid::createUuid(), values, QDateTime::fromSecsSinceEpoch(0),
                                     QStringLiteral("reading.json"));
         ReaderExperienceSection section(result, std::nullopt, {});
-        QCOMPARE(section.findChild<PagedReadingText *>() != nullptr, paged);
+        QCOMPARE(section.findChild<ReadOnlyText *>() != nullptr, shownAs == u"selectable");
+        QCOMPARE(section.findChild<PagedReadingText *>() != nullptr, shownAs == u"paged");
+        if (shownAs == u"selectable") {
+            section.resize(720, 900);
+            section.show();
+            drainEvents();
+            screenshot(&section, QStringLiteral("critique-long-response"));
+        }
     }
 
     // A selectable text answers its height at a width from one layout, and
