@@ -118,6 +118,18 @@ Ending storeCritique(UnstoredCritique &unstored, store::Context &context, const 
 // the store's folder, or why it could not be written.
 using Written = std::variant<QString, CritiquePersistError>;
 
+// Removes the record file written for a reading that does not land.
+void removeRecordFile(const std::optional<Written> &written, const QUuid &readingID, const CritiqueResultStore &store)
+{
+    if (!written || !std::holds_alternative<QString>(*written))
+        return;
+    try {
+        store.remove(readingID);
+    } catch (const FileError &error) {
+        qCWarning(lcCritique) << "couldn't remove the record of a reading left behind:" << error.detail();
+    }
+}
+
 // Stores a reading whose record file was written aside (or failed to be),
 // its piece fetched again by id. A piece that went meanwhile takes nothing,
 // and its file goes; a draft that went is replaced as a first store would.
@@ -127,13 +139,7 @@ Ending storeFiled(CritiquePersistence::Filing &filing, const Written &written, U
     const QString *relativePath = std::get_if<QString>(&written);
     Project *project = context.object<Project>(unstored.projectID);
     if (!project || !CritiquePersistence::draftRemains(filing, context)) {
-        if (relativePath) {
-            try {
-                store.remove(filing.record.id);
-            } catch (const FileError &error) {
-                qCWarning(lcCritique) << "couldn't remove the record of a reading left behind:" << error.detail();
-            }
-        }
+        removeRecordFile(written, filing.record.id, store);
         return project ? storeCritique(unstored, context, store, clock) : Ending();
     }
     if (!relativePath)
@@ -155,6 +161,8 @@ struct CritiqueReadingRun::Landing {
     std::optional<BackgroundLLMGate::Hold> hold;
     CritiqueReadingRun::Attacher attach;
     QFuture<void> run;
+    // The writing of its record file, once it has finished streaming.
+    QFuture<void> filing;
     // What it streamed so far, for a screen that comes back while it runs.
     std::shared_ptr<CritiqueLiveReading> live;
 };
@@ -322,7 +330,9 @@ void CritiqueReadingRun::file(const QPointer<CritiqueReadingRun> &self, const st
     // piece's work runs until then, so a quit waits for it.
     auto filing =
         std::make_shared<CritiquePersistence::Filing>(CritiquePersistence::prepare(unstored.reading, *project));
-    auto written = std::make_shared<Written>();
+    // Empty while the file is not written: the writing may be cancelled
+    // before it starts.
+    auto written = std::make_shared<std::optional<Written>>();
     const QFuture<void> writing = QtConcurrent::run([record = filing->record, store, written] {
         try {
             *written = CritiquePersistence::writeRecord(record, store);
@@ -330,15 +340,22 @@ void CritiqueReadingRun::file(const QPointer<CritiqueReadingRun> &self, const st
             *written = error;
         }
     });
+    landing->filing = writing;
     QPointer<WorkspaceStore> stillThere(&workspace);
     QPointer<store::Context> contextThere(&context);
     workspace.pieceWork().follow<void>(
         unstored.projectID, kind, writing,
         [self, landing, stillThere, contextThere, store, &clock, kind, filing, written,
-         unstored = std::optional(std::move(unstored))](QFuture<void>) mutable {
+         unstored = std::optional(std::move(unstored))](QFuture<void> writing) mutable {
             if (!stillThere || !contextThere)
                 return;
-            const Ending ending = storeFiled(*filing, *written, *unstored, *contextThere, store, clock);
+            if (writing.isCanceled() || !*written) {
+                // Stopped, or its piece deleted for good: nothing lands.
+                removeRecordFile(*written, filing->record.id, store);
+                settle(self, landing, *stillThere, kind, Ending(), std::nullopt);
+                return;
+            }
+            const Ending ending = storeFiled(*filing, **written, *unstored, *contextThere, store, clock);
             if (ending.kind != Ending::Kind::failed)
                 unstored.reset();
             if (ending.outcome.result && landing->attach)
@@ -370,6 +387,7 @@ void CritiqueReadingRun::stop()
     const bool wasReading = isReading();
     if (m_landing) {
         m_landing->run.cancel();
+        m_landing->filing.cancel();
         m_landing.reset();
     }
     if (m_followed && m_workspace)

@@ -247,6 +247,45 @@ private slots:
         QVERIFY(filesIn(env.critiquesFolder()).isEmpty());
     }
 
+    // A Stop, or the piece deleted for good, before the record file is
+    // written lands nothing and writes no file; a screen still showing the
+    // run hears that nothing landed.
+    void endedBeforeItsRecordIsWritten_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("stopped") << false;
+        QTest::newRow("piece deleted") << true;
+    }
+
+    void endedBeforeItsRecordIsWritten()
+    {
+        QFETCH(bool, deleted);
+        ReadingRunEnv env;
+        Project *p = env.piece();
+        const QUuid pieceID = p->id();
+        auto run = env.makeRun();
+        QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
+        env.start(*run, *p);
+        env.send(readingDeltas());
+        {
+            test::ThreadPoolHold hold;
+            env.finish();
+            drainEvents();
+            if (deleted)
+                env.workspace().deleteProjectPermanently(*p);
+            else
+                run->stop();
+        }
+        QTRY_COMPARE(env.workspace().pieceWork().runningCount(pieceID), 0);
+        drainEvents();
+        QVERIFY(!run->isReading());
+        QCOMPARE(ended.count(), deleted ? 1 : 0);
+        if (deleted)
+            QCOMPARE(ended.first().first().value<Ending>().kind, Ending::Kind::gone);
+        QVERIFY(env.context().fetch<CritiqueResult>().isEmpty());
+        QVERIFY(filesIn(env.critiquesFolder()).isEmpty());
+    }
+
     // The run goes on without the object that started it and lands in its
     // piece; the next one shows it running, then takes up what landed, once.
     void aRunOutlivesItsObject()
