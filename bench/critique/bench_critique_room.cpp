@@ -1,6 +1,7 @@
 // A critique reading streamed into the Critique room on screen, the reader's
 // experience open: a 16 KB reading (the baseline) and one whose closing
-// letter runs to 5 MB, handed over 4 KB a frame in 64-character deltas. The
+// letter runs to 5 MB, or whose reader's response (a section shown live as it
+// is written) does, handed over 4 KB a frame in 64-character deltas. The
 // longest frame while it streams and while it lands (the stop, the reading
 // stored, the finished view built and painted) are what the writer feels as
 // the window not answering. Then the room opened again on the stored reading,
@@ -38,11 +39,30 @@ const QString draftBody = QStringLiteral(
     "My grandmother kept them for forty years, one line a day, in a hand that never changed.\n\n"
     "Reading them now I see what she chose to leave out, and why the silences weigh more than the entries.");
 
-// A reading whose letter makes up the length, in paragraphs of a few
-// sentences with a heading and some emphasis now and then.
-QString reading(qsizetype size)
+// Paragraphs of a few sentences with a heading and some emphasis now and
+// then, to about `size` characters.
+QString longProse(qsizetype size)
 {
-    QString text = QStringLiteral(
+    static const QString sentence = QStringLiteral("The essay's instinct for the telling entry is its *strength*. ");
+    QString text;
+    text.reserve(size + 4 * sentence.size());
+    for (int paragraph = 0; text.size() < size; ++paragraph) {
+        if (paragraph % 12 == 0)
+            text += QStringLiteral("## What the ledgers hold\n\n");
+        for (int i = 0; i < 8; ++i)
+            text += sentence;
+        text += QStringLiteral("\n\n");
+    }
+    return text;
+}
+
+// The section that makes up a reading's length.
+enum class LongPart { letter, response };
+
+// A reading of about `size` characters, the long part making up the length.
+QString reading(qsizetype size, LongPart longPart)
+{
+    QString head = QStringLiteral(
         "<readiness>not_yet: the argument arrives late.</readiness>\n<numeric_score>ungated</numeric_score>\n"
         "<central_argument>Ledgers shaped memory, and the essay says so late.</central_argument>\n"
         "<opening_hook>The box that smelled of the harbour is a strong entry.</opening_hook>\n"
@@ -52,16 +72,11 @@ QString reading(qsizetype size)
         "confidence=\"70\"><summary>The claim arrives last.</summary><reader_impact>The reader holds the "
         "evidence without knowing what it is for.</reader_impact><recommendation>Move the claim up."
         "</recommendation></finding>\n</findings>\n<full_critique>\n");
-    static const QString sentence = QStringLiteral("The essay's instinct for the telling entry is its *strength*. ");
-    text.reserve(size + 4 * sentence.size());
-    for (int paragraph = 0; text.size() < size - 40; ++paragraph) {
-        if (paragraph % 12 == 0)
-            text += QStringLiteral("## What the ledgers hold\n\n");
-        for (int i = 0; i < 8; ++i)
-            text += sentence;
-        text += QStringLiteral("\n\n");
-    }
-    return text + QStringLiteral("\n</full_critique>");
+    const QString end = QStringLiteral("\n</full_critique>");
+    if (longPart == LongPart::letter)
+        return head + longProse(size - head.size() - 40) + end;
+    const QString response = QStringLiteral("A reader leans in at the smell and waits for the claim.");
+    return head.replace(response, longProse(size - head.size() - 40)) + QStringLiteral("Short and kind.") + end;
 }
 
 struct Room : ScreenFixture {
@@ -108,7 +123,7 @@ struct Run {
     double openToPaintCpuMs = 0;
 };
 
-Run readOnce(qsizetype size)
+Run readOnce(qsizetype size, LongPart longPart)
 {
     Room room;
     room.open();
@@ -122,7 +137,7 @@ Run readOnce(qsizetype size)
     vm.startReading(true, std::nullopt);
     vm.showSection(CritiqueSection::readerExperience);
     QCoreApplication::processEvents();
-    const QString text = reading(size);
+    const QString text = reading(size, longPart);
     Run run;
     FrameClock frame;
     constexpr qsizetype delta = 64;
@@ -168,13 +183,8 @@ Run readOnce(qsizetype size)
     return run;
 }
 
-void BM_ReadingIntoTheRoom(benchmark::State &state)
+void report(benchmark::State &state, const Run &run)
 {
-    Run run;
-    for (auto _ : state) {
-        run = readOnce(state.range(0));
-        state.SetIterationTime(run.landingMs / 1e3);
-    }
     state.counters["longestStreamFrameMs"] = run.longestStreamFrameMs;
     state.counters["longestStreamFrameCpuMs"] = run.longestStreamFrameCpuMs;
     state.counters["longestLandingFrameMs"] = run.longestLandingFrameMs;
@@ -184,11 +194,38 @@ void BM_ReadingIntoTheRoom(benchmark::State &state)
     state.counters["openToPaintCpuMs"] = run.openToPaintCpuMs;
 }
 
+void BM_ReadingIntoTheRoom(benchmark::State &state)
+{
+    Run run;
+    for (auto _ : state) {
+        run = readOnce(state.range(0), LongPart::letter);
+        state.SetIterationTime(run.landingMs / 1e3);
+    }
+    report(state, run);
+}
+
+void BM_LongResponseIntoTheRoom(benchmark::State &state)
+{
+    Run run;
+    for (auto _ : state) {
+        run = readOnce(state.range(0), LongPart::response);
+        state.SetIterationTime(run.landingMs / 1e3);
+    }
+    report(state, run);
+}
+
 } // namespace
 
 // The reading's length in characters.
 BENCHMARK(BM_ReadingIntoTheRoom)
     ->Arg(16 * 1024)
+    ->Arg(5 * 1024 * 1024)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongResponseIntoTheRoom)
+    ->Arg(16 * 1024)
+    ->Arg(256 * 1024)
     ->Arg(5 * 1024 * 1024)
     ->UseManualTime()
     ->Iterations(1)

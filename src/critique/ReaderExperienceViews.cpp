@@ -39,14 +39,25 @@ QLabel *blockText(const QString &text, const QColor &color = Palette::ink())
     return l;
 }
 
-// A block's text at its full length: a long one laid out by the page where
-// it is seen.
+// A block's text at its full length. A label lays out all it holds at every
+// width it is asked about: a text longer than a page is a selectable text
+// that lays out once per width, a long one is laid out by the page where it
+// is seen.
 QWidget *readingText(const QString &text)
 {
     const QString shown = writerParagraphCitations(text);
-    if (shown.size() < PagedReadingText::measureAsideFrom)
+    if (shown.size() < PagedReadingText::pageLength)
         return blockText(text);
     const QFont font = sans(14, QFont::Normal, FontDesign::serif).font();
+    if (shown.size() < PagedReadingText::measureAsideFrom) {
+        auto *selectable = new ReadOnlyText;
+        selectable->setFont(font);
+        QPalette palette = selectable->palette();
+        palette.setColor(QPalette::Text, Palette::ink());
+        selectable->setPalette(palette);
+        selectable->setPlainText(shown);
+        return selectable;
+    }
     QList<ClosingLetterBlock> lines;
     for (const QString &line : shown.split(QLatin1Char('\n')))
         lines.append({line, false});
@@ -103,13 +114,18 @@ ReadOnlyText::ReadOnlyText(QWidget *parent) : QTextEdit(parent)
     document()->setDocumentMargin(0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { m_heights.clear(); });
 }
 
 int ReadOnlyText::heightForWidth(int width) const
 {
+    if (const auto known = m_heights.constFind(width); known != m_heights.constEnd())
+        return *known;
     std::unique_ptr<QTextDocument> copy(document()->clone());
     copy->setTextWidth(width);
-    return int(std::ceil(copy->size().height())) + 2;
+    const int height = int(std::ceil(copy->size().height())) + 2;
+    m_heights.insert(width, height);
+    return height;
 }
 
 QSize ReadOnlyText::sizeHint() const
@@ -121,6 +137,13 @@ QSize ReadOnlyText::sizeHint() const
 QSize ReadOnlyText::minimumSizeHint() const
 {
     return {100, heightForWidth(std::max(100, width()))};
+}
+
+void ReadOnlyText::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        m_heights.clear();
 }
 
 void ReadOnlyText::resizeEvent(QResizeEvent *event)
@@ -246,9 +269,10 @@ void StreamingReaderExperience::setState(const CritiqueAggregate &aggregate, con
         block->setVisible(shown.has_value());
         if (!shown)
             return;
-        // A label lays out all it holds: while the text streams it shows the
-        // start of a long one, the finished reading all of it.
-        const QString start = text::truncated(*shown, PagedReadingText::measureAsideFrom);
+        // A label lays out all it holds, again with every change: while the
+        // text streams it shows the first page of a long one, the finished
+        // reading all of it.
+        const QString start = text::truncated(*shown, PagedReadingText::pageLength);
         if (text->text() != start)
             text->setText(start);
         QPalette palette = text->palette();

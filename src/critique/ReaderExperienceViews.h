@@ -3,6 +3,7 @@
 #include "critique/core/CritiqueViewModel.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QTextEdit>
 #include <QWidget>
 #include <functional>
@@ -16,7 +17,8 @@ namespace scrivet {
 class CritiqueResult;
 class PagedReadingText;
 
-// Text that can be selected and copied, as tall as its lines, no frame.
+// Text that can be selected and copied, as tall as its lines, no frame. Its
+// height at a width is laid out once, until the text or font changes.
 class ReadOnlyText final : public QTextEdit {
     Q_OBJECT
 
@@ -29,6 +31,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    mutable QHash<int, int> m_heights;
 };
 
 // The closing letter: "THE LETTER", headings and paragraphs, the inline

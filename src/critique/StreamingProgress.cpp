@@ -5,6 +5,7 @@
 #include "critique/CritiqueBars.h"
 #include "critique/CritiquePanels.h"
 #include "critique/CritiqueParts.h"
+#include "critique/PagedReadingText.h"
 #include "critique/ReaderExperienceViews.h"
 #include "critique/core/CritiqueScreenText.h"
 #include "critique/core/CritiqueViewModel.h"
@@ -620,8 +621,11 @@ void StreamingProgress::refresh()
     // The reader's experience: headline, blocks, letter, or the placeholder.
     const std::optional<QString> argument = critiqueScreen::centralArgumentText(aggregate, completed, live);
     m_headline->setVisible(argument.has_value());
-    if (argument && m_headlineText && m_headlineText->text() != *argument)
-        m_headlineText->setText(*argument);
+    // Laid out again with every change, the headline shows the first page of
+    // a long argument while the reading streams.
+    const QString headline = argument ? text::truncated(*argument, PagedReadingText::pageLength) : QString();
+    if (argument && m_headlineText && m_headlineText->text() != headline)
+        m_headlineText->setText(headline);
     const bool started = critiqueScreen::readerExperienceStarted(completed, live);
     m_experience->setVisible(started);
     if (started)

@@ -3,7 +3,17 @@
 #include "core/JsonRead.h"
 #include "llm/MessagesApiRules_p.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace scrivet {
+
+namespace {
+
+// A body up to this size is read in place: its parse costs less than the
+// hop to a worker thread and back.
+constexpr qsizetype readAsideFrom = 64 * 1024;
+
+} // namespace
 
 QFuture<AnthropicResponse> HttpsWholeCall::start(HttpsCallSetup setup, AnthropicRequest request, QObject *parent)
 {
@@ -40,18 +50,41 @@ void HttpsWholeCall::bodyArrived(const QByteArray &bytes)
 
 void HttpsWholeCall::bodyEnded()
 {
-    try {
-        detail::messagesApi::checkHTTPResponse(m_body, m_status);
-        AnthropicResponse response = AnthropicResponse::fromJson(json::parse(m_body));
-        m_cancelWatcher.disconnect(this);
-        m_promise.addResult(std::move(response));
-        m_promise.finish();
-        end();
-    } catch (const LLMError &error) {
-        fail(error);
-    } catch (const JsonError &error) {
-        fail(LLMError::decodingFailed(error.detail()));
+    if (m_body.size() < readAsideFrom) {
+        deliver(read(std::exchange(m_body, {}), m_status));
+        return;
     }
+    connect(&m_readingWatcher, &QFutureWatcherBase::finished, this,
+            [this] { deliver(m_readingWatcher.future().takeResult()); });
+    m_readingWatcher.setFuture(
+        QtConcurrent::run([body = std::exchange(m_body, {}), status = m_status] { return read(body, status); }));
+}
+
+HttpsWholeCall::Reading HttpsWholeCall::read(const QByteArray &body, int status)
+{
+    try {
+        detail::messagesApi::checkHTTPResponse(body, status);
+        return AnthropicResponse::fromJson(json::parse(body));
+    } catch (const LLMError &error) {
+        return error;
+    } catch (const JsonError &error) {
+        return LLMError::decodingFailed(error.detail());
+    }
+}
+
+void HttpsWholeCall::deliver(Reading reading)
+{
+    // Cancelled while the body was being read: the call has ended already.
+    if (hasEnded())
+        return;
+    if (const LLMError *error = std::get_if<LLMError>(&reading)) {
+        fail(*error);
+        return;
+    }
+    m_cancelWatcher.disconnect(this);
+    m_promise.addResult(std::get<AnthropicResponse>(std::move(reading)));
+    m_promise.finish();
+    end();
 }
 
 void HttpsWholeCall::failed(const LLMError &error)

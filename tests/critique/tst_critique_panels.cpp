@@ -222,7 +222,7 @@ private slots:
 
     // A letter of megabytes is cut into pages measured off the main thread,
     // and only the pages on screen are laid out; the text streamed into a
-    // label shows its start.
+    // label shows its first page.
     void longReadingIsLaidOutWhereSeen()
     {
         QString markdown;
@@ -252,7 +252,64 @@ private slots:
         StreamingReaderExperience streaming({});
         CritiqueAggregate aggregate;
         streaming.setState(aggregate, {}, CritiqueViewModel::LiveSection{QStringLiteral("opening_hook"), markdown});
-        QCOMPARE(streaming.openingText()->text(), text::truncated(markdown, PagedReadingText::measureAsideFrom));
+        QCOMPARE(streaming.openingText()->text(), text::truncated(markdown, PagedReadingText::pageLength));
+    }
+
+    // In the finished reading a block of a paragraph is a label, one longer
+    // than a page a selectable text, and a long one is laid out by the page
+    // where it is seen.
+    void finishedBlocksByTheirLength_data()
+    {
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<QString>("shownAs");
+        QTest::newRow("a paragraph") << qsizetype(300) << "label";
+        QTest::newRow("a few pages") << qsizetype(12 * 1024) << "selectable";
+        QTest::newRow("many pages") << qsizetype(64 * 1024) << "paged";
+    }
+
+    void finishedBlocksByTheirLength()
+    {
+        QFETCH(qsizetype, length);
+        QFETCH(QString, shownAs);
+        QString response;
+        while (response.size() < length)
+            response += QStringLiteral("The reader leans in at the smell of the harbour and waits. ");
+        CritiqueResult::Reading values{QStringLiteral("The box."),
+                                       std::nullopt,
+                                       std::nullopt,
+                                       QStringLiteral("Ledgers shaped memory."),
+                                       response,
+                                       std::nullopt};
+        const CritiqueResult result(QUuid::createUuid(), values, QDateTime::fromSecsSinceEpoch(0),
+                                    QStringLiteral("reading.json"));
+        ReaderExperienceSection section(result, std::nullopt, {});
+        QCOMPARE(section.findChild<ReadOnlyText *>() != nullptr, shownAs == u"selectable");
+        QCOMPARE(section.findChild<PagedReadingText *>() != nullptr, shownAs == u"paged");
+        if (shownAs == u"selectable") {
+            section.resize(720, 900);
+            section.show();
+            drainEvents();
+            screenshot(&section, QStringLiteral("critique-long-response"));
+        }
+    }
+
+    // A selectable text answers its height at a width from one layout, and
+    // again from its lines once its text or its font changes.
+    void readOnlyTextFollowsItsText()
+    {
+        ReadOnlyText text;
+        QFont font = text.font();
+        font.setPixelSize(14);
+        text.setFont(font);
+        text.setPlainText(QStringLiteral("One line."));
+        const int oneLine = text.heightForWidth(300);
+        QCOMPARE(text.heightForWidth(300), oneLine);
+        text.append(QStringLiteral("A second paragraph."));
+        const int twoLines = text.heightForWidth(300);
+        QVERIFY(twoLines > oneLine);
+        font.setPixelSize(font.pixelSize() * 2);
+        text.setFont(font);
+        QVERIFY(text.heightForWidth(300) > twoLines);
     }
 
     void letterKeepsLinksAndStyles()

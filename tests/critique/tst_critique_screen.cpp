@@ -453,10 +453,8 @@ private slots:
         view->viewModel()->showSection(left);
         view->leave();
         view.reset();
-        if (landedFirst) {
-            QSignalSpy ended(&env.workspace().pieceWork(), &PieceModelWork::workEnded);
-            QVERIFY(env.workspace().pieceWork().runningCount(p->id()) == 0 || ended.wait(10000));
-        }
+        if (landedFirst)
+            QTRY_COMPARE_WITH_TIMEOUT(env.workspace().pieceWork().runningCount(p->id()), 0, 10000);
 
         auto again = env.open();
         QCOMPARE(again->viewModel()->isReading(), !landedFirst);

@@ -20,6 +20,7 @@
 #include "shell/parts/ScreenWidget.h"
 #include "store/Context.h"
 #include "workspace/BackgroundLLMGate.h"
+#include "workspace/PieceModelWork.h"
 #include "workspace/WorkspaceVoice.h"
 
 #include <QLineEdit>
@@ -281,8 +282,10 @@ private Q_SLOTS:
         QVERIFY(road.click(QStringLiteral("railLibrary")));
         QTRY_COMPARE(road.content().screen(), ContentScreen::library);
 
-        // The reading's stream ends; its record is the first piece's.
+        // The reading's stream ends and it lands; its record is the first
+        // piece's.
         QVERIFY(QTest::qWaitFor([&] { return road.server.openConnections() == 0; }, 10000));
+        QTRY_COMPARE(workspace.pieceWork().runningCount(first->id()), 0);
         drainEvents();
         QTRY_VERIFY2(workspace.backgroundLLM().isClear(), "a hold is left on the background calls");
         const QList<CritiqueResult *> readings = workspace.modelContext().fetch<CritiqueResult>();

@@ -1,5 +1,6 @@
 #include "ApiClientHarness.h"
 #include "Awaiting.h"
+#include "ThreadPoolHold.h"
 #include "llm/LLMTransport.h"
 
 #include <QJsonDocument>
@@ -34,6 +35,16 @@ QList<QByteArray> cutAt(const QByteArray &bytes, QList<qsizetype> offsets)
     pieces.append(bytes.mid(start));
     return pieces;
 }
+
+// Until the transfer of the one reply in flight has ended: the call has had
+// the whole body by then.
+bool transferEnded(QNetworkAccessManager &session)
+{
+    QSignalSpy ended(&session, &QNetworkAccessManager::finished);
+    return ended.wait(10000);
+}
+
+const qsizetype longReply = 5 * 1024 * 1024;
 
 QByteArray withCrlf(QByteArray bytes)
 {
@@ -102,6 +113,72 @@ private slots:
         QFuture<AnthropicResponse> reply = harness.client.sendMessage(helloRequest());
         QVERIFY(awaitFuture(reply));
         QCOMPARE(futureError(reply)->kind(), LLMError::Kind::decodingFailed);
+    }
+
+    void longWholeReplyIsReadAside_data()
+    {
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<bool>("readAside");
+        QTest::newRow("ordinary") << qsizetype(400) << false;
+        QTest::newRow("just under the limit") << qsizetype(60 * 1024) << false;
+        QTest::newRow("5 MB") << longReply << true;
+    }
+
+    void longWholeReplyIsReadAside()
+    {
+        QFETCH(qsizetype, length);
+        QFETCH(bool, readAside);
+        ApiClientHarness harness;
+        const QString text(length, u'w');
+        harness.server.enqueue(ScriptedReply::message(text));
+        test::ThreadPoolHold hold;
+        QFuture<AnthropicResponse> reply = harness.client.sendMessage(helloRequest());
+        QVERIFY(transferEnded(harness.session));
+        QCOMPARE(reply.isFinished(), !readAside);
+        hold.release();
+        QVERIFY(awaitFuture(reply));
+        QCOMPARE(futureError(reply), std::nullopt);
+        QCOMPARE(reply.result().text(), text);
+    }
+
+    void longWholeReplyThatIsNotAMessage()
+    {
+        ApiClientHarness harness;
+        harness.server.enqueue(ScriptedReply::body(200, "{\"id\":\"" + QByteArray(longReply, 'm') + "\"}"));
+        QFuture<AnthropicResponse> reply = harness.client.sendMessage(helloRequest());
+        QVERIFY(awaitFuture(reply));
+        QCOMPARE(futureError(reply)->kind(), LLMError::Kind::decodingFailed);
+    }
+
+    void wholeCallEndedWhileItsReplyIsReadDeliversNothing_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("deleted with its client") << true;
+    }
+
+    void wholeCallEndedWhileItsReplyIsReadDeliversNothing()
+    {
+        QFETCH(bool, deleted);
+        auto harness = std::make_unique<ApiClientHarness>();
+        harness->server.enqueue(ScriptedReply::message(QString(longReply, u'w')));
+        test::ThreadPoolHold hold;
+        QFuture<AnthropicResponse> reply = harness->client.sendMessage(helloRequest());
+        QVERIFY(transferEnded(harness->session));
+        QVERIFY(!reply.isFinished());
+        if (deleted)
+            harness.reset();
+        else
+            reply.cancel();
+        hold.release();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(reply.isFinished());
+        QCOMPARE(reply.resultCount(), 0);
+        if (deleted)
+            QCOMPARE(futureError(reply), std::optional(LLMError::cancelled()));
+        else
+            QVERIFY(reply.isCanceled());
     }
 
     void retries_data()

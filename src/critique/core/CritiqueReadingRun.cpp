@@ -1,5 +1,6 @@
 #include "critique/core/CritiqueReadingRun.h"
 
+#include "app/FileError.h"
 #include "core/Clock.h"
 #include "critique/engine/CritiquePersistError.h"
 #include "critique/engine/CritiqueReadingWork.h"
@@ -12,6 +13,8 @@
 #include "workspace/WorkspaceStore.h"
 
 #include <QLoggingCategory>
+#include <QtConcurrent/QtConcurrentRun>
+#include <variant>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCritique)
 
@@ -63,8 +66,27 @@ Ending failedEnding(const QString &message)
     return ending;
 }
 
+// The failure a refused store leaves; a refused save leaves its id for the
+// next attempt.
+Ending refused(UnstoredCritique &unstored, const CritiquePersistError &error)
+{
+    qCWarning(lcCritique) << "couldn't store the reading:" << error.detail();
+    if (error.readingID())
+        unstored.pendingID = error.readingID();
+    unstored.sentence = QStringLiteral("Saved draft, but couldn't write result: ") + error.description();
+    return failedEnding(unstored.sentence);
+}
+
+Ending storedEnding(const CritiquePersistence::Outcome &outcome)
+{
+    Ending ending;
+    ending.kind = Ending::Kind::stored;
+    ending.outcome = outcome;
+    return ending;
+}
+
 // Stores a finished reading against its piece, fetched again by id: never
-// the one open now. A refused save leaves its id for the next attempt.
+// the one open now.
 Ending storeCritique(UnstoredCritique &unstored, store::Context &context, const CritiqueResultStore &store,
                      const Clock &clock)
 {
@@ -87,16 +109,46 @@ Ending storeCritique(UnstoredCritique &unstored, store::Context &context, const 
             outcome = CritiquePersistence::persist(unstored.reading, *project, context, store, clock);
         }
     } catch (const CritiquePersistError &error) {
-        qCWarning(lcCritique) << "couldn't store the reading:" << error.detail();
-        if (error.readingID())
-            unstored.pendingID = error.readingID();
-        unstored.sentence = QStringLiteral("Saved draft, but couldn't write result: ") + error.description();
-        return failedEnding(unstored.sentence);
+        return refused(unstored, error);
     }
-    Ending ending;
-    ending.kind = Ending::Kind::stored;
-    ending.outcome = outcome;
-    return ending;
+    return storedEnding(outcome);
+}
+
+// What writing a reading's record file handed back: its name relative to
+// the store's folder, or why it could not be written.
+using Written = std::variant<QString, CritiquePersistError>;
+
+// Removes the record file written for a reading that does not land.
+void removeRecordFile(const std::optional<Written> &written, const QUuid &readingID, const CritiqueResultStore &store)
+{
+    if (!written || !std::holds_alternative<QString>(*written))
+        return;
+    try {
+        store.remove(readingID);
+    } catch (const FileError &error) {
+        qCWarning(lcCritique) << "couldn't remove the record of a reading left behind:" << error.detail();
+    }
+}
+
+// Stores a reading whose record file was written aside (or failed to be),
+// its piece fetched again by id. A piece that went meanwhile takes nothing,
+// and its file goes; a draft that went is replaced as a first store would.
+Ending storeFiled(CritiquePersistence::Filing &filing, const Written &written, UnstoredCritique &unstored,
+                  store::Context &context, const CritiqueResultStore &store, const Clock &clock)
+{
+    const QString *relativePath = std::get_if<QString>(&written);
+    Project *project = context.object<Project>(unstored.projectID);
+    if (!project || !CritiquePersistence::draftRemains(filing, context)) {
+        removeRecordFile(written, filing.record.id, store);
+        return project ? storeCritique(unstored, context, store, clock) : Ending();
+    }
+    if (!relativePath)
+        return refused(unstored, std::get<CritiquePersistError>(written));
+    try {
+        return storedEnding(CritiquePersistence::insert(filing, *relativePath, *project, context, clock));
+    } catch (const CritiquePersistError &error) {
+        return refused(unstored, error);
+    }
 }
 
 } // namespace
@@ -109,6 +161,8 @@ struct CritiqueReadingRun::Landing {
     std::optional<BackgroundLLMGate::Hold> hold;
     CritiqueReadingRun::Attacher attach;
     QFuture<void> run;
+    // The writing of its record file, once it has finished streaming.
+    QFuture<void> filing;
     // What it streamed so far, for a screen that comes back while it runs.
     std::shared_ptr<CritiqueLiveReading> live;
 };
@@ -176,6 +230,7 @@ void CritiqueReadingRun::resetLive(const Setup &setup, const QDateTime &startedA
     m_currentSection.reset();
     m_liveSection.reset();
     m_liveTagStart = -1;
+    m_liveScan = LiveScan();
     m_runRecipient = setup.recipient;
     m_runIncludesMechanics = setup.includeMechanics;
     m_runSectionScope = setup.sectionScope;
@@ -248,35 +303,83 @@ void CritiqueReadingRun::open(const CritiqueService::Request &request, Attacher 
             }
             if (landing->run.isCanceled() || !workspace || !context)
                 return;
-            std::optional<UnstoredCritique> unstored;
-            Ending ending;
             if (error) {
-                ending = failedEnding(userMessageForLLMError(*error));
+                settle(self, landing, *workspace, kind, failedEnding(userMessageForLLMError(*error)), std::nullopt);
             } else if (!landing->completed || !landing->completed->findingsClosed) {
-                ending = failedEnding(readingCutOffSentence);
+                settle(self, landing, *workspace, kind, failedEnding(readingCutOffSentence), std::nullopt);
             } else {
-                unstored = landing->reading;
-                unstored->reading.aggregate = *landing->completed;
-                unstored->reading.createdAt = clock.now();
-                ending = storeCritique(*unstored, *context, store, clock);
-                if (ending.kind != Ending::Kind::failed)
-                    unstored.reset();
-                if (ending.outcome.result && landing->attach)
-                    landing->attach(*ending.outcome.result, landing->reading.reading.draftBody);
+                UnstoredCritique unstored = landing->reading;
+                unstored.reading.aggregate = *landing->completed;
+                unstored.reading.createdAt = clock.now();
+                file(self, landing, *workspace, *context, store, clock, kind, std::move(unstored));
             }
-            if (self && self->m_landing == landing) {
-                self->landed(ending, unstored);
+        });
+}
+
+void CritiqueReadingRun::file(const QPointer<CritiqueReadingRun> &self, const std::shared_ptr<Landing> &landing,
+                              WorkspaceStore &workspace, store::Context &context, const CritiqueResultStore &store,
+                              const Clock &clock, const QString &kind, UnstoredCritique unstored)
+{
+    Project *project = context.object<Project>(unstored.projectID);
+    if (!project) {
+        settle(self, landing, workspace, kind, Ending(), std::nullopt);
+        return;
+    }
+    // The record file holds the whole letter: it is encoded and written on
+    // a worker, and the records go into the store once it is on disk. The
+    // piece's work runs until then, so a quit waits for it.
+    auto filing =
+        std::make_shared<CritiquePersistence::Filing>(CritiquePersistence::prepare(unstored.reading, *project));
+    // Empty while the file is not written: the writing may be cancelled
+    // before it starts.
+    auto written = std::make_shared<std::optional<Written>>();
+    const QFuture<void> writing = QtConcurrent::run([record = filing->record, store, written] {
+        try {
+            *written = CritiquePersistence::writeRecord(record, store);
+        } catch (const CritiquePersistError &error) {
+            *written = error;
+        }
+    });
+    landing->filing = writing;
+    QPointer<WorkspaceStore> stillThere(&workspace);
+    QPointer<store::Context> contextThere(&context);
+    workspace.pieceWork().follow<void>(
+        unstored.projectID, kind, writing,
+        [self, landing, stillThere, contextThere, store, &clock, kind, filing, written,
+         unstored = std::optional(std::move(unstored))](QFuture<void> writing) mutable {
+            if (!stillThere || !contextThere)
+                return;
+            if (writing.isCanceled() || !*written) {
+                // Stopped, or its piece deleted for good: nothing lands.
+                removeRecordFile(*written, filing->record.id, store);
+                settle(self, landing, *stillThere, kind, Ending(), std::nullopt);
                 return;
             }
-            // No screen shows this run any more: the next one takes up what it left.
-            CritiqueKeeper &keeper = CritiqueKeeper::of(*workspace);
-            if (unstored)
-                keeper.keep(*unstored);
-            else if (ending.kind == Ending::Kind::stored)
-                keeper.keepLanded(landing->reading.projectID, ending.outcome.critiqueID);
-            else if (ending.kind == Ending::Kind::failed)
-                workspace->pieceWork().leaveNotice(landing->reading.projectID, kind, ending.message);
+            const Ending ending = storeFiled(*filing, **written, *unstored, *contextThere, store, clock);
+            if (ending.kind != Ending::Kind::failed)
+                unstored.reset();
+            if (ending.outcome.result && landing->attach)
+                landing->attach(*ending.outcome.result, landing->reading.reading.draftBody);
+            settle(self, landing, *stillThere, kind, ending, std::move(unstored));
         });
+}
+
+void CritiqueReadingRun::settle(const QPointer<CritiqueReadingRun> &self, const std::shared_ptr<Landing> &landing,
+                                WorkspaceStore &workspace, const QString &kind, const Ending &ending,
+                                std::optional<UnstoredCritique> unstored)
+{
+    if (self && self->m_landing == landing) {
+        self->landed(ending, std::move(unstored));
+        return;
+    }
+    // No screen shows this run any more: the next one takes up what it left.
+    CritiqueKeeper &keeper = CritiqueKeeper::of(workspace);
+    if (unstored)
+        keeper.keep(*unstored);
+    else if (ending.kind == Ending::Kind::stored)
+        keeper.keepLanded(landing->reading.projectID, ending.outcome.critiqueID);
+    else if (ending.kind == Ending::Kind::failed)
+        workspace.pieceWork().leaveNotice(landing->reading.projectID, kind, ending.message);
 }
 
 void CritiqueReadingRun::stop()
@@ -284,6 +387,7 @@ void CritiqueReadingRun::stop()
     const bool wasReading = isReading();
     if (m_landing) {
         m_landing->run.cancel();
+        m_landing->filing.cancel();
         m_landing.reset();
     }
     if (m_followed && m_workspace)
@@ -430,16 +534,59 @@ void CritiqueReadingRun::appendText(const QString &text)
 
 void CritiqueReadingRun::refreshLiveSection()
 {
-    if (m_currentSection && runLiveTags().contains(*m_currentSection) &&
-        !m_completedSections.contains(*m_currentSection) && m_liveTagStart >= 0) {
-        const QStringView from = QStringView(m_rawBuffer).mid(m_liveTagStart);
-        if (const std::optional<QString> text = CritiqueStreamParser::trailingOpenSection(*m_currentSection, from)) {
-            setLiveSection(LiveSection{*m_currentSection, *text});
-            return;
-        }
+    if (!m_currentSection || !runLiveTags().contains(*m_currentSection) ||
+        m_completedSections.contains(*m_currentSection) || m_liveTagStart < 0) {
+        if (m_liveSection)
+            setLiveSection(std::nullopt);
+        return;
     }
-    if (m_liveSection)
+    if (m_liveScan.tag != *m_currentSection || m_liveScan.tagStart != m_liveTagStart ||
+        (!m_liveSection && !m_liveScan.closed)) {
+        m_liveScan = LiveScan{*m_currentSection, m_liveTagStart};
+        m_liveScan.scanned = m_liveScan.leadingFrom = m_liveTagStart + m_currentSection->size() + 2;
+        // Told with the delta that brought it, as what it shows so far.
+        m_liveSection = LiveSection{*m_currentSection, QString()};
+    }
+    if (!m_liveScan.closed)
+        readLiveSection();
+    if (m_liveScan.closed && m_liveSection)
         setLiveSection(std::nullopt);
+}
+
+void CritiqueReadingRun::readLiveSection()
+{
+    LiveScan &scan = m_liveScan;
+    const QStringView raw(m_rawBuffer);
+    const qsizetype contentStart = scan.tagStart + scan.tag.size() + 2;
+    const QString closing = QStringLiteral("</") + scan.tag + u'>';
+    if (raw.indexOf(closing, std::max(contentStart, scan.scanned - closing.size() + 1)) >= 0) {
+        scan.closed = true;
+        return;
+    }
+    for (qsizetype at = scan.scanned; at < raw.size(); ++at) {
+        if (raw[at] == u'<')
+            scan.openBracket = at;
+        else if (raw[at] == u'>')
+            scan.openBracket = -1;
+    }
+    scan.scanned = raw.size();
+    // A tag still arriving at the end is not shown yet.
+    const qsizetype cut = scan.openBracket >= 0 ? scan.openBracket : raw.size();
+    if (scan.shownFrom < 0) {
+        while (scan.leadingFrom < cut && raw[scan.leadingFrom].isSpace())
+            ++scan.leadingFrom;
+        if (scan.leadingFrom == cut)
+            return;
+        scan.shownFrom = scan.shownTo = scan.leadingFrom;
+    }
+    qsizetype end = cut;
+    while (end > scan.shownFrom && raw[end - 1].isSpace())
+        --end;
+    // What shows only ever grows at its end: the new part is appended.
+    if (end > scan.shownTo) {
+        m_liveSection->text.append(raw.sliced(scan.shownTo, end - scan.shownTo));
+        scan.shownTo = end;
+    }
 }
 
 void CritiqueReadingRun::handlePartial(const CritiquePartial &partial)

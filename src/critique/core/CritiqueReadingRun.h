@@ -158,11 +158,23 @@ private:
     void handleList(const CritiquePartial &partial);
     void appendText(const QString &text);
     void refreshLiveSection();
+    // Reads what arrived since the last delta into the live section.
+    void readLiveSection();
     void completeRun(const CritiqueAggregate &final);
     ParsedFinding reanchored(ParsedFinding finding) const;
     ParsedConfirmation reanchored(ParsedConfirmation confirmation) const;
     CritiqueMechanicsItem reanchored(CritiqueMechanicsItem item) const;
     void landed(const Ending &ending, std::optional<UnstoredCritique> unstored);
+    // Stores the finished reading of `landing`, its record file written on a
+    // worker, then settles it.
+    static void file(const QPointer<CritiqueReadingRun> &self, const std::shared_ptr<Landing> &landing,
+                     WorkspaceStore &workspace, store::Context &context, const CritiqueResultStore &store,
+                     const Clock &clock, const QString &kind, UnstoredCritique unstored);
+    // Shows how the run of `landing` ended on the screen that still shows
+    // it, else leaves it for the next one.
+    static void settle(const QPointer<CritiqueReadingRun> &self, const std::shared_ptr<Landing> &landing,
+                       WorkspaceStore &workspace, const QString &kind, const Ending &ending,
+                       std::optional<UnstoredCritique> unstored);
     void pieceWorkEnded(const QUuid &projectID, const QString &kind);
     void releaseHold();
 
@@ -185,6 +197,21 @@ private:
     std::optional<LiveSection> m_liveSection;
     // Where the live section's opening tag starts in the raw text.
     qsizetype m_liveTagStart = -1;
+    // How far the live section has been read, so that each delta costs what
+    // it brought: what shows is the section's text from its first
+    // non-space character (`shownFrom`) to `shownTo`, trailing spaces and a
+    // tag still arriving (from `openBracket`) left out.
+    struct LiveScan {
+        QString tag;
+        qsizetype tagStart = -1;
+        qsizetype scanned = 0;
+        qsizetype leadingFrom = 0;
+        qsizetype shownFrom = -1;
+        qsizetype shownTo = -1;
+        qsizetype openBracket = -1;
+        bool closed = false;
+    };
+    LiveScan m_liveScan;
     Setup m_setup;
     QString m_runBody;
     std::optional<BackgroundLLMGate::Hold> m_hold;

@@ -35,16 +35,16 @@ Phase currentPhase(const Project &project)
     return enumFromRaw<Phase>(project.currentPhaseRaw()).value_or(Phase::discovery);
 }
 
-std::unique_ptr<Draft> newVersion(const Reading &reading, Project &project, const ManualClock &at)
+// The new version for the text read, numbered as the project stands when
+// it is inserted.
+void numberVersion(Draft &draft, const Reading &reading, Project &project)
 {
-    const qint64 version = project.nextDraftVersion(reading.promptID);
-    auto draft = std::make_unique<Draft>(DraftKind::pastedDraft, reading.draftBody, version, at);
-    draft->promptID.set(reading.promptID);
+    draft.version.set(project.nextDraftVersion(reading.promptID));
+    draft.promptID.set(reading.promptID);
     Draft *parent = project.latestDraft(reading.promptID);
-    draft->parentVersion.set(parent ? std::optional(parent->version()) : std::nullopt);
-    draft->notInMyVoice.set(parent ? parent->notInMyVoice() : false);
-    draft->visitedPhasesRaw.set(Draft::encodeVisitedPhases({currentPhase(project)}));
-    return draft;
+    draft.parentVersion.set(parent ? std::optional(parent->version()) : std::nullopt);
+    draft.notInMyVoice.set(parent ? parent->notInMyVoice() : false);
+    draft.visitedPhasesRaw.set(Draft::encodeVisitedPhases({currentPhase(project)}));
 }
 
 CritiqueRecord recordOf(const QUuid &id, const QUuid &draftID, const Reading &reading,
@@ -100,33 +100,63 @@ std::vector<CritiqueRubricLine> storedRubricLines(const QList<CritiqueRubricLine
 Outcome persist(const Reading &reading, Project &project, store::Context &context, const CritiqueResultStore &store,
                 const Clock &clock)
 {
+    Filing filing = prepare(reading, project);
+    // The file first: when it cannot be written, nothing is inserted.
+    const QString relativePath = writeRecord(filing.record, store);
+    return insert(filing, relativePath, project, context, clock);
+}
+
+Filing prepare(const Reading &reading, const Project &project)
+{
     const std::optional<std::pair<qint64, qint64>> span = reading.sectionScope
         ? std::optional(std::pair(reading.sectionScope->firstParagraph, reading.sectionScope->lastParagraph))
         : std::nullopt;
-    const CritiqueAggregate aggregate = CritiqueReanchor::reanchor(reading.aggregate, reading.draftBody, span);
+    Filing filing;
+    filing.reading = reading;
+    filing.aggregate = CritiqueReanchor::reanchor(reading.aggregate, reading.draftBody, span);
+    if (const Draft *draft = liveDraftHolding(project, reading.draftBody)) {
+        filing.draftID = draft->id();
+    } else {
+        filing.minted =
+            std::make_unique<Draft>(DraftKind::pastedDraft, reading.draftBody, 0, ManualClock(reading.createdAt));
+        filing.draftID = filing.minted->id();
+    }
+    filing.record = recordOf(newUuid(), filing.draftID, reading, filing.aggregate);
+    return filing;
+}
 
-    Draft *draft = liveDraftHolding(project, reading.draftBody);
-    const ManualClock at(reading.createdAt);
-    std::unique_ptr<Draft> minted = draft ? nullptr : newVersion(reading, project, at);
-    const QUuid draftID = draft ? draft->id() : minted->id();
-
-    // The file first: when it cannot be written, nothing is inserted.
-    const QUuid id = newUuid();
-    QString relativePath;
+QString writeRecord(const CritiqueRecord &record, const CritiqueResultStore &store)
+{
     try {
-        relativePath = store.save(recordOf(id, draftID, reading, aggregate));
+        return store.save(record);
     } catch (const FileError &error) {
         throw CritiquePersistError(CritiquePersistError::Kind::storeWriteFailed, error.description(), error.detail());
     } catch (const JsonError &error) {
         throw CritiquePersistError(CritiquePersistError::Kind::storeWriteFailed, error.description(), error.detail());
     }
+}
 
-    if (minted) {
-        minted->project.set(&project);
-        draft = context.insert(std::move(minted));
+bool draftRemains(const Filing &filing, store::Context &context)
+{
+    return filing.minted || context.object<Draft>(filing.draftID);
+}
+
+Outcome insert(Filing &filing, const QString &relativePath, Project &project, store::Context &context,
+               const Clock &clock)
+{
+    const Reading &reading = filing.reading;
+    const CritiqueAggregate &aggregate = filing.aggregate;
+    Draft *draft = nullptr;
+    if (filing.minted) {
+        numberVersion(*filing.minted, reading, project);
+        filing.minted->project.set(&project);
+        draft = context.insert(std::move(filing.minted));
         project.noteDraftVersionGiven(reading.promptID, draft->version());
+    } else {
+        draft = context.object<Draft>(filing.draftID);
     }
 
+    const QUuid id = filing.record.id;
     CritiqueResult::Reading values{aggregate.openingHook,         aggregate.disengagementParagraph,
                                    aggregate.disengagementReason, aggregate.centralArgument,
                                    aggregate.recipientSimulation, aggregate.numericScore};

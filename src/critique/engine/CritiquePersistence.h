@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/CritiqueRecord.h"
 #include "critique/engine/CritiqueAggregate.h"
 #include "model/critique/CritiqueSectionScope.h"
 #include "model/critique/Recipient.h"
+#include "model/project/Draft.h"
 
 #include <QDateTime>
 #include <QUuid>
+#include <memory>
 #include <optional>
 
 namespace scrivet {
@@ -52,6 +55,34 @@ struct Reading {
 // error names the reading.
 Outcome persist(const Reading &reading, Project &project, store::Context &context, const CritiqueResultStore &store,
                 const Clock &clock);
+
+// The same in three steps, so that the record file, which holds the whole
+// letter, is encoded and written away from the main thread: `prepare` and
+// `insert` run on the main thread, `writeRecord` on any.
+struct Filing {
+    Reading reading;
+    // Re-anchored against the text read.
+    CritiqueAggregate aggregate;
+    CritiqueRecord record;
+    // The live draft holding the text read, or the new version made for it
+    // (numbered and inserted by `insert`).
+    QUuid draftID;
+    std::unique_ptr<Draft> minted;
+};
+
+// Re-anchors the reading, picks the draft it goes with and makes its record.
+Filing prepare(const Reading &reading, const Project &project);
+// Writes the record's file and gives its name relative to the store's
+// folder. Throws CritiquePersistError (storeWriteFailed); nothing else
+// happened then.
+QString writeRecord(const CritiqueRecord &record, const CritiqueResultStore &store);
+// Whether the draft the filing picked is still there to take the reading.
+bool draftRemains(const Filing &filing, store::Context &context);
+// Inserts the draft (when new), the reading, its findings and confirmations
+// and saves once; the record file is written already, under `relativePath`.
+// Throws CritiquePersistError as `persist` does for a refused save.
+Outcome insert(Filing &filing, const QString &relativePath, Project &project, store::Context &context,
+               const Clock &clock);
 
 // The reading's rubric lines as stored: each level spelled as the brief
 // spells it, a "none" next level made empty.

@@ -1,4 +1,5 @@
 #include "CritiqueTestSupport.h"
+#include "ThreadPoolHold.h"
 #include "critique/core/CritiqueKeeper.h"
 #include "critique/core/CritiqueReadingRun.h"
 #include "critique/engine/CritiqueStreamParser.h"
@@ -90,6 +91,28 @@ QString liveDifference(const CritiqueReadingRun &shown, const CritiqueReadingRun
     return {};
 }
 
+// The files in a folder, hidden ones included.
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// The section being written as the raw text so far holds it: the latest one
+// still open of those shown live, from its first non-space character,
+// without trailing spaces or a tag still arriving at its end.
+std::optional<CritiqueReadingRun::LiveSection> liveSectionIn(const CritiqueReadingRun &run)
+{
+    const std::optional<QString> &tag = run.currentSection();
+    const QStringList shownLive{QStringLiteral("central_argument"), QStringLiteral("opening_hook"),
+                                QStringLiteral("recipient_simulation")};
+    if (!tag || !shownLive.contains(*tag) || run.completedSections().contains(*tag))
+        return std::nullopt;
+    const std::optional<QString> text = CritiqueStreamParser::trailingOpenSection(*tag, run.rawBuffer());
+    if (!text)
+        return std::nullopt;
+    return CritiqueReadingRun::LiveSection{*tag, *text};
+}
+
 class tst_reading_run : public QObject {
     Q_OBJECT
 
@@ -132,6 +155,135 @@ private slots:
         QVERIFY(!run->hold());
         QVERIFY(env.workspace().backgroundLLM().isClear());
         QVERIFY(run->lastRunTiming()->finishedAt);
+    }
+
+    // The section being written shows what has arrived of it however the
+    // reply is cut: spaces before and after it, a tag in it, a tag still
+    // arriving, a "<" that starts no tag, and its closing tag.
+    void liveSectionAtEveryCut_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        for (const qsizetype size : {1, 2, 5, 13})
+            QTest::addRow("%d characters a delta", int(size)) << size;
+    }
+
+    void liveSectionAtEveryCut()
+    {
+        QFETCH(qsizetype, size);
+        ReadingRunEnv env;
+        Project *p = env.piece();
+        auto run = env.makeRun();
+        env.start(*run, *p);
+        const QString reply = QStringLiteral(
+            "<readiness>ready: yes</readiness>\n<recipient_simulation>\n   A reader leans in at the <em>smell</em>"
+            "  \n\n and waits; the claim < the smell,\n then more >  of it  </recipient_simulation>\n"
+            "<opening_hook>The box.</opening_hook>\n");
+        QSet<QString> seen;
+        for (qsizetype at = 0; at < reply.size(); at += size) {
+            env.send({reply.mid(at, size)});
+            QCOMPARE(run->liveSection(), liveSectionIn(*run));
+            if (run->liveSection())
+                seen.insert(run->liveSection()->tag);
+        }
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(run->liveSection(), std::nullopt);
+    }
+
+    // The finished reading's record file, which holds the whole letter, is
+    // written on a worker: until it is on disk the run still shows reading
+    // and its piece's work still runs, so a quit waits for it; then the
+    // reading lands in the store.
+    void theRecordIsWrittenAside()
+    {
+        ReadingRunEnv env;
+        Project *p = env.piece();
+        auto run = env.makeRun();
+        QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
+        env.start(*run, *p);
+        env.send(readingDeltas());
+        test::ThreadPoolHold hold;
+        env.finish();
+        drainEvents();
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(run->isReading());
+        QCOMPARE(env.workspace().pieceWork().runningCount(p->id()), 1);
+        QVERIFY(env.context().fetch<CritiqueResult>().isEmpty());
+        QVERIFY(filesIn(env.critiquesFolder()).isEmpty());
+
+        QTimer::singleShot(0, run.get(), [&hold] { hold.release(); });
+        env.workspace().pieceWork().letRunningWorkLand(std::chrono::seconds(10));
+        QCOMPARE(ended.count(), 1);
+        const auto ending = ended.first().first().value<Ending>();
+        QCOMPARE(ending.kind, Ending::Kind::stored);
+        QVERIFY(!run->isReading());
+        const CritiqueResult *stored = env.context().object<CritiqueResult>(ending.outcome.critiqueID);
+        QVERIFY(stored);
+        QCOMPARE(filesIn(env.critiquesFolder()), QStringList{CritiqueResultStore::fileName(stored->id())});
+        QVERIFY(!env.context().hasChanges());
+    }
+
+    // A piece deleted for good while its reading's record is written takes
+    // nothing: no records, and the file written for it goes.
+    void aPieceDeletedWhileItsRecordIsWritten()
+    {
+        ReadingRunEnv env;
+        Project *p = env.piece();
+        const QUuid pieceID = p->id();
+        auto run = env.makeRun();
+        QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
+        env.start(*run, *p);
+        env.send(readingDeltas());
+        test::ThreadPoolHold hold;
+        env.finish();
+        drainEvents();
+        // The file is on disk; the records are not in yet.
+        hold.release();
+        QCOMPARE(filesIn(env.critiquesFolder()).size(), 1);
+        env.workspace().deleteProjectPermanently(*p);
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(ended.first().first().value<Ending>().kind, Ending::Kind::gone);
+        QCOMPARE(env.workspace().pieceWork().runningCount(pieceID), 0);
+        QVERIFY(env.context().fetch<CritiqueResult>().isEmpty());
+        QVERIFY(filesIn(env.critiquesFolder()).isEmpty());
+    }
+
+    // A Stop, or the piece deleted for good, before the record file is
+    // written lands nothing and writes no file; a screen still showing the
+    // run hears that nothing landed.
+    void endedBeforeItsRecordIsWritten_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("stopped") << false;
+        QTest::newRow("piece deleted") << true;
+    }
+
+    void endedBeforeItsRecordIsWritten()
+    {
+        QFETCH(bool, deleted);
+        ReadingRunEnv env;
+        Project *p = env.piece();
+        const QUuid pieceID = p->id();
+        auto run = env.makeRun();
+        QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
+        env.start(*run, *p);
+        env.send(readingDeltas());
+        {
+            test::ThreadPoolHold hold;
+            env.finish();
+            drainEvents();
+            if (deleted)
+                env.workspace().deleteProjectPermanently(*p);
+            else
+                run->stop();
+        }
+        QTRY_COMPARE(env.workspace().pieceWork().runningCount(pieceID), 0);
+        drainEvents();
+        QVERIFY(!run->isReading());
+        QCOMPARE(ended.count(), deleted ? 1 : 0);
+        if (deleted)
+            QCOMPARE(ended.first().first().value<Ending>().kind, Ending::Kind::gone);
+        QVERIFY(env.context().fetch<CritiqueResult>().isEmpty());
+        QVERIFY(filesIn(env.critiquesFolder()).isEmpty());
     }
 
     // The run goes on without the object that started it and lands in its
