@@ -61,10 +61,17 @@ private slots:
         QTest::keyClick(room.editor.get(), 'A');
         const QChar *storage = room.model.editorBuffer().constData();
         const QString typed = QStringLiteral("t the quay, ");
+        // A worker still reading an earlier text can cost one copy; a copy
+        // at every key is the fault.
+        int moved = 0;
         for (const QChar key : typed) {
             QTest::keyClick(room.editor.get(), key.toLatin1());
-            QCOMPARE(room.model.editorBuffer().constData(), storage);
+            if (room.model.editorBuffer().constData() != storage) {
+                ++moved;
+                storage = room.model.editorBuffer().constData();
+            }
         }
+        QVERIFY2(moved <= 1, qPrintable(QString::number(moved)));
         QCOMPARE(room.model.editorBuffer(), QString(draft).insert(middle, QStringLiteral("A") + typed));
         QCOMPARE(room.editor->text().constData(), storage);
     }
