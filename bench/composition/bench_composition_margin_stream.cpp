@@ -19,6 +19,7 @@
 // frame of the second that follows (the long turn measured and settling).
 // Frames are timed in wall time and in the main thread's CPU time.
 #include "FrameClock.h"
+#include "StreamedProse.h"
 #include "composition/DiscussionTab.h"
 #include "composition/DiscussionTabParts_p.h"
 #include "composition/core/CompositionViewModel.h"
@@ -53,31 +54,6 @@ using namespace scrivet;
 namespace {
 
 const QSize marginSize(432, 860);
-
-// Prose of `size` characters, in paragraphs of nine sentences or in one.
-QString prose(qsizetype size, bool paragraphs = true)
-{
-    static const QString sentence =
-        QStringLiteral("The harbour was quiet that morning and the boats waited for the tide to turn. ");
-    QString text;
-    text.reserve(size + sentence.size());
-    for (qsizetype i = 0; text.size() < size; ++i)
-        text += (paragraphs && i % 9 == 8) ? sentence.trimmed() + QStringLiteral("\n\n") : sentence;
-    return text.left(size);
-}
-
-// Counts the paints of a widget.
-class PaintCounter final : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 // Hands out the stream whose producer end the benchmark holds.
 class HeldConversation final : public CompositionConversing {

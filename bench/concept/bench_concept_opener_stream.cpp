@@ -15,6 +15,7 @@
 #include "ConceptFakes.h"
 #include "FrameClock.h"
 #include "ScreenFixture.h"
+#include "StreamedProse.h"
 #include "concept/ConceptView.h"
 #include "concept/OpenerStreamingMessage.h"
 #include "concept/core/ConceptViewModel.h"
@@ -34,31 +35,6 @@ using namespace scrivet;
 using namespace scrivet::test;
 
 namespace {
-
-// Prose of `size` characters, in paragraphs of nine sentences or in one.
-QString prose(qsizetype size, bool paragraphs = true)
-{
-    static const QString sentence =
-        QStringLiteral("The harbour was quiet that morning and the boats waited for the tide to turn. ");
-    QString text;
-    text.reserve(size + sentence.size());
-    for (qsizetype i = 0; text.size() < size; ++i)
-        text += (paragraphs && i % 9 == 8) ? sentence.trimmed() + QStringLiteral("\n\n") : sentence;
-    return text.left(size);
-}
-
-// Counts the paints of a widget.
-class PaintCounter final : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 const QSize windowSize(1440, 900);
 

@@ -494,8 +494,8 @@ void ConceptConversationPane::setComposerOpen(bool open)
 
 void ConceptConversationPane::appendOpener(const QString &added)
 {
-    // The message holds the text but what was added whenever it followed
-    // every batch; otherwise it takes the whole text.
+    // A message that followed every batch holds all the text but what was
+    // just added; one that missed a batch takes the whole text again.
     if (m_opener->contentLength() + added.size() != m_viewModel.inflightOpenerBody().size()) {
         showOpener();
         return;

@@ -14,6 +14,48 @@ namespace {
 
 constexpr qsizetype excerptLimit = 140;
 
+// The first sentence of a long draft is found in its opening, so only an
+// opening this long is cleaned first; the whole body is cleaned only when no
+// sentence ends in it.
+constexpr qsizetype openingLength = 4096;
+
+QString cleanedText(QStringView body)
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\{\\{[^}]*\\}\\}"),
+                                                QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression markup(QStringLiteral("[#*_>`]"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression space(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+
+    QString cleaned = body.toString();
+    cleaned.replace(placeholder, QStringLiteral(" "));
+    cleaned.remove(markup);
+    cleaned.replace(space, QStringLiteral(" "));
+    return text::trimmed(cleaned);
+}
+
+// The body's opening, ending before any "{{" that is not closed inside it, so
+// it cleans exactly as the same stretch of the whole body does.
+QStringView opening(const QString &body)
+{
+    QStringView window = QStringView(body).first(std::min(body.size(), openingLength));
+    const qsizetype lastClose = window.lastIndexOf(u"}}");
+    const qsizetype open = window.indexOf(u"{{", lastClose < 0 ? 0 : lastClose + 2);
+    return open < 0 ? window : window.first(open);
+}
+
+std::optional<QString> firstSentence(const QString &cleaned)
+{
+    static const QRegularExpression sentenceEnd(QStringLiteral("[.!?]"),
+                                                QRegularExpression::UseUnicodePropertiesOption);
+    const qsizetype stop = cleaned.indexOf(sentenceEnd);
+    if (stop < 0)
+        return std::nullopt;
+    const QString sentence = text::trimmed(QStringView(cleaned).first(stop + 1));
+    if (sentence.isEmpty())
+        return std::nullopt;
+    return sentence;
+}
+
 template <typename T, typename Before>
 QList<T *> stableSorted(QList<T *> records, Before before)
 {
@@ -77,52 +119,6 @@ std::optional<FragmentQuote> FragmentQuote::forProject(const Project &project)
         return quote;
     return fromDraft(project);
 }
-
-namespace {
-
-// The first sentence of a long draft is found in its opening, so only an
-// opening this long is cleaned first; the whole body is cleaned only when no
-// sentence ends in it.
-constexpr qsizetype openingLength = 4096;
-
-QString cleanedText(QStringView body)
-{
-    static const QRegularExpression placeholder(QStringLiteral("\\{\\{[^}]*\\}\\}"),
-                                                QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression markup(QStringLiteral("[#*_>`]"), QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression space(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-
-    QString cleaned = body.toString();
-    cleaned.replace(placeholder, QStringLiteral(" "));
-    cleaned.remove(markup);
-    cleaned.replace(space, QStringLiteral(" "));
-    return text::trimmed(cleaned);
-}
-
-// The body's opening, ending before any "{{" that is not closed inside it, so
-// it cleans exactly as the same stretch of the whole body does.
-QStringView opening(const QString &body)
-{
-    QStringView window = QStringView(body).first(std::min(body.size(), openingLength));
-    const qsizetype lastClose = window.lastIndexOf(u"}}");
-    const qsizetype open = window.indexOf(u"{{", lastClose < 0 ? 0 : lastClose + 2);
-    return open < 0 ? window : window.first(open);
-}
-
-std::optional<QString> firstSentence(const QString &cleaned)
-{
-    static const QRegularExpression sentenceEnd(QStringLiteral("[.!?]"),
-                                                QRegularExpression::UseUnicodePropertiesOption);
-    const qsizetype stop = cleaned.indexOf(sentenceEnd);
-    if (stop < 0)
-        return std::nullopt;
-    const QString sentence = text::trimmed(QStringView(cleaned).first(stop + 1));
-    if (sentence.isEmpty())
-        return std::nullopt;
-    return sentence;
-}
-
-} // namespace
 
 std::optional<QString> FragmentQuote::excerpt(const QString &body)
 {
