@@ -27,7 +27,8 @@ int VoiceLabPulse::lookAt(int msIntoBreath)
     const int half = breathMs / 2;
     const int ms = msIntoBreath % breathMs;
     const double swell = ms < half ? double(ms) / half : double(breathMs - ms) / half;
-    return qRound(QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(swell) * breathSteps);
+    static const QEasingCurve easing(QEasingCurve::InOutQuad);
+    return qRound(easing.valueForProgress(swell) * breathSteps);
 }
 
 int VoiceLabPulse::msUntilNextLook(int msIntoBreath)
