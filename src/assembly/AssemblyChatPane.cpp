@@ -5,7 +5,7 @@
 #include "design/BusyIndicator.h"
 #include "design/FramedBox.h"
 #include "design/PlainScrollArea.h"
-#include "design/RestoredText.h"
+#include "design/ShowRestoredText.h"
 #include "design/RuleLine.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"

@@ -5,7 +5,7 @@
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/DiscussionTabText.h"
 #include "design/FocusRing.h"
-#include "design/RestoredText.h"
+#include "design/ShowRestoredText.h"
 #include "design/SelectionColors.h"
 #include "design/SymbolPainter.h"
 

@@ -7,7 +7,7 @@
 #include "composition/MarginSymbol_p.h"
 #include "composition/RoomTextButton_p.h"
 #include "composition/core/CritiqueTabText.h"
-#include "design/AgeRefresh.h"
+#include "design/KeepAgesCurrent.h"
 #include "design/BusyIndicator.h"
 #include "design/HoverButton.h"
 #include "design/SymbolPainter.h"

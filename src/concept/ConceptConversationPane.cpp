@@ -11,7 +11,7 @@
 #include "design/FramedBox.h"
 #include "design/MenuPlacement.h"
 #include "design/PlainScrollArea.h"
-#include "design/RestoredText.h"
+#include "design/ShowRestoredText.h"
 #include "design/RuleLine.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"

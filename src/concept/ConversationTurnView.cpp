@@ -3,7 +3,7 @@
 #include "concept/ConceptMessageParts_p.h"
 #include "concept/PinnableText.h"
 #include "core/Clock.h"
-#include "design/AgeRefresh.h"
+#include "design/KeepAgesCurrent.h"
 #include "design/FramedBox.h"
 #include "design/StyledLabel.h"
 #include "design/core/DateWording.h"

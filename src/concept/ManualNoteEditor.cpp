@@ -2,7 +2,7 @@
 
 #include "concept/core/ConceptViewModel.h"
 #include "design/FramedBox.h"
-#include "design/RestoredText.h"
+#include "design/ShowRestoredText.h"
 #include "design/SelectionColors.h"
 #include "design/core/TextStyles.h"
 #include "shell/parts/RoomButton.h"

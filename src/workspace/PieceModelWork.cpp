@@ -6,6 +6,11 @@
 
 namespace scrivet {
 
+QString pieceWorkKind(QAnyStringView kind, const std::optional<QUuid> &promptID)
+{
+    return kind.toString() + QLatin1Char('/') + (promptID ? promptID->toString(QUuid::WithoutBraces) : QString());
+}
+
 PieceModelWork::PieceModelWork(QObject *parent) : QObject(parent)
 {
 }

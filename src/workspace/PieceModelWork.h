@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAnyStringView>
 #include <QFuture>
 #include <QHash>
 #include <QList>
@@ -11,6 +12,11 @@
 #include <optional>
 
 namespace scrivet {
+
+// The name piece work of `kind` runs under for one prompt of the piece
+// ("kind/prompt id"; "kind/" for a piece without prompts): screens ask by it
+// whether the work still runs and hear by it when it has landed.
+QString pieceWorkKind(QAnyStringView kind, const std::optional<QUuid> &promptID);
 
 // The model work running for each piece (readings, brief extraction, change
 // summaries, the margin's runs), kept by its future so that deleting the

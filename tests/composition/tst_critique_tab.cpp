@@ -683,7 +683,7 @@ private slots:
         QPromise<void> reading;
         reading.start();
         f.workspace().pieceWork().track(f.piece->id(), reading.future(),
-                                        critiqueReadingWorkKind(f.workspace().activePrompt()->id()));
+                                        pieceWorkKind(critiqueReadingWork, f.workspace().activePrompt()->id()));
         f.model->showPieceWork(*f.piece);
         QCoreApplication::processEvents();
         QVERIFY(f.shows(QStringLiteral("critiqueRoomProgress")));

@@ -71,13 +71,13 @@ QStringList writtenTexts(const QList<AssemblyBlock *> &blocks)
 // The name of a prompt's scaffold build in the workspace's piece work.
 QString scaffoldWork(const std::optional<QUuid> &promptID)
 {
-    return QStringLiteral("assembly.scaffold/") + (promptID ? promptID->toString(QUuid::WithoutBraces) : QString());
+    return pieceWorkKind(u"assembly.scaffold", promptID);
 }
 
 // The name of a prompt's mentor reply in the workspace's piece work.
 QString replyWork(const std::optional<QUuid> &promptID)
 {
-    return QStringLiteral("assembly.reply/") + (promptID ? promptID->toString(QUuid::WithoutBraces) : QString());
+    return pieceWorkKind(u"assembly.reply", promptID);
 }
 
 bool hasPrompt(const Project &project, const std::optional<QUuid> &promptID)

@@ -32,7 +32,8 @@ struct RubricStanding {
         // The line's level trimmed; none without a line or a level.
         std::optional<QString> estimatedLevel() const;
         RubricLevelTone tone(const QStringList &levels) const;
-        // Every view that shows or counts the criterion's level reads it here.
+        // Derived from `tone`, so a view that colours the level by its tone and
+        // the rubric pill, which counts placements, agree on every criterion.
         Placement placement(const QStringList &levels) const;
         friend bool operator==(const Entry &, const Entry &) = default;
     };

@@ -93,7 +93,7 @@ using ReplyFailure = CompositionViewModel::ReplyFailure;
 
 QString replyWorkKind(const PieceScope &scope)
 {
-    return detail::pieceWorkKind(detail::conversationReplyWork, scope.promptID);
+    return pieceWorkKind(detail::conversationReplyWork, scope.promptID);
 }
 
 bool isTurn(const CompositionTurn *turn, const QUuid &id)
@@ -412,7 +412,7 @@ void askForReply(CompositionViewModel &model, Project &piece, const PieceScope &
     // when the room has gone by the time the stream ends.
     QPointer<CompositionViewModel> self(&model);
     run->task = detail::followPieceStream(
-        workspace->pieceWork(), scope.projectID, detail::pieceWorkKind(detail::conversationReplyWork, scope.promptID),
+        workspace->pieceWork(), scope.projectID, pieceWorkKind(detail::conversationReplyWork, scope.promptID),
         service->streamReply(request),
         [run](std::vector<CompositionReplyPartial> partials) {
             for (const CompositionReplyPartial &partial : partials) {

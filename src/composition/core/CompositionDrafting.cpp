@@ -355,7 +355,7 @@ void CompositionDrafting::startDraftHandoff(Project &project)
         return;
     const std::optional<QUuid> promptID = m_model.activePromptID();
     const PieceScope scope{project.id(), promptID};
-    const QString kind = detail::pieceWorkKind(detail::handoffWork, promptID);
+    const QString kind = pieceWorkKind(detail::handoffWork, promptID);
     // One hand-off per prompt, also while one is on its way.
     if (hasHandoffTurn(project, promptID) || m_model.workspace()->pieceWork().isRunning(scope.projectID, kind))
         return;

@@ -212,7 +212,7 @@ void CompositionInlineCritique::runInlineCritique()
     const std::shared_ptr<CritiqueService> service = m_model.services().critiqueService;
     const std::shared_ptr<CritiqueResultStore> store = m_model.services().critiqueStore;
     WorkspaceStore *workspace = m_model.workspace();
-    const QString kind = detail::pieceWorkKind(detail::inlineCritiqueWork, run->scope.promptID);
+    const QString kind = pieceWorkKind(detail::inlineCritiqueWork, run->scope.promptID);
     QPointer<CompositionViewModel> self(&m_model);
     run->task = detail::followPieceStream(
         workspace->pieceWork(), run->scope.projectID, kind, service->stream(request),

@@ -43,9 +43,6 @@ inline constexpr QLatin1StringView ambientRemarkWork{"composition.ambient-remark
 inline constexpr QLatin1StringView passageFeedbackWork{"composition.passage-feedback"};
 inline constexpr QLatin1StringView handoffWork{"composition.handoff"};
 inline constexpr QLatin1StringView conversationReplyWork{"composition.reply"};
-// The name of the room's work of `kind` for one prompt of the piece.
-QString pieceWorkKind(QLatin1StringView kind, const std::optional<QUuid> &promptID);
-
 // A stream of the piece's work followed by the workspace's piece work under
 // `kind` (pieceWorkKind; workspace/PieceStream.h), as a task of the room's.
 template <typename Partial, typename Take, typename End>

@@ -165,7 +165,7 @@ void CompositionPassageFeedback::requestPassageFeedback(const QString &passage, 
     m_model.setPassageFeedbackTask(task);
     QPointer<CompositionViewModel> self(&m_model);
     WorkspaceStore *workspace = m_model.workspace();
-    const QString kind = detail::pieceWorkKind(detail::passageFeedbackWork, m_model.activePromptID());
+    const QString kind = pieceWorkKind(detail::passageFeedbackWork, m_model.activePromptID());
     workspace->pieceWork().follow<QList<ParsedFinding>>(
         projectID, kind, read, [self, task, workspace, kind, projectID, trimmed, anchor](auto finished) {
             const bool own = self && self->passageFeedbackTask() == task;

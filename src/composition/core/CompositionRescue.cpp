@@ -238,7 +238,7 @@ void CompositionRescue::speakUpAboutStuckParagraph(const StuckSignal &signal)
     // One remark at a time for the piece, also across a return to the room.
     if (!project ||
         m_model.workspace()->pieceWork().isRunning(
-            project->id(), detail::pieceWorkKind(detail::ambientRemarkWork, m_model.activePromptID())))
+            project->id(), pieceWorkKind(detail::ambientRemarkWork, m_model.activePromptID())))
         return;
     m_model.setAmbientChannelOpen(false);
 
@@ -262,7 +262,7 @@ void CompositionRescue::speakUpAboutStuckParagraph(const StuckSignal &signal)
     QPointer<CompositionViewModel> self(&m_model);
     WorkspaceStore *workspace = m_model.workspace();
     workspace->pieceWork().follow<QString>(
-        scope.projectID, detail::pieceWorkKind(detail::ambientRemarkWork, scope.promptID), note,
+        scope.projectID, pieceWorkKind(detail::ambientRemarkWork, scope.promptID), note,
         [self, scope, task, workspace](QFuture<QString> finished) {
             // A call ended without an answer must not keep the mentor quiet.
             if (self && self->ambientFeedbackTask() == task)

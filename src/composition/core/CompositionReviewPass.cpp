@@ -166,7 +166,7 @@ void CompositionReviewPass::runReviewPass(const std::optional<QString> &requestN
     // followed to its end and its result stored there (or the sentence of
     // its failure kept for the room) whatever the window shows by then.
     QPointer<CompositionViewModel> self(&m_model);
-    const QString kind = detail::pieceWorkKind(detail::reviewWork, run->scope.promptID);
+    const QString kind = pieceWorkKind(detail::reviewWork, run->scope.promptID);
     run->task = detail::followPieceStream(
         workspace->pieceWork(), run->scope.projectID, kind, service->streamReview(request),
         [run](std::vector<ReviewPartial> partials) {

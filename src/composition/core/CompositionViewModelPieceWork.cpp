@@ -19,24 +19,15 @@
 
 namespace scrivet {
 
-namespace detail {
-
-QString pieceWorkKind(QLatin1StringView kind, const std::optional<QUuid> &promptID)
-{
-    return QString(kind) + QLatin1Char('/') + (promptID ? promptID->toString(QUuid::WithoutBraces) : QString());
-}
-
-} // namespace detail
-
 void CompositionViewModel::pieceWorkEnded(const QUuid &projectID, const QString &kind)
 {
     Project *project = activeProject();
     if (!project || project->id() != projectID)
         return;
     const std::optional<QUuid> promptID = activePromptID();
-    const auto is = [&](QLatin1StringView work) { return kind == detail::pieceWorkKind(work, promptID); };
+    const auto is = [&](QLatin1StringView work) { return kind == pieceWorkKind(work, promptID); };
     if (is(detail::inlineCritiqueWork) || is(detail::passageFeedbackWork) ||
-        kind == critiqueReadingWorkKind(promptID)) {
+        kind == pieceWorkKind(critiqueReadingWork, promptID)) {
         reloadCritiqueFeedback(*project);
         refreshFlaggedParagraphs(*project);
     } else if (is(detail::ambientRemarkWork) || is(detail::handoffWork)) {
@@ -66,16 +57,16 @@ void CompositionViewModel::showPieceWork(const Project &project)
     PieceModelWork &work = m_workspace->pieceWork();
     const std::optional<QUuid> promptID = activePromptID();
     const auto running = [&](QLatin1StringView kind) {
-        return work.isRunning(project.id(), detail::pieceWorkKind(kind, promptID));
+        return work.isRunning(project.id(), pieceWorkKind(kind, promptID));
     };
     const auto notice = [&](QLatin1StringView kind) {
-        return work.takeNotice(project.id(), detail::pieceWorkKind(kind, promptID));
+        return work.takeNotice(project.id(), pieceWorkKind(kind, promptID));
     };
 
     if (const std::optional<QString> failure = notice(detail::inlineCritiqueWork))
         setInlineCritiqueError(failure);
     setInlineCritiqueStreaming(inlineCritiqueTask() || running(detail::inlineCritiqueWork));
-    setCritiqueRoomReading(work.isRunning(project.id(), critiqueReadingWorkKind(promptID)));
+    setCritiqueRoomReading(work.isRunning(project.id(), pieceWorkKind(critiqueReadingWork, promptID)));
 
     if (const std::optional<QString> failure = notice(detail::passageFeedbackWork))
         setLastPassageFeedbackError(failure);

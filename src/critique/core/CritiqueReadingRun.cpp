@@ -169,7 +169,7 @@ struct CritiqueReadingRun::Landing {
 
 QString CritiqueReadingRun::workKind(const std::optional<QUuid> &promptID)
 {
-    return critiqueReadingWorkKind(promptID);
+    return pieceWorkKind(critiqueReadingWork, promptID);
 }
 
 CritiqueReadingRun::CritiqueReadingRun(CritiqueService service, CritiqueResultStore store, store::Context &context,

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QString>
-#include <QUuid>
-#include <optional>
+#include <QLatin1StringView>
 
 namespace scrivet {
 
-// The name the workspace's piece work follows a Critique room reading under,
-// for one prompt of the piece: any room that shows the piece asks by it
-// whether the reading still runs and hears by it when it has landed.
-QString critiqueReadingWorkKind(const std::optional<QUuid> &promptID);
+// The kind of piece work a Critique room reading is followed under: with
+// `pieceWorkKind` and the prompt it reads, the name any room that shows the
+// piece asks by whether the reading still runs, and hears by when it landed.
+inline constexpr QLatin1StringView critiqueReadingWork{"critique.reading"};
 
 } // namespace scrivet

@@ -1,6 +1,6 @@
 #include "library/screens/LibraryAtriumView.h"
 
-#include "design/AgeRefresh.h"
+#include "design/KeepAgesCurrent.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Motion.h"
 #include "design/core/Palette.h"

@@ -1,4 +1,4 @@
-#include "design/RestoredText.h"
+#include "design/ShowRestoredText.h"
 
 #include <QPlainTextEdit>
 #include <QString>

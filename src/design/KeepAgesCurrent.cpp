@@ -1,4 +1,4 @@
-#include "design/AgeRefresh.h"
+#include "design/KeepAgesCurrent.h"
 
 #include <QEvent>
 #include <QWidget>
