@@ -1,67 +1,42 @@
 #include "app/UnsavedTextFile.h"
 
-#include "app/FileError.h"
-#include "core/Json.h"
-#include "core/JsonRead.h"
-#include "core/Uuid.h"
-
 #include <QFile>
 #include <QFileInfo>
 
 namespace scrivet {
 
-UnsavedTextFile::UnsavedTextFile(const QString &storeFile, FileManager files)
-    : m_path(QFileInfo(storeFile).absolutePath() + QStringLiteral("/unsaved-text.json"))
-    , m_files(std::move(files))
+UnsavedTextFile::UnsavedTextFile(const QString &storeFile, FileManager files,
+                                 std::shared_ptr<const SideFileWrites> writes)
+    : PieceTextsFile(storeFile,
+                     Layout{.fileName = QStringLiteral("unsaved-text.json"),
+                            .listMember = QStringLiteral("entries"),
+                            .nameMember = QStringLiteral("kind")},
+                     std::move(files), std::move(writes))
 {
 }
 
-bool UnsavedTextFile::exists() const
+QString UnsavedTextFile::lostMarkPath() const
 {
-    return QFileInfo::exists(m_path);
+    return QFileInfo(path()).absolutePath() + QStringLiteral("/.unsaved-text.lost");
 }
 
-QList<UnsavedTextFile::Entry> UnsavedTextFile::read() const
+void UnsavedTextFile::markLost() const
 {
-    if (!exists())
-        return {};
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(FileError::Kind::read, m_path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(FileError::Kind::read, m_path, file.errorString());
-    QList<Entry> entries;
-    const QJsonArray items =
-        json::asArray(json::required(json::asObject(json::parse(bytes)), QStringLiteral("entries")));
-    for (const QJsonValue &item : items) {
-        const QJsonObject object = json::asObject(item);
-        entries.append(Entry{json::requireUuid(object, QStringLiteral("projectID")),
-                             json::optionalUuid(object, QStringLiteral("promptID")),
-                             json::requireString(object, QStringLiteral("text"))});
-    }
-    return entries;
-}
-
-void UnsavedTextFile::write(const QList<Entry> &entries) const
-{
-    if (entries.isEmpty()) {
-        m_files.removeItem(m_path);
+    if (QFileInfo::exists(reservePath())) {
+        files().move(reservePath(), lostMarkPath());
         return;
     }
-    Json items = Json::array();
-    for (const Entry &entry : entries) {
-        Json item = Json::object();
-        item.insert(QStringLiteral("projectID"), uuidText(entry.projectID));
-        if (entry.promptID)
-            item.insert(QStringLiteral("promptID"), uuidText(*entry.promptID));
-        item.insert(QStringLiteral("text"), entry.text);
-        items.append(std::move(item));
-    }
-    Json document = Json::object();
-    document.insert(QStringLiteral("entries"), std::move(items));
-    m_files.writeAtomically(writeJson(document, {.sortedKeys = true, .prettyPrinted = true, .escapeSlashes = false}),
-                            m_path);
+    QFile mark(lostMarkPath());
+    if (!mark.open(QIODevice::WriteOnly))
+        throw FileError(FileError::Kind::write, lostMarkPath(), mark.errorString());
+}
+
+bool UnsavedTextFile::takeLostMark() const
+{
+    if (!QFileInfo::exists(lostMarkPath()))
+        return false;
+    files().removeItem(lostMarkPath());
+    return true;
 }
 
 } // namespace scrivet

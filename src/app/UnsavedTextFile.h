@@ -1,43 +1,33 @@
 #pragma once
 
-#include "app/FileManager.h"
-
-#include <QList>
-#include <QString>
-#include <QUuid>
-#include <optional>
+#include "app/PieceTextsFile.h"
 
 namespace scrivet {
 
 // The writer's text that the last save before a quit could not keep, in the
 // file "unsaved-text.json" beside the store, until a later launch has saved
-// it into its piece. One entry per piece and prompt.
-class UnsavedTextFile {
+// it into its piece: per piece and prompt, the draft's text and the text
+// kept as a version that the store could not take. Room for it is kept
+// beside it, for a quit on a full disk; when even that fails, a mark left
+// beside the store tells the next launch that text was lost.
+class UnsavedTextFile : public PieceTextsFile {
 public:
-    struct Entry {
-        QUuid projectID;
-        std::optional<QUuid> promptID;
-        QString text;
+    // The names of the entries: none for the draft's text of the piece and
+    // prompt, `versionText` for a text to keep as a version.
+    static inline const QString versionText = QStringLiteral("version");
+    // The room kept beside the file.
+    static constexpr qint64 reservedRoom = 2 * 1024 * 1024;
 
-        friend bool operator==(const Entry &, const Entry &) = default;
-    };
+    explicit UnsavedTextFile(const QString &storeFile, FileManager files = FileManager(),
+                             std::shared_ptr<const SideFileWrites> writes = nullptr);
 
-    explicit UnsavedTextFile(const QString &storeFile, FileManager files = FileManager());
-
-    const QString &path() const { return m_path; }
-    const FileManager &files() const { return m_files; }
-    bool exists() const;
-
-    // The entries kept; none without the file. Throws FileError when the
-    // file cannot be read and JsonError when it holds no entries.
-    QList<Entry> read() const;
-    // Replaces the file with the entries, atomically (a temporary file
-    // flushed to disk, then renamed); no entries remove it. Throws FileError.
-    void write(const QList<Entry> &entries) const;
-
-private:
-    QString m_path;
-    FileManager m_files;
+    // Marks that a quit could not keep its text, with the room kept for it
+    // when there is that (a rename asks the disk for no room), else with an
+    // empty file. Throws FileError.
+    void markLost() const;
+    // Whether the mark is there, removing it.
+    bool takeLostMark() const;
+    QString lostMarkPath() const;
 };
 
 } // namespace scrivet

@@ -85,11 +85,19 @@ ScrivetApp::ScrivetApp(Setup setup, QObject *parent)
         std::move(std::get<std::unique_ptr<store::Context>>(opened)), *m_llmClient, m_isTestHost,
         AppServices::Environment{*m_setup.clock, *m_setup.continuousClock, *m_setup.preferences, m_sideFiles.get()});
     m_unsavedTextNotice = UnsavedTextRecovery::restore(m_services->workspace(), unsavedTextFile());
+    // Room for the next quit's unsaved text, made while the disk has it; a
+    // test host's store is thrown away.
+    try {
+        if (!m_isTestHost)
+            unsavedTextFile().reserveRoom(UnsavedTextFile::reservedRoom);
+    } catch (const FileError &error) {
+        qWarning("%s", qUtf8Printable(QStringLiteral("[ScrivetApp] no room kept for unsaved text: ") + error.detail()));
+    }
 }
 
 UnsavedTextFile ScrivetApp::unsavedTextFile() const
 {
-    return UnsavedTextFile(m_services->sharedModelContext().path(), m_setup.files);
+    return UnsavedTextFile(m_services->sharedModelContext().path(), m_setup.files, m_setup.sideFileWrites);
 }
 
 ScrivetApp::~ScrivetApp()

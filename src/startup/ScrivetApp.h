@@ -2,6 +2,7 @@
 
 #include "app/FileManager.h"
 #include "app/ScrivetStore.h"
+#include "app/SideFileWrites.h"
 #include "app/UnsavedTextFile.h"
 #include "core/Clock.h"
 #include "core/Preferences.h"
@@ -65,6 +66,9 @@ public:
         // How long the quit's last save waits for a lock another program
         // holds on the store, as opening the store does.
         std::chrono::milliseconds lastSaveWaitAtQuit{5000};
+        // The disk the side file of text a quit could not save is written
+        // to; none writes through `files`.
+        std::shared_ptr<const SideFileWrites> sideFileWrites;
 
         static Setup system();
     };

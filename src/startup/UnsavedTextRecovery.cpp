@@ -5,6 +5,7 @@
 #include "core/JsonError.h"
 #include "core/Text.h"
 #include "design/core/DateWording.h"
+#include "model/project/Draft.h"
 #include "model/project/Paragraph.h"
 #include "model/project/ParagraphOrder.h"
 #include "model/project/Project.h"
@@ -67,16 +68,43 @@ QList<std::pair<Project *, std::optional<QUuid>>> unsavedDrafts(WorkspaceStore &
     return drafts;
 }
 
-// The entries an earlier launch left; none when the file cannot be read
-// (it is then replaced only by text that would otherwise be lost).
+// The text of every version the store could not take: a version made for
+// text the draft refused, or any other.
+QList<Entry> unsavedVersions(WorkspaceStore &workspace)
+{
+    QList<Entry> versions;
+    for (store::Record *record : workspace.modelContext().unsavedRecords()) {
+        if (&record->entity() != &Draft::staticEntity())
+            continue;
+        auto *draft = static_cast<Draft *>(record);
+        if (!draft->project() || draft->deletedAt() || text::isBlank(draft->body()))
+            continue;
+        const Entry entry{draft->project()->id(), draft->promptID(), draft->body(), UnsavedTextFile::versionText};
+        if (!versions.contains(entry))
+            versions.append(entry);
+    }
+    return versions;
+}
+
+// The entries an earlier launch left. A file that cannot be read whole is
+// put aside first, so the text written now never takes its place.
 QList<Entry> readOrNothing(const UnsavedTextFile &file)
 {
     try {
-        return file.read();
+        const PieceTextsFile::Contents contents = file.readContents();
+        if (!contents.skippedSome)
+            return contents.entries;
+        file.putAside();
+        return contents.entries;
     } catch (const FileError &error) {
         log(error.detail());
     } catch (const JsonError &error) {
         log(QStringLiteral("%1 holds no entries: %2").arg(file.path(), error.detail()));
+    }
+    try {
+        file.putAside();
+    } catch (const FileError &error) {
+        log(error.detail());
     }
     return {};
 }
@@ -123,44 +151,78 @@ bool commitAsTyped(WorkspaceStore &workspace, Project &project, const std::optio
     return changed;
 }
 
-std::optional<QList<Entry>> readAtLaunch(const UnsavedTextFile &file)
+// Keeps `text` as a version of the piece and prompt, unless a live version
+// holds it already. True when a version was made.
+bool keepAsVersion(WorkspaceStore &workspace, Project &project, const std::optional<QUuid> &promptID,
+                   const QString &text)
 {
-    try {
-        return file.read();
-    } catch (const FileError &error) {
-        log(error.detail());
-    } catch (const JsonError &error) {
-        log(QStringLiteral("%1 holds no entries: %2").arg(file.path(), error.detail()));
+    for (const Draft *draft : project.liveDrafts()) {
+        if (draft->promptID() == promptID && draft->body() == text)
+            return false;
     }
-    return std::nullopt;
+    workspace.mintDraftVersion(project, text, promptID, std::nullopt, nullptr);
+    return true;
 }
 
-QString quotedTitles(const QStringList &titles)
+// A new piece for the texts of one piece that is gone, in its draft.
+Project &newPieceFor(WorkspaceStore &workspace, const QList<Entry> &entries)
 {
-    QStringList quoted;
-    for (const QString &title : titles)
-        quoted.append(QStringLiteral("\u201c%1\u201d").arg(title));
-    return joinedList(quoted);
+    QStringList texts;
+    for (const Entry &entry : entries) {
+        if (!texts.contains(entry.text))
+            texts.append(entry.text);
+    }
+    auto *project = workspace.modelContext().insert(std::make_unique<Project>(QStringLiteral("Your last changes"),
+                                                                              QString(), std::nullopt, std::nullopt,
+                                                                              Phase::composition, workspace.clock()));
+    commitAsTyped(workspace, *project, std::nullopt, texts.join(QStringLiteral("\n\n")));
+    return *project;
 }
+
+QString quoted(const QString &title)
+{
+    return QStringLiteral("\u201c%1\u201d").arg(title);
+}
+
+QString whereItIs(const Project &project)
+{
+    return project.deletedAt() ? QStringLiteral("%1 (in the Trash)").arg(quoted(project.title()))
+                               : quoted(project.title());
+}
+
+const QString couldNotSave = QStringLiteral("Scrivet couldn't save your last changes when it closed");
 
 } // namespace
 
 bool keep(WorkspaceStore &workspace, const UnsavedTextFile &file)
 {
     QList<Entry> entries = readOrNothing(file);
-    for (const auto &[project, promptID] : unsavedDrafts(workspace)) {
-        const Entry entry{project->id(), promptID, draftText(*project, promptID)};
-        entries.removeIf([&entry](const Entry &kept) {
-            return kept.projectID == entry.projectID && kept.promptID == entry.promptID;
-        });
+    const auto add = [&entries](const Entry &entry) {
+        if (entry.name.isEmpty()) {
+            // The draft's text replaces an earlier launch's for the same piece and prompt.
+            entries.removeIf([&entry](const Entry &kept) {
+                return kept.name.isEmpty() && kept.projectID == entry.projectID && kept.promptID == entry.promptID;
+            });
+        } else if (entries.contains(entry)) {
+            return;
+        }
         entries.append(entry);
-    }
+    };
+    for (const auto &[project, promptID] : unsavedDrafts(workspace))
+        add(Entry{project->id(), promptID, draftText(*project, promptID), {}});
+    for (const Entry &version : unsavedVersions(workspace))
+        add(version);
     if (entries.isEmpty())
         return true;
     try {
         file.write(entries);
     } catch (const FileError &error) {
         log(QStringLiteral("the unsaved text is lost: ") + error.detail());
+        try {
+            file.markLost();
+        } catch (const FileError &markError) {
+            log(markError.detail());
+        }
         return false;
     }
     log(QStringLiteral("the last save failed; the unsaved text is kept in ") + file.path());
@@ -169,73 +231,111 @@ bool keep(WorkspaceStore &workspace, const UnsavedTextFile &file)
 
 std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile &file)
 {
+    bool lost = false;
+    try {
+        lost = file.takeLostMark();
+    } catch (const FileError &error) {
+        lost = true;
+        log(error.detail());
+    }
+    const QString lostSentence = couldNotSave + QStringLiteral(", and couldn't keep them aside either. They are lost.");
     if (!file.exists())
-        return std::nullopt;
-    const std::optional<QList<Entry>> entries = readAtLaunch(file);
-    if (!entries) {
-        // Put aside, so the next quit's text never takes its place.
-        const QString aside = file.path() + QStringLiteral(".unreadable");
-        QString keptIn = file.path();
+        return lost ? std::optional(lostSentence) : std::nullopt;
+
+    PieceTextsFile::Contents contents;
+    std::optional<QString> keptAside;
+    try {
+        contents = file.readContents();
+    } catch (const FileError &error) {
+        log(error.detail());
+        keptAside = file.path();
+    } catch (const JsonError &error) {
+        log(QStringLiteral("%1 holds no entries: %2").arg(file.path(), error.detail()));
+        keptAside = file.path();
+    }
+    // A file read in part or not at all is put aside whole, so the next
+    // quit's text never takes its place.
+    if (keptAside || contents.skippedSome) {
         try {
-            file.files().removeItem(aside);
-            file.files().move(file.path(), aside);
-            keptIn = aside;
+            keptAside = file.putAside();
         } catch (const FileError &error) {
             log(error.detail());
+            keptAside = file.path();
         }
-        return QStringLiteral(
-                   "Scrivet couldn't save your last changes when it closed. They are kept in \u201c%1\u201d, "
-                   "which Scrivet can't read.")
-            .arg(keptIn);
     }
+    if (contents.entries.isEmpty() && keptAside)
+        return couldNotSave +
+            QStringLiteral(". They are kept in \u201c%1\u201d, which Scrivet can't read.").arg(*keptAside);
 
     store::Context &context = workspace.modelContext();
-    QList<Entry> orphaned;
-    QStringList restoredTitles;
-    for (const Entry &entry : *entries) {
+    QStringList restoredInto;
+    QStringList keptAsVersionIn;
+    // The texts of pieces that are gone, by piece, in the order found.
+    QList<QUuid> gone;
+    QHash<QUuid, QList<Entry>> goneTexts;
+    for (const Entry &entry : std::as_const(contents.entries)) {
         auto *project = context.object<Project>(entry.projectID);
         auto *prompt = entry.promptID ? context.object<Prompt>(*entry.promptID) : nullptr;
         if (!project || (entry.promptID && (!prompt || prompt->project() != project))) {
-            orphaned.append(entry);
+            if (!gone.contains(entry.projectID))
+                gone.append(entry.projectID);
+            goneTexts[entry.projectID].append(entry);
             continue;
         }
-        if (commitAsTyped(workspace, *project, entry.promptID, entry.text) &&
-            !restoredTitles.contains(project->title()))
-            restoredTitles.append(project->title());
+        if (entry.name == UnsavedTextFile::versionText) {
+            if (keepAsVersion(workspace, *project, entry.promptID, entry.text) &&
+                !keptAsVersionIn.contains(whereItIs(*project)))
+                keptAsVersionIn.append(whereItIs(*project));
+        } else if (commitAsTyped(workspace, *project, entry.promptID, entry.text) &&
+                   !restoredInto.contains(whereItIs(*project))) {
+            restoredInto.append(whereItIs(*project));
+        }
     }
+    // Offered once, as new pieces: the file keeps them no longer.
+    QStringList newPieces;
+    for (const QUuid &projectID : std::as_const(gone))
+        newPieces.append(quoted(newPieceFor(workspace, goneTexts.value(projectID)).title()));
 
-    // The file keeps the texts that have nowhere to go, and all of them
-    // until the restored ones are saved.
-    const auto keepOnlyOrphaned = [file, orphaned] {
+    // The file keeps every text until what came back is saved.
+    const auto clearFile = [file, aside = keptAside.has_value()] {
+        if (aside)
+            return;
         try {
-            file.write(orphaned);
+            file.write({});
         } catch (const FileError &error) {
             log(error.detail());
         }
     };
     if (!context.hasChanges() || context.save()) {
-        keepOnlyOrphaned();
+        clearFile();
     } else {
         auto once = std::make_shared<QMetaObject::Connection>();
-        *once = QObject::connect(&context, &store::Context::didSave, &context, [once, keepOnlyOrphaned] {
+        *once = QObject::connect(&context, &store::Context::didSave, &context, [once, clearFile] {
             QObject::disconnect(*once);
-            keepOnlyOrphaned();
+            clearFile();
         });
     }
 
-    if (!restoredTitles.isEmpty()) {
-        QString sentence = QStringLiteral("Scrivet couldn't save your last changes when it closed, so it kept them "
-                                          "aside. They are back in %1.")
-                               .arg(quotedTitles(restoredTitles));
-        if (!orphaned.isEmpty())
-            sentence += QStringLiteral(" Those of a piece that is gone are kept in \u201c%1\u201d.").arg(file.path());
-        return sentence;
-    }
-    if (!orphaned.isEmpty())
-        return QStringLiteral("Scrivet couldn't save your last changes when it closed, and the piece they belong to "
-                              "is gone. They are kept in \u201c%1\u201d.")
-            .arg(file.path());
-    return std::nullopt;
+    QStringList sentences;
+    if (!restoredInto.isEmpty())
+        sentences.append(QStringLiteral("They are back in %1.").arg(joinedList(restoredInto)));
+    if (!keptAsVersionIn.isEmpty())
+        sentences.append(QStringLiteral("Text the draft couldn't take is kept as a version of %1.")
+                             .arg(joinedList(keptAsVersionIn)));
+    if (!newPieces.isEmpty())
+        sentences.append(newPieces.size() == 1
+                             ? QStringLiteral("The piece they belonged to is gone, so they are in a new piece, %1.")
+                                   .arg(newPieces.first())
+                             : QStringLiteral("The pieces they belonged to are gone, so they are in new pieces: %1.")
+                                   .arg(joinedList(newPieces)));
+    if (keptAside)
+        sentences.append(QStringLiteral("What Scrivet couldn't read is kept in \u201c%1\u201d.").arg(*keptAside));
+    if (sentences.isEmpty())
+        return lost ? std::optional(lostSentence) : std::nullopt;
+    QString notice = couldNotSave + QStringLiteral(", so it kept them aside. ") + sentences.join(u' ');
+    if (lost)
+        notice += QStringLiteral(" Those of a later quit couldn't be kept and are lost.");
+    return notice;
 }
 
 } // namespace scrivet::UnsavedTextRecovery

@@ -15,16 +15,21 @@ namespace UnsavedTextRecovery {
 
 // After the last save at a quit failed: writes the text of every piece and
 // prompt whose paragraphs are still unsaved (and of the piece and prompt
-// being worked on, when the piece itself is) to the file, beside the entries
-// an earlier launch could not bring back. Logs a failure; true when the
-// text is kept.
+// being worked on, when the piece itself is), and the text of every version
+// still unsaved (the one made for text the draft refused among them), to the
+// file, beside the entries an earlier launch could not bring back; on a full
+// disk into the room kept for it. When it cannot be written, leaves the mark
+// that tells the next launch. Logs a failure; true when the text is kept.
 bool keep(WorkspaceStore &workspace, const UnsavedTextFile &file);
 
-// Once the store is open: commits each kept text into its piece and prompt
-// as the writer's typing would, saves, and removes from the file what was
-// saved (at once, or after the next save that succeeds). A text whose piece
-// or prompt is gone stays in the file. Gives the sentence that tells the
-// writer what happened; none when nothing was kept or nothing changed.
+// Once the store is open: commits each kept draft text into its piece and
+// prompt as the writer's typing would, keeps each version text as a version,
+// puts the texts whose piece or prompt is gone into a new piece (one per
+// piece), saves, and removes the file (at once, or after the next save that
+// succeeds). A file that cannot be read whole is put aside. Gives the
+// sentence that tells the writer what happened (a piece in the Trash named
+// so), also when the last quit could not keep its text; none when nothing
+// was kept or nothing changed.
 std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile &file);
 
 } // namespace UnsavedTextRecovery

@@ -1,26 +1,6 @@
 #include "workspace/DraftPlaces.h"
 
-#include "workspace/WorkspaceStore.h"
-
 namespace scrivet {
-
-namespace {
-
-const QString draftPlacesHolder = QStringLiteral("scrivet-draft-places");
-
-} // namespace
-
-DraftPlaces::DraftPlaces(QObject *parent) : QObject(parent)
-{
-    setObjectName(draftPlacesHolder);
-}
-
-DraftPlaces &DraftPlaces::of(WorkspaceStore &workspace)
-{
-    if (auto *found = workspace.findChild<DraftPlaces *>(draftPlacesHolder, Qt::FindDirectChildrenOnly))
-        return *found;
-    return *new DraftPlaces(&workspace);
-}
 
 DraftPlaces::Key DraftPlaces::keyOf(const PieceScope &piece)
 {

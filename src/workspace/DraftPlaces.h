@@ -3,20 +3,15 @@
 #include "workspace/PieceScope.h"
 
 #include <QHash>
-#include <QObject>
 #include <optional>
 
 namespace scrivet {
 
-class WorkspaceStore;
-
 // Where the writer left the caret and the view in each piece's draft, per
 // piece and prompt, for the rest of the run, so that coming back to the
-// Composition room puts them where they were. Lives with the workspace. Main
-// thread only.
-class DraftPlaces final : public QObject {
-    Q_OBJECT
-
+// Composition room puts them where they were. The workspace's own
+// (WorkspaceStore::draftPlaces). Main thread only.
+class DraftPlaces final {
 public:
     struct Place {
         // The caret, in UTF-16 units of the draft's text.
@@ -26,16 +21,11 @@ public:
         friend bool operator==(const Place &, const Place &) = default;
     };
 
-    // The workspace's holder, made on first use.
-    static DraftPlaces &of(WorkspaceStore &workspace);
-
     // The place kept for the piece and prompt; none before the writer left one.
     std::optional<Place> place(const PieceScope &piece) const;
     void keep(const PieceScope &piece, const Place &place);
 
 private:
-    explicit DraftPlaces(QObject *parent);
-
     struct Key {
         QUuid projectID;
         QUuid promptID;

@@ -10,11 +10,12 @@
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
 #include "store/Context.h"
+#include "workspace/DraftPlaces.h"
 #include "workspace/MentorContextStore.h"
 #include "workspace/PhaseCoordinator.h"
 #include "workspace/PieceModelWork.h"
 #include "workspace/PromptStatus.h"
-#include "workspace/UnsentText.h"
+#include "workspace/UnsentMessages.h"
 #include "workspace/WorkspaceLaunch.h"
 #include "workspace/WorkspaceLibrary.h"
 #include "workspace/WorkspaceSave.h"
@@ -62,6 +63,8 @@ WorkspaceStore::WorkspaceStore(store::Context &modelContext, MentorContextStore 
     , m_pieceWork(std::make_unique<PieceModelWork>())
     , m_versions(std::make_unique<WorkspaceVersions>(*this))
     , m_library(std::make_unique<WorkspaceLibrary>(*this))
+    , m_draftPlaces(std::make_unique<DraftPlaces>())
+    , m_unsentMessages(std::make_unique<UnsentMessages>(*this))
 {
     // A version the writer keeps is read for the voice, from its stored records
     // (the piece or draft may be gone by the time the event arrives).
@@ -752,7 +755,7 @@ void WorkspaceStore::applicationWillTerminate()
     flushPendingEdit();
     if (m_modelContext.hasChanges())
         save(u"quit");
-    UnsentText::of(*this).writeOwed();
+    m_unsentMessages->writeOwed();
 }
 
 void WorkspaceStore::retrySaveLater()

@@ -48,8 +48,10 @@ class Context;
 }
 
 class Draft;
+class DraftPlaces;
 class PieceModelWork;
 class Tag;
+class UnsentMessages;
 class WorkspaceLibrary;
 class WorkspaceVersions;
 enum class FormClassifier;
@@ -253,6 +255,11 @@ public:
     WorkspaceVersions &versions() const { return *m_versions; }
     WorkspaceLibrary &library() const { return *m_library; }
     PieceModelWork &pieceWork() const { return *m_pieceWork; }
+    // Where the writer left the caret and view in each draft, for the run.
+    DraftPlaces &draftPlaces() const { return *m_draftPlaces; }
+    // What the writer typed into a message field and has not sent yet,
+    // kept beside the store.
+    UnsentMessages &unsentMessages() const { return *m_unsentMessages; }
     Draft *saveAsVersion(Project &project, const QString &text, const std::optional<QUuid> &promptID);
     Draft *startNewVersion(Project &project, const QString &text, const std::optional<QUuid> &promptID);
     std::pair<Draft *, Draft *> applyCritiqueEdits(Project &project, const QString &before, const QString &after,
@@ -352,6 +359,8 @@ private:
     std::unique_ptr<PieceModelWork> m_pieceWork;
     std::unique_ptr<WorkspaceVersions> m_versions;
     std::unique_ptr<WorkspaceLibrary> m_library;
+    std::unique_ptr<DraftPlaces> m_draftPlaces;
+    std::unique_ptr<UnsentMessages> m_unsentMessages;
 
     std::optional<BackgroundLLMGate::Hold> m_critiqueHandoffHold;
     std::shared_ptr<HedgeJudging> m_hedgeJudge;

@@ -3,6 +3,7 @@
 #include "StartupFixture.h"
 #include "TestFolders.h"
 #include "app/MainWindow.h"
+#include "app/SideFileWrites.h"
 #include "app/UnsavedTextFile.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
@@ -15,9 +16,12 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -65,6 +69,40 @@ QStringList storedParagraphs(const QString &storePath)
     return PlainSql(storePath).texts(QStringLiteral("SELECT content FROM Paragraph ORDER BY orderIndex"));
 }
 
+// A disk that, once full, refuses every write that needs room it has not
+// given yet, as the real one does with ENOSPC.
+class FillingDisk final : public SideFileWrites {
+public:
+    std::shared_ptr<bool> full = std::make_shared<bool>(false);
+
+    void writeAtomically(const QByteArray &bytes, const QString &destination) const override
+    {
+        if (*full)
+            throw FileError::fromErrno(FileError::Kind::write, FileManager::temporaryPathFor(destination), ENOSPC);
+        m_disk->writeAtomically(bytes, destination);
+    }
+    void reserve(const QString &path, qint64 size) const override
+    {
+        if (*full && QFileInfo(path).size() < size)
+            throw FileError::fromErrno(FileError::Kind::write, path, ENOSPC);
+        m_disk->reserve(path, size);
+    }
+    void overwrite(const QString &path, const QByteArray &bytes) const override
+    {
+        if (*full && QFileInfo(path).size() < bytes.size())
+            throw FileError::fromErrno(FileError::Kind::write, path, ENOSPC);
+        m_disk->overwrite(path, bytes);
+    }
+
+private:
+    std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
+};
+
+QString typedText()
+{
+    return keptParagraph + QStringLiteral("\n\n") + typedParagraph;
+}
+
 } // namespace
 
 class TestUnsavedTextRecovery : public QObject {
@@ -76,11 +114,17 @@ class TestUnsavedTextRecovery : public QObject {
 
     // Types into a new piece in `folder` and quits while another program
     // holds the store's write lock; gives the store's path.
-    QString quitWithTheStoreHeld(const QString &folder, TypedPiece &piece)
+    QString quitWithTheStoreHeld(const QString &folder, TypedPiece &piece,
+                                 std::function<void(ScrivetApp &)> beforeQuit = {},
+                                 std::shared_ptr<const SideFileWrites> writes = nullptr)
     {
-        ScrivetApp app(startupSetup(folder, false));
+        ScrivetApp::Setup setup = startupSetup(folder, false);
+        setup.sideFileWrites = std::move(writes);
+        ScrivetApp app(std::move(setup));
         piece = typeIntoNewPiece(app);
         const QString path = app.services()->sharedModelContext().path();
+        if (beforeQuit)
+            beforeQuit(app);
         PlainSql other(path);
         other.exec(QStringLiteral("BEGIN IMMEDIATE"));
         const bool lastSaveFailed = app.quit();
@@ -113,8 +157,8 @@ private Q_SLOTS:
     // A quit whose last save fails keeps the piece's text beside the store;
     // the next launch commits it into the piece as typing (the paragraph
     // that was stored keeps its record), saves it and removes the file. A
-    // text whose piece is gone stays in the file, and the writer is told
-    // where.
+    // text whose piece is gone is offered once, as a new piece, and the file
+    // goes all the same.
     void aFailedLastSaveKeepsTheTextForTheNextLaunch_data()
     {
         QTest::addColumn<bool>("pieceGone");
@@ -130,28 +174,172 @@ private Q_SLOTS:
         const QString storePath = quitWithTheStoreHeld(folder, piece);
         QVERIFY(!storePath.isEmpty());
         const UnsavedTextFile file(storePath);
-        QCOMPARE(file.read(),
-                 (QList<UnsavedTextFile::Entry>{
-                     {piece.projectID, piece.promptID, keptParagraph + QStringLiteral("\n\n") + typedParagraph}}));
+        QCOMPARE(file.read(), (QList<UnsavedTextFile::Entry>{{piece.projectID, piece.promptID, typedText()}}));
         QCOMPARE(storedParagraphs(storePath), QStringList{keptParagraph});
         if (pieceGone)
             QVERIFY(PlainSql(storePath).exec(QStringLiteral("PRAGMA foreign_keys = ON; DELETE FROM Project")));
 
+        {
+            ScrivetApp next(startupSetup(folder, false));
+            QVERIFY(next.services());
+            const std::optional<QString> notice = next.unsavedTextNotice();
+            QVERIFY(notice);
+            QVERIFY(!file.exists());
+            if (pieceGone) {
+                QVERIFY2(notice->contains(QStringLiteral("a new piece, \u201cYour last changes\u201d")),
+                         qPrintable(*notice));
+                QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT title FROM Project")),
+                         QStringList{QStringLiteral("Your last changes")});
+                QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+            } else {
+                QVERIFY2(notice->contains(QStringLiteral("back in \u201c%1\u201d.").arg(piece.title)),
+                         qPrintable(*notice));
+                QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+                auto *kept = next.services()->sharedModelContext().object<Paragraph>(piece.keptParagraphID);
+                QVERIFY(kept);
+                QCOMPARE(kept->content(), keptParagraph);
+            }
+        }
+        // Told once.
+        ScrivetApp again(startupSetup(folder, false));
+        QCOMPARE(again.unsavedTextNotice(), std::nullopt);
+    }
+
+    // Text for a piece in the Trash comes back into it, and the writer is
+    // told where that piece is.
+    void textOfAPieceInTheTrashSaysWhereItIs()
+    {
+        const QString folder = data(QStringLiteral("trash"));
+        QString storePath;
+        TypedPiece piece;
+        {
+            ScrivetApp app(startupSetup(folder, false));
+            piece = typeIntoNewPiece(app);
+            WorkspaceStore &workspace = app.services()->workspace();
+            workspace.setPendingEditFlush(std::nullopt);
+            workspace.activeProject()->deletedAt.set(app.clock().now());
+            QVERIFY(workspace.modelContext().save());
+            storePath = workspace.modelContext().path();
+            UnsavedTextFile(storePath).write({{piece.projectID, piece.promptID, typedText()}});
+        }
         ScrivetApp next(startupSetup(folder, false));
-        QVERIFY(next.services());
-        const std::optional<QString> notice = next.unsavedTextNotice();
-        QVERIFY(notice);
-        if (pieceGone) {
-            QVERIFY2(notice->contains(file.path()), qPrintable(*notice));
-            QCOMPARE(file.read().size(), 1);
+        QVERIFY(next.unsavedTextNotice());
+        QVERIFY2(next.unsavedTextNotice()->contains(
+                     QStringLiteral("back in \u201c%1\u201d (in the Trash).").arg(piece.title)),
+                 qPrintable(*next.unsavedTextNotice()));
+        QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+    }
+
+    // A quit killed after the file's temporary was written but before its
+    // rename: the next launch reads a temporary that decodes whole, and
+    // leaves one cut short alone.
+    void aWriteCutBeforeItsRenameIsRead_data()
+    {
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("whole") << true;
+        QTest::newRow("cut short") << false;
+    }
+
+    void aWriteCutBeforeItsRenameIsRead()
+    {
+        QFETCH(bool, whole);
+        const QString folder = data(QStringLiteral("cut-") + QString::fromLatin1(QTest::currentDataTag()));
+        TypedPiece piece;
+        const QString storePath = quitWithTheStoreHeld(folder, piece);
+        QVERIFY(!storePath.isEmpty());
+        const UnsavedTextFile file(storePath);
+        QFile written(file.path());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        written.close();
+        QVERIFY(written.remove());
+        QFile temporary(file.temporaryPath());
+        QVERIFY(temporary.open(QIODevice::WriteOnly));
+        temporary.write(whole ? bytes : bytes.left(bytes.size() / 2));
+        temporary.close();
+
+        ScrivetApp next(startupSetup(folder, false));
+        if (!whole) {
+            QCOMPARE(next.unsavedTextNotice(), std::nullopt);
+            QCOMPARE(storedParagraphs(storePath), QStringList{keptParagraph});
             return;
         }
-        QVERIFY2(notice->contains(u'\u201c' + piece.title + u'\u201d'), qPrintable(*notice));
-        QVERIFY(!file.exists());
+        QVERIFY(next.unsavedTextNotice());
         QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
-        auto *kept = next.services()->sharedModelContext().object<Paragraph>(piece.keptParagraphID);
-        QVERIFY(kept);
-        QCOMPARE(kept->content(), keptParagraph);
+        QVERIFY(!QFileInfo::exists(file.temporaryPath()));
+        QVERIFY(!file.exists());
+    }
+
+    // A quit on a full disk writes its text into the room kept beside the
+    // store while there was some; without that room, the next launch says
+    // the text is lost rather than nothing.
+    void aFullDiskAtTheQuit_data()
+    {
+        QTest::addColumn<bool>("roomKept");
+        QTest::newRow("room kept at launch") << true;
+        QTest::newRow("the disk was full at launch") << false;
+    }
+
+    void aFullDiskAtTheQuit()
+    {
+        QFETCH(bool, roomKept);
+        const QString folder = data(QStringLiteral("full-") + QString::fromLatin1(QTest::currentDataTag()));
+        auto disk = std::make_shared<FillingDisk>();
+        *disk->full = !roomKept;
+        TypedPiece piece;
+        const QString storePath = quitWithTheStoreHeld(
+            folder, piece, [full = disk->full](ScrivetApp &) { *full = true; }, disk);
+        QVERIFY(!storePath.isEmpty());
+        const UnsavedTextFile file(storePath);
+        QCOMPARE(file.exists(), roomKept);
+
+        auto nextDisk = std::make_shared<FillingDisk>();
+        ScrivetApp::Setup setup = startupSetup(folder, false);
+        setup.sideFileWrites = nextDisk;
+        ScrivetApp next(std::move(setup));
+        const std::optional<QString> notice = next.unsavedTextNotice();
+        QVERIFY(notice);
+        if (roomKept) {
+            QVERIFY2(notice->contains(QStringLiteral("back in \u201c%1\u201d.").arg(piece.title)), qPrintable(*notice));
+            QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+        } else {
+            QVERIFY2(notice->contains(QStringLiteral("They are lost.")), qPrintable(*notice));
+        }
+        // The room is kept again for the next quit.
+        QCOMPARE(QFileInfo(file.reservePath()).size(), UnsavedTextFile::reservedRoom);
+        QVERIFY(!file.exists());
+    }
+
+    // When the paragraph guard refused the editor's text and the last save
+    // fails, the version made for the refused text is kept with the
+    // paragraphs' text, and the next launch keeps it as a version.
+    void aRefusedTextStandingAtTheQuitIsKept()
+    {
+        const QString folder = data(QStringLiteral("refused"));
+        const QString refused = QStringLiteral("A text the draft refused.\n\nIt is kept all the same.");
+        TypedPiece piece;
+        const QString storePath = quitWithTheStoreHeld(folder, piece, [&refused](ScrivetApp &app) {
+            WorkspaceStore &workspace = app.services()->workspace();
+            // As the buffer's flush does when the guard still refuses: the
+            // paragraphs are left, the text is kept as a version.
+            workspace.setPendingEditFlush(WorkspaceStore::PendingEditFlush{&app, [&workspace, &refused] {
+                                                                               workspace.mintDraftVersion(
+                                                                                   *workspace.activeProject(), refused,
+                                                                                   std::nullopt, std::nullopt, nullptr);
+                                                                           }});
+        });
+        QVERIFY(!storePath.isEmpty());
+        const UnsavedTextFile file(storePath);
+        QVERIFY(file.read().contains(
+            UnsavedTextFile::Entry{piece.projectID, std::nullopt, refused, UnsavedTextFile::versionText}));
+
+        ScrivetApp next(startupSetup(folder, false));
+        QVERIFY(next.unsavedTextNotice());
+        QVERIFY2(
+            next.unsavedTextNotice()->contains(QStringLiteral("kept as a version of \u201c%1\u201d").arg(piece.title)),
+            qPrintable(*next.unsavedTextNotice()));
+        QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT body FROM Draft")), QStringList{refused});
+        QVERIFY(!file.exists());
     }
 
     // The text stays in the file until the launch that brought it back has
@@ -165,7 +353,7 @@ private Q_SLOTS:
         workspace.setPendingEditFlush(std::nullopt);
         store::Context &context = workspace.modelContext();
         const UnsavedTextFile file(context.path());
-        file.write({{piece.projectID, piece.promptID, keptParagraph + QStringLiteral("\n\n") + typedParagraph}});
+        file.write({{piece.projectID, piece.promptID, typedText()}});
         auto other = std::make_unique<PlainSql>(context.path());
         QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
 

@@ -15,7 +15,7 @@
 #include "workspace/MentorPresenceController.h"
 #include "workspace/PieceModelWork.h"
 #include "workspace/PieceStream.h"
-#include "workspace/UnsentText.h"
+#include "workspace/UnsentMessages.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <QFutureWatcher>
@@ -259,7 +259,7 @@ void AssemblyViewModel::loadFromProject(Project &project)
     // The chat box holds what was typed for this piece and prompt and not sent.
     if (m_workspace)
         setPendingWriterMessage(
-            UnsentText::of(*m_workspace).text(UnsentText::Field::assemblyMessage, project.id(), promptID));
+            m_workspace->unsentMessages().text(UnsentMessages::Field::assemblyMessage, project.id(), promptID));
 }
 
 AssemblyBuilding::Request AssemblyViewModel::buildRequest(const Project &project) const
@@ -411,8 +411,8 @@ void AssemblyViewModel::setPendingWriterMessage(const QString &message)
     // Kept outside the room, so that leaving and coming back finds it and
     // another prompt never takes it.
     if (Project *project = activeProject(); project && m_workspace)
-        UnsentText::of(*m_workspace)
-            .setText(UnsentText::Field::assemblyMessage, project->id(), activePromptID(), message);
+        m_workspace->unsentMessages().setText(UnsentMessages::Field::assemblyMessage, project->id(), activePromptID(),
+                                              message);
     emit changed(Field::pendingWriterMessage);
 }
 

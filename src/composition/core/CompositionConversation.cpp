@@ -25,7 +25,7 @@
 #include "voice/engine/SentenceSplit.h"
 #include "workspace/MentorPresenceController.h"
 #include "workspace/PieceModelWork.h"
-#include "workspace/UnsentText.h"
+#include "workspace/UnsentMessages.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <QLoggingCategory>
@@ -501,18 +501,16 @@ bool CompositionConversation::setPendingConversationMessage(const QString &value
     // Kept under the piece and prompt shown, outside the room, so that
     // leaving, another prompt or a relaunch finds it again.
     if (WorkspaceStore *workspace = m_model.workspace(); workspace && workspace->activeProject())
-        UnsentText::of(*workspace)
-            .setText(UnsentText::Field::compositionMessage, workspace->activeProject()->id(), m_model.activePromptID(),
-                     value);
+        workspace->unsentMessages().setText(UnsentMessages::Field::compositionMessage, workspace->activeProject()->id(),
+                                            m_model.activePromptID(), value);
     return true;
 }
 
 void CompositionConversation::restoreUnsentMessage(const Project &project)
 {
     if (WorkspaceStore *workspace = m_model.workspace())
-        m_model.setPendingConversationMessage(
-            UnsentText::of(*workspace)
-                .text(UnsentText::Field::compositionMessage, project.id(), m_model.activePromptID()));
+        m_model.setPendingConversationMessage(workspace->unsentMessages().text(
+            UnsentMessages::Field::compositionMessage, project.id(), m_model.activePromptID()));
 }
 
 bool CompositionConversation::setConversationStreaming(const bool &value)

@@ -379,13 +379,13 @@ std::optional<DraftPlaces::Place> CompositionViewModel::draftPlace() const
 {
     if (!m_workspace || !bufferOwner())
         return std::nullopt;
-    return DraftPlaces::of(*m_workspace).place(*bufferOwner());
+    return m_workspace->draftPlaces().place(*bufferOwner());
 }
 
 void CompositionViewModel::keepDraftPlace(const DraftPlaces::Place &place)
 {
     if (m_workspace && bufferOwner())
-        DraftPlaces::of(*m_workspace).keep(*bufferOwner(), place);
+        m_workspace->draftPlaces().keep(*bufferOwner(), place);
 }
 
 void CompositionViewModel::flushOnDisappear()

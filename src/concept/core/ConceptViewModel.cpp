@@ -13,7 +13,7 @@
 #include "word/reader/ImportedWritingType.h"
 #include "workspace/MentorContextStore.h"
 #include "workspace/MentorPresenceController.h"
-#include "workspace/UnsentText.h"
+#include "workspace/UnsentMessages.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <QDebug>
@@ -291,7 +291,7 @@ void ConceptViewModel::setPendingWriterResponse(const QString &text)
     if (m_pendingWriterResponse == text)
         return;
     m_pendingWriterResponse = text;
-    keepUnsent(UnsentText::Field::conceptAnswer, text);
+    keepUnsent(UnsentMessages::Field::conceptAnswer, text);
     emit pendingWriterResponseChanged();
 }
 
@@ -300,25 +300,25 @@ void ConceptViewModel::setManualNoteDraft(const QString &text)
     if (m_manualNoteDraft == text)
         return;
     m_manualNoteDraft = text;
-    keepUnsent(UnsentText::Field::conceptNote, text);
+    keepUnsent(UnsentMessages::Field::conceptNote, text);
     emit manualNoteChanged();
 }
 
-void ConceptViewModel::keepUnsent(UnsentText::Field field, const QString &text)
+void ConceptViewModel::keepUnsent(UnsentMessages::Field field, const QString &text)
 {
     // Kept under the piece and prompt shown, outside the room, so that
     // leaving and coming back finds it and another prompt never takes it.
     if (Project *project = activeProject(); project && m_workspace)
-        UnsentText::of(*m_workspace).setText(field, project->id(), activePromptID(), text);
+        m_workspace->unsentMessages().setText(field, project->id(), activePromptID(), text);
 }
 
 void ConceptViewModel::restoreUnsent(Project &project)
 {
     if (!m_workspace)
         return;
-    const UnsentText &unsent = UnsentText::of(*m_workspace);
-    setPendingWriterResponse(unsent.text(UnsentText::Field::conceptAnswer, project.id(), activePromptID()));
-    const QString note = unsent.text(UnsentText::Field::conceptNote, project.id(), activePromptID());
+    const UnsentMessages &unsent = m_workspace->unsentMessages();
+    setPendingWriterResponse(unsent.text(UnsentMessages::Field::conceptAnswer, project.id(), activePromptID()));
+    const QString note = unsent.text(UnsentMessages::Field::conceptNote, project.id(), activePromptID());
     setManualNoteDraft(note);
     if (!note.isEmpty())
         setShowManualNoteEditor(true);

@@ -12,7 +12,7 @@
 #include "model/discovery/DiscoveryDepthSignal.h"
 #include "model/discovery/WorkingNote.h"
 #include "workspace/PieceScope.h"
-#include "workspace/UnsentText.h"
+#include "workspace/UnsentMessages.h"
 
 #include <QList>
 #include <QObject>
@@ -231,7 +231,7 @@ private:
     // Whether the room still shows the piece and prompt of `scope`.
     bool isShowing(const PieceScope &scope) const;
     // The unsent text of a field, kept for the piece and prompt shown.
-    void keepUnsent(UnsentText::Field field, const QString &text);
+    void keepUnsent(UnsentMessages::Field field, const QString &text);
     // The unsent texts kept for the piece and the prompt shown, put back.
     void restoreUnsent(Project &project);
     void setPresence(MentorPresenceMode mode);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/PieceTextsFile.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -11,13 +13,14 @@ namespace scrivet {
 
 class WorkspaceStore;
 
-// What the writer typed into a field and has not sent yet, per field, piece
-// and prompt, so that leaving the room (by the rail, another piece or another
-// prompt) and coming back finds it again, and so does the next launch: the
-// texts are written to "unsent-text.json" beside the store file, atomically,
-// a moment after the last change and at quit. Lives with the workspace. Main
-// thread only.
-class UnsentText final : public QObject {
+// What the writer typed into a message field (or the note field beside them)
+// and has not sent yet, per field, piece and prompt, so that leaving the room
+// (by the rail, another piece or another prompt) and coming back finds it
+// again, and so does the next launch: the texts are written to the side file
+// "unsent-text.json" beside the store file, atomically, a moment after the
+// last change and at quit. A file this build cannot read whole is put aside
+// before a write could replace it. The workspace's own. Main thread only.
+class UnsentMessages final : public QObject {
     Q_OBJECT
 
 public:
@@ -37,9 +40,9 @@ public:
     static constexpr std::chrono::milliseconds writeDelay{1000};
     static constexpr char fileName[] = "unsent-text.json";
 
-    // The workspace's holder, made on first use with the texts of the file.
-    static UnsentText &of(WorkspaceStore &workspace);
-    ~UnsentText() override;
+    // Reads the file beside the workspace's store.
+    explicit UnsentMessages(WorkspaceStore &workspace);
+    ~UnsentMessages() override;
 
     // The text waiting in the field for the piece and prompt; empty for none.
     QString text(Field field, const QUuid &projectID, const std::optional<QUuid> &promptID) const;
@@ -50,11 +53,9 @@ public:
     // write that fails is logged and tried again with the next change.
     void writeOwed();
     // The file's path; empty for a store that is not a file.
-    const QString &filePath() const { return m_filePath; }
+    QString filePath() const { return m_file ? m_file->path() : QString(); }
 
 private:
-    explicit UnsentText(WorkspaceStore &workspace);
-
     struct Key {
         Field field;
         QUuid projectID;
@@ -68,11 +69,12 @@ private:
     static Key keyOf(Field field, const QUuid &projectID, const std::optional<QUuid> &promptID);
 
     void read();
-    QByteArray encoded() const;
+    QList<PieceTextsFile::Entry> entries() const;
     void scheduleWrite();
 
     WorkspaceStore &m_workspace;
-    QString m_filePath;
+    // None for a store that is not a file.
+    std::optional<PieceTextsFile> m_file;
     QHash<Key, QString> m_texts;
     bool m_writeOwed = false;
     bool m_writeScheduled = false;

@@ -1,5 +1,6 @@
 #include "WorkspaceFixture.h"
-#include "workspace/UnsentText.h"
+#include "core/Uuid.h"
+#include "workspace/UnsentMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,19 +13,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Field = UnsentText::Field;
+using Field = UnsentMessages::Field;
 
 // The text of the unsent-text file beside the fixture's store; empty when
 // there is none.
 QByteArray unsentFile(const WorkspaceFixture &f)
 {
-    QFile file(QFileInfo(f.path()).absolutePath() + u'/' + QString::fromLatin1(UnsentText::fileName));
+    QFile file(QFileInfo(f.path()).absolutePath() + u'/' + QString::fromLatin1(UnsentMessages::fileName));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
 
-class TestUnsentText : public QObject {
+class TestUnsentMessages : public QObject {
     Q_OBJECT
 
 private slots:
@@ -47,12 +48,12 @@ private slots:
         QVERIFY(f.context().save());
         const QUuid pieceID = piece->id(), plainID = plain->id(), firstID = first->id(), secondID = second->id();
 
-        UnsentText &unsent = UnsentText::of(f.workspace());
+        UnsentMessages &unsent = f.workspace().unsentMessages();
         unsent.setText(Field::compositionMessage, pieceID, firstID, QStringLiteral("Is the bell too loud?"));
         unsent.setText(Field::compositionMessage, pieceID, secondID, QStringLiteral("Another prompt's question"));
         unsent.setText(Field::conceptNote, pieceID, firstID, QStringLiteral("Line one\nline two / \"quoted\""));
         unsent.setText(Field::assemblyMessage, plainID, std::nullopt, QStringLiteral("Without a prompt"));
-        f.waits().advance(UnsentText::writeDelay - 1ms);
+        f.waits().advance(UnsentMessages::writeDelay - 1ms);
         QVERIFY(unsentFile(f).isEmpty());
         if (quit)
             f.workspace().applicationWillTerminate();
@@ -62,7 +63,7 @@ private slots:
         QVERIFY(unsentFile(f).contains("Is the bell too loud?"));
 
         f.reopen();
-        const UnsentText &again = UnsentText::of(f.workspace());
+        const UnsentMessages &again = f.workspace().unsentMessages();
         QCOMPARE(again.text(Field::compositionMessage, pieceID, firstID), QStringLiteral("Is the bell too loud?"));
         QCOMPARE(again.text(Field::compositionMessage, pieceID, secondID), QStringLiteral("Another prompt's question"));
         QCOMPARE(again.text(Field::conceptNote, pieceID, firstID), QStringLiteral("Line one\nline two / \"quoted\""));
@@ -79,47 +80,89 @@ private slots:
         Project *deleted = f.project(QStringLiteral("Deleted"));
         QVERIFY(f.context().save());
         const QUuid keptID = kept->id(), deletedID = deleted->id();
-        UnsentText &unsent = UnsentText::of(f.workspace());
+        UnsentMessages &unsent = f.workspace().unsentMessages();
         unsent.setText(Field::assemblyMessage, keptID, std::nullopt, QStringLiteral("Sent soon"));
         unsent.setText(Field::conceptAnswer, keptID, std::nullopt, QStringLiteral("Stays"));
         unsent.setText(Field::conceptAnswer, deletedID, std::nullopt, QStringLiteral("Goes with its piece"));
-        f.waits().advance(UnsentText::writeDelay);
+        f.waits().advance(UnsentMessages::writeDelay);
         unsent.setText(Field::assemblyMessage, keptID, std::nullopt, QStringLiteral("  \n"));
-        f.waits().advance(UnsentText::writeDelay);
+        f.waits().advance(UnsentMessages::writeDelay);
         QVERIFY(!unsentFile(f).contains("Sent soon"));
         f.context().remove(deleted);
         QVERIFY(f.context().save());
 
         f.reopen();
-        UnsentText &again = UnsentText::of(f.workspace());
+        UnsentMessages &again = f.workspace().unsentMessages();
         QCOMPARE(again.text(Field::conceptAnswer, keptID, std::nullopt), QStringLiteral("Stays"));
         QCOMPARE(again.text(Field::conceptAnswer, deletedID, std::nullopt), QString());
         QCOMPARE(again.text(Field::assemblyMessage, keptID, std::nullopt), QString());
     }
 
-    // A file that no longer reads is copied aside before a write replaces it.
-    void anUndecodableFileIsKeptAside()
+    // A file this build cannot read whole (it does not decode, cannot be
+    // opened, or holds an entry or a member this build does not know) is
+    // kept aside whole before a write could replace it; what it can read is
+    // still found, and goes back into the file's place.
+    void aFileNotReadWholeIsKeptAside_data()
     {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<bool>("asFolder");
+        QTest::addColumn<bool>("readable");
+        const QByteArray known = "{\"field\": \"conceptAnswer\", \"projectID\": \"%1\", \"text\": \"Still read\"}";
+        QTest::newRow("cut short") << QByteArray(
+                                          "{\"texts\": [ {\"field\": \"conceptAnswer\", \"text\": \"The writer's wo")
+                                   << false << false;
+        QTest::newRow("cannot be opened") << QByteArray() << true << false;
+        QTest::newRow("a field this build does not know")
+            << QByteArray("{\"texts\": [" + known +
+                          ", {\"field\": \"voiceLabNote\", \"projectID\": \"%1\", \"text\": \"A later build's\"}]}")
+            << false << true;
+        QTest::newRow("a member this build does not know")
+            << QByteArray(
+                   "{\"texts\": [{\"field\": \"conceptAnswer\", \"projectID\": \"%1\", \"text\": \"Still read\", "
+                   "\"sentAt\": \"2026-01-01T00:00:00Z\"}]}")
+            << false << true;
+        QTest::newRow("a list this build does not know")
+            << QByteArray("{\"texts\": [" + known + "], \"drafts\": [{\"text\": \"Kept elsewhere\"}]}") << false
+            << true;
+    }
+    void aFileNotReadWholeIsKeptAside()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, asFolder);
+        QFETCH(bool, readable);
         WorkspaceFixture f;
         const QUuid pieceID = f.project(QStringLiteral("The harbor"))->id();
         QVERIFY(f.context().save());
-        const QByteArray broken = "{\"texts\": [ {\"field\": \"conceptAnswer\", \"text\": \"The writer's wo";
-        f.reopen();
-        QFile file(QFileInfo(f.path()).absolutePath() + u'/' + QString::fromLatin1(UnsentText::fileName));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(broken);
-        file.close();
+        contents.replace("%1", uuidText(pieceID).toUtf8());
+        const QString folder = QFileInfo(f.path()).absolutePath();
+        const QString path = folder + u'/' + QString::fromLatin1(UnsentMessages::fileName);
+        if (asFolder) {
+            QVERIFY(QDir(folder).mkdir(QString::fromLatin1(UnsentMessages::fileName)));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(contents);
+        }
 
-        UnsentText &unsent = UnsentText::of(f.workspace());
-        QCOMPARE(unsent.text(Field::conceptAnswer, pieceID, std::nullopt), QString());
-        const QDir aside(QFileInfo(f.path()).absolutePath() + QStringLiteral("/Undecodable"));
-        const QStringList copies = aside.entryList({QStringLiteral("unsent-text-*")}, QDir::Files);
+        f.reopen();
+        UnsentMessages &unsent = f.workspace().unsentMessages();
+        QCOMPARE(unsent.text(Field::conceptAnswer, pieceID, std::nullopt),
+                 readable ? QStringLiteral("Still read") : QString());
+        const QDir aside(folder + QStringLiteral("/Undecodable"));
+        const QStringList copies = aside.entryList({QStringLiteral("unsent-text-*")}, QDir::Files | QDir::Dirs);
         QCOMPARE(copies.size(), 1);
-        QFile copy(aside.filePath(copies.first()));
-        QVERIFY(copy.open(QIODevice::ReadOnly));
-        QCOMPARE(copy.readAll(), broken);
+        if (!asFolder) {
+            QFile copy(aside.filePath(copies.first()));
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), contents);
+        }
+        unsent.setText(Field::conceptNote, pieceID, std::nullopt, QStringLiteral("Typed since"));
+        f.waits().advance(UnsentMessages::writeDelay);
+        QVERIFY(unsentFile(f).contains("Typed since"));
+        QCOMPARE(unsentFile(f).contains("Still read"), readable);
+        QCOMPARE(aside.entryList({QStringLiteral("unsent-text-*")}, QDir::Files | QDir::Dirs).size(), 1);
     }
 };
 
-QTEST_MAIN(TestUnsentText)
-#include "tst_unsent_text.moc"
+QTEST_MAIN(TestUnsentMessages)
+#include "tst_unsent_messages.moc"

@@ -1,0 +1,172 @@
+#include "app/PieceTextsFile.h"
+
+#include "app/SideFileJson.h"
+#include "core/Json.h"
+#include "core/JsonError.h"
+#include "core/JsonRead.h"
+#include "core/Uuid.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace scrivet {
+
+namespace {
+
+const QString projectMember = QStringLiteral("projectID");
+const QString promptMember = QStringLiteral("promptID");
+const QString textMember = QStringLiteral("text");
+
+QByteArray readWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(FileError::Kind::read, path, file.errorString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(FileError::Kind::read, path, file.errorString());
+    return bytes;
+}
+
+} // namespace
+
+PieceTextsFile::PieceTextsFile(const QString &storeFile, Layout layout, FileManager files,
+                               std::shared_ptr<const SideFileWrites> writes)
+    : m_path(QFileInfo(storeFile).absolutePath() + u'/' + layout.fileName)
+    , m_layout(std::move(layout))
+    , m_files(std::move(files))
+    , m_writes(writes ? std::move(writes) : SideFileWrites::disk(m_files))
+{
+}
+
+QString PieceTextsFile::temporaryPath() const
+{
+    return FileManager::temporaryPathFor(m_path);
+}
+
+QString PieceTextsFile::reservePath() const
+{
+    return QFileInfo(m_path).absolutePath() + QStringLiteral("/.") + m_layout.fileName + QStringLiteral(".reserve");
+}
+
+bool PieceTextsFile::exists() const
+{
+    return QFileInfo::exists(m_path) || wholeTemporary();
+}
+
+std::optional<QByteArray> PieceTextsFile::wholeTemporary() const
+{
+    if (QFileInfo::exists(m_path) || !QFileInfo::exists(temporaryPath()))
+        return std::nullopt;
+    try {
+        QByteArray bytes = readWhole(temporaryPath());
+        decode(bytes);
+        return bytes;
+    } catch (const FileError &) {
+    } catch (const JsonError &) {
+    }
+    return std::nullopt;
+}
+
+PieceTextsFile::Contents PieceTextsFile::readContents() const
+{
+    if (QFileInfo::exists(m_path))
+        return decode(readWhole(m_path));
+    // A write cut between its temporary file and the rename.
+    if (const std::optional<QByteArray> bytes = wholeTemporary())
+        return decode(*bytes);
+    return {};
+}
+
+PieceTextsFile::Contents PieceTextsFile::decode(const QByteArray &bytes) const
+{
+    const QJsonObject object = json::asObject(json::parse(bytes));
+    Contents contents;
+    contents.skippedSome = object.size() != 1;
+    const QJsonArray items = json::asArray(json::required(object, m_layout.listMember));
+    for (const QJsonValue &item : items) {
+        const QJsonObject entry = item.toObject();
+        const std::optional<QUuid> projectID =
+            uuidFromText(json::lenientString(entry, projectMember).value_or(QString()));
+        const std::optional<QString> promptText = json::lenientString(entry, promptMember);
+        const std::optional<QUuid> promptID = promptText ? uuidFromText(*promptText) : std::nullopt;
+        const std::optional<QString> text = json::lenientString(entry, textMember);
+        const std::optional<QString> name = json::lenientString(entry, m_layout.nameMember);
+        const qsizetype known =
+            2 + (entry.contains(promptMember) ? 1 : 0) + (entry.contains(m_layout.nameMember) ? 1 : 0);
+        if (!projectID || !text || (entry.contains(promptMember) && !promptID) ||
+            (entry.contains(m_layout.nameMember) && !name)) {
+            contents.skippedSome = true;
+            continue;
+        }
+        if (entry.size() != known)
+            contents.skippedSome = true;
+        contents.entries.append(Entry{*projectID, promptID, *text, name.value_or(QString())});
+    }
+    return contents;
+}
+
+QByteArray PieceTextsFile::encode(const QList<Entry> &entries) const
+{
+    Json::Array items;
+    for (const Entry &entry : entries) {
+        Json item = Json::object();
+        if (!entry.name.isEmpty())
+            item.insert(m_layout.nameMember, entry.name);
+        item.insert(projectMember, uuidText(entry.projectID));
+        if (entry.promptID)
+            item.insert(promptMember, uuidText(*entry.promptID));
+        item.insert(textMember, entry.text);
+        items.push_back(std::move(item));
+    }
+    Json document = Json::object();
+    document.insert(m_layout.listMember, Json::array(std::move(items)));
+    return writeJson(document, sidefile::writeOptions);
+}
+
+void PieceTextsFile::write(const QList<Entry> &entries) const
+{
+    if (entries.isEmpty()) {
+        m_files.removeItem(m_path);
+        m_files.removeItem(temporaryPath());
+        return;
+    }
+    const QByteArray bytes = encode(entries);
+    try {
+        m_writes->writeAtomically(bytes, m_path);
+    } catch (const FileError &error) {
+        if (!QFileInfo::exists(reservePath()))
+            throw;
+        qWarning(
+            "%s",
+            qUtf8Printable(QStringLiteral("[PieceTextsFile] %1; writing the room kept for it").arg(error.detail())));
+        m_writes->overwrite(reservePath(), bytes);
+        m_files.move(reservePath(), m_path);
+    }
+}
+
+void PieceTextsFile::reserveRoom(qint64 size) const
+{
+    m_writes->reserve(reservePath(), size);
+}
+
+QString PieceTextsFile::putAside() const
+{
+    const QString source = QFileInfo::exists(m_path) ? m_path : temporaryPath();
+    const QString folder = QFileInfo(m_path).absolutePath() + QStringLiteral("/Undecodable");
+    m_files.createFolder(folder);
+    const QString stem = QFileInfo(m_layout.fileName).completeBaseName();
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
+    QString aside;
+    int number = 0;
+    do {
+        aside = QStringLiteral("%1/%2-%3-%4.json").arg(folder, stem, stamp, QString::number(++number));
+    } while (QFileInfo::exists(aside));
+    m_files.move(source, aside);
+    qWarning("%s", qUtf8Printable(QStringLiteral("[PieceTextsFile] kept %1 aside at %2").arg(source, aside)));
+    return aside;
+}
+
+} // namespace scrivet

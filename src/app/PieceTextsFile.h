@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/FileManager.h"
+#include "app/SideFileWrites.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <memory>
+#include <optional>
+
+namespace scrivet {
+
+// A side file beside the store that keeps texts of the writer's per piece and
+// prompt, each under a name saying what it is (a field, a kind of text), as
+// JSON: an object whose one member lists the entries. Written atomically
+// (the hidden temporary file beside it, then a rename); the file of a write
+// cut before its rename is read from that temporary file. A file that can be
+// read only in part, or not at all, is put aside whole rather than replaced.
+class PieceTextsFile {
+public:
+    struct Entry {
+        QUuid projectID;
+        std::optional<QUuid> promptID;
+        QString text;
+        // What the text is; empty for an entry without a name.
+        QString name;
+
+        friend bool operator==(const Entry &, const Entry &) = default;
+    };
+
+    // How a file lays out its entries.
+    struct Layout {
+        // The file's name beside the store: "unsent-text.json".
+        QString fileName;
+        // The member of the file's object that lists the entries.
+        QString listMember;
+        // The member of an entry that holds its name.
+        QString nameMember;
+    };
+
+    struct Contents {
+        QList<Entry> entries;
+        // Entries or members that this build cannot read were skipped, so
+        // writing the entries back would lose them.
+        bool skippedSome = false;
+    };
+
+    PieceTextsFile(const QString &storeFile, Layout layout, FileManager files = FileManager(),
+                   std::shared_ptr<const SideFileWrites> writes = nullptr);
+
+    const QString &path() const { return m_path; }
+    const FileManager &files() const { return m_files; }
+    const SideFileWrites &writes() const { return *m_writes; }
+    // The hidden temporary file of the atomic write.
+    QString temporaryPath() const;
+    // The file there, or, without it, a temporary file that decodes whole.
+    bool exists() const;
+
+    // The entries kept; none without the file. An entry without a piece's id
+    // or a text is skipped. Throws FileError when the file cannot be read and
+    // JsonError when it is no such file.
+    Contents readContents() const;
+    // The entries alone. Throws as readContents.
+    QList<Entry> read() const { return readContents().entries; }
+    // Replaces the file with the entries; none remove it (and its temporary
+    // file). When the disk has no room for it, the room reserved beside it is
+    // written in place and takes the file's name. Throws FileError.
+    void write(const QList<Entry> &entries) const;
+
+    // The hidden file of room kept for the file on a full disk.
+    QString reservePath() const;
+    // Keeps `size` bytes of room beside the file, made now while the disk has
+    // it. Throws FileError.
+    void reserveRoom(qint64 size) const;
+
+    // Moves the file (or the temporary file read in its place) into the
+    // folder "Undecodable" beside the store, under a name of its own, and
+    // gives the path it is kept at. Throws FileError.
+    QString putAside() const;
+
+private:
+    Contents decode(const QByteArray &bytes) const;
+    QByteArray encode(const QList<Entry> &entries) const;
+    // The file read in its place when the file itself is absent; none when
+    // there is none or it does not decode whole.
+    std::optional<QByteArray> wholeTemporary() const;
+
+    QString m_path;
+    Layout m_layout;
+    FileManager m_files;
+    std::shared_ptr<const SideFileWrites> m_writes;
+};
+
+} // namespace scrivet

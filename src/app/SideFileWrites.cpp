@@ -1,0 +1,93 @@
+#include "app/SideFileWrites.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace scrivet {
+
+namespace {
+
+// Writes every byte from the start, retrying short writes and interrupted calls.
+bool writeAllAt(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    off_t offset = 0;
+    while (left > 0) {
+        const ssize_t written = ::pwrite(fd, data, static_cast<size_t>(left), offset);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= written;
+        offset += written;
+    }
+    return true;
+}
+
+// Closes the descriptor, keeping the first error (errno) when there was one.
+bool closeKeepingFirstError(int fd, bool ok)
+{
+    const int saved = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!ok)
+        errno = saved;
+    return ok && closed;
+}
+
+class DiskWrites final : public SideFileWrites {
+public:
+    explicit DiskWrites(FileManager files) : m_files(std::move(files)) { }
+
+    void writeAtomically(const QByteArray &bytes, const QString &destination) const override
+    {
+        m_files.writeAtomically(bytes, destination);
+    }
+
+    void reserve(const QString &path, qint64 size) const override
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw FileError::fromErrno(FileError::Kind::write, path, errno);
+        struct stat info { };
+        bool ok = ::fstat(fd, &info) == 0;
+        // The blocks are given now, not at the first write into them.
+        if (ok && info.st_size < size) {
+            const int error = ::posix_fallocate(fd, 0, static_cast<off_t>(size));
+            if (error != 0)
+                errno = error;
+            ok = error == 0 && ::fsync(fd) == 0;
+        }
+        if (!closeKeepingFirstError(fd, ok))
+            throw FileError::fromErrno(FileError::Kind::write, path, errno);
+    }
+
+    void overwrite(const QString &path, const QByteArray &bytes) const override
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            throw FileError::fromErrno(FileError::Kind::write, path, errno);
+        // Cut first: the room the bytes go into stays given.
+        const bool ok =
+            ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && writeAllAt(fd, bytes) && ::fsync(fd) == 0;
+        if (!closeKeepingFirstError(fd, ok))
+            throw FileError::fromErrno(FileError::Kind::write, path, errno);
+    }
+
+private:
+    FileManager m_files;
+};
+
+} // namespace
+
+std::shared_ptr<const SideFileWrites> SideFileWrites::disk(FileManager files)
+{
+    return std::make_shared<DiskWrites>(std::move(files));
+}
+
+} // namespace scrivet

@@ -1,0 +1,160 @@
+#include "TestFolders.h"
+#include "app/PieceTextsFile.h"
+#include "core/JsonError.h"
+#include "core/Uuid.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+
+using namespace scrivet;
+using namespace scrivet::test;
+
+namespace {
+
+const PieceTextsFile::Layout textsLayout{.fileName = QStringLiteral("texts.json"),
+                                         .listMember = QStringLiteral("texts"),
+                                         .nameMember = QStringLiteral("field")};
+
+// The real disk, but for the atomic write, which finds no room.
+class NoRoomForNewFiles final : public SideFileWrites {
+public:
+    void writeAtomically(const QByteArray &, const QString &destination) const override
+    {
+        throw FileError::fromErrno(FileError::Kind::write, FileManager::temporaryPathFor(destination), ENOSPC);
+    }
+    void reserve(const QString &path, qint64 size) const override { m_disk->reserve(path, size); }
+    void overwrite(const QString &path, const QByteArray &bytes) const override { m_disk->overwrite(path, bytes); }
+
+private:
+    std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
+};
+
+} // namespace
+
+class TestPieceTextsFile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString store() const { return m_dir.filePath(QStringLiteral("scrivet.store")); }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        for (const QString &name : QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            QVERIFY(QFileInfo(m_dir.filePath(name)).isDir() ? QDir(m_dir.filePath(name)).removeRecursively()
+                                                            : QFile::remove(m_dir.filePath(name)));
+    }
+
+    // Entries come back as written, named or not; none remove the file and
+    // a temporary left beside it.
+    void entriesComeBackAsWritten()
+    {
+        const PieceTextsFile file(store(), textsLayout, FileManager(QString()));
+        const QList<PieceTextsFile::Entry> written{
+            {QUuid::createUuid(), QUuid::createUuid(), QStringLiteral("One \u201cquoted\u201d\n\nTwo / three"),
+             QStringLiteral("conceptNote")},
+            {QUuid::createUuid(), std::nullopt, QStringLiteral("Without a prompt or a name")},
+        };
+        file.write(written);
+        const PieceTextsFile::Contents contents = file.readContents();
+        QCOMPARE(contents.entries, written);
+        QVERIFY(!contents.skippedSome);
+        QCOMPARE(entries(m_dir.path()), QStringList{QStringLiteral("texts.json")});
+        QVERIFY(writeAll(file.temporaryPath(), "{\"texts\": ["));
+        file.write({});
+        QVERIFY(!file.exists());
+        QCOMPARE(entries(m_dir.path()), QStringList());
+    }
+
+    // What the file holds that this build cannot read is told, so the file
+    // is not written over without a copy.
+    void partsThisBuildCannotReadAreTold_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("read");
+        QTest::addColumn<bool>("skipped");
+        const QByteArray id = uuidText(QUuid::createUuid()).toUtf8();
+        const QByteArray entry = "{\"projectID\": \"" + id + "\", \"text\": \"T\"}";
+        QTest::newRow("all known") << QByteArray("{\"texts\": [" + entry + "]}") << 1 << false;
+        QTest::newRow("an entry without a piece")
+            << QByteArray("{\"texts\": [" + entry + ", {\"text\": \"T\"}]}") << 1 << true;
+        QTest::newRow("a prompt that is no id")
+            << QByteArray("{\"texts\": [{\"projectID\": \"" + id + "\", \"promptID\": 7, \"text\": \"T\"}]}") << 0
+            << true;
+        QTest::newRow("a member not known")
+            << QByteArray("{\"texts\": [{\"projectID\": \"" + id + "\", \"text\": \"T\", \"mood\": \"calm\"}]}") << 1
+            << true;
+        QTest::newRow("a list not known") << QByteArray("{\"texts\": [" + entry + "], \"more\": []}") << 1 << true;
+    }
+
+    void partsThisBuildCannotReadAreTold()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, read);
+        QFETCH(bool, skipped);
+        const PieceTextsFile file(store(), textsLayout, FileManager(QString()));
+        QVERIFY(writeAll(file.path(), json));
+        const PieceTextsFile::Contents contents = file.readContents();
+        QCOMPARE(contents.entries.size(), read);
+        QCOMPARE(contents.skippedSome, skipped);
+    }
+
+    // A write cut before its rename is read from its temporary file when it
+    // decodes whole; one cut short is not read, and no file is there.
+    void theTemporaryOfACutWriteIsRead()
+    {
+        const PieceTextsFile file(store(), textsLayout, FileManager(QString()));
+        const PieceTextsFile::Entry entry{QUuid::createUuid(), std::nullopt, QStringLiteral("Typed")};
+        file.write({entry});
+        const QByteArray bytes = readAll(file.path());
+        QVERIFY(QFile::remove(file.path()));
+        QVERIFY(writeAll(file.temporaryPath(), bytes.left(bytes.size() - 3)));
+        QVERIFY(!file.exists());
+        QCOMPARE(file.read(), QList<PieceTextsFile::Entry>());
+        QVERIFY(writeAll(file.temporaryPath(), bytes));
+        QVERIFY(file.exists());
+        QCOMPARE(file.read(), QList<PieceTextsFile::Entry>{entry});
+        QVERIFY(writeAll(file.path(), "{not json"));
+        QVERIFY_THROWS_EXCEPTION(JsonError, file.read());
+    }
+
+    // With no room for a new file, the room kept beside it is written in
+    // place (cut to the text) and takes the file's name; without that room
+    // the failure is thrown.
+    void theRoomKeptTakesTheTextOnAFullDisk()
+    {
+        const PieceTextsFile file(store(), textsLayout, FileManager(QString()), std::make_shared<NoRoomForNewFiles>());
+        const QList<PieceTextsFile::Entry> entries{{QUuid::createUuid(), std::nullopt, QStringLiteral("Kept")}};
+        QVERIFY_THROWS_EXCEPTION(FileError, file.write(entries));
+        QVERIFY(!file.exists());
+        file.reserveRoom(64 * 1024);
+        QCOMPARE(QFileInfo(file.reservePath()).size(), 64 * 1024);
+        file.write(entries);
+        QVERIFY(!QFileInfo::exists(file.reservePath()));
+        QCOMPARE(file.read(), entries);
+    }
+
+    // A file put aside keeps its bytes in the folder "Undecodable" beside
+    // the store, under a name of its own each time.
+    void aFilePutAsideKeepsItsBytes()
+    {
+        const PieceTextsFile file(store(), textsLayout, FileManager(QString()));
+        QStringList kept;
+        for (const QByteArray &bytes : {QByteArray("first"), QByteArray("second")}) {
+            QVERIFY(writeAll(file.path(), bytes));
+            kept.append(file.putAside());
+            QVERIFY(!QFileInfo::exists(file.path()));
+            QCOMPARE(readAll(kept.last()), bytes);
+            QCOMPARE(QFileInfo(kept.last()).absolutePath(), m_dir.filePath(QStringLiteral("Undecodable")));
+        }
+        QVERIFY(kept.first() != kept.last());
+    }
+};
+
+QTEST_MAIN(TestPieceTextsFile)
+#include "tst_piece_texts_file.moc"
