@@ -12,7 +12,7 @@
 
 namespace scrivet {
 
-UnsavedChangesSheet::UnsavedChangesSheet(QWidget *window) : Sheet(window)
+UnsavedChangesSheet::UnsavedChangesSheet(QWidget *window, AtQuit atQuit) : Sheet(window)
 {
     setObjectName(QStringLiteral("unsavedChangesSheet"));
     auto *layout = new QVBoxLayout(this);
@@ -22,10 +22,15 @@ UnsavedChangesSheet::UnsavedChangesSheet(QWidget *window) : Sheet(window)
                               {TextStyles::facultyGlyphic, 22, QFont::Normal, FontDesign::serif}, Palette::ink());
     title->setAccessibleName(title->text());
     layout->addWidget(title);
-    layout->addWidget(styledLabel(QStringLiteral("Scrivet tried to save them again and could not. If you quit now, "
-                                                 "they are lost; stay to keep them while Scrivet tries again."),
-                                  TextStyles::sans(15, QFont::Normal, FontDesign::serif), Palette::inkSecondary(),
-                                  true));
+    auto *message = styledLabel(
+        atQuit == AtQuit::keptForNextLaunch
+            ? QStringLiteral("Scrivet tried to save them again and could not. If you quit now, your text is kept and "
+                             "comes back when you next open Scrivet; stay to keep writing while Scrivet tries again.")
+            : QStringLiteral("Scrivet tried to save them again and could not. If you quit now, they are lost; stay "
+                             "to keep them while Scrivet tries again."),
+        TextStyles::sans(15, QFont::Normal, FontDesign::serif), Palette::inkSecondary(), true);
+    message->setObjectName(QStringLiteral("message"));
+    layout->addWidget(message);
     auto *row = new QHBoxLayout;
     row->setSpacing(14);
     auto *quit = new SecondaryButton(QStringLiteral("Quit Anyway"));
