@@ -19,7 +19,7 @@ UnsavedChangesSheet::UnsavedChangesSheet(QWidget *window, AtQuit atQuit) : Sheet
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(20);
     auto *title = styledLabel(QStringLiteral("Your latest changes could not be saved"),
-                              {TextStyles::facultyGlyphic, 22, QFont::Normal, FontDesign::serif}, Palette::ink());
+                              {TextStyles::facultyGlyphic, 22, QFont::Normal, FontDesign::serif}, Palette::ink(), true);
     title->setAccessibleName(title->text());
     layout->addWidget(title);
     auto *message = styledLabel(
