@@ -372,7 +372,9 @@ bool AppWindows::writerStays(const std::function<bool()> &mayAsk)
     // leaves the writer where they were.
     if (!m_app.saveBeforeQuitting() || m_terminating || !m_mainWindow->isVisible() || !mayAsk())
         return false;
-    UnsavedChangesSheet sheet(m_mainWindow.get());
+    UnsavedChangesSheet sheet(m_mainWindow.get(),
+                              m_app.quitKeepsUnsavedChanges() ? UnsavedChangesSheet::AtQuit::keptForNextLaunch
+                                                              : UnsavedChangesSheet::AtQuit::lost);
     m_quitSheet = &sheet;
     const int answer = sheet.exec();
     m_quitSheet = nullptr;

@@ -12,20 +12,25 @@
 
 namespace scrivet {
 
-UnsavedChangesSheet::UnsavedChangesSheet(QWidget *window) : Sheet(window)
+UnsavedChangesSheet::UnsavedChangesSheet(QWidget *window, AtQuit atQuit) : Sheet(window)
 {
     setObjectName(QStringLiteral("unsavedChangesSheet"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(20);
     auto *title = styledLabel(QStringLiteral("Your latest changes could not be saved"),
-                              {TextStyles::facultyGlyphic, 22, QFont::Normal, FontDesign::serif}, Palette::ink());
+                              {TextStyles::facultyGlyphic, 22, QFont::Normal, FontDesign::serif}, Palette::ink(), true);
     title->setAccessibleName(title->text());
     layout->addWidget(title);
-    layout->addWidget(styledLabel(QStringLiteral("Scrivet tried to save them again and could not. If you quit now, "
-                                                 "they are lost; stay to keep them while Scrivet tries again."),
-                                  TextStyles::sans(15, QFont::Normal, FontDesign::serif), Palette::inkSecondary(),
-                                  true));
+    auto *message = styledLabel(
+        atQuit == AtQuit::keptForNextLaunch
+            ? QStringLiteral("Scrivet tried to save them again and could not. If you quit now, your text is kept and "
+                             "comes back when you next open Scrivet; stay to keep writing while Scrivet tries again.")
+            : QStringLiteral("Scrivet tried to save them again and could not. If you quit now, they are lost; stay "
+                             "to keep them while Scrivet tries again."),
+        TextStyles::sans(15, QFont::Normal, FontDesign::serif), Palette::inkSecondary(), true);
+    message->setObjectName(QStringLiteral("message"));
+    layout->addWidget(message);
     auto *row = new QHBoxLayout;
     row->setSpacing(14);
     auto *quit = new SecondaryButton(QStringLiteral("Quit Anyway"));

@@ -5,13 +5,17 @@
 namespace scrivet {
 
 // Asks, when the last save failed and the writer quits, whether to stay in
-// Scrivet or quit and lose the changes. Staying is the default (Return,
+// Scrivet or quit: the changes are then lost, or, when they are only the
+// draft's text, kept for the next launch. Staying is the default (Return,
 // Escape, "Stay in Scrivet": rejected); "Quit Anyway" accepts.
 class UnsavedChangesSheet final : public Sheet {
     Q_OBJECT
 
 public:
-    explicit UnsavedChangesSheet(QWidget *window);
+    // What a quit now does with the unsaved changes.
+    enum class AtQuit { lost, keptForNextLaunch };
+
+    UnsavedChangesSheet(QWidget *window, AtQuit atQuit);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

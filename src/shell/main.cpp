@@ -49,7 +49,11 @@ int main(int argc, char *argv[])
     AppWindows windows(app);
     if (oneInstance)
         QObject::connect(oneInstance.get(), &SingleInstance::activationRequested, &windows, &AppWindows::activate);
-    TerminationSignals termination;
+    // The watchdog lets a quit that took the request run as long as its
+    // bounded waits add up to.
+    TerminationSignals::Watchdog watchdog;
+    watchdog.quitWait = app.longestQuit();
+    TerminationSignals termination(std::move(watchdog));
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &windows, &AppWindows::terminate);
     windows.showMainWindow();
     return application.exec();

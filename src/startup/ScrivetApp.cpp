@@ -8,9 +8,12 @@
 #include "llm/KeychainService.h"
 #include "llm/LLMClient.h"
 #include "llm/QtKeychainStore.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
 #include "shell/core/RailCeremonyController.h"
 #include "startup/AppIdentity.h"
 #include "startup/AppServices.h"
+#include "startup/QuitLockWait_p.h"
 #include "startup/UnsavedTextRecovery.h"
 #include "startup/WritingBackupService.h"
 #include "store/Context.h"
@@ -19,6 +22,8 @@
 #include "workspace/WorkspaceStore.h"
 
 #include <QNetworkAccessManager>
+#include <QSet>
+#include <algorithm>
 
 namespace scrivet {
 
@@ -153,6 +158,41 @@ bool ScrivetApp::saveBeforeQuitting()
     return workspace.saveFailing();
 }
 
+bool ScrivetApp::quitKeepsUnsavedChanges() const
+{
+    if (!m_services)
+        return false;
+    WorkspaceStore &workspace = m_services->workspace();
+    const QList<store::Record *> unsaved = workspace.modelContext().unsavedRecords();
+    if (unsaved.isEmpty())
+        return false;
+    // Typing changes the piece's paragraphs and its time of change; the
+    // file brings back the text of each piece with unsaved paragraphs. A
+    // piece changed without them may hold another change (a new title) the
+    // file does not keep.
+    QSet<const store::Record *> piecesWithText;
+    for (const store::Record *record : unsaved) {
+        if (&record->entity() == &Paragraph::staticEntity()) {
+            const Project *project = static_cast<const Paragraph *>(record)->project();
+            if (!project)
+                return false;
+            piecesWithText.insert(project);
+        }
+    }
+    return std::ranges::all_of(unsaved, [&](const store::Record *record) {
+        return &record->entity() == &Paragraph::staticEntity() || piecesWithText.contains(record);
+    });
+}
+
+std::chrono::milliseconds ScrivetApp::longestQuit() const
+{
+    // The recovery file, the unsent-text file and the store's last
+    // checkpoint are short writes of their own.
+    constexpr std::chrono::milliseconds filesAndClosing{5000};
+    return m_setup.pieceWorkWaitAtQuit + m_setup.lastSaveWaitAtQuit + WritingBackupService::defaultQuitTimeLimit +
+        filesAndClosing;
+}
+
 bool ScrivetApp::quit()
 {
     if (m_hasQuit)
@@ -167,14 +207,18 @@ bool ScrivetApp::quit()
     // the last save rather than being cut by the end of the process.
     workspace.pieceWork().letRunningWorkLand(m_setup.pieceWorkWaitAtQuit);
     store::Context &context = m_services->sharedModelContext();
-    context.setBusyTimeout(m_setup.lastSaveWaitAtQuit);
+    // The editor's flush, the last save and whatever saves while the
+    // services close share one wait for a lock another program holds: once
+    // a save has failed, none waits again.
+    const detail::QuitLockWait lockWait(context, m_setup.lastSaveWaitAtQuit, m_setup.setStoreLockWait);
     workspace.applicationWillTerminate();
-    m_services->writingBackup().flushBeforeTermination();
     const bool lastSaveFailed = workspace.takeQuitWarning();
     // Whatever is still unsaved now is lost with the process, but for the
-    // draft text kept beside the store.
+    // draft text, kept beside the store at once: the backup's last sync and
+    // the closing come after it.
     if (context.hasChanges())
         UnsavedTextRecovery::keep(workspace, unsavedTextFile());
+    m_services->writingBackup().flushBeforeTermination();
     emit servicesClosing();
     m_services.reset();
     return lastSaveFailed;

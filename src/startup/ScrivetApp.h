@@ -30,6 +30,10 @@ class MentorPresenceController;
 class PieceSideFiles;
 class RailCeremonyController;
 
+namespace store {
+class Context;
+}
+
 // The application: everything made before the first window. Builds the one
 // model client (HTTPS and the command-line route), the mentor presence, the
 // rail's ceremony, tells
@@ -63,12 +67,15 @@ public:
         // How long a quit waits, the windows gone, for the model work still
         // running for the pieces to land before it cancels it.
         std::chrono::milliseconds pieceWorkWaitAtQuit{5000};
-        // How long the quit's last save waits for a lock another program
-        // holds on the store, as opening the store does.
+        // How long the quit's saves, together, wait for a lock another
+        // program holds on the store, as opening the store does.
         std::chrono::milliseconds lastSaveWaitAtQuit{5000};
         // The disk the side file of text a quit could not save is written
         // to; none writes through `files`.
         std::shared_ptr<const SideFileWrites> sideFileWrites;
+        // Sets how long the store's next saves wait for that lock, as the
+        // quit's saves go; none sets the store's busy timeout.
+        std::function<void(store::Context &, std::chrono::milliseconds)> setStoreLockWait;
 
         static Setup system();
     };
@@ -122,13 +129,24 @@ public:
 
     // The one way out, run once (later calls do nothing): commits the
     // editor's pending text, lets the pieces' running model work land (a
-    // bounded wait, then what still runs is cancelled), saves (waiting a
-    // bounded time for a lock another program holds), runs the writing
-    // backup's last sync and closes the store. When the last save failed,
-    // the unsaved draft text is kept in a file beside the store for the next
-    // launch, and this gives true.
+    // bounded wait, then what still runs is cancelled), saves (all its saves
+    // together waiting a bounded time for a lock another program holds),
+    // keeps the draft text the last save could not write in a file beside
+    // the store for the next launch, runs the writing backup's last sync and
+    // closes the store. Gives true when the last save failed.
     bool quit();
     bool hasQuit() const { return m_hasQuit; }
+
+    // Whether a quit now keeps every change still unsaved: what is unsaved
+    // is only the draft text the file beside the store brings back at the
+    // next launch. False when nothing is unsaved or something else is.
+    bool quitKeepsUnsavedChanges() const;
+
+    // The longest an ordered quit runs: the wait for the pieces' running
+    // work, the saves' wait for the store's lock, the writing backup's last
+    // sync, and a margin for the files written and the store's closing. A
+    // watchdog that ends a stuck quit waits longer than this.
+    std::chrono::milliseconds longestQuit() const;
 
 signals:
     // Sent by quit() first, while everything is open: the screens shown

@@ -1,8 +1,12 @@
 #include "startup/SingleInstance.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QLocalSocket>
+#include <QSysInfo>
 #include <QThread>
+#include <cerrno>
+#include <csignal>
 
 namespace scrivet {
 
@@ -45,9 +49,20 @@ bool SingleInstance::claim()
     }
     if (activateRunningCopy())
         return false;
-    // Nobody listens behind the lock: whatever it holds (a process id reused
-    // since, or nothing at all after a kill while it was written), its copy
-    // is gone.
+    // Nobody listens behind the lock. A copy that could not listen (a folder
+    // without local sockets, a socket path too long) still writes the store:
+    // the lock is taken over only when its owner is known to be gone, or is
+    // not known at all (nothing, or no owner, written before a kill).
+    if (const std::optional<QString> owner = runningOwner()) {
+        qWarning("%s",
+                 qUtf8Printable(QStringLiteral("[SingleInstance] %1 holds %2 and does not answer; not "
+                                               "taking the lock over")
+                                    .arg(*owner, m_lock.fileName())));
+        m_lastError = QStringLiteral("Scrivet can't start because another copy of it is still open (%1) and "
+                                     "doesn't answer. Quit that copy, then open Scrivet again.")
+                          .arg(*owner);
+        return false;
+    }
     qWarning("%s",
              qUtf8Printable(QStringLiteral("[SingleInstance] no running copy answers for %1; taking the "
                                            "lock over")
@@ -64,6 +79,27 @@ bool SingleInstance::claim()
                                  "can't be removed. Remove \u201c%1\u201d, then open Scrivet again.")
                       .arg(m_lock.fileName());
     return false;
+}
+
+std::optional<QString> SingleInstance::runningOwner() const
+{
+    qint64 pid = 0;
+    QString hostname;
+    QString appname;
+    if (!m_lock.getLockInfo(&pid, &hostname, &appname) || pid <= 0)
+        return std::nullopt;
+    if (!hostname.isEmpty() && hostname != QSysInfo::machineHostName())
+        return QStringLiteral("on \u201c%1\u201d").arg(hostname);
+    // A signal of 0 only asks whether the process exists; one that exists
+    // under another user answers EPERM.
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return std::nullopt;
+    // A process id reused since by another program is no copy.
+    const QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    if (!program.isEmpty() && !appname.isEmpty() &&
+        QFileInfo(program).fileName().remove(QStringLiteral(" (deleted)")) != QFileInfo(appname).fileName())
+        return std::nullopt;
+    return QStringLiteral("process %1").arg(pid);
 }
 
 bool SingleInstance::activateRunningCopy()

@@ -12,9 +12,10 @@ namespace scrivet {
 // a local socket beside it. The first start holds both; a later start asks
 // the first, through the socket, to bring its window forward, and exits
 // before it touches the store (so its backups never copy an open store).
-// A lock that no running copy answers for (its process is gone, or the file
-// was left empty or unreadable by a kill or a full disk) is stale and is
-// taken over.
+// A lock that no running copy answers for is taken over when its owner is
+// gone (its process ended, or the file was left empty or unreadable by a
+// kill or a full disk); a copy that runs and cannot be reached keeps it, and
+// the later start tells the writer.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
@@ -38,6 +39,10 @@ signals:
 private:
     // Asks the running copy, if one answers, to come forward.
     bool activateRunningCopy();
+    // The lock's owner, worded for the writer, while it may still run: its
+    // process is alive on this machine, or it runs on another machine
+    // sharing the folder. None when the owner is gone or not written.
+    std::optional<QString> runningOwner() const;
     void listen();
 
     QString m_socketPath;

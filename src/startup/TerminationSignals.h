@@ -25,8 +25,8 @@ class TerminationSignals final : public QObject {
 public:
     struct Watchdog {
         std::chrono::milliseconds answerWait{3000};
-        // Longer than the quit's own bounded waits: the pieces' running work
-        // and the last save's wait for the store.
+        // Longer than the quit's own bounded waits add up to (the
+        // application's longestQuit()).
         std::chrono::milliseconds quitWait{20000};
         // Ends the process, on the watchdog's thread, given the signal's
         // number; none ends it at once with 128 + that number.

@@ -9,9 +9,11 @@
 #include <QLocalServer>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <future>
+#include <memory>
 #include <thread>
 
 using namespace scrivet;
@@ -64,10 +66,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("contents");
         QTest::newRow("empty, as a kill while it was written leaves it") << QByteArray();
         QTest::newRow("unreadable bytes") << QByteArray("\xff\xfe\x00garbage", 10);
-        // A process id reused by a program of the same name that is no copy.
-        QTest::newRow("the id of a process that runs, but no socket")
-            << QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
-                QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + "\n\n";
+        QTest::newRow("no process id") << QByteArray("\nscrivet\n\n");
     }
 
     void aLockNobodyAnswersForIsTakenOver()
@@ -88,6 +87,60 @@ private Q_SLOTS:
         QVERIFY(!later.claim());
         QVERIFY(!later.lastError());
         QVERIFY(activation.wait(5000));
+    }
+
+    // A copy that runs but cannot be reached (it could not listen: a socket
+    // path too long, a folder without local sockets) keeps its lock and the
+    // store: the later start does not take the lock over, and tells the
+    // writer why nothing opens.
+    void aRunningCopyThatCannotBeReachedKeepsItsLock_data()
+    {
+        QTest::addColumn<QString>("copy");
+        QTest::newRow("a copy whose socket path is too long") << QStringLiteral("long path");
+        QTest::newRow("a running copy's lock, held by no file lock") << QStringLiteral("written");
+    }
+
+    void aRunningCopyThatCannotBeReachedKeepsItsLock()
+    {
+        QFETCH(QString, copy);
+        QTemporaryDir root;
+        QString folder = root.path();
+        std::unique_ptr<SingleInstance> first;
+        if (copy == u"long path") {
+            // Longer than a local socket's address can be.
+            folder += u'/' + QString(120, u'f');
+            QVERIFY(QDir().mkpath(folder));
+            first = std::make_unique<SingleInstance>(folder);
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^\\[SingleInstance\\] cannot listen")));
+            QVERIFY(first->claim());
+        } else {
+            // This process stands for the copy: it runs, under the program
+            // name its lock file gives, on this machine.
+            QFile written(QDir(folder).filePath(QStringLiteral("scrivet.lock")));
+            QVERIFY(written.open(QIODevice::WriteOnly));
+            written.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                          QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
+                          QSysInfo::machineHostName().toUtf8() + '\n');
+        }
+        const QString lockPath = QDir(folder).filePath(QStringLiteral("scrivet.lock"));
+        const QByteArray owner = [&] {
+            QFile lock(lockPath);
+            return lock.open(QIODevice::ReadOnly) ? lock.readAll() : QByteArray();
+        }();
+
+        SingleInstance later(folder);
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(
+                QStringLiteral("^\\[SingleInstance\\] process %1 holds").arg(QCoreApplication::applicationPid())));
+        QVERIFY(!later.claim());
+        QVERIFY(later.lastError());
+        QVERIFY2(later.lastError()->contains(QStringLiteral("another copy of it is still open")),
+                 qPrintable(*later.lastError()));
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::ReadOnly));
+        QCOMPARE(lock.readAll(), owner);
     }
 
     // A copy that has just taken the lock (its file still empty) and listens
