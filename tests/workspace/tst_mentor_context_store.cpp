@@ -109,8 +109,8 @@ private Q_SLOTS:
         m_fixture->context().save();
         m_piece->seedText.set(QStringLiteral("A letter about the boat"));
         QSignalSpy saves(&m_fixture->context(), &store::Context::didSave);
-        mentor().appendTurn(*m_piece,
-                            MentorTurn{InterviewSpeaker::mentor, QStringLiteral("What stays?"), WorkspaceFixture::at(1)});
+        mentor().appendTurn(
+            *m_piece, MentorTurn{InterviewSpeaker::mentor, QStringLiteral("What stays?"), WorkspaceFixture::at(1)});
         QCOMPARE(saves.size(), 1);
         QVERIFY(!m_fixture->context().hasChanges());
         QCOMPARE(m_piece->mentorContexts.size(), 1);
