@@ -5,8 +5,9 @@
 // opened again on what was stored, the directive and a mentor's answer of
 // the same length in the conversation, from its construction to its first
 // paint.
-#include "FrameClock.h"
+#include "LongestFrame.h"
 #include "ScreenFixture.h"
+#include "StreamedProse.h"
 #include "assembly/AssemblyView.h"
 #include "assembly/core/AssemblyViewModel.h"
 #include "design/core/Motion.h"
@@ -27,24 +28,13 @@ namespace {
 
 const QSize roomSize(1440, 900);
 
-QString prose(qsizetype size)
-{
-    static const QString sentence =
-        QStringLiteral("Start on the dock at dawn and let the ropes say what the day would ask of you. ");
-    QString text;
-    text.reserve(size + sentence.size());
-    while (text.size() < size)
-        text += sentence;
-    return text;
-}
-
 QString answer(qsizetype directiveSize)
 {
     return QStringLiteral("<block kind=\"prompt\" header=\"Opening\">%1</block>\n"
                           "<block kind=\"writeHere\" hint=\"Describe the first morning alone.\"></block>\n"
                           "<block kind=\"prompt\" header=\"Bridge\">Now the day it went wrong.</block>\n"
                           "<block kind=\"writeHere\" hint=\"What did he say?\"></block>")
-        .arg(prose(directiveSize));
+        .arg(prose(directiveSize, false));
 }
 
 struct Room : ScreenFixture {
@@ -73,17 +63,10 @@ struct Room : ScreenFixture {
 };
 
 struct Run {
-    double longestBuildFrameMs = 0;
-    double longestBuildFrameCpuMs = 0;
+    LongestFrame building;
     double buildMs = 0;
     double openToPaintMs = 0;
     double openToPaintCpuMs = 0;
-
-    void took(const FrameClock &frame)
-    {
-        longestBuildFrameMs = std::max(longestBuildFrameMs, frame.wallMs());
-        longestBuildFrameCpuMs = std::max(longestBuildFrameCpuMs, frame.cpuMs());
-    }
 };
 
 Run buildOnce(qsizetype size)
@@ -97,24 +80,24 @@ Run buildOnce(qsizetype size)
     frame.start();
     room.open();
     room.view->repaint();
-    run.took(frame);
+    run.building.took(frame);
     while (room.view->viewModel()->isBuilding() || room.view->viewModel()->blocks().isEmpty()) {
         frame.start();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         room.view->repaint();
-        run.took(frame);
+        run.building.took(frame);
         if (build.elapsed() > 600000)
             break;
     }
     frame.start();
     QCoreApplication::processEvents();
     room.view->repaint();
-    run.took(frame);
+    run.building.took(frame);
     run.buildMs = double(build.nsecsElapsed()) / 1e6;
     room.view.reset();
 
     // The mentor's answer in the conversation, as long as the directive.
-    auto *turn = room.context().insert(std::make_unique<InterviewTurn>(InterviewSpeaker::mentor, prose(size),
+    auto *turn = room.context().insert(std::make_unique<InterviewTurn>(InterviewSpeaker::mentor, prose(size, false),
                                                                        InterviewTurn::nextOrderIndex(*room.piece),
                                                                        room.first->id(), room.clock()));
     turn->project.set(room.piece);
@@ -135,10 +118,10 @@ void BM_LongAnswerInTheRoom(benchmark::State &state)
         run = buildOnce(state.range(0));
         state.SetIterationTime(run.buildMs / 1e3);
     }
-    state.counters["longestBuildFrameMs"] = run.longestBuildFrameMs;
-    state.counters["longestBuildFrameCpuMs"] = run.longestBuildFrameCpuMs;
+    run.building.report(state, "longestBuildFrameMs", "longestBuildFrameCpuMs");
     state.counters["openToPaintMs"] = run.openToPaintMs;
     state.counters["openToPaintCpuMs"] = run.openToPaintCpuMs;
+    reportCores(state);
 }
 
 } // namespace
@@ -149,6 +132,7 @@ BENCHMARK(BM_LongAnswerInTheRoom)
     ->Arg(5 * 1024 * 1024)
     ->UseManualTime()
     ->Iterations(1)
+    ->Apply(repeatedForTheWorst)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

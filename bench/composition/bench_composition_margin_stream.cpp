@@ -18,7 +18,8 @@
 // reply: from loading the piece to the margin's first paint, and the longest
 // frame of the second that follows (the long turn measured and settling).
 // Frames are timed in wall time and in the main thread's CPU time.
-#include "FrameClock.h"
+#include "LongestFrame.h"
+#include "PaintCounter.h"
 #include "StreamedProse.h"
 #include "composition/DiscussionTab.h"
 #include "composition/DiscussionTabParts_p.h"
@@ -142,13 +143,11 @@ struct Room {
 };
 
 struct Run {
-    double longestFrameMs = 0;
-    double longestFrameCpuMs = 0;
+    LongestFrame streaming;
     double landingMs = 0;
     double landingCpuMs = 0;
     double wholeMs = 0;
-    double longestSettleFrameMs = 0;
-    double longestSettleFrameCpuMs = 0;
+    LongestFrame settling;
     double closeMs = 0;
 };
 
@@ -169,37 +168,27 @@ Run streamOnce(qsizetype size, bool closeAtOnce, bool paragraphs)
                           std::nullopt);
     QCoreApplication::processEvents();
     Run run;
-    QElapsedTimer frame;
     constexpr qsizetype piece = 16;
     constexpr qsizetype perFrame = 256;
     for (qsizetype at = 0; at < reply.size(); at += perFrame) {
-        frame.start();
-        const double frameCpu = threadCpuMs();
-        for (qsizetype from = at; from < std::min(reply.size(), at + perFrame); from += piece)
-            room->service->feed->yield(AnthropicStreamEvent::textDelta(reply.mid(from, piece)));
-        QCoreApplication::processEvents();
-        run.longestFrameMs = std::max(run.longestFrameMs, double(frame.nsecsElapsed()) / 1e6);
-        run.longestFrameCpuMs = std::max(run.longestFrameCpuMs, threadCpuMs() - frameCpu);
+        run.streaming.time([&] {
+            for (qsizetype from = at; from < std::min(reply.size(), at + perFrame); from += piece)
+                room->service->feed->yield(AnthropicStreamEvent::textDelta(reply.mid(from, piece)));
+            QCoreApplication::processEvents();
+        });
     }
-    const double landingCpu = threadCpuMs();
-    frame.start();
+    FrameClock landing;
+    landing.start();
     room->service->feed->yield(AnthropicStreamEvent::messageDelta(QStringLiteral("end_turn"), 9000));
     room->service->feed->yield(AnthropicStreamEvent::messageStop());
     while (room->model->conversationStreaming())
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    run.landingMs = double(frame.nsecsElapsed()) / 1e6;
-    run.landingCpuMs = threadCpuMs() - landingCpu;
+    run.landingMs = landing.wallMs();
+    run.landingCpuMs = landing.cpuMs();
     run.wholeMs = double(whole.nsecsElapsed()) / 1e6;
-    QElapsedTimer settle;
-    settle.start();
-    while (!closeAtOnce && (settle.elapsed() < 500 || measuring(*room->host)) && settle.elapsed() < 60000) {
-        frame.start();
-        const double frameCpu = threadCpuMs();
-        QCoreApplication::processEvents();
-        run.longestSettleFrameMs = std::max(run.longestSettleFrameMs, double(frame.nsecsElapsed()) / 1e6);
-        run.longestSettleFrameCpuMs = std::max(run.longestSettleFrameCpuMs, threadCpuMs() - frameCpu);
-    }
+    if (!closeAtOnce)
+        run.settling = longestFrameOver(500, [&] { return measuring(*room->host); });
     QElapsedTimer close;
     close.start();
     room.reset();
@@ -215,44 +204,32 @@ void BM_StreamReplyIntoMargin(benchmark::State &state)
         run = streamOnce(state.range(0), state.range(1) != 0, state.range(2) != 0);
         state.SetIterationTime(run.wholeMs / 1e3);
     }
-    state.counters["longestFrameMs"] = run.longestFrameMs;
-    state.counters["frameCpuMs"] = run.longestFrameCpuMs;
+    run.streaming.report(state, "longestFrameMs", "frameCpuMs");
     state.counters["landingMs"] = run.landingMs;
     state.counters["landingCpuMs"] = run.landingCpuMs;
-    state.counters["settleFrameMs"] = run.longestSettleFrameMs;
-    state.counters["settleCpuMs"] = run.longestSettleFrameCpuMs;
+    run.settling.report(state, "settleFrameMs", "settleCpuMs");
     state.counters["closeMs"] = run.closeMs;
+    reportCores(state);
 }
 
 struct Opening {
     double firstPaintMs = 0;
     double firstPaintCpuMs = 0;
-    double longestFrameMs = 0;
-    double longestFrameCpuMs = 0;
+    LongestFrame settling;
 };
 
 Opening openOnce(qsizetype size, bool paragraphs)
 {
     Room room(prose(size, paragraphs));
-    QElapsedTimer opening;
+    FrameClock opening;
     opening.start();
-    const double openingCpu = threadCpuMs();
     room.open();
-    while (room.paints.paints == 0 && opening.elapsed() < 60000)
+    while (room.paints.paints == 0 && opening.wall.elapsed() < 60000)
         QCoreApplication::processEvents();
     Opening run;
-    run.firstPaintMs = double(opening.nsecsElapsed()) / 1e6;
-    run.firstPaintCpuMs = threadCpuMs() - openingCpu;
-    QElapsedTimer settle;
-    settle.start();
-    QElapsedTimer frame;
-    while ((settle.elapsed() < 1000 || measuring(*room.host)) && settle.elapsed() < 60000) {
-        frame.start();
-        const double frameCpu = threadCpuMs();
-        QCoreApplication::processEvents();
-        run.longestFrameMs = std::max(run.longestFrameMs, double(frame.nsecsElapsed()) / 1e6);
-        run.longestFrameCpuMs = std::max(run.longestFrameCpuMs, threadCpuMs() - frameCpu);
-    }
+    run.firstPaintMs = opening.wallMs();
+    run.firstPaintCpuMs = opening.cpuMs();
+    run.settling = longestFrameOver(1000, [&] { return measuring(*room.host); });
     return run;
 }
 
@@ -265,8 +242,8 @@ void BM_OpenMarginWithLongTurn(benchmark::State &state)
     }
     state.counters["firstPaintMs"] = run.firstPaintMs;
     state.counters["firstPaintCpuMs"] = run.firstPaintCpuMs;
-    state.counters["longestFrameMs"] = run.longestFrameMs;
-    state.counters["frameCpuMs"] = run.longestFrameCpuMs;
+    run.settling.report(state, "longestFrameMs", "frameCpuMs");
+    reportCores(state);
     QThreadPool::globalInstance()->waitForDone();
 }
 
@@ -278,14 +255,16 @@ BENCHMARK(BM_StreamReplyIntoMargin)
     ->Args({5 * 1024 * 1024, 0, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(1)
+    ->Apply(repeatedForTheWorst);
 
 BENCHMARK(BM_OpenMarginWithLongTurn)
     ->ArgNames({"bytes", "paragraphs"})
     ->ArgsProduct({{16 * 1024, 5 * 1024 * 1024}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(1)
+    ->Apply(repeatedForTheWorst);
 
 int main(int argc, char **argv)
 {

@@ -13,7 +13,8 @@
 // the longest frame of the second that follows. Frames are timed in wall time
 // and in the main thread's CPU time.
 #include "ConceptFakes.h"
-#include "FrameClock.h"
+#include "LongestFrame.h"
+#include "PaintCounter.h"
 #include "ScreenFixture.h"
 #include "StreamedProse.h"
 #include "concept/ConceptView.h"
@@ -80,42 +81,11 @@ struct Room : ScreenFixture {
     }
 };
 
-// The longest of a run of frames, in wall time and in the main thread's CPU
-// time (which the load of a shared machine does not inflate).
-struct Longest {
-    double wallMs = 0;
-    double cpuMs = 0;
-
-    template <typename Frame>
-    void time(Frame frame)
-    {
-        QElapsedTimer wall;
-        wall.start();
-        const double cpu = threadCpuMs();
-        frame();
-        wallMs = std::max(wallMs, double(wall.nsecsElapsed()) / 1e6);
-        cpuMs = std::max(cpuMs, threadCpuMs() - cpu);
-    }
-};
-
-// The longest turn of the event loop over `milliseconds` and for as long
-// as `busy` holds (at most a minute).
-template <typename Busy>
-Longest longestFrameOver(qint64 milliseconds, Busy busy)
-{
-    QElapsedTimer settle;
-    settle.start();
-    Longest longest;
-    while ((settle.elapsed() < milliseconds || busy()) && settle.elapsed() < 60000)
-        longest.time([] { QCoreApplication::processEvents(); });
-    return longest;
-}
-
 void BM_LongOpenerStreamsAndLands(benchmark::State &state)
 {
     const QString opener = prose(state.range(0), state.range(1) != 0);
-    Longest streaming;
-    Longest landing;
+    LongestFrame streaming;
+    LongestFrame landing;
     double whole = 0;
     bool stopped = false;
     for (auto _ : state) {
@@ -147,10 +117,9 @@ void BM_LongOpenerStreamsAndLands(benchmark::State &state)
         room.view.reset();
         QThreadPool::globalInstance()->waitForDone();
     }
-    state.counters["streamFrameMs"] = streaming.wallMs;
-    state.counters["streamCpuMs"] = streaming.cpuMs;
-    state.counters["landFrameMs"] = landing.wallMs;
-    state.counters["landCpuMs"] = landing.cpuMs;
+    streaming.report(state, "streamFrameMs", "streamCpuMs");
+    landing.report(state, "landFrameMs", "landCpuMs");
+    reportCores(state);
     state.counters["stoppedAtAMinute"] = stopped ? 1 : 0;
 }
 
@@ -159,17 +128,16 @@ void BM_OpenRoomWithLongTurn(benchmark::State &state)
     const QString opener = prose(state.range(0), state.range(1) != 0);
     double firstPaint = 0;
     double firstPaintCpu = 0;
-    Longest settling;
+    LongestFrame settling;
     for (auto _ : state) {
         Room room(opener);
-        QElapsedTimer opening;
+        FrameClock opening;
         opening.start();
-        const double openingCpu = threadCpuMs();
         room.open();
-        while (room.paints.paints == 0 && opening.elapsed() < 60000)
+        while (room.paints.paints == 0 && opening.wall.elapsed() < 60000)
             QCoreApplication::processEvents();
-        firstPaint = double(opening.nsecsElapsed()) / 1e6;
-        firstPaintCpu = threadCpuMs() - openingCpu;
+        firstPaint = opening.wallMs();
+        firstPaintCpu = opening.cpuMs();
         settling = longestFrameOver(1000, [] { return false; });
         state.SetIterationTime(firstPaint / 1e3);
         room.view.reset();
@@ -177,8 +145,8 @@ void BM_OpenRoomWithLongTurn(benchmark::State &state)
     }
     state.counters["firstPaintMs"] = firstPaint;
     state.counters["firstPaintCpuMs"] = firstPaintCpu;
-    state.counters["settleFrameMs"] = settling.wallMs;
-    state.counters["settleCpuMs"] = settling.cpuMs;
+    settling.report(state, "settleFrameMs", "settleCpuMs");
+    reportCores(state);
 }
 
 void BM_OpenerPieceShown(benchmark::State &state)
@@ -216,14 +184,16 @@ BENCHMARK(BM_LongOpenerStreamsAndLands)
     ->ArgsProduct({{16 * 1024, 5 * 1024 * 1024}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(1)
+    ->Apply(repeatedForTheWorst);
 
 BENCHMARK(BM_OpenRoomWithLongTurn)
     ->ArgNames({"bytes", "paragraphs"})
     ->ArgsProduct({{16 * 1024, 5 * 1024 * 1024}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(1)
+    ->Apply(repeatedForTheWorst);
 
 int main(int argc, char **argv)
 {

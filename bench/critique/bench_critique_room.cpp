@@ -6,7 +6,7 @@
 // stored, the finished view built and painted) are what the writer feels as
 // the window not answering. Then the room opened again on the stored reading,
 // from its construction to its first paint.
-#include "FrameClock.h"
+#include "LongestFrame.h"
 #include "ScreenFixture.h"
 #include "critique/CompletedCritiqueView.h"
 #include "critique/CritiqueView.h"
@@ -114,10 +114,8 @@ struct Room : ScreenFixture {
 };
 
 struct Run {
-    double longestStreamFrameMs = 0;
-    double longestStreamFrameCpuMs = 0;
-    double longestLandingFrameMs = 0;
-    double longestLandingFrameCpuMs = 0;
+    LongestFrame streaming;
+    LongestFrame landing;
     double landingMs = 0;
     double openToPaintMs = 0;
     double openToPaintCpuMs = 0;
@@ -148,8 +146,7 @@ Run readOnce(qsizetype size, LongPart longPart)
             room.feed->yield(AnthropicStreamEvent::textDelta(text.mid(from, delta)));
         QCoreApplication::processEvents();
         room.view->repaint();
-        run.longestStreamFrameMs = std::max(run.longestStreamFrameMs, frame.wallMs());
-        run.longestStreamFrameCpuMs = std::max(run.longestStreamFrameCpuMs, frame.cpuMs());
+        run.streaming.took(frame);
     }
     QElapsedTimer landing;
     landing.start();
@@ -166,8 +163,7 @@ Run readOnce(qsizetype size, LongPart longPart)
         frame.start();
         QCoreApplication::processEvents();
         room.view->repaint();
-        run.longestLandingFrameMs = std::max(run.longestLandingFrameMs, frame.wallMs());
-        run.longestLandingFrameCpuMs = std::max(run.longestLandingFrameCpuMs, frame.cpuMs());
+        run.landing.took(frame);
     }
     run.landingMs = double(landing.nsecsElapsed()) / 1e6;
 
@@ -185,13 +181,12 @@ Run readOnce(qsizetype size, LongPart longPart)
 
 void report(benchmark::State &state, const Run &run)
 {
-    state.counters["longestStreamFrameMs"] = run.longestStreamFrameMs;
-    state.counters["longestStreamFrameCpuMs"] = run.longestStreamFrameCpuMs;
-    state.counters["longestLandingFrameMs"] = run.longestLandingFrameMs;
-    state.counters["longestLandingFrameCpuMs"] = run.longestLandingFrameCpuMs;
+    run.streaming.report(state, "longestStreamFrameMs", "longestStreamFrameCpuMs");
+    run.landing.report(state, "longestLandingFrameMs", "longestLandingFrameCpuMs");
     state.counters["landingMs"] = run.landingMs;
     state.counters["openToPaintMs"] = run.openToPaintMs;
     state.counters["openToPaintCpuMs"] = run.openToPaintCpuMs;
+    reportCores(state);
 }
 
 void BM_ReadingIntoTheRoom(benchmark::State &state)
@@ -222,6 +217,7 @@ BENCHMARK(BM_ReadingIntoTheRoom)
     ->Arg(5 * 1024 * 1024)
     ->UseManualTime()
     ->Iterations(1)
+    ->Apply(repeatedForTheWorst)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongResponseIntoTheRoom)
     ->Arg(16 * 1024)
@@ -229,6 +225,7 @@ BENCHMARK(BM_LongResponseIntoTheRoom)
     ->Arg(5 * 1024 * 1024)
     ->UseManualTime()
     ->Iterations(1)
+    ->Apply(repeatedForTheWorst)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QEvent>
-#include <QObject>
 #include <QString>
 
 // Prose of `size` characters, in paragraphs of nine sentences or in one: a
@@ -16,16 +14,3 @@ inline QString prose(qsizetype size, bool paragraphs = true)
         text += (paragraphs && i % 9 == 8) ? sentence.trimmed() + QStringLiteral("\n\n") : sentence;
     return text.left(size);
 }
-
-// Counts the paints of a widget.
-class PaintCounter final : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};

@@ -53,9 +53,14 @@ MentorContext &MentorContextStore::fetchOrCreateContext(Project &project)
     const QList<MentorContext *> existing = project.mentorContexts();
     if (!existing.isEmpty())
         return *existing.first();
-    auto *context = m_context.insert(std::make_unique<MentorContext>(&project, m_clock));
+    MentorContext &context = insertContext(project);
     saveWorkspace(m_context, saveCategory);
-    return *context;
+    return context;
+}
+
+MentorContext &MentorContextStore::insertContext(Project &project)
+{
+    return *m_context.insert(std::make_unique<MentorContext>(&project, m_clock));
 }
 
 void MentorContextStore::stamp(MentorContext &context)
@@ -67,7 +72,11 @@ void MentorContextStore::stamp(MentorContext &context)
 
 void MentorContextStore::appendTurn(Project &project, const MentorTurn &turn)
 {
-    MentorContext &context = fetchOrCreateContext(project);
+    // A new context goes into the store with the window that holds the turn,
+    // in the one save below: a turn's text (and the record of it the caller
+    // left pending) is not written twice.
+    const QList<MentorContext *> existing = project.mentorContexts();
+    MentorContext &context = existing.isEmpty() ? insertContext(project) : *existing.first();
     std::vector<MentorTurn> turns = turnsOf(context);
     // Stored turns that no longer decode are replaced only once a copy of them is kept.
     if (turns.empty() && !MentorTurn::decodeWindow(context.recentTurnsJSON()) &&

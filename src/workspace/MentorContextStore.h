@@ -43,7 +43,8 @@ public:
     qint64 windowSize() const { return m_windowSize; }
 
     MentorContext &fetchOrCreateContext(Project &project);
-    // Keeps the newest `windowSize` turns, oldest first.
+    // Keeps the newest `windowSize` turns, oldest first, in one save that
+    // takes along whatever else is pending (the turn's own record).
     void appendTurn(Project &project, const MentorTurn &turn);
     Snapshot snapshot(Project &project);
     void setRegisterBaseline(Project &project, double baseline);
@@ -57,6 +58,8 @@ public:
                             const std::optional<QString> &composedQuestion = std::nullopt);
 
 private:
+    // A new context for `project`, left for the next save.
+    MentorContext &insertContext(Project &project);
     void stamp(MentorContext &context);
 
     store::Context &m_context;

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -98,6 +99,25 @@ private Q_SLOTS:
         QCOMPARE(snapshot.version, 33);
         QCOMPARE(snapshot.turnCount, 32);
         QCOMPARE(snapshot.lastTurnText, QStringLiteral("Turn 33"));
+    }
+
+    // The first turn of a piece without a context makes the context and
+    // writes it with the window, and with what else was pending, in one
+    // save: a long turn's text is committed once.
+    void theFirstTurnMakesItsContextInTheSameSave()
+    {
+        m_fixture->context().save();
+        m_piece->seedText.set(QStringLiteral("A letter about the boat"));
+        QSignalSpy saves(&m_fixture->context(), &store::Context::didSave);
+        mentor().appendTurn(
+            *m_piece, MentorTurn{InterviewSpeaker::mentor, QStringLiteral("What stays?"), WorkspaceFixture::at(1)});
+        QCOMPARE(saves.size(), 1);
+        QVERIFY(!m_fixture->context().hasChanges());
+        QCOMPARE(m_piece->mentorContexts.size(), 1);
+        reload();
+        QCOMPARE(m_piece->seedText(), QStringLiteral("A letter about the boat"));
+        QCOMPARE(mentor().snapshot(*m_piece).lastTurnText, QStringLiteral("What stays?"));
+        QCOMPARE(m_piece->mentorContexts.size(), 1);
     }
 
     void anUnreadableWindowStartsAgainAndIsKeptBesideTheStore()

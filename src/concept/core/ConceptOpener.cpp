@@ -130,9 +130,15 @@ void ConceptViewModel::startOpener(Project &project)
                                                                    InterviewTurn::nextOrderIndex(project),
                                                                    run->scope.promptID, clock));
             turn->project.set(&project);
-            saveOpener(*context, "the opener");
+            // The turn and the mentor's window that holds its text again go
+            // into the store in one save: a long opener is committed once.
             if (mentorStore)
                 mentorStore->appendTurn(project, MentorTurn{InterviewSpeaker::mentor, openerText, turn->createdAt()});
+            // Without a window, or when it was not written, the turn is
+            // saved on its own (a failed save stays pending and is tried
+            // again here).
+            if (context->hasChanges())
+                saveOpener(*context, "the opener");
         }
         if (self && self->m_openerTask == run)
             self->endOpener(*run, error, records.has_value(), turn);

@@ -2,6 +2,7 @@
 
 #include "app/FileError.h"
 #include "core/Clock.h"
+#include "core/GrowingText.h"
 #include "critique/engine/CritiquePersistError.h"
 #include "critique/engine/CritiqueReadingWork.h"
 #include "critique/engine/CritiqueStreamParser.h"
@@ -517,6 +518,7 @@ CritiqueMechanicsItem CritiqueReadingRun::reanchored(CritiqueMechanicsItem item)
 
 void CritiqueReadingRun::appendText(const QString &text)
 {
+    reserveToGrow(m_rawBuffer, text.size());
     m_rawBuffer.append(text);
     if (text.contains(QLatin1Char('>'))) {
         const qsizetype k = std::min<qsizetype>(m_rawBuffer.size(), text.size() + 24);
@@ -584,6 +586,7 @@ void CritiqueReadingRun::readLiveSection()
         --end;
     // What shows only ever grows at its end: the new part is appended.
     if (end > scan.shownTo) {
+        reserveToGrow(m_liveSection->text, end - scan.shownTo);
         m_liveSection->text.append(raw.sliced(scan.shownTo, end - scan.shownTo));
         scan.shownTo = end;
     }

@@ -1,6 +1,7 @@
 #include "critique/engine/CritiqueStreamParser.h"
 
 #include "core/CharacterRuns.h"
+#include "core/GrowingText.h"
 #include "core/Text.h"
 #include "discovery/TagText.h"
 #include "model/conversation/RevisionScope.h"
@@ -380,6 +381,7 @@ std::vector<CritiquePartial> CritiqueStreamParser::take(const AnthropicStreamEve
     if (m_finished)
         return out;
     if (const auto *delta = std::get_if<AnthropicStreamEvent::TextDelta>(&event.value)) {
+        reserveToGrow(m_buffer, delta->text.size());
         m_buffer += delta->text;
         out.push_back({CritiquePartial::TextDelta{delta->text}});
         if (delta->text.contains(u'>'))

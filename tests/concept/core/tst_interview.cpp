@@ -185,6 +185,28 @@ private slots:
         QCOMPARE(model->firstTurnPhase(), FirstTurnPhase::steadyState);
     }
 
+    // The opener's turn and the mentor's window, which holds its text again,
+    // reach the store in one save, the window's new record with them: a long
+    // opener is committed once, not three times.
+    void theOpenerLandsInOneSave()
+    {
+        Project *piece = f->activePiece();
+        auto model = f->makeViewModel();
+        model->onAppear();
+        QCOMPARE(piece->mentorContexts().size(), 0);
+        QSignalSpy saves(&f->context(), &store::Context::didSave);
+        OpenerResponse response;
+        response.openerText = QStringLiteral("What about the boat stays with you?");
+        f->opener->stream.send({OpenerPartial::Completed{response}});
+        f->opener->stream.finish();
+        QTRY_COMPARE(model->visibleTurns().size(), 1);
+        QCOMPARE(saves.size(), 1);
+        QVERIFY(!f->context().hasChanges());
+        QCOMPARE(piece->interviewTurns().size(), 1);
+        QCOMPARE(f->mentor().snapshot(*piece).turnCount, 1);
+        QCOMPARE(f->mentor().snapshot(*piece).lastTurnText, std::optional(response.openerText));
+    }
+
     // Each batch of the opener's tokens adds to its text: the view model
     // passes on what the batch added, not the whole text again.
     void theOpenerGrowsByWhatEachBatchAdds()
