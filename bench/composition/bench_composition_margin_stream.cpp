@@ -26,6 +26,7 @@
 #include "composition/services/CompositionConversationService.h"
 #include "composition/services/CompositionConversing.h"
 #include "core/Preferences.h"
+#include "core/WorkPool.h"
 #include "design/core/Motion.h"
 #include "llm/LLMStream.h"
 #include "model/conversation/CompositionTurn.h"
@@ -203,7 +204,7 @@ Run streamOnce(qsizetype size, bool closeAtOnce, bool paragraphs)
     QElapsedTimer close;
     close.start();
     room.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    scrivet::workPool()->waitForDone();
     run.closeMs = double(close.nsecsElapsed()) / 1e6;
     return run;
 }
@@ -267,7 +268,7 @@ void BM_OpenMarginWithLongTurn(benchmark::State &state)
     state.counters["firstPaintCpuMs"] = run.firstPaintCpuMs;
     state.counters["longestFrameMs"] = run.longestFrameMs;
     state.counters["frameCpuMs"] = run.longestFrameCpuMs;
-    QThreadPool::globalInstance()->waitForDone();
+    scrivet::workPool()->waitForDone();
 }
 
 } // namespace

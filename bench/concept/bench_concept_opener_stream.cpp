@@ -19,6 +19,7 @@
 #include "concept/ConceptView.h"
 #include "concept/OpenerStreamingMessage.h"
 #include "concept/core/ConceptViewModel.h"
+#include "core/WorkPool.h"
 #include "design/core/Motion.h"
 
 #include <QApplication>
@@ -145,7 +146,7 @@ void BM_LongOpenerStreamsAndLands(benchmark::State &state)
         whole = double(clock.nsecsElapsed()) / 1e6;
         state.SetIterationTime(whole / 1e3);
         room.view.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        workPool()->waitForDone();
     }
     state.counters["streamFrameMs"] = streaming.wallMs;
     state.counters["streamCpuMs"] = streaming.cpuMs;
@@ -173,7 +174,7 @@ void BM_OpenRoomWithLongTurn(benchmark::State &state)
         settling = longestFrameOver(1000, [] { return false; });
         state.SetIterationTime(firstPaint / 1e3);
         room.view.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        workPool()->waitForDone();
     }
     state.counters["firstPaintMs"] = firstPaint;
     state.counters["firstPaintCpuMs"] = firstPaintCpu;

@@ -1,5 +1,6 @@
 #include "voicelab/models/VoiceLabTrayModel.h"
 
+#include "core/WhenFinished.h"
 #include "model/voice/VoiceSample.h"
 #include "voicelab/core/VoiceLabPresentation.h"
 #include "voicelab/models/VoiceSampleFileRead.h"
@@ -149,7 +150,8 @@ void VoiceLabTrayModel::dropNext(std::shared_ptr<DropRun> run)
     }
     const QUrl url = run->urls.at(run->next++);
     const QString filename = url.fileName();
-    readVoiceSampleForStore(url.toLocalFile()).then(this, [this, run, url, filename](const VoiceSampleStoreRead &read) {
+    whenFinished(this, readVoiceSampleForStore(url.toLocalFile()), [this, run, url,
+                                                                    filename](const VoiceSampleStoreRead &read) {
         stopWaitingFor({url});
         if (const auto *error = std::get_if<WritingSampleImporter::ImportError>(&read)) {
             if (!run->message)
