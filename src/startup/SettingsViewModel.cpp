@@ -5,7 +5,6 @@
 #include "llm/LLMClient.h"
 #include "startup/AppUpdater.h"
 
-
 namespace scrivet {
 
 namespace {

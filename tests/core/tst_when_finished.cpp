@@ -31,15 +31,9 @@ void drainPosted()
 void countRuns(QObject *receiver, QFuture<int> future, DoneForm form, int &runs)
 {
     switch (form) {
-    case DoneForm::future:
-        whenFinished(receiver, future, [&runs](QFuture<int>) { ++runs; });
-        break;
-    case DoneForm::result:
-        whenFinished(receiver, future, [&runs](const int &) { ++runs; });
-        break;
-    case DoneForm::nothing:
-        whenFinished(receiver, future, [&runs] { ++runs; });
-        break;
+    case DoneForm::future: whenFinished(receiver, future, [&runs](QFuture<int>) { ++runs; }); break;
+    case DoneForm::result: whenFinished(receiver, future, [&runs](const int &) { ++runs; }); break;
+    case DoneForm::nothing: whenFinished(receiver, future, [&runs] { ++runs; }); break;
     }
 }
 

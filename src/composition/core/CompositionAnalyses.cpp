@@ -133,9 +133,8 @@ void CompositionAnalyses::scheduleAnalysisRefresh(double delaySeconds)
             const std::optional<BriefChecklist> checklist = BriefDocument::mergedChecklist(*project);
             const std::optional<qint64> limit = self->effectiveWordLimit();
             ++detail::compositionAnalysisRuns().paperCheck;
-            const auto checking = onWorker([text, checklist, limit] {
-                return PaperCheck::run(text, checklist, limit);
-            });
+            const auto checking =
+                onWorker([text, checklist, limit] { return PaperCheck::run(text, checklist, limit); });
             whenFinished(self.data(), checking, [self, check, text](const PaperCheck::Result &result) {
                 if (!self || check.isCancelled() || self->editorBuffer() != text)
                     return;
@@ -150,9 +149,8 @@ void CompositionAnalyses::scheduleAnalysisRefresh(double delaySeconds)
             return;
         const QString text = self->editorBuffer();
         ++detail::compositionAnalysisRuns().outline;
-        const auto outlining = onWorker([text] {
-            return OutlineNavigator::buildRows(PaperCheck::outlineEntries(PaperOutline(text)), {});
-        });
+        const auto outlining = onWorker(
+            [text] { return OutlineNavigator::buildRows(PaperCheck::outlineEntries(PaperOutline(text)), {}); });
         whenFinished(self.data(), outlining, [self, check, text](const std::vector<OutlineNavigator::Row> &rows) {
             if (!self || check.isCancelled() || self->editorBuffer() != text)
                 return;

@@ -111,9 +111,8 @@ void CompositionViewModel::refreshVoiceFingerprint(Project &project)
     // lands in the piece fetched again by id, if it is still there.
     const QUuid projectID = project.id();
     QPointer<CompositionViewModel> self(this);
-    const auto measuring = QtConcurrent::run(workPool(), [sources] {
-        return VoiceFingerprintBuilder::build(sources, 40, VoiceCeiling::sharedScorer());
-    });
+    const auto measuring = QtConcurrent::run(
+        workPool(), [sources] { return VoiceFingerprintBuilder::build(sources, 40, VoiceCeiling::sharedScorer()); });
     whenFinished(this, measuring, [self, projectID](const std::optional<VoiceFingerprint> &fingerprint) {
         if (!self || !fingerprint)
             return;

@@ -307,13 +307,13 @@ void VoiceSittingSmallPageModel::keep()
         voice.readVoicePiece(VoicePiece{VoicePiece::SmallPage{shownPrompt}, page, std::nullopt},
                              QString::fromLatin1(evidenceID), std::nullopt, fresh);
     whenFinished(this, reading, [this, generation](const std::optional<QStringList> &notes) {
-            // A reading overtaken by a later keep changes nothing.
-            if (generation != m_generation)
-                return;
-            m_note = notes && !notes->isEmpty() ? notes->first() : unreadNote();
-            m_reading = false;
-            emit changed();
-        });
+        // A reading overtaken by a later keep changes nothing.
+        if (generation != m_generation)
+            return;
+        m_note = notes && !notes->isEmpty() ? notes->first() : unreadNote();
+        m_reading = false;
+        emit changed();
+    });
 }
 
 void VoiceSittingSmallPageModel::pass()
