@@ -6,6 +6,7 @@
 // and classifying them), so the figures can be compared within one run.
 #include "brief/engine/BriefFileImporter.h"
 #include "brief/engine/PDFReferenceImporter.h"
+#include "core/WorkPool.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -103,7 +104,7 @@ void BM_MainLoopBesideAnIdleWorker(benchmark::State &state)
 {
     double stall = 0;
     for (auto _ : state) {
-        QFuture<void> idle = QtConcurrent::run([] { QThread::msleep(700); });
+        QFuture<void> idle = QtConcurrent::run(scrivet::workPool(), [] { QThread::msleep(700); });
         stall = std::max(stall, longestStall(idle));
     }
     state.counters["main_thread_stall_ms"] = stall;

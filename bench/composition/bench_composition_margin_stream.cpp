@@ -27,6 +27,7 @@
 #include "composition/services/CompositionConversationService.h"
 #include "composition/services/CompositionConversing.h"
 #include "core/Preferences.h"
+#include "core/WorkPool.h"
 #include "design/core/Motion.h"
 #include "llm/LLMStream.h"
 #include "model/conversation/CompositionTurn.h"
@@ -192,7 +193,7 @@ Run streamOnce(qsizetype size, bool closeAtOnce, bool paragraphs)
     QElapsedTimer close;
     close.start();
     room.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    scrivet::workPool()->waitForDone();
     run.closeMs = double(close.nsecsElapsed()) / 1e6;
     return run;
 }
@@ -244,7 +245,7 @@ void BM_OpenMarginWithLongTurn(benchmark::State &state)
     state.counters["firstPaintCpuMs"] = run.firstPaintCpuMs;
     run.settling.report(state, "longestFrameMs", "frameCpuMs");
     reportCores(state);
-    QThreadPool::globalInstance()->waitForDone();
+    scrivet::workPool()->waitForDone();
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "concept/ConceptView.h"
 #include "concept/OpenerStreamingMessage.h"
 #include "concept/core/ConceptViewModel.h"
+#include "core/WorkPool.h"
 #include "design/core/Motion.h"
 
 #include <QApplication>
@@ -115,7 +116,7 @@ void BM_LongOpenerStreamsAndLands(benchmark::State &state)
         whole = double(clock.nsecsElapsed()) / 1e6;
         state.SetIterationTime(whole / 1e3);
         room.view.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        workPool()->waitForDone();
     }
     streaming.report(state, "streamFrameMs", "streamCpuMs");
     landing.report(state, "landFrameMs", "landCpuMs");
@@ -141,7 +142,7 @@ void BM_OpenRoomWithLongTurn(benchmark::State &state)
         settling = longestFrameOver(1000, [] { return false; });
         state.SetIterationTime(firstPaint / 1e3);
         room.view.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        workPool()->waitForDone();
     }
     state.counters["firstPaintMs"] = firstPaint;
     state.counters["firstPaintCpuMs"] = firstPaintCpu;

@@ -8,6 +8,7 @@
 // from its construction to its first paint.
 #include "LongestFrame.h"
 #include "ScreenFixture.h"
+#include "core/WorkPool.h"
 #include "critique/CompletedCritiqueView.h"
 #include "critique/CritiqueView.h"
 #include "critique/core/CritiqueViewModel.h"
@@ -157,7 +158,7 @@ Run readOnce(qsizetype size, LongPart longPart)
     // one frame more for what a measure hands back.
     const auto settled = [&] {
         return !vm.isBusy() && qobject_cast<CompletedCritiqueView *>(room.view->content()) &&
-            QThreadPool::globalInstance()->activeThreadCount() == 0;
+            workPool()->activeThreadCount() == 0;
     };
     for (int after = 0; after < 2 && landing.elapsed() < 600000; after += settled() ? 1 : 0) {
         frame.start();
@@ -175,7 +176,7 @@ Run readOnce(qsizetype size, LongPart longPart)
     run.openToPaintMs = frame.wallMs();
     run.openToPaintCpuMs = frame.cpuMs();
     room.view.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    workPool()->waitForDone();
     return run;
 }
 

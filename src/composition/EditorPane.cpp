@@ -276,7 +276,10 @@ EditorPane::EditorPane(const ScreenContext &context, Project &project, Compositi
 
 EditorPane::~EditorPane()
 {
-    // The editor refers to the controller: it goes first.
+    // The editor refers to the controller: it goes first. Its viewport is
+    // deleted after the editor has stopped being a scroll area, so the
+    // filter asking the editor for it goes before.
+    m_editor->viewport()->removeEventFilter(this);
     delete m_editor;
     m_editor = nullptr;
 }

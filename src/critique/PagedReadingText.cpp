@@ -1,5 +1,8 @@
 #include "critique/PagedReadingText.h"
 
+#include "core/WhenFinished.h"
+#include "core/WorkPool.h"
+#include "design/core/WorkerFont.h"
 #include "papercheck/core/InlineMarkdown.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -234,20 +237,30 @@ void PagedReadingText::measureAside(int width) const
     sources.reserve(m_pages.size());
     for (const Page &page : m_pages)
         sources.push_back({page.paragraphs, page.first});
+    // The worker lays out with fonts of its own: a copy of the widget's would
+    // share the font-engine cache the paints fill.
+    Look look = m_look;
+    look.body = workerFont(m_look.body);
+    look.heading = workerFont(m_look.heading);
+    const QFuture<std::vector<double>> measuring =
+        QtConcurrent::run(workPool(), [sources = std::move(sources), look, width, stop = m_stop] {
+            std::vector<double> heights;
+            heights.reserve(sources.size());
+            for (const Source &source : sources) {
+                if (stop->load())
+                    return std::vector<double>();
+                heights.push_back(pageDocument(source.paragraphs, look, source.first, width)->size().height());
+            }
+            return heights;
+        });
     // Measuring changes nothing the caller sees but the height it answers.
     auto *self = const_cast<PagedReadingText *>(this);
-    QtConcurrent::run([sources = std::move(sources), look = m_look, width, stop = m_stop] {
-        std::vector<double> heights;
-        heights.reserve(sources.size());
-        for (const Source &source : sources) {
-            if (stop->load())
-                return std::vector<double>();
-            heights.push_back(pageDocument(source.paragraphs, look, source.first, width)->size().height());
-        }
-        return heights;
-    }).then(self, [self, width](const std::vector<double> &heights) {
-        if (!heights.empty())
-            self->takeMeasure(width, heights);
+    whenFinished(self, measuring, [self, width, stop = m_stop](const std::vector<double> &heights) {
+        // A measure that ended just as the text changed or another width was
+        // asked for is of an earlier text: its pages are not those shown.
+        if (stop != self->m_stop || stop->load() || heights.size() != self->m_pages.size())
+            return;
+        self->takeMeasure(width, heights);
     });
 }
 

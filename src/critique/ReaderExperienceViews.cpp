@@ -1,6 +1,8 @@
 #include "critique/ReaderExperienceViews.h"
 
 #include "core/Text.h"
+#include "core/WhenFinished.h"
+#include "core/WorkPool.h"
 #include "critique/CritiqueBars.h"
 #include "critique/CritiqueParts.h"
 #include "critique/PagedReadingText.h"
@@ -176,9 +178,9 @@ ClosingLetter::ClosingLetter(const QString &markdown, QWidget *parent) : QWidget
         column->addWidget(m_paged, 0, Qt::AlignLeft);
         // Cutting megabytes into paragraphs takes a while: done aside, the
         // letter shows once they are here.
-        QtConcurrent::run([markdown] {
-            return critiqueScreen::closingLetterBlocks(markdown);
-        }).then(this, [this](const QList<ClosingLetterBlock> &blocks) {
+        const auto cutting =
+            QtConcurrent::run(workPool(), [markdown] { return critiqueScreen::closingLetterBlocks(markdown); });
+        whenFinished(this, cutting, [this](const QList<ClosingLetterBlock> &blocks) {
             m_blocks = int(blocks.size());
             m_paged->setParagraphs(blocks);
         });

@@ -1,6 +1,7 @@
 #include "llm/HttpsWholeCall.h"
 
 #include "core/JsonRead.h"
+#include "core/WorkPool.h"
 #include "llm/MessagesApiRules_p.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -56,8 +57,8 @@ void HttpsWholeCall::bodyEnded()
     }
     connect(&m_readingWatcher, &QFutureWatcherBase::finished, this,
             [this] { deliver(m_readingWatcher.future().takeResult()); });
-    m_readingWatcher.setFuture(
-        QtConcurrent::run([body = std::exchange(m_body, {}), status = m_status] { return read(body, status); }));
+    m_readingWatcher.setFuture(QtConcurrent::run(
+        workPool(), [body = std::exchange(m_body, {}), status = m_status] { return read(body, status); }));
 }
 
 HttpsWholeCall::Reading HttpsWholeCall::read(const QByteArray &body, int status)

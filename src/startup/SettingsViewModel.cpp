@@ -1,26 +1,13 @@
 #include "startup/SettingsViewModel.h"
 
+#include "core/WhenFinished.h"
 #include "llm/KeychainError.h"
 #include "llm/LLMClient.h"
 #include "startup/AppUpdater.h"
 
-#include <QFutureWatcher>
-
 namespace scrivet {
 
 namespace {
-
-// Calls `done` on the main thread with the finished future, whatever its end.
-template <typename T, typename Done>
-void whenFinished(const QFuture<T> &future, QObject *context, Done done)
-{
-    auto *watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done] {
-        watcher->deleteLater();
-        done(watcher->future());
-    });
-    watcher->setFuture(future);
-}
 
 // The failure a finished future holds; none when it succeeded. A future
 // cancelled without an error counts as the `cancelled` failure, never as
@@ -143,7 +130,7 @@ void SettingsViewModel::setHasStoredKey(bool stored)
 
 void SettingsViewModel::loadStoredKeyState()
 {
-    whenFinished(m_llmClient.keychain().readWithLegacyFallback(), this,
+    whenFinished(this, m_llmClient.keychain().readWithLegacyFallback(),
                  [this](const QFuture<std::optional<QString>> &read) {
                      const bool stored =
                          !failureOf(read) && read.resultCount() > 0 && read.result() && !read.result()->isEmpty();
@@ -160,7 +147,7 @@ void SettingsViewModel::saveAndValidate()
     if (key.isEmpty())
         return;
     setStatus(Status::validating);
-    whenFinished(m_llmClient.validateAPIKey(key, validationModel), this, [this, key](const QFuture<void> &validation) {
+    whenFinished(this, m_llmClient.validateAPIKey(key, validationModel), [this, key](const QFuture<void> &validation) {
         if (const std::exception_ptr failure = failureOf(validation)) {
             setStatus(Status::error, errorMessage(failure));
             return;
@@ -171,7 +158,7 @@ void SettingsViewModel::saveAndValidate()
 
 void SettingsViewModel::storeValidatedKey(const QString &key)
 {
-    whenFinished(m_llmClient.keychain().save(key), this, [this](const QFuture<void> &save) {
+    whenFinished(this, m_llmClient.keychain().save(key), [this](const QFuture<void> &save) {
         if (const std::exception_ptr failure = failureOf(save)) {
             setStatus(Status::error, errorMessage(failure));
             return;
@@ -185,7 +172,7 @@ void SettingsViewModel::storeValidatedKey(const QString &key)
 void SettingsViewModel::removeStoredKey()
 {
     const KeychainService keychain = m_llmClient.keychain();
-    whenFinished(keychain.remove(), this, [this, keychain](const QFuture<void> &current) {
+    whenFinished(this, keychain.remove(), [this, keychain](const QFuture<void> &current) {
         if (const std::exception_ptr failure = failureOf(current)) {
             setStatus(Status::error, errorMessage(failure));
             return;
@@ -198,7 +185,7 @@ void SettingsViewModel::removeStoredKey()
             removed();
             return;
         }
-        whenFinished(keychain.remove(*keychain.legacyService()), this, [this, removed](const QFuture<void> &legacy) {
+        whenFinished(this, keychain.remove(*keychain.legacyService()), [this, removed](const QFuture<void> &legacy) {
             if (const std::exception_ptr failure = failureOf(legacy))
                 setStatus(Status::error, errorMessage(failure));
             else

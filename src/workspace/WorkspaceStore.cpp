@@ -3,6 +3,7 @@
 #include "app/ConversationExport.h"
 #include "app/FileManager.h"
 #include "core/Text.h"
+#include "core/WhenFinished.h"
 #include "model/conversation/InterviewTurn.h"
 #include "model/project/AssemblyBlock.h"
 #include "model/project/Draft.h"
@@ -737,7 +738,7 @@ void WorkspaceStore::openVoiceLabOnboarding()
 
 void WorkspaceStore::continueWhenClear(const PieceScope &scope, std::function<void(Project &, Prompt *)> work)
 {
-    m_backgroundLLM.waitUntilClear().then(this, [store = QPointer(this), scope, work = std::move(work)] {
+    whenFinished(this, m_backgroundLLM.waitUntilClear(), [store = QPointer(this), scope, work = std::move(work)] {
         if (!store)
             return;
         if (const std::optional<PieceScope::Records> records = scope.resolve(store->modelContext()))

@@ -1,6 +1,7 @@
 #include "workspace/WorkspaceVersions.h"
 
 #include "core/Text.h"
+#include "core/WhenFinished.h"
 #include "llm/DiffSummarizing.h"
 #include "model/project/Draft.h"
 #include "model/project/MintTrigger.h"
@@ -199,24 +200,24 @@ void WorkspaceVersions::summarizeNewVersion(Draft &version, const std::optional<
     // The draft is fetched again by id when the answer comes: a version
     // deleted meanwhile gets nothing.
     const auto store = QPointer<WorkspaceStore>(&m_store);
-    m_store.backgroundLLM().waitUntilClear().then(
-        this, [store, service, projectID, draftID, text, parentText, triggerRaw] {
-            if (!store || !store->modelContext().object<Draft>(draftID))
-                return;
-            QFuture<std::optional<QString>> call = service->summarizeVersionChange(triggerRaw, parentText, text);
-            store->pieceWork().track(projectID, call);
-            call.then(store.data(),
-                      [store, draftID](const std::optional<QString> &summary) {
-                          if (!store || !summary || summary->isEmpty())
-                              return;
-                          Draft *draft = store->modelContext().object<Draft>(draftID);
-                          if (!draft)
-                              return;
-                          draft->changeSummary.set(*summary);
-                          saveWorkspace(store->modelContext(), u"versions");
-                      })
-                .onFailed(store.data(), [] {});
-        });
+    whenFinished(this, m_store.backgroundLLM().waitUntilClear(),
+                 [store, service, projectID, draftID, text, parentText, triggerRaw] {
+                     if (!store || !store->modelContext().object<Draft>(draftID))
+                         return;
+                     QFuture<std::optional<QString>> call =
+                         service->summarizeVersionChange(triggerRaw, parentText, text);
+                     store->pieceWork().track(projectID, call);
+                     // A call that failed or was stopped leaves the summary as it was.
+                     whenFinished(store.data(), call, [store, draftID](const std::optional<QString> &summary) {
+                         if (!store || !summary || summary->isEmpty())
+                             return;
+                         Draft *draft = store->modelContext().object<Draft>(draftID);
+                         if (!draft)
+                             return;
+                         draft->changeSummary.set(*summary);
+                         saveWorkspace(store->modelContext(), u"versions");
+                     });
+                 });
 }
 
 } // namespace scrivet

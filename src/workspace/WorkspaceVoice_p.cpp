@@ -12,12 +12,7 @@ namespace scrivet::detail {
 
 void whenFinished(QFuture<void> future, QObject *context, std::function<void()> done)
 {
-    auto *watcher = new QFutureWatcher<void>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        done();
-    });
-    watcher->setFuture(future);
+    scrivet::whenFinished(context, std::move(future), [done = std::move(done)](QFuture<void>) { done(); });
 }
 
 QFuture<void> finishedFuture()

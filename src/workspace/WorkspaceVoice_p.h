@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/WhenFinished.h"
 #include "model/project/Mode.h"
 
 #include <QFuture>
-#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -22,10 +22,7 @@ namespace scrivet::detail {
 template <typename T>
 void whenSettled(QFuture<T> future, QObject *context, std::function<void(std::optional<T>)> done)
 {
-    auto *watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        QFuture<T> finished = watcher->future();
+    scrivet::whenFinished(context, std::move(future), [done = std::move(done)](QFuture<T> finished) {
         std::optional<T> value;
         try {
             finished.waitForFinished();
@@ -35,7 +32,6 @@ void whenSettled(QFuture<T> future, QObject *context, std::function<void(std::op
         }
         done(std::move(value));
     });
-    watcher->setFuture(future);
 }
 
 // Calls `done` on `context`'s thread once the future has ended in any way.

@@ -40,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -299,6 +300,22 @@ private slots:
         QCOMPARE(pane->visibleBands(), QStringList());
         for (auto *band : pane->findChildren<EditorBand *>())
             QVERIFY2(!transitions::isPlaying(band), qPrintable(band->objectName()));
+    }
+
+    // Closing the room deletes the editor with nothing of the pane still
+    // filtering its viewport's events: the viewport goes after the editor
+    // has stopped being a scroll area, and the sanitizers fail a call into
+    // it then.
+    void closingTheRoomDeletesTheEditorCleanly()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"));
+        f.paragraphs(p, essayText);
+        auto room = f.room(p);
+        const QPointer<QWidget> viewport(room->findChild<EditorPane *>()->editor()->viewport());
+        QVERIFY(viewport);
+        room.reset();
+        QVERIFY(!viewport);
     }
 
     // Over 2,000 words the menu says why re-draft is off, wrapped to the

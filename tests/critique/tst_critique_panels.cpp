@@ -1,7 +1,9 @@
 #include "ScreenFixture.h"
 #include "Screenshot.h"
+#include "ThreadPoolHold.h"
 #include "core/CritiqueTestSupport.h"
 #include "core/Text.h"
+#include "core/WorkPool.h"
 #include "critique/ChangeRecipientSheet.h"
 #include "critique/CompletedCritiqueView.h"
 #include "critique/CritiqueBars.h"
@@ -162,6 +164,20 @@ double opacityOf(QWidget *widget)
     return effect ? effect->opacity() : 1.0;
 }
 
+// Paragraphs of a letter, at least `length` characters together.
+QList<ClosingLetterBlock> longLetterParagraphs(qsizetype length)
+{
+    QList<ClosingLetterBlock> paragraphs;
+    qsizetype total = 0;
+    for (int i = 0; total < length; ++i) {
+        const QString text =
+            QStringLiteral("Letter paragraph %1: the ledgers keep the harbour's silences. ").arg(i).repeated(1 + i % 9);
+        paragraphs.append({text, i % 12 == 0});
+        total += text.size();
+    }
+    return paragraphs;
+}
+
 } // namespace
 
 class tst_critique_panels : public QObject {
@@ -253,6 +269,70 @@ private slots:
         CritiqueAggregate aggregate;
         streaming.setState(aggregate, {}, CritiqueViewModel::LiveSection{QStringLiteral("opening_hook"), markdown});
         QCOMPARE(streaming.openingText()->text(), text::truncated(markdown, PagedReadingText::pageLength));
+    }
+
+    void aViewGoneWhileItsWorkerWaits_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::newRow("a letter cut into paragraphs") << QStringLiteral("letter");
+        QTest::newRow("a long text measured") << QStringLiteral("paged");
+    }
+
+    // A view closed while its worker still waits for a thread (the room left
+    // as a stored reading is handled): the worker runs to its end and hands
+    // nothing to the view that is gone.
+    void aViewGoneWhileItsWorkerWaits()
+    {
+        QFETCH(QString, view);
+        const QList<ClosingLetterBlock> paragraphs = longLetterParagraphs(4 * PagedReadingText::measureAsideFrom);
+        QString markdown;
+        for (const ClosingLetterBlock &paragraph : paragraphs)
+            markdown += paragraph.text + QStringLiteral("\n\n");
+        ThreadPoolHold hold;
+        if (view == u"letter") {
+            auto letter = std::make_unique<ClosingLetter>(markdown);
+            QVERIFY(letter->pagedText());
+            QCOMPARE(letter->blockCount(), 0);
+        } else {
+            PagedReadingText text(paragraphs, PagedReadingText::Look{QFont(), QFont(), Qt::black});
+            text.resize(600, 100);
+            text.heightForWidth(600);
+            QVERIFY(text.isMeasuring(600));
+        }
+        hold.release();
+        drainEvents();
+    }
+
+    // A measure of an earlier text that ends just as the text is changed is
+    // dropped: the heights are those of the text shown, one for every page.
+    void aStaleMeasureIsDropped()
+    {
+        const PagedReadingText::Look look{QFont(), QFont(), Qt::black};
+        const QList<ClosingLetterBlock> earlier = longLetterParagraphs(2 * PagedReadingText::measureAsideFrom);
+        const QList<ClosingLetterBlock> later = longLetterParagraphs(6 * PagedReadingText::measureAsideFrom);
+        PagedReadingText alone(later, look);
+        alone.resize(600, 100);
+        QSignalSpy aloneMeasured(&alone, &PagedReadingText::measured);
+        alone.heightForWidth(600);
+        QVERIFY(aloneMeasured.wait(60000));
+        const int laterHeight = alone.heightForWidth(600);
+
+        PagedReadingText text(earlier, look);
+        text.resize(600, 100);
+        QSignalSpy measured(&text, &PagedReadingText::measured);
+        text.heightForWidth(600);
+        QVERIFY(text.isMeasuring(600));
+        // The earlier measure ends before the text changes; what it hands
+        // back waits in the event queue.
+        workPool()->waitForDone();
+        text.setParagraphs(later);
+        QVERIFY(text.pageCount() > 2 * PagedReadingText::measureAsideFrom / PagedReadingText::pageLength);
+        QVERIFY(measured.wait(60000));
+        QCOMPARE(text.heightForWidth(600), laterHeight);
+        text.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&text));
+        text.repaint();
+        QCOMPARE(text.heightForWidth(600), laterHeight);
     }
 
     // In the finished reading a block of a paragraph is a label, one longer

@@ -1,7 +1,9 @@
 #include "PlainSql.h"
 #include "ScreenFixture.h"
 #include "Screenshot.h"
+#include "ThreadPoolHold.h"
 #include "core/CritiqueTestSupport.h"
+#include "core/WorkPool.h"
 #include "critique/CompletedCritiqueView.h"
 #include "critique/CritiqueParts.h"
 #include "critique/CritiqueScreens.h"
@@ -503,6 +505,40 @@ private slots:
         completed = shownIn<CompletedCritiqueView>(*view);
         QVERIFY(completed);
         QVERIFY(completed->findChild<ClosingLetter *>());
+    }
+
+    // Leaving the room while a long letter stored earlier is read off the
+    // main thread: the reading ends on its worker and lands nowhere.
+    void leavingWhileALongLetterIsRead()
+    {
+        ScreenEnv env;
+        env.piece();
+        QString letter;
+        while (letter.size() < CritiqueViewModel::letterReadAsideFrom)
+            letter += QStringLiteral("## The ledgers\n\nThe entry is *telling*, and the silences weigh more than the "
+                                     "lines it keeps.\n\n");
+        QStringList deltas = readingDeltas(false);
+        deltas.append(QStringLiteral("<full_critique>%1</full_critique>").arg(letter));
+        env.llm.server.enqueue(readingReply(deltas));
+        auto view = env.open();
+        QVERIFY(env.waitIdle(*view));
+        view->viewModel()->showSection(CritiqueSection::readerExperience);
+        view.reset();
+        drainEvents();
+        workPool()->waitForDone();
+
+        ThreadPoolHold hold;
+        view = env.open();
+        QSignalSpy read(view->viewModel(), &CritiqueViewModel::letterRead);
+        drainEvents();
+        CritiqueResult *reading = view->viewModel()->latestReading();
+        QVERIFY(reading);
+        // Being read aside, not at hand.
+        QCOMPARE(view->viewModel()->closingLetter(*reading), std::nullopt);
+        view.reset();
+        hold.release();
+        drainEvents();
+        QCOMPARE(read.size(), 0);
     }
 
     void paragraphsWrapAtOneWidth_data()

@@ -2,6 +2,7 @@
 
 #include "brief/engine/BoundedRead.h"
 #include "core/Text.h"
+#include "core/WorkPool.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -135,7 +136,7 @@ BriefFileImporter::Imported BriefFileImporter::importFile(const QString &path, c
 
 QFuture<BriefFileImporter::Imported> BriefFileImporter::importInBackground(const QString &path, Readers readers)
 {
-    return QtConcurrent::run([path, readers = std::move(readers)](QPromise<Imported> &promise) {
+    return QtConcurrent::run(workPool(), [path, readers = std::move(readers)](QPromise<Imported> &promise) {
         // Handed over as thrown: the pool would wrap any exception that is
         // not a QException.
         try {

@@ -5,13 +5,14 @@
 #include "composition/core/CompositionViewModel_p.h"
 
 #include "core/Text.h"
+#include "core/WhenFinished.h"
+#include "core/WorkPool.h"
 #include "model/brief/BriefDocument.h"
 #include "model/project/Project.h"
 #include "papercheck/core/PaperCheck.h"
 #include "papercheck/core/PaperOutline.h"
 #include "workspace/WorkspaceStore.h"
 
-#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -34,11 +35,11 @@ std::chrono::milliseconds delayOf(double seconds)
     return std::chrono::milliseconds(qint64(seconds * 1000.0));
 }
 
-// The pure computations run on the shared pool at low priority.
+// The pure computations run on the application's work pool.
 template <typename Work>
 auto onWorker(Work work)
 {
-    return QtConcurrent::run(QThreadPool::globalInstance(), std::move(work));
+    return QtConcurrent::run(workPool(), std::move(work));
 }
 
 } // namespace
@@ -97,16 +98,18 @@ void CompositionAnalyses::scheduleAnalysisRefresh(double delaySeconds)
         ++detail::compositionAnalysisRuns().aiTells;
         // The paragraphs of the last scan go to the worker as a copy and come
         // back with this scan's: only changed paragraphs are scanned again.
-        onWorker([text, lexicon, ledger, known = self->m_analyses.m_aiTellsParagraphs] {
+        const auto scan = onWorker([text, lexicon, ledger, known = self->m_analyses.m_aiTellsParagraphs] {
             AITells::ParagraphHits kept;
             AITells::Result result = AITells::scan(text, *lexicon, ledger, known, kept);
             return std::make_pair(std::move(result), std::move(kept));
-        }).then(self.data(), [self, phrases, text](const std::pair<AITells::Result, AITells::ParagraphHits> &scanned) {
-            if (!self || phrases.isCancelled() || self->editorBuffer() != text)
-                return;
-            self->m_analyses.m_aiTellsParagraphs = scanned.second;
-            self->setAiTells(scanned.first);
         });
+        whenFinished(self.data(), scan,
+                     [self, phrases, text](const std::pair<AITells::Result, AITells::ParagraphHits> &scanned) {
+                         if (!self || phrases.isCancelled() || self->editorBuffer() != text)
+                             return;
+                         self->m_analyses.m_aiTellsParagraphs = scanned.second;
+                         self->setAiTells(scanned.first);
+                     });
     };
     if (delay.count() > 0)
         m_model.after(delay, runPhrases);
@@ -130,9 +133,9 @@ void CompositionAnalyses::scheduleAnalysisRefresh(double delaySeconds)
             const std::optional<BriefChecklist> checklist = BriefDocument::mergedChecklist(*project);
             const std::optional<qint64> limit = self->effectiveWordLimit();
             ++detail::compositionAnalysisRuns().paperCheck;
-            onWorker([text, checklist, limit] {
-                return PaperCheck::run(text, checklist, limit);
-            }).then(self.data(), [self, check, text](const PaperCheck::Result &result) {
+            const auto checking =
+                onWorker([text, checklist, limit] { return PaperCheck::run(text, checklist, limit); });
+            whenFinished(self.data(), checking, [self, check, text](const PaperCheck::Result &result) {
                 if (!self || check.isCancelled() || self->editorBuffer() != text)
                     return;
                 self->setPaperCheck(result);
@@ -146,9 +149,9 @@ void CompositionAnalyses::scheduleAnalysisRefresh(double delaySeconds)
             return;
         const QString text = self->editorBuffer();
         ++detail::compositionAnalysisRuns().outline;
-        onWorker([text] {
-            return OutlineNavigator::buildRows(PaperCheck::outlineEntries(PaperOutline(text)), {});
-        }).then(self.data(), [self, check, text](const std::vector<OutlineNavigator::Row> &rows) {
+        const auto outlining = onWorker(
+            [text] { return OutlineNavigator::buildRows(PaperCheck::outlineEntries(PaperOutline(text)), {}); });
+        whenFinished(self.data(), outlining, [self, check, text](const std::vector<OutlineNavigator::Row> &rows) {
             if (!self || check.isCancelled() || self->editorBuffer() != text)
                 return;
             self->setPlainOutlineRows(rows);

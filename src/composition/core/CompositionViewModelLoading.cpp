@@ -1,6 +1,8 @@
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/CompositionViewModel_p.h"
 
+#include "core/WhenFinished.h"
+#include "core/WorkPool.h"
 #include "model/conversation/CompositionTurn.h"
 #include "model/conversation/InterviewTurn.h"
 #include "model/critique/ReviewNote.h"
@@ -109,9 +111,9 @@ void CompositionViewModel::refreshVoiceFingerprint(Project &project)
     // lands in the piece fetched again by id, if it is still there.
     const QUuid projectID = project.id();
     QPointer<CompositionViewModel> self(this);
-    QtConcurrent::run([sources] {
-        return VoiceFingerprintBuilder::build(sources, 40, VoiceCeiling::sharedScorer());
-    }).then(this, [self, projectID](const std::optional<VoiceFingerprint> &fingerprint) {
+    const auto measuring = QtConcurrent::run(
+        workPool(), [sources] { return VoiceFingerprintBuilder::build(sources, 40, VoiceCeiling::sharedScorer()); });
+    whenFinished(this, measuring, [self, projectID](const std::optional<VoiceFingerprint> &fingerprint) {
         if (!self || !fingerprint)
             return;
         Project *piece = self->m_modelContext.object<Project>(projectID);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/WhenFinished.h"
 #include "llm/LLMError.h"
 
 #include <QFuture>
-#include <QFutureWatcher>
 #include <QObject>
 #include <exception>
 #include <optional>
@@ -31,12 +31,8 @@ std::variant<T, std::exception_ptr> outcomeOf(QFuture<T> future)
 template <typename T, typename Done>
 void whenFinished(QObject *context, QFuture<T> future, Done done)
 {
-    auto *watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        done(outcomeOf(watcher->future()));
-    });
-    watcher->setFuture(future);
+    scrivet::whenFinished(context, std::move(future),
+                          [done = std::move(done)](QFuture<T> finished) mutable { done(outcomeOf(finished)); });
 }
 
 // The sentence for a failure: an LLMError's short sentence, the

@@ -3,6 +3,7 @@
 #include "app/FileError.h"
 #include "core/Clock.h"
 #include "core/GrowingText.h"
+#include "core/WorkPool.h"
 #include "critique/engine/CritiquePersistError.h"
 #include "critique/engine/CritiqueReadingWork.h"
 #include "critique/engine/CritiqueStreamParser.h"
@@ -334,7 +335,7 @@ void CritiqueReadingRun::file(const QPointer<CritiqueReadingRun> &self, const st
     // Empty while the file is not written: the writing may be cancelled
     // before it starts.
     auto written = std::make_shared<std::optional<Written>>();
-    const QFuture<void> writing = QtConcurrent::run([record = filing->record, store, written] {
+    const QFuture<void> writing = QtConcurrent::run(workPool(), [record = filing->record, store, written] {
         try {
             *written = CritiquePersistence::writeRecord(record, store);
         } catch (const CritiquePersistError &error) {

@@ -7,6 +7,8 @@
 #include "core/JsonRead.h"
 #include "core/RawEnum.h"
 #include "core/Text.h"
+#include "core/WhenFinished.h"
+#include "core/WorkPool.h"
 #include "critique/engine/CritiqueBriefContext.h"
 #include "critique/engine/CritiquePersistError.h"
 #include "critique/engine/CritiquePersistence.h"
@@ -487,7 +489,8 @@ void CritiqueViewModel::readLetterAside(const QUuid &readingID, const QString &p
     m_lettersBeingRead.insert(readingID);
     // Reading the letter changes nothing the caller sees but the answer.
     auto *self = const_cast<CritiqueViewModel *>(this);
-    QtConcurrent::run([path] { return letterInRecord(path); }).then(self, [self, readingID](const QString &letter) {
+    const QFuture<QString> reading = QtConcurrent::run(workPool(), [path] { return letterInRecord(path); });
+    whenFinished(self, reading, [self, readingID](const QString &letter) {
         self->m_lettersBeingRead.remove(readingID);
         self->m_letterCache.insert(readingID, letter);
         emit self->letterRead(readingID);

@@ -2,11 +2,14 @@
 
 #include "design/core/Palette.h"
 #include "design/core/TextStyle.h"
+#include "design/core/WorkerFont.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHash>
 #include <QMutexLocker>
+#include <QThread>
 #include <cmath>
 
 namespace scrivet::ManuscriptTypography {
@@ -43,16 +46,20 @@ QMutex &cacheLock()
 
 QFont cachedFont(const Key &key, const std::function<QFont()> &build)
 {
+    // The cached fonts are those the main thread paints with; a worker (a
+    // long text styled off the main thread) lays out with a copy of its own.
+    const QCoreApplication *application = QCoreApplication::instance();
+    const bool worker = application && QThread::currentThread() != application->thread();
     {
         QMutexLocker locker(&cacheLock());
         const auto found = fontCache().constFind(key);
         if (found != fontCache().constEnd())
-            return *found;
+            return worker ? workerFont(*found) : *found;
     }
     const QFont built = build();
     QMutexLocker locker(&cacheLock());
     fontCache().insert(key, built);
-    return built;
+    return worker ? workerFont(built) : built;
 }
 
 QFont semiboldVariant(const QFont &font)

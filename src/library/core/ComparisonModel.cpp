@@ -1,6 +1,7 @@
 #include "library/core/ComparisonModel.h"
 
 #include "core/Text.h"
+#include "core/WorkPool.h"
 #include "model/project/Draft.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -88,7 +89,7 @@ void ComparisonBuilder::request(const ComparisonModel::Key &key)
         if (watcher->future().isValid() && watcher->future().resultCount() > 0)
             deliver(watcher->future().result());
     });
-    watcher->setFuture(QtConcurrent::run([key] { return ComparisonModel::build(key); }));
+    watcher->setFuture(QtConcurrent::run(workPool(), [key] { return ComparisonModel::build(key); }));
 }
 
 void ComparisonBuilder::deliver(ComparisonModel model)

@@ -1,7 +1,9 @@
 #include "shell/parts/PlainTextBlock.h"
 
 #include "core/GrowingText.h"
+#include "core/WorkPool.h"
 #include "design/SelectionColors.h"
+#include "design/core/WorkerFont.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -869,7 +871,9 @@ void PlainTextBlock::measureAside(int width) const
         measured.append({run.from, run.length});
     }
     const QString text = offset == 0 ? m_text : m_text.sliced(offset);
-    const TextBlockSetting setting{font(), m_lineSpacing, m_documentStyle, palette().color(QPalette::Text)};
+    // The worker lays out with a font of its own: a copy of the widget's would
+    // share the font-engine cache the paints fill.
+    const TextBlockSetting setting{workerFont(font()), m_lineSpacing, m_documentStyle, palette().color(QPalette::Text)};
     // The answer changes this block's geometry, which a const question cannot.
     auto *self = const_cast<PlainTextBlock *>(this);
     auto *watcher = new QFutureWatcher<QList<double>>(self);
@@ -890,8 +894,9 @@ void PlainTextBlock::measureAside(int width) const
             watcher->deleteLater();
             return;
         }
-        watcher->setFuture(QtConcurrent::run(
-            [text, runs, setting, width, stop] { return measureTextRuns(text, runs, setting, width, *stop); }));
+        watcher->setFuture(QtConcurrent::run(workPool(), [text, runs, setting, width, stop] {
+            return measureTextRuns(text, runs, setting, width, *stop);
+        }));
     });
     start->start(0);
 }

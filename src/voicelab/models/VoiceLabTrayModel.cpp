@@ -1,5 +1,6 @@
 #include "voicelab/models/VoiceLabTrayModel.h"
 
+#include "core/WhenFinished.h"
 #include "model/voice/VoiceSample.h"
 #include "voicelab/core/VoiceLabPresentation.h"
 #include "voicelab/models/VoiceSampleFileRead.h"
@@ -149,27 +150,28 @@ void VoiceLabTrayModel::dropNext(std::shared_ptr<DropRun> run)
     }
     const QUrl url = run->urls.at(run->next++);
     const QString filename = url.fileName();
-    readVoiceSampleForStore(url.toLocalFile()).then(this, [this, run, url, filename](const VoiceSampleStoreRead &read) {
-        stopWaitingFor({url});
-        if (const auto *error = std::get_if<WritingSampleImporter::ImportError>(&read)) {
-            if (!run->message)
-                run->message = error->description();
-            dropNext(run);
-            return;
-        }
-        const auto &sample = std::get<VoiceSampleStoreText>(read);
-        auto added = m_workspace.voice().addVoiceSample(sample.text, QString(), QStringLiteral("other"), std::nullopt,
-                                                        filename, sample.measurements);
-        const auto *failure = std::get_if<VoiceSampleAddFailure>(&added);
-        if (!failure || failure->kind == VoiceSampleAddFailure::Kind::empty) {
-            dropNext(run);
-            return;
-        }
-        // A full library, or a store that cannot be read, ends the drop.
-        if (!run->message)
-            run->message = failure->message();
-        finishDrop(run);
-    });
+    whenFinished(this, readVoiceSampleForStore(url.toLocalFile()),
+                 [this, run, url, filename](const VoiceSampleStoreRead &read) {
+                     stopWaitingFor({url});
+                     if (const auto *error = std::get_if<WritingSampleImporter::ImportError>(&read)) {
+                         if (!run->message)
+                             run->message = error->description();
+                         dropNext(run);
+                         return;
+                     }
+                     const auto &sample = std::get<VoiceSampleStoreText>(read);
+                     auto added = m_workspace.voice().addVoiceSample(sample.text, QString(), QStringLiteral("other"),
+                                                                     std::nullopt, filename, sample.measurements);
+                     const auto *failure = std::get_if<VoiceSampleAddFailure>(&added);
+                     if (!failure || failure->kind == VoiceSampleAddFailure::Kind::empty) {
+                         dropNext(run);
+                         return;
+                     }
+                     // A full library, or a store that cannot be read, ends the drop.
+                     if (!run->message)
+                         run->message = failure->message();
+                     finishDrop(run);
+                 });
 }
 
 void VoiceLabTrayModel::stopWaitingFor(const QList<QUrl> &urls)

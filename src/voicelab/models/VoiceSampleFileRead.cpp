@@ -1,5 +1,6 @@
 #include "voicelab/models/VoiceSampleFileRead.h"
 
+#include "core/WorkPool.h"
 #include "workspace/WorkspaceVoice.h"
 
 #include <QFileInfo>
@@ -25,12 +26,12 @@ VoiceSampleFileText read(const QString &path)
 
 QFuture<VoiceSampleFileText> readVoiceSampleFile(const QString &path)
 {
-    return QtConcurrent::run([path] { return read(path); });
+    return QtConcurrent::run(workPool(), [path] { return read(path); });
 }
 
 QFuture<VoiceSampleStoreRead> readVoiceSampleForStore(const QString &path)
 {
-    return QtConcurrent::run([path]() -> VoiceSampleStoreRead {
+    return QtConcurrent::run(workPool(), [path]() -> VoiceSampleStoreRead {
         const VoiceSampleFileText file = read(path);
         if (const auto *error = std::get_if<WritingSampleImporter::ImportError>(&file))
             return *error;

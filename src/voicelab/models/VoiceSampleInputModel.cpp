@@ -1,11 +1,14 @@
 #include "voicelab/models/VoiceSampleInputModel.h"
 
 #include "core/Text.h"
+#include "core/WhenFinished.h"
 #include "voicelab/models/VoiceSampleFileRead.h"
 #include "word/flows/FileChooser.h"
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QPromise>
+#include <QScopeGuard>
 
 namespace scrivet {
 
@@ -98,18 +101,25 @@ QFuture<void> VoiceSampleInputModel::importFile(const QString &path)
     // A later import or a clear supersedes a read still running.
     const quint64 generation = ++m_importGeneration;
     const QString filename = QFileInfo(path).fileName();
-    return readVoiceSampleFile(path).then(this, [this, generation, filename](const VoiceSampleFileText &read) {
-        if (generation != m_importGeneration)
-            return;
-        if (const auto *error = std::get_if<WritingSampleImporter::ImportError>(&read)) {
-            setImportError(error->description());
-            return;
-        }
-        m_text = std::get<QString>(read);
-        m_sourceFilename = filename;
-        m_importError.reset();
-        emit changed();
-    });
+    // The future returned finishes once the text read has landed here (or
+    // was dropped); it is cancelled when the model goes first.
+    auto landed = std::make_shared<QPromise<void>>();
+    landed->start();
+    whenFinished(this, readVoiceSampleFile(path),
+                 [this, generation, filename, landed](const VoiceSampleFileText &read) {
+                     const auto finish = qScopeGuard([landed] { landed->finish(); });
+                     if (generation != m_importGeneration)
+                         return;
+                     if (const auto *error = std::get_if<WritingSampleImporter::ImportError>(&read)) {
+                         setImportError(error->description());
+                         return;
+                     }
+                     m_text = std::get<QString>(read);
+                     m_sourceFilename = filename;
+                     m_importError.reset();
+                     emit changed();
+                 });
+    return landed->future();
 }
 
 void VoiceSampleInputModel::clear()

@@ -1,6 +1,7 @@
 #include "voicelab/models/VoiceSittingStepsModel.h"
 
 #include "core/Clock.h"
+#include "core/WhenFinished.h"
 #include "voice/engine/SentenceSplit.h"
 #include "voice/engine/VoiceLabEvidence.h"
 #include "voice/engine/VoicePiece.h"
@@ -149,14 +150,14 @@ void VoiceSittingParagraphsModel::keep()
     }
     m_reading.insert(source.id);
     emit changed();
-    voice.readSittingParagraph(version, source)
-        .then(this, [this, id = source.id, generation](const std::optional<QStringList> &notes) {
-            if (m_generation.value(id) != generation)
-                return;
-            m_notes.insert(id, notes.value_or(QStringList()));
-            m_reading.remove(id);
-            emit changed();
-        });
+    whenFinished(this, voice.readSittingParagraph(version, source),
+                 [this, id = source.id, generation](const std::optional<QStringList> &notes) {
+                     if (m_generation.value(id) != generation)
+                         return;
+                     m_notes.insert(id, notes.value_or(QStringList()));
+                     m_reading.remove(id);
+                     emit changed();
+                 });
 }
 
 QString VoiceSittingParagraphsModel::passTitle() const
@@ -302,17 +303,17 @@ void VoiceSittingSmallPageModel::keep()
     const WorkspaceVoice::Freshness fresh = [self = QPointer(&voice), page] {
         return self && self->voiceDecisions().sitting.smallPage == page;
     };
-    voice
-        .readVoicePiece(VoicePiece{VoicePiece::SmallPage{shownPrompt}, page, std::nullopt},
-                        QString::fromLatin1(evidenceID), std::nullopt, fresh)
-        .then(this, [this, generation](const std::optional<QStringList> &notes) {
-            // A reading overtaken by a later keep changes nothing.
-            if (generation != m_generation)
-                return;
-            m_note = notes && !notes->isEmpty() ? notes->first() : unreadNote();
-            m_reading = false;
-            emit changed();
-        });
+    const QFuture<std::optional<QStringList>> reading =
+        voice.readVoicePiece(VoicePiece{VoicePiece::SmallPage{shownPrompt}, page, std::nullopt},
+                             QString::fromLatin1(evidenceID), std::nullopt, fresh);
+    whenFinished(this, reading, [this, generation](const std::optional<QStringList> &notes) {
+        // A reading overtaken by a later keep changes nothing.
+        if (generation != m_generation)
+            return;
+        m_note = notes && !notes->isEmpty() ? notes->first() : unreadNote();
+        m_reading = false;
+        emit changed();
+    });
 }
 
 void VoiceSittingSmallPageModel::pass()

@@ -2,6 +2,7 @@
 
 #include "composition/core/CompositionViewModel_p.h"
 #include "core/Text.h"
+#include "core/WorkPool.h"
 #include "model/brief/BriefDocument.h"
 #include "papercheck/core/PaperCheck.h"
 
@@ -91,7 +92,7 @@ private slots:
         CompositionViewModel &model = f.appear();
         // The pool's threads are held, so the checks wait in its queue until
         // the text has changed under them.
-        QThreadPool &pool = *QThreadPool::globalInstance();
+        QThreadPool &pool = *workPool();
         QSemaphore held;
         const int threads = pool.maxThreadCount();
         for (int i = 0; i < threads; ++i)

@@ -3,6 +3,7 @@
 // copying, selecting all, its height, and a long text laid out only where it is seen.
 
 #include "Screenshot.h"
+#include "ThreadPoolHold.h"
 #include "design/ScrivetFonts.h"
 #include "shell/parts/PlainTextBlock.h"
 
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 namespace ScrivetFonts = scrivet::ScrivetFonts;
 using scrivet::PlainTextBlock;
@@ -90,6 +92,19 @@ class TestPlainTextBlock : public QObject {
 
 private slots:
     void initTestCase() { ScrivetFonts::registerApplicationFonts(); }
+
+    // A long text is measured on the application's own pool: with every
+    // thread of Qt's global pool busy (as while a paint's fills are split
+    // across it), the measure still lands.
+    void measuresBesideABusyGlobalPool()
+    {
+        scrivet::test::ThreadPoolHold fills(QThreadPool::globalInstance());
+        PlainTextBlock block(textBlockTestFont(), Qt::black, 3, true);
+        block.setText(longTextBlockProse(3 * PlainTextBlock::measureAsideFrom));
+        QSignalSpy measured(&block, &PlainTextBlock::measured);
+        block.heightForWidth(320);
+        QVERIFY(measured.wait(30000));
+    }
 
     // A drag from the first line to the right of the second paragraph's line
     // takes both paragraphs, the break between them as a line break; a drag
