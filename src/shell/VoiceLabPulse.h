@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -9,6 +11,10 @@ namespace scrivet {
 // The breathing slate dot that invites the writer to set up the Voice Lab:
 // a halo and a core that swell and fade together, forever, while shown;
 // still (halo 0.1, core 0.75) under reduce motion.
+//
+// The dot is opaque: it paints a picture of what lies beneath it (its
+// parent and the siblings under it, taken again after one of them repaints
+// there) and itself over it, so a new look repaints the dot alone.
 class VoiceLabPulse final : public QWidget {
     Q_OBJECT
 
@@ -28,18 +34,29 @@ public:
     static int msUntilNextLook(int msIntoBreath);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void breathe();
+    void watchBeneath();
+    void takeBeneath();
+    void takeBeneathSoon();
 
     int m_step = 0;
     // The dot wakes only when its look moves on, not at every frame: an app
     // left open with the dot on screen stays nearly idle.
     QTimer m_nextLook;
     QElapsedTimer m_sinceStart;
+    // What lies beneath the dot, as the widgets there last painted it.
+    QPixmap m_beneath;
+    bool m_takingBeneath = false;
+    bool m_takeBeneathQueued = false;
+    QList<QPointer<QWidget>> m_watched;
 };
 
 } // namespace scrivet

@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -37,6 +38,38 @@
 
 using namespace scrivet;
 using namespace scrivet::test;
+
+namespace {
+
+// Counts the paint events of a widget of the rail that reach a rectangle of
+// the rail.
+class RailPaintCounter final : public QObject {
+public:
+    RailPaintCounter(QWidget *widget, QRect inRail) : m_widget(widget), m_inRail(inRail)
+    {
+        widget->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        QRect painted = static_cast<QPaintEvent *>(event)->region().boundingRect();
+        if (m_widget->objectName() != QStringLiteral("workspaceRail"))
+            painted.translate(m_widget->pos());
+        if (painted.intersects(m_inRail))
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+    QRect m_inRail;
+};
+
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -444,6 +477,28 @@ private Q_SLOTS:
         pulse.hide();
         setReduceMotion(true);
         QVERIFY(!pulse.isBreathing());
+    }
+
+    // A new look of the breathing dot repaints the dot alone: neither the
+    // rail beneath it nor the Voice Lab's glyph paints there again, and the
+    // dot still shows what lies beneath it.
+    void aNewLookOfTheDotRepaintsTheDotAlone()
+    {
+        setReduceMotion(false);
+        pieceWithThreePrompts();
+        open();
+        WorkspaceRail &rail = m_content->rail();
+        VoiceLabPulse *pulse = rail.voiceLabPulse();
+        QVERIFY(pulse->isBreathing());
+        drainEvents();
+        RailPaintCounter dot(pulse, pulse->geometry());
+        RailPaintCounter beneath(&rail, pulse->geometry());
+        RailPaintCounter glyph(rail.destination(3), pulse->geometry());
+        QTRY_VERIFY_WITH_TIMEOUT(dot.count >= 3, 5000);
+        QCOMPARE(beneath.count, 0);
+        QCOMPARE(glyph.count, 0);
+        closeUp(&rail, QStringLiteral("rail-breathing-dot"));
+        setReduceMotion(true);
     }
 
     void theNudgeAnswersForGood()

@@ -112,7 +112,7 @@ void CompositionAnalyses::scheduleAnalysisRefresh(double delaySeconds)
                      });
     };
     if (delay.count() > 0)
-        m_model.after(delay, runPhrases);
+        m_model.after(delay, phrases, runPhrases);
     else
         QTimer::singleShot(0, &m_model, runPhrases);
 
@@ -121,7 +121,7 @@ void CompositionAnalyses::scheduleAnalysisRefresh(double delaySeconds)
     const CompositionTask check = CompositionTask::start();
     m_paperCheckTask = check;
     if (m_model.isAcademicPaper()) {
-        m_model.after(delay, [self, check] {
+        m_model.after(delay, check, [self, check] {
             if (!self || check.isCancelled())
                 return;
             const Project *project = self->activeProject();
@@ -158,7 +158,7 @@ void CompositionAnalyses::scheduleAnalysisRefresh(double delaySeconds)
         });
     };
     if (delay.count() > 0)
-        m_model.after(delay, runOutline);
+        m_model.after(delay, check, runOutline);
     else
         QTimer::singleShot(0, &m_model, runOutline);
 }

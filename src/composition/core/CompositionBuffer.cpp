@@ -260,7 +260,7 @@ void CompositionBuffer::scheduleCommit()
     registerFlush();
     const CompositionTask task = CompositionTask::start();
     m_pendingCommitTask = task;
-    m_model.after(m_commitDebounce, [this, task] {
+    m_model.after(m_commitDebounce, task, [this, task] {
         if (task.isCancelled())
             return;
         m_pendingCommitTask.reset();

@@ -170,7 +170,7 @@ void CompositionRescue::startRescuePoll()
 
 void CompositionRescue::runRescuePollRound(CompositionTask task)
 {
-    m_model.after(CompositionViewModel::rescuePollInterval, [this, task] {
+    m_model.after(CompositionViewModel::rescuePollInterval, task, [this, task] {
         if (task.isCancelled())
             return;
         checkForStuckParagraph();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/ContinuousWait.h"
+
 #include <QFuture>
 #include <functional>
 #include <memory>
@@ -24,6 +26,9 @@ public:
 
     void cancel() const;
     bool isCancelled() const { return m_state->cancelled; }
+    // The wait the work is in now (replacing the one before, which has
+    // ended): cancelling the task withdraws it, so it wakes nothing.
+    void waitsOn(ContinuousWait wait) const;
 
     friend bool operator==(const CompositionTask &a, const CompositionTask &b) { return a.m_state == b.m_state; }
 
@@ -31,6 +36,7 @@ private:
     struct State {
         bool cancelled = false;
         std::function<void()> cancelFuture;
+        ContinuousWait wait;
     };
     std::shared_ptr<State> m_state;
 };

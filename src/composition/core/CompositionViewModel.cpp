@@ -109,10 +109,11 @@ Project *CompositionViewModel::activeProject() const
     return m_workspace ? m_workspace->activeProject() : nullptr;
 }
 
-void CompositionViewModel::after(std::chrono::milliseconds delay, std::function<void()> done)
+void CompositionViewModel::after(std::chrono::milliseconds delay, const CompositionTask &task,
+                                 std::function<void()> done)
 {
     if (m_workspace)
-        m_workspace->continuousClock().after(delay, this, std::move(done));
+        task.waitsOn(m_workspace->continuousClock().after(delay, this, std::move(done)));
     else
         QTimer::singleShot(delay, this, std::move(done));
 }

@@ -954,8 +954,9 @@ private:
     const Clock &clock() const;
     Project *activeProject() const;
     void cancelTask(TaskHandle &task, std::optional<Field> field);
-    // A wait of `delay` on the workspace's monotonic clock (a timer without one).
-    void after(std::chrono::milliseconds delay, std::function<void()> done);
+    // A wait of `delay` on the workspace's monotonic clock (a timer without
+    // one) for `task`: cancelling the task withdraws the wait.
+    void after(std::chrono::milliseconds delay, const CompositionTask &task, std::function<void()> done);
     QString joinedParagraphText() const;
 
     store::Context &m_modelContext;

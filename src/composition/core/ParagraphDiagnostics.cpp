@@ -17,9 +17,9 @@ bool fingerprintsOn(const Preferences *preferences)
 
 void commitBufferEntry(const Preferences *preferences, const QStringList &chunks, const QStringList &existing)
 {
-    const bool on = fingerprintsOn(preferences);
     if (!lcParagraphDiag().isInfoEnabled())
         return;
+    const bool on = fingerprintsOn(preferences);
     const QString counts = QStringLiteral("commitBufferEntry chunks=%1 existing=%2")
                                .arg(QString::number(chunks.size()), QString::number(existing.size()));
     if (on) {
@@ -64,6 +64,10 @@ void collapsedDuplicates(const QString &projectTitle, qint64 removed, qint64 rem
 
 void commitBufferExit(bool refused, qint64 final, qint64 reused, qint64 fresh, qint64 deleted)
 {
+    // Formatted only for a log that takes it: a commit comes every quarter
+    // second while the writer types.
+    if (refused ? !lcParagraphDiag().isCriticalEnabled() : !lcParagraphDiag().isInfoEnabled())
+        return;
     const QString line = QStringLiteral("commitBufferExit final=%1 reused=%2 fresh=%3 deleted=%4 circuitBroken=%5")
                              .arg(QString::number(final), QString::number(reused), QString::number(fresh),
                                   QString::number(deleted), refused ? QStringLiteral("true") : QStringLiteral("false"));

@@ -232,6 +232,25 @@ private slots:
         QVERIFY(!f.workspace().pendingEditFlush());
     }
 
+    // Each key replaces the commit's wait and the analyses' waits: the ones
+    // it replaces are withdrawn from the clock, not left to wake it.
+    void typingKeepsOneWaitPerTask()
+    {
+        CompositionFixture f;
+        f.appear();
+        f.type(QStringLiteral("O"));
+        const qsizetype afterOneKey = f.workspaceFixture.waits().pendingCount();
+        QVERIFY(afterOneKey > 0);
+        QString typed = QStringLiteral("O");
+        for (const QChar key : QStringLiteral("ne. Two. Three.")) {
+            typed += key;
+            f.type(typed);
+        }
+        QCOMPARE(f.workspaceFixture.waits().pendingCount(), afterOneKey);
+        f.wait(300ms);
+        QCOMPARE(f.stored(f.first), QStringList{typed});
+    }
+
     void writesDiagnostics_data()
     {
         QTest::addColumn<bool>("fingerprints");
