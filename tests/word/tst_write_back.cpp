@@ -600,6 +600,20 @@ private slots:
         QCOMPARE(shownParagraphs(output.data).value(0).text, QStringLiteral("Roses are red"));
     }
 
+    // A warning quotes the paragraph as the writer reads it.
+    void warningQuotesTheWritersCharacters()
+    {
+        const QByteArray original =
+            docx(QStringLiteral("<w:p><w:hyperlink w:anchor=\"x\"><w:r><w:t>Multiply 5*3</w:t></w:r></w:hyperlink>"
+                                "<w:r><w:t xml:space=\"preserve\"> in C:\\new</w:t></w:r></w:p>"));
+        const ImportedDocument imported = DocxReader::read(original, QStringLiteral("x"));
+        QCOMPARE(imported.bodyMarkdown, QStringLiteral("Multiply 5\\*3 in C:\\\\new"));
+        const auto output = DocxWriter::write(original, imported.bodyMarkdown + QStringLiteral(", edited."));
+        QCOMPARE(output.summary.warnings,
+                 QStringList{QStringLiteral("\u201CMultiply 5*3 in C:\\new, edited.\u201D was rewritten; its a link "
+                                            "became plain text.")});
+    }
+
     // A draft that never came from Word is written into the blank package
     // by the same session.
     // A paragraph the writer edits goes back with the characters it came
