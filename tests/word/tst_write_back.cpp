@@ -544,6 +544,9 @@ private slots:
         QTest::addColumn<int>("changedBlock");
         QTest::addColumn<QString>("changedReading");
         QTest::newRow("untouched") << QString() << QString() << QList<int>{6, 0, 1, 0} << -1 << QString();
+        QTest::newRow("one paragraph in its current reading")
+            << QStringLiteral("Roses are red") << QStringLiteral("Roses\nare red") << QList<int>{6, 0, 1, 0} << -1
+            << QString();
         QTest::newRow("one paragraph edited")
             << QStringLiteral("Last paragraph.") << QStringLiteral("Last paragraph, edited.") << QList<int>{5, 1, 1, 0}
             << 6 << QStringLiteral("Last paragraph, edited.");

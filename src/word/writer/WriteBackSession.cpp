@@ -378,9 +378,12 @@ void WriteBackSession::collectNewBlocks()
 // A draft stored by an import before literal escapes holds the original's
 // blocks and notes as that import read them: unescaped, a line break as a
 // space. The original is read that way too when the draft lacks some block
-// or note as it reads now. The draft counts as stored so when some block or
-// note that reads differently appears only in the earlier reading and none
-// in the current one; then an untouched block or note is known in either.
+// or note as it reads now and the two readings can differ: only escapes,
+// line breaks and table cells make them differ. Of the blocks and notes
+// that read differently, the draft counts as stored so when more appear in
+// the earlier reading alone than in the current one; then a block or note
+// is known in either reading, and an edit that happens to give the other
+// reading of a paragraph in a draft of the current reading stays an edit.
 void WriteBackSession::collectEarlierForms()
 {
     QSet<QString> drafted;
@@ -394,7 +397,15 @@ void WriteBackSession::collectEarlierForms()
                     [&](const OriginalBlock &o) { return drafted.contains(neutralisedNotes(o.block.markdown)); }) &&
         std::all_of(m_imported.notes.cbegin(), m_imported.notes.cend(),
                     [&](const ImportedNote &note) { return definitions.contains(note.markdown); });
-    if (allDrafted)
+    const auto mayDiffer = [](const QString &markdown) { return markdown.contains(u'\\') || markdown.contains(u'\n'); };
+    const bool readingsMayDiffer =
+        std::any_of(m_originals.cbegin(), m_originals.cend(),
+                    [&](const OriginalBlock &o) {
+                        return o.category.kind == BlockCategory::Case::table || mayDiffer(o.block.markdown);
+                    }) ||
+        std::any_of(m_imported.notes.cbegin(), m_imported.notes.cend(),
+                    [&](const ImportedNote &note) { return mayDiffer(note.markdown); });
+    if (allDrafted || !readingsMayDiffer)
         return;
 
     ImportedDocument earlier;
@@ -417,11 +428,13 @@ void WriteBackSession::collectEarlierForms()
             return;
     }
 
-    bool earlierOnly = false;
-    bool currentSeen = false;
-    const auto weigh = [&](bool current, bool earlierReading) {
-        currentSeen = currentSeen || current;
-        earlierOnly = earlierOnly || (earlierReading && !current);
+    qsizetype earlierOnly = 0;
+    qsizetype current = 0;
+    const auto weigh = [&](bool currentReading, bool earlierReading) {
+        if (currentReading)
+            ++current;
+        else if (earlierReading)
+            ++earlierOnly;
     };
     for (qsizetype i = 0; i < earlier.blocks.size(); ++i) {
         const QString &markdown = earlier.blocks.at(i).markdown;
@@ -435,7 +448,7 @@ void WriteBackSession::collectEarlierForms()
         if (markdown != m_imported.notes.at(i).markdown)
             weigh(definitions.contains(m_imported.notes.at(i).markdown), definitions.contains(markdown));
     }
-    if (!earlierOnly || currentSeen)
+    if (earlierOnly <= current)
         return;
 
     for (qsizetype i = 0; i < earlier.blocks.size(); ++i) {
