@@ -1,5 +1,7 @@
 #include "core/DraftEscapes.h"
 
+#include <algorithm>
+
 namespace scrivet {
 
 bool draftEscapes::isEscapable(QChar unit)
