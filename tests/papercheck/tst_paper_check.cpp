@@ -494,6 +494,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("preview");
         QTest::newRow("short, marks dropped") << QStringLiteral("*A* **b**\nc") << QStringLiteral("A b c");
+        QTest::newRow("escaped characters kept")
+            << QStringLiteral("*5\\*3* in C:\\\\new") << QStringLiteral("5*3 in C:\\new");
         const QString seventy = QString(65, u'a') + QStringLiteral(" bbbb");
         QTest::newRow("seventy stays") << seventy << seventy;
         QTest::newRow("cut at last blank") << seventy + QStringLiteral(" c") << QString(65, u'a') + QStringLiteral("…");

@@ -122,6 +122,17 @@ private slots:
         QCOMPARE(outline.sections.back().rank, 8);
     }
 
+    // A heading's title reads as the writer's text: emphasis marks go,
+    // escaped characters stay.
+    void headingTitleKeepsEscapedCharacters()
+    {
+        const PaperOutline outline(QStringLiteral("## 2. *Rates* of 5\\*3 \\\\ more\n\nWords."));
+        const auto &heading = outline.blocks.at(0);
+        QCOMPARE(heading.kind, (Kind{Kind::heading, 2, {}}));
+        QCOMPARE(heading.label->key, QStringLiteral("2"));
+        QCOMPARE(heading.label->title, QStringLiteral("Rates of 5*3 \\ more"));
+    }
+
     void closingWordCountLineCountsNothing()
     {
         const PaperOutline outline(QStringLiteral("One two three.\n\n**Word count: 3**\n\n[^1]: A note."));

@@ -1,3 +1,4 @@
+#include "core/DraftEscapes.h"
 #include "word/markdown/DocxMarkdown.h"
 
 #include <QTest>
@@ -183,7 +184,7 @@ private slots:
     void escapedMarkersRoundTrip()
     {
         QFETCH(QString, text);
-        const QString escaped = DocxMarkdown::escapingLeadingMarker(text);
+        const QString escaped = draftEscapes::escapingLeadingMarker(text);
         QCOMPARE(plainTextOf(DocxMarkdown::pieces(escaped)), text);
         QVERIFY(!DocxMarkdown::heading(escaped));
         QVERIFY(!DocxMarkdown::isNoteDefinition(escaped));

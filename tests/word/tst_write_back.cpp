@@ -127,6 +127,31 @@ QList<ShownParagraph> shownParagraphs(const QByteArray &package)
     return shown;
 }
 
+// A document whose text holds characters the draft's markup is made of, a
+// line break, a note and a table, and its draft as imports before literal
+// escapes stored it: the characters as they stand, the break as a space.
+QByteArray markupLookingDocument()
+{
+    const auto cell = [](const QString &text) {
+        return QStringLiteral("<w:tc><w:p><w:r><w:t>%1</w:t></w:r></w:p></w:tc>").arg(text);
+    };
+    const QString table = QStringLiteral("<w:tbl><w:tblPr/><w:tr>%1%2</w:tr><w:tr>%3%4</w:tr></w:tbl>")
+                              .arg(cell(QStringLiteral("a*b")), cell(QStringLiteral("c")), cell(QStringLiteral("d")),
+                                   cell(QStringLiteral("e")));
+    return docx(p(QStringLiteral("Multiply 5*3*2 now.")) + p(QStringLiteral("Path C:\\new\\*")) +
+                    QStringLiteral("<w:p><w:r><w:t>Roses</w:t><w:br/><w:t>are red</w:t></w:r></w:p>") +
+                    styled(QStringLiteral("H1"), QStringLiteral("Stars * and \\")) +
+                    QStringLiteral("<w:p><w:r><w:t xml:space=\"preserve\">Cite [^2] here</w:t></w:r>%1</w:p>")
+                        .arg(reference(1)) +
+                    table + p(QStringLiteral("Last paragraph.")),
+                footnote(1, QStringLiteral("See 2*3.")));
+}
+
+const QString earlierStoredDraft = QStringLiteral("Multiply 5*3*2 now.\n\nPath C:\\new\\*\n\nRoses are red\n\n"
+                                                  "## Stars * and \\\n\nCite [^2] here[^1]\n\n"
+                                                  "| a*b | c |\n| --- | --- |\n| d | e |\n\nLast paragraph.\n\n"
+                                                  "[^1]: See 2*3.");
+
 } // namespace
 
 class TestWriteBack : public QObject {
@@ -506,6 +531,90 @@ private slots:
         } else {
             QVERIFY(document.contains(first));
         }
+    }
+
+    // A draft stored by an import before literal escapes reads the original
+    // as that import did. Its untouched paragraphs, table cells and notes
+    // keep every byte, and the file then reads as the original does.
+    void draftStoredByAnEarlierImport_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QList<int>>("counts"); // paragraphs kept and revised, tables kept and updated
+        QTest::addColumn<int>("changedBlock");
+        QTest::addColumn<QString>("changedReading");
+        QTest::newRow("untouched") << QString() << QString() << QList<int>{6, 0, 1, 0} << -1 << QString();
+        QTest::newRow("one paragraph in its current reading")
+            << QStringLiteral("Roses are red") << QStringLiteral("Roses\nare red") << QList<int>{6, 0, 1, 0} << -1
+            << QString();
+        QTest::newRow("one paragraph edited")
+            << QStringLiteral("Last paragraph.") << QStringLiteral("Last paragraph, edited.") << QList<int>{5, 1, 1, 0}
+            << 6 << QStringLiteral("Last paragraph, edited.");
+        QTest::newRow("one cell edited") << QStringLiteral("| d | e |") << QStringLiteral("| d | e2 |")
+                                         << QList<int>{6, 0, 0, 1} << 5
+                                         << QStringLiteral("| a\\*b | c |\n| --- | --- |\n| d | e2 |");
+    }
+
+    void draftStoredByAnEarlierImport()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QList<int>, counts);
+        QFETCH(int, changedBlock);
+        QFETCH(QString, changedReading);
+        const QByteArray original = markupLookingDocument();
+        QCOMPARE(DocxReader::read(original, QStringLiteral("x"), ImportForm::beforeLiteralEscapes).bodyMarkdown,
+                 earlierStoredDraft);
+        QString draft = earlierStoredDraft;
+        if (!from.isEmpty())
+            draft.replace(from, to);
+
+        const auto output = DocxWriter::write(original, draft);
+        QCOMPARE((QList<int>{output.summary.paragraphsKept, output.summary.paragraphsRevised, output.summary.tablesKept,
+                             output.summary.tablesUpdated}),
+                 counts);
+        QCOMPARE(output.summary.paragraphsAdded + output.summary.paragraphsRemoved, 0);
+        QCOMPARE((QList<int>{output.summary.notesKept, output.summary.notesRevised}), (QList<int>{1, 0}));
+        const ImportedDocument before = DocxReader::read(original, QStringLiteral("x"));
+        const ImportedDocument after = DocxReader::read(output.data, QStringLiteral("the export"));
+        if (changedBlock < 0) {
+            QCOMPARE(partsOf(output.data), partsOf(original));
+            QCOMPARE(after, before);
+            return;
+        }
+        QCOMPARE(after.blocks.size(), before.blocks.size());
+        for (qsizetype i = 0; i < before.blocks.size(); ++i)
+            QCOMPARE(after.blocks.at(i).markdown, i == changedBlock ? changedReading : before.blocks.at(i).markdown);
+        QCOMPARE(after.notes, before.notes);
+    }
+
+    // A draft the current import stored is read only as it reads now: an
+    // edit that happens to give a paragraph's earlier reading is an edit.
+    void currentDraftEditedToTheEarlierReading()
+    {
+        const QByteArray original =
+            docx(QStringLiteral("<w:p><w:r><w:t>Roses</w:t><w:br/><w:t>are red</w:t></w:r></w:p>") +
+                 p(QStringLiteral("Multiply 5*3.")));
+        QCOMPARE(DocxReader::read(original, QStringLiteral("x")).bodyMarkdown,
+                 QStringLiteral("Roses\nare red\n\nMultiply 5\\*3."));
+        const auto output = DocxWriter::write(original, QStringLiteral("Roses are red\n\nMultiply 5\\*3."));
+        QCOMPARE(output.summary.paragraphsRevised, 1);
+        QCOMPARE(output.summary.paragraphsKept, 1);
+        QCOMPARE(shownParagraphs(output.data).value(0).text, QStringLiteral("Roses are red"));
+    }
+
+    // A warning quotes the paragraph as the writer reads it.
+    void warningQuotesTheWritersCharacters()
+    {
+        const QByteArray original =
+            docx(QStringLiteral("<w:p><w:hyperlink w:anchor=\"x\"><w:r><w:t>Multiply 5*3</w:t></w:r></w:hyperlink>"
+                                "<w:r><w:t xml:space=\"preserve\"> in C:\\new</w:t></w:r></w:p>"));
+        const ImportedDocument imported = DocxReader::read(original, QStringLiteral("x"));
+        QCOMPARE(imported.bodyMarkdown, QStringLiteral("Multiply 5\\*3 in C:\\\\new"));
+        const auto output = DocxWriter::write(original, imported.bodyMarkdown + QStringLiteral(", edited."));
+        QCOMPARE(output.summary.warnings,
+                 QStringList{QStringLiteral("\u201CMultiply 5*3 in C:\\new, edited.\u201D was rewritten; its a link "
+                                            "became plain text.")});
     }
 
     // A draft that never came from Word is written into the blank package

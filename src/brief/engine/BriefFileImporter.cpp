@@ -1,8 +1,10 @@
 #include "brief/engine/BriefFileImporter.h"
 
 #include "brief/engine/BoundedRead.h"
+#include "core/DraftEscapes.h"
 #include "core/Text.h"
 #include "core/WorkPool.h"
+#include "word/markdown/DocxMarkdown.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -61,34 +63,50 @@ QString readWord(const QString &path, const QString &filename, const WordBriefRe
     return text;
 }
 
+// A note reference that no backslash escapes, after any escaped
+// backslashes before it.
 const QRegularExpression &noteReferencePattern()
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(\[\^([^\]\s]+)\])"),
+    static const QRegularExpression pattern(QStringLiteral(R"((?<!\\)((?:\\\\)*)\[\^([^\]\s]+)\])"),
                                             QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
 }
 
-const QRegularExpression &headingMarksPattern()
+// A Word block's inline text as the document reads: a note reference as
+// "[n]", every escape the reader wrote undone, and the emphasis marks (any
+// "*" not escaped) left out.
+QString readingText(QString markdown)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"((?m)^#{1,6}\s+)"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
-    return pattern;
+    markdown.replace(noteReferencePattern(), QStringLiteral("\\1[\\2]"));
+    return draftEscapes::unescaped(markdown, u"*");
 }
 
-const QRegularExpression &emphasisPattern()
+// A table row as the brief's layout reads it: the cells' text read, a bar
+// inside a cell escaped.
+QString readingRow(QStringView row)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"((?<![\\\w])\*(?=\S)|(?<=\S)\*(?!\w))"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
-    return pattern;
+    QStringList cells;
+    for (const QString &cell : DocxMarkdown::tableRowCells(row))
+        cells.append(readingText(cell).replace(QStringLiteral("|"), QStringLiteral("\\|")));
+    return QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |");
 }
 
-QString cleanedMarkdown(QString markdown)
+QString readingBlock(const BriefWordDocument::Block &block)
 {
-    markdown.replace(noteReferencePattern(), QStringLiteral("[\\1]"));
-    markdown.replace(headingMarksPattern(), QString());
-    markdown.remove(QStringLiteral("**"));
-    markdown.replace(emphasisPattern(), QString());
-    return markdown;
+    switch (block.kind) {
+    case BriefWordDocument::Block::Kind::heading: {
+        const auto heading = DocxMarkdown::heading(block.markdown);
+        return readingText(heading ? heading->text : block.markdown);
+    }
+    case BriefWordDocument::Block::Kind::table: {
+        QStringList rows;
+        for (const QStringView row : QStringView(block.markdown).split(u'\n'))
+            rows.append(readingRow(row));
+        return rows.join(u'\n');
+    }
+    case BriefWordDocument::Block::Kind::paragraph: return readingText(block.markdown);
+    }
+    return {};
 }
 
 } // namespace
@@ -170,7 +188,7 @@ QString BriefFileImporter::briefText(const BriefWordDocument &document)
     QStringList parts = document.frontMatter;
     std::optional<bool> previousWasListItem;
     for (const BriefWordDocument::Block &block : document.blocks) {
-        const QString text = text::trimmed(cleanedMarkdown(block.markdown));
+        const QString text = text::trimmed(readingBlock(block));
         if (text.isEmpty())
             continue;
         if (block.kind == BriefWordDocument::Block::Kind::heading) {
@@ -189,7 +207,7 @@ QString BriefFileImporter::briefText(const BriefWordDocument &document)
     }
     for (const BriefWordDocument::Note &note : document.notes)
         parts.append(QStringLiteral("Note ") + QString::number(note.number) + QStringLiteral(": ") +
-                     cleanedMarkdown(note.markdown));
+                     readingText(note.markdown));
     QStringList kept;
     for (const QString &part : std::as_const(parts)) {
         QString trimmed = text::trimmed(part);

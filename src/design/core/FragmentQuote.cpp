@@ -1,5 +1,6 @@
 #include "design/core/FragmentQuote.h"
 
+#include "core/DraftEscapes.h"
 #include "core/Text.h"
 #include "model/discovery/DiscoveryHarvestRecord.h"
 #include "model/discovery/WorkingNote.h"
@@ -23,12 +24,12 @@ QString cleanedText(QStringView body)
 {
     static const QRegularExpression placeholder(QStringLiteral("\\{\\{[^}]*\\}\\}"),
                                                 QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression markup(QStringLiteral("[#*_>`]"), QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression space(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
 
     QString cleaned = body.toString();
     cleaned.replace(placeholder, QStringLiteral(" "));
-    cleaned.remove(markup);
+    // Escaped markup characters are the writer's own; the others go.
+    cleaned = draftEscapes::unescaped(cleaned, u"#*_>`");
     cleaned.replace(space, QStringLiteral(" "));
     return text::trimmed(cleaned);
 }

@@ -1,6 +1,8 @@
 #include "design/core/ManuscriptMarkup.h"
 #include "design/core/ManuscriptMarkup_p.h"
 
+#include "core/DraftEscapes.h"
+
 #include <array>
 #include <limits>
 
@@ -39,15 +41,14 @@ qsizetype firstNonSpacing(QStringView units, TextRange line)
     return i;
 }
 
-// 2 when `p` holds a backslash that makes the next unit literal ("\\",
-// "\*" or "\["), else 1. Imported text escapes these so that it keeps
-// its characters.
+// 2 when `p` holds a backslash that makes the next unit literal (a draft
+// escape such as "\*" or "\#"), else 1. Imported text escapes these so
+// that it keeps its characters.
 qsizetype escapeLength(QStringView units, qsizetype p, qsizetype to)
 {
     if (at(units, p) != u'\\' || p + 1 >= to)
         return 1;
-    const char16_t next = at(units, p + 1);
-    return next == u'\\' || next == u'*' || next == u'[' ? 2 : 1;
+    return draftEscapes::isEscapable(units[p + 1]) ? 2 : 1;
 }
 
 // The length of the run of "*" at `p`, bounded by `to`.

@@ -13,8 +13,9 @@ namespace scrivet {
 // The small markup of a draft. Blocks are separated by blank lines: a heading
 // ("#" to "######" and a space), a note definition ("[^label]: text"), a table
 // (every line starts with "|"), a block quote (">") or a paragraph. Inside a
-// block, one, two or three asterisks make italic, bold or both, and
-// "[^label]" is a note reference. All positions count UTF-16 units. Pure
+// block, one, two or three asterisks make italic, bold or both,
+// "[^label]" is a note reference, and a backslash before a markup character
+// makes it plain text (draftEscapes). All positions count UTF-16 units. Pure
 // functions: no state, nothing fails.
 namespace ManuscriptMarkup {
 

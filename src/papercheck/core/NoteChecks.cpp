@@ -1,5 +1,6 @@
 #include "papercheck/core/PaperCheck.h"
 
+#include "core/DraftEscapes.h"
 #include "core/Text.h"
 #include "papercheck/core/PaperCheck_p.h"
 
@@ -11,8 +12,7 @@ namespace detail {
 
 QString preview(const QString &text)
 {
-    QString cleaned = text;
-    cleaned.remove(u'*');
+    QString cleaned = draftEscapes::unescaped(text, u"*");
     cleaned.replace(u'\n', u' ');
     // Characters are grapheme clusters: the cut never splits one.
     if (cleaned.size() <= 70 || text::graphemeCount(cleaned) <= 70)

@@ -1,5 +1,6 @@
 #include "papercheck/core/PaperOutline.h"
 
+#include "core/DraftEscapes.h"
 #include "papercheck/core/PaperCheckPattern.h"
 #include "papercheck/core/PaperOutline_p.h"
 #include "word/markdown/DocxMarkdown.h"
@@ -47,13 +48,12 @@ QString trimmedWhiteSpace(QStringView text)
 PaperOutline::Label headingLabel(const QString &text)
 {
     QString cleaned = text;
-    cleaned.remove(u'*');
     if (cleaned.contains(QStringLiteral("[^"))) {
         static const QRegularExpression references(QStringLiteral("\\[\\^[^\\]\\s]+\\]"),
                                                    QRegularExpression::UseUnicodePropertiesOption);
         cleaned.remove(references);
     }
-    cleaned = trimmedWhiteSpace(cleaned);
+    cleaned = trimmedWhiteSpace(draftEscapes::unescaped(cleaned, u"*"));
 
     PaperOutline::Label label;
     const auto match = PaperCheckPattern::numberedLabel().regex.match(cleaned);

@@ -502,25 +502,4 @@ QList<int> DocxMarkdown::noteNumbers(QStringView paragraph)
     return numbers;
 }
 
-QString DocxMarkdown::escapingLeadingMarker(QString paragraph)
-{
-    if (paragraph.startsWith(u'#') || paragraph.startsWith(u'>') || paragraph.startsWith(u'|') ||
-        paragraph.startsWith(QStringLiteral("[^")))
-        paragraph.prepend(u'\\');
-    return paragraph;
-}
-
-QString DocxMarkdown::escapingInlineMarkers(QStringView text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\\' || c == u'*' || (c == u'[' && i + 1 < text.size() && text[i + 1] == u'^'))
-            out.append(u'\\');
-        out.append(c);
-    }
-    return out;
-}
-
 } // namespace scrivet

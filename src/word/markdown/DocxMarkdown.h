@@ -76,15 +76,6 @@ public:
     // The numbers of the note references of a paragraph, in order.
     static QList<int> noteNumbers(QStringView paragraph);
 
-    // A paragraph's text with a leading "#", ">", "|" or "[^" escaped with a
-    // backslash, so that imported text that merely looks like a heading,
-    // quotation, table or note definition stays a plain paragraph.
-    static QString escapingLeadingMarker(QString paragraph);
-    // Literal text with the inline markers escaped: a backslash before every
-    // "\" and "*" and before a "[" that opens "[^", so that `pieces` gives
-    // back the same characters, none of them emphasis or a note reference.
-    static QString escapingInlineMarkers(QStringView text);
-
     // The placeholders that stand for content that was not imported.
     static QString figurePlaceholder() { return QStringLiteral("[figure omitted]"); }
     static QString equationPlaceholder() { return QStringLiteral("[equation omitted]"); }

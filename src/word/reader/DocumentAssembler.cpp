@@ -1,5 +1,6 @@
 #include "word/reader/DocumentAssembler.h"
 
+#include "core/DraftEscapes.h"
 #include "core/Text.h"
 #include "word/markdown/DocxMarkdown.h"
 
@@ -43,12 +44,15 @@ QStringView markerText(Marker marker)
 
 // Writes segments as the dialect's inline text: white space always sits
 // outside the markers, and markers never span a note reference or a
-// placeholder.
+// placeholder. Literal markers are escaped in the current form.
 class InlineRenderer {
 public:
+    explicit InlineRenderer(ImportForm form) : m_form(form) { }
+
     void text(const Segment &segment)
     {
-        const QString escaped = DocxMarkdown::escapingInlineMarkers(segment.value);
+        const QString escaped =
+            m_form == ImportForm::current ? draftEscapes::escapingInlineMarkers(segment.value) : segment.value;
         const QStringView value = escaped;
         qsizetype start = 0;
         qsizetype end = value.size();
@@ -78,13 +82,13 @@ public:
     }
 
     // The paragraph's text. A line break stays when `keepLineBreaks` says
-    // so, and otherwise becomes a space; breaks never leave a blank line,
-    // which would end the paragraph.
+    // so and the form keeps breaks, and otherwise becomes a space; breaks
+    // never leave a blank line, which would end the paragraph.
     QString finish(bool keepLineBreaks)
     {
         m_pending.clear();
         switchTo({});
-        if (keepLineBreaks)
+        if (keepLineBreaks && m_form == ImportForm::current)
             dropBlankLines();
         else
             m_output.replace(u'\n', u' ');
@@ -123,6 +127,7 @@ private:
         }
     }
 
+    ImportForm m_form;
     QString m_output;
     QString m_pending;
     QList<Marker> m_stack;
@@ -145,11 +150,12 @@ void forEachParagraph(const SourceElement &element, const std::function<void(con
 } // namespace
 
 DocumentAssembler::DocumentAssembler(std::vector<SourceElement> elements, DocxStyleSheet styles,
-                                     QHash<QString, QList<ParsedParagraph>> notes, Numbering numbering)
+                                     QHash<QString, QList<ParsedParagraph>> notes, Numbering numbering, ImportForm form)
     : m_elements(std::move(elements))
     , m_styles(std::move(styles))
     , m_notes(std::move(notes))
     , m_numbering(std::move(numbering))
+    , m_form(form)
 {
 }
 
@@ -317,7 +323,7 @@ std::optional<QString> DocumentAssembler::noteMarker(const QString &key)
 
 QString DocumentAssembler::renderInline(const QList<Segment> &segments, bool inNote)
 {
-    InlineRenderer renderer;
+    InlineRenderer renderer(m_form);
     for (const Segment &segment : segments) {
         switch (segment.kind) {
         case Segment::Kind::text: renderer.text(segment); break;
@@ -359,7 +365,8 @@ QString DocumentAssembler::headingText(const ParsedParagraph &paragraph)
     QString text;
     for (const Segment &segment : paragraph.segments) {
         if (segment.kind == Segment::Kind::text)
-            text.append(DocxMarkdown::escapingInlineMarkers(segment.value));
+            text.append(m_form == ImportForm::current ? draftEscapes::escapingInlineMarkers(segment.value)
+                                                      : segment.value);
         else if (segment.kind == Segment::Kind::placeholder)
             text.append(segment.value);
         else if (const auto marker = noteMarker(segment.value))
@@ -472,7 +479,7 @@ ImportedDocument DocumentAssembler::assemble()
         // Only the writer's own text can look like a block marker; a note
         // reference that opens the paragraph is a real reference.
         if (opensWithText(paragraph.segments))
-            markdown = DocxMarkdown::escapingLeadingMarker(std::move(markdown));
+            markdown = draftEscapes::escapingLeadingMarker(std::move(markdown));
         document.blocks.append({ImportedBlock::Kind::paragraph(), std::move(markdown), i, marker});
         ++summary.paragraphCount;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "word/reader/DocxStyleSheet.h"
+#include "word/reader/ImportForm.h"
 #include "word/reader/ImportedDocument.h"
 #include "word/reader/Numbering.h"
 #include "word/reader/SourceElement.h"
@@ -28,7 +29,8 @@ public:
     };
 
     DocumentAssembler(std::vector<SourceElement> elements, DocxStyleSheet styles,
-                      QHash<QString, QList<ParsedParagraph>> notes, Numbering numbering);
+                      QHash<QString, QList<ParsedParagraph>> notes, Numbering numbering,
+                      ImportForm form = ImportForm::current);
 
     // Builds the document once; the body elements are consumed on the way so
     // that a long document is not held twice.
@@ -64,6 +66,7 @@ private:
     QHash<QString, int> m_noteNumbers;
     QStringList m_noteSequence;
     QHash<QString, std::array<int, 9>> m_listCounters;
+    ImportForm m_form = ImportForm::current;
 };
 
 } // namespace scrivet

@@ -40,7 +40,7 @@ void readNotePart(const ZipArchive &archive, const QString &path, ImportedNote::
     merged.sawTrackedChanges = merged.sawTrackedChanges || parser.sawTrackedChanges();
 }
 
-ImportedDocument readPackage(const QByteArray &data, const QString &filename)
+ImportedDocument readPackage(const QByteArray &data, const QString &filename, ImportForm form)
 {
     const ZipArchive archive(data);
     const auto documentEntry = std::find_if(archive.entries().begin(), archive.entries().end(),
@@ -69,7 +69,7 @@ ImportedDocument readPackage(const QByteArray &data, const QString &filename)
     readNotePart(archive, QStringLiteral("word/endnotes.xml"), ImportedNote::Kind::endnote, styles, filename, notes);
 
     const int elementCount = int(body.elements().size());
-    DocumentAssembler assembler(std::move(body.elements()), styles, notes.notes, numbering);
+    DocumentAssembler assembler(std::move(body.elements()), styles, notes.notes, numbering, form);
     ImportedDocument document = assembler.assemble();
     document.summary.omittedFigureCount = body.figureCount();
     document.summary.omittedEquationCount = body.equationCount();
@@ -106,7 +106,7 @@ QString DocxReader::ReadError::detail() const
     return text;
 }
 
-ImportedDocument DocxReader::read(const QByteArray &data, const QString &filename)
+ImportedDocument DocxReader::read(const QByteArray &data, const QString &filename, ImportForm form)
 {
     if (data.size() > maxFileSize)
         throw ReadError::tooLarge(filename);
@@ -120,7 +120,7 @@ ImportedDocument DocxReader::read(const QByteArray &data, const QString &filenam
         throw ReadError::notAWordDocument(filename);
     }
     try {
-        return readPackage(data, filename);
+        return readPackage(data, filename, form);
     } catch (const ZipArchive::ZipError &error) {
         throw ReadError::archive(filename, error);
     }

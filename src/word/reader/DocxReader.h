@@ -1,5 +1,6 @@
 #pragma once
 
+#include "word/reader/ImportForm.h"
 #include "word/reader/ImportedDocument.h"
 #include "word/zip/ZipArchive.h"
 
@@ -48,10 +49,12 @@ public:
         bool operator==(const ReadError &) const = default;
     };
 
-    // `filename` is used only in error sentences. Throws ReadError; a
-    // password-protected document (a compound file holding an encrypted
-    // package) is `archive` with the ZIP layer's encrypted-entry sentence.
-    static ImportedDocument read(const QByteArray &data, const QString &filename);
+    // `filename` is used only in error sentences; `form` is the draft text
+    // written. Throws ReadError; a password-protected document (a compound
+    // file holding an encrypted package) is `archive` with the ZIP layer's
+    // encrypted-entry sentence.
+    static ImportedDocument read(const QByteArray &data, const QString &filename,
+                                 ImportForm form = ImportForm::current);
 
     // The bytes of a chosen file. Never reads more than maxFileSize + 1
     // bytes, whether or not the file's size can be queried. Throws ReadError

@@ -3,6 +3,7 @@
 
 #include "word/writer/WriteBackSession.h"
 
+#include "core/DraftEscapes.h"
 #include "core/Text.h"
 
 namespace scrivet {
@@ -153,7 +154,7 @@ QString WriteBackSession::quoteIndented(const QString &properties) const
 
 QString WriteBackSession::warningExcerpt(const QString &text)
 {
-    return text::truncated(QString(text).remove(u'*'), 48);
+    return text::truncated(draftEscapes::unescaped(text, u"*"), 48);
 }
 
 void WriteBackSession::collectFigures(qsizetype element, std::optional<qsizetype> run, QStringList &figures) const

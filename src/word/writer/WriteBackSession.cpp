@@ -101,6 +101,63 @@ QString neutralisedNotes(QString text)
     return text.replace(noteReferencePattern(), QStringLiteral("[^]"));
 }
 
+// `current` with the number of each of its note references (and of text
+// that looks like one) taken from the same place in `drafted`, a text that
+// is the same but for those numbers; `current` when they do not pair up.
+QString withDraftedNoteNumbers(const QString &current, const QString &drafted)
+{
+    QList<QRegularExpressionMatch> draftedReferences;
+    for (auto it = noteReferencePattern().globalMatch(drafted); it.hasNext();)
+        draftedReferences.append(it.next());
+    QList<QRegularExpressionMatch> currentReferences;
+    for (auto it = noteReferencePattern().globalMatch(current); it.hasNext();)
+        currentReferences.append(it.next());
+    if (draftedReferences.size() != currentReferences.size())
+        return current;
+    QString result = current;
+    for (qsizetype k = currentReferences.size() - 1; k >= 0; --k)
+        result.replace(currentReferences.at(k).capturedStart(), currentReferences.at(k).capturedLength(),
+                       draftedReferences.at(k).captured());
+    return result;
+}
+
+NewBlock newBlock(const QString &paragraph)
+{
+    NewBlock block;
+    block.markdown = paragraph;
+    if (const auto heading = DocxMarkdown::heading(paragraph)) {
+        block.category = BlockCategory::heading(heading->level);
+        block.content = heading->text;
+        block.noteNumbers = DocxMarkdown::noteNumbers(block.content);
+    } else if (const auto rows = DocxMarkdown::tableRows(paragraph)) {
+        block.category = BlockCategory::table();
+        block.content = paragraph;
+        block.cells = rows;
+        for (const QStringList &row : *rows)
+            for (const QString &cell : row)
+                for (const auto &piece : DocxMarkdown::pieces(cell))
+                    if (piece.kind == DocxMarkdown::Piece::Kind::note)
+                        block.noteNumbers.append(piece.note);
+    } else {
+        block.category = BlockCategory::paragraph();
+        if (paragraph.startsWith(u'>')) {
+            block.quote = true;
+            QStringList lines = paragraph.split(u'\n');
+            for (QString &line : lines) {
+                if (line.startsWith(u'>'))
+                    line.remove(0, 1);
+                if (line.startsWith(u' '))
+                    line.remove(0, 1);
+            }
+            block.content = lines.join(u'\n');
+        } else {
+            block.content = paragraph;
+        }
+        block.noteNumbers = DocxMarkdown::noteNumbers(block.content);
+    }
+    return block;
+}
+
 bool entryExists(const ZipArchive &archive, const QString &name)
 {
     return std::any_of(archive.entries().begin(), archive.entries().end(),
@@ -140,7 +197,8 @@ DocxWriter::Output DocxWriter::write(const QByteArray &original, const QString &
 }
 
 WriteBackSession::WriteBackSession(const QByteArray &original, ImportedDocument imported, const QString &markdown)
-    : m_archive(openArchive(original))
+    : m_original(original)
+    , m_archive(openArchive(original))
     , m_imported(std::move(imported))
     , m_body(QString(markdown).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'))
     , m_document(openDocument(m_archive))
@@ -313,39 +371,100 @@ void WriteBackSession::collectNewBlocks()
                 }
             }
         }
-        NewBlock block;
-        block.markdown = paragraph;
-        if (const auto heading = DocxMarkdown::heading(paragraph)) {
-            block.category = BlockCategory::heading(heading->level);
-            block.content = heading->text;
-            block.noteNumbers = DocxMarkdown::noteNumbers(block.content);
-        } else if (const auto rows = DocxMarkdown::tableRows(paragraph)) {
-            block.category = BlockCategory::table();
-            block.content = paragraph;
-            block.cells = rows;
-            for (const QStringList &row : *rows)
-                for (const QString &cell : row)
-                    for (const auto &piece : DocxMarkdown::pieces(cell))
-                        if (piece.kind == DocxMarkdown::Piece::Kind::note)
-                            block.noteNumbers.append(piece.note);
-        } else {
-            block.category = BlockCategory::paragraph();
-            if (paragraph.startsWith(u'>')) {
-                block.quote = true;
-                QStringList lines = paragraph.split(u'\n');
-                for (QString &line : lines) {
-                    if (line.startsWith(u'>'))
-                        line.remove(0, 1);
-                    if (line.startsWith(u' '))
-                        line.remove(0, 1);
-                }
-                block.content = lines.join(u'\n');
-            } else {
-                block.content = paragraph;
-            }
-            block.noteNumbers = DocxMarkdown::noteNumbers(block.content);
-        }
-        m_blocks.append(std::move(block));
+        m_blocks.append(newBlock(paragraph));
+    }
+}
+
+// A draft stored by an import before literal escapes holds the original's
+// blocks and notes as that import read them: unescaped, a line break as a
+// space. The original is read that way too when the draft lacks some block
+// or note as it reads now and the two readings can differ: only escapes,
+// line breaks and table cells make them differ. Of the blocks and notes
+// that read differently, the draft counts as stored so when more appear in
+// the earlier reading alone than in the current one; then a block or note
+// is known in either reading, and an edit that happens to give the other
+// reading of a paragraph in a draft of the current reading stays an edit.
+void WriteBackSession::collectEarlierForms()
+{
+    QSet<QString> drafted;
+    for (const NewBlock &block : std::as_const(m_blocks))
+        drafted.insert(neutralisedNotes(block.markdown));
+    QSet<QString> definitions;
+    for (const QString &definition : std::as_const(m_noteDefinitions))
+        definitions.insert(definition);
+    const bool allDrafted =
+        std::all_of(m_originals.cbegin(), m_originals.cend(),
+                    [&](const OriginalBlock &o) { return drafted.contains(neutralisedNotes(o.block.markdown)); }) &&
+        std::all_of(m_imported.notes.cbegin(), m_imported.notes.cend(),
+                    [&](const ImportedNote &note) { return definitions.contains(note.markdown); });
+    const auto mayDiffer = [](const QString &markdown) { return markdown.contains(u'\\') || markdown.contains(u'\n'); };
+    const bool readingsMayDiffer =
+        std::any_of(m_originals.cbegin(), m_originals.cend(),
+                    [&](const OriginalBlock &o) {
+                        return o.category.kind == BlockCategory::Case::table || mayDiffer(o.block.markdown);
+                    }) ||
+        std::any_of(m_imported.notes.cbegin(), m_imported.notes.cend(),
+                    [&](const ImportedNote &note) { return mayDiffer(note.markdown); });
+    if (allDrafted || !readingsMayDiffer)
+        return;
+
+    ImportedDocument earlier;
+    try {
+        earlier = DocxReader::read(m_original, QStringLiteral("the original"), ImportForm::beforeLiteralEscapes);
+    } catch (const DocxReader::ReadError &) {
+        return;
+    }
+    // Both readings keep the same blocks and notes; only their text differs.
+    if (earlier.blocks.size() != m_originals.size() || earlier.notes.size() != m_imported.notes.size())
+        return;
+    for (qsizetype i = 0; i < earlier.blocks.size(); ++i) {
+        const ImportedBlock &block = m_originals.at(i).block;
+        if (earlier.blocks.at(i).sourceIndex != block.sourceIndex || earlier.blocks.at(i).kind != block.kind)
+            return;
+    }
+    for (qsizetype i = 0; i < earlier.notes.size(); ++i) {
+        const ImportedNote &note = m_imported.notes.at(i);
+        if (earlier.notes.at(i).kind != note.kind || earlier.notes.at(i).sourceID != note.sourceID)
+            return;
+    }
+
+    qsizetype earlierOnly = 0;
+    qsizetype current = 0;
+    const auto weigh = [&](bool currentReading, bool earlierReading) {
+        if (currentReading)
+            ++current;
+        else if (earlierReading)
+            ++earlierOnly;
+    };
+    for (qsizetype i = 0; i < earlier.blocks.size(); ++i) {
+        const QString &markdown = earlier.blocks.at(i).markdown;
+        const OriginalBlock &original = m_originals.at(i);
+        if (markdown != original.block.markdown)
+            weigh(drafted.contains(neutralisedNotes(original.block.markdown)),
+                  drafted.contains(neutralisedNotes(markdown)));
+    }
+    for (qsizetype i = 0; i < earlier.notes.size(); ++i) {
+        const QString &markdown = earlier.notes.at(i).markdown;
+        if (markdown != m_imported.notes.at(i).markdown)
+            weigh(definitions.contains(m_imported.notes.at(i).markdown), definitions.contains(markdown));
+    }
+    if (earlierOnly <= current)
+        return;
+
+    for (qsizetype i = 0; i < earlier.blocks.size(); ++i) {
+        OriginalBlock &original = m_originals[i];
+        QString &markdown = earlier.blocks[i].markdown;
+        if (markdown == original.block.markdown)
+            continue;
+        if (original.category.kind == BlockCategory::Case::table)
+            original.earlierCells = DocxMarkdown::tableRows(markdown);
+        original.readAsEarlier = !drafted.contains(neutralisedNotes(original.block.markdown));
+        original.earlierMarkdown = std::move(markdown);
+    }
+    for (qsizetype i = 0; i < earlier.notes.size(); ++i) {
+        const ImportedNote &note = m_imported.notes.at(i);
+        if (earlier.notes.at(i).markdown != note.markdown)
+            m_earlierNoteText.insert({note.kind, note.sourceID}, earlier.notes.at(i).markdown);
     }
 }
 
@@ -353,7 +472,7 @@ void WriteBackSession::alignBlocks()
 {
     QStringList left, right;
     for (const OriginalBlock &original : m_originals)
-        left.append(neutralisedNotes(original.block.markdown));
+        left.append(neutralisedNotes(original.readAsEarlier ? *original.earlierMarkdown : original.block.markdown));
     for (const NewBlock &block : m_blocks)
         right.append(neutralisedNotes(block.markdown));
     const auto pairs = ParagraphDiff::align(left, right);
@@ -385,6 +504,16 @@ void WriteBackSession::alignBlocks()
         }
     }
     pairChangeRuns();
+    // A block kept in its earlier reading takes its note references as the
+    // current reading has them: text that only looks like a reference is
+    // escaped there.
+    for (const WriteOp &op : std::as_const(m_ops)) {
+        if (op.kind != WriteOp::Kind::keep || !m_originals.at(op.original).readAsEarlier)
+            continue;
+        NewBlock &block = m_blocks[op.added];
+        block.noteNumbers =
+            newBlock(withDraftedNoteNumbers(m_originals.at(op.original).block.markdown, block.markdown)).noteNumbers;
+    }
 }
 
 void WriteBackSession::pairChangeRuns()
@@ -512,6 +641,7 @@ DocxWriter::Output WriteBackSession::render()
         throw WriteError::structureMismatch();
     collectOriginals(elements);
     collectNewBlocks();
+    collectEarlierForms();
     alignBlocks();
     matchNotes();
     spliceBody();
@@ -739,7 +869,10 @@ void WriteBackSession::matchNotes()
         const QString definition = normalised(m_noteDefinitions.value(number));
         for (const ImportedNote &note : std::as_const(m_imported.notes)) {
             const NoteKey key{note.kind, note.sourceID};
-            if (!m_claimed.contains(key) && normalised(note.markdown) == definition) {
+            const auto earlier = m_earlierNoteText.constFind(key);
+            if (!m_claimed.contains(key) &&
+                (normalised(note.markdown) == definition ||
+                 (earlier != m_earlierNoteText.cend() && normalised(*earlier) == definition))) {
                 recordNote(number, key);
                 break;
             }
@@ -770,8 +903,10 @@ void WriteBackSession::matchNotes()
     for (auto it = m_noteMap.cbegin(); it != m_noteMap.cend(); ++it) {
         if (!m_noteDefinitions.contains(it.key()) || !m_originalNoteText.contains(*it))
             continue;
-        if (m_originalNoteText.value(*it) != m_noteDefinitions.value(it.key()))
-            m_revisedNotes.insert(*it, m_noteDefinitions.value(it.key()));
+        const QString definition = m_noteDefinitions.value(it.key());
+        if (m_originalNoteText.value(*it) != definition &&
+            !(m_earlierNoteText.contains(*it) && m_earlierNoteText.value(*it) == definition))
+            m_revisedNotes.insert(*it, definition);
     }
 }
 

@@ -47,6 +47,11 @@ struct OriginalBlock {
     BlockCategory category;
     QList<NoteKey> noteKeys;
     std::optional<QList<QStringList>> cells;
+    // The block as imports before literal escapes wrote it, when that
+    // differs, and whether the draft holds that reading.
+    std::optional<QString> earlierMarkdown;
+    std::optional<QList<QStringList>> earlierCells;
+    bool readAsEarlier = false;
 };
 
 struct NewBlock {
@@ -112,6 +117,7 @@ private:
     QList<qsizetype> bodyBlockElements() const;
     void collectOriginals(const QList<qsizetype> &elements);
     void collectNewBlocks();
+    void collectEarlierForms();
     void alignBlocks();
     void pairChangeRuns();
     void spliceBody();
@@ -173,6 +179,7 @@ private:
     void checkWritten(QMap<QString, QByteArray> replacements,
                       const QList<std::pair<QString, QByteArray>> &newParts) const;
 
+    QByteArray m_original;
     ZipArchive m_archive;
     ImportedDocument m_imported;
     QString m_body;
@@ -187,6 +194,9 @@ private:
     QList<WriteOp> m_ops;
     QMap<int, QString> m_noteDefinitions;
     QHash<NoteKey, QString> m_originalNoteText;
+    // The notes as imports before literal escapes wrote them, where that
+    // differs and the draft was stored so.
+    QHash<NoteKey, QString> m_earlierNoteText;
     QMap<int, NoteKey> m_noteMap;
     QHash<NoteKey, int> m_claimed;
     QHash<NoteKey, QString> m_revisedNotes;

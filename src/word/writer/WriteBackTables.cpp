@@ -51,10 +51,15 @@ void WriteBackSession::updateTable(const OriginalBlock &original, const NewBlock
     bool replaced = false;
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const QStringList &before = original.cells->at(r);
+        const QStringList earlier =
+            original.readAsEarlier && original.earlierCells && original.earlierCells->size() == original.cells->size()
+            ? original.earlierCells->at(r)
+            : QStringList();
         for (qsizetype c = 0; c < columns; ++c) {
             const QString newText = draft.at(r).at(c);
             const QString oldText = c < before.size() ? before.at(c) : QString();
-            if (neutralised(newText) == neutralised(oldText))
+            if (neutralised(newText) == neutralised(oldText) ||
+                (c < earlier.size() && neutralised(newText) == neutralised(earlier.at(c))))
                 continue;
             if (c < rows.at(r).size()) {
                 const qsizetype cell = rows.at(r).at(c);

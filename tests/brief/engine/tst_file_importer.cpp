@@ -1,6 +1,7 @@
 #include "brief/engine/BriefFileImporter.h"
 
 #include "BriefTestSupport.h"
+#include "word/writer/DocxWriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -235,11 +236,27 @@ private slots:
                  QStringLiteral("Couldn't open plain.docx. This file isn't a Word document (it isn't a ZIP archive)."));
     }
 
+    // A Word brief reads as the document does: the reader's escapes are
+    // undone, emphasis marks dropped, and a table keeps its cells.
+    void aWordBriefShowsTheDocumentsCharacters()
+    {
+        const QString markdown =
+            QStringLiteral("Essay of 2,000 words\\*\n\nSave to C:\\\\Courses\\\\Essay\n\nMarks: 5 \\* 4 = 20[^1]\n\n"
+                           "\\#1 rule: cite \\[^2] *exactly*\n\n| a\\*b | c\\|d |\n| --- | --- |\n| e | f |\n\n"
+                           "[^1]: Out of **20**\\*.");
+        const QString path =
+            write(QStringLiteral("Brief.docx"), DocxWriter::write(DocxWriter::blankPackage(), markdown).data);
+        QCOMPARE(BriefFileImporter::importFile(path, {}).text,
+                 QStringLiteral("Essay of 2,000 words*\n\nSave to C:\\Courses\\Essay\n\nMarks: 5 * 4 = 20[1]\n\n"
+                                "#1 rule: cite [^2] exactly\n\n| a*b | c\\|d |\n| --- | --- |\n| e | f |\n\n"
+                                "Note 1: Out of 20*."));
+    }
+
     void flatteningWord()
     {
         const Document document{{"Course 101", "Spring term"},
                                 {headingBlock(0, "## Overview"),
-                                 paragraph("Cite sources[^3] in **Chicago** style, *exactly* as shown; 2 * 3 stays."),
+                                 paragraph("Cite sources[^3] in **Chicago** style, *exactly* as shown; 2 \\* 3 stays."),
                                  paragraph("   "),
                                  paragraph("First", decimal(1)),
                                  paragraph("Second", decimal(2)),

@@ -144,6 +144,13 @@ private Q_SLOTS:
                                        << "Why?";
         QTest::newRow("backticks and quotes") << "> `code` _x_"
                                               << "code x";
+        // Escaped markup characters are the writer's own characters.
+        QTest::newRow("escaped asterisks") << "Multiply 5\\*3\\*2 *now*. More."
+                                           << "Multiply 5*3*2 now.";
+        QTest::newRow("escaped backslashes") << "Save to C:\\\\Courses\\\\Essay"
+                                             << "Save to C:\\Courses\\Essay";
+        QTest::newRow("escaped opening hash") << "\\#1 priority \\> all"
+                                              << "#1 priority > all";
         // Long drafts: the first sentence is looked for in the opening first.
         QTest::newRow("long draft, early sentence")
             << (QStringLiteral("First *one*. ") + QStringLiteral("word ").repeated(4000)) << "First one.";

@@ -207,8 +207,9 @@ private Q_SLOTS:
                                               << "p"
                                               << "_a_"
                                               << "...";
-        // A backslash before "*", "[" or another backslash is hidden and
-        // makes that character plain text, as imported Word text writes it.
+        // A backslash before "*", "[", "#", ">", "|" or another backslash
+        // is hidden and makes that character plain text, as imported Word
+        // text writes it.
         QTest::newRow("escaped asterisks") << "5\\*3\\*2"
                                            << "p"
                                            << "5*3*2"
@@ -225,10 +226,22 @@ private Q_SLOTS:
                                            << "p"
                                            << "x[^1]"
                                            << ".....";
-        QTest::newRow("other backslashes stay") << "a\\b \\#"
+        QTest::newRow("escaped opening hash") << "\\#1 priority"
+                                              << "p"
+                                              << "#1 priority"
+                                              << "...........";
+        QTest::newRow("escaped opening quote marker") << "\\> not quoted"
+                                                      << "p"
+                                                      << "> not quoted"
+                                                      << "............";
+        QTest::newRow("escaped opening bar") << "\\| not | a table |"
+                                             << "p"
+                                             << "| not | a table |"
+                                             << ".................";
+        QTest::newRow("other backslashes stay") << "a\\b \\. c\\"
                                                 << "p"
-                                                << "a\\b \\#"
-                                                << "......";
+                                                << "a\\b \\. c\\"
+                                                << ".........";
         QTest::newRow("reference in italic") << "*x[^n]*"
                                              << "p"
                                              << "xn"

@@ -5,6 +5,7 @@
 #include "word/flows/FinalMoment.h"
 #include "word/flows/WorkspaceWordExport.h"
 #include "word/reader/DocxReader.h"
+#include "word/zip/ZipArchive.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -161,6 +162,37 @@ private slots:
         QCOMPARE(WordFlowFixture::readBytes(piece.path), piece.bytes);
         const ImportedDocument read = DocxReader::read(WordFlowFixture::readBytes(target), QStringLiteral("x"));
         QVERIFY(read.bodyMarkdown.contains(QStringLiteral("downhill, always.")));
+    }
+
+    // A piece imported before literal escapes kept its draft unescaped, a
+    // line break as a space; exported untouched, the copy's text is the
+    // original's, byte for byte.
+    void aDraftStoredByAnEarlierImportExportsUnchanged()
+    {
+        WordFlowFixture f;
+        const QString path = f.writeDocx(QStringLiteral("papers/Poem.docx"),
+                                         QStringLiteral("Multiply 5\\*3\\*2 now.\n\nRoses\nare red\n\nPath C:\\\\new"));
+        Project *project = f.project(QStringLiteral("Poem"));
+        project->importedSourceFilename.set(QStringLiteral("Poem.docx"));
+        f.workspace().setActiveProject(project);
+        ImportedOriginalStore(f.importsFolder())
+            .save(WordFlowFixture::readBytes(path), QStringLiteral("Poem.docx"), QUrl::fromLocalFile(path),
+                  project->id());
+        Draft *draft = f.draft(project, std::nullopt, 1, 0);
+        draft->body.set(QStringLiteral("Multiply 5*3*2 now.\n\nRoses are red\n\nPath C:\\new"));
+
+        WorkspaceWordExport wordExport(f.workspace(), f.chooser());
+        const QString target = f.filePath(QStringLiteral("papers/Poem (Scrivet).docx"));
+        f.chooser().answerSave(target);
+        wordExport.exportToWord(*project, draft->body(), WordExportReport::Origin::composition);
+        const WordExportReport report = *wordExport.wordExportReport();
+        QVERIFY2(!report.failure, qPrintable(report.failure.value_or(QString())));
+        QCOMPARE(report.summary->paragraphsKept, 3);
+        QCOMPARE(report.summary->paragraphsRevised, 0);
+        const auto documentPart = [](const QString &file) {
+            return ZipArchive(WordFlowFixture::readBytes(file)).entryDataNamed(QStringLiteral("word/document.xml"));
+        };
+        QCOMPARE(documentPart(target), documentPart(path));
     }
 
     void aMovedOriginalStillExportsFromItsKeptBytes()
