@@ -189,6 +189,7 @@ void TestLibraryAtrium::emptyLibrary()
         QVERIFY(!view.findChild<QWidget *>(QStringLiteral("heroCard"))->isVisible());
         // The archived piece is still reached from here; the empty Trash is not offered.
         auto *shelves = view.findChild<QWidget *>(QStringLiteral("emptyLibraryShelves"));
+        QVERIFY(shelves);
         QVERIFY(shelves->findChild<QAbstractButton *>(QStringLiteral("libraryArchiveLink"))->isVisible());
         QVERIFY(!shelves->findChild<QAbstractButton *>(QStringLiteral("libraryTrashLink")));
         QVERIFY(windowScreenshot(&view, size, QStringLiteral("library-empty-%1").arg(size.width())));
