@@ -10,7 +10,8 @@ namespace scrivet {
 
 class WorkspaceStore;
 
-// Where the writer left the caret and the view in each piece's draft, per
+// Where the writer left the caret and the view in each piece's draft, and
+// whether the keyboard was in the margin's discussion field instead, per
 // piece and prompt, for the rest of the run, so that coming back to the
 // Composition room puts them where they were. Lives with the workspace. Main
 // thread only.
@@ -23,6 +24,8 @@ public:
         qsizetype caret = 0;
         // The vertical scroll position, in pixels.
         int scroll = 0;
+        // The keyboard was in the margin's discussion field, not the draft.
+        bool inMessageField = false;
         friend bool operator==(const Place &, const Place &) = default;
     };
 
