@@ -185,8 +185,8 @@ QMenu *DraftSubRow::createContextMenu(QWidget *parent)
     menu->addAction(symbolIcon(Symbol::clockArrowCirclepath, Palette::ink()), DraftRowText::versionHistoryItem, this,
                     &DraftSubRow::openVersions);
     // Destructive items carry their symbols in the warning colour.
-    connect(addDestructiveItem(menu, Symbol::trash, DraftRowText::trashItem(m_versionCount)), &QAction::triggered,
-            this, &DraftSubRow::trash);
+    connect(addDestructiveItem(menu, Symbol::trash, DraftRowText::trashItem(m_versionCount)), &QAction::triggered, this,
+            &DraftSubRow::trash);
     if (DraftRowText::hasVersions(m_versionCount))
         connect(addDestructiveItem(menu, Symbol::trashFill, DraftRowText::trashAllItem(m_versionCount)),
                 &QAction::triggered, this, &DraftSubRow::trashAllVersions);

@@ -170,9 +170,9 @@ private Q_SLOTS:
                 workspace().setLocation(location);
         }
         // Its label names that room; Ctrl+1 goes to the workshop only.
-        QCOMPARE(rail().label(Destination::currentDraft), landing == WorkspaceLocation::critique
-                                                              ? QStringLiteral("Back to Critique")
-                                                              : QStringLiteral("Back to Concept (Ctrl+1)"));
+        QCOMPARE(rail().label(Destination::currentDraft),
+                 landing == WorkspaceLocation::critique ? QStringLiteral("Back to Critique")
+                                                        : QStringLiteral("Back to Concept (Ctrl+1)"));
         rail().press(Destination::currentDraft);
         QCOMPARE(workspace().location(), landing);
         QCOMPARE(m_ceremony->featherReturnsEver(), qint64(1));

@@ -285,9 +285,8 @@ void offerPieceMenu(QWidget *widget, std::function<std::optional<PieceMenu>()> i
                          menu->addAction(symbolIcon(items->moveSymbol, Palette::ink()), items->move, widget,
                                          items->moveAway);
                          menu->addSeparator();
-                         QObject::connect(
-                             addDestructiveItem(menu, Symbol::trash, QStringLiteral("Move to Trash")),
-                             &QAction::triggered, widget, items->trash);
+                         QObject::connect(addDestructiveItem(menu, Symbol::trash, QStringLiteral("Move to Trash")),
+                                          &QAction::triggered, widget, items->trash);
                          menu->popup(widget->mapToGlobal(at));
                      });
 }

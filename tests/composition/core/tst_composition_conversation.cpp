@@ -246,8 +246,8 @@ private slots:
         if (!sentence)
             return;
         // Asked again and cut by a quit, it no longer reads as stopped.
-        harness->server.enqueue(ScriptedReply::eventStream({StreamEvents::messageStart()})
-                                    .endingWith(ScriptedReply::Ending::stayOpen));
+        harness->server.enqueue(
+            ScriptedReply::eventStream({StreamEvents::messageStart()}).endingWith(ScriptedReply::Ending::stayOpen));
         QVERIFY(margin::retryReply(relaunched));
         QTRY_COMPARE(harness->server.requests().size(), 2);
         f.reopenAndAppear();
