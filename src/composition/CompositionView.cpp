@@ -3,7 +3,10 @@
 #include "app/CritiqueResultStore.h"
 #include "composition/CompositionLook_p.h"
 #include "composition/CompositionWorkbench.h"
+#include "composition/ConversationComposer.h"
+#include "composition/DiscussionTab.h"
 #include "composition/EditorPane.h"
+#include "composition/MarginSidebar.h"
 #include "composition/services/AmbientFeedbackService.h"
 #include "composition/services/CompositionConversationService.h"
 #include "composition/services/DraftGenerator.h"
@@ -111,14 +114,28 @@ bool CompositionView::event(QEvent *event)
 void CompositionView::appeared()
 {
     prepareViewModel();
-    // The writer comes in to write: the caret goes to the draft.
-    m_workbench->editorPane()->focusDraft();
+    // The writer comes in to write: the caret goes to the draft, and the
+    // keyboard with it unless the writer left from the discussion field,
+    // which then has it again.
+    ConversationComposer *composer = m_workbench->margin()->discussionTab()->composer();
+    const std::optional<DraftPlaces::Place> place = m_viewModel->draftPlace();
+    const bool toField = place && place->inMessageField && composer->messageField()->isEnabled() &&
+        composer->messageField()->isVisibleTo(this);
+    m_workbench->editorPane()->focusDraft(!toField);
+    if (toField)
+        composer->focusMessageField();
+}
+
+bool CompositionView::messageFieldHasKeyboard() const
+{
+    const QWidget *focus = window()->focusWidget();
+    return m_workbench && focus && focus == m_workbench->margin()->discussionTab()->composer()->messageField();
 }
 
 void CompositionView::leaving()
 {
     if (m_workbench)
-        m_workbench->editorPane()->keepDraftPlace();
+        m_workbench->editorPane()->keepDraftPlace(messageFieldHasKeyboard());
     if (m_viewModel)
         m_viewModel->flushOnDisappear();
     m_context.workspace.setPendingRestoreNotice(std::nullopt);
@@ -148,7 +165,7 @@ void CompositionView::reloadForActivePrompt()
         return;
     if (Project *project = m_context.workspace.activeProject(); project && project->id() == m_project.id()) {
         // Each prompt's draft keeps its own place.
-        m_workbench->editorPane()->keepDraftPlace();
+        m_workbench->editorPane()->keepDraftPlace(messageFieldHasKeyboard());
         m_viewModel->loadFromProject(*project);
         m_workbench->editorPane()->restoreDraftPlace();
     }

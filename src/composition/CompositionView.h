@@ -52,6 +52,8 @@ private:
     void prepareViewModel();
     void reloadForActivePrompt();
     void reloadForRestoreNotice();
+    // Whether the margin's discussion field holds the window's keyboard.
+    bool messageFieldHasKeyboard() const;
 
     ScreenContext m_context;
     Project &m_project;

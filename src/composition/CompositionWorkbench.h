@@ -18,6 +18,7 @@ class BriefSheet;
 class CompositionHeader;
 class CompositionViewModel;
 class EditorPane;
+class MarginSidebar;
 class Project;
 class WordExportReportSheet;
 class WordImportSummarySheet;
@@ -37,7 +38,7 @@ public:
 
     CompositionHeader *header() const { return m_header; }
     EditorPane *editorPane() const { return m_pane; }
-    QWidget *margin() const { return m_margin; }
+    MarginSidebar *margin() const { return m_margin; }
     WordImportSummarySheet *importSheet() const { return m_importSheet; }
     WordExportReportSheet *exportReportSheet() const { return m_exportSheet; }
     AlertSheet *wordErrorAlert() const { return m_alert; }
@@ -65,7 +66,7 @@ private:
     CompositionViewModel &m_viewModel;
     CompositionHeader *m_header;
     EditorPane *m_pane;
-    QWidget *m_margin;
+    MarginSidebar *m_margin;
     QPointer<WordImportSummarySheet> m_importSheet;
     QPointer<WordExportReportSheet> m_exportSheet;
     QPointer<AlertSheet> m_alert;

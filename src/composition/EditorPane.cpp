@@ -325,7 +325,7 @@ void EditorPane::followPhase()
             m_focusDraftOnArrival = false;
             restoreDraftPlace();
             QWidget *focus = window()->focusWidget();
-            if (!focus || focus == this || focus->isAncestorOf(this))
+            if (m_keyboardOnArrival && (!focus || focus == this || focus->isAncestorOf(this)))
                 m_editor->setFocus(Qt::OtherFocusReason);
         }
         // The outline and the overused phrases are worked out at once when
@@ -337,19 +337,22 @@ void EditorPane::followPhase()
     }
 }
 
-void EditorPane::focusDraft()
+void EditorPane::focusDraft(bool takeKeyboard)
 {
     // While the draft is prepared the keyboard waits in the pane.
     m_focusDraftOnArrival = m_stack->currentWidget() != m_drafting;
+    m_keyboardOnArrival = takeKeyboard;
     if (!m_focusDraftOnArrival)
         restoreDraftPlace();
-    (m_focusDraftOnArrival ? static_cast<QWidget *>(this) : m_editor)->setFocus(Qt::OtherFocusReason);
+    if (takeKeyboard)
+        (m_focusDraftOnArrival ? static_cast<QWidget *>(this) : m_editor)->setFocus(Qt::OtherFocusReason);
 }
 
-void EditorPane::keepDraftPlace()
+void EditorPane::keepDraftPlace(bool inMessageField)
 {
     if (m_stack->currentWidget() == m_drafting)
-        m_viewModel.keepDraftPlace({m_editor->textCursor().position(), m_editor->verticalScrollBar()->value()});
+        m_viewModel.keepDraftPlace(
+            {m_editor->textCursor().position(), m_editor->verticalScrollBar()->value(), inMessageField});
 }
 
 void EditorPane::restoreDraftPlace()

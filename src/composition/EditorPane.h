@@ -64,11 +64,13 @@ public:
 
     // Puts the caret in the draft where the writer left it (at its end in a
     // draft not left yet this run); while a draft is still being prepared, as
-    // it comes on screen, unless the writer took the keyboard elsewhere.
-    void focusDraft();
+    // it comes on screen. With `takeKeyboard` the draft also takes the
+    // keyboard, unless the writer took it elsewhere meanwhile.
+    void focusDraft(bool takeKeyboard = true);
     // Keeps where the caret and the view are in the draft shown, for its
-    // piece and prompt; puts them back for the draft loaded since.
-    void keepDraftPlace();
+    // piece and prompt, and whether the keyboard was in the margin's
+    // discussion field; puts them back for the draft loaded since.
+    void keepDraftPlace(bool inMessageField = false);
     void restoreDraftPlace();
 
     // Shows a confirmation line for 2 seconds (the same text is not renewed).
@@ -126,6 +128,7 @@ private:
     bool m_rubricExpanded = false;
     std::optional<QString> m_restoreBaseline;
     bool m_focusDraftOnArrival = false;
+    bool m_keyboardOnArrival = true;
     // Commits typing that has waited this long, however fast the writer types.
     QTimer m_commitDeadline;
 };

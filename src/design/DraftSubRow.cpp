@@ -1,5 +1,6 @@
 #include "design/DraftSubRow.h"
 
+#include "design/DestructiveMenuItem.h"
 #include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
 #include "design/core/DateWording.h"
@@ -9,6 +10,7 @@
 #include "model/project/Draft.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -183,15 +185,11 @@ QMenu *DraftSubRow::createContextMenu(QWidget *parent)
     menu->addAction(symbolIcon(Symbol::clockArrowCirclepath, Palette::ink()), DraftRowText::versionHistoryItem, this,
                     &DraftSubRow::openVersions);
     // Destructive items carry their symbols in the warning colour.
-    QAction *trashItem = menu->addAction(symbolIcon(Symbol::trash, Palette::red()),
-                                         DraftRowText::trashItem(m_versionCount), this, &DraftSubRow::trash);
-    trashItem->setProperty("destructive", true);
-    if (DraftRowText::hasVersions(m_versionCount)) {
-        QAction *all =
-            menu->addAction(symbolIcon(Symbol::trashFill, Palette::red()), DraftRowText::trashAllItem(m_versionCount),
-                            this, &DraftSubRow::trashAllVersions);
-        all->setProperty("destructive", true);
-    }
+    connect(addDestructiveItem(menu, Symbol::trash, DraftRowText::trashItem(m_versionCount)), &QAction::triggered, this,
+            &DraftSubRow::trash);
+    if (DraftRowText::hasVersions(m_versionCount))
+        connect(addDestructiveItem(menu, Symbol::trashFill, DraftRowText::trashAllItem(m_versionCount)),
+                &QAction::triggered, this, &DraftSubRow::trashAllVersions);
     return menu;
 }
 

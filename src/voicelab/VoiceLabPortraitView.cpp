@@ -8,8 +8,10 @@
 #include "design/AlertSheet.h"
 #include "design/BusyIndicator.h"
 #include "design/CheckBox.h"
+#include "design/DestructiveMenuItem.h"
 #include "design/DisclosureHeader.h"
 #include "design/FlowLayout.h"
+#include "design/MenuPlacement.h"
 #include "design/core/Palette.h"
 #include "voicelab/VoiceAxisGuideView.h"
 #include "voicelab/VoiceAxisRow.h"
@@ -383,12 +385,10 @@ QWidget *VoiceLabPortraitView::mainContent(const VoicePortraitModel::Snapshot &s
     more->setObjectName(QStringLiteral("portraitMore"));
     more->setAccessibleName(more->text());
     auto *menu = new QMenu(more);
-    QAction *startOver = menu->addAction(QStringLiteral("Start over…"));
+    QAction *startOver = addDestructiveItem(menu, Symbol::arrowClockwise, QStringLiteral("Start over…"));
     startOver->setObjectName(QStringLiteral("startOver"));
-    startOver->setProperty("destructive", true);
     connect(startOver, &QAction::triggered, this, [model] { model->setConfirmingReset(true); });
-    connect(more, &QAbstractButton::clicked, menu,
-            [more, menu] { menu->popup(more->mapToGlobal(QPoint(0, more->height()))); });
+    connect(more, &QAbstractButton::clicked, menu, [more, menu] { popUpMenu(menu, more); });
     bar->addWidget(more, 0, Qt::AlignVCenter);
     main->addLayout(bar);
 

@@ -7,7 +7,8 @@
 
 namespace scrivet {
 
-// Where the writer left the caret and the view in each piece's draft, per
+// Where the writer left the caret and the view in each piece's draft, and
+// whether the keyboard was in the margin's discussion field instead, per
 // piece and prompt, for the rest of the run, so that coming back to the
 // Composition room puts them where they were. The workspace's own
 // (WorkspaceStore::draftPlaces). Main thread only.
@@ -18,6 +19,8 @@ public:
         qsizetype caret = 0;
         // The vertical scroll position, in pixels.
         int scroll = 0;
+        // The keyboard was in the margin's discussion field, not the draft.
+        bool inMessageField = false;
         friend bool operator==(const Place &, const Place &) = default;
     };
 

@@ -436,6 +436,44 @@ private slots:
         QVERIFY(editor->text().contains(QStringLiteral(" 30ZQ")));
     }
 
+    // Left from the margin's discussion field, the room that comes back
+    // gives the keyboard to that field again, so the next key lands there
+    // and not in the draft; left from the draft, the draft has it.
+    void theKeyboardComesBackToTheFieldThatHadIt_data()
+    {
+        QTest::addColumn<bool>("fromField");
+        QTest::newRow("the discussion field") << true;
+        QTest::newRow("the draft") << false;
+    }
+    void theKeyboardComesBackToTheFieldThatHadIt()
+    {
+        QFETCH(bool, fromField);
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"));
+        f.paragraphs(p, essayText);
+        std::unique_ptr<CompositionView> view = f.room(p);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        auto *field = view->findChild<ConversationComposerField *>();
+        if (fromField) {
+            field->setFocus(Qt::MouseFocusReason);
+            QTest::keyClicks(field, QStringLiteral("Is the ending too quick"));
+        }
+        const QString draft = view->findChild<CompositionEditorView *>()->toRawText();
+        view->leave();
+        view.reset();
+
+        view = f.room(p);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        field = view->findChild<ConversationComposerField *>();
+        auto *editor = view->findChild<CompositionEditorView *>();
+        QCOMPARE(QApplication::focusWidget(), fromField ? static_cast<QWidget *>(field) : editor);
+        QTest::keyClick(view->windowHandle(), '?');
+        QCOMPARE(field->toPlainText(), fromField ? QStringLiteral("Is the ending too quick?") : QString());
+        QCOMPARE(editor->toRawText() == draft, fromField);
+    }
+
     // What was typed into the margin's discussion field and not sent is
     // there again when the room is made again, with the caret after it;
     // another prompt has its own.

@@ -406,7 +406,7 @@ private Q_SLOTS:
         QTest::mouseClick(rail.destination(2), Qt::LeftButton);
         QCOMPARE(workspace().location(), WorkspaceLocation::library);
         QVERIFY(rail.destination(2)->isActive());
-        QCOMPARE(rail.destination(0)->toolTip(), QStringLiteral("Back to your draft (Ctrl+1)"));
+        QCOMPARE(rail.destination(0)->toolTip(), QStringLiteral("Back to Concept (Ctrl+1)"));
         QTRY_VERIFY(rail.destination(2)->bloomOpacity() > 0);
         QTRY_COMPARE(rail.destination(2)->bloomOpacity(), 0.0);
         QTest::mouseClick(rail.destination(0), Qt::LeftButton);

@@ -63,7 +63,7 @@ private Q_SLOTS:
         QTest::newRow("at the draft") << true << WorkspaceLocation::workshop << QStringLiteral("Current draft") << 1.0
                                       << true;
         QTest::newRow("in the library") << true << WorkspaceLocation::library
-                                        << QStringLiteral("Back to your draft (Ctrl+1)") << 0.95 << false;
+                                        << QStringLiteral("Back to Concept (Ctrl+1)") << 0.95 << false;
         QTest::newRow("no piece, workshop")
             << false << WorkspaceLocation::workshop << QStringLiteral("Current draft") << 0.65 << true;
         QTest::newRow("no piece, library")
@@ -85,6 +85,30 @@ private Q_SLOTS:
         QCOMPARE(rail().featherOpacity(), opacity);
         QCOMPARE(rail().isActive(Destination::currentDraft), active);
         QCOMPARE(rail().isActive(Destination::library), location == WorkspaceLocation::library);
+    }
+
+    // Away from the workshop the feather names the room of the piece's
+    // phase it goes back to.
+    void theFeatherNamesTheRoomOfThePhase_data()
+    {
+        QTest::addColumn<Phase>("phase");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("concept") << Phase::discovery << QStringLiteral("Back to Concept (Ctrl+1)");
+        QTest::newRow("assembly") << Phase::assembly << QStringLiteral("Back to Assembly (Ctrl+1)");
+        QTest::newRow("composition") << Phase::composition << QStringLiteral("Back to Composition (Ctrl+1)");
+    }
+
+    void theFeatherNamesTheRoomOfThePhase()
+    {
+        QFETCH(Phase, phase);
+        QFETCH(QString, label);
+        Project *piece = m_fixture->project(QStringLiteral("Piece"));
+        m_fixture->prompt(piece, QStringLiteral("Prompt"), 0, phase);
+        workspace().setActiveProject(piece);
+        startRail();
+        QCOMPARE(rail().label(Destination::currentDraft), QStringLiteral("Current draft"));
+        workspace().openLibrary();
+        QCOMPARE(rail().label(Destination::currentDraft), label);
     }
 
     void leavingTheDraftBloomsTheDestinationAndClearsIt()
@@ -145,6 +169,10 @@ private Q_SLOTS:
             else
                 workspace().setLocation(location);
         }
+        // Its label names that room; Ctrl+1 goes to the workshop only.
+        QCOMPARE(rail().label(Destination::currentDraft),
+                 landing == WorkspaceLocation::critique ? QStringLiteral("Back to Critique")
+                                                        : QStringLiteral("Back to Concept (Ctrl+1)"));
         rail().press(Destination::currentDraft);
         QCOMPARE(workspace().location(), landing);
         QCOMPARE(m_ceremony->featherReturnsEver(), qint64(1));

@@ -4,6 +4,7 @@
 #include "design/AlertSheet.h"
 #include "design/CheckBox.h"
 #include "design/FocusRing.h"
+#include "design/MenuPlacement.h"
 #include "design/ScrivetFonts.h"
 #include "design/core/Palette.h"
 #include "model/voice/VoiceProfile.h"
@@ -609,6 +610,17 @@ private slots:
         QTRY_VERIFY(menu && menu->isVisible());
         QAction *startOverItem = menu->findChild<QAction *>(QStringLiteral("startOver"));
         QVERIFY(startOverItem && startOverItem->property("destructive").toBool());
+        // As the other destructive items: its symbol in the warning colour,
+        // and the menu kept inside the window.
+        const QImage symbol = startOverItem->icon().pixmap(16).toImage();
+        bool warningColour = false;
+        for (int y = 0; y < symbol.height() && !warningColour; ++y)
+            for (int x = 0; x < symbol.width() && !warningColour; ++x)
+                warningColour = symbol.pixelColor(x, y).alpha() > 200 &&
+                    symbol.pixelColor(x, y).toRgb().rgb() == Palette::red().toRgb().rgb();
+        QVERIFY(warningColour);
+        QVERIFY(windowBounds(more).contains(menu->geometry()));
+        QVERIFY(windowScreenshot(m_window.get(), windowSize, QStringLiteral("voicelab-portrait-more-menu"), {menu}));
         startOverItem->trigger();
         menu->close();
         settle();

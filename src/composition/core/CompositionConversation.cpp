@@ -5,6 +5,7 @@
 #include "composition/core/CompositionObserved_p.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/CompositionViewModel_p.h"
+#include "composition/core/StoppedReplies.h"
 
 #include "composition/services/CompositionConversationService.h"
 #include "composition/services/CompositionConversing.h"
@@ -366,6 +367,7 @@ void askForReply(CompositionViewModel &model, Project &piece, const PieceScope &
     keepFailuresWrittenPast(model, ask.writerTurnID);
     // What a reply cut while no room showed it left to say is said by now.
     workspace->pieceWork().takeNotice(scope.projectID, replyWorkKind(scope));
+    StoppedReplies::forget(workspace->preferences(), ask.writerTurnID);
     model.setReplyRetry(std::nullopt);
     model.setConversationStreaming(true);
     model.setConversationError(std::nullopt);
@@ -439,6 +441,9 @@ void askForReply(CompositionViewModel &model, Project &piece, const PieceScope &
             else if (!turn && run->task->isCancelled())
                 unanswered =
                     stopped ? CompositionMargin::stoppedReplySentence : CompositionMargin::leftRoomReplySentence;
+            // Kept past this run: a room shown later says it was stopped.
+            if (!error && !turn && stopped)
+                StoppedReplies::remember(workspace->preferences(), run->ask.writerTurnID);
             const bool showing = self && detail::isShowing(*self, run->scope);
             if (unanswered && !(showing && (error || stopped))) {
                 // No room shows it now: the room that next loads the
@@ -590,8 +595,10 @@ void CompositionConversation::showUnansweredQuestion()
     PieceModelWork &work = workspace->pieceWork();
     if (work.isRunning(scope->projectID, replyWorkKind(*scope)) || replyFailure(question))
         return;
-    const QString sentence =
-        work.takeNotice(scope->projectID, replyWorkKind(*scope)).value_or(CompositionMargin::cutByQuitSentence);
+    const QString sentence = work.takeNotice(scope->projectID, replyWorkKind(*scope))
+                                 .value_or(StoppedReplies::isStopped(workspace->preferences(), question)
+                                               ? CompositionMargin::stoppedReplySentence
+                                               : CompositionMargin::cutByQuitSentence);
     m_model.setReplyRetry(ReplyRetry{question, false, std::nullopt});
     m_model.setConversationError(sentence);
 }

@@ -262,6 +262,12 @@ void LibraryAtriumModel::continueHero()
         m_workspace.resumeProject(*project);
 }
 
+void LibraryAtriumModel::continuePiece(const QUuid &projectID)
+{
+    if (Project *project = liveProject(projectID))
+        m_workspace.resumeProject(*project);
+}
+
 void LibraryAtriumModel::openHeroVersions()
 {
     if (Project *project = heroProject())

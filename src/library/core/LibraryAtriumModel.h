@@ -90,6 +90,8 @@ public:
 
     // Actions.
     void continueHero();
+    // Continue for a piece the card showed: back into it where the writer left it.
+    void continuePiece(const QUuid &projectID);
     void openHeroVersions();
     void openPiece(const QUuid &projectID);
     // A piece's context menu: into the Archive, or into the Trash.

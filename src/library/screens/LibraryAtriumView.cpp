@@ -114,12 +114,18 @@ LibraryAtriumView::LibraryAtriumView(const ScreenContext &context, QWidget *pare
     m_heroHolderLayout->addWidget(m_hero);
     connect(m_hero, &HeroCard::continueClicked, &m_model, &LibraryAtriumModel::continueHero);
     connect(m_hero, &HeroCard::versionsClicked, &m_model, &LibraryAtriumModel::openHeroVersions);
-    offerPieceMenu(m_hero,
-                   {.open = [this] { m_model.continueHero(); },
-                    .move = QStringLiteral("Archive"),
-                    .moveSymbol = Symbol::tray,
-                    .moveAway = [this] { m_model.archivePiece(m_hero->projectID()); },
-                    .trash = [this] { m_model.movePieceToTrash(m_hero->projectID()); }});
+    // The card swaps back to its own piece a moment after the pointer leaves
+    // a row: the menu acts on the piece the card showed when it opened.
+    offerPieceMenu(m_hero, [this]() -> std::optional<PieceMenu> {
+        const QUuid id = m_hero->projectID();
+        if (id.isNull())
+            return std::nullopt;
+        return PieceMenu{.open = [this, id] { m_model.continuePiece(id); },
+                         .move = QStringLiteral("Archive"),
+                         .moveSymbol = Symbol::tray,
+                         .moveAway = [this, id] { m_model.archivePiece(id); },
+                         .trash = [this, id] { m_model.movePieceToTrash(id); }};
+    });
     main->addWidget(m_heroHolder);
     main->addWidget(rule(withOpacity(Palette::shade(), 0.5)));
     m_scroll = scrollArea(new QWidget);
@@ -272,7 +278,62 @@ QWidget *LibraryAtriumView::buildEmptyLibrary()
     connect(begin, &QAbstractButton::clicked, this, &LibraryAtriumView::startNewPiece);
     outer->addWidget(begin, 0, Qt::AlignLeft);
     outer->addStretch(2);
+    // The pieces in the Archive or the Trash are still reached from here.
+    m_emptyShelfLinks = new QWidget;
+    m_emptyShelfLinks->setObjectName(QStringLiteral("emptyLibraryShelves"));
+    outer->addWidget(m_emptyShelfLinks);
     return page;
+}
+
+int LibraryAtriumView::addShelfLinks(QHBoxLayout *row)
+{
+    const auto link = [](const QString &text, const QString &name, const QString &tip) {
+        auto *button = new ShelfButton(text, {.style = sans(11.5), .text = Palette::inkMuted(), .radius = 0});
+        button->setObjectName(name);
+        button->setToolTip(tip);
+        return button;
+    };
+    int added = 0;
+    if (m_model.trashCount() > 0) {
+        auto *trash =
+            link(QStringLiteral("Trash"), QStringLiteral("libraryTrashLink"), QStringLiteral("Open the Trash"));
+        connect(trash, &QAbstractButton::clicked, &m_model, &LibraryAtriumModel::openTrash);
+        row->addWidget(trash);
+        ++added;
+    }
+    if (!m_model.archivedProjects().isEmpty()) {
+        auto *archive =
+            link(QStringLiteral("Archive"), QStringLiteral("libraryArchiveLink"), QStringLiteral("Open the Archive"));
+        connect(archive, &QAbstractButton::clicked, &m_model, &LibraryAtriumModel::openArchive);
+        row->addWidget(archive);
+        ++added;
+    }
+    return added;
+}
+
+void LibraryAtriumView::refreshEmptyShelfLinks()
+{
+    // Made again each time: the links come and go with what the shelves hold.
+    if (QLayout *old = m_emptyShelfLinks->layout()) {
+        while (QLayoutItem *item = old->takeAt(0)) {
+            if (QWidget *widget = item->widget())
+                widget->deleteLater();
+            delete item;
+        }
+        delete old;
+    }
+    auto *column = new QVBoxLayout(m_emptyShelfLinks);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *links = new QWidget;
+    auto *row = new QHBoxLayout(links);
+    row->setContentsMargins(0, 22, 0, 56);
+    row->setSpacing(18);
+    const bool any = addShelfLinks(row) > 0;
+    row->addStretch(1);
+    column->addWidget(rule(Palette::shade()));
+    column->addWidget(links);
+    m_emptyShelfLinks->setVisible(any);
 }
 
 void LibraryAtriumView::startNewPiece()
@@ -312,8 +373,10 @@ void LibraryAtriumView::rebuild()
     m_agesAt = m_model.now();
     const bool empty = m_model.isEmptyLibrary();
     m_pages->setCurrentWidget(empty ? m_emptyPage : m_mainPage);
-    if (empty)
+    if (empty) {
+        refreshEmptyShelfLinks();
         return;
+    }
     refreshHero();
     rebuildList();
 }
@@ -407,24 +470,7 @@ void LibraryAtriumView::rebuildList()
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(0, 22, 0, 56);
     footer->setSpacing(18);
-    const auto link = [](const QString &text, const QString &name, const QString &tip) {
-        auto *button = new ShelfButton(text, {.style = sans(11.5), .text = Palette::inkMuted(), .radius = 0});
-        button->setObjectName(name);
-        button->setToolTip(tip);
-        return button;
-    };
-    if (m_model.trashCount() > 0) {
-        auto *trash =
-            link(QStringLiteral("Trash"), QStringLiteral("libraryTrashLink"), QStringLiteral("Open the Trash"));
-        connect(trash, &QAbstractButton::clicked, &m_model, &LibraryAtriumModel::openTrash);
-        footer->addWidget(trash);
-    }
-    if (!m_model.archivedProjects().isEmpty()) {
-        auto *archive =
-            link(QStringLiteral("Archive"), QStringLiteral("libraryArchiveLink"), QStringLiteral("Open the Archive"));
-        connect(archive, &QAbstractButton::clicked, &m_model, &LibraryAtriumModel::openArchive);
-        footer->addWidget(archive);
-    }
+    addShelfLinks(footer);
     footer->addStretch(1);
     QLabel *summary = label(m_model.footerSummary(), sans(11.5), Palette::inkMuted());
     summary->setObjectName(QStringLiteral("footerSummary"));

@@ -8,6 +8,7 @@
 #include <QUuid>
 
 class QGraphicsOpacityEffect;
+class QHBoxLayout;
 class QLineEdit;
 class QScrollArea;
 class QStackedLayout;
@@ -36,6 +37,10 @@ public:
 private:
     QWidget *buildTopBar();
     QWidget *buildEmptyLibrary();
+    // Adds the links to the Trash and the Archive that hold something to
+    // `row`; gives how many it added.
+    int addShelfLinks(QHBoxLayout *row);
+    void refreshEmptyShelfLinks();
     void refreshSearch();
     void rebuild();
     void rebuildList();
@@ -54,6 +59,7 @@ private:
     QDateTime m_agesAt;
     QStackedLayout *m_pages = nullptr;
     QWidget *m_emptyPage = nullptr;
+    QWidget *m_emptyShelfLinks = nullptr;
     QWidget *m_mainPage = nullptr;
     QWidget *m_searchCollapsed = nullptr;
     QWidget *m_searchExpanded = nullptr;

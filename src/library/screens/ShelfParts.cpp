@@ -1,10 +1,12 @@
 #include "library/screens/ShelfParts.h"
 
+#include "design/DestructiveMenuItem.h"
 #include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 
+#include <QAction>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -264,21 +266,29 @@ void PointerArea::mouseReleaseEvent(QMouseEvent *event)
 
 void offerPieceMenu(QWidget *widget, PieceMenu items)
 {
+    offerPieceMenu(widget, [items = std::move(items)] { return std::optional(items); });
+}
+
+void offerPieceMenu(QWidget *widget, std::function<std::optional<PieceMenu>()> itemsNow)
+{
     widget->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(widget, &QWidget::customContextMenuRequested, widget, [widget, items](const QPoint &at) {
-        auto *menu = new QMenu(widget);
-        menu->setObjectName(QStringLiteral("pieceMenu"));
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->addAction(symbolIcon(Symbol::arrowUpForwardSquare, Palette::ink()), QStringLiteral("Open"), widget,
-                        items.open);
-        menu->addAction(symbolIcon(items.moveSymbol, Palette::ink()), items.move, widget, items.moveAway);
-        menu->addSeparator();
-        // Destructive items carry their symbols in the warning colour.
-        QAction *trash = menu->addAction(symbolIcon(Symbol::trash, Palette::red()), QStringLiteral("Move to Trash"),
-                                         widget, items.trash);
-        trash->setProperty("destructive", true);
-        menu->popup(widget->mapToGlobal(at));
-    });
+    QObject::connect(widget, &QWidget::customContextMenuRequested, widget,
+                     [widget, itemsNow = std::move(itemsNow)](const QPoint &at) {
+                         const std::optional<PieceMenu> items = itemsNow();
+                         if (!items)
+                             return;
+                         auto *menu = new QMenu(widget);
+                         menu->setObjectName(QStringLiteral("pieceMenu"));
+                         menu->setAttribute(Qt::WA_DeleteOnClose);
+                         menu->addAction(symbolIcon(Symbol::arrowUpForwardSquare, Palette::ink()),
+                                         QStringLiteral("Open"), widget, items->open);
+                         menu->addAction(symbolIcon(items->moveSymbol, Palette::ink()), items->move, widget,
+                                         items->moveAway);
+                         menu->addSeparator();
+                         QObject::connect(addDestructiveItem(menu, Symbol::trash, QStringLiteral("Move to Trash")),
+                                          &QAction::triggered, widget, items->trash);
+                         menu->popup(widget->mapToGlobal(at));
+                     });
 }
 
 namespace {

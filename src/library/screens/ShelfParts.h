@@ -140,6 +140,10 @@ struct PieceMenu {
 // Gives `widget` the piece's menu as its context menu; it is made when asked
 // for and goes when it closes.
 void offerPieceMenu(QWidget *widget, PieceMenu items);
+// The same for a widget whose piece changes while it is shown: `itemsNow`
+// makes the items when the menu opens, bound to the piece shown then, so
+// they act on that piece whenever one is chosen. No menu when it gives none.
+void offerPieceMenu(QWidget *widget, std::function<std::optional<PieceMenu>()> itemsNow);
 
 // A column at most `maxWidth` wide, centred in its parent's width; gives the
 // column's layout through `column`.

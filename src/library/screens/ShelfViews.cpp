@@ -1,6 +1,7 @@
 #include "library/screens/ShelfViews.h"
 
 #include "design/AlertSheet.h"
+#include "design/DestructiveMenuItem.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Palette.h"
 #include "library/core/LibraryWording.h"
@@ -8,6 +9,7 @@
 #include "model/project/Project.h"
 #include "shell/core/ScreenContext.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -264,8 +266,8 @@ void TrashView::rebuild()
                 if (item.canRestore)
                     menu.addAction(symbolIcon(Symbol::arrowUturnBackward, Palette::ink()), QStringLiteral("Restore"),
                                    this, [this, item] { m_model.restore(item); });
-                menu.addAction(symbolIcon(Symbol::trash, Palette::red()), QStringLiteral("Delete Now"), this,
-                               [this, item] { m_model.requestDelete(item); });
+                connect(addDestructiveItem(&menu, Symbol::trash, QStringLiteral("Delete Now")), &QAction::triggered,
+                        this, [this, item] { m_model.requestDelete(item); });
             });
             row->setObjectName(item.isProject ? QStringLiteral("trashPieceRow") : QStringLiteral("trashDraftRow"));
             auto *layout = new QHBoxLayout(row);

@@ -55,7 +55,7 @@ QString WorkspaceRailModel::label(Destination destination) const
     switch (destination) {
     case Destination::currentDraft:
         if (m_workspace.activeProject() && m_workspace.location() != WorkspaceLocation::workshop)
-            return QStringLiteral("Back to your draft (Ctrl+1)");
+            return returnLabel();
         return QStringLiteral("Current draft");
     case Destination::newDraft: return QStringLiteral("Start a new draft (Ctrl+N)");
     case Destination::library: return QStringLiteral("Your library");
@@ -66,6 +66,25 @@ QString WorkspaceRailModel::label(Destination destination) const
     if (m_findingWaiting)
         return QStringLiteral("Voice Lab — something from your draft is waiting");
     return QStringLiteral("Voice Lab");
+}
+
+bool WorkspaceRailModel::returnsToCritique() const
+{
+    const Project *piece = m_workspace.activeProject();
+    return piece && m_leftInCritique == piece->id();
+}
+
+QString WorkspaceRailModel::returnLabel() const
+{
+    // Ctrl+1 always goes to the workshop: it is named with that way back only.
+    if (returnsToCritique())
+        return QStringLiteral("Back to Critique");
+    switch (m_workspace.currentPhase()) {
+    case Phase::discovery: return QStringLiteral("Back to Concept (Ctrl+1)");
+    case Phase::assembly: return QStringLiteral("Back to Assembly (Ctrl+1)");
+    case Phase::composition: break;
+    }
+    return QStringLiteral("Back to Composition (Ctrl+1)");
 }
 
 bool WorkspaceRailModel::isActive(Destination destination) const
@@ -109,8 +128,7 @@ void WorkspaceRailModel::press(Destination destination)
     switch (destination) {
     case Destination::currentDraft: {
         m_ceremony.recordFeatherReturn(now());
-        const Project *piece = m_workspace.activeProject();
-        if (piece && m_leftInCritique == piece->id())
+        if (returnsToCritique())
             m_workspace.openCritique();
         else
             m_workspace.returnToWorkshop();

@@ -67,6 +67,10 @@ signals:
     void announcement(const QString &text, int priority);
 
 private:
+    // Whether the feather goes back to the Critique room rather than the workshop.
+    bool returnsToCritique() const;
+    // The feather's label away from the workshop: the room it goes back to.
+    QString returnLabel() const;
     void locationMoved();
     void voiceMaybeChanged();
     void playExitInkBloom(WorkspaceLocation target);

@@ -233,6 +233,25 @@ private slots:
         QCOMPARE(model.conversationError(), sentence);
         QCOMPARE(margin::canRetryReply(model), sentence.has_value());
         QVERIFY(!model.conversationStreaming());
+
+        // The room shown again after a trip elsewhere, and after a relaunch,
+        // still says the writer stopped it, never that Scrivet closed.
+        model.setPendingConversationMessage(QString());
+        CompositionViewModel &back = f.appear(services());
+        QCOMPARE(back.conversationError(), sentence);
+        f.reopenAndAppear();
+        CompositionViewModel &relaunched = f.appear(services());
+        QCOMPARE(relaunched.conversationError(), sentence);
+        QCOMPARE(margin::canRetryReply(relaunched), sentence.has_value());
+        if (!sentence)
+            return;
+        // Asked again and cut by a quit, it no longer reads as stopped.
+        harness->server.enqueue(
+            ScriptedReply::eventStream({StreamEvents::messageStart()}).endingWith(ScriptedReply::Ending::stayOpen));
+        QVERIFY(margin::retryReply(relaunched));
+        QTRY_COMPARE(harness->server.requests().size(), 2);
+        f.reopenAndAppear();
+        QCOMPARE(f.appear(services()).conversationError(), std::optional(margin::cutByQuitSentence));
     }
 
     // A failed reply stays with its question when the writer writes on: its

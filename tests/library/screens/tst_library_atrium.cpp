@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -118,6 +119,10 @@ private slots:
     void theRowHighlightFadesWithMotion();
     void heroTagsScrollSideways();
     void aPieceGoesToTheArchiveAndTheTrashAndComesBack();
+    void theEmptyLibraryOffersTheShelvesThatHoldSomething_data();
+    void theEmptyLibraryOffersTheShelvesThatHoldSomething();
+    void theCardsMenuActsOnThePieceItOpenedOn_data();
+    void theCardsMenuActsOnThePieceItOpenedOn();
     void agesShareOneMomentAndMoveOnWhenTheWriterComesBack();
 };
 
@@ -182,6 +187,11 @@ void TestLibraryAtrium::emptyLibrary()
         view.show();
         QVERIFY(view.findChild<QWidget *>(QStringLiteral("emptyLibrary"))->isVisible());
         QVERIFY(!view.findChild<QWidget *>(QStringLiteral("heroCard"))->isVisible());
+        // The archived piece is still reached from here; the empty Trash is not offered.
+        auto *shelves = view.findChild<QWidget *>(QStringLiteral("emptyLibraryShelves"));
+        QVERIFY(shelves);
+        QVERIFY(shelves->findChild<QAbstractButton *>(QStringLiteral("libraryArchiveLink"))->isVisible());
+        QVERIFY(!shelves->findChild<QAbstractButton *>(QStringLiteral("libraryTrashLink")));
         QVERIFY(windowScreenshot(&view, size, QStringLiteral("library-empty-%1").arg(size.width())));
         // Without a window menu the button opens the desk itself.
         button(&view, QStringLiteral("beginPieceButton"))->click();
@@ -566,6 +576,109 @@ void TestLibraryAtrium::aPieceGoesToTheArchiveAndTheTrashAndComesBack()
     library.show();
     drainEvents();
     QCOMPARE(rowTitles(library), QStringList({u"Salt"_s, u"What the river kept"_s}));
+}
+
+void TestLibraryAtrium::theEmptyLibraryOffersTheShelvesThatHoldSomething_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<WorkspaceLocation>("shelf");
+    QTest::newRow("archived") << u"Archive"_s << u"libraryArchiveLink"_s << WorkspaceLocation::archive;
+    QTest::newRow("trashed") << u"Move to Trash"_s << u"libraryTrashLink"_s << WorkspaceLocation::trash;
+}
+
+// The only piece put away from its menu leaves the empty library, which
+// still leads to the shelf that holds it, and only to that one.
+void TestLibraryAtrium::theEmptyLibraryOffersTheShelvesThatHoldSomething()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, link);
+    QFETCH(WorkspaceLocation, shelf);
+    AtriumFixture fixture;
+    Project *only = fixture.project(QStringLiteral("The only piece"));
+    LibraryAtriumView view(fixture.screenContext());
+    view.resize(1080, 720);
+    view.show();
+    drainEvents();
+    auto *empty = view.findChild<QWidget *>(QStringLiteral("emptyLibrary"));
+    const auto shownLinks = [empty] {
+        QStringList names;
+        for (const QAbstractButton *button : empty->findChildren<QAbstractButton *>())
+            if (button->isVisible() && button->objectName().endsWith(u"Link"_s))
+                names << button->objectName();
+        return names;
+    };
+    QVERIFY(!empty->isVisible());
+
+    QMenu *menu = contextMenuOf(view.findChildren<AtriumPieceRow *>().constFirst());
+    QVERIFY(menu);
+    chooseItem(menu, item);
+    QVERIFY(only->archivedAt() || only->deletedAt());
+    drainEvents();
+    QVERIFY(empty->isVisible());
+    QCOMPARE(shownLinks(), QStringList{link});
+    QVERIFY(windowScreenshot(&view, QSize(1080, 720), u"library-empty-with-"_s + QString(QTest::currentDataTag())));
+    empty->findChild<QAbstractButton *>(link)->click();
+    QCOMPARE(fixture.workspace().location(), shelf);
+
+    // Back on the shelves, the piece goes back: a live library again.
+    if (shelf == WorkspaceLocation::archive)
+        fixture.workspace().unarchiveProject(*only);
+    else
+        fixture.workspace().restoreProject(*only);
+    drainEvents();
+    QVERIFY(!empty->isVisible());
+    QVERIFY(view.findChild<HeroCard *>()->isVisible());
+}
+
+void TestLibraryAtrium::theCardsMenuActsOnThePieceItOpenedOn_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("open") << u"Open"_s;
+    QTest::newRow("archive") << u"Archive"_s;
+    QTest::newRow("trash") << u"Move to Trash"_s;
+}
+
+// The card shows a hovered row's piece and swaps back to its own a moment
+// after the pointer leaves; a menu opened on it before the swap still acts
+// on the piece it opened on.
+void TestLibraryAtrium::theCardsMenuActsOnThePieceItOpenedOn()
+{
+    QFETCH(QString, item);
+    AtriumFixture fixture;
+    const QDateTime now(QDate(2024, 5, 15), QTime(12, 0), QTimeZone::utc());
+    Project *river = fixture.pieceAt(QStringLiteral("What the river kept"), now.addSecs(-3600));
+    Project *salt = fixture.pieceAt(QStringLiteral("Salt"), now.addDays(-2));
+    fixture.clock().set(now);
+    LibraryAtriumView view(fixture.screenContext());
+    view.resize(1440, 900);
+    view.show();
+    drainEvents();
+    auto *hero = view.findChild<HeroCard *>();
+    AtriumPieceRow *saltRow = view.findChildren<AtriumPieceRow *>().at(1);
+    emit saltRow->entered();
+    fixture.waits().advance(LibraryAtriumModel::hoverEnterDelay + LibraryAtriumModel::fadeOutDuration +
+                            LibraryAtriumModel::fadeGap);
+    drainEvents();
+    QCOMPARE(hero->projectID(), salt->id());
+    emit saltRow->left();
+    QPointer<QMenu> menu = contextMenuOf(hero);
+    QVERIFY(menu);
+    fixture.waits().advance(LibraryAtriumModel::hoverLeaveDelay + LibraryAtriumModel::fadeOutDuration +
+                            LibraryAtriumModel::fadeGap);
+    drainEvents();
+    QCOMPARE(hero->projectID(), river->id());
+    QVERIFY(menu);
+    chooseItem(menu, item);
+    drainEvents();
+    QCOMPARE(river->archivedAt().has_value() || river->deletedAt().has_value(), false);
+    if (item == u"Open"_s) {
+        QCOMPARE(fixture.workspace().activeProject(), salt);
+    } else {
+        QCOMPARE(salt->archivedAt().has_value(), item == u"Archive"_s);
+        QCOMPARE(salt->deletedAt().has_value(), item == u"Move to Trash"_s);
+        QVERIFY(fixture.workspace().activeProject() != river);
+    }
 }
 
 // The card and the rows word their ages against one moment, whenever the
