@@ -74,7 +74,9 @@ def main():
     if empty:
         print("No translation units for: " + " ".join(empty), file=sys.stderr)
         return 2
-    jobs = [job for listed in found.values() for job in listed]
+    # A source several targets compile (the seed replayer of every fuzz
+    # target) is checked once.
+    jobs = list({job[1][-1]: job for listed in found.values() for job in listed}.values())
     failed = 0
     with tempfile.TemporaryDirectory() as scratch, concurrent.futures.ThreadPoolExecutor(
         max_workers=2
