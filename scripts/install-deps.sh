@@ -9,6 +9,8 @@ packages=(
   qtkeychain-qt6-dev libpoppler-qt6-dev
   libsqlite3-dev zlib1g-dev libbenchmark-dev libxcb1-dev
   python3 unzip zip clang-format
+  # The tests check with clang that the fuzz targets still compile with it.
+  clang
   dbus dbus-x11 gnome-keyring libsecret-tools desktop-file-utils appstream
   # The families the screens fall back on (sans, serif and a fixed-width
   # face for the monospaced text) and the font configuration that finds them.

@@ -292,7 +292,7 @@ void EditorPane::refreshEditorInputs()
     m_editor->setFlaggedParagraphs(m_viewModel.flaggedParagraphs());
     QList<EditorNoteFinding> findings;
     for (CritiqueFinding *finding : m_viewModel.noteAnchoredFindings())
-        findings.append(EditorNoteFinding{finding->id(), finding->number(), finding->noteAnchor().value_or(0),
+        findings.append(EditorNoteFinding{finding->id(), int(finding->number()), int(finding->noteAnchor().value_or(0)),
                                           FeedbackCardText::summary(*finding),
                                           FeedbackCardText::recommendation(*finding)});
     m_editor->setNoteFindings(findings);

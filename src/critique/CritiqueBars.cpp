@@ -39,9 +39,11 @@ QColor verdictColor(CritiqueReadiness readiness)
 // The compact verdict inside the section bar.
 class CompactReadinessBand final : public QWidget {
 public:
-    CompactReadinessBand(CritiqueReadiness readiness, const std::optional<QString> &note)
+    CompactReadinessBand(CritiqueReadiness readiness, const std::optional<QString> &modelNote)
         : m_color(verdictColor(readiness))
     {
+        const std::optional<QString> note =
+            modelNote ? std::optional<QString>(writerParagraphCitations(*modelNote)) : std::nullopt;
         setObjectName(QStringLiteral("critique-compact-band"));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 5, 12, 5);

@@ -15,6 +15,7 @@
 #include "design/SymbolPainter.h"
 #include "design/Transitions.h"
 #include "design/core/Palette.h"
+#include "model/critique/ParagraphCitations.h"
 #include "workspace/BooleanPreference.h"
 
 #include <QGraphicsOpacityEffect>
@@ -202,9 +203,12 @@ QWidget *makeStreamingFindingCard(const ParsedFinding &finding)
                               sans(9, QFont::DemiBold, FontDesign::standard, 1), withOpacity(Palette::ink(), 0.45)));
     head->addStretch();
     content->addLayout(head);
-    content->addWidget(label(finding.summary, sans(13, QFont::Normal, FontDesign::serif), Palette::ink(), true));
-    content->addWidget(label(finding.recommendation, sans(12, QFont::Normal, FontDesign::serif),
-                             withOpacity(Palette::ink(), 0.75), true));
+    // The parsed finding keeps the model's paragraph numbers; the card shows
+    // the writer's, as the finished reading does.
+    content->addWidget(label(writerParagraphCitations(finding.summary), sans(13, QFont::Normal, FontDesign::serif),
+                             Palette::ink(), true));
+    content->addWidget(label(writerParagraphCitations(finding.recommendation),
+                             sans(12, QFont::Normal, FontDesign::serif), withOpacity(Palette::ink(), 0.75), true));
     return frame;
 }
 
@@ -220,7 +224,8 @@ QWidget *makeStreamingConfirmationCard(const ParsedConfirmation &confirmation)
                           Palette::accent()));
     head->addStretch();
     content->addLayout(head);
-    content->addWidget(label(confirmation.summary, sans(13, QFont::Normal, FontDesign::serif), Palette::ink(), true));
+    content->addWidget(label(writerParagraphCitations(confirmation.summary), sans(13, QFont::Normal, FontDesign::serif),
+                             Palette::ink(), true));
     return frame;
 }
 
@@ -278,7 +283,8 @@ QWidget *makeMechanicsGroup(const QList<CritiqueMechanicsItem> &items)
         }
         one->addWidget(label(QStringLiteral("\u2192 ") + item.fix, sans(11.5, QFont::Normal, FontDesign::serif),
                              withOpacity(Palette::ink(), 0.75), true));
-        one->addWidget(label(item.issue, sans(10.5), withOpacity(Palette::ink(), 0.45), true));
+        one->addWidget(
+            label(writerParagraphCitations(item.issue), sans(10.5), withOpacity(Palette::ink(), 0.45), true));
         stack->addLayout(one);
     }
     return box;

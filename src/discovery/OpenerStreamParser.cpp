@@ -169,10 +169,11 @@ void OpenerStreamParser::advanceOpener(std::vector<OpenerPartial> &out, bool fin
     if (!m_contentStart || m_trimmedEnd <= m_emittedEnd)
         return;
     const bool wholeDelta = m_latest && m_emittedEnd == m_latestAt && m_trimmedEnd == m_latestAt + m_latest->size();
-    // Made in place: a partial moved into the vector costs a delta more
-    // than its text.
-    out.emplace_back(OpenerPartial::OpenerToken{
-        wholeDelta ? *m_latest : m_buffer.sliced(m_emittedEnd, m_trimmedEnd - m_emittedEnd)});
+    // Named in full: building the aggregate from its member in place
+    // (emplace_back) needs parenthesised aggregate initialisation, which
+    // clang before 16 lacks. The move hands on the text without copying it.
+    out.push_back(OpenerPartial{OpenerPartial::OpenerToken{
+        wholeDelta ? *m_latest : m_buffer.sliced(m_emittedEnd, m_trimmedEnd - m_emittedEnd)}});
     m_emittedEnd = m_trimmedEnd;
     if (m_firstSentenceSent)
         return;

@@ -158,6 +158,15 @@ T *named(QWidget *in, const QString &name)
     return in->findChild<T *>(name);
 }
 
+// What the labels inside `widget` read, each in full.
+QStringList labelTexts(const QWidget *widget)
+{
+    QStringList texts;
+    for (const QLabel *label : widget->findChildren<QLabel *>())
+        texts.append(label->toolTip().isEmpty() ? label->text() : label->toolTip());
+    return texts;
+}
+
 double opacityOf(QWidget *widget)
 {
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
@@ -234,6 +243,48 @@ private slots:
         QVERIFY(named(popover.rows().at(0), QStringLiteral("critique-reading-on-screen")));
         QVERIFY(!named(popover.rows().at(1), QStringLiteral("critique-reading-on-screen")));
         screenshot(&popover, QStringLiteral("critique-readings-popover-dimmed"));
+    }
+
+    // The compact verdict and the cards that arrive while a reading streams
+    // cite paragraphs by the writer's numbers, as the finished reading does;
+    // the parsed reading keeps the model's, from 0.
+    void streamingAndCompactTextsUseTheWritersNumbers()
+    {
+        CritiqueSectionBar bar({});
+        CritiqueSectionBar::State state;
+        state.sections = {CritiqueSection::findings};
+        state.readiness = CritiqueReadiness::close;
+        state.readinessNote = QStringLiteral("\u00B62 states the claim; \u00B64\u2013\u00B65 drift.");
+        bar.setState(state);
+        QVERIFY(bar.band());
+        const QString note = QStringLiteral("\u00B63 states the claim; \u00B65\u2013\u00B66 drift.");
+        QVERIFY2(labelTexts(bar.band()).contains(note), qPrintable(labelTexts(bar.band()).join(u'|')));
+        QCOMPARE(bar.band()->toolTip(), note);
+        QCOMPARE(bar.band()->accessibleName(), QStringLiteral("Close: ") + note);
+
+        ParsedFinding finding;
+        finding.number = 1;
+        finding.paragraphAnchor = 0;
+        finding.summary = QStringLiteral("Plant your mother in \u00B60.");
+        finding.recommendation = QStringLiteral("Move the line from \u00B67 up.");
+        const std::unique_ptr<QWidget> findingCard(makeStreamingFindingCard(finding));
+        QVERIFY(labelTexts(findingCard.get()).contains(QStringLiteral("Plant your mother in \u00B61.")));
+        QVERIFY(labelTexts(findingCard.get()).contains(QStringLiteral("Move the line from \u00B68 up.")));
+
+        ParsedConfirmation confirmation;
+        confirmation.number = 1;
+        confirmation.summary = QStringLiteral("The turn in \u00B63 lands.");
+        const std::unique_ptr<QWidget> confirmationCard(makeStreamingConfirmationCard(confirmation));
+        QVERIFY(labelTexts(confirmationCard.get()).contains(QStringLiteral("The turn in \u00B64 lands.")));
+
+        CritiqueMechanicsItem item;
+        item.number = 1;
+        item.paragraph = 2;
+        item.quote = QStringLiteral("its");
+        item.issue = QStringLiteral("The same slip as in \u00B60.");
+        item.fix = QStringLiteral("it's");
+        const std::unique_ptr<QWidget> mechanics(makeMechanicsGroup({item}));
+        QVERIFY(labelTexts(mechanics.get()).contains(QStringLiteral("The same slip as in \u00B61.")));
     }
 
     // A letter of megabytes is cut into pages measured off the main thread,

@@ -42,8 +42,11 @@ private Q_SLOTS:
     void equality()
     {
         const QUuid prompt = QUuid::createUuid();
-        QCOMPARE(PromptFit(prompt, 0.5, "a"), PromptFit(prompt, 0.5, "a"));
-        QVERIFY(!(PromptFit(prompt, 0.5, "a") == PromptFit(prompt, 0.5, "b")));
+        const PromptFit a{prompt, 0.5, "a"};
+        const PromptFit alsoA{prompt, 0.5, "a"};
+        const PromptFit b{prompt, 0.5, "b"};
+        QCOMPARE(a, alsoA);
+        QVERIFY(!(a == b));
         const PromptFit nan{prompt, std::nan(""), "a"};
         QVERIFY(!(nan == nan));
     }

@@ -5,7 +5,10 @@
 #include "brief/views/RubricLevelChip.h"
 #include "design/LinkButton.h"
 #include "design/StyledLabel.h"
+#include "model/critique/ParagraphCitations.h"
 #include "papercheck/ParagraphChips.h"
+
+#include <limits>
 
 namespace scrivet {
 
@@ -36,9 +39,17 @@ public:
     }
 };
 
-std::vector<int> paragraphNumbers(const std::vector<qint64> &paragraphs)
+// The chips of the paragraphs a rubric line cites. The reading stores them
+// as the model counts them, from 0; a chip shows the writer's number and
+// hands the index on when clicked.
+ParagraphChips *evidenceChips(const std::vector<qint64> &paragraphs, const std::function<void(int)> &onSelect)
 {
-    return std::vector<int>(paragraphs.begin(), paragraphs.end());
+    std::vector<int> numbers;
+    for (const qint64 paragraph : paragraphs) {
+        if (paragraph >= 0 && paragraph < std::numeric_limits<int>::max())
+            numbers.push_back(int(paragraph) + 1);
+    }
+    return new ParagraphChips(numbers, [onSelect](int number) { onSelect(number - 1); });
 }
 
 QWidget *descriptorBlock(const QString &caption, const QString &text)
@@ -113,8 +124,8 @@ RubricCriterionDetail::RubricCriterionDetail(const RubricStanding::Entry &entry,
         chipRow->addStretch(1);
         blockLayout->addLayout(chipRow);
         if (!entry.line->evidence.isEmpty()) {
-            QLabel *evidence = briefLabel(entry.line->evidence, 13, QFont::Normal, withOpacity(Palette::ink(), 0.88),
-                                          true, FontDesign::serif);
+            QLabel *evidence = briefLabel(writerParagraphCitations(entry.line->evidence), 13, QFont::Normal,
+                                          withOpacity(Palette::ink(), 0.88), true, FontDesign::serif);
             makeSelectable(evidence);
             blockLayout->addWidget(evidence);
         }
@@ -122,8 +133,8 @@ RubricCriterionDetail::RubricCriterionDetail(const RubricStanding::Entry &entry,
             auto *next = new QWidget;
             QVBoxLayout *nextLayout = column(3, next);
             nextLayout->addWidget(captionLabel(QStringLiteral("To reach the next level"), 9, 1, Palette::inkMuted()));
-            QLabel *sentence = briefLabel(entry.line->nextLevel, 12.5, QFont::Normal, Palette::inkSecondary(), true,
-                                          FontDesign::serif);
+            QLabel *sentence = briefLabel(writerParagraphCitations(entry.line->nextLevel), 12.5, QFont::Normal,
+                                          Palette::inkSecondary(), true, FontDesign::serif);
             makeSelectable(sentence);
             nextLayout->addWidget(sentence);
             blockLayout->addWidget(next);
@@ -131,7 +142,7 @@ RubricCriterionDetail::RubricCriterionDetail(const RubricStanding::Entry &entry,
         if (!entry.line->paragraphs.empty() && onSelectParagraph) {
             QHBoxLayout *where = row(6);
             where->addWidget(briefLabel(QStringLiteral("Where it shows"), 11, QFont::Normal, Palette::inkMuted()));
-            where->addWidget(new ParagraphChips(paragraphNumbers(entry.line->paragraphs), onSelectParagraph));
+            where->addWidget(evidenceChips(entry.line->paragraphs, onSelectParagraph));
             where->addStretch(1);
             blockLayout->addLayout(where);
         }
@@ -181,11 +192,11 @@ RubricCriterionRow::RubricCriterionRow(const RubricStanding::Entry &entry, const
 
     if (entry.line) {
         if (!entry.line->evidence.isEmpty())
-            layout->addWidget(briefLabel(entry.line->evidence, 12.5, QFont::Normal,
+            layout->addWidget(briefLabel(writerParagraphCitations(entry.line->evidence), 12.5, QFont::Normal,
                                          withOpacity(Palette::ink(), earlier ? 0.6 : 0.85), true, FontDesign::serif));
         if (!entry.line->nextLevel.isEmpty()) {
-            QLabel *next = briefLabel(QStringLiteral("Next level: ") + entry.line->nextLevel, 12, QFont::Normal,
-                                      Palette::inkSecondary(), true, FontDesign::serif);
+            QLabel *next = briefLabel(QStringLiteral("Next level: ") + writerParagraphCitations(entry.line->nextLevel),
+                                      12, QFont::Normal, Palette::inkSecondary(), true, FontDesign::serif);
             QFont italic = next->font();
             italic.setItalic(true);
             next->setFont(italic);
@@ -197,7 +208,7 @@ RubricCriterionRow::RubricCriterionRow(const RubricStanding::Entry &entry, const
     if (chips || hasDescriptors(entry.criterion)) {
         QHBoxLayout *bottom = row(8);
         if (chips)
-            bottom->addWidget(new ParagraphChips(paragraphNumbers(entry.line->paragraphs), onSelectParagraph));
+            bottom->addWidget(evidenceChips(entry.line->paragraphs, onSelectParagraph));
         if (hasDescriptors(entry.criterion)) {
             m_toggle = new LinkButton(QStringLiteral("Descriptors"));
             m_toggle->setObjectName(QStringLiteral("descriptors-toggle"));

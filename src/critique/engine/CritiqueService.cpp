@@ -9,6 +9,7 @@
 #include "discovery/ResourceText_p.h"
 #include "llm/LLMClient.h"
 #include "llm/PartialStream.h"
+#include "model/critique/ParagraphCitations.h"
 #include "word/markdown/DocxMarkdown.h"
 
 #include <cmath>
@@ -240,7 +241,9 @@ std::pair<QString, QString> CritiqueService::userMessage(const Request &request)
         tail.append(QString());
         tail.append(QStringLiteral("Recent Discussion (honor positions the writer stated and recommendations Scrivet "
                                    "already gave \u2014 name disagreements explicitly if you disagree):"));
-        tail.append(*discussion);
+        // The discussion cites paragraphs as the writer and the mentor count
+        // them, from 1; the draft above is numbered from 0.
+        tail.append(modelParagraphCitations(*discussion));
     }
     return {main.join(u'\n'), tail.join(u'\n')};
 }

@@ -538,6 +538,44 @@ private slots:
         delete frame;
     }
 
+    // A rubric line cites paragraphs as the reading stores them, from 0; the
+    // row and the detail show the writer's numbers, from 1, in their texts
+    // and chips, and a chip hands on the index of the paragraph it names.
+    void criterionCitesTheWritersParagraphs_data()
+    {
+        QTest::addColumn<bool>("detail");
+        QTest::newRow("row") << false;
+        QTest::newRow("detail") << true;
+    }
+    void criterionCitesTheWritersParagraphs()
+    {
+        QFETCH(bool, detail);
+        RubricStanding s = standing(RubricStanding::Freshness::current);
+        s.entries[0].line->paragraphs = {3, 0};
+        s.entries[0].line->evidence = QStringLiteral("\u00B63 states the thesis.");
+        s.entries[0].line->nextLevel = QStringLiteral("Answer the objection in \u00B64\u2013\u00B65.");
+        QList<int> selected;
+        const auto select = [&selected](int index) { selected.append(index); };
+        QWidget *view = detail ? static_cast<QWidget *>(new RubricCriterionDetail(s.entries[0], s, true, select))
+                               : new RubricCriterionRow(s.entries[0], s, select);
+        std::unique_ptr<QWidget> frame(framed(view, 400));
+        QStringList texts;
+        for (const QLabel *label : view->findChildren<QLabel *>())
+            texts.append(label->text());
+        QVERIFY2(texts.contains(QStringLiteral("\u00B64 states the thesis.")), qPrintable(texts.join(u'|')));
+        QVERIFY(std::any_of(texts.begin(), texts.end(), [](const QString &text) {
+            return text.endsWith(QStringLiteral("Answer the objection in \u00B65\u2013\u00B66."));
+        }));
+        auto *fourth = view->findChild<QAbstractButton *>(QStringLiteral("paragraphChip4"));
+        auto *first = view->findChild<QAbstractButton *>(QStringLiteral("paragraphChip1"));
+        QVERIFY(fourth && first);
+        QCOMPARE(fourth->text(), QStringLiteral("\u00B64"));
+        QCOMPARE(first->text(), QStringLiteral("\u00B61"));
+        fourth->click();
+        first->click();
+        QCOMPARE(selected, (QList<int>{3, 0}));
+    }
+
     // A criterion row keeps its short name on one line while it has room,
     // and wraps it when it has not.
     void criterionRowShortName_data()

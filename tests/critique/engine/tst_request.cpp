@@ -111,7 +111,9 @@ private slots:
         request.writingType = WritingType::personalEssay;
         request.draftBody = paragraphs(15);
         request.briefContext = QStringLiteral(" \n ");
-        request.recentDiscussion = QStringLiteral("  We agreed to keep the ending.  ");
+        // The discussion counts paragraphs from 1, as the writer does; the
+        // request counts them from 0, so the last paragraph is ¶14 there.
+        request.recentDiscussion = QStringLiteral("  We agreed to keep the ending, \u00b615.  ");
         QStringList numbered;
         for (int i = 0; i < 15; ++i)
             numbered.append(QStringLiteral("[\u00b6%1] word word word").arg(i));
@@ -124,7 +126,7 @@ private slots:
             numbered.join(QStringLiteral("\n\n")) + QStringLiteral("\n\"\"\"");
         const QString tail = QStringLiteral(
             "\nRecent Discussion (honor positions the writer stated and recommendations Scrivet already gave \u2014 "
-            "name disagreements explicitly if you disagree):\nWe agreed to keep the ending.");
+            "name disagreements explicitly if you disagree):\nWe agreed to keep the ending, \u00b614.");
         const QJsonObject expected{
             {QStringLiteral("model"), QStringLiteral("claude-opus-4-7")},
             {QStringLiteral("max_tokens"), 8000},
