@@ -3,6 +3,7 @@
 #include "assembly/ScaffoldCard_p.h"
 #include "assembly/ScaffoldText_p.h"
 #include "assembly/ShownText_p.h"
+#include "design/SelectableText.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
 #include "model/project/AssemblyBlock.h"
@@ -36,9 +37,9 @@ FragmentBlockView::FragmentBlockView(const AssemblyBlock &block, QWidget *parent
         row->addWidget(m_source);
     }
     card->column()->addLayout(row);
-    m_quote = new ScaffoldText(QStringLiteral("\u201c%1\u201d").arg(shownText(block.content())),
-                               TextStyle{TextStyles::facultyGlyphic, 17, QFont::Normal, FontDesign::serif}.font(),
-                               RoomColors::ink(), 5, card);
+    m_quote = detail::scaffoldText(QStringLiteral("\u201c%1\u201d").arg(shownText(block.content())),
+                                   TextStyle{TextStyles::facultyGlyphic, 17, QFont::Normal, FontDesign::serif}.font(),
+                                   RoomColors::ink(), 5, card);
     m_quote->setObjectName(QStringLiteral("fragmentQuote"));
     card->column()->addWidget(m_quote);
 }

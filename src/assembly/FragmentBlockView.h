@@ -8,9 +8,7 @@ namespace scrivet {
 
 class AssemblyBlock;
 
-namespace detail {
-class ScaffoldText;
-}
+class SelectableText;
 
 // A fragment of the writer's own words in the scaffold, quoted, with where
 // it came from. Reads its block only.
@@ -21,11 +19,11 @@ public:
     explicit FragmentBlockView(const AssemblyBlock &block, QWidget *parent = nullptr);
 
     QLabel *source() const { return m_source; }
-    detail::ScaffoldText *quote() const { return m_quote; }
+    SelectableText *quote() const { return m_quote; }
 
 private:
     QLabel *m_source = nullptr;
-    detail::ScaffoldText *m_quote;
+    SelectableText *m_quote;
 };
 
 } // namespace scrivet

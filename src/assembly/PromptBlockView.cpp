@@ -3,6 +3,7 @@
 #include "assembly/ScaffoldCard_p.h"
 #include "assembly/ScaffoldText_p.h"
 #include "assembly/ShownText_p.h"
+#include "design/SelectableText.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
 #include "model/project/AssemblyBlock.h"
@@ -57,7 +58,7 @@ PromptBlockView::PromptBlockView(const AssemblyBlock &block, QWidget *parent) : 
     }
     QFont italic = TextStyles::sans(14, QFont::Normal, FontDesign::serif).font();
     italic.setItalic(true);
-    m_directive = new ScaffoldText(shownText(block.content()), italic, RoomColors::ink(0.8), 4, card);
+    m_directive = detail::scaffoldText(shownText(block.content()), italic, RoomColors::ink(0.8), 4, card);
     m_directive->setObjectName(QStringLiteral("promptDirective"));
     card->column()->addWidget(m_directive);
 }

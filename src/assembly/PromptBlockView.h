@@ -8,9 +8,7 @@ namespace scrivet {
 
 class AssemblyBlock;
 
-namespace detail {
-class ScaffoldText;
-}
+class SelectableText;
 
 // A directive from the mentor in the scaffold: an optional section header
 // behind a small dot, and the instruction in italics. Reads its block only.
@@ -21,11 +19,11 @@ public:
     explicit PromptBlockView(const AssemblyBlock &block, QWidget *parent = nullptr);
 
     QLabel *header() const { return m_header; }
-    detail::ScaffoldText *directive() const { return m_directive; }
+    SelectableText *directive() const { return m_directive; }
 
 private:
     QLabel *m_header = nullptr;
-    detail::ScaffoldText *m_directive;
+    SelectableText *m_directive;
 };
 
 } // namespace scrivet

@@ -7,6 +7,7 @@
 #include "critique/CritiqueParts.h"
 #include "critique/PagedReadingText.h"
 #include "critique/core/CritiqueScreenText.h"
+#include "design/SelectableText.h"
 #include "design/core/Palette.h"
 #include "model/critique/CritiqueResult.h"
 #include "model/critique/ParagraphCitations.h"
@@ -52,12 +53,8 @@ QWidget *readingText(const QString &text)
         return blockText(text);
     const QFont font = sans(14, QFont::Normal, FontDesign::serif).font();
     if (shown.size() < PagedReadingText::measureAsideFrom) {
-        auto *selectable = new ReadOnlyText;
-        selectable->setFont(font);
-        QPalette palette = selectable->palette();
-        palette.setColor(QPalette::Text, Palette::ink());
-        selectable->setPalette(palette);
-        selectable->setPlainText(shown);
+        auto *selectable = new SelectableText(shown, font, Palette::ink());
+        selectable->setSpaceBelow(2);
         return selectable;
     }
     QList<ClosingLetterBlock> lines;
@@ -102,62 +99,6 @@ void paintCard(QWidget *widget)
 
 } // namespace
 
-// --- Read-only text.
-
-ReadOnlyText::ReadOnlyText(QWidget *parent) : QTextEdit(parent)
-{
-    setReadOnly(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
-    document()->setDocumentMargin(0);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setContextMenuPolicy(Qt::DefaultContextMenu);
-    connect(document(), &QTextDocument::contentsChanged, this, [this] { m_heights.clear(); });
-}
-
-int ReadOnlyText::heightForWidth(int width) const
-{
-    if (const auto known = m_heights.constFind(width); known != m_heights.constEnd())
-        return *known;
-    std::unique_ptr<QTextDocument> copy(document()->clone());
-    copy->setTextWidth(width);
-    const int height = int(std::ceil(copy->size().height())) + 2;
-    m_heights.insert(width, height);
-    return height;
-}
-
-QSize ReadOnlyText::sizeHint() const
-{
-    const int w = std::max(200, width());
-    return {w, heightForWidth(w)};
-}
-
-QSize ReadOnlyText::minimumSizeHint() const
-{
-    return {100, heightForWidth(std::max(100, width()))};
-}
-
-void ReadOnlyText::changeEvent(QEvent *event)
-{
-    QTextEdit::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        m_heights.clear();
-}
-
-void ReadOnlyText::resizeEvent(QResizeEvent *event)
-{
-    QTextEdit::resizeEvent(event);
-    const int wanted = heightForWidth(width());
-    if (height() != wanted) {
-        setFixedHeight(wanted);
-        updateGeometry();
-    }
-}
-
 // --- Letter.
 
 ClosingLetter::ClosingLetter(const QString &markdown, QWidget *parent) : QWidget(parent)
@@ -187,7 +128,8 @@ ClosingLetter::ClosingLetter(const QString &markdown, QWidget *parent) : QWidget
     } else {
         const QList<ClosingLetterBlock> blocks = critiqueScreen::closingLetterBlocks(markdown);
         m_blocks = int(blocks.size());
-        m_text = new ReadOnlyText;
+        m_text = new SelectableText;
+        m_text->setSpaceBelow(2);
         m_text->setObjectName(QStringLiteral("critique-letter-text"));
         m_text->setMaximumWidth(820);
         QTextCursor cursor(m_text->document());

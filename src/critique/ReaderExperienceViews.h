@@ -3,8 +3,6 @@
 #include "critique/core/CritiqueViewModel.h"
 
 #include <QAbstractButton>
-#include <QHash>
-#include <QTextEdit>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -16,26 +14,7 @@ namespace scrivet {
 
 class CritiqueResult;
 class PagedReadingText;
-
-// Text that can be selected and copied, as tall as its lines, no frame. Its
-// height at a width is laid out once, until the text or font changes.
-class ReadOnlyText final : public QTextEdit {
-    Q_OBJECT
-
-public:
-    explicit ReadOnlyText(QWidget *parent = nullptr);
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    mutable QHash<int, int> m_heights;
-};
+class SelectableText;
 
 // The closing letter: "THE LETTER", headings and paragraphs, the inline
 // emphasis as character formats; links and other markup stay as written. A
@@ -48,7 +27,7 @@ class ClosingLetter final : public QWidget {
 public:
     explicit ClosingLetter(const QString &markdown, QWidget *parent = nullptr);
     // The letter's text: one of the two, by its length.
-    ReadOnlyText *text() const { return m_text; }
+    SelectableText *text() const { return m_text; }
     PagedReadingText *pagedText() const { return m_paged; }
     int blockCount() const { return m_blocks; }
 
@@ -57,7 +36,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    ReadOnlyText *m_text = nullptr;
+    SelectableText *m_text = nullptr;
     PagedReadingText *m_paged = nullptr;
     int m_blocks = 0;
 };

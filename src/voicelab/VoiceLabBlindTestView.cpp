@@ -5,6 +5,7 @@
 #include "design/FlowLayout.h"
 #include "design/FocusRing.h"
 #include "design/PaintedButton.h"
+#include "design/SelectableText.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Palette.h"
@@ -17,8 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -50,56 +49,6 @@ protected:
 class CardFrame final : public QWidget {
 protected:
     void paintEvent(QPaintEvent *) override { paintCard(this); }
-};
-
-// A rewrite the writer can select and copy: plain text, wrapping, taking
-// its full height, with extra space between lines.
-class SelectableText final : public QTextEdit {
-public:
-    SelectableText(const QString &text, const TextStyle &style, const QColor &color, double lineSpacing)
-    {
-        setReadOnly(true);
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setFont(style.font());
-        document()->setDocumentMargin(0);
-        QPalette colors = palette();
-        colors.setColor(QPalette::Base, Qt::transparent);
-        colors.setColor(QPalette::Text, color);
-        colors.setColor(QPalette::Highlight, Palette::selection());
-        colors.setColor(QPalette::HighlightedText, Palette::ink());
-        setPalette(colors);
-        viewport()->setAutoFillBackground(false);
-        setPlainText(text);
-        QTextCursor cursor(document());
-        cursor.select(QTextCursor::Document);
-        QTextBlockFormat format;
-        format.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
-        cursor.mergeBlockFormat(format);
-        setAccessibleName(text);
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        QTextDocument *doc = document();
-        doc->setTextWidth(qMax(width, 1));
-        return qCeil(doc->size().height());
-    }
-    QSize sizeHint() const override { return QSize(480, heightForWidth(480)); }
-    QSize minimumSizeHint() const override { return QSize(40, QFontMetrics(font()).height()); }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QTextEdit::resizeEvent(event);
-        updateGeometry();
-    }
 };
 
 // The plain-paragraph disclosure: a chevron and its label.
@@ -394,7 +343,14 @@ QWidget *VoiceLabBlindTestView::card(int index)
     header->addStretch(1);
     stack->addLayout(header);
 
-    auto *text = new SelectableText(model->cardText(index), VoiceLabStyle::sans(16.5), Palette::ink(), 6);
+    auto *text = new SelectableText(model->cardText(index), VoiceLabStyle::sans(16.5).font(), Palette::ink(), 6);
+    // The card keeps a line's spacing under the rewrite's last line.
+    text->setSpaceBelow(6);
+    QPalette colors = text->palette();
+    colors.setColor(QPalette::Highlight, Palette::selection());
+    colors.setColor(QPalette::HighlightedText, Palette::ink());
+    text->setPalette(colors);
+    text->setAccessibleName(text->text());
     text->setObjectName(QStringLiteral("blindTestCardText"));
     stack->addWidget(text);
     if (!revealed) {

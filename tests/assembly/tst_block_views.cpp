@@ -4,9 +4,9 @@
 #include "WorkspaceFixture.h"
 #include "assembly/FragmentBlockView.h"
 #include "assembly/PromptBlockView.h"
-#include "assembly/ScaffoldText_p.h"
 #include "assembly/WriteHereBlockView.h"
 #include "assembly/core/AssemblyBuilder.h"
+#include "design/SelectableText.h"
 #include "model/project/AssemblyBlock.h"
 
 #include <QLabel>
@@ -101,7 +101,7 @@ private slots:
                                            "what the day would ask of them, and of you?"));
         PromptBlockView prompt(*record);
         FragmentBlockView fragment(*record);
-        const detail::ScaffoldText *text = directive ? prompt.directive() : fragment.quote();
+        const SelectableText *text = directive ? prompt.directive() : fragment.quote();
         QCOMPARE(text->lineSpacing(), spacing);
         constexpr int width = 240;
         QTextDocument plain;

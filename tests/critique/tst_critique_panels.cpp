@@ -19,6 +19,7 @@
 #include "design/BusyIndicator.h"
 #include "design/DisclosureHeader.h"
 #include "design/ScrivetFonts.h"
+#include "design/SelectableText.h"
 #include "design/Switch.h"
 #include "design/Transitions.h"
 #include "design/core/Motion.h"
@@ -414,7 +415,7 @@ private slots:
         const CritiqueResult result(QUuid::createUuid(), values, QDateTime::fromSecsSinceEpoch(0),
                                     QStringLiteral("reading.json"));
         ReaderExperienceSection section(result, std::nullopt, {});
-        QCOMPARE(section.findChild<ReadOnlyText *>() != nullptr, shownAs == u"selectable");
+        QCOMPARE(section.findChild<SelectableText *>() != nullptr, shownAs == u"selectable");
         QCOMPARE(section.findChild<PagedReadingText *>() != nullptr, shownAs == u"paged");
         if (shownAs == u"selectable") {
             section.resize(720, 900);
@@ -426,9 +427,9 @@ private slots:
 
     // A selectable text answers its height at a width from one layout, and
     // again from its lines once its text or its font changes.
-    void readOnlyTextFollowsItsText()
+    void selectableTextFollowsItsText()
     {
-        ReadOnlyText text;
+        SelectableText text;
         QFont font = text.font();
         font.setPixelSize(14);
         text.setFont(font);
