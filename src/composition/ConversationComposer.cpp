@@ -5,8 +5,8 @@
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/DiscussionTabText.h"
 #include "design/FocusRing.h"
-#include "design/ShowRestoredText.h"
 #include "design/SelectionColors.h"
+#include "design/ShowRestoredText.h"
 #include "design/SymbolPainter.h"
 
 #include <QApplication>

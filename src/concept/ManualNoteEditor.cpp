@@ -2,8 +2,8 @@
 
 #include "concept/core/ConceptViewModel.h"
 #include "design/FramedBox.h"
-#include "design/ShowRestoredText.h"
 #include "design/SelectionColors.h"
+#include "design/ShowRestoredText.h"
 #include "design/core/TextStyles.h"
 #include "shell/parts/RoomButton.h"
 #include "shell/parts/RoomColors.h"

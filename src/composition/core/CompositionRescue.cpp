@@ -237,8 +237,8 @@ void CompositionRescue::speakUpAboutStuckParagraph(const StuckSignal &signal)
     Project *project = m_model.activeProject();
     // One remark at a time for the piece, also across a return to the room.
     if (!project ||
-        m_model.workspace()->pieceWork().isRunning(
-            project->id(), pieceWorkKind(detail::ambientRemarkWork, m_model.activePromptID())))
+        m_model.workspace()->pieceWork().isRunning(project->id(),
+                                                   pieceWorkKind(detail::ambientRemarkWork, m_model.activePromptID())))
         return;
     m_model.setAmbientChannelOpen(false);
 

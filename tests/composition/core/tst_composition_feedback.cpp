@@ -204,7 +204,8 @@ private slots:
         Draft *draft = f.draftAt(1);
         QPromise<void> reading;
         reading.start();
-        f.workspace().pieceWork().track(f.piece->id(), reading.future(), pieceWorkKind(critiqueReadingWork, f.first->id()));
+        f.workspace().pieceWork().track(f.piece->id(), reading.future(),
+                                        pieceWorkKind(critiqueReadingWork, f.first->id()));
         CompositionViewModel &model = f.loaded();
         QVERIFY(model.critiqueRoomReading());
         QVERIFY(model.feedbackGroups().isEmpty());
@@ -224,7 +225,8 @@ private slots:
         FeedbackFixture f;
         QPromise<void> reading;
         reading.start();
-        f.workspace().pieceWork().track(f.piece->id(), reading.future(), pieceWorkKind(critiqueReadingWork, f.second->id()));
+        f.workspace().pieceWork().track(f.piece->id(), reading.future(),
+                                        pieceWorkKind(critiqueReadingWork, f.second->id()));
         QVERIFY(!f.loaded().critiqueRoomReading());
         reading.finish();
     }
