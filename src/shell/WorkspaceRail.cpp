@@ -149,7 +149,8 @@ void WorkspaceRail::refreshStatusSheet()
     m_presenceButton->setMode(m_presence.mode());
     if (!m_presence.isStatusSheetPresented()) {
         if (m_statusPopover) {
-            Popover *closing = std::exchange(m_statusPopover, nullptr);
+            Popover *closing = m_statusPopover;
+            m_statusPopover = nullptr;
             m_statusSheet = nullptr;
             closing->close();
             closing->deleteLater();
@@ -170,12 +171,6 @@ void WorkspaceRail::refreshStatusSheet()
     connect(m_statusPopover, &Popover::closed, this, [this] {
         QMetaObject::invokeMethod(
             this, [this] { m_presence.setStatusSheetPresented(false); }, Qt::QueuedConnection);
-    });
-    connect(m_statusPopover, &QObject::destroyed, this, [this](QObject *gone) {
-        if (gone == m_statusPopover) {
-            m_statusPopover = nullptr;
-            m_statusSheet = nullptr;
-        }
     });
     // On the rail's trailing side, level with the presence button, inside
     // the window.

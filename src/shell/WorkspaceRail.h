@@ -1,13 +1,15 @@
 #pragma once
 
+#include "design/Popover.h"
+#include "shell/MentorStatusSheet.h"
+
+#include <QPointer>
 #include <QWidget>
 
 namespace scrivet {
 
 class MentorPresenceButton;
 class MentorPresenceController;
-class MentorStatusSheet;
-class Popover;
 class RailDestination;
 class VoiceLabPulse;
 class WorkspaceRailModel;
@@ -46,8 +48,10 @@ private:
     VoiceLabPulse *m_pulse;
     QWidget *m_findingDot;
     MentorPresenceButton *m_presenceButton;
-    MentorStatusSheet *m_statusSheet = nullptr;
-    Popover *m_statusPopover = nullptr;
+    // Guarded, since the popover goes with the rail's children, after the
+    // rail itself has stopped being a rail.
+    QPointer<MentorStatusSheet> m_statusSheet;
+    QPointer<Popover> m_statusPopover;
     bool m_sessionBegun = false;
 };
 
