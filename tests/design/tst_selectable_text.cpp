@@ -19,7 +19,7 @@ const QString selectableProse = QStringLiteral(
 QFont selectableFont(int pixels)
 {
     ScrivetFonts::registerApplicationFonts();
-    QFont font(QLatin1String(ScrivetFonts::pontanoSans));
+    QFont font{QLatin1String(ScrivetFonts::pontanoSans)};
     font.setPixelSize(pixels);
     return font;
 }
