@@ -1,5 +1,7 @@
 #include "app/FileManager.h"
 
+#include "app/DescriptorWrites_p.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -23,35 +25,6 @@ bool isFolder(const QByteArray &path)
 {
     struct stat info { };
     return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Writes every byte, retrying short writes and interrupted calls.
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
-// Closes the descriptor, keeping the first error (errno) of the caller's
-// sequence when there was one.
-bool closeKeepingError(int fd, bool ok)
-{
-    const int saved = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!ok)
-        errno = saved;
-    return ok && closed;
 }
 
 // Makes a rename in `folder` durable; a folder that cannot be synced is
@@ -120,8 +93,9 @@ void FileManager::writeAtomically(const QByteArray &bytes, const QString &destin
     const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         throw FileError::fromErrno(FileError::Kind::write, temporary, errno);
-    bool ok = (access != Access::ownerOnly || ::fchmod(fd, 0600) == 0) && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = closeKeepingError(fd, ok);
+    bool ok =
+        (access != Access::ownerOnly || ::fchmod(fd, 0600) == 0) && detail::writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = detail::closeKeepingError(fd, ok);
     if (!ok) {
         const int error = errno;
         ::unlink(temporaryName.constData());
@@ -161,13 +135,13 @@ void FileManager::copyFile(const QString &source, const QString &destination) co
         }
         if (got == 0)
             break;
-        if (!writeAll(out, QByteArray::fromRawData(buffer.constData(), got))) {
+        if (!detail::writeAll(out, QByteArray::fromRawData(buffer.constData(), got))) {
             ok = false;
             break;
         }
     }
     ok = ok && ::fsync(out) == 0;
-    ok = closeKeepingError(out, ok);
+    ok = detail::closeKeepingError(out, ok);
     const int error = errno;
     ::close(in);
     if (!ok) {

@@ -1,5 +1,7 @@
 #include "app/SideFileWrites.h"
 
+#include "app/DescriptorWrites_p.h"
+
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -9,36 +11,6 @@
 namespace scrivet {
 
 namespace {
-
-// Writes every byte from the start, retrying short writes and interrupted calls.
-bool writeAllAt(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    off_t offset = 0;
-    while (left > 0) {
-        const ssize_t written = ::pwrite(fd, data, static_cast<size_t>(left), offset);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-        offset += written;
-    }
-    return true;
-}
-
-// Closes the descriptor, keeping the first error (errno) when there was one.
-bool closeKeepingFirstError(int fd, bool ok)
-{
-    const int saved = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!ok)
-        errno = saved;
-    return ok && closed;
-}
 
 class DiskWrites final : public SideFileWrites {
 public:
@@ -63,7 +35,7 @@ public:
                 errno = error;
             ok = error == 0 && ::fsync(fd) == 0;
         }
-        if (!closeKeepingFirstError(fd, ok))
+        if (!detail::closeKeepingError(fd, ok))
             throw FileError::fromErrno(FileError::Kind::write, path, errno);
     }
 
@@ -74,8 +46,8 @@ public:
             throw FileError::fromErrno(FileError::Kind::write, path, errno);
         // Cut first: the room the bytes go into stays given.
         const bool ok =
-            ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && writeAllAt(fd, bytes) && ::fsync(fd) == 0;
-        if (!closeKeepingFirstError(fd, ok))
+            ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && detail::writeAll(fd, bytes) && ::fsync(fd) == 0;
+        if (!detail::closeKeepingError(fd, ok))
             throw FileError::fromErrno(FileError::Kind::write, path, errno);
     }
 
