@@ -5,7 +5,7 @@
 // server's URL with a key in the in-memory keyring, the scripted file panels,
 // a scripted backup folder, reduce motion on and the manual clocks at hand.
 
-#include "../app/StartupFixture.h"
+#include "../startup/StartupFixture.h"
 #include "FakeMessagesServer.h"
 #include "ScriptedFileChooser.h"
 #include "app/MainWindow.h"

@@ -3,8 +3,8 @@
 // checked by the name of what it shows and pictured at 1440 × 900 and at the
 // window's minimum size.
 
-#include "../app/StartupFixture.h"
 #include "../critique/core/CritiqueTestSupport.h"
+#include "../startup/StartupFixture.h"
 #include "FakeClaude.h"
 #include "FakeMessagesServer.h"
 #include "Screenshot.h"

@@ -1,7 +1,7 @@
+#include "../app/TestFolders.h"
 #include "PlainSql.h"
 #include "Screenshot.h"
 #include "StartupFixture.h"
-#include "TestFolders.h"
 #include "app/MainWindow.h"
 #include "app/SideFileWrites.h"
 #include "app/UnsavedTextFile.h"

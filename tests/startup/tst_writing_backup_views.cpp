@@ -2,7 +2,7 @@
 // the main window offering the sheet on every change of screen until the
 // writer decides.
 
-#include "PieceFixture.h"
+#include "../app/PieceFixture.h"
 #include "Screenshot.h"
 #include "StartupFixture.h"
 #include "app/MainWindow.h"

@@ -2,8 +2,8 @@
 // the debounce, syncs on choosing a folder, on request and at quit, renames,
 // stale version files, failing pieces and unusable folders.
 
-#include "PieceFixture.h"
-#include "TestFolders.h"
+#include "../app/PieceFixture.h"
+#include "../app/TestFolders.h"
 #include "app/WritingBackupFormat.h"
 #include "model/project/Paragraph.h"
 #include "startup/WritingBackupService.h"
