@@ -4,20 +4,18 @@
 
 namespace scrivet {
 
-void ParagraphSplit::follow(const QString &text)
+void ParagraphSplit::follow(QStringView text, const std::optional<text::ChangedStretch> &changed)
 {
     m_lastResplit = 0;
-    const QStringView before(m_text);
-    const QStringView after(text);
-    if (!m_pieces.empty() && before.data() == after.data() && before.size() == after.size())
+    // A stretch that does not fit the two lengths tells nothing.
+    const bool known = changed && changed->at >= 0 && changed->removed >= 0 && changed->added >= 0 &&
+        changed->at + changed->removed <= m_length && changed->at + changed->added == text.size() - (m_length - changed->at - changed->removed);
+    if (known && !m_pieces.empty() && changed->removed == 0 && changed->added == 0)
         return;
-    const qsizetype prefix = text::commonPrefixLength(before, after);
-    if (!m_pieces.empty() && before.size() == after.size() && prefix == after.size()) {
-        m_text = text;
-        return;
-    }
+    const qsizetype prefix = known ? changed->at : 0;
+    const qsizetype suffix = known ? m_length - changed->at - changed->removed : 0;
     text::detail::recutParagraphPieces(
-        m_pieces, before, after, prefix,
+        m_pieces, text, prefix, suffix, text.size() - m_length,
         [this](QStringView piece) {
             const QStringView kept = piece.trimmed();
             if (kept.isEmpty())
@@ -26,7 +24,7 @@ void ParagraphSplit::follow(const QString &text)
             return kept.toString();
         },
         [](std::span<const Piece>, std::span<const Piece>) {});
-    m_text = text;
+    m_length = text.size();
 }
 
 QStringList ParagraphSplit::paragraphs() const
