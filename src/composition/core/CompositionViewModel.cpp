@@ -261,7 +261,8 @@ bool CompositionViewModel::isEditorBufferBlank() const
 qsizetype CompositionViewModel::editorWordCount() const
 {
     if (m_talliedRevision != m_bufferEdits.revision()) {
-        m_talliedWords = m_wordTally.count(editorBuffer());
+        m_talliedWords = m_wordTally.count(
+            editorBuffer(), m_talliedRevision ? m_bufferEdits.changedSince(*m_talliedRevision) : std::nullopt);
         m_talliedRevision = m_bufferEdits.revision();
     }
     return m_talliedWords;

@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -65,6 +66,25 @@ void recutParagraphPieces(std::vector<ParagraphPiece<Payload>> &pieces, QStringV
         kept->start += shift;
     const auto at = pieces.erase(first, resume);
     pieces.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+}
+
+// What a told change leaves alone of a text of `lengthBefore` units that is
+// `lengthAfter` long now: its first `prefix` and last `suffix` units. None
+// when the change is not told or does not fit the lengths.
+struct UnchangedEnds {
+    qsizetype prefix = 0;
+    qsizetype suffix = 0;
+};
+
+inline std::optional<UnchangedEnds> unchangedEnds(const std::optional<ChangedStretch> &changed, qsizetype lengthBefore,
+                                                  qsizetype lengthAfter)
+{
+    if (!changed || changed->at < 0 || changed->removed < 0 || changed->added < 0)
+        return std::nullopt;
+    const qsizetype suffix = lengthBefore - changed->at - changed->removed;
+    if (suffix < 0 || changed->at + changed->added + suffix != lengthAfter)
+        return std::nullopt;
+    return UnchangedEnds{changed->at, suffix};
 }
 
 // The same, the unchanged end found by comparing `before` with `after`.

@@ -7,15 +7,13 @@ namespace scrivet {
 void ParagraphSplit::follow(QStringView text, const std::optional<text::ChangedStretch> &changed)
 {
     m_lastResplit = 0;
-    // A stretch that does not fit the two lengths tells nothing.
-    const bool known = changed && changed->at >= 0 && changed->removed >= 0 && changed->added >= 0 &&
-        changed->at + changed->removed <= m_length && changed->at + changed->added == text.size() - (m_length - changed->at - changed->removed);
-    if (known && !m_pieces.empty() && changed->removed == 0 && changed->added == 0)
+    const std::optional<text::detail::UnchangedEnds> same = text::detail::unchangedEnds(changed, m_length, text.size());
+    const qsizetype shift = text.size() - m_length;
+    m_length = text.size();
+    if (same && !m_pieces.empty() && same->prefix + same->suffix == text.size() && shift == 0)
         return;
-    const qsizetype prefix = known ? changed->at : 0;
-    const qsizetype suffix = known ? m_length - changed->at - changed->removed : 0;
     text::detail::recutParagraphPieces(
-        m_pieces, text, prefix, suffix, text.size() - m_length,
+        m_pieces, text, same ? same->prefix : 0, same ? same->suffix : 0, shift,
         [this](QStringView piece) {
             const QStringView kept = piece.trimmed();
             if (kept.isEmpty())
@@ -24,7 +22,6 @@ void ParagraphSplit::follow(QStringView text, const std::optional<text::ChangedS
             return kept.toString();
         },
         [](std::span<const Piece>, std::span<const Piece>) {});
-    m_length = text.size();
 }
 
 QStringList ParagraphSplit::paragraphs() const
