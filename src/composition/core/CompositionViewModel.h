@@ -366,7 +366,10 @@ public:
     // Counts every change of the buffer. Readers that keep a revision rather
     // than the text (which a keystroke would then copy) learn from it what
     // changed since, while the edits are still known (none when not).
-    quint64 editorBufferRevision() const { return m_bufferEdits.revision(); }
+    quint64 editorBufferRevision() const
+    {
+        return m_bufferEdits.revision();
+    }
     std::optional<text::ChangedStretch> editorBufferChangedSince(quint64 revision) const
     {
         return m_bufferEdits.changedSince(revision);
