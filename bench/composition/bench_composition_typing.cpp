@@ -4,12 +4,17 @@
 //
 // Measured per draft length, each run in the room and in the bare editor:
 // - a keystroke (the key, then every event it causes, painting included),
-//   as the median and the 95th percentile of one run's keys;
+//   as the median and the 95th percentile of one run's keys, the bytes the
+//   heap handed out per key and the blocks as large as the draft's text
+//   (copies of it) per 100 keys; in the room also with a commit after every
+//   tenth key, as the commit deadline makes them while the writer types on
+//   (a commit that kept the text would make the next key copy the draft);
 // - applying a mentor's revision of one paragraph (the room only);
 // - a word typed into one paragraph and committed to the records (the room
 //   only), and a new paragraph typed at the top and committed.
 // The room's keystroke should stay within a small multiple of the bare
 // editor's, and the 100,000-word figures near the 1,000-word ones.
+#include "HeapTracker.h"
 #include "TypingRoom.h"
 #include "composition/core/CompositionViewModel.h"
 #include "design/core/Motion.h"
@@ -30,6 +35,9 @@ namespace {
 
 const QSize windowSize(1440, 900);
 constexpr int keysPerRun = 120;
+// Keys between commits while typing goes on (a commit every 250 ms, a key
+// every 20 to 30 ms).
+constexpr int keysPerCommit = 10;
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -63,7 +71,7 @@ Room &room(int wordCount)
     return *slot;
 }
 
-void typeKeys(benchmark::State &state, bool inRoom)
+void typeKeys(benchmark::State &state, bool inRoom, bool commits = false)
 {
     Room &r = room(int(state.range(0)));
     QWidget &target = inRoom ? static_cast<QWidget &>(*r.editor) : r.bare;
@@ -72,14 +80,27 @@ void typeKeys(benchmark::State &state, bool inRoom)
     else
         r.placeCaretMidway(r.bare);
     std::vector<double> keys;
+    long long keyBytes = 0;
+    long long draftCopies = 0;
+    largeBlockBytes = size_t(r.draftText().size()) * sizeof(QChar);
     for (auto _ : state) {
         keys.clear();
         QElapsedTimer timer;
         for (int i = 0; i < keysPerRun; ++i) {
             const char key = i % 6 == 5 ? ' ' : char('a' + i % 26);
+            if (commits && i % keysPerCommit == 0) {
+                r.model().commitEditorBuffer();
+                settleEvents();
+            }
             timer.start();
+            const long long before = allocatedBytes.load();
+            const long long largeBefore = largeBlocks.load();
+            tracking = true;
             QTest::keyClick(&target, key);
             settleEvents();
+            tracking = false;
+            keyBytes += allocatedBytes.load() - before;
+            draftCopies += largeBlocks.load() - largeBefore;
             keys.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
         state.PauseTiming();
@@ -94,11 +115,17 @@ void typeKeys(benchmark::State &state, bool inRoom)
     }
     state.counters["keyMedianMs"] = percentile(keys, 0.5);
     state.counters["keyP95Ms"] = percentile(keys, 0.95);
+    state.counters["keyKB"] = double(keyBytes) / 1024 / double(keysPerRun * state.iterations());
+    state.counters["draftCopiesPer100Keys"] = 100.0 * double(draftCopies) / double(keysPerRun * state.iterations());
 }
 
 void BM_RoomKeystroke(benchmark::State &state)
 {
     typeKeys(state, true);
+}
+void BM_RoomKeystrokeCommitting(benchmark::State &state)
+{
+    typeKeys(state, true, true);
 }
 void BM_BareKeystroke(benchmark::State &state)
 {
@@ -194,6 +221,7 @@ void lengths(benchmark::internal::Benchmark *bench)
 } // namespace
 
 BENCHMARK(BM_RoomKeystroke)->Apply(lengths)->Iterations(1);
+BENCHMARK(BM_RoomKeystrokeCommitting)->Apply(lengths)->Iterations(1);
 BENCHMARK(BM_BareKeystroke)->Apply(lengths)->Iterations(1);
 BENCHMARK(BM_RoomApplyRevision)->Apply(lengths)->Iterations(10);
 BENCHMARK(BM_RoomCommitParagraphEdit)->Apply(lengths)->Iterations(10);

@@ -1,8 +1,9 @@
 #pragma once
 
 // Heap accounting for the benchmark programs: replaces the allocator entry
-// points with ones that count the bytes in use while `tracking` is set and
-// remember the peak. Include in exactly one file of a program.
+// points with ones that count the bytes in use while `tracking` is set,
+// remember the peak and add up every block handed out. Include in exactly
+// one file of a program.
 
 #include <atomic>
 #include <malloc.h>
@@ -21,11 +22,19 @@ namespace {
 std::atomic<bool> tracking{false};
 std::atomic<long long> inUse{0};
 std::atomic<long long> peak{0};
+// Every block handed out while `tracking` is set, freed or not, and how
+// many of them held `largeBlockBytes` or more (a copy of a whole text, say).
+std::atomic<long long> allocatedBytes{0};
+std::atomic<size_t> largeBlockBytes{~size_t(0)};
+std::atomic<long long> largeBlocks{0};
 
 void added(void *p)
 {
     if (!p || !tracking.load(std::memory_order_relaxed))
         return;
+    allocatedBytes.fetch_add((long long)malloc_usable_size(p), std::memory_order_relaxed);
+    if (malloc_usable_size(p) >= largeBlockBytes.load(std::memory_order_relaxed))
+        largeBlocks.fetch_add(1, std::memory_order_relaxed);
     const long long now = inUse.fetch_add(malloc_usable_size(p)) + (long long)malloc_usable_size(p);
     long long seen = peak.load();
     while (now > seen && !peak.compare_exchange_weak(seen, now)) { }

@@ -16,18 +16,31 @@ BusyIndicator::BusyIndicator(QWidget *parent, int diameter, const QColor &color)
     setFixedSize(diameter, diameter);
     if (reduceMotion())
         return;
-    auto *turn = new QVariantAnimation(this);
-    turn->setStartValue(0);
-    turn->setEndValue(12);
-    turn->setDuration(1000);
-    turn->setLoopCount(-1);
-    connect(turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+    m_turn = new QVariantAnimation(this);
+    m_turn->setStartValue(0);
+    m_turn->setEndValue(12);
+    m_turn->setDuration(1000);
+    m_turn->setLoopCount(-1);
+    connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         if (value.toInt() % 12 != m_step) {
             m_step = value.toInt() % 12;
             update();
         }
     });
-    turn->start();
+}
+
+void BusyIndicator::showEvent(QShowEvent *event)
+{
+    if (m_turn)
+        m_turn->start();
+    QWidget::showEvent(event);
+}
+
+void BusyIndicator::hideEvent(QHideEvent *event)
+{
+    if (m_turn)
+        m_turn->stop();
+    QWidget::hideEvent(event);
 }
 
 void BusyIndicator::paintEvent(QPaintEvent *)

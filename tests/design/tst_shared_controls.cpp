@@ -218,8 +218,14 @@ private Q_SLOTS:
         QCOMPARE(indicator.size(), QSize(12, 12));
         auto *turn = indicator.findChild<QVariantAnimation *>();
         QCOMPARE(turn != nullptr, !reduced);
-        if (turn)
+        // It turns only while shown: a hidden one keeps no timer going.
+        if (turn) {
+            QCOMPARE(turn->state(), QAbstractAnimation::Stopped);
+            indicator.show();
             QCOMPARE(turn->state(), QAbstractAnimation::Running);
+            indicator.hide();
+            QCOMPARE(turn->state(), QAbstractAnimation::Stopped);
+        }
         BusyIndicator large(nullptr, 24, Palette::accent());
         QCOMPARE(large.size(), QSize(24, 24));
         test::closeUp(&large, u"design-busy-indicator"_s);

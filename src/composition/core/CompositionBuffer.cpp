@@ -109,6 +109,16 @@ CompositionBuffer::RecordMatch CompositionBuffer::matchParagraphRecords(const QL
     return match;
 }
 
+std::optional<QString> CompositionBuffer::lastCommittedBuffer() const
+{
+    return m_lastCommittedRevision ? m_model.editorBufferAt(*m_lastCommittedRevision) : std::nullopt;
+}
+
+bool CompositionBuffer::bufferIsLastCommitted() const
+{
+    return m_lastCommittedRevision && m_model.editorBufferSameAsAt(*m_lastCommittedRevision).value_or(false);
+}
+
 // ---- Loading ------------------------------------------------------------
 
 void CompositionBuffer::collapseDuplicateParagraphs(Project &project)
@@ -180,7 +190,7 @@ void CompositionBuffer::loadFromProject(Project &project, const std::optional<QU
     m_model.setEditorBuffer(contents.join(QStringLiteral("\n\n")));
     m_model.setBaselineBuffer(m_model.editorBuffer());
     m_bufferOwner = PieceScope{project.id(), promptID};
-    m_lastCommittedBuffer = m_model.editorBuffer();
+    m_lastCommittedRevision = m_model.editorBufferRevision();
     if (m_saveOwed)
         registerFlush();
     ParagraphDiagnostics::loadFromProject(m_model.m_workspace ? &m_model.m_workspace->preferences() : nullptr,
@@ -329,7 +339,9 @@ bool CompositionBuffer::sameRefusalStands()
 void CompositionBuffer::commitInto(Project &project, const std::optional<QUuid> &promptID)
 {
     ++m_commitCount;
-    m_split.follow(m_model.editorBuffer());
+    m_split.follow(m_model.editorBuffer(),
+                   m_splitRevision ? m_model.editorBufferChangedSince(*m_splitRevision) : std::nullopt);
+    m_splitRevision = m_model.editorBufferRevision();
     const QStringList chunks = m_split.paragraphs();
     const bool growthAllowed = m_allowGrowthOnce;
     m_model.setAllowGrowthOnce(false);
@@ -411,7 +423,7 @@ void CompositionBuffer::commitInto(Project &project, const std::optional<QUuid> 
     m_model.setParagraphs(final);
     if (saved) {
         m_saveOwed = false;
-        m_lastCommittedBuffer = m_model.editorBuffer();
+        m_lastCommittedRevision = m_model.editorBufferRevision();
     } else {
         // Nothing is lost: the records stay changed in memory, the commit
         // stays owed and the flush registered, so the next change, leaving

@@ -50,7 +50,10 @@ public:
     void setCommitDebounce(std::chrono::milliseconds debounce) { m_commitDebounce = debounce; }
     const std::optional<CompositionTask> &pendingCommitTask() const { return m_pendingCommitTask; }
     bool hasPendingCommit() const { return m_hasPendingCommit; }
-    const std::optional<QString> &lastCommittedBuffer() const { return m_lastCommittedBuffer; }
+    // The text of the last commit, while the buffer's edits since are known.
+    std::optional<QString> lastCommittedBuffer() const;
+    // The buffer is the text of the last commit (not when that is unknown).
+    bool bufferIsLastCommitted() const;
     const std::optional<PieceScope> &bufferOwner() const { return m_bufferOwner; }
     int commitCount() const { return m_commitCount; }
     bool saveOwed() const { return m_saveOwed; }
@@ -97,7 +100,9 @@ private:
     std::chrono::milliseconds m_commitDebounce = defaultCommitDebounce;
     std::optional<CompositionTask> m_pendingCommitTask;
     bool m_hasPendingCommit = false;
-    std::optional<QString> m_lastCommittedBuffer;
+    // The buffer's revision at the last commit; its text is not kept, so a
+    // keystroke after a commit changes the buffer in place.
+    std::optional<quint64> m_lastCommittedRevision;
     std::optional<PieceScope> m_bufferOwner;
     int m_commitCount = 0;
     // The commit is owed although nothing is scheduled: its save failed.
@@ -116,6 +121,7 @@ private:
     // The buffer's paragraphs as the last commit split them, handed out as
     // the records' own texts.
     ParagraphSplit m_split;
+    std::optional<quint64> m_splitRevision;
 };
 
 } // namespace scrivet

@@ -146,11 +146,18 @@ const QString &CompositionViewModel::editorBuffer() const
 
 void CompositionViewModel::setEditorBuffer(const QString &value)
 {
-    if (editorBuffer() == value)
+    const QString &before = editorBuffer();
+    if (before == value)
         return;
+    // Told as the edit that makes the new text of the old, unless that
+    // takes more away than the journal keeps.
+    if (const text::ChangedStretch change = text::changedStretch(before, value);
+        change.removed <= TextEditJournal::defaultRemovedLimit)
+        m_bufferEdits.record(change.at, QStringView(before).sliced(change.at, change.removed), change.added);
+    else
+        m_bufferEdits.restart(value.size());
     m_editorBuffer = value;
     m_editorBufferLent = false;
-    ++m_editorBufferRevision;
     emit changed(Field::editorBuffer);
     lendEditorBufferToSource();
 }
@@ -166,19 +173,25 @@ void CompositionViewModel::setEditorBufferSource(EditorBufferSource source)
 
 void CompositionViewModel::lendEditorBufferToSource()
 {
-    if (!m_editorBufferSource || m_editorBufferLent || !m_editorBufferSource().isSharedWith(m_editorBuffer))
+    // The source's text is the buffer when it holds the same characters (a
+    // literal the editor took holds no storage to share).
+    if (!m_editorBufferSource || m_editorBufferLent || m_editorBufferSource() != m_editorBuffer)
         return;
     m_editorBuffer = QString();
     m_editorBufferLent = true;
 }
 
-void CompositionViewModel::editorBufferEdited()
+void CompositionViewModel::editorBufferEdited(const std::optional<EditorBufferEdit> &edit)
 {
     if (!m_editorBufferSource)
         return;
+    // The edit is of the source's text, which was the buffer only if lent.
+    if (edit && m_editorBufferLent)
+        m_bufferEdits.record(edit->at, edit->removed, edit->added);
+    else
+        m_bufferEdits.restart(m_editorBufferSource().size());
     m_editorBuffer = QString();
     m_editorBufferLent = true;
-    ++m_editorBufferRevision;
     emit changed(Field::editorBuffer);
 }
 
@@ -247,9 +260,10 @@ bool CompositionViewModel::isEditorBufferBlank() const
 
 qsizetype CompositionViewModel::editorWordCount() const
 {
-    if (m_talliedRevision != m_editorBufferRevision) {
-        m_talliedWords = m_wordTally.count(editorBuffer());
-        m_talliedRevision = m_editorBufferRevision;
+    if (m_talliedRevision != m_bufferEdits.revision()) {
+        m_talliedWords = m_wordTally.count(
+            editorBuffer(), m_talliedRevision ? m_bufferEdits.changedSince(*m_talliedRevision) : std::nullopt);
+        m_talliedRevision = m_bufferEdits.revision();
     }
     return m_talliedWords;
 }
@@ -422,8 +436,7 @@ void CompositionViewModel::editorBufferDidChange()
     }
     // Back at the saved text, nothing is owed; unless a refusal stands (its
     // sentence may have been closed): the commit that lifts it is owed.
-    if (!commitError() && m_buffer.lastCommittedBuffer() && *m_buffer.lastCommittedBuffer() == editorBuffer() &&
-        !m_buffer.saveOwed() && !m_buffer.refusalStanding()) {
+    if (!commitError() && !m_buffer.saveOwed() && !m_buffer.refusalStanding() && m_buffer.bufferIsLastCommitted()) {
         cancelPendingCommit();
         return;
     }

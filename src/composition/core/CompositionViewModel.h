@@ -18,6 +18,7 @@
 #include "composition/text/DraftScope.h"
 #include "composition/text/DraftScopeInference.h"
 #include "composition/text/ParagraphWordTally.h"
+#include "composition/text/TextEditJournal.h"
 #include "core/Clock.h"
 #include "papercheck/core/OutlineNavigator.h"
 #include "papercheck/core/PaperCheckResult.h"
@@ -353,8 +354,34 @@ public:
     // each of the writer's edits with editorBufferEdited().
     using EditorBufferSource = std::function<const QString &()>;
     void setEditorBufferSource(EditorBufferSource source);
-    // The source's text changed under the writer's hands: readers are told.
-    void editorBufferEdited();
+    // One edit of the source's text: `removed` at `at` became `added` units.
+    struct EditorBufferEdit {
+        qsizetype at = 0;
+        QString removed;
+        qsizetype added = 0;
+    };
+    // The source's text changed under the writer's hands, by `edit` (none
+    // when the source cannot say how): readers are told.
+    void editorBufferEdited(const std::optional<EditorBufferEdit> &edit);
+    // Counts every change of the buffer. Readers that keep a revision rather
+    // than the text (which a keystroke would then copy) learn from it what
+    // changed since, while the edits are still known (none when not).
+    quint64 editorBufferRevision() const
+    {
+        return m_bufferEdits.revision();
+    }
+    std::optional<text::ChangedStretch> editorBufferChangedSince(quint64 revision) const
+    {
+        return m_bufferEdits.changedSince(revision);
+    }
+    std::optional<bool> editorBufferSameAsAt(quint64 revision) const
+    {
+        return m_bufferEdits.sameAsAt(revision, editorBuffer());
+    }
+    std::optional<QString> editorBufferAt(quint64 revision) const
+    {
+        return m_bufferEdits.textAt(revision, editorBuffer());
+    }
 
     // Observed fields kept by a collaborator.
 #define SCRIVET_FORWARDED(Type, name, Setter, owner)                                                                   \
@@ -453,7 +480,7 @@ public:
     {
         return m_buffer.hasPendingCommit();
     }
-    const std::optional<QString> &lastCommittedBuffer() const
+    std::optional<QString> lastCommittedBuffer() const
     {
         return m_buffer.lastCommittedBuffer();
     }
@@ -984,9 +1011,9 @@ private:
     // then empty unless a text set here was not taken by the editor as it is.
     EditorBufferSource m_editorBufferSource;
     bool m_editorBufferLent = false;
-    // Counts every change of the buffer, so that a count of its words is
-    // kept without keeping the text it counted.
-    quint64 m_editorBufferRevision = 0;
+    // The buffer's revision and its last edits, so that a count of its
+    // words or the last commit follow it without keeping its text.
+    TextEditJournal m_bufferEdits;
     mutable std::optional<quint64> m_talliedRevision;
     mutable qsizetype m_talliedWords = 0;
     std::optional<UndoableEdit> m_pendingUndoableEdit;

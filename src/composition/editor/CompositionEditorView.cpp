@@ -45,9 +45,10 @@ QString rawFrom(QString text)
 }
 
 // `text` with `removed` units at `position` replaced by `inserted`: in place
-// when nothing else holds the text (the room reads it from the editor). A
-// text still shared (kept by the last commit, say) is copied once into its
-// new shape rather than copied and then moved within.
+// when nothing else holds the text (the room reads it from the editor and
+// its readers keep revisions of it, not copies). A text still shared (held
+// by a worker's analysis, say) is copied once into its new shape rather
+// than copied and then moved within.
 QString replacedSpan(QString text, qsizetype position, qsizetype removed, QStringView inserted)
 {
     if (text.isDetached())
@@ -91,7 +92,8 @@ CompositionEditorView::CompositionEditorView(CompositionViewModel &viewModel, Ed
     // The room reads the buffer from here, so the text has one holder and
     // the writer's edits change it in place.
     viewModel.setEditorBufferSource([this]() -> const QString & { return m_buffer; });
-    connect(this, &CompositionEditorView::textEdited, &viewModel, [this] { m_viewModel->editorBufferEdited(); });
+    connect(this, &CompositionEditorView::textEdited, &viewModel,
+            [this] { m_viewModel->editorBufferEdited(m_lastEdit); });
 }
 
 CompositionEditorView::CompositionEditorView(EditorController &controller, QWidget *parent)
@@ -285,11 +287,14 @@ void CompositionEditorView::onContentsChange(int position, int removed, int adde
     bool followed = false;
     if (position < 0 || position + removed > m_buffer.size() || m_buffer.size() - removed + added != length) {
         m_buffer = toRawText();
+        m_lastEdit.reset();
     } else {
         QTextCursor span(document());
         span.setPosition(position);
         span.setPosition(position + added, QTextCursor::KeepAnchor);
-        const bool removedLineFeed = QStringView(m_buffer).sliced(position, removed).contains(u'\n');
+        const QStringView removedText = QStringView(m_buffer).sliced(position, removed);
+        const bool removedLineFeed = removedText.contains(u'\n');
+        m_lastEdit = CompositionViewModel::EditorBufferEdit{position, removedText.toString(), added};
         const QString inserted = rawFrom(span.selectedText());
         // The edit being applied, made as planned: the buffer becomes its
         // text, shared with the caller, instead of a changed copy.

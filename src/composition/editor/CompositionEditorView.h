@@ -216,6 +216,9 @@ private:
         TextRange inserted;
     };
     std::optional<PendingEdit> m_pendingEdit;
+    // The last change of the buffer as an edit of the text before it; none
+    // when the buffer was read again from the document.
+    std::optional<CompositionViewModel::EditorBufferEdit> m_lastEdit;
     bool m_applyingUserPaste = false;
     // Text of this editor's own is being dropped into it: a move, not a paste.
     bool m_droppingOwnText = false;

@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -19,24 +20,22 @@ struct ParagraphPiece {
     Payload payload{};
 };
 
-// Brings `pieces`, cut from `before`, up to `after`, whose first `prefix`
-// characters are those of `before`. Cutting starts again at the last piece
-// that starts within the unchanged start: the break before it lies wholly in
-// that start, and every break before it was found in the same text. It stops
-// at the first piece that starts in the unchanged end where a piece of the
-// old text started too: from there on both texts split alike, and the old
-// pieces stay, moved by the change in length. `make(QStringView)` gives each
-// piece cut afresh its payload, in order; `replace(dropped, fresh)` sees the
-// old pieces that go and the fresh ones that take their place before the
-// swap.
+// Brings `pieces`, cut from a text `shift` units shorter than `after`, up
+// to `after`, whose first `prefix` and last `suffix` units are those of the
+// text before. Cutting starts again at the last piece that starts within the
+// unchanged start: the break before it lies wholly in that start, and every
+// break before it was found in the same text. It stops at the first piece
+// that starts in the unchanged end where a piece of the old text started
+// too: from there on both texts split alike, and the old pieces stay, moved
+// by the change in length. `make(QStringView)` gives each piece cut afresh
+// its payload, in order; `replace(dropped, fresh)` sees the old pieces that
+// go and the fresh ones that take their place before the swap.
 template <typename Payload, typename Make, typename Replace>
-void recutParagraphPieces(std::vector<ParagraphPiece<Payload>> &pieces, QStringView before, QStringView after,
-                          qsizetype prefix, Make make, Replace replace)
+void recutParagraphPieces(std::vector<ParagraphPiece<Payload>> &pieces, QStringView after, qsizetype prefix,
+                          qsizetype suffix, qsizetype shift, Make make, Replace replace)
 {
     using Piece = ParagraphPiece<Payload>;
-    const qsizetype suffix = commonSuffixLength(before, after, prefix);
     const qsizetype changedEnd = after.size() - suffix;
-    const qsizetype shift = after.size() - before.size();
 
     auto first = std::upper_bound(pieces.begin(), pieces.end(), prefix,
                                   [](qsizetype at, const Piece &piece) { return at < piece.start; });
@@ -67,6 +66,34 @@ void recutParagraphPieces(std::vector<ParagraphPiece<Payload>> &pieces, QStringV
         kept->start += shift;
     const auto at = pieces.erase(first, resume);
     pieces.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+}
+
+// What a told change leaves alone of a text of `lengthBefore` units that is
+// `lengthAfter` long now: its first `prefix` and last `suffix` units. None
+// when the change is not told or does not fit the lengths.
+struct UnchangedEnds {
+    qsizetype prefix = 0;
+    qsizetype suffix = 0;
+};
+
+inline std::optional<UnchangedEnds> unchangedEnds(const std::optional<ChangedStretch> &changed, qsizetype lengthBefore,
+                                                  qsizetype lengthAfter)
+{
+    if (!changed || changed->at < 0 || changed->removed < 0 || changed->added < 0)
+        return std::nullopt;
+    const qsizetype suffix = lengthBefore - changed->at - changed->removed;
+    if (suffix < 0 || changed->at + changed->added + suffix != lengthAfter)
+        return std::nullopt;
+    return UnchangedEnds{changed->at, suffix};
+}
+
+// The same, the unchanged end found by comparing `before` with `after`.
+template <typename Payload, typename Make, typename Replace>
+void recutParagraphPieces(std::vector<ParagraphPiece<Payload>> &pieces, QStringView before, QStringView after,
+                          qsizetype prefix, Make make, Replace replace)
+{
+    recutParagraphPieces(pieces, after, prefix, commonSuffixLength(before, after, prefix), after.size() - before.size(),
+                         make, replace);
 }
 
 } // namespace scrivet::text::detail

@@ -4,20 +4,16 @@
 
 namespace scrivet {
 
-void ParagraphSplit::follow(const QString &text)
+void ParagraphSplit::follow(QStringView text, const std::optional<text::ChangedStretch> &changed)
 {
     m_lastResplit = 0;
-    const QStringView before(m_text);
-    const QStringView after(text);
-    if (!m_pieces.empty() && before.data() == after.data() && before.size() == after.size())
+    const std::optional<text::detail::UnchangedEnds> same = text::detail::unchangedEnds(changed, m_length, text.size());
+    const qsizetype shift = text.size() - m_length;
+    m_length = text.size();
+    if (same && !m_pieces.empty() && same->prefix + same->suffix == text.size() && shift == 0)
         return;
-    const qsizetype prefix = text::commonPrefixLength(before, after);
-    if (!m_pieces.empty() && before.size() == after.size() && prefix == after.size()) {
-        m_text = text;
-        return;
-    }
     text::detail::recutParagraphPieces(
-        m_pieces, before, after, prefix,
+        m_pieces, text, same ? same->prefix : 0, same ? same->suffix : 0, shift,
         [this](QStringView piece) {
             const QStringView kept = piece.trimmed();
             if (kept.isEmpty())
@@ -26,7 +22,6 @@ void ParagraphSplit::follow(const QString &text)
             return kept.toString();
         },
         [](std::span<const Piece>, std::span<const Piece>) {});
-    m_text = text;
 }
 
 QStringList ParagraphSplit::paragraphs() const

@@ -15,48 +15,64 @@ ParagraphWordTally::ParagraphWordTally(Counter counter) : m_counter(std::move(co
 
 qsizetype ParagraphWordTally::count(const QString &text)
 {
-    m_lastRecounted = 0;
-    const QStringView before(m_text);
-    const QStringView after(text);
-    // The stretch that changed: what lies between the common start and the
-    // common end of the two texts.
-    const qsizetype prefix = text::commonPrefixLength(before, after);
-    if (!m_pieces.empty() && before.size() == after.size() && prefix == after.size())
-        return m_total;
-    text::detail::recutParagraphPieces(
-        m_pieces, before, after, prefix, [this](QStringView piece) { return wordsOf(piece); },
-        [&](std::span<const Piece> dropped, std::span<const Piece> fresh) {
-            for (const Piece &piece : fresh)
-                use(after.sliced(piece.start, piece.length), +1);
-            for (const Piece &piece : dropped) {
-                use(before.sliced(piece.start, piece.length), -1);
-                m_total -= piece.payload;
-            }
-            for (const Piece &piece : fresh)
-                m_total += piece.payload;
-        });
+    // The last text is at hand only when it was given this way too.
+    const std::optional<text::ChangedStretch> changed = m_pieces.empty() || m_text.size() != m_length
+        ? std::nullopt
+        : std::optional(text::changedStretch(m_text, text));
+    const qsizetype words = recount(text, changed);
     m_text = text;
-    return m_total;
-}
-
-qsizetype ParagraphWordTally::wordsOf(QStringView piece)
-{
-    if (piece.isEmpty())
-        return 0;
-    const auto counted = m_counted.constFind(piece.toString());
-    if (counted != m_counted.cend())
-        return counted->words;
-    ++m_lastRecounted;
-    const qsizetype words = m_counter(piece);
-    m_counted.insert(piece.toString(), Counted{words, 0});
     return words;
 }
 
-void ParagraphWordTally::use(QStringView piece, int change)
+qsizetype ParagraphWordTally::count(QStringView text, const std::optional<text::ChangedStretch> &changed)
+{
+    m_text = QString();
+    return recount(text, changed);
+}
+
+qsizetype ParagraphWordTally::recount(QStringView text, const std::optional<text::ChangedStretch> &changed)
+{
+    m_lastRecounted = 0;
+    const std::optional<text::detail::UnchangedEnds> same =
+        m_pieces.empty() ? std::nullopt : text::detail::unchangedEnds(changed, m_length, text.size());
+    const qsizetype shift = text.size() - m_length;
+    m_length = text.size();
+    if (same && same->prefix + same->suffix == text.size() && shift == 0)
+        return m_total;
+    text::detail::recutParagraphPieces(
+        m_pieces, text, same ? same->prefix : 0, same ? same->suffix : 0, shift,
+        [this](QStringView piece) { return countingOf(piece); },
+        [&](std::span<const Piece> dropped, std::span<const Piece> fresh) {
+            for (const Piece &piece : fresh)
+                use(piece.payload.text, +1);
+            for (const Piece &piece : dropped) {
+                use(piece.payload.text, -1);
+                m_total -= piece.payload.words;
+            }
+            for (const Piece &piece : fresh)
+                m_total += piece.payload.words;
+        });
+    return m_total;
+}
+
+ParagraphWordTally::Counting ParagraphWordTally::countingOf(QStringView piece)
+{
+    if (piece.isEmpty())
+        return {};
+    QString text = piece.toString();
+    const auto counted = m_counted.constFind(text);
+    if (counted != m_counted.cend())
+        return {counted->words, counted.key()};
+    ++m_lastRecounted;
+    const qsizetype words = m_counter(piece);
+    return {words, m_counted.insert(text, Counted{words, 0}).key()};
+}
+
+void ParagraphWordTally::use(const QString &piece, int change)
 {
     if (piece.isEmpty())
         return;
-    const auto counted = m_counted.find(piece.toString());
+    const auto counted = m_counted.find(piece);
     if (counted == m_counted.end())
         return;
     counted->uses += change;

@@ -1,6 +1,8 @@
 #include "CompositionFixture.h"
 #include "composition/editor/CompositionEditorView.h"
 #include "composition/editor/EditorController.h"
+#include "core/Text.h"
+#include "model/project/Paragraph.h"
 
 #include <QTest>
 #include <QtTest>
@@ -74,6 +76,90 @@ private slots:
         QVERIFY2(moved <= 1, qPrintable(QString::number(moved)));
         QCOMPARE(room.model.editorBuffer(), QString(draft).insert(middle, QStringLiteral("A") + typed));
         QCOMPARE(room.editor->text().constData(), storage);
+    }
+
+    // A commit keeps no copy of the text either: the keys after each commit
+    // still change the one string in place, and every commit stores the
+    // paragraphs the text has then, new ones and joined ones too.
+    void commitsBetweenKeysKeepNoCopy()
+    {
+        Room room;
+        QStringList paragraphs;
+        for (int i = 0; i < 40; ++i)
+            paragraphs.append(QStringLiteral("Paragraph %1 of the harbor draft.").arg(i));
+        const QString draft = paragraphs.join(QStringLiteral("\n\n"));
+        room.model.setEditorBuffer(draft);
+        room.model.commitEditorBuffer();
+        const qsizetype middle = draft.indexOf(QStringLiteral("Paragraph 20"));
+        room.editor->placeCaret(middle);
+        QTest::keyClick(room.editor.get(), 'A');
+        const QChar *storage = room.model.editorBuffer().constData();
+        int moved = 0;
+        const QString typed = QStringLiteral("t the quay,\n\nthen home\b\b\b\b\b\b\b");
+        for (const QChar key : typed) {
+            room.model.commitEditorBuffer();
+            QVERIFY(!room.model.hasPendingCommit());
+            QStringList stored;
+            for (const Paragraph *paragraph : room.model.paragraphs())
+                stored.append(paragraph->content());
+            QCOMPARE(stored, text::splitIntoParagraphs(room.model.editorBuffer()));
+            if (key == u'\n')
+                QTest::keyClick(room.editor.get(), Qt::Key_Return);
+            else if (key == u'\b')
+                QTest::keyClick(room.editor.get(), Qt::Key_Backspace);
+            else
+                QTest::keyClick(room.editor.get(), key.toLatin1());
+            if (room.model.editorBuffer().constData() != storage) {
+                ++moved;
+                storage = room.model.editorBuffer().constData();
+            }
+        }
+        QVERIFY2(moved <= 1, qPrintable(QString::number(moved)));
+        QCOMPARE(room.model.editorBuffer(), QString(draft).insert(middle, QStringLiteral("At the quay,\n\nth")));
+        room.model.commitEditorBuffer();
+        QCOMPARE(room.model.paragraphs().size(), paragraphs.size() + 1);
+    }
+
+    // Keys that bring the text back to the last commit's leave nothing owed;
+    // any other change owes a commit.
+    void keysBackToTheCommittedTextOweNothing_data()
+    {
+        QTest::addColumn<qsizetype>("selected");
+        QTest::addColumn<QString>("keys"); // \b for Backspace
+        QTest::addColumn<bool>("owed");
+
+        QTest::newRow("a letter typed and taken back") << qsizetype(0) << QStringLiteral("x\b") << false;
+        QTest::newRow("a letter typed over with itself") << qsizetype(1) << QStringLiteral("P") << false;
+        QTest::newRow("a word deleted and typed again") << qsizetype(9) << QStringLiteral("\bParagraph") << false;
+        QTest::newRow("a letter typed over with another") << qsizetype(1) << QStringLiteral("Q") << true;
+        QTest::newRow("two letters typed, one taken back") << qsizetype(0) << QStringLiteral("xy\b") << true;
+    }
+
+    void keysBackToTheCommittedTextOweNothing()
+    {
+        QFETCH(qsizetype, selected);
+        QFETCH(QString, keys);
+        QFETCH(bool, owed);
+
+        Room room;
+        const QString draft = QStringLiteral("The sea was calm.\n\nParagraph two of it.\n\nThe end.");
+        room.model.setEditorBuffer(draft);
+        room.model.commitEditorBuffer();
+        const qsizetype at = draft.indexOf(QStringLiteral("Paragraph"));
+        QTextCursor cursor = room.editor->textCursor();
+        cursor.setPosition(int(at));
+        cursor.setPosition(int(at + selected), QTextCursor::KeepAnchor);
+        room.editor->setTextCursor(cursor);
+        for (const QChar key : keys) {
+            if (key == u'\b')
+                QTest::keyClick(room.editor.get(), Qt::Key_Backspace);
+            else
+                QTest::keyClick(room.editor.get(), key.toLatin1());
+        }
+        // As the editor pane does at every change of the buffer.
+        room.model.editorBufferDidChange();
+        QCOMPARE(room.model.editorBuffer() != draft, owed);
+        QCOMPARE(room.model.hasPendingCommit(), owed);
     }
 
     // The text lives in the editor while it shows it; when the editor goes

@@ -3,6 +3,7 @@
 // made afresh, and the others stay the strings a caller handed in.
 
 #include "composition/text/ParagraphSplit.h"
+#include "composition/text/TextEditJournal.h"
 #include "core/Text.h"
 
 #include <QRandomGenerator>
@@ -25,6 +26,12 @@ QStringList ownCopies(const QStringList &paragraphs)
     for (const QString &paragraph : paragraphs)
         copies.append(QString(paragraph.constData(), paragraph.size()));
     return copies;
+}
+
+// Follows `after` told exactly where it differs from `before`.
+void followChange(ParagraphSplit &split, const QString &before, const QString &after)
+{
+    split.follow(after, text::changedStretch(before, after));
 }
 
 } // namespace
@@ -76,13 +83,13 @@ private slots:
         QFETCH(qsizetype, resplit);
 
         ParagraphSplit split;
-        split.follow(splitDraft);
+        split.follow(splitDraft, std::nullopt);
         QCOMPARE(split.paragraphs(), text::splitIntoParagraphs(splitDraft));
         const QStringList adopted = ownCopies(split.paragraphs());
         split.adopt(adopted);
 
         const QString edited = QString(splitDraft).replace(position, removed, inserted);
-        split.follow(edited);
+        followChange(split, splitDraft, edited);
         const QStringList after = split.paragraphs();
         QCOMPARE(after, text::splitIntoParagraphs(edited));
         QCOMPARE(split.lastResplit(), resplit);
@@ -95,7 +102,7 @@ private slots:
         QCOMPARE(shared, after.size() - resplit);
 
         // Undone: the same paragraphs again.
-        split.follow(splitDraft);
+        followChange(split, edited, splitDraft);
         QCOMPARE(split.paragraphs(), text::splitIntoParagraphs(splitDraft));
     }
 
@@ -104,49 +111,87 @@ private slots:
     {
         ParagraphSplit split;
         QString text = splitDraft;
-        split.follow(text);
+        split.follow(text, std::nullopt);
         const QString typed = QStringLiteral("so we went down\n\nto the water, and \n\n\n it was cold  \n");
         qsizetype caret = splitDraft.indexOf(QStringLiteral("Years"));
         for (const QChar key : typed) {
-            text.insert(caret++, key);
-            split.follow(text);
+            text.insert(caret, key);
+            split.follow(text, text::ChangedStretch{caret++, 0, 1});
             QCOMPARE(split.paragraphs(), text::splitIntoParagraphs(text));
             QVERIFY(split.lastResplit() <= 2);
         }
         while (caret > 0) {
             text.remove(--caret, 1);
-            split.follow(text);
+            split.follow(text, text::ChangedStretch{caret, 1, 0});
             QCOMPARE(split.paragraphs(), text::splitIntoParagraphs(text));
         }
     }
 
-    // Edits of every size at every place, drawn from a fixed seed, and
-    // strings adopted in between as a commit hands them back.
+    // Edits of every size at every place, drawn from a fixed seed, followed
+    // one to five at a time as a journal of them tells (a stretch wider than
+    // the change when edits undo one another), and strings adopted in
+    // between as a commit hands them back.
     void followsRandomEdits()
     {
         QRandomGenerator random(62);
         const QString alphabet = QStringLiteral("ab c\n\n\u00e9 \n.\r\t");
         QString text = splitDraft + QStringLiteral("\n\n") + splitDraft;
+        TextEditJournal journal;
+        journal.restart(text.size());
         ParagraphSplit split;
+        split.follow(text, std::nullopt);
+        quint64 followed = journal.revision();
         for (int i = 0; i < 800; ++i) {
             const qsizetype position = random.bounded(text.size() + 1);
             const qsizetype removed = std::min<qsizetype>(random.bounded(i % 10 == 0 ? 60 : 4), text.size() - position);
             QString inserted;
             for (int k = random.bounded(i % 7 == 0 ? 30 : 3); k > 0; --k)
                 inserted += alphabet.at(random.bounded(alphabet.size()));
+            journal.record(position, QStringView(text).sliced(position, removed), inserted.size());
             text.replace(position, removed, inserted);
-            split.follow(text);
+            if (random.bounded(5) != 0)
+                continue;
+            split.follow(text, journal.changedSince(followed));
+            followed = journal.revision();
             QCOMPARE(split.paragraphs(), text::splitIntoParagraphs(text));
             if (i % 3 == 0)
                 split.adopt(ownCopies(split.paragraphs()));
         }
     }
 
+    // A change not told, or told by a stretch that does not fit the texts,
+    // splits the whole text again.
+    void splitsAfreshWhenTheChangeIsNotKnown_data()
+    {
+        // A negative place stands for a change not told.
+        QTest::addColumn<qsizetype>("at");
+        QTest::addColumn<qsizetype>("removed");
+        QTest::addColumn<qsizetype>("added");
+        QTest::newRow("not told") << qsizetype(-1) << qsizetype(0) << qsizetype(0);
+        QTest::newRow("past the end") << splitDraft.size() + 1 << qsizetype(0) << qsizetype(6);
+        QTest::newRow("lengths that disagree") << qsizetype(0) << qsizetype(2) << qsizetype(9);
+    }
+
+    void splitsAfreshWhenTheChangeIsNotKnown()
+    {
+        QFETCH(qsizetype, at);
+        QFETCH(qsizetype, removed);
+        QFETCH(qsizetype, added);
+        const std::optional<text::ChangedStretch> changed =
+            at < 0 ? std::nullopt : std::optional(text::ChangedStretch{at, removed, added});
+        ParagraphSplit split;
+        split.follow(splitDraft, std::nullopt);
+        const QString edited = QStringLiteral("New.\n\n") + splitDraft;
+        split.follow(edited, changed);
+        QCOMPARE(split.paragraphs(), text::splitIntoParagraphs(edited));
+        QCOMPARE(split.lastResplit(), 5);
+    }
+
     // Strings that do not match the paragraphs are not taken.
     void adoptsOnlyEqualTexts()
     {
         ParagraphSplit split;
-        split.follow(QStringLiteral("one\n\ntwo"));
+        split.follow(QStringLiteral("one\n\ntwo"), std::nullopt);
         split.adopt({QStringLiteral("one"), QStringLiteral("other")});
         QCOMPARE(split.paragraphs(), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
         split.adopt({QStringLiteral("one")});

@@ -3,6 +3,7 @@
 // counted again.
 
 #include "composition/text/ParagraphWordTally.h"
+#include "composition/text/TextEditJournal.h"
 #include "core/Text.h"
 
 #include <QRandomGenerator>
@@ -98,21 +99,48 @@ private slots:
     }
 
     // Edits of every size at every place, line feeds among them, drawn
-    // from a fixed seed: the tally stays equal to a whole recount.
+    // from a fixed seed: the tally stays equal to a whole recount, whether
+    // it compares each text with the last, is told the changes one to five
+    // at a time by a journal of them (a stretch wider than the change when
+    // edits undo one another), is told nothing, or goes from one way to
+    // another.
+    void followsRandomEdits_data()
+    {
+        QTest::addColumn<QString>("ways"); // c compared, j journal, n nothing told
+        QTest::newRow("compared") << QStringLiteral("c");
+        QTest::newRow("told by a journal") << QStringLiteral("j");
+        QTest::newRow("each way in turn") << QStringLiteral("cjjnj");
+    }
+
     void followsRandomEdits()
     {
+        QFETCH(QString, ways);
         QRandomGenerator random(62);
         const QString alphabet = QStringLiteral("ab c\n\n\u00e9 \n.");
         QString text = draft + QStringLiteral("\n\n") + draft;
+        TextEditJournal journal;
+        journal.restart(text.size());
+        quint64 counted = journal.revision();
         ParagraphWordTally tally;
-        for (int i = 0; i < 600; ++i) {
+        tally.count(text);
+        for (int i = 0, turn = 0; i < 600; ++i) {
             const qsizetype position = random.bounded(text.size() + 1);
             const qsizetype removed = std::min<qsizetype>(random.bounded(i % 10 == 0 ? 60 : 4), text.size() - position);
             QString inserted;
             for (int k = random.bounded(i % 7 == 0 ? 30 : 3); k > 0; --k)
                 inserted += alphabet.at(random.bounded(alphabet.size()));
+            journal.record(position, QStringView(text).sliced(position, removed), inserted.size());
             text.replace(position, removed, inserted);
-            QCOMPARE(tally.count(text), wholeCount(text));
+            const QChar way = ways.at(turn % ways.size());
+            if (way == u'j' && random.bounded(5) != 0)
+                continue;
+            ++turn;
+            if (way == u'c')
+                QCOMPARE(tally.count(text), wholeCount(text));
+            else
+                QCOMPARE(tally.count(QStringView(text), way == u'j' ? journal.changedSince(counted) : std::nullopt),
+                         wholeCount(text));
+            counted = journal.revision();
         }
     }
 
