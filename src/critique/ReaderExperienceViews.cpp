@@ -63,8 +63,7 @@ QWidget *readingText(const QString &text)
         // Cutting megabytes into lines takes a while: done aside, the text
         // shows once they are here.
         const auto cutting = QtConcurrent::run(workPool(), [text] { return readingLines(text); });
-        whenFinished(paged, cutting,
-                     [paged](const QList<ClosingLetterBlock> &lines) { paged->setParagraphs(lines); });
+        whenFinished(paged, cutting, [paged](const QList<ClosingLetterBlock> &lines) { paged->setParagraphs(lines); });
         return paged;
     }
     const QString shown = writerParagraphCitations(text);
