@@ -202,7 +202,8 @@ void CritiqueView::showContent()
     case failed: next = makeFailureBanner(vm, vm.phase().message); break;
     default: next = new RecipientSurface(vm); break;
     }
-    m_layout->replaceWidget(m_content, next);
+    // The layout hands back the item that held the old content.
+    delete m_layout->replaceWidget(m_content, next);
     m_content->hide();
     m_content->deleteLater();
     m_content = next;

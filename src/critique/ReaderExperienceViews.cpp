@@ -42,25 +42,39 @@ QLabel *blockText(const QString &text, const QColor &color = Palette::ink())
     return l;
 }
 
+// A long block's text as its lines, its citations numbered from 1.
+QList<ClosingLetterBlock> readingLines(const QString &text)
+{
+    QList<ClosingLetterBlock> lines;
+    for (const QString &line : writerParagraphCitations(text).split(QLatin1Char('\n')))
+        lines.append({line, false});
+    return lines;
+}
+
 // A block's text at its full length. A label lays out all it holds at every
 // width it is asked about: a text longer than a page is a selectable text
 // that lays out once per width, a long one is laid out by the page where it
-// is seen.
+// is seen, its lines cut off the main thread.
 QWidget *readingText(const QString &text)
 {
+    const QFont font = sans(14, QFont::Normal, FontDesign::serif).font();
+    if (text.size() >= PagedReadingText::measureAsideFrom) {
+        auto *paged = new PagedReadingText({}, {font, font, Palette::ink(), 0, 0, 0, false});
+        // Cutting megabytes into lines takes a while: done aside, the text
+        // shows once they are here.
+        const auto cutting = QtConcurrent::run(workPool(), [text] { return readingLines(text); });
+        whenFinished(paged, cutting, [paged](const QList<ClosingLetterBlock> &lines) { paged->setParagraphs(lines); });
+        return paged;
+    }
     const QString shown = writerParagraphCitations(text);
     if (shown.size() < PagedReadingText::pageLength)
         return blockText(text);
-    const QFont font = sans(14, QFont::Normal, FontDesign::serif).font();
     if (shown.size() < PagedReadingText::measureAsideFrom) {
         auto *selectable = new SelectableText(shown, font, Palette::ink());
         selectable->setSpaceBelow(2);
         return selectable;
     }
-    QList<ClosingLetterBlock> lines;
-    for (const QString &line : shown.split(QLatin1Char('\n')))
-        lines.append({line, false});
-    return new PagedReadingText(lines, {font, font, Palette::ink(), 0, 0, 0, false});
+    return new PagedReadingText(readingLines(text), {font, font, Palette::ink(), 0, 0, 0, false});
 }
 
 QWidget *stackOf(int spacing, std::initializer_list<QWidget *> widgets)

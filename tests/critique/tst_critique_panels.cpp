@@ -25,6 +25,7 @@
 #include "design/core/Motion.h"
 #include "model/brief/BriefDocument.h"
 #include "model/critique/CritiqueResult.h"
+#include "model/critique/ParagraphCitations.h"
 #include "papercheck/PaperCheckPanel.h"
 
 #include <QGraphicsOpacityEffect>
@@ -328,6 +329,7 @@ private slots:
         QTest::addColumn<QString>("view");
         QTest::newRow("a letter cut into paragraphs") << QStringLiteral("letter");
         QTest::newRow("a long text measured") << QStringLiteral("paged");
+        QTest::newRow("a long response cut into lines") << QStringLiteral("response");
     }
 
     // A view closed while its worker still waits for a thread (the room left
@@ -345,6 +347,13 @@ private slots:
             auto letter = std::make_unique<ClosingLetter>(markdown);
             QVERIFY(letter->pagedText());
             QCOMPARE(letter->blockCount(), 0);
+        } else if (view == u"response") {
+            const CritiqueResult result(QUuid::createUuid(),
+                                        {QStringLiteral("The box."), std::nullopt, std::nullopt,
+                                         QStringLiteral("Ledgers shaped memory."), markdown, std::nullopt},
+                                        QDateTime::fromSecsSinceEpoch(0), QStringLiteral("reading.json"));
+            auto section = std::make_unique<ReaderExperienceSection>(result, std::nullopt, [](int) {});
+            QCOMPARE(section->findChild<PagedReadingText *>()->length(), 0);
         } else {
             PagedReadingText text(paragraphs, PagedReadingText::Look{QFont(), QFont(), Qt::black});
             text.resize(600, 100);
@@ -404,8 +413,8 @@ private slots:
         QFETCH(qsizetype, length);
         QFETCH(QString, shownAs);
         QString response;
-        while (response.size() < length)
-            response += QStringLiteral("The reader leans in at the smell of the harbour and waits. ");
+        for (int line = 0; response.size() < length; ++line)
+            response += QStringLiteral("The reader leans in at \u00B6%1 and waits.\n").arg(line % 7);
         CritiqueResult::Reading values{QStringLiteral("The box."),
                                        std::nullopt,
                                        std::nullopt,
@@ -417,6 +426,14 @@ private slots:
         ReaderExperienceSection section(result, std::nullopt, {});
         QCOMPARE(section.findChild<SelectableText *>() != nullptr, shownAs == u"selectable");
         QCOMPARE(section.findChild<PagedReadingText *>() != nullptr, shownAs == u"paged");
+        if (shownAs == u"paged") {
+            // Cut into its lines aside, the whole response shows, its
+            // citations numbered from 1.
+            const PagedReadingText *paged = section.findChild<PagedReadingText *>();
+            const QString shown = writerParagraphCitations(response);
+            QTRY_COMPARE(paged->length(), shown.size() - shown.count(QLatin1Char('\n')));
+            QVERIFY(shown.contains(QStringLiteral("\u00B67 and")) && !response.contains(QStringLiteral("\u00B67 and")));
+        }
         if (shownAs == u"selectable") {
             section.resize(720, 900);
             section.show();

@@ -3,7 +3,6 @@
 #include "critique/core/CritiqueViewModel.h"
 
 #include "core/Clock.h"
-#include "core/Text.h"
 #include "critique/engine/CritiqueBriefContext.h"
 #include "critique/engine/CritiquePersistError.h"
 #include "critique/engine/CritiquePersistence.h"
@@ -174,8 +173,9 @@ void CritiqueViewModel::finishStoredReading(const CritiquePersistence::Outcome &
         setActiveSection(CritiqueSection::findings);
     }
     m_setup->noteSeen(outcome.critiqueID);
-    // The letter just stored is the one the run holds.
-    m_letterCache.insert(outcome.critiqueID, text::trimmed(aggregate().fullCritique));
+    // The letter just stored is the one the run holds, trimmed as the
+    // parser gave it: shared, not copied.
+    m_letterCache.insert(outcome.critiqueID, aggregate().fullCritique.trimmed());
     setPhase(Phase::completed(outcome.critiqueID));
 }
 

@@ -24,6 +24,11 @@ constexpr std::array<const char16_t *, CritiqueStreamParser::sectionCount> tagNa
 
 constexpr std::array listSections{Section::findings, Section::rubric, Section::confirmations, Section::mechanics};
 
+bool isListSection(Section section)
+{
+    return std::find(listSections.begin(), listSections.end(), section) != listSections.end();
+}
+
 QStringView trimSpacesAndTabs(QStringView text)
 {
     qsizetype from = 0;
@@ -383,6 +388,8 @@ std::vector<CritiquePartial> CritiqueStreamParser::take(const AnthropicStreamEve
     if (const auto *delta = std::get_if<AnthropicStreamEvent::TextDelta>(&event.value)) {
         reserveToGrow(m_buffer, delta->text.size());
         m_buffer += delta->text;
+        for (int i = 0; i < sectionCount; ++i)
+            follow(Section(i));
         out.push_back({CritiquePartial::TextDelta{delta->text}});
         if (delta->text.contains(u'>'))
             scan(out);
@@ -435,6 +442,19 @@ void CritiqueStreamParser::locate(SectionState &state)
         else
             state.bodyEnd = found;
     }
+}
+
+void CritiqueStreamParser::follow(Section section)
+{
+    SectionState &state = m_sections[std::size_t(section)];
+    if (state.closed || state.bodyStart < 0 || isListSection(section))
+        return;
+    const qsizetype end = state.bodyEnd >= 0 ? state.bodyEnd : m_buffer.size();
+    const qsizetype copied = state.bodyStart + state.body.size();
+    if (end <= copied)
+        return;
+    reserveToGrow(state.body, end - copied);
+    state.body.append(QStringView(m_buffer).sliced(copied, end - copied));
 }
 
 void CritiqueStreamParser::scan(std::vector<CritiquePartial> &out)
@@ -490,9 +510,16 @@ void CritiqueStreamParser::announce(Section section, std::vector<CritiquePartial
 void CritiqueStreamParser::close(Section section, std::vector<CritiquePartial> &out)
 {
     SectionState &state = m_sections[std::size_t(section)];
+    QString content;
+    if (!isListSection(section)) {
+        // The body copied so far may run into the closing tag.
+        follow(section);
+        state.body.truncate(state.bodyEnd - state.bodyStart);
+        content = std::move(state.body).trimmed();
+        state.body = QString();
+    }
     state.closed = true;
     m_aggregate.closedSections.insert(tagName(section));
-    const QString content = text::trimmed(QStringView(m_buffer).mid(state.bodyStart, state.bodyEnd - state.bodyStart));
     switch (section) {
     case Section::readiness: {
         const std::optional<ParsedReadiness> parsed = parseCritiqueReadiness(content);

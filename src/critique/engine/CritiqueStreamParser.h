@@ -95,6 +95,9 @@ private:
         qsizetype closingFrom = 0;
         qsizetype bodyEnd = -1; // at the closing tag, once found
         bool closed = false;
+        // A text section's body from `bodyStart` on, copied as it arrives,
+        // so that closing a long one copies nothing in one go.
+        QString body;
     };
     // Where the reading of one list section's elements stands.
     struct ListState {
@@ -104,6 +107,8 @@ private:
 
     void scan(std::vector<CritiquePartial> &out);
     void locate(SectionState &state);
+    // Copies what arrived of a text section's body since the last call.
+    void follow(Section section);
     void announce(Section section, std::vector<CritiquePartial> &out);
     void close(Section section, std::vector<CritiquePartial> &out);
     void finishOpenLists();

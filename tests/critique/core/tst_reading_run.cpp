@@ -1,5 +1,6 @@
 #include "CritiqueTestSupport.h"
 #include "ThreadPoolHold.h"
+#include "app/CritiqueRecord.h"
 #include "critique/core/CritiqueKeeper.h"
 #include "critique/core/CritiqueReadingRun.h"
 #include "critique/engine/CritiqueStreamParser.h"
@@ -220,6 +221,55 @@ private slots:
         QVERIFY(stored);
         QCOMPARE(filesIn(env.critiquesFolder()), QStringList{CritiqueResultStore::fileName(stored->id())});
         QVERIFY(!env.context().hasChanges());
+    }
+
+    // A reading whose reader's response and letter each run past a megabyte
+    // lands whole, in its records and its record file, trimmed as written,
+    // whether the screen that started it shows it to the end or left while
+    // it streamed and a quit lets it land.
+    void aLongReadingLandsWhole_data()
+    {
+        QTest::addColumn<bool>("leftMidway");
+        QTest::newRow("shown to the end") << false;
+        QTest::newRow("its screen left midway") << true;
+    }
+
+    void aLongReadingLandsWhole()
+    {
+        QFETCH(bool, leftMidway);
+        ReadingRunEnv env;
+        Project *p = env.piece();
+        auto run = env.makeRun();
+        env.start(*run, *p);
+        QString response;
+        QString letter;
+        for (int line = 0; response.size() < 1100 * 1024; ++line) {
+            response += QStringLiteral("The reader leans in at line %1 and waits.\n").arg(line);
+            letter += QStringLiteral("Dear writer, line %1 of the letter.\n\n").arg(line);
+        }
+        response = response.trimmed();
+        letter = letter.trimmed();
+        const QString reply = QStringLiteral("<recipient_simulation>\n  ") + response +
+            QStringLiteral("  \n</recipient_simulation>\n") + readingDeltas(false).join(QString()) +
+            QStringLiteral("<full_critique>\n") + letter + QStringLiteral("\n\n</full_critique>");
+        constexpr qsizetype delta = 4093;
+        for (qsizetype at = 0; at < reply.size(); at += delta) {
+            if (leftMidway && at >= reply.size() / 2 && run)
+                run.reset();
+            env.send({reply.mid(at, delta)});
+        }
+        env.finish();
+        env.workspace().pieceWork().letRunningWorkLand(std::chrono::seconds(30));
+        QCOMPARE(env.workspace().pieceWork().runningCount(p->id()), 0);
+        const QList<CritiqueResult *> stored = env.context().fetch<CritiqueResult>();
+        QCOMPARE(stored.size(), 1);
+        QVERIFY(stored.first()->recipientSimulation() == response);
+        QVERIFY(!env.context().hasChanges());
+        QFile file(QDir(env.critiquesFolder()).filePath(CritiqueResultStore::fileName(stored.first()->id())));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const CritiqueRecord record = CritiqueRecord::decoded(file.readAll());
+        QVERIFY(record.fullCritiqueMarkdown == letter);
+        QVERIFY(record.recipientSimulation == response);
     }
 
     // A piece deleted for good while its reading's record is written takes
