@@ -947,6 +947,15 @@ void Context::finishWriting()
     }
     d->updated.insert(d->updated.begin(), updated.begin(), updated.end());
     d->deleted.insert(d->deleted.begin(), writing.deleted.begin(), writing.deleted.end());
+    // A link to a record deleted meanwhile went with it.
+    const auto isDeleted = [this](const Entity &entity, const QUuid &id) {
+        const auto &objects = d->table(entity).objects;
+        const auto found = objects.find(id);
+        return found != objects.end() && found->second->isDeleted();
+    };
+    std::erase_if(writing.linkChanges, [&](const LinkChange &change) {
+        return isDeleted(change.relation->left(), change.left) || isDeleted(change.relation->right(), change.right);
+    });
     d->linkChanges.insert(d->linkChanges.begin(), writing.linkChanges.begin(), writing.linkChanges.end());
     StoreError error(StoreError::Kind::saveFailed, **writing.failure);
     qWarning("[Store] Save failed and was rolled back; the changes stay pending: %s", qPrintable(**writing.failure));
