@@ -375,11 +375,10 @@ std::unique_ptr<Context> Context::open(const QString &path, StoreError *error, O
             *error = StoreError(StoreError::Kind::openFailed, detail);
         return nullptr;
     };
-    const int rc =
-        sqlite3_open_v2(path.toUtf8().constData(), &d->db,
-                        // Serialized: a write of saveAside() runs on a worker
-                        // while the main thread reads.
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &d->db,
+                                   // Serialized: a write of saveAside() runs on a worker
+                                   // while the main thread reads.
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK)
         return fail(d->db ? QString::fromUtf8(sqlite3_errmsg(d->db)) : QStringLiteral("out of memory"));
     sqlite3_extended_result_codes(d->db, 1);
@@ -687,8 +686,7 @@ void Context::remove(Record *record)
 
 bool Context::hasChanges() const
 {
-    return d->writing || !d->inserted.empty() || !d->updated.empty() || !d->deleted.empty() ||
-        !d->linkChanges.empty();
+    return d->writing || !d->inserted.empty() || !d->updated.empty() || !d->deleted.empty() || !d->linkChanges.empty();
 }
 
 QList<Record *> Context::unsavedRecords() const

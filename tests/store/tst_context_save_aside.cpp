@@ -235,8 +235,7 @@ private slots:
         PlainSql plain(path());
         QCOMPARE(plain.texts(QStringLiteral("SELECT text FROM Page")), QStringList{QStringLiteral("Second")});
         QCOMPARE(plain.integer(QStringLiteral("SELECT count(*) FROM Book")), 1);
-        QCOMPARE(plain.integer(QStringLiteral("SELECT count(*) FROM Book WHERE id = ?"),
-                               {uuidText(changes.newBookID)}),
+        QCOMPARE(plain.integer(QStringLiteral("SELECT count(*) FROM Book WHERE id = ?"), {uuidText(changes.newBookID)}),
                  1);
     }
 

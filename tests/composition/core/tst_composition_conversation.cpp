@@ -131,7 +131,8 @@ private slots:
     {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<bool>("quitAtOnce");
-        const QString longReply = QStringLiteral("The “harbour” line\nholds the morning. ").repeated(60 * 1024) + QStringLiteral("End.");
+        const QString longReply =
+            QStringLiteral("The “harbour” line\nholds the morning. ").repeated(60 * 1024) + QStringLiteral("End.");
         QTest::newRow("short") << QStringLiteral("Here it is.") << false;
         QTest::newRow("long") << longReply << false;
         QTest::newRow("long, quit at once") << longReply << true;
@@ -143,8 +144,8 @@ private slots:
         QFETCH(bool, quitAtOnce);
         CompositionFixture f;
         CompositionViewModel &model = room(f, {QStringLiteral("A"), QStringLiteral("B")});
-        harness->server.enqueue(ScriptedReply::eventStream({replyStream(
-            QStringLiteral("<reply>%1</reply>\n<revision paragraphs=\"2\">B2</revision>").arg(reply))}));
+        harness->server.enqueue(ScriptedReply::eventStream(
+            {replyStream(QStringLiteral("<reply>%1</reply>\n<revision paragraphs=\"2\">B2</revision>").arg(reply))}));
         QVERIFY(model.sendTurn(QStringLiteral("Tighten it?")));
         settle(model);
         QCOMPARE(model.conversationTurns().size(), 2);

@@ -219,7 +219,8 @@ private slots:
 
         PlainSql file(f->path());
         QCOMPARE(file.texts(QStringLiteral("SELECT text FROM InterviewTurn")), QStringList{text});
-        const QStringList windows = file.texts(QStringLiteral("SELECT CAST(recentTurnsJSON AS TEXT) FROM MentorContext"));
+        const QStringList windows =
+            file.texts(QStringLiteral("SELECT CAST(recentTurnsJSON AS TEXT) FROM MentorContext"));
         QCOMPARE(windows.size(), 1);
         const std::optional<std::vector<MentorTurn>> window = MentorTurn::decodeWindow(windows.front().toUtf8());
         QVERIFY(window && window->size() == 1);
