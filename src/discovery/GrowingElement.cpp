@@ -44,14 +44,6 @@ bool GrowingElement::advance(QStringView text)
     return true;
 }
 
-std::optional<qsizetype> GrowingElement::contentStart() const
-{
-    const std::size_t last = m_searches.size() - 1;
-    if (m_next < last)
-        return std::nullopt;
-    return m_starts[last - 1] + m_searches[last - 1].length();
-}
-
 QStringView GrowingElement::content(QStringView text) const
 {
     const std::size_t last = m_searches.size() - 1;

@@ -41,9 +41,6 @@ public:
     bool advance(QStringView text);
     bool isComplete() const { return m_next == m_searches.size(); }
 
-    // Where the content begins: the end of the last-but-one mark, once it
-    // has been found.
-    std::optional<qsizetype> contentStart() const;
     // Valid once the element is complete.
     qsizetype start() const { return m_starts.front(); }
     qsizetype end() const { return m_starts.back() + m_searches.back().length(); }

@@ -26,24 +26,7 @@ bool ReplyScan::append(std::span<const AnthropicStreamEvent> events)
         if (const auto *delta = event.asTextDelta())
             at = std::copy(delta->text.cbegin(), delta->text.cend(), at);
     }
-    if (!m_replyFound)
-        keepReplyText();
     return QStringView(m_text).sliced(from).contains(u'>');
-}
-
-void ReplyScan::keepReplyText()
-{
-    m_reply.advance(m_text);
-    const std::optional<qsizetype> contentStart = m_reply.contentStart();
-    if (!contentStart)
-        return;
-    QStringView added = QStringView(m_text).sliced(std::max(*contentStart, m_keptTo));
-    if (m_replyText.isEmpty()) {
-        while (!added.isEmpty() && added.front().isSpace())
-            added = added.sliced(1);
-    }
-    m_replyText.append(added);
-    m_keptTo = m_text.size();
 }
 
 std::optional<QString> ReplyScan::newReply()
@@ -51,13 +34,7 @@ std::optional<QString> ReplyScan::newReply()
     if (m_replyFound || !m_reply.advance(m_text))
         return std::nullopt;
     m_replyFound = true;
-    keepReplyText();
-    // Cut at the closing tag; only trailing white space is left to trim, so
-    // the text is not moved.
-    const qsizetype keptFrom = m_keptTo - m_replyText.size();
-    const qsizetype contentEnd = *m_reply.contentStart() + m_reply.content(m_text).size();
-    m_replyText.truncate(std::max<qsizetype>(0, contentEnd - keptFrom));
-    return std::exchange(m_replyText, QString()).trimmed();
+    return m_reply.content(m_text).trimmed().toString();
 }
 
 std::optional<QString> ReplyScan::wholeText() const

@@ -13,9 +13,7 @@ namespace scrivet::detail {
 // The text of a mentor's streamed answer as it grows, with its <reply>
 // element: the scanning a reader of tagged replies shares, whatever else it
 // looks for. Each search resumes where the last one stopped, so an answer
-// costs time linear in its length however finely it was cut. The reply's
-// text is kept apart as it arrives, so a long reply is not copied whole in
-// the delivery that completes it.
+// costs time linear in its length however finely it was cut.
 class ReplyScan {
 public:
     ReplyScan();
@@ -35,17 +33,9 @@ public:
     const QString &text() const { return m_text; }
 
 private:
-    // Adds what arrived of the reply's content since the last call, leading
-    // white space left out.
-    void keepReplyText();
-
     QString m_text;
     GrowingElement m_reply;
     bool m_replyFound = false;
-    // The reply's content from its first character that is not white space
-    // through the end of m_text (closing tag and all) as far as m_keptTo.
-    QString m_replyText;
-    qsizetype m_keptTo = 0;
 };
 
 } // namespace scrivet::detail
