@@ -5,9 +5,14 @@
 #include "store/TableSql_p.h"
 #include "store/WalCheckpointer_p.h"
 
+#include "core/WhenFinished.h"
+#include "core/WorkPool.h"
+
+#include <QFuture>
 #include <QHash>
 #include <QMetaObject>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <set>
 #include <sqlite3.h>
@@ -56,12 +61,16 @@ struct Table {
     Statement update;
     Statement remove;
     Statement selectById;
+    // The SQL of the writes, prepared afresh for a write on a worker.
+    detail::TableStatements sql;
     std::unordered_map<const ToOneDescriptor *, Statement> selectByOwner;
 };
 
 struct Join {
     Statement insert;
     Statement remove;
+    QString insertSql;
+    QString removeSql;
     Statement selectRight; // rights of one left
     Statement selectLeft; // lefts of one right
 };
@@ -82,6 +91,35 @@ int bindColumns(Statement &s, const Record &record, int first)
         ++index;
     }
     return index;
+}
+
+// One statement of a write on a worker: its SQL and, in parameter order,
+// copies of the values that bind to it.
+struct PendingStatement {
+    QString sql;
+    std::vector<std::function<void(Statement &, int)>> values;
+};
+
+std::function<void(Statement &, int)> capturedId(const QUuid &id)
+{
+    return [id](Statement &s, int i) { Column<QUuid>::bind(s, i, id); };
+}
+
+// Copies of the record's column values in column order, as bindColumns binds them.
+void captureColumns(std::vector<std::function<void(Statement &, int)>> &values, const Record &record)
+{
+    const Entity &entity = record.entity();
+    for (const FieldDescriptor &f : entity.fields())
+        values.push_back(f.capture(record));
+    for (const ToOneDescriptor &r : entity.toOnes()) {
+        const std::optional<QUuid> target = r.link(const_cast<Record &>(record)).targetId();
+        values.push_back([target](Statement &s, int i) {
+            if (target)
+                Column<QUuid>::bind(s, i, *target);
+            else
+                s.bindNull(i);
+        });
+    }
 }
 
 } // namespace
@@ -112,9 +150,42 @@ struct Context::Private {
     // it at the end of a commit.
     std::unique_ptr<scrivet::detail::WalCheckpointer> checkpointer;
 
+    // A write of saveAside() under way: what it took from the pending
+    // changes (its inserted records already count as stored) and its
+    // statements' outcome, which the worker fills before the future ends.
+    struct Writing {
+        std::vector<Record *> inserted;
+        std::vector<Record *> updated;
+        std::vector<Record *> deleted;
+        std::vector<LinkChange> linkChanges;
+        ChangeSet saved;
+        std::shared_ptr<std::optional<QString>> failure;
+        QFuture<void> future;
+        quint64 serial = 0;
+    };
+    std::optional<Writing> writing;
+    quint64 writes = 0;
+
+    // The records whose values in memory decide over their rows: those
+    // inserted or changed since the last save, and those a write under way
+    // holds, which may not be in the file yet.
+    std::vector<const std::vector<Record *> *> unwritten() const
+    {
+        std::vector<const std::vector<Record *> *> lists{&updated, &inserted};
+        if (writing) {
+            lists.push_back(&writing->updated);
+            lists.push_back(&writing->inserted);
+        }
+        return lists;
+    }
+
     bool hasPendingChanges(const Entity &entity) const
     {
         const auto ofEntity = [&](const Record *r) { return &r->entity() == &entity; };
+        if (writing &&
+            (std::ranges::any_of(writing->inserted, ofEntity) || std::ranges::any_of(writing->updated, ofEntity) ||
+             std::ranges::any_of(writing->deleted, ofEntity)))
+            return true;
         return std::ranges::any_of(inserted, ofEntity) || std::ranges::any_of(updated, ofEntity) ||
             std::ranges::any_of(deleted, ofEntity);
     }
@@ -225,6 +296,7 @@ struct Context::Private {
         const detail::TableStatements sql = detail::tableStatements(entity);
         Table t;
         t.entity = &entity;
+        t.sql = sql;
         t.insert = prepare(sql.insert);
         if (!sql.update.isEmpty())
             t.update = prepare(sql.update);
@@ -268,6 +340,8 @@ struct Context::Private {
         Join j;
         j.insert = prepare(sql.insert);
         j.remove = prepare(sql.remove);
+        j.insertSql = sql.insert;
+        j.removeSql = sql.remove;
         j.selectRight = prepare(sql.selectRight);
         j.selectLeft = prepare(sql.selectLeft);
         return joins.emplace(&relation, std::move(j)).first->second;
@@ -280,7 +354,14 @@ Context::Context(std::unique_ptr<Private> d) : d(std::move(d))
 
 Context::~Context()
 {
-    if (hasChanges())
+    // A write under way ends before the connection closes.
+    bool writeFailed = false;
+    if (d->writing) {
+        d->writing->future.waitForFinished();
+        writeFailed = d->writing->failure->has_value();
+        d->writing.reset();
+    }
+    if (writeFailed || hasChanges())
         qWarning("[Store] The store at %s closed with changes that were never saved.", qPrintable(d->path));
 }
 
@@ -294,8 +375,10 @@ std::unique_ptr<Context> Context::open(const QString &path, StoreError *error, O
             *error = StoreError(StoreError::Kind::openFailed, detail);
         return nullptr;
     };
-    const int rc =
-        sqlite3_open_v2(path.toUtf8().constData(), &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &d->db,
+                                   // Serialized: a write of saveAside() runs on a worker
+                                   // while the main thread reads.
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK)
         return fail(d->db ? QString::fromUtf8(sqlite3_errmsg(d->db)) : QStringLiteral("out of memory"));
     sqlite3_extended_result_codes(d->db, 1);
@@ -460,7 +543,7 @@ QList<Record *> Context::children(Record &owner, const Entity &child, const ToOn
         }
     }
     QSet<Record *> present(list.begin(), list.end());
-    for (const auto *pending : {&d->updated, &d->inserted}) {
+    for (const auto *pending : d->unwritten()) {
         for (Record *r : *pending) {
             if (&r->entity() == &child && pointsAtOwner(r) && !present.contains(r)) {
                 list.append(r);
@@ -495,14 +578,19 @@ QList<Record *> Context::linked(Record &record, const JoinRelation &relation)
                      qPrintable(e.detail()));
         }
     }
-    for (const LinkChange &change : d->linkChanges) {
-        if (change.relation != &relation || (isLeft ? change.left : change.right) != record.m_id)
-            continue;
-        const QUuid other = isLeft ? change.right : change.left;
-        ids.removeAll(other);
-        if (change.linked)
-            ids.append(other);
-    }
+    const auto applyLinks = [&](const std::vector<LinkChange> &changes) {
+        for (const LinkChange &change : changes) {
+            if (change.relation != &relation || (isLeft ? change.left : change.right) != record.m_id)
+                continue;
+            const QUuid other = isLeft ? change.right : change.left;
+            ids.removeAll(other);
+            if (change.linked)
+                ids.append(other);
+        }
+    };
+    if (d->writing)
+        applyLinks(d->writing->linkChanges);
+    applyLinks(d->linkChanges);
     QList<Record *> list;
     for (const QUuid &id : ids) {
         if (Record *other = objectWithId(otherEntity, id))
@@ -598,13 +686,16 @@ void Context::remove(Record *record)
 
 bool Context::hasChanges() const
 {
-    return !d->inserted.empty() || !d->updated.empty() || !d->deleted.empty() || !d->linkChanges.empty();
+    return d->writing || !d->inserted.empty() || !d->updated.empty() || !d->deleted.empty() || !d->linkChanges.empty();
 }
 
 QList<Record *> Context::unsavedRecords() const
 {
     QList<Record *> records;
-    for (const std::vector<Record *> *list : {&d->inserted, &d->updated}) {
+    std::vector<const std::vector<Record *> *> lists{&d->inserted, &d->updated};
+    if (d->writing)
+        lists.insert(lists.begin(), {&d->writing->inserted, &d->writing->updated});
+    for (const std::vector<Record *> *list : lists) {
         for (Record *record : *list) {
             if (!record->isDeleted())
                 records.append(record);
@@ -620,6 +711,7 @@ void Context::setBusyTimeout(std::chrono::milliseconds wait)
 
 bool Context::save()
 {
+    finishWriting();
     if (!hasChanges()) {
         d->lastSaveError.reset();
         return true;
@@ -710,6 +802,165 @@ std::optional<StoreError> Context::lastSaveError() const
     return d->lastSaveError;
 }
 
+void Context::saveAside()
+{
+    finishWriting();
+    if (!hasChanges()) {
+        d->lastSaveError.reset();
+        return;
+    }
+    // Each change gets a statement of its own, prepared and bound on the
+    // worker from copies of the values taken here: the worker reads no
+    // record, and a long text is encoded for SQLite there.
+    Private::Writing writing;
+    auto statements = std::make_shared<std::vector<PendingStatement>>();
+    for (Record *r : d->inserted) {
+        if (r->isDeleted())
+            continue;
+        PendingStatement &s = statements->emplace_back(PendingStatement{d->table(r->entity()).sql.insert, {}});
+        s.values.push_back(capturedId(r->m_id));
+        captureColumns(s.values, *r);
+        writing.saved.add(r->entity(), r->m_id, ChangeKind::inserted);
+    }
+    for (Record *r : d->updated) {
+        if (r->isDeleted() || d->table(r->entity()).sql.update.isEmpty())
+            continue;
+        PendingStatement &s = statements->emplace_back(PendingStatement{d->table(r->entity()).sql.update, {}});
+        captureColumns(s.values, *r);
+        s.values.push_back(capturedId(r->m_id));
+        writing.saved.add(r->entity(), r->m_id, ChangeKind::updated);
+    }
+    for (const LinkChange &change : d->linkChanges) {
+        Join &join = d->join(*change.relation);
+        statements->push_back(PendingStatement{change.linked ? join.insertSql : join.removeSql,
+                                               {capturedId(change.left), capturedId(change.right)}});
+    }
+    for (Record *r : d->deleted) {
+        statements->push_back(PendingStatement{d->table(r->entity()).sql.remove, {capturedId(r->m_id)}});
+        writing.saved.add(r->entity(), r->m_id, ChangeKind::deleted);
+    }
+
+    // Inserted records that were deleted again never had a row.
+    for (Record *r : std::exchange(d->inserted, {})) {
+        if (r->isDeleted()) {
+            auto &objects = d->table(r->entity()).objects;
+            auto it = objects.find(r->m_id);
+            if (it != objects.end() && it->second.get() == r) {
+                d->graveyard.push_back(std::move(it->second));
+                objects.erase(it);
+            }
+            continue;
+        }
+        r->m_state = Record::State::stored;
+        writing.inserted.push_back(r);
+    }
+    for (Record *r : std::exchange(d->updated, {})) {
+        if (r->isDeleted())
+            continue;
+        r->m_pendingUpdate = false;
+        writing.updated.push_back(r);
+    }
+    // Deleted records keep their place in memory, so that nothing reads
+    // their rows back while the write runs.
+    writing.deleted = std::exchange(d->deleted, {});
+    writing.linkChanges = std::exchange(d->linkChanges, {});
+    writing.failure = std::make_shared<std::optional<QString>>();
+    writing.future = QtConcurrent::run(workPool(), [db = d->db, statements, failure = writing.failure] {
+        try {
+            execute(db, QStringLiteral("BEGIN IMMEDIATE"));
+            try {
+                for (const PendingStatement &pending : *statements) {
+                    Statement s(db, pending.sql, false);
+                    if (!s.isValid())
+                        throw SqliteError(SQLITE_ERROR, s.prepareError());
+                    int index = 1;
+                    for (const auto &bind : pending.values)
+                        bind(s, index++);
+                    s.run();
+                }
+                execute(db, QStringLiteral("COMMIT"));
+            } catch (const SqliteError &) {
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+        } catch (const SqliteError &e) {
+            *failure = e.detail();
+        }
+        statements->clear();
+    });
+    const QFuture<void> future = writing.future;
+    writing.serial = ++d->writes;
+    d->writing = std::move(writing);
+    // Taken in once it ends, unless a save took it in first.
+    whenFinished(this, future, [this, serial = d->writes](QFuture<void>) {
+        if (d->writing && d->writing->serial == serial)
+            finishWriting();
+    });
+}
+
+bool Context::isWriting() const
+{
+    return d->writing.has_value();
+}
+
+void Context::finishWriting()
+{
+    if (!d->writing)
+        return;
+    d->writing->future.waitForFinished();
+    Private::Writing writing = std::move(*d->writing);
+    d->writing.reset();
+    if (!*writing.failure) {
+        for (Record *r : writing.deleted) {
+            auto &objects = d->table(r->entity()).objects;
+            auto it = objects.find(r->m_id);
+            if (it != objects.end() && it->second.get() == r) {
+                d->graveyard.push_back(std::move(it->second));
+                objects.erase(it);
+            }
+        }
+        d->lastSaveError.reset();
+        emit didSave(writing.saved);
+        return;
+    }
+
+    // Nothing was written: the changes are pending again, before those made
+    // since. A record deleted meanwhile stays deleted (its row, if any, goes
+    // with the next save); one changed meanwhile is written again after its
+    // insertion.
+    std::vector<Record *> inserted;
+    for (Record *r : writing.inserted) {
+        if (r->isDeleted())
+            continue;
+        r->m_state = Record::State::inserted;
+        inserted.push_back(r);
+    }
+    d->inserted.insert(d->inserted.begin(), inserted.begin(), inserted.end());
+    std::vector<Record *> updated;
+    for (Record *r : writing.updated) {
+        if (r->isDeleted() || r->m_pendingUpdate)
+            continue;
+        r->m_pendingUpdate = true;
+        updated.push_back(r);
+    }
+    d->updated.insert(d->updated.begin(), updated.begin(), updated.end());
+    d->deleted.insert(d->deleted.begin(), writing.deleted.begin(), writing.deleted.end());
+    // A link to a record deleted meanwhile went with it.
+    const auto isDeleted = [this](const Entity &entity, const QUuid &id) {
+        const auto &objects = d->table(entity).objects;
+        const auto found = objects.find(id);
+        return found != objects.end() && found->second->isDeleted();
+    };
+    std::erase_if(writing.linkChanges, [&](const LinkChange &change) {
+        return isDeleted(change.relation->left(), change.left) || isDeleted(change.relation->right(), change.right);
+    });
+    d->linkChanges.insert(d->linkChanges.begin(), writing.linkChanges.begin(), writing.linkChanges.end());
+    StoreError error(StoreError::Kind::saveFailed, **writing.failure);
+    qWarning("[Store] Save failed and was rolled back; the changes stay pending: %s", qPrintable(**writing.failure));
+    d->lastSaveError = error;
+    emit saveFailed(error);
+}
+
 QList<Record *> Context::fetchRecords(const Entity &entity, const FetchRequest &request, bool *failed)
 {
     if (failed)
@@ -744,7 +995,7 @@ QList<Record *> Context::fetchRecords(const Entity &entity, const FetchRequest &
 
     // Pending changes decide: values in memory are checked again.
     QSet<Record *> present(candidates.begin(), candidates.end());
-    for (const auto *pending : {&d->updated, &d->inserted}) {
+    for (const auto *pending : d->unwritten()) {
         for (Record *r : *pending) {
             if (&r->entity() == &entity && !present.contains(r)) {
                 candidates.append(r);

@@ -168,8 +168,10 @@ public:
     // can be kept until it moves.
     quint64 changeStamp(const Entity &entity) const;
 
+    // Changes not yet written, a write under way (saveAside()) included.
     bool hasChanges() const;
-    // The live records inserted or changed since the last save.
+    // The live records inserted or changed since the last save, those a
+    // write under way holds included.
     QList<Record *> unsavedRecords() const;
 
     // How long a save waits for another connection's lock from now on.
@@ -178,8 +180,25 @@ public:
     // Writes every pending insertion, change, link and deletion in one
     // transaction. On failure nothing is written, the changes stay pending,
     // the failure is logged and saveFailed() is emitted.
+    // A write under way (saveAside()) is waited for first.
     bool save();
     std::optional<StoreError> lastSaveError() const;
+
+    // Writes every pending change as save() does, in one transaction, but the
+    // statements run on a worker: only binding their values (copied for
+    // SQLite) is left to the calling thread. The records count as saved at
+    // once and read as they are in memory meanwhile; didSave() comes once the
+    // transaction is committed. On failure nothing is written, the changes
+    // are pending again, ahead of any made since, and saveFailed() is
+    // emitted. One write runs at a time: a write still under way is waited
+    // for first, and so it is by save() and by the context's end, so a later
+    // write of the same records never overtakes it.
+    void saveAside();
+    // True while a write of saveAside() is under way.
+    bool isWriting() const;
+    // Waits for a write under way and takes in its outcome (didSave() or
+    // saveFailed()); nothing when none is under way.
+    void finishWriting();
 
     // Emits objectsChanged() now for the changes gathered since the last
     // emission (otherwise it is emitted once control returns to the event loop).

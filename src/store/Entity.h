@@ -25,6 +25,9 @@ struct FieldDescriptor {
     // SQL literal of the schema default, when the field declares one.
     std::optional<QString> defaultLiteral;
     std::function<void(Statement &, int, const Record &)> bind;
+    // A copy of the current value that binds as `bind` does, on any thread:
+    // the record itself is not read again.
+    std::function<std::function<void(Statement &, int)>(const Record &)> capture;
     // Reads a column; NULL gives absent for optional fields and leaves a
     // non-optional field at its value as read from the store.
     std::function<void(const Statement &, int, Record &)> load;
@@ -134,6 +137,11 @@ private:
         d.defaultLiteral = std::move(defaultLiteral);
         d.bind = [member](Statement &s, int i, const Record &r) {
             Column<V>::bind(s, i, (static_cast<const T &>(r).*member)());
+        };
+        d.capture = [member](const Record &r) -> std::function<void(Statement &, int)> {
+            return [value = V((static_cast<const T &>(r).*member)())](Statement &s, int i) {
+                Column<V>::bind(s, i, value);
+            };
         };
         d.load = [member](const Statement &s, int c, Record &r) {
             if constexpr (isOptionalColumn<V>) {

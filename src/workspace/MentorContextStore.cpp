@@ -63,14 +63,15 @@ MentorContext &MentorContextStore::insertContext(Project &project)
     return *m_context.insert(std::make_unique<MentorContext>(&project, m_clock));
 }
 
-void MentorContextStore::stamp(MentorContext &context)
+void MentorContextStore::stamp(MentorContext &context, Saving saving)
 {
     context.version.set(context.version() + 1);
     context.updatedAt.set(m_clock.now());
-    saveWorkspace(m_context, saveCategory);
+    if (saving == Saving::now)
+        saveWorkspace(m_context, saveCategory);
 }
 
-void MentorContextStore::appendTurn(Project &project, const MentorTurn &turn)
+void MentorContextStore::appendTurn(Project &project, const MentorTurn &turn, Saving saving)
 {
     // A new context goes into the store with the window that holds the turn,
     // in the one save below: a turn's text (and the record of it the caller
@@ -87,7 +88,7 @@ void MentorContextStore::appendTurn(Project &project, const MentorTurn &turn)
     if (excess > 0)
         turns.erase(turns.begin(), turns.begin() + excess);
     context.recentTurnsJSON.set(MentorTurn::encodeWindow(turns).value_or(QByteArrayLiteral("[]")));
-    stamp(context);
+    stamp(context, saving);
 }
 
 MentorContextStore::Snapshot MentorContextStore::snapshot(Project &project)

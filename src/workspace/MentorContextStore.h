@@ -37,6 +37,11 @@ public:
 
     static constexpr qint64 defaultWindowSize = 32;
 
+    // Whether a write saves the context at once or leaves that to the
+    // caller, who saves it with records of its own (a long turn's record,
+    // saved aside).
+    enum class Saving { now, byCaller };
+
     MentorContextStore(store::Context &modelContext, qint64 windowSize, const Clock &clock);
 
     store::Context &modelContext() const { return m_context; }
@@ -45,7 +50,7 @@ public:
     MentorContext &fetchOrCreateContext(Project &project);
     // Keeps the newest `windowSize` turns, oldest first, in one save that
     // takes along whatever else is pending (the turn's own record).
-    void appendTurn(Project &project, const MentorTurn &turn);
+    void appendTurn(Project &project, const MentorTurn &turn, Saving saving = Saving::now);
     Snapshot snapshot(Project &project);
     void setRegisterBaseline(Project &project, double baseline);
     // Writes nothing when the focus is already that beat (or both are none).
@@ -60,7 +65,7 @@ public:
 private:
     // A new context for `project`, left for the next save.
     MentorContext &insertContext(Project &project);
-    void stamp(MentorContext &context);
+    void stamp(MentorContext &context, Saving saving = Saving::now);
 
     store::Context &m_context;
     qint64 m_windowSize;

@@ -189,7 +189,10 @@ CompositionTurn *storeMentorTurn(store::Context &context, const Clock &clock, co
             turn->quotedExcerpt.set(run.revisionTarget);
         }
     }
-    detail::saveOrLog(context, "the mentor's turn");
+    // A reply may be long: it is written on a worker, not in a frame. A
+    // failed write stays pending for the next save; the quit's last save
+    // waits for it.
+    context.saveAside();
     return turn;
 }
 

@@ -131,14 +131,13 @@ void ConceptViewModel::startOpener(Project &project)
                                                                    run->scope.promptID, clock));
             turn->project.set(&project);
             // The turn and the mentor's window that holds its text again go
-            // into the store in one save: a long opener is committed once.
+            // into the store in one save, written on a worker: a long opener
+            // is committed once, and not in a frame. A failed write stays
+            // pending for the next save; the quit's last save waits for it.
             if (mentorStore)
-                mentorStore->appendTurn(project, MentorTurn{InterviewSpeaker::mentor, openerText, turn->createdAt()});
-            // Without a window, or when it was not written, the turn is
-            // saved on its own (a failed save stays pending and is tried
-            // again here).
-            if (context->hasChanges())
-                saveOpener(*context, "the opener");
+                mentorStore->appendTurn(project, MentorTurn{InterviewSpeaker::mentor, openerText, turn->createdAt()},
+                                        MentorContextStore::Saving::byCaller);
+            context->saveAside();
         }
         if (self && self->m_openerTask == run)
             self->endOpener(*run, error, records.has_value(), turn);

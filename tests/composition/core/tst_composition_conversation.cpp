@@ -1,5 +1,6 @@
 #include "ApiClientHarness.h"
 #include "CompositionFixture.h"
+#include "PlainSql.h"
 #include "composition/core/CompositionMargin.h"
 #include "composition/services/CompositionConversationService.h"
 #include "core/Text.h"
@@ -121,6 +122,45 @@ private slots:
         model.setEditorBuffer(QStringLiteral("A\n\nB\n\nC"));
         model.applyRevision(*turns.at(1));
         QCOMPARE(model.editorBuffer(), QStringLiteral("A\n\nB\n\nC"));
+    }
+
+    // The mentor's turn, however long, is in the file whole once written
+    // (off the main thread), with its revision; a quit's last save takes in
+    // a write still under way.
+    void theRepliesTurnIsStoredWhole_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("quitAtOnce");
+        const QString longReply =
+            QStringLiteral("The “harbour” line\nholds the morning. ").repeated(60 * 1024) + QStringLiteral("End.");
+        QTest::newRow("short") << QStringLiteral("Here it is.") << false;
+        QTest::newRow("long") << longReply << false;
+        QTest::newRow("long, quit at once") << longReply << true;
+    }
+
+    void theRepliesTurnIsStoredWhole()
+    {
+        QFETCH(QString, reply);
+        QFETCH(bool, quitAtOnce);
+        CompositionFixture f;
+        CompositionViewModel &model = room(f, {QStringLiteral("A"), QStringLiteral("B")});
+        harness->server.enqueue(ScriptedReply::eventStream(
+            {replyStream(QStringLiteral("<reply>%1</reply>\n<revision paragraphs=\"2\">B2</revision>").arg(reply))}));
+        QVERIFY(model.sendTurn(QStringLiteral("Tighten it?")));
+        settle(model);
+        QCOMPARE(model.conversationTurns().size(), 2);
+        QCOMPARE(model.conversationTurns().at(1)->text(), reply);
+        if (quitAtOnce)
+            f.workspace().applicationWillTerminate();
+        else
+            QTRY_VERIFY(!f.context().hasChanges());
+        QVERIFY(!f.context().isWriting());
+        QVERIFY(!f.context().hasChanges());
+        PlainSql file(f.workspaceFixture.path());
+        QCOMPARE(file.texts(QStringLiteral("SELECT text FROM CompositionTurn WHERE speakerRaw = 'mentor'")),
+                 QStringList{reply});
+        QCOMPARE(file.texts(QStringLiteral("SELECT proposedRevision FROM CompositionTurn WHERE speakerRaw = 'mentor'")),
+                 QStringList{QStringLiteral("B2")});
     }
 
     // Overloaded four times: the writer's turn stays, one sentence shows.

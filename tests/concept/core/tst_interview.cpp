@@ -2,9 +2,11 @@
 // turn, the writer's answers and the mentor's replies.
 
 #include "ConceptFixture.h"
+#include "PlainSql.h"
 #include "concept/core/ConceptViewModel_p.h"
 #include "discovery/PerTurnQualityError.h"
 #include "model/discovery/MentorContext.h"
+#include "workspace/MentorTurn.h"
 
 #include <QTest>
 
@@ -187,24 +189,61 @@ private slots:
 
     // The opener's turn and the mentor's window, which holds its text again,
     // reach the store in one save, the window's new record with them: a long
-    // opener is committed once, not three times.
+    // opener is committed once, not three times. It is written off the main
+    // thread, and the file holds the whole text in both.
+    void theOpenerLandsInOneSave_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short") << QStringLiteral("What about “the boat” stays with you?");
+        QTest::newRow("long") << QStringLiteral("What about “the boat”\n stays with you? ").repeated(64 * 1024);
+    }
+
     void theOpenerLandsInOneSave()
     {
+        QFETCH(QString, text);
         Project *piece = f->activePiece();
         auto model = f->makeViewModel();
         model->onAppear();
         QCOMPARE(piece->mentorContexts().size(), 0);
         QSignalSpy saves(&f->context(), &store::Context::didSave);
         OpenerResponse response;
-        response.openerText = QStringLiteral("What about the boat stays with you?");
+        response.openerText = text;
         f->opener->stream.send({OpenerPartial::Completed{response}});
         f->opener->stream.finish();
         QTRY_COMPARE(model->visibleTurns().size(), 1);
+        QTRY_VERIFY(!f->context().hasChanges());
         QCOMPARE(saves.size(), 1);
-        QVERIFY(!f->context().hasChanges());
         QCOMPARE(piece->interviewTurns().size(), 1);
         QCOMPARE(f->mentor().snapshot(*piece).turnCount, 1);
-        QCOMPARE(f->mentor().snapshot(*piece).lastTurnText, std::optional(response.openerText));
+        QCOMPARE(f->mentor().snapshot(*piece).lastTurnText, std::optional(text));
+
+        PlainSql file(f->path());
+        QCOMPARE(file.texts(QStringLiteral("SELECT text FROM InterviewTurn")), QStringList{text});
+        const QStringList windows =
+            file.texts(QStringLiteral("SELECT CAST(recentTurnsJSON AS TEXT) FROM MentorContext"));
+        QCOMPARE(windows.size(), 1);
+        const std::optional<std::vector<MentorTurn>> window = MentorTurn::decodeWindow(windows.front().toUtf8());
+        QVERIFY(window && window->size() == 1);
+        QCOMPARE(window->front().text, text);
+    }
+
+    // The quit's last save takes in an opener still being written: its turn
+    // is in the file once the store has closed.
+    void anOpenerStillBeingWrittenLandsByTheLastSave()
+    {
+        Project *piece = f->activePiece();
+        auto model = f->makeViewModel();
+        model->onAppear();
+        OpenerResponse response;
+        response.openerText = QStringLiteral("What about the boat stays with you? ").repeated(64 * 1024);
+        f->opener->stream.send({OpenerPartial::Completed{response}});
+        f->opener->stream.finish();
+        QTRY_COMPARE(piece->interviewTurns().size(), 1);
+        f->workspace().applicationWillTerminate();
+        QVERIFY(!f->context().hasChanges());
+        QVERIFY(!f->context().isWriting());
+        PlainSql file(f->path());
+        QCOMPARE(file.texts(QStringLiteral("SELECT text FROM InterviewTurn")), QStringList{response.openerText});
     }
 
     // Each batch of the opener's tokens adds to its text: the view model
