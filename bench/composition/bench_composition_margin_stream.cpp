@@ -34,7 +34,7 @@
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
-#include "shell/parts/PlainTextBlock.h"
+#include "design/LongText.h"
 #include "store/Context.h"
 #include "workspace/ContinuousClock.h"
 #include "workspace/MentorContextStore.h"
@@ -154,9 +154,9 @@ struct Run {
 
 bool measuring(QWidget &host)
 {
-    const auto blocks = host.findChildren<PlainTextBlock *>(QStringLiteral("turnText"));
+    const auto blocks = host.findChildren<LongText *>(QStringLiteral("turnText"));
     return std::any_of(blocks.begin(), blocks.end(),
-                       [](const PlainTextBlock *block) { return block->isMeasuring(block->width()); });
+                       [](const LongText *block) { return block->isMeasuring(block->width()); });
 }
 
 Run streamOnce(qsizetype size, bool closeAtOnce, bool paragraphs)

@@ -5,8 +5,9 @@
 #include "core/WorkPool.h"
 #include "critique/CritiqueBars.h"
 #include "critique/CritiqueParts.h"
-#include "critique/PagedReadingText.h"
+#include "critique/ReadingTextWriter.h"
 #include "critique/core/CritiqueScreenText.h"
+#include "design/LongText.h"
 #include "design/SelectableText.h"
 #include "design/core/Palette.h"
 #include "model/critique/CritiqueResult.h"
@@ -49,19 +50,25 @@ QLabel *blockText(const QString &text, const QColor &color = Palette::ink())
 QWidget *readingText(const QString &text)
 {
     const QString shown = writerParagraphCitations(text);
-    if (shown.size() < PagedReadingText::pageLength)
+    if (shown.size() < LongText::pageLength)
         return blockText(text);
     const QFont font = sans(14, QFont::Normal, FontDesign::serif).font();
-    if (shown.size() < PagedReadingText::measureAsideFrom) {
+    if (shown.size() < LongText::measureAsideFrom) {
         auto *selectable = new SelectableText(shown, font, Palette::ink());
         selectable->setSpaceBelow(2);
         return selectable;
     }
-    QList<ClosingLetterBlock> lines;
-    for (const QString &line : shown.split(QLatin1Char('\n')))
-        lines.append({line, false});
-    return new PagedReadingText(lines, {font, font, Palette::ink(), 0, 0, 0, false});
+    auto *paged = new LongText(font, Palette::ink(), 0, true);
+    paged->setText(shown);
+    return paged;
 }
+
+// A letter's paragraphs as a long text takes them, read off the main thread.
+struct LetterText {
+    qsizetype paragraphs = 0;
+    QString text;
+    QList<bool> headings;
+};
 
 QWidget *stackOf(int spacing, std::initializer_list<QWidget *> widgets)
 {
@@ -110,20 +117,25 @@ ClosingLetter::ClosingLetter(const QString &markdown, QWidget *parent) : QWidget
     column->setSpacing(12);
     column->addWidget(
         label(QStringLiteral("THE LETTER"), sans(9.5, QFont::DemiBold, FontDesign::standard, 1.4), Palette::ochre()));
-    PagedReadingText::Look look{sans(14, QFont::Normal, FontDesign::serif).font(), glyphic(15).font(), Palette::ink()};
+    ReadingTextWriter::Look look{sans(14, QFont::Normal, FontDesign::serif).font(), glyphic(15).font(),
+                                 Palette::ink()};
     look.inlineMarkdown = true;
-    if (markdown.size() >= PagedReadingText::measureAsideFrom) {
-        m_paged = new PagedReadingText({}, look);
+    if (markdown.size() >= LongText::measureAsideFrom) {
+        m_paged = new LongText(look.body, look.color, 0, true);
         m_paged->setObjectName(QStringLiteral("critique-letter-text"));
         m_paged->setMaximumWidth(820);
         column->addWidget(m_paged, 0, Qt::AlignLeft);
         // Cutting megabytes into paragraphs takes a while: done aside, the
         // letter shows once they are here.
-        const auto cutting =
-            QtConcurrent::run(workPool(), [markdown] { return critiqueScreen::closingLetterBlocks(markdown); });
-        whenFinished(this, cutting, [this](const QList<ClosingLetterBlock> &blocks) {
-            m_blocks = int(blocks.size());
-            m_paged->setParagraphs(blocks);
+        const auto cutting = QtConcurrent::run(workPool(), [markdown] {
+            const QList<ClosingLetterBlock> blocks = critiqueScreen::closingLetterBlocks(markdown);
+            return LetterText{blocks.size(), ReadingTextWriter::joinedText(blocks),
+                              ReadingTextWriter::headingsOf(blocks)};
+        });
+        whenFinished(this, cutting, [this, look](const LetterText &letter) {
+            m_blocks = int(letter.paragraphs);
+            m_paged->setWriter(std::make_shared<ReadingTextWriter>(look, letter.headings));
+            m_paged->setText(letter.text);
         });
     } else {
         const QList<ClosingLetterBlock> blocks = critiqueScreen::closingLetterBlocks(markdown);
@@ -133,7 +145,7 @@ ClosingLetter::ClosingLetter(const QString &markdown, QWidget *parent) : QWidget
         m_text->setObjectName(QStringLiteral("critique-letter-text"));
         m_text->setMaximumWidth(820);
         QTextCursor cursor(m_text->document());
-        PagedReadingText::write(cursor, blocks, look);
+        ReadingTextWriter::write(cursor, blocks, look);
         m_text->setVisible(!blocks.isEmpty());
         column->addWidget(m_text, 0, Qt::AlignLeft);
     }
@@ -216,7 +228,7 @@ void StreamingReaderExperience::setState(const CritiqueAggregate &aggregate, con
         // A label lays out all it holds, again with every change: while the
         // text streams it shows the first page of a long one, the finished
         // reading all of it.
-        const QString start = text::truncated(*shown, PagedReadingText::pageLength);
+        const QString start = text::truncated(*shown, LongText::pageLength);
         if (text->text() != start)
             text->setText(start);
         QPalette palette = text->palette();

@@ -20,7 +20,7 @@
 #include "model/discovery/DiscoveryHarvestRecord.h"
 #include "model/discovery/MentorContext.h"
 #include "model/discovery/WorkingNote.h"
-#include "shell/parts/PlainTextBlock.h"
+#include "design/LongText.h"
 #include "shell/parts/ScreenRegistry.h"
 
 #include <QAbstractButton>
@@ -332,7 +332,7 @@ private slots:
         for (qsizetype at = 0; at < opener.size(); at += 16 * 1024)
             f.opener->stream.send({OpenerPartial::OpenerToken{opener.mid(at, 16 * 1024)}});
         QTRY_COMPARE(view->viewModel()->inflightOpenerBody().size(), opener.size());
-        auto *streaming = find<PlainTextBlock>(view.get(), QStringLiteral("openerLongBody"));
+        auto *streaming = find<LongText>(view.get(), QStringLiteral("openerLongBody"));
         QVERIFY(streaming);
         drainEvents();
         QVERIFY(streaming->isVisible());
@@ -346,7 +346,7 @@ private slots:
         QTRY_COMPARE(view->viewModel()->visibleTurns().size(), 1);
         QCOMPARE(p.interviewTurns().front()->text(), opener);
         drainEvents();
-        auto *stored = find<PlainTextBlock>(view.get(), QStringLiteral("longMessageText"));
+        auto *stored = find<LongText>(view.get(), QStringLiteral("longMessageText"));
         QVERIFY(stored);
         QVERIFY2(stored->laidOutLength() <= screenfuls, qPrintable(QString::number(stored->laidOutLength())));
         QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-long-turn")));
