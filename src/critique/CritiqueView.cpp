@@ -202,7 +202,7 @@ void CritiqueView::showContent()
     case failed: next = makeFailureBanner(vm, vm.phase().message); break;
     default: next = new RecipientSurface(vm); break;
     }
-    m_layout->replaceWidget(m_content, next);
+    delete m_layout->replaceWidget(m_content, next);
     m_content->hide();
     m_content->deleteLater();
     m_content = next;
