@@ -684,7 +684,7 @@ private slots:
     }
 
     // A reply of one paragraph hundreds of thousands of characters long
-    // lands without being laid out whole: only the runs on screen are, and
+    // lands without being laid out whole: only the pages on screen are, and
     // its bottom is followed once it is measured.
     void aLongOneParagraphTurnIsLaidOutWhereItIsSeen()
     {
@@ -697,7 +697,7 @@ private slots:
         drainEvents();
         auto *block = turnTextOf(tab.turnViews().last());
         QVERIFY(block);
-        // A screenful is a few runs of at most 8 K characters each.
+        // A screenful is a few pages of at most 8 K characters each.
         const qsizetype screenfuls = 6 * 8 * 1024;
         QVERIFY2(block->laidOutLength() <= screenfuls, qPrintable(QString::number(block->laidOutLength())));
         QTRY_VERIFY(!block->isMeasuring(block->width()));

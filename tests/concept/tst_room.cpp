@@ -327,7 +327,7 @@ private slots:
         QString opener = QStringLiteral("You wrote “a place that shaped you” — tell me where you stood. ");
         while (opener.size() < 300 * 1000)
             opener += QStringLiteral("The tide went out past the harbour wall and the boats leaned on the mud. ");
-        // A screenful is a few runs of at most 8 K characters each.
+        // A screenful is a few pages of at most 8 K characters each.
         const qsizetype screenfuls = 6 * 8 * 1024;
         for (qsizetype at = 0; at < opener.size(); at += 16 * 1024)
             f.opener->stream.send({OpenerPartial::OpenerToken{opener.mid(at, 16 * 1024)}});
