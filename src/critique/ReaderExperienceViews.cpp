@@ -66,7 +66,7 @@ QWidget *readingText(const QString &text)
 // A letter's paragraphs as a long text takes them, read off the main thread.
 struct LetterText {
     qsizetype paragraphs = 0;
-    QString text;
+    LongText::CutText text;
     QList<bool> headings;
 };
 
@@ -125,11 +125,11 @@ ClosingLetter::ClosingLetter(const QString &markdown, QWidget *parent) : QWidget
         m_paged->setObjectName(QStringLiteral("critique-letter-text"));
         m_paged->setMaximumWidth(820);
         column->addWidget(m_paged, 0, Qt::AlignLeft);
-        // Cutting megabytes into paragraphs takes a while: done aside, the
-        // letter shows once they are here.
+        // Cutting megabytes into paragraphs and pages takes a while: done
+        // aside, the letter shows once they are here.
         const auto cutting = QtConcurrent::run(workPool(), [markdown] {
             const QList<ClosingLetterBlock> blocks = critiqueScreen::closingLetterBlocks(markdown);
-            return LetterText{blocks.size(), ReadingTextWriter::joinedText(blocks),
+            return LetterText{blocks.size(), LongText::cut(ReadingTextWriter::joinedText(blocks)),
                               ReadingTextWriter::headingsOf(blocks)};
         });
         whenFinished(this, cutting, [this, look](const LetterText &letter) {

@@ -42,16 +42,7 @@ struct PageSetting {
     QColor ink;
 };
 
-struct PageBounds {
-    qsizetype from = 0;
-    qsizetype length = 0;
-    qsizetype paragraphs = 1;
-    qsizetype firstParagraph = 0;
-    bool goesOn = false;
-    // Whether a line break (belonging to no page) follows the page; a page
-    // cut from a paragraph too long for one goes on in the next page.
-    bool breakAfter = false;
-};
+using PageBounds = detail::LongTextPageBounds;
 
 // A paragraph that would take a page past this length is cut, after a space
 // where it has one, so no page costs more than a few milliseconds to lay out.
@@ -280,12 +271,31 @@ void LongText::cutWholeText()
     forgetMeasures();
 }
 
+LongText::CutText LongText::cut(const QString &text)
+{
+    return {text, pagesOf(text, 0, 0, false)};
+}
+
+void LongText::setText(CutText cut)
+{
+    m_text = std::move(cut.text);
+    m_paragraphs = 0;
+    m_pages.clear();
+    takePages(cut.pages, true);
+    forgetMeasures();
+    textChanged();
+}
+
 void LongText::cutPagesFrom(qsizetype from, qsizetype firstParagraph, bool goesOn)
 {
-    const QList<PageBounds> pages = pagesOf(m_text, from, firstParagraph, goesOn);
+    takePages(pagesOf(m_text, from, firstParagraph, goesOn), from == 0);
+}
+
+void LongText::takePages(const QList<PageBounds> &pages, bool whole)
+{
     // A text that grows adds a page or two at a time: the vector grows as it
     // will, not to the exact size each time.
-    if (from == 0)
+    if (whole)
         m_pages.reserve(size_t(pages.size()));
     for (const PageBounds &bounds : pages) {
         Page &page = m_pages.emplace_back();

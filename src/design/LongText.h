@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/LongText_p.h"
+
 #include <QColor>
 #include <QFont>
 #include <QHash>
@@ -77,6 +79,16 @@ public:
 
     // Replaces the text only when it differs.
     void setText(const QString &text);
+    // A text cut into pages ahead, off the main thread: megabytes that arrive
+    // whole land without a pass over them where the window paints.
+    struct CutText {
+        QString text;
+        QList<detail::LongTextPageBounds> pages;
+    };
+    // Cuts `text` into pages as `setText` would; may run off the main thread.
+    static CutText cut(const QString &text);
+    // Replaces the text by one cut ahead.
+    void setText(CutText cut);
     // Adds to the end of the text, which grows in place: a text streaming in
     // costs each piece its own length, however long the text has grown.
     void appendText(QStringView added);
@@ -179,6 +191,8 @@ private:
     // Cuts the text from `from` (where a page starts) into pages after those
     // held.
     void cutPagesFrom(qsizetype from, qsizetype firstParagraph, bool goesOn);
+    // Adds `pages` after those held; `whole` when they are all the text's.
+    void takePages(const QList<detail::LongTextPageBounds> &pages, bool whole);
     // Cuts a text grown at its end again from its last page on; the pages
     // before keep their documents and their measured heights.
     void cutGrownText();

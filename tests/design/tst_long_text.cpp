@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QThreadPool>
+#include <QtConcurrent>
 #include <utility>
 
 namespace ScrivetFonts = scrivet::ScrivetFonts;
@@ -429,6 +430,27 @@ private slots:
         QCOMPARE(grown.heightForWidth(320), once.heightForWidth(320));
         grown.selectAll();
         QCOMPARE(grown.selectedText(), text);
+    }
+
+    // A text cut ahead off the main thread is the text given whole: its
+    // pages, its height and what select-all copies.
+    void aTextCutAheadIsTheTextGivenWhole()
+    {
+        const QString text = longTextProse(4 * LongText::measureAsideFrom);
+        LongText whole(longTextTestFont(), Qt::black, 3, true);
+        whole.setText(text);
+        LongText ahead(longTextTestFont(), Qt::black, 3, true);
+        ahead.setText(QtConcurrent::run(scrivet::workPool(), [text] { return LongText::cut(text); }).result());
+        QCOMPARE(ahead.text(), text);
+        QCOMPARE(ahead.pageCount(), whole.pageCount());
+        for (LongText *block : {&whole, &ahead}) {
+            QSignalSpy measured(block, &LongText::measured);
+            block->heightForWidth(320);
+            QVERIFY(measured.wait());
+        }
+        QCOMPARE(ahead.heightForWidth(320), whole.heightForWidth(320));
+        ahead.selectAll();
+        QCOMPARE(ahead.selectedText(), text);
     }
 
     // Until a long text is measured, its height is estimated from its length
