@@ -47,9 +47,8 @@ public:
                                     m_writer ? RoomColors::ink(0.5) : RoomColors::amber(), false, this);
         speaker->setObjectName(QStringLiteral("turnSpeaker"));
         column->addWidget(speaker);
-        QWidget *text =
-            detail::scaffoldLabel(turn.text(), TextStyles::sans(13, QFont::Normal, FontDesign::serif),
-                                  m_writer ? RoomColors::ink() : RoomColors::ink(0.85), true, true, this);
+        QWidget *text = detail::scaffoldLabel(turn.text(), TextStyles::sans(13, QFont::Normal, FontDesign::serif),
+                                              m_writer ? RoomColors::ink() : RoomColors::ink(0.85), true, true, this);
         text->setObjectName(QStringLiteral("turnText"));
         column->addWidget(text);
     }

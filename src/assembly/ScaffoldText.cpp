@@ -9,8 +9,7 @@
 
 namespace scrivet::detail {
 
-QWidget *scaffoldText(const QString &text, const QFont &font, const QColor &color, double lineSpacing,
-                      QWidget *parent)
+QWidget *scaffoldText(const QString &text, const QFont &font, const QColor &color, double lineSpacing, QWidget *parent)
 {
     if (text.size() >= LongText::measureAsideFrom) {
         auto *shown = new LongText(font, color, lineSpacing, true, 0, parent);

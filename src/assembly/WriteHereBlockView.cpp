@@ -117,7 +117,8 @@ bool WriteHereBlockView::eventFilter(QObject *watched, QEvent *event)
         const QFontMetricsF metrics(italic);
         const qsizetype fits = qsizetype(std::ceil(box.height() / std::max(1.0, metrics.lineSpacing()) + 1) *
                                          std::ceil(4 * box.width() / std::max(1.0, metrics.averageCharWidth()) + 1));
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QStringView(m_placeholder).left(fits).toString());
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         QStringView(m_placeholder).left(fits).toString());
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -17,9 +17,9 @@
 #include "composition/core/DiscussionTabText.h"
 #include "design/AlertSheet.h"
 #include "design/BusyIndicator.h"
+#include "design/LongText.h"
 #include "design/core/Motion.h"
 #include "model/conversation/CompositionTurn.h"
-#include "design/LongText.h"
 #include "store/ChangeSet.h"
 #include "store/Context.h"
 #include "workspace/MentorPresenceController.h"
@@ -106,7 +106,7 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     headingRow->addStretch(1);
     empty->addLayout(headingRow);
     auto *invitation = new LongText(roomLook::italic(roomLook::pontano(13, QFont::Normal, FontDesign::serif)),
-                                          roomLook::ink(0.55), 3, false);
+                                    roomLook::ink(0.55), 3, false);
     invitation->setText(DiscussionTabText::emptyBody);
     empty->addWidget(invitation);
     m_column->addWidget(m_emptyState);

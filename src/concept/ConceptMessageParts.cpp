@@ -1,7 +1,7 @@
 #include "concept/ConceptMessageParts_p.h"
+#include "design/LongText.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
-#include "design/LongText.h"
 #include "shell/parts/RoomColors.h"
 
 #include <QHBoxLayout>
@@ -73,7 +73,7 @@ bool isLongMessage(qsizetype length)
 }
 
 LongText *longMessageText(const QString &text, const QFont &font, const QColor &color, double lineSpacing,
-                                int maximumWidth, std::function<void(const QString &)> pin, QWidget *parent)
+                          int maximumWidth, std::function<void(const QString &)> pin, QWidget *parent)
 {
     auto *block = new LongText(font, color, lineSpacing, true, 0, parent);
     block->setObjectName(QStringLiteral("longMessageText"));

@@ -50,6 +50,6 @@ bool isLongMessage(qsizetype length);
 // a passage that is not blank is selected, and hands `pin` that passage
 // trimmed.
 LongText *longMessageText(const QString &text, const QFont &font, const QColor &color, double lineSpacing,
-                                int maximumWidth, std::function<void(const QString &)> pin, QWidget *parent);
+                          int maximumWidth, std::function<void(const QString &)> pin, QWidget *parent);
 
 } // namespace scrivet::detail

@@ -2,9 +2,9 @@
 
 #include "concept/ConceptMessageParts_p.h"
 #include "concept/PinnableText.h"
+#include "design/LongText.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
-#include "design/LongText.h"
 #include "shell/parts/RoomColors.h"
 
 #include <QHBoxLayout>

@@ -117,8 +117,7 @@ ClosingLetter::ClosingLetter(const QString &markdown, QWidget *parent) : QWidget
     column->setSpacing(12);
     column->addWidget(
         label(QStringLiteral("THE LETTER"), sans(9.5, QFont::DemiBold, FontDesign::standard, 1.4), Palette::ochre()));
-    ReadingTextWriter::Look look{sans(14, QFont::Normal, FontDesign::serif).font(), glyphic(15).font(),
-                                 Palette::ink()};
+    ReadingTextWriter::Look look{sans(14, QFont::Normal, FontDesign::serif).font(), glyphic(15).font(), Palette::ink()};
     look.inlineMarkdown = true;
     if (markdown.size() >= LongText::measureAsideFrom) {
         m_paged = new LongText(look.body, look.color, 0, true);

@@ -185,7 +185,7 @@ constexpr SelectionKey selectionKeys[] = {
 } // namespace
 
 LongText::LongText(const QFont &font, const QColor &color, double lineSpacing, bool selectable, int topGap,
-                               QWidget *parent)
+                   QWidget *parent)
     : QWidget(parent)
     , m_lineSpacing(lineSpacing)
     , m_topGap(topGap)
@@ -376,8 +376,8 @@ QTextDocument &LongText::documentOf(qsizetype page) const
 {
     Page &held = m_pages[size_t(page)];
     if (!held.document)
-        held.document = pageDocument(writtenPage(page), {font(), m_lineSpacing, m_documentStyle, m_writer,
-                                                         palette().color(QPalette::Text)});
+        held.document = pageDocument(
+            writtenPage(page), {font(), m_lineSpacing, m_documentStyle, m_writer, palette().color(QPalette::Text)});
     held.lastUsed = m_paints;
     return *held.document;
 }
@@ -859,8 +859,8 @@ int LongText::heightForWidth(int width) const
 
 int LongText::measureNow(int width) const
 {
-    const auto measure =
-        pageDocument({m_text, 0, false}, {font(), m_lineSpacing, m_documentStyle, m_writer, palette().color(QPalette::Text)});
+    const auto measure = pageDocument(
+        {m_text, 0, false}, {font(), m_lineSpacing, m_documentStyle, m_writer, palette().color(QPalette::Text)});
     measure->setTextWidth(std::max(width, 1));
     // The spacing after the last line is not part of the text's height.
     const int lines = int(std::ceil(measure->size().height() - std::max(0.0, m_lineSpacing)));
@@ -917,8 +917,8 @@ void LongText::measureAside(int width) const
     measured.reserve(pages.capacity());
     for (size_t i = size_t(first); i < m_pages.size(); ++i) {
         const Page &page = m_pages[i];
-        pages.append({page.from - offset, page.length, page.paragraphs, page.firstParagraph, page.goesOn,
-                      page.breakAfter});
+        pages.append(
+            {page.from - offset, page.length, page.paragraphs, page.firstParagraph, page.goesOn, page.breakAfter});
         measured.append({page.from, page.length});
     }
     const QString text = offset == 0 ? m_text : m_text.sliced(offset);
@@ -963,7 +963,7 @@ void LongText::rememberMeasuredHeight(int width) const
 }
 
 void LongText::takeMeasure(int width, qsizetype first, const QList<std::pair<qsizetype, qsizetype>> &pages,
-                                 const QList<double> &heights)
+                           const QList<double> &heights)
 {
     if (!m_measuring.remove(width))
         return;

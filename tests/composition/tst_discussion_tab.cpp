@@ -18,13 +18,13 @@
 #include "composition/core/RememberedMarginTabs.h"
 #include "composition/editor/CompositionEditorView.h"
 #include "design/AlertSheet.h"
+#include "design/LongText.h"
 #include "design/ScrivetFonts.h"
 #include "llm/LLMError.h"
 #include "model/conversation/CompositionTurn.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
-#include "design/LongText.h"
 
 #include <QAbstractButton>
 #include <QApplication>

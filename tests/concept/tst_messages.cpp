@@ -5,9 +5,9 @@
 #include "concept/OpenerStreamingMessage.h"
 #include "concept/PinnableText.h"
 #include "core/Clock.h"
+#include "design/LongText.h"
 #include "design/core/TextStyle.h"
 #include "model/conversation/InterviewTurn.h"
-#include "design/LongText.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -13,6 +13,7 @@
 #include "concept/DiscoveryDepthIndicator.h"
 #include "concept/ManualNoteEditor.h"
 #include "concept/core/ConceptViewModel.h"
+#include "design/LongText.h"
 #include "design/Transitions.h"
 #include "design/core/Motion.h"
 #include "llm/LLMError.h"
@@ -20,7 +21,6 @@
 #include "model/discovery/DiscoveryHarvestRecord.h"
 #include "model/discovery/MentorContext.h"
 #include "model/discovery/WorkingNote.h"
-#include "design/LongText.h"
 #include "shell/parts/ScreenRegistry.h"
 
 #include <QAbstractButton>

@@ -27,8 +27,8 @@
 #include "model/critique/CritiqueResult.h"
 #include "papercheck/PaperCheckPanel.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QClipboard>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -418,11 +418,10 @@ private slots:
         QTRY_VERIFY(!paged->isMeasuring(paged->width()));
         const QPointF from(0, 1);
         const QPointF to(paged->width() - 1, 2500);
-        for (const auto &[type, point, buttons] :
-             {std::tuple{QEvent::MouseButtonPress, from, Qt::LeftButton},
-              std::tuple{QEvent::MouseMove, (from + to) / 2, Qt::LeftButton},
-              std::tuple{QEvent::MouseMove, to, Qt::LeftButton},
-              std::tuple{QEvent::MouseButtonRelease, to, Qt::NoButton}}) {
+        for (const auto &[type, point, buttons] : {std::tuple{QEvent::MouseButtonPress, from, Qt::LeftButton},
+                                                   std::tuple{QEvent::MouseMove, (from + to) / 2, Qt::LeftButton},
+                                                   std::tuple{QEvent::MouseMove, to, Qt::LeftButton},
+                                                   std::tuple{QEvent::MouseButtonRelease, to, Qt::NoButton}}) {
             QMouseEvent event(type, point, paged->mapToGlobal(point), Qt::LeftButton, buttons, Qt::NoModifier);
             QApplication::sendEvent(paged, &event);
         }

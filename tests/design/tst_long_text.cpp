@@ -4,8 +4,8 @@
 
 #include "Screenshot.h"
 #include "ThreadPoolHold.h"
-#include "design/ScrivetFonts.h"
 #include "design/LongText.h"
+#include "design/ScrivetFonts.h"
 
 #include <QApplication>
 #include <QClipboard>
