@@ -28,13 +28,13 @@
 #include "composition/services/CompositionConversing.h"
 #include "core/Preferences.h"
 #include "core/WorkPool.h"
+#include "design/LongText.h"
 #include "design/core/Motion.h"
 #include "llm/LLMStream.h"
 #include "model/conversation/CompositionTurn.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
-#include "shell/parts/PlainTextBlock.h"
 #include "store/Context.h"
 #include "workspace/ContinuousClock.h"
 #include "workspace/MentorContextStore.h"
@@ -154,9 +154,9 @@ struct Run {
 
 bool measuring(QWidget &host)
 {
-    const auto blocks = host.findChildren<PlainTextBlock *>(QStringLiteral("turnText"));
+    const auto blocks = host.findChildren<LongText *>(QStringLiteral("turnText"));
     return std::any_of(blocks.begin(), blocks.end(),
-                       [](const PlainTextBlock *block) { return block->isMeasuring(block->width()); });
+                       [](const LongText *block) { return block->isMeasuring(block->width()); });
 }
 
 Run streamOnce(qsizetype size, bool closeAtOnce, bool paragraphs)

@@ -1,6 +1,6 @@
 #include "assembly/AssemblyChatPane.h"
 
-#include "assembly/ShownText_p.h"
+#include "assembly/ScaffoldText_p.h"
 #include "assembly/core/AssemblyViewModel.h"
 #include "design/BusyIndicator.h"
 #include "design/FramedBox.h"
@@ -47,10 +47,9 @@ public:
                                     m_writer ? RoomColors::ink(0.5) : RoomColors::amber(), false, this);
         speaker->setObjectName(QStringLiteral("turnSpeaker"));
         column->addWidget(speaker);
-        auto *text = styledLabel(shownText(turn.text()), TextStyles::sans(13, QFont::Normal, FontDesign::serif),
-                                 m_writer ? RoomColors::ink() : RoomColors::ink(0.85), true, this);
+        QWidget *text = detail::scaffoldLabel(turn.text(), TextStyles::sans(13, QFont::Normal, FontDesign::serif),
+                                              m_writer ? RoomColors::ink() : RoomColors::ink(0.85), true, true, this);
         text->setObjectName(QStringLiteral("turnText"));
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column->addWidget(text);
     }
 

@@ -2,7 +2,6 @@
 
 #include "assembly/ScaffoldCard_p.h"
 #include "assembly/ScaffoldText_p.h"
-#include "assembly/ShownText_p.h"
 #include "design/SelectableText.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
@@ -32,12 +31,12 @@ FragmentBlockView::FragmentBlockView(const AssemblyBlock &block, QWidget *parent
     row->addStretch(1);
     const std::optional<QString> source = block.sourceLabel();
     if (source && !source->isEmpty()) {
-        m_source = styledLabel(shownText(*source), TextStyles::sans(10), RoomColors::brown(0.7), false, card);
+        m_source = detail::scaffoldLabel(*source, TextStyles::sans(10), RoomColors::brown(0.7), false, false, card);
         m_source->setObjectName(QStringLiteral("fragmentSource"));
         row->addWidget(m_source);
     }
     card->column()->addLayout(row);
-    m_quote = detail::scaffoldText(QStringLiteral("\u201c%1\u201d").arg(shownText(block.content())),
+    m_quote = detail::scaffoldText(QStringLiteral("\u201c%1\u201d").arg(block.content()),
                                    TextStyle{TextStyles::facultyGlyphic, 17, QFont::Normal, FontDesign::serif}.font(),
                                    RoomColors::ink(), 5, card);
     m_quote->setObjectName(QStringLiteral("fragmentQuote"));

@@ -8,8 +8,6 @@ namespace scrivet {
 
 class AssemblyBlock;
 
-class SelectableText;
-
 // A fragment of the writer's own words in the scaffold, quoted, with where
 // it came from. Reads its block only.
 class FragmentBlockView final : public QWidget {
@@ -18,12 +16,13 @@ class FragmentBlockView final : public QWidget {
 public:
     explicit FragmentBlockView(const AssemblyBlock &block, QWidget *parent = nullptr);
 
-    QLabel *source() const { return m_source; }
-    SelectableText *quote() const { return m_quote; }
+    // A `QLabel` and a `SelectableText`, or each a `LongText` when long.
+    QWidget *source() const { return m_source; }
+    QWidget *quote() const { return m_quote; }
 
 private:
-    QLabel *m_source = nullptr;
-    SelectableText *m_quote;
+    QWidget *m_source = nullptr;
+    QWidget *m_quote;
 };
 
 } // namespace scrivet

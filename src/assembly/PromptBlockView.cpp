@@ -2,7 +2,6 @@
 
 #include "assembly/ScaffoldCard_p.h"
 #include "assembly/ScaffoldText_p.h"
-#include "assembly/ShownText_p.h"
 #include "design/SelectableText.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
@@ -51,14 +50,14 @@ PromptBlockView::PromptBlockView(const AssemblyBlock &block, QWidget *parent) : 
         row->addWidget(new Dot(card), 0, Qt::AlignVCenter);
         TextStyle style = TextStyles::sans(10, QFont::DemiBold);
         style.tracking = 1.2;
-        m_header = styledLabel(shownText(*header).toUpper(), style, RoomColors::deepGreen(), false, card);
+        m_header = detail::scaffoldLabel(header->toUpper(), style, RoomColors::deepGreen(), false, false, card);
         m_header->setObjectName(QStringLiteral("promptHeader"));
         row->addWidget(m_header, 1);
         card->column()->addLayout(row);
     }
     QFont italic = TextStyles::sans(14, QFont::Normal, FontDesign::serif).font();
     italic.setItalic(true);
-    m_directive = detail::scaffoldText(shownText(block.content()), italic, RoomColors::ink(0.8), 4, card);
+    m_directive = detail::scaffoldText(block.content(), italic, RoomColors::ink(0.8), 4, card);
     m_directive->setObjectName(QStringLiteral("promptDirective"));
     card->column()->addWidget(m_directive);
 }

@@ -8,8 +8,6 @@ namespace scrivet {
 
 class AssemblyBlock;
 
-class SelectableText;
-
 // A directive from the mentor in the scaffold: an optional section header
 // behind a small dot, and the instruction in italics. Reads its block only.
 class PromptBlockView final : public QWidget {
@@ -18,12 +16,13 @@ class PromptBlockView final : public QWidget {
 public:
     explicit PromptBlockView(const AssemblyBlock &block, QWidget *parent = nullptr);
 
-    QLabel *header() const { return m_header; }
-    SelectableText *directive() const { return m_directive; }
+    // A `QLabel` and a `SelectableText`, or each a `LongText` when long.
+    QWidget *header() const { return m_header; }
+    QWidget *directive() const { return m_directive; }
 
 private:
-    QLabel *m_header = nullptr;
-    SelectableText *m_directive;
+    QWidget *m_header = nullptr;
+    QWidget *m_directive;
 };
 
 } // namespace scrivet

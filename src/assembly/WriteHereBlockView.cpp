@@ -1,16 +1,18 @@
 #include "assembly/WriteHereBlockView.h"
 
-#include "assembly/ShownText_p.h"
 #include "design/SelectionColors.h"
 #include "design/core/TextStyles.h"
 #include "model/project/AssemblyBlock.h"
 #include "shell/parts/RoomColors.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace scrivet {
 
@@ -32,7 +34,7 @@ WriteHereBlockView::WriteHereBlockView(const AssemblyBlock &block, std::function
                                        QWidget *parent)
     : QWidget(parent)
     , m_editor(new PlaceEditor(this))
-    , m_placeholder(shownText(block.placeholderHint().value_or(QStringLiteral("Write here."))))
+    , m_placeholder(block.placeholderHint().value_or(QStringLiteral("Write here.")))
     , m_onChange(std::move(onChange))
 {
     setObjectName(QStringLiteral("writeHereBlock"));
@@ -108,8 +110,15 @@ bool WriteHereBlockView::eventFilter(QObject *watched, QEvent *event)
         italic.setItalic(true);
         painter.setFont(italic);
         painter.setPen(RoomColors::ink(0.4));
-        painter.drawText(QRectF(4, 4, m_editor->viewport()->width() - 4, m_editor->viewport()->height() - 4),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_placeholder);
+        const QRectF box(4, 4, m_editor->viewport()->width() - 4, m_editor->viewport()->height() - 4);
+        // Only as much of the hint as the box could hold is laid out, even
+        // in characters a quarter of the average width: drawing lays out all
+        // it is given.
+        const QFontMetricsF metrics(italic);
+        const qsizetype fits = qsizetype(std::ceil(box.height() / std::max(1.0, metrics.lineSpacing()) + 1) *
+                                         std::ceil(4 * box.width() / std::max(1.0, metrics.averageCharWidth()) + 1));
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         QStringView(m_placeholder).left(fits).toString());
     }
     return QWidget::eventFilter(watched, event);
 }

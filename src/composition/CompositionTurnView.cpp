@@ -7,8 +7,8 @@
 #include "composition/core/DiscussionTabText.h"
 #include "composition/editor/ManuscriptEditorStyler.h"
 #include "design/FocusRing.h"
+#include "design/LongText.h"
 #include "model/conversation/CompositionTurn.h"
-#include "shell/parts/PlainTextBlock.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -125,13 +125,13 @@ CompositionTurnView::CompositionTurnView(CompositionTurn &turn, QWidget *parent)
     m_quote->setObjectName(QStringLiteral("turnQuote"));
     auto *quoteColumn = new QVBoxLayout(m_quote);
     quoteColumn->setContentsMargins(9, elementGap, 0, 0);
-    m_quoteText = new PlainTextBlock(roomLook::italic(roomLook::pontano(12, QFont::Normal, FontDesign::serif)),
-                                     roomLook::ink(0.6), 3, false);
+    m_quoteText = new LongText(roomLook::italic(roomLook::pontano(12, QFont::Normal, FontDesign::serif)),
+                               roomLook::ink(0.6), 3, false);
     quoteColumn->addWidget(m_quoteText);
     column->addWidget(m_quote);
 
-    m_text = new PlainTextBlock(roomLook::pontano(12.5, QFont::Normal, FontDesign::serif), roomLook::ink(), 3, true,
-                                elementGap);
+    m_text =
+        new LongText(roomLook::pontano(12.5, QFont::Normal, FontDesign::serif), roomLook::ink(), 3, true, elementGap);
     m_text->setObjectName(QStringLiteral("turnText"));
     column->addWidget(m_text);
 
@@ -148,8 +148,7 @@ CompositionTurnView::CompositionTurnView(CompositionTurn &turn, QWidget *parent)
                                        roomLook::ochre()));
     heading->addStretch(1);
     box->addLayout(heading);
-    m_revisionText =
-        new PlainTextBlock(roomLook::pontano(13, QFont::Normal, FontDesign::serif), roomLook::ink(), 3, true);
+    m_revisionText = new LongText(roomLook::pontano(13, QFont::Normal, FontDesign::serif), roomLook::ink(), 3, true);
     m_revisionText->setObjectName(QStringLiteral("revisionText"));
     // The revision is draft text, notes and emphasis shown as the editor
     // shows them. The styler leaves its formats in the document's layouts;
@@ -196,7 +195,7 @@ CompositionTurnView::CompositionTurnView(CompositionTurn &turn, QWidget *parent)
     auto *failure = new QVBoxLayout(m_failureBox);
     failure->setContentsMargins(0, 0, 0, 0);
     failure->setSpacing(elementGap);
-    m_failure = new PlainTextBlock(roomLook::pontano(11), roomLook::ochre(), 0, true, failureGap);
+    m_failure = new LongText(roomLook::pontano(11), roomLook::ochre(), 0, true, failureGap);
     m_failure->setObjectName(QStringLiteral("turnReplyFailure"));
     failure->addWidget(m_failure);
     m_retry = new RoomTextButton(QStringLiteral("Try again"), roomLook::pontano(11, QFont::Medium), roomLook::green(),

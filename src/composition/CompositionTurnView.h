@@ -11,7 +11,7 @@ class QLabel;
 namespace scrivet {
 
 class CompositionTurn;
-class PlainTextBlock;
+class LongText;
 
 // One turn of the margin's conversation: who spoke, the passage the writer
 // quoted, what was said and, when the turn holds a proposed revision, the
@@ -51,14 +51,14 @@ private:
     QUuid m_turnID;
     QLabel *m_speaker;
     QWidget *m_quote;
-    PlainTextBlock *m_quoteText;
-    PlainTextBlock *m_text;
+    LongText *m_quoteText;
+    LongText *m_text;
     QWidget *m_revision;
-    PlainTextBlock *m_revisionText;
+    LongText *m_revisionText;
     QWidget *m_applied;
     QWidget *m_buttons;
     QWidget *m_failureBox;
-    PlainTextBlock *m_failure;
+    LongText *m_failure;
     QAbstractButton *m_retry;
     // Heights by width, until the turn or its layout changes.
     mutable QHash<int, int> m_heights;

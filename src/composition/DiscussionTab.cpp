@@ -17,9 +17,9 @@
 #include "composition/core/DiscussionTabText.h"
 #include "design/AlertSheet.h"
 #include "design/BusyIndicator.h"
+#include "design/LongText.h"
 #include "design/core/Motion.h"
 #include "model/conversation/CompositionTurn.h"
-#include "shell/parts/PlainTextBlock.h"
 #include "store/ChangeSet.h"
 #include "store/Context.h"
 #include "workspace/MentorPresenceController.h"
@@ -105,8 +105,8 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
                           0, Qt::AlignVCenter);
     headingRow->addStretch(1);
     empty->addLayout(headingRow);
-    auto *invitation = new PlainTextBlock(roomLook::italic(roomLook::pontano(13, QFont::Normal, FontDesign::serif)),
-                                          roomLook::ink(0.55), 3, false);
+    auto *invitation = new LongText(roomLook::italic(roomLook::pontano(13, QFont::Normal, FontDesign::serif)),
+                                    roomLook::ink(0.55), 3, false);
     invitation->setText(DiscussionTabText::emptyBody);
     empty->addWidget(invitation);
     m_column->addWidget(m_emptyState);
@@ -140,7 +140,7 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     replying->addStretch(1);
     m_column->addWidget(m_replying);
 
-    m_error = new PlainTextBlock(roomLook::pontano(11), roomLook::ochre(), 0, true);
+    m_error = new LongText(roomLook::pontano(11), roomLook::ochre(), 0, true);
     m_error->setObjectName(QStringLiteral("conversationError"));
     m_column->addWidget(m_error);
     // A failed reply can be asked for again without sending the turn twice.
@@ -374,8 +374,8 @@ void DiscussionTab::syncTurns()
         scrollToBottomOf(last);
         // A long turn takes its height once it has been measured off the main
         // thread: its bottom is followed again then.
-        for (PlainTextBlock *block : last->findChildren<PlainTextBlock *>()) {
-            connect(block, &PlainTextBlock::measured, this, [this, view = QPointer<CompositionTurnView>(last)] {
+        for (LongText *block : last->findChildren<LongText *>()) {
+            connect(block, &LongText::measured, this, [this, view = QPointer<CompositionTurnView>(last)] {
                 if (view && !m_turnViews.isEmpty() && m_turnViews.last() == view)
                     scrollToBottomOf(view);
             });
@@ -554,22 +554,22 @@ void DiscussionTab::scrollToBottomOf(QWidget *item)
 
 void DiscussionTab::watchSelections(QWidget *holder)
 {
-    for (PlainTextBlock *block : holder->findChildren<PlainTextBlock *>()) {
-        connect(block, &PlainTextBlock::selectionTaken, this, [this, block] { clearSelectionsBeside(block); });
-        connect(block, &PlainTextBlock::caretMoved, this,
+    for (LongText *block : holder->findChildren<LongText *>()) {
+        connect(block, &LongText::selectionTaken, this, [this, block] { clearSelectionsBeside(block); });
+        connect(block, &LongText::caretMoved, this,
                 [this, block](const QRect &caret) { keepCaretInView(block, caret); });
     }
 }
 
-void DiscussionTab::clearSelectionsBeside(const PlainTextBlock *block)
+void DiscussionTab::clearSelectionsBeside(const LongText *block)
 {
-    for (PlainTextBlock *other : m_content->findChildren<PlainTextBlock *>()) {
+    for (LongText *other : m_content->findChildren<LongText *>()) {
         if (other != block)
             other->clearSelection();
     }
 }
 
-void DiscussionTab::keepCaretInView(const PlainTextBlock *block, const QRect &caret)
+void DiscussionTab::keepCaretInView(const LongText *block, const QRect &caret)
 {
     // A line of room around the caret, as text boxes keep.
     const QPoint centre = block->mapTo(m_content, caret.center());

@@ -22,7 +22,7 @@ class ConversationComposer;
 class DiscussionQueueTray;
 class DraftProposalCard;
 class MentorPresenceController;
-class PlainTextBlock;
+class LongText;
 class WriteWithMeControl;
 
 namespace detail {
@@ -97,8 +97,8 @@ private:
     void scrollToBottomOf(QWidget *item);
     // One selection in the conversation at a time, its moving end in view.
     void watchSelections(QWidget *holder);
-    void clearSelectionsBeside(const PlainTextBlock *block);
-    void keepCaretInView(const PlainTextBlock *block, const QRect &caret);
+    void clearSelectionsBeside(const LongText *block);
+    void keepCaretInView(const LongText *block, const QRect &caret);
     void presentReviewSheetIfAsked();
     void askTheMentor();
 
@@ -117,7 +117,7 @@ private:
     QWidget *m_proposalSlot;
     DraftProposalCard *m_proposalCard;
     QWidget *m_replying;
-    PlainTextBlock *m_error;
+    LongText *m_error;
     QAbstractButton *m_retry;
     detail::DiscussionTabActionButton *m_draftButton;
     detail::DiscussionTabActionButton *m_reviewButton;

@@ -1,7 +1,7 @@
 #include "concept/ConceptMessageParts_p.h"
+#include "design/LongText.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
-#include "shell/parts/PlainTextBlock.h"
 #include "shell/parts/RoomColors.h"
 
 #include <QHBoxLayout>
@@ -69,13 +69,13 @@ bool isLongMessage(const QString &text)
 
 bool isLongMessage(qsizetype length)
 {
-    return length >= PlainTextBlock::measureAsideFrom;
+    return length >= LongText::measureAsideFrom;
 }
 
-PlainTextBlock *longMessageText(const QString &text, const QFont &font, const QColor &color, double lineSpacing,
-                                int maximumWidth, std::function<void(const QString &)> pin, QWidget *parent)
+LongText *longMessageText(const QString &text, const QFont &font, const QColor &color, double lineSpacing,
+                          int maximumWidth, std::function<void(const QString &)> pin, QWidget *parent)
 {
-    auto *block = new PlainTextBlock(font, color, lineSpacing, true, 0, parent);
+    auto *block = new LongText(font, color, lineSpacing, true, 0, parent);
     block->setObjectName(QStringLiteral("longMessageText"));
     block->setMaximumWidth(maximumWidth);
     block->setText(text);

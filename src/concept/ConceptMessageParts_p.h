@@ -6,7 +6,7 @@
 #include <functional>
 
 namespace scrivet {
-class PlainTextBlock;
+class LongText;
 }
 
 // Small pieces the Concept room's messages share.
@@ -49,7 +49,7 @@ bool isLongMessage(qsizetype length);
 // context menu offers "Pin to working notes" above Copy and Select All while
 // a passage that is not blank is selected, and hands `pin` that passage
 // trimmed.
-PlainTextBlock *longMessageText(const QString &text, const QFont &font, const QColor &color, double lineSpacing,
-                                int maximumWidth, std::function<void(const QString &)> pin, QWidget *parent);
+LongText *longMessageText(const QString &text, const QFont &font, const QColor &color, double lineSpacing,
+                          int maximumWidth, std::function<void(const QString &)> pin, QWidget *parent);
 
 } // namespace scrivet::detail

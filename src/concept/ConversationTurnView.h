@@ -21,7 +21,7 @@ public:
                          QWidget *parent = nullptr);
 
     // The message's text; null for a blank mentor turn and for a long
-    // message, shown in a plain text block laid out where it is seen.
+    // message, shown in a long text laid out where it is seen.
     PinnableText *text() const { return m_text; }
 
 protected:

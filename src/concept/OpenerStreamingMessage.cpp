@@ -2,9 +2,9 @@
 
 #include "concept/ConceptMessageParts_p.h"
 #include "concept/PinnableText.h"
+#include "design/LongText.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
-#include "shell/parts/PlainTextBlock.h"
 #include "shell/parts/RoomColors.h"
 
 #include <QHBoxLayout>
@@ -40,7 +40,7 @@ void OpenerStreamingMessage::showLong(bool longText)
         // each piece then costs the window the text on screen, not the
         // whole opener laid out again.
         const PinnableText::Look look = bodyLook();
-        m_longBody = new PlainTextBlock(look.font, look.color, look.lineSpacing, false, 0, this);
+        m_longBody = new LongText(look.font, look.color, look.lineSpacing, false, 0, this);
         m_longBody->setObjectName(QStringLiteral("openerLongBody"));
         m_longBody->setMaximumWidth(look.maximumWidth);
         m_longBody->setAccessibleDescription(QStringLiteral("Updating"));

@@ -12,11 +12,11 @@ class QVBoxLayout;
 
 namespace scrivet {
 
-class PlainTextBlock;
+class LongText;
 
 // The mentor's opening message while it streams in, with the phrase of the
 // writer's prompt it is anchored on quoted and marked. A long opener is shown
-// in a plain text block, laid out only where it is seen.
+// in a long text, laid out only where it is seen.
 class OpenerStreamingMessage final : public QWidget {
     Q_OBJECT
 
@@ -55,7 +55,7 @@ private:
     QLabel *m_fromPrompt;
     QVBoxLayout *m_column;
     PinnableText *m_body;
-    PlainTextBlock *m_longBody = nullptr;
+    LongText *m_longBody = nullptr;
     // The text's length, and the text while it is short: a long text is
     // held by its block alone, so it grows in place.
     qsizetype m_length = 0;

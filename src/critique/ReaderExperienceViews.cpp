@@ -5,8 +5,9 @@
 #include "core/WorkPool.h"
 #include "critique/CritiqueBars.h"
 #include "critique/CritiqueParts.h"
-#include "critique/PagedReadingText.h"
+#include "critique/ReadingTextWriter.h"
 #include "critique/core/CritiqueScreenText.h"
+#include "design/LongText.h"
 #include "design/SelectableText.h"
 #include "design/core/Palette.h"
 #include "model/critique/CritiqueResult.h"
@@ -42,40 +43,36 @@ QLabel *blockText(const QString &text, const QColor &color = Palette::ink())
     return l;
 }
 
-// A long block's text as its lines, its citations numbered from 1.
-QList<ClosingLetterBlock> readingLines(const QString &text)
-{
-    QList<ClosingLetterBlock> lines;
-    for (const QString &line : writerParagraphCitations(text).split(QLatin1Char('\n')))
-        lines.append({line, false});
-    return lines;
-}
-
 // A block's text at its full length. A label lays out all it holds at every
 // width it is asked about: a text longer than a page is a selectable text
 // that lays out once per width, a long one is laid out by the page where it
-// is seen, its lines cut off the main thread.
+// is seen, its citations numbered and its pages cut off the main thread.
 QWidget *readingText(const QString &text)
 {
     const QFont font = sans(14, QFont::Normal, FontDesign::serif).font();
-    if (text.size() >= PagedReadingText::measureAsideFrom) {
-        auto *paged = new PagedReadingText({}, {font, font, Palette::ink(), 0, 0, 0, false});
-        // Cutting megabytes into lines takes a while: done aside, the text
-        // shows once they are here.
-        const auto cutting = QtConcurrent::run(workPool(), [text] { return readingLines(text); });
-        whenFinished(paged, cutting, [paged](const QList<ClosingLetterBlock> &lines) { paged->setParagraphs(lines); });
+    if (text.size() >= LongText::measureAsideFrom) {
+        auto *paged = new LongText(font, Palette::ink(), 0, true);
+        // Numbering and cutting megabytes takes a while: done aside, the
+        // text shows once its pages are here.
+        const auto cutting =
+            QtConcurrent::run(workPool(), [text] { return LongText::cut(writerParagraphCitations(text)); });
+        whenFinished(paged, cutting, [paged](const LongText::CutText &cut) { paged->setText(cut); });
         return paged;
     }
     const QString shown = writerParagraphCitations(text);
-    if (shown.size() < PagedReadingText::pageLength)
+    if (shown.size() < LongText::pageLength)
         return blockText(text);
-    if (shown.size() < PagedReadingText::measureAsideFrom) {
-        auto *selectable = new SelectableText(shown, font, Palette::ink());
-        selectable->setSpaceBelow(2);
-        return selectable;
-    }
-    return new PagedReadingText(readingLines(text), {font, font, Palette::ink(), 0, 0, 0, false});
+    auto *selectable = new SelectableText(shown, font, Palette::ink());
+    selectable->setSpaceBelow(2);
+    return selectable;
 }
+
+// A letter's paragraphs as a long text takes them, read off the main thread.
+struct LetterText {
+    qsizetype paragraphs = 0;
+    LongText::CutText text;
+    QList<bool> headings;
+};
 
 QWidget *stackOf(int spacing, std::initializer_list<QWidget *> widgets)
 {
@@ -124,20 +121,24 @@ ClosingLetter::ClosingLetter(const QString &markdown, QWidget *parent) : QWidget
     column->setSpacing(12);
     column->addWidget(
         label(QStringLiteral("THE LETTER"), sans(9.5, QFont::DemiBold, FontDesign::standard, 1.4), Palette::ochre()));
-    PagedReadingText::Look look{sans(14, QFont::Normal, FontDesign::serif).font(), glyphic(15).font(), Palette::ink()};
+    ReadingTextWriter::Look look{sans(14, QFont::Normal, FontDesign::serif).font(), glyphic(15).font(), Palette::ink()};
     look.inlineMarkdown = true;
-    if (markdown.size() >= PagedReadingText::measureAsideFrom) {
-        m_paged = new PagedReadingText({}, look);
+    if (markdown.size() >= LongText::measureAsideFrom) {
+        m_paged = new LongText(look.body, look.color, 0, true);
         m_paged->setObjectName(QStringLiteral("critique-letter-text"));
         m_paged->setMaximumWidth(820);
         column->addWidget(m_paged, 0, Qt::AlignLeft);
-        // Cutting megabytes into paragraphs takes a while: done aside, the
-        // letter shows once they are here.
-        const auto cutting =
-            QtConcurrent::run(workPool(), [markdown] { return critiqueScreen::closingLetterBlocks(markdown); });
-        whenFinished(this, cutting, [this](const QList<ClosingLetterBlock> &blocks) {
-            m_blocks = int(blocks.size());
-            m_paged->setParagraphs(blocks);
+        // Cutting megabytes into paragraphs and pages takes a while: done
+        // aside, the letter shows once they are here.
+        const auto cutting = QtConcurrent::run(workPool(), [markdown] {
+            const QList<ClosingLetterBlock> blocks = critiqueScreen::closingLetterBlocks(markdown);
+            return LetterText{blocks.size(), LongText::cut(ReadingTextWriter::joinedText(blocks)),
+                              ReadingTextWriter::headingsOf(blocks)};
+        });
+        whenFinished(this, cutting, [this, look](const LetterText &letter) {
+            m_blocks = int(letter.paragraphs);
+            m_paged->setWriter(std::make_shared<ReadingTextWriter>(look, letter.headings));
+            m_paged->setText(letter.text);
         });
     } else {
         const QList<ClosingLetterBlock> blocks = critiqueScreen::closingLetterBlocks(markdown);
@@ -147,7 +148,7 @@ ClosingLetter::ClosingLetter(const QString &markdown, QWidget *parent) : QWidget
         m_text->setObjectName(QStringLiteral("critique-letter-text"));
         m_text->setMaximumWidth(820);
         QTextCursor cursor(m_text->document());
-        PagedReadingText::write(cursor, blocks, look);
+        ReadingTextWriter::write(cursor, blocks, look);
         m_text->setVisible(!blocks.isEmpty());
         column->addWidget(m_text, 0, Qt::AlignLeft);
     }
@@ -230,7 +231,7 @@ void StreamingReaderExperience::setState(const CritiqueAggregate &aggregate, con
         // A label lays out all it holds, again with every change: while the
         // text streams it shows the first page of a long one, the finished
         // reading all of it.
-        const QString start = text::truncated(*shown, PagedReadingText::pageLength);
+        const QString start = text::truncated(*shown, LongText::pageLength);
         if (text->text() != start)
             text->setText(start);
         QPalette palette = text->palette();

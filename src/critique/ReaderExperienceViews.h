@@ -13,14 +13,14 @@ class QVBoxLayout;
 namespace scrivet {
 
 class CritiqueResult;
-class PagedReadingText;
+class LongText;
 class SelectableText;
 
 // The closing letter: "THE LETTER", headings and paragraphs, the inline
 // emphasis as character formats; links and other markup stay as written. A
-// letter of `PagedReadingText::measureAsideFrom` characters or more is cut
-// into paragraphs off the main thread and laid out by the page where it is
-// seen, and cannot be selected.
+// letter of `LongText::measureAsideFrom` characters or more is cut into
+// paragraphs off the main thread and laid out by the page where it is seen.
+// Either is selectable.
 class ClosingLetter final : public QWidget {
     Q_OBJECT
 
@@ -28,7 +28,7 @@ public:
     explicit ClosingLetter(const QString &markdown, QWidget *parent = nullptr);
     // The letter's text: one of the two, by its length.
     SelectableText *text() const { return m_text; }
-    PagedReadingText *pagedText() const { return m_paged; }
+    LongText *pagedText() const { return m_paged; }
     int blockCount() const { return m_blocks; }
 
 protected:
@@ -37,7 +37,7 @@ protected:
 
 private:
     SelectableText *m_text = nullptr;
-    PagedReadingText *m_paged = nullptr;
+    LongText *m_paged = nullptr;
     int m_blocks = 0;
 };
 

@@ -5,11 +5,11 @@
 #include "critique/CritiqueBars.h"
 #include "critique/CritiquePanels.h"
 #include "critique/CritiqueParts.h"
-#include "critique/PagedReadingText.h"
 #include "critique/ReaderExperienceViews.h"
 #include "critique/core/CritiqueScreenText.h"
 #include "critique/core/CritiqueViewModel.h"
 #include "design/BusyIndicator.h"
+#include "design/LongText.h"
 #include "design/ManuscriptParagraphText.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
@@ -629,7 +629,7 @@ void StreamingProgress::refresh()
     m_headline->setVisible(argument.has_value());
     // Laid out again with every change, the headline shows the first page of
     // a long argument while the reading streams.
-    const QString headline = argument ? text::truncated(*argument, PagedReadingText::pageLength) : QString();
+    const QString headline = argument ? text::truncated(*argument, LongText::pageLength) : QString();
     if (argument && m_headlineText && m_headlineText->text() != headline)
         m_headlineText->setText(headline);
     const bool started = critiqueScreen::readerExperienceStarted(completed, live);

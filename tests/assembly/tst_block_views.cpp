@@ -5,7 +5,7 @@
 #include "assembly/FragmentBlockView.h"
 #include "assembly/PromptBlockView.h"
 #include "assembly/WriteHereBlockView.h"
-#include "assembly/core/AssemblyBuilder.h"
+#include "design/LongText.h"
 #include "design/SelectableText.h"
 #include "model/project/AssemblyBlock.h"
 
@@ -33,6 +33,18 @@ std::unique_ptr<AssemblyBlock> block(AssemblyBlockKind kind, const QString &cont
 
 using OptionalText = std::optional<QString>;
 
+// The text a block view's label or card text holds, whichever widget it is.
+QString blockViewTextOf(const QWidget *shown)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(shown))
+        return label->text();
+    if (const auto *selectable = qobject_cast<const SelectableText *>(shown))
+        return selectable->text();
+    if (const auto *longText = qobject_cast<const LongText *>(shown))
+        return longText->text();
+    return QString();
+}
+
 } // namespace
 
 class TestBlockViews : public QObject {
@@ -54,8 +66,8 @@ private slots:
         QFETCH(QString, shown);
         auto record = block(AssemblyBlockKind::prompt, QStringLiteral("Show the knot."), header);
         PromptBlockView view(*record);
-        QCOMPARE(view.header() ? view.header()->text() : QString(), shown);
-        QCOMPARE(view.directive()->text(), QStringLiteral("Show the knot."));
+        QCOMPARE(blockViewTextOf(view.header()), shown);
+        QCOMPARE(blockViewTextOf(view.directive()), QStringLiteral("Show the knot."));
         QVERIFY(view.directive()->font().italic());
     }
 
@@ -75,10 +87,12 @@ private slots:
         auto record =
             block(AssemblyBlockKind::fragment, QStringLiteral("<b>wet</b> rope"), std::nullopt, std::nullopt, source);
         FragmentBlockView view(*record);
-        QCOMPARE(view.source() ? view.source()->text() : QString(), shown);
+        QCOMPARE(blockViewTextOf(view.source()), shown);
         // Shown as written: the markup is text, not bold.
-        QCOMPARE(view.quote()->text(), QStringLiteral("\u201c<b>wet</b> rope\u201d"));
-        QCOMPARE(view.quote()->document()->toPlainText(), view.quote()->text());
+        const auto *quote = qobject_cast<SelectableText *>(view.quote());
+        QVERIFY(quote);
+        QCOMPARE(quote->text(), QStringLiteral("\u201c<b>wet</b> rope\u201d"));
+        QCOMPARE(quote->document()->toPlainText(), quote->text());
     }
 
     // The directive and the quote set their lines apart, 4 and 5 points: a
@@ -101,7 +115,8 @@ private slots:
                                            "what the day would ask of them, and of you?"));
         PromptBlockView prompt(*record);
         FragmentBlockView fragment(*record);
-        const SelectableText *text = directive ? prompt.directive() : fragment.quote();
+        const auto *text = qobject_cast<SelectableText *>(directive ? prompt.directive() : fragment.quote());
+        QVERIFY(text);
         QCOMPARE(text->lineSpacing(), spacing);
         constexpr int width = 240;
         QTextDocument plain;
@@ -118,23 +133,28 @@ private slots:
     }
 
     // A runaway text of the model's, stored before the builder cut such
-    // texts, shows its start: a label lays out all it holds on the main
-    // thread.
-    void runawayTextShowsItsStart()
+    // texts, shows whole in a long text, laid out by the page where it is
+    // seen; the place to write's hint shows whole too.
+    void runawayTextShowsWhole()
     {
         const QString runaway = QString(5 * 1024 * 1024, u'w');
-        const QString start = QString(AssemblyBuilder::longestBlockText, u'w') + QStringLiteral("\u2026");
         auto directive = block(AssemblyBlockKind::prompt, runaway, runaway);
         PromptBlockView prompt(*directive);
-        QCOMPARE(prompt.directive()->text(), start);
-        QCOMPARE(prompt.header()->text(), start.toUpper());
+        QVERIFY(qobject_cast<LongText *>(prompt.directive()));
+        QCOMPARE(blockViewTextOf(prompt.directive()), runaway);
+        QVERIFY(qobject_cast<LongText *>(prompt.header()));
+        QCOMPARE(blockViewTextOf(prompt.header()), runaway.toUpper());
         auto quoted = block(AssemblyBlockKind::fragment, runaway, std::nullopt, std::nullopt, runaway);
         FragmentBlockView fragment(*quoted);
-        QCOMPARE(fragment.quote()->text(), QStringLiteral("\u201c%1\u201d").arg(start));
-        QCOMPARE(fragment.source()->text(), start);
+        QCOMPARE(blockViewTextOf(fragment.quote()), QStringLiteral("\u201c%1\u201d").arg(runaway));
+        QCOMPARE(blockViewTextOf(fragment.source()), runaway);
         auto place = block(AssemblyBlockKind::writeHere, QString(), std::nullopt, runaway);
         WriteHereBlockView writeHere(*place, {});
-        QCOMPARE(writeHere.shownPlaceholder(), start);
+        QCOMPARE(writeHere.shownPlaceholder(), runaway);
+        writeHere.resize(600, 200);
+        writeHere.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&writeHere));
+        writeHere.repaint();
     }
 
     void placeholder_data()

@@ -11,10 +11,9 @@
 #include "assembly/ConceptBriefSheet.h"
 #include "assembly/ScaffoldPane.h"
 #include "assembly/WriteHereBlockView.h"
-#include "assembly/core/AssemblyBuilder.h"
 #include "assembly/core/AssemblyViewModel.h"
-#include "core/Text.h"
 #include "design/AlertSheet.h"
+#include "design/LongText.h"
 #include "model/conversation/InterviewTurn.h"
 #include "model/discovery/WorkingNote.h"
 #include "model/project/AssemblyBlock.h"
@@ -412,8 +411,8 @@ private slots:
     }
 
     // A piece whose stored directive and mentor's answer run to megabytes
-    // opens in the room at once: each shows its start, the writer's own
-    // words in full.
+    // opens in the room at once: each shows whole in a long text, laid out
+    // by the page where it is seen, and so do the writer's own words.
     void runawayTextsOpenAtOnce()
     {
         RoomFixture f;
@@ -421,16 +420,15 @@ private slots:
         QString runaway;
         while (runaway.size() < 5 * 1024 * 1024)
             runaway += QStringLiteral("The tide kept turning and the ropes kept their knots. ");
-        const QString start = text::truncated(runaway, AssemblyBuilder::longestBlockText);
         f.recordsOfFirst().front()->content.set(runaway);
         f.turn(InterviewSpeaker::mentor, runaway, f.first);
         f.context().save();
         auto view = f.room();
-        auto *directive = find<QTextEdit>(view.get(), QStringLiteral("promptDirective"));
-        QCOMPARE(directive->toPlainText(), start);
-        const QList<QLabel *> turns = view->chatPane()->findChildren<QLabel *>(QStringLiteral("turnText"));
+        auto *directive = find<LongText>(view.get(), QStringLiteral("promptDirective"));
+        QCOMPARE(directive->text(), runaway);
+        const QList<LongText *> turns = view->chatPane()->findChildren<LongText *>(QStringLiteral("turnText"));
         QCOMPARE(turns.size(), 1);
-        QCOMPARE(turns.front()->text(), start);
+        QCOMPARE(turns.front()->text(), runaway);
         QCOMPARE(
             find<QWidget>(view.get(), QStringLiteral("writeHereBlock"))->findChild<QPlainTextEdit *>()->toPlainText(),
             QStringLiteral("The first time I coiled them alone the rope fought me the whole way."));

@@ -18,13 +18,13 @@
 #include "composition/core/RememberedMarginTabs.h"
 #include "composition/editor/CompositionEditorView.h"
 #include "design/AlertSheet.h"
+#include "design/LongText.h"
 #include "design/ScrivetFonts.h"
 #include "llm/LLMError.h"
 #include "model/conversation/CompositionTurn.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
-#include "shell/parts/PlainTextBlock.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -39,7 +39,7 @@
 
 using namespace scrivet;
 using namespace scrivet::test;
-using scrivet::PlainTextBlock;
+using scrivet::LongText;
 using Kind = CompositionViewModel::ReviewPhase::Kind;
 
 namespace {
@@ -131,9 +131,9 @@ void mouseOnTurnText(QWidget *block, QEvent::Type type, QPointF point, Qt::Mouse
     QApplication::sendEvent(block, &event);
 }
 
-PlainTextBlock *turnTextOf(CompositionTurnView *view)
+LongText *turnTextOf(CompositionTurnView *view)
 {
-    return view->findChild<PlainTextBlock *>(QStringLiteral("turnText"));
+    return view->findChild<LongText *>(QStringLiteral("turnText"));
 }
 
 } // namespace
@@ -184,8 +184,8 @@ private slots:
         QCOMPARE(speakerOf(mentor), QStringLiteral("SCRIVET"));
         QVERIFY(revisionShown(mentor));
         QVERIFY(!revisionShown(writer));
-        QCOMPARE(mentor->findChild<PlainTextBlock *>(QStringLiteral("revisionText"))->text(), QStringLiteral("B2"));
-        QCOMPARE(mentor->findChild<PlainTextBlock *>(QStringLiteral("turnText"))->text(),
+        QCOMPARE(mentor->findChild<LongText *>(QStringLiteral("revisionText"))->text(), QStringLiteral("B2"));
+        QCOMPARE(mentor->findChild<LongText *>(QStringLiteral("turnText"))->text(),
                  QStringLiteral("Here it is, tighter."));
 
         auto *editor = f.room->findChild<CompositionEditorView *>();
@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(tab.turnViews().size(), 1);
         QCOMPARE(speakerOf(tab.turnViews().first()), QStringLiteral("YOU"));
         QVERIFY(f.shows(QStringLiteral("conversationError")));
-        const QString sentence = f.tab->findChild<PlainTextBlock *>(QStringLiteral("conversationError"))->text();
+        const QString sentence = f.tab->findChild<LongText *>(QStringLiteral("conversationError"))->text();
         QCOMPARE(sentence, *f.model().conversationError());
         QVERIFY(!sentence.isEmpty());
         QVERIFY(!sentence.contains(QLatin1Char('\n')));
@@ -257,7 +257,7 @@ private slots:
         QVERIFY(!f.shows(QStringLiteral("replyingRow")));
         QVERIFY(f.field()->isEnabled());
         QTRY_VERIFY(f.shows(QStringLiteral("conversationTryAgain")));
-        QCOMPARE(f.tab->findChild<PlainTextBlock *>(QStringLiteral("conversationError"))->text(),
+        QCOMPARE(f.tab->findChild<LongText *>(QStringLiteral("conversationError"))->text(),
                  CompositionMargin::stoppedReplySentence);
 
         // Asked again, it goes quiet and ends at the silence limit.
@@ -268,7 +268,7 @@ private slots:
         f.settle();
         drainEvents();
         const QString stalled = userMessageForLLMError(LLMError::stalled(1));
-        QCOMPARE(f.tab->findChild<PlainTextBlock *>(QStringLiteral("conversationError"))->text(), stalled);
+        QCOMPARE(f.tab->findChild<LongText *>(QStringLiteral("conversationError"))->text(), stalled);
         QVERIFY(f.shows(QStringLiteral("conversationTryAgain")));
         QVERIFY(f.field()->isEnabled());
         closeUp(&tab, QStringLiteral("composition-discussion-silence-failure"), 1);
@@ -285,7 +285,7 @@ private slots:
         QVERIFY(!f.shows(QStringLiteral("conversationError")));
         QVERIFY(!f.shows(QStringLiteral("conversationTryAgain")));
         QVERIFY(first->findChild<QWidget *>(QStringLiteral("turnReplyFailureBox"))->isVisibleTo(&tab));
-        auto *failure = first->findChild<PlainTextBlock *>(QStringLiteral("turnReplyFailure"));
+        auto *failure = first->findChild<LongText *>(QStringLiteral("turnReplyFailure"));
         QCOMPARE(failure->text(), stalled);
         // The turn grew to hold it: the sentence is not squeezed out.
         QTRY_COMPARE(failure->height(), failure->heightForWidth(failure->width()));
@@ -324,7 +324,7 @@ private slots:
         f.storeTurn(QStringLiteral("writer"), QStringLiteral("And the logbook: too neat an ending?"));
         f.model().loadFromProject(*f.piece);
         drainEvents();
-        QCOMPARE(f.tab->findChild<PlainTextBlock *>(QStringLiteral("conversationError"))->text(),
+        QCOMPARE(f.tab->findChild<LongText *>(QStringLiteral("conversationError"))->text(),
                  CompositionMargin::cutByQuitSentence);
         QVERIFY(f.shows(QStringLiteral("conversationTryAgain")));
         QTest::qWait(50);
@@ -635,14 +635,14 @@ private slots:
         DiscussionTabFixture f;
         DiscussionTab &tab = f.open({QStringLiteral("A")});
         QString text;
-        for (int i = 0; text.size() < 3 * PlainTextBlock::measureAsideFrom; ++i)
+        for (int i = 0; text.size() < 3 * LongText::measureAsideFrom; ++i)
             text += QStringLiteral("The tide came in over the stones. ").repeated(1 + i % 23) +
                 (i % 7 ? QStringLiteral("\n") : QStringLiteral("\n\n"));
         f.storeTurn(QStringLiteral("mentor"), text);
         f.storeTurn(QStringLiteral("writer"), QStringLiteral("Thanks."));
         drainEvents();
         CompositionTurnView *view = tab.turnViews().at(0);
-        auto *block = view->findChild<PlainTextBlock *>(QStringLiteral("turnText"));
+        auto *block = view->findChild<LongText *>(QStringLiteral("turnText"));
         QVERIFY(block);
         QTRY_VERIFY(!block->isMeasuring(block->width()));
         drainEvents();
@@ -653,7 +653,7 @@ private slots:
         QCOMPARE(tab.turnViews().at(1)->mapTo(column, QPoint(0, 0)).y(), bottom + 16);
 
         for (int width : {120, 333}) {
-            QSignalSpy measured(block, &PlainTextBlock::measured);
+            QSignalSpy measured(block, &LongText::measured);
             block->heightForWidth(width);
             QVERIFY(block->isMeasuring(width));
             // Measures at other widths the layout asked for may land first.
@@ -668,12 +668,12 @@ private slots:
         DiscussionTabFixture f;
         DiscussionTab &tab = f.open({QStringLiteral("A")});
         QString text;
-        for (int i = 0; text.size() < 3 * PlainTextBlock::measureAsideFrom; ++i)
+        for (int i = 0; text.size() < 3 * LongText::measureAsideFrom; ++i)
             text += QStringLiteral("The tide came in over the stones. ").repeated(1 + i % 23) + QStringLiteral("\n\n");
         f.storeTurn(QStringLiteral("mentor"), text);
         drainEvents();
         CompositionTurnView *view = tab.turnViews().last();
-        auto *block = view->findChild<PlainTextBlock *>(QStringLiteral("turnText"));
+        auto *block = view->findChild<LongText *>(QStringLiteral("turnText"));
         QVERIFY(block);
         QTRY_VERIFY(!block->isMeasuring(block->width()));
         QScrollArea *area = tab.conversationArea();
@@ -684,20 +684,20 @@ private slots:
     }
 
     // A reply of one paragraph hundreds of thousands of characters long
-    // lands without being laid out whole: only the runs on screen are, and
+    // lands without being laid out whole: only the pages on screen are, and
     // its bottom is followed once it is measured.
     void aLongOneParagraphTurnIsLaidOutWhereItIsSeen()
     {
         DiscussionTabFixture f;
         DiscussionTab &tab = f.open({QStringLiteral("A")});
         QString text;
-        for (int i = 0; text.size() < 30 * PlainTextBlock::measureAsideFrom; ++i)
+        for (int i = 0; text.size() < 30 * LongText::measureAsideFrom; ++i)
             text += QStringLiteral("Sentence %1 of the tide coming in over the stones. ").arg(i);
         f.storeTurn(QStringLiteral("mentor"), text);
         drainEvents();
         auto *block = turnTextOf(tab.turnViews().last());
         QVERIFY(block);
-        // A screenful is a few runs of at most 8 K characters each.
+        // A screenful is a few pages of at most 8 K characters each.
         const qsizetype screenfuls = 6 * 8 * 1024;
         QVERIFY2(block->laidOutLength() <= screenfuls, qPrintable(QString::number(block->laidOutLength())));
         QTRY_VERIFY(!block->isMeasuring(block->width()));
@@ -790,8 +790,8 @@ private slots:
         CompositionTurn turn(QStringLiteral("mentor"), QString(), 0, std::nullopt, std::nullopt, false, clock);
         turn.proposedRevision.set(sentence + QStringLiteral("[^4]"));
         CompositionTurnView view(turn);
-        auto *revision = view.findChild<PlainTextBlock *>(QStringLiteral("revisionText"));
-        PlainTextBlock plain(revision->font(), QColor(29, 40, 40), 3, false);
+        auto *revision = view.findChild<LongText *>(QStringLiteral("revisionText"));
+        LongText plain(revision->font(), QColor(29, 40, 40), 3, false);
         plain.setText(sentence);
         // The right edge of the ink, and whether any of it is in the note
         // colour (brown: far more red than blue).
@@ -799,7 +799,7 @@ private slots:
             int right = -1;
             bool brown = false;
         };
-        const auto inkOf = [](PlainTextBlock &block) {
+        const auto inkOf = [](LongText &block) {
             block.resize(360, block.heightForWidth(360));
             QImage image(block.size(), QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::white);
@@ -949,8 +949,8 @@ private slots:
         f.storeTurn(QStringLiteral("mentor"), QStringLiteral("The first reply, a few words long."));
         f.storeTurn(QStringLiteral("mentor"), QStringLiteral("The second reply, a few words long."));
         drainEvents();
-        PlainTextBlock *first = turnTextOf(tab.turnViews().at(0));
-        PlainTextBlock *second = turnTextOf(tab.turnViews().at(1));
+        LongText *first = turnTextOf(tab.turnViews().at(0));
+        LongText *second = turnTextOf(tab.turnViews().at(1));
         first->selectAll();
         QCOMPARE(first->selectedText(), QStringLiteral("The first reply, a few words long."));
 
@@ -992,7 +992,7 @@ private slots:
         QScrollArea *area = tab.conversationArea();
         QScrollBar *bar = area->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
-        PlainTextBlock *block = turnTextOf(tab.turnViews().last());
+        LongText *block = turnTextOf(tab.turnViews().last());
         const auto shownAt = [&](int y) { return block->mapTo(area->viewport(), QPoint(0, y)).y(); };
         // Scrolled to the reply's end, its start out of view above.
         QTRY_VERIFY(shownAt(0) < -area->viewport()->height());
@@ -1058,7 +1058,7 @@ private slots:
         closeUp(&tab, QStringLiteral("composition-discussion-turns"), 1);
         // A selection in one turn, then one begun in another: only the last shows.
         turnTextOf(tab.turnViews().at(1))->selectAll();
-        PlainTextBlock *asked = turnTextOf(tab.turnViews().at(0));
+        LongText *asked = turnTextOf(tab.turnViews().at(0));
         asked->setFocus();
         QTest::keyClick(asked, Qt::Key_End, Qt::ShiftModifier);
         QVERIFY(turnTextOf(tab.turnViews().at(1))->selectedText().isEmpty());

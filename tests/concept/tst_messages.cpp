@@ -5,9 +5,9 @@
 #include "concept/OpenerStreamingMessage.h"
 #include "concept/PinnableText.h"
 #include "core/Clock.h"
+#include "design/LongText.h"
 #include "design/core/TextStyle.h"
 #include "model/conversation/InterviewTurn.h"
-#include "shell/parts/PlainTextBlock.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -133,7 +133,7 @@ private slots:
     {
         QTest::addColumn<qsizetype>("length");
         QTest::newRow("short") << qsizetype(900);
-        QTest::newRow("on into the long text's block") << qsizetype(3 * PlainTextBlock::measureAsideFrom);
+        QTest::newRow("on into the long text's block") << qsizetype(3 * LongText::measureAsideFrom);
     }
 
     void aStreamedOpenerIsAppendedTo()
@@ -149,8 +149,8 @@ private slots:
         for (qsizetype at = 0; at < whole.size(); at += 23)
             opener.appendContent(whole.mid(at, 23), anchor);
         QCOMPARE(opener.contentLength(), whole.size());
-        auto *block = opener.findChild<PlainTextBlock *>(QStringLiteral("openerLongBody"));
-        const bool isLong = length >= PlainTextBlock::measureAsideFrom;
+        auto *block = opener.findChild<LongText *>(QStringLiteral("openerLongBody"));
+        const bool isLong = length >= LongText::measureAsideFrom;
         QCOMPARE(block && block->isVisible(), isLong);
         auto *body = opener.findChild<PinnableText *>();
         QCOMPARE(isLong ? block->text() : body->toPlainText(), whole);

@@ -13,6 +13,7 @@
 #include "concept/DiscoveryDepthIndicator.h"
 #include "concept/ManualNoteEditor.h"
 #include "concept/core/ConceptViewModel.h"
+#include "design/LongText.h"
 #include "design/Transitions.h"
 #include "design/core/Motion.h"
 #include "llm/LLMError.h"
@@ -20,7 +21,6 @@
 #include "model/discovery/DiscoveryHarvestRecord.h"
 #include "model/discovery/MentorContext.h"
 #include "model/discovery/WorkingNote.h"
-#include "shell/parts/PlainTextBlock.h"
 #include "shell/parts/ScreenRegistry.h"
 
 #include <QAbstractButton>
@@ -327,12 +327,12 @@ private slots:
         QString opener = QStringLiteral("You wrote “a place that shaped you” — tell me where you stood. ");
         while (opener.size() < 300 * 1000)
             opener += QStringLiteral("The tide went out past the harbour wall and the boats leaned on the mud. ");
-        // A screenful is a few runs of at most 8 K characters each.
+        // A screenful is a few pages of at most 8 K characters each.
         const qsizetype screenfuls = 6 * 8 * 1024;
         for (qsizetype at = 0; at < opener.size(); at += 16 * 1024)
             f.opener->stream.send({OpenerPartial::OpenerToken{opener.mid(at, 16 * 1024)}});
         QTRY_COMPARE(view->viewModel()->inflightOpenerBody().size(), opener.size());
-        auto *streaming = find<PlainTextBlock>(view.get(), QStringLiteral("openerLongBody"));
+        auto *streaming = find<LongText>(view.get(), QStringLiteral("openerLongBody"));
         QVERIFY(streaming);
         drainEvents();
         QVERIFY(streaming->isVisible());
@@ -346,7 +346,7 @@ private slots:
         QTRY_COMPARE(view->viewModel()->visibleTurns().size(), 1);
         QCOMPARE(p.interviewTurns().front()->text(), opener);
         drainEvents();
-        auto *stored = find<PlainTextBlock>(view.get(), QStringLiteral("longMessageText"));
+        auto *stored = find<LongText>(view.get(), QStringLiteral("longMessageText"));
         QVERIFY(stored);
         QVERIFY2(stored->laidOutLength() <= screenfuls, qPrintable(QString::number(stored->laidOutLength())));
         QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-long-turn")));

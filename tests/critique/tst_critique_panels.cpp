@@ -11,13 +11,13 @@
 #include "critique/CritiqueHeader.h"
 #include "critique/CritiquePanels.h"
 #include "critique/CritiqueView.h"
-#include "critique/PagedReadingText.h"
 #include "critique/ReaderExperienceViews.h"
 #include "critique/RecipientPicker.h"
 #include "critique/RecipientSurface.h"
 #include "critique/StreamingProgress.h"
 #include "design/BusyIndicator.h"
 #include "design/DisclosureHeader.h"
+#include "design/LongText.h"
 #include "design/ScrivetFonts.h"
 #include "design/SelectableText.h"
 #include "design/Switch.h"
@@ -28,8 +28,10 @@
 #include "model/critique/ParagraphCitations.h"
 #include "papercheck/PaperCheckPanel.h"
 
+#include <QClipboard>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -303,9 +305,9 @@ private slots:
         auto *letter = new ClosingLetter(markdown);
         area.setWidget(letter);
         QVERIFY(!letter->text());
-        PagedReadingText *text = letter->pagedText();
+        LongText *text = letter->pagedText();
         QVERIFY(text);
-        QSignalSpy measured(text, &PagedReadingText::measured);
+        QSignalSpy measured(text, &LongText::measured);
         area.resize(900, 700);
         area.show();
         QVERIFY(measured.wait(60000));
@@ -321,15 +323,14 @@ private slots:
         StreamingReaderExperience streaming({});
         CritiqueAggregate aggregate;
         streaming.setState(aggregate, {}, CritiqueViewModel::LiveSection{QStringLiteral("opening_hook"), markdown});
-        QCOMPARE(streaming.openingText()->text(), text::truncated(markdown, PagedReadingText::pageLength));
+        QCOMPARE(streaming.openingText()->text(), text::truncated(markdown, LongText::pageLength));
     }
 
     void aViewGoneWhileItsWorkerWaits_data()
     {
         QTest::addColumn<QString>("view");
         QTest::newRow("a letter cut into paragraphs") << QStringLiteral("letter");
-        QTest::newRow("a long text measured") << QStringLiteral("paged");
-        QTest::newRow("a long response cut into lines") << QStringLiteral("response");
+        QTest::newRow("a long response cut into pages") << QStringLiteral("response");
     }
 
     // A view closed while its worker still waits for a thread (the room left
@@ -338,62 +339,113 @@ private slots:
     void aViewGoneWhileItsWorkerWaits()
     {
         QFETCH(QString, view);
-        const QList<ClosingLetterBlock> paragraphs = longLetterParagraphs(4 * PagedReadingText::measureAsideFrom);
         QString markdown;
-        for (const ClosingLetterBlock &paragraph : paragraphs)
+        for (const ClosingLetterBlock &paragraph : longLetterParagraphs(4 * LongText::measureAsideFrom))
             markdown += paragraph.text + QStringLiteral("\n\n");
         ThreadPoolHold hold;
         if (view == u"letter") {
             auto letter = std::make_unique<ClosingLetter>(markdown);
             QVERIFY(letter->pagedText());
             QCOMPARE(letter->blockCount(), 0);
-        } else if (view == u"response") {
+        } else {
             const CritiqueResult result(QUuid::createUuid(),
                                         {QStringLiteral("The box."), std::nullopt, std::nullopt,
                                          QStringLiteral("Ledgers shaped memory."), markdown, std::nullopt},
                                         QDateTime::fromSecsSinceEpoch(0), QStringLiteral("reading.json"));
             auto section = std::make_unique<ReaderExperienceSection>(result, std::nullopt, [](int) {});
-            QCOMPARE(section->findChild<PagedReadingText *>()->length(), 0);
-        } else {
-            PagedReadingText text(paragraphs, PagedReadingText::Look{QFont(), QFont(), Qt::black});
-            text.resize(600, 100);
-            text.heightForWidth(600);
-            QVERIFY(text.isMeasuring(600));
+            QVERIFY(section->findChild<LongText *>()->text().isEmpty());
         }
         hold.release();
         drainEvents();
     }
 
-    // A measure of an earlier text that ends just as the text is changed is
-    // dropped: the heights are those of the text shown, one for every page.
-    void aStaleMeasureIsDropped()
+    // A letter of any length is selected and copied as it shows: its
+    // headings and paragraphs on lines of their own, without the marks of
+    // its emphasis. Select All and Copy come from the window's Edit menu
+    // (the focused widget's slots by name) or from the text's own menu; a
+    // drag from the top across the first page's end copies the text up to
+    // there.
+    void aLetterSelectsAndCopiesWhole_data()
     {
-        const PagedReadingText::Look look{QFont(), QFont(), Qt::black};
-        const QList<ClosingLetterBlock> earlier = longLetterParagraphs(2 * PagedReadingText::measureAsideFrom);
-        const QList<ClosingLetterBlock> later = longLetterParagraphs(6 * PagedReadingText::measureAsideFrom);
-        PagedReadingText alone(later, look);
-        alone.resize(600, 100);
-        QSignalSpy aloneMeasured(&alone, &PagedReadingText::measured);
-        alone.heightForWidth(600);
-        QVERIFY(aloneMeasured.wait(60000));
-        const int laterHeight = alone.heightForWidth(600);
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<bool>("byItsMenu");
+        QTest::newRow("short, by the Edit menu") << qsizetype(2000) << false;
+        QTest::newRow("long, by the Edit menu") << qsizetype(3 * LongText::measureAsideFrom) << false;
+        QTest::newRow("long, by its menu") << qsizetype(3 * LongText::measureAsideFrom) << true;
+    }
 
-        PagedReadingText text(earlier, look);
-        text.resize(600, 100);
-        QSignalSpy measured(&text, &PagedReadingText::measured);
-        text.heightForWidth(600);
-        QVERIFY(text.isMeasuring(600));
-        // The earlier measure ends before the text changes; what it hands
-        // back waits in the event queue.
-        workPool()->waitForDone();
-        text.setParagraphs(later);
-        QVERIFY(text.pageCount() > 2 * PagedReadingText::measureAsideFrom / PagedReadingText::pageLength);
-        QVERIFY(measured.wait(60000));
-        QCOMPARE(text.heightForWidth(600), laterHeight);
-        text.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&text));
-        text.repaint();
-        QCOMPARE(text.heightForWidth(600), laterHeight);
+    void aLetterSelectsAndCopiesWhole()
+    {
+        QFETCH(qsizetype, length);
+        QFETCH(bool, byItsMenu);
+        QString markdown;
+        QString shown;
+        for (int i = 0; markdown.size() < length; ++i) {
+            if (i % 6 == 0) {
+                markdown += QStringLiteral("## The ledgers, part %1\n\n").arg(i);
+                shown += QStringLiteral("The ledgers, part %1\n").arg(i);
+            }
+            const QString sentence = QStringLiteral("Paragraph %1 is *telling*, and the silences weigh more "
+                                                    "than the lines. ")
+                                         .arg(i)
+                                         .repeated(1 + i % 5)
+                                         .trimmed();
+            markdown += sentence + QStringLiteral("\n\n");
+            shown += QString(sentence).remove(u'*') + u'\n';
+        }
+        shown.chop(1);
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        auto *letter = new ClosingLetter(markdown);
+        area.setWidget(letter);
+        area.resize(900, 700);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QWidget *text = letter->pagedText() ? static_cast<QWidget *>(letter->pagedText()) : letter->text();
+        QVERIFY(text);
+        QTRY_VERIFY(letter->blockCount() > 0);
+        drainEvents();
+        QApplication::clipboard()->clear();
+        if (byItsMenu) {
+            const std::unique_ptr<QMenu> menu = letter->pagedText()->makeContextMenu();
+            const auto action = [&menu](const QString &name) {
+                const QList<QAction *> actions = menu->actions();
+                const auto found = std::find_if(actions.begin(), actions.end(),
+                                                [&name](const QAction *action) { return action->text() == name; });
+                return found != actions.end() ? *found : nullptr;
+            };
+            QVERIFY(action(QStringLiteral("Select All")));
+            action(QStringLiteral("Select All"))->trigger();
+            const std::unique_ptr<QMenu> again = letter->pagedText()->makeContextMenu();
+            const QList<QAction *> actions = again->actions();
+            const auto copy = std::find_if(actions.begin(), actions.end(),
+                                           [](const QAction *action) { return action->text() == u"Copy"; });
+            QVERIFY(copy != actions.end() && (*copy)->isEnabled());
+            (*copy)->trigger();
+        } else {
+            QVERIFY(QMetaObject::invokeMethod(text, "selectAll"));
+            QVERIFY(QMetaObject::invokeMethod(text, "copy"));
+        }
+        QCOMPARE(QApplication::clipboard()->text(), shown);
+        if (!letter->pagedText())
+            return;
+
+        LongText *paged = letter->pagedText();
+        QTRY_VERIFY(!paged->isMeasuring(paged->width()));
+        const QPointF from(0, 1);
+        const QPointF to(paged->width() - 1, 2500);
+        for (const auto &[type, point, buttons] : {std::tuple{QEvent::MouseButtonPress, from, Qt::LeftButton},
+                                                   std::tuple{QEvent::MouseMove, (from + to) / 2, Qt::LeftButton},
+                                                   std::tuple{QEvent::MouseMove, to, Qt::LeftButton},
+                                                   std::tuple{QEvent::MouseButtonRelease, to, Qt::NoButton}}) {
+            QMouseEvent event(type, point, paged->mapToGlobal(point), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(paged, &event);
+        }
+        QVERIFY(QMetaObject::invokeMethod(paged, "copy"));
+        const QString part = QApplication::clipboard()->text();
+        QVERIFY2(part.size() > LongText::pageLength + 1000, qPrintable(QString::number(part.size())));
+        QVERIFY(part.size() < shown.size());
+        QCOMPARE(part, shown.left(part.size()));
     }
 
     // In the finished reading a block of a paragraph is a label, one longer
@@ -425,13 +477,13 @@ private slots:
                                     QStringLiteral("reading.json"));
         ReaderExperienceSection section(result, std::nullopt, {});
         QCOMPARE(section.findChild<SelectableText *>() != nullptr, shownAs == u"selectable");
-        QCOMPARE(section.findChild<PagedReadingText *>() != nullptr, shownAs == u"paged");
+        QCOMPARE(section.findChild<LongText *>() != nullptr, shownAs == u"paged");
         if (shownAs == u"paged") {
-            // Cut into its lines aside, the whole response shows, its
+            // Cut into its pages aside, the whole response shows, its
             // citations numbered from 1.
-            const PagedReadingText *paged = section.findChild<PagedReadingText *>();
+            const LongText *paged = section.findChild<LongText *>();
             const QString shown = writerParagraphCitations(response);
-            QTRY_COMPARE(paged->length(), shown.size() - shown.count(QLatin1Char('\n')));
+            QTRY_COMPARE(paged->text(), shown);
             QVERIFY(shown.contains(QStringLiteral("\u00B67 and")) && !response.contains(QStringLiteral("\u00B67 and")));
         }
         if (shownAs == u"selectable") {

@@ -9,7 +9,6 @@
 #include "critique/CritiqueScreens.h"
 #include "critique/CritiqueView.h"
 #include "critique/MarginCanvas.h"
-#include "critique/PagedReadingText.h"
 #include "critique/ReaderExperienceViews.h"
 #include "critique/RecipientSurface.h"
 #include "critique/StreamingProgress.h"

@@ -1,11 +1,11 @@
-// The plain text block on its own: selecting with the mouse and the
-// keys across paragraphs and across the runs a long text is cut into,
+// The long text on its own: selecting with the mouse and the
+// keys across paragraphs and across the pages a long text is cut into,
 // copying, selecting all, its height, and a long text laid out only where it is seen.
 
 #include "Screenshot.h"
 #include "ThreadPoolHold.h"
+#include "design/LongText.h"
 #include "design/ScrivetFonts.h"
-#include "shell/parts/PlainTextBlock.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,14 +14,17 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QThreadPool>
+#include <QtConcurrent>
+#include <utility>
 
 namespace ScrivetFonts = scrivet::ScrivetFonts;
-using scrivet::PlainTextBlock;
+using scrivet::LongText;
 
 namespace {
 
-QFont textBlockTestFont()
+QFont longTextTestFont()
 {
     QFont font(QString::fromLatin1(ScrivetFonts::pontanoSans));
     font.setPointSizeF(12.5);
@@ -29,7 +32,7 @@ QFont textBlockTestFont()
 }
 
 // A text of at least `size` characters in paragraphs of varied lengths.
-QString longTextBlockProse(qsizetype size)
+QString longTextProse(qsizetype size)
 {
     QString text;
     for (int i = 0; text.size() < size; ++i)
@@ -66,10 +69,10 @@ void dragOver(QWidget *widget, QPointF from, QPointF to)
 
 // Gives `block` a long text, waits for its measure at 320 px and shows it
 // at that width and height.
-bool showMeasured(PlainTextBlock &block, const QString &text)
+bool showMeasured(LongText &block, const QString &text)
 {
     block.setText(text);
-    QSignalSpy measured(&block, &PlainTextBlock::measured);
+    QSignalSpy measured(&block, &LongText::measured);
     block.heightForWidth(320);
     if (!measured.wait())
         return false;
@@ -78,16 +81,47 @@ bool showMeasured(PlainTextBlock &block, const QString &text)
     return QTest::qWaitForWindowExposed(&block);
 }
 
-QString copied(PlainTextBlock *block)
+QString copied(LongText *block)
 {
     QApplication::clipboard()->clear();
     QTest::keyClick(block, Qt::Key_C, Qt::ControlModifier);
     return QApplication::clipboard()->text();
 }
 
+// Writes each page in upper case, its first paragraph indented by a tab when
+// it goes on from the page before, and notes the pages whose text it was
+// asked for (on the main thread only).
+class UpperCaseWriter final : public scrivet::LongText::Writer {
+public:
+    void write(QTextDocument &document, const LongText::WrittenPage &page, const QFont &, const QColor &) const override
+    {
+        document.setPlainText(shown(page));
+    }
+    QString shownText(const LongText::WrittenPage &page) const override
+    {
+        asked.append({page.text.toString(), page.text.data(), page.firstParagraph, page.goesOn});
+        return shown(page);
+    }
+    std::shared_ptr<const Writer> forWorker() const override { return std::make_shared<UpperCaseWriter>(); }
+
+    struct Asked {
+        QString text;
+        const QChar *at;
+        qsizetype firstParagraph;
+        bool goesOn;
+    };
+    mutable QList<Asked> asked;
+
+private:
+    static QString shown(const LongText::WrittenPage &page)
+    {
+        return (page.goesOn ? QStringLiteral("\t") : QString()) + page.text.toString().toUpper();
+    }
+};
+
 } // namespace
 
-class TestPlainTextBlock : public QObject {
+class TestLongText : public QObject {
     Q_OBJECT
 
 private slots:
@@ -99,20 +133,20 @@ private slots:
     void measuresBesideABusyGlobalPool()
     {
         scrivet::test::ThreadPoolHold fills(QThreadPool::globalInstance());
-        PlainTextBlock block(textBlockTestFont(), Qt::black, 3, true);
-        block.setText(longTextBlockProse(3 * PlainTextBlock::measureAsideFrom));
-        QSignalSpy measured(&block, &PlainTextBlock::measured);
+        LongText block(longTextTestFont(), Qt::black, 3, true);
+        block.setText(longTextProse(3 * LongText::measureAsideFrom));
+        QSignalSpy measured(&block, &LongText::measured);
         block.heightForWidth(320);
         QVERIFY(measured.wait(30000));
     }
 
     // A drag from the first line to the right of the second paragraph's line
     // takes both paragraphs, the break between them as a line break; a drag
-    // over the whole block takes the whole text; a click alone takes nothing.
+    // over the whole text takes the whole text; a click alone takes nothing.
     void dragsSelectAcrossParagraphs()
     {
         const QString text = QStringLiteral("First line.\nSecond line here.\nThird.");
-        PlainTextBlock block(textBlockTestFont(), Qt::black, 3, true, 4);
+        LongText block(longTextTestFont(), Qt::black, 3, true, 4);
         block.setText(text);
         block.resize(400, block.heightForWidth(400));
         block.show();
@@ -121,7 +155,7 @@ private slots:
 
         dragOver(&block, QPointF(0, 4 + line / 2), QPointF(399, 4 + line * 1.5));
         QCOMPARE(block.selectedText(), QStringLiteral("First line.\nSecond line here."));
-        scrivet::test::closeUp(&block, QStringLiteral("composition-text-block-selection"), 2);
+        scrivet::test::closeUp(&block, QStringLiteral("design-long-text-selection"), 2);
         QCOMPARE(copied(&block), QStringLiteral("First line.\nSecond line here."));
 
         // Backwards, from the end to the top-left corner.
@@ -143,10 +177,10 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Other."));
     }
 
-    // A block that is not selectable leaves the mouse to what is under it.
+    // A text that is not selectable leaves the mouse to what is under it.
     void anUnselectableBlockTakesNoSelection()
     {
-        PlainTextBlock block(textBlockTestFont(), Qt::black, 3, false);
+        LongText block(longTextTestFont(), Qt::black, 3, false);
         block.setText(QStringLiteral("One.\nTwo."));
         block.resize(300, block.heightForWidth(300));
         block.show();
@@ -188,7 +222,7 @@ private slots:
         QFETCH(bool, clickAtEndOfFirst);
         QFETCH(QKeySequence, keys);
         QFETCH(QString, selected);
-        PlainTextBlock block(textBlockTestFont(), Qt::black, 3, true, 4);
+        LongText block(longTextTestFont(), Qt::black, 3, true, 4);
         block.setText(QStringLiteral("Line one is long.\nShort.\nLine one is long."));
         block.resize(400, block.heightForWidth(400));
         block.show();
@@ -202,24 +236,24 @@ private slots:
         QCOMPARE(block.selectedText(), selected);
         QCOMPARE(copied(&block), selected);
         if (QByteArray(QTest::currentDataTag()) == "down keeps its column")
-            scrivet::test::closeUp(&block, QStringLiteral("composition-text-block-key-selection"), 2);
+            scrivet::test::closeUp(&block, QStringLiteral("design-long-text-key-selection"), 2);
     }
 
-    // In a long text cut into runs, the keys cross from one run into the
-    // next and back: down from a run's last line lands on the next run's
-    // first, left from a run's start takes the break before it.
-    void keysExtendTheSelectionAcrossRuns()
+    // In a long text cut into pages, the keys cross from one page into the
+    // next and back: down from a page's last line lands on the next page's
+    // first, left from a page's start takes the break before it.
+    void keysExtendTheSelectionAcrossPages()
     {
-        const QString text = longTextBlockProse(3 * PlainTextBlock::measureAsideFrom);
-        const qsizetype firstRun = text.indexOf(u'\n', 4 * 1024);
-        PlainTextBlock block(textBlockTestFont(), Qt::black, 3, true);
+        const QString text = longTextProse(3 * LongText::measureAsideFrom);
+        const qsizetype firstPage = text.indexOf(u'\n', 4 * 1024);
+        LongText block(longTextTestFont(), Qt::black, 3, true);
         QVERIFY(showMeasured(block, text));
         sendMouse(&block, QEvent::MouseButtonPress, QPointF(0, 1), Qt::LeftButton);
         sendMouse(&block, QEvent::MouseButtonRelease, QPointF(0, 1), Qt::NoButton);
 
-        // Line by line to the first run's end and one line past it.
+        // Line by line to the first page's end and one line past it.
         qsizetype before = 0;
-        while (block.selectedText().size() <= firstRun) {
+        while (block.selectedText().size() <= firstPage) {
             QTest::keyClick(&block, Qt::Key_Down, Qt::ShiftModifier);
             const QString part = block.selectedText();
             QVERIFY2(part.size() > before, qPrintable(QString::number(before)));
@@ -227,25 +261,25 @@ private slots:
             before = part.size();
         }
         QTest::keyClick(&block, Qt::Key_Home, Qt::ShiftModifier);
-        QCOMPARE(block.selectedText(), text.left(firstRun + 1));
+        QCOMPARE(block.selectedText(), text.left(firstPage + 1));
         QTest::keyClick(&block, Qt::Key_Left, Qt::ShiftModifier);
-        QCOMPARE(block.selectedText(), text.left(firstRun));
+        QCOMPARE(block.selectedText(), text.left(firstPage));
         QTest::keyClick(&block, Qt::Key_Right, Qt::ShiftModifier);
-        QCOMPARE(block.selectedText(), text.left(firstRun + 1));
+        QCOMPARE(block.selectedText(), text.left(firstPage + 1));
         QTest::keyClick(&block, Qt::Key_Up, Qt::ShiftModifier);
         const QString back = block.selectedText();
-        QVERIFY2(back.size() <= firstRun && back.size() > firstRun - 200, qPrintable(QString::number(back.size())));
+        QVERIFY2(back.size() <= firstPage && back.size() > firstPage - 200, qPrintable(QString::number(back.size())));
         QCOMPARE(back, text.left(back.size()));
     }
 
-    // A paragraph longer than a run is cut into runs with no line break
+    // A paragraph longer than a page is cut into pages with no line break
     // between them: the arrows step over a cut one character at a time, and
-    // a triple click takes the whole paragraph, every run of it.
+    // a triple click takes the whole paragraph, every page of it.
     void aLongParagraphSelectsAcrossItsCuts()
     {
-        const QString paragraph = oneParagraphProse(3 * PlainTextBlock::measureAsideFrom);
+        const QString paragraph = oneParagraphProse(3 * LongText::measureAsideFrom);
         const QString text = QStringLiteral("First.\n") + paragraph + QStringLiteral("\nLast.");
-        PlainTextBlock block(textBlockTestFont(), Qt::black, 3, true);
+        LongText block(longTextTestFont(), Qt::black, 3, true);
         QVERIFY(showMeasured(block, text));
         sendMouse(&block, QEvent::MouseButtonPress, QPointF(0, 1), Qt::LeftButton);
         sendMouse(&block, QEvent::MouseButtonRelease, QPointF(0, 1), Qt::NoButton);
@@ -277,23 +311,23 @@ private slots:
         QCOMPARE(block.selectedText(), paragraph + u'\n');
     }
 
-    // A long text, cut into runs: a drag from its top into a later run copies
+    // A long text, cut into pages: a drag from its top into a later page copies
     // the text up to there, break for break; select-all copies it whole; a new
     // text drops the selection.
-    void aLongTextSelectsAcrossItsRuns_data()
+    void aLongTextSelectsAcrossItsPages_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("paragraphs") << longTextBlockProse(3 * PlainTextBlock::measureAsideFrom);
-        QTest::newRow("one paragraph") << oneParagraphProse(3 * PlainTextBlock::measureAsideFrom);
+        QTest::newRow("paragraphs") << longTextProse(3 * LongText::measureAsideFrom);
+        QTest::newRow("one paragraph") << oneParagraphProse(3 * LongText::measureAsideFrom);
     }
 
-    void aLongTextSelectsAcrossItsRuns()
+    void aLongTextSelectsAcrossItsPages()
     {
         QFETCH(QString, text);
-        PlainTextBlock block(textBlockTestFont(), Qt::black, 3, true);
+        LongText block(longTextTestFont(), Qt::black, 3, true);
         QVERIFY(showMeasured(block, text));
 
-        // Far enough down to pass the first run's 4 K characters.
+        // Far enough down to pass the first page's 4 K characters.
         const double down = block.height() / 4.0;
         dragOver(&block, QPointF(0, 1), QPointF(319, down));
         const QString part = copied(&block);
@@ -310,15 +344,15 @@ private slots:
 
     // A reply of megabytes, scrolled to its middle before its height is
     // known: a drag there copies the very text shown there, a Shift+click
-    // further down extends it across runs break for break, and select-all
+    // further down extends it across pages break for break, and select-all
     // copies the whole text.
     void aMegabyteTextCopiesWhatIsSelected()
     {
-        const QString text = longTextBlockProse(5 * 1024 * 1024);
+        const QString text = longTextProse(5 * 1024 * 1024);
         QScrollArea area;
         area.resize(360, 500);
         area.setWidgetResizable(true);
-        auto *block = new PlainTextBlock(textBlockTestFont(), Qt::black, 3, true);
+        auto *block = new LongText(longTextTestFont(), Qt::black, 3, true);
         block->setText(text);
         area.setWidget(block);
         area.show();
@@ -334,7 +368,7 @@ private slots:
         QVERIFY(shown.size() > 40);
         QVERIFY(text.contains(shown));
 
-        // Longer than any one run (4 K characters and the rest of a paragraph).
+        // Longer than any one page (4 K characters and the rest of a paragraph).
         sendMouse(block, QEvent::MouseButtonPress, QPointF(359, top + 8000), Qt::LeftButton, Qt::ShiftModifier);
         sendMouse(block, QEvent::MouseButtonRelease, QPointF(359, top + 8000), Qt::NoButton);
         const QString longer = copied(block);
@@ -357,28 +391,28 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("appended");
-        QTest::newRow("paragraphs") << longTextBlockProse(6 * PlainTextBlock::measureAsideFrom) << false;
-        QTest::newRow("one paragraph") << oneParagraphProse(6 * PlainTextBlock::measureAsideFrom) << false;
-        QTest::newRow("paragraphs, appended") << longTextBlockProse(6 * PlainTextBlock::measureAsideFrom) << true;
-        QTest::newRow("one paragraph, appended") << oneParagraphProse(6 * PlainTextBlock::measureAsideFrom) << true;
+        QTest::newRow("paragraphs") << longTextProse(6 * LongText::measureAsideFrom) << false;
+        QTest::newRow("one paragraph") << oneParagraphProse(6 * LongText::measureAsideFrom) << false;
+        QTest::newRow("paragraphs, appended") << longTextProse(6 * LongText::measureAsideFrom) << true;
+        QTest::newRow("one paragraph, appended") << oneParagraphProse(6 * LongText::measureAsideFrom) << true;
     }
 
     void aGrowingTextIsCutAsTheWholeText()
     {
         QFETCH(QString, text);
         QFETCH(bool, appended);
-        PlainTextBlock grown(textBlockTestFont(), Qt::black, 3, true);
-        PlainTextBlock once(textBlockTestFont(), Qt::black, 3, true);
+        LongText grown(longTextTestFont(), Qt::black, 3, true);
+        LongText once(longTextTestFont(), Qt::black, 3, true);
         for (qsizetype end = 1000; end < text.size(); end += 7919) {
             if (appended)
                 grown.appendText(QStringView(text).sliced(grown.text().size(), end - grown.text().size()));
             else
                 grown.setText(text.left(end));
             // Measured now and then as it grows: later measures keep the
-            // heights of the runs that did not change.
+            // heights of the pages that did not change.
             grown.heightForWidth(320);
             if (end % 3 == 0 && grown.isMeasuring(320)) {
-                QSignalSpy measured(&grown, &PlainTextBlock::measured);
+                QSignalSpy measured(&grown, &LongText::measured);
                 QVERIFY(measured.wait());
             }
         }
@@ -388,14 +422,35 @@ private slots:
             grown.setText(text);
         QCOMPARE(grown.text(), text);
         once.setText(text);
-        for (PlainTextBlock *block : {&grown, &once}) {
-            QSignalSpy measured(block, &PlainTextBlock::measured);
+        for (LongText *block : {&grown, &once}) {
+            QSignalSpy measured(block, &LongText::measured);
             block->heightForWidth(320);
             QVERIFY(measured.wait());
         }
         QCOMPARE(grown.heightForWidth(320), once.heightForWidth(320));
         grown.selectAll();
         QCOMPARE(grown.selectedText(), text);
+    }
+
+    // A text cut ahead off the main thread is the text given whole: its
+    // pages, its height and what select-all copies.
+    void aTextCutAheadIsTheTextGivenWhole()
+    {
+        const QString text = longTextProse(4 * LongText::measureAsideFrom);
+        LongText whole(longTextTestFont(), Qt::black, 3, true);
+        whole.setText(text);
+        LongText ahead(longTextTestFont(), Qt::black, 3, true);
+        ahead.setText(QtConcurrent::run(scrivet::workPool(), [text] { return LongText::cut(text); }).result());
+        QCOMPARE(ahead.text(), text);
+        QCOMPARE(ahead.pageCount(), whole.pageCount());
+        for (LongText *block : {&whole, &ahead}) {
+            QSignalSpy measured(block, &LongText::measured);
+            block->heightForWidth(320);
+            QVERIFY(measured.wait());
+        }
+        QCOMPARE(ahead.heightForWidth(320), whole.heightForWidth(320));
+        ahead.selectAll();
+        QCOMPARE(ahead.selectedText(), text);
     }
 
     // Until a long text is measured, its height is estimated from its length
@@ -405,13 +460,13 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("short lines") << QStringLiteral("A short line.\n").repeated(6000);
-        QTest::newRow("long paragraphs") << longTextBlockProse(4 * PlainTextBlock::measureAsideFrom);
+        QTest::newRow("long paragraphs") << longTextProse(4 * LongText::measureAsideFrom);
     }
 
     void aLongTextsEstimateCountsItsParagraphs()
     {
         QFETCH(QString, text);
-        PlainTextBlock block(textBlockTestFont(), Qt::black, 3, true);
+        LongText block(longTextTestFont(), Qt::black, 3, true);
         block.setText(text);
         const int estimate = block.heightForWidth(320);
         QVERIFY(block.isMeasuring(320));
@@ -421,7 +476,7 @@ private slots:
     }
 
     // The height at a width is the text laid out whole at that width, short
-    // or long, and an empty block is one line tall.
+    // or long, and an empty text is one line tall.
     void heightIsTheWholeTextsHeight_data()
     {
         QTest::addColumn<QString>("text");
@@ -430,19 +485,19 @@ private slots:
         QTest::newRow("one line, a gap above") << QStringLiteral("Short.") << 6;
         QTest::newRow("paragraphs and an empty line")
             << QStringLiteral("A first paragraph that wraps over more than one line at a narrow width.\n\nLast.") << 0;
-        QTest::newRow("long") << longTextBlockProse(2 * PlainTextBlock::measureAsideFrom) << 6;
+        QTest::newRow("long") << longTextProse(2 * LongText::measureAsideFrom) << 6;
     }
 
     void heightIsTheWholeTextsHeight()
     {
         QFETCH(QString, text);
         QFETCH(int, topGap);
-        PlainTextBlock block(textBlockTestFont(), Qt::black, 3, true, topGap);
+        LongText block(longTextTestFont(), Qt::black, 3, true, topGap);
         block.setText(text);
         for (int width : {90, 250, 431}) {
             if (block.heightForWidth(width) != block.measureNow(width)) {
                 QVERIFY(block.isMeasuring(width));
-                QSignalSpy measured(&block, &PlainTextBlock::measured);
+                QSignalSpy measured(&block, &LongText::measured);
                 QVERIFY(measured.wait());
             }
             QCOMPARE(block.heightForWidth(width), block.measureNow(width));
@@ -450,24 +505,130 @@ private slots:
         QVERIFY(block.measureNow(250) >= QFontMetrics(block.font()).height() + topGap);
     }
 
-    // A long text in a scrolled column lays out only the runs on screen, and
-    // scrolling to its end lays out the runs there, not all between.
+    // A writer is handed every page with the index of its first paragraph
+    // and whether that paragraph began on the page before; a paragraph too
+    // long for a page is never cut inside a character (a family of joined
+    // emoji here, with no space to cut after); select-all copies the pages as
+    // the writer shows them.
+    void aWriterIsHandedEveryPage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("paragraphs") << longTextProse(4 * LongText::measureAsideFrom);
+        // Two characters more put the longest page's end inside a family.
+        QString joined = QStringLiteral("xy");
+        while (joined.size() < 3 * LongText::measureAsideFrom)
+            joined += QStringLiteral("\U0001F469\u200D\U0001F469\u200D\U0001F467");
+        QTest::newRow("joined emoji") << QStringLiteral("First.\n") + joined + QStringLiteral("\nLast.");
+    }
+
+    void aWriterIsHandedEveryPage()
+    {
+        QFETCH(QString, text);
+        auto writer = std::make_shared<UpperCaseWriter>();
+        LongText block(longTextTestFont(), Qt::black, 3, true);
+        block.setWriter(writer);
+        block.setText(text);
+        QVERIFY(block.pageCount() > 3);
+        block.selectAll();
+        const QString shown = block.selectedText();
+        // The first and the last page are read from their documents.
+        QCOMPARE(writer->asked.size(), block.pageCount() - 2);
+        qsizetype goingOn = 0;
+        for (const UpperCaseWriter::Asked &page : std::as_const(writer->asked)) {
+            const qsizetype at = page.at - block.text().constData();
+            QCOMPARE(page.text, text.sliced(at, page.text.size()));
+            QCOMPARE(page.firstParagraph, text.first(at).count(u'\n'));
+            QCOMPARE(page.goesOn, text[at - 1] != u'\n');
+            QVERIFY(!page.text.front().isLowSurrogate());
+            QVERIFY(!page.text.startsWith(QChar(0x200D)));
+            QVERIFY(!page.text.endsWith(QChar(0x200D)));
+            goingOn += page.goesOn;
+        }
+        QVERIFY(shown.startsWith(text.left(100).toUpper()));
+        QVERIFY(shown.endsWith(text.right(100).toUpper()));
+        // The last page may go on with a paragraph too.
+        const qsizetype tabs = shown.count(u'\t');
+        QVERIFY(tabs == goingOn || tabs == goingOn + 1);
+        QCOMPARE(shown.size(), text.size() + tabs);
+    }
+
+    // A text of a fixed width is as tall at any width a layout asks about as
+    // at its own, and only that width is measured.
+    void aFixedWidthIsTheOnlyWidthMeasured()
+    {
+        LongText block(longTextTestFont(), Qt::black, 3, true);
+        block.setText(longTextProse(2 * LongText::measureAsideFrom));
+        block.setFixedWidth(400);
+        QSignalSpy measured(&block, &LongText::measured);
+        block.heightForWidth(600);
+        QVERIFY(block.isMeasuring(400));
+        QVERIFY(!block.isMeasuring(600));
+        QVERIFY(measured.wait());
+        QCOMPARE(block.heightForWidth(600), block.measureNow(400));
+        QCOMPARE(block.heightForWidth(400), block.measureNow(400));
+    }
+
+    // A measure of an earlier text that ends just as the text is changed is
+    // dropped: the height is that of the text shown.
+    void aStaleMeasureIsDropped()
+    {
+        const QString earlier = longTextProse(2 * LongText::measureAsideFrom);
+        const QString later = QStringLiteral("A short line.\n").repeated(8000);
+        LongText alone(longTextTestFont(), Qt::black, 3, true);
+        alone.setText(later);
+        const int laterHeight = alone.measureNow(600);
+
+        LongText block(longTextTestFont(), Qt::black, 3, true);
+        block.setText(earlier);
+        QSignalSpy measured(&block, &LongText::measured);
+        block.heightForWidth(600);
+        QVERIFY(block.isMeasuring(600));
+        // The measure starts once the events waiting are handled, and ends
+        // before the text changes; what it hands back waits in the queue.
+        QCoreApplication::processEvents();
+        scrivet::workPool()->waitForDone();
+        block.setText(later);
+        block.heightForWidth(600);
+        QVERIFY(measured.wait(60000));
+        QCOMPARE(block.heightForWidth(600), laterHeight);
+        QCoreApplication::processEvents();
+        QCOMPARE(block.heightForWidth(600), laterHeight);
+    }
+
+    // A text gone while its measure waits for a thread: the measure runs to
+    // its end and hands nothing to the text that is gone.
+    void aTextGoneWhileItsMeasureWaits()
+    {
+        scrivet::test::ThreadPoolHold hold;
+        {
+            LongText block(longTextTestFont(), Qt::black, 3, true);
+            block.setText(longTextProse(4 * LongText::measureAsideFrom));
+            block.heightForWidth(600);
+            QVERIFY(block.isMeasuring(600));
+            QCoreApplication::processEvents();
+        }
+        hold.release();
+        QCoreApplication::processEvents();
+    }
+
+    // A long text in a scrolled column lays out only the pages on screen, and
+    // scrolling to its end lays out the pages there, not all between.
     void aLongTextIsLaidOutWhereItIsSeen_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("paragraphs") << longTextBlockProse(40 * PlainTextBlock::measureAsideFrom);
-        QTest::newRow("one paragraph") << oneParagraphProse(40 * PlainTextBlock::measureAsideFrom);
+        QTest::newRow("paragraphs") << longTextProse(40 * LongText::measureAsideFrom);
+        QTest::newRow("one paragraph") << oneParagraphProse(40 * LongText::measureAsideFrom);
     }
 
     void aLongTextIsLaidOutWhereItIsSeen()
     {
         QFETCH(QString, text);
-        // A screenful is a few runs of at most 8 K characters each.
+        // A screenful is a few pages of at most 8 K characters each.
         const qsizetype screenfuls = 6 * 8 * 1024;
         QScrollArea area;
         area.resize(360, 500);
         area.setWidgetResizable(true);
-        auto *block = new PlainTextBlock(textBlockTestFont(), Qt::black, 3, true);
+        auto *block = new LongText(longTextTestFont(), Qt::black, 3, true);
         block->setText(text);
         area.setWidget(block);
         area.show();
@@ -475,14 +636,14 @@ private slots:
         QTRY_VERIFY(!block->isMeasuring(block->width()));
         QApplication::processEvents();
         area.viewport()->repaint();
-        QVERIFY2(block->laidOutRuns() <= 3, qPrintable(QString::number(block->laidOutRuns())));
+        QVERIFY2(block->laidOutPages() <= 3, qPrintable(QString::number(block->laidOutPages())));
         QVERIFY2(block->laidOutLength() <= screenfuls / 2, qPrintable(QString::number(block->laidOutLength())));
 
         QScrollBar *bar = area.verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
         area.viewport()->repaint();
-        QVERIFY2(block->laidOutRuns() <= 6, qPrintable(QString::number(block->laidOutRuns())));
+        QVERIFY2(block->laidOutPages() <= 6, qPrintable(QString::number(block->laidOutPages())));
         QVERIFY2(block->laidOutLength() <= screenfuls, qPrintable(QString::number(block->laidOutLength())));
         sendMouse(block, QEvent::MouseButtonPress, QPointF(0, block->height() - 200), Qt::LeftButton);
         sendMouse(block, QEvent::MouseButtonRelease, QPointF(0, block->height() - 200), Qt::NoButton);
@@ -495,6 +656,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPlainTextBlock)
+QTEST_MAIN(TestLongText)
 
-#include "tst_plain_text_block.moc"
+#include "tst_long_text.moc"
