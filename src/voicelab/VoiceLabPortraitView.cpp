@@ -469,7 +469,7 @@ QWidget *VoiceLabPortraitView::writtenPortrait(const VoicePortraitReading &readi
             // The rule follows the column's height.
             struct Follow : QObject {
                 QWidget *rule;
-                explicit Follow(QWidget *r) : rule(r) { }
+                Follow(QWidget *r, QObject *parent) : QObject(parent), rule(r) { }
                 bool eventFilter(QObject *watched, QEvent *event) override
                 {
                     if (event->type() == QEvent::Resize)
@@ -477,7 +477,7 @@ QWidget *VoiceLabPortraitView::writtenPortrait(const VoicePortraitReading &readi
                     return false;
                 }
             };
-            moveColumn->installEventFilter(new Follow(rule));
+            moveColumn->installEventFilter(new Follow(rule, moveColumn));
             layout->addWidget(moveColumn);
         }
     }
