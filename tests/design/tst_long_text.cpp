@@ -119,6 +119,20 @@ private:
     }
 };
 
+// Measures both texts at one width: `shown` stands as tall as `whole`, and
+// select-all in it copies all of `text`.
+void compareWithWhole(LongText &shown, LongText &whole, const QString &text)
+{
+    for (LongText *block : {&shown, &whole}) {
+        QSignalSpy measured(block, &LongText::measured);
+        block->heightForWidth(320);
+        QVERIFY(measured.wait());
+    }
+    QCOMPARE(shown.heightForWidth(320), whole.heightForWidth(320));
+    shown.selectAll();
+    QCOMPARE(shown.selectedText(), text);
+}
+
 } // namespace
 
 class TestLongText : public QObject {
@@ -383,10 +397,9 @@ private slots:
         QVERIFY(copied(block) == text);
     }
 
-    // A long text given piece by piece, as a streamed reply is, is cut and
-    // measured as the whole text given at once, and copies whole.
-    // A text that grows, given whole each time or appended to, is cut and
-    // measured as the whole text given once.
+    // A long text that grows as a streamed reply does, given whole each time
+    // or appended to, is cut and measured as the whole text given once, and
+    // copies whole.
     void aGrowingTextIsCutAsTheWholeText_data()
     {
         QTest::addColumn<QString>("text");
@@ -422,14 +435,7 @@ private slots:
             grown.setText(text);
         QCOMPARE(grown.text(), text);
         once.setText(text);
-        for (LongText *block : {&grown, &once}) {
-            QSignalSpy measured(block, &LongText::measured);
-            block->heightForWidth(320);
-            QVERIFY(measured.wait());
-        }
-        QCOMPARE(grown.heightForWidth(320), once.heightForWidth(320));
-        grown.selectAll();
-        QCOMPARE(grown.selectedText(), text);
+        compareWithWhole(grown, once, text);
     }
 
     // A text cut ahead off the main thread is the text given whole: its
@@ -443,14 +449,7 @@ private slots:
         ahead.setText(QtConcurrent::run(scrivet::workPool(), [text] { return LongText::cut(text); }).result());
         QCOMPARE(ahead.text(), text);
         QCOMPARE(ahead.pageCount(), whole.pageCount());
-        for (LongText *block : {&whole, &ahead}) {
-            QSignalSpy measured(block, &LongText::measured);
-            block->heightForWidth(320);
-            QVERIFY(measured.wait());
-        }
-        QCOMPARE(ahead.heightForWidth(320), whole.heightForWidth(320));
-        ahead.selectAll();
-        QCOMPARE(ahead.selectedText(), text);
+        compareWithWhole(ahead, whole, text);
     }
 
     // Until a long text is measured, its height is estimated from its length
