@@ -1,6 +1,7 @@
 #include "startup/SingleInstance.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSysInfo>
@@ -17,10 +18,48 @@ constexpr int listenGraceMs = 1000;
 constexpr int retryIntervalMs = 100;
 const QByteArray activateMessage = QByteArrayLiteral("activate\n");
 
+// What the lock file says of its owner, one line each, as QLockFile writes
+// it: the process id, the program's name, the host name, the machine's id
+// and the boot's id (the last two missing from files of older writers).
+struct LockOwner {
+    qint64 pid = 0;
+    QString program;
+    SingleInstance::Machine machine;
+};
+
+std::optional<LockOwner> readLockOwner(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = file.read(4096).split('\n');
+    const auto line = [&lines](qsizetype index) { return index < lines.size() ? lines.at(index) : QByteArray(); };
+    bool isNumber = false;
+    const qint64 pid = line(0).toLongLong(&isNumber);
+    if (!isNumber || pid <= 0)
+        return std::nullopt;
+    return LockOwner{pid, QString::fromUtf8(line(1)), {QString::fromUtf8(line(2)), line(3), line(4)}};
+}
+
+// Whether the lock was written on this machine: by its id where both have
+// one (the host name may have changed since), else by the host name.
+bool isThisMachine(const SingleInstance::Machine &owner, const SingleInstance::Machine &self)
+{
+    if (!owner.machineID.isEmpty() && !self.machineID.isEmpty())
+        return owner.machineID == self.machineID;
+    return owner.hostName.isEmpty() || owner.hostName == self.hostName;
+}
+
 } // namespace
 
-SingleInstance::SingleInstance(const QString &folder, QObject *parent)
+SingleInstance::Machine SingleInstance::Machine::current()
+{
+    return Machine{QSysInfo::machineHostName(), QSysInfo::machineUniqueId(), QSysInfo::bootUniqueId()};
+}
+
+SingleInstance::SingleInstance(const QString &folder, Machine machine, QObject *parent)
     : QObject(parent)
+    , m_machine(std::move(machine))
     , m_socketPath(folder + QStringLiteral("/scrivet.socket"))
     , m_lock(folder + QStringLiteral("/scrivet.lock"))
 {
@@ -59,8 +98,9 @@ bool SingleInstance::claim()
                                                "taking the lock over")
                                     .arg(*owner, m_lock.fileName())));
         m_lastError = QStringLiteral("Scrivet can't start because another copy of it is still open (%1) and "
-                                     "doesn't answer. Quit that copy, then open Scrivet again.")
-                          .arg(*owner);
+                                     "doesn't answer. Quit that copy, then open Scrivet again. If no other copy "
+                                     "is open, remove \u201c%2\u201d, then open Scrivet again.")
+                          .arg(*owner, m_lock.fileName());
         return false;
     }
     qWarning("%s",
@@ -83,23 +123,24 @@ bool SingleInstance::claim()
 
 std::optional<QString> SingleInstance::runningOwner() const
 {
-    qint64 pid = 0;
-    QString hostname;
-    QString appname;
-    if (!m_lock.getLockInfo(&pid, &hostname, &appname) || pid <= 0)
+    const std::optional<LockOwner> owner = readLockOwner(m_lock.fileName());
+    if (!owner)
         return std::nullopt;
-    if (!hostname.isEmpty() && hostname != QSysInfo::machineHostName())
-        return QStringLiteral("on \u201c%1\u201d").arg(hostname);
+    if (!isThisMachine(owner->machine, m_machine))
+        return QStringLiteral("on \u201c%1\u201d").arg(owner->machine.hostName);
+    // No process outlives the boot it started in.
+    if (!owner->machine.bootID.isEmpty() && !m_machine.bootID.isEmpty() && owner->machine.bootID != m_machine.bootID)
+        return std::nullopt;
     // A signal of 0 only asks whether the process exists; one that exists
     // under another user answers EPERM.
-    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+    if (::kill(pid_t(owner->pid), 0) != 0 && errno == ESRCH)
         return std::nullopt;
     // A process id reused since by another program is no copy.
-    const QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-    if (!program.isEmpty() && !appname.isEmpty() &&
-        QFileInfo(program).fileName().remove(QStringLiteral(" (deleted)")) != QFileInfo(appname).fileName())
+    const QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(owner->pid)).symLinkTarget();
+    if (!program.isEmpty() && !owner->program.isEmpty() &&
+        QFileInfo(program).fileName().remove(QStringLiteral(" (deleted)")) != QFileInfo(owner->program).fileName())
         return std::nullopt;
-    return QStringLiteral("process %1").arg(pid);
+    return QStringLiteral("process %1").arg(owner->pid);
 }
 
 bool SingleInstance::activateRunningCopy()

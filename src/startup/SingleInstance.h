@@ -13,15 +13,29 @@ namespace scrivet {
 // the first, through the socket, to bring its window forward, and exits
 // before it touches the store (so its backups never copy an open store).
 // A lock that no running copy answers for is taken over when its owner is
-// gone (its process ended, or the file was left empty or unreadable by a
-// kill or a full disk); a copy that runs and cannot be reached keeps it, and
-// the later start tells the writer.
+// gone (its process ended, the machine has started again since, or the file
+// was left empty or unreadable by a kill or a full disk); a copy that runs
+// and cannot be reached keeps it, and the later start tells the writer. The
+// lock file names the machine by its id as well as its host name: a lock of
+// this machine under an earlier host name is this machine's.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
 public:
-    // `folder` is the application folder; it must exist.
-    explicit SingleInstance(const QString &folder, QObject *parent = nullptr);
+    // What a lock file records of the machine that wrote it.
+    struct Machine {
+        QString hostName;
+        // Empty where the system gives none.
+        QByteArray machineID;
+        QByteArray bootID;
+
+        // This machine, as it runs now.
+        static Machine current();
+    };
+
+    // `folder` is the application folder; it must exist. `machine` is the
+    // one this process runs on.
+    explicit SingleInstance(const QString &folder, Machine machine = Machine::current(), QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // True when this process is now the one instance, or when no lock file
@@ -40,11 +54,12 @@ private:
     // Asks the running copy, if one answers, to come forward.
     bool activateRunningCopy();
     // The lock's owner, worded for the writer, while it may still run: its
-    // process is alive on this machine, or it runs on another machine
-    // sharing the folder. None when the owner is gone or not written.
+    // process is alive on this machine in this boot, or it runs on another
+    // machine sharing the folder. None when the owner is gone or not written.
     std::optional<QString> runningOwner() const;
     void listen();
 
+    Machine m_machine;
     QString m_socketPath;
     QLockFile m_lock;
     std::unique_ptr<QLocalServer> m_server;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <future>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -141,6 +142,79 @@ private Q_SLOTS:
         QFile lock(lockPath);
         QVERIFY(lock.open(QIODevice::ReadOnly));
         QCOMPARE(lock.readAll(), owner);
+    }
+
+    // A lock is judged by the machine that wrote it, known by its id rather
+    // than its host name: on this machine its process decides, and a lock of
+    // an earlier boot has no owner left; only another machine's is refused.
+    // A refusal names the lock file that stands in the way.
+    void aLockIsJudgedByTheMachineThatWroteIt_data()
+    {
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<QByteArray>("machineID");
+        QTest::addColumn<QByteArray>("bootID");
+        QTest::addColumn<bool>("ownerRuns");
+        QTest::addColumn<QString>("refusedAs");
+        // The machine the start runs on, as a lock file records it.
+        const QByteArray host = "writers-desk", machine = "5f0c9e", boot = "boot-2";
+        const QString running = QStringLiteral("process %1").arg(QCoreApplication::applicationPid());
+        QTest::newRow("a crash under an earlier host name")
+            << QByteArray("cafe-wifi") << machine << boot << false << QString();
+        QTest::newRow("a copy running under an earlier host name")
+            << QByteArray("cafe-wifi") << machine << boot << true << running;
+        QTest::newRow("this machine, a copy that has ended") << host << machine << boot << false << QString();
+        QTest::newRow("this machine, a copy of an earlier boot")
+            << host << machine << QByteArray("boot-1") << true << QString();
+        QTest::newRow("another machine under the same host name")
+            << host << QByteArray("a71d04") << boot << false << QStringLiteral("on \u201cwriters-desk\u201d");
+        QTest::newRow("another machine") << QByteArray("studio") << QByteArray("a71d04") << boot << false
+                                         << QStringLiteral("on \u201cstudio\u201d");
+        QTest::newRow("an older lock without ids, another host name")
+            << QByteArray("studio") << QByteArray() << QByteArray() << false << QStringLiteral("on \u201cstudio\u201d");
+    }
+
+    void aLockIsJudgedByTheMachineThatWroteIt()
+    {
+        QFETCH(QByteArray, host);
+        QFETCH(QByteArray, machineID);
+        QFETCH(QByteArray, bootID);
+        QFETCH(bool, ownerRuns);
+        QFETCH(QString, refusedAs);
+        QTemporaryDir folder;
+        const QString lockPath = folder.filePath(QStringLiteral("scrivet.lock"));
+        // An owner that runs is this process, under its own program name; one
+        // that has ended has a process id no process can have.
+        const QByteArray pid = ownerRuns ? QByteArray::number(QCoreApplication::applicationPid())
+                                         : QByteArray::number(std::numeric_limits<int>::max());
+        QByteArray contents =
+            pid + '\n' + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' + host + '\n';
+        if (!machineID.isEmpty())
+            contents += machineID + '\n' + bootID + '\n';
+        QFile written(lockPath);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write(contents);
+        written.close();
+
+        SingleInstance start(folder.path(),
+                             SingleInstance::Machine{QStringLiteral("writers-desk"), "5f0c9e", "boot-2"});
+        const bool claimed = start.claim();
+        if (refusedAs.isEmpty()) {
+            QVERIFY2(claimed, qPrintable(start.lastError().value_or(QString())));
+            QVERIFY(!start.lastError());
+            QSignalSpy activation(&start, &SingleInstance::activationRequested);
+            SingleInstance later(folder.path());
+            QVERIFY(!later.claim());
+            QVERIFY(activation.wait(5000));
+            return;
+        }
+        QVERIFY(!claimed);
+        QVERIFY(start.lastError());
+        QVERIFY2(start.lastError()->contains(QStringLiteral("(%1)").arg(refusedAs)), qPrintable(*start.lastError()));
+        QVERIFY2(start.lastError()->contains(QStringLiteral("\u201c%1\u201d").arg(lockPath)),
+                 qPrintable(*start.lastError()));
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::ReadOnly));
+        QCOMPARE(lock.readAll(), contents);
     }
 
     // A copy that has just taken the lock (its file still empty) and listens
