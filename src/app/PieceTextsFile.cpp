@@ -152,6 +152,44 @@ void PieceTextsFile::reserveRoom(qint64 size) const
     m_writes->reserve(reservePath(), size);
 }
 
+qint64 PieceTextsFile::roomKept() const
+{
+    return QFileInfo(reservePath()).size();
+}
+
+QString PieceTextsFile::roomAsidePath() const
+{
+    return reservePath() + QStringLiteral(".new");
+}
+
+void PieceTextsFile::makeRoomAside(qint64 size) const
+{
+    try {
+        m_files.removeItem(roomAsidePath());
+        m_writes->reserve(roomAsidePath(), size);
+    } catch (const FileError &) {
+        m_files.removeItem(roomAsidePath());
+        throw;
+    }
+}
+
+void PieceTextsFile::takeRoomMadeAside() const
+{
+    m_files.move(roomAsidePath(), reservePath());
+}
+
+bool PieceTextsFile::releaseRoom() const
+{
+    bool released = false;
+    for (const QString &room : {reservePath(), roomAsidePath()}) {
+        if (QFileInfo::exists(room)) {
+            m_files.removeItem(room);
+            released = true;
+        }
+    }
+    return released;
+}
+
 QString PieceTextsFile::putAside() const
 {
     const QString source = QFileInfo::exists(m_path) ? m_path : temporaryPath();

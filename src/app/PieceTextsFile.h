@@ -73,6 +73,19 @@ public:
     // Keeps `size` bytes of room beside the file, made now while the disk has
     // it. Throws FileError.
     void reserveRoom(qint64 size) const;
+    // The room kept now; none without it.
+    qint64 roomKept() const;
+    // Larger room made apart from the room kept, which stays in use
+    // meanwhile: `makeRoomAside` touches only the hidden file of room in the
+    // making (it may run on a worker; on failure it leaves nothing), and
+    // `takeRoomMadeAside` puts it in the place of the room kept. Both throw
+    // FileError.
+    QString roomAsidePath() const;
+    void makeRoomAside(qint64 size) const;
+    void takeRoomMadeAside() const;
+    // Gives the disk back the room kept and any room in the making; true when
+    // there was some. Throws FileError.
+    bool releaseRoom() const;
 
     // Moves the file (or the temporary file read in its place) into the
     // folder "Undecodable" beside the store, under a name of its own, and

@@ -28,11 +28,14 @@ public:
             throw FileError::fromErrno(FileError::Kind::write, path, errno);
         struct stat info { };
         bool ok = ::fstat(fd, &info) == 0;
-        // The blocks are given now, not at the first write into them.
+        // The blocks are given now, not at the first write into them. Those
+        // given before a failure go back: a disk short of room keeps the rest.
         if (ok && info.st_size < size) {
             const int error = ::posix_fallocate(fd, 0, static_cast<off_t>(size));
-            if (error != 0)
+            if (error != 0) {
+                [[maybe_unused]] const int cut = ::ftruncate(fd, info.st_size);
                 errno = error;
+            }
             ok = error == 0 && ::fsync(fd) == 0;
         }
         if (!detail::closeKeepingError(fd, ok))

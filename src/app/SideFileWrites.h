@@ -17,7 +17,8 @@ public:
     // As FileManager::writeAtomically, for the owner only.
     virtual void writeAtomically(const QByteArray &bytes, const QString &destination) const = 0;
     // Makes the file at `path` hold at least `size` bytes the disk has
-    // already given it, flushed to disk; a larger file is left as it is.
+    // already given it, flushed to disk; a larger file is left as it is. On
+    // failure the file keeps the size it had.
     virtual void reserve(const QString &path, qint64 size) const = 0;
     // Writes the bytes over the start of the existing file at `path`, cuts it
     // to their length and flushes it: within the file's size, this asks the

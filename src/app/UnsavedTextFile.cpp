@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace scrivet {
 
@@ -13,6 +14,18 @@ UnsavedTextFile::UnsavedTextFile(const QString &storeFile, FileManager files,
                             .nameMember = QStringLiteral("kind")},
                      std::move(files), std::move(writes))
 {
+}
+
+qint64 UnsavedTextFile::roomFor(qint64 storedBytes)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    const qint64 wanted = (std::min(storedBytes, largestRoom) * 2 + mebibyte - 1) / mebibyte * mebibyte;
+    return std::clamp(wanted, reservedRoom, largestRoom);
+}
+
+qint64 UnsavedTextFile::storedBytes(const QString &storeFile)
+{
+    return QFileInfo(storeFile).size() + QFileInfo(storeFile + QStringLiteral("-wal")).size();
 }
 
 QString UnsavedTextFile::lostMarkPath() const

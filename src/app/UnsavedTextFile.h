@@ -8,15 +8,24 @@ namespace scrivet {
 // file "unsaved-text.json" beside the store, until a later launch has saved
 // it into its piece: per piece and prompt, the draft's text and the text
 // kept as a version that the store could not take. Room for it is kept
-// beside it, for a quit on a full disk; when even that fails, a mark left
-// beside the store tells the next launch that text was lost.
+// beside it, for a quit on a full disk, as large as the store's texts may
+// need; when even that fails, a mark left beside the store tells the next
+// launch that text was lost.
 class UnsavedTextFile : public PieceTextsFile {
 public:
     // The names of the entries: none for the draft's text of the piece and
     // prompt, `versionText` for a text to keep as a version.
     static inline const QString versionText = QStringLiteral("version");
-    // The room kept beside the file.
+    // The least and the most room kept beside the file.
     static constexpr qint64 reservedRoom = 2 * 1024 * 1024;
+    static constexpr qint64 largestRoom = 64 * 1024 * 1024;
+
+    // The room to keep for a store whose files hold `storedBytes`: twice
+    // that (a quit may keep a piece's whole text both as its draft and as a
+    // version), in whole MiB, between the least and the most.
+    static qint64 roomFor(qint64 storedBytes);
+    // The bytes the store file and its log hold now.
+    static qint64 storedBytes(const QString &storeFile);
 
     explicit UnsavedTextFile(const QString &storeFile, FileManager files = FileManager(),
                              std::shared_ptr<const SideFileWrites> writes = nullptr);

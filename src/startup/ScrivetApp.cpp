@@ -15,6 +15,7 @@
 #include "startup/AppServices.h"
 #include "startup/QuitLockWait_p.h"
 #include "startup/UnsavedTextRecovery.h"
+#include "startup/UnsavedTextRoom.h"
 #include "startup/WritingBackupService.h"
 #include "store/Context.h"
 #include "workspace/MentorPresenceController.h"
@@ -90,14 +91,10 @@ ScrivetApp::ScrivetApp(Setup setup, QObject *parent)
         std::move(std::get<std::unique_ptr<store::Context>>(opened)), *m_llmClient, m_isTestHost,
         AppServices::Environment{*m_setup.clock, *m_setup.continuousClock, *m_setup.preferences, m_sideFiles.get()});
     m_unsavedTextNotice = UnsavedTextRecovery::restore(m_services->workspace(), unsavedTextFile());
-    // Room for the next quit's unsaved text, made while the disk has it; a
-    // test host's store is thrown away.
-    try {
-        if (!m_isTestHost)
-            unsavedTextFile().reserveRoom(UnsavedTextFile::reservedRoom);
-    } catch (const FileError &error) {
-        qWarning("%s", qUtf8Printable(QStringLiteral("[ScrivetApp] no room kept for unsaved text: ") + error.detail()));
-    }
+    // Room for what the next quit may not save, made while the disk has it;
+    // a test host's store is thrown away.
+    if (!m_isTestHost)
+        new UnsavedTextRoom(unsavedTextFile(), m_services->sharedModelContext(), this);
 }
 
 UnsavedTextFile ScrivetApp::unsavedTextFile() const

@@ -18,6 +18,31 @@ const PieceTextsFile::Layout textsLayout{.fileName = QStringLiteral("texts.json"
                                          .listMember = QStringLiteral("texts"),
                                          .nameMember = QStringLiteral("field")};
 
+// The real disk, but with no room left for a file larger than `room`.
+class RoomUpTo final : public SideFileWrites {
+public:
+    explicit RoomUpTo(qint64 room) : m_room(room) { }
+
+    void writeAtomically(const QByteArray &bytes, const QString &destination) const override
+    {
+        m_disk->writeAtomically(bytes, destination);
+    }
+    void reserve(const QString &path, qint64 size) const override
+    {
+        if (size > m_room) {
+            // Some blocks given before the disk ran out.
+            m_disk->reserve(path, m_room);
+            throw FileError::fromErrno(FileError::Kind::write, path, ENOSPC);
+        }
+        m_disk->reserve(path, size);
+    }
+    void overwrite(const QString &path, const QByteArray &bytes) const override { m_disk->overwrite(path, bytes); }
+
+private:
+    qint64 m_room;
+    std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
+};
+
 // The real disk, but for the atomic write, which finds no room.
 class NoRoomForNewFiles final : public SideFileWrites {
 public:
@@ -137,6 +162,31 @@ private Q_SLOTS:
         file.write(entries);
         QVERIFY(!QFileInfo::exists(file.reservePath()));
         QCOMPARE(file.read(), entries);
+    }
+
+    // A larger room is made beside the room kept, which stays whole until
+    // the new one takes its place; one the disk has no room for leaves
+    // nothing behind. Released, both give their room back.
+    void aLargerRoomIsMadeBesideTheRoomKept()
+    {
+        const PieceTextsFile file(store(), textsLayout, FileManager(QString()), std::make_shared<RoomUpTo>(96 * 1024));
+        file.reserveRoom(32 * 1024);
+        QVERIFY_THROWS_EXCEPTION(FileError, file.makeRoomAside(128 * 1024));
+        QVERIFY(!QFileInfo::exists(file.roomAsidePath()));
+        QCOMPARE(file.roomKept(), 32 * 1024);
+
+        file.makeRoomAside(64 * 1024);
+        QCOMPARE(file.roomKept(), 32 * 1024);
+        QCOMPARE(QFileInfo(file.roomAsidePath()).size(), 64 * 1024);
+        file.takeRoomMadeAside();
+        QCOMPARE(file.roomKept(), 64 * 1024);
+        QVERIFY(!QFileInfo::exists(file.roomAsidePath()));
+
+        file.makeRoomAside(96 * 1024);
+        QVERIFY(file.releaseRoom());
+        QCOMPARE(file.roomKept(), 0);
+        QVERIFY(!QFileInfo::exists(file.roomAsidePath()));
+        QVERIFY(!file.releaseRoom());
     }
 
     // A file put aside keeps its bytes in the folder "Undecodable" beside

@@ -1,0 +1,150 @@
+#include "PlainSql.h"
+#include "StartupFixture.h"
+#include "app/SideFileWrites.h"
+#include "app/UnsavedTextFile.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
+#include "startup/AppServices.h"
+#include "startup/UnsavedTextRoom.h"
+#include "store/Context.h"
+#include "workspace/WorkspaceStore.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <cerrno>
+
+using namespace scrivet;
+using namespace scrivet::test;
+
+namespace {
+
+// A disk that, once full, gives no room it has not given already, as the
+// real one answers ENOSPC.
+class DiskFilledLater final : public SideFileWrites {
+public:
+    std::shared_ptr<std::atomic<bool>> full = std::make_shared<std::atomic<bool>>(false);
+
+    void writeAtomically(const QByteArray &bytes, const QString &destination) const override
+    {
+        if (*full)
+            throw FileError::fromErrno(FileError::Kind::write, FileManager::temporaryPathFor(destination), ENOSPC);
+        m_disk->writeAtomically(bytes, destination);
+    }
+    void reserve(const QString &path, qint64 size) const override
+    {
+        if (*full && QFileInfo(path).size() < size)
+            throw FileError::fromErrno(FileError::Kind::write, path, ENOSPC);
+        m_disk->reserve(path, size);
+    }
+    void overwrite(const QString &path, const QByteArray &bytes) const override
+    {
+        if (*full && QFileInfo(path).size() < bytes.size())
+            throw FileError::fromErrno(FileError::Kind::write, path, ENOSPC);
+        m_disk->overwrite(path, bytes);
+    }
+
+private:
+    std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
+};
+
+// A draft larger than the least room kept: 3,000 paragraphs of 160 words,
+// 480,000 words in all, about 3 MB.
+QStringList longDraft(const QString &word)
+{
+    QStringList paragraphs;
+    for (int i = 0; i < 3000; ++i)
+        paragraphs.append(QStringLiteral("%1 %2 ").arg(word, QString::number(i)).repeated(80).trimmed());
+    return paragraphs;
+}
+
+} // namespace
+
+class TestUnsavedTextRoom : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The room follows the store, in whole MiB, from the least to the most.
+    void theRoomFollowsTheStore_data()
+    {
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<qint64>("room");
+        constexpr qint64 mebibyte = 1024 * 1024;
+        QTest::newRow("an empty store") << qint64(0) << UnsavedTextFile::reservedRoom;
+        QTest::newRow("a small store") << 600 * qint64(1024) << UnsavedTextFile::reservedRoom;
+        QTest::newRow("a long draft") << 3 * mebibyte + 1 << 7 * mebibyte;
+        QTest::newRow("a store past the most") << 40 * mebibyte << UnsavedTextFile::largestRoom;
+        QTest::newRow("a store far past it") << 1024 * 1024 * mebibyte << UnsavedTextFile::largestRoom;
+    }
+
+    void theRoomFollowsTheStore()
+    {
+        QFETCH(qint64, stored);
+        QFETCH(qint64, room);
+        QCOMPARE(UnsavedTextFile::roomFor(stored), room);
+    }
+
+    // A draft larger than the least room: once it is saved the room grows to
+    // hold it, so a quit on a full disk that cannot save it keeps it all, and
+    // the next launch brings it back.
+    void aLongDraftFitsTheRoomOnAFullDisk()
+    {
+        QTemporaryDir folder;
+        auto disk = std::make_shared<DiskFilledLater>();
+        const QStringList typed = longDraft(QStringLiteral("rewritten"));
+        QString storePath;
+        QUuid projectID;
+        {
+            ScrivetApp::Setup setup = startupSetup(folder.path(), false);
+            setup.sideFileWrites = disk;
+            ScrivetApp app(std::move(setup));
+            auto *room = app.findChild<UnsavedTextRoom *>();
+            QVERIFY(room);
+            QSignalSpy grown(room, &UnsavedTextRoom::roomGrown);
+            WorkspaceStore &workspace = app.services()->workspace();
+            store::Context &context = workspace.modelContext();
+            Project &project =
+                workspace.startProject(QStringLiteral("Harbour"), std::nullopt, std::nullopt, Phase::composition);
+            projectID = project.id();
+            QList<Paragraph *> paragraphs;
+            qint64 order = 0;
+            for (const QString &text : longDraft(QStringLiteral("stored"))) {
+                auto *paragraph = context.insert(std::make_unique<Paragraph>(text, order++, app.clock()));
+                paragraph->project.set(&project);
+                paragraphs.append(paragraph);
+            }
+            QVERIFY(context.save());
+            storePath = context.path();
+            QVERIFY(grown.wait(10000));
+            const UnsavedTextFile file(storePath);
+            QVERIFY(file.roomKept() > typed.join(QStringLiteral("\n\n")).toUtf8().size());
+
+            // The writer rewrites the whole draft as the disk fills and
+            // another program holds the store.
+            *disk->full = true;
+            workspace.setPendingEditFlush(
+                WorkspaceStore::PendingEditFlush{&app, [paragraphs, typed] {
+                                                     for (qsizetype i = 0; i < paragraphs.size(); ++i)
+                                                         paragraphs.at(i)->content.set(typed.at(i));
+                                                 }});
+            PlainSql other(storePath);
+            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(app.quit());
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+            QVERIFY(file.exists());
+        }
+        *disk->full = false;
+        ScrivetApp::Setup setup = startupSetup(folder.path(), false);
+        setup.sideFileWrites = disk;
+        ScrivetApp next(std::move(setup));
+        QVERIFY(next.unsavedTextNotice());
+        QVERIFY2(next.unsavedTextNotice()->contains(QStringLiteral("back in \u201cHarbour\u201d")),
+                 qPrintable(*next.unsavedTextNotice()));
+        QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT content FROM Paragraph ORDER BY orderIndex")), typed);
+    }
+};
+
+QTEST_MAIN(TestUnsavedTextRoom)
+#include "tst_unsaved_text_room.moc"
