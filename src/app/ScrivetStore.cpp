@@ -3,7 +3,9 @@
 #include "app/AppFolders.h"
 #include "app/ScrivetSchemaV1.h"
 #include "app/StoreBackup.h"
+#include "app/UnsavedTextFile.h"
 #include "core/Uuid.h"
+#include "store/SqliteError.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,28 +78,34 @@ std::optional<store::StoreError> headerDamage(const QString &storeFile, bool log
 // Reads the whole store file through, so that a file that is not a store,
 // or a damaged one, is refused before the store writes to it. The connection
 // may write (it only ever would to recover a crashed save) so that closing
-// it removes the companion files that reading made.
+// it removes the companion files that reading made. A disk without room for
+// those files stops the check without any damage: that failure says so.
 std::optional<store::StoreError> wholeFileDamage(const QString &storeFile)
 {
     sqlite3 *db = nullptr;
-    const auto failure = [&](const QString &detail) {
+    const auto failure = [&](const QString &detail, int rc) {
+        const bool diskFull =
+            db && store::SqliteError(rc, detail, sqlite3_system_errno(db)).kind() == store::SqliteError::Kind::diskFull;
         sqlite3_close_v2(db);
-        return std::optional(damaged(detail));
+        return std::optional(store::StoreError(store::StoreError::Kind::openFailed, detail, diskFull));
     };
-    if (sqlite3_open_v2(QFile::encodeName(storeFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        return failure(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"));
+    int rc = sqlite3_open_v2(QFile::encodeName(storeFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK)
+        return failure(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"), rc);
+    sqlite3_extended_result_codes(db, 1);
     sqlite3_stmt *check = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK)
-        return failure(QString::fromUtf8(sqlite3_errmsg(db)));
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc != SQLITE_OK)
+        return failure(QString::fromUtf8(sqlite3_errmsg(db)), rc);
     QStringList problems;
-    int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(check)) == SQLITE_ROW)
         problems.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0))));
     sqlite3_finalize(check);
     if (rc != SQLITE_DONE)
-        return failure(QString::fromUtf8(sqlite3_errmsg(db)));
+        return failure(QString::fromUtf8(sqlite3_errmsg(db)), rc);
     if (problems != QStringList{QStringLiteral("ok")})
-        return failure(QStringLiteral("the store file is damaged: ") + problems.join(QStringLiteral("; ")));
+        return failure(QStringLiteral("the store file is damaged: ") + problems.join(QStringLiteral("; ")),
+                       SQLITE_CORRUPT);
     sqlite3_close_v2(db);
     return std::nullopt;
 }
@@ -125,6 +133,12 @@ QList<QUrl> fileURLs(const QStringList &paths)
 
 } // namespace
 
+bool ScrivetStore::OpenFailure::isDiskFull() const
+{
+    const auto *error = std::get_if<store::StoreError>(&underlying);
+    return error && error->isDiskFull();
+}
+
 QString ScrivetStore::OpenFailure::errorDescription() const
 {
     if (const auto *file = std::get_if<FileError>(&underlying))
@@ -147,13 +161,33 @@ ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeF
                 QUrl::fromLocalFile(QStringLiteral("/")), backupsFolderURL(backupsFolder, files), {}, error};
         }
     }
-    const QUrl storeURL = QUrl::fromLocalFile(path);
     try {
         files.createFolder(QFileInfo(path).absolutePath());
     } catch (const FileError &error) {
-        return OpenFailure{storeURL, backupsFolderURL(backupsFolder, files), {}, error};
+        return OpenFailure{QUrl::fromLocalFile(path), backupsFolderURL(backupsFolder, files), {}, error};
     }
+    OpenResult opened = openAt(path, backupsFolder, files, clock, true);
+    // A full disk leaves the store whole: the room kept beside it for what a
+    // quit could not save is given up so that it opens, and no daily copy
+    // takes that room first.
+    const auto *failure = std::get_if<OpenFailure>(&opened);
+    if (!failure || !failure->isDiskFull() || !UnsavedTextFile(path, files).releaseRoom())
+        return opened;
+    qWarning("%s",
+             qUtf8Printable(QStringLiteral("[ScrivetStore] the disk is full; opening %1 again in the room kept "
+                                           "beside it")
+                                .arg(path)));
+    const QList<QUrl> backupsMade = failure->backupsMade;
+    opened = openAt(path, backupsFolder, files, clock, false);
+    if (auto *again = std::get_if<OpenFailure>(&opened))
+        again->backupsMade = backupsMade + again->backupsMade;
+    return opened;
+}
 
+ScrivetStore::OpenResult ScrivetStore::openAt(const QString &path, const std::optional<QString> &backupsFolder,
+                                              const FileManager &files, const Clock &clock, bool dailyCopy)
+{
+    const QUrl storeURL = QUrl::fromLocalFile(path);
     const std::vector<const store::Entity *> models = ScrivetSchemaV1::models();
     if (isLeftFromAFailedFirstLaunch(path, backupsFolder, files)) {
         qWarning("%s",
@@ -173,6 +207,11 @@ ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeF
         std::optional<store::StoreError> damage = headerDamage(path, logLeft);
         if (!damage && (logLeft || StoreBackup::copyDue(path, models, clock.now(), backupsFolder, files)))
             damage = wholeFileDamage(path);
+        if (damage && damage->isDiskFull()) {
+            qWarning("%s",
+                     qUtf8Printable(QStringLiteral("[ScrivetStore] cannot check %1: %2").arg(path, damage->detail())));
+            return OpenFailure{storeURL, backupsFolderURL(backupsFolder, files), {}, *damage};
+        }
         if (damage) {
             QList<QUrl> aside;
             if (auto copy = StoreBackup::copyDamagedAside(path, clock.now(), backupsFolder, files))
@@ -186,7 +225,7 @@ ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeF
 
     std::optional<FileError> safetyCopyFailure;
     const QStringList backupsMade =
-        StoreBackup::run(path, models, clock.now(), backupsFolder, files, &safetyCopyFailure);
+        StoreBackup::run(path, models, clock.now(), backupsFolder, files, &safetyCopyFailure, dailyCopy);
     // Opening may update the file to the current schema: never without the
     // copy that would undo it.
     if (safetyCopyFailure) {

@@ -32,6 +32,9 @@ public:
         std::variant<FileError, store::StoreError> underlying;
 
         QString errorDescription() const;
+        // Whether the disk had no room for the store's files: nothing is
+        // damaged, and the store opens once room is made.
+        bool isDiskFull() const;
     };
 
     using OpenResult = std::variant<std::unique_ptr<store::Context>, OpenFailure>;
@@ -45,6 +48,12 @@ public:
     // A new, empty store in "ScrivetTestHost-<UUID>" in the temporary folder,
     // with its backups beside it; the application's own folder is not touched.
     static OpenResult openForTestHost(const FileManager &files = FileManager(), const Clock &clock = SystemClock());
+
+private:
+    // One try at opening the store file at `path`, whose folder exists,
+    // taking a daily copy when one is due and `dailyCopy` allows it.
+    static OpenResult openAt(const QString &path, const std::optional<QString> &backupsFolder, const FileManager &files,
+                             const Clock &clock, bool dailyCopy);
 };
 
 } // namespace scrivet

@@ -109,7 +109,7 @@ int StoreBackup::retention(Kind kind)
 
 QStringList StoreBackup::run(const QString &storeFile, const std::vector<const store::Entity *> &models,
                              const QDateTime &now, const std::optional<QString> &backupsRoot, const FileManager &files,
-                             std::optional<FileError> *safetyCopyFailure)
+                             std::optional<FileError> *safetyCopyFailure, bool dailyCopy)
 {
     if (!QFileInfo::exists(storeFile))
         return {};
@@ -130,7 +130,7 @@ QStringList StoreBackup::run(const QString &storeFile, const std::vector<const s
         else if (safetyCopyFailure)
             *safetyCopyFailure = failure;
     }
-    if (!hasBackupForDay(Kind::daily, now, root)) {
+    if (dailyCopy && !hasBackupForDay(Kind::daily, now, root)) {
         if (auto copy = takeCopy(Kind::daily, storeFile, now, root, files))
             made.append(*copy);
     }

@@ -47,12 +47,13 @@ public:
     // store file does not exist (nothing is created then) or nothing was due.
     // When a pre-migration copy was due and could not be made (nor its
     // backups folder), `safetyCopyFailure` receives why: the store must not
-    // be opened then, since opening may update it. Must run while no
-    // connection to the store is open.
+    // be opened then, since opening may update it. Without `dailyCopy` only
+    // the pre-migration copy is taken. Must run while no connection to the
+    // store is open.
     static QStringList run(const QString &storeFile, const std::vector<const store::Entity *> &models,
                            const QDateTime &now, const std::optional<QString> &backupsRoot,
                            const FileManager &files = FileManager(),
-                           std::optional<FileError> *safetyCopyFailure = nullptr);
+                           std::optional<FileError> *safetyCopyFailure = nullptr, bool dailyCopy = true);
 
     // Whether `run` would take a copy now: a pre-migration copy is due, or
     // the day has no daily copy yet. The store must pass the whole-file

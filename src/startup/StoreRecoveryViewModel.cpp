@@ -10,6 +10,11 @@ StoreRecoveryViewModel::StoreRecoveryViewModel(ScrivetStore::OpenFailure failure
 
 QString StoreRecoveryViewModel::explanation() const
 {
+    // Nothing is wrong with the store: the writer can mend this alone.
+    if (m_failure.isDiskFull())
+        return QStringLiteral("Your projects are still on disk and have not been changed. The disk is full, so "
+                              "Scrivet couldn't open them. Quit, free some space on the disk, and open Scrivet "
+                              "again. If it still doesn't open, send the details below to support.");
     const QString backups = m_failure.backupsMade.isEmpty()
         ? QStringLiteral("No new backup was needed or possible this launch; earlier backups, "
                          "if any, are in the backups folder.")

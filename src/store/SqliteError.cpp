@@ -1,5 +1,6 @@
 #include "store/SqliteError.h"
 
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace scrivet::store {
@@ -10,6 +11,9 @@ SqliteError::Kind SqliteError::kind() const
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return Kind::busy;
     case SQLITE_FULL: return Kind::diskFull;
+    // A full disk reaches SQLite as a failed write of the log or its index
+    // ("disk I/O error") as often as SQLITE_FULL.
+    case SQLITE_IOERR: return m_systemError == ENOSPC || m_systemError == EDQUOT ? Kind::diskFull : Kind::failed;
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_CANTOPEN: return Kind::readOnly;

@@ -17,8 +17,14 @@ public:
         failed, // anything else, a statement that did not prepare included
     };
 
-    // `code` is SQLite's (extended) result code, `message` its text.
-    SqliteError(int code, QString message) : m_code(code), m_message(std::move(message)) { }
+    // `code` is SQLite's (extended) result code, `message` its text and
+    // `systemError` the errno of the system call that failed, if any.
+    SqliteError(int code, QString message, int systemError = 0)
+        : m_code(code)
+        , m_systemError(systemError)
+        , m_message(std::move(message))
+    {
+    }
 
     Kind kind() const;
     int code() const { return m_code; }
@@ -29,6 +35,7 @@ public:
 
 private:
     int m_code;
+    int m_systemError;
     QString m_message;
 };
 

@@ -9,7 +9,7 @@ namespace {
 
 SqliteError errorOf(sqlite3 *db, int code)
 {
-    return SqliteError(code, QString::fromUtf8(sqlite3_errmsg(db)));
+    return SqliteError(code, QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_system_errno(db));
 }
 
 } // namespace
@@ -145,7 +145,7 @@ void execute(sqlite3 *db, const QString &sql)
     char *message = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        SqliteError error(rc, QString::fromUtf8(message ? message : sqlite3_errmsg(db)));
+        SqliteError error(rc, QString::fromUtf8(message ? message : sqlite3_errmsg(db)), sqlite3_system_errno(db));
         sqlite3_free(message);
         throw error;
     }

@@ -58,6 +58,26 @@ private Q_SLOTS:
                      QStringLiteral(" Quit, and send the details below to support."));
     }
 
+    // A disk with no room for the store's files damages nothing: the writer
+    // is told so and what to do, and the details still carry the error.
+    void aFullDiskSaysSo()
+    {
+        ScrivetStore::OpenFailure value = failure(true, false);
+        value.underlying =
+            store::StoreError{store::StoreError::Kind::openFailed, QStringLiteral("disk I/O error"), true};
+        StoreRecoveryViewModel model(value);
+        QCOMPARE(model.explanation(),
+                 QStringLiteral("Your projects are still on disk and have not been changed. The disk is full, so "
+                                "Scrivet couldn't open them. Quit, free some space on the disk, and open Scrivet "
+                                "again. If it still doesn't open, send the details below to support."));
+        QVERIFY(model.details().endsWith(QStringLiteral("\nError: disk I/O error")));
+        StoreRecoveryView view(model);
+        view.resize(1440, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        test::screenshot(&view, QStringLiteral("app-recovery-screen-disk-full"));
+    }
+
     void theDetailsCarryEverythingWhole_data()
     {
         QTest::addColumn<bool>("withBackups");
