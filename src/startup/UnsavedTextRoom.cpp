@@ -28,6 +28,8 @@ UnsavedTextRoom::UnsavedTextRoom(UnsavedTextFile file, store::Context &context, 
         m_file.reserveRoom(UnsavedTextFile::reservedRoom);
     } catch (const FileError &error) {
         log(QStringLiteral("no room kept for unsaved text: ") + error.detail());
+        // A disk without that room has none for more before the store grows.
+        m_asked = UnsavedTextFile::reservedRoom;
     }
     connect(&context, &store::Context::didSave, this, &UnsavedTextRoom::keepUp);
     keepUp();
