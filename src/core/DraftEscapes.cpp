@@ -1,6 +1,7 @@
 #include "core/DraftEscapes.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace scrivet {
 
@@ -47,6 +48,34 @@ QString draftEscapes::unescaped(QStringView text, QStringView dropped)
             out.append(c);
     }
     return out;
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> draftEscapes::quoteRange(QStringView text, QStringView quote)
+{
+    if (quote.isEmpty())
+        return std::nullopt;
+    if (const qsizetype at = text.indexOf(quote); at >= 0)
+        return std::pair(at, quote.size());
+    if (!text.contains(u'\\'))
+        return std::nullopt;
+    // The characters the text stands for, each with where its escape (if
+    // any) starts.
+    QString characters;
+    std::vector<qsizetype> starts;
+    characters.reserve(text.size());
+    starts.reserve(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        starts.push_back(i);
+        if (text[i] == u'\\' && i + 1 < text.size() && isEscapable(text[i + 1]))
+            ++i;
+        characters.append(text[i]);
+    }
+    const qsizetype at = characters.indexOf(quote);
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype after = at + quote.size();
+    const qsizetype end = after < characters.size() ? starts[size_t(after)] : text.size();
+    return std::pair(starts[size_t(at)], end - starts[size_t(at)]);
 }
 
 } // namespace scrivet

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringView>
+#include <optional>
+#include <utility>
 
 // The escapes of a draft's text. A backslash before one of the characters
 // the draft's markup is made of ("\", "*", "[", "#", ">" or "|") makes it
@@ -27,5 +29,12 @@ QString escapingLeadingMarker(QString paragraph);
 // character, and the characters of `dropped` that no backslash escapes
 // (markup) are left out.
 QString unescaped(QStringView text, QStringView dropped = {});
+
+// Where a quoted passage stands in a draft's text, as a start and a length in
+// `text`: the quote as it stands there, else the characters it quotes among
+// those the text stands for (every escape undone), the range then taking in
+// their escapes. A model that was sent the stored text may quote either.
+// None for an empty quote or one not found.
+std::optional<std::pair<qsizetype, qsizetype>> quoteRange(QStringView text, QStringView quote);
 
 } // namespace scrivet::draftEscapes

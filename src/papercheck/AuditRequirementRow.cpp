@@ -1,6 +1,7 @@
 #include "papercheck/AuditRequirementRow.h"
 
 #include "design/core/Palette.h"
+#include "model/critique/ParagraphCitations.h"
 #include "papercheck/AuditStatusMark.h"
 #include "papercheck/FormattedText.h"
 #include "papercheck/PanelWidgets_p.h"
@@ -38,8 +39,8 @@ AuditRequirementRow::AuditRequirementRow(const BriefChecklist::Requirement &requ
     if (item) {
         auto *verdict = new QHBoxLayout;
         verdict->setSpacing(4);
-        auto *reason = new FormattedText(item->reason, detail::panelFont(11.5), Palette::inkSecondary(),
-                                         FormattedText::Markup::none, this);
+        auto *reason = new FormattedText(writerParagraphCitations(item->reason), detail::panelFont(11.5),
+                                         Palette::inkSecondary(), FormattedText::Markup::none, this);
         reason->setObjectName(QStringLiteral("requirementReason"));
         verdict->addWidget(reason, 1, Qt::AlignTop);
         auto *chips =

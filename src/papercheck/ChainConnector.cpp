@@ -1,6 +1,7 @@
 #include "papercheck/ChainConnector.h"
 
 #include "design/core/Palette.h"
+#include "model/critique/ParagraphCitations.h"
 #include "papercheck/FormattedText.h"
 #include "papercheck/PanelWidgets_p.h"
 #include "papercheck/ParagraphChips.h"
@@ -64,8 +65,8 @@ ChainConnector::ChainConnector(const std::optional<RequirementsAudit::Link> &lin
         word->setObjectName(QStringLiteral("linkStatus"));
         word->setContentsMargins(0, detail::baselineDrop(detail::panelFont(11.5), word->font()), 0, 0);
         line->addWidget(word, 0, Qt::AlignTop);
-        auto *reason = new FormattedText(link->reason, detail::panelFont(11.5), Palette::inkSecondary(),
-                                         FormattedText::Markup::none, this);
+        auto *reason = new FormattedText(writerParagraphCitations(link->reason), detail::panelFont(11.5),
+                                         Palette::inkSecondary(), FormattedText::Markup::none, this);
         reason->setObjectName(QStringLiteral("linkReason"));
         line->addWidget(reason, 1, Qt::AlignTop);
         auto *chips =

@@ -17,15 +17,15 @@ namespace {
 // One chip: accent text on an 8 % accent ground with 2 pt corners.
 class Chip final : public QAbstractButton {
 public:
-    Chip(int paragraph, QWidget *parent) : QAbstractButton(parent)
+    Chip(int index, QWidget *parent) : QAbstractButton(parent)
     {
-        setText(PaperCheckRowText::paragraphSign(paragraph));
+        setText(PaperCheckRowText::paragraphSign(index));
         setFont(detail::monospacedFont(10.5, QFont::Medium));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setObjectName(QStringLiteral("paragraphChip%1").arg(paragraph));
-        setAccessibleName(PaperCheckRowText::chipAccessibleName(paragraph));
+        setObjectName(QStringLiteral("paragraphChip%1").arg(qint64(index) + 1));
+        setAccessibleName(PaperCheckRowText::chipAccessibleName(index));
     }
 
     QSize sizeHint() const override

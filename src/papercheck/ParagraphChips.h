@@ -5,8 +5,9 @@
 
 namespace scrivet {
 
-// Up to four "¶n" chips, one per paragraph number in the given order; a
-// click passes the number on unchanged. Always at its ideal size.
+// Up to four "¶n" chips, one per paragraph index (from 0) in the given order,
+// each showing the writer's number (from 1); a click passes the index on.
+// Always at its ideal size.
 class ParagraphChips final : public QWidget {
     Q_OBJECT
 

@@ -1,18 +1,82 @@
 #include "workspace/WorkspaceLaunch.h"
 
+#include "app/ImportedOriginalStore.h"
+#include "core/Text.h"
 #include "model/project/Draft.h"
+#include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "model/voice/VoiceLaunchMigrations.h"
 #include "store/Context.h"
+#include "word/reader/DocxReader.h"
+#include "word/reader/EarlierImportDraft.h"
 #include "workspace/DraftRenumbering.h"
 #include "workspace/WorkspaceSave.h"
 #include "workspace/WorkspaceStore.h"
 #include "workspace/WorkspaceTrash.h"
 #include "workspace/WorkspaceVoice.h"
 
+#include <QLoggingCategory>
 #include <QSet>
+#include <algorithm>
 
 namespace scrivet {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLaunch, "scrivet.workspace.launch")
+
+// The original a piece from Word keeps, when it can be read.
+std::optional<QByteArray> keptOriginal(const Project &project, const WorkspaceStore &store)
+{
+    try {
+        const auto original = ImportedOriginalStore(store.importedOriginalsDirectory())
+                                  .load(project.id(), *project.importedSourceFilename());
+        return original ? std::optional(original->data) : std::nullopt;
+    } catch (const std::exception &error) {
+        qCWarning(lcLaunch, "[Launch] The imported originals cannot be reached: %s", error.what());
+        return std::nullopt;
+    }
+}
+
+// Gives each group of paragraphs (one per prompt) that the earlier import
+// stored its current reading.
+void bringParagraphs(const Project &project, const EarlierImportDraft &readings)
+{
+    QList<Paragraph *> all = project.paragraphs();
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Paragraph *a, const Paragraph *b) { return a->orderIndex() < b->orderIndex(); });
+    QList<std::optional<QUuid>> groups;
+    for (const Paragraph *paragraph : std::as_const(all)) {
+        if (!groups.contains(paragraph->promptID()))
+            groups.append(paragraph->promptID());
+    }
+    for (const std::optional<QUuid> &group : std::as_const(groups)) {
+        QList<Paragraph *> members;
+        QStringList contents;
+        for (Paragraph *paragraph : std::as_const(all)) {
+            if (paragraph->promptID() == group) {
+                members.append(paragraph);
+                contents.append(paragraph->content());
+            }
+        }
+        if (!readings.isEarlierForm(contents))
+            continue;
+        const QStringList brought = readings.currentForm(contents);
+        for (qsizetype i = 0; i < members.size(); ++i)
+            members[i]->content.set(brought.at(i));
+    }
+}
+
+void bringVersions(const Project &project, const EarlierImportDraft &readings)
+{
+    for (Draft *draft : project.drafts()) {
+        const QStringList paragraphs = text::splitIntoParagraphs(draft->body());
+        if (readings.isEarlierForm(paragraphs))
+            draft->body.set(readings.currentForm(paragraphs).join(QStringLiteral("\n\n")));
+    }
+}
+
+} // namespace
 
 WorkspaceLaunch::WorkspaceLaunch(WorkspaceStore &store) : m_store(store)
 {
@@ -26,6 +90,7 @@ void WorkspaceLaunch::bootstrap()
             [now](const QDateTime &deletedAt) { return WorkspaceTrash::isPastTrashWindow(deletedAt, now); });
     }
     renumberDraftVersions();
+    bringWordImportsToCurrentForm();
     migrateLegacySampleText();
     titleUntitledSamples();
     backfillSampleModes();
@@ -54,6 +119,30 @@ void WorkspaceLaunch::renumberDraftVersions()
     for (Project *project : std::as_const(withDrafts)) {
         if (DraftRenumbering::renumber(*project))
             changed = true;
+    }
+    if (changed)
+        saveWorkspace(context, u"launch");
+}
+
+void WorkspaceLaunch::bringWordImportsToCurrentForm()
+{
+    store::Context &context = m_store.modelContext();
+    bool changed = false;
+    for (Project *project : context.fetch<Project>()) {
+        if (!project->importedSourceFilename() || project->importedDraftCurrent())
+            continue;
+        const std::optional<QByteArray> original = keptOriginal(*project, m_store);
+        if (!original)
+            continue;
+        try {
+            const EarlierImportDraft readings(*original);
+            bringParagraphs(*project, readings);
+            bringVersions(*project, readings);
+        } catch (const DocxReader::ReadError &error) {
+            qCWarning(lcLaunch).noquote() << "[Launch] A kept Word original does not read:" << error.detail();
+        }
+        project->importedDraftCurrent.set(true);
+        changed = true;
     }
     if (changed)
         saveWorkspace(context, u"launch");

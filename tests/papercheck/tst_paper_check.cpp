@@ -273,7 +273,7 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("messages");
-        const QString in = QStringLiteral(" left in ¶0.");
+        const QString in = QStringLiteral(" left in ¶1.");
         QTest::newRow("bracketed before bare") << QStringLiteral("Results are [citation needed] here. TODO: rewrite.")
                                                << QStringList{QStringLiteral("Placeholder “[citation needed]”") + in,
                                                               QStringLiteral("Placeholder “TODO”") + in};
@@ -327,7 +327,7 @@ private slots:
             << QStringList{QStringLiteral("Section 3, 4 is missing (the headings run 1, 2, 5).")};
         QTest::newRow("duplicate") << QStringList{QStringLiteral("## 1 A"), QStringLiteral("## 3 B"),
                                                   QStringLiteral("## 3 C")}
-                                   << QStringList{QStringLiteral("Section 3 is numbered twice (¶2 and ¶4)."),
+                                   << QStringList{QStringLiteral("Section 3 is numbered twice (¶3 and ¶5)."),
                                                   QStringLiteral("Section 2 is missing (the headings run 1, 3, 3).")};
         QTest::newRow("order") << QStringList{QStringLiteral("## 1 A"), QStringLiteral("## 3 B"),
                                               QStringLiteral("## 2 C")}
@@ -420,17 +420,17 @@ private slots:
                       QStringLiteral("[^2]"), QStringLiteral("[^2]"), QStringLiteral("[^1]: n"),
                       QStringLiteral("[^2]: n")})
             << QStringList{
-                   QStringLiteral("Note 2 is referenced twice (¶3 and ¶8). Each reference needs its own note.")};
+                   QStringLiteral("Note 2 is referenced twice (¶4 and ¶9). Each reference needs its own note.")};
         QTest::newRow("defined twice and thrice")
             << paper({QStringLiteral("[^4]"), QStringLiteral("[^4]: a"), QStringLiteral("x"), QStringLiteral("[^4]: b"),
                       QStringLiteral("[^4]: c")})
-            << QStringList{QStringLiteral("Note 4 is defined twice (¶1 and ¶3)."),
-                           QStringLiteral("Note 4 is defined twice (¶1 and ¶4).")};
+            << QStringList{QStringLiteral("Note 4 is defined twice (¶2 and ¶4)."),
+                           QStringLiteral("Note 4 is defined twice (¶2 and ¶5).")};
         QTest::newRow("marker without text, text without marker")
             << paper({QStringLiteral("[^1] [^5]"), QStringLiteral("[^1]: a"), QStringLiteral("[^9]: a"),
                       QStringLiteral("[^9]: b")})
-            << QStringList{QStringLiteral("Note 9 is defined twice (¶2 and ¶3)."),
-                           QStringLiteral("Note 5 is marked in ¶0 but has no note text."),
+            << QStringList{QStringLiteral("Note 9 is defined twice (¶3 and ¶4)."),
+                           QStringLiteral("Note 5 is marked in ¶1 but has no note text."),
                            QStringLiteral("Note 9 has text but no marker in the body.")};
         QTest::newRow("skip 3") << QStringLiteral("[^1] [^2] [^4]\n\n[^1]: a\n\n[^2]: b\n\n[^4]: c")
                                 << QStringList{QStringLiteral("Note numbers skip 3.")};
@@ -518,7 +518,7 @@ private slots:
         QCOMPARE(result.submissionIssues[1].kind, SubmissionIssue::Kind::placeholder);
         QCOMPARE(result.submissionIssues[2].kind, SubmissionIssue::Kind::numberingGap);
         QCOMPARE(result.submissionIssues[3].kind, SubmissionIssue::Kind::noteWithoutDefinition);
-        QCOMPARE(result.submissionIssues[1].identity(), QStringLiteral("placeholder-1-Placeholder “TODO” left in ¶1."));
+        QCOMPARE(result.submissionIssues[1].identity(), QStringLiteral("placeholder-1-Placeholder “TODO” left in ¶2."));
         QCOMPARE(result.submissionIssues[2].identity().left(15), QStringLiteral("numberingGap--1"));
     }
 

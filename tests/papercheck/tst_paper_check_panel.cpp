@@ -1,4 +1,5 @@
 #include "papercheck/AuditRequirementRow.h"
+#include "papercheck/ChainConnector.h"
 #include "papercheck/FormattedText.h"
 #include "papercheck/OutlineNavigatorView.h"
 #include "papercheck/PaperCheckPanel.h"
@@ -198,11 +199,12 @@ private slots:
             styled = styled || (message->text().contains(u'*') && !message->displayedText().contains(u'*'));
         QVERIFY(styled);
 
-        // The chip passes its paragraph on unchanged.
+        // The chip shows the writer's number and passes the paragraph's index on.
         QSignalSpy selected(&model, &PaperCheckPanelModel::paragraphSelected);
-        auto *chip = panel->findChild<QAbstractButton *>(QStringLiteral("paragraphChip7"));
+        auto *chip = panel->findChild<QAbstractButton *>(QStringLiteral("paragraphChip8"));
         QVERIFY(chip);
-        QCOMPARE(chip->accessibleName(), QStringLiteral("Go to paragraph 7"));
+        QCOMPARE(chip->text(), QStringLiteral("¶8"));
+        QCOMPARE(chip->accessibleName(), QStringLiteral("Go to paragraph 8"));
         chip->click();
         QCOMPARE(selected.takeFirst().at(0).toInt(), 7);
 
@@ -265,11 +267,11 @@ private slots:
         // Seven paragraphs give four chips, in the audit's order.
         const auto rows = panel->findChildren<QWidget *>(QStringLiteral("auditRequirementRow"));
         QCOMPARE(accessibleNames<QAbstractButton>(rows.at(1), {}),
-                 (QStringList{QStringLiteral("Go to paragraph 3"), QStringLiteral("Go to paragraph 0"),
-                              QStringLiteral("Go to paragraph 5"), QStringLiteral("Go to paragraph 7")}));
+                 (QStringList{QStringLiteral("Go to paragraph 4"), QStringLiteral("Go to paragraph 1"),
+                              QStringLiteral("Go to paragraph 6"), QStringLiteral("Go to paragraph 8")}));
         QVERIFY(rows.at(4)->findChildren<FormattedText *>(QStringLiteral("requirementReason")).isEmpty());
         QSignalSpy selected(&model, &PaperCheckPanelModel::paragraphSelected);
-        rows.at(1)->findChild<QAbstractButton *>(QStringLiteral("paragraphChip0"))->click();
+        rows.at(1)->findChild<QAbstractButton *>(QStringLiteral("paragraphChip1"))->click();
         QCOMPARE(selected.takeFirst().at(0).toInt(), 0);
 
         QCOMPARE(panel->findChildren<QWidget *>(QStringLiteral("chainStep")).size(), 4);
@@ -359,6 +361,50 @@ private slots:
         QCOMPARE(row.findChild<FormattedText *>(QStringLiteral("requirementReason"))->displayedText(),
                  QStringLiteral("Implied only."));
         QVERIFY(row.findChildren<QAbstractButton *>().isEmpty());
+    }
+
+    // The audit's paragraphs come as the model counts them, from 0; its
+    // chips and the numbers in its reasons show the writer's count, and a
+    // chip lights the paragraph it names.
+    void theAuditCountsParagraphsFromOne_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("requirement") << false;
+        QTest::newRow("chain link") << true;
+    }
+
+    void theAuditCountsParagraphsFromOne()
+    {
+        QFETCH(bool, link);
+        const QString reason = QStringLiteral("¶2 states it; ¶0 only hints.");
+        std::vector<int> selected;
+        const auto select = [&selected](int index) { selected.push_back(index); };
+        std::unique_ptr<QWidget> row;
+        if (link) {
+            row = std::make_unique<ChainConnector>(RequirementsAudit::Link{QStringLiteral("Claim"),
+                                                                           QStringLiteral("Evidence"),
+                                                                           RequirementsAudit::LinkStatus::inferred,
+                                                                           {2, 0},
+                                                                           reason},
+                                                   false, select);
+        } else {
+            const BriefChecklist::Requirement requirement{QStringLiteral("R1"), QStringLiteral("Self-check"),
+                                                          QStringLiteral("Name the question."), false};
+            row = std::make_unique<AuditRequirementRow>(
+                requirement,
+                RequirementsAudit::Item{QStringLiteral("R1"), RequirementsAudit::Status::thin, {2, 0}, reason}, false,
+                select);
+        }
+        const auto *shown =
+            row->findChild<FormattedText *>(link ? QStringLiteral("linkReason") : QStringLiteral("requirementReason"));
+        QCOMPARE(shown->displayedText(), QStringLiteral("¶3 states it; ¶1 only hints."));
+        QStringList chips;
+        for (const auto *chip : row->findChildren<QAbstractButton *>())
+            chips.append(chip->text());
+        QCOMPARE(chips, (QStringList{QStringLiteral("¶3"), QStringLiteral("¶1")}));
+        row->findChild<QAbstractButton *>(QStringLiteral("paragraphChip3"))->click();
+        row->findChild<QAbstractButton *>(QStringLiteral("paragraphChip1"))->click();
+        QCOMPARE(selected, (std::vector<int>{2, 0}));
     }
 
     void outline()

@@ -448,8 +448,9 @@ private slots:
         QCOMPARE(PaperCheckRowText::notesLabel({}), QStringLiteral("no notes"));
         QCOMPARE(PaperCheckRowText::notesLabel({QStringLiteral("1")}), QStringLiteral("1 note"));
         QCOMPARE(PaperCheckRowText::notesLabel({QStringLiteral("1"), QStringLiteral("2")}), QStringLiteral("2 notes"));
-        QCOMPARE(PaperCheckRowText::paragraphSign(0), QStringLiteral("¶0"));
-        QCOMPARE(PaperCheckRowText::chipAccessibleName(0), QStringLiteral("Go to paragraph 0"));
+        // The writer counts paragraphs from 1.
+        QCOMPARE(PaperCheckRowText::paragraphSign(0), QStringLiteral("¶1"));
+        QCOMPARE(PaperCheckRowText::chipAccessibleName(0), QStringLiteral("Go to paragraph 1"));
         QCOMPARE(PaperCheckRowText::unsupportedText({12, 1200, QStringLiteral("We")}),
                  QStringLiteral("1200 words, no note · We"));
     }

@@ -40,16 +40,15 @@ public:
 };
 
 // The chips of the paragraphs a rubric line cites. The reading stores them
-// as the model counts them, from 0; a chip shows the writer's number and
-// hands the index on when clicked.
+// as the model counts them, from 0, as the chips take them.
 ParagraphChips *evidenceChips(const std::vector<qint64> &paragraphs, const std::function<void(int)> &onSelect)
 {
-    std::vector<int> numbers;
+    std::vector<int> indices;
     for (const qint64 paragraph : paragraphs) {
         if (paragraph >= 0 && paragraph < std::numeric_limits<int>::max())
-            numbers.push_back(int(paragraph) + 1);
+            indices.push_back(int(paragraph));
     }
-    return new ParagraphChips(numbers, [onSelect](int number) { onSelect(number - 1); });
+    return new ParagraphChips(indices, onSelect);
 }
 
 QWidget *descriptorBlock(const QString &caption, const QString &text)

@@ -52,6 +52,7 @@ void recordSource(Project &project, const ImportedDocument &document, const QStr
 {
     project.importedFrontMatter.set(document.frontMatterText());
     project.importedSourceFilename.set(filename);
+    project.importedDraftCurrent.set(true);
     if (!original)
         return;
     try {

@@ -1,5 +1,6 @@
 #include "composition/editor/ParagraphOffsetTable.h"
 
+#include "core/DraftEscapes.h"
 #include "core/Text.h"
 
 #include <algorithm>
@@ -80,8 +81,8 @@ std::optional<TextRange> ParagraphOffsetTable::range(int index, const std::optio
         paragraph.mid(*quoteOffset).startsWith(*quote))
         return TextRange{piece->location + *quoteOffset, quote->size()};
     const QString needle = quote ? text::trimmed(*quote) : QString();
-    const qsizetype at = needle.isEmpty() ? -1 : paragraph.indexOf(needle);
-    return at >= 0 ? TextRange{piece->location + at, needle.size()} : piece;
+    const auto found = draftEscapes::quoteRange(paragraph, needle);
+    return found ? TextRange{piece->location + found->first, found->second} : piece;
 }
 
 } // namespace scrivet

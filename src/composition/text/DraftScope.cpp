@@ -1,6 +1,7 @@
 #include "composition/text/DraftScope.h"
 
 #include "composition/text/ParagraphChunks_p.h"
+#include "core/DraftEscapes.h"
 #include "core/Text.h"
 
 #include <QRegularExpression>
@@ -91,8 +92,8 @@ std::optional<TextRange> paragraphTextRange(int index, const std::optional<QStri
             return true;
         if (counted++ < index)
             return true;
-        const qsizetype at = needle.isEmpty() ? -1 : chunk.indexOf(needle);
-        found = at >= 0 ? TextRange{position + at, needle.size()} : TextRange{position, chunk.size()};
+        const auto quoted = draftEscapes::quoteRange(chunk, needle);
+        found = quoted ? TextRange{position + quoted->first, quoted->second} : TextRange{position, chunk.size()};
         return false;
     });
     return found;

@@ -1,5 +1,6 @@
 #include "critique/engine/CritiqueReanchor.h"
 
+#include "core/DraftEscapes.h"
 #include "core/Text.h"
 #include "critique/engine/NumberedDraft.h"
 
@@ -31,7 +32,7 @@ const QString &Context::normalizedParagraph(qint64 index) const
         m_normalized.assign(paragraphs.size(), std::nullopt);
     std::optional<QString> &cached = m_normalized[size_t(index)];
     if (!cached)
-        cached = normalized(paragraphs.at(index));
+        cached = normalized(draftEscapes::unescaped(paragraphs.at(index)));
     return *cached;
 }
 
@@ -68,14 +69,16 @@ std::optional<qint64> anchor(std::optional<qint64> current, const std::optional<
         return current;
     const qint64 count = context.paragraphs.size();
     const QString lenient = normalized(trimmed);
+    const auto quoted = [&](qint64 i) {
+        return draftEscapes::quoteRange(context.paragraphs.at(i), trimmed).has_value();
+    };
     const auto matches = [&](qint64 i) {
-        return context.paragraphs.at(i).contains(trimmed) ||
-            (!lenient.isEmpty() && context.normalizedParagraph(i).contains(lenient));
+        return quoted(i) || (!lenient.isEmpty() && context.normalizedParagraph(i).contains(lenient));
     };
     if (current && *current >= 0 && *current < count && inSpan(*current, context) && matches(*current))
         return current;
     for (qint64 i = 0; i < count; ++i) {
-        if (inSpan(i, context) && context.paragraphs.at(i).contains(trimmed))
+        if (inSpan(i, context) && quoted(i))
             return i;
     }
     for (qint64 i = 0; i < count; ++i) {

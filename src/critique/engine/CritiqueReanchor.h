@@ -10,7 +10,8 @@
 #include <vector>
 
 // Moves each item of a reading to the paragraph that really holds its quoted
-// words, or that defines the footnote it is about. Only paragraph anchors
+// words (as stored, or as the writer's characters: draftEscapes::quoteRange),
+// or that defines the footnote it is about. Only paragraph anchors
 // change. Paragraphs count from 0, definitions included.
 namespace scrivet::CritiqueReanchor {
 
@@ -22,8 +23,9 @@ struct Context {
 
     static Context of(const QString &draftBody, std::optional<std::pair<qint64, qint64>> span);
 
-    // The paragraph at `index` as `normalized` makes it, worked out once
-    // for all the items of a reading.
+    // The characters of the paragraph at `index` (its escapes undone) as
+    // `normalized` makes them, worked out once for all the items of a
+    // reading.
     const QString &normalizedParagraph(qint64 index) const;
 
 private:

@@ -56,6 +56,7 @@ const store::Entity &Project::staticEntity()
             .field("deletedAt", &Project::deletedAt)
             .field("archivedAt", &Project::archivedAt)
             .field("draftVersionHighWater", &Project::draftVersionHighWater)
+            .field("importedDraftCurrent", &Project::importedDraftCurrent, store::schemaDefault)
             .build();
     return entity;
 }

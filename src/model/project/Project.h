@@ -69,6 +69,10 @@ public:
     // The highest version number ever given to a draft that belongs to no
     // prompt of this piece (see Prompt::draftVersionHighWater).
     store::Field<std::optional<qint64>> draftVersionHighWater{this};
+    // Whether the draft of a piece from Word is known to hold the import's
+    // current reading of its original: set by every import and update, and
+    // by the launch once it has brought a draft an earlier import stored.
+    store::Field<bool> importedDraftCurrent{this, false};
 
     // Owned records: one line per list, naming the owned record's to-one
     // `project` (see store/Context.h). Deleting the project deletes them.

@@ -2,6 +2,7 @@
 
 #include "core/DraftEscapes.h"
 #include "core/Text.h"
+#include "papercheck/core/PaperCheckRowText.h"
 #include "papercheck/core/PaperCheck_p.h"
 
 #include <QHash>
@@ -108,9 +109,10 @@ std::vector<SubmissionIssue> noteIssues(const PaperOutline &outline)
             } else if (!reported.contains(label)) {
                 reported.insert(label);
                 issues.push_back({Kind::duplicateNote, Severity::warning,
-                                  QStringLiteral("Note %1 is referenced twice (¶%2 and ¶%3). Each reference needs its "
+                                  QStringLiteral("Note %1 is referenced twice (%2 and %3). Each reference needs its "
                                                  "own note.")
-                                      .arg(label, QString::number(*first), QString::number(block.index)),
+                                      .arg(label, PaperCheckRowText::paragraphSign(*first),
+                                           PaperCheckRowText::paragraphSign(block.index)),
                                   block.index});
             }
         }
@@ -125,8 +127,9 @@ std::vector<SubmissionIssue> noteIssues(const PaperOutline &outline)
         const auto first = firstDefinition.constFind(label);
         if (first != firstDefinition.cend()) {
             issues.push_back({Kind::duplicateNote, Severity::problem,
-                              QStringLiteral("Note %1 is defined twice (¶%2 and ¶%3).")
-                                  .arg(label, QString::number(*first), QString::number(block.index)),
+                              QStringLiteral("Note %1 is defined twice (%2 and %3).")
+                                  .arg(label, PaperCheckRowText::paragraphSign(*first),
+                                       PaperCheckRowText::paragraphSign(block.index)),
                               block.index});
             continue;
         }
@@ -138,10 +141,10 @@ std::vector<SubmissionIssue> noteIssues(const PaperOutline &outline)
         if (firstDefinition.contains(label))
             continue;
         const int paragraph = firstMarker.value(label);
-        issues.push_back(
-            {Kind::noteWithoutDefinition, Severity::problem,
-             QStringLiteral("Note %1 is marked in ¶%2 but has no note text.").arg(label, QString::number(paragraph)),
-             paragraph});
+        issues.push_back({Kind::noteWithoutDefinition, Severity::problem,
+                          QStringLiteral("Note %1 is marked in %2 but has no note text.")
+                              .arg(label, PaperCheckRowText::paragraphSign(paragraph)),
+                          paragraph});
     }
     for (const QString &label : defined) {
         if (firstMarker.contains(label))

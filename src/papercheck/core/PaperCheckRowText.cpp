@@ -73,14 +73,14 @@ QString unsupportedText(const PaperCheck::UnsupportedParagraph &paragraph)
     return QString::number(paragraph.words) + QStringLiteral(" words, no note · ") + paragraph.preview;
 }
 
-QString paragraphSign(int paragraph)
+QString paragraphSign(int index)
 {
-    return QStringLiteral("¶") + QString::number(paragraph);
+    return QStringLiteral("¶") + QString::number(qint64(index) + 1);
 }
 
-QString chipAccessibleName(int paragraph)
+QString chipAccessibleName(int index)
 {
-    return QStringLiteral("Go to paragraph ") + QString::number(paragraph);
+    return QStringLiteral("Go to paragraph ") + QString::number(qint64(index) + 1);
 }
 
 QString noteNumber(const QString &label)

@@ -34,10 +34,11 @@ BudgetBarGeometry budgetBar(const PaperCheck::BudgetStatus &status, double width
 QString notesLabel(const QStringList &notes);
 // "120 words, no note · " and the preview.
 QString unsupportedText(const PaperCheck::UnsupportedParagraph &paragraph);
-// "¶" and the number, unchanged.
-QString paragraphSign(int paragraph);
-// "Go to paragraph " and the number.
-QString chipAccessibleName(int paragraph);
+// "¶" and the writer's number of the paragraph at `index` (from 0): the
+// writer counts from 1.
+QString paragraphSign(int index);
+// "Go to paragraph " and the writer's number of the paragraph at `index`.
+QString chipAccessibleName(int index);
 // "n." and the note's label.
 QString noteNumber(const QString &label);
 // Faint ink for info, ochre for a warning, deep ochre for a problem.

@@ -1,6 +1,7 @@
 #include "papercheck/core/PaperCheck.h"
 
 #include "papercheck/core/PaperCheckPattern.h"
+#include "papercheck/core/PaperCheckRowText.h"
 #include "papercheck/core/PaperCheck_p.h"
 
 #include <QHash>
@@ -158,11 +159,12 @@ void mainHeadingIssues(const std::vector<NumberedEntry> &mains, std::vector<Subm
         for (const qint64 n : entry.majors) {
             const auto first = firstOf.find(n);
             if (first != firstOf.end()) {
-                issues.push_back(issue(
-                    Kind::numberingDuplicate, Severity::warning,
-                    QStringLiteral("Section %1 is numbered twice (¶%2 and ¶%3).")
-                        .arg(QString::number(n), QString::number(first->second->block->index), QString::number(index)),
-                    index));
+                issues.push_back(
+                    issue(Kind::numberingDuplicate, Severity::warning,
+                          QStringLiteral("Section %1 is numbered twice (%2 and %3).")
+                              .arg(QString::number(n), PaperCheckRowText::paragraphSign(first->second->block->index),
+                                   PaperCheckRowText::paragraphSign(index)),
+                          index));
             } else {
                 firstOf.emplace(n, &entry);
             }
@@ -295,7 +297,7 @@ std::vector<SubmissionIssue> placeholderIssues(const PaperOutline &outline)
             continue;
         const QString place = block.is(Block::Kind::noteDefinition)
             ? QStringLiteral("in note ") + block.kind.label
-            : QStringLiteral("in ¶") + QString::number(block.index);
+            : QStringLiteral("in ") + PaperCheckRowText::paragraphSign(block.index);
         for (const QString &text : found) {
             issues.push_back(issue(Kind::placeholder, Severity::problem,
                                    QStringLiteral("Placeholder “%1” left %2.").arg(text, place), block.index));

@@ -22,6 +22,7 @@
 #include "design/core/Motion.h"
 #include "design/core/Palette.h"
 #include "model/brief/BriefDocument.h"
+#include "papercheck/FormattedText.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -646,6 +647,47 @@ private slots:
             QCOMPARE(RubricMarginTab::nothingExtracted("Rubric"),
                      QStringLiteral("Scrivet hasn't pulled criteria, budgets, or a checklist out of these documents "
                                     "yet. Open the rubric to read them or re-extract."));
+        delete frame;
+    }
+
+    // The self-check's audit under the criteria counts paragraphs as they
+    // do, from 1, in its chips and its reasons; a chip lights the paragraph
+    // it names.
+    void marginTabAuditCountsFromOne()
+    {
+        RubricMarginTab::Inputs inputs;
+        inputs.name = QStringLiteral("Rubric");
+        inputs.checklist = fullChecklist();
+        inputs.standing = standing(RubricStanding::Freshness::current);
+        RequirementsAudit audit;
+        audit.requirements = inputs.checklist->requirements;
+        audit.items = {{"R1", RequirementsAudit::Status::met, {1}, "Stated."},
+                       {"R3", RequirementsAudit::Status::thin, {2, 0}, "\u00B62 states it; \u00B60 only hints."}};
+        audit.isComplete = true;
+        inputs.audit = audit;
+        inputs.auditIsCurrent = true;
+        std::vector<int> lit;
+        auto *tab = new RubricMarginTab(inputs,
+                                        {[&lit](int index) { lit.push_back(index); },
+                                         [](const std::optional<QUuid> &) {}, [] { return new QLabel("Turns"); }});
+        QWidget *frame = framed(tab, 360);
+        frame->resize(360, frame->sizeHint().height());
+        Views::settle();
+        picture(frame, "margin-audit");
+        QWidget *row = nullptr;
+        for (QWidget *shown : tab->findChildren<QWidget *>("auditRequirementRow")) {
+            if (shown->findChild<QAbstractButton *>("paragraphChip3"))
+                row = shown;
+        }
+        QVERIFY(row);
+        QCOMPARE(row->findChild<FormattedText *>("requirementReason")->displayedText(),
+                 QStringLiteral("\u00B63 states it; \u00B61 only hints."));
+        QStringList chips;
+        for (const auto *chip : row->findChildren<QAbstractButton *>())
+            chips << chip->text();
+        QCOMPARE(chips, QStringList({"\u00B63", "\u00B61"}));
+        row->findChild<QAbstractButton *>("paragraphChip1")->click();
+        QCOMPARE(lit, std::vector<int>{0});
         delete frame;
     }
 

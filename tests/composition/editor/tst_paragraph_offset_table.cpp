@@ -91,6 +91,17 @@ private slots:
             QVERIFY(sameTable(table, ParagraphOffsetTable(text)));
         }
     }
+
+    // A quote of the writer's characters lights the stored text that shows
+    // them, escapes and all.
+    void aQuoteOfTheWritersCharactersFindsItsStoredRange()
+    {
+        const QString text = QStringLiteral("Opening.\n\nMultiply 5\\*3\\*2 now.");
+        const ParagraphOffsetTable table(text);
+        const std::optional<TextRange> range = table.range(1, QStringLiteral("5*3*2"), text);
+        QVERIFY(range);
+        QCOMPARE(text.mid(range->location, range->length), QStringLiteral("5\\*3\\*2"));
+    }
 };
 
 QTEST_MAIN(TestParagraphOffsetTable)

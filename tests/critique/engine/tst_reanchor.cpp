@@ -70,6 +70,28 @@ private slots:
         QCOMPARE(anchor(current, quote, note, Context::of(body, span)), expected);
     }
 
+    // A model sent the stored text may quote the writer's characters: a
+    // paragraph whose stored text escapes them still holds the quote.
+    void quotesOfTheWritersCharacters_data()
+    {
+        QTest::addColumn<QString>("quote");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("asterisks") << QStringLiteral("Multiply 5*3*2 now.") << qint64(1);
+        QTest::newRow("asterisks as stored") << QStringLiteral("5\\*3\\*2") << qint64(1);
+        QTest::newRow("backslashes") << QStringLiteral("C:\\new\\*") << qint64(2);
+        QTest::newRow("leniently") << QStringLiteral("MULTIPLY 5*3*2") << qint64(1);
+        QTest::newRow("backslashes leniently") << QStringLiteral("path  c:\\new") << qint64(2);
+    }
+
+    void quotesOfTheWritersCharacters()
+    {
+        QFETCH(QString, quote);
+        QFETCH(qint64, expected);
+        const QString escaped =
+            QStringLiteral("Opening.\n\nMultiply 5\\*3\\*2 now.\n\nPath C:\\\\new\\\\\\*\n\nThe end.");
+        QCOMPARE(anchor(qint64(3), quote, std::nullopt, Context::of(escaped, std::nullopt)), std::optional(expected));
+    }
+
     void normalisedForm()
     {
         QCOMPARE(normalized(QStringLiteral("  It\u2019s \u2018A\u2019\u2013*b*\u2026[^x] \n\t C ")),

@@ -1,0 +1,130 @@
+#include "../WordPackages.h"
+#include "WordFlowFixture.h"
+#include "app/ImportedOriginalStore.h"
+#include "design/core/ManuscriptDisplay.h"
+#include "model/project/Draft.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
+#include "word/flows/WorkspaceWordExport.h"
+#include "word/reader/DocxReader.h"
+#include "workspace/WorkspaceLaunch.h"
+
+#include <QtTest>
+
+using namespace scrivet;
+using namespace scrivet::test;
+
+namespace {
+
+const QString fileName = QStringLiteral("Essay.docx");
+
+QByteArray original()
+{
+    using namespace wordtest;
+    return docx(p(QStringLiteral("Multiply 5*3*2 now.")) + p(QStringLiteral("Path C:\\new\\*")) +
+                QStringLiteral("<w:p><w:r><w:t>Roses</w:t><w:br/><w:t>are red</w:t></w:r></w:p>") +
+                p(QStringLiteral("Use a*b here.")));
+}
+
+// The paragraphs as the import before literal escapes stored them, the
+// writer's edit of the last one since included.
+const QStringList storedEarlier{QStringLiteral("Multiply 5*3*2 now."), QStringLiteral("Path C:\\new\\*"),
+                                QStringLiteral("Roses are red"), QStringLiteral("Use a*b here, *really*.")};
+
+QStringList contents(const Project &project)
+{
+    QList<Paragraph *> paragraphs = project.paragraphs();
+    std::sort(paragraphs.begin(), paragraphs.end(),
+              [](const Paragraph *a, const Paragraph *b) { return a->orderIndex() < b->orderIndex(); });
+    QStringList texts;
+    for (const Paragraph *paragraph : std::as_const(paragraphs))
+        texts.append(paragraph->content());
+    return texts;
+}
+
+} // namespace
+
+class TestEarlierWordImport : public QObject {
+    Q_OBJECT
+
+    // A piece the earlier import filled: its paragraphs, its first version
+    // and its kept original.
+    Project *earlierPiece(WordFlowFixture &f)
+    {
+        Project *piece = f.project(QStringLiteral("Essay"));
+        piece->importedSourceFilename.set(fileName);
+        for (qsizetype i = 0; i < storedEarlier.size(); ++i) {
+            Paragraph *paragraph = f.paragraph(piece, storedEarlier.at(i));
+            paragraph->orderIndex.set(i);
+        }
+        f.draft(piece, std::nullopt, 1, 1)->body.set(storedEarlier.join(QStringLiteral("\n\n")));
+        ImportedOriginalStore(f.importsFolder()).save(original(), fileName, std::nullopt, piece->id());
+        return piece;
+    }
+
+private slots:
+    // Opened after the launch, the draft shows the document's characters,
+    // and words added at the end of a paragraph reach the Word file beside
+    // them as they stand.
+    void aDraftOfTheEarlierImportIsShownEditedAndExported()
+    {
+        WordFlowFixture f;
+        Project *piece = earlierPiece(f);
+        f.workspace().launch().bringWordImportsToCurrentForm();
+
+        const QStringList brought = contents(*piece);
+        QCOMPARE(brought,
+                 (QStringList{QStringLiteral("Multiply 5\\*3\\*2 now."), QStringLiteral("Path C:\\\\new\\\\\\*"),
+                              QStringLiteral("Roses\nare red"), storedEarlier.at(3)}));
+        QCOMPARE(piece->latestDraft(std::nullopt)->body(), *piece->compositionText(std::nullopt));
+        QVERIFY(piece->importedDraftCurrent());
+        QCOMPARE(ManuscriptDisplay(brought.at(0)).text, QStringLiteral("Multiply 5*3*2 now."));
+        QCOMPARE(ManuscriptDisplay(brought.at(1)).text, QStringLiteral("Path C:\\new\\*"));
+
+        QStringList edited = brought;
+        edited[0] += QStringLiteral(" Fast.");
+        edited[1] += QStringLiteral(" ok");
+        WorkspaceWordExport wordExport(f.workspace(), f.chooser());
+        const PreparedWordExport prepared = wordExport.prepareWordExport(
+            *piece, edited.join(QStringLiteral("\n\n")), ImportedOriginalStore::Original{original(), std::nullopt});
+        const ImportedDocument exported = DocxReader::read(prepared.output.data, QStringLiteral("the export"));
+        QCOMPARE(exported.blocks.size(), 4);
+        QCOMPARE(exported.blocks.at(0).markdown, edited.at(0));
+        QCOMPARE(exported.blocks.at(1).markdown, edited.at(1));
+        QCOMPARE(exported.blocks.at(2).markdown, edited.at(2));
+    }
+
+    // The draft is brought once: a paragraph the writer later types in what
+    // happens to be the earlier reading stays at the next launch.
+    void aDraftIsBroughtOnce()
+    {
+        WordFlowFixture f;
+        Project *piece = earlierPiece(f);
+        f.workspace().launch().bringWordImportsToCurrentForm();
+        f.context().save();
+        for (Paragraph *paragraph : piece->paragraphs()) {
+            if (paragraph->orderIndex() < 3)
+                paragraph->content.set(storedEarlier.at(paragraph->orderIndex()));
+        }
+        f.context().save();
+        f.workspace().launch().bringWordImportsToCurrentForm();
+        QVERIFY(!f.context().hasChanges());
+        QCOMPARE(contents(*piece), storedEarlier);
+    }
+
+    // Without its kept original a piece is left for a later launch.
+    void aPieceWithoutItsOriginalWaits()
+    {
+        WordFlowFixture f;
+        Project *piece = earlierPiece(f);
+        ImportedOriginalStore(f.importsFolder()).remove(piece->id());
+        f.context().save();
+        f.workspace().launch().bringWordImportsToCurrentForm();
+        QVERIFY(!f.context().hasChanges());
+        QVERIFY(!piece->importedDraftCurrent());
+        QCOMPARE(contents(*piece), storedEarlier);
+    }
+};
+
+QTEST_MAIN(TestEarlierWordImport)
+#include "tst_earlier_word_import.moc"

@@ -1,0 +1,91 @@
+#include "WordPackages.h"
+#include "word/reader/DocxReader.h"
+#include "word/reader/EarlierImportDraft.h"
+
+#include <QTest>
+
+using namespace scrivet;
+using namespace wordtest;
+
+namespace {
+
+// Paragraphs whose two readings differ (an asterisk, a backslash, a line
+// break), one whose readings agree, and a footnote with an asterisk.
+QByteArray mixedDocument()
+{
+    return docx(p(QStringLiteral("Multiply 5*3*2 now.")) + p(QStringLiteral("Path C:\\new\\*")) +
+                    QStringLiteral("<w:p><w:r><w:t>Roses</w:t><w:br/><w:t>are red</w:t></w:r></w:p>") +
+                    QStringLiteral("<w:p><w:r><w:t xml:space=\"preserve\">Plain words</w:t></w:r>"
+                                   "<w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>"),
+                QStringLiteral("<w:footnote w:id=\"1\"><w:p><w:r><w:t>See 2*3.</w:t></w:r></w:p></w:footnote>"));
+}
+
+const QStringList earlierParagraphs{QStringLiteral("Multiply 5*3*2 now."), QStringLiteral("Path C:\\new\\*"),
+                                    QStringLiteral("Roses are red"), QStringLiteral("Plain words[^1]"),
+                                    QStringLiteral("[^1]: See 2*3.")};
+const QStringList currentParagraphs{QStringLiteral("Multiply 5\\*3\\*2 now."), QStringLiteral("Path C:\\\\new\\\\\\*"),
+                                    QStringLiteral("Roses\nare red"), QStringLiteral("Plain words[^1]"),
+                                    QStringLiteral("[^1]: See 2\\*3.")};
+
+} // namespace
+
+class TestEarlierImportDraft : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theFixtureReadsBothWays()
+    {
+        const QByteArray original = mixedDocument();
+        QCOMPARE(DocxReader::read(original, QStringLiteral("x"), ImportForm::beforeLiteralEscapes).bodyMarkdown,
+                 earlierParagraphs.join(QStringLiteral("\n\n")));
+        QCOMPARE(DocxReader::read(original, QStringLiteral("x")).bodyMarkdown,
+                 currentParagraphs.join(QStringLiteral("\n\n")));
+    }
+
+    // Each paragraph that still reads as the earlier import stored it takes
+    // the current reading; one the writer changed, added or moved stays.
+    void aDraftOfTheEarlierImportIsBroughtParagraphByParagraph_data()
+    {
+        QTest::addColumn<QStringList>("draft");
+        QTest::addColumn<bool>("earlier");
+        QTest::addColumn<QStringList>("brought");
+        QTest::newRow("untouched") << earlierParagraphs << true << currentParagraphs;
+        QStringList edited = earlierParagraphs;
+        edited[1] = QStringLiteral("Path C:\\new\\* is *mine*");
+        QStringList editedBrought = currentParagraphs;
+        editedBrought[1] = edited[1];
+        QTest::newRow("one paragraph edited") << edited << true << editedBrought;
+        QStringList added = earlierParagraphs;
+        added.insert(1, QStringLiteral("Multiply 5*3*2 now."));
+        QStringList addedBrought = currentParagraphs;
+        addedBrought.insert(1, added[1]);
+        QTest::newRow("a paragraph the writer added") << added << true << addedBrought;
+        QTest::newRow("the current reading") << currentParagraphs << false << currentParagraphs;
+        QStringList typed = currentParagraphs;
+        typed[2] = QStringLiteral("Roses are red");
+        QTest::newRow("the current reading, one edited to the earlier") << typed << false << QStringList();
+    }
+
+    void aDraftOfTheEarlierImportIsBroughtParagraphByParagraph()
+    {
+        QFETCH(QStringList, draft);
+        QFETCH(bool, earlier);
+        QFETCH(QStringList, brought);
+        const EarlierImportDraft readings(mixedDocument());
+        QCOMPARE(readings.isEarlierForm(draft), earlier);
+        if (earlier)
+            QCOMPARE(readings.currentForm(draft), brought);
+    }
+
+    // A document whose readings agree gives nothing to bring.
+    void aDocumentWithoutEscapesTellsNoEarlierForm()
+    {
+        const EarlierImportDraft readings(docx(p(QStringLiteral("Plain words."))));
+        const QStringList draft{QStringLiteral("Plain words.")};
+        QVERIFY(!readings.isEarlierForm(draft));
+        QCOMPARE(readings.currentForm(draft), draft);
+    }
+};
+
+QTEST_MAIN(TestEarlierImportDraft)
+#include "tst_earlier_import_draft.moc"
