@@ -20,17 +20,8 @@ runs="$2"
 words="$3"
 shift 3
 window="$build/bench/composition/bench_composition_typing_window"
-keys=1000
 hz=$(getconf CLK_TCK)
-
-text=""
-for ((i = 0; i < keys; i++)); do
-    if ((i % 6 == 5)); then
-        text+=" "
-    else
-        text+=$(printf "\\$(printf '%03o' $((97 + i % 26)))")
-    fi
-done
+source "$(dirname "${BASH_SOURCE[0]}")/typed_keys.sh"
 
 # utime + stime of a process, in ms.
 cpu_ms() {
@@ -79,7 +70,7 @@ for ((run = 1; run <= runs; run++)); do
     log="$home/log"
     HOME="$home" "$window" bare "$words" 100000 >"$log" 2>/dev/null &
     pid=$!
-    until grep -q '^ready' "$log"; do sleep 0.2; done
+    wait_until_ready "$log" "$pid" bare
     measure bare "$pid"
     kill "$pid"
     wait "$pid" 2>/dev/null || true

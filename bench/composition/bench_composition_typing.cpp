@@ -9,12 +9,17 @@
 //   (copies of it) per 100 keys; in the room also with a commit after every
 //   tenth key, as the commit deadline makes them while the writer types on
 //   (a commit that kept the text would make the next key copy the draft);
+// - typing through an input method at the draft's end (Chinese, Japanese or
+//   Korean): a preedit update's median time, the bytes the heap handed out
+//   per update and the copies of the draft per 100 updates, which should be
+//   those of a key;
 // - applying a mentor's revision of one paragraph (the room only);
 // - a word typed into one paragraph and committed to the records (the room
 //   only), and a new paragraph typed at the top and committed.
 // The room's keystroke should stay within a small multiple of the bare
 // editor's, and the 100,000-word figures near the 1,000-word ones.
 #include "HeapTracker.h"
+#include "PreeditEvent.h"
 #include "TypingRoom.h"
 #include "composition/core/CompositionViewModel.h"
 #include "design/core/Motion.h"
@@ -22,6 +27,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <algorithm>
@@ -35,6 +41,8 @@ namespace {
 
 const QSize windowSize(1440, 900);
 constexpr int keysPerRun = 120;
+// Preedit updates in one run, four to a character.
+constexpr int preeditUpdatesPerRun = 120;
 // Keys between commits while typing goes on (a commit every 250 ms, a key
 // every 20 to 30 ms).
 constexpr int keysPerCommit = 10;
@@ -71,6 +79,31 @@ Room &room(int wordCount)
     return *slot;
 }
 
+// What the heap handed out while typing: bytes, and blocks the size of the
+// draft (copies of it).
+struct HeapCount {
+    long long bytes = 0;
+    long long draftCopies = 0;
+};
+
+// Runs `step` and handles every event it causes, counted into `count`;
+// returns the time that took in ms.
+template <typename Step>
+double counted(Step step, HeapCount &count)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const long long before = allocatedBytes.load();
+    const long long largeBefore = largeBlocks.load();
+    tracking = true;
+    step();
+    settleEvents();
+    tracking = false;
+    count.bytes += allocatedBytes.load() - before;
+    count.draftCopies += largeBlocks.load() - largeBefore;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 void typeKeys(benchmark::State &state, bool inRoom, bool commits = false)
 {
     Room &r = room(int(state.range(0)));
@@ -80,28 +113,17 @@ void typeKeys(benchmark::State &state, bool inRoom, bool commits = false)
     else
         r.placeCaretMidway(r.bare);
     std::vector<double> keys;
-    long long keyBytes = 0;
-    long long draftCopies = 0;
+    HeapCount heap;
     largeBlockBytes = size_t(r.draftText().size()) * sizeof(QChar);
     for (auto _ : state) {
         keys.clear();
-        QElapsedTimer timer;
         for (int i = 0; i < keysPerRun; ++i) {
             const char key = i % 6 == 5 ? ' ' : char('a' + i % 26);
             if (commits && i % keysPerCommit == 0) {
                 r.model().commitEditorBuffer();
                 settleEvents();
             }
-            timer.start();
-            const long long before = allocatedBytes.load();
-            const long long largeBefore = largeBlocks.load();
-            tracking = true;
-            QTest::keyClick(&target, key);
-            settleEvents();
-            tracking = false;
-            keyBytes += allocatedBytes.load() - before;
-            draftCopies += largeBlocks.load() - largeBefore;
-            keys.push_back(double(timer.nsecsElapsed()) / 1e6);
+            keys.push_back(counted([&] { QTest::keyClick(&target, key); }, heap));
         }
         state.PauseTiming();
         // The typed letters go again, unmeasured, so every run types into
@@ -115,8 +137,9 @@ void typeKeys(benchmark::State &state, bool inRoom, bool commits = false)
     }
     state.counters["keyMedianMs"] = percentile(keys, 0.5);
     state.counters["keyP95Ms"] = percentile(keys, 0.95);
-    state.counters["keyKB"] = double(keyBytes) / 1024 / double(keysPerRun * state.iterations());
-    state.counters["draftCopiesPer100Keys"] = 100.0 * double(draftCopies) / double(keysPerRun * state.iterations());
+    state.counters["keyKB"] = double(heap.bytes) / 1024 / double(keysPerRun * state.iterations());
+    state.counters["draftCopiesPer100Keys"] =
+        100.0 * double(heap.draftCopies) / double(keysPerRun * state.iterations());
 }
 
 void BM_RoomKeystroke(benchmark::State &state)
@@ -130,6 +153,60 @@ void BM_RoomKeystrokeCommitting(benchmark::State &state)
 void BM_BareKeystroke(benchmark::State &state)
 {
     typeKeys(state, false);
+}
+
+// Typing through an input method at the end of the draft: each character
+// spelled out in preedit updates, then committed as its own text.
+void typeThroughInputMethod(benchmark::State &state, bool inRoom)
+{
+    Room &r = room(int(state.range(0)));
+    QWidget &target = inRoom ? static_cast<QWidget &>(*r.editor) : r.bare;
+    if (inRoom)
+        r.editor->moveCursor(QTextCursor::End);
+    else
+        r.bare.moveCursor(QTextCursor::End);
+    target.setFocus();
+    settleEvents();
+    const QStringList spelling{QStringLiteral("n"), QStringLiteral("ni"), QStringLiteral("ni h"),
+                               QStringLiteral("ni hao")};
+    const QString committed = QStringLiteral("你好");
+    const qsizetype characters = preeditUpdatesPerRun / spelling.size();
+    std::vector<double> updates;
+    HeapCount heap;
+    largeBlockBytes = size_t(r.draftText().size()) * sizeof(QChar);
+    for (auto _ : state) {
+        updates.clear();
+        for (qsizetype i = 0; i < characters; ++i) {
+            for (const QString &preedit : spelling) {
+                QInputMethodEvent update = test::preeditEvent(preedit);
+                updates.push_back(counted([&] { QCoreApplication::sendEvent(&target, &update); }, heap));
+            }
+            QInputMethodEvent commit;
+            commit.setCommitString(committed);
+            QCoreApplication::sendEvent(&target, &commit);
+            settleEvents();
+        }
+        state.PauseTiming();
+        for (qsizetype i = 0; i < characters * committed.size(); ++i)
+            QTest::keyClick(&target, Qt::Key_Backspace);
+        if (inRoom)
+            r.model().commitEditorBuffer();
+        settleEvents();
+        state.ResumeTiming();
+    }
+    const double count = double(updates.size()) * double(state.iterations());
+    state.counters["updateMedianMs"] = percentile(updates, 0.5);
+    state.counters["updateKB"] = double(heap.bytes) / 1024 / count;
+    state.counters["draftCopiesPer100Updates"] = 100.0 * double(heap.draftCopies) / count;
+}
+
+void BM_RoomInputMethod(benchmark::State &state)
+{
+    typeThroughInputMethod(state, true);
+}
+void BM_BareInputMethod(benchmark::State &state)
+{
+    typeThroughInputMethod(state, false);
 }
 
 // The mentor's revision of the middle paragraph, applied from its turn.
@@ -223,6 +300,8 @@ void lengths(benchmark::internal::Benchmark *bench)
 BENCHMARK(BM_RoomKeystroke)->Apply(lengths)->Iterations(1);
 BENCHMARK(BM_RoomKeystrokeCommitting)->Apply(lengths)->Iterations(1);
 BENCHMARK(BM_BareKeystroke)->Apply(lengths)->Iterations(1);
+BENCHMARK(BM_RoomInputMethod)->Apply(lengths)->Iterations(1);
+BENCHMARK(BM_BareInputMethod)->Apply(lengths)->Iterations(1);
 BENCHMARK(BM_RoomApplyRevision)->Apply(lengths)->Iterations(10);
 BENCHMARK(BM_RoomCommitParagraphEdit)->Apply(lengths)->Iterations(10);
 BENCHMARK(BM_RoomCommitNewParagraph)->Apply(lengths)->Iterations(10);

@@ -11,17 +11,7 @@ set -euo pipefail
 program="$1/bench/composition/bench_composition_typing_window"
 runs="${2:-4}"
 words="${3:-100000}"
-keys=1000
-
-# Letters with a space after every fifth, as in the offscreen benchmark.
-text=""
-for ((i = 0; i < keys; i++)); do
-    if ((i % 6 == 5)); then
-        text+=" "
-    else
-        text+=$(printf "\\$(printf '%03o' $((97 + i % 26)))")
-    fi
-done
+source "$(dirname "${BASH_SOURCE[0]}")/typed_keys.sh"
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
@@ -30,10 +20,7 @@ type_into() {
     : >"$log"
     "$program" "$1" "$words" "$keys" >"$log" 2>/dev/null &
     local pid=$!
-    until grep -q '^ready' "$log"; do
-        kill -0 "$pid" 2>/dev/null || { echo "$1: the window program ended before it was ready" >&2; return 1; }
-        sleep 0.2
-    done
+    wait_until_ready "$log" "$pid" "$1"
     sleep 1
     xdotool type --delay 20 "$text"
     local status=0

@@ -20,6 +20,7 @@
 #include "design/AlertSheet.h"
 #include "design/LongText.h"
 #include "design/ScrivetFonts.h"
+#include "design/core/Motion.h"
 #include "llm/LLMError.h"
 #include "model/conversation/CompositionTurn.h"
 #include "model/project/Paragraph.h"
@@ -146,6 +147,10 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         ScrivetFonts::registerApplicationFonts();
+        // The tab's scrolls jump rather than glide, however the program is
+        // started: a glide to the bottom of a long turn lays out every page
+        // it passes.
+        setReduceMotion(true);
     }
 
     // "Tighten ¶2?" typed and sent with Return: the writer's turn shows at

@@ -88,17 +88,45 @@ const QString essayText =
                    "smile and pass the bread.\n\n"
                    "Years later I found the logbook — a tapestry of small weathers, each day a line.");
 
+CompositionWorkbench *workbench(CompositionView &room)
+{
+    return room.workbench();
+}
+
+QAction *menuAction(QMenu *menu, const QString &title)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == title)
+            return action;
+    }
+    return nullptr;
+}
+
+// The Word file is chosen from the menu.
+void chooseFromMenu(CompositionView &room, const QString &title)
+{
+    QMenu *menu = workbench(room)->header()->buildMenu();
+    QAction *action = menuAction(menu, title);
+    QVERIFY(action && action->isEnabled());
+    action->trigger();
+    delete menu;
+}
+
 class RoomFixture : public ScreenFixture {
 public:
     RememberedMarginTabs tabs;
 
-    Project &piece(const QString &writingType, Phase phase = Phase::composition)
+    // The active piece, of this kind, with one prompt and `text` as its
+    // paragraphs (none when empty).
+    Project &piece(const QString &writingType, const QString &text = QString())
     {
-        Project *p = project(QStringLiteral("The harbor"), 1, phase);
+        Project *p = project(QStringLiteral("The harbor"), 1, Phase::composition);
         p->writingTypeRaw.set(writingType);
-        prompt(p, QStringLiteral("Write about the harbor"), 0, phase);
+        prompt(p, QStringLiteral("Write about the harbor"), 0, Phase::composition);
         context().save();
         workspace().setActiveProject(p);
+        if (!text.isEmpty())
+            paragraphs(*p, text);
         return *p;
     }
 
@@ -123,30 +151,20 @@ public:
         drainEvents();
         return view;
     }
+
+    // The Word file of the samples chosen from the room's menu.
+    void openWordFile(CompositionView &room, const QString &sample)
+    {
+        chooser.answerOpen(fixture(sample));
+        chooseFromMenu(room, QStringLiteral("Open a Word file…"));
+    }
 };
 
-CompositionWorkbench *workbench(CompositionView &room)
+// The room's window active, so keys sent to the window reach its focus.
+bool activated(CompositionView &view)
 {
-    return room.workbench();
-}
-
-QAction *menuAction(QMenu *menu, const QString &title)
-{
-    for (QAction *action : menu->actions()) {
-        if (action->text() == title)
-            return action;
-    }
-    return nullptr;
-}
-
-// The Word file is chosen from the menu.
-void chooseFromMenu(CompositionView &room, const QString &title)
-{
-    QMenu *menu = workbench(room)->header()->buildMenu();
-    QAction *action = menuAction(menu, title);
-    QVERIFY(action && action->isEnabled());
-    action->trigger();
-    delete menu;
+    view.activateWindow();
+    return QTest::qWaitForWindowActive(&view);
 }
 
 // Counts the paint events of a widget, with or without the widgets in it.
@@ -241,8 +259,7 @@ private slots:
     void theRegistryMakesTheRoom()
     {
         RoomFixture f;
-        Project &p = f.piece(QStringLiteral("personalEssay"));
-        f.paragraphs(p, essayText);
+        Project &p = f.piece(QStringLiteral("personalEssay"), essayText);
         ScreenRegistry registry;
         registerCompositionScreens(registry);
         QVERIFY(registry.hasRoom(Phase::composition));
@@ -270,12 +287,13 @@ private slots:
     // last word, whatever widths the room takes while it settles.
     void aLongDraftOpensAtItsEnd()
     {
-        RoomFixture f;
-        Project &p = f.piece(QStringLiteral("personalEssay"));
         QStringList longParagraphs;
         for (int i = 0; i < 200; ++i)
             longParagraphs.append(QStringLiteral("%1 %2 ").arg(essayText.left(300), QString::number(i)).repeated(2));
-        f.paragraphs(p, QStringLiteral("A first line of its own\n\n") + longParagraphs.join(QStringLiteral("\n\n")));
+        RoomFixture f;
+        Project &p =
+            f.piece(QStringLiteral("personalEssay"),
+                    QStringLiteral("A first line of its own\n\n") + longParagraphs.join(QStringLiteral("\n\n")));
         std::unique_ptr<CompositionView> view = f.room(p);
         auto *editor = view->findChild<CompositionEditorView *>();
         QCOMPARE(editor->textCursor().position(), editor->text().size());
@@ -292,8 +310,7 @@ private slots:
         setReduceMotion(false);
         const auto restore = qScopeGuard([] { setReduceMotion(true); });
         RoomFixture f;
-        Project &p = f.piece(QStringLiteral("personalEssay"));
-        f.paragraphs(p, essayText);
+        Project &p = f.piece(QStringLiteral("personalEssay"), essayText);
         auto room = f.room(p);
         auto *pane = room->findChild<EditorPane *>();
         QCOMPARE(pane->stateName(), QStringLiteral("drafting"));
@@ -309,8 +326,7 @@ private slots:
     void closingTheRoomDeletesTheEditorCleanly()
     {
         RoomFixture f;
-        Project &p = f.piece(QStringLiteral("personalEssay"));
-        f.paragraphs(p, essayText);
+        Project &p = f.piece(QStringLiteral("personalEssay"), essayText);
         auto room = f.room(p);
         const QPointer<QWidget> viewport(room->findChild<EditorPane *>()->editor()->viewport());
         QVERIFY(viewport);
@@ -323,8 +339,7 @@ private slots:
     void theRedraftNoteKeepsTheMenuNarrow()
     {
         RoomFixture f;
-        Project &p = f.piece(QStringLiteral("personalEssay"));
-        f.paragraphs(p, lines(300));
+        Project &p = f.piece(QStringLiteral("personalEssay"), lines(300));
         auto room = f.room(p, narrow);
         QMenu *menu = room->workbench()->header()->buildMenu();
         const auto deleteMenu = qScopeGuard([menu] { delete menu; });
@@ -357,15 +372,12 @@ private slots:
     {
         QFETCH(bool, drafted);
         RoomFixture f;
-        Project &p = f.piece(QStringLiteral("personalEssay"));
-        if (drafted)
-            f.paragraphs(p, essayText);
-        else
+        Project &p = f.piece(QStringLiteral("personalEssay"), drafted ? essayText : QString());
+        if (!drafted)
             f.llm.server.enqueue(ScriptedReply::message(
                 QStringLiteral("<paragraph>The boat left early.</paragraph><paragraph>I stayed.</paragraph>")));
         std::unique_ptr<CompositionView> view = f.room(p);
-        view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QVERIFY(activated(*view));
         auto *editor = view->findChild<CompositionEditorView *>();
         QTRY_COMPARE(view->findChild<EditorPane *>()->stateName(), QStringLiteral("drafting"));
         QCOMPARE(QApplication::focusWidget(), editor);
@@ -401,8 +413,7 @@ private slots:
         f.workspace().setActivePrompt(first);
 
         std::unique_ptr<CompositionView> view = f.room(p);
-        view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QVERIFY(activated(*view));
         auto *editor = view->findChild<CompositionEditorView *>();
         QScrollBar *bar = editor->verticalScrollBar();
         QCOMPARE(editor->textCursor().position(), editor->text().size());
@@ -429,8 +440,7 @@ private slots:
         drainEvents();
         QCOMPARE(editor->textCursor().position(), caret + 1);
         QCOMPARE(bar->value(), scroll);
-        view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QVERIFY(activated(*view));
         QCOMPARE(QApplication::focusWidget(), editor);
         QTest::keyClick(view->windowHandle(), 'Q');
         QVERIFY(editor->text().contains(QStringLiteral(" 30ZQ")));
@@ -449,11 +459,9 @@ private slots:
     {
         QFETCH(bool, fromField);
         RoomFixture f;
-        Project &p = f.piece(QStringLiteral("personalEssay"));
-        f.paragraphs(p, essayText);
+        Project &p = f.piece(QStringLiteral("personalEssay"), essayText);
         std::unique_ptr<CompositionView> view = f.room(p);
-        view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QVERIFY(activated(*view));
         auto *field = view->findChild<ConversationComposerField *>();
         if (fromField) {
             field->setFocus(Qt::MouseFocusReason);
@@ -464,8 +472,7 @@ private slots:
         view.reset();
 
         view = f.room(p);
-        view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QVERIFY(activated(*view));
         field = view->findChild<ConversationComposerField *>();
         auto *editor = view->findChild<CompositionEditorView *>();
         QCOMPARE(QApplication::focusWidget(), fromField ? static_cast<QWidget *>(field) : editor);
@@ -480,8 +487,7 @@ private slots:
     void theDiscussionFieldKeepsItsUnsentText()
     {
         RoomFixture f;
-        Project &p = f.piece(QStringLiteral("personalEssay"));
-        f.paragraphs(p, essayText);
+        Project &p = f.piece(QStringLiteral("personalEssay"), essayText);
         Prompt *first = f.workspace().activePrompt();
         Prompt *second = f.prompt(&p, QStringLiteral("Write about the quay"), 1, Phase::composition);
         std::unique_ptr<CompositionView> view = f.room(p);
@@ -508,11 +514,9 @@ private slots:
     void undoRightAfterApplyTakesTheRevisionBack()
     {
         RoomFixture f;
-        Project &p = f.piece(QStringLiteral("personalEssay"));
-        f.paragraphs(p, essayText);
+        Project &p = f.piece(QStringLiteral("personalEssay"), essayText);
         std::unique_ptr<CompositionView> view = f.room(p);
-        view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QVERIFY(activated(*view));
         CompositionViewModel &model = *view->viewModel();
         auto *turn = f.context().insert(std::make_unique<CompositionTurn>(
             QStringLiteral("mentor"), QStringLiteral("Try this."), CompositionTurn::nextOrderIndex(p),
@@ -544,8 +548,7 @@ private slots:
         RoomFixture f;
         Project &p = f.piece(QStringLiteral("studentSchoolAssignment"));
         auto room = f.room(p);
-        f.chooser.answerOpen(fixture(QStringLiteral("features-libreoffice.docx")));
-        chooseFromMenu(*room, QStringLiteral("Open a Word file…"));
+        f.openWordFile(*room, QStringLiteral("features-libreoffice.docx"));
         auto *sheet = room->workbench()->importSheet();
         QVERIFY(sheet && sheet->isVisible());
         sheet->model().setAsAcademicPaper(true);
@@ -564,8 +567,7 @@ private slots:
         RoomFixture f;
         Project &p = f.piece(QStringLiteral("studentSchoolAssignment"));
         auto room = f.room(p);
-        f.chooser.answerOpen(fixture(QStringLiteral("features-libreoffice.docx")));
-        chooseFromMenu(*room, QStringLiteral("Open a Word file…"));
+        f.openWordFile(*room, QStringLiteral("features-libreoffice.docx"));
         auto *sheet = room->workbench()->importSheet();
         QVERIFY(sheet);
         sheet->model().setAsAcademicPaper(true);
@@ -586,11 +588,9 @@ private slots:
     void aWordFileStartsANewPieceBesideText()
     {
         RoomFixture f;
-        Project &p = f.piece(QStringLiteral("personalEssay"));
-        f.paragraphs(p, essayText);
+        Project &p = f.piece(QStringLiteral("personalEssay"), essayText);
         auto room = f.room(p);
-        f.chooser.answerOpen(fixture(QStringLiteral("features-libreoffice.docx")));
-        chooseFromMenu(*room, QStringLiteral("Open a Word file…"));
+        f.openWordFile(*room, QStringLiteral("features-libreoffice.docx"));
         auto *sheet = room->workbench()->importSheet();
         QVERIFY(sheet);
         sheet->model().setAsAcademicPaper(true);
@@ -610,8 +610,7 @@ private slots:
         RoomFixture f;
         Project &p = f.piece(QStringLiteral("studentSchoolAssignment"));
         auto room = f.room(p);
-        f.chooser.answerOpen(fixture(QStringLiteral("sample.html")));
-        chooseFromMenu(*room, QStringLiteral("Open a Word file…"));
+        f.openWordFile(*room, QStringLiteral("sample.html"));
         drainEvents();
         QVERIFY(room->workbench()->wordErrorAlert());
         QVERIFY(!room->viewModel()->wordImportError()->isEmpty());
@@ -621,8 +620,7 @@ private slots:
     void exportingFromTheMenuShowsItsReport()
     {
         RoomFixture f;
-        Project &p = f.piece(QStringLiteral("personalEssay"));
-        f.paragraphs(p, essayText);
+        Project &p = f.piece(QStringLiteral("personalEssay"), essayText);
         auto room = f.room(p);
         QTemporaryDir out;
         f.chooser.answerSave(out.filePath(QStringLiteral("harbor.docx")));
@@ -658,8 +656,7 @@ private slots:
     void aRefusedTextIsKeptThroughAQuit()
     {
         RoomFixture f;
-        Project &p = f.piece(QStringLiteral("personalEssay"));
-        f.paragraphs(p, essayText);
+        Project &p = f.piece(QStringLiteral("personalEssay"), essayText);
         const QUuid pieceID = p.id();
         const QString pasted = lines(1001);
         {
@@ -769,8 +766,7 @@ private slots:
     void thePillsAskForHighlights()
     {
         RoomFixture f;
-        Project &p = f.piece(QStringLiteral("academicPaper"));
-        f.paragraphs(p, academicText);
+        Project &p = f.piece(QStringLiteral("academicPaper"), academicText);
         auto room = f.room(p);
         CompositionViewModel &model = *room->viewModel();
         model.scheduleAnalysisRefresh(0);
@@ -829,8 +825,7 @@ private slots:
     void makingItFinalShowsTheBadge()
     {
         RoomFixture f;
-        Project &p = f.piece(QStringLiteral("personalEssay"));
-        f.paragraphs(p, essayText);
+        Project &p = f.piece(QStringLiteral("personalEssay"), essayText);
         auto room = f.room(p);
         auto *header = room->findChild<EditorHeader *>();
         auto *button = room->findChild<QAbstractButton *>(QStringLiteral("makeItFinal"));
@@ -851,8 +846,7 @@ private slots:
     void typingRepaintsTheTextAlone()
     {
         RoomFixture f;
-        Project &p = f.piece(QStringLiteral("personalEssay"));
-        f.paragraphs(p, essayText);
+        Project &p = f.piece(QStringLiteral("personalEssay"), essayText);
         auto room = f.room(p);
         auto *header = room->findChild<EditorHeader *>();
         auto *editor = room->findChild<CompositionEditorView *>();
@@ -895,9 +889,8 @@ private slots:
         const QString suffix = QStringLiteral("-%1").arg(size.width());
         {
             RoomFixture f;
-            Project &p = f.piece(QStringLiteral("academicPaper"));
+            Project &p = f.piece(QStringLiteral("academicPaper"), academicText);
             p.wordLimit.set(600);
-            f.paragraphs(p, academicText);
             auto room = f.room(p, size);
             CompositionViewModel &model = *room->viewModel();
             model.scheduleAnalysisRefresh(0);
@@ -931,8 +924,7 @@ private slots:
         }
         {
             RoomFixture f;
-            Project &p = f.piece(QStringLiteral("personalEssay"));
-            f.paragraphs(p, essayText);
+            Project &p = f.piece(QStringLiteral("personalEssay"), essayText);
             auto room = f.room(p, size);
             CompositionViewModel &model = *room->viewModel();
             model.scheduleAnalysisRefresh(0);

@@ -6,6 +6,7 @@
 #include "composition/editor/EditorText.h"
 #include "composition/editor/ManuscriptDocumentLayout.h"
 #include "composition/editor/ManuscriptEditorStyler.h"
+#include "core/Text.h"
 #include "design/SelectionColors.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyle.h"
@@ -284,42 +285,77 @@ void CompositionEditorView::onContentsChange(int position, int removed, int adde
     if (m_styler->isRestyling() || m_replacing)
         return;
     const qsizetype length = document()->characterCount() - 1;
-    bool followed = false;
-    if (position < 0 || position + removed > m_buffer.size() || m_buffer.size() - removed + added != length) {
+    text::ChangedStretch change{position, removed, added};
+    // A change of a block's look (an input method's preedit) is told as a
+    // change of the whole block, which for the last block takes in the
+    // separator closing the document: that one is never in the text.
+    if (position + removed == m_buffer.size() + 1 && position + added == length + 1) {
+        --change.removed;
+        --change.added;
+    }
+    const qsizetype changeEnd = change.at + change.added;
+    if (change.at < 0 || change.at + change.removed > m_buffer.size() ||
+        m_buffer.size() - change.removed + change.added != length) {
         m_buffer = toRawText();
         m_lastEdit.reset();
+        ++m_revision;
+    } else if (const std::optional<text::ChangedStretch> made = followChange(change)) {
+        change = *made;
     } else {
-        QTextCursor span(document());
-        span.setPosition(position);
-        span.setPosition(position + added, QTextCursor::KeepAnchor);
-        const QStringView removedText = QStringView(m_buffer).sliced(position, removed);
-        const bool removedLineFeed = removedText.contains(u'\n');
-        m_lastEdit = CompositionViewModel::EditorBufferEdit{position, removedText.toString(), added};
-        const QString inserted = rawFrom(span.selectedText());
-        // The edit being applied, made as planned: the buffer becomes its
-        // text, shared with the caller, instead of a changed copy.
-        if (m_pendingEdit && position == m_pendingEdit->replaced.location &&
-            removed == m_pendingEdit->replaced.length && added == m_pendingEdit->inserted.length &&
-            QStringView(m_pendingEdit->text).sliced(position, added) == inserted)
-            m_buffer = m_pendingEdit->text;
-        else
-            m_buffer = replacedSpan(std::move(m_buffer), position, removed, inserted);
-        // A table of the text before the edit follows it when it can.
-        followed =
-            m_tableRevision == m_revision && m_table.followEdit(m_buffer, position, removed, added, removedLineFeed);
+        // The text is as it was, the block's look not: a preedit lays its
+        // own formats over the whole block's, which are put back.
+        m_styler->textEdited(TextRange{change.at, change.added}, 0);
+        emit undoTitlesChanged();
+        return;
     }
-    ++m_revision;
-    if (followed)
-        m_tableRevision = m_revision;
-    m_styler->textEdited(TextRange{position, added}, added - removed);
+    m_styler->textEdited(TextRange{change.at, change.added}, change.added - change.removed);
     emit undoTitlesChanged();
     if (m_steppingHistory)
-        m_historyChangeEnd = position + added;
+        m_historyChangeEnd = changeEnd;
     if (m_applyingProgrammaticChange)
         return;
     if (m_applyingUserPaste)
         emit userPasted();
     emit textEdited(m_buffer);
+}
+
+std::optional<text::ChangedStretch> CompositionEditorView::followChange(text::ChangedStretch change)
+{
+    QTextCursor span(document());
+    span.setPosition(int(change.at));
+    span.setPosition(int(change.at + change.added), QTextCursor::KeepAnchor);
+    const QString inserted = rawFrom(span.selectedText());
+    // The edit being applied, made as planned: the buffer becomes its text,
+    // shared with the caller, instead of a changed copy.
+    const bool planned = m_pendingEdit && change.at == m_pendingEdit->replaced.location &&
+        change.removed == m_pendingEdit->replaced.length && change.added == m_pendingEdit->inserted.length &&
+        QStringView(m_pendingEdit->text).sliced(change.at, change.added) == inserted;
+    // Otherwise only the units that differ changed: a block told whole for a
+    // preedit, or for the commit that ends it, holds the few typed or none.
+    qsizetype insertedFrom = 0;
+    if (!planned) {
+        const text::ChangedStretch differs =
+            text::changedStretch(QStringView(m_buffer).sliced(change.at, change.removed), inserted);
+        if (differs.removed == 0 && differs.added == 0)
+            return std::nullopt;
+        insertedFrom = differs.at;
+        change = {change.at + differs.at, differs.removed, differs.added};
+    }
+    const QStringView removedText = QStringView(m_buffer).sliced(change.at, change.removed);
+    const bool removedLineFeed = removedText.contains(u'\n');
+    m_lastEdit = CompositionViewModel::EditorBufferEdit{change.at, removedText.toString(), change.added};
+    if (planned)
+        m_buffer = m_pendingEdit->text;
+    else
+        m_buffer = replacedSpan(std::move(m_buffer), change.at, change.removed,
+                                QStringView(inserted).sliced(insertedFrom, change.added));
+    // A table of the text before the edit follows it when it can.
+    const bool followed = m_tableRevision == m_revision &&
+        m_table.followEdit(m_buffer, change.at, change.removed, change.added, removedLineFeed);
+    ++m_revision;
+    if (followed)
+        m_tableRevision = m_revision;
+    return change;
 }
 
 void CompositionEditorView::onSelectionMoved()

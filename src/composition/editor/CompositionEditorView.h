@@ -5,6 +5,7 @@
 #include "composition/editor/EditorMarkers.h"
 #include "composition/editor/EditorNoteMarks.h"
 #include "composition/editor/ParagraphOffsetTable.h"
+#include "core/Text.h"
 #include "design/core/TextRange.h"
 
 #include <QHash>
@@ -172,6 +173,9 @@ private:
     void applyUndoableEdit(const QString &expected, const QString &actionName);
     void replaceWhole(const QString &text);
     void onContentsChange(int position, int removed, int added);
+    // Writes the document's `change` into the buffer, narrowed to the units
+    // that differ, and returns it so; none when no unit does.
+    std::optional<text::ChangedStretch> followChange(text::ChangedStretch change);
     void onSelectionMoved();
     void onUndoCommandAdded();
     void stepThroughHistory(bool back);

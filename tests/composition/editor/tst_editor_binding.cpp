@@ -1,10 +1,15 @@
 #include "CompositionFixture.h"
+#include "PreeditEvent.h"
 #include "composition/editor/CompositionEditorView.h"
 #include "composition/editor/EditorController.h"
+#include "composition/editor/ManuscriptEditorStyler.h"
 #include "core/Text.h"
 #include "model/project/Paragraph.h"
 
+#include <QInputMethodEvent>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace scrivet;
@@ -118,6 +123,104 @@ private slots:
         QCOMPARE(room.model.editorBuffer(), QString(draft).insert(middle, QStringLiteral("At the quay,\n\nth")));
         room.model.commitEditorBuffer();
         QCOMPARE(room.model.paragraphs().size(), paragraphs.size() + 1);
+    }
+
+    // An input method's preedit changes how a paragraph looks, not the
+    // text: its updates leave the buffer where it is and the edits known,
+    // in the last paragraph too, and the commit string lands as typed.
+    void inputMethodTypingKeepsNoCopy_data()
+    {
+        QTest::addColumn<QString>("ending"); // after the draft's 40 paragraphs
+        QTest::addColumn<QString>("before"); // the caret before it; at the end when empty
+        QTest::addColumn<QStringList>("preedits");
+        QTest::addColumn<QString>("commit"); // none: the preedit is cancelled
+
+        const QStringList pinyin{QStringLiteral("n"), QStringLiteral("ni"), QStringLiteral("ni h"),
+                                 QStringLiteral("ni hao")};
+        QTest::newRow("the middle of a paragraph")
+            << QString() << QStringLiteral("harbor draft.\n\nParagraph 21") << pinyin << QStringLiteral("你好");
+        QTest::newRow("the end of the last paragraph") << QString() << QString() << pinyin << QStringLiteral("你好");
+        QTest::newRow("an empty last paragraph")
+            << QStringLiteral("\n\n") << QString()
+            << QStringList{QStringLiteral("ㅎ"), QStringLiteral("하"), QStringLiteral("한")} << QStringLiteral("한");
+        QTest::newRow("the start of the last paragraph")
+            << QString() << QStringLiteral("Paragraph 39")
+            << QStringList{QStringLiteral("k"), QStringLiteral("か"), QStringLiteral("かい")} << QStringLiteral("海");
+        QTest::newRow("cancelled at the end") << QString() << QString() << pinyin << QString();
+        QTest::newRow("cancelled in the middle")
+            << QString() << QStringLiteral("harbor draft.\n\nParagraph 21") << pinyin << QString();
+    }
+
+    void inputMethodTypingKeepsNoCopy()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QString, before);
+        QFETCH(QStringList, preedits);
+        QFETCH(QString, commit);
+
+        Room room;
+        QStringList paragraphs;
+        for (int i = 0; i < 40; ++i)
+            paragraphs.append(QStringLiteral("Paragraph %1 of the harbor draft.").arg(i));
+        const QString draft = paragraphs.join(QStringLiteral("\n\n")) + ending;
+        room.model.setEditorBuffer(draft);
+        room.model.commitEditorBuffer();
+        const qsizetype at = before.isEmpty() ? draft.size() : draft.indexOf(before);
+        room.editor->placeCaret(at);
+        // A key first, so the text has room to grow in, then taken back.
+        QTest::keyClick(room.editor.get(), 'A');
+        QTest::keyClick(room.editor.get(), Qt::Key_Backspace);
+        const QChar *storage = room.model.editorBuffer().constData();
+        const quint64 revision = room.model.editorBufferRevision();
+
+        for (const QString &preedit : preedits) {
+            QInputMethodEvent update = preeditEvent(preedit);
+            QCoreApplication::sendEvent(room.editor.get(), &update);
+            QCOMPARE(room.model.editorBuffer().constData(), storage);
+            QCOMPARE(room.model.editorBuffer(), draft);
+            QVERIFY(room.model.editorBufferChangedSince(revision));
+        }
+        QInputMethodEvent end;
+        end.setCommitString(commit);
+        QCoreApplication::sendEvent(room.editor.get(), &end);
+
+        const QString typed = QString(draft).insert(at, commit);
+        QCOMPARE(room.model.editorBuffer(), typed);
+        QCOMPARE(room.editor->toRawText(), typed);
+        QCOMPARE(room.editor->textCursor().position(), at + commit.size());
+        const std::optional<text::ChangedStretch> change = room.model.editorBufferChangedSince(revision);
+        QVERIFY(change);
+        QCOMPARE(change->removed, qsizetype(0));
+        QCOMPARE(change->added, commit.size());
+        if (!commit.isEmpty())
+            QCOMPARE(change->at, at);
+        room.model.commitEditorBuffer();
+        QStringList stored;
+        for (const Paragraph *paragraph : room.model.paragraphs())
+            stored.append(paragraph->content());
+        QCOMPARE(stored, text::splitIntoParagraphs(typed));
+    }
+
+    // A preedit in a heading leaves the heading styled as one, its markup
+    // marked as markup.
+    void aPreeditKeepsTheParagraphsLook()
+    {
+        Room room;
+        const QString draft = QStringLiteral("The sea was calm.\n\n## The quay");
+        room.model.setEditorBuffer(draft);
+        room.editor->placeCaret(draft.size());
+        const QTextBlock heading = room.editor->document()->lastBlock();
+        const auto markup = [&heading] {
+            for (const QTextLayout::FormatRange &range : heading.layout()->formats()) {
+                if (range.start == 0 && range.format.boolProperty(ManuscriptEditorStyler::syntaxProperty))
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(markup());
+        QInputMethodEvent update = preeditEvent(QStringLiteral("ni"));
+        QCoreApplication::sendEvent(room.editor.get(), &update);
+        QVERIFY(markup());
     }
 
     // Keys that bring the text back to the last commit's leave nothing owed;
