@@ -305,9 +305,12 @@ private Q_SLOTS:
         m_fixture->clock().set(WorkspaceFixture::at(3));
 
         workspace().archiveProject(*active);
-        // The piece stays open to the writer and the screen stays.
-        QCOMPARE(workspace().activeProject(), active);
+        // The piece is no longer the one the rail and Ctrl+1 go back to; the
+        // screen stays.
+        QVERIFY(!workspace().activeProject() && !workspace().activePrompt());
         QCOMPARE(workspace().location(), WorkspaceLocation::library);
+        workspace().returnToWorkshop();
+        QVERIFY(!workspace().activeProject());
         active = m_fixture->reopened(active);
         QCOMPARE(active->archivedAt(), std::optional(WorkspaceFixture::at(3)));
         QCOMPARE(active->updatedAt(), WorkspaceFixture::at(3));
