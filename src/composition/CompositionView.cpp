@@ -23,6 +23,8 @@
 #include "workspace/MentorPresenceController.h"
 #include "workspace/WorkspaceStore.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -126,10 +128,11 @@ void CompositionView::appeared()
         composer->focusMessageField();
 }
 
-bool CompositionView::messageFieldHasKeyboard() const
+void CompositionView::followKeyboard(QWidget *now)
 {
-    const QWidget *focus = window()->focusWidget();
-    return m_workbench && focus && focus == m_workbench->margin()->discussionTab()->composer()->messageField();
+    if (!m_workbench || !now || !isAncestorOf(now) || qobject_cast<QAbstractButton *>(now))
+        return;
+    m_typingInMessageField = now == m_workbench->margin()->discussionTab()->composer()->messageField();
 }
 
 void CompositionView::leaving()
@@ -154,6 +157,7 @@ void CompositionView::prepareViewModel()
     m_viewModel->setArrivalBannerDefaults(&m_context.preferences);
 
     m_workbench = new CompositionWorkbench(m_context, m_project, *m_viewModel, this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followKeyboard(now); });
     m_stack->addWidget(m_workbench);
     m_stack->setCurrentWidget(m_workbench);
     m_viewModel->onAppear();

@@ -52,8 +52,13 @@ private:
     void prepareViewModel();
     void reloadForActivePrompt();
     void reloadForRestoreNotice();
-    // Whether the margin's discussion field holds the window's keyboard.
-    bool messageFieldHasKeyboard() const;
+    // Whether the writer was typing in the margin's discussion field rather
+    // than the draft when the keyboard was last in one of them.
+    bool messageFieldHasKeyboard() const { return m_typingInMessageField; }
+    // Follows the keyboard into the discussion field or out of it to the
+    // draft or another field; a button that takes it (a click on "Send to
+    // critique") leaves the typing place as it was.
+    void followKeyboard(QWidget *now);
 
     ScreenContext m_context;
     Project &m_project;
@@ -62,6 +67,7 @@ private:
     std::unique_ptr<CompositionViewModel> m_viewModel;
     QStackedLayout *m_stack;
     CompositionWorkbench *m_workbench = nullptr;
+    bool m_typingInMessageField = false;
 };
 
 } // namespace scrivet

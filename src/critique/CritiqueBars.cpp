@@ -13,12 +13,14 @@
 #include "model/critique/CritiqueResult.h"
 #include "model/critique/ParagraphCitations.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace scrivet {
 
@@ -84,15 +86,22 @@ CritiqueSectionSegment::CritiqueSectionSegment(CritiqueSection section, const QS
                                                QWidget *parent)
     : QAbstractButton(parent)
     , m_section(section)
-    , m_active(active)
-    , m_live(live)
 {
-    setText(label);
-    setAccessibleName(label + (live ? QStringLiteral(", being written") : QString()));
-    setFont(sans(12.5, active ? QFont::DemiBold : QFont::Normal).font());
+    setFace(label, active, live);
     setCursor(Qt::PointingHandCursor);
     setCheckable(false);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void CritiqueSectionSegment::setFace(const QString &label, bool active, bool live)
+{
+    m_active = active;
+    m_live = live;
+    setText(label);
+    setAccessibleName(label + (live ? QStringLiteral(", being written") : QString()));
+    setFont(sans(12.5, active ? QFont::DemiBold : QFont::Normal).font());
+    updateGeometry();
+    update();
 }
 
 QSize CritiqueSectionSegment::sizeHint() const
@@ -175,28 +184,8 @@ void CritiqueSectionBar::setState(const State &state)
         m_built && state.readiness == m_state.readiness && state.readinessNote == m_state.readinessNote;
     m_state = state;
     m_built = true;
-    if (!sameSegments) {
-        for (CritiqueSectionSegment *segment : std::as_const(m_segments)) {
-            m_picker->layout()->removeWidget(segment);
-            segment->hide();
-            segment->deleteLater();
-        }
-        m_segments.clear();
-        for (CritiqueSection section : state.sections) {
-            auto *segment = new CritiqueSectionSegment(
-                section,
-                critiqueSectionTitle(section,
-                                     section == CritiqueSection::findings ? std::optional<qint64>(state.findingsCount)
-                                                                          : std::nullopt),
-                section == state.active, state.liveSection == section);
-            connect(segment, &QAbstractButton::clicked, this, [this, section] {
-                if (m_onChoose)
-                    m_onChoose(section);
-            });
-            m_picker->layout()->addWidget(segment);
-            m_segments.append(segment);
-        }
-    }
+    if (!sameSegments)
+        showSegments();
     if (!sameBand) {
         if (m_band) {
             layout()->removeWidget(m_band);
@@ -208,6 +197,62 @@ void CritiqueSectionBar::setState(const State &state)
             m_band = new CompactReadinessBand(*state.readiness, state.readinessNote);
             static_cast<QHBoxLayout *>(layout())->insertWidget(1, m_band, 0);
         }
+    }
+}
+
+// The segments change their faces in place while the sections stay the same
+// (a click on one only moves the fill): the segment the writer pressed keeps
+// the keyboard.
+void CritiqueSectionBar::showSegments()
+{
+    QList<CritiqueSection> shown;
+    for (const CritiqueSectionSegment *segment : std::as_const(m_segments))
+        shown.append(segment->section());
+    if (shown != m_state.sections)
+        rebuildSegments();
+    for (CritiqueSectionSegment *segment : std::as_const(m_segments)) {
+        const CritiqueSection section = segment->section();
+        segment->setFace(critiqueSectionTitle(section,
+                                              section == CritiqueSection::findings
+                                                  ? std::optional<qint64>(m_state.findingsCount)
+                                                  : std::nullopt),
+                         section == m_state.active, m_state.liveSection == section);
+    }
+}
+
+// Another set of sections: new segments, and the keyboard, when one of the
+// old ones had it, goes to the new segment of the same section, else to the
+// active one, never on along the window to the next control.
+void CritiqueSectionBar::rebuildSegments()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    const auto held = std::find(m_segments.cbegin(), m_segments.cend(), focus);
+    const std::optional<CritiqueSection> keyboardOn =
+        held != m_segments.cend() ? std::optional((*held)->section()) : std::nullopt;
+    if (keyboardOn)
+        m_picker->setFocus(Qt::OtherFocusReason);
+    for (CritiqueSectionSegment *segment : std::as_const(m_segments)) {
+        m_picker->layout()->removeWidget(segment);
+        segment->hide();
+        // Deleted later: the call may come from its own click.
+        segment->deleteLater();
+    }
+    m_segments.clear();
+    CritiqueSectionSegment *takesKeyboard = nullptr;
+    for (CritiqueSection section : std::as_const(m_state.sections)) {
+        auto *segment = new CritiqueSectionSegment(section, QString(), false, false);
+        connect(segment, &QAbstractButton::clicked, this, [this, section] {
+            if (m_onChoose)
+                m_onChoose(section);
+        });
+        m_picker->layout()->addWidget(segment);
+        m_segments.append(segment);
+        if (keyboardOn && (section == *keyboardOn || (!takesKeyboard && section == m_state.active)))
+            takesKeyboard = segment;
+    }
+    if (takesKeyboard) {
+        takesKeyboard->show();
+        takesKeyboard->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -25,6 +25,9 @@ public:
     CritiqueSectionSegment(CritiqueSection section, const QString &label, bool active, bool live,
                            QWidget *parent = nullptr);
     CritiqueSection section() const { return m_section; }
+    // Shows another label, fill or dot in place, so a segment that holds the
+    // keyboard keeps it.
+    void setFace(const QString &label, bool active, bool live);
     bool isActive() const { return m_active; }
     bool showsLiveDot() const { return m_live; }
     QSize sizeHint() const override;
@@ -63,6 +66,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void showSegments();
+    void rebuildSegments();
+
     std::function<void(CritiqueSection)> m_onChoose;
     State m_state;
     bool m_built = false;

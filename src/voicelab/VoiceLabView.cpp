@@ -15,6 +15,7 @@
 #include "workspace/WorkspaceStore.h"
 #include "workspace/WorkspaceVoice.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -48,6 +49,8 @@ void VoiceLabView::appeared()
 
 void VoiceLabView::rebuild()
 {
+    const QWidget *focus = QApplication::focusWidget();
+    const bool keyboardInScreen = m_screen && focus && m_screen->isAncestorOf(focus);
     if (m_screen) {
         // Deleted later: this may run inside a click of the old screen.
         m_screen->hide();
@@ -57,6 +60,11 @@ void VoiceLabView::rebuild()
     m_screen = makeScreen();
     layout()->addWidget(m_screen);
     m_screen->show();
+    // The keyboard the old screen had goes to the new one, from where Tab
+    // reaches its controls; a screen that places it itself keeps its choice.
+    focus = QApplication::focusWidget();
+    if (keyboardInScreen && (!focus || !m_screen->isAncestorOf(focus)))
+        m_screen->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *VoiceLabView::makeScreen()

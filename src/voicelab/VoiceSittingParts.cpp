@@ -172,7 +172,9 @@ VoiceSittingFocusKeeper::~VoiceSittingFocusKeeper()
     if (!m_hadFocus || !m_fallback || !m_fallback->isVisibleTo(m_step))
         return;
     const QWidget *focused = QApplication::focusWidget();
-    if (!focused || !m_step->isAncestorOf(focused) || !focused->isVisibleTo(m_step))
+    // A part that takes no focus of its own only holds the keyboard for it.
+    if (!focused || !m_step->isAncestorOf(focused) || !focused->isVisibleTo(m_step) ||
+        focused->focusPolicy() == Qt::NoFocus)
         m_fallback->setFocus(Qt::OtherFocusReason);
 }
 

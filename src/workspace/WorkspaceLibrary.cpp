@@ -178,6 +178,7 @@ void WorkspaceLibrary::archiveProject(Project &project)
 {
     project.archivedAt.set(m_store.clock().now());
     project.updatedAt.set(m_store.clock().now());
+    letGoOf(project);
     saveWorkspace(m_store.modelContext(), u"archive");
 }
 
@@ -190,11 +191,16 @@ void WorkspaceLibrary::moveProjectToTrash(Project &project)
 {
     project.deletedAt.set(m_store.clock().now());
     project.updatedAt.set(m_store.clock().now());
+    letGoOf(project);
+    saveWorkspace(m_store.modelContext(), u"trash");
+}
+
+void WorkspaceLibrary::letGoOf(const Project &project)
+{
     if (Project *active = m_store.activeProject(); active && active->id() == project.id()) {
         m_store.setActiveProject(nullptr);
         m_store.setLocation(WorkspaceLocation::library);
     }
-    saveWorkspace(m_store.modelContext(), u"trash");
 }
 
 void WorkspaceLibrary::openVersionsFromLibrary(Project &project, Prompt *prompt)

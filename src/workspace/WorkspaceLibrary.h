@@ -54,7 +54,8 @@ public:
     // As openProject(), but shows the critique room when the writer left the
     // piece there.
     void resumeProject(Project &project);
-    // Sets the piece aside in the Archive; it stays active and openable.
+    // Sets the piece aside in the Archive, from where it still opens; the
+    // active piece is made inactive and the Library shown.
     void archiveProject(Project &project);
     void unarchiveProject(Project &project);
     // Puts the piece in the Trash; the active piece is made inactive and the
@@ -65,6 +66,8 @@ public:
 
 private:
     void makeActive(Project &project);
+    // A piece set aside is no longer the one the rail and Ctrl+1 go back to.
+    void letGoOf(const Project &project);
 
     WorkspaceStore &m_store;
 };

@@ -46,6 +46,28 @@ void assign(T &field, T value, Notify notify)
     notify();
 }
 
+// The workshop's room for a phase: the concept room for discovery, the
+// composition room for assembly and composition.
+ProjectRoom roomOf(Phase phase)
+{
+    return phase == Phase::discovery ? ProjectRoom::concept_ : ProjectRoom::composition;
+}
+
+// Records the room `location` shows the piece in, in `phase`, as its last
+// room; whether that changed it.
+bool recordRoomShown(Project &piece, WorkspaceLocation location, Phase phase)
+{
+    std::optional<ProjectRoom> room;
+    if (location == WorkspaceLocation::critique)
+        room = ProjectRoom::critique;
+    else if (location == WorkspaceLocation::workshop)
+        room = roomOf(phase);
+    if (!room || piece.lastVisitedRoom() == room)
+        return false;
+    piece.setLastVisitedRoom(*room);
+    return true;
+}
+
 } // namespace
 
 WorkspaceStore::WorkspaceStore(store::Context &modelContext, MentorContextStore &mentorContextStore,
@@ -146,6 +168,11 @@ void WorkspaceStore::setActivePrompt(Prompt *prompt)
 void WorkspaceStore::setLocation(WorkspaceLocation location)
 {
     flushPendingEdit();
+    // Whichever way the writer comes into a room (a click on the rail,
+    // Ctrl+1, Continue, a phase change), the piece remembers it as the room
+    // the Library's Continue goes back to.
+    if (m_activeProject && recordRoomShown(*m_activeProject, location, currentPhase()))
+        save(u"room");
     assign(m_location, location, [this] { emit locationChanged(); });
 }
 
@@ -415,7 +442,7 @@ void WorkspaceStore::setActivePhase(Phase phase)
         m_activePrompt->setCurrentPhase(phase);
     project->setCurrentPhase(phase);
     project->updatedAt.set(clock().now());
-    project->setLastVisitedRoom(phase == Phase::discovery ? ProjectRoom::concept_ : ProjectRoom::composition);
+    project->setLastVisitedRoom(roomOf(phase));
     const std::optional<QUuid> promptID = m_activePrompt ? std::optional(m_activePrompt->id()) : std::nullopt;
     if (Draft *latest = project->latestDraft(promptID))
         latest->markPhaseVisited(phase);

@@ -452,12 +452,18 @@ private slots:
     void theKeyboardComesBackToTheFieldThatHadIt_data()
     {
         QTest::addColumn<bool>("fromField");
-        QTest::newRow("the discussion field") << true;
-        QTest::newRow("the draft") << false;
+        QTest::addColumn<bool>("bySend");
+        QTest::newRow("the discussion field") << true << false;
+        QTest::newRow("the draft") << false << false;
+        // The button takes the keyboard as it is clicked, before the room
+        // hears that it is left.
+        QTest::newRow("the discussion field, by Send to critique") << true << true;
+        QTest::newRow("the draft, by Send to critique") << false << true;
     }
     void theKeyboardComesBackToTheFieldThatHadIt()
     {
         QFETCH(bool, fromField);
+        QFETCH(bool, bySend);
         RoomFixture f;
         Project &p = f.piece(QStringLiteral("personalEssay"), essayText);
         std::unique_ptr<CompositionView> view = f.room(p);
@@ -468,6 +474,12 @@ private slots:
             QTest::keyClicks(field, QStringLiteral("Is the ending too quick"));
         }
         const QString draft = view->findChild<CompositionEditorView *>()->toRawText();
+        if (bySend) {
+            auto *send = view->findChild<QAbstractButton *>(QStringLiteral("sendToCritique"));
+            QVERIFY(send && send->isEnabled());
+            QTest::mouseClick(send, Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), send);
+        }
         view->leave();
         view.reset();
 

@@ -33,9 +33,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QTextBlock>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace scrivet;
@@ -247,6 +249,51 @@ private slots:
         QVERIFY(named(popover.rows().at(0), QStringLiteral("critique-reading-on-screen")));
         QVERIFY(!named(popover.rows().at(1), QStringLiteral("critique-reading-on-screen")));
         screenshot(&popover, QStringLiteral("critique-readings-popover-dimmed"));
+    }
+
+    // A click on a segment moves the fill and leaves the keyboard on the
+    // segment pressed, not on the next control along the window (the rail,
+    // where a space leaves the room); another set of sections gives it to the
+    // new segment of the same section.
+    void theSectionBarKeepsTheKeyboardOnItsSegments()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        CritiqueSectionBar::State state;
+        state.sections = {CritiqueSection::rubric, CritiqueSection::findings, CritiqueSection::readerExperience};
+        CritiqueSectionBar *bar = nullptr;
+        bar = new CritiqueSectionBar([&state, &bar](CritiqueSection section) {
+            state.active = section;
+            bar->setState(state);
+        });
+        column->addWidget(bar);
+        auto *nextAlong = new QPushButton(QStringLiteral("Next along"));
+        column->addWidget(nextAlong);
+        bar->setState(state);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto segment = [&bar](CritiqueSection section) -> CritiqueSectionSegment * {
+            for (CritiqueSectionSegment *segment : bar->segments())
+                if (segment->section() == section)
+                    return segment;
+            return nullptr;
+        };
+
+        QTest::mouseClick(segment(CritiqueSection::rubric), Qt::LeftButton);
+        QCOMPARE(state.active, CritiqueSection::rubric);
+        QVERIFY(segment(CritiqueSection::rubric)->isActive());
+        QCOMPARE(QApplication::focusWidget(), segment(CritiqueSection::rubric));
+        segment(CritiqueSection::readerExperience)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(state.active, CritiqueSection::readerExperience);
+        QCOMPARE(QApplication::focusWidget(), segment(CritiqueSection::readerExperience));
+        QVERIFY(!nextAlong->hasFocus());
+
+        state.sections = {CritiqueSection::findings, CritiqueSection::readerExperience};
+        bar->setState(state);
+        QCOMPARE(bar->segments().size(), 2);
+        QCOMPARE(QApplication::focusWidget(), segment(CritiqueSection::readerExperience));
     }
 
     // The compact verdict and the cards that arrive while a reading streams

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 #include "app/MainWindow.h"
+#include "design/ClearLayout.h"
 #include "design/Popover.h"
 #include "design/ScrivetFonts.h"
 #include "design/core/Motion.h"
@@ -15,8 +16,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -208,6 +212,60 @@ private Q_SLOTS:
             QVERIFY(!m_content->rail().destination(i)->hasFocus());
         type(QStringLiteral(" "));
         QCOMPARE(workspace().location(), WorkspaceLocation::library);
+    }
+
+    // A room that hides, disables or rebuilds the control that has the
+    // keyboard keeps the keyboard: Qt would hand it on along the window, past
+    // the room's end, to a rail destination, where a space leaves the room.
+    void aControlGoingKeepsTheKeyboardInTheRoom_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("hidden") << QStringLiteral("hide");
+        QTest::newRow("disabled") << QStringLiteral("disable");
+        QTest::newRow("its row rebuilt") << QStringLiteral("rebuild");
+    }
+    void aControlGoingKeepsTheKeyboardInTheRoom()
+    {
+        QFETCH(QString, change);
+        m_screens.setRoom(Phase::composition, [](const ScreenContext &, Project &) {
+            auto *room = new ScreenWidget;
+            room->setObjectName(QStringLiteral("buttonRoom"));
+            auto *column = new QVBoxLayout(room);
+            auto *row = new QWidget;
+            row->setObjectName(QStringLiteral("buttonRow"));
+            auto *line = new QHBoxLayout(row);
+            auto *button = new QPushButton(QStringLiteral("Show the rubric"));
+            button->setObjectName(QStringLiteral("roomButton"));
+            line->addWidget(button);
+            column->addWidget(row);
+            column->addStretch(1);
+            return room;
+        });
+        Project *piece = m_fixture->project(QStringLiteral("Letters"), 0, Phase::composition);
+        workspace().setActiveProject(piece);
+        workspace().setLocation(WorkspaceLocation::workshop);
+        open();
+        auto *room = m_content->findChild<ScreenWidget *>(QStringLiteral("buttonRoom"));
+        auto *row = m_content->findChild<QWidget *>(QStringLiteral("buttonRow"));
+        auto *button = m_content->findChild<QPushButton *>(QStringLiteral("roomButton"));
+        QVERIFY(room && row && button);
+        button->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), button);
+        if (change == u"hide") {
+            button->hide();
+        } else if (change == u"disable") {
+            button->setEnabled(false);
+        } else {
+            clearLayout(row->layout());
+            row->layout()->addWidget(new QPushButton(QStringLiteral("Show the findings")));
+        }
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY2(room->isAncestorOf(focus) || focus == room, qPrintable(focus->objectName()));
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(!m_content->rail().destination(i)->hasFocus());
+        type(QStringLiteral(" "));
+        QCOMPARE(workspace().location(), WorkspaceLocation::workshop);
     }
 
     // Beside the rail, level with the presence button, and wholly inside the

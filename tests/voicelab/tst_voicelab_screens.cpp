@@ -25,6 +25,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -200,6 +201,38 @@ private slots:
         QVERIFY(qobject_cast<VoiceLabTrayView *>(view->screenWidget()));
         QTest::mouseClick(findOnScreen<QAbstractButton>(view, QStringLiteral("backToEntry")), Qt::LeftButton);
         QCOMPARE(view->model().screen()->kind, Kind::entry);
+    }
+
+    // A page opened from the keyboard keeps the keyboard in the Voice Lab,
+    // not on the next control along the window (the rail, where a space
+    // leaves the room).
+    void openingAPageKeepsTheKeyboardInTheVoiceLab_data()
+    {
+        QTest::addColumn<QString>("door");
+        QTest::addColumn<int>("page");
+        QTest::newRow("the portrait") << QStringLiteral("openPortrait") << int(Kind::portrait);
+        QTest::newRow("the tray") << QStringLiteral("doorBringPagesLink") << int(Kind::tray);
+    }
+    void openingAPageKeepsTheKeyboardInTheVoiceLab()
+    {
+        QFETCH(QString, door);
+        QFETCH(int, page);
+        returningWriter();
+        VoiceLabView *view = open(false);
+        auto *nextAlong = new QPushButton(QStringLiteral("Next along"));
+        m_window->layout()->addWidget(nextAlong);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto *button = findOnScreen<QAbstractButton>(view, door);
+        QVERIFY(button);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(int(view->model().screen()->kind), page);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY2(view->screenWidget() == focus || view->screenWidget()->isAncestorOf(focus),
+                 qPrintable(focus->objectName()));
+        QVERIFY(!nextAlong->hasFocus());
     }
 
     void theTrayWithItsListeningCard()

@@ -262,6 +262,30 @@ private Q_SLOTS:
         QCOMPARE(workspace().activeProject() != nullptr, pieces == u"live");
     }
 
+    // A piece left in the critique room comes back in the room the launch
+    // showed it in; when the launch showed none, in the critique room.
+    void theLaunchsRoomIsTheOneContinueReturnsTo_data()
+    {
+        QTest::addColumn<bool>("introDismissed");
+        QTest::addColumn<WorkspaceLocation>("continued");
+        QTest::newRow("the launch shows the workshop") << true << WorkspaceLocation::workshop;
+        QTest::newRow("the launch shows the Voice Lab") << false << WorkspaceLocation::critique;
+    }
+    void theLaunchsRoomIsTheOneContinueReturnsTo()
+    {
+        QFETCH(bool, introDismissed);
+        QFETCH(WorkspaceLocation, continued);
+        if (introDismissed)
+            dismissVoiceLabIntro();
+        Project *piece = pieceWithContent(QStringLiteral("Piece"), 2);
+        piece->lastVisitedRoomRaw.set(QStringLiteral("critique"));
+        workspace().bootstrap();
+        QCOMPARE(workspace().activeProject(), piece);
+        workspace().openLibrary();
+        workspace().resumeProject(*piece);
+        QCOMPARE(workspace().location(), continued);
+    }
+
     void expiredTrashIsEmptiedBeforeTheResume_data()
     {
         QTest::addColumn<QVariant>("setting");

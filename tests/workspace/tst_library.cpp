@@ -258,6 +258,44 @@ private Q_SLOTS:
         QCOMPARE(workspace().location(), WorkspaceLocation::workshop);
     }
 
+    // Continue brings the piece back to the room the writer last had it in,
+    // however the writer came there.
+    void continueGoesToTheRoomLastShown_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<WorkspaceLocation>("continued");
+        QTest::addColumn<QString>("room");
+        QTest::newRow("Ctrl+1 back to the draft") << "back" << WorkspaceLocation::workshop << "composition";
+        QTest::newRow("back to the draft, then the critique again")
+            << "again" << WorkspaceLocation::critique << "critique";
+        QTest::newRow("opened from the Archive") << "open" << WorkspaceLocation::workshop << "composition";
+        QTest::newRow("straight to the Library") << "library" << WorkspaceLocation::critique << "critique";
+    }
+    void continueGoesToTheRoomLastShown()
+    {
+        QFETCH(QString, way);
+        QFETCH(WorkspaceLocation, continued);
+        QFETCH(QString, room);
+        Project *piece = m_fixture->project(QStringLiteral("Piece"), 1, Phase::composition);
+        m_fixture->prompt(piece, QStringLiteral("Only"), 0, Phase::composition);
+        workspace().openProject(*piece);
+        workspace().openCritique();
+        if (way != u"library")
+            workspace().returnToWorkshop();
+        if (way == u"again")
+            workspace().openCritique();
+        if (way == u"open") {
+            workspace().openCritique();
+            workspace().openArchive();
+            workspace().openProject(*piece);
+        }
+        workspace().openLibrary();
+
+        workspace().resumeProject(*piece);
+        QCOMPARE(workspace().location(), continued);
+        QCOMPARE(m_fixture->reopened(piece)->lastVisitedRoomRaw(), std::optional(room));
+    }
+
     void archivingSetsThePieceAside()
     {
         Project *active = m_fixture->project(QStringLiteral("Active"));
@@ -267,9 +305,12 @@ private Q_SLOTS:
         m_fixture->clock().set(WorkspaceFixture::at(3));
 
         workspace().archiveProject(*active);
-        // The piece stays open to the writer and the screen stays.
-        QCOMPARE(workspace().activeProject(), active);
+        // The piece is no longer the one the rail and Ctrl+1 go back to; the
+        // screen stays.
+        QVERIFY(!workspace().activeProject() && !workspace().activePrompt());
         QCOMPARE(workspace().location(), WorkspaceLocation::library);
+        workspace().returnToWorkshop();
+        QVERIFY(!workspace().activeProject());
         active = m_fixture->reopened(active);
         QCOMPARE(active->archivedAt(), std::optional(WorkspaceFixture::at(3)));
         QCOMPARE(active->updatedAt(), WorkspaceFixture::at(3));

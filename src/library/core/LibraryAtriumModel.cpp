@@ -157,6 +157,11 @@ QString LibraryAtriumModel::footerSummary() const
     return LibraryWording::footerSummary(projects().size(), inProgressCount(), finalCount());
 }
 
+QString LibraryAtriumModel::emptyLibraryInvitation() const
+{
+    return LibraryWording::emptyLibraryInvitation(!archivedProjects().isEmpty() || !trashedProjects().isEmpty());
+}
+
 QString LibraryAtriumModel::noMatchMessage() const
 {
     return LibraryWording::noMatchMessage(m_debouncedQuery, m_activeTagFilter.has_value());

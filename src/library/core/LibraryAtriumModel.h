@@ -67,6 +67,9 @@ public:
     qsizetype finalCount() const;
     QString footerSummary() const;
     QString noMatchMessage() const;
+    // The empty library's sentence, for a writer with pieces in the Archive
+    // or the Trash or with none yet.
+    QString emptyLibraryInvitation() const;
     bool isActive(const Project &project) const;
 
     // View state.

@@ -127,6 +127,13 @@ QString footerSummary(qsizetype pieces, qsizetype inProgress, qsizetype finals)
     return parts.join(dot);
 }
 
+QString emptyLibraryInvitation(bool piecesSetAside)
+{
+    return QStringLiteral("Scrivet is here when you are. Your %1 piece will land on this desk and stay close \u2014 "
+                          "drafts and versions, the slow arc of revision.")
+        .arg(piecesSetAside ? QStringLiteral("next") : QStringLiteral("first"));
+}
+
 QString noMatchMessage(const QString &debouncedQuery, bool tagFilterSet)
 {
     if (debouncedQuery.isEmpty())

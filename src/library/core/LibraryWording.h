@@ -38,6 +38,10 @@ QString pieceCount(qsizetype count);
 // "7 pieces · 2 in progress · 1 final".
 QString footerSummary(qsizetype pieces, qsizetype inProgress, qsizetype finals);
 
+// The sentence under "A quiet room.": the first piece is still to come, or,
+// when earlier pieces sit in the Archive or the Trash, the next one.
+QString emptyLibraryInvitation(bool piecesSetAside);
+
 // The sentence under "No matches.", quoting the query as stored.
 QString noMatchMessage(const QString &debouncedQuery, bool tagFilterSet);
 

@@ -259,11 +259,11 @@ QWidget *LibraryAtriumView::buildEmptyLibrary()
     outer->addWidget(gap(22));
     outer->addWidget(label(QStringLiteral("A quiet room."), glyphic(38), Palette::ink()));
     outer->addWidget(gap(16));
-    QLabel *invitation = label(QStringLiteral("Scrivet is here when you are. Your first piece will land on this desk "
-                                              "and stay close \u2014 drafts and versions, the slow arc of revision."),
-                               sans(15.5, QFont::Normal, 0, true), Palette::inkSecondary(), true, true);
-    invitation->setMaximumWidth(480);
-    outer->addWidget(invitation);
+    m_invitation = label(m_model.emptyLibraryInvitation(), sans(15.5, QFont::Normal, 0, true), Palette::inkSecondary(),
+                         true, true);
+    m_invitation->setObjectName(QStringLiteral("emptyLibraryInvitation"));
+    m_invitation->setMaximumWidth(480);
+    outer->addWidget(m_invitation);
     outer->addWidget(gap(28));
     auto *begin = new ShelfButton(QStringLiteral("Begin a piece"),
                                   {.style = sans(12.5, QFont::Medium),
@@ -374,6 +374,7 @@ void LibraryAtriumView::rebuild()
     const bool empty = m_model.isEmptyLibrary();
     m_pages->setCurrentWidget(empty ? m_emptyPage : m_mainPage);
     if (empty) {
+        m_invitation->setText(m_model.emptyLibraryInvitation());
         refreshEmptyShelfLinks();
         return;
     }

@@ -9,6 +9,7 @@
 
 class QGraphicsOpacityEffect;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QStackedLayout;
@@ -59,6 +60,7 @@ private:
     QDateTime m_agesAt;
     QStackedLayout *m_pages = nullptr;
     QWidget *m_emptyPage = nullptr;
+    QLabel *m_invitation = nullptr;
     QWidget *m_emptyShelfLinks = nullptr;
     QWidget *m_mainPage = nullptr;
     QWidget *m_searchCollapsed = nullptr;

@@ -1,5 +1,6 @@
 #include "shell/parts/ScreenWidget.h"
 
+#include <QApplication>
 #include <QEvent>
 
 namespace scrivet {
@@ -14,6 +15,19 @@ void ScreenWidget::leave()
         return;
     m_left = true;
     leaving();
+}
+
+bool ScreenWidget::focusNextPrevChild(bool next)
+{
+    QWidget *focus = QApplication::focusWidget();
+    const bool handedOn = isVisible() && focus && isAncestorOf(focus) && (!focus->isVisible() || !focus->isEnabled());
+    if (!handedOn)
+        return QWidget::focusNextPrevChild(next);
+    QWidget *holder = focus->parentWidget();
+    while (holder != this && (!holder->isVisible() || !holder->isEnabled()))
+        holder = holder->parentWidget();
+    holder->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 bool ScreenWidget::event(QEvent *event)

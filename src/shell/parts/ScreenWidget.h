@@ -15,6 +15,14 @@ namespace scrivet {
 //               what the writer typed here.
 //
 // Subclasses that handle show events call the base event().
+//
+// The keyboard stays in the screen while it changes its own controls: when
+// the control that has it is hidden or disabled, Qt hands it on as if by Tab,
+// and along the window the next control may lie outside the screen, often a
+// rail destination, which a stray space then presses. The part of the screen
+// around the old control that still shows holds it instead: keys do nothing
+// there, and Tab goes on from there to the controls that replaced the old
+// one. A view that knows which new control should have it gives it there.
 class ScreenWidget : public QWidget {
     Q_OBJECT
 
@@ -32,6 +40,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     bool m_appeared = false;

@@ -27,6 +27,8 @@ class TestShelfModels : public QObject {
 
 private slots:
     void footerAndTrashCounts();
+    void theEmptyLibraryWaitsForTheFirstOrTheNextPiece_data();
+    void theEmptyLibraryWaitsForTheFirstOrTheNextPiece();
     void searchWithTagFilter();
     void searchWaitsForQuiet();
     void hoverSequence();
@@ -124,6 +126,34 @@ void TestShelfModels::searchWithTagFilter()
     QCOMPARE(model.noMatchMessage(), QStringLiteral("No pieces match \"inside\"."));
     records.waits().advance(LibraryAtriumModel::debounceDelay);
     QCOMPARE(model.visibleProjects().size(), 3);
+}
+
+void TestShelfModels::theEmptyLibraryWaitsForTheFirstOrTheNextPiece_data()
+{
+    QTest::addColumn<QString>("setAside");
+    QTest::addColumn<QString>("piece");
+    QTest::newRow("no piece yet") << QString() << QStringLiteral("first");
+    QTest::newRow("the only piece archived") << QStringLiteral("archive") << QStringLiteral("next");
+    QTest::newRow("the only piece in the Trash") << QStringLiteral("trash") << QStringLiteral("next");
+}
+
+// A writer whose pieces sit in the Archive or the Trash is not told that a
+// first piece is still to come.
+void TestShelfModels::theEmptyLibraryWaitsForTheFirstOrTheNextPiece()
+{
+    QFETCH(QString, setAside);
+    QFETCH(QString, piece);
+    LibraryRecords records;
+    LibraryAtriumModel model(records.workspace(), Qt::Monday, QTimeZone::utc());
+    if (!setAside.isEmpty()) {
+        Project *only = records.project(QStringLiteral("Only"));
+        (setAside == u"archive" ? only->archivedAt : only->deletedAt).set(records.clock().now());
+    }
+    QVERIFY(model.isEmptyLibrary());
+    QCOMPARE(model.emptyLibraryInvitation(),
+             QStringLiteral("Scrivet is here when you are. Your %1 piece will land on this desk and stay close "
+                            "\u2014 drafts and versions, the slow arc of revision.")
+                 .arg(piece));
 }
 
 void TestShelfModels::searchWaitsForQuiet()

@@ -617,6 +617,7 @@ void TestLibraryAtrium::theEmptyLibraryOffersTheShelvesThatHoldSomething()
     drainEvents();
     QVERIFY(empty->isVisible());
     QCOMPARE(shownLinks(), QStringList{link});
+    QVERIFY(empty->findChild<QLabel *>(u"emptyLibraryInvitation"_s)->text().contains(u"Your next piece"_s));
     QVERIFY(windowScreenshot(&view, QSize(1080, 720), u"library-empty-with-"_s + QString(QTest::currentDataTag())));
     empty->findChild<QAbstractButton *>(link)->click();
     QCOMPARE(fixture.workspace().location(), shelf);
