@@ -10,6 +10,7 @@
 #include "critique/CritiqueView.h"
 #include "critique/MarginCanvas.h"
 #include "critique/ReaderExperienceViews.h"
+#include "critique/ReaderExperienceViews_p.h"
 #include "critique/RecipientSurface.h"
 #include "critique/StreamingProgress.h"
 #include "critique/core/CritiqueKeeper.h"
@@ -17,6 +18,8 @@
 #include "design/ManuscriptParagraphText.h"
 #include "design/NoteInput.h"
 #include "design/ScrivetFonts.h"
+#include "design/SelectableText.h"
+#include "design/SelectableText_p.h"
 #include "design/Transitions.h"
 #include "design/core/Motion.h"
 #include "model/critique/CritiqueFinding.h"
@@ -221,6 +224,42 @@ private slots:
         margin->setHighlightedParagraph(std::nullopt);
         QVERIFY(margin->tint() > 0.0);
         QTRY_COMPARE(margin->tint(), 0.0);
+    }
+
+    // A reading that lands while its reader's experience shows builds its
+    // letter once: the letter the streaming screen built shows in the
+    // finished reading, and stays when the section is built again. Its text
+    // is laid out once per width it shows at: the streaming screen's
+    // column, then the finished reading's.
+    void theLetterIsBuiltOnce()
+    {
+        ScreenEnv env;
+        env.piece();
+        env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 40));
+        const int built = detail::closingLettersBuilt();
+        const int laidOut = detail::selectableTextLayouts();
+        auto view = env.open();
+        CritiqueViewModel *vm = view->viewModel();
+        vm->showSection(CritiqueSection::readerExperience);
+        auto *streaming = shownIn<StreamingProgress>(*view);
+        QVERIFY(streaming);
+        QTRY_VERIFY_WITH_TIMEOUT(streaming->letter(), 10000);
+        const QPointer<ClosingLetter> streamed = streaming->letter();
+        QVERIFY(env.waitIdle(*view));
+        auto *completed = shownIn<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        QCOMPARE(completed->findChild<ClosingLetter *>(), streamed.data());
+        QVERIFY(streamed->isVisible());
+        QCOMPARE(streamed->text()->toPlainText(), QStringLiteral("Dear writer, this is close."));
+        vm->showSection(CritiqueSection::findings);
+        drainEvents();
+        QVERIFY(!streamed->isVisible());
+        vm->showSection(CritiqueSection::readerExperience);
+        drainEvents();
+        QCOMPARE(completed->findChild<ClosingLetter *>(), streamed.data());
+        QVERIFY(streamed->isVisible());
+        QCOMPARE(detail::closingLettersBuilt() - built, 1);
+        QCOMPARE(detail::selectableTextLayouts() - laidOut, 2);
     }
 
     // A section reading fades the rows outside its section while it streams.
