@@ -49,6 +49,9 @@ class ScreenEnv : public ScreenFixture {
 public:
     ScreenEnv()
     {
+        // Controls jump to their end: nothing here waits for an animation
+        // unless it turns motion on itself.
+        setReduceMotion(true);
         CritiqueSectionMemory::shared()->lastSection.clear();
         CritiqueSectionMemory::shared()->seenReadings.clear();
         screen = std::make_unique<ScreenContext>(screenContext());
