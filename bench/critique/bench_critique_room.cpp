@@ -11,9 +11,11 @@
 #include "core/WorkPool.h"
 #include "critique/CompletedCritiqueView.h"
 #include "critique/CritiqueView.h"
+#include "critique/ReaderExperienceViews_p.h"
 #include "critique/core/CritiqueViewModel.h"
 #include "critique/engine/CritiqueSectionMemory.h"
 #include "critique/engine/CritiqueStreamParser.h"
+#include "design/SelectableText_p.h"
 #include "design/core/Motion.h"
 #include "llm/LLMStream.h"
 #include "llm/PartialStream.h"
@@ -120,6 +122,10 @@ struct Run {
     double landingMs = 0;
     double openToPaintMs = 0;
     double openToPaintCpuMs = 0;
+    // From the first delta to the finished reading shown: the closing
+    // letters built, and the texts laid out to answer a height.
+    int lettersBuilt = 0;
+    int textLayouts = 0;
 };
 
 Run readOnce(qsizetype size, LongPart longPart)
@@ -138,6 +144,8 @@ Run readOnce(qsizetype size, LongPart longPart)
     QCoreApplication::processEvents();
     const QString text = reading(size, longPart);
     Run run;
+    const int lettersBefore = detail::closingLettersBuilt();
+    const int layoutsBefore = detail::selectableTextLayouts();
     FrameClock frame;
     constexpr qsizetype delta = 64;
     constexpr qsizetype perFrame = 4096;
@@ -167,6 +175,8 @@ Run readOnce(qsizetype size, LongPart longPart)
         run.landing.took(frame);
     }
     run.landingMs = double(landing.nsecsElapsed()) / 1e6;
+    run.lettersBuilt = detail::closingLettersBuilt() - lettersBefore;
+    run.textLayouts = detail::selectableTextLayouts() - layoutsBefore;
 
     room.view.reset();
     QCoreApplication::processEvents();
@@ -187,6 +197,8 @@ void report(benchmark::State &state, const Run &run)
     state.counters["landingMs"] = run.landingMs;
     state.counters["openToPaintMs"] = run.openToPaintMs;
     state.counters["openToPaintCpuMs"] = run.openToPaintCpuMs;
+    state.counters["lettersBuilt"] = run.lettersBuilt;
+    state.counters["textLayouts"] = run.textLayouts;
     reportCores(state);
 }
 

@@ -69,13 +69,16 @@ const QString paperCheckCollapsedKey = QStringLiteral("critique.paperCheck.colla
 } // namespace
 
 CompletedCritiqueView::CompletedCritiqueView(CritiqueViewModel &viewModel, CritiqueResult &result,
-                                             const ScreenContext *context, QWidget *parent)
+                                             const ScreenContext *context, ClosingLetter *letter, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_result(result)
     , m_context(context)
+    , m_letter(letter)
 {
     setObjectName(QStringLiteral("critique-completed"));
+    if (letter)
+        park(letter);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
@@ -266,6 +269,9 @@ void CompletedCritiqueView::refreshFailureBand()
 void CompletedCritiqueView::showSection()
 {
     if (m_sectionContent) {
+        // The letter outlives the section it shows in.
+        if (m_letter)
+            park(m_letter);
         m_viewModel.flushNotes();
         m_sectionContent->hide();
         m_sectionContent->deleteLater();
@@ -368,11 +374,29 @@ void CompletedCritiqueView::showSection()
         break;
     }
     case CritiqueSection::readerExperience:
-        content->addWidget(new ReaderExperienceSection(m_result, m_viewModel.closingLetter(m_result),
-                                                       [this](int paragraph) { selectParagraph(paragraph); }));
+        content->addWidget(
+            new ReaderExperienceSection(m_result, letter(), [this](int paragraph) { selectParagraph(paragraph); }));
         break;
     }
     m_column->insertWidget(1, m_sectionContent);
+}
+
+void CompletedCritiqueView::park(ClosingLetter *letter)
+{
+    letter->hide();
+    letter->setParent(this);
+}
+
+ClosingLetter *CompletedCritiqueView::letter()
+{
+    const std::optional<QString> stored = m_viewModel.closingLetter(m_result);
+    if (!stored)
+        return nullptr;
+    if (m_letter && !m_letter->shows(*stored))
+        delete m_letter;
+    if (!m_letter)
+        m_letter = new ClosingLetter(*stored);
+    return m_letter;
 }
 
 void CompletedCritiqueView::selectParagraph(int paragraph)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -10,6 +11,7 @@ class QVBoxLayout;
 namespace scrivet {
 
 class BottomBar;
+class ClosingLetter;
 class CritiqueHeader;
 class CritiqueResult;
 class CritiqueSectionBar;
@@ -26,9 +28,11 @@ class CompletedCritiqueView final : public QWidget {
 
 public:
     // `context` gives marking final and the brief sheet their services; both
-    // do nothing without it.
+    // do nothing without it. `letter`, when given, is the closing letter
+    // built already while the reading streamed: it is taken, and shown when
+    // it is the stored reading's.
     CompletedCritiqueView(CritiqueViewModel &viewModel, CritiqueResult &result, const ScreenContext *context = nullptr,
-                          QWidget *parent = nullptr);
+                          ClosingLetter *letter = nullptr, QWidget *parent = nullptr);
 
     CritiqueResult &result() const { return m_result; }
     MarginCanvas *marginCanvas() const { return m_canvas; }
@@ -46,6 +50,11 @@ public:
 
 private:
     void showSection();
+    // The stored reading's letter, built when it is not yet; none while it
+    // is being read.
+    ClosingLetter *letter();
+    // Keeps the letter, hidden, while no section shows it.
+    void park(ClosingLetter *letter);
     void refreshFailureBand();
     void refreshBars();
     void revealSectionStart();
@@ -66,6 +75,9 @@ private:
     QVBoxLayout *m_column;
     MarginCanvas *m_canvas = nullptr;
     QWidget *m_sectionContent = nullptr;
+    // The reading's letter, built once and kept while the section is built
+    // again.
+    QPointer<ClosingLetter> m_letter;
     std::optional<int> m_highlighted;
     bool m_rebuildQueued = false;
 };

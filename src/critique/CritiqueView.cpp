@@ -198,7 +198,12 @@ void CritiqueView::showContent()
     QWidget *next = nullptr;
     switch (kind) {
     case streaming: next = new StreamingProgress(vm); break;
-    case completed: next = new CompletedCritiqueView(vm, *reading, &m_context); break;
+    case completed: {
+        // The letter the reading streamed is the one it stored: it is built once.
+        auto *streamed = qobject_cast<StreamingProgress *>(m_content);
+        next = new CompletedCritiqueView(vm, *reading, &m_context, streamed ? streamed->takeLetter() : nullptr);
+        break;
+    }
     case failed: next = makeFailureBanner(vm, vm.phase().message); break;
     default: next = new RecipientSurface(vm); break;
     }

@@ -5,6 +5,7 @@
 #include "core/WorkPool.h"
 #include "critique/CritiqueBars.h"
 #include "critique/CritiqueParts.h"
+#include "critique/ReaderExperienceViews_p.h"
 #include "critique/ReadingTextWriter.h"
 #include "critique/core/CritiqueScreenText.h"
 #include "design/LongText.h"
@@ -112,11 +113,21 @@ void paintCard(QWidget *widget)
 
 // --- Letter.
 
-ClosingLetter::ClosingLetter(const QString &markdown, QWidget *parent) : QWidget(parent)
+namespace {
+
+int lettersBuilt = 0;
+// The widest the letter's text is, and the room beside it.
+constexpr int letterWidest = 820;
+constexpr int letterSides = 44;
+
+} // namespace
+
+ClosingLetter::ClosingLetter(const QString &markdown, QWidget *parent) : QWidget(parent), m_markdown(markdown)
 {
+    ++lettersBuilt;
     setObjectName(QStringLiteral("critique-letter"));
     auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(22, 20, 22, 20);
+    outer->setContentsMargins(letterSides / 2, 20, letterSides / 2, 20);
     auto *column = new QVBoxLayout;
     column->setSpacing(12);
     column->addWidget(
@@ -126,7 +137,7 @@ ClosingLetter::ClosingLetter(const QString &markdown, QWidget *parent) : QWidget
     if (markdown.size() >= LongText::measureAsideFrom) {
         m_paged = new LongText(look.body, look.color, 0, true);
         m_paged->setObjectName(QStringLiteral("critique-letter-text"));
-        m_paged->setMaximumWidth(820);
+        m_paged->setMaximumWidth(letterWidest);
         column->addWidget(m_paged, 0, Qt::AlignLeft);
         // Cutting megabytes into paragraphs and pages takes a while: done
         // aside, the letter shows once they are here.
@@ -146,14 +157,37 @@ ClosingLetter::ClosingLetter(const QString &markdown, QWidget *parent) : QWidget
         m_text = new SelectableText;
         m_text->setSpaceBelow(2);
         m_text->setObjectName(QStringLiteral("critique-letter-text"));
-        m_text->setMaximumWidth(820);
+        m_text->setMaximumWidth(letterWidest);
         QTextCursor cursor(m_text->document());
         ReadingTextWriter::write(cursor, blocks, look);
-        m_text->setVisible(!blocks.isEmpty());
         column->addWidget(m_text, 0, Qt::AlignLeft);
+        if (blocks.isEmpty())
+            m_text->hide();
     }
     outer->addLayout(column, 1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    if (m_text) {
+        // It starts as wide as it may be, the width it is shown at in all
+        // but narrow columns: placed, it lays its text out at the width it
+        // shows it, not first at a size no column gives it.
+        m_text->resize(letterWidest, m_text->height());
+        resize(letterWidest + letterSides, height());
+    }
+}
+
+bool ClosingLetter::shows(const QString &markdown) const
+{
+    return QStringView(m_markdown).trimmed() == QStringView(markdown).trimmed();
+}
+
+QWidget *ClosingLetter::shownText() const
+{
+    return m_text ? static_cast<QWidget *>(m_text) : m_paged;
+}
+
+int detail::closingLettersBuilt()
+{
+    return lettersBuilt;
 }
 
 void ClosingLetter::paintEvent(QPaintEvent *)
@@ -164,10 +198,9 @@ void ClosingLetter::paintEvent(QPaintEvent *)
 void ClosingLetter::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int wanted = std::max(100, std::min(820, width() - 44));
-    QWidget *text = m_text ? static_cast<QWidget *>(m_text) : m_paged;
-    if (text->width() != wanted)
-        text->setFixedWidth(wanted);
+    const int wanted = std::max(100, std::min(letterWidest, width() - letterSides));
+    if (shownText()->width() != wanted)
+        shownText()->setFixedWidth(wanted);
 }
 
 // --- Paragraph link.
@@ -276,7 +309,7 @@ protected:
 
 } // namespace
 
-ReaderExperienceSection::ReaderExperienceSection(const CritiqueResult &result, const std::optional<QString> &letter,
+ReaderExperienceSection::ReaderExperienceSection(const CritiqueResult &result, ClosingLetter *letter,
                                                  std::function<void(int)> onSelectParagraph, QWidget *parent)
     : QWidget(parent)
 {
@@ -310,8 +343,10 @@ ReaderExperienceSection::ReaderExperienceSection(const CritiqueResult &result, c
         blocks->addWidget(stackOf(
             7, {blockTitle(QStringLiteral("The reader's response")), readingText(*result.recipientSimulation())}));
     column->addWidget(card);
-    if (letter)
-        column->addWidget(new ClosingLetter(*letter));
+    if (letter) {
+        column->addWidget(letter);
+        letter->show();
+    }
 }
 
 } // namespace scrivet

@@ -26,6 +26,9 @@ class ClosingLetter final : public QWidget {
 
 public:
     explicit ClosingLetter(const QString &markdown, QWidget *parent = nullptr);
+    // Whether it shows `markdown`, spaces around it aside: a letter built
+    // while the reading streamed is the stored one's.
+    bool shows(const QString &markdown) const;
     // The letter's text: one of the two, by its length.
     SelectableText *text() const { return m_text; }
     LongText *pagedText() const { return m_paged; }
@@ -36,6 +39,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QWidget *shownText() const;
+
+    QString m_markdown;
     SelectableText *m_text = nullptr;
     LongText *m_paged = nullptr;
     int m_blocks = 0;
@@ -82,12 +88,12 @@ private:
 };
 
 // The reader's experience of a finished reading: the headline, the card,
-// and the letter when there is one.
+// and the letter when there is one, built by the caller and placed here.
 class ReaderExperienceSection final : public QWidget {
     Q_OBJECT
 
 public:
-    ReaderExperienceSection(const CritiqueResult &result, const std::optional<QString> &letter,
+    ReaderExperienceSection(const CritiqueResult &result, ClosingLetter *letter,
                             std::function<void(int)> onSelectParagraph, QWidget *parent = nullptr);
 };
 

@@ -681,6 +681,16 @@ void StreamingProgress::refresh()
     }
 }
 
+ClosingLetter *StreamingProgress::takeLetter()
+{
+    ClosingLetter *letter = std::exchange(m_letter, nullptr);
+    if (letter) {
+        m_experienceLayout->removeWidget(letter);
+        letter->setParent(nullptr);
+    }
+    return letter;
+}
+
 void StreamingProgress::refreshPaperCheck()
 {
     const std::optional<PaperCheck::Result> check = m_viewModel.paperCheck();

@@ -124,6 +124,9 @@ public:
     RubricPanel *rubricPanel() const { return m_rubricPanel; }
     QWidget *headline() const { return m_headline; }
     ClosingLetter *letter() const { return m_letter; }
+    // Hands the letter over, out of this screen, to the finished reading's
+    // screen that replaces it; null when none was built.
+    ClosingLetter *takeLetter();
     // Shows findings, tints the paragraph and brings it to the middle; the
     // tint goes 2 s later unless another paragraph was picked since.
     void selectParagraph(int paragraph);

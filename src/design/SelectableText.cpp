@@ -120,6 +120,8 @@ void SelectableText::forgetHeights()
 
 int SelectableText::heightForWidth(int width) const
 {
+    // It is never laid out narrower or wider than it may be.
+    width = std::clamp(width, minimumWidth(), maximumWidth());
     if (const auto known = m_heights.constFind(width); known != m_heights.constEnd())
         return *known;
     if (!m_measure)

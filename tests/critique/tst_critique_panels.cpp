@@ -399,7 +399,7 @@ private slots:
                                         {QStringLiteral("The box."), std::nullopt, std::nullopt,
                                          QStringLiteral("Ledgers shaped memory."), markdown, std::nullopt},
                                         QDateTime::fromSecsSinceEpoch(0), QStringLiteral("reading.json"));
-            auto section = std::make_unique<ReaderExperienceSection>(result, std::nullopt, [](int) {});
+            auto section = std::make_unique<ReaderExperienceSection>(result, nullptr, [](int) {});
             QVERIFY(section->findChild<LongText *>()->text().isEmpty());
         }
         hold.release();
@@ -522,7 +522,7 @@ private slots:
                                        std::nullopt};
         const CritiqueResult result(QUuid::createUuid(), values, QDateTime::fromSecsSinceEpoch(0),
                                     QStringLiteral("reading.json"));
-        ReaderExperienceSection section(result, std::nullopt, {});
+        ReaderExperienceSection section(result, nullptr, {});
         QCOMPARE(section.findChild<SelectableText *>() != nullptr, shownAs == u"selectable");
         QCOMPARE(section.findChild<LongText *>() != nullptr, shownAs == u"paged");
         if (shownAs == u"paged") {

@@ -10,6 +10,7 @@
 #include "critique/CritiqueView.h"
 #include "critique/MarginCanvas.h"
 #include "critique/ReaderExperienceViews.h"
+#include "critique/ReaderExperienceViews_p.h"
 #include "critique/RecipientSurface.h"
 #include "critique/StreamingProgress.h"
 #include "critique/core/CritiqueKeeper.h"
@@ -17,6 +18,8 @@
 #include "design/ManuscriptParagraphText.h"
 #include "design/NoteInput.h"
 #include "design/ScrivetFonts.h"
+#include "design/SelectableText.h"
+#include "design/SelectableText_p.h"
 #include "design/Transitions.h"
 #include "design/core/Motion.h"
 #include "model/critique/CritiqueFinding.h"
@@ -41,11 +44,32 @@ namespace {
 
 const QSize critiqueScreenSize(1440, 900);
 
+// A whole reading, its pieces 40 ms apart: long enough to be seen streaming.
+ScriptedReply slowReading()
+{
+    return readingReply(readingDeltas(), QStringLiteral("end_turn"), 40);
+}
+
+// A reading whose letter, `line` over and over, runs past what is read on
+// the main thread.
+ScriptedReply longLetterReading(const QString &line)
+{
+    QString letter;
+    while (letter.size() < CritiqueViewModel::letterReadAsideFrom)
+        letter += line;
+    QStringList deltas = readingDeltas(false);
+    deltas.append(QStringLiteral("<full_critique>%1</full_critique>").arg(letter));
+    return readingReply(deltas);
+}
+
 // A screen fixture whose pieces read like the view model tests'.
 class ScreenEnv : public ScreenFixture {
 public:
     ScreenEnv()
     {
+        // Controls jump to their end: nothing here waits for an animation
+        // unless it turns motion on itself.
+        setReduceMotion(true);
         CritiqueSectionMemory::shared()->lastSection.clear();
         CritiqueSectionMemory::shared()->seenReadings.clear();
         screen = std::make_unique<ScreenContext>(screenContext());
@@ -73,6 +97,16 @@ public:
         workspace().setActivePrompt(pr);
         clock().set(clock().now().addSecs(600));
         return p;
+    }
+
+    // The piece of `body`, the replies the model gives in turn, and the
+    // room opened on it, which reads the unread draft at once.
+    std::unique_ptr<CritiqueView> openOn(const QList<ScriptedReply> &replies, const QString &body = threeParagraphs)
+    {
+        piece(body);
+        for (const ScriptedReply &reply : replies)
+            llm.server.enqueue(reply);
+        return open();
     }
 
     std::unique_ptr<CritiqueView> open()
@@ -143,9 +177,7 @@ private slots:
     void readsOnOpenAndShowsTheFinishedCanvas()
     {
         ScreenEnv env;
-        env.piece();
-        env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 40));
-        auto view = env.open();
+        auto view = env.openOn({slowReading()});
         auto *streaming = shownIn<StreamingProgress>(*view);
         QVERIFY(streaming);
         StreamingCanvas *canvas = streaming->canvas();
@@ -223,6 +255,40 @@ private slots:
         QTRY_COMPARE(margin->tint(), 0.0);
     }
 
+    // A reading that lands while its reader's experience shows builds its
+    // letter once: the letter the streaming screen built shows in the
+    // finished reading, and stays when the section is built again. Its text
+    // is laid out once per width it shows at: the streaming screen's
+    // column, then the finished reading's.
+    void theLetterIsBuiltOnce()
+    {
+        ScreenEnv env;
+        const int built = detail::closingLettersBuilt();
+        const int laidOut = detail::selectableTextLayouts();
+        auto view = env.openOn({slowReading()});
+        CritiqueViewModel *vm = view->viewModel();
+        vm->showSection(CritiqueSection::readerExperience);
+        auto *streaming = shownIn<StreamingProgress>(*view);
+        QVERIFY(streaming);
+        QTRY_VERIFY_WITH_TIMEOUT(streaming->letter(), 10000);
+        const QPointer<ClosingLetter> streamed = streaming->letter();
+        QVERIFY(env.waitIdle(*view));
+        auto *completed = shownIn<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        QCOMPARE(completed->findChild<ClosingLetter *>(), streamed.data());
+        QVERIFY(streamed->isVisible());
+        QCOMPARE(streamed->text()->toPlainText(), QStringLiteral("Dear writer, this is close."));
+        vm->showSection(CritiqueSection::findings);
+        drainEvents();
+        QVERIFY(!streamed->isVisible());
+        vm->showSection(CritiqueSection::readerExperience);
+        drainEvents();
+        QCOMPARE(completed->findChild<ClosingLetter *>(), streamed.data());
+        QVERIFY(streamed->isVisible());
+        QCOMPARE(detail::closingLettersBuilt() - built, 1);
+        QCOMPARE(detail::selectableTextLayouts() - laidOut, 2);
+    }
+
     // A section reading fades the rows outside its section while it streams.
     void sectionReadingStreams()
     {
@@ -230,10 +296,8 @@ private slots:
             "# Introduction\n\nThe opening paragraph sets out the claim.\n\nA second thought.\n\n# Methods\n\nThe "
             "second paragraph wanders off into a long aside about weather.\n\nThe closing paragraph returns.");
         ScreenEnv env;
-        env.piece(body);
-        env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 0));
-        env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 80));
-        auto view = env.open();
+        auto view = env.openOn(
+            {readingReply(readingDeltas()), readingReply(readingDeltas(), QStringLiteral("end_turn"), 80)}, body);
         QVERIFY(env.waitIdle(*view));
         const QList<CritiqueSectionScope> sections = CritiqueSections::sections(body);
         QVERIFY(sections.size() >= 2);
@@ -256,10 +320,7 @@ private slots:
     void earlierReading()
     {
         ScreenEnv env;
-        env.piece();
-        env.llm.server.enqueue(readingReply(readingDeltas()));
-        env.llm.server.enqueue(readingReply(readingDeltas()));
-        auto view = env.open();
+        auto view = env.openOn({readingReply(readingDeltas()), readingReply(readingDeltas())});
         QVERIFY(env.waitIdle(*view));
         CritiqueResult *first = view->viewModel()->latestReading();
         CritiqueFinding *finding = CritiqueViewModel::undismissedFindings(first).first();
@@ -310,13 +371,11 @@ private slots:
     void failureBand()
     {
         ScreenEnv env;
-        env.piece();
-        env.llm.server.enqueue(readingReply(readingDeltas()));
-        env.llm.server.enqueue(ScriptedReply::eventStream(
-            {StreamEvents::messageStart(),
-             StreamEvents::error(QStringLiteral("overloaded_error"), QStringLiteral("Overloaded"))}));
-        env.llm.server.enqueue(readingReply(readingDeltas()));
-        auto view = env.open();
+        auto view = env.openOn({readingReply(readingDeltas()),
+                                ScriptedReply::eventStream({StreamEvents::messageStart(),
+                                                            StreamEvents::error(QStringLiteral("overloaded_error"),
+                                                                                QStringLiteral("Overloaded"))}),
+                                readingReply(readingDeltas())});
         QVERIFY(env.waitIdle(*view));
         view->viewModel()->startReading(false, std::nullopt);
         QVERIFY(env.waitIdle(*view));
@@ -340,9 +399,8 @@ private slots:
     void refusedSaveAfterLeavingIsStoredOnTryAgain()
     {
         ScreenEnv env;
-        Project *p = env.piece();
-        env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 40));
-        auto view = env.open();
+        auto view = env.openOn({slowReading()});
+        Project *p = env.workspace().activeProject();
         QVERIFY(view->viewModel()->isReading());
         view->leave();
         view.reset();
@@ -376,9 +434,8 @@ private slots:
     void leavingMidRun()
     {
         ScreenEnv env;
-        Project *p = env.piece();
-        env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 40));
-        auto view = env.open();
+        auto view = env.openOn({slowReading()});
+        Project *p = env.workspace().activeProject();
         QVERIFY(view->viewModel()->isReading());
         view->leave();
         view.reset();
@@ -399,9 +456,7 @@ private slots:
     void aReturnShowsTheReadingSoFar()
     {
         ScreenEnv env;
-        env.piece();
-        env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 40));
-        auto view = env.open();
+        auto view = env.openOn({slowReading()});
         QSignalSpy firstFinding(view->viewModel(), &CritiqueViewModel::findingAppended);
         QVERIFY(firstFinding.wait(10000));
         const QString streamed = view->viewModel()->rawBuffer();
@@ -446,9 +501,8 @@ private slots:
         QFETCH(bool, landedFirst);
         QFETCH(CritiqueSection, expected);
         ScreenEnv env;
-        Project *p = env.piece();
-        env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 40));
-        auto view = env.open();
+        auto view = env.openOn({slowReading()});
+        Project *p = env.workspace().activeProject();
         QSignalSpy firstFinding(view->viewModel(), &CritiqueViewModel::findingAppended);
         QVERIFY(firstFinding.wait(10000));
         view->viewModel()->showSection(left);
@@ -476,15 +530,9 @@ private slots:
     void aLongLetterInTheRoom()
     {
         ScreenEnv env;
-        env.piece();
-        QString letter;
-        while (letter.size() < CritiqueViewModel::letterReadAsideFrom)
-            letter += QStringLiteral("## The ledgers\n\nThe entry is *telling*, and the silences weigh more than the "
-                                     "lines it keeps. The paper should say so sooner, and lean on it.\n\n");
-        QStringList deltas = readingDeltas(false);
-        deltas.append(QStringLiteral("<full_critique>%1</full_critique>").arg(letter));
-        env.llm.server.enqueue(readingReply(deltas));
-        auto view = env.open();
+        auto view = env.openOn({longLetterReading(QStringLiteral(
+            "## The ledgers\n\nThe entry is *telling*, and the silences weigh more than the lines it keeps. The "
+            "paper should say so sooner, and lean on it.\n\n"))});
         QVERIFY(env.waitIdle(*view));
         view->viewModel()->showSection(CritiqueSection::readerExperience);
         auto *completed = shownIn<CompletedCritiqueView>(*view);
@@ -511,15 +559,9 @@ private slots:
     void leavingWhileALongLetterIsRead()
     {
         ScreenEnv env;
-        env.piece();
-        QString letter;
-        while (letter.size() < CritiqueViewModel::letterReadAsideFrom)
-            letter += QStringLiteral("## The ledgers\n\nThe entry is *telling*, and the silences weigh more than the "
-                                     "lines it keeps.\n\n");
-        QStringList deltas = readingDeltas(false);
-        deltas.append(QStringLiteral("<full_critique>%1</full_critique>").arg(letter));
-        env.llm.server.enqueue(readingReply(deltas));
-        auto view = env.open();
+        auto view = env.openOn({longLetterReading(
+            QStringLiteral("## The ledgers\n\nThe entry is *telling*, and the silences weigh more than the lines it "
+                           "keeps.\n\n"))});
         QVERIFY(env.waitIdle(*view));
         view->viewModel()->showSection(CritiqueSection::readerExperience);
         view.reset();
@@ -556,9 +598,7 @@ private slots:
                                    "their own sides of the table, each waiting for the other to name the house.")
                         .arg(i);
         ScreenEnv env;
-        env.piece(body);
-        env.llm.server.enqueue(readingReply(readingDeltas(), QStringLiteral("end_turn"), 40));
-        auto view = env.open();
+        auto view = env.openOn({slowReading()}, body);
         view->resize(window);
         const auto proseWidths = [](int rows, const std::function<QWidget *(int)> &row) {
             QList<int> widths;

@@ -100,6 +100,21 @@ private Q_SLOTS:
         QCOMPARE(text.heightForWidth(300), spaced + 10);
     }
 
+    // Asked about a width it is never given, past its narrowest or its
+    // widest, it answers for the bound it would be held to, laid out once.
+    void widthsPastItsBoundsAreItsBounds()
+    {
+        SelectableText text(selectableProse, selectableFont(14), Qt::black);
+        text.setMinimumWidth(150);
+        text.setMaximumWidth(400);
+        const int widest = text.heightForWidth(400);
+        const int narrowest = text.heightForWidth(150);
+        const int laidOut = detail::selectableTextLayouts();
+        QCOMPARE(text.heightForWidth(900), widest);
+        QCOMPARE(text.heightForWidth(60), narrowest);
+        QCOMPARE(detail::selectableTextLayouts(), laidOut);
+    }
+
     // Markup is text like any other.
     void markupShowsAsWritten()
     {

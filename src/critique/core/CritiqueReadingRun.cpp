@@ -15,7 +15,9 @@
 #include "workspace/WorkspaceStore.h"
 
 #include <QLoggingCategory>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
+#include <array>
 #include <variant>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCritique)
@@ -132,25 +134,64 @@ void removeRecordFile(const std::optional<Written> &written, const QUuid &readin
     }
 }
 
-// Stores a reading whose record file was written aside (or failed to be),
-// its piece fetched again by id. A piece that went meanwhile takes nothing,
-// and its file goes; a draft that went is replaced as a first store would.
-Ending storeFiled(CritiquePersistence::Filing &filing, const Written &written, UnstoredCritique &unstored,
-                  store::Context &context, const CritiqueResultStore &store, const Clock &clock)
+// Puts a reading whose record file was written aside (or failed to be) into
+// the context, its piece fetched again by id, and gives the id of its
+// records, not saved yet; none when it ended here instead, with `ending`
+// set. A piece that went meanwhile takes nothing, and its file goes; a draft
+// that went is replaced as a first store would.
+std::optional<QUuid> insertFiled(CritiquePersistence::Filing &filing, const Written &written,
+                                 UnstoredCritique &unstored, store::Context &context, const CritiqueResultStore &store,
+                                 const Clock &clock, Ending &ending)
 {
     const QString *relativePath = std::get_if<QString>(&written);
     Project *project = context.object<Project>(unstored.projectID);
     if (!project || !CritiquePersistence::draftRemains(filing, context)) {
         removeRecordFile(written, filing.record.id, store);
-        return project ? storeCritique(unstored, context, store, clock) : Ending();
+        ending = project ? storeCritique(unstored, context, store, clock) : Ending();
+        return std::nullopt;
     }
-    if (!relativePath)
-        return refused(unstored, std::get<CritiquePersistError>(written));
-    try {
-        return storedEnding(CritiquePersistence::insert(filing, *relativePath, *project, context, clock));
-    } catch (const CritiquePersistError &error) {
-        return refused(unstored, error);
+    if (!relativePath) {
+        ending = refused(unstored, std::get<CritiquePersistError>(written));
+        return std::nullopt;
     }
+    return CritiquePersistence::insert(filing, *relativePath, *project, context, clock).critiqueID;
+}
+
+// How a write aside ended: written, or refused with the store's error.
+using WriteOutcome = std::optional<store::StoreError>;
+
+// Writes what the context holds unsaved on a worker (saveAside()) and gives
+// a future that finishes once the context has taken the write's outcome in,
+// then found in `outcome`; it finishes cancelled, `outcome` empty, when the
+// context goes first. The first outcome the context tells after the call is
+// this write's: one write runs at a time, and a save waits for it first.
+QFuture<void> writeAside(store::Context &context, const QUuid &readingID,
+                         const std::shared_ptr<std::optional<WriteOutcome>> &outcome)
+{
+    context.saveAside();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const QFuture<void> future = promise->future();
+    if (!context.isWriting()) {
+        *outcome = context.lastSaveError();
+        promise->finish();
+        return future;
+    }
+    auto heard = std::make_shared<std::array<QMetaObject::Connection, 2>>();
+    const auto takeIn = [promise, heard, outcome](WriteOutcome taken) {
+        for (const QMetaObject::Connection &connection : *heard)
+            QObject::disconnect(connection);
+        *outcome = std::move(taken);
+        promise->finish();
+    };
+    (*heard)[0] = QObject::connect(&context, &store::Context::didSave, &context,
+                                   [takeIn, readingID](const store::ChangeSet &saved) {
+                                       if (saved.contains<CritiqueResult>(readingID))
+                                           takeIn(std::nullopt);
+                                   });
+    (*heard)[1] = QObject::connect(&context, &store::Context::saveFailed, &context,
+                                   [takeIn](const store::StoreError &error) { takeIn(error); });
+    return future;
 }
 
 } // namespace
@@ -357,13 +398,53 @@ void CritiqueReadingRun::file(const QPointer<CritiqueReadingRun> &self, const st
                 settle(self, landing, *stillThere, kind, Ending(), std::nullopt);
                 return;
             }
-            const Ending ending = storeFiled(*filing, **written, *unstored, *contextThere, store, clock);
-            if (ending.kind != Ending::Kind::failed)
-                unstored.reset();
-            if (ending.outcome.result && landing->attach)
-                landing->attach(*ending.outcome.result, landing->reading.reading.draftBody);
-            settle(self, landing, *stillThere, kind, ending, std::move(unstored));
+            Ending ending;
+            const std::optional<QUuid> inserted =
+                insertFiled(*filing, **written, *unstored, *contextThere, store, clock, ending);
+            if (inserted)
+                storeAside(self, landing, *stillThere, *contextThere, kind, *inserted, std::move(*unstored));
+            else
+                land(self, landing, *stillThere, kind, ending, std::move(unstored));
         });
+}
+
+void CritiqueReadingRun::storeAside(const QPointer<CritiqueReadingRun> &self, const std::shared_ptr<Landing> &landing,
+                                    WorkspaceStore &workspace, store::Context &context, const QString &kind,
+                                    const QUuid &readingID, UnstoredCritique unstored)
+{
+    // The records are in the context: the store file takes them on a
+    // worker, out of the frame, and the piece's work runs until the context
+    // has taken the write in, so a quit waits for it. Nothing stops it.
+    auto outcome = std::make_shared<std::optional<WriteOutcome>>();
+    const QFuture<void> writing = writeAside(context, readingID, outcome);
+    QPointer<WorkspaceStore> stillThere(&workspace);
+    QPointer<store::Context> contextThere(&context);
+    workspace.pieceWork().follow<void>(
+        unstored.projectID, kind, writing,
+        [self, landing, stillThere, contextThere, kind, readingID, outcome,
+         unstored = std::optional(std::move(unstored))](QFuture<void>) mutable {
+            if (!stillThere || !contextThere || !*outcome)
+                return;
+            Ending ending;
+            if (const WriteOutcome &refusal = **outcome) {
+                // Its records stay pending in the context, for the next save.
+                ending = refused(*unstored, CritiquePersistError(refusal->description(), refusal->detail(), readingID));
+            } else if (auto *result = contextThere->object<CritiqueResult>(readingID)) {
+                ending = storedEnding({readingID, result->draft(), result});
+            }
+            land(self, landing, *stillThere, kind, ending, std::move(unstored));
+        });
+}
+
+void CritiqueReadingRun::land(const QPointer<CritiqueReadingRun> &self, const std::shared_ptr<Landing> &landing,
+                              WorkspaceStore &workspace, const QString &kind, const Ending &ending,
+                              std::optional<UnstoredCritique> unstored)
+{
+    if (ending.kind != Ending::Kind::failed)
+        unstored.reset();
+    if (ending.outcome.result && landing->attach)
+        landing->attach(*ending.outcome.result, landing->reading.reading.draftBody);
+    settle(self, landing, workspace, kind, ending, std::move(unstored));
 }
 
 void CritiqueReadingRun::settle(const QPointer<CritiqueReadingRun> &self, const std::shared_ptr<Landing> &landing,

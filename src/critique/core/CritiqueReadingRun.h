@@ -166,10 +166,19 @@ private:
     CritiqueMechanicsItem reanchored(CritiqueMechanicsItem item) const;
     void landed(const Ending &ending, std::optional<UnstoredCritique> unstored);
     // Stores the finished reading of `landing`, its record file written on a
-    // worker, then settles it.
+    // worker, then its records written to the store aside, then settles it.
     static void file(const QPointer<CritiqueReadingRun> &self, const std::shared_ptr<Landing> &landing,
                      WorkspaceStore &workspace, store::Context &context, const CritiqueResultStore &store,
                      const Clock &clock, const QString &kind, UnstoredCritique unstored);
+    // Writes the records of the reading of `landing`, inserted under
+    // `readingID`, to the store file aside, then lands it.
+    static void storeAside(const QPointer<CritiqueReadingRun> &self, const std::shared_ptr<Landing> &landing,
+                           WorkspaceStore &workspace, store::Context &context, const QString &kind,
+                           const QUuid &readingID, UnstoredCritique unstored);
+    // Gives a stored reading what goes with it, then settles the run.
+    static void land(const QPointer<CritiqueReadingRun> &self, const std::shared_ptr<Landing> &landing,
+                     WorkspaceStore &workspace, const QString &kind, const Ending &ending,
+                     std::optional<UnstoredCritique> unstored);
     // Shows how the run of `landing` ended on the screen that still shows
     // it, else leaves it for the next one.
     static void settle(const QPointer<CritiqueReadingRun> &self, const std::shared_ptr<Landing> &landing,

@@ -103,7 +103,12 @@ Outcome persist(const Reading &reading, Project &project, store::Context &contex
     Filing filing = prepare(reading, project);
     // The file first: when it cannot be written, nothing is inserted.
     const QString relativePath = writeRecord(filing.record, store);
-    return insert(filing, relativePath, project, context, clock);
+    const Outcome outcome = insert(filing, relativePath, project, context, clock);
+    if (context.save())
+        return outcome;
+    // Nothing is undone: the reading is owed to the store, not refused.
+    const store::StoreError error = context.lastSaveError().value_or(store::StoreError());
+    throw CritiquePersistError(error.description(), error.detail(), outcome.critiqueID);
 }
 
 Filing prepare(const Reading &reading, const Project &project)
@@ -193,13 +198,7 @@ Outcome insert(Filing &filing, const QString &relativePath, Project &project, st
         record->critique.set(result);
         context.insert(std::move(record));
     }
-
-    if (context.save())
-        return {id, draft, result};
-
-    // Nothing is undone: the reading is owed to the store, not refused.
-    const store::StoreError error = context.lastSaveError().value_or(store::StoreError());
-    throw CritiquePersistError(error.description(), error.detail(), id);
+    return {id, draft, result};
 }
 
 } // namespace scrivet::CritiquePersistence

@@ -78,9 +78,9 @@ Filing prepare(const Reading &reading, const Project &project);
 QString writeRecord(const CritiqueRecord &record, const CritiqueResultStore &store);
 // Whether the draft the filing picked is still there to take the reading.
 bool draftRemains(const Filing &filing, store::Context &context);
-// Inserts the draft (when new), the reading, its findings and confirmations
-// and saves once; the record file is written already, under `relativePath`.
-// Throws CritiquePersistError as `persist` does for a refused save.
+// Inserts the draft (when new), the reading, its findings and confirmations;
+// the record file is written already, under `relativePath`. Saves nothing:
+// the caller saves them, in one transaction.
 Outcome insert(Filing &filing, const QString &relativePath, Project &project, store::Context &context,
                const Clock &clock);
 

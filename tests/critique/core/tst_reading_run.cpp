@@ -1,4 +1,5 @@
 #include "CritiqueTestSupport.h"
+#include "PlainSql.h"
 #include "ThreadPoolHold.h"
 #include "app/CritiqueRecord.h"
 #include "critique/core/CritiqueKeeper.h"
@@ -223,23 +224,100 @@ private slots:
         QVERIFY(!env.context().hasChanges());
     }
 
+    // The reading's records go to the store file on a worker, out of the
+    // frame they go in: when they are in, the write is under way and the
+    // run still shows reading; it lands once the write is taken in.
+    void theRecordsAreWrittenAside()
+    {
+        ReadingRunEnv env;
+        Project *p = env.piece();
+        auto run = env.makeRun();
+        QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
+        env.start(*run, *p);
+        env.send(readingDeltas());
+        // Whether the store file is being written, and whether the run has
+        // ended, as each step of the piece's work ends.
+        QList<std::pair<bool, qsizetype>> steps;
+        connect(&env.workspace().pieceWork(), &PieceModelWork::workEnded, run.get(),
+                [&] { steps.append(std::pair(env.context().isWriting(), ended.count())); });
+        env.finish();
+        QVERIFY(ended.wait(10000));
+        QVERIFY2(steps.contains(std::pair(true, qsizetype(0))), qPrintable(QDebug::toString(steps)));
+        QCOMPARE(ended.first().first().value<Ending>().kind, Ending::Kind::stored);
+        QCOMPARE(env.workspace().pieceWork().runningCount(p->id()), 0);
+        QVERIFY(!env.context().hasChanges());
+        PlainSql plain(env.path());
+        QCOMPARE(plain.texts(QStringLiteral("SELECT COUNT(*) FROM CritiqueResult")).value(0).toInt(), 1);
+    }
+
+    // A store file another program holds refuses the write: the run ends
+    // with the sentence as soon as the failure is taken in, no later save
+    // needed, the records pending again; storing again once the file is free
+    // stores them.
+    void aRefusedWriteEndsWithTheSentence()
+    {
+        ReadingRunEnv env;
+        Project *p = env.piece();
+        auto run = env.makeRun();
+        QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
+        QSignalSpy refusals(&env.context(), &store::Context::saveFailed);
+        env.start(*run, *p);
+        env.send(readingDeltas());
+        auto other = std::make_unique<PlainSql>(env.path());
+        QVERIFY(other->exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        env.finish();
+        QVERIFY(refusals.wait(10000));
+        drainEvents();
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(refusals.count(), 1);
+        const auto ending = ended.first().first().value<Ending>();
+        QCOMPARE(ending.kind, Ending::Kind::failed);
+        QCOMPARE(ending.message,
+                 QStringLiteral("Saved draft, but couldn't write result: ") +
+                     store::StoreError(store::StoreError::Kind::saveFailed, QString()).description());
+        QVERIFY(run->holdsUnstoredReading());
+        QVERIFY(env.context().hasChanges());
+        QCOMPARE(env.workspace().pieceWork().runningCount(p->id()), 0);
+
+        QVERIFY(other->exec(QStringLiteral("ROLLBACK")));
+        other.reset();
+        run->storeAgain();
+        QCOMPARE(ended.last().first().value<Ending>().kind, Ending::Kind::stored);
+        QVERIFY(!env.context().hasChanges());
+        PlainSql plain(env.path());
+        QCOMPARE(plain.texts(QStringLiteral("SELECT COUNT(*) FROM CritiqueResult")).value(0).toInt(), 1);
+    }
+
     // A reading whose reader's response and letter each run past a megabyte
-    // lands whole, in its records and its record file, trimmed as written,
-    // whether the screen that started it shows it to the end or left while
-    // it streamed and a quit lets it land.
+    // lands whole, in the store file and its record file, trimmed as
+    // written, whether the screen that started it shows it to the end, left
+    // while it streamed, or left as its records were being written, and
+    // whether a quit or its own end lets it land.
     void aLongReadingLandsWhole_data()
     {
-        QTest::addColumn<bool>("leftMidway");
-        QTest::newRow("shown to the end") << false;
-        QTest::newRow("its screen left midway") << true;
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("shown to the end, a quit") << QString() << true;
+        QTest::newRow("its screen left midway, a quit") << QStringLiteral("midway") << true;
+        QTest::newRow("its screen left as it lands") << QStringLiteral("landing") << false;
+        QTest::newRow("its screen left as it lands, a quit") << QStringLiteral("landing") << true;
     }
 
     void aLongReadingLandsWhole()
     {
-        QFETCH(bool, leftMidway);
+        QFETCH(QString, left);
+        QFETCH(bool, quit);
+        const bool leftMidway = left == QLatin1String("midway");
         ReadingRunEnv env;
         Project *p = env.piece();
         auto run = env.makeRun();
+        if (left == QLatin1String("landing")) {
+            // Gone while the store file takes its records.
+            connect(&env.workspace().pieceWork(), &PieceModelWork::workEnded, &env.context(), [&] {
+                if (env.context().isWriting())
+                    run.reset();
+            });
+        }
         env.start(*run, *p);
         QString response;
         QString letter;
@@ -259,12 +337,18 @@ private slots:
             env.send({reply.mid(at, delta)});
         }
         env.finish();
-        env.workspace().pieceWork().letRunningWorkLand(std::chrono::seconds(30));
+        if (quit)
+            env.workspace().pieceWork().letRunningWorkLand(std::chrono::seconds(30));
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(env.workspace().pieceWork().runningCount(p->id()), 0, 30000);
         QCOMPARE(env.workspace().pieceWork().runningCount(p->id()), 0);
+        QCOMPARE(!run, !left.isEmpty());
+        QVERIFY(!env.context().isWriting());
+        QVERIFY(!env.context().hasChanges());
         const QList<CritiqueResult *> stored = env.context().fetch<CritiqueResult>();
         QCOMPARE(stored.size(), 1);
-        QVERIFY(stored.first()->recipientSimulation() == response);
-        QVERIFY(!env.context().hasChanges());
+        PlainSql plain(env.path());
+        QVERIFY(plain.texts(QStringLiteral("SELECT recipientSimulation FROM CritiqueResult")) == QStringList{response});
         QFile file(QDir(env.critiquesFolder()).filePath(CritiqueResultStore::fileName(stored.first()->id())));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const CritiqueRecord record = CritiqueRecord::decoded(file.readAll());
