@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -31,265 +32,274 @@ namespace {
 
 const QString storedText = QStringLiteral("The tide came in twice that day.");
 const QString owedText = QStringLiteral("Nobody on the pier could say why.");
-const QString landedReply =
-    QStringLiteral("Let the second tide come in without a reason.");
+const QString landedReply = QStringLiteral("Let the second tide come in without a reason.");
 
 // The waits for the store's lock the quit set, and the saves that failed
 // under each: a save that fails under a wait longer than none has waited.
 struct LockWaits {
-  QList<std::chrono::milliseconds> set;
-  int waitedAndFailed = 0;
-  int failedAtOnce = 0;
+    QList<std::chrono::milliseconds> set;
+    int waitedAndFailed = 0;
+    int failedAtOnce = 0;
 };
 
 // A piece with one stored paragraph, its text in the store's order.
-Project &pieceWithStoredText(ScrivetApp &app) {
-  WorkspaceStore &workspace = app.services()->workspace();
-  store::Context &context = workspace.modelContext();
-  Project &project = workspace.startProject(
-      QStringLiteral("Tide"), std::nullopt, std::nullopt, Phase::composition);
-  auto *paragraph =
-      context.insert(std::make_unique<Paragraph>(storedText, 0, app.clock()));
-  paragraph->promptID.set(workspace.activePrompt()
-                              ? std::optional(workspace.activePrompt()->id())
-                              : std::nullopt);
-  paragraph->project.set(&project);
-  context.save();
-  return project;
+Project &pieceWithStoredText(ScrivetApp &app)
+{
+    WorkspaceStore &workspace = app.services()->workspace();
+    store::Context &context = workspace.modelContext();
+    Project &project = workspace.startProject(QStringLiteral("Tide"), std::nullopt, std::nullopt, Phase::composition);
+    auto *paragraph = context.insert(std::make_unique<Paragraph>(storedText, 0, app.clock()));
+    paragraph->promptID.set(workspace.activePrompt() ? std::optional(workspace.activePrompt()->id()) : std::nullopt);
+    paragraph->project.set(&project);
+    context.save();
+    return project;
 }
 
 // Commits `text` into the piece as the editor's typing does: a new
 // paragraph, and the piece's time of change.
-void typeInto(ScrivetApp &app, Project &project, const QString &text) {
-  WorkspaceStore &workspace = app.services()->workspace();
-  auto *paragraph = workspace.modelContext().insert(
-      std::make_unique<Paragraph>(text, 1, app.clock()));
-  paragraph->promptID.set(workspace.activePrompt()
-                              ? std::optional(workspace.activePrompt()->id())
-                              : std::nullopt);
-  paragraph->project.set(&project);
-  project.updatedAt.set(app.clock().now().addSecs(1));
+void typeInto(ScrivetApp &app, Project &project, const QString &text)
+{
+    WorkspaceStore &workspace = app.services()->workspace();
+    auto *paragraph = workspace.modelContext().insert(std::make_unique<Paragraph>(text, 1, app.clock()));
+    paragraph->promptID.set(workspace.activePrompt() ? std::optional(workspace.activePrompt()->id()) : std::nullopt);
+    paragraph->project.set(&project);
+    project.updatedAt.set(app.clock().now().addSecs(1));
 }
 
 } // namespace
 
 class TestQuitUnderHeldStore : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
-  QTemporaryDir m_dir;
+    QTemporaryDir m_dir;
 
-  QString data(const QString &name) const { return m_dir.filePath(name); }
+    QString data(const QString &name) const { return m_dir.filePath(name); }
 
 private Q_SLOTS:
-  void init() { QVERIFY(m_dir.isValid()); }
+    void init() { QVERIFY(m_dir.isValid()); }
 
-  // While another program holds the store, the quit's saves (the editor's
-  // flush of the text it owes, the last save, a save while the screens let
-  // go) wait for the lock once between them: the first that fails on it
-  // spends the wait, the others fail at once. The text is kept beside the
-  // store before the writing backup's last sync runs.
-  void theQuitsSavesWaitOnceForAHeldStore() {
-    ScrivetApp::Setup setup = startupSetup(data(QStringLiteral("held")), false);
-    setup.lastSaveWaitAtQuit = 5s;
-    auto waits = std::make_shared<LockWaits>();
-    // The store itself waits a moment only: the lock is held on this
-    // thread.
-    setup.setStoreLockWait = [waits](store::Context &store,
-                                     std::chrono::milliseconds wait) {
-      waits->set.append(wait);
-      store.setBusyTimeout(std::min(wait, 10ms));
-    };
-    ScrivetApp app(std::move(setup));
-    WorkspaceStore &workspace = app.services()->workspace();
-    store::Context &context = workspace.modelContext();
-    connect(&context, &store::Context::saveFailed, this, [waits] {
-      if (!waits->set.isEmpty() && waits->set.last() > 0ms)
-        ++waits->waitedAndFailed;
-      else if (!waits->set.isEmpty())
-        ++waits->failedAtOnce;
-    });
-    Project &piece = pieceWithStoredText(app);
-    const QUuid pieceID = piece.id();
-    const QString path = context.path();
-    const UnsavedTextFile file(path);
+    // While another program holds the store, the quit's saves (the editor's
+    // flush of the text it owes, the last save, a save while the screens let
+    // go) wait for the lock once between them: the first that fails on it
+    // spends the wait, the others fail at once. The text is kept beside the
+    // store before the writing backup's last sync runs.
+    void theQuitsSavesWaitOnceForAHeldStore()
+    {
+        ScrivetApp::Setup setup = startupSetup(data(QStringLiteral("held")), false);
+        setup.lastSaveWaitAtQuit = 5s;
+        auto waits = std::make_shared<LockWaits>();
+        // The store itself waits a moment only: the lock is held on this
+        // thread.
+        setup.setStoreLockWait = [waits](store::Context &store, std::chrono::milliseconds wait) {
+            waits->set.append(wait);
+            store.setBusyTimeout(std::min(wait, 10ms));
+        };
+        ScrivetApp app(std::move(setup));
+        WorkspaceStore &workspace = app.services()->workspace();
+        store::Context &context = workspace.modelContext();
+        connect(&context, &store::Context::saveFailed, this, [waits] {
+            if (!waits->set.isEmpty() && waits->set.last() > 0ms)
+                ++waits->waitedAndFailed;
+            else if (!waits->set.isEmpty())
+                ++waits->failedAtOnce;
+        });
+        Project &piece = pieceWithStoredText(app);
+        const QUuid pieceID = piece.id();
+        const QString path = context.path();
+        const UnsavedTextFile file(path);
 
-    // The editor's flush commits and saves what it owes; standing under a
-    // refusal, it asks to be flushed again, which the backup's last sync
-    // does.
-    std::optional<bool> keptBeforeBackupSync;
-    workspace.setPendingEditFlush(WorkspaceStore::PendingEditFlush{
-        &app, [&] {
-          typeInto(app, piece, owedText);
-          context.save();
-          workspace.setPendingEditFlush(WorkspaceStore::PendingEditFlush{
-              &app, [&] { keptBeforeBackupSync = file.exists(); }});
-        }});
-    // A screen that lets go saves once more.
-    std::optional<bool> closingSaved;
-    connect(&app, &ScrivetApp::servicesClosing, this, [&] {
-      piece.updatedAt.set(app.clock().now().addSecs(2));
-      closingSaved = context.save();
-    });
+        // The editor's flush commits and saves what it owes; standing under a
+        // refusal, it asks to be flushed again, which the backup's last sync
+        // does.
+        std::optional<bool> keptBeforeBackupSync;
+        workspace.setPendingEditFlush(
+            WorkspaceStore::PendingEditFlush{&app, [&] {
+                                                 typeInto(app, piece, owedText);
+                                                 context.save();
+                                                 workspace.setPendingEditFlush(WorkspaceStore::PendingEditFlush{
+                                                     &app, [&] { keptBeforeBackupSync = file.exists(); }});
+                                             }});
+        // A screen that lets go saves once more.
+        std::optional<bool> closingSaved;
+        connect(&app, &ScrivetApp::servicesClosing, this, [&] {
+            piece.updatedAt.set(app.clock().now().addSecs(2));
+            closingSaved = context.save();
+        });
 
-    PlainSql other(path);
-    QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
-    QVERIFY(app.quit());
-    QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        PlainSql other(path);
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(app.quit());
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
 
-    // The editor's save waited and failed; the last save and the
-    // closing one failed at once.
-    QCOMPARE(waits->set, (QList<std::chrono::milliseconds>{5000ms, 0ms}));
-    QCOMPARE(waits->waitedAndFailed, 1);
-    QCOMPARE(waits->failedAtOnce, 2);
-    QVERIFY(keptBeforeBackupSync && *keptBeforeBackupSync);
-    QVERIFY(closingSaved && !*closingSaved);
-    const QList<UnsavedTextFile::Entry> kept = file.read();
-    QCOMPARE(kept.size(), 1);
-    QCOMPARE(kept.first().projectID, pieceID);
-    QCOMPARE(kept.first().text, storedText + QStringLiteral("\n\n") + owedText);
-    QCOMPARE(
-        PlainSql(path).texts(QStringLiteral("SELECT content FROM Paragraph")),
-        QStringList{storedText});
-  }
+        // The editor's save waited and failed; the last save and the
+        // closing one failed at once.
+        QCOMPARE(waits->set, (QList<std::chrono::milliseconds>{5000ms, 0ms}));
+        QCOMPARE(waits->waitedAndFailed, 1);
+        QCOMPARE(waits->failedAtOnce, 2);
+        QVERIFY(keptBeforeBackupSync && *keptBeforeBackupSync);
+        QVERIFY(closingSaved && !*closingSaved);
+        const QList<UnsavedTextFile::Entry> kept = file.read();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().projectID, pieceID);
+        QCOMPARE(kept.first().text, storedText + QStringLiteral("\n\n") + owedText);
+        QCOMPARE(PlainSql(path).texts(QStringLiteral("SELECT content FROM Paragraph")), QStringList{storedText});
+    }
 
-  // A reply that lands as the quit begins is written aside and fails under
-  // the store's short wait of the moment. That failure is not the quit's:
-  // its saves still have their whole wait for the lock, and the reply is
-  // stored once the other program lets go within it.
-  void aWriteAsideThatFailsAsTheQuitBeginsKeepsTheQuitsWait_data() {
-    QTest::addColumn<bool>("takenInBefore");
-    QTest::newRow("failed on its worker, not yet taken in") << false;
-    QTest::newRow("failed and taken in before the quit") << true;
-  }
+    // A reply that lands as the quit begins is written aside and fails under
+    // the store's short wait of the moment. That failure is not the quit's:
+    // its saves still have their whole wait for the lock, and the reply is
+    // stored once the other program lets go within it.
+    void aWriteAsideThatFailsAsTheQuitBeginsKeepsTheQuitsWait_data()
+    {
+        QTest::addColumn<bool>("takenInBefore");
+        QTest::newRow("failed on its worker, not yet taken in") << false;
+        QTest::newRow("failed and taken in before the quit") << true;
+    }
 
-  void aWriteAsideThatFailsAsTheQuitBeginsKeepsTheQuitsWait() {
-    QFETCH(bool, takenInBefore);
-    ScrivetApp::Setup setup =
-        startupSetup(data(QStringLiteral("aside-") +
-                          QString::fromLatin1(QTest::currentDataTag())),
-                     false);
-    setup.lastSaveWaitAtQuit = 5s;
-    // The other program's hold outlasts a save that does not wait for the
-    // lock and ends within one that does.
-    auto other = std::make_shared<std::unique_ptr<PlainSql>>();
-    auto waits = std::make_shared<LockWaits>();
-    setup.setStoreLockWait = [waits, other](store::Context &store,
-                                            std::chrono::milliseconds wait) {
-      waits->set.append(wait);
-      if (wait > 0ms && *other) {
-        QVERIFY((*other)->exec(QStringLiteral("ROLLBACK")));
-        other->reset();
-      } else if (wait == 0ms && !*other) {
-        *other = std::make_unique<PlainSql>(store.path());
+    void aWriteAsideThatFailsAsTheQuitBeginsKeepsTheQuitsWait()
+    {
+        QFETCH(bool, takenInBefore);
+        ScrivetApp::Setup setup =
+            startupSetup(data(QStringLiteral("aside-") + QString::fromLatin1(QTest::currentDataTag())), false);
+        setup.lastSaveWaitAtQuit = 5s;
+        // The other program's hold outlasts a save that does not wait for the
+        // lock and ends within one that does.
+        auto other = std::make_shared<std::unique_ptr<PlainSql>>();
+        auto waits = std::make_shared<LockWaits>();
+        setup.setStoreLockWait = [waits, other](store::Context &store, std::chrono::milliseconds wait) {
+            waits->set.append(wait);
+            if (wait > 0ms && *other) {
+                QVERIFY((*other)->exec(QStringLiteral("ROLLBACK")));
+                other->reset();
+            } else if (wait == 0ms && !*other) {
+                *other = std::make_unique<PlainSql>(store.path());
+                QVERIFY((*other)->exec(QStringLiteral("BEGIN IMMEDIATE")));
+            }
+            store.setBusyTimeout(std::min(wait, 10ms));
+        };
+        ScrivetApp app(std::move(setup));
+        store::Context &context = app.services()->workspace().modelContext();
+        Project &piece = pieceWithStoredText(app);
+        const QString path = context.path();
+        *other = std::make_unique<PlainSql>(path);
         QVERIFY((*other)->exec(QStringLiteral("BEGIN IMMEDIATE")));
-      }
-      store.setBusyTimeout(std::min(wait, 10ms));
-    };
-    ScrivetApp app(std::move(setup));
-    store::Context &context = app.services()->workspace().modelContext();
-    Project &piece = pieceWithStoredText(app);
-    const QString path = context.path();
-    *other = std::make_unique<PlainSql>(path);
-    QVERIFY((*other)->exec(QStringLiteral("BEGIN IMMEDIATE")));
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
-                                           "^\\[Store\\] Save failed")));
-    auto *reply = context.insert(std::make_unique<CompositionTurn>(
-        QStringLiteral("mentor"), landedReply, 1, std::nullopt, std::nullopt,
-        false, app.clock()));
-    reply->project.set(&piece);
-    context.saveAside();
-    // The write has run on its worker; its outcome is taken in from the
-    // event loop, or by whatever waits for it first.
-    workPool()->waitForDone();
-    QVERIFY(context.isWriting());
-    if (takenInBefore)
-      QTRY_VERIFY(!context.isWriting());
-    QVERIFY(!app.quit());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Store\\] Save failed")));
+        auto *reply = context.insert(std::make_unique<CompositionTurn>(QStringLiteral("mentor"), landedReply, 1,
+                                                                       std::nullopt, std::nullopt, false, app.clock()));
+        reply->project.set(&piece);
+        context.saveAside();
+        // The write has run on its worker; its outcome is taken in from the
+        // event loop, or by whatever waits for it first.
+        workPool()->waitForDone();
+        QVERIFY(context.isWriting());
+        if (takenInBefore)
+            QTRY_VERIFY(!context.isWriting());
+        QVERIFY(!app.quit());
 
-    // The quit's saves were never told to stop waiting.
-    QVERIFY(!waits->set.isEmpty());
-    QCOMPARE(waits->set.first(), 5000ms);
-    QVERIFY(!waits->set.contains(0ms));
-    QVERIFY(!*other);
-    QCOMPARE(PlainSql(path).texts(
-                 QStringLiteral("SELECT text FROM CompositionTurn")),
-             QStringList{landedReply});
-  }
+        // The quit's saves were never told to stop waiting.
+        QVERIFY(!waits->set.isEmpty());
+        QCOMPARE(waits->set.first(), 5000ms);
+        QVERIFY(!waits->set.contains(0ms));
+        QVERIFY(!*other);
+        QCOMPARE(PlainSql(path).texts(QStringLiteral("SELECT text FROM CompositionTurn")), QStringList{landedReply});
+    }
 
-  // The watchdog that ends a stuck quit waits longer than the quit's own
-  // bounded waits add up to, whatever they are set to.
-  void theLongestQuitOutlastsItsWaits_data() {
-    QTest::addColumn<int>("pieceWorkMs");
-    QTest::addColumn<int>("lockMs");
-    QTest::newRow("as shipped") << 5000 << 5000;
-    QTest::newRow("a long wait for the pieces' work") << 60000 << 5000;
-    QTest::newRow("a long wait for the lock") << 5000 << 60000;
-  }
+    // The watchdog that ends a stuck quit waits longer than the quit's own
+    // bounded waits add up to, whatever they are set to.
+    void theLongestQuitOutlastsItsWaits_data()
+    {
+        QTest::addColumn<int>("pieceWorkMs");
+        QTest::addColumn<int>("lockMs");
+        QTest::addColumn<int>("workPoolMs");
+        QTest::newRow("as shipped") << 5000 << 5000 << 2000;
+        QTest::newRow("a long wait for the pieces' work") << 60000 << 5000 << 2000;
+        QTest::newRow("a long wait for the lock") << 5000 << 60000 << 2000;
+        QTest::newRow("a long wait for the work pool") << 5000 << 5000 << 60000;
+    }
 
-  void theLongestQuitOutlastsItsWaits() {
-    QFETCH(int, pieceWorkMs);
-    QFETCH(int, lockMs);
-    ScrivetApp::Setup setup =
-        startupSetup(data(QStringLiteral("bounds")), false);
-    setup.pieceWorkWaitAtQuit = std::chrono::milliseconds(pieceWorkMs);
-    setup.lastSaveWaitAtQuit = std::chrono::milliseconds(lockMs);
-    ScrivetApp app(std::move(setup));
-    QVERIFY(app.longestQuit() > std::chrono::milliseconds(pieceWorkMs) +
-                                    std::chrono::milliseconds(lockMs) +
-                                    WritingBackupService::defaultQuitTimeLimit);
-  }
+    void theLongestQuitOutlastsItsWaits()
+    {
+        QFETCH(int, pieceWorkMs);
+        QFETCH(int, lockMs);
+        QFETCH(int, workPoolMs);
+        ScrivetApp::Setup setup = startupSetup(data(QStringLiteral("bounds")), false);
+        setup.pieceWorkWaitAtQuit = std::chrono::milliseconds(pieceWorkMs);
+        setup.lastSaveWaitAtQuit = std::chrono::milliseconds(lockMs);
+        setup.workPoolWaitAtQuit = std::chrono::milliseconds(workPoolMs);
+        ScrivetApp app(std::move(setup));
+        QVERIFY(app.longestQuit() > std::chrono::milliseconds(pieceWorkMs) + std::chrono::milliseconds(lockMs) +
+                    WritingBackupService::defaultQuitTimeLimit + std::chrono::milliseconds(workPoolMs));
+    }
 
-  // The quit sheet tells the writer what a quit now does with what could
-  // not be saved: the draft's text comes back at the next launch; other
-  // changes are lost.
-  void theQuitSheetSaysWhatIsKept_data() {
-    QTest::addColumn<bool>("typed");
-    QTest::addColumn<QString>("said");
-    QTest::newRow("typed text")
-        << true << QStringLiteral("comes back when you next open Scrivet");
-    QTest::newRow("a new title") << false << QStringLiteral("they are lost");
-  }
+    // A worker that does not end holds the quit only for the quit's wait for
+    // the work pool, and is left running.
+    void aStuckWorkerHoldsTheQuitOnlyForItsWait()
+    {
+        ScrivetApp::Setup setup = startupSetup(data(QStringLiteral("stuck")), false);
+        setup.workPoolWaitAtQuit = 20ms;
+        ScrivetApp app(std::move(setup));
+        QSemaphore started;
+        QSemaphore release;
+        QThreadPool *pool = workPool();
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+        started.acquire();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[WorkPool\\] Work still ran")));
+        app.quit();
+        QCOMPARE(pool->activeThreadCount(), 1);
+        release.release();
+        QVERIFY(endWorkPool(60s));
+    }
 
-  void theQuitSheetSaysWhatIsKept() {
-    QFETCH(bool, typed);
-    QFETCH(QString, said);
-    ScrivetApp app(
-        startupSetup(data(QStringLiteral("sheet-") +
-                          QString::fromLatin1(QTest::currentDataTag())),
-                     false));
-    AppWindows windows(app);
-    windows.showMainWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
-    Project &piece = pieceWithStoredText(app);
-    PlainSql other(app.services()->sharedModelContext().path());
-    QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
-                                           "^\\[Workspace\\] A save failed")));
-    if (typed)
-      typeInto(app, piece, owedText);
-    else
-      piece.title.set(QStringLiteral("Ebb"));
-    QVERIFY(app.services()->workspace().modelContext().hasChanges());
+    // The quit sheet tells the writer what a quit now does with what could
+    // not be saved: the draft's text comes back at the next launch; other
+    // changes are lost.
+    void theQuitSheetSaysWhatIsKept_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("typed text") << true << QStringLiteral("comes back when you next open Scrivet");
+        QTest::newRow("a new title") << false << QStringLiteral("they are lost");
+    }
 
-    QString message;
-    QTimer::singleShot(0, this, [&] {
-      QDialog *sheet = windows.quitSheet();
-      if (!sheet)
-        return;
-      if (auto *label = sheet->findChild<QLabel *>(QStringLiteral("message")))
-        message = label->text();
-      screenshot(sheet,
-                 QStringLiteral("app-quit-sheet-") +
-                     (typed ? QStringLiteral("kept") : QStringLiteral("lost")));
-      sheet->findChild<QAbstractButton *>(QStringLiteral("stayInScrivet"))
-          ->click();
-    });
-    windows.quitApplication();
-    QVERIFY2(message.contains(said), qPrintable(message));
-    QVERIFY(!app.hasQuit());
-    QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
-  }
+    void theQuitSheetSaysWhatIsKept()
+    {
+        QFETCH(bool, typed);
+        QFETCH(QString, said);
+        ScrivetApp app(
+            startupSetup(data(QStringLiteral("sheet-") + QString::fromLatin1(QTest::currentDataTag())), false));
+        AppWindows windows(app);
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        Project &piece = pieceWithStoredText(app);
+        PlainSql other(app.services()->sharedModelContext().path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed")));
+        if (typed)
+            typeInto(app, piece, owedText);
+        else
+            piece.title.set(QStringLiteral("Ebb"));
+        QVERIFY(app.services()->workspace().modelContext().hasChanges());
+
+        QString message;
+        QTimer::singleShot(0, this, [&] {
+            QDialog *sheet = windows.quitSheet();
+            if (!sheet)
+                return;
+            if (auto *label = sheet->findChild<QLabel *>(QStringLiteral("message")))
+                message = label->text();
+            screenshot(sheet,
+                       QStringLiteral("app-quit-sheet-") + (typed ? QStringLiteral("kept") : QStringLiteral("lost")));
+            sheet->findChild<QAbstractButton *>(QStringLiteral("stayInScrivet"))->click();
+        });
+        windows.quitApplication();
+        QVERIFY2(message.contains(said), qPrintable(message));
+        QVERIFY(!app.hasQuit());
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+    }
 };
 
 QTEST_MAIN(TestQuitUnderHeldStore)
