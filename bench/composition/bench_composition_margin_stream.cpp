@@ -9,10 +9,11 @@
 // (which the load of a shared machine does not inflate). A long turn's height
 // is measured off the main thread, so the landing is followed by the turn
 // settling (the height applied, the turn painted at the bottom of the tab):
-// the longest frame of that is timed too. Then the room closing, either once
-// settled or straight after the landing (a quit while the height is still
-// being measured), the wait for the pool's threads and the store's close
-// included.
+// the longest frame of that is timed too. Then the writer leaving the room,
+// either once settled or straight after the landing (the turn may still be
+// being written): the room's view and view model go while the store stays
+// open. Then the rest closing (a quit while the height is still being
+// measured), the wait for the pool's threads and the store's close included.
 //
 // Then the room opened on a piece whose conversation already holds such a
 // reply: from loading the piece to the margin's first paint, and the longest
@@ -149,6 +150,7 @@ struct Run {
     double landingCpuMs = 0;
     double wholeMs = 0;
     LongestFrame settling;
+    double leaveMs = 0;
     double closeMs = 0;
 };
 
@@ -190,6 +192,12 @@ Run streamOnce(qsizetype size, bool closeAtOnce, bool paragraphs)
     run.wholeMs = double(whole.nsecsElapsed()) / 1e6;
     if (!closeAtOnce)
         run.settling = longestFrameOver(500, [&] { return measuring(*room->host); });
+    QElapsedTimer leave;
+    leave.start();
+    room->model->flushOnDisappear();
+    room->host.reset();
+    room->model.reset();
+    run.leaveMs = double(leave.nsecsElapsed()) / 1e6;
     QElapsedTimer close;
     close.start();
     room.reset();
@@ -209,6 +217,7 @@ void BM_StreamReplyIntoMargin(benchmark::State &state)
     state.counters["landingMs"] = run.landingMs;
     state.counters["landingCpuMs"] = run.landingCpuMs;
     run.settling.report(state, "settleFrameMs", "settleCpuMs");
+    state.counters["leaveMs"] = run.leaveMs;
     state.counters["closeMs"] = run.closeMs;
     reportCores(state);
 }

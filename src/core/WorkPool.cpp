@@ -15,18 +15,10 @@ QBasicMutex poolLock;
 QThreadPool *current = nullptr;
 
 // Runs from the application object's destructor, before the GUI is torn
-// down: what is still running ends first. A later call makes a new pool.
+// down: what is still running ends first, unless it does not end in time.
 void drainWorkPool()
 {
-    QThreadPool *pool = nullptr;
-    {
-        const QMutexLocker locker(&poolLock);
-        pool = std::exchange(current, nullptr);
-    }
-    if (!pool)
-        return;
-    pool->waitForDone();
-    delete pool;
+    endWorkPool(workPoolWaitAtEnd);
 }
 
 } // namespace
@@ -41,6 +33,28 @@ QThreadPool *workPool()
         qAddPostRoutine(drainWorkPool);
     }
     return current;
+}
+
+bool endWorkPool(std::chrono::milliseconds limit)
+{
+    // Out of reach first, so that nothing new is queued on it meanwhile.
+    QThreadPool *pool = nullptr;
+    {
+        const QMutexLocker locker(&poolLock);
+        pool = std::exchange(current, nullptr);
+    }
+    if (!pool)
+        return true;
+    if (pool->waitForDone(int(limit.count()))) {
+        delete pool;
+        return true;
+    }
+    qWarning("[WorkPool] Work still ran after %lld ms; it is left to end with the process.",
+             static_cast<long long>(limit.count()));
+    const QMutexLocker locker(&poolLock);
+    if (!current)
+        current = pool;
+    return false;
 }
 
 } // namespace scrivet

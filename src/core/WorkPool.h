@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 class QThreadPool;
 
 namespace scrivet {
@@ -11,7 +13,16 @@ namespace scrivet {
 // fills, which a paint waits for), so a paint never queues behind a worker.
 // It keeps one core for the main thread: max(1, ideal thread count - 1)
 // workers. Its work is waited for when the application object goes, before
-// fonts and the rest of the GUI are torn down.
+// fonts and the rest of the GUI are torn down, at most workPoolWaitAtEnd.
 QThreadPool *workPool();
+
+// How long the end of the application object waits for the pool's work.
+inline constexpr std::chrono::milliseconds workPoolWaitAtEnd{2000};
+
+// Waits at most `limit` for the pool's work to end, then lets the pool go
+// (a later workPool() makes a new one) and gives true. Work still running
+// past the limit is left to end with the process: the pool stays as it is,
+// and false is given. Main thread only.
+bool endWorkPool(std::chrono::milliseconds limit);
 
 } // namespace scrivet

@@ -11,8 +11,11 @@ namespace scrivet::detail {
 
 // The one wait the saves at a quit share for a lock another program holds
 // on the store: the first save may wait up to `limit`, a later one only what
-// is left of it, and once a save has failed none waits again. Main thread
-// only; lives no longer than the quit.
+// is left of it, and once a save has failed none waits again. A write aside
+// under way ends, and its outcome is taken in, before the wait starts: its
+// failure (under the short wait of the moment it began) is not the quit's,
+// and the quit's first save writes its changes again with the whole wait.
+// Main thread only; lives no longer than the quit.
 class QuitLockWait {
 public:
     // Sets how long the store's next saves wait for the lock.
@@ -25,6 +28,7 @@ public:
     {
         if (!m_setWait)
             m_setWait = [](store::Context &store, std::chrono::milliseconds wait) { store.setBusyTimeout(wait); };
+        m_context.finishWriting();
         m_elapsed.start();
         m_setWait(m_context, m_limit);
         m_saved = QObject::connect(&m_context, &store::Context::didSave, &m_context, [this] {

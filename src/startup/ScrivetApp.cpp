@@ -4,6 +4,7 @@
 #include "app/ImportedOriginalStore.h"
 #include "app/PieceSideFiles.h"
 #include "app/TranscriptStore.h"
+#include "core/WorkPool.h"
 #include "llm/ClaudeCLITransport.h"
 #include "llm/KeychainService.h"
 #include "llm/LLMClient.h"
@@ -187,7 +188,7 @@ std::chrono::milliseconds ScrivetApp::longestQuit() const
     // checkpoint are short writes of their own.
     constexpr std::chrono::milliseconds filesAndClosing{5000};
     return m_setup.pieceWorkWaitAtQuit + m_setup.lastSaveWaitAtQuit + WritingBackupService::defaultQuitTimeLimit +
-        filesAndClosing;
+        m_setup.workPoolWaitAtQuit + filesAndClosing;
 }
 
 bool ScrivetApp::quit()
@@ -218,6 +219,9 @@ bool ScrivetApp::quit()
     m_services->writingBackup().flushBeforeTermination();
     emit servicesClosing();
     m_services.reset();
+    // What still runs in the background ends now, while a watchdog that
+    // ends a stuck quit still watches, or is left to end with the process.
+    endWorkPool(m_setup.workPoolWaitAtQuit);
     return lastSaveFailed;
 }
 

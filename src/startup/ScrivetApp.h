@@ -76,6 +76,10 @@ public:
         // Sets how long the store's next saves wait for that lock, as the
         // quit's saves go; none sets the store's busy timeout.
         std::function<void(store::Context &, std::chrono::milliseconds)> setStoreLockWait;
+        // How long a quit waits, the store closed, for the background work
+        // still running on the work pool before it leaves that work to end
+        // with the process.
+        std::chrono::milliseconds workPoolWaitAtQuit{2000};
 
         static Setup system();
     };
@@ -132,8 +136,9 @@ public:
     // bounded wait, then what still runs is cancelled), saves (all its saves
     // together waiting a bounded time for a lock another program holds),
     // keeps the draft text the last save could not write in a file beside
-    // the store for the next launch, runs the writing backup's last sync and
-    // closes the store. Gives true when the last save failed.
+    // the store for the next launch, runs the writing backup's last sync,
+    // closes the store and waits a bounded time for the work pool's work.
+    // Gives true when the last save failed.
     bool quit();
     bool hasQuit() const { return m_hasQuit; }
 
@@ -144,8 +149,9 @@ public:
 
     // The longest an ordered quit runs: the wait for the pieces' running
     // work, the saves' wait for the store's lock, the writing backup's last
-    // sync, and a margin for the files written and the store's closing. A
-    // watchdog that ends a stuck quit waits longer than this.
+    // sync, the wait for the work pool, and a margin for the files written
+    // and the store's closing. A watchdog that ends a stuck quit waits
+    // longer than this.
     std::chrono::milliseconds longestQuit() const;
 
 signals:

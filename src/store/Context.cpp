@@ -1,79 +1,20 @@
 #include "store/Context.h"
 
+#include "store/AsideWrite_p.h"
+#include "store/Context_p.h"
 #include "store/FetchPlan_p.h"
 #include "store/Schema.h"
-#include "store/TableSql_p.h"
-#include "store/WalCheckpointer_p.h"
 
 #include "core/WhenFinished.h"
-#include "core/WorkPool.h"
 
-#include <QFuture>
-#include <QHash>
 #include <QMetaObject>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <set>
 #include <sqlite3.h>
-#include <unordered_map>
 
 namespace scrivet::store {
 
 namespace {
-
-struct UuidHash {
-    size_t operator()(const QUuid &id) const noexcept { return qHash(id); }
-};
-
-struct ListKey {
-    Record *owner;
-    const ToOneDescriptor *inverse;
-    friend bool operator==(const ListKey &, const ListKey &) = default;
-};
-size_t qHash(const ListKey &key, size_t seed = 0)
-{
-    return qHashMulti(seed, key.owner, key.inverse);
-}
-
-struct JoinKey {
-    Record *record;
-    const JoinRelation *relation;
-    friend bool operator==(const JoinKey &, const JoinKey &) = default;
-};
-size_t qHash(const JoinKey &key, size_t seed = 0)
-{
-    return qHashMulti(seed, key.record, key.relation);
-}
-
-struct LinkChange {
-    const JoinRelation *relation;
-    QUuid left;
-    QUuid right;
-    bool linked;
-};
-
-// The prepared statements and live objects of one record type.
-struct Table {
-    const Entity *entity = nullptr;
-    std::unordered_map<QUuid, std::unique_ptr<Record>, UuidHash> objects;
-    Statement insert;
-    Statement update;
-    Statement remove;
-    Statement selectById;
-    // The SQL of the writes, prepared afresh for a write on a worker.
-    detail::TableStatements sql;
-    std::unordered_map<const ToOneDescriptor *, Statement> selectByOwner;
-};
-
-struct Join {
-    Statement insert;
-    Statement remove;
-    QString insertSql;
-    QString removeSql;
-    Statement selectRight; // rights of one left
-    Statement selectLeft; // lefts of one right
-};
 
 // Binds the record's columns from index `first` in column order: fields, then to-ones.
 int bindColumns(Statement &s, const Record &record, int first)
@@ -93,260 +34,190 @@ int bindColumns(Statement &s, const Record &record, int first)
     return index;
 }
 
-// One statement of a write on a worker: its SQL and, in parameter order,
-// copies of the values that bind to it.
-struct PendingStatement {
-    QString sql;
-    std::vector<std::function<void(Statement &, int)>> values;
-};
-
-std::function<void(Statement &, int)> capturedId(const QUuid &id)
-{
-    return [id](Statement &s, int i) { Column<QUuid>::bind(s, i, id); };
-}
-
-// Copies of the record's column values in column order, as bindColumns binds them.
-void captureColumns(std::vector<std::function<void(Statement &, int)>> &values, const Record &record)
-{
-    const Entity &entity = record.entity();
-    for (const FieldDescriptor &f : entity.fields())
-        values.push_back(f.capture(record));
-    for (const ToOneDescriptor &r : entity.toOnes()) {
-        const std::optional<QUuid> target = r.link(const_cast<Record &>(record)).targetId();
-        values.push_back([target](Statement &s, int i) {
-            if (target)
-                Column<QUuid>::bind(s, i, *target);
-            else
-                s.bindNull(i);
-        });
-    }
-}
-
 } // namespace
 
-struct Context::Private {
-    sqlite3 *db = nullptr;
-    QString path;
-    std::set<const Entity *> created;
-    // For each record type, the to-ones of every type that point at it, and
-    // the join relations it takes part in.
-    std::unordered_map<const Entity *, std::vector<std::pair<const Entity *, const ToOneDescriptor *>>> incoming;
-    std::unordered_map<const Entity *, std::vector<const JoinRelation *>> joinsOf;
-    std::unordered_map<const Entity *, Table> tables;
-    std::unordered_map<const JoinRelation *, Join> joins;
-    std::vector<Record *> inserted;
-    std::vector<Record *> updated;
-    std::vector<Record *> deleted;
-    std::vector<LinkChange> linkChanges;
-    QHash<ListKey, QList<Record *>> lists;
-    QHash<JoinKey, QList<Record *>> joinLists;
-    ChangeSet pendingNotification;
-    bool notificationScheduled = false;
-    std::vector<std::unique_ptr<Record>> graveyard;
-    std::optional<StoreError> lastSaveError;
-    // Per record type, raised by every insertion, change and deletion in memory.
-    std::unordered_map<const Entity *, quint64> changeStamps;
-    // Copies the log into the file off the main thread; none when SQLite does
-    // it at the end of a commit.
-    std::unique_ptr<scrivet::detail::WalCheckpointer> checkpointer;
+Context::Private::Private() = default;
 
-    // A write of saveAside() under way: what it took from the pending
-    // changes (its inserted records already count as stored) and its
-    // statements' outcome, which the worker fills before the future ends.
-    struct Writing {
-        std::vector<Record *> inserted;
-        std::vector<Record *> updated;
-        std::vector<Record *> deleted;
-        std::vector<LinkChange> linkChanges;
-        ChangeSet saved;
-        std::shared_ptr<std::optional<QString>> failure;
-        QFuture<void> future;
-        quint64 serial = 0;
-    };
-    std::optional<Writing> writing;
-    quint64 writes = 0;
+Context::Private::~Private()
+{
+    writing.reset();
+    checkpointer.reset();
+    joins.clear();
+    tables.clear();
+    sqlite3_close_v2(db);
+}
 
-    // The records whose values in memory decide over their rows: those
-    // inserted or changed since the last save, and those a write under way
-    // holds, which may not be in the file yet.
-    std::vector<const std::vector<Record *> *> unwritten() const
-    {
-        std::vector<const std::vector<Record *> *> lists{&updated, &inserted};
-        if (writing) {
-            lists.push_back(&writing->updated);
-            lists.push_back(&writing->inserted);
-        }
-        return lists;
+std::vector<const std::vector<Record *> *> Context::Private::unwritten() const
+{
+    std::vector<const std::vector<Record *> *> lists{&updated, &inserted};
+    if (writing) {
+        lists.push_back(&writing->updated());
+        lists.push_back(&writing->inserted());
     }
+    return lists;
+}
 
-    bool hasPendingChanges(const Entity &entity) const
-    {
-        const auto ofEntity = [&](const Record *r) { return &r->entity() == &entity; };
-        if (writing &&
-            (std::ranges::any_of(writing->inserted, ofEntity) || std::ranges::any_of(writing->updated, ofEntity) ||
-             std::ranges::any_of(writing->deleted, ofEntity)))
-            return true;
-        return std::ranges::any_of(inserted, ofEntity) || std::ranges::any_of(updated, ofEntity) ||
-            std::ranges::any_of(deleted, ofEntity);
+bool Context::Private::hasPendingChanges(const Entity &entity) const
+{
+    if (writing && writing->holds(entity))
+        return true;
+    const auto ofEntity = [&](const Record *r) { return &r->entity() == &entity; };
+    return std::ranges::any_of(inserted, ofEntity) || std::ranges::any_of(updated, ofEntity) ||
+        std::ranges::any_of(deleted, ofEntity);
+}
+
+void Context::Private::noteChange(const Entity &entity, const QUuid &id, ChangeKind kind)
+{
+    ++changeStamps[&entity];
+    pendingNotification.add(entity, id, kind);
+}
+
+void Context::Private::bury(Record *record)
+{
+    auto &objects = table(record->entity()).objects;
+    auto it = objects.find(record->m_id);
+    if (it != objects.end() && it->second.get() == record) {
+        graveyard.push_back(std::move(it->second));
+        objects.erase(it);
     }
+}
 
-    void noteChange(const Entity &entity, const QUuid &id, ChangeKind kind)
-    {
-        ++changeStamps[&entity];
-        pendingNotification.add(entity, id, kind);
+Statement Context::Private::prepare(const QString &sql)
+{
+    Statement s(db, sql);
+    if (!s.isValid())
+        throw SqliteError(SQLITE_ERROR, s.prepareError() + QStringLiteral(" (") + sql + u')');
+    return s;
+}
+
+void Context::Private::createTable(const Entity &entity)
+{
+    if (!created.insert(&entity).second)
+        return;
+    for (const ToOneDescriptor &r : entity.toOnes())
+        createTable(r.target());
+    const QStringList statements = detail::createTableStatements(entity);
+    execute(db, statements.first());
+    addMissingColumns(entity);
+    for (const QString &index : statements.mid(1))
+        execute(db, index);
+}
+
+void Context::Private::addMissingColumns(const Entity &entity)
+{
+    QSet<QString> existing;
+    Statement info = prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    info.bindText(1, entity.name());
+    while (info.step())
+        existing.insert(info.text(0));
+    for (const FieldDescriptor &f : entity.fields()) {
+        if (!existing.contains(f.name))
+            execute(db, detail::addColumnStatement(entity, detail::columnDefinition(f)));
     }
-
-    ~Private()
-    {
-        checkpointer.reset();
-        joins.clear();
-        tables.clear();
-        sqlite3_close_v2(db);
+    for (const ToOneDescriptor &r : entity.toOnes()) {
+        if (!existing.contains(r.name))
+            execute(db, detail::addColumnStatement(entity, detail::columnDefinition(r)));
     }
+}
 
-    Statement prepare(const QString &sql)
-    {
-        Statement s(db, sql);
-        if (!s.isValid())
-            throw SqliteError(SQLITE_ERROR, s.prepareError() + QStringLiteral(" (") + sql + u')');
-        return s;
+void Context::Private::createJoin(const JoinRelation &relation)
+{
+    createTable(relation.left());
+    createTable(relation.right());
+    for (const QString &statement : detail::createJoinStatements(relation))
+        execute(db, statement);
+}
+
+const std::vector<std::pair<const Entity *, const ToOneDescriptor *>> &
+Context::Private::pointingAt(const Entity &target)
+{
+    auto it = incoming.find(&target);
+    if (it != incoming.end())
+        return it->second;
+    std::vector<std::pair<const Entity *, const ToOneDescriptor *>> found;
+    std::vector<const Entity *> entities = registeredEntities();
+    for (const Entity *e : created) {
+        if (std::find(entities.begin(), entities.end(), e) == entities.end())
+            entities.push_back(e);
     }
-
-    // Creates the table once per context, after the tables its foreign keys
-    // name (SQLite refuses to prepare writes against a missing parent).
-    void createTable(const Entity &entity)
-    {
-        if (!created.insert(&entity).second)
-            return;
-        for (const ToOneDescriptor &r : entity.toOnes())
-            createTable(r.target());
-        const QStringList statements = detail::createTableStatements(entity);
-        execute(db, statements.first());
-        addMissingColumns(entity);
-        for (const QString &index : statements.mid(1))
-            execute(db, index);
-    }
-
-    // A table written by an earlier declaration of the type gains the columns
-    // declared since, with their defaults.
-    void addMissingColumns(const Entity &entity)
-    {
-        QSet<QString> existing;
-        Statement info = prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-        info.bindText(1, entity.name());
-        while (info.step())
-            existing.insert(info.text(0));
-        for (const FieldDescriptor &f : entity.fields()) {
-            if (!existing.contains(f.name))
-                execute(db, detail::addColumnStatement(entity, detail::columnDefinition(f)));
-        }
-        for (const ToOneDescriptor &r : entity.toOnes()) {
-            if (!existing.contains(r.name))
-                execute(db, detail::addColumnStatement(entity, detail::columnDefinition(r)));
+    for (const Entity *e : entities) {
+        for (const ToOneDescriptor &desc : e->toOnes()) {
+            if (&desc.target() == &target)
+                found.emplace_back(e, &desc);
         }
     }
+    return incoming.emplace(&target, std::move(found)).first->second;
+}
 
-    void createJoin(const JoinRelation &relation)
-    {
-        createTable(relation.left());
-        createTable(relation.right());
-        for (const QString &statement : detail::createJoinStatements(relation))
-            execute(db, statement);
+const std::vector<const JoinRelation *> &Context::Private::joinsOfEntity(const Entity &entity)
+{
+    auto it = joinsOf.find(&entity);
+    if (it != joinsOf.end())
+        return it->second;
+    std::vector<const JoinRelation *> found;
+    for (const JoinRelation *relation : registeredJoins()) {
+        if (&relation->left() == &entity || &relation->right() == &entity)
+            found.push_back(relation);
     }
+    return joinsOf.emplace(&entity, std::move(found)).first->second;
+}
 
-    const std::vector<std::pair<const Entity *, const ToOneDescriptor *>> &pointingAt(const Entity &target)
-    {
-        auto it = incoming.find(&target);
-        if (it != incoming.end())
-            return it->second;
-        std::vector<std::pair<const Entity *, const ToOneDescriptor *>> found;
-        std::vector<const Entity *> entities = registeredEntities();
-        for (const Entity *e : created) {
-            if (std::find(entities.begin(), entities.end(), e) == entities.end())
-                entities.push_back(e);
-        }
-        for (const Entity *e : entities) {
-            for (const ToOneDescriptor &desc : e->toOnes()) {
-                if (&desc.target() == &target)
-                    found.emplace_back(e, &desc);
-            }
-        }
-        return incoming.emplace(&target, std::move(found)).first->second;
-    }
+Context::Private::Table &Context::Private::table(const Entity &entity)
+{
+    auto it = tables.find(&entity);
+    if (it != tables.end())
+        return it->second;
+    createTable(entity);
+    const detail::TableStatements sql = detail::tableStatements(entity);
+    Table t;
+    t.entity = &entity;
+    t.sql = sql;
+    t.insert = prepare(sql.insert);
+    if (!sql.update.isEmpty())
+        t.update = prepare(sql.update);
+    t.remove = prepare(sql.remove);
+    t.selectById = prepare(sql.selectById);
+    for (const ToOneDescriptor &r : entity.toOnes())
+        t.selectByOwner.emplace(&r, prepare(detail::selectByToOneStatement(entity, r)));
+    return tables.emplace(&entity, std::move(t)).first->second;
+}
 
-    const std::vector<const JoinRelation *> &joinsOfEntity(const Entity &entity)
-    {
-        auto it = joinsOf.find(&entity);
-        if (it != joinsOf.end())
-            return it->second;
-        std::vector<const JoinRelation *> found;
-        for (const JoinRelation *relation : registeredJoins()) {
-            if (&relation->left() == &entity || &relation->right() == &entity)
-                found.push_back(relation);
-        }
-        return joinsOf.emplace(&entity, std::move(found)).first->second;
+Record *Context::Private::materialize(Context *context, Table &table, const Statement &s)
+{
+    const QUuid id = Column<QUuid>::read(s, 0);
+    auto it = table.objects.find(id);
+    if (it != table.objects.end())
+        return it->second.get();
+    std::unique_ptr<Record> record = table.entity->make();
+    int column = 1;
+    for (const FieldDescriptor &f : table.entity->fields())
+        f.load(s, column++, *record);
+    for (const ToOneDescriptor &r : table.entity->toOnes()) {
+        r.link(*record).loadTargetId(s.isNull(column) ? std::nullopt : std::optional(Column<QUuid>::read(s, column)));
+        ++column;
     }
+    Record *raw = record.get();
+    Context::adopt(context, *raw, id);
+    table.objects.emplace(id, std::move(record));
+    return raw;
+}
 
-    Table &table(const Entity &entity)
-    {
-        auto it = tables.find(&entity);
-        if (it != tables.end())
-            return it->second;
-        createTable(entity);
-        const detail::TableStatements sql = detail::tableStatements(entity);
-        Table t;
-        t.entity = &entity;
-        t.sql = sql;
-        t.insert = prepare(sql.insert);
-        if (!sql.update.isEmpty())
-            t.update = prepare(sql.update);
-        t.remove = prepare(sql.remove);
-        t.selectById = prepare(sql.selectById);
-        for (const ToOneDescriptor &r : entity.toOnes())
-            t.selectByOwner.emplace(&r, prepare(detail::selectByToOneStatement(entity, r)));
-        return tables.emplace(&entity, std::move(t)).first->second;
-    }
-
-    // Reads the current row of a SELECT of detail::columnList into the identity map.
-    // A record already in memory keeps its in-memory values.
-    Record *materialize(Context *context, Table &table, const Statement &s)
-    {
-        const QUuid id = Column<QUuid>::read(s, 0);
-        auto it = table.objects.find(id);
-        if (it != table.objects.end())
-            return it->second.get();
-        std::unique_ptr<Record> record = table.entity->make();
-        int column = 1;
-        for (const FieldDescriptor &f : table.entity->fields())
-            f.load(s, column++, *record);
-        for (const ToOneDescriptor &r : table.entity->toOnes()) {
-            r.link(*record).loadTargetId(s.isNull(column) ? std::nullopt
-                                                          : std::optional(Column<QUuid>::read(s, column)));
-            ++column;
-        }
-        Record *raw = record.get();
-        Context::adopt(context, *raw, id);
-        table.objects.emplace(id, std::move(record));
-        return raw;
-    }
-
-    Join &join(const JoinRelation &relation)
-    {
-        auto it = joins.find(&relation);
-        if (it != joins.end())
-            return it->second;
-        createJoin(relation);
-        const detail::JoinStatements sql = detail::joinStatements(relation);
-        Join j;
-        j.insert = prepare(sql.insert);
-        j.remove = prepare(sql.remove);
-        j.insertSql = sql.insert;
-        j.removeSql = sql.remove;
-        j.selectRight = prepare(sql.selectRight);
-        j.selectLeft = prepare(sql.selectLeft);
-        return joins.emplace(&relation, std::move(j)).first->second;
-    }
-};
+Context::Private::Join &Context::Private::join(const JoinRelation &relation)
+{
+    auto it = joins.find(&relation);
+    if (it != joins.end())
+        return it->second;
+    createJoin(relation);
+    const detail::JoinStatements sql = detail::joinStatements(relation);
+    Join j;
+    j.insert = prepare(sql.insert);
+    j.remove = prepare(sql.remove);
+    j.insertSql = sql.insert;
+    j.removeSql = sql.remove;
+    j.selectRight = prepare(sql.selectRight);
+    j.selectLeft = prepare(sql.selectLeft);
+    return joins.emplace(&relation, std::move(j)).first->second;
+}
 
 Context::Context(std::unique_ptr<Private> d) : d(std::move(d))
 {
@@ -357,8 +228,7 @@ Context::~Context()
     // A write under way ends before the connection closes.
     bool writeFailed = false;
     if (d->writing) {
-        d->writing->future.waitForFinished();
-        writeFailed = d->writing->failure->has_value();
+        writeFailed = d->writing->wait().has_value();
         d->writing.reset();
     }
     if (writeFailed || hasChanges())
@@ -422,7 +292,7 @@ void Context::insertRecord(std::unique_ptr<Record> record)
 {
     if (record->m_id.isNull())
         record->m_id = QUuid::createUuid();
-    Table &table = d->table(record->entity());
+    Private::Table &table = d->table(record->entity());
     if (table.objects.count(record->m_id)) {
         qWarning("[Store] A %s with the id %s is already in the store; the copy was not inserted.",
                  qPrintable(record->entity().name()), qPrintable(record->m_id.toString()));
@@ -450,7 +320,7 @@ void Context::insertRecord(std::unique_ptr<Record> record)
             link.m_target = nullptr;
             continue;
         }
-        auto list = d->lists.find(ListKey{target, &desc});
+        auto list = d->lists.find(Private::ListKey{target, &desc});
         if (list != d->lists.end())
             list->append(r);
     }
@@ -479,12 +349,12 @@ void Context::toOneChanged(Record &record, ToOneLink &link, Record *oldTarget, R
         if (&desc.link(record) != &link)
             continue;
         if (oldTarget) {
-            auto list = d->lists.find(ListKey{oldTarget, &desc});
+            auto list = d->lists.find(Private::ListKey{oldTarget, &desc});
             if (list != d->lists.end())
                 list->removeOne(&record);
         }
         if (newTarget) {
-            auto list = d->lists.find(ListKey{newTarget, &desc});
+            auto list = d->lists.find(Private::ListKey{newTarget, &desc});
             if (list != d->lists.end() && !list->contains(&record))
                 list->append(&record);
         }
@@ -500,7 +370,7 @@ void Context::adopt(Context *context, Record &record, const QUuid &id)
 
 Record *Context::objectWithId(const Entity &entity, const QUuid &id)
 {
-    Table &table = d->table(entity);
+    Private::Table &table = d->table(entity);
     auto it = table.objects.find(id);
     if (it != table.objects.end())
         return it->second->isDeleted() ? nullptr : it->second.get();
@@ -520,13 +390,13 @@ Record *Context::objectWithId(const Entity &entity, const QUuid &id)
 
 QList<Record *> Context::children(Record &owner, const Entity &child, const ToOneDescriptor &inverse)
 {
-    const ListKey key{&owner, &inverse};
+    const Private::ListKey key{&owner, &inverse};
     auto cached = d->lists.constFind(key);
     if (cached != d->lists.constEnd())
         return *cached;
     QList<Record *> list;
     const auto pointsAtOwner = [&](Record *r) { return !r->isDeleted() && inverse.link(*r).targetId() == owner.m_id; };
-    Table &table = d->table(child);
+    Private::Table &table = d->table(child);
     // A record being deleted still has its row until the save.
     if (owner.m_state == Record::State::stored || owner.m_state == Record::State::deleted) {
         Statement &s = table.selectByOwner.at(&inverse);
@@ -559,7 +429,7 @@ QList<Record *> Context::children(Record &owner, const Entity &child, const ToOn
 
 QList<Record *> Context::linked(Record &record, const JoinRelation &relation)
 {
-    const JoinKey key{&record, &relation};
+    const Private::JoinKey key{&record, &relation};
     auto cached = d->joinLists.constFind(key);
     if (cached != d->joinLists.constEnd())
         return *cached;
@@ -567,7 +437,7 @@ QList<Record *> Context::linked(Record &record, const JoinRelation &relation)
     const Entity &otherEntity = isLeft ? relation.right() : relation.left();
     QList<QUuid> ids;
     if (record.m_state == Record::State::stored || record.m_state == Record::State::deleted) {
-        Join &join = d->join(relation);
+        Private::Join &join = d->join(relation);
         Statement &s = isLeft ? join.selectRight : join.selectLeft;
         try {
             Column<QUuid>::bind(s, 1, record.m_id);
@@ -580,8 +450,8 @@ QList<Record *> Context::linked(Record &record, const JoinRelation &relation)
                      qPrintable(e.detail()));
         }
     }
-    const auto applyLinks = [&](const std::vector<LinkChange> &changes) {
-        for (const LinkChange &change : changes) {
+    const auto applyLinks = [&](const std::vector<Private::LinkChange> &changes) {
+        for (const Private::LinkChange &change : changes) {
             if (change.relation != &relation || (isLeft ? change.left : change.right) != record.m_id)
                 continue;
             const QUuid other = isLeft ? change.right : change.left;
@@ -591,7 +461,7 @@ QList<Record *> Context::linked(Record &record, const JoinRelation &relation)
         }
     };
     if (d->writing)
-        applyLinks(d->writing->linkChanges);
+        applyLinks(d->writing->linkChanges());
     applyLinks(d->linkChanges);
     QList<Record *> list;
     for (const QUuid &id : ids) {
@@ -615,7 +485,7 @@ void Context::setLinked(Record &record, Record &other, const JoinRelation &relat
     Record &right = isLeft ? other : record;
     for (Record *side : {&left, &right}) {
         Record *counterpart = side == &left ? &right : &left;
-        auto list = d->joinLists.find(JoinKey{side, &relation});
+        auto list = d->joinLists.find(Private::JoinKey{side, &relation});
         if (list == d->joinLists.end())
             continue;
         if (link)
@@ -623,7 +493,7 @@ void Context::setLinked(Record &record, Record &other, const JoinRelation &relat
         else
             list->removeOne(counterpart);
     }
-    d->linkChanges.push_back(LinkChange{&relation, left.m_id, right.m_id, link});
+    d->linkChanges.push_back(Private::LinkChange{&relation, left.m_id, right.m_id, link});
     d->noteChange(left.entity(), left.m_id, ChangeKind::updated);
     d->noteChange(right.entity(), right.m_id, ChangeKind::updated);
     scheduleNotification();
@@ -650,7 +520,7 @@ void Context::remove(Record *record)
             else
                 desc->link(*r).assign(entity, nullptr);
         }
-        d->lists.remove(ListKey{record, desc});
+        d->lists.remove(Private::ListKey{record, desc});
     }
 
     // Off the lists of the records it points at.
@@ -662,7 +532,7 @@ void Context::remove(Record *record)
         auto found = objects.find(*target);
         if (found == objects.end())
             continue;
-        auto list = d->lists.find(ListKey{found->second.get(), &desc});
+        auto list = d->lists.find(Private::ListKey{found->second.get(), &desc});
         if (list != d->lists.end())
             list->removeOne(record);
     }
@@ -679,7 +549,7 @@ void Context::remove(Record *record)
                 ++it;
             }
         }
-        std::erase_if(d->linkChanges, [&](const LinkChange &c) {
+        std::erase_if(d->linkChanges, [&](const Private::LinkChange &c) {
             return c.relation == relation && (c.left == record->m_id || c.right == record->m_id);
         });
     }
@@ -696,7 +566,7 @@ QList<Record *> Context::unsavedRecords() const
     QList<Record *> records;
     std::vector<const std::vector<Record *> *> lists{&d->inserted, &d->updated};
     if (d->writing)
-        lists.insert(lists.begin(), {&d->writing->inserted, &d->writing->updated});
+        lists.insert(lists.begin(), {&d->writing->inserted(), &d->writing->updated()});
     for (const std::vector<Record *> *list : lists) {
         for (Record *record : *list) {
             if (!record->isDeleted())
@@ -744,8 +614,8 @@ bool Context::save()
                 s.reset();
                 saved.add(r->entity(), r->m_id, ChangeKind::updated);
             }
-            for (const LinkChange &change : d->linkChanges) {
-                Join &join = d->join(*change.relation);
+            for (const Private::LinkChange &change : d->linkChanges) {
+                Private::Join &join = d->join(*change.relation);
                 Statement &s = change.linked ? join.insert : join.remove;
                 Column<QUuid>::bind(s, 1, change.left);
                 Column<QUuid>::bind(s, 2, change.right);
@@ -772,24 +642,16 @@ bool Context::save()
         return false;
     }
 
-    const auto bury = [&](Record *r) {
-        auto &objects = d->table(r->entity()).objects;
-        auto it = objects.find(r->m_id);
-        if (it != objects.end() && it->second.get() == r) {
-            d->graveyard.push_back(std::move(it->second));
-            objects.erase(it);
-        }
-    };
     for (Record *r : d->inserted) {
         if (r->isDeleted())
-            bury(r);
+            d->bury(r);
         else
             r->m_state = Record::State::stored;
     }
     for (Record *r : d->updated)
         r->m_pendingUpdate = false;
     for (Record *r : d->deleted)
-        bury(r);
+        d->bury(r);
     d->inserted.clear();
     d->updated.clear();
     d->deleted.clear();
@@ -811,154 +673,33 @@ void Context::saveAside()
         d->lastSaveError.reset();
         return;
     }
-    // Each change gets a statement of its own, prepared and bound on the
-    // worker from copies of the values taken here: the worker reads no
-    // record, and a long text is encoded for SQLite there.
-    Private::Writing writing;
-    auto statements = std::make_shared<std::vector<PendingStatement>>();
-    for (Record *r : d->inserted) {
-        if (r->isDeleted())
-            continue;
-        PendingStatement &s = statements->emplace_back(PendingStatement{d->table(r->entity()).sql.insert, {}});
-        s.values.push_back(capturedId(r->m_id));
-        captureColumns(s.values, *r);
-        writing.saved.add(r->entity(), r->m_id, ChangeKind::inserted);
-    }
-    for (Record *r : d->updated) {
-        if (r->isDeleted() || d->table(r->entity()).sql.update.isEmpty())
-            continue;
-        PendingStatement &s = statements->emplace_back(PendingStatement{d->table(r->entity()).sql.update, {}});
-        captureColumns(s.values, *r);
-        s.values.push_back(capturedId(r->m_id));
-        writing.saved.add(r->entity(), r->m_id, ChangeKind::updated);
-    }
-    for (const LinkChange &change : d->linkChanges) {
-        Join &join = d->join(*change.relation);
-        statements->push_back(PendingStatement{change.linked ? join.insertSql : join.removeSql,
-                                               {capturedId(change.left), capturedId(change.right)}});
-    }
-    for (Record *r : d->deleted) {
-        statements->push_back(PendingStatement{d->table(r->entity()).sql.remove, {capturedId(r->m_id)}});
-        writing.saved.add(r->entity(), r->m_id, ChangeKind::deleted);
-    }
-
-    // Inserted records that were deleted again never had a row.
-    for (Record *r : std::exchange(d->inserted, {})) {
-        if (r->isDeleted()) {
-            auto &objects = d->table(r->entity()).objects;
-            auto it = objects.find(r->m_id);
-            if (it != objects.end() && it->second.get() == r) {
-                d->graveyard.push_back(std::move(it->second));
-                objects.erase(it);
-            }
-            continue;
-        }
-        r->m_state = Record::State::stored;
-        writing.inserted.push_back(r);
-    }
-    for (Record *r : std::exchange(d->updated, {})) {
-        if (r->isDeleted())
-            continue;
-        r->m_pendingUpdate = false;
-        writing.updated.push_back(r);
-    }
-    // Deleted records keep their place in memory, so that nothing reads
-    // their rows back while the write runs.
-    writing.deleted = std::exchange(d->deleted, {});
-    writing.linkChanges = std::exchange(d->linkChanges, {});
-    writing.failure = std::make_shared<std::optional<QString>>();
-    writing.future = QtConcurrent::run(workPool(), [db = d->db, statements, failure = writing.failure] {
-        try {
-            execute(db, QStringLiteral("BEGIN IMMEDIATE"));
-            try {
-                for (const PendingStatement &pending : *statements) {
-                    Statement s(db, pending.sql, false);
-                    if (!s.isValid())
-                        throw SqliteError(SQLITE_ERROR, s.prepareError());
-                    int index = 1;
-                    for (const auto &bind : pending.values)
-                        bind(s, index++);
-                    s.run();
-                }
-                execute(db, QStringLiteral("COMMIT"));
-            } catch (const SqliteError &) {
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-                throw;
-            }
-        } catch (const SqliteError &e) {
-            *failure = e.detail();
-        }
-        statements->clear();
-    });
-    const QFuture<void> future = writing.future;
-    writing.serial = ++d->writes;
-    d->writing = std::move(writing);
+    d->writing = std::make_unique<Private::AsideWrite>(*d, ++d->writes);
     // Taken in once it ends, unless a save took it in first.
-    whenFinished(this, future, [this, serial = d->writes](QFuture<void>) {
-        if (d->writing && d->writing->serial == serial)
+    whenFinished(this, d->writing->future(), [this, serial = d->writes](QFuture<void>) {
+        if (d->writing && d->writing->serial() == serial)
             finishWriting();
     });
 }
 
 bool Context::isWriting() const
 {
-    return d->writing.has_value();
+    return d->writing != nullptr;
 }
 
 void Context::finishWriting()
 {
     if (!d->writing)
         return;
-    d->writing->future.waitForFinished();
-    Private::Writing writing = std::move(*d->writing);
-    d->writing.reset();
-    if (!*writing.failure) {
-        for (Record *r : writing.deleted) {
-            auto &objects = d->table(r->entity()).objects;
-            auto it = objects.find(r->m_id);
-            if (it != objects.end() && it->second.get() == r) {
-                d->graveyard.push_back(std::move(it->second));
-                objects.erase(it);
-            }
-        }
+    d->writing->wait();
+    const std::unique_ptr<Private::AsideWrite> writing = std::move(d->writing);
+    const auto outcome = writing->finish(*d);
+    if (const auto *saved = std::get_if<ChangeSet>(&outcome)) {
         d->lastSaveError.reset();
-        emit didSave(writing.saved);
+        emit didSave(*saved);
         return;
     }
-
-    // Nothing was written: the changes are pending again, before those made
-    // since. A record deleted meanwhile stays deleted (its row, if any, goes
-    // with the next save); one changed meanwhile is written again after its
-    // insertion.
-    std::vector<Record *> inserted;
-    for (Record *r : writing.inserted) {
-        if (r->isDeleted())
-            continue;
-        r->m_state = Record::State::inserted;
-        inserted.push_back(r);
-    }
-    d->inserted.insert(d->inserted.begin(), inserted.begin(), inserted.end());
-    std::vector<Record *> updated;
-    for (Record *r : writing.updated) {
-        if (r->isDeleted() || r->m_pendingUpdate)
-            continue;
-        r->m_pendingUpdate = true;
-        updated.push_back(r);
-    }
-    d->updated.insert(d->updated.begin(), updated.begin(), updated.end());
-    d->deleted.insert(d->deleted.begin(), writing.deleted.begin(), writing.deleted.end());
-    // A link to a record deleted meanwhile went with it.
-    const auto isDeleted = [this](const Entity &entity, const QUuid &id) {
-        const auto &objects = d->table(entity).objects;
-        const auto found = objects.find(id);
-        return found != objects.end() && found->second->isDeleted();
-    };
-    std::erase_if(writing.linkChanges, [&](const LinkChange &change) {
-        return isDeleted(change.relation->left(), change.left) || isDeleted(change.relation->right(), change.right);
-    });
-    d->linkChanges.insert(d->linkChanges.begin(), writing.linkChanges.begin(), writing.linkChanges.end());
-    StoreError error(StoreError::Kind::saveFailed, **writing.failure);
-    qWarning("[Store] Save failed and was rolled back; the changes stay pending: %s", qPrintable(**writing.failure));
+    const StoreError &error = std::get<StoreError>(outcome);
+    qWarning("[Store] Save failed and was rolled back; the changes stay pending: %s", qPrintable(error.detail()));
     d->lastSaveError = error;
     emit saveFailed(error);
 }
@@ -973,7 +714,7 @@ QList<Record *> Context::fetchRecords(const Entity &entity, const FetchRequest &
             *failed = true;
         return {};
     }
-    Table &table = d->table(entity);
+    Private::Table &table = d->table(entity);
     QList<Record *> candidates;
     try {
         // Without a pending change of the type, the file's values decide: when

@@ -1,5 +1,7 @@
 #include "core/WorkPool.h"
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
@@ -7,11 +9,28 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace scrivet;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Set for a run of this program that leaves a worker stuck for good, to
+// see that the program still ends.
+constexpr char leaveAStuckWorker[] = "SCRIVET_TEST_LEAVE_A_STUCK_WORKER";
+
+} // namespace
 
 class WorkPoolTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!qEnvironmentVariableIsSet(leaveAStuckWorker))
+            return;
+        auto *never = new QSemaphore;
+        workPool()->start([never] { never->acquire(); });
+    }
+
     // The application's pool keeps a processor for the main thread and is
     // not Qt's own.
     void leavesAProcessorAndTheGlobalPool()
@@ -48,6 +67,48 @@ private Q_SLOTS:
         release.release(workers);
         QCOMPARE(queued.result(), 1);
         workPool()->waitForDone();
+    }
+
+    // Ending the pool waits for its work only so long: a stuck worker is
+    // left running with its pool, which ends once the worker has.
+    void aStuckWorkerHoldsTheEndOnlySoLong()
+    {
+        QSemaphore started;
+        QSemaphore release;
+        QThreadPool *pool = workPool();
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+        started.acquire();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[WorkPool\\] Work still ran")));
+        QVERIFY(!endWorkPool(20ms));
+        QCOMPARE(workPool(), pool);
+        QCOMPARE(pool->activeThreadCount(), 1);
+        release.release();
+        QVERIFY(endWorkPool(60s));
+    }
+
+    // A program whose worker never ends still ends, once the end of its
+    // application object has waited for the pool as long as it may.
+    void aProgramEndsWithAStuckWorker()
+    {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(leaveAStuckWorker), QStringLiteral("1"));
+        program.setProcessEnvironment(environment);
+        program.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("work_pool"), QStringLiteral("leavesAProcessorAndTheGlobalPool")});
+        QVERIFY(program.waitForStarted());
+        const bool ended = program.waitForFinished(60000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        QVERIFY2(ended, "the program did not end");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(program.readAllStandardError().contains("[WorkPool] Work still ran"));
     }
 };
 

@@ -3,6 +3,8 @@
 #include "StartupFixture.h"
 #include "app/MainWindow.h"
 #include "app/UnsavedTextFile.h"
+#include "core/WorkPool.h"
+#include "model/conversation/CompositionTurn.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
@@ -16,8 +18,10 @@
 #include <QDialog>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 using namespace scrivet;
@@ -28,6 +32,7 @@ namespace {
 
 const QString storedText = QStringLiteral("The tide came in twice that day.");
 const QString owedText = QStringLiteral("Nobody on the pier could say why.");
+const QString landedReply = QStringLiteral("Let the second tide come in without a reason.");
 
 // The waits for the store's lock the quit set, and the saves that failed
 // under each: a save that fails under a wait longer than none has waited.
@@ -140,27 +145,113 @@ private Q_SLOTS:
         QCOMPARE(PlainSql(path).texts(QStringLiteral("SELECT content FROM Paragraph")), QStringList{storedText});
     }
 
+    // A reply that lands as the quit begins is written aside and fails under
+    // the store's short wait of the moment. That failure is not the quit's:
+    // its saves still have their whole wait for the lock, and the reply is
+    // stored once the other program lets go within it.
+    void aWriteAsideThatFailsAsTheQuitBeginsKeepsTheQuitsWait_data()
+    {
+        QTest::addColumn<bool>("takenInBefore");
+        QTest::newRow("failed on its worker, not yet taken in") << false;
+        QTest::newRow("failed and taken in before the quit") << true;
+    }
+
+    void aWriteAsideThatFailsAsTheQuitBeginsKeepsTheQuitsWait()
+    {
+        QFETCH(bool, takenInBefore);
+        ScrivetApp::Setup setup =
+            startupSetup(data(QStringLiteral("aside-") + QString::fromLatin1(QTest::currentDataTag())), false);
+        setup.lastSaveWaitAtQuit = 5s;
+        // The other program's hold outlasts a save that does not wait for the
+        // lock and ends within one that does.
+        auto other = std::make_shared<std::unique_ptr<PlainSql>>();
+        auto waits = std::make_shared<LockWaits>();
+        setup.setStoreLockWait = [waits, other](store::Context &store, std::chrono::milliseconds wait) {
+            waits->set.append(wait);
+            if (wait > 0ms && *other) {
+                QVERIFY((*other)->exec(QStringLiteral("ROLLBACK")));
+                other->reset();
+            } else if (wait == 0ms && !*other) {
+                *other = std::make_unique<PlainSql>(store.path());
+                QVERIFY((*other)->exec(QStringLiteral("BEGIN IMMEDIATE")));
+            }
+            store.setBusyTimeout(std::min(wait, 10ms));
+        };
+        ScrivetApp app(std::move(setup));
+        store::Context &context = app.services()->workspace().modelContext();
+        Project &piece = pieceWithStoredText(app);
+        const QString path = context.path();
+        *other = std::make_unique<PlainSql>(path);
+        QVERIFY((*other)->exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Store\\] Save failed")));
+        auto *reply = context.insert(std::make_unique<CompositionTurn>(QStringLiteral("mentor"), landedReply, 1,
+                                                                       std::nullopt, std::nullopt, false, app.clock()));
+        reply->project.set(&piece);
+        context.saveAside();
+        // The write has run on its worker; its outcome is taken in from the
+        // event loop, or by whatever waits for it first.
+        workPool()->waitForDone();
+        QVERIFY(context.isWriting());
+        if (takenInBefore)
+            QTRY_VERIFY(!context.isWriting());
+        QVERIFY(!app.quit());
+
+        // The quit's saves were never told to stop waiting.
+        QVERIFY(!waits->set.isEmpty());
+        QCOMPARE(waits->set.first(), 5000ms);
+        QVERIFY(!waits->set.contains(0ms));
+        QVERIFY(!*other);
+        QCOMPARE(PlainSql(path).texts(QStringLiteral("SELECT text FROM CompositionTurn")), QStringList{landedReply});
+    }
+
     // The watchdog that ends a stuck quit waits longer than the quit's own
     // bounded waits add up to, whatever they are set to.
     void theLongestQuitOutlastsItsWaits_data()
     {
         QTest::addColumn<int>("pieceWorkMs");
         QTest::addColumn<int>("lockMs");
-        QTest::newRow("as shipped") << 5000 << 5000;
-        QTest::newRow("a long wait for the pieces' work") << 60000 << 5000;
-        QTest::newRow("a long wait for the lock") << 5000 << 60000;
+        QTest::addColumn<int>("workPoolMs");
+        QTest::newRow("as shipped") << 5000 << 5000 << 2000;
+        QTest::newRow("a long wait for the pieces' work") << 60000 << 5000 << 2000;
+        QTest::newRow("a long wait for the lock") << 5000 << 60000 << 2000;
+        QTest::newRow("a long wait for the work pool") << 5000 << 5000 << 60000;
     }
 
     void theLongestQuitOutlastsItsWaits()
     {
         QFETCH(int, pieceWorkMs);
         QFETCH(int, lockMs);
+        QFETCH(int, workPoolMs);
         ScrivetApp::Setup setup = startupSetup(data(QStringLiteral("bounds")), false);
         setup.pieceWorkWaitAtQuit = std::chrono::milliseconds(pieceWorkMs);
         setup.lastSaveWaitAtQuit = std::chrono::milliseconds(lockMs);
+        setup.workPoolWaitAtQuit = std::chrono::milliseconds(workPoolMs);
         ScrivetApp app(std::move(setup));
         QVERIFY(app.longestQuit() > std::chrono::milliseconds(pieceWorkMs) + std::chrono::milliseconds(lockMs) +
-                    WritingBackupService::defaultQuitTimeLimit);
+                    WritingBackupService::defaultQuitTimeLimit + std::chrono::milliseconds(workPoolMs));
+    }
+
+    // A worker that does not end holds the quit only for the quit's wait for
+    // the work pool, and is left running.
+    void aStuckWorkerHoldsTheQuitOnlyForItsWait()
+    {
+        ScrivetApp::Setup setup = startupSetup(data(QStringLiteral("stuck")), false);
+        setup.workPoolWaitAtQuit = 20ms;
+        ScrivetApp app(std::move(setup));
+        QSemaphore started;
+        QSemaphore release;
+        QThreadPool *pool = workPool();
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+        started.acquire();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[WorkPool\\] Work still ran")));
+        app.quit();
+        QCOMPARE(pool->activeThreadCount(), 1);
+        release.release();
+        QVERIFY(endWorkPool(60s));
     }
 
     // The quit sheet tells the writer what a quit now does with what could
