@@ -58,7 +58,13 @@ bool PieceTextsFile::exists() const
 
 std::optional<QByteArray> PieceTextsFile::wholeTemporary() const
 {
-    if (QFileInfo::exists(m_path) || !QFileInfo::exists(temporaryPath()))
+    const QFileInfo temporary(temporaryPath());
+    if (!temporary.exists())
+        return std::nullopt;
+    // A write that succeeds leaves no temporary file: one beside the file is
+    // of a later write, unless the file was written after it (or at once).
+    const QFileInfo file(m_path);
+    if (file.exists() && file.lastModified() >= temporary.lastModified())
         return std::nullopt;
     try {
         QByteArray bytes = readWhole(temporaryPath());
@@ -72,11 +78,11 @@ std::optional<QByteArray> PieceTextsFile::wholeTemporary() const
 
 PieceTextsFile::Contents PieceTextsFile::readContents() const
 {
-    if (QFileInfo::exists(m_path))
-        return decode(readWhole(m_path));
     // A write cut between its temporary file and the rename.
     if (const std::optional<QByteArray> bytes = wholeTemporary())
         return decode(*bytes);
+    if (QFileInfo::exists(m_path))
+        return decode(readWhole(m_path));
     return {};
 }
 
@@ -154,7 +160,8 @@ void PieceTextsFile::reserveRoom(qint64 size) const
 
 QString PieceTextsFile::putAside() const
 {
-    const QString source = QFileInfo::exists(m_path) ? m_path : temporaryPath();
+    const bool temporaryRead = wholeTemporary() || !QFileInfo::exists(m_path);
+    const QString source = temporaryRead ? temporaryPath() : m_path;
     const QString folder = QFileInfo(m_path).absolutePath() + QStringLiteral("/Undecodable");
     m_files.createFolder(folder);
     const QString stem = QFileInfo(m_layout.fileName).completeBaseName();
@@ -165,6 +172,8 @@ QString PieceTextsFile::putAside() const
         aside = QStringLiteral("%1/%2-%3-%4.json").arg(folder, stem, stamp, QString::number(++number));
     } while (QFileInfo::exists(aside));
     m_files.move(source, aside);
+    // The other of the two, older or cut short, holds nothing to keep.
+    m_files.removeItem(temporaryRead ? m_path : temporaryPath());
     qWarning("%s", qUtf8Printable(QStringLiteral("[PieceTextsFile] kept %1 aside at %2").arg(source, aside)));
     return aside;
 }

@@ -15,7 +15,8 @@ namespace scrivet {
 // prompt, each under a name saying what it is (a field, a kind of text), as
 // JSON: an object whose one member lists the entries. Written atomically
 // (the hidden temporary file beside it, then a rename); the file of a write
-// cut before its rename is read from that temporary file. A file that can be
+// cut before its rename is read from that temporary file, also in place of
+// an older file. A file that can be
 // read only in part, or not at all, is put aside whole rather than replaced.
 class PieceTextsFile {
 public:
@@ -54,7 +55,7 @@ public:
     const SideFileWrites &writes() const { return *m_writes; }
     // The hidden temporary file of the atomic write.
     QString temporaryPath() const;
-    // The file there, or, without it, a temporary file that decodes whole.
+    // The file there, or a temporary file that decodes whole.
     bool exists() const;
 
     // The entries kept; none without the file. An entry without a piece's id
@@ -82,8 +83,8 @@ public:
 private:
     Contents decode(const QByteArray &bytes) const;
     QByteArray encode(const QList<Entry> &entries) const;
-    // The file read in its place when the file itself is absent; none when
-    // there is none or it does not decode whole.
+    // The temporary file read in place of the file when it decodes whole
+    // and the file is absent or older; none otherwise.
     std::optional<QByteArray> wholeTemporary() const;
 
     QString m_path;
