@@ -12,6 +12,7 @@
 #include "model/project/Prompt.h"
 #include "store/Context.h"
 #include "workspace/WorkspaceStore.h"
+#include "workspace/WorkspaceTrash.h"
 
 #include <algorithm>
 #include <memory>
@@ -179,6 +180,14 @@ Project &newPieceFor(WorkspaceStore &workspace, const QList<Entry> &entries)
     return *project;
 }
 
+// Whether the piece goes with this launch's purge of the Trash: text kept
+// for it belongs in a new piece.
+bool goesWithTheTrash(const WorkspaceStore &workspace, const Project &project)
+{
+    return project.deletedAt() && isAutoEmptyTrashEnabled(workspace.preferences()) &&
+        WorkspaceTrash::isPastTrashWindow(*project.deletedAt(), workspace.clock().now());
+}
+
 QString quoted(const QString &title)
 {
     return QStringLiteral("\u201c%1\u201d").arg(title);
@@ -276,7 +285,8 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile 
     for (const Entry &entry : std::as_const(contents.entries)) {
         auto *project = context.object<Project>(entry.projectID);
         auto *prompt = entry.promptID ? context.object<Prompt>(*entry.promptID) : nullptr;
-        if (!project || (entry.promptID && (!prompt || prompt->project() != project))) {
+        if (!project || (entry.promptID && (!prompt || prompt->project() != project)) ||
+            goesWithTheTrash(workspace, *project)) {
             if (!gone.contains(entry.projectID))
                 gone.append(entry.projectID);
             goneTexts[entry.projectID].append(entry);

@@ -24,8 +24,8 @@ bool keep(WorkspaceStore &workspace, const UnsavedTextFile &file);
 
 // Once the store is open: commits each kept draft text into its piece and
 // prompt as the writer's typing would, keeps each version text as a version,
-// puts the texts whose piece or prompt is gone into a new piece (one per
-// piece), saves, and removes the file (at once, or after the next save that
+// puts the texts whose piece or prompt is gone (or goes with this launch's
+// purge of the Trash) into a new piece (one per piece), saves, and removes the file (at once, or after the next save that
 // succeeds). A file that cannot be read whole is put aside. Gives the
 // sentence that tells the writer what happened (a piece in the Trash named
 // so), also when the last quit could not keep its text; none when nothing

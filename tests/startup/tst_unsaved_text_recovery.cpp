@@ -206,10 +206,19 @@ private Q_SLOTS:
     }
 
     // Text for a piece in the Trash comes back into it, and the writer is
-    // told where that piece is.
+    // told where that piece is. A piece past its days in the Trash goes with
+    // the launch's purge: its text comes back in a new piece instead.
+    void textOfAPieceInTheTrashSaysWhereItIs_data()
+    {
+        QTest::addColumn<int>("daysInTheTrash");
+        QTest::newRow("within its days") << 0;
+        QTest::newRow("past its days") << 31;
+    }
+
     void textOfAPieceInTheTrashSaysWhereItIs()
     {
-        const QString folder = data(QStringLiteral("trash"));
+        QFETCH(int, daysInTheTrash);
+        const QString folder = data(QStringLiteral("trash-") + QString::fromLatin1(QTest::currentDataTag()));
         QString storePath;
         TypedPiece piece;
         {
@@ -217,16 +226,23 @@ private Q_SLOTS:
             piece = typeIntoNewPiece(app);
             WorkspaceStore &workspace = app.services()->workspace();
             workspace.setPendingEditFlush(std::nullopt);
-            workspace.activeProject()->deletedAt.set(app.clock().now());
+            workspace.activeProject()->deletedAt.set(app.clock().now().addDays(-daysInTheTrash));
             QVERIFY(workspace.modelContext().save());
             storePath = workspace.modelContext().path();
             UnsavedTextFile(storePath).write({{piece.projectID, piece.promptID, typedText()}});
         }
         ScrivetApp next(startupSetup(folder, false));
+        next.runLaunchTask();
         QVERIFY(next.unsavedTextNotice());
-        QVERIFY2(next.unsavedTextNotice()->contains(
-                     QStringLiteral("back in \u201c%1\u201d (in the Trash).").arg(piece.title)),
-                 qPrintable(*next.unsavedTextNotice()));
+        const QString notice = *next.unsavedTextNotice();
+        if (daysInTheTrash == 0) {
+            QVERIFY2(notice.contains(QStringLiteral("back in \u201c%1\u201d (in the Trash).").arg(piece.title)),
+                     qPrintable(notice));
+        } else {
+            QVERIFY2(notice.contains(QStringLiteral("a new piece, \u201cYour last changes\u201d")), qPrintable(notice));
+            QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT title FROM Project")),
+                     QStringList{QStringLiteral("Your last changes")});
+        }
         QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
     }
 
