@@ -13,8 +13,10 @@ namespace scrivet {
 class UnsavedTextFile : public PieceTextsFile {
 public:
     // The names of the entries: none for the draft's text of the piece and
-    // prompt, `versionText` for a text to keep as a version.
+    // prompt, `versionText` for a text to keep as a version, `newPieceText`
+    // for the draft's text of a new piece made for texts whose piece is gone.
     static inline const QString versionText = QStringLiteral("version");
+    static inline const QString newPieceText = QStringLiteral("newPiece");
     // The room kept beside the file.
     static constexpr qint64 reservedRoom = 2 * 1024 * 1024;
 

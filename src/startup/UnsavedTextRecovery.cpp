@@ -279,6 +279,7 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile 
     store::Context &context = workspace.modelContext();
     QStringList restoredInto;
     QStringList keptAsVersionIn;
+    QStringList newPieces;
     // The texts of pieces that are gone, by piece, in the order found.
     QList<QUuid> gone;
     QHash<QUuid, QList<Entry>> goneTexts;
@@ -292,7 +293,12 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile 
             goneTexts[entry.projectID].append(entry);
             continue;
         }
-        if (entry.name == UnsavedTextFile::versionText) {
+        if (entry.name == UnsavedTextFile::newPieceText) {
+            // Made by an earlier launch that ended before the file did.
+            commitAsTyped(workspace, *project, entry.promptID, entry.text);
+            if (!newPieces.contains(quoted(project->title())))
+                newPieces.append(quoted(project->title()));
+        } else if (entry.name == UnsavedTextFile::versionText) {
             if (keepAsVersion(workspace, *project, entry.promptID, entry.text) &&
                 !keptAsVersionIn.contains(whereItIs(*project)))
                 keptAsVersionIn.append(whereItIs(*project));
@@ -301,10 +307,23 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile 
             restoredInto.append(whereItIs(*project));
         }
     }
-    // Offered once, as new pieces: the file keeps them no longer.
-    QStringList newPieces;
-    for (const QUuid &projectID : std::as_const(gone))
-        newPieces.append(quoted(newPieceFor(workspace, goneTexts.value(projectID)).title()));
+    // Offered once, as new pieces. The file names the new pieces in place of
+    // those gone before they are saved, so a launch cut between the save and
+    // the file's end finds them rather than making them again.
+    QList<Entry> named = contents.entries;
+    for (const QUuid &projectID : std::as_const(gone)) {
+        named.removeIf([&projectID](const Entry &entry) { return entry.projectID == projectID; });
+        Project &piece = newPieceFor(workspace, goneTexts.value(projectID));
+        newPieces.append(quoted(piece.title()));
+        named.append(Entry{piece.id(), std::nullopt, draftText(piece, std::nullopt), UnsavedTextFile::newPieceText});
+    }
+    if (!gone.isEmpty() && !keptAside) {
+        try {
+            file.write(named);
+        } catch (const FileError &error) {
+            log(error.detail());
+        }
+    }
 
     // The file keeps every text until what came back is saved.
     const auto clearFile = [file, aside = keptAside.has_value()] {

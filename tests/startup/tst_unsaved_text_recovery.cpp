@@ -98,6 +98,23 @@ private:
     std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
 };
 
+// The real disk, keeping the last bytes written atomically to each path.
+class RecordingDisk final : public SideFileWrites {
+public:
+    mutable QHash<QString, QByteArray> written;
+
+    void writeAtomically(const QByteArray &bytes, const QString &destination) const override
+    {
+        m_disk->writeAtomically(bytes, destination);
+        written.insert(destination, bytes);
+    }
+    void reserve(const QString &path, qint64 size) const override { m_disk->reserve(path, size); }
+    void overwrite(const QString &path, const QByteArray &bytes) const override { m_disk->overwrite(path, bytes); }
+
+private:
+    std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
+};
+
 QString typedText()
 {
     return keptParagraph + QStringLiteral("\n\n") + typedParagraph;
@@ -244,6 +261,43 @@ private Q_SLOTS:
                      QStringList{QStringLiteral("Your last changes")});
         }
         QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+    }
+
+    // A launch cut after saving the new piece for texts whose piece is gone,
+    // before the file went: the next launch finds that piece rather than
+    // making another with the text again.
+    void aLaunchCutBeforeTheFileWentMakesNoSecondPiece()
+    {
+        const QString folder = data(QStringLiteral("cut-launch"));
+        TypedPiece piece;
+        auto disk = std::make_shared<RecordingDisk>();
+        const QString storePath = quitWithTheStoreHeld(folder, piece, {}, disk);
+        QVERIFY(!storePath.isEmpty());
+        QVERIFY(PlainSql(storePath).exec(QStringLiteral("PRAGMA foreign_keys = ON; DELETE FROM Project")));
+        const UnsavedTextFile file(storePath);
+        {
+            ScrivetApp::Setup setup = startupSetup(folder, false);
+            setup.sideFileWrites = disk;
+            ScrivetApp next(std::move(setup));
+            QVERIFY(next.unsavedTextNotice());
+        }
+        // The file as it stood when the store had saved the new piece: as
+        // the launch last wrote it.
+        QVERIFY(!file.exists());
+        QVERIFY(!disk->written.value(file.path()).isEmpty());
+        QFile left(file.path());
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write(disk->written.value(file.path()));
+        left.close();
+
+        ScrivetApp again(startupSetup(folder, false));
+        QVERIFY(again.unsavedTextNotice());
+        QVERIFY2(again.unsavedTextNotice()->contains(QStringLiteral("a new piece, \u201cYour last changes\u201d")),
+                 qPrintable(*again.unsavedTextNotice()));
+        QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT title FROM Project")),
+                 QStringList{QStringLiteral("Your last changes")});
+        QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+        QVERIFY(!file.exists());
     }
 
     // A quit killed after the file's temporary was written but before its
