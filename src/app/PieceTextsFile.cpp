@@ -90,7 +90,10 @@ PieceTextsFile::Contents PieceTextsFile::decode(const QByteArray &bytes) const
 {
     const QJsonObject object = json::asObject(json::parse(bytes));
     Contents contents;
-    contents.skippedSome = object.size() != 1;
+    const bool hasExtra = !m_layout.extraMember.isEmpty() && object.contains(m_layout.extraMember);
+    if (hasExtra)
+        contents.extra = object.value(m_layout.extraMember);
+    contents.skippedSome = object.size() != (hasExtra ? 2 : 1);
     const QJsonArray items = json::asArray(json::required(object, m_layout.listMember));
     for (const QJsonValue &item : items) {
         const QJsonObject entry = item.toObject();
@@ -114,7 +117,7 @@ PieceTextsFile::Contents PieceTextsFile::decode(const QByteArray &bytes) const
     return contents;
 }
 
-QByteArray PieceTextsFile::encode(const QList<Entry> &entries) const
+QByteArray PieceTextsFile::encode(const QList<Entry> &entries, const Json &extra) const
 {
     Json::Array items;
     for (const Entry &entry : entries) {
@@ -129,17 +132,19 @@ QByteArray PieceTextsFile::encode(const QList<Entry> &entries) const
     }
     Json document = Json::object();
     document.insert(m_layout.listMember, Json::array(std::move(items)));
+    if (!extra.isNull() && !m_layout.extraMember.isEmpty())
+        document.insert(m_layout.extraMember, extra);
     return writeJson(document, sidefile::writeOptions);
 }
 
-void PieceTextsFile::write(const QList<Entry> &entries) const
+void PieceTextsFile::write(const QList<Entry> &entries, const Json &extra) const
 {
-    if (entries.isEmpty()) {
+    if (entries.isEmpty() && extra.isNull()) {
         m_files.removeItem(m_path);
         m_files.removeItem(temporaryPath());
         return;
     }
-    const QByteArray bytes = encode(entries);
+    const QByteArray bytes = encode(entries, extra);
     try {
         m_writes->writeAtomically(bytes, m_path);
     } catch (const FileError &error) {

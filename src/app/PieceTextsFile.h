@@ -2,7 +2,9 @@
 
 #include "app/FileManager.h"
 #include "app/SideFileWrites.h"
+#include "core/Json.h"
 
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -38,6 +40,9 @@ public:
         QString listMember;
         // The member of an entry that holds its name.
         QString nameMember;
+        // A member beside the list that the file's owner reads itself; none
+        // when empty.
+        QString extraMember = {};
     };
 
     struct Contents {
@@ -45,6 +50,8 @@ public:
         // Entries or members that this build cannot read were skipped, so
         // writing the entries back would lose them.
         bool skippedSome = false;
+        // The layout's extra member; undefined when the file has none.
+        QJsonValue extra = QJsonValue(QJsonValue::Undefined);
     };
 
     PieceTextsFile(const QString &storeFile, Layout layout, FileManager files = FileManager(),
@@ -64,10 +71,11 @@ public:
     Contents readContents() const;
     // The entries alone. Throws as readContents.
     QList<Entry> read() const { return readContents().entries; }
-    // Replaces the file with the entries; none remove it (and its temporary
-    // file). When the disk has no room for it, the room reserved beside it is
+    // Replaces the file with the entries and the layout's extra member (left
+    // out when null); none of either remove it (and its temporary file).
+    // When the disk has no room for it, the room reserved beside it is
     // written in place and takes the file's name. Throws FileError.
-    void write(const QList<Entry> &entries) const;
+    void write(const QList<Entry> &entries, const Json &extra = Json()) const;
 
     // The hidden file of room kept for the file on a full disk.
     QString reservePath() const;
@@ -82,7 +90,7 @@ public:
 
 private:
     Contents decode(const QByteArray &bytes) const;
-    QByteArray encode(const QList<Entry> &entries) const;
+    QByteArray encode(const QList<Entry> &entries, const Json &extra) const;
     // The temporary file read in place of the file when it decodes whole
     // and the file is absent or older; none otherwise.
     std::optional<QByteArray> wholeTemporary() const;

@@ -9,7 +9,6 @@
 #include "llm/LLMClient.h"
 #include "llm/QtKeychainStore.h"
 #include "model/project/Paragraph.h"
-#include "model/project/Project.h"
 #include "shell/core/RailCeremonyController.h"
 #include "startup/AppIdentity.h"
 #include "startup/AppServices.h"
@@ -22,7 +21,6 @@
 #include "workspace/WorkspaceStore.h"
 
 #include <QNetworkAccessManager>
-#include <QSet>
 #include <algorithm>
 
 namespace scrivet {
@@ -160,28 +158,15 @@ bool ScrivetApp::saveBeforeQuitting()
 
 bool ScrivetApp::quitKeepsUnsavedChanges() const
 {
-    if (!m_services)
+    if (!m_services || !m_services->workspace().modelContext().hasChanges())
         return false;
-    WorkspaceStore &workspace = m_services->workspace();
-    const QList<store::Record *> unsaved = workspace.modelContext().unsavedRecords();
-    if (unsaved.isEmpty())
-        return false;
-    // Typing changes the piece's paragraphs and its time of change; the
-    // file brings back the text of each piece with unsaved paragraphs. A
-    // piece changed without them may hold another change (a new title) the
-    // file does not keep.
-    QSet<const store::Record *> piecesWithText;
-    for (const store::Record *record : unsaved) {
-        if (&record->entity() == &Paragraph::staticEntity()) {
-            const Project *project = static_cast<const Paragraph *>(record)->project();
-            if (!project)
-                return false;
-            piecesWithText.insert(project);
-        }
-    }
-    return std::ranges::all_of(unsaved, [&](const store::Record *record) {
-        return &record->entity() == &Paragraph::staticEntity() || piecesWithText.contains(record);
-    });
+    // The file brings back the text of each piece and every other record
+    // change; a paragraph of no piece has no text to come back in.
+    return std::ranges::none_of(m_services->workspace().modelContext().unsavedRecords(),
+                                [](const store::Record *record) {
+                                    return &record->entity() == &Paragraph::staticEntity() &&
+                                        !static_cast<const Paragraph *>(record)->project();
+                                });
 }
 
 std::chrono::milliseconds ScrivetApp::longestQuit() const
@@ -213,9 +198,8 @@ bool ScrivetApp::quit()
     const detail::QuitLockWait lockWait(context, m_setup.lastSaveWaitAtQuit, m_setup.setStoreLockWait);
     workspace.applicationWillTerminate();
     const bool lastSaveFailed = workspace.takeQuitWarning();
-    // Whatever is still unsaved now is lost with the process, but for the
-    // draft text, kept beside the store at once: the backup's last sync and
-    // the closing come after it.
+    // Whatever is still unsaved now is kept beside the store at once: the
+    // backup's last sync and the closing come after it.
     if (context.hasChanges())
         UnsavedTextRecovery::keep(workspace, unsavedTextFile());
     m_services->writingBackup().flushBeforeTermination();

@@ -5,6 +5,8 @@
 #include "app/MainWindow.h"
 #include "app/SideFileWrites.h"
 #include "app/UnsavedTextFile.h"
+#include "core/Uuid.h"
+#include "model/conversation/CompositionTurn.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
@@ -410,6 +412,86 @@ private Q_SLOTS:
             qPrintable(*next.unsavedTextNotice()));
         QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT body FROM Draft")), QStringList{refused});
         QVERIFY(!file.exists());
+    }
+
+    // Under a held store, every change a quit could not save comes back at
+    // the next launch, each in one transaction: a new title, a piece moved
+    // to the Trash, a new piece with its seed line and no text yet, and the
+    // margin's exchange with a long reply. A change whose piece the other
+    // program deleted meanwhile is told as lost; the rest come back all the
+    // same.
+    void aQuitKeepsEveryChange_data()
+    {
+        QTest::addColumn<bool>("deletedMeanwhile");
+        QTest::newRow("the store as the quit left it") << false;
+        QTest::newRow("a piece deleted meanwhile") << true;
+    }
+
+    void aQuitKeepsEveryChange()
+    {
+        QFETCH(bool, deletedMeanwhile);
+        const QString folder = data(QStringLiteral("every-") + QString::fromLatin1(QTest::currentDataTag()));
+        const QString seed = QStringLiteral("A lighthouse keeper who cannot swim.");
+        const QString reply = QStringLiteral("Consider the tide. ").repeated(50'000);
+        QString storePath;
+        QUuid trashedID;
+        QUuid seedID;
+        {
+            ScrivetApp app(startupSetup(folder, false));
+            TypedPiece piece = typeIntoNewPiece(app);
+            WorkspaceStore &workspace = app.services()->workspace();
+            store::Context &context = workspace.modelContext();
+            Project &gull =
+                workspace.startProject(QStringLiteral("Gull"), std::nullopt, std::nullopt, Phase::composition);
+            trashedID = gull.id();
+            QVERIFY(context.save());
+            storePath = context.path();
+            PlainSql other(storePath);
+            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            Project &harbour = *context.object<Project>(piece.projectID);
+            workspace.renameProject(harbour, QStringLiteral("Harbour at dawn"));
+            for (const auto &[speaker, text] : {std::pair(QStringLiteral("writer"), QStringLiteral("Why the boats?")),
+                                                std::pair(QStringLiteral("mentor"), reply)}) {
+                auto *turn = context.insert(std::make_unique<CompositionTurn>(speaker, text, 0, piece.promptID,
+                                                                              std::nullopt, false, app.clock()));
+                turn->project.set(&harbour);
+            }
+            workspace.moveProjectToTrash(gull);
+            seedID = workspace.startProject(seed, std::nullopt, std::nullopt, Phase::discovery).id();
+            QVERIFY(app.quit());
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        if (deletedMeanwhile)
+            QVERIFY(PlainSql(storePath).exec(QStringLiteral("PRAGMA foreign_keys = ON; DELETE FROM Project WHERE "
+                                                            "title = 'Harbour'")));
+
+        ScrivetApp next(startupSetup(folder, false));
+        const std::optional<QString> notice = next.unsavedTextNotice();
+        QVERIFY(notice);
+        PlainSql sql(storePath);
+        QCOMPARE(sql.texts(QStringLiteral("SELECT seedText FROM Project WHERE id = '%1'").arg(uuidText(seedID))),
+                 QStringList{seed});
+        QCOMPARE(sql.texts(QStringLiteral("SELECT title FROM Project WHERE id = '%1' AND deletedAt IS NOT NULL")
+                               .arg(uuidText(trashedID))),
+                 QStringList{QStringLiteral("Gull")});
+        const QStringList turns =
+            sql.texts(QStringLiteral("SELECT text FROM CompositionTurn ORDER BY speakerRaw DESC"));
+        if (deletedMeanwhile) {
+            QVERIFY2(notice->contains(QStringLiteral("3 changes couldn't be brought back")), qPrintable(*notice));
+            QVERIFY(turns.isEmpty());
+            QCOMPARE(storedParagraphs(storePath), QStringList());
+        } else {
+            QCOMPARE(turns, (QStringList{QStringLiteral("Why the boats?"), reply}));
+            QCOMPARE(sql.texts(QStringLiteral("SELECT title FROM Project WHERE title LIKE 'Harbour%'")),
+                     QStringList{QStringLiteral("Harbour at dawn")});
+            QVERIFY2(notice->contains(QStringLiteral("\u201cHarbour at dawn\u201d")), qPrintable(*notice));
+            QVERIFY2(!notice->contains(QStringLiteral("couldn't be brought back")), qPrintable(*notice));
+            QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+        }
+        QVERIFY(!UnsavedTextFile(storePath).exists());
+        // Told once: the next launch finds nothing more to bring back.
+        ScrivetApp again(startupSetup(folder, false));
+        QCOMPARE(again.unsavedTextNotice(), std::nullopt);
     }
 
     // The text stays in the file until the launch that brought it back has
