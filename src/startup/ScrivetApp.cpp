@@ -13,6 +13,7 @@
 #include "startup/AppIdentity.h"
 #include "startup/AppServices.h"
 #include "startup/QuitLockWait_p.h"
+#include "startup/UnsavedChangesKeeper.h"
 #include "startup/UnsavedTextRecovery.h"
 #include "startup/WritingBackupService.h"
 #include "store/Context.h"
@@ -88,6 +89,7 @@ ScrivetApp::ScrivetApp(Setup setup, QObject *parent)
         std::move(std::get<std::unique_ptr<store::Context>>(opened)), *m_llmClient, m_isTestHost,
         AppServices::Environment{*m_setup.clock, *m_setup.continuousClock, *m_setup.preferences, m_sideFiles.get()});
     m_unsavedTextNotice = UnsavedTextRecovery::restore(m_services->workspace(), unsavedTextFile());
+    m_unsavedChangesKeeper = std::make_unique<UnsavedChangesKeeper>(m_services->workspace(), unsavedTextFile());
     // Room for the next quit's unsaved text, made while the disk has it; a
     // test host's store is thrown away.
     try {
@@ -198,8 +200,11 @@ bool ScrivetApp::quit()
     const detail::QuitLockWait lockWait(context, m_setup.lastSaveWaitAtQuit, m_setup.setStoreLockWait);
     workspace.applicationWillTerminate();
     const bool lastSaveFailed = workspace.takeQuitWarning();
-    // Whatever is still unsaved now is kept beside the store at once: the
-    // backup's last sync and the closing come after it.
+    // Whatever is still unsaved now is kept beside the store at once, over
+    // what the failed saves before kept there: the backup's last sync and
+    // the closing come after it.
+    m_unsavedChangesKeeper->finish();
+    m_unsavedChangesKeeper.reset();
     if (context.hasChanges())
         UnsavedTextRecovery::keep(workspace, unsavedTextFile());
     m_services->writingBackup().flushBeforeTermination();

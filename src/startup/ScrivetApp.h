@@ -29,6 +29,7 @@ class LLMClient;
 class MentorPresenceController;
 class PieceSideFiles;
 class RailCeremonyController;
+class UnsavedChangesKeeper;
 
 namespace store {
 class Context;
@@ -169,6 +170,7 @@ private:
     bool m_isTestHost = false;
     std::unique_ptr<PieceSideFiles> m_sideFiles;
     std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<UnsavedChangesKeeper> m_unsavedChangesKeeper;
     std::optional<ScrivetStore::OpenFailure> m_storeFailure;
     std::optional<QString> m_unsavedTextNotice;
     int m_launchCount = 0;

@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -116,6 +117,20 @@ public:
 private:
     std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
 };
+
+// The files of the store's folder copied into `folder` as a process killed
+// now leaves them.
+void copyAsKilled(const QString &storePath, const QString &dataLocation, const QString &folder)
+{
+    const QString storeFolder = QFileInfo(storePath).absolutePath();
+    const QString target = folder + u'/' + QDir(dataLocation).relativeFilePath(storeFolder);
+    QDir().mkpath(target);
+    QDirIterator files(storeFolder, QDir::Files | QDir::Hidden);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        QFile::copy(file, target + u'/' + QFileInfo(file).fileName());
+    }
+}
 
 QString typedText()
 {
@@ -492,6 +507,44 @@ private Q_SLOTS:
         // Told once: the next launch finds nothing more to bring back.
         ScrivetApp again(startupSetup(folder, false));
         QCOMPARE(again.unsavedTextNotice(), std::nullopt);
+    }
+
+    // While saves fail, what is unsaved is kept beside the store at once and
+    // again at each failed save, and goes once a save succeeds: a process
+    // killed during the hold loses nothing the next launch cannot bring back.
+    void aFailedSaveKeepsTheChangesAtOnce()
+    {
+        const QString folder = data(QStringLiteral("kept-at-once"));
+        ScrivetApp app(startupSetup(folder, false));
+        const TypedPiece piece = typeIntoNewPiece(app);
+        WorkspaceStore &workspace = app.services()->workspace();
+        workspace.setPendingEditFlush(std::nullopt);
+        store::Context &context = workspace.modelContext();
+        const UnsavedTextFile file(context.path());
+        auto other = std::make_unique<PlainSql>(context.path());
+        QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        const QString more = QStringLiteral("The gulls knew first.");
+        int order = 1;
+        for (const QString &text : {typedParagraph, more}) {
+            auto *paragraph = context.insert(std::make_unique<Paragraph>(text, order++, app.clock()));
+            paragraph->promptID.set(piece.promptID);
+            paragraph->project.set(context.object<Project>(piece.projectID));
+            QVERIFY(!context.save());
+            QTRY_VERIFY(file.exists() && file.read().size() == 1 && file.read().first().text.endsWith(text));
+        }
+
+        const QString killed = data(QStringLiteral("kept-at-once-killed"));
+        copyAsKilled(context.path(), folder, killed);
+        {
+            ScrivetApp next(startupSetup(killed, false));
+            QVERIFY(next.unsavedTextNotice());
+            QCOMPARE(storedParagraphs(next.services()->sharedModelContext().path()),
+                     (QStringList{keptParagraph, typedParagraph, more}));
+        }
+
+        other.reset();
+        QVERIFY(context.save());
+        QTRY_VERIFY(!file.exists());
     }
 
     // The text stays in the file until the launch that brought it back has
