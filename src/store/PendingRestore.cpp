@@ -91,7 +91,14 @@ bool loadFields(sqlite3 *db, const PendingRecords::Row &row, Record &record)
 Context::Restored Context::restorePending(const PendingRecords &pending)
 {
     Restored restored;
-    const Database values = valuesDatabase();
+    Database values;
+    try {
+        values = valuesDatabase();
+    } catch (const SqliteError &e) {
+        qWarning("[Store] Could not bring back the changes kept: %s", qPrintable(e.detail()));
+        restored.lost = pending;
+        return restored;
+    }
     struct Placed {
         const PendingRecords::Row *row;
         Record *record;
@@ -107,7 +114,14 @@ Context::Restored Context::restorePending(const PendingRecords &pending)
             continue;
         }
         if (Record *record = objectWithId(*entity, row.id)) {
-            const bool changed = loadFields(values.get(), row, *record);
+            bool changed = false;
+            try {
+                changed = loadFields(values.get(), row, *record);
+            } catch (const SqliteError &e) {
+                qWarning("[Store] Could not bring back a %s: %s", qPrintable(row.entity), qPrintable(e.detail()));
+                restored.lost.rows.append(row);
+                continue;
+            }
             if (changed)
                 recordChanged(*record);
             placed.push_back({&row, record, false, changed});
@@ -120,7 +134,13 @@ Context::Restored Context::restorePending(const PendingRecords &pending)
         }
         std::unique_ptr<Record> made = entity->make();
         made->m_id = row.id;
-        loadFields(values.get(), row, *made);
+        try {
+            loadFields(values.get(), row, *made);
+        } catch (const SqliteError &e) {
+            qWarning("[Store] Could not bring back a %s: %s", qPrintable(row.entity), qPrintable(e.detail()));
+            restored.lost.rows.append(row);
+            continue;
+        }
         Record *record = made.get();
         insertRecord(std::move(made));
         if (record->context() != this) {
