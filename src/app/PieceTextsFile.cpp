@@ -58,7 +58,13 @@ bool PieceTextsFile::exists() const
 
 std::optional<QByteArray> PieceTextsFile::wholeTemporary() const
 {
-    if (QFileInfo::exists(m_path) || !QFileInfo::exists(temporaryPath()))
+    const QFileInfo temporary(temporaryPath());
+    if (!temporary.exists())
+        return std::nullopt;
+    // A write that succeeds leaves no temporary file: one beside the file is
+    // of a later write, unless the file was written after it (or at once).
+    const QFileInfo file(m_path);
+    if (file.exists() && file.lastModified() >= temporary.lastModified())
         return std::nullopt;
     try {
         QByteArray bytes = readWhole(temporaryPath());
@@ -72,11 +78,11 @@ std::optional<QByteArray> PieceTextsFile::wholeTemporary() const
 
 PieceTextsFile::Contents PieceTextsFile::readContents() const
 {
-    if (QFileInfo::exists(m_path))
-        return decode(readWhole(m_path));
     // A write cut between its temporary file and the rename.
     if (const std::optional<QByteArray> bytes = wholeTemporary())
         return decode(*bytes);
+    if (QFileInfo::exists(m_path))
+        return decode(readWhole(m_path));
     return {};
 }
 
@@ -84,7 +90,10 @@ PieceTextsFile::Contents PieceTextsFile::decode(const QByteArray &bytes) const
 {
     const QJsonObject object = json::asObject(json::parse(bytes));
     Contents contents;
-    contents.skippedSome = object.size() != 1;
+    const bool hasExtra = !m_layout.extraMember.isEmpty() && object.contains(m_layout.extraMember);
+    if (hasExtra)
+        contents.extra = object.value(m_layout.extraMember);
+    contents.skippedSome = object.size() != (hasExtra ? 2 : 1);
     const QJsonArray items = json::asArray(json::required(object, m_layout.listMember));
     for (const QJsonValue &item : items) {
         const QJsonObject entry = item.toObject();
@@ -108,7 +117,7 @@ PieceTextsFile::Contents PieceTextsFile::decode(const QByteArray &bytes) const
     return contents;
 }
 
-QByteArray PieceTextsFile::encode(const QList<Entry> &entries) const
+QByteArray PieceTextsFile::encode(const QList<Entry> &entries, const Json &extra) const
 {
     Json::Array items;
     for (const Entry &entry : entries) {
@@ -123,17 +132,19 @@ QByteArray PieceTextsFile::encode(const QList<Entry> &entries) const
     }
     Json document = Json::object();
     document.insert(m_layout.listMember, Json::array(std::move(items)));
+    if (!extra.isNull() && !m_layout.extraMember.isEmpty())
+        document.insert(m_layout.extraMember, extra);
     return writeJson(document, sidefile::writeOptions);
 }
 
-void PieceTextsFile::write(const QList<Entry> &entries) const
+void PieceTextsFile::write(const QList<Entry> &entries, const Json &extra) const
 {
-    if (entries.isEmpty()) {
+    if (entries.isEmpty() && extra.isNull()) {
         m_files.removeItem(m_path);
         m_files.removeItem(temporaryPath());
         return;
     }
-    const QByteArray bytes = encode(entries);
+    const QByteArray bytes = encode(entries, extra);
     try {
         m_writes->writeAtomically(bytes, m_path);
     } catch (const FileError &error) {
@@ -192,7 +203,8 @@ bool PieceTextsFile::releaseRoom() const
 
 QString PieceTextsFile::putAside() const
 {
-    const QString source = QFileInfo::exists(m_path) ? m_path : temporaryPath();
+    const bool temporaryRead = wholeTemporary() || !QFileInfo::exists(m_path);
+    const QString source = temporaryRead ? temporaryPath() : m_path;
     const QString folder = QFileInfo(m_path).absolutePath() + QStringLiteral("/Undecodable");
     m_files.createFolder(folder);
     const QString stem = QFileInfo(m_layout.fileName).completeBaseName();
@@ -203,6 +215,8 @@ QString PieceTextsFile::putAside() const
         aside = QStringLiteral("%1/%2-%3-%4.json").arg(folder, stem, stamp, QString::number(++number));
     } while (QFileInfo::exists(aside));
     m_files.move(source, aside);
+    // The other of the two, older or cut short, holds nothing to keep.
+    m_files.removeItem(temporaryRead ? m_path : temporaryPath());
     qWarning("%s", qUtf8Printable(QStringLiteral("[PieceTextsFile] kept %1 aside at %2").arg(source, aside)));
     return aside;
 }

@@ -2,7 +2,9 @@
 
 #include "app/FileManager.h"
 #include "app/SideFileWrites.h"
+#include "core/Json.h"
 
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -15,7 +17,8 @@ namespace scrivet {
 // prompt, each under a name saying what it is (a field, a kind of text), as
 // JSON: an object whose one member lists the entries. Written atomically
 // (the hidden temporary file beside it, then a rename); the file of a write
-// cut before its rename is read from that temporary file. A file that can be
+// cut before its rename is read from that temporary file, also in place of
+// an older file. A file that can be
 // read only in part, or not at all, is put aside whole rather than replaced.
 class PieceTextsFile {
 public:
@@ -37,6 +40,9 @@ public:
         QString listMember;
         // The member of an entry that holds its name.
         QString nameMember;
+        // A member beside the list that the file's owner reads itself; none
+        // when empty.
+        QString extraMember = {};
     };
 
     struct Contents {
@@ -44,6 +50,8 @@ public:
         // Entries or members that this build cannot read were skipped, so
         // writing the entries back would lose them.
         bool skippedSome = false;
+        // The layout's extra member; undefined when the file has none.
+        QJsonValue extra = QJsonValue(QJsonValue::Undefined);
     };
 
     PieceTextsFile(const QString &storeFile, Layout layout, FileManager files = FileManager(),
@@ -54,7 +62,7 @@ public:
     const SideFileWrites &writes() const { return *m_writes; }
     // The hidden temporary file of the atomic write.
     QString temporaryPath() const;
-    // The file there, or, without it, a temporary file that decodes whole.
+    // The file there, or a temporary file that decodes whole.
     bool exists() const;
 
     // The entries kept; none without the file. An entry without a piece's id
@@ -63,10 +71,11 @@ public:
     Contents readContents() const;
     // The entries alone. Throws as readContents.
     QList<Entry> read() const { return readContents().entries; }
-    // Replaces the file with the entries; none remove it (and its temporary
-    // file). When the disk has no room for it, the room reserved beside it is
+    // Replaces the file with the entries and the layout's extra member (left
+    // out when null); none of either remove it (and its temporary file).
+    // When the disk has no room for it, the room reserved beside it is
     // written in place and takes the file's name. Throws FileError.
-    void write(const QList<Entry> &entries) const;
+    void write(const QList<Entry> &entries, const Json &extra = Json()) const;
 
     // The hidden file of room kept for the file on a full disk.
     QString reservePath() const;
@@ -94,9 +103,9 @@ public:
 
 private:
     Contents decode(const QByteArray &bytes) const;
-    QByteArray encode(const QList<Entry> &entries) const;
-    // The file read in its place when the file itself is absent; none when
-    // there is none or it does not decode whole.
+    QByteArray encode(const QList<Entry> &entries, const Json &extra) const;
+    // The temporary file read in place of the file when it decodes whole
+    // and the file is absent or older; none otherwise.
     std::optional<QByteArray> wholeTemporary() const;
 
     QString m_path;

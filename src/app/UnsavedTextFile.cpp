@@ -11,7 +11,8 @@ UnsavedTextFile::UnsavedTextFile(const QString &storeFile, FileManager files,
     : PieceTextsFile(storeFile,
                      Layout{.fileName = QStringLiteral("unsaved-text.json"),
                             .listMember = QStringLiteral("entries"),
-                            .nameMember = QStringLiteral("kind")},
+                            .nameMember = QStringLiteral("kind"),
+                            .extraMember = changesMember},
                      std::move(files), std::move(writes))
 {
 }

@@ -7,15 +7,21 @@ namespace scrivet {
 // The writer's text that the last save before a quit could not keep, in the
 // file "unsaved-text.json" beside the store, until a later launch has saved
 // it into its piece: per piece and prompt, the draft's text and the text
-// kept as a version that the store could not take. Room for it is kept
-// beside it, for a quit on a full disk, as large as the store's texts may
-// need; when even that fails, a mark left beside the store tells the next
-// launch that text was lost.
+// kept as a version that the store could not take, and, under "changes",
+// every other change the store could not take (`store::PendingRecords`, an
+// earlier build's file has none). Room for it is kept beside it, for a quit
+// on a full disk, as large as the store's texts may need; when even that
+// fails, a mark left beside the store tells the next launch that text was
+// lost.
 class UnsavedTextFile : public PieceTextsFile {
 public:
     // The names of the entries: none for the draft's text of the piece and
-    // prompt, `versionText` for a text to keep as a version.
+    // prompt, `versionText` for a text to keep as a version, `newPieceText`
+    // for the draft's text of a new piece made for texts whose piece is gone.
     static inline const QString versionText = QStringLiteral("version");
+    static inline const QString newPieceText = QStringLiteral("newPiece");
+    // The member that holds the other changes.
+    static inline const QString changesMember = QStringLiteral("changes");
     // The least and the most room kept beside the file.
     static constexpr qint64 reservedRoom = 2 * 1024 * 1024;
     static constexpr qint64 largestRoom = 64 * 1024 * 1024;

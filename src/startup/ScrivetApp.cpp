@@ -10,11 +10,11 @@
 #include "llm/LLMClient.h"
 #include "llm/QtKeychainStore.h"
 #include "model/project/Paragraph.h"
-#include "model/project/Project.h"
 #include "shell/core/RailCeremonyController.h"
 #include "startup/AppIdentity.h"
 #include "startup/AppServices.h"
 #include "startup/QuitLockWait_p.h"
+#include "startup/UnsavedChangesKeeper.h"
 #include "startup/UnsavedTextRecovery.h"
 #include "startup/UnsavedTextRoom.h"
 #include "startup/WritingBackupService.h"
@@ -24,7 +24,6 @@
 #include "workspace/WorkspaceStore.h"
 
 #include <QNetworkAccessManager>
-#include <QSet>
 #include <algorithm>
 
 namespace scrivet {
@@ -92,6 +91,7 @@ ScrivetApp::ScrivetApp(Setup setup, QObject *parent)
         std::move(std::get<std::unique_ptr<store::Context>>(opened)), *m_llmClient, m_isTestHost,
         AppServices::Environment{*m_setup.clock, *m_setup.continuousClock, *m_setup.preferences, m_sideFiles.get()});
     m_unsavedTextNotice = UnsavedTextRecovery::restore(m_services->workspace(), unsavedTextFile());
+    m_unsavedChangesKeeper = std::make_unique<UnsavedChangesKeeper>(m_services->workspace(), unsavedTextFile());
     // Room for what the next quit may not save, made while the disk has it;
     // a test host's store is thrown away.
     if (!m_isTestHost)
@@ -158,28 +158,15 @@ bool ScrivetApp::saveBeforeQuitting()
 
 bool ScrivetApp::quitKeepsUnsavedChanges() const
 {
-    if (!m_services)
+    if (!m_services || !m_services->workspace().modelContext().hasChanges())
         return false;
-    WorkspaceStore &workspace = m_services->workspace();
-    const QList<store::Record *> unsaved = workspace.modelContext().unsavedRecords();
-    if (unsaved.isEmpty())
-        return false;
-    // Typing changes the piece's paragraphs and its time of change; the
-    // file brings back the text of each piece with unsaved paragraphs. A
-    // piece changed without them may hold another change (a new title) the
-    // file does not keep.
-    QSet<const store::Record *> piecesWithText;
-    for (const store::Record *record : unsaved) {
-        if (&record->entity() == &Paragraph::staticEntity()) {
-            const Project *project = static_cast<const Paragraph *>(record)->project();
-            if (!project)
-                return false;
-            piecesWithText.insert(project);
-        }
-    }
-    return std::ranges::all_of(unsaved, [&](const store::Record *record) {
-        return &record->entity() == &Paragraph::staticEntity() || piecesWithText.contains(record);
-    });
+    // The file brings back the text of each piece and every other record
+    // change; a paragraph of no piece has no text to come back in.
+    return std::ranges::none_of(m_services->workspace().modelContext().unsavedRecords(),
+                                [](const store::Record *record) {
+                                    return &record->entity() == &Paragraph::staticEntity() &&
+                                        !static_cast<const Paragraph *>(record)->project();
+                                });
 }
 
 std::chrono::milliseconds ScrivetApp::longestQuit() const
@@ -211,9 +198,11 @@ bool ScrivetApp::quit()
     const detail::QuitLockWait lockWait(context, m_setup.lastSaveWaitAtQuit, m_setup.setStoreLockWait);
     workspace.applicationWillTerminate();
     const bool lastSaveFailed = workspace.takeQuitWarning();
-    // Whatever is still unsaved now is lost with the process, but for the
-    // draft text, kept beside the store at once: the backup's last sync and
+    // Whatever is still unsaved now is kept beside the store at once, over
+    // what the failed saves before kept there: the backup's last sync and
     // the closing come after it.
+    m_unsavedChangesKeeper->finish();
+    m_unsavedChangesKeeper.reset();
     if (context.hasChanges())
         UnsavedTextRecovery::keep(workspace, unsavedTextFile());
     m_services->writingBackup().flushBeforeTermination();

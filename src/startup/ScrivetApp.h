@@ -29,6 +29,7 @@ class LLMClient;
 class MentorPresenceController;
 class PieceSideFiles;
 class RailCeremonyController;
+class UnsavedChangesKeeper;
 
 namespace store {
 class Context;
@@ -135,16 +136,16 @@ public:
     // editor's pending text, lets the pieces' running model work land (a
     // bounded wait, then what still runs is cancelled), saves (all its saves
     // together waiting a bounded time for a lock another program holds),
-    // keeps the draft text the last save could not write in a file beside
-    // the store for the next launch, runs the writing backup's last sync,
-    // closes the store and waits a bounded time for the work pool's work.
-    // Gives true when the last save failed.
+    // keeps the changes the last save could not write in a file beside the
+    // store for the next launch, runs the writing backup's last sync, closes
+    // the store and waits a bounded time for the work pool's work. Gives true
+    // when the last save failed.
     bool quit();
     bool hasQuit() const { return m_hasQuit; }
 
-    // Whether a quit now keeps every change still unsaved: what is unsaved
-    // is only the draft text the file beside the store brings back at the
-    // next launch. False when nothing is unsaved or something else is.
+    // Whether a quit now keeps every change still unsaved in the file beside
+    // the store, which the next launch brings back. False when nothing is
+    // unsaved or a paragraph of no piece is.
     bool quitKeepsUnsavedChanges() const;
 
     // The longest an ordered quit runs: the wait for the pieces' running
@@ -175,6 +176,7 @@ private:
     bool m_isTestHost = false;
     std::unique_ptr<PieceSideFiles> m_sideFiles;
     std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<UnsavedChangesKeeper> m_unsavedChangesKeeper;
     std::optional<ScrivetStore::OpenFailure> m_storeFailure;
     std::optional<QString> m_unsavedTextNotice;
     int m_launchCount = 0;

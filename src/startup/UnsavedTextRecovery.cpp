@@ -11,7 +11,9 @@
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
 #include "store/Context.h"
+#include "store/Entity.h"
 #include "workspace/WorkspaceStore.h"
+#include "workspace/WorkspaceTrash.h"
 
 #include <algorithm>
 #include <memory>
@@ -179,6 +181,54 @@ Project &newPieceFor(WorkspaceStore &workspace, const QList<Entry> &entries)
     return *project;
 }
 
+// Whether the piece goes with this launch's purge of the Trash: text kept
+// for it belongs in a new piece.
+bool goesWithTheTrash(const WorkspaceStore &workspace, const Project &project)
+{
+    return project.deletedAt() && isAutoEmptyTrashEnabled(workspace.preferences()) &&
+        WorkspaceTrash::isPastTrashWindow(*project.deletedAt(), workspace.clock().now());
+}
+
+// The piece a record belongs to, through its owners; none for a record of
+// no piece.
+const Project *pieceOf(store::Context &context, store::Record &record, int depth = 4)
+{
+    if (&record.entity() == &Project::staticEntity())
+        return static_cast<const Project *>(&record);
+    if (depth == 0)
+        return nullptr;
+    for (const store::ToOneDescriptor &owner : record.entity().toOnes()) {
+        const std::optional<QUuid> id = owner.link(record).targetId();
+        store::Record *target = id ? context.objectWithId(owner.target(), *id) : nullptr;
+        if (const Project *piece = target ? pieceOf(context, *target, depth - 1) : nullptr)
+            return piece;
+    }
+    return nullptr;
+}
+
+// The other changes the file keeps; none when it has none. Changes this
+// build cannot read put the file aside (`keptAside`), as a file read in part.
+std::optional<store::PendingRecords> changesOf(const PieceTextsFile::Contents &contents, const UnsavedTextFile &file,
+                                               std::optional<QString> &keptAside)
+{
+    if (contents.extra.isUndefined())
+        return std::nullopt;
+    try {
+        return store::PendingRecords::fromJson(contents.extra);
+    } catch (const JsonError &error) {
+        log(QStringLiteral("%1 holds changes that cannot be read: %2").arg(file.path(), error.detail()));
+    }
+    if (!keptAside) {
+        try {
+            keptAside = file.putAside();
+        } catch (const FileError &error) {
+            log(error.detail());
+            keptAside = file.path();
+        }
+    }
+    return std::nullopt;
+}
+
 QString quoted(const QString &title)
 {
     return QStringLiteral("\u201c%1\u201d").arg(title);
@@ -194,7 +244,22 @@ const QString couldNotSave = QStringLiteral("Scrivet couldn't save your last cha
 
 } // namespace
 
-bool keep(WorkspaceStore &workspace, const UnsavedTextFile &file)
+UnsavedSnapshot unsaved(WorkspaceStore &workspace)
+{
+    UnsavedSnapshot snapshot;
+    for (const auto &[project, promptID] : unsavedDrafts(workspace))
+        snapshot.entries.append(Entry{project->id(), promptID, draftText(*project, promptID), {}});
+    snapshot.entries.append(unsavedVersions(workspace));
+    // The paragraphs are kept as their piece's text, which comes back as
+    // typing does, and a new version as its text, kept as a version.
+    snapshot.changes = workspace.modelContext().pendingRecords([](const store::Record &record) {
+        return &record.entity() != &Paragraph::staticEntity() &&
+            !(&record.entity() == &Draft::staticEntity() && record.isInserted());
+    });
+    return snapshot;
+}
+
+void write(const UnsavedSnapshot &snapshot, const UnsavedTextFile &file)
 {
     QList<Entry> entries = readOrNothing(file);
     const auto add = [&entries](const Entry &entry) {
@@ -208,16 +273,20 @@ bool keep(WorkspaceStore &workspace, const UnsavedTextFile &file)
         }
         entries.append(entry);
     };
-    for (const auto &[project, promptID] : unsavedDrafts(workspace))
-        add(Entry{project->id(), promptID, draftText(*project, promptID), {}});
-    for (const Entry &version : unsavedVersions(workspace))
-        add(version);
-    if (entries.isEmpty())
+    for (const Entry &entry : snapshot.entries)
+        add(entry);
+    file.write(entries, snapshot.changes.isEmpty() ? Json() : snapshot.changes.toJson());
+}
+
+bool keep(WorkspaceStore &workspace, const UnsavedTextFile &file)
+{
+    const UnsavedSnapshot snapshot = unsaved(workspace);
+    if (snapshot.isEmpty())
         return true;
     try {
-        file.write(entries);
+        write(snapshot, file);
     } catch (const FileError &error) {
-        log(QStringLiteral("the unsaved text is lost: ") + error.detail());
+        log(QStringLiteral("the unsaved changes are lost: ") + error.detail());
         try {
             file.markLost();
         } catch (const FileError &markError) {
@@ -225,7 +294,7 @@ bool keep(WorkspaceStore &workspace, const UnsavedTextFile &file)
         }
         return false;
     }
-    log(QStringLiteral("the last save failed; the unsaved text is kept in ") + file.path());
+    log(QStringLiteral("the last save failed; the unsaved changes are kept in ") + file.path());
     return true;
 }
 
@@ -263,26 +332,47 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile 
             keptAside = file.path();
         }
     }
-    if (contents.entries.isEmpty() && keptAside)
+    const std::optional<store::PendingRecords> changes = changesOf(contents, file, keptAside);
+    if (contents.entries.isEmpty() && !changes && keptAside)
         return couldNotSave +
             QStringLiteral(". They are kept in \u201c%1\u201d, which Scrivet can't read.").arg(*keptAside);
 
     store::Context &context = workspace.modelContext();
     QStringList restoredInto;
     QStringList keptAsVersionIn;
+    QStringList newPieces;
+    // The records first: a piece made meanwhile is there for its text.
+    const store::Context::Restored restored = context.restorePending(changes.value_or(store::PendingRecords()));
+    bool otherChanges = restored.deleted;
+    for (store::Record *record : restored.changed) {
+        if (record->isDeleted())
+            continue;
+        if (const Project *piece = pieceOf(context, *record)) {
+            if (!restoredInto.contains(whereItIs(*piece)))
+                restoredInto.append(whereItIs(*piece));
+        } else {
+            otherChanges = true;
+        }
+    }
     // The texts of pieces that are gone, by piece, in the order found.
     QList<QUuid> gone;
     QHash<QUuid, QList<Entry>> goneTexts;
     for (const Entry &entry : std::as_const(contents.entries)) {
         auto *project = context.object<Project>(entry.projectID);
         auto *prompt = entry.promptID ? context.object<Prompt>(*entry.promptID) : nullptr;
-        if (!project || (entry.promptID && (!prompt || prompt->project() != project))) {
+        if (!project || (entry.promptID && (!prompt || prompt->project() != project)) ||
+            goesWithTheTrash(workspace, *project)) {
             if (!gone.contains(entry.projectID))
                 gone.append(entry.projectID);
             goneTexts[entry.projectID].append(entry);
             continue;
         }
-        if (entry.name == UnsavedTextFile::versionText) {
+        if (entry.name == UnsavedTextFile::newPieceText) {
+            // Made by an earlier launch that ended before the file did.
+            commitAsTyped(workspace, *project, entry.promptID, entry.text);
+            if (!newPieces.contains(quoted(project->title())))
+                newPieces.append(quoted(project->title()));
+        } else if (entry.name == UnsavedTextFile::versionText) {
             if (keepAsVersion(workspace, *project, entry.promptID, entry.text) &&
                 !keptAsVersionIn.contains(whereItIs(*project)))
                 keptAsVersionIn.append(whereItIs(*project));
@@ -291,10 +381,27 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile 
             restoredInto.append(whereItIs(*project));
         }
     }
-    // Offered once, as new pieces: the file keeps them no longer.
-    QStringList newPieces;
-    for (const QUuid &projectID : std::as_const(gone))
-        newPieces.append(quoted(newPieceFor(workspace, goneTexts.value(projectID)).title()));
+    // Offered once, as new pieces. The file names the new pieces in place of
+    // those gone before they are saved, so a launch cut between the save and
+    // the file's end finds them rather than making them again.
+    QList<Entry> named = contents.entries;
+    for (const QUuid &projectID : std::as_const(gone)) {
+        named.removeIf([&projectID](const Entry &entry) { return entry.projectID == projectID; });
+        // A piece gone before it had any text leaves nothing to bring back.
+        if (std::ranges::all_of(goneTexts.value(projectID),
+                                [](const Entry &entry) { return text::isBlank(entry.text); }))
+            continue;
+        Project &piece = newPieceFor(workspace, goneTexts.value(projectID));
+        newPieces.append(quoted(piece.title()));
+        named.append(Entry{piece.id(), std::nullopt, draftText(piece, std::nullopt), UnsavedTextFile::newPieceText});
+    }
+    if (!gone.isEmpty() && !keptAside) {
+        try {
+            file.write(named, contents.extra.isUndefined() ? Json() : Json::fromQJsonValue(contents.extra));
+        } catch (const FileError &error) {
+            log(error.detail());
+        }
+    }
 
     // The file keeps every text until what came back is saved.
     const auto clearFile = [file, aside = keptAside.has_value()] {
@@ -319,6 +426,14 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile 
     QStringList sentences;
     if (!restoredInto.isEmpty())
         sentences.append(QStringLiteral("They are back in %1.").arg(joinedList(restoredInto)));
+    if (otherChanges)
+        sentences.append(restoredInto.isEmpty() ? QStringLiteral("They are back.")
+                                                : QStringLiteral("Your other changes are back too."));
+    if (const qsizetype lostChanges = restored.lost.rows.size() + restored.lost.links.size())
+        sentences.append(lostChanges == 1
+                             ? QStringLiteral("One change couldn't be brought back, as what it belonged to is gone.")
+                             : QStringLiteral("%1 changes couldn't be brought back, as what they belonged to is gone.")
+                                   .arg(lostChanges));
     if (!keptAsVersionIn.isEmpty())
         sentences.append(QStringLiteral("Text the draft couldn't take is kept as a version of %1.")
                              .arg(joinedList(keptAsVersionIn)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/UnsavedTextFile.h"
+#include "startup/UnsavedSnapshot.h"
 
 #include <optional>
 
@@ -8,28 +9,36 @@ namespace scrivet {
 
 class WorkspaceStore;
 
-// Keeps the writer's draft text through a quit whose last save failed (the
-// store held by another program, a full disk), in the file beside the store,
-// and brings it back into its piece at the next launch. Main thread only.
+// Keeps every change the store could not save (the store held by another
+// program, a full disk) in the file beside the store, and brings it back at
+// the next launch. Main thread only, but for write().
 namespace UnsavedTextRecovery {
 
-// After the last save at a quit failed: writes the text of every piece and
-// prompt whose paragraphs are still unsaved (and of the piece and prompt
-// being worked on, when the piece itself is), and the text of every version
-// still unsaved (the one made for text the draft refused among them), to the
-// file, beside the entries an earlier launch could not bring back; on a full
-// disk into the room kept for it. When it cannot be written, leaves the mark
-// that tells the next launch. Logs a failure; true when the text is kept.
+// What is unsaved now: the text of every piece and prompt whose paragraphs
+// are still unsaved (and of the piece and prompt being worked on, when the
+// piece itself is), the text of every version still unsaved (the one made
+// for text the draft refused among them), and every other record change.
+UnsavedSnapshot unsaved(WorkspaceStore &workspace);
+// Writes the snapshot to the file, beside the entries an earlier launch
+// could not bring back; on a full disk into the room kept for it. Any
+// thread. Throws FileError.
+void write(const UnsavedSnapshot &snapshot, const UnsavedTextFile &file);
+
+// After the last save at a quit failed: writes what is unsaved to the file.
+// When it cannot be written, leaves the mark that tells the next launch.
+// Logs a failure; true when the changes are kept.
 bool keep(WorkspaceStore &workspace, const UnsavedTextFile &file);
 
-// Once the store is open: commits each kept draft text into its piece and
-// prompt as the writer's typing would, keeps each version text as a version,
-// puts the texts whose piece or prompt is gone into a new piece (one per
-// piece), saves, and removes the file (at once, or after the next save that
-// succeeds). A file that cannot be read whole is put aside. Gives the
-// sentence that tells the writer what happened (a piece in the Trash named
-// so), also when the last quit could not keep its text; none when nothing
-// was kept or nothing changed.
+// Once the store is open: brings the kept records back (the writer's values
+// win whole over the record's row; one whose piece is gone is named lost),
+// commits each kept draft text into its piece and prompt as the writer's
+// typing would, keeps each version text as a version, puts the texts whose
+// piece or prompt is gone (or goes with this launch's purge of the Trash)
+// into a new piece (one per piece), saves, and removes the file (at once, or
+// after the next save that succeeds). A file that cannot be read whole is put
+// aside. Gives the sentence that tells the writer what happened (a piece in
+// the Trash named so), also when the last quit could not keep its changes;
+// none when nothing was kept or nothing changed.
 std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile &file);
 
 } // namespace UnsavedTextRecovery

@@ -78,11 +78,13 @@
 #include "store/ChangeSet.h"
 #include "store/Entity.h"
 #include "store/Fetch.h"
+#include "store/PendingRecords.h"
 #include "store/Record.h"
 #include "store/StoreError.h"
 
 #include <QObject>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace scrivet::store {
@@ -200,6 +202,33 @@ public:
     // saveFailed()); nothing when none is under way.
     void finishWriting();
 
+    // Copies of every change not yet written, a write under way included:
+    // the records inserted, whole, and those changed, with the columns whose
+    // value differs from the file's row (whole when it cannot be read), for
+    // which `keep` holds (every one without it); the records deleted for
+    // which it holds; every link made or undone.
+    PendingRecords pendingRecords(const std::function<bool(const Record &)> &keep = {}) const;
+
+    // What restorePending() did.
+    struct Restored {
+        // The records it made again or changed.
+        QList<Record *> changed;
+        // Whether it deleted a record.
+        bool deleted = false;
+        // What it could not bring back: a record of a type no longer known,
+        // one whose owner is gone, one changed here whose row is gone from
+        // the file since, a link to a record that is gone.
+        PendingRecords lost;
+    };
+    // Brings changes kept by pendingRecords() back as pending changes, which
+    // the next save writes in one transaction. The kept values win over the
+    // file's for the columns kept; a record inserted there is made again
+    // where the file has none and written over where it has one (as an
+    // earlier restore left it), so bringing back the same changes twice
+    // changes nothing the second time. Deletions of records that are gone
+    // are done already.
+    Restored restorePending(const PendingRecords &pending);
+
     // Emits objectsChanged() now for the changes gathered since the last
     // emission (otherwise it is emitted once control returns to the event loop).
     void processPendingChanges();
@@ -231,6 +260,7 @@ private:
     void insertRecord(std::unique_ptr<Record> record);
     QList<Record *> fetchRecords(const Entity &entity, const FetchRequest &request, bool *failed = nullptr);
     void scheduleNotification();
+    void keepChangedColumns(PendingRecords::Row &row, const Record &record) const;
     static void adopt(Context *context, Record &record, const QUuid &id);
 
     std::unique_ptr<Private> d;

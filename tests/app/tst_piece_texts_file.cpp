@@ -14,6 +14,12 @@ using namespace scrivet::test;
 
 namespace {
 
+bool setModified(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
 const PieceTextsFile::Layout textsLayout{.fileName = QStringLiteral("texts.json"),
                                          .listMember = QStringLiteral("texts"),
                                          .nameMember = QStringLiteral("field")};
@@ -146,6 +152,36 @@ private Q_SLOTS:
         QCOMPARE(file.read(), QList<PieceTextsFile::Entry>{entry});
         QVERIFY(writeAll(file.path(), "{not json"));
         QVERIFY_THROWS_EXCEPTION(JsonError, file.read());
+    }
+
+    // A whole temporary file beside an older complete one is the later
+    // write, cut before its rename: it is read, and put aside in the file's
+    // place. One older than the file is not read.
+    void aWholeTemporaryNewerThanTheFileIsRead_data()
+    {
+        QTest::addColumn<bool>("temporaryIsNewer");
+        QTest::newRow("the temporary is newer") << true;
+        QTest::newRow("the file is newer") << false;
+    }
+
+    void aWholeTemporaryNewerThanTheFileIsRead()
+    {
+        QFETCH(bool, temporaryIsNewer);
+        const PieceTextsFile file(store(), textsLayout, FileManager(QString()));
+        const PieceTextsFile::Entry older{QUuid::createUuid(), std::nullopt, QStringLiteral("Typed")};
+        const PieceTextsFile::Entry later{older.projectID, std::nullopt, QStringLiteral("Typed, and more")};
+        file.write({later});
+        const QByteArray laterBytes = readAll(file.path());
+        file.write({older});
+        QVERIFY(writeAll(file.temporaryPath(), laterBytes));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QVERIFY(setModified(file.path(), temporaryIsNewer ? now.addSecs(-60) : now));
+        QVERIFY(setModified(file.temporaryPath(), temporaryIsNewer ? now : now.addSecs(-60)));
+        QCOMPARE(file.read(), QList<PieceTextsFile::Entry>{temporaryIsNewer ? later : older});
+        const QByteArray readBytes = readAll(temporaryIsNewer ? file.temporaryPath() : file.path());
+        const QString aside = file.putAside();
+        QCOMPARE(readAll(aside), readBytes);
+        QVERIFY(!file.exists());
     }
 
     // With no room for a new file, the room kept beside it is written in

@@ -255,19 +255,20 @@ private Q_SLOTS:
     }
 
     // The quit sheet tells the writer what a quit now does with what could
-    // not be saved: the draft's text comes back at the next launch; other
-    // changes are lost.
+    // not be saved: the draft's text and every other change come back at
+    // the next launch; a paragraph of no piece has nowhere to come back.
     void theQuitSheetSaysWhatIsKept_data()
     {
-        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("change");
         QTest::addColumn<QString>("said");
-        QTest::newRow("typed text") << true << QStringLiteral("comes back when you next open Scrivet");
-        QTest::newRow("a new title") << false << QStringLiteral("they are lost");
+        QTest::newRow("typed text") << 0 << QStringLiteral("comes back when you next open Scrivet");
+        QTest::newRow("a new title") << 1 << QStringLiteral("comes back when you next open Scrivet");
+        QTest::newRow("a paragraph of no piece") << 2 << QStringLiteral("they are lost");
     }
 
     void theQuitSheetSaysWhatIsKept()
     {
-        QFETCH(bool, typed);
+        QFETCH(int, change);
         QFETCH(QString, said);
         ScrivetApp app(
             startupSetup(data(QStringLiteral("sheet-") + QString::fromLatin1(QTest::currentDataTag())), false));
@@ -278,10 +279,12 @@ private Q_SLOTS:
         PlainSql other(app.services()->sharedModelContext().path());
         QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed")));
-        if (typed)
+        if (change == 0)
             typeInto(app, piece, owedText);
-        else
+        else if (change == 1)
             piece.title.set(QStringLiteral("Ebb"));
+        else
+            app.services()->workspace().modelContext().insert(std::make_unique<Paragraph>(owedText, 0, app.clock()));
         QVERIFY(app.services()->workspace().modelContext().hasChanges());
 
         QString message;
@@ -292,7 +295,8 @@ private Q_SLOTS:
             if (auto *label = sheet->findChild<QLabel *>(QStringLiteral("message")))
                 message = label->text();
             screenshot(sheet,
-                       QStringLiteral("app-quit-sheet-") + (typed ? QStringLiteral("kept") : QStringLiteral("lost")));
+                       QStringLiteral("app-quit-sheet-") +
+                           (change < 2 ? QStringLiteral("kept") : QStringLiteral("lost")));
             sheet->findChild<QAbstractButton *>(QStringLiteral("stayInScrivet"))->click();
         });
         windows.quitApplication();

@@ -5,6 +5,8 @@
 #include "app/MainWindow.h"
 #include "app/SideFileWrites.h"
 #include "app/UnsavedTextFile.h"
+#include "core/Uuid.h"
+#include "model/conversation/CompositionTurn.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
@@ -16,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -97,6 +100,37 @@ public:
 private:
     std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
 };
+
+// The real disk, keeping the last bytes written atomically to each path.
+class RecordingDisk final : public SideFileWrites {
+public:
+    mutable QHash<QString, QByteArray> written;
+
+    void writeAtomically(const QByteArray &bytes, const QString &destination) const override
+    {
+        m_disk->writeAtomically(bytes, destination);
+        written.insert(destination, bytes);
+    }
+    void reserve(const QString &path, qint64 size) const override { m_disk->reserve(path, size); }
+    void overwrite(const QString &path, const QByteArray &bytes) const override { m_disk->overwrite(path, bytes); }
+
+private:
+    std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
+};
+
+// The files of the store's folder copied into `folder` as a process killed
+// now leaves them.
+void copyAsKilled(const QString &storePath, const QString &dataLocation, const QString &folder)
+{
+    const QString storeFolder = QFileInfo(storePath).absolutePath();
+    const QString target = folder + u'/' + QDir(dataLocation).relativeFilePath(storeFolder);
+    QDir().mkpath(target);
+    QDirIterator files(storeFolder, QDir::Files | QDir::Hidden);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        QFile::copy(file, target + u'/' + QFileInfo(file).fileName());
+    }
+}
 
 QString typedText()
 {
@@ -206,10 +240,19 @@ private Q_SLOTS:
     }
 
     // Text for a piece in the Trash comes back into it, and the writer is
-    // told where that piece is.
+    // told where that piece is. A piece past its days in the Trash goes with
+    // the launch's purge: its text comes back in a new piece instead.
+    void textOfAPieceInTheTrashSaysWhereItIs_data()
+    {
+        QTest::addColumn<int>("daysInTheTrash");
+        QTest::newRow("within its days") << 0;
+        QTest::newRow("past its days") << 31;
+    }
+
     void textOfAPieceInTheTrashSaysWhereItIs()
     {
-        const QString folder = data(QStringLiteral("trash"));
+        QFETCH(int, daysInTheTrash);
+        const QString folder = data(QStringLiteral("trash-") + QString::fromLatin1(QTest::currentDataTag()));
         QString storePath;
         TypedPiece piece;
         {
@@ -217,17 +260,61 @@ private Q_SLOTS:
             piece = typeIntoNewPiece(app);
             WorkspaceStore &workspace = app.services()->workspace();
             workspace.setPendingEditFlush(std::nullopt);
-            workspace.activeProject()->deletedAt.set(app.clock().now());
+            workspace.activeProject()->deletedAt.set(app.clock().now().addDays(-daysInTheTrash));
             QVERIFY(workspace.modelContext().save());
             storePath = workspace.modelContext().path();
             UnsavedTextFile(storePath).write({{piece.projectID, piece.promptID, typedText()}});
         }
         ScrivetApp next(startupSetup(folder, false));
+        next.runLaunchTask();
         QVERIFY(next.unsavedTextNotice());
-        QVERIFY2(next.unsavedTextNotice()->contains(
-                     QStringLiteral("back in \u201c%1\u201d (in the Trash).").arg(piece.title)),
-                 qPrintable(*next.unsavedTextNotice()));
+        const QString notice = *next.unsavedTextNotice();
+        if (daysInTheTrash == 0) {
+            QVERIFY2(notice.contains(QStringLiteral("back in \u201c%1\u201d (in the Trash).").arg(piece.title)),
+                     qPrintable(notice));
+        } else {
+            QVERIFY2(notice.contains(QStringLiteral("a new piece, \u201cYour last changes\u201d")), qPrintable(notice));
+            QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT title FROM Project")),
+                     QStringList{QStringLiteral("Your last changes")});
+        }
         QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+    }
+
+    // A launch cut after saving the new piece for texts whose piece is gone,
+    // before the file went: the next launch finds that piece rather than
+    // making another with the text again.
+    void aLaunchCutBeforeTheFileWentMakesNoSecondPiece()
+    {
+        const QString folder = data(QStringLiteral("cut-launch"));
+        TypedPiece piece;
+        auto disk = std::make_shared<RecordingDisk>();
+        const QString storePath = quitWithTheStoreHeld(folder, piece, {}, disk);
+        QVERIFY(!storePath.isEmpty());
+        QVERIFY(PlainSql(storePath).exec(QStringLiteral("PRAGMA foreign_keys = ON; DELETE FROM Project")));
+        const UnsavedTextFile file(storePath);
+        {
+            ScrivetApp::Setup setup = startupSetup(folder, false);
+            setup.sideFileWrites = disk;
+            ScrivetApp next(std::move(setup));
+            QVERIFY(next.unsavedTextNotice());
+        }
+        // The file as it stood when the store had saved the new piece: as
+        // the launch last wrote it.
+        QVERIFY(!file.exists());
+        QVERIFY(!disk->written.value(file.path()).isEmpty());
+        QFile left(file.path());
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write(disk->written.value(file.path()));
+        left.close();
+
+        ScrivetApp again(startupSetup(folder, false));
+        QVERIFY(again.unsavedTextNotice());
+        QVERIFY2(again.unsavedTextNotice()->contains(QStringLiteral("a new piece, \u201cYour last changes\u201d")),
+                 qPrintable(*again.unsavedTextNotice()));
+        QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT title FROM Project")),
+                 QStringList{QStringLiteral("Your last changes")});
+        QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+        QVERIFY(!file.exists());
     }
 
     // A quit killed after the file's temporary was written but before its
@@ -340,6 +427,124 @@ private Q_SLOTS:
             qPrintable(*next.unsavedTextNotice()));
         QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT body FROM Draft")), QStringList{refused});
         QVERIFY(!file.exists());
+    }
+
+    // Under a held store, every change a quit could not save comes back at
+    // the next launch, each in one transaction: a new title, a piece moved
+    // to the Trash, a new piece with its seed line and no text yet, and the
+    // margin's exchange with a long reply. A change whose piece the other
+    // program deleted meanwhile is told as lost; the rest come back all the
+    // same.
+    void aQuitKeepsEveryChange_data()
+    {
+        QTest::addColumn<bool>("deletedMeanwhile");
+        QTest::newRow("the store as the quit left it") << false;
+        QTest::newRow("a piece deleted meanwhile") << true;
+    }
+
+    void aQuitKeepsEveryChange()
+    {
+        QFETCH(bool, deletedMeanwhile);
+        const QString folder = data(QStringLiteral("every-") + QString::fromLatin1(QTest::currentDataTag()));
+        const QString seed = QStringLiteral("A lighthouse keeper who cannot swim.");
+        const QString reply = QStringLiteral("Consider the tide. ").repeated(50'000);
+        QString storePath;
+        QUuid trashedID;
+        QUuid seedID;
+        {
+            ScrivetApp app(startupSetup(folder, false));
+            TypedPiece piece = typeIntoNewPiece(app);
+            WorkspaceStore &workspace = app.services()->workspace();
+            store::Context &context = workspace.modelContext();
+            Project &gull =
+                workspace.startProject(QStringLiteral("Gull"), std::nullopt, std::nullopt, Phase::composition);
+            trashedID = gull.id();
+            QVERIFY(context.save());
+            storePath = context.path();
+            PlainSql other(storePath);
+            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            Project &harbour = *context.object<Project>(piece.projectID);
+            workspace.renameProject(harbour, QStringLiteral("Harbour at dawn"));
+            for (const auto &[speaker, text] : {std::pair(QStringLiteral("writer"), QStringLiteral("Why the boats?")),
+                                                std::pair(QStringLiteral("mentor"), reply)}) {
+                auto *turn = context.insert(std::make_unique<CompositionTurn>(speaker, text, 0, piece.promptID,
+                                                                              std::nullopt, false, app.clock()));
+                turn->project.set(&harbour);
+            }
+            workspace.moveProjectToTrash(gull);
+            seedID = workspace.startProject(seed, std::nullopt, std::nullopt, Phase::discovery).id();
+            QVERIFY(app.quit());
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        if (deletedMeanwhile)
+            QVERIFY(PlainSql(storePath).exec(QStringLiteral("PRAGMA foreign_keys = ON; DELETE FROM Project WHERE "
+                                                            "title = 'Harbour'")));
+
+        ScrivetApp next(startupSetup(folder, false));
+        const std::optional<QString> notice = next.unsavedTextNotice();
+        QVERIFY(notice);
+        PlainSql sql(storePath);
+        QCOMPARE(sql.texts(QStringLiteral("SELECT seedText FROM Project WHERE id = '%1'").arg(uuidText(seedID))),
+                 QStringList{seed});
+        QCOMPARE(sql.texts(QStringLiteral("SELECT title FROM Project WHERE id = '%1' AND deletedAt IS NOT NULL")
+                               .arg(uuidText(trashedID))),
+                 QStringList{QStringLiteral("Gull")});
+        const QStringList turns =
+            sql.texts(QStringLiteral("SELECT text FROM CompositionTurn ORDER BY speakerRaw DESC"));
+        if (deletedMeanwhile) {
+            QVERIFY2(notice->contains(QStringLiteral("3 changes couldn't be brought back")), qPrintable(*notice));
+            QVERIFY(turns.isEmpty());
+            QCOMPARE(storedParagraphs(storePath), QStringList());
+        } else {
+            QCOMPARE(turns, (QStringList{QStringLiteral("Why the boats?"), reply}));
+            QCOMPARE(sql.texts(QStringLiteral("SELECT title FROM Project WHERE title LIKE 'Harbour%'")),
+                     QStringList{QStringLiteral("Harbour at dawn")});
+            QVERIFY2(notice->contains(QStringLiteral("\u201cHarbour at dawn\u201d")), qPrintable(*notice));
+            QVERIFY2(!notice->contains(QStringLiteral("couldn't be brought back")), qPrintable(*notice));
+            QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+        }
+        QVERIFY(!UnsavedTextFile(storePath).exists());
+        // Told once: the next launch finds nothing more to bring back.
+        ScrivetApp again(startupSetup(folder, false));
+        QCOMPARE(again.unsavedTextNotice(), std::nullopt);
+    }
+
+    // While saves fail, what is unsaved is kept beside the store at once and
+    // again at each failed save, and goes once a save succeeds: a process
+    // killed during the hold loses nothing the next launch cannot bring back.
+    void aFailedSaveKeepsTheChangesAtOnce()
+    {
+        const QString folder = data(QStringLiteral("kept-at-once"));
+        ScrivetApp app(startupSetup(folder, false));
+        const TypedPiece piece = typeIntoNewPiece(app);
+        WorkspaceStore &workspace = app.services()->workspace();
+        workspace.setPendingEditFlush(std::nullopt);
+        store::Context &context = workspace.modelContext();
+        const UnsavedTextFile file(context.path());
+        auto other = std::make_unique<PlainSql>(context.path());
+        QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        const QString more = QStringLiteral("The gulls knew first.");
+        int order = 1;
+        for (const QString &text : {typedParagraph, more}) {
+            auto *paragraph = context.insert(std::make_unique<Paragraph>(text, order++, app.clock()));
+            paragraph->promptID.set(piece.promptID);
+            paragraph->project.set(context.object<Project>(piece.projectID));
+            QVERIFY(!context.save());
+            QTRY_VERIFY(file.exists() && file.read().size() == 1 && file.read().first().text.endsWith(text));
+        }
+
+        const QString killed = data(QStringLiteral("kept-at-once-killed"));
+        copyAsKilled(context.path(), folder, killed);
+        {
+            ScrivetApp next(startupSetup(killed, false));
+            QVERIFY(next.unsavedTextNotice());
+            QCOMPARE(storedParagraphs(next.services()->sharedModelContext().path()),
+                     (QStringList{keptParagraph, typedParagraph, more}));
+        }
+
+        other.reset();
+        QVERIFY(context.save());
+        QTRY_VERIFY(!file.exists());
     }
 
     // The text stays in the file until the launch that brought it back has

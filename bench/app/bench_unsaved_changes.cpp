@@ -1,0 +1,93 @@
+// What a failed save costs while the store is held: the copy of what is
+// unsaved, taken on the main thread, and the write of the file beside the
+// store, on a worker. A piece of 5 MB of draft text in 2,000 paragraphs,
+// and a 5 MB reply of the mentor in its margin, all unsaved.
+
+#include "StartupFixture.h"
+#include "model/conversation/CompositionTurn.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
+#include "startup/AppServices.h"
+#include "startup/UnsavedTextRecovery.h"
+#include "store/Context.h"
+#include "workspace/WorkspaceStore.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace scrivet;
+
+namespace {
+
+constexpr qsizetype megabytes = 5 * 1024 * 1024;
+constexpr int paragraphs = 2000;
+
+struct HeldStore {
+    QTemporaryDir data;
+    std::unique_ptr<ScrivetApp> app;
+
+    HeldStore()
+    {
+        app = std::make_unique<ScrivetApp>(test::startupSetup(data.path(), false));
+        WorkspaceStore &workspace = app->services()->workspace();
+        store::Context &context = workspace.modelContext();
+        Project &piece =
+            workspace.startProject(QStringLiteral("Harbour"), std::nullopt, std::nullopt, Phase::composition);
+        const QString paragraph =
+            QStringLiteral("The tide came in twice that day. ").repeated(megabytes / paragraphs / 33);
+        for (int i = 0; i < paragraphs; ++i) {
+            auto *record = context.insert(std::make_unique<Paragraph>(paragraph, i, app->clock()));
+            record->project.set(&piece);
+        }
+        auto *reply = context.insert(std::make_unique<CompositionTurn>(
+            QStringLiteral("mentor"), QStringLiteral("Consider the tide. ").repeated(megabytes / 19), 0, std::nullopt,
+            std::nullopt, false, app->clock()));
+        reply->project.set(&piece);
+    }
+};
+
+std::unique_ptr<HeldStore> &heldStore()
+{
+    static std::unique_ptr<HeldStore> store;
+    return store;
+}
+
+HeldStore &held()
+{
+    if (!heldStore())
+        heldStore() = std::make_unique<HeldStore>();
+    return *heldStore();
+}
+
+void copyOnTheMainThread(benchmark::State &state)
+{
+    WorkspaceStore &workspace = held().app->services()->workspace();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(UnsavedTextRecovery::unsaved(workspace));
+}
+BENCHMARK(copyOnTheMainThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void writeOnAWorker(benchmark::State &state)
+{
+    WorkspaceStore &workspace = held().app->services()->workspace();
+    const UnsavedSnapshot snapshot = UnsavedTextRecovery::unsaved(workspace);
+    const UnsavedTextFile file(workspace.modelContext().path());
+    for (auto _ : state)
+        UnsavedTextRecovery::write(snapshot, file);
+    file.write({});
+}
+BENCHMARK(writeOnAWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    held();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    heldStore().reset();
+    return 0;
+}
