@@ -54,9 +54,8 @@ function(scrivet_add_test_folder)
 
     set(name ${ARG_PREFIX}_${unit})
     add_test(NAME ${name} COMMAND ${program} ${unit})
-    set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SCRIVET_TEST_HOST=1;QT_LOGGING_RULES=*.debug=false;SCRIVET_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures"
-      TIMEOUT 300)
+    # The program gives itself the test environment (tests/support/TestUnit.cpp).
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
   endforeach()
   cmake_language(EVAL CODE "cmake_language(DEFER CALL scrivet_compile_test_units [[${ARG_PREFIX}]] [[${units}]])")
 endfunction()

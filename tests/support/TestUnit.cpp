@@ -4,11 +4,13 @@
 #include "TestUnit.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QtGlobal>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -33,6 +35,23 @@ std::string programName(const char *path)
     return program.substr(program.find_last_of("/\\") + 1);
 }
 
+// Every unit runs as it runs under CTest, however it is started: headless,
+// as the test host (reduce motion on, a temporary store), with debug lines
+// off and the fixtures found. A value already set is left as it is.
+void setTestEnvironment()
+{
+    const std::pair<const char *, QByteArray> environment[] = {
+        {"QT_QPA_PLATFORM", "offscreen"},
+        {"SCRIVET_TEST_HOST", "1"},
+        {"QT_LOGGING_RULES", "*.debug=false"},
+        {"SCRIVET_TEST_FIXTURES", SCRIVET_TEST_FIXTURES_DIR},
+    };
+    for (const auto &[name, value] : environment) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, value);
+    }
+}
+
 } // namespace
 
 bool scrivet::testing::registerTestUnit(const char *file, TestUnitRun run)
@@ -45,6 +64,7 @@ int main(int argc, char **argv)
 {
     const auto &units = registeredUnits();
     if (argc > 1) {
+        setTestEnvironment();
         if (const auto unit = units.find(argv[1]); unit != units.end()) {
             QCoreApplication::setApplicationName(QString::fromStdString(programName(argv[0]) + '_' + unit->first));
             argv[1] = argv[0];
