@@ -11,6 +11,7 @@
 #include <QSet>
 #include <algorithm>
 #include <sqlite3.h>
+#include <utility>
 
 namespace scrivet::store {
 
@@ -584,6 +585,7 @@ void Context::setBusyTimeout(std::chrono::milliseconds wait)
 bool Context::save()
 {
     finishWriting();
+    d->writeAfter = false;
     if (!hasChanges()) {
         d->lastSaveError.reset();
         return true;
@@ -673,12 +675,24 @@ void Context::saveAside()
         d->lastSaveError.reset();
         return;
     }
+    d->writeAfter = false;
     d->writing = std::make_unique<Private::AsideWrite>(*d, ++d->writes);
-    // Taken in once it ends, unless a save took it in first.
+    // Taken in once it ends, unless a save took it in first; then the write
+    // saveSoon() asked for meanwhile.
     whenFinished(this, d->writing->future(), [this, serial = d->writes](QFuture<void>) {
         if (d->writing && d->writing->serial() == serial)
             finishWriting();
+        if (!d->writing && std::exchange(d->writeAfter, false))
+            saveAside();
     });
+}
+
+void Context::saveSoon()
+{
+    if (d->writing)
+        d->writeAfter = true;
+    else
+        saveAside();
 }
 
 bool Context::isWriting() const

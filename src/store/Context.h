@@ -196,6 +196,11 @@ public:
     // for first, and so it is by save() and by the context's end, so a later
     // write of the same records never overtakes it.
     void saveAside();
+    // Writes every pending change aside (saveAside()) without waiting for a
+    // write under way: with one under way, the write follows it once its
+    // outcome is taken in (by the event loop, or by a save, which writes the
+    // changes itself). Meanwhile the changes are pending as usual.
+    void saveSoon();
     // True while a write of saveAside() is under way.
     bool isWriting() const;
     // Waits for a write under way and takes in its outcome (didSave() or

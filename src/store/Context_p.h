@@ -97,6 +97,8 @@ struct Context::Private {
     // A write of saveAside() under way, and how many have started.
     std::unique_ptr<AsideWrite> writing;
     quint64 writes = 0;
+    // Whether saveSoon() asked for a write aside to follow the one under way.
+    bool writeAfter = false;
 
     Private();
     ~Private();

@@ -131,6 +131,14 @@ bool WorkspaceStore::save(QStringView category)
     return saveWorkspace(m_modelContext, category);
 }
 
+void WorkspaceStore::saveRoomMove(QStringView category)
+{
+    if (m_modelContext.isWriting())
+        m_modelContext.saveSoon();
+    else
+        save(category);
+}
+
 void WorkspaceStore::setHedgeJudge(std::shared_ptr<HedgeJudging> service)
 {
     assign(m_hedgeJudge, std::move(service), [this] { emit hedgeJudgeChanged(); });
@@ -172,7 +180,7 @@ void WorkspaceStore::setLocation(WorkspaceLocation location)
     // Ctrl+1, Continue, a phase change), the piece remembers it as the room
     // the Library's Continue goes back to.
     if (m_activeProject && recordRoomShown(*m_activeProject, location, currentPhase()))
-        save(u"room");
+        saveRoomMove(u"room");
     assign(m_location, location, [this] { emit locationChanged(); });
 }
 
@@ -446,7 +454,7 @@ void WorkspaceStore::setActivePhase(Phase phase)
     const std::optional<QUuid> promptID = m_activePrompt ? std::optional(m_activePrompt->id()) : std::nullopt;
     if (Draft *latest = project->latestDraft(promptID))
         latest->markPhaseVisited(phase);
-    save(u"phase");
+    saveRoomMove(u"phase");
     m_phaseCoordinator.transition(phase, clock().now());
 }
 

@@ -1,5 +1,6 @@
 #include "PlainSql.h"
 #include "TestRecords.h"
+#include "ThreadPoolHold.h"
 #include "core/Uuid.h"
 
 #include <QSignalSpy>
@@ -237,6 +238,41 @@ private slots:
         QCOMPARE(plain.integer(QStringLiteral("SELECT count(*) FROM Book")), 1);
         QCOMPARE(plain.integer(QStringLiteral("SELECT count(*) FROM Book WHERE id = ?"), {uuidText(changes.newBookID)}),
                  1);
+    }
+
+    // A write asked for soon while another is under way does not wait for
+    // it: it follows once that write is taken in, or a save writes its
+    // changes first.
+    void aWriteSoonFollowsTheWriteUnderWay_data()
+    {
+        QTest::addColumn<bool>("saveMeanwhile");
+        QTest::newRow("by itself") << false;
+        QTest::newRow("a save first") << true;
+    }
+
+    void aWriteSoonFollowsTheWriteUnderWay()
+    {
+        QFETCH(bool, saveMeanwhile);
+        AsideChanges changes;
+        auto context = open();
+        changes.seed(*context);
+        changes.change(*context, longText(1024 * 1024));
+        QSignalSpy saved(context.get(), &store::Context::didSave);
+        {
+            ThreadPoolHold hold;
+            context->saveAside();
+            context->object<Page>(changes.pageID)->text.set(QStringLiteral("Second"));
+            context->saveSoon();
+            QVERIFY(context->isWriting());
+            QVERIFY(context->hasChanges());
+        }
+        if (saveMeanwhile)
+            QVERIFY(context->save());
+        QTRY_COMPARE(saved.size(), 2);
+        QVERIFY(!context->hasChanges());
+        QVERIFY(!context->isWriting());
+        PlainSql plain(path());
+        QCOMPARE(plain.texts(QStringLiteral("SELECT text FROM Page")), QStringList{QStringLiteral("Second")});
     }
 
     // A write that fails writes nothing and leaves its changes pending,

@@ -1,3 +1,4 @@
+#include "ThreadPoolHold.h"
 #include "WorkspaceFixture.h"
 
 #include <QRegularExpression>
@@ -239,6 +240,29 @@ private Q_SLOTS:
         QCOMPARE(piece->updatedAt(), WorkspaceFixture::at(9));
         QVERIFY(Draft::decodeVisitedPhases(m_fixture->context().object<Draft>(draftID)->visitedPhasesRaw())
                     .contains(phase));
+    }
+
+    // A move to another room while a long turn is being written aside
+    // does not wait for that write: the move's change is written after it.
+    void aMoveBetweenRoomsDoesNotWaitForAWriteUnderWay()
+    {
+        Project *piece = m_fixture->project(QStringLiteral("Piece"), 1, Phase::composition);
+        workspace().setActiveProject(piece);
+        QVERIFY(m_fixture->context().save());
+        piece->title.set(QStringLiteral("A reply landed"));
+        QSignalSpy saved(&m_fixture->context(), &store::Context::didSave);
+        {
+            ThreadPoolHold hold;
+            m_fixture->context().saveAside();
+            workspace().setActivePhase(Phase::assembly);
+            QVERIFY(m_fixture->context().isWriting());
+            QVERIFY(m_fixture->context().hasChanges());
+        }
+        QTRY_COMPARE(saved.size(), 2);
+        QVERIFY(!m_fixture->context().hasChanges());
+        piece = m_fixture->reopened(piece);
+        QCOMPARE(piece->title(), QStringLiteral("A reply landed"));
+        QCOMPARE(piece->currentPhaseRaw(), rawValue(Phase::assembly));
     }
 
     void settingThePhaseWithoutAPieceDoesNothing()
