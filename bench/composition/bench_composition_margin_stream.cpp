@@ -195,6 +195,8 @@ Run streamOnce(qsizetype size, bool closeAtOnce, bool paragraphs)
     QElapsedTimer leave;
     leave.start();
     room->model->flushOnDisappear();
+    // The writer goes on to another room while the reply is still written.
+    room->workspace->setActivePhase(Phase::assembly);
     room->host.reset();
     room->model.reset();
     run.leaveMs = double(leave.nsecsElapsed()) / 1e6;
