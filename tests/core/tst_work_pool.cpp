@@ -1,3 +1,4 @@
+#include "StuckWorker.h"
 #include "core/WorkPool.h"
 
 #include <QProcess>
@@ -9,6 +10,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace scrivet;
+using namespace scrivet::test;
 using namespace std::chrono_literals;
 
 namespace {
@@ -73,19 +75,11 @@ private Q_SLOTS:
     // left running with its pool, which ends once the worker has.
     void aStuckWorkerHoldsTheEndOnlySoLong()
     {
-        QSemaphore started;
-        QSemaphore release;
-        QThreadPool *pool = workPool();
-        pool->start([&] {
-            started.release();
-            release.acquire();
-        });
-        started.acquire();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[WorkPool\\] Work still ran")));
+        StuckWorker worker;
         QVERIFY(!endWorkPool(20ms));
-        QCOMPARE(workPool(), pool);
-        QCOMPARE(pool->activeThreadCount(), 1);
-        release.release();
+        QCOMPARE(workPool(), worker.pool());
+        QCOMPARE(worker.pool()->activeThreadCount(), 1);
+        worker.release();
         QVERIFY(endWorkPool(60s));
     }
 

@@ -1,6 +1,7 @@
 #include "PlainSql.h"
 #include "Screenshot.h"
 #include "StartupFixture.h"
+#include "StuckWorker.h"
 #include "app/MainWindow.h"
 #include "app/UnsavedTextFile.h"
 #include "core/WorkPool.h"
@@ -18,7 +19,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -239,18 +239,10 @@ private Q_SLOTS:
         ScrivetApp::Setup setup = startupSetup(data(QStringLiteral("stuck")), false);
         setup.workPoolWaitAtQuit = 20ms;
         ScrivetApp app(std::move(setup));
-        QSemaphore started;
-        QSemaphore release;
-        QThreadPool *pool = workPool();
-        pool->start([&] {
-            started.release();
-            release.acquire();
-        });
-        started.acquire();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[WorkPool\\] Work still ran")));
+        StuckWorker worker;
         app.quit();
-        QCOMPARE(pool->activeThreadCount(), 1);
-        release.release();
+        QCOMPARE(worker.pool()->activeThreadCount(), 1);
+        worker.release();
         QVERIFY(endWorkPool(60s));
     }
 

@@ -1,4 +1,5 @@
 #include "../app/TestFolders.h"
+#include "FillingDisk.h"
 #include "PlainSql.h"
 #include "Screenshot.h"
 #include "StartupFixture.h"
@@ -71,35 +72,6 @@ QStringList storedParagraphs(const QString &storePath)
 {
     return PlainSql(storePath).texts(QStringLiteral("SELECT content FROM Paragraph ORDER BY orderIndex"));
 }
-
-// A disk that, once full, refuses every write that needs room it has not
-// given yet, as the real one does with ENOSPC.
-class FillingDisk final : public SideFileWrites {
-public:
-    std::shared_ptr<bool> full = std::make_shared<bool>(false);
-
-    void writeAtomically(const QByteArray &bytes, const QString &destination) const override
-    {
-        if (*full)
-            throw FileError::fromErrno(FileError::Kind::write, FileManager::temporaryPathFor(destination), ENOSPC);
-        m_disk->writeAtomically(bytes, destination);
-    }
-    void reserve(const QString &path, qint64 size) const override
-    {
-        if (*full && QFileInfo(path).size() < size)
-            throw FileError::fromErrno(FileError::Kind::write, path, ENOSPC);
-        m_disk->reserve(path, size);
-    }
-    void overwrite(const QString &path, const QByteArray &bytes) const override
-    {
-        if (*full && QFileInfo(path).size() < bytes.size())
-            throw FileError::fromErrno(FileError::Kind::write, path, ENOSPC);
-        m_disk->overwrite(path, bytes);
-    }
-
-private:
-    std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
-};
 
 // The real disk, keeping the last bytes written atomically to each path.
 class RecordingDisk final : public SideFileWrites {

@@ -1,3 +1,4 @@
+#include "FillingDisk.h"
 #include "PlainSql.h"
 #include "StartupFixture.h"
 #include "app/SideFileWrites.h"
@@ -20,35 +21,6 @@ using namespace scrivet;
 using namespace scrivet::test;
 
 namespace {
-
-// A disk that, once full, gives no room it has not given already, as the
-// real one answers ENOSPC.
-class DiskFilledLater final : public SideFileWrites {
-public:
-    std::shared_ptr<std::atomic<bool>> full = std::make_shared<std::atomic<bool>>(false);
-
-    void writeAtomically(const QByteArray &bytes, const QString &destination) const override
-    {
-        if (*full)
-            throw FileError::fromErrno(FileError::Kind::write, FileManager::temporaryPathFor(destination), ENOSPC);
-        m_disk->writeAtomically(bytes, destination);
-    }
-    void reserve(const QString &path, qint64 size) const override
-    {
-        if (*full && QFileInfo(path).size() < size)
-            throw FileError::fromErrno(FileError::Kind::write, path, ENOSPC);
-        m_disk->reserve(path, size);
-    }
-    void overwrite(const QString &path, const QByteArray &bytes) const override
-    {
-        if (*full && QFileInfo(path).size() < bytes.size())
-            throw FileError::fromErrno(FileError::Kind::write, path, ENOSPC);
-        m_disk->overwrite(path, bytes);
-    }
-
-private:
-    std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
-};
 
 // A draft larger than the least room kept: 3,000 paragraphs of 160 words,
 // 480,000 words in all, about 3 MB.
@@ -92,7 +64,7 @@ private Q_SLOTS:
     void aLongDraftFitsTheRoomOnAFullDisk()
     {
         QTemporaryDir folder;
-        auto disk = std::make_shared<DiskFilledLater>();
+        auto disk = std::make_shared<FillingDisk>();
         const QStringList typed = longDraft(QStringLiteral("rewritten"));
         QString storePath;
         QUuid projectID;
