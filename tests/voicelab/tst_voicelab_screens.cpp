@@ -158,7 +158,7 @@ private slots:
         auto *entry = view.findChild<QWidget *>(QStringLiteral("preview_plainOrnate"));
         QVERIFY(entry);
         // The same place in the entry: the line in its row, the marks at its ends.
-        entry->parentWidget()->layout()->replaceWidget(entry, line);
+        delete entry->parentWidget()->layout()->replaceWidget(entry, line);
         delete entry;
         QCoreApplication::processEvents();
         const QImage picture = line->grab().toImage();
