@@ -64,4 +64,14 @@ const store::Entity &Label::staticEntity()
 }
 SCRIVET_REGISTER_RECORD(Label)
 
+ShelfWithTwoBooks insertShelfWithTwoBooks(store::Context &context)
+{
+    auto *shelf = context.insert(std::make_unique<Shelf>(QStringLiteral("Old")));
+    auto *kept = context.insert(std::make_unique<Book>(QStringLiteral("Kept"), 0));
+    kept->shelf.set(shelf);
+    auto *gone = context.insert(std::make_unique<Book>(QStringLiteral("Gone"), 1));
+    gone->shelf.set(shelf);
+    return {shelf->id(), kept->id(), gone->id()};
+}
+
 } // namespace scrivet::test

@@ -75,4 +75,13 @@ public:
     store::ManyToMany<Shelf> shelves{this, &Shelf::labelLinks};
 };
 
+// A shelf "Old" with the books "Kept" and "Gone" on it, inserted and not yet
+// saved: where the tests of unsaved changes start from.
+struct ShelfWithTwoBooks {
+    QUuid shelfID;
+    QUuid keptBookID;
+    QUuid goneBookID;
+};
+ShelfWithTwoBooks insertShelfWithTwoBooks(store::Context &context);
+
 } // namespace scrivet::test

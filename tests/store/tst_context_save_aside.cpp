@@ -47,14 +47,10 @@ struct AsideChanges {
 
     void seed(store::Context &context)
     {
-        auto *shelf = context.insert(std::make_unique<Shelf>(QStringLiteral("Old")));
-        auto *kept = context.insert(std::make_unique<Book>(QStringLiteral("Kept"), 0));
-        kept->shelf.set(shelf);
-        auto *gone = context.insert(std::make_unique<Book>(QStringLiteral("Gone"), 1));
-        gone->shelf.set(shelf);
-        shelfID = shelf->id();
-        oldBookID = kept->id();
-        goneBookID = gone->id();
+        const ShelfWithTwoBooks saved = insertShelfWithTwoBooks(context);
+        shelfID = saved.shelfID;
+        oldBookID = saved.keptBookID;
+        goneBookID = saved.goneBookID;
         QVERIFY(context.save());
     }
 
