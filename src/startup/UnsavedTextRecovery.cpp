@@ -1,10 +1,11 @@
 #include "startup/UnsavedTextRecovery.h"
 
+#include "startup/UnsavedTextNotice.h"
+
 #include "app/FileError.h"
 #include "composition/core/CompositionBuffer.h"
 #include "core/JsonError.h"
 #include "core/Text.h"
-#include "design/core/DateWording.h"
 #include "model/project/Draft.h"
 #include "model/project/Paragraph.h"
 #include "model/project/ParagraphOrder.h"
@@ -206,41 +207,159 @@ const Project *pieceOf(store::Context &context, store::Record &record, int depth
     return nullptr;
 }
 
-// The other changes the file keeps; none when it has none. Changes this
-// build cannot read put the file aside (`keptAside`), as a file read in part.
-std::optional<store::PendingRecords> changesOf(const PieceTextsFile::Contents &contents, const UnsavedTextFile &file,
-                                               std::optional<QString> &keptAside)
+// What the file beside the store keeps: its texts, its other changes (none
+// when it has none or they cannot be read) and, when it could not be read
+// whole, where it is kept aside.
+struct Kept {
+    PieceTextsFile::Contents contents;
+    std::optional<store::PendingRecords> changes;
+    std::optional<QString> aside;
+};
+
+void putAside(const UnsavedTextFile &file, Kept &kept)
 {
-    if (contents.extra.isUndefined())
-        return std::nullopt;
+    if (kept.aside)
+        return;
     try {
-        return store::PendingRecords::fromJson(contents.extra);
+        kept.aside = file.putAside();
+    } catch (const FileError &error) {
+        log(error.detail());
+        kept.aside = file.path();
+    }
+}
+
+// Reads the file. One read in part or not at all is put aside whole, so the
+// next quit's text never takes its place; so is one whose changes this build
+// cannot read.
+Kept readKept(const UnsavedTextFile &file)
+{
+    Kept kept;
+    bool readWhole = false;
+    try {
+        kept.contents = file.readContents();
+        readWhole = !kept.contents.skippedSome;
+    } catch (const FileError &error) {
+        log(error.detail());
+    } catch (const JsonError &error) {
+        log(QStringLiteral("%1 holds no entries: %2").arg(file.path(), error.detail()));
+    }
+    if (!readWhole)
+        putAside(file, kept);
+    if (kept.contents.extra.isUndefined())
+        return kept;
+    try {
+        kept.changes = store::PendingRecords::fromJson(kept.contents.extra);
     } catch (const JsonError &error) {
         log(QStringLiteral("%1 holds changes that cannot be read: %2").arg(file.path(), error.detail()));
+        putAside(file, kept);
     }
-    if (!keptAside) {
-        try {
-            keptAside = file.putAside();
-        } catch (const FileError &error) {
-            log(error.detail());
-            keptAside = file.path();
+    return kept;
+}
+
+// Brings the kept records back, noting where they came back and what could
+// not.
+void restoreRecords(store::Context &context, const store::PendingRecords &changes, UnsavedTextNotice &notice)
+{
+    const store::Context::Restored restored = context.restorePending(changes);
+    if (restored.deleted)
+        notice.otherChangesBack();
+    for (store::Record *record : restored.changed) {
+        if (record->isDeleted())
+            continue;
+        if (const Project *piece = pieceOf(context, *record))
+            notice.backIn(*piece);
+        else
+            notice.otherChangesBack();
+    }
+    notice.lost(restored.lost.rows.size() + restored.lost.links.size());
+}
+
+// The texts kept for pieces that are gone, by piece, in the order found.
+struct GoneTexts {
+    QList<QUuid> pieces;
+    QHash<QUuid, QList<Entry>> texts;
+};
+
+// Brings each text back into its piece and prompt; gives those whose piece
+// or prompt is gone, or goes with this launch's purge of the Trash.
+GoneTexts restoreTexts(WorkspaceStore &workspace, const QList<Entry> &entries, UnsavedTextNotice &notice)
+{
+    store::Context &context = workspace.modelContext();
+    GoneTexts gone;
+    for (const Entry &entry : entries) {
+        auto *project = context.object<Project>(entry.projectID);
+        auto *prompt = entry.promptID ? context.object<Prompt>(*entry.promptID) : nullptr;
+        if (!project || (entry.promptID && (!prompt || prompt->project() != project)) ||
+            goesWithTheTrash(workspace, *project)) {
+            if (!gone.pieces.contains(entry.projectID))
+                gone.pieces.append(entry.projectID);
+            gone.texts[entry.projectID].append(entry);
+            continue;
+        }
+        if (entry.name == UnsavedTextFile::newPieceText) {
+            // Made by an earlier launch that ended before the file did.
+            commitAsTyped(workspace, *project, entry.promptID, entry.text);
+            notice.inNewPiece(*project);
+        } else if (entry.name == UnsavedTextFile::versionText) {
+            if (keepAsVersion(workspace, *project, entry.promptID, entry.text))
+                notice.keptAsVersionOf(*project);
+        } else if (commitAsTyped(workspace, *project, entry.promptID, entry.text)) {
+            notice.backIn(*project);
         }
     }
-    return std::nullopt;
+    return gone;
 }
 
-QString quoted(const QString &title)
+// Offers the texts of pieces that are gone once, as new pieces. The file
+// names the new pieces in place of those gone before they are saved, so a
+// launch cut between the save and the file's end finds them rather than
+// making them again.
+void offerAsNewPieces(WorkspaceStore &workspace, const UnsavedTextFile &file, const Kept &kept, const GoneTexts &gone,
+                      UnsavedTextNotice &notice)
 {
-    return QStringLiteral("\u201c%1\u201d").arg(title);
+    QList<Entry> named = kept.contents.entries;
+    for (const QUuid &projectID : gone.pieces) {
+        named.removeIf([&projectID](const Entry &entry) { return entry.projectID == projectID; });
+        // A piece gone before it had any text leaves nothing to bring back.
+        if (std::ranges::all_of(gone.texts.value(projectID),
+                                [](const Entry &entry) { return text::isBlank(entry.text); }))
+            continue;
+        Project &piece = newPieceFor(workspace, gone.texts.value(projectID));
+        notice.inNewPiece(piece);
+        named.append(Entry{piece.id(), std::nullopt, draftText(piece, std::nullopt), UnsavedTextFile::newPieceText});
+    }
+    if (gone.pieces.isEmpty() || kept.aside)
+        return;
+    try {
+        file.write(named, kept.contents.extra.isUndefined() ? Json() : Json::fromQJsonValue(kept.contents.extra));
+    } catch (const FileError &error) {
+        log(error.detail());
+    }
 }
 
-QString whereItIs(const Project &project)
+// Saves what came back and removes the file, at once or after the next save
+// that succeeds; a file kept aside stays where it is.
+void saveAndRemove(store::Context &context, const UnsavedTextFile &file, bool keptAside)
 {
-    return project.deletedAt() ? QStringLiteral("%1 (in the Trash)").arg(quoted(project.title()))
-                               : quoted(project.title());
+    const auto clearFile = [file, keptAside] {
+        if (keptAside)
+            return;
+        try {
+            file.write({});
+        } catch (const FileError &error) {
+            log(error.detail());
+        }
+    };
+    if (!context.hasChanges() || context.save()) {
+        clearFile();
+        return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(&context, &store::Context::didSave, &context, [once, clearFile] {
+        QObject::disconnect(*once);
+        clearFile();
+    });
 }
-
-const QString couldNotSave = QStringLiteral("Scrivet couldn't save your last changes when it closed");
 
 } // namespace
 
@@ -300,157 +419,29 @@ bool keep(WorkspaceStore &workspace, const UnsavedTextFile &file)
 
 std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile &file)
 {
-    bool lost = false;
+    UnsavedTextNotice notice;
     try {
-        lost = file.takeLostMark();
+        if (file.takeLostMark())
+            notice.laterQuitLost();
     } catch (const FileError &error) {
-        lost = true;
+        notice.laterQuitLost();
         log(error.detail());
     }
-    const QString lostSentence = couldNotSave + QStringLiteral(", and couldn't keep them aside either. They are lost.");
     if (!file.exists())
-        return lost ? std::optional(lostSentence) : std::nullopt;
+        return notice.wording();
 
-    PieceTextsFile::Contents contents;
-    std::optional<QString> keptAside;
-    try {
-        contents = file.readContents();
-    } catch (const FileError &error) {
-        log(error.detail());
-        keptAside = file.path();
-    } catch (const JsonError &error) {
-        log(QStringLiteral("%1 holds no entries: %2").arg(file.path(), error.detail()));
-        keptAside = file.path();
-    }
-    // A file read in part or not at all is put aside whole, so the next
-    // quit's text never takes its place.
-    if (keptAside || contents.skippedSome) {
-        try {
-            keptAside = file.putAside();
-        } catch (const FileError &error) {
-            log(error.detail());
-            keptAside = file.path();
-        }
-    }
-    const std::optional<store::PendingRecords> changes = changesOf(contents, file, keptAside);
-    if (contents.entries.isEmpty() && !changes && keptAside)
-        return couldNotSave +
-            QStringLiteral(". They are kept in \u201c%1\u201d, which Scrivet can't read.").arg(*keptAside);
-
-    store::Context &context = workspace.modelContext();
-    QStringList restoredInto;
-    QStringList keptAsVersionIn;
-    QStringList newPieces;
+    const Kept kept = readKept(file);
+    if (kept.aside)
+        notice.keptAside(*kept.aside);
+    if (kept.contents.entries.isEmpty() && !kept.changes && kept.aside)
+        return notice.wording();
     // The records first: a piece made meanwhile is there for its text.
-    const store::Context::Restored restored = context.restorePending(changes.value_or(store::PendingRecords()));
-    bool otherChanges = restored.deleted;
-    for (store::Record *record : restored.changed) {
-        if (record->isDeleted())
-            continue;
-        if (const Project *piece = pieceOf(context, *record)) {
-            if (!restoredInto.contains(whereItIs(*piece)))
-                restoredInto.append(whereItIs(*piece));
-        } else {
-            otherChanges = true;
-        }
-    }
-    // The texts of pieces that are gone, by piece, in the order found.
-    QList<QUuid> gone;
-    QHash<QUuid, QList<Entry>> goneTexts;
-    for (const Entry &entry : std::as_const(contents.entries)) {
-        auto *project = context.object<Project>(entry.projectID);
-        auto *prompt = entry.promptID ? context.object<Prompt>(*entry.promptID) : nullptr;
-        if (!project || (entry.promptID && (!prompt || prompt->project() != project)) ||
-            goesWithTheTrash(workspace, *project)) {
-            if (!gone.contains(entry.projectID))
-                gone.append(entry.projectID);
-            goneTexts[entry.projectID].append(entry);
-            continue;
-        }
-        if (entry.name == UnsavedTextFile::newPieceText) {
-            // Made by an earlier launch that ended before the file did.
-            commitAsTyped(workspace, *project, entry.promptID, entry.text);
-            if (!newPieces.contains(quoted(project->title())))
-                newPieces.append(quoted(project->title()));
-        } else if (entry.name == UnsavedTextFile::versionText) {
-            if (keepAsVersion(workspace, *project, entry.promptID, entry.text) &&
-                !keptAsVersionIn.contains(whereItIs(*project)))
-                keptAsVersionIn.append(whereItIs(*project));
-        } else if (commitAsTyped(workspace, *project, entry.promptID, entry.text) &&
-                   !restoredInto.contains(whereItIs(*project))) {
-            restoredInto.append(whereItIs(*project));
-        }
-    }
-    // Offered once, as new pieces. The file names the new pieces in place of
-    // those gone before they are saved, so a launch cut between the save and
-    // the file's end finds them rather than making them again.
-    QList<Entry> named = contents.entries;
-    for (const QUuid &projectID : std::as_const(gone)) {
-        named.removeIf([&projectID](const Entry &entry) { return entry.projectID == projectID; });
-        // A piece gone before it had any text leaves nothing to bring back.
-        if (std::ranges::all_of(goneTexts.value(projectID),
-                                [](const Entry &entry) { return text::isBlank(entry.text); }))
-            continue;
-        Project &piece = newPieceFor(workspace, goneTexts.value(projectID));
-        newPieces.append(quoted(piece.title()));
-        named.append(Entry{piece.id(), std::nullopt, draftText(piece, std::nullopt), UnsavedTextFile::newPieceText});
-    }
-    if (!gone.isEmpty() && !keptAside) {
-        try {
-            file.write(named, contents.extra.isUndefined() ? Json() : Json::fromQJsonValue(contents.extra));
-        } catch (const FileError &error) {
-            log(error.detail());
-        }
-    }
-
+    if (kept.changes)
+        restoreRecords(workspace.modelContext(), *kept.changes, notice);
+    offerAsNewPieces(workspace, file, kept, restoreTexts(workspace, kept.contents.entries, notice), notice);
     // The file keeps every text until what came back is saved.
-    const auto clearFile = [file, aside = keptAside.has_value()] {
-        if (aside)
-            return;
-        try {
-            file.write({});
-        } catch (const FileError &error) {
-            log(error.detail());
-        }
-    };
-    if (!context.hasChanges() || context.save()) {
-        clearFile();
-    } else {
-        auto once = std::make_shared<QMetaObject::Connection>();
-        *once = QObject::connect(&context, &store::Context::didSave, &context, [once, clearFile] {
-            QObject::disconnect(*once);
-            clearFile();
-        });
-    }
-
-    QStringList sentences;
-    if (!restoredInto.isEmpty())
-        sentences.append(QStringLiteral("They are back in %1.").arg(joinedList(restoredInto)));
-    if (otherChanges)
-        sentences.append(restoredInto.isEmpty() ? QStringLiteral("They are back.")
-                                                : QStringLiteral("Your other changes are back too."));
-    if (const qsizetype lostChanges = restored.lost.rows.size() + restored.lost.links.size())
-        sentences.append(lostChanges == 1
-                             ? QStringLiteral("One change couldn't be brought back, as what it belonged to is gone.")
-                             : QStringLiteral("%1 changes couldn't be brought back, as what they belonged to is gone.")
-                                   .arg(lostChanges));
-    if (!keptAsVersionIn.isEmpty())
-        sentences.append(QStringLiteral("Text the draft couldn't take is kept as a version of %1.")
-                             .arg(joinedList(keptAsVersionIn)));
-    if (!newPieces.isEmpty())
-        sentences.append(newPieces.size() == 1
-                             ? QStringLiteral("The piece they belonged to is gone, so they are in a new piece, %1.")
-                                   .arg(newPieces.first())
-                             : QStringLiteral("The pieces they belonged to are gone, so they are in new pieces: %1.")
-                                   .arg(joinedList(newPieces)));
-    if (keptAside)
-        sentences.append(QStringLiteral("What Scrivet couldn't read is kept in \u201c%1\u201d.").arg(*keptAside));
-    if (sentences.isEmpty())
-        return lost ? std::optional(lostSentence) : std::nullopt;
-    QString notice = couldNotSave + QStringLiteral(", so it kept them aside. ") + sentences.join(u' ');
-    if (lost)
-        notice += QStringLiteral(" Those of a later quit couldn't be kept and are lost.");
-    return notice;
+    saveAndRemove(workspace.modelContext(), file, kept.aside.has_value());
+    return notice.wording();
 }
 
 } // namespace scrivet::UnsavedTextRecovery

@@ -1,0 +1,86 @@
+#include "startup/UnsavedTextNotice.h"
+
+#include "design/core/DateWording.h"
+#include "model/project/Project.h"
+
+namespace scrivet {
+
+namespace {
+
+const QString couldNotSave = QStringLiteral("Scrivet couldn't save your last changes when it closed");
+
+QString quoted(const QString &title)
+{
+    return QStringLiteral("\u201c%1\u201d").arg(title);
+}
+
+QString whereItIs(const Project &piece)
+{
+    return piece.deletedAt() ? QStringLiteral("%1 (in the Trash)").arg(quoted(piece.title())) : quoted(piece.title());
+}
+
+void addOnce(QStringList &places, const QString &place)
+{
+    if (!places.contains(place))
+        places.append(place);
+}
+
+} // namespace
+
+void UnsavedTextNotice::backIn(const Project &piece)
+{
+    addOnce(m_backIn, whereItIs(piece));
+}
+
+void UnsavedTextNotice::keptAsVersionOf(const Project &piece)
+{
+    addOnce(m_keptAsVersionIn, whereItIs(piece));
+}
+
+void UnsavedTextNotice::inNewPiece(const Project &piece)
+{
+    if (m_newPieceIDs.contains(piece.id()))
+        return;
+    m_newPieceIDs.append(piece.id());
+    m_newPieces.append(quoted(piece.title()));
+}
+
+std::optional<QString> UnsavedTextNotice::wording() const
+{
+    QStringList sentences;
+    if (!m_backIn.isEmpty())
+        sentences.append(QStringLiteral("They are back in %1.").arg(joinedList(m_backIn)));
+    if (m_otherChanges)
+        sentences.append(m_backIn.isEmpty() ? QStringLiteral("They are back.")
+                                            : QStringLiteral("Your other changes are back too."));
+    if (m_lost)
+        sentences.append(
+            m_lost == 1
+                ? QStringLiteral("One change couldn't be brought back, as what it belonged to is gone.")
+                : QStringLiteral("%1 changes couldn't be brought back, as what they belonged to is gone.").arg(m_lost));
+    if (!m_keptAsVersionIn.isEmpty())
+        sentences.append(QStringLiteral("Text the draft couldn't take is kept as a version of %1.")
+                             .arg(joinedList(m_keptAsVersionIn)));
+    if (!m_newPieces.isEmpty())
+        sentences.append(m_newPieces.size() == 1
+                             ? QStringLiteral("The piece they belonged to is gone, so they are in a new piece, %1.")
+                                   .arg(m_newPieces.first())
+                             : QStringLiteral("The pieces they belonged to are gone, so they are in new pieces: %1.")
+                                   .arg(joinedList(m_newPieces)));
+    const QString laterQuit =
+        m_laterQuitLost ? QStringLiteral(" Those of a later quit couldn't be kept and are lost.") : QString();
+    if (m_keptAside && sentences.isEmpty())
+        return couldNotSave +
+            QStringLiteral(". They are kept in \u201c%1\u201d, which Scrivet can't read.").arg(*m_keptAside) +
+            laterQuit;
+    if (m_keptAside)
+        sentences.append(QStringLiteral("What Scrivet couldn't read is kept in \u201c%1\u201d.").arg(*m_keptAside));
+    if (sentences.isEmpty()) {
+        if (!m_laterQuitLost)
+            return std::nullopt;
+        return couldNotSave + QStringLiteral(", and couldn't keep them aside either. They are lost.");
+    }
+    return couldNotSave + QStringLiteral(", so it kept them aside. ") + sentences.join(u' ') + laterQuit;
+}
+
+} // namespace scrivet

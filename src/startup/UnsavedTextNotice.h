@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <optional>
+
+namespace scrivet {
+
+class Project;
+
+// What a launch did with the changes a quit kept beside the store, noted as
+// it does it, and the sentence that tells the writer.
+class UnsavedTextNotice {
+public:
+    // Those of a later quit could not be kept either.
+    void laterQuitLost() { m_laterQuitLost = true; }
+    // The file could not be read, or not whole: it is kept at `path`.
+    void keptAside(const QString &path) { m_keptAside = path; }
+    // Changes came back into the piece.
+    void backIn(const Project &piece);
+    // Changes of no piece came back, or records were deleted.
+    void otherChangesBack() { m_otherChanges = true; }
+    // Changes that could not come back, as what they belonged to is gone.
+    void lost(qsizetype changes) { m_lost += changes; }
+    // A text kept as a version of the piece.
+    void keptAsVersionOf(const Project &piece);
+    // A piece made for the texts of a piece that is gone.
+    void inNewPiece(const Project &piece);
+
+    // The sentence, none when nothing was kept or nothing changed; a file
+    // kept aside from which nothing came back is said to be unreadable.
+    std::optional<QString> wording() const;
+
+private:
+    bool m_laterQuitLost = false;
+    std::optional<QString> m_keptAside;
+    QStringList m_backIn;
+    bool m_otherChanges = false;
+    qsizetype m_lost = 0;
+    QStringList m_keptAsVersionIn;
+    QList<QUuid> m_newPieceIDs;
+    QStringList m_newPieces;
+};
+
+} // namespace scrivet
