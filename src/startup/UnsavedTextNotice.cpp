@@ -1,6 +1,7 @@
 #include "startup/UnsavedTextNotice.h"
 
 #include "design/core/DateWording.h"
+#include "library/core/LibraryWording.h"
 #include "model/project/Project.h"
 
 namespace scrivet {
@@ -9,14 +10,15 @@ namespace {
 
 const QString couldNotSave = QStringLiteral("Scrivet couldn't save your last changes when it closed");
 
-QString quoted(const QString &title)
+// The piece's title in quotes, "Untitled" for an empty one.
+QString quoted(const Project &piece)
 {
-    return QStringLiteral("\u201c%1\u201d").arg(title);
+    return QStringLiteral("\u201c%1\u201d").arg(LibraryWording::displayTitle(piece.title()));
 }
 
 QString whereItIs(const Project &piece)
 {
-    return piece.deletedAt() ? QStringLiteral("%1 (in the Trash)").arg(quoted(piece.title())) : quoted(piece.title());
+    return piece.deletedAt() ? QStringLiteral("%1 (in the Trash)").arg(quoted(piece)) : quoted(piece);
 }
 
 void addOnce(QStringList &places, const QString &place)
@@ -42,7 +44,7 @@ void UnsavedTextNotice::inNewPiece(const Project &piece)
     if (m_newPieceIDs.contains(piece.id()))
         return;
     m_newPieceIDs.append(piece.id());
-    m_newPieces.append(quoted(piece.title()));
+    m_newPieces.append(quoted(piece));
 }
 
 std::optional<QString> UnsavedTextNotice::wording() const
