@@ -220,10 +220,14 @@ public:
         QList<Record *> changed;
         // Whether it deleted a record.
         bool deleted = false;
-        // What it could not bring back: a record of a type no longer known,
-        // one whose owner is gone, one changed here whose row is gone from
-        // the file since, a link to a record that is gone.
+        // What it could not bring back: a record whose owner is gone, one
+        // changed here whose row is gone from the file since, a link to a
+        // record that is gone.
         PendingRecords lost;
+        // What it could not read: a record, a deletion or a link of a type
+        // no longer known, a record without an id, or one whose owner is
+        // neither an id nor none.
+        PendingRecords unreadable;
     };
     // Brings changes kept by pendingRecords() back as pending changes, which
     // the next save writes in one transaction. The kept values win over the

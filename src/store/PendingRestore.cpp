@@ -40,6 +40,18 @@ std::optional<QVariant> columnOf(const PendingRecords::Row &row, const QString &
     return std::nullopt;
 }
 
+// Whether every owner the row names is an id or none.
+bool ownersReadable(const Entity &entity, const PendingRecords::Row &row)
+{
+    for (const ToOneDescriptor &desc : entity.toOnes()) {
+        const std::optional<QVariant> column = columnOf(row, desc.name);
+        if (column && !column->isNull() &&
+            (column->typeId() != QMetaType::QString || !uuidFromText(column->toString())))
+            return false;
+    }
+    return true;
+}
+
 struct CloseDatabase {
     void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
 };
@@ -109,8 +121,8 @@ Context::Restored Context::restorePending(const PendingRecords &pending)
     // The fields first, each record made again where the store has none.
     for (const PendingRecords::Row &row : pending.rows) {
         const Entity *entity = entityNamed(row.entity);
-        if (!entity || row.id.isNull()) {
-            restored.lost.rows.append(row);
+        if (!entity || row.id.isNull() || !ownersReadable(*entity, row)) {
+            restored.unreadable.rows.append(row);
             continue;
         }
         if (Record *record = objectWithId(*entity, row.id)) {
@@ -181,15 +193,23 @@ Context::Restored Context::restorePending(const PendingRecords &pending)
     }
     for (const PendingRecords::Deletion &deletion : pending.deletions) {
         const Entity *entity = entityNamed(deletion.entity);
-        if (Record *record = entity ? objectWithId(*entity, deletion.id) : nullptr) {
+        if (!entity) {
+            restored.unreadable.deletions.append(deletion);
+            continue;
+        }
+        if (Record *record = objectWithId(*entity, deletion.id)) {
             remove(record);
             restored.deleted = true;
         }
     }
     for (const PendingRecords::Link &link : pending.links) {
         const JoinRelation *relation = relationNamed(link.relation);
-        Record *left = relation ? objectWithId(relation->left(), link.left) : nullptr;
-        Record *right = relation ? objectWithId(relation->right(), link.right) : nullptr;
+        if (!relation) {
+            restored.unreadable.links.append(link);
+            continue;
+        }
+        Record *left = objectWithId(relation->left(), link.left);
+        Record *right = objectWithId(relation->right(), link.right);
         if (left && right)
             setLinked(*left, *right, *relation, link.linked);
         else if (link.linked)

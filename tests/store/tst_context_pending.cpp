@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <algorithm>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -185,6 +186,62 @@ private Q_SLOTS:
         QVERIFY(owners->save());
         QVERIFY(!owners->object<Book>(again.newBookID));
         QVERIFY(!owners->object<Page>(again.pageID));
+    }
+
+    // Changes the file holds that cannot be read are named as such, not as
+    // lost, and change nothing in the store: a record of a type no longer
+    // known, one whose owner is neither an id nor none, a deletion or a
+    // link of a type no longer known. The rest come back.
+    void unreadableChangesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("an owner that is text") << QStringLiteral("ownerText");
+        QTest::newRow("an owner that is a number") << QStringLiteral("ownerNumber");
+        QTest::newRow("a record of an unknown type") << QStringLiteral("recordType");
+        QTest::newRow("a deletion of an unknown type") << QStringLiteral("deletionType");
+        QTest::newRow("a link of an unknown relation") << QStringLiteral("relation");
+    }
+
+    void unreadableChangesChangeNothing()
+    {
+        QFETCH(QString, damage);
+        const QString name = QStringLiteral("unreadable-") + damage;
+        KeptChanges kept;
+        store::PendingRecords records = keptIn(name, kept);
+        const auto keptBook = std::ranges::find_if(
+            records.rows, [&kept](const store::PendingRecords::Row &row) { return row.id == kept.keptBookID; });
+        QVERIFY(keptBook != records.rows.end());
+        store::PendingRecords damaged;
+        if (damage == u"ownerText" || damage == u"ownerNumber") {
+            keptBook->columns.append({QStringLiteral("shelf"),
+                                      damage == u"ownerText" ? QVariant(QStringLiteral("shelf-1")) : QVariant(7.0)});
+            damaged.rows.append(*keptBook);
+        } else if (damage == u"recordType") {
+            keptBook->entity = QStringLiteral("Bok");
+            damaged.rows.append(*keptBook);
+        } else if (damage == u"deletionType") {
+            records.deletions.first().entity = QStringLiteral("Bok");
+            damaged.deletions.append(records.deletions.first());
+        } else {
+            records.links.first().relation = QStringLiteral("Shelf_tags");
+            damaged.links.append(records.links.first());
+        }
+        const QStringList before = rowsOf(path(name));
+
+        auto context = open(name);
+        const store::Context::Restored restored = context->restorePending(throughJson(records));
+        QCOMPARE(restored.unreadable, throughJson(damaged));
+        QVERIFY(restored.lost.isEmpty());
+        QVERIFY(context->save());
+        const QStringList after = rowsOf(path(name));
+        const auto unchanged = [&before, &after](const QUuid &id) {
+            return before.filter(uuidText(id)) == after.filter(uuidText(id));
+        };
+        if (!damaged.rows.isEmpty())
+            QVERIFY(unchanged(kept.keptBookID));
+        QCOMPARE(after.filter(uuidText(kept.goneBookID)).isEmpty(), damaged.deletions.isEmpty());
+        QCOMPARE(after.filter(QStringLiteral("Shelf_labels:")).size(), damaged.links.isEmpty() ? 1 : 0);
+        QVERIFY(context->object<Page>(kept.pageID));
     }
 };
 
