@@ -60,6 +60,12 @@ std::optional<QString> UnsavedTextNotice::wording() const
             m_lost == 1
                 ? QStringLiteral("One change couldn't be brought back, as what it belonged to is gone.")
                 : QStringLiteral("%1 changes couldn't be brought back, as what they belonged to is gone.").arg(m_lost));
+    if (m_unreadable)
+        sentences.append(
+            m_unreadable == 1
+                ? QStringLiteral("One change couldn't be brought back, as the file that kept it is damaged.")
+                : QStringLiteral("%1 changes couldn't be brought back, as the file that kept them is damaged.")
+                      .arg(m_unreadable));
     if (!m_keptAsVersionIn.isEmpty())
         sentences.append(QStringLiteral("Text the draft couldn't take is kept as a version of %1.")
                              .arg(joinedList(m_keptAsVersionIn)));

@@ -23,6 +23,8 @@ public:
     void otherChangesBack() { m_otherChanges = true; }
     // Changes that could not come back, as what they belonged to is gone.
     void lost(qsizetype changes) { m_lost += changes; }
+    // Changes that could not come back, as the file holds them damaged.
+    void unreadable(qsizetype changes) { m_unreadable += changes; }
     // A text kept as a version of the piece.
     void keptAsVersionOf(const Project &piece);
     // A piece made for the texts of a piece that is gone.
@@ -38,6 +40,7 @@ private:
     QStringList m_backIn;
     bool m_otherChanges = false;
     qsizetype m_lost = 0;
+    qsizetype m_unreadable = 0;
     QStringList m_keptAsVersionIn;
     QList<QUuid> m_newPieceIDs;
     QStringList m_newPieces;

@@ -257,10 +257,15 @@ Kept readKept(const UnsavedTextFile &file)
 }
 
 // Brings the kept records back, noting where they came back and what could
-// not.
-void restoreRecords(store::Context &context, const store::PendingRecords &changes, UnsavedTextNotice &notice)
+// not. A file holding changes that cannot be read is put aside.
+void restoreRecords(store::Context &context, const UnsavedTextFile &file, Kept &kept, UnsavedTextNotice &notice)
 {
-    const store::Context::Restored restored = context.restorePending(changes);
+    const store::Context::Restored restored = context.restorePending(*kept.changes);
+    if (const store::PendingRecords &unreadable = restored.unreadable; !unreadable.isEmpty()) {
+        log(QStringLiteral("%1 holds changes that cannot be read").arg(file.path()));
+        putAside(file, kept);
+        notice.unreadable(unreadable.rows.size() + unreadable.deletions.size() + unreadable.links.size());
+    }
     if (restored.deleted)
         notice.otherChangesBack();
     for (store::Record *record : restored.changed) {
@@ -430,17 +435,17 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile 
     if (!file.exists())
         return notice.wording();
 
-    const Kept kept = readKept(file);
+    Kept kept = readKept(file);
+    if (!kept.contents.entries.isEmpty() || kept.changes || !kept.aside) {
+        // The records first: a piece made meanwhile is there for its text.
+        if (kept.changes)
+            restoreRecords(workspace.modelContext(), file, kept, notice);
+        offerAsNewPieces(workspace, file, kept, restoreTexts(workspace, kept.contents.entries, notice), notice);
+        // The file keeps every text until what came back is saved.
+        saveAndRemove(workspace.modelContext(), file, kept.aside.has_value());
+    }
     if (kept.aside)
         notice.keptAside(*kept.aside);
-    if (kept.contents.entries.isEmpty() && !kept.changes && kept.aside)
-        return notice.wording();
-    // The records first: a piece made meanwhile is there for its text.
-    if (kept.changes)
-        restoreRecords(workspace.modelContext(), *kept.changes, notice);
-    offerAsNewPieces(workspace, file, kept, restoreTexts(workspace, kept.contents.entries, notice), notice);
-    // The file keeps every text until what came back is saved.
-    saveAndRemove(workspace.modelContext(), file, kept.aside.has_value());
     return notice.wording();
 }
 

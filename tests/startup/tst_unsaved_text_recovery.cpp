@@ -15,6 +15,7 @@
 #include "startup/AppServices.h"
 #include "startup/UnsavedTextRecovery.h"
 #include "store/Context.h"
+#include "store/PendingRecords.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <QAbstractButton>
@@ -479,6 +480,58 @@ private Q_SLOTS:
         // Told once: the next launch finds nothing more to bring back.
         ScrivetApp again(startupSetup(folder, false));
         QCOMPARE(again.unsavedTextNotice(), std::nullopt);
+    }
+
+    // A file holding a change that cannot be read: the rest comes back, that
+    // change changes nothing and is named as damaged rather than gone, and
+    // the file is kept aside.
+    void aDamagedChangeIsKeptAside_data()
+    {
+        QTest::addColumn<bool>("ownerDamaged");
+        QTest::newRow("an owner that is not an id") << true;
+        QTest::newRow("a record of an unknown type") << false;
+    }
+
+    void aDamagedChangeIsKeptAside()
+    {
+        QFETCH(bool, ownerDamaged);
+        const QString folder = data(QStringLiteral("damaged-") + QString::fromLatin1(QTest::currentDataTag()));
+        TypedPiece piece;
+        const QString storePath = quitWithTheStoreHeld(folder, piece, [](ScrivetApp &app) {
+            WorkspaceStore &workspace = app.services()->workspace();
+            auto *turn = workspace.modelContext().insert(
+                std::make_unique<CompositionTurn>(QStringLiteral("writer"), QStringLiteral("Why the boats?"), 0,
+                                                  std::nullopt, std::nullopt, false, app.clock()));
+            turn->project.set(workspace.activeProject());
+        });
+        QVERIFY(!storePath.isEmpty());
+        const UnsavedTextFile file(storePath);
+        const PieceTextsFile::Contents contents = file.readContents();
+        store::PendingRecords changes = store::PendingRecords::fromJson(contents.extra);
+        const auto turn =
+            std::ranges::find(changes.rows, QStringLiteral("CompositionTurn"), &store::PendingRecords::Row::entity);
+        QVERIFY(turn != changes.rows.end());
+        if (ownerDamaged)
+            turn->columns.append({QStringLiteral("project"), QStringLiteral("harbour")});
+        else
+            turn->entity = QStringLiteral("Turn");
+        file.write(contents.entries, changes.toJson());
+
+        ScrivetApp next(startupSetup(folder, false));
+        const std::optional<QString> notice = next.unsavedTextNotice();
+        QVERIFY(notice);
+        QVERIFY2(
+            notice->contains(QStringLiteral("They are back in \u201c%1\u201d. One change couldn't be brought back, "
+                                            "as the file that kept it is damaged. What Scrivet couldn't read is "
+                                            "kept in \u201c%2/Undecodable/unsaved-text-")
+                                 .arg(piece.title, QFileInfo(storePath).absolutePath())),
+            qPrintable(*notice));
+        QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT text FROM CompositionTurn")), QStringList());
+        QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+        QVERIFY(!file.exists());
+        QCOMPARE(
+            QDir(QFileInfo(storePath).absolutePath() + QStringLiteral("/Undecodable")).entryList(QDir::Files).size(),
+            1);
     }
 
     // While saves fail, what is unsaved is kept beside the store at once and
