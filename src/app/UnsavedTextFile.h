@@ -6,10 +6,10 @@ namespace scrivet {
 
 // The writer's text that the last save before a quit could not keep, in the
 // file "unsaved-text.json" beside the store, until a later launch has saved
-// it into its piece: per piece and prompt, the draft's text and the text
-// kept as a version that the store could not take, and, under "changes",
-// every other change the store could not take (`store::PendingRecords`, an
-// earlier build's file has none). Room for it is kept beside it, for a quit
+// it into its piece: per piece and prompt, the draft's text (an earlier
+// build's file also a new version's text), and, under "changes", every other
+// change the store could not take (`store::PendingRecords`, an earlier
+// build's file may have none). Room for it is kept beside it, for a quit
 // on a full disk, as large as the store's texts may need; when even that
 // fails, a mark left beside the store tells the next launch that text was
 // lost.

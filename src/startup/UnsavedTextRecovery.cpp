@@ -71,24 +71,6 @@ QList<std::pair<Project *, std::optional<QUuid>>> unsavedDrafts(WorkspaceStore &
     return drafts;
 }
 
-// The text of every version the store could not take: a version made for
-// text the draft refused, or any other.
-QList<Entry> unsavedVersions(WorkspaceStore &workspace)
-{
-    QList<Entry> versions;
-    for (store::Record *record : workspace.modelContext().unsavedRecords()) {
-        if (&record->entity() != &Draft::staticEntity())
-            continue;
-        auto *draft = static_cast<Draft *>(record);
-        if (!draft->project() || draft->deletedAt() || text::isBlank(draft->body()))
-            continue;
-        const Entry entry{draft->project()->id(), draft->promptID(), draft->body(), UnsavedTextFile::versionText};
-        if (!versions.contains(entry))
-            versions.append(entry);
-    }
-    return versions;
-}
-
 // The entries an earlier launch left. A file that cannot be read whole is
 // put aside first, so the text written now never takes its place.
 QList<Entry> readOrNothing(const UnsavedTextFile &file)
@@ -257,9 +239,12 @@ Kept readKept(const UnsavedTextFile &file)
 }
 
 // Brings the kept records back, noting where they came back and what could
-// not. A file holding changes that cannot be read is put aside.
-void restoreRecords(store::Context &context, const UnsavedTextFile &file, Kept &kept, UnsavedTextNotice &notice)
+// not, but for the versions made again, which it gives. A file holding
+// changes that cannot be read is put aside.
+QList<Draft *> restoreRecords(store::Context &context, const UnsavedTextFile &file, Kept &kept,
+                              UnsavedTextNotice &notice)
 {
+    QList<Draft *> versions;
     const store::Context::Restored restored = context.restorePending(*kept.changes);
     if (const store::PendingRecords &unreadable = restored.unreadable; !unreadable.isEmpty()) {
         log(QStringLiteral("%1 holds changes that cannot be read").arg(file.path()));
@@ -271,12 +256,32 @@ void restoreRecords(store::Context &context, const UnsavedTextFile &file, Kept &
     for (store::Record *record : restored.changed) {
         if (record->isDeleted())
             continue;
-        if (const Project *piece = pieceOf(context, *record))
+        if (&record->entity() == &Draft::staticEntity() && record->isInserted())
+            versions.append(static_cast<Draft *>(record));
+        else if (const Project *piece = pieceOf(context, *record))
             notice.backIn(*piece);
         else
             notice.otherChangesBack();
     }
     notice.lost(restored.lost.rows.size() + restored.lost.links.size());
+    return versions;
+}
+
+// A version made again whose text the draft of its piece and prompt does
+// not hold is text the draft could not take; the others came back with
+// their piece.
+void noteVersions(const QList<Draft *> &versions, UnsavedTextNotice &notice)
+{
+    for (Draft *version : versions) {
+        Project *piece = version->project();
+        if (!piece)
+            notice.otherChangesBack();
+        else if (text::splitIntoParagraphs(version->body()) ==
+                 text::splitIntoParagraphs(draftText(*piece, version->promptID())))
+            notice.backIn(*piece);
+        else
+            notice.keptAsVersionOf(*piece);
+    }
 }
 
 // The texts kept for pieces that are gone, by piece, in the order found.
@@ -373,13 +378,10 @@ UnsavedSnapshot unsaved(WorkspaceStore &workspace)
     UnsavedSnapshot snapshot;
     for (const auto &[project, promptID] : unsavedDrafts(workspace))
         snapshot.entries.append(Entry{project->id(), promptID, draftText(*project, promptID), {}});
-    snapshot.entries.append(unsavedVersions(workspace));
     // The paragraphs are kept as their piece's text, which comes back as
-    // typing does, and a new version as its text, kept as a version.
-    snapshot.changes = workspace.modelContext().pendingRecords([](const store::Record &record) {
-        return &record.entity() != &Paragraph::staticEntity() &&
-            !(&record.entity() == &Draft::staticEntity() && record.isInserted());
-    });
+    // typing does.
+    snapshot.changes = workspace.modelContext().pendingRecords(
+        [](const store::Record &record) { return &record.entity() != &Paragraph::staticEntity(); });
     return snapshot;
 }
 
@@ -438,9 +440,11 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile 
     Kept kept = readKept(file);
     if (!kept.contents.entries.isEmpty() || kept.changes || !kept.aside) {
         // The records first: a piece made meanwhile is there for its text.
-        if (kept.changes)
-            restoreRecords(workspace.modelContext(), file, kept, notice);
-        offerAsNewPieces(workspace, file, kept, restoreTexts(workspace, kept.contents.entries, notice), notice);
+        const QList<Draft *> versions =
+            kept.changes ? restoreRecords(workspace.modelContext(), file, kept, notice) : QList<Draft *>();
+        const GoneTexts gone = restoreTexts(workspace, kept.contents.entries, notice);
+        noteVersions(versions, notice);
+        offerAsNewPieces(workspace, file, kept, gone, notice);
         // The file keeps every text until what came back is saved.
         saveAndRemove(workspace.modelContext(), file, kept.aside.has_value());
     }

@@ -16,8 +16,7 @@ namespace UnsavedTextRecovery {
 
 // What is unsaved now: the text of every piece and prompt whose paragraphs
 // are still unsaved (and of the piece and prompt being worked on, when the
-// piece itself is), the text of every version still unsaved (the one made
-// for text the draft refused among them), and every other record change.
+// piece itself is), and every other record change, new versions among them.
 UnsavedSnapshot unsaved(WorkspaceStore &workspace);
 // Writes the snapshot to the file, beside the entries an earlier launch
 // could not bring back; on a full disk into the room kept for it. Any
@@ -30,15 +29,17 @@ void write(const UnsavedSnapshot &snapshot, const UnsavedTextFile &file);
 bool keep(WorkspaceStore &workspace, const UnsavedTextFile &file);
 
 // Once the store is open: brings the kept records back (the writer's values
-// win whole over the record's row; one whose piece is gone is named lost),
-// commits each kept draft text into its piece and prompt as the writer's
-// typing would, keeps each version text as a version, puts the texts whose
-// piece or prompt is gone (or goes with this launch's purge of the Trash)
-// into a new piece (one per piece), saves, and removes the file (at once, or
-// after the next save that succeeds). A file that cannot be read whole is put
-// aside. Gives the sentence that tells the writer what happened (a piece in
-// the Trash named so), also when the last quit could not keep its changes;
-// none when nothing was kept or nothing changed.
+// win whole over the record's row; one whose piece is gone is named lost, a
+// version whose text the draft does not hold is named as kept as a
+// version), commits each kept draft text into its piece and prompt as the
+// writer's typing would, keeps each version text (an earlier build's file
+// keeps versions so) as a version, puts the texts whose piece or prompt is
+// gone (or goes with this launch's purge of the Trash) into a new piece (one
+// per piece), saves, and removes the file (at once, or after the next save
+// that succeeds). A file that cannot be read whole, or holds changes that
+// cannot be read, is put aside. Gives the sentence that tells the writer
+// what happened (a piece in the Trash named so), also when the last quit
+// could not keep its changes; none when nothing was kept or nothing changed.
 std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile &file);
 
 } // namespace UnsavedTextRecovery

@@ -3,11 +3,15 @@
 #include "PlainSql.h"
 #include "Screenshot.h"
 #include "StartupFixture.h"
+#include "app/CritiqueResultStore.h"
 #include "app/MainWindow.h"
 #include "app/SideFileWrites.h"
 #include "app/UnsavedTextFile.h"
 #include "core/Uuid.h"
+#include "critique/engine/CritiquePersistError.h"
+#include "critique/engine/CritiquePersistence.h"
 #include "model/conversation/CompositionTurn.h"
+#include "model/critique/CritiqueResult.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
@@ -371,35 +375,104 @@ private Q_SLOTS:
     }
 
     // When the paragraph guard refused the editor's text and the last save
-    // fails, the version made for the refused text is kept with the
-    // paragraphs' text, and the next launch keeps it as a version.
+    // fails, the version made for the refused text is kept as it was made,
+    // and the next launch brings it back and says it is kept as a version.
+    // A file of an earlier build, which kept that version as its text, is
+    // read as before.
+    void aRefusedTextStandingAtTheQuitIsKept_data()
+    {
+        QTest::addColumn<bool>("earlierBuild");
+        QTest::newRow("kept as its record") << false;
+        QTest::newRow("kept as its text by an earlier build") << true;
+    }
+
     void aRefusedTextStandingAtTheQuitIsKept()
     {
-        const QString folder = data(QStringLiteral("refused"));
+        QFETCH(bool, earlierBuild);
+        const QString folder = data(QStringLiteral("refused-") + QString::fromLatin1(QTest::currentDataTag()));
         const QString refused = QStringLiteral("A text the draft refused.\n\nIt is kept all the same.");
         TypedPiece piece;
-        const QString storePath = quitWithTheStoreHeld(folder, piece, [&refused](ScrivetApp &app) {
+        QUuid versionID;
+        const QString storePath = quitWithTheStoreHeld(folder, piece, [&refused, &versionID](ScrivetApp &app) {
             WorkspaceStore &workspace = app.services()->workspace();
             // As the buffer's flush does when the guard still refuses: the
             // paragraphs are left, the text is kept as a version.
-            workspace.setPendingEditFlush(WorkspaceStore::PendingEditFlush{&app, [&workspace, &refused] {
-                                                                               workspace.mintDraftVersion(
-                                                                                   *workspace.activeProject(), refused,
-                                                                                   std::nullopt, std::nullopt, nullptr);
-                                                                           }});
+            workspace.setPendingEditFlush(WorkspaceStore::PendingEditFlush{
+                &app, [&workspace, &refused, &versionID] {
+                    versionID =
+                        workspace
+                            .mintDraftVersion(*workspace.activeProject(), refused, std::nullopt, std::nullopt, nullptr)
+                            .id();
+                }});
         });
         QVERIFY(!storePath.isEmpty());
         const UnsavedTextFile file(storePath);
-        QVERIFY(file.read().contains(
-            UnsavedTextFile::Entry{piece.projectID, std::nullopt, refused, UnsavedTextFile::versionText}));
+        if (earlierBuild)
+            file.write({{piece.projectID, std::nullopt, refused, UnsavedTextFile::versionText}});
 
         ScrivetApp next(startupSetup(folder, false));
         QVERIFY(next.unsavedTextNotice());
         QVERIFY2(
             next.unsavedTextNotice()->contains(QStringLiteral("kept as a version of \u201c%1\u201d").arg(piece.title)),
             qPrintable(*next.unsavedTextNotice()));
-        QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT body FROM Draft")), QStringList{refused});
+        PlainSql sql(storePath);
+        QCOMPARE(sql.texts(QStringLiteral("SELECT body FROM Draft")), QStringList{refused});
+        if (!earlierBuild)
+            QCOMPARE(sql.texts(QStringLiteral("SELECT id FROM Draft")), QStringList{uuidText(versionID)});
         QVERIFY(!file.exists());
+    }
+
+    // A reading that lands while another program holds the store, on a new
+    // version of the text read: the next launch brings the reading back on
+    // that version, with its findings.
+    void aReadingUnderAHeldStoreComesBackWithItsFindings()
+    {
+        const QString folder = data(QStringLiteral("reading"));
+        QString storePath;
+        TypedPiece piece;
+        QUuid readingID;
+        QUuid versionID;
+        {
+            ScrivetApp app(startupSetup(folder, false));
+            piece = typeIntoNewPiece(app);
+            WorkspaceStore &workspace = app.services()->workspace();
+            store::Context &context = workspace.modelContext();
+            storePath = context.path();
+            PlainSql other(storePath);
+            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            CritiquePersistence::Reading reading;
+            reading.aggregate.centralArgument = QStringLiteral("The boats left before dawn.");
+            reading.aggregate.findingsClosed = true;
+            reading.aggregate.findings = {{1, FindingCategory::tonal, 0, QStringLiteral("harbour"), QStringLiteral("s"),
+                                           QStringLiteral("r"), QStringLiteral("d"), std::nullopt, std::nullopt}};
+            reading.draftBody = typedText();
+            reading.promptID = piece.promptID;
+            reading.createdAt = app.clock().now();
+            const CritiqueResultStore records(folder);
+            try {
+                CritiquePersistence::persist(reading, *workspace.activeProject(), context, records, app.clock());
+                QFAIL("the reading was saved under a held store");
+            } catch (const CritiquePersistError &error) {
+                readingID = error.readingID().value_or(QUuid());
+            }
+            auto *pending = context.object<CritiqueResult>(readingID);
+            QVERIFY(pending && pending->draft() && pending->draft()->isInserted());
+            versionID = pending->draft()->id();
+            QVERIFY(app.quit());
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        ScrivetApp next(startupSetup(folder, false));
+        const std::optional<QString> notice = next.unsavedTextNotice();
+        QVERIFY(notice);
+        QVERIFY2(notice->endsWith(QStringLiteral("They are back in \u201c%1\u201d.").arg(piece.title)),
+                 qPrintable(*notice));
+        PlainSql sql(storePath);
+        QCOMPARE(sql.texts(QStringLiteral("SELECT id || ' ' || body FROM Draft")),
+                 QStringList{uuidText(versionID) + u' ' + typedText()});
+        QCOMPARE(sql.texts(QStringLiteral("SELECT id || ' ' || draft FROM CritiqueResult")),
+                 QStringList{uuidText(readingID) + u' ' + uuidText(versionID)});
+        QCOMPARE(sql.texts(QStringLiteral("SELECT critique FROM CritiqueFinding")), QStringList{uuidText(readingID)});
+        QVERIFY(!UnsavedTextFile(storePath).exists());
     }
 
     // Under a held store, every change a quit could not save comes back at
