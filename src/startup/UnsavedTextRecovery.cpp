@@ -241,9 +241,10 @@ Kept readKept(const UnsavedTextFile &file)
 // Brings the kept records back, noting where they came back and what could
 // not, but for the versions made again, which it gives. A file holding
 // changes that cannot be read is put aside.
-QList<Draft *> restoreRecords(store::Context &context, const UnsavedTextFile &file, Kept &kept,
+QList<Draft *> restoreRecords(WorkspaceStore &workspace, const UnsavedTextFile &file, Kept &kept,
                               UnsavedTextNotice &notice)
 {
+    store::Context &context = workspace.modelContext();
     QList<Draft *> versions;
     const store::Context::Restored restored = context.restorePending(*kept.changes);
     if (const store::PendingRecords &unreadable = restored.unreadable; !unreadable.isEmpty()) {
@@ -256,9 +257,12 @@ QList<Draft *> restoreRecords(store::Context &context, const UnsavedTextFile &fi
     for (store::Record *record : restored.changed) {
         if (record->isDeleted())
             continue;
-        if (&record->entity() == &Draft::staticEntity() && record->isInserted())
+        const Project *piece = pieceOf(context, *record);
+        if (piece && goesWithTheTrash(workspace, *piece))
+            notice.lost(1);
+        else if (&record->entity() == &Draft::staticEntity() && record->isInserted())
             versions.append(static_cast<Draft *>(record));
-        else if (const Project *piece = pieceOf(context, *record))
+        else if (piece)
             notice.backIn(*piece);
         else
             notice.otherChangesBack();
@@ -440,8 +444,7 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile 
     Kept kept = readKept(file);
     if (!kept.contents.entries.isEmpty() || kept.changes || !kept.aside) {
         // The records first: a piece made meanwhile is there for its text.
-        const QList<Draft *> versions =
-            kept.changes ? restoreRecords(workspace.modelContext(), file, kept, notice) : QList<Draft *>();
+        const QList<Draft *> versions = kept.changes ? restoreRecords(workspace, file, kept, notice) : QList<Draft *>();
         const GoneTexts gone = restoreTexts(workspace, kept.contents.entries, notice);
         noteVersions(versions, notice);
         offerAsNewPieces(workspace, file, kept, gone, notice);

@@ -216,9 +216,10 @@ private Q_SLOTS:
         QCOMPARE(again.unsavedTextNotice(), std::nullopt);
     }
 
-    // Text for a piece in the Trash comes back into it, and the writer is
-    // told where that piece is. A piece past its days in the Trash goes with
-    // the launch's purge: its text comes back in a new piece instead.
+    // Text and changes for a piece in the Trash come back into it, and the
+    // writer is told where that piece is. A piece past its days in the Trash
+    // goes with the launch's purge: its text comes back in a new piece
+    // instead, and its changes are told as lost.
     void textOfAPieceInTheTrashSaysWhereItIs_data()
     {
         QTest::addColumn<int>("daysInTheTrash");
@@ -240,17 +241,23 @@ private Q_SLOTS:
             workspace.activeProject()->deletedAt.set(app.clock().now().addDays(-daysInTheTrash));
             QVERIFY(workspace.modelContext().save());
             storePath = workspace.modelContext().path();
-            UnsavedTextFile(storePath).write({{piece.projectID, piece.promptID, typedText()}});
+            workspace.activeProject()->title.set(QStringLiteral("Harbour at dawn"));
+            UnsavedTextFile(storePath).write({{piece.projectID, piece.promptID, typedText()}},
+                                             workspace.modelContext().pendingRecords().toJson());
+            workspace.activeProject()->title.set(piece.title);
         }
         ScrivetApp next(startupSetup(folder, false));
         next.runLaunchTask();
         QVERIFY(next.unsavedTextNotice());
         const QString notice = *next.unsavedTextNotice();
         if (daysInTheTrash == 0) {
-            QVERIFY2(notice.contains(QStringLiteral("back in \u201c%1\u201d (in the Trash).").arg(piece.title)),
+            QVERIFY2(notice.contains(QStringLiteral("They are back in \u201cHarbour at dawn\u201d (in the Trash).")),
                      qPrintable(notice));
         } else {
-            QVERIFY2(notice.contains(QStringLiteral("a new piece, \u201cYour last changes\u201d")), qPrintable(notice));
+            QVERIFY2(notice.contains(QStringLiteral("so it kept them aside. One change couldn't be brought back, as "
+                                                    "what it belonged to is gone. The piece they belonged to is gone, "
+                                                    "so they are in a new piece, \u201cYour last changes\u201d.")),
+                     qPrintable(notice));
             QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT title FROM Project")),
                      QStringList{QStringLiteral("Your last changes")});
         }
