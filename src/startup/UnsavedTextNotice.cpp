@@ -34,6 +34,11 @@ void UnsavedTextNotice::backIn(const Project &piece)
     addOnce(m_backIn, whereItIs(piece));
 }
 
+void UnsavedTextNotice::removedForGood(const Project &piece)
+{
+    addOnce(m_removed, quoted(piece));
+}
+
 void UnsavedTextNotice::keptAsVersionOf(const Project &piece)
 {
     addOnce(m_keptAsVersionIn, whereItIs(piece));
@@ -55,6 +60,12 @@ std::optional<QString> UnsavedTextNotice::wording() const
     if (m_otherChanges)
         sentences.append(m_backIn.isEmpty() ? QStringLiteral("They are back.")
                                             : QStringLiteral("Your other changes are back too."));
+    if (!m_removed.isEmpty())
+        sentences.append((m_removed.size() == 1 ? QStringLiteral("%1 is removed for good.")
+                                                : QStringLiteral("%1 are removed for good."))
+                             .arg(joinedList(m_removed)));
+    else if (m_otherRecordsRemoved)
+        sentences.append(QStringLiteral("What you deleted is removed for good."));
     if (m_lost)
         sentences.append(
             m_lost == 1

@@ -21,6 +21,10 @@ public:
     void backIn(const Project &piece);
     // Changes of no piece came back, or records were deleted.
     void otherChangesBack() { m_otherChanges = true; }
+    // A piece deleted for good.
+    void removedForGood(const Project &piece);
+    // Other records deleted.
+    void otherRecordsRemoved() { m_otherRecordsRemoved = true; }
     // Changes that could not come back, as what they belonged to is gone.
     void lost(qsizetype changes) { m_lost += changes; }
     // Changes that could not come back, as the file holds them damaged.
@@ -39,6 +43,8 @@ private:
     std::optional<QString> m_keptAside;
     QStringList m_backIn;
     bool m_otherChanges = false;
+    QStringList m_removed;
+    bool m_otherRecordsRemoved = false;
     qsizetype m_lost = 0;
     qsizetype m_unreadable = 0;
     QStringList m_keptAsVersionIn;

@@ -238,6 +238,34 @@ Kept readKept(const UnsavedTextFile &file)
     return kept;
 }
 
+// The records in the store that the kept changes delete.
+QList<store::Record *> recordsToDelete(store::Context &context, const store::PendingRecords &changes)
+{
+    QList<store::Record *> records;
+    const std::vector<const store::Entity *> entities = store::registeredEntities();
+    for (const store::PendingRecords::Deletion &deletion : changes.deletions) {
+        const auto entity = std::ranges::find(entities, deletion.entity, &store::Entity::name);
+        store::Record *record = entity != entities.end() ? context.objectWithId(**entity, deletion.id) : nullptr;
+        if (record && !record->isDeleted())
+            records.append(record);
+    }
+    return records;
+}
+
+// Names the pieces deleted for good; other records deleted are said so when
+// no piece was.
+void noteDeleted(const QList<store::Record *> &records, UnsavedTextNotice &notice)
+{
+    for (const store::Record *record : records) {
+        if (!record->isDeleted())
+            continue;
+        if (&record->entity() == &Project::staticEntity())
+            notice.removedForGood(*static_cast<const Project *>(record));
+        else
+            notice.otherRecordsRemoved();
+    }
+}
+
 // Brings the kept records back, noting where they came back and what could
 // not, but for the versions made again, which it gives. A file holding
 // changes that cannot be read is put aside.
@@ -246,14 +274,14 @@ QList<Draft *> restoreRecords(WorkspaceStore &workspace, const UnsavedTextFile &
 {
     store::Context &context = workspace.modelContext();
     QList<Draft *> versions;
+    const QList<store::Record *> toDelete = recordsToDelete(context, *kept.changes);
     const store::Context::Restored restored = context.restorePending(*kept.changes);
+    noteDeleted(toDelete, notice);
     if (const store::PendingRecords &unreadable = restored.unreadable; !unreadable.isEmpty()) {
         log(QStringLiteral("%1 holds changes that cannot be read").arg(file.path()));
         putAside(file, kept);
         notice.unreadable(unreadable.rows.size() + unreadable.deletions.size() + unreadable.links.size());
     }
-    if (restored.deleted)
-        notice.otherChangesBack();
     for (store::Record *record : restored.changed) {
         if (record->isDeleted())
             continue;

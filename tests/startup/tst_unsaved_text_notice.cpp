@@ -12,7 +12,7 @@ const QString keptAside =
     QStringLiteral("Scrivet couldn't save your last changes when it closed, so it kept them aside. ");
 
 // What the notice is told of one piece.
-enum class Noted { backIn, backInTheTrash, keptAsVersion, newPiece };
+enum class Noted { backIn, backInTheTrash, keptAsVersion, newPiece, removed, otherRemoved };
 
 } // namespace
 
@@ -21,7 +21,7 @@ class TestUnsavedTextNotice : public QObject {
 
 private Q_SLOTS:
     // A piece is named by its title in quotes, an empty title as the
-    // library names it.
+    // library names it; what was deleted for good is said to be removed.
     void aPieceIsNamedByItsTitle_data()
     {
         QTest::addColumn<Noted>("noted");
@@ -37,6 +37,10 @@ private Q_SLOTS:
         QTest::newRow("a version of an untitled piece")
             << Noted::keptAsVersion << QString()
             << QStringLiteral("Text the draft couldn't take is kept as a version of \u201cUntitled\u201d.");
+        QTest::newRow("an untitled piece deleted for good")
+            << Noted::removed << QString() << QStringLiteral("\u201cUntitled\u201d is removed for good.");
+        QTest::newRow("a record of no piece deleted for good")
+            << Noted::otherRemoved << QString() << QStringLiteral("What you deleted is removed for good.");
         QTest::newRow("a new piece renamed to nothing")
             << Noted::newPiece << QString()
             << QStringLiteral("The piece they belonged to is gone, so they are in a new piece, \u201cUntitled\u201d.");
@@ -55,6 +59,8 @@ private Q_SLOTS:
         case Noted::backIn: notice.backIn(piece); break;
         case Noted::keptAsVersion: notice.keptAsVersionOf(piece); break;
         case Noted::newPiece: notice.inNewPiece(piece); break;
+        case Noted::removed: notice.removedForGood(piece); break;
+        case Noted::otherRemoved: notice.otherRecordsRemoved(); break;
         }
         QCOMPARE(notice.wording(), std::optional(keptAside + sentence));
     }

@@ -484,8 +484,9 @@ private Q_SLOTS:
 
     // Under a held store, every change a quit could not save comes back at
     // the next launch, each in one transaction: a new title, a piece moved
-    // to the Trash, a new piece with its seed line and no text yet, and the
-    // margin's exchange with a long reply. A change whose piece the other
+    // to the Trash, a piece deleted for good (named as done), a new piece
+    // with its seed line and no text yet, and the margin's exchange with a
+    // long reply. A change whose piece the other
     // program deleted meanwhile is told as lost; the rest come back all the
     // same.
     void aQuitKeepsEveryChange_data()
@@ -502,7 +503,6 @@ private Q_SLOTS:
         const QString seed = QStringLiteral("A lighthouse keeper who cannot swim.");
         const QString reply = QStringLiteral("Consider the tide. ").repeated(50'000);
         QString storePath;
-        QUuid trashedID;
         QUuid seedID;
         {
             ScrivetApp app(startupSetup(folder, false));
@@ -511,7 +511,9 @@ private Q_SLOTS:
             store::Context &context = workspace.modelContext();
             Project &gull =
                 workspace.startProject(QStringLiteral("Gull"), std::nullopt, std::nullopt, Phase::composition);
-            trashedID = gull.id();
+            Project &tern =
+                workspace.startProject(QStringLiteral("Tern"), std::nullopt, std::nullopt, Phase::composition);
+            workspace.moveProjectToTrash(tern);
             QVERIFY(context.save());
             storePath = context.path();
             PlainSql other(storePath);
@@ -525,6 +527,7 @@ private Q_SLOTS:
                 turn->project.set(&harbour);
             }
             workspace.moveProjectToTrash(gull);
+            workspace.deleteProjectPermanently(tern);
             seedID = workspace.startProject(seed, std::nullopt, std::nullopt, Phase::discovery).id();
             QVERIFY(app.quit());
             QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
@@ -539,9 +542,9 @@ private Q_SLOTS:
         PlainSql sql(storePath);
         QCOMPARE(sql.texts(QStringLiteral("SELECT seedText FROM Project WHERE id = '%1'").arg(uuidText(seedID))),
                  QStringList{seed});
-        QCOMPARE(sql.texts(QStringLiteral("SELECT title FROM Project WHERE id = '%1' AND deletedAt IS NOT NULL")
-                               .arg(uuidText(trashedID))),
+        QCOMPARE(sql.texts(QStringLiteral("SELECT title FROM Project WHERE deletedAt IS NOT NULL")),
                  QStringList{QStringLiteral("Gull")});
+        QVERIFY2(notice->contains(QStringLiteral("\u201cTern\u201d is removed for good.")), qPrintable(*notice));
         const QStringList turns =
             sql.texts(QStringLiteral("SELECT text FROM CompositionTurn ORDER BY speakerRaw DESC"));
         if (deletedMeanwhile) {
