@@ -209,9 +209,10 @@ public:
 
     // Copies of every change not yet written, a write under way included:
     // the records inserted, whole, and those changed, with the columns whose
-    // value differs from the file's row (whole when it cannot be read), for
-    // which `keep` holds (every one without it); the records deleted for
-    // which it holds; every link made or undone.
+    // value differs from the file's row (whole when it cannot be read, and
+    // those the write under way holds, which it writes whole), for which
+    // `keep` holds (every one without it); the records deleted for which it
+    // holds; every link made or undone. Waits for nothing.
     PendingRecords pendingRecords(const std::function<bool(const Record &)> &keep = {}) const;
 
     // What restorePending() did.

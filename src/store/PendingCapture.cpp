@@ -97,7 +97,9 @@ PendingRecords Context::pendingRecords(const std::function<bool(const Record &)>
                     continue;
                 seen.insert(record);
                 PendingRecords::Row row = rowOf(*record, inserted);
-                if (!inserted)
+                // The write under way writes its records whole, and the
+                // file's row may hold its values before they are committed.
+                if (!inserted && !(d->writing && list == &d->writing->updated()))
                     keepChangedColumns(row, *record);
                 records.rows.append(std::move(row));
             }

@@ -2,9 +2,11 @@
 #include "TestRecords.h"
 #include "core/JsonRead.h"
 #include "core/Uuid.h"
+#include "core/WorkPool.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <algorithm>
 
@@ -186,6 +188,44 @@ private Q_SLOTS:
         QVERIFY(owners->save());
         QVERIFY(!owners->object<Book>(again.newBookID));
         QVERIFY(!owners->object<Page>(again.pageID));
+    }
+
+    // Changes taken while a write aside is under way include that write's
+    // records whole, whatever the file's row holds meanwhile: brought back
+    // into the store as it was before the write (as a process killed during
+    // the write leaves it), they store what the write would have.
+    void aWriteUnderWayIsKeptWhole()
+    {
+        KeptChanges kept;
+        const QString written = path(QStringLiteral("under-way"));
+        const QString before = path(QStringLiteral("before-the-write"));
+        store::PendingRecords records;
+        {
+            auto context = open(QStringLiteral("under-way"));
+            kept.seed(*context);
+            kept.change(*context);
+            QVERIFY(context->save());
+            for (const QString &suffix : {QString(), QStringLiteral("-wal")})
+                QVERIFY(QFile::copy(written + suffix, before + suffix));
+            context->object<Book>(kept.keptBookID)->title.set(QStringLiteral("Kept, renamed again"));
+            context->object<Shelf>(kept.shelfID)->name.set(QStringLiteral("Renamed"));
+            context->saveAside();
+            // The write has run; its outcome is not taken in yet.
+            workPool()->waitForDone();
+            QVERIFY(context->isWriting());
+            context->object<Shelf>(kept.shelfID)->kindRaw.set(QStringLiteral("tall"));
+            records = throughJson(context->pendingRecords());
+        }
+        auto context = open(QStringLiteral("before-the-write"));
+        const store::Context::Restored restored = context->restorePending(records);
+        QVERIFY(restored.lost.isEmpty());
+        QVERIFY(context->save());
+        PlainSql plain(before);
+        QCOMPARE(plain.texts(QStringLiteral("SELECT title FROM Book WHERE id = ?"), {uuidText(kept.keptBookID)}),
+                 QStringList{QStringLiteral("Kept, renamed again")});
+        QCOMPARE(plain.texts(QStringLiteral("SELECT name || ':' || kindRaw FROM Shelf WHERE id = ?"),
+                             {uuidText(kept.shelfID)}),
+                 QStringList{QStringLiteral("Renamed:tall")});
     }
 
     // Changes the file holds that cannot be read are named as such, not as
