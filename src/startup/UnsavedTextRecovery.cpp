@@ -6,6 +6,7 @@
 #include "composition/core/CompositionBuffer.h"
 #include "core/JsonError.h"
 #include "core/Text.h"
+#include "core/Uuid.h"
 #include "model/project/Draft.h"
 #include "model/project/Paragraph.h"
 #include "model/project/ParagraphOrder.h"
@@ -266,6 +267,30 @@ void noteDeleted(const QList<store::Record *> &records, UnsavedTextNotice &notic
     }
 }
 
+// Takes the row of a new version whose piece is gone, or goes with the
+// Trash, out of the kept changes and keeps its text as an earlier build kept
+// a version's text, so that it comes back in a new piece. False for any
+// other row.
+bool takeVersionText(Kept &kept, const QUuid &id)
+{
+    const auto row = std::ranges::find(kept.changes->rows, id, &store::PendingRecords::Row::id);
+    if (row == kept.changes->rows.end() || row->entity != Draft::staticEntity().name() || !row->inserted)
+        return false;
+    const auto column = [&row](const QString &name) {
+        const auto found = std::ranges::find(row->columns, name, &std::pair<QString, QVariant>::first);
+        return found != row->columns.end() ? found->second : QVariant();
+    };
+    const std::optional<QUuid> projectID = uuidFromText(column(QStringLiteral("project")).toString());
+    const QString body = column(QStringLiteral("body")).toString();
+    if (!projectID || !column(QStringLiteral("deletedAt")).isNull() || text::isBlank(body))
+        return false;
+    const QVariant promptID = column(QStringLiteral("promptID"));
+    kept.contents.entries.append(Entry{*projectID, promptID.isNull() ? std::nullopt : uuidFromText(promptID.toString()),
+                                       body, UnsavedTextFile::versionText});
+    kept.changes->rows.erase(row);
+    return true;
+}
+
 // Brings the kept records back, noting where they came back and what could
 // not, but for the versions made again, which it gives. A file holding
 // changes that cannot be read is put aside.
@@ -286,16 +311,19 @@ QList<Draft *> restoreRecords(WorkspaceStore &workspace, const UnsavedTextFile &
         if (record->isDeleted())
             continue;
         const Project *piece = pieceOf(context, *record);
-        if (piece && goesWithTheTrash(workspace, *piece))
-            notice.lost(1);
-        else if (&record->entity() == &Draft::staticEntity() && record->isInserted())
+        if (piece && goesWithTheTrash(workspace, *piece)) {
+            if (!takeVersionText(kept, record->id()))
+                notice.lost(1);
+        } else if (&record->entity() == &Draft::staticEntity() && record->isInserted())
             versions.append(static_cast<Draft *>(record));
         else if (piece)
             notice.backIn(*piece);
         else
             notice.otherChangesBack();
     }
-    notice.lost(restored.lost.rows.size() + restored.lost.links.size());
+    notice.lost(restored.lost.links.size() + std::ranges::count_if(restored.lost.rows, [&kept](const auto &row) {
+                    return !takeVersionText(kept, row.id);
+                }));
     return versions;
 }
 
@@ -373,7 +401,7 @@ void offerAsNewPieces(WorkspaceStore &workspace, const UnsavedTextFile &file, co
     if (gone.pieces.isEmpty() || kept.aside)
         return;
     try {
-        file.write(named, kept.contents.extra.isUndefined() ? Json() : Json::fromQJsonValue(kept.contents.extra));
+        file.write(named, kept.changes ? kept.changes->toJson() : Json());
     } catch (const FileError &error) {
         log(error.detail());
     }

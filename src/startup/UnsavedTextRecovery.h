@@ -30,16 +30,18 @@ bool keep(WorkspaceStore &workspace, const UnsavedTextFile &file);
 
 // Once the store is open: brings the kept records back (the writer's values
 // win whole over the record's row; one whose piece is gone is named lost, a
-// version whose text the draft does not hold is named as kept as a
-// version), commits each kept draft text into its piece and prompt as the
-// writer's typing would, keeps each version text (an earlier build's file
-// keeps versions so) as a version, puts the texts whose piece or prompt is
-// gone (or goes with this launch's purge of the Trash) into a new piece (one
-// per piece), saves, and removes the file (at once, or after the next save
-// that succeeds). A file that cannot be read whole, or holds changes that
-// cannot be read, is put aside. Gives the sentence that tells the writer
-// what happened (a piece in the Trash named so), also when the last quit
-// could not keep its changes; none when nothing was kept or nothing changed.
+// new version whose text the draft does not hold is named as kept as a
+// version, one whose piece is gone or goes with this launch's purge of the
+// Trash comes back as its text), commits each kept draft text into its
+// piece and prompt as the writer's typing would, keeps each version text (an
+// earlier build's file keeps versions so) as a version, puts the texts whose
+// piece or prompt is gone (or goes with this launch's purge of the Trash)
+// into a new piece (one per piece), saves, and removes the file (at once, or
+// after the next save that succeeds). A file that cannot be read whole, or
+// holds changes that cannot be read, is put aside. Gives the sentence that
+// tells the writer what happened (a piece in the Trash named so), also when
+// the last quit could not keep its changes; none when nothing was kept or
+// nothing changed.
 std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile &file);
 
 } // namespace UnsavedTextRecovery

@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/SideFileWrites.h"
 #include "app/UnsavedTextFile.h"
+#include "core/Text.h"
 #include "core/Uuid.h"
 #include "critique/engine/CritiquePersistError.h"
 #include "critique/engine/CritiquePersistence.h"
@@ -266,13 +267,34 @@ private Q_SLOTS:
 
     // A launch cut after saving the new piece for texts whose piece is gone,
     // before the file went: the next launch finds that piece rather than
-    // making another with the text again.
+    // making another with the text again, also with a new version's text.
+    void aLaunchCutBeforeTheFileWentMakesNoSecondPiece_data()
+    {
+        QTest::addColumn<QStringList>("versionText");
+        QTest::newRow("the draft's text") << QStringList();
+        QTest::newRow("and a new version's") << QStringList{QStringLiteral("A version made at the quit.")};
+    }
+
     void aLaunchCutBeforeTheFileWentMakesNoSecondPiece()
     {
-        const QString folder = data(QStringLiteral("cut-launch"));
+        QFETCH(QStringList, versionText);
+        const QString folder = data(QStringLiteral("cut-launch-") + QString::fromLatin1(QTest::currentDataTag()));
         TypedPiece piece;
         auto disk = std::make_shared<RecordingDisk>();
-        const QString storePath = quitWithTheStoreHeld(folder, piece, {}, disk);
+        const QString storePath = quitWithTheStoreHeld(
+            folder, piece,
+            [&versionText](ScrivetApp &app) {
+                WorkspaceStore &workspace = app.services()->workspace();
+                if (versionText.isEmpty())
+                    return;
+                workspace.setPendingEditFlush(WorkspaceStore::PendingEditFlush{
+                    &app, [&workspace, &versionText, typed = workspace.pendingEditFlush()->flush] {
+                        typed();
+                        workspace.mintDraftVersion(*workspace.activeProject(), versionText.first(), std::nullopt,
+                                                   std::nullopt, nullptr);
+                    }});
+            },
+            disk);
         QVERIFY(!storePath.isEmpty());
         QVERIFY(PlainSql(storePath).exec(QStringLiteral("PRAGMA foreign_keys = ON; DELETE FROM Project")));
         const UnsavedTextFile file(storePath);
@@ -297,7 +319,7 @@ private Q_SLOTS:
                  qPrintable(*again.unsavedTextNotice()));
         QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT title FROM Project")),
                  QStringList{QStringLiteral("Your last changes")});
-        QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+        QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph} + versionText));
         QVERIFY(!file.exists());
     }
 
@@ -385,17 +407,21 @@ private Q_SLOTS:
     // fails, the version made for the refused text is kept as it was made,
     // and the next launch brings it back and says it is kept as a version.
     // A file of an earlier build, which kept that version as its text, is
-    // read as before.
+    // read as before. With the piece deleted meanwhile, the version's text
+    // comes back in the new piece with the draft's.
     void aRefusedTextStandingAtTheQuitIsKept_data()
     {
         QTest::addColumn<bool>("earlierBuild");
-        QTest::newRow("kept as its record") << false;
-        QTest::newRow("kept as its text by an earlier build") << true;
+        QTest::addColumn<bool>("pieceGone");
+        QTest::newRow("kept as its record") << false << false;
+        QTest::newRow("kept as its text by an earlier build") << true << false;
+        QTest::newRow("kept as its record, the piece deleted meanwhile") << false << true;
     }
 
     void aRefusedTextStandingAtTheQuitIsKept()
     {
         QFETCH(bool, earlierBuild);
+        QFETCH(bool, pieceGone);
         const QString folder = data(QStringLiteral("refused-") + QString::fromLatin1(QTest::currentDataTag()));
         const QString refused = QStringLiteral("A text the draft refused.\n\nIt is kept all the same.");
         TypedPiece piece;
@@ -416,15 +442,24 @@ private Q_SLOTS:
         const UnsavedTextFile file(storePath);
         if (earlierBuild)
             file.write({{piece.projectID, std::nullopt, refused, UnsavedTextFile::versionText}});
+        if (pieceGone)
+            QVERIFY(PlainSql(storePath).exec(QStringLiteral("PRAGMA foreign_keys = ON; DELETE FROM Project")));
 
         ScrivetApp next(startupSetup(folder, false));
-        QVERIFY(next.unsavedTextNotice());
-        QVERIFY2(
-            next.unsavedTextNotice()->contains(QStringLiteral("kept as a version of \u201c%1\u201d").arg(piece.title)),
-            qPrintable(*next.unsavedTextNotice()));
+        const std::optional<QString> notice = next.unsavedTextNotice();
+        QVERIFY(notice);
         PlainSql sql(storePath);
-        QCOMPARE(sql.texts(QStringLiteral("SELECT body FROM Draft")), QStringList{refused});
-        if (!earlierBuild)
+        if (pieceGone) {
+            QVERIFY2(notice->endsWith(QStringLiteral("The piece they belonged to is gone, so they are in a new piece, "
+                                                     "\u201cYour last changes\u201d.")),
+                     qPrintable(*notice));
+            QCOMPARE(storedParagraphs(storePath), QStringList{keptParagraph} + text::splitIntoParagraphs(refused));
+        } else {
+            QVERIFY2(notice->contains(QStringLiteral("kept as a version of \u201c%1\u201d").arg(piece.title)),
+                     qPrintable(*notice));
+            QCOMPARE(sql.texts(QStringLiteral("SELECT body FROM Draft")), QStringList{refused});
+        }
+        if (!earlierBuild && !pieceGone)
             QCOMPARE(sql.texts(QStringLiteral("SELECT id FROM Draft")), QStringList{uuidText(versionID)});
         QVERIFY(!file.exists());
     }
