@@ -20,6 +20,17 @@ std::vector<MentorTurn> turnsOf(const MentorContext &context)
     return MentorTurn::decodeWindow(context.recentTurnsJSON()).value_or(std::vector<MentorTurn>());
 }
 
+// `turns` with `turn` added, the oldest beyond `size` dropped, encoded ("[]"
+// when a turn cannot be written). Any thread.
+QByteArray windowWith(std::vector<MentorTurn> turns, const MentorTurn &turn, qint64 size)
+{
+    turns.push_back(turn);
+    const auto excess = static_cast<qint64>(turns.size()) - size;
+    if (excess > 0)
+        turns.erase(turns.begin(), turns.begin() + excess);
+    return MentorTurn::encodeWindow(turns).value_or(QByteArrayLiteral("[]"));
+}
+
 void applyObjective(Project &project, const std::optional<QString> &objective)
 {
     if (!objective)
@@ -71,23 +82,42 @@ void MentorContextStore::stamp(MentorContext &context, Saving saving)
         saveWorkspace(m_context, saveCategory);
 }
 
+MentorContext &MentorContextStore::contextOf(Project &project)
+{
+    const QList<MentorContext *> existing = project.mentorContexts();
+    return existing.isEmpty() ? insertContext(project) : *existing.first();
+}
+
 void MentorContextStore::appendTurn(Project &project, const MentorTurn &turn, Saving saving)
 {
     // A new context goes into the store with the window that holds the turn,
     // in the one save below: a turn's text (and the record of it the caller
     // left pending) is not written twice.
-    const QList<MentorContext *> existing = project.mentorContexts();
-    MentorContext &context = existing.isEmpty() ? insertContext(project) : *existing.first();
-    std::vector<MentorTurn> turns = turnsOf(context);
+    MentorContext &context = contextOf(project);
+    const std::optional<std::vector<MentorTurn>> turns = MentorTurn::decodeWindow(context.recentTurnsJSON());
     // Stored turns that no longer decode are replaced only once a copy of them is kept.
-    if (turns.empty() && !MentorTurn::decodeWindow(context.recentTurnsJSON()) &&
-        !keepUndecodableJson(context, "recentTurnsJSON", context.recentTurnsJSON()))
+    if (!turns && !keepUndecodableJson(context, "recentTurnsJSON", context.recentTurnsJSON()))
         return;
-    turns.push_back(turn);
-    const auto excess = static_cast<qint64>(turns.size()) - m_windowSize;
-    if (excess > 0)
-        turns.erase(turns.begin(), turns.begin() + excess);
-    context.recentTurnsJSON.set(MentorTurn::encodeWindow(turns).value_or(QByteArrayLiteral("[]")));
+    context.recentTurnsJSON.set(windowWith(turns.value_or(std::vector<MentorTurn>()), turn, m_windowSize));
+    stamp(context, saving);
+}
+
+std::function<MentorContextStore::AddedTurn()> MentorContextStore::addingTurn(Project &project, MentorTurn turn)
+{
+    return [turn = std::move(turn), addedTo = contextOf(project).recentTurnsJSON(), size = m_windowSize] {
+        const std::optional<std::vector<MentorTurn>> turns = MentorTurn::decodeWindow(addedTo);
+        return AddedTurn{turn, addedTo, turns ? std::optional(windowWith(*turns, turn, size)) : std::nullopt};
+    };
+}
+
+void MentorContextStore::keepAdded(Project &project, const AddedTurn &added, Saving saving)
+{
+    MentorContext &context = contextOf(project);
+    if (!added.window || context.recentTurnsJSON() != added.addedTo) {
+        appendTurn(project, added.turn, saving);
+        return;
+    }
+    context.recentTurnsJSON.set(*added.window);
     stamp(context, saving);
 }
 

@@ -6,7 +6,9 @@
 #include "model/discovery/QualitySignal.h"
 #include "workspace/MentorTurn.h"
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace scrivet {
@@ -51,6 +53,23 @@ public:
     // Keeps the newest `windowSize` turns, oldest first, in one save that
     // takes along whatever else is pending (the turn's own record).
     void appendTurn(Project &project, const MentorTurn &turn, Saving saving = Saving::now);
+
+    // A turn added to a window off the main thread, so that a long turn is
+    // not encoded in a frame: the window it was added to and the window that
+    // makes, none when the first does not decode.
+    struct AddedTurn {
+        MentorTurn turn;
+        QByteArray addedTo;
+        std::optional<QByteArray> window;
+    };
+    // The work of adding `turn` to the piece's window, which may run on a
+    // worker; the piece's context is made (left for the next save) when it
+    // has none. `keepAdded` then keeps what it made.
+    std::function<AddedTurn()> addingTurn(Project &project, MentorTurn turn);
+    // Keeps the window `added` made, as appendTurn would, while the piece's
+    // window is still the one its turn was added to; adds the turn here again
+    // otherwise.
+    void keepAdded(Project &project, const AddedTurn &added, Saving saving = Saving::now);
     Snapshot snapshot(Project &project);
     void setRegisterBaseline(Project &project, double baseline);
     // Writes nothing when the focus is already that beat (or both are none).
@@ -65,6 +84,8 @@ public:
 private:
     // A new context for `project`, left for the next save.
     MentorContext &insertContext(Project &project);
+    // The piece's context, or a new one left for the next save.
+    MentorContext &contextOf(Project &project);
     void stamp(MentorContext &context, Saving saving = Saving::now);
 
     store::Context &m_context;

@@ -348,6 +348,8 @@ private slots:
         drainEvents();
         auto *stored = find<LongText>(view.get(), QStringLiteral("longMessageText"));
         QVERIFY(stored);
+        QTRY_VERIFY(!stored->isMeasuring(stored->width()));
+        drainEvents();
         QVERIFY2(stored->laidOutLength() <= screenfuls, qPrintable(QString::number(stored->laidOutLength())));
         QVERIFY(windowScreenshot(view.get(), windowSize, QStringLiteral("concept-long-turn")));
 

@@ -120,6 +120,65 @@ private Q_SLOTS:
         QCOMPARE(m_piece->mentorContexts.size(), 1);
     }
 
+    // A turn added to the window by work that may run on a worker is kept as
+    // appendTurn would have kept it, whatever the window went through
+    // meanwhile: a turn appended meanwhile stays before it, a window that
+    // does not decode is copied beside the store first, a piece without a
+    // context gets one. Kept in one save, with the version moved on by one.
+    void aTurnAddedAsideIsKeptAsAppendTurnWould_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("window");
+        QTest::addColumn<int>("copies");
+        const QString added = QStringLiteral("Added aside.");
+        QTest::newRow("a window left as it was") << true << QString() << QStringList{"Earlier.", added} << 0;
+        QTest::newRow("a turn appended meanwhile")
+            << true << QStringLiteral("appended") << QStringList{"Earlier.", "Meanwhile.", added} << 0;
+        QTest::newRow("a window that does not decode")
+            << true << QStringLiteral("unreadable") << QStringList{added} << 1;
+        QTest::newRow("a piece without a context") << false << QString() << QStringList{added} << 0;
+    }
+
+    void aTurnAddedAsideIsKeptAsAppendTurnWould()
+    {
+        QFETCH(bool, earlier);
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, window);
+        QFETCH(int, copies);
+        if (earlier) {
+            mentor().appendTurn(
+                *m_piece, MentorTurn{InterviewSpeaker::writer, QStringLiteral("Earlier."), WorkspaceFixture::at(1)});
+        }
+        if (meanwhile == QLatin1String("unreadable"))
+            context().recentTurnsJSON.set(QByteArrayLiteral("[{not json"));
+        const std::function<MentorContextStore::AddedTurn()> adding = mentor().addingTurn(
+            *m_piece, MentorTurn{InterviewSpeaker::mentor, QStringLiteral("Added aside."), WorkspaceFixture::at(3)});
+        QCOMPARE(m_piece->mentorContexts.size(), 1);
+        const MentorContextStore::AddedTurn added = adding();
+        if (meanwhile == QLatin1String("appended")) {
+            mentor().appendTurn(
+                *m_piece, MentorTurn{InterviewSpeaker::writer, QStringLiteral("Meanwhile."), WorkspaceFixture::at(2)});
+        }
+        const qint64 version = context().version();
+        QSignalSpy saves(&m_fixture->context(), &store::Context::didSave);
+        mentor().keepAdded(*m_piece, added);
+        QCOMPARE(saves.size(), 1);
+        QVERIFY(!m_fixture->context().hasChanges());
+        QCOMPARE(context().version(), version + 1);
+
+        reload();
+        const auto turns = MentorTurn::decodeWindow(context().recentTurnsJSON());
+        QVERIFY(turns);
+        QStringList texts;
+        for (const MentorTurn &turn : *turns)
+            texts.append(turn.text);
+        QCOMPARE(texts, window);
+        QCOMPARE(turns->back().createdAt, WorkspaceFixture::at(3));
+        const QDir kept(QFileInfo(m_fixture->path()).dir().filePath(QStringLiteral("Undecodable")));
+        QCOMPARE(kept.entryList(QDir::Files).size(), copies);
+    }
+
     void anUnreadableWindowStartsAgainAndIsKeptBesideTheStore()
     {
         context().recentTurnsJSON.set(QByteArrayLiteral("[{not json"));

@@ -3,6 +3,7 @@
 
 #include "concept/core/ConceptViewModel.h"
 #include "concept/core/ConceptViewModel_p.h"
+#include "core/WorkPool.h"
 #include "model/project/Project.h"
 #include "store/Context.h"
 #include "workspace/ContinuousClock.h"
@@ -10,6 +11,7 @@
 #include "workspace/MentorPresenceController.h"
 #include "workspace/PieceStream.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
 namespace scrivet {
@@ -49,6 +51,30 @@ void landClassification(store::Context &context, Project &project, const OpenerP
     if (landed.objectiveGuess && !project.objective())
         project.objective.set(landed.objectiveGuess);
     saveOpener(context, "the opener's classification");
+}
+
+// Stores a finished opener as the piece's next turn, said at `said`'s time,
+// and the mentor's window with it added: as `added` made it on a worker, or
+// added here when the work gave nothing. Both go into the store in one save,
+// written on a worker: a long opener is committed once, and not in a frame. A
+// failed write stays pending for the next save; the quit's last save waits
+// for it.
+InterviewTurn *storeOpener(store::Context &context, Project &project, const std::optional<QUuid> &promptID,
+                           const MentorTurn &said, MentorContextStore *mentorStore,
+                           const std::optional<MentorContextStore::AddedTurn> &added, const Clock &clock)
+{
+    auto *turn = context.insert(std::make_unique<InterviewTurn>(
+        InterviewSpeaker::mentor, said.text, InterviewTurn::nextOrderIndex(project), promptID, clock));
+    turn->createdAt.set(said.createdAt);
+    turn->project.set(&project);
+    if (mentorStore) {
+        if (added)
+            mentorStore->keepAdded(project, *added, MentorContextStore::Saving::byCaller);
+        else
+            mentorStore->appendTurn(project, said, MentorContextStore::Saving::byCaller);
+    }
+    context.saveAside();
+    return turn;
 }
 
 } // namespace
@@ -120,27 +146,41 @@ void ConceptViewModel::startOpener(Project &project)
         }
         showTokens();
     };
-    auto end = [self, context, &clock, mentorStore, run](std::optional<LLMError> error) {
-        InterviewTurn *turn = nullptr;
+    QPointer<WorkspaceStore> workspace = m_workspace;
+    auto end = [self, context, workspace, &clock, mentorStore, run](std::optional<LLMError> error) {
         const std::optional<PieceScope::Records> records = context ? run->scope.resolve(*context) : std::nullopt;
-        if (!error && records && run->response && !run->response->openerText.isEmpty()) {
-            Project &project = *records->project;
-            const QString &openerText = run->response->openerText;
-            turn = context->insert(std::make_unique<InterviewTurn>(InterviewSpeaker::mentor, openerText,
-                                                                   InterviewTurn::nextOrderIndex(project),
-                                                                   run->scope.promptID, clock));
-            turn->project.set(&project);
-            // The turn and the mentor's window that holds its text again go
-            // into the store in one save, written on a worker: a long opener
-            // is committed once, and not in a frame. A failed write stays
-            // pending for the next save; the quit's last save waits for it.
-            if (mentorStore)
-                mentorStore->appendTurn(project, MentorTurn{InterviewSpeaker::mentor, openerText, turn->createdAt()},
-                                        MentorContextStore::Saving::byCaller);
-            context->saveAside();
+        if (error || !records || !run->response || run->response->openerText.isEmpty()) {
+            if (self && self->m_openerTask == run)
+                self->endOpener(*run, error, records.has_value(), nullptr);
+            return;
         }
-        if (self && self->m_openerTask == run)
-            self->endOpener(*run, error, records.has_value(), turn);
+        const MentorTurn said{InterviewSpeaker::mentor, run->response->openerText, clock.now()};
+        // Lands the turn in the piece fetched again by id, and in the room
+        // while it still follows this run.
+        auto land = [self, context, &clock, mentorStore, run,
+                     said](std::optional<MentorContextStore::AddedTurn> added) {
+            const std::optional<PieceScope::Records> records = context ? run->scope.resolve(*context) : std::nullopt;
+            InterviewTurn *turn = records
+                ? storeOpener(*context, *records->project, run->scope.promptID, said, mentorStore, added, clock)
+                : nullptr;
+            if (self && self->m_openerTask == run)
+                self->endOpener(*run, std::nullopt, records.has_value(), turn);
+        };
+        if (!mentorStore) {
+            land(std::nullopt);
+            return;
+        }
+        // The mentor's window holds the opener's text again: it is encoded on
+        // a worker, so a long opener is not encoded in a frame, and the opener
+        // lands once it is. That is still the piece's opener work: a room
+        // that comes back meanwhile, or a quit, waits for it.
+        const QFuture<MentorContextStore::AddedTurn> adding =
+            QtConcurrent::run(workPool(), mentorStore->addingTurn(*records->project, said));
+        detail::whenPieceWorkFinished<MentorContextStore::AddedTurn>(
+            workspace, records->project->id(), openerWork, adding, context,
+            [land](QFuture<MentorContextStore::AddedTurn> added) {
+                land(added.resultCount() > 0 ? std::optional(added.result()) : std::nullopt);
+            });
     };
     std::unique_ptr<PartialStream<OpenerPartial>> stream = m_services.opener->streamOpener(*input);
     run->task = m_workspace ? followPieceStream(m_workspace->pieceWork(), project.id(), openerWork, std::move(stream),
@@ -153,21 +193,24 @@ void ConceptViewModel::awaitOpenerOfPiece(const QUuid &projectID)
     setFirstTurnPhase(FirstTurnPhase::openerStreaming);
     setTurnState(TurnState::streamingMentor);
     setPresence(MentorPresenceMode::thinking);
-    auto *waiting = new QObject(this);
-    connect(&m_workspace->pieceWork(), &PieceModelWork::workEnded, waiting,
-            [this, waiting, projectID](const QUuid &endedFor, const QString &kind) {
-                if (endedFor != projectID || kind != openerWork)
-                    return;
-                waiting->deleteLater();
-                Project *project = activeProject();
-                if (!project || project->id() != projectID)
-                    return;
-                // What landed is shown as any stored interview is; a piece
-                // still without turns gets a regular first turn.
-                loadFromProject(*project);
-                if (m_phase.kind != PhaseKind::failed)
-                    decideFirstMove(*project);
-            });
+    // The opener's stream ends before its turn lands: only the end of the
+    // last of its work counts.
+    auto waiting = std::make_shared<QMetaObject::Connection>();
+    *waiting = connect(&m_workspace->pieceWork(), &PieceModelWork::workEnded, this,
+                       [this, waiting, projectID](const QUuid &endedFor, const QString &kind) {
+                           if (endedFor != projectID || kind != openerWork ||
+                               (m_workspace && m_workspace->pieceWork().isRunning(projectID, openerWork)))
+                               return;
+                           disconnect(*waiting);
+                           Project *project = activeProject();
+                           if (!project || project->id() != projectID)
+                               return;
+                           // What landed is shown as any stored interview is; a piece
+                           // still without turns gets a regular first turn.
+                           loadFromProject(*project);
+                           if (m_phase.kind != PhaseKind::failed)
+                               decideFirstMove(*project);
+                       });
 }
 
 void ConceptViewModel::endOpener(const OpenerRun &run, const std::optional<LLMError> &error, bool pieceFound,

@@ -3,6 +3,7 @@
 
 #include "ConceptFixture.h"
 #include "PlainSql.h"
+#include "ThreadPoolHold.h"
 #include "concept/core/ConceptViewModel_p.h"
 #include "discovery/PerTurnQualityError.h"
 #include "model/discovery/MentorContext.h"
@@ -244,6 +245,61 @@ private slots:
         QVERIFY(!f->context().isWriting());
         PlainSql file(f->path());
         QCOMPARE(file.texts(QStringLiteral("SELECT text FROM InterviewTurn")), QStringList{response.openerText});
+    }
+
+    // The mentor's window, which holds the opener's text again, is made on a
+    // worker, not in the frame the opener's stream ends in: until it is made
+    // the opener still runs for the piece, shown as it streamed, in the room
+    // it started in or one opened again meanwhile (which neither shows an
+    // empty interview nor asks for a first turn); then its turn and the
+    // window land together.
+    void theOpenerLandsOnceItsWindowIsMade_data()
+    {
+        QTest::addColumn<bool>("openedAgain");
+        QTest::newRow("the room it started in") << false;
+        QTest::newRow("a room opened again meanwhile") << true;
+    }
+
+    void theOpenerLandsOnceItsWindowIsMade()
+    {
+        QFETCH(bool, openedAgain);
+        Project *piece = f->activePiece();
+        auto started = f->makeViewModel();
+        started->onAppear();
+        std::unique_ptr<ConceptViewModel> again;
+        if (openedAgain) {
+            started->closeInterview();
+            again = f->makeViewModel();
+            again->onAppear();
+        }
+        ConceptViewModel &room = openedAgain ? *again : *started;
+        const QString text = QStringLiteral("What about the boat stays with you?");
+        ThreadPoolHold hold;
+        QSignalSpy reloaded(&room, &ConceptViewModel::visibleTurnsReloaded);
+        f->opener->stream.send({OpenerPartial::OpenerToken{text}});
+        OpenerResponse response;
+        response.openerText = text;
+        f->opener->stream.send({OpenerPartial::Completed{response}});
+        f->opener->stream.finish();
+        drainEvents();
+        QVERIFY(piece->interviewTurns().isEmpty());
+        QVERIFY(piece->mentorContexts().isEmpty() ||
+                MentorTurn::decodeWindow(piece->mentorContexts().first()->recentTurnsJSON())->empty());
+        QVERIFY(f->workspace().pieceWork().isRunning(piece->id(), QStringLiteral("concept.opener")));
+        QVERIFY(room.visibleTurns().isEmpty());
+        QCOMPARE(reloaded.count(), 0);
+        QCOMPARE(room.turnState(), TurnState::streamingMentor);
+        QCOMPARE(room.inflightOpenerBody(), openedAgain ? QString() : text);
+
+        hold.release();
+        QTRY_COMPARE(room.visibleTurns().size(), 1);
+        QCOMPARE(room.turnState(), TurnState::awaitingWriter);
+        QCOMPARE(room.inflightOpenerBody(), QString());
+        QCOMPARE(piece->interviewTurns().size(), 1);
+        QCOMPARE(piece->interviewTurns().front()->text(), text);
+        QCOMPARE(f->mentor().snapshot(*piece).lastTurnText, std::optional(text));
+        QVERIFY(!f->workspace().pieceWork().isRunning(piece->id(), QStringLiteral("concept.opener")));
+        QCOMPARE(f->discovery->stream.started(), 0);
     }
 
     // Each batch of the opener's tokens adds to its text: the view model
