@@ -61,7 +61,7 @@ private slots:
         QStringList edited = earlierParagraphs;
         edited[1] = QStringLiteral("Path C:\\new\\* is *mine*");
         QStringList editedBrought = currentParagraphs;
-        editedBrought[1] = edited[1];
+        editedBrought[1] = QStringLiteral("Path C:\\\\new\\\\\\* is *mine*");
         QTest::newRow("one paragraph edited") << edited << true << editedBrought;
         QStringList added = earlierParagraphs;
         added.insert(1, QStringLiteral("Multiply 5*3*2 now."));

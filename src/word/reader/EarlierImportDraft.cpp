@@ -1,5 +1,6 @@
 #include "word/reader/EarlierImportDraft.h"
 
+#include "design/core/ManuscriptMarkup.h"
 #include "library/diff/ParagraphDiff.h"
 #include "word/markdown/DocxMarkdown.h"
 #include "word/reader/DocxReader.h"
@@ -96,7 +97,10 @@ bool EarlierImportDraft::isEarlierForm(const QStringList &paragraphs) const
 
 QStringList EarlierImportDraft::currentForm(const QStringList &paragraphs) const
 {
-    QStringList brought = paragraphs;
+    QStringList brought;
+    brought.reserve(paragraphs.size());
+    for (const QString &paragraph : paragraphs)
+        brought.append(ManuscriptMarkup::escapingUnescapedBlock(paragraph));
     const QStringList earlier = withoutNoteNumbers(m_earlier);
     const QStringList drafted = withoutNoteNumbers(paragraphs);
     for (const ParagraphDiff::AlignedPair &pair : ParagraphDiff::align(earlier, drafted)) {

@@ -31,8 +31,9 @@ public:
     // `paragraphs` of a draft the earlier import stored, in the current
     // form: each one that still equals the earlier reading of the block or
     // note definition it aligns with (its note numbers aside) takes the
-    // current reading, with its own note numbers; a paragraph the writer
-    // changed since stays as it is.
+    // current reading, with its own note numbers; each other one, written
+    // when a backslash was text, keeps the characters and emphasis that
+    // showed then (ManuscriptMarkup::escapingUnescapedBlock).
     QStringList currentForm(const QStringList &paragraphs) const;
 
 private:

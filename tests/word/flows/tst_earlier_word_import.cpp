@@ -87,7 +87,7 @@ private slots:
         const QStringList brought = contents(*piece);
         QCOMPARE(brought,
                  (QStringList{QStringLiteral("Multiply 5\\*3\\*2 now."), QStringLiteral("Path C:\\\\new\\\\\\*"),
-                              QStringLiteral("Roses\nare red"), storedEarlier.at(3)}));
+                              QStringLiteral("Roses\nare red"), QStringLiteral("Use a*b here, \\*really*.")}));
         QCOMPARE(piece->latestDraft(std::nullopt)->body(), *piece->compositionText(std::nullopt));
         QVERIFY(piece->importedDraftCurrent());
         QCOMPARE(ManuscriptDisplay(brought.at(0)).text, QStringLiteral("Multiply 5*3*2 now."));
@@ -106,9 +106,11 @@ private slots:
         QCOMPARE(exported.blocks.at(2).markdown, edited.at(2));
     }
 
-    // A stored draft is brought whatever its notes were renumbered to, in
-    // the piece and in its versions alike, and the Word file exported
-    // without an edit holds the document's characters.
+    // Every paragraph of a stored draft shows the characters the writer saw
+    // under the earlier import, in the piece and in its versions alike, and
+    // the Word file exported without an edit holds them: an untouched one
+    // the document's, one the writer changed (backslashes then text) the
+    // writer's, whatever the notes were renumbered to.
     void aDraftKeepsTheCharactersTheWriterSaw_data()
     {
         QTest::addColumn<QStringList>("stored");
@@ -119,6 +121,10 @@ private slots:
                                      << QStringList{u"Multiply 5\\*3\\*2 now."_qs, u"Path C:\\\\new\\\\\\* old[^1]"_qs,
                                                     u"[^1]: See 2\\*3."_qs}
                                      << u"Path C:\\new\\* old1"_qs;
+        QTest::newRow("a paragraph changed then")
+            << QStringList{u"Multiply 5*3*2 now."_qs, u"Path C:\\new\\* older[^1]"_qs, u"[^1]: See 2*3."_qs}
+            << QStringList{u"Multiply 5\\*3\\*2 now."_qs, u"Path C:\\\\new\\\\\\* older[^1]"_qs, u"[^1]: See 2\\*3."_qs}
+            << u"Path C:\\new\\* older1"_qs;
         QTest::newRow("notes renumbered")
             << QStringList{u"Multiply 5*3*2 now."_qs, u"Mine[^1]."_qs, u"Path C:\\new\\* old[^2]"_qs,
                            u"[^1]: Added."_qs, u"[^2]: See 2*3."_qs}
@@ -159,10 +165,8 @@ private slots:
         Project *piece = earlierPiece(f);
         f.workspace().launch().bringWordImportsToCurrentForm();
         f.context().save();
-        for (Paragraph *paragraph : piece->paragraphs()) {
-            if (paragraph->orderIndex() < 3)
-                paragraph->content.set(storedEarlier.at(paragraph->orderIndex()));
-        }
+        for (Paragraph *paragraph : piece->paragraphs())
+            paragraph->content.set(storedEarlier.at(paragraph->orderIndex()));
         f.context().save();
         f.workspace().launch().bringWordImportsToCurrentForm();
         QVERIFY(!f.context().hasChanges());
