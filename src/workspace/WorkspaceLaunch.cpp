@@ -128,9 +128,13 @@ void WorkspaceLaunch::bringWordImportsToCurrentForm()
 {
     store::Context &context = m_store.modelContext();
     bool changed = false;
-    for (Project *project : context.fetch<Project>()) {
-        if (!project->importedSourceFilename() || project->importedDraftCurrent())
-            continue;
+    // The file finds the few pieces to look at: a launch reads no other piece.
+    const QList<Project *> unlooked =
+        context.fetch<Project>({{store::isNotNull(QStringLiteral("importedSourceFilename")),
+                                 store::equals(QStringLiteral("importedDraftCurrent"), false)},
+                                {},
+                                {}});
+    for (Project *project : unlooked) {
         const std::optional<QByteArray> original = keptOriginal(*project, m_store);
         if (!original)
             continue;

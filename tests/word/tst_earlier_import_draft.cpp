@@ -20,6 +20,14 @@ QByteArray mixedDocument()
                 QStringLiteral("<w:footnote w:id=\"1\"><w:p><w:r><w:t>See 2*3.</w:t></w:r></w:p></w:footnote>"));
 }
 
+// A paragraph whose readings differ, with a footnote whose readings differ.
+QByteArray notedDocument()
+{
+    return docx(QStringLiteral("<w:p><w:r><w:t xml:space=\"preserve\">Path C:\\new\\*</w:t></w:r>"
+                               "<w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>"),
+                QStringLiteral("<w:footnote w:id=\"1\"><w:p><w:r><w:t>See 2*3.</w:t></w:r></w:p></w:footnote>"));
+}
+
 const QStringList earlierParagraphs{QStringLiteral("Multiply 5*3*2 now."), QStringLiteral("Path C:\\new\\*"),
                                     QStringLiteral("Roses are red"), QStringLiteral("Plain words[^1]"),
                                     QStringLiteral("[^1]: See 2*3.")};
@@ -53,7 +61,7 @@ private slots:
         QStringList edited = earlierParagraphs;
         edited[1] = QStringLiteral("Path C:\\new\\* is *mine*");
         QStringList editedBrought = currentParagraphs;
-        editedBrought[1] = edited[1];
+        editedBrought[1] = QStringLiteral("Path C:\\\\new\\\\\\* is *mine*");
         QTest::newRow("one paragraph edited") << edited << true << editedBrought;
         QStringList added = earlierParagraphs;
         added.insert(1, QStringLiteral("Multiply 5*3*2 now."));
@@ -75,6 +83,29 @@ private slots:
         QCOMPARE(readings.isEarlierForm(draft), earlier);
         if (earlier)
             QCOMPARE(readings.currentForm(draft), brought);
+    }
+
+    // A draft whose notes the writer renumbered (a note added before) is
+    // known and brought all the same, each paragraph keeping its numbers.
+    void aDraftWithRenumberedNotesIsBrought_data()
+    {
+        QTest::addColumn<QStringList>("draft");
+        QTest::addColumn<QStringList>("brought");
+        QTest::newRow("as imported") << QStringList{u"Path C:\\new\\*[^1]"_qs, u"[^1]: See 2*3."_qs}
+                                     << QStringList{u"Path C:\\\\new\\\\\\*[^1]"_qs, u"[^1]: See 2\\*3."_qs};
+        QTest::newRow("a note added before")
+            << QStringList{u"Mine[^1]."_qs, u"Path C:\\new\\*[^2]"_qs, u"[^1]: Added."_qs, u"[^2]: See 2*3."_qs}
+            << QStringList{u"Mine[^1]."_qs, u"Path C:\\\\new\\\\\\*[^2]"_qs, u"[^1]: Added."_qs,
+                           u"[^2]: See 2\\*3."_qs};
+    }
+
+    void aDraftWithRenumberedNotesIsBrought()
+    {
+        QFETCH(QStringList, draft);
+        QFETCH(QStringList, brought);
+        const EarlierImportDraft readings(notedDocument());
+        QVERIFY(readings.isEarlierForm(draft));
+        QCOMPARE(readings.currentForm(draft), brought);
     }
 
     // A document whose readings agree gives nothing to bring.

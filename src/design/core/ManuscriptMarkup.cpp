@@ -44,9 +44,9 @@ qsizetype firstNonSpacing(QStringView units, TextRange line)
 // 2 when `p` holds a backslash that makes the next unit literal (a draft
 // escape such as "\*" or "\#"), else 1. Imported text escapes these so
 // that it keeps its characters.
-qsizetype escapeLength(QStringView units, qsizetype p, qsizetype to)
+qsizetype escapeLength(QStringView units, qsizetype p, qsizetype to, bool escapes)
 {
-    if (at(units, p) != u'\\' || p + 1 >= to)
+    if (!escapes || at(units, p) != u'\\' || p + 1 >= to)
         return 1;
     return draftEscapes::isEscapable(units[p + 1]) ? 2 : 1;
 }
@@ -63,12 +63,12 @@ qsizetype asteriskRun(QStringView units, qsizetype p, qsizetype to)
 // The closing run for an opening run of `length` asterisks: a run of exactly
 // that length, not preceded by a spacing unit. Runs that do not close are
 // skipped whole. -1 when there is none before `to`.
-qsizetype findCloser(QStringView units, qsizetype from, qsizetype to, qsizetype length)
+qsizetype findCloser(QStringView units, qsizetype from, qsizetype to, qsizetype length, bool escapes)
 {
     qsizetype q = from;
     while (q < to) {
         if (at(units, q) != u'*') {
-            q += escapeLength(units, q, to);
+            q += escapeLength(units, q, to, escapes);
             continue;
         }
         const qsizetype run = asteriskRun(units, q, to);
@@ -109,7 +109,7 @@ void InlineScan::scan(qsizetype from, qsizetype to)
     qsizetype p = from;
     while (p < to) {
         const char16_t unit = at(units, p);
-        if (escapeLength(units, p, to) == 2) {
+        if (escapeLength(units, p, to, escapes) == 2) {
             markup.push_back({p, 1});
             p += 2;
             continue;
@@ -148,7 +148,7 @@ void InlineScan::scan(qsizetype from, qsizetype to)
                 continue;
             }
             const qsizetype closer =
-                after >= noCloserFrom[static_cast<size_t>(length)] ? -1 : findCloser(units, after, to, length);
+                after >= noCloserFrom[static_cast<size_t>(length)] ? -1 : findCloser(units, after, to, length, escapes);
             if (closer < 0) {
                 noCloserFrom[static_cast<size_t>(length)] = after;
                 p = after;
@@ -262,7 +262,7 @@ std::optional<qsizetype> noteDefinition(QStringView block)
 
 } // namespace
 
-ParsedBlock classify(QStringView block)
+ParsedBlock classify(QStringView block, bool escapes)
 {
     const qsizetype n = block.size();
     ParsedBlock result;
@@ -272,7 +272,7 @@ ParsedBlock classify(QStringView block)
         return result;
     }
 
-    InlineScan scan(block);
+    InlineScan scan(block, escapes);
     if (const auto head = heading(block)) {
         result.kind = BlockKind::headingOf(head->first);
         scan.markup.push_back({0, head->second});
@@ -323,6 +323,42 @@ std::optional<ParsedBlock> ManuscriptMarkup::parseBlock(QStringView text, TextRa
     for (StyleRun &run : block.runs)
         run.range.location += start;
     return block;
+}
+
+QString ManuscriptMarkup::escapingUnescapedBlock(QStringView block)
+{
+    qsizetype start = 0;
+    qsizetype end = block.size();
+    while (start < end && isSpacingUnit(at(block, start)))
+        ++start;
+    while (end > start && isSpacingUnit(at(block, end - 1)))
+        --end;
+    if (start >= end)
+        return block.toString();
+    const QStringView content = block.sliced(start, end - start);
+    const ParsedBlock parsed = detail::classify(content, false);
+    std::vector<bool> kept(static_cast<size_t>(content.size()), false);
+    for (const TextRange &r : parsed.markupRanges) {
+        for (qsizetype i = r.location; i < r.end(); ++i)
+            kept[static_cast<size_t>(i)] = true;
+    }
+    for (const StyleRun &run : parsed.runs) {
+        if (!run.style.isNote())
+            continue;
+        for (qsizetype i = run.range.location; i < run.range.end(); ++i)
+            kept[static_cast<size_t>(i)] = true;
+    }
+    QString out = block.first(start).toString();
+    out.reserve(block.size() + block.size() / 8);
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        const QChar c = content[i];
+        const bool literal = parsed.kind.kind != BlockKind::table && !kept[static_cast<size_t>(i)];
+        if (literal && (c == u'\\' || c == u'*' || (c == u'[' && i + 1 < content.size() && content[i + 1] == u'^')))
+            out.append(u'\\');
+        out.append(c);
+    }
+    out.append(block.sliced(end));
+    return out;
 }
 
 std::vector<TextRange> ManuscriptMarkup::paragraphRanges(QStringView text, TextRange range)

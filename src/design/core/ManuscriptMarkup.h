@@ -73,6 +73,12 @@ bool isSpacingUnit(char16_t unit);
 // spacing units. The scan is linear in the block's length.
 std::optional<ParsedBlock> parseBlock(QStringView text, TextRange range);
 
+// A block written for a display that knew no escapes, as drafts were before
+// them, in the form that shows the same now: each "\", "*" and "[" of "[^"
+// that display showed as text is escaped (draftEscapes), its markup stays.
+// A table, never scanned, stays as it is.
+QString escapingUnescapedBlock(QStringView block);
+
 // The paragraphs (ranges between blank lines) around an edited range, from
 // the paragraph that holds its start to the one that holds its end.
 std::vector<TextRange> paragraphRanges(QStringView text, TextRange range);

@@ -10,16 +10,24 @@ struct InlineScan {
     QStringView units;
     std::vector<ManuscriptMarkup::InlineStyle> styles;
     std::vector<TextRange> markup;
+    // Whether a backslash makes the next markup character plain; drafts
+    // written before escapes read without.
+    bool escapes = true;
 
-    explicit InlineScan(QStringView block) : units(block), styles(static_cast<size_t>(block.size())) { }
+    InlineScan(QStringView block, bool escapes)
+        : units(block)
+        , styles(static_cast<size_t>(block.size()))
+        , escapes(escapes)
+    {
+    }
 
     // Emphasis and note references in [from, to).
     void scan(qsizetype from, qsizetype to);
 };
 
 // The block's kind, markup and runs, for a block that begins and ends with a
-// unit that is not a spacing unit.
-ManuscriptMarkup::ParsedBlock classify(QStringView block);
+// unit that is not a spacing unit; with `escapes` off a backslash is text.
+ManuscriptMarkup::ParsedBlock classify(QStringView block, bool escapes = true);
 
 // Lines split at every line feed and every carriage return.
 std::vector<TextRange> lineRanges(QStringView block);

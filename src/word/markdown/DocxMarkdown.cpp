@@ -266,6 +266,53 @@ bool DocxMarkdown::isNoteDefinition(QStringView paragraph)
     return length > 0 && length < paragraph.size() && paragraph[length] == u':';
 }
 
+std::optional<DocxMarkdown::NoteDefinition> DocxMarkdown::noteDefinition(const QString &paragraph)
+{
+    if (!paragraph.startsWith(QStringLiteral("[^")))
+        return std::nullopt;
+    const qsizetype close = paragraph.indexOf(QStringLiteral("]:"));
+    if (close <= 2)
+        return std::nullopt;
+    bool ok = false;
+    const int number = paragraph.mid(2, close - 2).toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return NoteDefinition{number, text::trimmed(paragraph.mid(close + 2)).replace(u'\n', u' ')};
+}
+
+namespace {
+
+const QRegularExpression &noteReferencePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("\\[\\^[0-9]+\\]"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    return pattern;
+}
+
+} // namespace
+
+QString DocxMarkdown::withoutNoteNumbers(QString text)
+{
+    return text.replace(noteReferencePattern(), QStringLiteral("[^]"));
+}
+
+QString DocxMarkdown::withNoteNumbersOf(const QString &current, const QString &drafted)
+{
+    QList<QRegularExpressionMatch> draftedReferences;
+    for (auto it = noteReferencePattern().globalMatch(drafted); it.hasNext();)
+        draftedReferences.append(it.next());
+    QList<QRegularExpressionMatch> currentReferences;
+    for (auto it = noteReferencePattern().globalMatch(current); it.hasNext();)
+        currentReferences.append(it.next());
+    if (draftedReferences.size() != currentReferences.size())
+        return current;
+    QString result = current;
+    for (qsizetype k = currentReferences.size() - 1; k >= 0; --k)
+        result.replace(currentReferences.at(k).capturedStart(), currentReferences.at(k).capturedLength(),
+                       draftedReferences.at(k).captured());
+    return result;
+}
+
 QStringList DocxMarkdown::paragraphs(const QString &text)
 {
     QString unified = text;

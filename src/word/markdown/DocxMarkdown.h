@@ -48,6 +48,24 @@ public:
     // Whether a paragraph begins "[^" + an id without spaces or "]" + "]:".
     static bool isNoteDefinition(QStringView paragraph);
 
+    // A paragraph "[^N]: text" as the writers take a note's definition: its
+    // number and its text trimmed, line breaks as spaces; none for any other
+    // paragraph.
+    struct NoteDefinition {
+        int number = 0;
+        QString text;
+    };
+    static std::optional<NoteDefinition> noteDefinition(const QString &paragraph);
+
+    // `text` with every note reference, and text that looks like one, read
+    // as "[^]": a paragraph is known whatever its notes are numbered.
+    static QString withoutNoteNumbers(QString text);
+    // `current` with the number of each of its note references (and of text
+    // that looks like one) taken from the same place in `drafted`, a text
+    // that is the same but for those numbers; `current` when they do not
+    // pair up.
+    static QString withNoteNumbersOf(const QString &current, const QString &drafted);
+
     // The words of a body. Note definitions never count; with
     // `dropWordCountLine` a closing "Word count: …" paragraph does not
     // either, and with `skipTitle` neither do paragraphs beginning "# ".

@@ -1,6 +1,8 @@
 #include "word/reader/EarlierImportDraft.h"
 
+#include "design/core/ManuscriptMarkup.h"
 #include "library/diff/ParagraphDiff.h"
+#include "word/markdown/DocxMarkdown.h"
 #include "word/reader/DocxReader.h"
 
 #include <QSet>
@@ -31,36 +33,63 @@ bool sameStructure(const ImportedDocument &a, const ImportedDocument &b)
             return false;
     }
     for (qsizetype i = 0; i < a.notes.size(); ++i) {
-        if (a.notes.at(i).number != b.notes.at(i).number || a.notes.at(i).sourceID != b.notes.at(i).sourceID)
+        const ImportedNote &x = a.notes.at(i);
+        const ImportedNote &y = b.notes.at(i);
+        if (x.number != y.number || x.kind != y.kind || x.sourceID != y.sourceID)
             return false;
     }
     return true;
 }
 
+QStringList withoutNoteNumbers(const QStringList &paragraphs)
+{
+    QStringList neutral;
+    neutral.reserve(paragraphs.size());
+    for (const QString &paragraph : paragraphs)
+        neutral.append(DocxMarkdown::withoutNoteNumbers(paragraph));
+    return neutral;
+}
+
 } // namespace
 
 EarlierImportDraft::EarlierImportDraft(const QByteArray &original)
+    : EarlierImportDraft(DocxReader::read(original, QStringLiteral("the original"), ImportForm::beforeLiteralEscapes),
+                         DocxReader::read(original, QStringLiteral("the original")))
 {
-    const ImportedDocument earlier =
-        DocxReader::read(original, QStringLiteral("the original"), ImportForm::beforeLiteralEscapes);
-    const ImportedDocument current = DocxReader::read(original, QStringLiteral("the original"));
+}
+
+EarlierImportDraft::EarlierImportDraft(const ImportedDocument &earlier, const ImportedDocument &current)
+{
     if (!sameStructure(earlier, current))
         return;
     m_earlier = draftParagraphs(earlier);
     m_current = draftParagraphs(current);
+    m_notes = current.notes.size();
 }
 
 bool EarlierImportDraft::isEarlierForm(const QStringList &paragraphs) const
 {
-    const QSet<QString> drafted(paragraphs.cbegin(), paragraphs.cend());
+    QSet<QString> blocks;
+    QSet<QString> definitions;
+    for (const QString &paragraph : paragraphs) {
+        if (auto definition = DocxMarkdown::noteDefinition(paragraph))
+            definitions.insert(std::move(definition->text));
+        else
+            blocks.insert(DocxMarkdown::withoutNoteNumbers(paragraph));
+    }
+    const qsizetype firstNote = m_earlier.size() - m_notes;
+    const auto drafted = [&](qsizetype i, const QString &reading) {
+        return i < firstNote ? blocks.contains(DocxMarkdown::withoutNoteNumbers(reading))
+                             : definitions.contains(DocxMarkdown::noteDefinition(reading)->text);
+    };
     qsizetype earlierOnly = 0;
     qsizetype current = 0;
     for (qsizetype i = 0; i < m_earlier.size(); ++i) {
         if (m_earlier.at(i) == m_current.at(i))
             continue;
-        if (drafted.contains(m_current.at(i)))
+        if (drafted(i, m_current.at(i)))
             ++current;
-        else if (drafted.contains(m_earlier.at(i)))
+        else if (drafted(i, m_earlier.at(i)))
             ++earlierOnly;
     }
     return earlierOnly > current;
@@ -68,13 +97,22 @@ bool EarlierImportDraft::isEarlierForm(const QStringList &paragraphs) const
 
 QStringList EarlierImportDraft::currentForm(const QStringList &paragraphs) const
 {
-    QStringList brought = paragraphs;
-    for (const ParagraphDiff::AlignedPair &pair : ParagraphDiff::align(m_earlier, paragraphs)) {
+    QStringList brought;
+    brought.reserve(paragraphs.size());
+    for (const QString &paragraph : paragraphs)
+        brought.append(ManuscriptMarkup::escapingUnescapedBlock(paragraph));
+    const QStringList earlier = withoutNoteNumbers(m_earlier);
+    const QStringList drafted = withoutNoteNumbers(paragraphs);
+    for (const ParagraphDiff::AlignedPair &pair : ParagraphDiff::align(earlier, drafted)) {
         if (pair.kind != ParagraphDiff::HunkKind::identical || !pair.leftIndex || !pair.rightIndex)
             continue;
-        const QString &earlier = m_earlier.at(*pair.leftIndex);
-        if (paragraphs.at(*pair.rightIndex) == earlier && earlier != m_current.at(*pair.leftIndex))
-            brought[*pair.rightIndex] = m_current.at(*pair.leftIndex);
+        const qsizetype from = *pair.leftIndex;
+        const qsizetype to = *pair.rightIndex;
+        if (drafted.at(to) != earlier.at(from))
+            continue;
+        brought[to] = m_earlier.at(from) == m_current.at(from)
+            ? paragraphs.at(to)
+            : DocxMarkdown::withNoteNumbersOf(m_current.at(from), paragraphs.at(to));
     }
     return brought;
 }

@@ -3,6 +3,7 @@
 #include "core/Text.h"
 #include "library/diff/ParagraphDiff.h"
 #include "word/reader/DocxReader.h"
+#include "word/reader/EarlierImportDraft.h"
 #include "word/reader/StyleSheetParser.h"
 
 #include <QDir>
@@ -87,38 +88,6 @@ QString resolvedTarget(const QString &target)
     if (target.startsWith(u'/'))
         return QDir::cleanPath(target.mid(1));
     return QDir::cleanPath(QStringLiteral("word/") + target);
-}
-
-const QRegularExpression &noteReferencePattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("\\[\\^[0-9]+\\]"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
-    return pattern;
-}
-
-QString neutralisedNotes(QString text)
-{
-    return text.replace(noteReferencePattern(), QStringLiteral("[^]"));
-}
-
-// `current` with the number of each of its note references (and of text
-// that looks like one) taken from the same place in `drafted`, a text that
-// is the same but for those numbers; `current` when they do not pair up.
-QString withDraftedNoteNumbers(const QString &current, const QString &drafted)
-{
-    QList<QRegularExpressionMatch> draftedReferences;
-    for (auto it = noteReferencePattern().globalMatch(drafted); it.hasNext();)
-        draftedReferences.append(it.next());
-    QList<QRegularExpressionMatch> currentReferences;
-    for (auto it = noteReferencePattern().globalMatch(current); it.hasNext();)
-        currentReferences.append(it.next());
-    if (draftedReferences.size() != currentReferences.size())
-        return current;
-    QString result = current;
-    for (qsizetype k = currentReferences.size() - 1; k >= 0; --k)
-        result.replace(currentReferences.at(k).capturedStart(), currentReferences.at(k).capturedLength(),
-                       draftedReferences.at(k).captured());
-    return result;
 }
 
 NewBlock newBlock(const QString &paragraph)
@@ -359,17 +328,10 @@ void WriteBackSession::collectNewBlocks()
     if (paragraphs.isEmpty())
         throw WriteError::emptyBody();
     for (const QString &paragraph : paragraphs) {
-        if (paragraph.startsWith(QStringLiteral("[^"))) {
-            const qsizetype close = paragraph.indexOf(QStringLiteral("]:"));
-            if (close > 2) {
-                bool ok = false;
-                const int number = paragraph.mid(2, close - 2).toInt(&ok);
-                if (ok) {
-                    if (!m_noteDefinitions.contains(number))
-                        m_noteDefinitions.insert(number, text::trimmed(paragraph.mid(close + 2)).replace(u'\n', u' '));
-                    continue;
-                }
-            }
+        if (auto definition = DocxMarkdown::noteDefinition(paragraph)) {
+            if (!m_noteDefinitions.contains(definition->number))
+                m_noteDefinitions.insert(definition->number, std::move(definition->text));
+            continue;
         }
         m_blocks.append(newBlock(paragraph));
     }
@@ -379,22 +341,23 @@ void WriteBackSession::collectNewBlocks()
 // blocks and notes as that import read them: unescaped, a line break as a
 // space. The original is read that way too when the draft lacks some block
 // or note as it reads now and the two readings can differ: only escapes,
-// line breaks and table cells make them differ. Of the blocks and notes
-// that read differently, the draft counts as stored so when more appear in
-// the earlier reading alone than in the current one; then a block or note
-// is known in either reading, and an edit that happens to give the other
-// reading of a paragraph in a draft of the current reading stays an edit.
+// line breaks and table cells make them differ. The draft counts as stored
+// so by the rule the launch brings such drafts by (EarlierImportDraft);
+// then a block or note is known in either reading, and an edit that happens
+// to give the other reading of a paragraph in a draft of the current
+// reading stays an edit.
 void WriteBackSession::collectEarlierForms()
 {
     QSet<QString> drafted;
     for (const NewBlock &block : std::as_const(m_blocks))
-        drafted.insert(neutralisedNotes(block.markdown));
+        drafted.insert(DocxMarkdown::withoutNoteNumbers(block.markdown));
     QSet<QString> definitions;
     for (const QString &definition : std::as_const(m_noteDefinitions))
         definitions.insert(definition);
-    const bool allDrafted =
-        std::all_of(m_originals.cbegin(), m_originals.cend(),
-                    [&](const OriginalBlock &o) { return drafted.contains(neutralisedNotes(o.block.markdown)); }) &&
+    const bool allDrafted = std::all_of(m_originals.cbegin(), m_originals.cend(),
+                                        [&](const OriginalBlock &o) {
+                                            return drafted.contains(DocxMarkdown::withoutNoteNumbers(o.block.markdown));
+                                        }) &&
         std::all_of(m_imported.notes.cbegin(), m_imported.notes.cend(),
                     [&](const ImportedNote &note) { return definitions.contains(note.markdown); });
     const auto mayDiffer = [](const QString &markdown) { return markdown.contains(u'\\') || markdown.contains(u'\n'); };
@@ -414,41 +377,7 @@ void WriteBackSession::collectEarlierForms()
     } catch (const DocxReader::ReadError &) {
         return;
     }
-    // Both readings keep the same blocks and notes; only their text differs.
-    if (earlier.blocks.size() != m_originals.size() || earlier.notes.size() != m_imported.notes.size())
-        return;
-    for (qsizetype i = 0; i < earlier.blocks.size(); ++i) {
-        const ImportedBlock &block = m_originals.at(i).block;
-        if (earlier.blocks.at(i).sourceIndex != block.sourceIndex || earlier.blocks.at(i).kind != block.kind)
-            return;
-    }
-    for (qsizetype i = 0; i < earlier.notes.size(); ++i) {
-        const ImportedNote &note = m_imported.notes.at(i);
-        if (earlier.notes.at(i).kind != note.kind || earlier.notes.at(i).sourceID != note.sourceID)
-            return;
-    }
-
-    qsizetype earlierOnly = 0;
-    qsizetype current = 0;
-    const auto weigh = [&](bool currentReading, bool earlierReading) {
-        if (currentReading)
-            ++current;
-        else if (earlierReading)
-            ++earlierOnly;
-    };
-    for (qsizetype i = 0; i < earlier.blocks.size(); ++i) {
-        const QString &markdown = earlier.blocks.at(i).markdown;
-        const OriginalBlock &original = m_originals.at(i);
-        if (markdown != original.block.markdown)
-            weigh(drafted.contains(neutralisedNotes(original.block.markdown)),
-                  drafted.contains(neutralisedNotes(markdown)));
-    }
-    for (qsizetype i = 0; i < earlier.notes.size(); ++i) {
-        const QString &markdown = earlier.notes.at(i).markdown;
-        if (markdown != m_imported.notes.at(i).markdown)
-            weigh(definitions.contains(m_imported.notes.at(i).markdown), definitions.contains(markdown));
-    }
-    if (earlierOnly <= current)
+    if (!EarlierImportDraft(earlier, m_imported).isEarlierForm(text::splitIntoParagraphs(m_body)))
         return;
 
     for (qsizetype i = 0; i < earlier.blocks.size(); ++i) {
@@ -458,7 +387,7 @@ void WriteBackSession::collectEarlierForms()
             continue;
         if (original.category.kind == BlockCategory::Case::table)
             original.earlierCells = DocxMarkdown::tableRows(markdown);
-        original.readAsEarlier = !drafted.contains(neutralisedNotes(original.block.markdown));
+        original.readAsEarlier = !drafted.contains(DocxMarkdown::withoutNoteNumbers(original.block.markdown));
         original.earlierMarkdown = std::move(markdown);
     }
     for (qsizetype i = 0; i < earlier.notes.size(); ++i) {
@@ -472,9 +401,10 @@ void WriteBackSession::alignBlocks()
 {
     QStringList left, right;
     for (const OriginalBlock &original : m_originals)
-        left.append(neutralisedNotes(original.readAsEarlier ? *original.earlierMarkdown : original.block.markdown));
+        left.append(DocxMarkdown::withoutNoteNumbers(original.readAsEarlier ? *original.earlierMarkdown
+                                                                            : original.block.markdown));
     for (const NewBlock &block : m_blocks)
-        right.append(neutralisedNotes(block.markdown));
+        right.append(DocxMarkdown::withoutNoteNumbers(block.markdown));
     const auto pairs = ParagraphDiff::align(left, right);
     for (const auto &pair : pairs) {
         switch (pair.kind) {
@@ -512,7 +442,8 @@ void WriteBackSession::alignBlocks()
             continue;
         NewBlock &block = m_blocks[op.added];
         block.noteNumbers =
-            newBlock(withDraftedNoteNumbers(m_originals.at(op.original).block.markdown, block.markdown)).noteNumbers;
+            newBlock(DocxMarkdown::withNoteNumbersOf(m_originals.at(op.original).block.markdown, block.markdown))
+                .noteNumbers;
     }
 }
 

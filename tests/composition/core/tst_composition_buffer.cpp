@@ -294,6 +294,30 @@ private slots:
                                       fingerprints ? text::textFingerprints(texts) : QStringLiteral("-"))});
     }
 
+    // Opening a piece writes its paragraph line only where the logging
+    // rules ask for it: the application's output stays quiet otherwise.
+    void openingWritesItsLineOnlyWhenAskedFor_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("no rules") << QString() << QStringList();
+        QTest::newRow("debug lines off") << QStringLiteral("*.debug=false") << QStringList();
+        QTest::newRow("asked for") << QStringLiteral("scrivet.composition.paragraph-diag.info=true")
+                                   << QStringList{u"loadFromProject paragraphs=1 fp=-"_qs};
+    }
+    void openingWritesItsLineOnlyWhenAskedFor()
+    {
+        QFETCH(QString, rules);
+        QFETCH(QStringList, lines);
+        CompositionFixture f;
+        f.paragraph(QStringLiteral("Stored."), 0, f.first);
+        QVERIFY(f.context().save());
+        QLoggingCategory::setFilterRules(rules);
+        LogCapture log;
+        f.appear();
+        QCOMPARE(log.texts(u"paragraph-diag"_qs), lines);
+    }
+
     // Loading takes exactly the open prompt's records, and all of them
     // without a prompt.
     void loadsThePromptsParagraphs()

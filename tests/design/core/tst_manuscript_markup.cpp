@@ -49,6 +49,29 @@ QString ranges(const std::vector<TextRange> &list)
     return parts.join(u' ');
 }
 
+// What a display without escapes shows of a block: its text, then its
+// styles one letter per unit (as styleLetters).
+QString shownWithoutEscapes(QStringView block)
+{
+    const ManuscriptMarkup::ParsedBlock parsed = detail::classify(block, false);
+    std::vector<bool> hidden(size_t(block.size()), false);
+    for (const TextRange &r : parsed.markupRanges)
+        for (qsizetype i = r.location; i < r.end(); ++i)
+            hidden[size_t(i)] = true;
+    ManuscriptDisplay shown(QString{});
+    for (qsizetype i = 0; i < block.size(); ++i) {
+        if (hidden[size_t(i)])
+            continue;
+        InlineStyle style;
+        for (const auto &run : parsed.runs)
+            if (run.range.location <= i && i < run.range.end())
+                style = run.style;
+        shown.text.append(block[i]);
+        shown.styles.push_back(style);
+    }
+    return shown.text + u'|' + styleLetters(shown);
+}
+
 } // namespace
 
 class ManuscriptMarkupTest : public QObject {
@@ -318,6 +341,38 @@ private Q_SLOTS:
         for (const auto &run : block->runs)
             runRanges.push_back(run.range);
         QCOMPARE(ranges(runRanges), runs);
+    }
+
+    // A block written before escapes takes the escapes that make it show
+    // the same characters with the same emphasis and references now.
+    void anUnescapedBlockShowsTheSameOnceEscaped_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("escaped");
+        QTest::newRow("backslashes and a lone asterisk")
+            << u"Path C:\\new\\* old"_qs << u"Path C:\\\\new\\\\\\* old"_qs;
+        QTest::newRow("emphasis kept, a literal asterisk escaped")
+            << u"Use a*b here, *really*."_qs << u"Use a*b here, \\*really*."_qs;
+        QTest::newRow("asterisks between digits make emphasis")
+            << u"Multiply 5*3*2 now."_qs << u"Multiply 5*3*2 now."_qs;
+        QTest::newRow("a reference kept, a bracket that is none escaped")
+            << u"See[^2] and [^ x]"_qs << u"See[^2] and \\[^ x]"_qs;
+        QTest::newRow("a label's backslash is the label's") << u"x[^a\\b]"_qs << u"x[^a\\b]"_qs;
+        QTest::newRow("heading") << u"# Title \\# C:\\"_qs << u"# Title \\\\# C:\\\\"_qs;
+        QTest::newRow("note definition") << u"[^1]: a\\b *c"_qs << u"[^1]: a\\\\b \\*c"_qs;
+        QTest::newRow("quotation") << u"> a \\| b"_qs << u"> a \\\\| b"_qs;
+        QTest::newRow("table") << u"| a\\* | b |"_qs << u"| a\\* | b |"_qs;
+        QTest::newRow("spacing around") << u"  a\\b\n"_qs << u"  a\\\\b\n"_qs;
+    }
+    void anUnescapedBlockShowsTheSameOnceEscaped()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, escaped);
+        QCOMPARE(ManuscriptMarkup::escapingUnescapedBlock(block), escaped);
+        if (ManuscriptDisplay(escaped).kind.kind != BlockKind::table) {
+            const ManuscriptDisplay now(escaped);
+            QCOMPARE(now.text + u'|' + styleLetters(now), shownWithoutEscapes(block.trimmed()));
+        }
     }
 
     void emptyRangesParseToNothing()

@@ -26,6 +26,17 @@ QByteArray original()
                 p(QStringLiteral("Use a*b here.")));
 }
 
+// A paragraph whose readings differ, and one of them again with a footnote
+// whose readings differ.
+QByteArray notedOriginal()
+{
+    using namespace wordtest;
+    return docx(p(QStringLiteral("Multiply 5*3*2 now.")) +
+                    QStringLiteral("<w:p><w:r><w:t xml:space=\"preserve\">Path C:\\new\\* old</w:t></w:r>"
+                                   "<w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>"),
+                QStringLiteral("<w:footnote w:id=\"1\"><w:p><w:r><w:t>See 2*3.</w:t></w:r></w:p></w:footnote>"));
+}
+
 // The paragraphs as the import before literal escapes stored them, the
 // writer's edit of the last one since included.
 const QStringList storedEarlier{QStringLiteral("Multiply 5*3*2 now."), QStringLiteral("Path C:\\new\\*"),
@@ -49,16 +60,17 @@ class TestEarlierWordImport : public QObject {
 
     // A piece the earlier import filled: its paragraphs, its first version
     // and its kept original.
-    Project *earlierPiece(WordFlowFixture &f)
+    Project *earlierPiece(WordFlowFixture &f, const QStringList &stored = storedEarlier,
+                          const QByteArray &kept = original())
     {
         Project *piece = f.project(QStringLiteral("Essay"));
         piece->importedSourceFilename.set(fileName);
-        for (qsizetype i = 0; i < storedEarlier.size(); ++i) {
-            Paragraph *paragraph = f.paragraph(piece, storedEarlier.at(i));
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            Paragraph *paragraph = f.paragraph(piece, stored.at(i));
             paragraph->orderIndex.set(i);
         }
-        f.draft(piece, std::nullopt, 1, 1)->body.set(storedEarlier.join(QStringLiteral("\n\n")));
-        ImportedOriginalStore(f.importsFolder()).save(original(), fileName, std::nullopt, piece->id());
+        f.draft(piece, std::nullopt, 1, 1)->body.set(stored.join(QStringLiteral("\n\n")));
+        ImportedOriginalStore(f.importsFolder()).save(kept, fileName, std::nullopt, piece->id());
         return piece;
     }
 
@@ -75,7 +87,7 @@ private slots:
         const QStringList brought = contents(*piece);
         QCOMPARE(brought,
                  (QStringList{QStringLiteral("Multiply 5\\*3\\*2 now."), QStringLiteral("Path C:\\\\new\\\\\\*"),
-                              QStringLiteral("Roses\nare red"), storedEarlier.at(3)}));
+                              QStringLiteral("Roses\nare red"), QStringLiteral("Use a*b here, \\*really*.")}));
         QCOMPARE(piece->latestDraft(std::nullopt)->body(), *piece->compositionText(std::nullopt));
         QVERIFY(piece->importedDraftCurrent());
         QCOMPARE(ManuscriptDisplay(brought.at(0)).text, QStringLiteral("Multiply 5*3*2 now."));
@@ -94,6 +106,57 @@ private slots:
         QCOMPARE(exported.blocks.at(2).markdown, edited.at(2));
     }
 
+    // Every paragraph of a stored draft shows the characters the writer saw
+    // under the earlier import, in the piece and in its versions alike, and
+    // the Word file exported without an edit holds them: an untouched one
+    // the document's, one the writer changed (backslashes then text) the
+    // writer's, whatever the notes were renumbered to.
+    void aDraftKeepsTheCharactersTheWriterSaw_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("brought");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("as imported") << QStringList{u"Multiply 5*3*2 now."_qs, u"Path C:\\new\\* old[^1]"_qs,
+                                                    u"[^1]: See 2*3."_qs}
+                                     << QStringList{u"Multiply 5\\*3\\*2 now."_qs, u"Path C:\\\\new\\\\\\* old[^1]"_qs,
+                                                    u"[^1]: See 2\\*3."_qs}
+                                     << u"Path C:\\new\\* old1"_qs;
+        QTest::newRow("a paragraph changed then")
+            << QStringList{u"Multiply 5*3*2 now."_qs, u"Path C:\\new\\* older[^1]"_qs, u"[^1]: See 2*3."_qs}
+            << QStringList{u"Multiply 5\\*3\\*2 now."_qs, u"Path C:\\\\new\\\\\\* older[^1]"_qs, u"[^1]: See 2\\*3."_qs}
+            << u"Path C:\\new\\* older1"_qs;
+        QTest::newRow("notes renumbered")
+            << QStringList{u"Multiply 5*3*2 now."_qs, u"Mine[^1]."_qs, u"Path C:\\new\\* old[^2]"_qs,
+                           u"[^1]: Added."_qs, u"[^2]: See 2*3."_qs}
+            << QStringList{u"Multiply 5\\*3\\*2 now."_qs, u"Mine[^1]."_qs, u"Path C:\\\\new\\\\\\* old[^2]"_qs,
+                           u"[^1]: Added."_qs, u"[^2]: See 2\\*3."_qs}
+            << u"Path C:\\new\\* old2"_qs;
+    }
+
+    void aDraftKeepsTheCharactersTheWriterSaw()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, brought);
+        QFETCH(QString, shown);
+        WordFlowFixture f;
+        Project *piece = earlierPiece(f, stored, notedOriginal());
+        QVERIFY(f.context().save());
+        f.workspace().launch().bringWordImportsToCurrentForm();
+
+        QCOMPARE(contents(*piece), brought);
+        QCOMPARE(piece->latestDraft(std::nullopt)->body(), brought.join(QStringLiteral("\n\n")));
+        const QString path = *std::find_if(brought.cbegin(), brought.cend(),
+                                           [](const QString &paragraph) { return paragraph.startsWith(u"Path"); });
+        QCOMPARE(ManuscriptDisplay(path).text, shown);
+
+        WorkspaceWordExport wordExport(f.workspace(), f.chooser());
+        const PreparedWordExport prepared =
+            wordExport.prepareWordExport(*piece, *piece->compositionText(std::nullopt),
+                                         ImportedOriginalStore::Original{notedOriginal(), std::nullopt});
+        QCOMPARE(DocxReader::read(prepared.output.data, QStringLiteral("the export")).bodyMarkdown,
+                 brought.join(QStringLiteral("\n\n")));
+    }
+
     // The draft is brought once: a paragraph the writer later types in what
     // happens to be the earlier reading stays at the next launch.
     void aDraftIsBroughtOnce()
@@ -102,10 +165,8 @@ private slots:
         Project *piece = earlierPiece(f);
         f.workspace().launch().bringWordImportsToCurrentForm();
         f.context().save();
-        for (Paragraph *paragraph : piece->paragraphs()) {
-            if (paragraph->orderIndex() < 3)
-                paragraph->content.set(storedEarlier.at(paragraph->orderIndex()));
-        }
+        for (Paragraph *paragraph : piece->paragraphs())
+            paragraph->content.set(storedEarlier.at(paragraph->orderIndex()));
         f.context().save();
         f.workspace().launch().bringWordImportsToCurrentForm();
         QVERIFY(!f.context().hasChanges());
