@@ -52,6 +52,21 @@ ScriptedReply slowReading()
     return readingReply(readingDeltas(), QStringLiteral("end_turn"), 40);
 }
 
+// As slowReading, the second and third findings each held back until the
+// test lets them go (FakeMessagesServer::releaseHeld).
+ScriptedReply readingHeldAtFindings()
+{
+    ScriptedReply reply = slowReading();
+    const QStringList deltas = readingDeltas();
+    for (qsizetype i = 0; i < deltas.size(); ++i) {
+        // The first piece starts the message; each delta has its own.
+        if (deltas.at(i).startsWith(QStringLiteral("<finding category=\"tonal\"")) ||
+            deltas.at(i).startsWith(QStringLiteral("<finding category=\"audience\"")))
+            reply.pieces[i + 1].held = true;
+    }
+    return reply;
+}
+
 // A reading whose letter, `line` over and over, runs past what is read on
 // the main thread.
 ScriptedReply longLetterReading(const QString &line)
@@ -193,7 +208,7 @@ private slots:
     void readsOnOpenAndShowsTheFinishedCanvas()
     {
         ScreenEnv env;
-        auto view = env.openOn({slowReading()});
+        auto view = env.openOn({readingHeldAtFindings()});
         auto *streaming = shownIn<StreamingProgress>(*view);
         QVERIFY(streaming);
         StreamingCanvas *canvas = streaming->canvas();
@@ -201,6 +216,7 @@ private slots:
         QSignalSpy arrivals(view->viewModel(), &CritiqueViewModel::findingAppended);
         QVERIFY(arrivals.wait(10000));
         drainEvents();
+        QCOMPARE(arrivals.size(), 1);
         QCOMPARE(canvas->rowBuilds(), 1);
         QVERIFY(canvas->row(1)->findChild<QWidget *>(QStringLiteral("critique-streaming-finding-1")));
         QVERIFY(windowScreenshot(view.get(), critiqueScreenSize, QStringLiteral("critique-streaming")));
@@ -212,6 +228,7 @@ private slots:
         {
             setReduceMotion(false);
             const auto restore = qScopeGuard([] { setReduceMotion(true); });
+            env.llm.server.releaseHeld();
             QVERIFY(arrivals.wait(10000));
             auto *arrived = canvas->row(2)->findChild<QWidget *>(QStringLiteral("critique-streaming-finding-2"));
             QVERIFY(arrived);
@@ -231,6 +248,7 @@ private slots:
         QCOMPARE(canvas->row(2)->findChildren<QWidget *>(QStringLiteral("critique-streaming-finding-2")).size(), 1);
 
         QSignalSpy third(view->viewModel(), &CritiqueViewModel::findingAppended);
+        env.llm.server.releaseHeld();
         QVERIFY(third.wait(10000));
         QVERIFY(canvas->unplacedGroup()->isVisibleTo(canvas));
         QVERIFY(canvas->unplacedGroup()->findChild<QWidget *>(QStringLiteral("critique-streaming-finding-3")));
