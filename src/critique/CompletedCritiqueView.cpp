@@ -405,12 +405,11 @@ void CompletedCritiqueView::selectParagraph(int paragraph)
     m_highlighted = paragraph;
     if (m_canvas)
         m_canvas->setHighlightedParagraph(paragraph);
-    // The paragraph comes to the centre with a 0.3 s ease-in-out.
-    QTimer::singleShot(0, this, [this, paragraph] {
-        if (QWidget *row = m_canvas ? m_canvas->row(paragraph) : nullptr)
-            scrollToCentre(m_scroll, row);
-    });
-    QTimer::singleShot(2000, this, [this, paragraph] {
+    // The paragraph comes to the centre with a 0.3 s ease-in-out once its
+    // row is laid out, and is kept there while it is lit.
+    scrollToCentre(
+        m_scroll, [this, paragraph] { return m_canvas ? m_canvas->row(paragraph) : nullptr; }, paragraphLight);
+    QTimer::singleShot(paragraphLight, this, [this, paragraph] {
         if (m_highlighted != paragraph)
             return;
         m_highlighted.reset();

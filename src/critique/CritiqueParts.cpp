@@ -5,12 +5,15 @@
 #include "design/Transitions.h"
 #include "design/core/Palette.h"
 
+#include <QElapsedTimer>
 #include <QLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
 #include <functional>
 
 namespace scrivet {
@@ -129,10 +132,89 @@ void paintCanvasPage(QPainter &painter, const QRect &page, const QWidget *tinted
     }
 }
 
-void scrollToCentre(QScrollArea *scroll, QWidget *row)
+namespace {
+
+const QString rowCentringName = QStringLiteral("critique-row-centring");
+
+// Aims a scroll area's view at a row whenever the row, or a widget it lies
+// in, is shown, moved, resized or laid out, and whenever the scroll range
+// changes: the last aim is at the row's settled place. Aims come one at a
+// time, after the events that brought them.
+class RowCentring final : public QObject {
+public:
+    RowCentring(QScrollArea *scroll, std::function<QWidget *()> row, std::chrono::milliseconds follow)
+        : QObject(scroll)
+        , m_scroll(scroll)
+        , m_row(std::move(row))
+    {
+        setObjectName(rowCentringName);
+        m_aim.setSingleShot(true);
+        m_aim.setInterval(0);
+        connect(&m_aim, &QTimer::timeout, this, &RowCentring::aim);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        connect(bar, &QScrollBar::rangeChanged, &m_aim, qOverload<>(&QTimer::start));
+        // The writer's own scrolling (wheel, keys, the bar) takes over.
+        connect(bar, &QAbstractSlider::actionTriggered, this, &QObject::deleteLater);
+        QTimer::singleShot(follow, this, &QObject::deleteLater);
+        aim();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+            // The content moves as the view scrolls.
+            if (watched != m_scroll->widget())
+                m_aim.start();
+            break;
+        case QEvent::Show:
+        case QEvent::Resize:
+        case QEvent::LayoutRequest: m_aim.start(); break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void aim()
+    {
+        QWidget *content = m_scroll->widget();
+        QWidget *row = m_row();
+        if (!content || !row || !content->isAncestorOf(row))
+            return;
+        for (QWidget *lies = row; lies != content->parentWidget(); lies = lies->parentWidget())
+            lies->installEventFilter(this);
+        // A row not shown yet has no place; its showing brings the next aim.
+        if (!row->isVisible())
+            return;
+        const int top = row->mapTo(content, QPoint(0, 0)).y();
+        const int view = m_scroll->viewport()->height();
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        const int target =
+            std::clamp(row->height() > view ? top : top + row->height() / 2 - view / 2, 0, bar->maximum());
+        // There already, or on its way.
+        if (target == bar->value() || (target == m_aimedAt && m_easing.isValid() && m_easing.elapsed() < scrollMs))
+            return;
+        m_aimedAt = target;
+        m_easing.start();
+        transitions::scroll(bar, target, scrollMs);
+    }
+
+    static constexpr int scrollMs = 300;
+    QScrollArea *m_scroll;
+    std::function<QWidget *()> m_row;
+    QTimer m_aim;
+    int m_aimedAt = -1;
+    QElapsedTimer m_easing;
+};
+
+} // namespace
+
+void scrollToCentre(QScrollArea *scroll, std::function<QWidget *()> row, std::chrono::milliseconds follow)
 {
-    const int top = row->mapTo(scroll->widget(), QPoint(0, 0)).y();
-    transitions::scroll(scroll->verticalScrollBar(), top + row->height() / 2 - scroll->viewport()->height() / 2, 300);
+    delete scroll->findChild<QObject *>(rowCentringName, Qt::FindDirectChildrenOnly);
+    new RowCentring(scroll, std::move(row), follow);
 }
 
 bool fillSlot(QWidget *parent, const QString &name, QWidget *widget)

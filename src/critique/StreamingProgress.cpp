@@ -719,12 +719,11 @@ void StreamingProgress::selectParagraph(int paragraph)
     m_viewModel.showSection(CritiqueSection::findings);
     m_highlighted = paragraph;
     m_canvas->setHighlightedParagraph(paragraph);
-    // The paragraph comes to the centre with a 0.3 s ease-in-out.
-    QTimer::singleShot(0, this, [this, paragraph] {
-        if (QWidget *row = m_canvas->row(paragraph))
-            scrollToCentre(m_scroll, row);
-    });
-    QTimer::singleShot(2000, this, [this, paragraph] {
+    // The paragraph comes to the centre with a 0.3 s ease-in-out once its
+    // row is laid out, and is kept there while it is lit.
+    scrollToCentre(
+        m_scroll, [this, paragraph] { return m_canvas->row(paragraph); }, paragraphLight);
+    QTimer::singleShot(paragraphLight, this, [this, paragraph] {
         if (m_highlighted != paragraph)
             return;
         m_highlighted.reset();

@@ -78,8 +78,8 @@ public:
         // quit's saves go; none sets the store's busy timeout.
         std::function<void(store::Context &, std::chrono::milliseconds)> setStoreLockWait;
         // How long a quit waits, the store closed, for the background work
-        // still running on the work pool before it leaves that work to end
-        // with the process.
+        // and the writes still running on the work and write pools before
+        // it leaves them to end with the process.
         std::chrono::milliseconds workPoolWaitAtQuit{2000};
 
         static Setup system();

@@ -119,7 +119,7 @@ Context::Private::AsideWrite::AsideWrite(Private &context, quint64 serial)
     // their rows back while the write runs.
     m_deleted = std::exchange(context.deleted, {});
     m_linkChanges = std::exchange(context.linkChanges, {});
-    m_future = QtConcurrent::run(workPool(), [db = context.db, statements, failure = m_failure] {
+    m_future = QtConcurrent::run(writePool(), [db = context.db, statements, failure = m_failure] {
         runStatements(db, *statements, *failure);
         statements->clear();
     });

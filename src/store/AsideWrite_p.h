@@ -19,7 +19,7 @@ public:
     // statements bind (so the worker reads no record, and a long text is
     // encoded for SQLite there), its inserted records counted as stored and
     // its changed ones as saved. The statements run on a worker of
-    // workPool() in one transaction. `context` has pending changes and no
+    // writePool() in one transaction. `context` has pending changes and no
     // write under way.
     AsideWrite(Private &context, quint64 serial);
     AsideWrite(const AsideWrite &) = delete;

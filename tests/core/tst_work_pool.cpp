@@ -12,17 +12,33 @@
 using namespace scrivet;
 using namespace scrivet::test;
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 // Set for a run of this program that leaves a worker stuck for good, to
-// see that the program still ends.
+// see that the program still ends: "work" on the work pool, "write" on the
+// write pool.
 constexpr char leaveAStuckWorker[] = "SCRIVET_TEST_LEAVE_A_STUCK_WORKER";
+
+// The application's pool a row names.
+QThreadPool *namedPool(QByteArrayView name)
+{
+    return name == "write" ? writePool() : workPool();
+}
 
 } // namespace
 
 class WorkPoolTest : public QObject {
     Q_OBJECT
+
+    // A row for each of the application's pools.
+    static void pools()
+    {
+        QTest::addColumn<QByteArray>("pool");
+        QTest::newRow("work pool") << "work"_ba;
+        QTest::newRow("write pool") << "write"_ba;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -30,23 +46,36 @@ private Q_SLOTS:
         if (!qEnvironmentVariableIsSet(leaveAStuckWorker))
             return;
         auto *never = new QSemaphore;
-        workPool()->start([never] { never->acquire(); });
+        namedPool(qgetenv(leaveAStuckWorker))->start([never] { never->acquire(); });
     }
 
     // The application's pool keeps a processor for the main thread and is
-    // not Qt's own.
+    // not Qt's own; its writes have a pool of their own.
     void leavesAProcessorAndTheGlobalPool()
     {
         QVERIFY(workPool() != QThreadPool::globalInstance());
         QCOMPARE(workPool(), workPool());
         QCOMPARE(workPool()->maxThreadCount(), std::max(1, QThread::idealThreadCount() - 1));
+        QVERIFY(writePool() != QThreadPool::globalInstance());
+        QVERIFY(writePool() != workPool());
+        QCOMPARE(writePool(), writePool());
+    }
+
+    void aBusyWorkPoolDoesNotHoldTheGlobalPool_data()
+    {
+        QTest::addColumn<bool>("write");
+        QTest::newRow("a paint's fills") << false;
+        QTest::newRow("writes") << true;
     }
 
     // With every worker of the application's pool busy, Qt's global pool
-    // (which splits a paint's large fills) still runs what it is given at
-    // once, and the work queued on the application's pool runs later.
+    // (which splits a paint's large fills) and the write pool still run
+    // what they are given at once, and the work queued on the application's
+    // pool runs later.
     void aBusyWorkPoolDoesNotHoldTheGlobalPool()
     {
+        QFETCH(bool, write);
+        QThreadPool *free = write ? writePool() : QThreadPool::globalInstance();
         QSemaphore busy;
         QSemaphore release;
         const int workers = workPool()->maxThreadCount();
@@ -60,9 +89,9 @@ private Q_SLOTS:
         QFuture<int> queued = QtConcurrent::run(workPool(), [] { return 1; });
 
         QSemaphore filled;
-        const int fills = QThreadPool::globalInstance()->maxThreadCount();
+        const int fills = free->maxThreadCount();
         for (int i = 0; i < fills; ++i)
-            QThreadPool::globalInstance()->start([&filled] { filled.release(); });
+            free->start([&filled] { filled.release(); });
         QVERIFY(filled.tryAcquire(fills, 30000));
         QVERIFY(!queued.isFinished());
 
@@ -71,25 +100,31 @@ private Q_SLOTS:
         workPool()->waitForDone();
     }
 
-    // Ending the pool waits for its work only so long: a stuck worker is
+    void aStuckWorkerHoldsTheEndOnlySoLong_data() { pools(); }
+
+    // Ending the pools waits for their work only so long: a stuck worker is
     // left running with its pool, which ends once the worker has.
     void aStuckWorkerHoldsTheEndOnlySoLong()
     {
-        StuckWorker worker;
+        QFETCH(QByteArray, pool);
+        StuckWorker worker(namedPool(pool));
         QVERIFY(!endWorkPool(20ms));
-        QCOMPARE(workPool(), worker.pool());
+        QCOMPARE(namedPool(pool), worker.pool());
         QCOMPARE(worker.pool()->activeThreadCount(), 1);
         worker.release();
         QVERIFY(endWorkPool(60s));
     }
 
+    void aProgramEndsWithAStuckWorker_data() { pools(); }
+
     // A program whose worker never ends still ends, once the end of its
-    // application object has waited for the pool as long as it may.
+    // application object has waited for the pools as long as it may.
     void aProgramEndsWithAStuckWorker()
     {
+        QFETCH(QByteArray, pool);
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(leaveAStuckWorker), QStringLiteral("1"));
+        environment.insert(QString::fromLatin1(leaveAStuckWorker), QString::fromLatin1(pool));
         program.setProcessEnvironment(environment);
         program.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("work_pool"), QStringLiteral("leavesAProcessorAndTheGlobalPool")});

@@ -34,6 +34,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace scrivet;
@@ -50,6 +52,21 @@ ScriptedReply slowReading()
     return readingReply(readingDeltas(), QStringLiteral("end_turn"), 40);
 }
 
+// As slowReading, the second and third findings each held back until the
+// test lets them go (FakeMessagesServer::releaseHeld).
+ScriptedReply readingHeldAtFindings()
+{
+    ScriptedReply reply = slowReading();
+    const QStringList deltas = readingDeltas();
+    for (qsizetype i = 0; i < deltas.size(); ++i) {
+        // The first piece starts the message; each delta has its own.
+        if (deltas.at(i).startsWith(QStringLiteral("<finding category=\"tonal\"")) ||
+            deltas.at(i).startsWith(QStringLiteral("<finding category=\"audience\"")))
+            reply.pieces[i + 1].held = true;
+    }
+    return reply;
+}
+
 // A reading whose letter, `line` over and over, runs past what is read on
 // the main thread.
 ScriptedReply longLetterReading(const QString &line)
@@ -60,6 +77,20 @@ ScriptedReply longLetterReading(const QString &line)
     QStringList deltas = readingDeltas(false);
     deltas.append(QStringLiteral("<full_critique>%1</full_critique>").arg(letter));
     return readingReply(deltas);
+}
+
+// A draft of twelve paragraphs of five sentences: longer than the room's
+// view at its size.
+QString twelveParagraphs()
+{
+    QStringList paragraphs;
+    for (int i = 1; i <= 12; ++i)
+        paragraphs.append(
+            QStringLiteral("Paragraph %1 opens on the harbour. The ledgers lie open on the table, one line a "
+                           "day. The sisters keep to their own sides and wait. Nobody names the house, "
+                           "though both of them think of it. The kettle ticks as it cools.")
+                .arg(i));
+    return paragraphs.join(QStringLiteral("\n\n"));
 }
 
 // A screen fixture whose pieces read like the view model tests'.
@@ -177,7 +208,7 @@ private slots:
     void readsOnOpenAndShowsTheFinishedCanvas()
     {
         ScreenEnv env;
-        auto view = env.openOn({slowReading()});
+        auto view = env.openOn({readingHeldAtFindings()});
         auto *streaming = shownIn<StreamingProgress>(*view);
         QVERIFY(streaming);
         StreamingCanvas *canvas = streaming->canvas();
@@ -185,6 +216,7 @@ private slots:
         QSignalSpy arrivals(view->viewModel(), &CritiqueViewModel::findingAppended);
         QVERIFY(arrivals.wait(10000));
         drainEvents();
+        QCOMPARE(arrivals.size(), 1);
         QCOMPARE(canvas->rowBuilds(), 1);
         QVERIFY(canvas->row(1)->findChild<QWidget *>(QStringLiteral("critique-streaming-finding-1")));
         QVERIFY(windowScreenshot(view.get(), critiqueScreenSize, QStringLiteral("critique-streaming")));
@@ -196,6 +228,7 @@ private slots:
         {
             setReduceMotion(false);
             const auto restore = qScopeGuard([] { setReduceMotion(true); });
+            env.llm.server.releaseHeld();
             QVERIFY(arrivals.wait(10000));
             auto *arrived = canvas->row(2)->findChild<QWidget *>(QStringLiteral("critique-streaming-finding-2"));
             QVERIFY(arrived);
@@ -215,6 +248,7 @@ private slots:
         QCOMPARE(canvas->row(2)->findChildren<QWidget *>(QStringLiteral("critique-streaming-finding-2")).size(), 1);
 
         QSignalSpy third(view->viewModel(), &CritiqueViewModel::findingAppended);
+        env.llm.server.releaseHeld();
         QVERIFY(third.wait(10000));
         QVERIFY(canvas->unplacedGroup()->isVisibleTo(canvas));
         QVERIFY(canvas->unplacedGroup()->findChild<QWidget *>(QStringLiteral("critique-streaming-finding-3")));
@@ -580,6 +614,61 @@ private slots:
         hold.release();
         drainEvents();
         QCOMPARE(read.size(), 0);
+    }
+
+    void aParagraphLinkBringsItsRowIntoView_data()
+    {
+        QTest::addColumn<int>("paragraph");
+        QTest::addColumn<bool>("fromFindings");
+        QTest::newRow("from the reader's experience") << 6 << false;
+        QTest::newRow("the last from the reader's experience") << 11 << false;
+        QTest::newRow("within the findings") << 6 << true;
+    }
+
+    // A paragraph link switches to the findings and brings the paragraph's
+    // row, lit, to the middle of the view once the rows are laid out (to
+    // the end of the range for the last), wholly in view.
+    void aParagraphLinkBringsItsRowIntoView()
+    {
+        QFETCH(int, paragraph);
+        QFETCH(bool, fromFindings);
+        ScreenEnv env;
+        auto view = env.openOn({readingReply(readingDeltas())}, twelveParagraphs());
+        QVERIFY(env.waitIdle(*view));
+        auto *completed = shownIn<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        if (!fromFindings)
+            view->viewModel()->showSection(CritiqueSection::readerExperience);
+        drainEvents();
+        auto *scroll = completed->findChild<QScrollArea *>(QStringLiteral("critique-completed-scroll"));
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->verticalScrollBar();
+
+        completed->selectParagraph(paragraph);
+        QCOMPARE(view->viewModel()->activeSection(), CritiqueSection::findings);
+        const auto place = [&]() -> std::optional<QRect> {
+            QWidget *row = completed->marginCanvas() ? completed->marginCanvas()->row(paragraph) : nullptr;
+            if (!row || !row->isVisible())
+                return std::nullopt;
+            return QRect(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+        };
+        const auto centredInView = [&] {
+            const std::optional<QRect> row = place();
+            const QRect shown = scroll->viewport()->rect();
+            return row && shown.contains(*row) &&
+                (std::abs(row->center().y() - shown.center().y()) <= 1 || bar->value() == bar->maximum());
+        };
+        const auto where = [&] {
+            return QDebug::toString(place().value_or(QRect())) + QStringLiteral(" in ") +
+                QDebug::toString(scroll->viewport()->rect()) + QStringLiteral(" at ") + QString::number(bar->value());
+        };
+        // The rows longer than the view; once laid out, they stay put.
+        QTRY_VERIFY2(bar->maximum() > 0 && centredInView(), qPrintable(where()));
+        drainEvents();
+        QVERIFY2(centredInView(), qPrintable(where()));
+        QVERIFY(windowScreenshot(view.get(), critiqueScreenSize,
+                                 QStringLiteral("critique-paragraph-link-") +
+                                     QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
     }
 
     void paragraphsWrapAtOneWidth_data()

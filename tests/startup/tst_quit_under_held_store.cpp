@@ -191,7 +191,7 @@ private Q_SLOTS:
         context.saveAside();
         // The write has run on its worker; its outcome is taken in from the
         // event loop, or by whatever waits for it first.
-        workPool()->waitForDone();
+        writePool()->waitForDone();
         QVERIFY(context.isWriting());
         if (takenInBefore)
             QTRY_VERIFY(!context.isWriting());

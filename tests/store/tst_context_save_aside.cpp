@@ -255,7 +255,7 @@ private slots:
         changes.change(*context, longText(1024 * 1024));
         QSignalSpy saved(context.get(), &store::Context::didSave);
         {
-            ThreadPoolHold hold;
+            ThreadPoolHold hold(writePool());
             context->saveAside();
             context->object<Page>(changes.pageID)->text.set(QStringLiteral("Second"));
             context->saveSoon();
@@ -269,6 +269,24 @@ private slots:
         QVERIFY(!context->isWriting());
         PlainSql plain(path());
         QCOMPARE(plain.texts(QStringLiteral("SELECT text FROM Page")), QStringList{QStringLiteral("Second")});
+    }
+
+    // The write does not queue behind the application's background work:
+    // with every worker of the work pool busy (measuring a long text, say),
+    // it is written and taken in.
+    void aWriteAsideDoesNotWaitForABusyWorkPool()
+    {
+        AsideChanges changes;
+        auto context = open();
+        changes.seed(*context);
+        changes.change(*context, longText(1024 * 1024));
+        QSignalSpy saved(context.get(), &store::Context::didSave);
+        ThreadPoolHold measuring(workPool());
+        context->saveAside();
+        QVERIFY(saved.wait());
+        QVERIFY(!context->isWriting());
+        QVERIFY(!context->hasChanges());
+        QCOMPARE(PlainSql(path()).texts(QStringLiteral("SELECT text FROM Page")), QStringList{longText(1024 * 1024)});
     }
 
     // A write that fails writes nothing and leaves its changes pending,

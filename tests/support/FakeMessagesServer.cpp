@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTimer>
+#include <utility>
 
 namespace scrivet {
 
@@ -285,13 +286,25 @@ void FakeMessagesServer::sendPiece(QPointer<QTcpSocket> socket, ScriptedReply re
         return;
     }
     const ScriptedReply::Piece piece = reply.pieces.at(index);
-    QTimer::singleShot(piece.delayMs, this, [this, socket, reply, index, piece] {
-        if (!socket)
-            return;
-        socket->write(reply.chunked ? chunk(piece.bytes) : piece.bytes);
-        socket->flush();
-        sendPiece(socket, reply, index + 1);
-    });
+    const auto send = [this, socket, reply, index, piece] {
+        QTimer::singleShot(piece.delayMs, this, [this, socket, reply, index, piece] {
+            if (!socket)
+                return;
+            socket->write(reply.chunked ? chunk(piece.bytes) : piece.bytes);
+            socket->flush();
+            sendPiece(socket, reply, index + 1);
+        });
+    };
+    if (piece.held)
+        m_held.append(send);
+    else
+        send();
+}
+
+void FakeMessagesServer::releaseHeld()
+{
+    for (const std::function<void()> &send : std::exchange(m_held, {}))
+        send();
 }
 
 void FakeMessagesServer::finishReply(QTcpSocket *socket, const ScriptedReply &reply)

@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QUrl>
 #include <deque>
+#include <functional>
 #include <optional>
 
 class QTcpSocket;
@@ -80,6 +81,9 @@ public:
     qsizetype pendingReplies() const { return static_cast<qsizetype>(m_replies.size()); }
     // Connections the server still holds open.
     qsizetype openConnections() const;
+    // Lets every held piece waiting its turn go, each after its delay; the
+    // replies then go on to their next held piece.
+    void releaseHeld();
 
 signals:
     void requestReceived();
@@ -110,6 +114,8 @@ private:
     QList<RecordedRequest> m_unanswered;
     QList<RecordedRequest> m_requests;
     QList<Connection *> m_connections;
+    // The sends of the held pieces waiting their turn.
+    QList<std::function<void()>> m_held;
 };
 
 } // namespace scrivet

@@ -15,6 +15,9 @@ struct ScriptedReply {
     struct Piece {
         QByteArray bytes;
         int delayMs = 0;
+        // Waits, before its delay, until the test lets held pieces go
+        // (FakeMessagesServer::releaseHeld).
+        bool held = false;
     };
     enum class Ending {
         complete, // the body ends properly and the connection closes

@@ -10,12 +10,13 @@
 
 namespace scrivet::test {
 
-// A worker of the application's work pool that does not end until released,
-// as a stuck one would not: running once made, with the pool's warning about
-// work it was left waiting for expected. Released at the latest when it goes.
+// A worker of one of the application's pools (the work pool unless told
+// otherwise) that does not end until released, as a stuck one would not:
+// running once made, with the pools' warning about work they were left
+// waiting for expected. Released at the latest when it goes.
 class StuckWorker {
 public:
-    StuckWorker() : m_pool(workPool())
+    explicit StuckWorker(QThreadPool *pool = workPool()) : m_pool(pool)
     {
         m_pool->start([this] {
             m_started.release();

@@ -174,6 +174,35 @@ private slots:
         QCOMPARE(server.requests().size(), 3);
     }
 
+    // A held piece goes only once the test lets it go, and holds the rest
+    // of its reply back with it; the next held piece waits for the next
+    // release.
+    void heldPiecesWaitForTheirRelease()
+    {
+        FakeMessagesServer server;
+        ScriptedReply reply = ScriptedReply::eventStream({"one,"_ba, "two,"_ba, "three"_ba});
+        reply.pieces[1].held = true;
+        reply.pieces[2].held = true;
+        server.enqueue(reply);
+        QNetworkAccessManager session;
+        QNetworkRequest request(server.baseURL().resolved(QUrl(QStringLiteral("/v1/messages"))));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> answer(
+            session.post(request, QJsonDocument(asking(u"stream"_s)).toJson(QJsonDocument::Compact)));
+        QByteArray received;
+        connect(answer.get(), &QNetworkReply::readyRead, this, [&] { received += answer->readAll(); });
+        QTRY_COMPARE(received, "one,"_ba);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(received, "one,"_ba);
+        server.releaseHeld();
+        QTRY_COMPARE(received, "one,two,"_ba);
+        QVERIFY(!answer->isFinished());
+        server.releaseHeld();
+        QTRY_VERIFY(answer->isFinished());
+        QCOMPARE(received + answer->readAll(), "one,two,three"_ba);
+    }
+
     // A request nothing answers gets a 500 and is named, so a test can say
     // which call it did not expect.
     void unansweredRequestsAreNamed()

@@ -252,7 +252,7 @@ private Q_SLOTS:
         piece->title.set(QStringLiteral("A reply landed"));
         QSignalSpy saved(&m_fixture->context(), &store::Context::didSave);
         {
-            ThreadPoolHold hold;
+            ThreadPoolHold hold(writePool());
             m_fixture->context().saveAside();
             workspace().setActivePhase(Phase::assembly);
             QVERIFY(m_fixture->context().isWriting());

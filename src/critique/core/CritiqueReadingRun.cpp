@@ -376,7 +376,7 @@ void CritiqueReadingRun::file(const QPointer<CritiqueReadingRun> &self, const st
     // Empty while the file is not written: the writing may be cancelled
     // before it starts.
     auto written = std::make_shared<std::optional<Written>>();
-    const QFuture<void> writing = QtConcurrent::run(workPool(), [record = filing->record, store, written] {
+    const QFuture<void> writing = QtConcurrent::run(writePool(), [record = filing->record, store, written] {
         try {
             *written = CritiquePersistence::writeRecord(record, store);
         } catch (const CritiquePersistError &error) {

@@ -203,7 +203,7 @@ private slots:
         QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
         env.start(*run, *p);
         env.send(readingDeltas());
-        test::ThreadPoolHold hold;
+        test::ThreadPoolHold hold(writePool());
         env.finish();
         drainEvents();
         QCOMPARE(ended.count(), 0);
@@ -221,6 +221,26 @@ private slots:
         const CritiqueResult *stored = env.context().object<CritiqueResult>(ending.outcome.critiqueID);
         QVERIFY(stored);
         QCOMPARE(filesIn(env.critiquesFolder()), QStringList{CritiqueResultStore::fileName(stored->id())});
+        QVERIFY(!env.context().hasChanges());
+    }
+
+    // The record file and the records' write do not queue behind the
+    // application's background work: with every worker of the work pool
+    // busy (measuring the long letter just shown, say), the reading lands.
+    void theReadingLandsBesideABusyWorkPool()
+    {
+        ReadingRunEnv env;
+        Project *p = env.piece();
+        auto run = env.makeRun();
+        QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
+        env.start(*run, *p);
+        env.send(readingDeltas());
+        test::ThreadPoolHold measuring(workPool());
+        env.finish();
+        QVERIFY(ended.wait());
+        QCOMPARE(ended.first().first().value<Ending>().kind, Ending::Kind::stored);
+        QCOMPARE(env.context().fetch<CritiqueResult>().size(), 1);
+        QCOMPARE(filesIn(env.critiquesFolder()).size(), 1);
         QVERIFY(!env.context().hasChanges());
     }
 
@@ -367,7 +387,7 @@ private slots:
         QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
         env.start(*run, *p);
         env.send(readingDeltas());
-        test::ThreadPoolHold hold;
+        test::ThreadPoolHold hold(writePool());
         env.finish();
         drainEvents();
         // The file is on disk; the records are not in yet.
@@ -402,7 +422,7 @@ private slots:
         env.start(*run, *p);
         env.send(readingDeltas());
         {
-            test::ThreadPoolHold hold;
+            test::ThreadPoolHold hold(writePool());
             env.finish();
             drainEvents();
             if (deleted)
