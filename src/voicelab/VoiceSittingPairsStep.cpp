@@ -1,5 +1,6 @@
 #include "voicelab/VoiceSittingPairsStep.h"
 
+#include "design/FocusRing.h"
 #include "design/StyledLabel.h"
 #include "design/core/ControlLook.h"
 #include "design/core/Palette.h"
@@ -19,6 +20,32 @@
 namespace scrivet {
 
 namespace {
+
+// The pair's position line, where a new pair puts the keyboard: it holds
+// the focus, in its ring, and takes no key, so nothing is chosen until the
+// writer moves on to a card or an action. A little room around the text
+// keeps the ring off it.
+class PairPositionLine final : public QLabel {
+public:
+    PairPositionLine()
+    {
+        styleLabel(this, QString(), VoiceLabStyle::sans(13), Palette::inkSecondary(), false);
+        setObjectName(QStringLiteral("pairPosition"));
+        setFocusPolicy(Qt::TabFocus);
+        setContentsMargins(room, 2, room, 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        QPainter painter(this);
+        paintFocusRing(painter, *this, QRectF(rect()), 4);
+    }
+
+private:
+    static constexpr int room = 4;
+};
 
 // The writer's own sentence: white at 70 % in the accent's 2 pt outline.
 class OwnSentenceCard final : public QWidget {
@@ -162,9 +189,8 @@ VoiceSittingPairsStep::VoiceSittingPairsStep(WorkspaceStore &workspace, std::vec
     auto *columns = VoiceLabColumns::fill(this, 14);
 
     QVBoxLayout *main = columns->main();
-    m_position = styledLabel(QString(), VoiceLabStyle::sans(13), Palette::inkSecondary());
-    m_position->setObjectName(QStringLiteral("pairPosition"));
-    main->addWidget(m_position);
+    m_position = new PairPositionLine;
+    main->addWidget(m_position, 0, Qt::AlignLeft);
     main->addWidget(VoiceLabStyle::heading(QStringLiteral("Which would you rather have written?"), 38));
     main->addWidget(VoiceLabStyle::body(
         QStringLiteral("Both are sound. The question is which one is yours — and if neither is, write your own."), 15));
@@ -276,11 +302,12 @@ void VoiceSittingPairsStep::refresh()
     const std::optional<VoiceSittingContent::Pair> pair = m_model->pair();
     if (!pair)
         return;
-    // A new pair starts the keyboard at its first card.
+    // A new pair starts the keyboard at its position line, as does a control
+    // that hides: never on a card, where Space would choose for the writer.
     VoiceSittingFocusKeeper focus(this);
-    focus.setFallback(m_cards[0]);
+    focus.setFallback(m_position);
     if (focus.hadFocus() && m_shownIndex != m_model->index() && m_shownIndex >= 0)
-        m_cards[0]->setFocus(Qt::OtherFocusReason);
+        m_position->setFocus(Qt::OtherFocusReason);
     m_shownIndex = m_model->index();
     m_position->setText(m_model->positionLine());
     for (int card = 0; card < 2; ++card) {

@@ -260,6 +260,10 @@ private:
     // draft of the piece (of any prompt) was listened to stores nothing.
     QFuture<void> readListenedDraft(const QString &text, std::optional<Mode> mode, const QString &sourceID,
                                     qint64 version, const QUuid &draftID);
+    // Listens to the draft once the word list has been read (the window does
+    // not wait for it), the piece and draft fetched again by id: nothing when
+    // either is gone.
+    QFuture<void> listenToDraftOnceListRead(const QUuid &projectID, const QUuid &draftID, const QDateTime &time);
     // The cache key of everything the portrait material is gathered from.
     std::vector<quint64> materialStamps() const;
     const MaterialCache &cachedMaterial() const;

@@ -8,6 +8,7 @@
 #include "model/project/Draft.h"
 #include "model/project/Project.h"
 #include "model/voice/VoiceSample.h"
+#include "store/Context.h"
 #include "voice/engine/HedgeJudging.h"
 #include "voice/engine/SentenceSplit.h"
 #include "voice/engine/VoiceCeiling.h"
@@ -100,6 +101,8 @@ QFuture<void> WorkspaceVoice::listenToDraft(const Project &project, const Draft 
 {
     if (draft.notInMyVoice())
         return detail::finishedFuture();
+    if (!VoiceCeiling::sharedScorerRead().isFinished())
+        return listenToDraftOnceListRead(project.id(), draft.id(), time);
     const QString text = detail::writersOwnText(project, draft);
     const std::optional<Mode> mode = detail::listeningMode(project);
     const VoiceDetectors::Measurements measurements = listenedMeasurements(text, minimumWords);
@@ -125,6 +128,23 @@ QFuture<void> WorkspaceVoice::listenToDraft(const Project &project, const Draft 
                              detail::whenFinished(listenForActiveGap(text, mode, measurements, source, time), this,
                                                   [done] { done->finish(); });
                          });
+    return done->future();
+}
+
+QFuture<void> WorkspaceVoice::listenToDraftOnceListRead(const QUuid &projectID, const QUuid &draftID,
+                                                        const QDateTime &time)
+{
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    whenFinished(this, VoiceCeiling::sharedScorerRead(), [this, done, projectID, draftID, time] {
+        const Project *project = m_store.modelContext().object<Project>(projectID);
+        const Draft *draft = m_store.modelContext().object<Draft>(draftID);
+        if (!project || !draft) {
+            done->finish();
+            return;
+        }
+        detail::whenFinished(listenToDraft(*project, *draft, time), this, [done] { done->finish(); });
+    });
     return done->future();
 }
 

@@ -12,6 +12,7 @@
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
 #include "store/Context.h"
+#include "voice/engine/VoiceCeiling.h"
 #include "workspace/ContinuousClock.h"
 #include "workspace/MentorContextStore.h"
 #include "workspace/PhaseCoordinator.h"
@@ -61,6 +62,10 @@ public:
         QVERIFY(std::holds_alternative<std::unique_ptr<store::Context>>(result));
         std::get<std::unique_ptr<store::Context>>(result).reset();
         open();
+        // The program reads the word list in the background as the workspace
+        // opens, well before the writer's first measurement; tests measure at
+        // once, so they wait for it here.
+        VoiceCeiling::sharedScorerRead().waitForFinished();
     }
 
     ~WorkspaceFixture()

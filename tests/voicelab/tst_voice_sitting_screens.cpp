@@ -1,6 +1,7 @@
 #include "../workspace/VoiceLabFakes.h"
 #include "ScreenFixture.h"
 #include "Screenshot.h"
+#include "design/FocusRing.h"
 #include "design/ScrivetFonts.h"
 #include "shell/parts/ScreenRegistry.h"
 #include "voicelab/VoiceLabScreens.h"
@@ -17,6 +18,7 @@
 #include "voicelab/models/VoiceSittingStepsModel.h"
 #include "workspace/WorkspaceVoice.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -305,16 +307,19 @@ private slots:
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         auto *step = stepOf<VoiceSittingPairsStep>();
+        auto *position = find<QLabel>(step, QStringLiteral("pairPosition"));
         auto *cardA = find<VoiceSittingCard>(step, QStringLiteral("sentenceCardA"));
-        QTRY_VERIFY(cardA->hasFocus());
+        QTRY_VERIFY(position->hasFocus());
+        QTest::keyClick(position, Qt::Key_Tab);
+        QVERIFY(cardA->hasFocus());
         QTest::keyClick(cardA, Qt::Key_Space);
         QVERIFY(cardA->isSelected());
-        // The next pair starts the keyboard at its first card.
+        // The next pair starts the keyboard at its position line.
         auto *next = find<QAbstractButton>(step, QStringLiteral("nextPair"));
         next->setFocus();
         QTest::keyClick(next, Qt::Key_Space);
         QCOMPARE(step->model().index(), 1);
-        QVERIFY(cardA->hasFocus());
+        QVERIFY(position->hasFocus());
         for (int i = 1; i < 9; ++i)
             click(step, QStringLiteral("nextPair"));
         auto *finish = find<QAbstractButton>(step, QStringLiteral("nextPair"));
@@ -330,6 +335,78 @@ private slots:
         QTest::keyClick(page, Qt::Key_Space);
         QVERIFY(stepOf<VoiceSittingSmallPageStep>());
         QVERIFY(page->hasFocus());
+    }
+
+    // However the writer moves to another pair, the keyboard lands on its
+    // position line, in view and inside the Voice Lab, where Space chooses
+    // nothing: a sentence is chosen only on a card the writer moved to.
+    void movingOnLeavesNoCardUnderTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("fromSecondPair");
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("next pair, clicked") << "nextPair" << false << false;
+        QTest::newRow("next pair, by Space") << "nextPair" << false << true;
+        QTest::newRow("neither, by Space") << "neither" << false << true;
+        QTest::newRow("pass, by Space") << "passPair" << true << true;
+        QTest::newRow("previous pair, by Space") << "previousPair" << true << true;
+    }
+    void movingOnLeavesNoCardUnderTheKeyboard()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, fromSecondPair);
+        QFETCH(bool, byKeyboard);
+        open(VoiceLabScreen::of(Kind::sitting));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto *step = stepOf<VoiceSittingPairsStep>();
+        auto *position = find<QLabel>(step, QStringLiteral("pairPosition"));
+        click(step, QStringLiteral("sentenceCardA"));
+        if (fromSecondPair)
+            click(step, QStringLiteral("nextPair"));
+        const int shownBefore = step->model().index();
+
+        auto *button = find<QAbstractButton>(step, action);
+        const bool screenshots = byKeyboard && action == u"nextPair";
+        if (byKeyboard) {
+            // Reached by the keyboard, so the window shows focus rings.
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QVERIFY(button->hasFocus());
+            if (screenshots)
+                QVERIFY(windowScreenshot(m_window.get(), sittingWindowSize,
+                                         QStringLiteral("voicelab-sitting-pair-before-next")));
+            QTest::keyClick(button, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(step->model().index() != shownBefore);
+        if (screenshots)
+            QVERIFY(windowScreenshot(m_window.get(), sittingWindowSize,
+                                     QStringLiteral("voicelab-sitting-pair-after-next")));
+
+        // Space where the keyboard landed chooses nothing and stays on the pair.
+        QWidget *landed = QApplication::focusWidget();
+        QVERIFY(landed && step->isAncestorOf(landed));
+        const auto answers = progress().pairAnswers;
+        const int shownAfter = step->model().index();
+        QTest::keyClick(landed, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QVERIFY(progress().pairAnswers == answers);
+        QCOMPARE(step->model().index(), shownAfter);
+        // It landed on the pair's position line, in its ring when the writer
+        // moves with the keyboard.
+        QCOMPARE(QApplication::focusWidget(), position);
+        QCOMPARE(showsFocusRing(*position), byKeyboard);
+
+        // The writer's own move to a card, then Space, chooses it.
+        QTest::keyClick(position, Qt::Key_Tab);
+        auto *cardA = find<VoiceSittingCard>(step, QStringLiteral("sentenceCardA"));
+        QVERIFY(cardA->hasFocus());
+        QTest::keyClick(cardA, Qt::Key_Space);
+        QVERIFY(cardA->isSelected());
     }
 
     void theLastPairEndsTheRoundFromItsOwnClick_data()

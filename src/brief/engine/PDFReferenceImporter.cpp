@@ -2,7 +2,7 @@
 
 #include "core/Text.h"
 #include "model/brief/PageSelection.h"
-#include "voice/engine/FrequencyCorpus.h"
+#include "voice/engine/VoiceCeiling.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -25,14 +25,8 @@ QString PDFReferenceImporter::ImportError::description() const
 
 const PDFReferenceImporter::WordList *PDFReferenceImporter::wordList()
 {
-    static const std::optional<WordList> words = []() -> std::optional<WordList> {
-        try {
-            return FrequencyCorpus::load().ranks;
-        } catch (const FrequencyCorpus::CorpusError &) {
-            return std::nullopt;
-        }
-    }();
-    return words ? &*words : nullptr;
+    const VoiceCeiling::Scorer *scorer = VoiceCeiling::sharedScorerRead().result();
+    return scorer ? &scorer->corpus.ranks : nullptr;
 }
 
 PDFReferenceImporter::Result PDFReferenceImporter::importPDF(const QString &path, const PdfDocumentSource &source,

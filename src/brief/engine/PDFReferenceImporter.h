@@ -54,7 +54,9 @@ public:
     static Result importDocument(const PdfDocument &document, const QString &filename, const Limits &limits = {},
                                  const CancelCheck &cancelled = {});
 
-    // The process's word list, loaded on first use; none when it could not be.
+    // The word list the voice engine reads once for the whole program; none
+    // when it could not be read. Waits for the read: an import runs on a
+    // worker.
     static const WordList *wordList();
 
     static Result analyze(const QStringList &rawPages, const WordList *words);

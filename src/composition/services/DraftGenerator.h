@@ -20,7 +20,10 @@ public:
     // could not be loaded, which turns the register check off.
     using RarityMeasure = std::function<std::optional<double>(QStringView)>;
 
-    // The rarity of the program's shared register scorer.
+    // The rarity of the program's shared register scorer. Measured on the
+    // main thread, it is none while the word list is still being read (it is
+    // read as the workspace opens, long before a draft comes back), so a
+    // reply never waits for the list.
     static RarityMeasure sharedRarity();
 
     explicit DraftGenerator(LLMClient &llmClient, RarityMeasure rarity = sharedRarity())

@@ -5,6 +5,7 @@
 #include "concept/core/ConceptViewModel.h"
 #include "concept/core/ConceptViewModel_p.h"
 #include "core/JsonError.h"
+#include "core/WhenFinished.h"
 #include "discovery/BeatSummaryError.h"
 #include "model/discovery/DiscoveryHarvestRecord.h"
 #include "model/project/Draft.h"
@@ -86,6 +87,16 @@ void ConceptViewModel::updateRegisterBaseline(Project &project)
 {
     if (!m_mentorStore || m_mentorStore->snapshot(project).registerBaseline)
         return;
+    const QFuture<const VoiceCeiling::Scorer *> read = VoiceCeiling::sharedScorerRead();
+    if (!read.isFinished()) {
+        // The word list is still being read: the baseline is measured once it
+        // is, on the piece fetched again.
+        whenFinished(this, read, [this, projectID = project.id()] {
+            if (Project *piece = m_context.object<Project>(projectID))
+                updateRegisterBaseline(*piece);
+        });
+        return;
+    }
     QList<VoiceCeiling::Turn> turns;
     for (const InterviewTurn *turn : project.interviewTurns())
         turns.append({turn->speaker().value_or(InterviewSpeaker::mentor), turn->text()});

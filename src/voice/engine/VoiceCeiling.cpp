@@ -1,9 +1,17 @@
 #include "voice/engine/VoiceCeiling.h"
 
+#include "core/WorkPool.h"
 #include "voice/engine/TextScan.h"
+#include "voice/engine/VoiceCeiling_p.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtGlobal>
 #include <cmath>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace scrivet::VoiceCeiling {
 
@@ -24,6 +32,38 @@ qsizetype letterCount(QStringView token)
             ++count;
     }
     return count;
+}
+
+// The process-wide read of the word list, and every scorer a read has made:
+// a scorer lives as long as the process, so a pointer handed out stays good
+// after a later read. It is never destroyed, so a read the end of the work
+// pool left running cannot outlive it.
+struct SharedScorerRead {
+    std::mutex mutex;
+    bool started = false;
+    QFuture<const Scorer *> current;
+    std::vector<std::unique_ptr<const Scorer>> scorers;
+};
+
+SharedScorerRead &sharedScorerState()
+{
+    static auto *shared = new SharedScorerRead;
+    return *shared;
+}
+
+QFuture<const Scorer *> startScorerRead(std::function<std::optional<Scorer>()> read)
+{
+    return QtConcurrent::run(workPool(), [read = std::move(read)]() -> const Scorer * {
+        std::optional<Scorer> scorer = read();
+        if (!scorer)
+            return nullptr;
+        auto kept = std::make_unique<const Scorer>(std::move(*scorer));
+        const Scorer *given = kept.get();
+        SharedScorerRead &shared = sharedScorerState();
+        const std::lock_guard lock(shared.mutex);
+        shared.scorers.push_back(std::move(kept));
+        return given;
+    });
 }
 
 bool holdsLetter(QStringView text)
@@ -177,17 +217,24 @@ Composite Scorer::composite(QStringView text) const
     return {rarity.contentWordCount, (rarity.meanRarity * lexicalWeight + syntax * syntacticWeight) / weights};
 }
 
+QFuture<const Scorer *> sharedScorerRead()
+{
+    SharedScorerRead &shared = sharedScorerState();
+    const std::lock_guard lock(shared.mutex);
+    if (!shared.started) {
+        shared.current = startScorerRead(detail::readShippedScorer);
+        shared.started = true;
+    }
+    return shared.current;
+}
+
 const Scorer *sharedScorer()
 {
-    static const std::optional<Scorer> scorer = []() -> std::optional<Scorer> {
-        try {
-            return Scorer{FrequencyCorpus::load(), 1.0, 0.0};
-        } catch (const FrequencyCorpus::CorpusError &error) {
-            qWarning("[VoiceCeiling] no word-frequency list: %s", qPrintable(error.detail()));
-            return std::nullopt;
-        }
-    }();
-    return scorer ? &*scorer : nullptr;
+    const QFuture<const Scorer *> read = sharedScorerRead();
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread() && !read.isFinished())
+        return nullptr;
+    return read.result();
 }
 
 std::optional<double> registerBaseline(const QList<Turn> &turns, qint64 minimumContentWords, const Scorer *scorer)
@@ -219,3 +266,25 @@ Decision decide(const QList<Attempt> &attempts)
 }
 
 } // namespace scrivet::VoiceCeiling
+
+namespace scrivet::detail {
+
+std::optional<VoiceCeiling::Scorer> readShippedScorer()
+{
+    try {
+        return VoiceCeiling::Scorer{FrequencyCorpus::load(), 1.0, 0.0};
+    } catch (const FrequencyCorpus::CorpusError &error) {
+        qWarning("[VoiceCeiling] no word-frequency list: %s", qPrintable(error.detail()));
+        return std::nullopt;
+    }
+}
+
+void restartSharedScorerRead(std::function<std::optional<VoiceCeiling::Scorer>()> read)
+{
+    VoiceCeiling::SharedScorerRead &shared = VoiceCeiling::sharedScorerState();
+    const std::lock_guard lock(shared.mutex);
+    shared.current = VoiceCeiling::startScorerRead(std::move(read));
+    shared.started = true;
+}
+
+} // namespace scrivet::detail

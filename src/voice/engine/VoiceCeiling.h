@@ -3,6 +3,7 @@
 #include "model/conversation/InterviewSpeaker.h"
 #include "voice/engine/FrequencyCorpus.h"
 
+#include <QFuture>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -51,8 +52,16 @@ struct Scorer {
     Composite composite(QStringView text) const;
 };
 
-// The process-wide scorer over the compiled-in word list, built once; null
-// when the list cannot be loaded.
+// The process-wide scorer over the compiled-in word list. The list is read
+// once, on the work pool, from the first call of either function: reading
+// its 74,000 words takes tens of milliseconds, too long for a frame.
+//
+// The read; its result is the scorer, or null when the list cannot be read.
+QFuture<const Scorer *> sharedScorerRead();
+// On a worker, waits for the read and gives its result. On the main thread
+// it never waits: while the list is still being read it gives null, as when
+// the list cannot be read. A main-thread caller that needs the list waits
+// for sharedScorerRead() through whenFinished.
 const Scorer *sharedScorer();
 
 struct Turn {

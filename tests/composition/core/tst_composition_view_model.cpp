@@ -1,4 +1,5 @@
 #include "CompositionFixture.h"
+#include "HeldWordListRead.h"
 #include "ScriptedFileChooser.h"
 
 #include "composition/services/DraftGenerating.h"
@@ -7,6 +8,7 @@
 #include "model/project/MintTrigger.h"
 #include "word/flows/WorkspaceFinishing.h"
 #include "word/flows/WorkspaceWordExport.h"
+#include "workspace/WorkspaceVoice.h"
 
 #include <QPromise>
 #include <QtTest>
@@ -280,6 +282,46 @@ private slots:
         f.workspace().setLocation(WorkspaceLocation::workshop);
         model.handToCritique();
         QCOMPARE(f.piece->liveDrafts().size(), 1);
+    }
+
+    // The word list is read on a worker: the room hands the draft over at
+    // once, and the draft is listened to, with the list, once it is read. A
+    // workspace closed meanwhile is not listened for.
+    void handsOverWhileTheWordListIsRead()
+    {
+        const QString draft = QStringLiteral("The harbor bell rang twice before the boats went out, and the pilots "
+                                             "counted the gulls on the breakwater while the fog lifted slowly.");
+        const auto heardFromDrafts = [](WorkspaceStore &workspace) {
+            std::set<VoiceAxis> axes;
+            for (const VoiceEvidenceItem &item : workspace.voice().voiceEvidenceItems()) {
+                if (item.source == VoiceEvidenceItem::Source::draft)
+                    axes.insert(item.axis);
+            }
+            return axes;
+        };
+        {
+            CompositionFixture f;
+            CompositionViewModel &model = f.appear();
+            test::HeldWordListRead held;
+            f.type(draft);
+            model.handToCritique();
+            QCOMPARE(f.workspace().location(), WorkspaceLocation::critique);
+            drainEvents();
+            QVERIFY(heardFromDrafts(f.workspace()).empty());
+
+            held.release();
+            QTRY_VERIFY(heardFromDrafts(f.workspace()).count(VoiceAxis::plainOrnate) == 1);
+            QVERIFY(held.thread() != QThread::currentThread());
+        }
+        auto f = std::make_unique<CompositionFixture>();
+        CompositionViewModel &model = f->appear();
+        test::HeldWordListRead held;
+        f->type(draft);
+        model.handToCritique();
+        f.reset();
+        held.release();
+        VoiceCeiling::sharedScorerRead().waitForFinished();
+        drainEvents();
     }
 
     void sendingAnEmptyDraftOnlyCommits()

@@ -2,6 +2,7 @@
 // automatic extraction, the transcript, and the ways out of the room.
 
 #include "ConceptFixture.h"
+#include "HeldWordListRead.h"
 #include "app/TranscriptRecord.h"
 #include "model/discovery/DiscoveryHarvestRecord.h"
 #include "model/project/Paragraph.h"
@@ -194,6 +195,26 @@ private slots:
         // Leaving after the automatic extraction ran does not run it again.
         model->closeInterview();
         QCOMPARE(f->notes->call.started(), 1);
+    }
+
+    // The baseline is measured with the word list: a sufficient reply that
+    // comes while the list is still being read takes it once the list is read.
+    void theBaselineWaitsForTheWordList()
+    {
+        Project *piece = f->activePiece();
+        f->turn(piece, InterviewSpeaker::mentor, QStringLiteral("Q"), 0, f->activePromptID());
+        f->turn(piece, InterviewSpeaker::writer, words(60), 1, f->activePromptID());
+        auto model = f->makeViewModel();
+        model->onAppear();
+        test::HeldWordListRead held;
+        f->discovery->reply(QStringLiteral("Enough?"), InterviewSufficiency::sufficient);
+        QTRY_COMPARE(model->turnState(), ConceptViewModel::TurnState::awaitingWriter);
+        drainEvents();
+        QVERIFY(!f->mentor().snapshot(*piece).registerBaseline);
+
+        held.release();
+        QTRY_VERIFY(f->mentor().snapshot(*piece).registerBaseline);
+        QVERIFY(held.thread() != QThread::currentThread());
     }
 
     void anUnencodableHarvestIsNotStored()

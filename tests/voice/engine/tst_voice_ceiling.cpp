@@ -1,8 +1,12 @@
+#include "HeldWordListRead.h"
+
+#include "core/WorkPool.h"
 #include "voice/engine/VoiceCeiling.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 using namespace scrivet;
@@ -83,7 +87,7 @@ private slots:
 
     void sharedScorerUsesTheShippedList()
     {
-        const VoiceCeiling::Scorer *scorer = VoiceCeiling::sharedScorer();
+        const VoiceCeiling::Scorer *scorer = VoiceCeiling::sharedScorerRead().result();
         QVERIFY(scorer);
         QVERIFY(scorer->corpus.size() > 10000);
         QCOMPARE(scorer->lexicalWeight, 1.0);
@@ -94,6 +98,29 @@ private slots:
                                                                      ->composite(u"Perspicacious"
                                                                                  " lucubrations")
                                                                      .elevation);
+    }
+
+    // The list is read on the work pool. The main thread never waits for it
+    // and has no scorer until it is read; a worker waits for it.
+    void readsTheSharedListOnAWorker()
+    {
+        test::HeldWordListRead held;
+        const QFuture<const VoiceCeiling::Scorer *> read = VoiceCeiling::sharedScorerRead();
+        const QFuture<const VoiceCeiling::Scorer *> onWorker =
+            QtConcurrent::run(workPool(), [] { return VoiceCeiling::sharedScorer(); });
+        QCOMPARE(VoiceCeiling::sharedScorer(), nullptr);
+        QVERIFY(!read.isFinished());
+
+        held.release();
+        // Waited for through the event loop: a wait on the future itself
+        // would run a read still queued on this thread.
+        QTRY_VERIFY(read.isFinished());
+        const VoiceCeiling::Scorer *scorer = read.result();
+        QVERIFY(scorer);
+        QVERIFY(held.thread());
+        QVERIFY(held.thread() != QThread::currentThread());
+        QCOMPARE(onWorker.result(), scorer);
+        QCOMPARE(VoiceCeiling::sharedScorer(), scorer);
     }
 
     void findsContentWords_data()
