@@ -79,20 +79,23 @@ std::optional<store::StoreError> headerDamage(const QString &storeFile, bool log
 // or a damaged one, is refused before the store writes to it. The connection
 // may write (it only ever would to recover a crashed save) so that closing
 // it removes the companion files that reading made. A disk without room for
-// those files stops the check without any damage: that failure says so.
-std::optional<store::StoreError> wholeFileDamage(const QString &storeFile)
+// those files, or another program holding the store longer than `lockWait`,
+// stops the check without any damage: that failure says so.
+std::optional<store::StoreError> wholeFileDamage(const QString &storeFile, std::chrono::milliseconds lockWait)
 {
     sqlite3 *db = nullptr;
     const auto failure = [&](const QString &detail, int rc) {
-        const bool diskFull =
-            db && store::SqliteError(rc, detail, sqlite3_system_errno(db)).kind() == store::SqliteError::Kind::diskFull;
+        const store::StoreError::Cause cause = db
+            ? store::StoreError::causeOf(store::SqliteError(rc, detail, sqlite3_system_errno(db)))
+            : store::StoreError::Cause::other;
         sqlite3_close_v2(db);
-        return std::optional(store::StoreError(store::StoreError::Kind::openFailed, detail, diskFull));
+        return std::optional(store::StoreError(store::StoreError::Kind::openFailed, detail, cause));
     };
     int rc = sqlite3_open_v2(QFile::encodeName(storeFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK)
         return failure(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"), rc);
     sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, int(lockWait.count()));
     sqlite3_stmt *check = nullptr;
     rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
     if (rc != SQLITE_OK)
@@ -139,6 +142,12 @@ bool ScrivetStore::OpenFailure::isDiskFull() const
     return error && error->isDiskFull();
 }
 
+bool ScrivetStore::OpenFailure::isLocked() const
+{
+    const auto *error = std::get_if<store::StoreError>(&underlying);
+    return error && error->isLocked();
+}
+
 QString ScrivetStore::OpenFailure::errorDescription() const
 {
     if (const auto *file = std::get_if<FileError>(&underlying))
@@ -148,7 +157,7 @@ QString ScrivetStore::OpenFailure::errorDescription() const
 
 ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeFile,
                                             const std::optional<QString> &backupsFolder, const FileManager &files,
-                                            const Clock &clock)
+                                            const Clock &clock, const OpenLockWait &lockWait)
 {
     QString path;
     if (storeFile) {
@@ -166,7 +175,27 @@ ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeF
     } catch (const FileError &error) {
         return OpenFailure{QUrl::fromLocalFile(path), backupsFolderURL(backupsFolder, files), {}, error};
     }
-    OpenResult opened = openAt(path, backupsFolder, files, clock, true);
+    OpenResult opened = openAt(path, backupsFolder, files, clock, true, lockWait.perTry);
+    // A try after a failure takes no daily copy: the first took the one due.
+    const auto openAgain = [&] {
+        const QList<QUrl> backupsMade = std::get<OpenFailure>(opened).backupsMade;
+        opened = openAt(path, backupsFolder, files, clock, false, lockWait.perTry);
+        if (auto *again = std::get_if<OpenFailure>(&opened))
+            again->backupsMade = backupsMade + again->backupsMade;
+    };
+    // Another program holding the store's lock leaves it whole: the open is
+    // tried again while that program may let go.
+    for (int attempt = 2; attempt <= lockWait.tries; ++attempt) {
+        const auto *failure = std::get_if<OpenFailure>(&opened);
+        if (!failure || !failure->isLocked())
+            break;
+        qWarning("%s",
+                 qUtf8Printable(QStringLiteral("[ScrivetStore] another program holds %1; trying again (%2 of %3)")
+                                    .arg(path, QString::number(attempt), QString::number(lockWait.tries))));
+        if (lockWait.beforeTry)
+            lockWait.beforeTry(attempt);
+        openAgain();
+    }
     // A full disk leaves the store whole: the room kept beside it for what a
     // quit could not save is given up so that it opens, and no daily copy
     // takes that room first.
@@ -177,15 +206,13 @@ ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeF
              qUtf8Printable(QStringLiteral("[ScrivetStore] the disk is full; opening %1 again in the room kept "
                                            "beside it")
                                 .arg(path)));
-    const QList<QUrl> backupsMade = failure->backupsMade;
-    opened = openAt(path, backupsFolder, files, clock, false);
-    if (auto *again = std::get_if<OpenFailure>(&opened))
-        again->backupsMade = backupsMade + again->backupsMade;
+    openAgain();
     return opened;
 }
 
 ScrivetStore::OpenResult ScrivetStore::openAt(const QString &path, const std::optional<QString> &backupsFolder,
-                                              const FileManager &files, const Clock &clock, bool dailyCopy)
+                                              const FileManager &files, const Clock &clock, bool dailyCopy,
+                                              std::chrono::milliseconds lockWait)
 {
     const QUrl storeURL = QUrl::fromLocalFile(path);
     const std::vector<const store::Entity *> models = ScrivetSchemaV1::models();
@@ -206,8 +233,8 @@ ScrivetStore::OpenResult ScrivetStore::openAt(const QString &path, const std::op
         const bool logLeft = QFileInfo::exists(path + QStringLiteral("-wal"));
         std::optional<store::StoreError> damage = headerDamage(path, logLeft);
         if (!damage && (logLeft || StoreBackup::copyDue(path, models, clock.now(), backupsFolder, files)))
-            damage = wholeFileDamage(path);
-        if (damage && damage->isDiskFull()) {
+            damage = wholeFileDamage(path, lockWait);
+        if (damage && (damage->isDiskFull() || damage->isLocked())) {
             qWarning("%s",
                      qUtf8Printable(QStringLiteral("[ScrivetStore] cannot check %1: %2").arg(path, damage->detail())));
             return OpenFailure{storeURL, backupsFolderURL(backupsFolder, files), {}, *damage};
@@ -236,17 +263,21 @@ ScrivetStore::OpenResult ScrivetStore::openAt(const QString &path, const std::op
     }
 
     store::StoreError error;
-    std::unique_ptr<store::Context> container = store::Context::open(path, &error);
+    store::OpenOptions options;
+    options.openBusyTimeoutMs = int(lockWait.count());
+    std::unique_ptr<store::Context> container = store::Context::open(path, &error, options);
     if (container)
         return container;
     qWarning("%s", qUtf8Printable(QStringLiteral("[ScrivetStore] failed to open %1: %2").arg(path, error.detail())));
     return OpenFailure{storeURL, backupsFolderURL(backupsFolder, files), fileURLs(backupsMade), error};
 }
 
-ScrivetStore::OpenResult ScrivetStore::openForTestHost(const FileManager &files, const Clock &clock)
+ScrivetStore::OpenResult ScrivetStore::openForTestHost(const FileManager &files, const Clock &clock,
+                                                       const OpenLockWait &lockWait)
 {
     const QString root = QDir::tempPath() + QStringLiteral("/ScrivetTestHost-") + uuidText(newUuid());
-    return open(root + QStringLiteral("/store/scrivet.store"), root + QStringLiteral("/backups"), files, clock);
+    return open(root + QStringLiteral("/store/scrivet.store"), root + QStringLiteral("/backups"), files, clock,
+                lockWait);
 }
 
 } // namespace scrivet

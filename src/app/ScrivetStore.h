@@ -2,12 +2,14 @@
 
 #include "app/FileError.h"
 #include "app/FileManager.h"
+#include "app/OpenLockWait.h"
 #include "core/Clock.h"
 #include "store/Context.h"
 #include "store/StoreError.h"
 
 #include <QList>
 #include <QUrl>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -17,7 +19,8 @@ namespace scrivet {
 // Opens the one store of the application ("Scrivet Dazu/store/scrivet.store")
 // after taking the backup copies that are due. Never throws: a store that
 // cannot be opened gives an OpenFailure for the recovery screen, and nothing
-// is retried or deleted.
+// is deleted. Only a store another program holds, or one the disk has no
+// room for while room is kept beside it, is tried again.
 class ScrivetStore {
 public:
     struct OpenFailure {
@@ -35,6 +38,9 @@ public:
         // Whether the disk had no room for the store's files: nothing is
         // damaged, and the store opens once room is made.
         bool isDiskFull() const;
+        // Whether another program held the store's lock through every try:
+        // nothing is damaged, and the store opens once that program lets go.
+        bool isLocked() const;
     };
 
     using OpenResult = std::variant<std::unique_ptr<store::Context>, OpenFailure>;
@@ -43,17 +49,20 @@ public:
     // backups folder, the application's "backups" folder.
     static OpenResult open(const std::optional<QString> &storeFile = std::nullopt,
                            const std::optional<QString> &backupsFolder = std::nullopt,
-                           const FileManager &files = FileManager(), const Clock &clock = SystemClock());
+                           const FileManager &files = FileManager(), const Clock &clock = SystemClock(),
+                           const OpenLockWait &lockWait = OpenLockWait());
 
     // A new, empty store in "ScrivetTestHost-<UUID>" in the temporary folder,
     // with its backups beside it; the application's own folder is not touched.
-    static OpenResult openForTestHost(const FileManager &files = FileManager(), const Clock &clock = SystemClock());
+    static OpenResult openForTestHost(const FileManager &files = FileManager(), const Clock &clock = SystemClock(),
+                                      const OpenLockWait &lockWait = OpenLockWait());
 
 private:
     // One try at opening the store file at `path`, whose folder exists,
-    // taking a daily copy when one is due and `dailyCopy` allows it.
+    // taking a daily copy when one is due and `dailyCopy` allows it, and
+    // waiting up to `lockWait` for a lock another program holds.
     static OpenResult openAt(const QString &path, const std::optional<QString> &backupsFolder, const FileManager &files,
-                             const Clock &clock, bool dailyCopy);
+                             const Clock &clock, bool dailyCopy, std::chrono::milliseconds lockWait);
 };
 
 } // namespace scrivet

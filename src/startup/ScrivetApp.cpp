@@ -77,8 +77,8 @@ ScrivetApp::ScrivetApp(Setup setup, QObject *parent)
 
     m_isTestHost = m_setup.environment.contains(QString::fromLatin1(AppIdentity::testHostVariable));
     ScrivetStore::OpenResult opened = m_isTestHost
-        ? ScrivetStore::openForTestHost(m_setup.files, *m_setup.clock)
-        : ScrivetStore::open(std::nullopt, std::nullopt, m_setup.files, *m_setup.clock);
+        ? ScrivetStore::openForTestHost(m_setup.files, *m_setup.clock, m_setup.openLockWait)
+        : ScrivetStore::open(std::nullopt, std::nullopt, m_setup.files, *m_setup.clock, m_setup.openLockWait);
     if (auto *failure = std::get_if<ScrivetStore::OpenFailure>(&opened)) {
         m_storeFailure = std::move(*failure);
         return;

@@ -68,8 +68,11 @@ public:
         // How long a quit waits, the windows gone, for the model work still
         // running for the pieces to land before it cancels it.
         std::chrono::milliseconds pieceWorkWaitAtQuit{5000};
+        // How opening the store at launch waits for a lock another program
+        // holds on it. No window shows yet while it waits.
+        OpenLockWait openLockWait;
         // How long the quit's saves, together, wait for a lock another
-        // program holds on the store, as opening the store does.
+        // program holds on the store, as each try at opening it does.
         std::chrono::milliseconds lastSaveWaitAtQuit{5000};
         // The disk the side file of text a quit could not save is written
         // to; none writes through `files`.

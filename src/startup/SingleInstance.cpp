@@ -8,6 +8,7 @@
 #include <QThread>
 #include <cerrno>
 #include <csignal>
+#include <limits>
 
 namespace scrivet {
 
@@ -22,7 +23,7 @@ const QByteArray activateMessage = QByteArrayLiteral("activate\n");
 // it: the process id, the program's name, the host name, the machine's id
 // and the boot's id (the last two missing from files of older writers).
 struct LockOwner {
-    qint64 pid = 0;
+    pid_t pid = 0;
     QString program;
     SingleInstance::Machine machine;
 };
@@ -36,9 +37,11 @@ std::optional<LockOwner> readLockOwner(const QString &path)
     const auto line = [&lines](qsizetype index) { return index < lines.size() ? lines.at(index) : QByteArray(); };
     bool isNumber = false;
     const qint64 pid = line(0).toLongLong(&isNumber);
-    if (!isNumber || pid <= 0)
+    // An id no process can have names none: cut to a pid_t it could name
+    // another, or every process (-1).
+    if (!isNumber || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
         return std::nullopt;
-    return LockOwner{pid, QString::fromUtf8(line(1)), {QString::fromUtf8(line(2)), line(3), line(4)}};
+    return LockOwner{pid_t(pid), QString::fromUtf8(line(1)), {QString::fromUtf8(line(2)), line(3), line(4)}};
 }
 
 // Whether the lock was written on this machine: by its id where both have
@@ -57,9 +60,10 @@ SingleInstance::Machine SingleInstance::Machine::current()
     return Machine{QSysInfo::machineHostName(), QSysInfo::machineUniqueId(), QSysInfo::bootUniqueId()};
 }
 
-SingleInstance::SingleInstance(const QString &folder, Machine machine, QObject *parent)
+SingleInstance::SingleInstance(const QString &folder, Machine machine, ProcessQuery askProcess, QObject *parent)
     : QObject(parent)
     , m_machine(std::move(machine))
+    , m_askProcess(askProcess ? std::move(askProcess) : [](pid_t pid) { return ::kill(pid, 0) == 0 ? 0 : errno; })
     , m_socketPath(folder + QStringLiteral("/scrivet.socket"))
     , m_lock(folder + QStringLiteral("/scrivet.lock"))
 {
@@ -131,9 +135,10 @@ std::optional<QString> SingleInstance::runningOwner() const
     // No process outlives the boot it started in.
     if (!owner->machine.bootID.isEmpty() && !m_machine.bootID.isEmpty() && owner->machine.bootID != m_machine.bootID)
         return std::nullopt;
-    // A signal of 0 only asks whether the process exists; one that exists
-    // under another user answers EPERM.
-    if (::kill(pid_t(owner->pid), 0) != 0 && errno == ESRCH)
+    // Only the writer's own copies write a lock into the writer's folder: a
+    // process this writer may not signal (EPERM, another user's) is not one
+    // of them but took an ended copy's id over.
+    if (m_askProcess(owner->pid) != 0)
         return std::nullopt;
     // A process id reused since by another program is no copy.
     const QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(owner->pid)).symLinkTarget();

@@ -3,8 +3,10 @@
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <sys/types.h>
 
 namespace scrivet {
 
@@ -13,8 +15,9 @@ namespace scrivet {
 // the first, through the socket, to bring its window forward, and exits
 // before it touches the store (so its backups never copy an open store).
 // A lock that no running copy answers for is taken over when its owner is
-// gone (its process ended, the machine has started again since, or the file
-// was left empty or unreadable by a kill or a full disk); a copy that runs
+// gone (its process ended or its id is another user's process now, the
+// machine has started again since, or the file was left empty or unreadable
+// by a kill or a full disk); a copy that runs
 // and cannot be reached keeps it, and the later start tells the writer. The
 // lock file names the machine by its id as well as its host name: a lock of
 // this machine under an earlier host name is this machine's.
@@ -33,9 +36,15 @@ public:
         static Machine current();
     };
 
+    // Asks whether a process runs, as a signal of 0 does: 0 when it may be
+    // signalled, else the error (ESRCH: no such process; EPERM: it runs
+    // under another user).
+    using ProcessQuery = std::function<int(pid_t)>;
+
     // `folder` is the application folder; it must exist. `machine` is the
-    // one this process runs on.
-    explicit SingleInstance(const QString &folder, Machine machine = Machine::current(), QObject *parent = nullptr);
+    // one this process runs on; `askProcess` none asks the system.
+    explicit SingleInstance(const QString &folder, Machine machine = Machine::current(), ProcessQuery askProcess = {},
+                            QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // True when this process is now the one instance, or when no lock file
@@ -60,6 +69,7 @@ private:
     void listen();
 
     Machine m_machine;
+    ProcessQuery m_askProcess;
     QString m_socketPath;
     QLockFile m_lock;
     std::unique_ptr<QLocalServer> m_server;

@@ -15,6 +15,11 @@ QString StoreRecoveryViewModel::explanation() const
         return QStringLiteral("Your projects are still on disk and have not been changed. The disk is full, so "
                               "Scrivet couldn't open them. Quit, free some space on the disk, and open Scrivet "
                               "again. If it still doesn't open, send the details below to support.");
+    if (m_failure.isLocked())
+        return QStringLiteral("Your projects are still on disk and have not been changed. Another program is using "
+                              "them, so Scrivet couldn't open them. Quit, close the other program or wait for it to "
+                              "finish, and open Scrivet again. If it still doesn't open, send the details below to "
+                              "support.");
     const QString backups = m_failure.backupsMade.isEmpty()
         ? QStringLiteral("No new backup was needed or possible this launch; earlier backups, "
                          "if any, are in the backups folder.")

@@ -240,10 +240,10 @@ std::unique_ptr<Context> Context::open(const QString &path, StoreError *error, O
 {
     auto d = std::make_unique<Private>();
     d->path = path;
-    const auto fail = [&](const QString &detail, bool diskFull) -> std::unique_ptr<Context> {
-        qWarning("[Store] Could not open the store at %s: %s", qPrintable(path), qPrintable(detail));
+    const auto fail = [&](const SqliteError &failure) -> std::unique_ptr<Context> {
+        qWarning("[Store] Could not open the store at %s: %s", qPrintable(path), qPrintable(failure.detail()));
         if (error)
-            *error = StoreError(StoreError::Kind::openFailed, detail, diskFull);
+            *error = StoreError(StoreError::Kind::openFailed, failure.detail(), StoreError::causeOf(failure));
         return nullptr;
     };
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &d->db,
@@ -251,9 +251,8 @@ std::unique_ptr<Context> Context::open(const QString &path, StoreError *error, O
                                    // while the main thread reads.
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK)
-        return fail(d->db ? QString::fromUtf8(sqlite3_errmsg(d->db)) : QStringLiteral("out of memory"),
-                    d->db &&
-                        SqliteError(rc, QString(), sqlite3_system_errno(d->db)).kind() == SqliteError::Kind::diskFull);
+        return fail(d->db ? SqliteError(rc, QString::fromUtf8(sqlite3_errmsg(d->db)), sqlite3_system_errno(d->db))
+                          : SqliteError(rc, QStringLiteral("out of memory")));
     sqlite3_extended_result_codes(d->db, 1);
     sqlite3_busy_timeout(d->db, options.openBusyTimeoutMs);
     try {
@@ -277,7 +276,7 @@ std::unique_ptr<Context> Context::open(const QString &path, StoreError *error, O
             throw;
         }
     } catch (const SqliteError &e) {
-        return fail(e.detail(), e.kind() == SqliteError::Kind::diskFull);
+        return fail(e);
     }
     sqlite3_busy_timeout(d->db, options.busyTimeoutMs);
     d->checkpointer = scrivet::detail::WalCheckpointer::attach(d->db, path);

@@ -2,6 +2,15 @@
 
 namespace scrivet::store {
 
+StoreError::Cause StoreError::causeOf(const SqliteError &error)
+{
+    switch (error.kind()) {
+    case SqliteError::Kind::diskFull: return Cause::diskFull;
+    case SqliteError::Kind::busy: return Cause::locked;
+    default: return Cause::other;
+    }
+}
+
 QString StoreError::description() const
 {
     switch (m_kind) {

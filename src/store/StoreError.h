@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/SqliteError.h"
+
 #include <QMetaType>
 #include <QString>
 
@@ -15,19 +17,34 @@ public:
         readFailed,
     };
 
+    // What stood in the way, where the writer can clear it: nothing is
+    // damaged then.
+    enum class Cause {
+        other,
+        // The disk had no room for the store's files.
+        diskFull,
+        // Another program held the store's lock longer than the wait for it.
+        locked,
+    };
+
     StoreError() = default;
-    // `diskFull` when the disk had no room for the store's files.
-    StoreError(Kind kind, QString detail, bool diskFull = false)
+    StoreError(Kind kind, QString detail, Cause cause = Cause::other)
         : m_kind(kind)
         , m_detail(std::move(detail))
-        , m_diskFull(diskFull)
+        , m_cause(cause)
     {
     }
+
+    // The cause SQLite's failure tells.
+    static Cause causeOf(const SqliteError &error);
 
     Kind kind() const { return m_kind; }
     // Whether it failed for want of room on the disk: nothing is damaged,
     // and it goes once room is made.
-    bool isDiskFull() const { return m_diskFull; }
+    bool isDiskFull() const { return m_cause == Cause::diskFull; }
+    // Whether another program held the store: nothing is damaged, and it
+    // goes once that program lets go.
+    bool isLocked() const { return m_cause == Cause::locked; }
     // The sentence a screen shows.
     QString description() const;
     // What SQLite or the file system reported, for the log.
@@ -36,7 +53,7 @@ public:
 private:
     Kind m_kind = Kind::saveFailed;
     QString m_detail;
-    bool m_diskFull = false;
+    Cause m_cause = Cause::other;
 };
 
 } // namespace scrivet::store

@@ -19,6 +19,7 @@
 #include "workspace/UnsentMessages.h"
 #include "workspace/WorkspaceLaunch.h"
 #include "workspace/WorkspaceLibrary.h"
+#include "workspace/WorkspaceRooms.h"
 #include "workspace/WorkspaceSave.h"
 #include "workspace/WorkspaceTrash.h"
 #include "workspace/WorkspaceVersions.h"
@@ -44,28 +45,6 @@ void assign(T &field, T value, Notify notify)
         return;
     field = std::move(value);
     notify();
-}
-
-// The workshop's room for a phase: the concept room for discovery, the
-// composition room for assembly and composition.
-ProjectRoom roomOf(Phase phase)
-{
-    return phase == Phase::discovery ? ProjectRoom::concept_ : ProjectRoom::composition;
-}
-
-// Records the room `location` shows the piece in, in `phase`, as its last
-// room; whether that changed it.
-bool recordRoomShown(Project &piece, WorkspaceLocation location, Phase phase)
-{
-    std::optional<ProjectRoom> room;
-    if (location == WorkspaceLocation::critique)
-        room = ProjectRoom::critique;
-    else if (location == WorkspaceLocation::workshop)
-        room = roomOf(phase);
-    if (!room || piece.lastVisitedRoom() == room)
-        return false;
-    piece.setLastVisitedRoom(*room);
-    return true;
 }
 
 } // namespace
@@ -131,14 +110,6 @@ bool WorkspaceStore::save(QStringView category)
     return saveWorkspace(m_modelContext, category);
 }
 
-void WorkspaceStore::saveRoomMove(QStringView category)
-{
-    if (m_modelContext.isWriting())
-        m_modelContext.saveSoon();
-    else
-        save(category);
-}
-
 void WorkspaceStore::setHedgeJudge(std::shared_ptr<HedgeJudging> service)
 {
     assign(m_hedgeJudge, std::move(service), [this] { emit hedgeJudgeChanged(); });
@@ -180,7 +151,7 @@ void WorkspaceStore::setLocation(WorkspaceLocation location)
     // Ctrl+1, Continue, a phase change), the piece remembers it as the room
     // the Library's Continue goes back to.
     if (m_activeProject && recordRoomShown(*m_activeProject, location, currentPhase()))
-        saveRoomMove(u"room");
+        saveRoomMove(m_modelContext, u"room");
     assign(m_location, location, [this] { emit locationChanged(); });
 }
 
@@ -454,7 +425,7 @@ void WorkspaceStore::setActivePhase(Phase phase)
     const std::optional<QUuid> promptID = m_activePrompt ? std::optional(m_activePrompt->id()) : std::nullopt;
     if (Draft *latest = project->latestDraft(promptID))
         latest->markPhaseVisited(phase);
-    saveRoomMove(u"phase");
+    saveRoomMove(m_modelContext, u"phase");
     m_phaseCoordinator.transition(phase, clock().now());
 }
 

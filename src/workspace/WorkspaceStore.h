@@ -344,9 +344,6 @@ private:
     enum class ToastKind { exportToast, draftVersion };
     void showToast(ToastKind kind, const QString &message);
     bool save(QStringView category);
-    // The save of a move between rooms, which does not wait for a write
-    // under way (a long reply being stored): the move's change follows it.
-    void saveRoomMove(QStringView category);
     void retrySaveLater();
 
     // The gate comes first: it is made before every other field.

@@ -58,24 +58,46 @@ private Q_SLOTS:
                      QStringLiteral(" Quit, and send the details below to support."));
     }
 
-    // A disk with no room for the store's files damages nothing: the writer
-    // is told so and what to do, and the details still carry the error.
-    void aFullDiskSaysSo()
+    // A disk with no room for the store's files, or another program holding
+    // the store, damages nothing: the writer is told so and what to do, and
+    // the details still carry the error.
+    void aCauseTheWriterCanClearSaysSo_data()
     {
+        QTest::addColumn<store::StoreError::Cause>("cause");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("explanation");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("a full disk")
+            << store::StoreError::Cause::diskFull << QStringLiteral("disk I/O error")
+            << QStringLiteral("Your projects are still on disk and have not been changed. The disk is full, so "
+                              "Scrivet couldn't open them. Quit, free some space on the disk, and open Scrivet "
+                              "again. If it still doesn't open, send the details below to support.")
+            << QStringLiteral("app-recovery-screen-disk-full");
+        QTest::newRow("a store another program holds")
+            << store::StoreError::Cause::locked << QStringLiteral("database is locked")
+            << QStringLiteral("Your projects are still on disk and have not been changed. Another program is using "
+                              "them, so Scrivet couldn't open them. Quit, close the other program or wait for it to "
+                              "finish, and open Scrivet again. If it still doesn't open, send the details below to "
+                              "support.")
+            << QStringLiteral("app-recovery-screen-store-held");
+    }
+
+    void aCauseTheWriterCanClearSaysSo()
+    {
+        QFETCH(store::StoreError::Cause, cause);
+        QFETCH(QString, error);
+        QFETCH(QString, explanation);
+        QFETCH(QString, picture);
         ScrivetStore::OpenFailure value = failure(true, false);
-        value.underlying =
-            store::StoreError{store::StoreError::Kind::openFailed, QStringLiteral("disk I/O error"), true};
+        value.underlying = store::StoreError{store::StoreError::Kind::openFailed, error, cause};
         StoreRecoveryViewModel model(value);
-        QCOMPARE(model.explanation(),
-                 QStringLiteral("Your projects are still on disk and have not been changed. The disk is full, so "
-                                "Scrivet couldn't open them. Quit, free some space on the disk, and open Scrivet "
-                                "again. If it still doesn't open, send the details below to support."));
-        QVERIFY(model.details().endsWith(QStringLiteral("\nError: disk I/O error")));
+        QCOMPARE(model.explanation(), explanation);
+        QVERIFY(model.details().endsWith(QStringLiteral("\nError: ") + error));
         StoreRecoveryView view(model);
         view.resize(1440, 900);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        test::screenshot(&view, QStringLiteral("app-recovery-screen-disk-full"));
+        test::screenshot(&view, picture);
     }
 
     void theDetailsCarryEverythingWhole_data()

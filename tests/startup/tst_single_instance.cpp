@@ -12,6 +12,8 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <csignal>
 #include <future>
 #include <limits>
 #include <memory>
@@ -215,6 +217,51 @@ private Q_SLOTS:
         QFile lock(lockPath);
         QVERIFY(lock.open(QIODevice::ReadOnly));
         QCOMPARE(lock.readAll(), contents);
+    }
+
+    // The lock file lies in the writer's own folder, written by the writer's
+    // own copy: a process that is not the writer's (the system will not
+    // signal it) took the copy's id over after it ended, and an id no
+    // process can have names none, even where it would wrap to one that runs.
+    void aLockOfNoCopyOfThisWritersIsTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("pid");
+        QTest::addColumn<int>("signalError");
+        const qint64 self = QCoreApplication::applicationPid();
+        // What wraps to -1, to all processes, and to this one.
+        constexpr qint64 wrap = qint64(1) << 32;
+        QTest::newRow("a process of another user, under this program's name") << QByteArray::number(self) << EPERM;
+        QTest::newRow("an id past any process's, wrapping to -1") << QByteArray::number(wrap - 1) << 0;
+        QTest::newRow("an id past any process's, wrapping to this one") << QByteArray::number(wrap + self) << 0;
+        QTest::newRow("a negative id") << QByteArray("-1") << 0;
+        QTest::newRow("an id of 0") << QByteArray("0") << 0;
+    }
+
+    void aLockOfNoCopyOfThisWritersIsTakenOver()
+    {
+        QFETCH(QByteArray, pid);
+        QFETCH(int, signalError);
+        QTemporaryDir folder;
+        QFile written(folder.filePath(QStringLiteral("scrivet.lock")));
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write(pid + '\n' + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() +
+                      "\nwriters-desk\n5f0c9e\nboot-2\n");
+        written.close();
+
+        // The system's answer where the row gives none; else the row's for
+        // every live process.
+        SingleInstance::ProcessQuery ask;
+        if (signalError != 0)
+            ask = [signalError](pid_t asked) { return ::kill(asked, 0) == 0 ? signalError : errno; };
+        SingleInstance start(folder.path(), SingleInstance::Machine{QStringLiteral("writers-desk"), "5f0c9e", "boot-2"},
+                             ask);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[SingleInstance\\] no running copy")));
+        QVERIFY2(start.claim(), qPrintable(start.lastError().value_or(QString())));
+        QVERIFY(!start.lastError());
+        QSignalSpy activation(&start, &SingleInstance::activationRequested);
+        SingleInstance later(folder.path());
+        QVERIFY(!later.claim());
+        QVERIFY(activation.wait(5000));
     }
 
     // A copy that has just taken the lock (its file still empty) and listens

@@ -71,13 +71,18 @@ Ending failedEnding(const QString &message)
 }
 
 // The failure a refused store leaves; a refused save leaves its id for the
-// next attempt.
-Ending refused(UnstoredCritique &unstored, const CritiquePersistError &error)
+// next attempt. It says whether the draft read is saved: a new version made
+// for the reading went with its refused records.
+Ending refused(UnstoredCritique &unstored, const CritiquePersistError &error, store::Context &context)
 {
     qCWarning(lcCritique) << "couldn't store the reading:" << error.detail();
     if (error.readingID())
         unstored.pendingID = error.readingID();
-    unstored.sentence = QStringLiteral("Saved draft, but couldn't write result: ") + error.description();
+    const Project *project = context.object<Project>(unstored.projectID);
+    unstored.sentence = (project && CritiquePersistence::draftSaved(unstored.reading, *project)
+                             ? QStringLiteral("Saved draft, but couldn't write result: ")
+                             : QStringLiteral("Couldn't save draft or write result: ")) +
+        error.description();
     return failedEnding(unstored.sentence);
 }
 
@@ -113,7 +118,7 @@ Ending storeCritique(UnstoredCritique &unstored, store::Context &context, const 
             outcome = CritiquePersistence::persist(unstored.reading, *project, context, store, clock);
         }
     } catch (const CritiquePersistError &error) {
-        return refused(unstored, error);
+        return refused(unstored, error, context);
     }
     return storedEnding(outcome);
 }
@@ -151,7 +156,7 @@ std::optional<QUuid> insertFiled(CritiquePersistence::Filing &filing, const Writ
         return std::nullopt;
     }
     if (!relativePath) {
-        ending = refused(unstored, std::get<CritiquePersistError>(written));
+        ending = refused(unstored, std::get<CritiquePersistError>(written), context);
         return std::nullopt;
     }
     return CritiquePersistence::insert(filing, *relativePath, *project, context, clock).critiqueID;
@@ -428,7 +433,8 @@ void CritiqueReadingRun::storeAside(const QPointer<CritiqueReadingRun> &self, co
             Ending ending;
             if (const WriteOutcome &refusal = **outcome) {
                 // Its records stay pending in the context, for the next save.
-                ending = refused(*unstored, CritiquePersistError(refusal->description(), refusal->detail(), readingID));
+                ending = refused(*unstored, CritiquePersistError(refusal->description(), refusal->detail(), readingID),
+                                 *contextThere);
             } else if (auto *result = contextThere->object<CritiqueResult>(readingID)) {
                 ending = storedEnding({readingID, result->draft(), result});
             }

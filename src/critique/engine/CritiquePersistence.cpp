@@ -146,6 +146,13 @@ bool draftRemains(const Filing &filing, store::Context &context)
     return filing.minted || context.object<Draft>(filing.draftID);
 }
 
+bool draftSaved(const Reading &reading, const Project &project)
+{
+    return std::ranges::any_of(project.liveDrafts(), [&reading](const Draft *draft) {
+        return !draft->isInserted() && draft->body() == reading.draftBody;
+    });
+}
+
 Outcome insert(Filing &filing, const QString &relativePath, Project &project, store::Context &context,
                const Clock &clock)
 {

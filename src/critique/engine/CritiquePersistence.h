@@ -78,6 +78,9 @@ Filing prepare(const Reading &reading, const Project &project);
 QString writeRecord(const CritiqueRecord &record, const CritiqueResultStore &store);
 // Whether the draft the filing picked is still there to take the reading.
 bool draftRemains(const Filing &filing, store::Context &context);
+// Whether a draft of the piece holding the text read is in the store file:
+// one made for the reading is saved with it, or not at all.
+bool draftSaved(const Reading &reading, const Project &project);
 // Inserts the draft (when new), the reading, its findings and confirmations;
 // the record file is written already, under `relativePath`. Saves nothing:
 // the caller saves them, in one transaction.

@@ -273,11 +273,30 @@ private slots:
     // A store file another program holds refuses the write: the run ends
     // with the sentence as soon as the failure is taken in, no later save
     // needed, the records pending again; storing again once the file is free
-    // stores them.
+    // stores them. The sentence says whether the draft read was saved: a new
+    // version made for text no saved draft holds goes in the same refused
+    // write.
+    void aRefusedWriteEndsWithTheSentence_data()
+    {
+        QTest::addColumn<QString>("draftBody");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<int>("draftsStored");
+        QTest::newRow("the draft read is saved")
+            << threeParagraphs << QStringLiteral("Saved draft, but couldn't write result: ") << 1;
+        QTest::newRow("a new version for the text read")
+            << QStringLiteral("An earlier text, since rewritten.")
+            << QStringLiteral("Couldn't save draft or write result: ") << 2;
+    }
+
     void aRefusedWriteEndsWithTheSentence()
     {
+        QFETCH(QString, draftBody);
+        QFETCH(QString, sentence);
+        QFETCH(int, draftsStored);
         ReadingRunEnv env;
         Project *p = env.piece();
+        p->liveDrafts().first()->body.set(draftBody);
+        QVERIFY(env.context().save());
         auto run = env.makeRun();
         QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
         QSignalSpy refusals(&env.context(), &store::Context::saveFailed);
@@ -293,11 +312,11 @@ private slots:
         const auto ending = ended.first().first().value<Ending>();
         QCOMPARE(ending.kind, Ending::Kind::failed);
         QCOMPARE(ending.message,
-                 QStringLiteral("Saved draft, but couldn't write result: ") +
-                     store::StoreError(store::StoreError::Kind::saveFailed, QString()).description());
+                 sentence + store::StoreError(store::StoreError::Kind::saveFailed, QString()).description());
         QVERIFY(run->holdsUnstoredReading());
         QVERIFY(env.context().hasChanges());
         QCOMPARE(env.workspace().pieceWork().runningCount(p->id()), 0);
+        QCOMPARE(PlainSql(env.path()).rows(QStringLiteral("Draft")), 1);
 
         QVERIFY(other->exec(QStringLiteral("ROLLBACK")));
         other.reset();
@@ -306,6 +325,7 @@ private slots:
         QVERIFY(!env.context().hasChanges());
         PlainSql plain(env.path());
         QCOMPARE(plain.texts(QStringLiteral("SELECT COUNT(*) FROM CritiqueResult")).value(0).toInt(), 1);
+        QCOMPARE(plain.rows(QStringLiteral("Draft")), draftsStored);
     }
 
     // A reading whose reader's response and letter each run past a megabyte
