@@ -7,10 +7,12 @@ namespace scrivet {
 
 // What the store could not save, copied on the main thread so that it can be
 // written to the file beside the store on any: the draft text and version
-// text per piece and prompt, and every other change as plain records.
+// text per piece and prompt, every other change as plain records, and the
+// time of the copy on the workspace's clock.
 struct UnsavedSnapshot {
     QList<UnsavedTextFile::Entry> entries;
     store::PendingRecords changes;
+    QDateTime keptAt;
 
     bool isEmpty() const { return entries.isEmpty() && changes.isEmpty(); }
 };

@@ -12,6 +12,7 @@
 #include "model/project/Prompt.h"
 #include "store/Context.h"
 #include "store/Entity.h"
+#include "store/PendingRecords.h"
 #include "workspace/WorkspaceStore.h"
 #include "workspace/WorkspaceTrash.h"
 
@@ -206,6 +207,38 @@ const Project *pieceOf(store::Context &context, store::Record &record, int depth
     return nullptr;
 }
 
+// When the record was last changed, for a record that keeps that time.
+std::optional<QDateTime> changedAt(store::Record &record)
+{
+    for (const store::FieldDescriptor &field : record.entity().fields()) {
+        if (field.name == QLatin1String("updatedAt"))
+            return field.value(record).toDateTime();
+    }
+    return std::nullopt;
+}
+
+// Whether the store holds a change of the record saved after `keptAt`: a
+// save that succeeded after the file was written, which it outlived.
+bool savedSince(store::Record *record, const std::optional<QDateTime> &keptAt)
+{
+    const std::optional<QDateTime> changed = record && keptAt ? changedAt(*record) : std::nullopt;
+    return changed && *changed > *keptAt;
+}
+
+// Takes out of `changes` the rows of records the store saved again after
+// `keptAt`: the file's values are older than the store's. Gives how many.
+qsizetype takeOlderRows(store::Context &context, store::PendingRecords &changes, const std::optional<QDateTime> &keptAt)
+{
+    if (!keptAt)
+        return 0;
+    const std::vector<const store::Entity *> entities = store::registeredEntities();
+    return changes.rows.removeIf([&](const store::PendingRecords::Row &row) {
+        const auto entity =
+            std::ranges::find_if(entities, [&row](const store::Entity *known) { return known->name() == row.entity; });
+        return entity != entities.end() && savedSince(context.objectWithId(**entity, row.id), keptAt);
+    });
+}
+
 // The other changes the file keeps; none when it has none. Changes this
 // build cannot read put the file aside (`keptAside`), as a file read in part.
 std::optional<store::PendingRecords> changesOf(const PieceTextsFile::Contents &contents, const UnsavedTextFile &file,
@@ -256,6 +289,7 @@ UnsavedSnapshot unsaved(WorkspaceStore &workspace)
         return &record.entity() != &Paragraph::staticEntity() &&
             !(&record.entity() == &Draft::staticEntity() && record.isInserted());
     });
+    snapshot.keptAt = workspace.clock().now();
     return snapshot;
 }
 
@@ -275,7 +309,7 @@ void write(const UnsavedSnapshot &snapshot, const UnsavedTextFile &file)
     };
     for (const Entry &entry : snapshot.entries)
         add(entry);
-    file.write(entries, snapshot.changes.isEmpty() ? Json() : snapshot.changes.toJson());
+    file.write(entries, snapshot.changes.isEmpty() ? Json() : snapshot.changes.toJson(), snapshot.keptAt);
 }
 
 bool keep(WorkspaceStore &workspace, const UnsavedTextFile &file)
@@ -332,7 +366,7 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile 
             keptAside = file.path();
         }
     }
-    const std::optional<store::PendingRecords> changes = changesOf(contents, file, keptAside);
+    std::optional<store::PendingRecords> changes = changesOf(contents, file, keptAside);
     if (contents.entries.isEmpty() && !changes && keptAside)
         return couldNotSave +
             QStringLiteral(". They are kept in \u201c%1\u201d, which Scrivet can't read.").arg(*keptAside);
@@ -341,6 +375,16 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile 
     QStringList restoredInto;
     QStringList keptAsVersionIn;
     QStringList newPieces;
+    // A file that outlived a save after it (a process killed before it went,
+    // a removal that failed) is older than what that save stored: the
+    // pieces saved since keep their draft, and the records their values.
+    QSet<QUuid> newerPieces;
+    for (const Entry &entry : std::as_const(contents.entries)) {
+        if (savedSince(context.object<Project>(entry.projectID), contents.takenAt))
+            newerPieces.insert(entry.projectID);
+    }
+    const qsizetype olderChanges = changes ? takeOlderRows(context, *changes, contents.takenAt) : 0;
+    QStringList olderTextIn;
     // The records first: a piece made meanwhile is there for its text.
     const store::Context::Restored restored = context.restorePending(changes.value_or(store::PendingRecords()));
     bool otherChanges = restored.deleted;
@@ -367,7 +411,13 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile 
             goneTexts[entry.projectID].append(entry);
             continue;
         }
-        if (entry.name == UnsavedTextFile::newPieceText) {
+        if (newerPieces.contains(entry.projectID) && entry.name != UnsavedTextFile::versionText) {
+            // Kept where the draft does not hold it already.
+            const bool kept = draftText(*project, entry.promptID) != entry.text &&
+                keepAsVersion(workspace, *project, entry.promptID, entry.text);
+            if (kept && !olderTextIn.contains(whereItIs(*project)))
+                olderTextIn.append(whereItIs(*project));
+        } else if (entry.name == UnsavedTextFile::newPieceText) {
             // Made by an earlier launch that ended before the file did.
             commitAsTyped(workspace, *project, entry.promptID, entry.text);
             if (!newPieces.contains(quoted(project->title())))
@@ -382,9 +432,19 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile 
         }
     }
     // Offered once, as new pieces. The file names the new pieces in place of
-    // those gone before they are saved, so a launch cut between the save and
-    // the file's end finds them rather than making them again.
-    QList<Entry> named = contents.entries;
+    // those gone before they are saved, and the older texts as the versions
+    // they are now, so a launch cut between the save and the file's end
+    // finds them rather than making them again.
+    QList<Entry> named;
+    for (Entry entry : std::as_const(contents.entries)) {
+        if (newerPieces.contains(entry.projectID)) {
+            if (Project *project = context.object<Project>(entry.projectID);
+                project && draftText(*project, entry.promptID) == entry.text)
+                continue;
+            entry.name = UnsavedTextFile::versionText;
+        }
+        named.append(entry);
+    }
     for (const QUuid &projectID : std::as_const(gone)) {
         named.removeIf([&projectID](const Entry &entry) { return entry.projectID == projectID; });
         // A piece gone before it had any text leaves nothing to bring back.
@@ -395,9 +455,9 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile 
         newPieces.append(quoted(piece.title()));
         named.append(Entry{piece.id(), std::nullopt, draftText(piece, std::nullopt), UnsavedTextFile::newPieceText});
     }
-    if (!gone.isEmpty() && !keptAside) {
+    if ((!gone.isEmpty() || !newerPieces.isEmpty() || olderChanges > 0) && !keptAside) {
         try {
-            file.write(named, contents.extra.isUndefined() ? Json() : Json::fromQJsonValue(contents.extra));
+            file.write(named, changes && !changes->isEmpty() ? changes->toJson() : Json(), workspace.clock().now());
         } catch (const FileError &error) {
             log(error.detail());
         }
@@ -434,9 +494,17 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile 
                              ? QStringLiteral("One change couldn't be brought back, as what it belonged to is gone.")
                              : QStringLiteral("%1 changes couldn't be brought back, as what they belonged to is gone.")
                                    .arg(lostChanges));
+    if (olderChanges > 0)
+        sentences.append(
+            olderChanges == 1
+                ? QStringLiteral("One change wasn't brought back, as a newer one was saved since.")
+                : QStringLiteral("%1 changes weren't brought back, as newer ones were saved since.").arg(olderChanges));
     if (!keptAsVersionIn.isEmpty())
         sentences.append(QStringLiteral("Text the draft couldn't take is kept as a version of %1.")
                              .arg(joinedList(keptAsVersionIn)));
+    if (!olderTextIn.isEmpty())
+        sentences.append(QStringLiteral("Text older than what was saved since is kept as a version of %1.")
+                             .arg(joinedList(olderTextIn)));
     if (!newPieces.isEmpty())
         sentences.append(newPieces.size() == 1
                              ? QStringLiteral("The piece they belonged to is gone, so they are in a new piece, %1.")

@@ -17,7 +17,8 @@ namespace UnsavedTextRecovery {
 // What is unsaved now: the text of every piece and prompt whose paragraphs
 // are still unsaved (and of the piece and prompt being worked on, when the
 // piece itself is), the text of every version still unsaved (the one made
-// for text the draft refused among them), and every other record change.
+// for text the draft refused among them), every other record change, and
+// the clock's time.
 UnsavedSnapshot unsaved(WorkspaceStore &workspace);
 // Writes the snapshot to the file, beside the entries an earlier launch
 // could not bring back; on a full disk into the room kept for it. Any

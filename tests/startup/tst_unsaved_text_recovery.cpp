@@ -7,6 +7,7 @@
 #include "app/SideFileWrites.h"
 #include "app/UnsavedTextFile.h"
 #include "core/Uuid.h"
+#include "core/WorkPool.h"
 #include "model/conversation/CompositionTurn.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
@@ -21,6 +22,8 @@
 #include <QDialog>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +110,19 @@ void copyAsKilled(const QString &storePath, const QString &dataLocation, const Q
 QString typedText()
 {
     return keptParagraph + QStringLiteral("\n\n") + typedParagraph;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void putBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
 }
 
 } // namespace
@@ -517,6 +533,99 @@ private Q_SLOTS:
         other.reset();
         QVERIFY(context.save());
         QTRY_VERIFY(!file.exists());
+    }
+
+    // A file that outlived a save after it (a process killed before the file
+    // went, a removal that failed) is older than the store. The piece saved
+    // since keeps its draft, the file's text is kept as a version of it, and
+    // a record changed again since keeps its values; the writer is told. An
+    // earlier build's file, which does not say when it was written, is
+    // brought back as before.
+    void aFileOlderThanTheStoreBringsNothingBackOverIt_data()
+    {
+        QTest::addColumn<bool>("renamed");
+        QTest::addColumn<bool>("earlierBuild");
+        QTest::newRow("the draft saved since") << false << false;
+        QTest::newRow("the piece renamed again since") << true << false;
+        QTest::newRow("an earlier build's file") << false << true;
+    }
+
+    void aFileOlderThanTheStoreBringsNothingBackOverIt()
+    {
+        QFETCH(bool, renamed);
+        QFETCH(bool, earlierBuild);
+        const QString folder = data(QStringLiteral("older-") + QString::fromLatin1(QTest::currentDataTag()));
+        const QString later = QStringLiteral("The boats came back at dusk.");
+        ScrivetApp::Setup setup = startupSetup(folder, false);
+        auto *clock = static_cast<ManualClock *>(setup.clock.get());
+        ScrivetApp app(std::move(setup));
+        const TypedPiece piece = typeIntoNewPiece(app);
+        WorkspaceStore &workspace = app.services()->workspace();
+        workspace.setPendingEditFlush(std::nullopt);
+        store::Context &context = workspace.modelContext();
+        Project &harbour = *context.object<Project>(piece.projectID);
+        const UnsavedTextFile file(context.path());
+        const auto addParagraph = [&](const QString &text, qint64 order) {
+            auto *paragraph = context.insert(std::make_unique<Paragraph>(text, order, app.clock()));
+            paragraph->promptID.set(piece.promptID);
+            paragraph->project.set(&harbour);
+            harbour.updatedAt.set(clock->now());
+        };
+
+        auto other = std::make_unique<PlainSql>(context.path());
+        QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        addParagraph(typedParagraph, 1);
+        workspace.renameProject(harbour, QStringLiteral("Harbour at dawn"));
+        QVERIFY(!context.save());
+        QTRY_VERIFY(file.exists());
+        workPool()->waitForDone();
+        QByteArray kept = bytesOf(file.path());
+        // The hold ends; the writer goes on and the next save succeeds.
+        other.reset();
+        clock->advance(60'000);
+        if (renamed)
+            workspace.renameProject(harbour, QStringLiteral("Harbour at dusk"));
+        else
+            addParagraph(later, 2);
+        QVERIFY(context.save());
+        QVERIFY(!file.exists());
+
+        // As a process killed before the file went leaves it.
+        if (earlierBuild) {
+            QJsonObject object = QJsonDocument::fromJson(kept).object();
+            QVERIFY(object.contains(UnsavedTextFile::timeMember));
+            object.remove(UnsavedTextFile::timeMember);
+            kept = QJsonDocument(object).toJson();
+        }
+        putBytes(file.path(), kept);
+        const QString killed = data(QStringLiteral("older-killed-") + QString::fromLatin1(QTest::currentDataTag()));
+        copyAsKilled(context.path(), folder, killed);
+        ScrivetApp next(startupSetup(killed, false));
+        const QString storePath = next.services()->sharedModelContext().path();
+        const std::optional<QString> notice = next.unsavedTextNotice();
+        QVERIFY(notice);
+        PlainSql sql(storePath);
+        if (earlierBuild) {
+            QVERIFY2(notice->contains(QStringLiteral("back in \u201cHarbour at dawn\u201d.")), qPrintable(*notice));
+            QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+        } else if (renamed) {
+            QVERIFY2(
+                notice->contains(QStringLiteral("One change wasn't brought back, as a newer one was saved since.")),
+                qPrintable(*notice));
+            QVERIFY2(!notice->contains(QStringLiteral("back in")), qPrintable(*notice));
+            QCOMPARE(sql.texts(QStringLiteral("SELECT title FROM Project")),
+                     QStringList{QStringLiteral("Harbour at dusk")});
+            QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+            QCOMPARE(sql.texts(QStringLiteral("SELECT body FROM Draft")), QStringList());
+        } else {
+            QVERIFY2(notice->contains(QStringLiteral("Text older than what was saved since is kept as a version of "
+                                                     "\u201cHarbour at dawn\u201d.")),
+                     qPrintable(*notice));
+            QVERIFY2(!notice->contains(QStringLiteral("back in")), qPrintable(*notice));
+            QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph, later}));
+            QCOMPARE(sql.texts(QStringLiteral("SELECT body FROM Draft")), QStringList{typedText()});
+        }
+        QVERIFY(!UnsavedTextFile(storePath).exists());
     }
 
     // The text stays in the file until the launch that brought it back has
