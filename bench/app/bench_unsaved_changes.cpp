@@ -83,8 +83,10 @@ void writeOnAWorker(benchmark::State &state)
     WorkspaceStore &workspace = held().app->services()->workspace();
     const UnsavedSnapshot snapshot = UnsavedTextRecovery::unsaved(workspace);
     const UnsavedTextFile file(workspace.modelContext().path());
+    // The keeper reads the file once and keeps its entries since.
+    const QList<UnsavedTextFile::Entry> kept = UnsavedTextRecovery::entriesWith(snapshot, {});
     for (auto _ : state)
-        UnsavedTextRecovery::write(snapshot, file);
+        UnsavedTextRecovery::write(snapshot, UnsavedTextRecovery::entriesWith(snapshot, kept), file);
     file.write({});
 }
 BENCHMARK(writeOnAWorker)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -15,6 +15,11 @@ struct UnsavedSnapshot {
     QDateTime keptAt;
 
     bool isEmpty() const { return entries.isEmpty() && changes.isEmpty(); }
+    // Whether the two copied the same changes, at whatever time.
+    bool holdsTheSameAs(const UnsavedSnapshot &other) const
+    {
+        return entries == other.entries && changes == other.changes;
+    }
 };
 
 } // namespace scrivet

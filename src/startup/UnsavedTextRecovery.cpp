@@ -89,29 +89,6 @@ QList<Entry> unsavedVersions(WorkspaceStore &workspace)
     return versions;
 }
 
-// The entries an earlier launch left. A file that cannot be read whole is
-// put aside first, so the text written now never takes its place.
-QList<Entry> readOrNothing(const UnsavedTextFile &file)
-{
-    try {
-        const PieceTextsFile::Contents contents = file.readContents();
-        if (!contents.skippedSome)
-            return contents.entries;
-        file.putAside();
-        return contents.entries;
-    } catch (const FileError &error) {
-        log(error.detail());
-    } catch (const JsonError &error) {
-        log(QStringLiteral("%1 holds no entries: %2").arg(file.path(), error.detail()));
-    }
-    try {
-        file.putAside();
-    } catch (const FileError &error) {
-        log(error.detail());
-    }
-    return {};
-}
-
 // Commits `text` into the piece's paragraphs of the prompt as the editor
 // commits typing: paragraphs of the same text keep their records and only
 // new or moved ones are written. True when anything changed.
@@ -293,32 +270,55 @@ UnsavedSnapshot unsaved(WorkspaceStore &workspace)
     return snapshot;
 }
 
-void write(const UnsavedSnapshot &snapshot, const UnsavedTextFile &file)
+QList<Entry> keptEntries(const UnsavedTextFile &file)
 {
-    QList<Entry> entries = readOrNothing(file);
-    const auto add = [&entries](const Entry &entry) {
+    try {
+        const PieceTextsFile::Contents contents = file.readContents();
+        if (!contents.skippedSome)
+            return contents.entries;
+        file.putAside();
+        return contents.entries;
+    } catch (const FileError &error) {
+        log(error.detail());
+    } catch (const JsonError &error) {
+        log(QStringLiteral("%1 holds no entries: %2").arg(file.path(), error.detail()));
+    }
+    try {
+        file.putAside();
+    } catch (const FileError &error) {
+        log(error.detail());
+    }
+    return {};
+}
+
+QList<Entry> entriesWith(const UnsavedSnapshot &snapshot, QList<Entry> kept)
+{
+    for (const Entry &entry : snapshot.entries) {
         if (entry.name.isEmpty()) {
-            // The draft's text replaces an earlier launch's for the same piece and prompt.
-            entries.removeIf([&entry](const Entry &kept) {
-                return kept.name.isEmpty() && kept.projectID == entry.projectID && kept.promptID == entry.promptID;
+            // The draft's text replaces an earlier one for the same piece and prompt.
+            kept.removeIf([&entry](const Entry &earlier) {
+                return earlier.name.isEmpty() && earlier.projectID == entry.projectID &&
+                    earlier.promptID == entry.promptID;
             });
-        } else if (entries.contains(entry)) {
-            return;
+        } else if (kept.contains(entry)) {
+            continue;
         }
-        entries.append(entry);
-    };
-    for (const Entry &entry : snapshot.entries)
-        add(entry);
+        kept.append(entry);
+    }
+    return kept;
+}
+
+void write(const UnsavedSnapshot &snapshot, const QList<Entry> &entries, const UnsavedTextFile &file)
+{
     file.write(entries, snapshot.changes.isEmpty() ? Json() : snapshot.changes.toJson(), snapshot.keptAt);
 }
 
-bool keep(WorkspaceStore &workspace, const UnsavedTextFile &file)
+bool keep(const UnsavedSnapshot &snapshot, const UnsavedTextFile &file, const std::optional<QList<Entry>> &kept)
 {
-    const UnsavedSnapshot snapshot = unsaved(workspace);
     if (snapshot.isEmpty())
         return true;
     try {
-        write(snapshot, file);
+        write(snapshot, entriesWith(snapshot, kept ? *kept : keptEntries(file)), file);
     } catch (const FileError &error) {
         log(QStringLiteral("the unsaved changes are lost: ") + error.detail());
         try {

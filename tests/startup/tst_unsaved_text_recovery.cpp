@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <future>
@@ -111,6 +112,35 @@ QString typedText()
 {
     return keptParagraph + QStringLiteral("\n\n") + typedParagraph;
 }
+
+// The real disk, where a write of the recovery file waits, once it has
+// begun, until the test lets it go on (or a long while has passed).
+class HeldRecoveryWrite final : public SideFileWrites {
+public:
+    std::future<void> begun() { return m_begun.get_future(); }
+    void release() { m_release.set_value(); }
+    bool ended() const { return m_ended; }
+
+    void writeAtomically(const QByteArray &bytes, const QString &destination) const override
+    {
+        if (destination.endsWith(QStringLiteral("unsaved-text.json")) && !m_held.exchange(true)) {
+            m_begun.set_value();
+            m_released.wait_for(30s);
+        }
+        m_disk->writeAtomically(bytes, destination);
+        m_ended = true;
+    }
+    void reserve(const QString &path, qint64 size) const override { m_disk->reserve(path, size); }
+    void overwrite(const QString &path, const QByteArray &bytes) const override { m_disk->overwrite(path, bytes); }
+
+private:
+    std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
+    mutable std::promise<void> m_begun;
+    std::promise<void> m_release;
+    std::shared_future<void> m_released = m_release.get_future().share();
+    mutable std::atomic<bool> m_held = false;
+    mutable std::atomic<bool> m_ended = false;
+};
 
 QByteArray bytesOf(const QString &path)
 {
@@ -626,6 +656,70 @@ private Q_SLOTS:
             QCOMPARE(sql.texts(QStringLiteral("SELECT body FROM Draft")), QStringList{typedText()});
         }
         QVERIFY(!UnsavedTextFile(storePath).exists());
+    }
+
+    // A save that succeeds while the file is being written does not wait
+    // for that write: the file goes at once, and the write, come too late,
+    // removes what it put there.
+    void theFileGoesWithoutWaitingForTheWriteUnderWay()
+    {
+        auto disk = std::make_shared<HeldRecoveryWrite>();
+        ScrivetApp::Setup setup = startupSetup(data(QStringLiteral("removed-during-write")), false);
+        setup.sideFileWrites = disk;
+        ScrivetApp app(std::move(setup));
+        const TypedPiece piece = typeIntoNewPiece(app);
+        WorkspaceStore &workspace = app.services()->workspace();
+        workspace.setPendingEditFlush(std::nullopt);
+        store::Context &context = workspace.modelContext();
+        const UnsavedTextFile file(context.path());
+        file.write({{QUuid::createUuid(), std::nullopt, QStringLiteral("An earlier launch's text.")}});
+
+        auto other = std::make_unique<PlainSql>(context.path());
+        QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        auto *paragraph = context.insert(std::make_unique<Paragraph>(typedParagraph, 1, app.clock()));
+        paragraph->promptID.set(piece.promptID);
+        paragraph->project.set(context.object<Project>(piece.projectID));
+        QVERIFY(!context.save());
+        QCOMPARE(disk->begun().wait_for(30s), std::future_status::ready);
+        other.reset();
+        QVERIFY(context.save());
+        const bool endedBeforeTheSaveReturned = disk->ended();
+        QVERIFY(!file.exists());
+        disk->release();
+        workPool()->waitForDone();
+        QVERIFY(!endedBeforeTheSaveReturned);
+        QVERIFY(!file.exists());
+    }
+
+    // The entries an earlier launch left are read once and kept through
+    // every write after, also when the file went meanwhile.
+    void anEarlierLaunchsEntriesStayThroughEveryWrite()
+    {
+        ScrivetApp app(startupSetup(data(QStringLiteral("earlier-entries")), false));
+        const TypedPiece piece = typeIntoNewPiece(app);
+        WorkspaceStore &workspace = app.services()->workspace();
+        workspace.setPendingEditFlush(std::nullopt);
+        store::Context &context = workspace.modelContext();
+        const UnsavedTextFile file(context.path());
+        const UnsavedTextFile::Entry earlier{QUuid::createUuid(), std::nullopt, QStringLiteral("An earlier text."),
+                                             UnsavedTextFile::newPieceText};
+        file.write({earlier});
+
+        PlainSql other(context.path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        const QString more = QStringLiteral("The gulls knew first.");
+        int order = 1;
+        for (const QString &text : {typedParagraph, more}) {
+            auto *paragraph = context.insert(std::make_unique<Paragraph>(text, order++, app.clock()));
+            paragraph->promptID.set(piece.promptID);
+            paragraph->project.set(context.object<Project>(piece.projectID));
+            QVERIFY(!context.save());
+            QTRY_VERIFY(file.exists() && file.read().size() == 2 && file.read().last().text.endsWith(text));
+            QCOMPARE(file.read().first(), earlier);
+            // Another program takes the file away.
+            QVERIFY(QFile::remove(file.path()));
+        }
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
     }
 
     // The text stays in the file until the launch that brought it back has
