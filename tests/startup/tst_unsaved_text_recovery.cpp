@@ -72,6 +72,18 @@ TypedPiece typeIntoNewPiece(ScrivetApp &app)
     return {project.id(), promptID, project.title(), keptID};
 }
 
+// Commits one more paragraph into the piece, as the editor's typing does,
+// without saving it.
+void typeParagraph(ScrivetApp &app, const TypedPiece &piece, const QString &text, qint64 order)
+{
+    store::Context &context = app.services()->workspace().modelContext();
+    auto *project = context.object<Project>(piece.projectID);
+    auto *paragraph = context.insert(std::make_unique<Paragraph>(text, order, app.clock()));
+    paragraph->promptID.set(piece.promptID);
+    paragraph->project.set(project);
+    project->updatedAt.set(app.clock().now());
+}
+
 QStringList storedParagraphs(const QString &storePath)
 {
     return PlainSql(storePath).texts(QStringLiteral("SELECT content FROM Paragraph ORDER BY orderIndex"));
@@ -595,16 +607,10 @@ private Q_SLOTS:
         store::Context &context = workspace.modelContext();
         Project &harbour = *context.object<Project>(piece.projectID);
         const UnsavedTextFile file(context.path());
-        const auto addParagraph = [&](const QString &text, qint64 order) {
-            auto *paragraph = context.insert(std::make_unique<Paragraph>(text, order, app.clock()));
-            paragraph->promptID.set(piece.promptID);
-            paragraph->project.set(&harbour);
-            harbour.updatedAt.set(clock->now());
-        };
 
         auto other = std::make_unique<PlainSql>(context.path());
         QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
-        addParagraph(typedParagraph, 1);
+        typeParagraph(app, piece, typedParagraph, 1);
         workspace.renameProject(harbour, QStringLiteral("Harbour at dawn"));
         QVERIFY(!context.save());
         QTRY_VERIFY(file.exists());
@@ -616,7 +622,7 @@ private Q_SLOTS:
         if (renamed)
             workspace.renameProject(harbour, QStringLiteral("Harbour at dusk"));
         else
-            addParagraph(later, 2);
+            typeParagraph(app, piece, later, 2);
         QVERIFY(context.save());
         QVERIFY(!file.exists());
 
@@ -676,9 +682,7 @@ private Q_SLOTS:
 
         auto other = std::make_unique<PlainSql>(context.path());
         QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
-        auto *paragraph = context.insert(std::make_unique<Paragraph>(typedParagraph, 1, app.clock()));
-        paragraph->promptID.set(piece.promptID);
-        paragraph->project.set(context.object<Project>(piece.projectID));
+        typeParagraph(app, piece, typedParagraph, 1);
         QVERIFY(!context.save());
         QCOMPARE(disk->begun().wait_for(30s), std::future_status::ready);
         other.reset();
@@ -710,9 +714,7 @@ private Q_SLOTS:
         const QString more = QStringLiteral("The gulls knew first.");
         int order = 1;
         for (const QString &text : {typedParagraph, more}) {
-            auto *paragraph = context.insert(std::make_unique<Paragraph>(text, order++, app.clock()));
-            paragraph->promptID.set(piece.promptID);
-            paragraph->project.set(context.object<Project>(piece.projectID));
+            typeParagraph(app, piece, text, order++);
             QVERIFY(!context.save());
             QTRY_VERIFY(file.exists() && file.read().size() == 2 && file.read().last().text.endsWith(text));
             QCOMPARE(file.read().first(), earlier);
