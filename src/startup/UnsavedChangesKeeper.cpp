@@ -1,5 +1,6 @@
 #include "startup/UnsavedChangesKeeper.h"
 
+#include "core/JsonError.h"
 #include "core/WhenFinished.h"
 #include "core/WorkPool.h"
 #include "startup/UnsavedTextRecovery.h"
@@ -89,6 +90,8 @@ void UnsavedChangesKeeper::start()
                 UnsavedTextRecovery::write(snapshot, *done.entries, file);
                 done.written = true;
             } catch (const FileError &error) {
+                logKeeping(error.detail());
+            } catch (const JsonError &error) {
                 logKeeping(error.detail());
             }
             // A save that succeeded while this write ran has removed the file
