@@ -4,6 +4,7 @@
 #include "core/Json.h"
 #include "core/JsonError.h"
 #include "core/JsonRead.h"
+#include "core/ReferenceDate.h"
 #include "core/Uuid.h"
 
 #include <QDateTime>
@@ -93,7 +94,9 @@ PieceTextsFile::Contents PieceTextsFile::decode(const QByteArray &bytes) const
     const bool hasExtra = !m_layout.extraMember.isEmpty() && object.contains(m_layout.extraMember);
     if (hasExtra)
         contents.extra = object.value(m_layout.extraMember);
-    contents.skippedSome = object.size() != (hasExtra ? 2 : 1);
+    if (!m_layout.timeMember.isEmpty() && object.value(m_layout.timeMember).isDouble())
+        contents.takenAt = ReferenceDate::fromSecondsSinceEpoch(object.value(m_layout.timeMember).toDouble());
+    contents.skippedSome = object.size() != 1 + (hasExtra ? 1 : 0) + (contents.takenAt ? 1 : 0);
     const QJsonArray items = json::asArray(json::required(object, m_layout.listMember));
     for (const QJsonValue &item : items) {
         const QJsonObject entry = item.toObject();
@@ -117,7 +120,7 @@ PieceTextsFile::Contents PieceTextsFile::decode(const QByteArray &bytes) const
     return contents;
 }
 
-QByteArray PieceTextsFile::encode(const QList<Entry> &entries, const Json &extra) const
+QByteArray PieceTextsFile::encode(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt) const
 {
     Json::Array items;
     for (const Entry &entry : entries) {
@@ -134,17 +137,19 @@ QByteArray PieceTextsFile::encode(const QList<Entry> &entries, const Json &extra
     document.insert(m_layout.listMember, Json::array(std::move(items)));
     if (!extra.isNull() && !m_layout.extraMember.isEmpty())
         document.insert(m_layout.extraMember, extra);
+    if (takenAt.isValid() && !m_layout.timeMember.isEmpty())
+        document.insert(m_layout.timeMember, ReferenceDate::secondsSinceEpoch(takenAt));
     return writeJson(document, sidefile::writeOptions);
 }
 
-void PieceTextsFile::write(const QList<Entry> &entries, const Json &extra) const
+void PieceTextsFile::write(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt) const
 {
     if (entries.isEmpty() && extra.isNull()) {
         m_files.removeItem(m_path);
         m_files.removeItem(temporaryPath());
         return;
     }
-    const QByteArray bytes = encode(entries, extra);
+    const QByteArray bytes = encode(entries, extra, takenAt);
     try {
         m_writes->writeAtomically(bytes, m_path);
     } catch (const FileError &error) {

@@ -4,6 +4,7 @@
 #include "app/SideFileWrites.h"
 #include "core/Json.h"
 
+#include <QDateTime>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -43,6 +44,10 @@ public:
         // A member beside the list that the file's owner reads itself; none
         // when empty.
         QString extraMember = {};
+        // A member beside the list that holds when the entries were taken,
+        // in seconds since the reference date as the store keeps its times;
+        // none when empty.
+        QString timeMember = {};
     };
 
     struct Contents {
@@ -52,6 +57,9 @@ public:
         bool skippedSome = false;
         // The layout's extra member; undefined when the file has none.
         QJsonValue extra = QJsonValue(QJsonValue::Undefined);
+        // When the entries were taken; none when the file does not say (an
+        // earlier build's file).
+        std::optional<QDateTime> takenAt;
     };
 
     PieceTextsFile(const QString &storeFile, Layout layout, FileManager files = FileManager(),
@@ -71,11 +79,12 @@ public:
     Contents readContents() const;
     // The entries alone. Throws as readContents.
     QList<Entry> read() const { return readContents().entries; }
-    // Replaces the file with the entries and the layout's extra member (left
-    // out when null); none of either remove it (and its temporary file).
+    // Replaces the file with the entries, the layout's extra member (left
+    // out when null) and the time they were taken (left out when invalid);
+    // no entries and no extra member remove it (and its temporary file).
     // When the disk has no room for it, the room reserved beside it is
     // written in place and takes the file's name. Throws FileError.
-    void write(const QList<Entry> &entries, const Json &extra = Json()) const;
+    void write(const QList<Entry> &entries, const Json &extra = Json(), const QDateTime &takenAt = {}) const;
 
     // The hidden file of room kept for the file on a full disk.
     QString reservePath() const;
@@ -103,7 +112,7 @@ public:
 
 private:
     Contents decode(const QByteArray &bytes) const;
-    QByteArray encode(const QList<Entry> &entries, const Json &extra) const;
+    QByteArray encode(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt) const;
     // The temporary file read in place of the file when it decodes whole
     // and the file is absent or older; none otherwise.
     std::optional<QByteArray> wholeTemporary() const;

@@ -12,7 +12,8 @@ UnsavedTextFile::UnsavedTextFile(const QString &storeFile, FileManager files,
                      Layout{.fileName = QStringLiteral("unsaved-text.json"),
                             .listMember = QStringLiteral("entries"),
                             .nameMember = QStringLiteral("kind"),
-                            .extraMember = changesMember},
+                            .extraMember = changesMember,
+                            .timeMember = timeMember},
                      std::move(files), std::move(writes))
 {
 }

@@ -7,9 +7,11 @@ namespace scrivet {
 // The writer's text that the last save before a quit could not keep, in the
 // file "unsaved-text.json" beside the store, until a later launch has saved
 // it into its piece: per piece and prompt, the draft's text (an earlier
-// build's file also a new version's text), and, under "changes", every other
-// change the store could not take (`store::PendingRecords`, an earlier
-// build's file may have none). Room for it is kept beside it, for a quit
+// build's file also a new version's text, and a text older than what was
+// saved since is kept so), under "changes", every other change the store
+// could not take (`store::PendingRecords`, an earlier build's file may have
+// none), and under "keptAt" the time they were copied (an earlier build's
+// file has none either). Room for it is kept beside it, for a quit
 // on a full disk, as large as the store's texts may need; when even that
 // fails, a mark left beside the store tells the next launch that text was
 // lost.
@@ -22,6 +24,8 @@ public:
     static inline const QString newPieceText = QStringLiteral("newPiece");
     // The member that holds the other changes.
     static inline const QString changesMember = QStringLiteral("changes");
+    // The member that holds when they were copied.
+    static inline const QString timeMember = QStringLiteral("keptAt");
     // The least and the most room kept beside the file.
     static constexpr qint64 reservedRoom = 2 * 1024 * 1024;
     static constexpr qint64 largestRoom = 64 * 1024 * 1024;

@@ -198,13 +198,12 @@ bool ScrivetApp::quit()
     const detail::QuitLockWait lockWait(context, m_setup.lastSaveWaitAtQuit, m_setup.setStoreLockWait);
     workspace.applicationWillTerminate();
     const bool lastSaveFailed = workspace.takeQuitWarning();
-    // Whatever is still unsaved now is kept beside the store at once, over
-    // what the failed saves before kept there: the backup's last sync and
-    // the closing come after it.
-    m_unsavedChangesKeeper->finish();
-    m_unsavedChangesKeeper.reset();
+    // Whatever is still unsaved now is kept beside the store at once, in one
+    // write over what the failed saves before kept there: the backup's last
+    // sync and the closing come after it.
     if (context.hasChanges())
-        UnsavedTextRecovery::keep(workspace, unsavedTextFile());
+        m_unsavedChangesKeeper->keepAtQuit();
+    m_unsavedChangesKeeper.reset();
     m_services->writingBackup().flushBeforeTermination();
     emit servicesClosing();
     m_services.reset();

@@ -1,5 +1,6 @@
 #include "startup/UnsavedChangesKeeper.h"
 
+#include "core/JsonError.h"
 #include "core/WhenFinished.h"
 #include "core/WorkPool.h"
 #include "startup/UnsavedTextRecovery.h"
@@ -12,9 +13,18 @@ namespace scrivet {
 
 namespace {
 
-void log(const FileError &error)
+void logKeeping(const QString &line)
 {
-    qWarning("%s", qUtf8Printable(QStringLiteral("[UnsavedChangesKeeper] ") + error.detail()));
+    qWarning("%s", qUtf8Printable(QStringLiteral("[UnsavedChangesKeeper] ") + line));
+}
+
+void removeKeptFile(const UnsavedTextFile &file)
+{
+    try {
+        file.write({});
+    } catch (const FileError &error) {
+        logKeeping(error.detail());
+    }
 }
 
 } // namespace
@@ -25,7 +35,7 @@ UnsavedChangesKeeper::UnsavedChangesKeeper(WorkspaceStore &workspace, UnsavedTex
     , m_file(std::move(file))
 {
     store::Context &context = workspace.modelContext();
-    connect(&context, &store::Context::saveFailed, this, [this] { keep(UnsavedTextRecovery::unsaved(m_workspace)); });
+    connect(&context, &store::Context::saveFailed, this, &UnsavedChangesKeeper::keep);
     connect(&context, &store::Context::didSave, this, &UnsavedChangesKeeper::removeFile);
 }
 
@@ -34,50 +44,93 @@ UnsavedChangesKeeper::~UnsavedChangesKeeper()
     m_writing.waitForFinished();
 }
 
-void UnsavedChangesKeeper::finish()
+bool UnsavedChangesKeeper::keepAtQuit()
 {
-    m_writing.waitForFinished();
-    if (m_next) {
-        start(*std::exchange(m_next, std::nullopt));
+    m_owed = false;
+    const UnsavedSnapshot snapshot = UnsavedTextRecovery::unsaved(m_workspace);
+    const bool same = m_snapshot && m_snapshot->holdsTheSameAs(snapshot);
+    if (m_busy) {
+        if (Stop running = Stop::none; !same)
+            m_stop->compare_exchange_strong(running, Stop::superseded);
         m_writing.waitForFinished();
+        takeIn(m_writing.result(), *m_stop);
     }
+    if (same && m_snapshotWritten) {
+        logKeeping(QStringLiteral("the last save failed; the unsaved changes are kept in ") + m_file.path());
+        return true;
+    }
+    return UnsavedTextRecovery::keep(snapshot, m_file, m_entries);
 }
 
-void UnsavedChangesKeeper::keep(UnsavedSnapshot snapshot)
+void UnsavedChangesKeeper::keep()
 {
     m_kept = true;
-    if (m_writing.isRunning())
-        m_next = std::move(snapshot);
+    if (m_busy)
+        m_owed = true;
     else
-        start(std::move(snapshot));
+        start();
 }
 
-void UnsavedChangesKeeper::start(UnsavedSnapshot snapshot)
+void UnsavedChangesKeeper::start()
 {
-    m_writing = QtConcurrent::run(workPool(), [file = m_file, snapshot = std::move(snapshot)] {
-        try {
-            UnsavedTextRecovery::write(snapshot, file);
-        } catch (const FileError &error) {
-            log(error);
-        }
+    m_snapshot = UnsavedTextRecovery::unsaved(m_workspace);
+    m_snapshotWritten = false;
+    m_busy = true;
+    m_stop = std::make_shared<std::atomic<Stop>>(Stop::none);
+    m_writing =
+        QtConcurrent::run(workPool(), [file = m_file, snapshot = *m_snapshot, entries = m_entries, stop = m_stop] {
+            if (*stop != Stop::none)
+                return Written{entries, false};
+            Written done{
+                UnsavedTextRecovery::entriesWith(snapshot, entries ? *entries : UnsavedTextRecovery::keptEntries(file)),
+                false};
+            if (*stop != Stop::none)
+                return done;
+            try {
+                UnsavedTextRecovery::write(snapshot, *done.entries, file);
+                done.written = true;
+            } catch (const FileError &error) {
+                logKeeping(error.detail());
+            } catch (const JsonError &error) {
+                logKeeping(error.detail());
+            }
+            // A save that succeeded while this write ran has removed the file
+            // already: what this write put there is older than the store.
+            if (*stop == Stop::saved)
+                removeKeptFile(file);
+            return done;
+        });
+    whenFinished(this, m_writing, [this, stop = m_stop](QFuture<Written> done) {
+        if (!m_busy || stop != m_stop)
+            return;
+        takeIn(done.result(), *stop);
+        if (std::exchange(m_owed, false))
+            start();
     });
-    whenFinished(this, m_writing, [this](QFuture<void>) {
-        if (m_next && !m_writing.isRunning())
-            start(*std::exchange(m_next, std::nullopt));
-    });
+}
+
+void UnsavedChangesKeeper::takeIn(const Written &done, Stop stop)
+{
+    m_busy = false;
+    // After a save that succeeded, the file keeps nothing from before it.
+    if (stop == Stop::saved)
+        return;
+    if (done.entries)
+        m_entries = done.entries;
+    m_snapshotWritten = done.written;
 }
 
 void UnsavedChangesKeeper::removeFile()
 {
     if (!std::exchange(m_kept, false))
         return;
-    m_next.reset();
-    m_writing.waitForFinished();
-    try {
-        m_file.write({});
-    } catch (const FileError &error) {
-        log(error);
-    }
+    m_owed = false;
+    if (m_busy)
+        m_stop->store(Stop::saved);
+    m_entries = QList<UnsavedTextFile::Entry>();
+    m_snapshot.reset();
+    m_snapshotWritten = false;
+    removeKeptFile(m_file);
 }
 
 } // namespace scrivet

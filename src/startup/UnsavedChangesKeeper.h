@@ -5,6 +5,8 @@
 
 #include <QFuture>
 #include <QObject>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 namespace scrivet {
@@ -17,8 +19,11 @@ class WorkspaceStore;
 // file is written as soon as a save fails and again at each failed retry,
 // and removed once a save succeeds (the store then holds what it kept, or
 // newer). What is unsaved is copied on the main thread and written on a
-// worker, one write at a time, the newest waiting its turn; the removal
-// waits for the write under way. Main thread only.
+// worker, one write at a time: a save that fails during a write is copied
+// once that write is taken in. The file's entries are read once, by the
+// first write, and kept since. The removal does not wait for the write
+// under way: that write stops before it reaches the disk, or removes the
+// file it wrote. Main thread only.
 class UnsavedChangesKeeper final : public QObject {
     Q_OBJECT
 
@@ -27,19 +32,43 @@ public:
     // Waits for the write under way.
     ~UnsavedChangesKeeper() override;
 
-    // Waits for the write under way and the one waiting its turn. The
-    // quit's own write comes after.
-    void finish();
+    // At a quit whose last save failed: keeps what is unsaved now in the
+    // file, or leaves the mark that tells the next launch it could not. No
+    // copy waits its turn any more; a write under way of the same changes
+    // is waited for and stands, one of others stops before it reaches the
+    // disk where it can, and the quit's copy is written after it. Logs a
+    // failure; true when the changes are kept.
+    bool keepAtQuit();
 
 private:
-    void keep(UnsavedSnapshot snapshot);
-    void start(UnsavedSnapshot snapshot);
+    // Why the write under way is to stop before it reaches the disk.
+    enum class Stop { none, superseded, saved };
+    // What a write did: the entries the file is to keep (written or not:
+    // the next write keeps them too), and whether it wrote them.
+    struct Written {
+        // None when the write stopped before it read the file.
+        std::optional<QList<UnsavedTextFile::Entry>> entries;
+        bool written = false;
+    };
+
+    void keep();
+    void start();
+    void takeIn(const Written &done, Stop stop);
     void removeFile();
 
     WorkspaceStore &m_workspace;
     UnsavedTextFile m_file;
-    QFuture<void> m_writing;
-    std::optional<UnsavedSnapshot> m_next;
+    QFuture<Written> m_writing;
+    std::shared_ptr<std::atomic<Stop>> m_stop;
+    // Whether a write runs or its outcome is still to be taken in.
+    bool m_busy = false;
+    // Whether a save failed while a write was busy: the copy it owes.
+    bool m_owed = false;
+    // The entries the file keeps; not read yet when none.
+    std::optional<QList<UnsavedTextFile::Entry>> m_entries;
+    // The last copy written, or being written; whether it reached the file.
+    std::optional<UnsavedSnapshot> m_snapshot;
+    bool m_snapshotWritten = false;
     // Whether the file was written since the last save that succeeded.
     bool m_kept = false;
 };

@@ -44,6 +44,11 @@ void UnsavedTextNotice::keptAsVersionOf(const Project &piece)
     addOnce(m_keptAsVersionIn, whereItIs(piece));
 }
 
+void UnsavedTextNotice::olderTextKeptAsVersionOf(const Project &piece)
+{
+    addOnce(m_olderTextIn, whereItIs(piece));
+}
+
 void UnsavedTextNotice::inNewPiece(const Project &piece)
 {
     if (m_newPieceIDs.contains(piece.id()))
@@ -77,9 +82,17 @@ std::optional<QString> UnsavedTextNotice::wording() const
                 ? QStringLiteral("One change couldn't be brought back, as the file that kept it is damaged.")
                 : QStringLiteral("%1 changes couldn't be brought back, as the file that kept them is damaged.")
                       .arg(m_unreadable));
+    if (m_olderChanges)
+        sentences.append(m_olderChanges == 1
+                             ? QStringLiteral("One change wasn't brought back, as a newer one was saved since.")
+                             : QStringLiteral("%1 changes weren't brought back, as newer ones were saved since.")
+                                   .arg(m_olderChanges));
     if (!m_keptAsVersionIn.isEmpty())
         sentences.append(QStringLiteral("Text the draft couldn't take is kept as a version of %1.")
                              .arg(joinedList(m_keptAsVersionIn)));
+    if (!m_olderTextIn.isEmpty())
+        sentences.append(QStringLiteral("Text older than what was saved since is kept as a version of %1.")
+                             .arg(joinedList(m_olderTextIn)));
     if (!m_newPieces.isEmpty())
         sentences.append(m_newPieces.size() == 1
                              ? QStringLiteral("The piece they belonged to is gone, so they are in a new piece, %1.")

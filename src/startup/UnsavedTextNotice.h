@@ -31,6 +31,10 @@ public:
     void unreadable(qsizetype changes) { m_unreadable += changes; }
     // A text kept as a version of the piece.
     void keptAsVersionOf(const Project &piece);
+    // Changes not brought back, as the store saved newer ones since.
+    void olderThanSaved(qsizetype changes) { m_olderChanges += changes; }
+    // A text older than what the piece saved since, kept as a version.
+    void olderTextKeptAsVersionOf(const Project &piece);
     // A piece made for the texts of a piece that is gone.
     void inNewPiece(const Project &piece);
 
@@ -48,6 +52,8 @@ private:
     qsizetype m_lost = 0;
     qsizetype m_unreadable = 0;
     QStringList m_keptAsVersionIn;
+    qsizetype m_olderChanges = 0;
+    QStringList m_olderTextIn;
     QList<QUuid> m_newPieceIDs;
     QStringList m_newPieces;
 };

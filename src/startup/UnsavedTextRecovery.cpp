@@ -14,6 +14,7 @@
 #include "model/project/Prompt.h"
 #include "store/Context.h"
 #include "store/Entity.h"
+#include "store/PendingRecords.h"
 #include "workspace/WorkspaceStore.h"
 #include "workspace/WorkspaceTrash.h"
 
@@ -70,29 +71,6 @@ QList<std::pair<Project *, std::optional<QUuid>>> unsavedDrafts(WorkspaceStore &
         }
     }
     return drafts;
-}
-
-// The entries an earlier launch left. A file that cannot be read whole is
-// put aside first, so the text written now never takes its place.
-QList<Entry> readOrNothing(const UnsavedTextFile &file)
-{
-    try {
-        const PieceTextsFile::Contents contents = file.readContents();
-        if (!contents.skippedSome)
-            return contents.entries;
-        file.putAside();
-        return contents.entries;
-    } catch (const FileError &error) {
-        log(error.detail());
-    } catch (const JsonError &error) {
-        log(QStringLiteral("%1 holds no entries: %2").arg(file.path(), error.detail()));
-    }
-    try {
-        file.putAside();
-    } catch (const FileError &error) {
-        log(error.detail());
-    }
-    return {};
 }
 
 // Commits `text` into the piece's paragraphs of the prompt as the editor
@@ -190,6 +168,38 @@ const Project *pieceOf(store::Context &context, store::Record &record, int depth
     return nullptr;
 }
 
+// When the record was last changed, for a record that keeps that time.
+std::optional<QDateTime> changedAt(store::Record &record)
+{
+    for (const store::FieldDescriptor &field : record.entity().fields()) {
+        if (field.name == QLatin1String("updatedAt"))
+            return field.value(record).toDateTime();
+    }
+    return std::nullopt;
+}
+
+// Whether the store holds a change of the record saved after `keptAt`: a
+// save that succeeded after the file was written, which it outlived.
+bool savedSince(store::Record *record, const std::optional<QDateTime> &keptAt)
+{
+    const std::optional<QDateTime> changed = record && keptAt ? changedAt(*record) : std::nullopt;
+    return changed && *changed > *keptAt;
+}
+
+// Takes out of `changes` the rows of records the store saved again after
+// `keptAt`: the file's values are older than the store's. Gives how many.
+qsizetype takeOlderRows(store::Context &context, store::PendingRecords &changes, const std::optional<QDateTime> &keptAt)
+{
+    if (!keptAt)
+        return 0;
+    const std::vector<const store::Entity *> entities = store::registeredEntities();
+    return changes.rows.removeIf([&](const store::PendingRecords::Row &row) {
+        const auto entity =
+            std::ranges::find_if(entities, [&row](const store::Entity *known) { return known->name() == row.entity; });
+        return entity != entities.end() && savedSince(context.objectWithId(**entity, row.id), keptAt);
+    });
+}
+
 // What the file beside the store keeps: its texts, its other changes (none
 // when it has none or they cannot be read) and, when it could not be read
 // whole, where it is kept aside.
@@ -197,6 +207,10 @@ struct Kept {
     PieceTextsFile::Contents contents;
     std::optional<store::PendingRecords> changes;
     std::optional<QString> aside;
+    // The pieces the store saved after the file was written, and how many
+    // of its changes the store holds newer values of.
+    QSet<QUuid> newerPieces;
+    qsizetype olderChanges = 0;
 };
 
 void putAside(const UnsavedTextFile &file, Kept &kept)
@@ -237,6 +251,22 @@ Kept readKept(const UnsavedTextFile &file)
         putAside(file, kept);
     }
     return kept;
+}
+
+// A file that outlived a save after it (a process killed before it went, a
+// removal that failed) is older than what that save stored: the pieces saved
+// since keep their draft, and the records their values.
+void setAsideOlder(store::Context &context, Kept &kept, UnsavedTextNotice &notice)
+{
+    const std::optional<QDateTime> &keptAt = kept.contents.takenAt;
+    for (const Entry &entry : std::as_const(kept.contents.entries)) {
+        if (savedSince(context.object<Project>(entry.projectID), keptAt))
+            kept.newerPieces.insert(entry.projectID);
+    }
+    if (kept.changes) {
+        kept.olderChanges = takeOlderRows(context, *kept.changes, keptAt);
+        notice.olderThanSaved(kept.olderChanges);
+    }
 }
 
 // The records in the store that the kept changes delete.
@@ -352,11 +382,11 @@ struct GoneTexts {
 
 // Brings each text back into its piece and prompt; gives those whose piece
 // or prompt is gone, or goes with this launch's purge of the Trash.
-GoneTexts restoreTexts(WorkspaceStore &workspace, const QList<Entry> &entries, UnsavedTextNotice &notice)
+GoneTexts restoreTexts(WorkspaceStore &workspace, const Kept &kept, UnsavedTextNotice &notice)
 {
     store::Context &context = workspace.modelContext();
     GoneTexts gone;
-    for (const Entry &entry : entries) {
+    for (const Entry &entry : kept.contents.entries) {
         auto *project = context.object<Project>(entry.projectID);
         auto *prompt = entry.promptID ? context.object<Prompt>(*entry.promptID) : nullptr;
         if (!project || (entry.promptID && (!prompt || prompt->project() != project)) ||
@@ -366,7 +396,12 @@ GoneTexts restoreTexts(WorkspaceStore &workspace, const QList<Entry> &entries, U
             gone.texts[entry.projectID].append(entry);
             continue;
         }
-        if (entry.name == UnsavedTextFile::newPieceText) {
+        if (kept.newerPieces.contains(entry.projectID) && entry.name != UnsavedTextFile::versionText) {
+            // Kept where the draft does not hold it already.
+            if (draftText(*project, entry.promptID) != entry.text &&
+                keepAsVersion(workspace, *project, entry.promptID, entry.text))
+                notice.olderTextKeptAsVersionOf(*project);
+        } else if (entry.name == UnsavedTextFile::newPieceText) {
             // Made by an earlier launch that ended before the file did.
             commitAsTyped(workspace, *project, entry.promptID, entry.text);
             notice.inNewPiece(*project);
@@ -380,14 +415,31 @@ GoneTexts restoreTexts(WorkspaceStore &workspace, const QList<Entry> &entries, U
     return gone;
 }
 
+// The file's entries with the older texts of pieces saved since named as
+// the versions they are now, and those the draft holds already left out.
+QList<Entry> olderTextsAsVersions(store::Context &context, const Kept &kept)
+{
+    QList<Entry> named;
+    for (Entry entry : kept.contents.entries) {
+        if (kept.newerPieces.contains(entry.projectID)) {
+            if (Project *project = context.object<Project>(entry.projectID);
+                project && draftText(*project, entry.promptID) == entry.text)
+                continue;
+            entry.name = UnsavedTextFile::versionText;
+        }
+        named.append(entry);
+    }
+    return named;
+}
+
 // Offers the texts of pieces that are gone once, as new pieces. The file
-// names the new pieces in place of those gone before they are saved, so a
-// launch cut between the save and the file's end finds them rather than
-// making them again.
+// names the new pieces in place of those gone before they are saved, and
+// the older texts as the versions they are now, so a launch cut between the
+// save and the file's end finds them rather than making them again.
 void offerAsNewPieces(WorkspaceStore &workspace, const UnsavedTextFile &file, const Kept &kept, const GoneTexts &gone,
                       UnsavedTextNotice &notice)
 {
-    QList<Entry> named = kept.contents.entries;
+    QList<Entry> named = olderTextsAsVersions(workspace.modelContext(), kept);
     for (const QUuid &projectID : gone.pieces) {
         named.removeIf([&projectID](const Entry &entry) { return entry.projectID == projectID; });
         // A piece gone before it had any text leaves nothing to bring back.
@@ -398,10 +450,12 @@ void offerAsNewPieces(WorkspaceStore &workspace, const UnsavedTextFile &file, co
         notice.inNewPiece(piece);
         named.append(Entry{piece.id(), std::nullopt, draftText(piece, std::nullopt), UnsavedTextFile::newPieceText});
     }
-    if (gone.pieces.isEmpty() || kept.aside)
+    const bool rewrite = !gone.pieces.isEmpty() || !kept.newerPieces.isEmpty() || kept.olderChanges > 0;
+    if (!rewrite || kept.aside)
         return;
     try {
-        file.write(named, kept.changes ? kept.changes->toJson() : Json());
+        file.write(named, kept.changes && !kept.changes->isEmpty() ? kept.changes->toJson() : Json(),
+                   workspace.clock().now());
     } catch (const FileError &error) {
         log(error.detail());
     }
@@ -442,35 +496,59 @@ UnsavedSnapshot unsaved(WorkspaceStore &workspace)
     // typing does.
     snapshot.changes = workspace.modelContext().pendingRecords(
         [](const store::Record &record) { return &record.entity() != &Paragraph::staticEntity(); });
+    snapshot.keptAt = workspace.clock().now();
     return snapshot;
 }
 
-void write(const UnsavedSnapshot &snapshot, const UnsavedTextFile &file)
+QList<Entry> keptEntries(const UnsavedTextFile &file)
 {
-    QList<Entry> entries = readOrNothing(file);
-    const auto add = [&entries](const Entry &entry) {
-        if (entry.name.isEmpty()) {
-            // The draft's text replaces an earlier launch's for the same piece and prompt.
-            entries.removeIf([&entry](const Entry &kept) {
-                return kept.name.isEmpty() && kept.projectID == entry.projectID && kept.promptID == entry.promptID;
-            });
-        } else if (entries.contains(entry)) {
-            return;
-        }
-        entries.append(entry);
-    };
-    for (const Entry &entry : snapshot.entries)
-        add(entry);
-    file.write(entries, snapshot.changes.isEmpty() ? Json() : snapshot.changes.toJson());
+    try {
+        const PieceTextsFile::Contents contents = file.readContents();
+        if (!contents.skippedSome)
+            return contents.entries;
+        file.putAside();
+        return contents.entries;
+    } catch (const FileError &error) {
+        log(error.detail());
+    } catch (const JsonError &error) {
+        log(QStringLiteral("%1 holds no entries: %2").arg(file.path(), error.detail()));
+    }
+    try {
+        file.putAside();
+    } catch (const FileError &error) {
+        log(error.detail());
+    }
+    return {};
 }
 
-bool keep(WorkspaceStore &workspace, const UnsavedTextFile &file)
+QList<Entry> entriesWith(const UnsavedSnapshot &snapshot, QList<Entry> kept)
 {
-    const UnsavedSnapshot snapshot = unsaved(workspace);
+    for (const Entry &entry : snapshot.entries) {
+        if (entry.name.isEmpty()) {
+            // The draft's text replaces an earlier one for the same piece and prompt.
+            kept.removeIf([&entry](const Entry &earlier) {
+                return earlier.name.isEmpty() && earlier.projectID == entry.projectID &&
+                    earlier.promptID == entry.promptID;
+            });
+        } else if (kept.contains(entry)) {
+            continue;
+        }
+        kept.append(entry);
+    }
+    return kept;
+}
+
+void write(const UnsavedSnapshot &snapshot, const QList<Entry> &entries, const UnsavedTextFile &file)
+{
+    file.write(entries, snapshot.changes.isEmpty() ? Json() : snapshot.changes.toJson(), snapshot.keptAt);
+}
+
+bool keep(const UnsavedSnapshot &snapshot, const UnsavedTextFile &file, const std::optional<QList<Entry>> &kept)
+{
     if (snapshot.isEmpty())
         return true;
     try {
-        write(snapshot, file);
+        write(snapshot, entriesWith(snapshot, kept ? *kept : keptEntries(file)), file);
     } catch (const FileError &error) {
         log(QStringLiteral("the unsaved changes are lost: ") + error.detail());
         try {
@@ -499,9 +577,10 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile 
 
     Kept kept = readKept(file);
     if (!kept.contents.entries.isEmpty() || kept.changes || !kept.aside) {
+        setAsideOlder(workspace.modelContext(), kept, notice);
         // The records first: a piece made meanwhile is there for its text.
         const QList<Draft *> versions = kept.changes ? restoreRecords(workspace, file, kept, notice) : QList<Draft *>();
-        const GoneTexts gone = restoreTexts(workspace, kept.contents.entries, notice);
+        const GoneTexts gone = restoreTexts(workspace, kept, notice);
         noteVersions(versions, notice);
         offerAsNewPieces(workspace, file, kept, gone, notice);
         // The file keeps every text until what came back is saved.

@@ -16,17 +16,29 @@ namespace UnsavedTextRecovery {
 
 // What is unsaved now: the text of every piece and prompt whose paragraphs
 // are still unsaved (and of the piece and prompt being worked on, when the
-// piece itself is), and every other record change, new versions among them.
+// piece itself is), every other record change, new versions among them,
+// and the clock's time.
 UnsavedSnapshot unsaved(WorkspaceStore &workspace);
-// Writes the snapshot to the file, beside the entries an earlier launch
-// could not bring back; on a full disk into the room kept for it. Any
-// thread. Throws FileError.
-void write(const UnsavedSnapshot &snapshot, const UnsavedTextFile &file);
 
-// After the last save at a quit failed: writes what is unsaved to the file.
+// The entries the file keeps now (an earlier launch's among them); none
+// without it. A file that cannot be read whole is put aside first, so the
+// text written next never takes its place. Any thread.
+QList<UnsavedTextFile::Entry> keptEntries(const UnsavedTextFile &file);
+// The entries `kept` with the snapshot's: a draft's text takes the place of
+// the one kept for the same piece and prompt, another text is added once.
+// Any thread.
+QList<UnsavedTextFile::Entry> entriesWith(const UnsavedSnapshot &snapshot, QList<UnsavedTextFile::Entry> kept);
+// Writes the entries to the file with the snapshot's other changes and
+// time; on a full disk into the room kept for it. Any thread. Throws
+// FileError.
+void write(const UnsavedSnapshot &snapshot, const QList<UnsavedTextFile::Entry> &entries, const UnsavedTextFile &file);
+
+// After the last save at a quit failed: writes what is unsaved (over the
+// entries `kept`, read from the file when none are given) to the file.
 // When it cannot be written, leaves the mark that tells the next launch.
 // Logs a failure; true when the changes are kept.
-bool keep(WorkspaceStore &workspace, const UnsavedTextFile &file);
+bool keep(const UnsavedSnapshot &snapshot, const UnsavedTextFile &file,
+          const std::optional<QList<UnsavedTextFile::Entry>> &kept = std::nullopt);
 
 // Once the store is open: brings the kept records back (the writer's values
 // win whole over the record's row; one whose piece is gone is named lost, a

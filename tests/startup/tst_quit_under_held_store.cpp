@@ -3,6 +3,7 @@
 #include "StartupFixture.h"
 #include "StuckWorker.h"
 #include "app/MainWindow.h"
+#include "app/SideFileWrites.h"
 #include "app/UnsavedTextFile.h"
 #include "core/WorkPool.h"
 #include "model/conversation/CompositionTurn.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <atomic>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -65,6 +67,24 @@ void typeInto(ScrivetApp &app, Project &project, const QString &text)
     paragraph->project.set(&project);
     project.updatedAt.set(app.clock().now().addSecs(1));
 }
+
+// The real disk, counting the writes of the recovery file.
+class CountedRecoveryWrites final : public SideFileWrites {
+public:
+    mutable std::atomic<int> recoveryWrites = 0;
+
+    void writeAtomically(const QByteArray &bytes, const QString &destination) const override
+    {
+        if (destination.endsWith(QStringLiteral("unsaved-text.json")))
+            ++recoveryWrites;
+        m_disk->writeAtomically(bytes, destination);
+    }
+    void reserve(const QString &path, qint64 size) const override { m_disk->reserve(path, size); }
+    void overwrite(const QString &path, const QByteArray &bytes) const override { m_disk->overwrite(path, bytes); }
+
+private:
+    std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
+};
 
 } // namespace
 
@@ -143,6 +163,59 @@ private Q_SLOTS:
         QCOMPARE(kept.first().projectID, pieceID);
         QCOMPARE(kept.first().text, storedText + QStringLiteral("\n\n") + owedText);
         QCOMPARE(PlainSql(path).texts(QStringLiteral("SELECT content FROM Paragraph")), QStringList{storedText});
+    }
+
+    // Under a hold that began before it, the quit keeps what is unsaved in
+    // one write of the file: the editor's flush, whose save fails, has it
+    // written, the last save's copy does not wait its turn, and the quit
+    // writes nothing more when nothing changed since. Text committed after
+    // the flush's save is written once more, over that write or in its
+    // place.
+    void theQuitWritesTheFileOnce_data()
+    {
+        QTest::addColumn<bool>("typedAfterTheFlush");
+        QTest::addColumn<int>("mostWrites");
+        QTest::newRow("nothing changed after the flush") << false << 1;
+        QTest::newRow("text committed after the flush") << true << 2;
+    }
+
+    void theQuitWritesTheFileOnce()
+    {
+        QFETCH(bool, typedAfterTheFlush);
+        QFETCH(int, mostWrites);
+        ScrivetApp::Setup setup =
+            startupSetup(data(QStringLiteral("once-") + QString::fromLatin1(QTest::currentDataTag())), false);
+        auto disk = std::make_shared<CountedRecoveryWrites>();
+        setup.sideFileWrites = disk;
+        ScrivetApp app(std::move(setup));
+        WorkspaceStore &workspace = app.services()->workspace();
+        store::Context &context = workspace.modelContext();
+        Project &piece = pieceWithStoredText(app);
+        const UnsavedTextFile file(context.path());
+        PlainSql other(context.path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        piece.title.set(QStringLiteral("Ebb"));
+        QVERIFY(!context.save());
+        QTRY_VERIFY(file.exists());
+        workPool()->waitForDone();
+        QCoreApplication::processEvents();
+
+        const QString last = QStringLiteral("The pier was empty by noon.");
+        workspace.setPendingEditFlush(WorkspaceStore::PendingEditFlush{&app, [&] {
+                                                                           typeInto(app, piece, owedText);
+                                                                           context.save();
+                                                                           if (typedAfterTheFlush)
+                                                                               typeInto(app, piece, last);
+                                                                       }});
+        const int before = disk->recoveryWrites;
+        QVERIFY(app.quit());
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+
+        const int writes = disk->recoveryWrites - before;
+        QVERIFY2(writes >= 1 && writes <= mostWrites, qPrintable(QString::number(writes)));
+        const QList<UnsavedTextFile::Entry> kept = file.read();
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(kept.first().text.endsWith(typedAfterTheFlush ? last : owedText), qPrintable(kept.first().text));
     }
 
     // A reply that lands as the quit begins is written aside and fails under

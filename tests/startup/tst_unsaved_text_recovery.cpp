@@ -9,6 +9,7 @@
 #include "app/UnsavedTextFile.h"
 #include "core/Text.h"
 #include "core/Uuid.h"
+#include "core/WorkPool.h"
 #include "critique/engine/CritiquePersistError.h"
 #include "critique/engine/CritiquePersistence.h"
 #include "model/conversation/CompositionTurn.h"
@@ -27,9 +28,12 @@
 #include <QDialog>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <future>
@@ -74,6 +78,18 @@ TypedPiece typeIntoNewPiece(ScrivetApp &app)
     return {project.id(), promptID, project.title(), keptID};
 }
 
+// Commits one more paragraph into the piece, as the editor's typing does,
+// without saving it.
+void typeParagraph(ScrivetApp &app, const TypedPiece &piece, const QString &text, qint64 order)
+{
+    store::Context &context = app.services()->workspace().modelContext();
+    auto *project = context.object<Project>(piece.projectID);
+    auto *paragraph = context.insert(std::make_unique<Paragraph>(text, order, app.clock()));
+    paragraph->promptID.set(piece.promptID);
+    paragraph->project.set(project);
+    project->updatedAt.set(app.clock().now());
+}
+
 QStringList storedParagraphs(const QString &storePath)
 {
     return PlainSql(storePath).texts(QStringLiteral("SELECT content FROM Paragraph ORDER BY orderIndex"));
@@ -113,6 +129,48 @@ void copyAsKilled(const QString &storePath, const QString &dataLocation, const Q
 QString typedText()
 {
     return keptParagraph + QStringLiteral("\n\n") + typedParagraph;
+}
+
+// The real disk, where a write of the recovery file waits, once it has
+// begun, until the test lets it go on (or a long while has passed).
+class HeldRecoveryWrite final : public SideFileWrites {
+public:
+    std::future<void> begun() { return m_begun.get_future(); }
+    void release() { m_release.set_value(); }
+    bool ended() const { return m_ended; }
+
+    void writeAtomically(const QByteArray &bytes, const QString &destination) const override
+    {
+        if (destination.endsWith(QStringLiteral("unsaved-text.json")) && !m_held.exchange(true)) {
+            m_begun.set_value();
+            m_released.wait_for(30s);
+        }
+        m_disk->writeAtomically(bytes, destination);
+        m_ended = true;
+    }
+    void reserve(const QString &path, qint64 size) const override { m_disk->reserve(path, size); }
+    void overwrite(const QString &path, const QByteArray &bytes) const override { m_disk->overwrite(path, bytes); }
+
+private:
+    std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
+    mutable std::promise<void> m_begun;
+    std::promise<void> m_release;
+    std::shared_future<void> m_released = m_release.get_future().share();
+    mutable std::atomic<bool> m_held = false;
+    mutable std::atomic<bool> m_ended = false;
+};
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void putBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
 }
 
 } // namespace
@@ -688,6 +746,153 @@ private Q_SLOTS:
         other.reset();
         QVERIFY(context.save());
         QTRY_VERIFY(!file.exists());
+    }
+
+    // A file that outlived a save after it (a process killed before the file
+    // went, a removal that failed) is older than the store. The piece saved
+    // since keeps its draft, the file's text is kept as a version of it, and
+    // a record changed again since keeps its values; the writer is told. An
+    // earlier build's file, which does not say when it was written, is
+    // brought back as before.
+    void aFileOlderThanTheStoreBringsNothingBackOverIt_data()
+    {
+        QTest::addColumn<bool>("renamed");
+        QTest::addColumn<bool>("earlierBuild");
+        QTest::newRow("the draft saved since") << false << false;
+        QTest::newRow("the piece renamed again since") << true << false;
+        QTest::newRow("an earlier build's file") << false << true;
+    }
+
+    void aFileOlderThanTheStoreBringsNothingBackOverIt()
+    {
+        QFETCH(bool, renamed);
+        QFETCH(bool, earlierBuild);
+        const QString folder = data(QStringLiteral("older-") + QString::fromLatin1(QTest::currentDataTag()));
+        const QString later = QStringLiteral("The boats came back at dusk.");
+        ScrivetApp::Setup setup = startupSetup(folder, false);
+        auto *clock = static_cast<ManualClock *>(setup.clock.get());
+        ScrivetApp app(std::move(setup));
+        const TypedPiece piece = typeIntoNewPiece(app);
+        WorkspaceStore &workspace = app.services()->workspace();
+        workspace.setPendingEditFlush(std::nullopt);
+        store::Context &context = workspace.modelContext();
+        Project &harbour = *context.object<Project>(piece.projectID);
+        const UnsavedTextFile file(context.path());
+
+        auto other = std::make_unique<PlainSql>(context.path());
+        QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        typeParagraph(app, piece, typedParagraph, 1);
+        workspace.renameProject(harbour, QStringLiteral("Harbour at dawn"));
+        QVERIFY(!context.save());
+        QTRY_VERIFY(file.exists());
+        workPool()->waitForDone();
+        QByteArray kept = bytesOf(file.path());
+        // The hold ends; the writer goes on and the next save succeeds.
+        other.reset();
+        clock->advance(60'000);
+        if (renamed)
+            workspace.renameProject(harbour, QStringLiteral("Harbour at dusk"));
+        else
+            typeParagraph(app, piece, later, 2);
+        QVERIFY(context.save());
+        QVERIFY(!file.exists());
+
+        // As a process killed before the file went leaves it.
+        if (earlierBuild) {
+            QJsonObject object = QJsonDocument::fromJson(kept).object();
+            QVERIFY(object.contains(UnsavedTextFile::timeMember));
+            object.remove(UnsavedTextFile::timeMember);
+            kept = QJsonDocument(object).toJson();
+        }
+        putBytes(file.path(), kept);
+        const QString killed = data(QStringLiteral("older-killed-") + QString::fromLatin1(QTest::currentDataTag()));
+        copyAsKilled(context.path(), folder, killed);
+        ScrivetApp next(startupSetup(killed, false));
+        const QString storePath = next.services()->sharedModelContext().path();
+        const std::optional<QString> notice = next.unsavedTextNotice();
+        QVERIFY(notice);
+        PlainSql sql(storePath);
+        if (earlierBuild) {
+            QVERIFY2(notice->contains(QStringLiteral("back in \u201cHarbour at dawn\u201d.")), qPrintable(*notice));
+            QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+        } else if (renamed) {
+            QVERIFY2(
+                notice->contains(QStringLiteral("One change wasn't brought back, as a newer one was saved since.")),
+                qPrintable(*notice));
+            QVERIFY2(!notice->contains(QStringLiteral("back in")), qPrintable(*notice));
+            QCOMPARE(sql.texts(QStringLiteral("SELECT title FROM Project")),
+                     QStringList{QStringLiteral("Harbour at dusk")});
+            QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+            QCOMPARE(sql.texts(QStringLiteral("SELECT body FROM Draft")), QStringList());
+        } else {
+            QVERIFY2(notice->contains(QStringLiteral("Text older than what was saved since is kept as a version of "
+                                                     "\u201cHarbour at dawn\u201d.")),
+                     qPrintable(*notice));
+            QVERIFY2(!notice->contains(QStringLiteral("back in")), qPrintable(*notice));
+            QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph, later}));
+            QCOMPARE(sql.texts(QStringLiteral("SELECT body FROM Draft")), QStringList{typedText()});
+        }
+        QVERIFY(!UnsavedTextFile(storePath).exists());
+    }
+
+    // A save that succeeds while the file is being written does not wait
+    // for that write: the file goes at once, and the write, come too late,
+    // removes what it put there.
+    void theFileGoesWithoutWaitingForTheWriteUnderWay()
+    {
+        auto disk = std::make_shared<HeldRecoveryWrite>();
+        ScrivetApp::Setup setup = startupSetup(data(QStringLiteral("removed-during-write")), false);
+        setup.sideFileWrites = disk;
+        ScrivetApp app(std::move(setup));
+        const TypedPiece piece = typeIntoNewPiece(app);
+        WorkspaceStore &workspace = app.services()->workspace();
+        workspace.setPendingEditFlush(std::nullopt);
+        store::Context &context = workspace.modelContext();
+        const UnsavedTextFile file(context.path());
+        file.write({{QUuid::createUuid(), std::nullopt, QStringLiteral("An earlier launch's text.")}});
+
+        auto other = std::make_unique<PlainSql>(context.path());
+        QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        typeParagraph(app, piece, typedParagraph, 1);
+        QVERIFY(!context.save());
+        QCOMPARE(disk->begun().wait_for(30s), std::future_status::ready);
+        other.reset();
+        QVERIFY(context.save());
+        const bool endedBeforeTheSaveReturned = disk->ended();
+        QVERIFY(!file.exists());
+        disk->release();
+        workPool()->waitForDone();
+        QVERIFY(!endedBeforeTheSaveReturned);
+        QVERIFY(!file.exists());
+    }
+
+    // The entries an earlier launch left are read once and kept through
+    // every write after, also when the file went meanwhile.
+    void anEarlierLaunchsEntriesStayThroughEveryWrite()
+    {
+        ScrivetApp app(startupSetup(data(QStringLiteral("earlier-entries")), false));
+        const TypedPiece piece = typeIntoNewPiece(app);
+        WorkspaceStore &workspace = app.services()->workspace();
+        workspace.setPendingEditFlush(std::nullopt);
+        store::Context &context = workspace.modelContext();
+        const UnsavedTextFile file(context.path());
+        const UnsavedTextFile::Entry earlier{QUuid::createUuid(), std::nullopt, QStringLiteral("An earlier text."),
+                                             UnsavedTextFile::newPieceText};
+        file.write({earlier});
+
+        PlainSql other(context.path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        const QString more = QStringLiteral("The gulls knew first.");
+        int order = 1;
+        for (const QString &text : {typedParagraph, more}) {
+            typeParagraph(app, piece, text, order++);
+            QVERIFY(!context.save());
+            QTRY_VERIFY(file.exists() && file.read().size() == 2 && file.read().last().text.endsWith(text));
+            QCOMPARE(file.read().first(), earlier);
+            // Another program takes the file away.
+            QVERIFY(QFile::remove(file.path()));
+        }
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
     }
 
     // The text stays in the file until the launch that brought it back has
