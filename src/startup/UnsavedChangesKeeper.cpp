@@ -78,7 +78,7 @@ void UnsavedChangesKeeper::start()
     m_busy = true;
     m_stop = std::make_shared<std::atomic<Stop>>(Stop::none);
     m_writing =
-        QtConcurrent::run(workPool(), [file = m_file, snapshot = *m_snapshot, entries = m_entries, stop = m_stop] {
+        QtConcurrent::run(writePool(), [file = m_file, snapshot = *m_snapshot, entries = m_entries, stop = m_stop] {
             if (*stop != Stop::none)
                 return Written{entries, false};
             Written done{

@@ -197,7 +197,7 @@ private Q_SLOTS:
         piece.title.set(QStringLiteral("Ebb"));
         QVERIFY(!context.save());
         QTRY_VERIFY(file.exists());
-        workPool()->waitForDone();
+        writePool()->waitForDone();
         QCoreApplication::processEvents();
 
         const QString last = QStringLiteral("The pier was empty by noon.");

@@ -785,7 +785,7 @@ private Q_SLOTS:
         workspace.renameProject(harbour, QStringLiteral("Harbour at dawn"));
         QVERIFY(!context.save());
         QTRY_VERIFY(file.exists());
-        workPool()->waitForDone();
+        writePool()->waitForDone();
         QByteArray kept = bytesOf(file.path());
         // The hold ends; the writer goes on and the next save succeeds.
         other.reset();
@@ -861,7 +861,7 @@ private Q_SLOTS:
         const bool endedBeforeTheSaveReturned = disk->ended();
         QVERIFY(!file.exists());
         disk->release();
-        workPool()->waitForDone();
+        writePool()->waitForDone();
         QVERIFY(!endedBeforeTheSaveReturned);
         QVERIFY(!file.exists());
     }
