@@ -153,9 +153,18 @@ void PieceTextsFile::write(const QList<Entry> &entries, const Json &extra) const
         qWarning(
             "%s",
             qUtf8Printable(QStringLiteral("[PieceTextsFile] %1; writing the room kept for it").arg(error.detail())));
-        m_writes->overwrite(reservePath(), bytes);
-        m_files.move(reservePath(), m_path);
+        writeInRoom(reservePath(), bytes);
     }
+}
+
+void PieceTextsFile::writeInRoom(const QString &room, const QByteArray &bytes) const
+{
+    // The room is the write's own under the temporary file's name: a larger
+    // room made meanwhile takes the room's name without taking the text,
+    // and a write cut before its rename is read as an atomic one's is.
+    m_files.move(room, temporaryPath());
+    m_writes->overwrite(temporaryPath(), bytes);
+    m_files.move(temporaryPath(), m_path);
 }
 
 void PieceTextsFile::reserveRoom(qint64 size) const

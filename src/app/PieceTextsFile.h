@@ -107,6 +107,8 @@ private:
     // The temporary file read in place of the file when it decodes whole
     // and the file is absent or older; none otherwise.
     std::optional<QByteArray> wholeTemporary() const;
+    // Writes the bytes into `room`, which then takes the file's name.
+    void writeInRoom(const QString &room, const QByteArray &bytes) const;
 
     QString m_path;
     Layout m_layout;
