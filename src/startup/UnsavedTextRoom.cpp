@@ -22,16 +22,16 @@ UnsavedTextRoom::UnsavedTextRoom(UnsavedTextFile file, store::Context &context, 
     , m_file(std::move(file))
     , m_storeFile(context.path())
 {
+    connect(&context, &store::Context::didSave, this, &UnsavedTextRoom::keepUp);
     try {
         // Room a process ended while making is not known to be whole.
         m_file.files().removeItem(m_file.roomAsidePath());
         m_file.reserveRoom(UnsavedTextFile::reservedRoom);
     } catch (const FileError &error) {
+        // A disk without that room has none for more before a save.
         log(QStringLiteral("no room kept for unsaved text: ") + error.detail());
-        // A disk without that room has none for more before the store grows.
-        m_asked = UnsavedTextFile::reservedRoom;
+        return;
     }
-    connect(&context, &store::Context::didSave, this, &UnsavedTextRoom::keepUp);
     keepUp();
 }
 
@@ -40,9 +40,8 @@ void UnsavedTextRoom::keepUp()
     if (m_making)
         return;
     const qint64 wanted = UnsavedTextFile::roomFor(UnsavedTextFile::storedBytes(m_storeFile));
-    if (wanted <= m_asked || wanted <= m_file.roomKept())
+    if (wanted <= m_file.roomKept())
         return;
-    m_asked = wanted;
     m_making = true;
     QFuture<std::optional<QString>> making =
         QtConcurrent::run(workPool(), [file = m_file, wanted]() -> std::optional<QString> {
@@ -63,6 +62,7 @@ void UnsavedTextRoom::keepUp()
             notTaken = error.detail();
         }
         if (notTaken) {
+            // The next save tries again.
             log(QStringLiteral("the room for unsaved text stays at %1 bytes: %2")
                     .arg(QString::number(m_file.roomKept()), *notTaken));
             return;

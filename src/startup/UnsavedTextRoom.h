@@ -12,9 +12,10 @@ class Context;
 
 // Keeps the room beside the store for what a quit could not save as large as
 // the store's texts may need (UnsavedTextFile::roomFor): the least room at
-// once when it is made, and more on a worker, then and after each save, once
-// the store has grown past what the room was made for. The room kept stays in
-// use while a larger one is made beside it. Main thread only.
+// once when it is made, and more on a worker, then and after each save,
+// whenever the room kept is smaller than the store needs (a write on a full
+// disk uses the room up). The room kept stays in use while a larger one is
+// made beside it. Main thread only.
 class UnsavedTextRoom final : public QObject {
     Q_OBJECT
 
@@ -22,7 +23,7 @@ public:
     UnsavedTextRoom(UnsavedTextFile file, store::Context &context, QObject *parent = nullptr);
 
     // Starts making a larger room when the store needs more than the room
-    // kept and than was last asked for; nothing while a room is in the making.
+    // kept; nothing while a room is in the making.
     void keepUp();
 
 signals:
@@ -32,7 +33,6 @@ signals:
 private:
     UnsavedTextFile m_file;
     QString m_storeFile;
-    qint64 m_asked = 0;
     bool m_making = false;
 };
 

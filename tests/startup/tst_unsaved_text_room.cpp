@@ -116,6 +116,31 @@ private Q_SLOTS:
                  qPrintable(*next.unsavedTextNotice()));
         QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT content FROM Paragraph ORDER BY orderIndex")), typed);
     }
+
+    // A launch on a full disk keeps no room; the first save once the disk
+    // has room again makes it.
+    void aRoomTheLaunchCouldNotMakeIsMadeAtTheNextSave()
+    {
+        QTemporaryDir folder;
+        auto disk = std::make_shared<FillingDisk>();
+        *disk->full = true;
+        ScrivetApp::Setup setup = startupSetup(folder.path(), false);
+        setup.sideFileWrites = disk;
+        ScrivetApp app(std::move(setup));
+        auto *room = app.findChild<UnsavedTextRoom *>();
+        QVERIFY(room);
+        QSignalSpy grown(room, &UnsavedTextRoom::roomGrown);
+        store::Context &context = app.services()->workspace().modelContext();
+        const UnsavedTextFile file(context.path());
+        QCOMPARE(file.roomKept(), 0);
+
+        *disk->full = false;
+        app.services()->workspace().startProject(QStringLiteral("Harbour"), std::nullopt, std::nullopt,
+                                                 Phase::composition);
+        QVERIFY(context.save());
+        QVERIFY(grown.wait(10000));
+        QCOMPARE(file.roomKept(), UnsavedTextFile::reservedRoom);
+    }
 };
 
 QTEST_MAIN(TestUnsavedTextRoom)
