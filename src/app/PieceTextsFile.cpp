@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <algorithm>
 
 namespace scrivet {
 
@@ -148,12 +149,16 @@ void PieceTextsFile::write(const QList<Entry> &entries, const Json &extra) const
     try {
         m_writes->writeAtomically(bytes, m_path);
     } catch (const FileError &error) {
-        if (!QFileInfo::exists(reservePath()))
+        // The room kept, unless only the file, written in a room before,
+        // holds the text.
+        const bool roomKeptHolds = roomKept() >= bytes.size() || QFileInfo(m_path).size() < bytes.size();
+        const QString room = roomKeptHolds ? reservePath() : m_path;
+        if (!QFileInfo::exists(room))
             throw;
-        qWarning(
-            "%s",
-            qUtf8Printable(QStringLiteral("[PieceTextsFile] %1; writing the room kept for it").arg(error.detail())));
-        writeInRoom(reservePath(), bytes);
+        qWarning("%s",
+                 qUtf8Printable(QStringLiteral("[PieceTextsFile] %1; writing the room in %2")
+                                    .arg(error.detail(), QFileInfo(room).fileName())));
+        writeInRoom(room, bytes);
     }
 }
 
@@ -162,8 +167,13 @@ void PieceTextsFile::writeInRoom(const QString &room, const QByteArray &bytes) c
     // The room is the write's own under the temporary file's name: a larger
     // room made meanwhile takes the room's name without taking the text,
     // and a write cut before its rename is read as an atomic one's is.
+    // Cut while the file itself is written in place, it loses what the file
+    // held.
     m_files.move(room, temporaryPath());
-    m_writes->overwrite(temporaryPath(), bytes);
+    // The text keeps the whole room, blank after it, for the next write on
+    // a disk that is still full.
+    const qint64 size = QFileInfo(temporaryPath()).size();
+    m_writes->overwrite(temporaryPath(), bytes + QByteArray(std::max<qint64>(size - bytes.size(), 0), ' '));
     m_files.move(temporaryPath(), m_path);
 }
 

@@ -215,8 +215,8 @@ private Q_SLOTS:
     }
 
     // With no room for a new file, the room kept beside it is written in
-    // place (cut to the text) and takes the file's name; without that room
-    // the failure is thrown.
+    // place and takes the file's name; without that room the failure is
+    // thrown.
     void theRoomKeptTakesTheTextOnAFullDisk()
     {
         const PieceTextsFile file(store(), textsLayout, FileManager(QString()), std::make_shared<NoRoomForNewFiles>());
@@ -228,6 +228,28 @@ private Q_SLOTS:
         file.write(entries);
         QVERIFY(!QFileInfo::exists(file.reservePath()));
         QCOMPARE(file.read(), entries);
+    }
+
+    // The file written in the room keeps the whole room, blank after the
+    // text, so a later write on a disk still full is made in it; a text
+    // larger than that room is refused and leaves the file as it was.
+    void theFileKeepsItsRoomForTheNextWrite()
+    {
+        const PieceTextsFile file(store(), textsLayout, FileManager(QString()), std::make_shared<NoRoomForNewFiles>());
+        const QUuid projectID = QUuid::createUuid();
+        file.reserveRoom(64 * 1024);
+        file.write({{projectID, std::nullopt, QStringLiteral("Kept")}});
+        QCOMPARE(QFileInfo(file.path()).size(), 64 * 1024);
+        const QList<PieceTextsFile::Entry> longer{
+            {projectID, std::nullopt, QStringLiteral("Kept, and more").repeated(2000)}};
+        file.write(longer);
+        QCOMPARE(QFileInfo(file.path()).size(), 64 * 1024);
+        QCOMPARE(file.read(), longer);
+        QVERIFY(!QFileInfo::exists(file.temporaryPath()));
+
+        QVERIFY_THROWS_EXCEPTION(FileError,
+                                 file.write({{projectID, std::nullopt, QStringLiteral("Too long").repeated(9000)}}));
+        QCOMPARE(file.read(), longer);
     }
 
     // A larger room made aside takes the room kept's name while a write on a

@@ -32,6 +32,28 @@ QStringList longDraft(const QString &word)
     return paragraphs;
 }
 
+// A piece holding longDraft("stored"), saved: a store large enough for
+// more than the least room.
+struct StoredDraft {
+    Project *project;
+    QList<Paragraph *> paragraphs;
+};
+
+StoredDraft storeALongDraft(ScrivetApp &app)
+{
+    WorkspaceStore &workspace = app.services()->workspace();
+    store::Context &context = workspace.modelContext();
+    StoredDraft draft{
+        &workspace.startProject(QStringLiteral("Harbour"), std::nullopt, std::nullopt, Phase::composition), {}};
+    qint64 order = 0;
+    for (const QString &text : longDraft(QStringLiteral("stored"))) {
+        auto *paragraph = context.insert(std::make_unique<Paragraph>(text, order++, app.clock()));
+        paragraph->project.set(draft.project);
+        draft.paragraphs.append(paragraph);
+    }
+    return draft;
+}
+
 } // namespace
 
 class TestUnsavedTextRoom : public QObject {
@@ -77,16 +99,9 @@ private Q_SLOTS:
             QSignalSpy grown(room, &UnsavedTextRoom::roomGrown);
             WorkspaceStore &workspace = app.services()->workspace();
             store::Context &context = workspace.modelContext();
-            Project &project =
-                workspace.startProject(QStringLiteral("Harbour"), std::nullopt, std::nullopt, Phase::composition);
-            projectID = project.id();
-            QList<Paragraph *> paragraphs;
-            qint64 order = 0;
-            for (const QString &text : longDraft(QStringLiteral("stored"))) {
-                auto *paragraph = context.insert(std::make_unique<Paragraph>(text, order++, app.clock()));
-                paragraph->project.set(&project);
-                paragraphs.append(paragraph);
-            }
+            const StoredDraft draft = storeALongDraft(app);
+            projectID = draft.project->id();
+            const QList<Paragraph *> paragraphs = draft.paragraphs;
             QVERIFY(context.save());
             storePath = context.path();
             QVERIFY(grown.wait(10000));
@@ -140,6 +155,74 @@ private Q_SLOTS:
         QVERIFY(context.save());
         QVERIFY(grown.wait(10000));
         QCOMPARE(file.roomKept(), UnsavedTextFile::reservedRoom);
+    }
+
+    // A disk that fills twice in one session, with a save that succeeds in
+    // between: the room used at the first fill is made again, and the quit
+    // at the second fill keeps what was typed after the failed save had
+    // used the room, in the room that the file written then keeps.
+    void aDiskThatFillsTwiceKeepsTheTextOfTheSecondFill()
+    {
+        QTemporaryDir folder;
+        auto disk = std::make_shared<FillingDisk>();
+        QString storePath;
+        const QStringList typed{QStringLiteral("Typed as the disk first filled."),
+                                QStringLiteral("Typed as it filled again."), QStringLiteral("Typed before the quit.")};
+        {
+            ScrivetApp::Setup setup = startupSetup(folder.path(), false);
+            setup.sideFileWrites = disk;
+            ScrivetApp app(std::move(setup));
+            auto *room = app.findChild<UnsavedTextRoom *>();
+            QVERIFY(room);
+            QSignalSpy grown(room, &UnsavedTextRoom::roomGrown);
+            WorkspaceStore &workspace = app.services()->workspace();
+            store::Context &context = workspace.modelContext();
+            const StoredDraft draft = storeALongDraft(app);
+            QVERIFY(context.save());
+            storePath = context.path();
+            QVERIFY(grown.wait(10000));
+            const UnsavedTextFile file(storePath);
+            const qint64 roomKept = file.roomKept();
+
+            // Each fill: the disk is full and another program holds the
+            // store; the failed save keeps the text in the room.
+            const auto fill = [&](qsizetype paragraph, PlainSql &other) {
+                *disk->full = true;
+                QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+                draft.paragraphs.at(paragraph)->content.set(typed.at(paragraph));
+                QVERIFY(!context.save());
+                QTRY_VERIFY(file.exists());
+                QCOMPARE(file.roomKept(), 0);
+            };
+            PlainSql other(storePath);
+            fill(0, other);
+            if (QTest::currentTestFailed())
+                return;
+            *disk->full = false;
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+            QVERIFY(context.save());
+            QVERIFY(!file.exists());
+            QVERIFY(grown.wait(10000));
+            QVERIFY(file.roomKept() >= roomKept);
+
+            fill(1, other);
+            if (QTest::currentTestFailed())
+                return;
+            workspace.setPendingEditFlush(WorkspaceStore::PendingEditFlush{
+                &app, [&draft, &typed] { draft.paragraphs.at(2)->content.set(typed.at(2)); }});
+            QVERIFY(app.quit());
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        *disk->full = false;
+        ScrivetApp::Setup setup = startupSetup(folder.path(), false);
+        setup.sideFileWrites = disk;
+        ScrivetApp next(std::move(setup));
+        QVERIFY(next.unsavedTextNotice());
+        QVERIFY2(!next.unsavedTextNotice()->contains(QStringLiteral("lost")), qPrintable(*next.unsavedTextNotice()));
+        QCOMPARE(PlainSql(storePath)
+                     .texts(QStringLiteral("SELECT content FROM Paragraph ORDER BY orderIndex"))
+                     .mid(0, typed.size()),
+                 typed);
     }
 };
 
