@@ -192,13 +192,19 @@ QString PieceTextsFile::roomAsidePath() const
     return reservePath() + QStringLiteral(".new");
 }
 
+QString PieceTextsFile::roomInTheMakingPath() const
+{
+    return reservePath() + QStringLiteral(".making");
+}
+
 void PieceTextsFile::makeRoomAside(qint64 size) const
 {
     try {
-        m_files.removeItem(roomAsidePath());
-        m_writes->reserve(roomAsidePath(), size);
+        m_files.removeItem(roomInTheMakingPath());
+        m_writes->reserve(roomInTheMakingPath(), size);
+        m_files.move(roomInTheMakingPath(), roomAsidePath());
     } catch (const FileError &) {
-        m_files.removeItem(roomAsidePath());
+        m_files.removeItem(roomInTheMakingPath());
         throw;
     }
 }
@@ -208,10 +214,19 @@ void PieceTextsFile::takeRoomMadeAside() const
     m_files.move(roomAsidePath(), reservePath());
 }
 
+void PieceTextsFile::settleRoomLeftAside() const
+{
+    m_files.removeItem(roomInTheMakingPath());
+    if (QFileInfo(roomAsidePath()).size() > roomKept())
+        takeRoomMadeAside();
+    else
+        m_files.removeItem(roomAsidePath());
+}
+
 bool PieceTextsFile::releaseRoom() const
 {
     bool released = false;
-    for (const QString &room : {reservePath(), roomAsidePath()}) {
+    for (const QString &room : {reservePath(), roomAsidePath(), roomInTheMakingPath()}) {
         if (QFileInfo::exists(room)) {
             m_files.removeItem(room);
             released = true;

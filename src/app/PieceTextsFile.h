@@ -87,13 +87,18 @@ public:
     // The room kept now; none without it.
     qint64 roomKept() const;
     // Larger room made apart from the room kept, which stays in use
-    // meanwhile: `makeRoomAside` touches only the hidden file of room in the
-    // making (it may run on a worker; on failure it leaves nothing), and
+    // meanwhile: `makeRoomAside` touches only the hidden files of room in
+    // the making, whose whole room alone takes the name `roomAsidePath` (it
+    // may run on a worker; on failure it leaves nothing), and
     // `takeRoomMadeAside` puts it in the place of the room kept. Both throw
     // FileError.
     QString roomAsidePath() const;
     void makeRoomAside(qint64 size) const;
     void takeRoomMadeAside() const;
+    // What an earlier process left in the making: its whole room takes the
+    // place of a smaller room kept; room cut short, or no larger, is given
+    // back. Throws FileError.
+    void settleRoomLeftAside() const;
     // Gives the disk back the room kept and any room in the making; true when
     // there was some. Throws FileError.
     bool releaseRoom() const;
@@ -112,6 +117,8 @@ private:
     // Writes the bytes into `room`, the room kept or the file, which then
     // takes the file's name.
     void writeInRoom(const QString &room, const QByteArray &bytes) const;
+    // The hidden file of room until it is whole.
+    QString roomInTheMakingPath() const;
 
     QString m_path;
     Layout m_layout;

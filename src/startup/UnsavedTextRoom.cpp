@@ -24,8 +24,7 @@ UnsavedTextRoom::UnsavedTextRoom(UnsavedTextFile file, store::Context &context, 
 {
     connect(&context, &store::Context::didSave, this, &UnsavedTextRoom::keepUp);
     try {
-        // Room a process ended while making is not known to be whole.
-        m_file.files().removeItem(m_file.roomAsidePath());
+        m_file.settleRoomLeftAside();
         m_file.reserveRoom(UnsavedTextFile::reservedRoom);
     } catch (const FileError &error) {
         // A disk without that room has none for more before a save.

@@ -10,6 +10,7 @@
 #include "store/Context.h"
 #include "workspace/WorkspaceStore.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -223,6 +224,55 @@ private Q_SLOTS:
                      .texts(QStringLiteral("SELECT content FROM Paragraph ORDER BY orderIndex"))
                      .mid(0, typed.size()),
                  typed);
+    }
+
+    // The room an earlier process left beside the room kept, at a launch on
+    // a full disk: room made aside that is whole and larger than the room
+    // kept takes its place; room no larger, and room cut short in the
+    // making, is given back.
+    void aRoomLeftAtTheLastQuit_data()
+    {
+        QTest::addColumn<QString>("leftAt");
+        QTest::addColumn<qint64>("roomKeptBefore");
+        QTest::addColumn<qint64>("leftAside");
+        QTest::addColumn<qint64>("kept");
+        constexpr qint64 mebibyte = 1024 * 1024;
+        const QString reserve = QStringLiteral(".unsaved-text.json.reserve");
+        QTest::newRow("whole and larger")
+            << reserve + QStringLiteral(".new") << 4 * mebibyte << 6 * mebibyte << 6 * mebibyte;
+        QTest::newRow("whole but smaller")
+            << reserve + QStringLiteral(".new") << 4 * mebibyte << 2 * mebibyte << 4 * mebibyte;
+        QTest::newRow("cut short") << reserve + QStringLiteral(".making") << 4 * mebibyte << 6 * mebibyte
+                                   << 4 * mebibyte;
+    }
+
+    void aRoomLeftAtTheLastQuit()
+    {
+        QFETCH(QString, leftAt);
+        QFETCH(qint64, roomKeptBefore);
+        QFETCH(qint64, leftAside);
+        QFETCH(qint64, kept);
+        QTemporaryDir folder;
+        QString storePath;
+        {
+            ScrivetApp first(startupSetup(folder.path(), false));
+            storePath = first.services()->sharedModelContext().path();
+        }
+        const UnsavedTextFile file(storePath);
+        QVERIFY(QFile::remove(file.reservePath()));
+        if (roomKeptBefore > 0)
+            file.reserveRoom(roomKeptBefore);
+        const QString left = QFileInfo(storePath).absolutePath() + u'/' + leftAt;
+        SideFileWrites::disk()->reserve(left, leftAside);
+
+        auto disk = std::make_shared<FillingDisk>();
+        *disk->full = true;
+        ScrivetApp::Setup setup = startupSetup(folder.path(), false);
+        setup.sideFileWrites = disk;
+        ScrivetApp next(std::move(setup));
+        QVERIFY(!next.unsavedTextNotice());
+        QCOMPARE(file.roomKept(), kept);
+        QVERIFY(!QFileInfo::exists(left));
     }
 };
 
