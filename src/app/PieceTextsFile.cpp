@@ -217,6 +217,10 @@ void PieceTextsFile::takeRoomMadeAside() const
 void PieceTextsFile::settleRoomLeftAside() const
 {
     m_files.removeItem(roomInTheMakingPath());
+    // A write in the room cut before its text: a temporary file read in no
+    // file's place.
+    if (!QFileInfo::exists(reservePath()) && QFileInfo::exists(temporaryPath()) && !exists())
+        m_files.move(temporaryPath(), reservePath());
     if (QFileInfo(roomAsidePath()).size() > roomKept())
         takeRoomMadeAside();
     else

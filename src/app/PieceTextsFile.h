@@ -95,9 +95,10 @@ public:
     QString roomAsidePath() const;
     void makeRoomAside(qint64 size) const;
     void takeRoomMadeAside() const;
-    // What an earlier process left in the making: its whole room takes the
-    // place of a smaller room kept; room cut short, or no larger, is given
-    // back. Throws FileError.
+    // What an earlier process left: the room of a write in it cut before
+    // its text, when no room is kept, takes the place of the room kept;
+    // so does a whole room made aside when larger; room cut short in the
+    // making, or no larger, is given back. Throws FileError.
     void settleRoomLeftAside() const;
     // Gives the disk back the room kept and any room in the making; true when
     // there was some. Throws FileError.

@@ -227,9 +227,10 @@ private Q_SLOTS:
     }
 
     // The room an earlier process left beside the room kept, at a launch on
-    // a full disk: room made aside that is whole and larger than the room
-    // kept takes its place; room no larger, and room cut short in the
-    // making, is given back.
+    // a full disk: room that is whole and larger than the room kept (made
+    // aside, or claimed by a write cut before it wrote the text) takes its
+    // place; room no larger, and room cut short in the making, is given
+    // back.
     void aRoomLeftAtTheLastQuit_data()
     {
         QTest::addColumn<QString>("leftAt");
@@ -244,6 +245,8 @@ private Q_SLOTS:
             << reserve + QStringLiteral(".new") << 4 * mebibyte << 2 * mebibyte << 4 * mebibyte;
         QTest::newRow("cut short") << reserve + QStringLiteral(".making") << 4 * mebibyte << 6 * mebibyte
                                    << 4 * mebibyte;
+        QTest::newRow("claimed by a write cut before its text")
+            << QStringLiteral(".unsaved-text.json.tmp") << qint64(0) << 6 * mebibyte << 6 * mebibyte;
     }
 
     void aRoomLeftAtTheLastQuit()
