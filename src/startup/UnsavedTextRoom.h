@@ -2,7 +2,9 @@
 
 #include "app/UnsavedTextFile.h"
 
+#include <QFuture>
 #include <QObject>
+#include <optional>
 
 namespace scrivet {
 
@@ -25,15 +27,26 @@ public:
     // Starts making a larger room when the store needs more than the room
     // kept; nothing while a room is in the making.
     void keepUp();
+    // At a quit, once the work pool has ended: a room made by then takes the
+    // place of the room kept; one still in the making is left to the next
+    // launch. Nothing is made after.
+    void finishAtQuit();
 
 signals:
     // A room in the making has taken the place of the room kept.
     void roomGrown(qint64 size);
 
 private:
+    // Puts the room made in the place of the room kept, or logs why not;
+    // true when it took its place.
+    bool take(const std::optional<QString> &failure);
+
     UnsavedTextFile m_file;
     QString m_storeFile;
-    bool m_making = false;
+    // Until the room made has taken the place of the room kept, or failed.
+    std::optional<QFuture<std::optional<QString>>> m_making;
+    qint64 m_makingSize = 0;
+    bool m_ended = false;
 };
 
 } // namespace scrivet

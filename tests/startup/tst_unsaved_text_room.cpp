@@ -1,6 +1,7 @@
 #include "FillingDisk.h"
 #include "PlainSql.h"
 #include "StartupFixture.h"
+#include "ThreadPoolHold.h"
 #include "app/SideFileWrites.h"
 #include "app/UnsavedTextFile.h"
 #include "model/project/Paragraph.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <atomic>
 #include <cerrno>
+#include <optional>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -224,6 +226,28 @@ private Q_SLOTS:
                      .texts(QStringLiteral("SELECT content FROM Paragraph ORDER BY orderIndex"))
                      .mid(0, typed.size()),
                  typed);
+    }
+
+    // A room that grows as the app quits takes the place of the room kept
+    // before the quit ends, rather than being left in the making.
+    void aRoomGrownAsTheAppQuitsIsKept()
+    {
+        QTemporaryDir folder;
+        ScrivetApp app(startupSetup(folder.path(), false));
+        store::Context &context = app.services()->workspace().modelContext();
+        storeALongDraft(app);
+        // The room is made as the services close, too late for the event
+        // loop to hand it back.
+        std::optional<ThreadPoolHold> hold(std::in_place);
+        connect(&app, &ScrivetApp::servicesClosing, this, [&hold] { hold.reset(); });
+        QVERIFY(context.save());
+        const UnsavedTextFile file(context.path());
+        const qint64 wanted = UnsavedTextFile::roomFor(UnsavedTextFile::storedBytes(context.path()));
+        QVERIFY(wanted > file.roomKept());
+        QVERIFY(!app.quit());
+        QVERIFY(!hold);
+        QCOMPARE(file.roomKept(), wanted);
+        QVERIFY(!QFileInfo::exists(file.roomAsidePath()));
     }
 
     // The room an earlier process left beside the room kept, at a launch on
