@@ -151,7 +151,8 @@ void PieceTextsFile::write(const QList<Entry> &entries, const Json &extra) const
     } catch (const FileError &error) {
         // The room kept, unless only the file, written in a room before,
         // holds the text.
-        const bool roomKeptHolds = roomKept() >= bytes.size() || QFileInfo(m_path).size() < bytes.size();
+        const bool roomKeptHolds =
+            roomKept() >= bytes.size() || QFileInfo(m_path).size() < bytes.size() || !keepsRoom();
         const QString room = roomKeptHolds ? reservePath() : m_path;
         if (!QFileInfo::exists(room))
             throw;
@@ -160,6 +161,13 @@ void PieceTextsFile::write(const QList<Entry> &entries, const Json &extra) const
                                     .arg(error.detail(), QFileInfo(room).fileName())));
         writeInRoom(room, bytes);
     }
+}
+
+bool PieceTextsFile::keepsRoom() const
+{
+    QFile file(m_path);
+    char last = 0;
+    return file.open(QIODevice::ReadOnly) && file.seek(file.size() - 1) && file.getChar(&last) && last == ' ';
 }
 
 void PieceTextsFile::writeInRoom(const QString &room, const QByteArray &bytes) const

@@ -76,7 +76,7 @@ public:
     // When the disk has no room for it, the room reserved beside it is
     // written in place, blank after the text, and takes the file's name: the
     // file keeps that room for the next such write, made in it in place
-    // when no room is reserved that holds the text. Throws FileError.
+    // when no room reserved holds the text. Throws FileError.
     void write(const QList<Entry> &entries, const Json &extra = Json()) const;
 
     // The hidden file of room kept for the file on a full disk.
@@ -115,6 +115,9 @@ private:
     // The temporary file read in place of the file when it decodes whole
     // and the file is absent or older; none otherwise.
     std::optional<QByteArray> wholeTemporary() const;
+    // Whether the file was written in a room and keeps it: blank after its
+    // text.
+    bool keepsRoom() const;
     // Writes the bytes into `room`, the room kept or the file, which then
     // takes the file's name.
     void writeInRoom(const QString &room, const QByteArray &bytes) const;

@@ -232,11 +232,17 @@ private Q_SLOTS:
 
     // The file written in the room keeps the whole room, blank after the
     // text, so a later write on a disk still full is made in it; a text
-    // larger than that room is refused and leaves the file as it was.
+    // larger than that room is refused and leaves the file as it was, and so
+    // is any text when the file was written whole, with no room.
     void theFileKeepsItsRoomForTheNextWrite()
     {
         const PieceTextsFile file(store(), textsLayout, FileManager(QString()), std::make_shared<NoRoomForNewFiles>());
         const QUuid projectID = QUuid::createUuid();
+        const QList<PieceTextsFile::Entry> whole{{projectID, std::nullopt, QStringLiteral("Written whole")}};
+        PieceTextsFile(store(), textsLayout, FileManager(QString())).write(whole);
+        QVERIFY_THROWS_EXCEPTION(FileError, file.write({{projectID, std::nullopt, QStringLiteral("Kept")}}));
+        QCOMPARE(file.read(), whole);
+
         file.reserveRoom(64 * 1024);
         file.write({{projectID, std::nullopt, QStringLiteral("Kept")}});
         QCOMPARE(QFileInfo(file.path()).size(), 64 * 1024);
