@@ -57,6 +57,24 @@ StoredDraft storeALongDraft(ScrivetApp &app)
     return draft;
 }
 
+// A launch whose side files are written on `disk`.
+ScrivetApp::Setup setupOn(const QString &folder, std::shared_ptr<FillingDisk> disk)
+{
+    ScrivetApp::Setup setup = startupSetup(folder, false);
+    setup.sideFileWrites = std::move(disk);
+    return setup;
+}
+
+// Saves, and waits until the room has grown for what was saved.
+bool saveGrowingTheRoom(ScrivetApp &app)
+{
+    auto *room = app.findChild<UnsavedTextRoom *>();
+    if (!room)
+        return false;
+    QSignalSpy grown(room, &UnsavedTextRoom::roomGrown);
+    return app.services()->workspace().modelContext().save() && grown.wait(10000);
+}
+
 } // namespace
 
 class TestUnsavedTextRoom : public QObject {
@@ -94,20 +112,14 @@ private Q_SLOTS:
         QString storePath;
         QUuid projectID;
         {
-            ScrivetApp::Setup setup = startupSetup(folder.path(), false);
-            setup.sideFileWrites = disk;
-            ScrivetApp app(std::move(setup));
-            auto *room = app.findChild<UnsavedTextRoom *>();
-            QVERIFY(room);
-            QSignalSpy grown(room, &UnsavedTextRoom::roomGrown);
+            ScrivetApp app(setupOn(folder.path(), disk));
             WorkspaceStore &workspace = app.services()->workspace();
             store::Context &context = workspace.modelContext();
             const StoredDraft draft = storeALongDraft(app);
             projectID = draft.project->id();
             const QList<Paragraph *> paragraphs = draft.paragraphs;
-            QVERIFY(context.save());
+            QVERIFY(saveGrowingTheRoom(app));
             storePath = context.path();
-            QVERIFY(grown.wait(10000));
             const UnsavedTextFile file(storePath);
             QVERIFY(file.roomKept() > typed.join(QStringLiteral("\n\n")).toUtf8().size());
 
@@ -126,9 +138,7 @@ private Q_SLOTS:
             QVERIFY(file.exists());
         }
         *disk->full = false;
-        ScrivetApp::Setup setup = startupSetup(folder.path(), false);
-        setup.sideFileWrites = disk;
-        ScrivetApp next(std::move(setup));
+        ScrivetApp next(setupOn(folder.path(), disk));
         QVERIFY(next.unsavedTextNotice());
         QVERIFY2(next.unsavedTextNotice()->contains(QStringLiteral("back in \u201cHarbour\u201d")),
                  qPrintable(*next.unsavedTextNotice()));
@@ -142,21 +152,14 @@ private Q_SLOTS:
         QTemporaryDir folder;
         auto disk = std::make_shared<FillingDisk>();
         *disk->full = true;
-        ScrivetApp::Setup setup = startupSetup(folder.path(), false);
-        setup.sideFileWrites = disk;
-        ScrivetApp app(std::move(setup));
-        auto *room = app.findChild<UnsavedTextRoom *>();
-        QVERIFY(room);
-        QSignalSpy grown(room, &UnsavedTextRoom::roomGrown);
-        store::Context &context = app.services()->workspace().modelContext();
-        const UnsavedTextFile file(context.path());
+        ScrivetApp app(setupOn(folder.path(), disk));
+        const UnsavedTextFile file(app.services()->sharedModelContext().path());
         QCOMPARE(file.roomKept(), 0);
 
         *disk->full = false;
         app.services()->workspace().startProject(QStringLiteral("Harbour"), std::nullopt, std::nullopt,
                                                  Phase::composition);
-        QVERIFY(context.save());
-        QVERIFY(grown.wait(10000));
+        QVERIFY(saveGrowingTheRoom(app));
         QCOMPARE(file.roomKept(), UnsavedTextFile::reservedRoom);
     }
 
@@ -172,18 +175,12 @@ private Q_SLOTS:
         const QStringList typed{QStringLiteral("Typed as the disk first filled."),
                                 QStringLiteral("Typed as it filled again."), QStringLiteral("Typed before the quit.")};
         {
-            ScrivetApp::Setup setup = startupSetup(folder.path(), false);
-            setup.sideFileWrites = disk;
-            ScrivetApp app(std::move(setup));
-            auto *room = app.findChild<UnsavedTextRoom *>();
-            QVERIFY(room);
-            QSignalSpy grown(room, &UnsavedTextRoom::roomGrown);
+            ScrivetApp app(setupOn(folder.path(), disk));
             WorkspaceStore &workspace = app.services()->workspace();
             store::Context &context = workspace.modelContext();
             const StoredDraft draft = storeALongDraft(app);
-            QVERIFY(context.save());
+            QVERIFY(saveGrowingTheRoom(app));
             storePath = context.path();
-            QVERIFY(grown.wait(10000));
             const UnsavedTextFile file(storePath);
             const qint64 roomKept = file.roomKept();
 
@@ -203,9 +200,8 @@ private Q_SLOTS:
                 return;
             *disk->full = false;
             QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
-            QVERIFY(context.save());
+            QVERIFY(saveGrowingTheRoom(app));
             QVERIFY(!file.exists());
-            QVERIFY(grown.wait(10000));
             QVERIFY(file.roomKept() >= roomKept);
 
             fill(1, other);
@@ -217,9 +213,7 @@ private Q_SLOTS:
             QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
         }
         *disk->full = false;
-        ScrivetApp::Setup setup = startupSetup(folder.path(), false);
-        setup.sideFileWrites = disk;
-        ScrivetApp next(std::move(setup));
+        ScrivetApp next(setupOn(folder.path(), disk));
         QVERIFY(next.unsavedTextNotice());
         QVERIFY2(!next.unsavedTextNotice()->contains(QStringLiteral("lost")), qPrintable(*next.unsavedTextNotice()));
         QCOMPARE(PlainSql(storePath)
@@ -294,9 +288,7 @@ private Q_SLOTS:
 
         auto disk = std::make_shared<FillingDisk>();
         *disk->full = true;
-        ScrivetApp::Setup setup = startupSetup(folder.path(), false);
-        setup.sideFileWrites = disk;
-        ScrivetApp next(std::move(setup));
+        ScrivetApp next(setupOn(folder.path(), disk));
         QVERIFY(!next.unsavedTextNotice());
         QCOMPARE(file.roomKept(), kept);
         QVERIFY(!QFileInfo::exists(left));
