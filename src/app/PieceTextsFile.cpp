@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <algorithm>
 
 namespace scrivet {
 
@@ -153,14 +154,40 @@ void PieceTextsFile::write(const QList<Entry> &entries, const Json &extra, const
     try {
         m_writes->writeAtomically(bytes, m_path);
     } catch (const FileError &error) {
-        if (!QFileInfo::exists(reservePath()))
+        // The room kept, unless only the file, written in a room before,
+        // holds the text.
+        const bool roomKeptHolds =
+            roomKept() >= bytes.size() || QFileInfo(m_path).size() < bytes.size() || !keepsRoom();
+        const QString room = roomKeptHolds ? reservePath() : m_path;
+        if (!QFileInfo::exists(room))
             throw;
-        qWarning(
-            "%s",
-            qUtf8Printable(QStringLiteral("[PieceTextsFile] %1; writing the room kept for it").arg(error.detail())));
-        m_writes->overwrite(reservePath(), bytes);
-        m_files.move(reservePath(), m_path);
+        qWarning("%s",
+                 qUtf8Printable(QStringLiteral("[PieceTextsFile] %1; writing the room in %2")
+                                    .arg(error.detail(), QFileInfo(room).fileName())));
+        writeInRoom(room, bytes);
     }
+}
+
+bool PieceTextsFile::keepsRoom() const
+{
+    QFile file(m_path);
+    char last = 0;
+    return file.open(QIODevice::ReadOnly) && file.seek(file.size() - 1) && file.getChar(&last) && last == ' ';
+}
+
+void PieceTextsFile::writeInRoom(const QString &room, const QByteArray &bytes) const
+{
+    // The room is the write's own under the temporary file's name: a larger
+    // room made meanwhile takes the room's name without taking the text,
+    // and a write cut before its rename is read as an atomic one's is.
+    // Cut while the file itself is written in place, it loses what the file
+    // held.
+    m_files.move(room, temporaryPath());
+    // The text keeps the whole room, blank after it, for the next write on
+    // a disk that is still full.
+    const qint64 size = QFileInfo(temporaryPath()).size();
+    m_writes->overwrite(temporaryPath(), bytes + QByteArray(std::max<qint64>(size - bytes.size(), 0), ' '));
+    m_files.move(temporaryPath(), m_path);
 }
 
 void PieceTextsFile::reserveRoom(qint64 size) const
@@ -178,13 +205,19 @@ QString PieceTextsFile::roomAsidePath() const
     return reservePath() + QStringLiteral(".new");
 }
 
+QString PieceTextsFile::roomInTheMakingPath() const
+{
+    return reservePath() + QStringLiteral(".making");
+}
+
 void PieceTextsFile::makeRoomAside(qint64 size) const
 {
     try {
-        m_files.removeItem(roomAsidePath());
-        m_writes->reserve(roomAsidePath(), size);
+        m_files.removeItem(roomInTheMakingPath());
+        m_writes->reserve(roomInTheMakingPath(), size);
+        m_files.move(roomInTheMakingPath(), roomAsidePath());
     } catch (const FileError &) {
-        m_files.removeItem(roomAsidePath());
+        m_files.removeItem(roomInTheMakingPath());
         throw;
     }
 }
@@ -194,10 +227,23 @@ void PieceTextsFile::takeRoomMadeAside() const
     m_files.move(roomAsidePath(), reservePath());
 }
 
+void PieceTextsFile::settleRoomLeftAside() const
+{
+    m_files.removeItem(roomInTheMakingPath());
+    // A write in the room cut before its text: a temporary file read in no
+    // file's place.
+    if (!QFileInfo::exists(reservePath()) && QFileInfo::exists(temporaryPath()) && !exists())
+        m_files.move(temporaryPath(), reservePath());
+    if (QFileInfo(roomAsidePath()).size() > roomKept())
+        takeRoomMadeAside();
+    else
+        m_files.removeItem(roomAsidePath());
+}
+
 bool PieceTextsFile::releaseRoom() const
 {
     bool released = false;
-    for (const QString &room : {reservePath(), roomAsidePath()}) {
+    for (const QString &room : {reservePath(), roomAsidePath(), roomInTheMakingPath()}) {
         if (QFileInfo::exists(room)) {
             m_files.removeItem(room);
             released = true;

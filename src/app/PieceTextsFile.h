@@ -83,7 +83,9 @@ public:
     // out when null) and the time they were taken (left out when invalid);
     // no entries and no extra member remove it (and its temporary file).
     // When the disk has no room for it, the room reserved beside it is
-    // written in place and takes the file's name. Throws FileError.
+    // written in place, blank after the text, and takes the file's name: the
+    // file keeps that room for the next such write, made in it in place
+    // when no room reserved holds the text. Throws FileError.
     void write(const QList<Entry> &entries, const Json &extra = Json(), const QDateTime &takenAt = {}) const;
 
     // The hidden file of room kept for the file on a full disk.
@@ -94,13 +96,19 @@ public:
     // The room kept now; none without it.
     qint64 roomKept() const;
     // Larger room made apart from the room kept, which stays in use
-    // meanwhile: `makeRoomAside` touches only the hidden file of room in the
-    // making (it may run on a worker; on failure it leaves nothing), and
+    // meanwhile: `makeRoomAside` touches only the hidden files of room in
+    // the making, whose whole room alone takes the name `roomAsidePath` (it
+    // may run on a worker; on failure it leaves nothing), and
     // `takeRoomMadeAside` puts it in the place of the room kept. Both throw
     // FileError.
     QString roomAsidePath() const;
     void makeRoomAside(qint64 size) const;
     void takeRoomMadeAside() const;
+    // What an earlier process left: the room of a write in it cut before
+    // its text, when no room is kept, takes the place of the room kept;
+    // so does a whole room made aside when larger; room cut short in the
+    // making, or no larger, is given back. Throws FileError.
+    void settleRoomLeftAside() const;
     // Gives the disk back the room kept and any room in the making; true when
     // there was some. Throws FileError.
     bool releaseRoom() const;
@@ -116,6 +124,14 @@ private:
     // The temporary file read in place of the file when it decodes whole
     // and the file is absent or older; none otherwise.
     std::optional<QByteArray> wholeTemporary() const;
+    // Whether the file was written in a room and keeps it: blank after its
+    // text.
+    bool keepsRoom() const;
+    // Writes the bytes into `room`, the room kept or the file, which then
+    // takes the file's name.
+    void writeInRoom(const QString &room, const QByteArray &bytes) const;
+    // The hidden file of room until it is whole.
+    QString roomInTheMakingPath() const;
 
     QString m_path;
     Layout m_layout;

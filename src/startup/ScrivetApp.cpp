@@ -95,7 +95,7 @@ ScrivetApp::ScrivetApp(Setup setup, QObject *parent)
     // Room for what the next quit may not save, made while the disk has it;
     // a test host's store is thrown away.
     if (!m_isTestHost)
-        new UnsavedTextRoom(unsavedTextFile(), m_services->sharedModelContext(), this);
+        m_unsavedTextRoom = new UnsavedTextRoom(unsavedTextFile(), m_services->sharedModelContext(), this);
 }
 
 UnsavedTextFile ScrivetApp::unsavedTextFile() const
@@ -210,6 +210,9 @@ bool ScrivetApp::quit()
     // What still runs in the background ends now, while a watchdog that
     // ends a stuck quit still watches, or is left to end with the process.
     endWorkPool(m_setup.workPoolWaitAtQuit);
+    // A room grown meanwhile is kept for the next launch.
+    if (m_unsavedTextRoom)
+        m_unsavedTextRoom->finishAtQuit();
     return lastSaveFailed;
 }
 

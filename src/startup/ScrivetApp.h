@@ -30,6 +30,7 @@ class MentorPresenceController;
 class PieceSideFiles;
 class RailCeremonyController;
 class UnsavedChangesKeeper;
+class UnsavedTextRoom;
 
 namespace store {
 class Context;
@@ -180,6 +181,7 @@ private:
     std::unique_ptr<PieceSideFiles> m_sideFiles;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<UnsavedChangesKeeper> m_unsavedChangesKeeper;
+    UnsavedTextRoom *m_unsavedTextRoom = nullptr;
     std::optional<ScrivetStore::OpenFailure> m_storeFailure;
     std::optional<QString> m_unsavedTextNotice;
     int m_launchCount = 0;

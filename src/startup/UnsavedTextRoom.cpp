@@ -22,55 +22,68 @@ UnsavedTextRoom::UnsavedTextRoom(UnsavedTextFile file, store::Context &context, 
     , m_file(std::move(file))
     , m_storeFile(context.path())
 {
+    connect(&context, &store::Context::didSave, this, &UnsavedTextRoom::keepUp);
     try {
-        // Room a process ended while making is not known to be whole.
-        m_file.files().removeItem(m_file.roomAsidePath());
+        m_file.settleRoomLeftAside();
         m_file.reserveRoom(UnsavedTextFile::reservedRoom);
     } catch (const FileError &error) {
+        // A disk without that room has none for more before a save.
         log(QStringLiteral("no room kept for unsaved text: ") + error.detail());
-        // A disk without that room has none for more before the store grows.
-        m_asked = UnsavedTextFile::reservedRoom;
+        return;
     }
-    connect(&context, &store::Context::didSave, this, &UnsavedTextRoom::keepUp);
     keepUp();
 }
 
 void UnsavedTextRoom::keepUp()
 {
-    if (m_making)
+    if (m_ended || m_making)
         return;
     const qint64 wanted = UnsavedTextFile::roomFor(UnsavedTextFile::storedBytes(m_storeFile));
-    if (wanted <= m_asked || wanted <= m_file.roomKept())
+    if (wanted <= m_file.roomKept())
         return;
-    m_asked = wanted;
-    m_making = true;
-    QFuture<std::optional<QString>> making =
-        QtConcurrent::run(workPool(), [file = m_file, wanted]() -> std::optional<QString> {
-            try {
-                file.makeRoomAside(wanted);
-                return std::nullopt;
-            } catch (const FileError &error) {
-                return error.detail();
-            }
-        });
-    whenFinished(this, making, [this, wanted](const std::optional<QString> &failure) {
-        m_making = false;
-        std::optional<QString> notTaken = failure;
+    m_makingSize = wanted;
+    m_making = QtConcurrent::run(workPool(), [file = m_file, wanted]() -> std::optional<QString> {
         try {
-            if (!notTaken)
-                m_file.takeRoomMadeAside();
+            file.makeRoomAside(wanted);
+            return std::nullopt;
         } catch (const FileError &error) {
-            notTaken = error.detail();
+            return error.detail();
         }
-        if (notTaken) {
-            log(QStringLiteral("the room for unsaved text stays at %1 bytes: %2")
-                    .arg(QString::number(m_file.roomKept()), *notTaken));
-            return;
-        }
-        emit roomGrown(wanted);
-        // The store may have grown further meanwhile.
-        keepUp();
     });
+    whenFinished(this, *m_making, [this](const std::optional<QString> &failure) {
+        if (m_ended)
+            return;
+        m_making.reset();
+        // The store may have grown further meanwhile; after a failure, the
+        // next save tries again.
+        if (take(failure))
+            keepUp();
+    });
+}
+
+void UnsavedTextRoom::finishAtQuit()
+{
+    m_ended = true;
+    if (m_making && m_making->isFinished() && m_making->resultCount() > 0)
+        take(m_making->result());
+}
+
+bool UnsavedTextRoom::take(const std::optional<QString> &failure)
+{
+    std::optional<QString> notTaken = failure;
+    try {
+        if (!notTaken)
+            m_file.takeRoomMadeAside();
+    } catch (const FileError &error) {
+        notTaken = error.detail();
+    }
+    if (notTaken) {
+        log(QStringLiteral("the room for unsaved text stays at %1 bytes: %2")
+                .arg(QString::number(m_file.roomKept()), *notTaken));
+        return false;
+    }
+    emit roomGrown(m_makingSize);
+    return true;
 }
 
 } // namespace scrivet

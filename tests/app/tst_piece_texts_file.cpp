@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <functional>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -61,6 +62,35 @@ public:
 
 private:
     std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
+};
+
+// A full disk whose writes into a file's room run `during` at a moment the
+// test names: before the bytes go in, or after them, before the room is
+// renamed.
+class FullDiskWithAGap final : public SideFileWrites {
+public:
+    enum class Moment { beforeTheBytes, afterTheBytes };
+
+    FullDiskWithAGap(Moment moment, std::function<void()> during) : m_moment(moment), m_during(std::move(during)) { }
+
+    void writeAtomically(const QByteArray &bytes, const QString &destination) const override
+    {
+        m_noRoom.writeAtomically(bytes, destination);
+    }
+    void reserve(const QString &path, qint64 size) const override { m_noRoom.reserve(path, size); }
+    void overwrite(const QString &path, const QByteArray &bytes) const override
+    {
+        if (m_moment == Moment::beforeTheBytes)
+            m_during();
+        m_noRoom.overwrite(path, bytes);
+        if (m_moment == Moment::afterTheBytes)
+            m_during();
+    }
+
+private:
+    Moment m_moment;
+    std::function<void()> m_during;
+    NoRoomForNewFiles m_noRoom;
 };
 
 } // namespace
@@ -185,8 +215,8 @@ private Q_SLOTS:
     }
 
     // With no room for a new file, the room kept beside it is written in
-    // place (cut to the text) and takes the file's name; without that room
-    // the failure is thrown.
+    // place and takes the file's name; without that room the failure is
+    // thrown.
     void theRoomKeptTakesTheTextOnAFullDisk()
     {
         const PieceTextsFile file(store(), textsLayout, FileManager(QString()), std::make_shared<NoRoomForNewFiles>());
@@ -198,6 +228,59 @@ private Q_SLOTS:
         file.write(entries);
         QVERIFY(!QFileInfo::exists(file.reservePath()));
         QCOMPARE(file.read(), entries);
+    }
+
+    // The file written in the room keeps the whole room, blank after the
+    // text, so a later write on a disk still full is made in it; a text
+    // larger than that room is refused and leaves the file as it was, and so
+    // is any text when the file was written whole, with no room.
+    void theFileKeepsItsRoomForTheNextWrite()
+    {
+        const PieceTextsFile file(store(), textsLayout, FileManager(QString()), std::make_shared<NoRoomForNewFiles>());
+        const QUuid projectID = QUuid::createUuid();
+        const QList<PieceTextsFile::Entry> whole{{projectID, std::nullopt, QStringLiteral("Written whole")}};
+        PieceTextsFile(store(), textsLayout, FileManager(QString())).write(whole);
+        QVERIFY_THROWS_EXCEPTION(FileError, file.write({{projectID, std::nullopt, QStringLiteral("Kept")}}));
+        QCOMPARE(file.read(), whole);
+
+        file.reserveRoom(64 * 1024);
+        file.write({{projectID, std::nullopt, QStringLiteral("Kept")}});
+        QCOMPARE(QFileInfo(file.path()).size(), 64 * 1024);
+        const QList<PieceTextsFile::Entry> longer{
+            {projectID, std::nullopt, QStringLiteral("Kept, and more").repeated(2000)}};
+        file.write(longer);
+        QCOMPARE(QFileInfo(file.path()).size(), 64 * 1024);
+        QCOMPARE(file.read(), longer);
+        QVERIFY(!QFileInfo::exists(file.temporaryPath()));
+
+        QVERIFY_THROWS_EXCEPTION(FileError,
+                                 file.write({{projectID, std::nullopt, QStringLiteral("Too long").repeated(9000)}}));
+        QCOMPARE(file.read(), longer);
+    }
+
+    // A larger room made aside takes the room kept's name while a write on a
+    // full disk uses the room kept: before the text goes in or after, the
+    // text reaches the file whole and the larger room stays kept.
+    void aRoomGrownDuringAWriteInTheRoomLeavesTheTextWhole_data()
+    {
+        QTest::addColumn<FullDiskWithAGap::Moment>("moment");
+        QTest::newRow("grown before the text goes in") << FullDiskWithAGap::Moment::beforeTheBytes;
+        QTest::newRow("grown before the rename") << FullDiskWithAGap::Moment::afterTheBytes;
+    }
+
+    void aRoomGrownDuringAWriteInTheRoomLeavesTheTextWhole()
+    {
+        QFETCH(FullDiskWithAGap::Moment, moment);
+        const PieceTextsFile plain(store(), textsLayout, FileManager(QString()));
+        const PieceTextsFile file(store(), textsLayout, FileManager(QString()),
+                                  std::make_shared<FullDiskWithAGap>(moment, [&plain] { plain.takeRoomMadeAside(); }));
+        file.reserveRoom(64 * 1024);
+        file.makeRoomAside(96 * 1024);
+        const QList<PieceTextsFile::Entry> entries{{QUuid::createUuid(), std::nullopt, QStringLiteral("Kept")}};
+        file.write(entries);
+        QCOMPARE(file.read(), entries);
+        QCOMPARE(file.roomKept(), 96 * 1024);
+        QVERIFY(!QFileInfo::exists(file.temporaryPath()));
     }
 
     // A larger room is made beside the room kept, which stays whole until

@@ -1,6 +1,7 @@
 #include "FillingDisk.h"
 #include "PlainSql.h"
 #include "StartupFixture.h"
+#include "ThreadPoolHold.h"
 #include "app/SideFileWrites.h"
 #include "app/UnsavedTextFile.h"
 #include "model/project/Paragraph.h"
@@ -10,12 +11,14 @@
 #include "store/Context.h"
 #include "workspace/WorkspaceStore.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <cerrno>
+#include <optional>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -30,6 +33,46 @@ QStringList longDraft(const QString &word)
     for (int i = 0; i < 3000; ++i)
         paragraphs.append(QStringLiteral("%1 %2 ").arg(word, QString::number(i)).repeated(80).trimmed());
     return paragraphs;
+}
+
+// A piece holding longDraft("stored"), saved: a store large enough for
+// more than the least room.
+struct StoredDraft {
+    Project *project;
+    QList<Paragraph *> paragraphs;
+};
+
+StoredDraft storeALongDraft(ScrivetApp &app)
+{
+    WorkspaceStore &workspace = app.services()->workspace();
+    store::Context &context = workspace.modelContext();
+    StoredDraft draft{
+        &workspace.startProject(QStringLiteral("Harbour"), std::nullopt, std::nullopt, Phase::composition), {}};
+    qint64 order = 0;
+    for (const QString &text : longDraft(QStringLiteral("stored"))) {
+        auto *paragraph = context.insert(std::make_unique<Paragraph>(text, order++, app.clock()));
+        paragraph->project.set(draft.project);
+        draft.paragraphs.append(paragraph);
+    }
+    return draft;
+}
+
+// A launch whose side files are written on `disk`.
+ScrivetApp::Setup setupOn(const QString &folder, std::shared_ptr<FillingDisk> disk)
+{
+    ScrivetApp::Setup setup = startupSetup(folder, false);
+    setup.sideFileWrites = std::move(disk);
+    return setup;
+}
+
+// Saves, and waits until the room has grown for what was saved.
+bool saveGrowingTheRoom(ScrivetApp &app)
+{
+    auto *room = app.findChild<UnsavedTextRoom *>();
+    if (!room)
+        return false;
+    QSignalSpy grown(room, &UnsavedTextRoom::roomGrown);
+    return app.services()->workspace().modelContext().save() && grown.wait(10000);
 }
 
 } // namespace
@@ -69,27 +112,14 @@ private Q_SLOTS:
         QString storePath;
         QUuid projectID;
         {
-            ScrivetApp::Setup setup = startupSetup(folder.path(), false);
-            setup.sideFileWrites = disk;
-            ScrivetApp app(std::move(setup));
-            auto *room = app.findChild<UnsavedTextRoom *>();
-            QVERIFY(room);
-            QSignalSpy grown(room, &UnsavedTextRoom::roomGrown);
+            ScrivetApp app(setupOn(folder.path(), disk));
             WorkspaceStore &workspace = app.services()->workspace();
             store::Context &context = workspace.modelContext();
-            Project &project =
-                workspace.startProject(QStringLiteral("Harbour"), std::nullopt, std::nullopt, Phase::composition);
-            projectID = project.id();
-            QList<Paragraph *> paragraphs;
-            qint64 order = 0;
-            for (const QString &text : longDraft(QStringLiteral("stored"))) {
-                auto *paragraph = context.insert(std::make_unique<Paragraph>(text, order++, app.clock()));
-                paragraph->project.set(&project);
-                paragraphs.append(paragraph);
-            }
-            QVERIFY(context.save());
+            const StoredDraft draft = storeALongDraft(app);
+            projectID = draft.project->id();
+            const QList<Paragraph *> paragraphs = draft.paragraphs;
+            QVERIFY(saveGrowingTheRoom(app));
             storePath = context.path();
-            QVERIFY(grown.wait(10000));
             const UnsavedTextFile file(storePath);
             QVERIFY(file.roomKept() > typed.join(QStringLiteral("\n\n")).toUtf8().size());
 
@@ -108,13 +138,160 @@ private Q_SLOTS:
             QVERIFY(file.exists());
         }
         *disk->full = false;
-        ScrivetApp::Setup setup = startupSetup(folder.path(), false);
-        setup.sideFileWrites = disk;
-        ScrivetApp next(std::move(setup));
+        ScrivetApp next(setupOn(folder.path(), disk));
         QVERIFY(next.unsavedTextNotice());
         QVERIFY2(next.unsavedTextNotice()->contains(QStringLiteral("back in \u201cHarbour\u201d")),
                  qPrintable(*next.unsavedTextNotice()));
         QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT content FROM Paragraph ORDER BY orderIndex")), typed);
+    }
+
+    // A launch on a full disk keeps no room; the first save once the disk
+    // has room again makes it.
+    void aRoomTheLaunchCouldNotMakeIsMadeAtTheNextSave()
+    {
+        QTemporaryDir folder;
+        auto disk = std::make_shared<FillingDisk>();
+        *disk->full = true;
+        ScrivetApp app(setupOn(folder.path(), disk));
+        const UnsavedTextFile file(app.services()->sharedModelContext().path());
+        QCOMPARE(file.roomKept(), 0);
+
+        *disk->full = false;
+        app.services()->workspace().startProject(QStringLiteral("Harbour"), std::nullopt, std::nullopt,
+                                                 Phase::composition);
+        QVERIFY(saveGrowingTheRoom(app));
+        QCOMPARE(file.roomKept(), UnsavedTextFile::reservedRoom);
+    }
+
+    // A disk that fills twice in one session, with a save that succeeds in
+    // between: the room used at the first fill is made again, and the quit
+    // at the second fill keeps what was typed after the failed save had
+    // used the room, in the room that the file written then keeps.
+    void aDiskThatFillsTwiceKeepsTheTextOfTheSecondFill()
+    {
+        QTemporaryDir folder;
+        auto disk = std::make_shared<FillingDisk>();
+        QString storePath;
+        const QStringList typed{QStringLiteral("Typed as the disk first filled."),
+                                QStringLiteral("Typed as it filled again."), QStringLiteral("Typed before the quit.")};
+        {
+            ScrivetApp app(setupOn(folder.path(), disk));
+            WorkspaceStore &workspace = app.services()->workspace();
+            store::Context &context = workspace.modelContext();
+            const StoredDraft draft = storeALongDraft(app);
+            QVERIFY(saveGrowingTheRoom(app));
+            storePath = context.path();
+            const UnsavedTextFile file(storePath);
+            const qint64 roomKept = file.roomKept();
+
+            // Each fill: the disk is full and another program holds the
+            // store; the failed save keeps the text in the room.
+            const auto fill = [&](qsizetype paragraph, PlainSql &other) {
+                *disk->full = true;
+                QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+                draft.paragraphs.at(paragraph)->content.set(typed.at(paragraph));
+                QVERIFY(!context.save());
+                QTRY_VERIFY(file.exists());
+                QCOMPARE(file.roomKept(), 0);
+            };
+            PlainSql other(storePath);
+            fill(0, other);
+            if (QTest::currentTestFailed())
+                return;
+            *disk->full = false;
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+            QVERIFY(saveGrowingTheRoom(app));
+            QVERIFY(!file.exists());
+            QVERIFY(file.roomKept() >= roomKept);
+
+            fill(1, other);
+            if (QTest::currentTestFailed())
+                return;
+            workspace.setPendingEditFlush(WorkspaceStore::PendingEditFlush{
+                &app, [&draft, &typed] { draft.paragraphs.at(2)->content.set(typed.at(2)); }});
+            QVERIFY(app.quit());
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        *disk->full = false;
+        ScrivetApp next(setupOn(folder.path(), disk));
+        QVERIFY(next.unsavedTextNotice());
+        QVERIFY2(!next.unsavedTextNotice()->contains(QStringLiteral("lost")), qPrintable(*next.unsavedTextNotice()));
+        QCOMPARE(PlainSql(storePath)
+                     .texts(QStringLiteral("SELECT content FROM Paragraph ORDER BY orderIndex"))
+                     .mid(0, typed.size()),
+                 typed);
+    }
+
+    // A room that grows as the app quits takes the place of the room kept
+    // before the quit ends, rather than being left in the making.
+    void aRoomGrownAsTheAppQuitsIsKept()
+    {
+        QTemporaryDir folder;
+        ScrivetApp app(startupSetup(folder.path(), false));
+        store::Context &context = app.services()->workspace().modelContext();
+        storeALongDraft(app);
+        // The room is made as the services close, too late for the event
+        // loop to hand it back.
+        std::optional<ThreadPoolHold> hold(std::in_place);
+        connect(&app, &ScrivetApp::servicesClosing, this, [&hold] { hold.reset(); });
+        QVERIFY(context.save());
+        const UnsavedTextFile file(context.path());
+        const qint64 wanted = UnsavedTextFile::roomFor(UnsavedTextFile::storedBytes(context.path()));
+        QVERIFY(wanted > file.roomKept());
+        QVERIFY(!app.quit());
+        QVERIFY(!hold);
+        QCOMPARE(file.roomKept(), wanted);
+        QVERIFY(!QFileInfo::exists(file.roomAsidePath()));
+    }
+
+    // The room an earlier process left beside the room kept, at a launch on
+    // a full disk: room that is whole and larger than the room kept (made
+    // aside, or claimed by a write cut before it wrote the text) takes its
+    // place; room no larger, and room cut short in the making, is given
+    // back.
+    void aRoomLeftAtTheLastQuit_data()
+    {
+        QTest::addColumn<QString>("leftAt");
+        QTest::addColumn<qint64>("roomKeptBefore");
+        QTest::addColumn<qint64>("leftAside");
+        QTest::addColumn<qint64>("kept");
+        constexpr qint64 mebibyte = 1024 * 1024;
+        const QString reserve = QStringLiteral(".unsaved-text.json.reserve");
+        QTest::newRow("whole and larger")
+            << reserve + QStringLiteral(".new") << 4 * mebibyte << 6 * mebibyte << 6 * mebibyte;
+        QTest::newRow("whole but smaller")
+            << reserve + QStringLiteral(".new") << 4 * mebibyte << 2 * mebibyte << 4 * mebibyte;
+        QTest::newRow("cut short") << reserve + QStringLiteral(".making") << 4 * mebibyte << 6 * mebibyte
+                                   << 4 * mebibyte;
+        QTest::newRow("claimed by a write cut before its text")
+            << QStringLiteral(".unsaved-text.json.tmp") << qint64(0) << 6 * mebibyte << 6 * mebibyte;
+    }
+
+    void aRoomLeftAtTheLastQuit()
+    {
+        QFETCH(QString, leftAt);
+        QFETCH(qint64, roomKeptBefore);
+        QFETCH(qint64, leftAside);
+        QFETCH(qint64, kept);
+        QTemporaryDir folder;
+        QString storePath;
+        {
+            ScrivetApp first(startupSetup(folder.path(), false));
+            storePath = first.services()->sharedModelContext().path();
+        }
+        const UnsavedTextFile file(storePath);
+        QVERIFY(QFile::remove(file.reservePath()));
+        if (roomKeptBefore > 0)
+            file.reserveRoom(roomKeptBefore);
+        const QString left = QFileInfo(storePath).absolutePath() + u'/' + leftAt;
+        SideFileWrites::disk()->reserve(left, leftAside);
+
+        auto disk = std::make_shared<FillingDisk>();
+        *disk->full = true;
+        ScrivetApp next(setupOn(folder.path(), disk));
+        QVERIFY(!next.unsavedTextNotice());
+        QCOMPARE(file.roomKept(), kept);
+        QVERIFY(!QFileInfo::exists(left));
     }
 };
 
