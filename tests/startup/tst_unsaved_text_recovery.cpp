@@ -734,6 +734,9 @@ private Q_SLOTS:
             QTRY_VERIFY(file.exists() && file.read().size() == 1 && file.read().first().text.endsWith(text));
         }
 
+        // The folder is copied file by file: a write still renaming its
+        // file would leave the copy with neither.
+        writePool()->waitForDone();
         const QString killed = data(QStringLiteral("kept-at-once-killed"));
         copyAsKilled(context.path(), folder, killed);
         {
@@ -889,7 +892,9 @@ private Q_SLOTS:
             QVERIFY(!context.save());
             QTRY_VERIFY(file.exists() && file.read().size() == 2 && file.read().last().text.endsWith(text));
             QCOMPARE(file.read().first(), earlier);
-            // Another program takes the file away.
+            // Another program takes the file away, once the write has put
+            // it in its place.
+            writePool()->waitForDone();
             QVERIFY(QFile::remove(file.path()));
         }
         QVERIFY(other.exec(QStringLiteral("ROLLBACK")));

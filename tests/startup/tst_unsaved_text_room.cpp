@@ -187,6 +187,9 @@ private Q_SLOTS:
             // Each fill: the disk is full and another program holds the
             // store; the failed save keeps the text in the room.
             const auto fill = [&](qsizetype paragraph, PlainSql &other) {
+                // A growth the last save asked for ends first: one ending
+                // after the fill would give back the room the fill used.
+                QTRY_COMPARE(file.roomKept(), UnsavedTextFile::roomFor(UnsavedTextFile::storedBytes(storePath)));
                 *disk->full = true;
                 QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
                 draft.paragraphs.at(paragraph)->content.set(typed.at(paragraph));
@@ -236,11 +239,13 @@ private Q_SLOTS:
         connect(&app, &ScrivetApp::servicesClosing, this, [&hold] { hold.reset(); });
         QVERIFY(context.save());
         const UnsavedTextFile file(context.path());
-        const qint64 wanted = UnsavedTextFile::roomFor(UnsavedTextFile::storedBytes(context.path()));
-        QVERIFY(wanted > file.roomKept());
+        const qint64 roomBefore = file.roomKept();
+        QVERIFY(UnsavedTextFile::roomFor(UnsavedTextFile::storedBytes(context.path())) > roomBefore);
         QVERIFY(!app.quit());
         QVERIFY(!hold);
-        QCOMPARE(file.roomKept(), wanted);
+        // As large as the store was when the save asked for it: the store's
+        // log may have grown or been folded in since.
+        QVERIFY(file.roomKept() > roomBefore);
         QVERIFY(!QFileInfo::exists(file.roomAsidePath()));
     }
 
