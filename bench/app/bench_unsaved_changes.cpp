@@ -12,7 +12,7 @@
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "startup/AppServices.h"
-#include "startup/UnsavedTextRecovery.h"
+#include "startup/UnsavedChangesRecovery.h"
 #include "store/Context.h"
 #include "workspace/WorkspaceStore.h"
 
@@ -74,19 +74,19 @@ void copyOnTheMainThread(benchmark::State &state)
 {
     WorkspaceStore &workspace = held().app->services()->workspace();
     for (auto _ : state)
-        benchmark::DoNotOptimize(UnsavedTextRecovery::unsaved(workspace));
+        benchmark::DoNotOptimize(UnsavedChangesRecovery::unsaved(workspace));
 }
 BENCHMARK(copyOnTheMainThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void writeOnAWorker(benchmark::State &state)
 {
     WorkspaceStore &workspace = held().app->services()->workspace();
-    const UnsavedSnapshot snapshot = UnsavedTextRecovery::unsaved(workspace);
-    const UnsavedTextFile file(workspace.modelContext().path());
+    const UnsavedSnapshot snapshot = UnsavedChangesRecovery::unsaved(workspace);
+    const UnsavedChangesFile file(workspace.modelContext().path());
     // The keeper reads the file once and keeps its entries since.
-    const QList<UnsavedTextFile::Entry> kept = UnsavedTextRecovery::entriesWith(snapshot, {});
+    const QList<UnsavedChangesFile::Entry> kept = UnsavedChangesRecovery::entriesWith(snapshot, {});
     for (auto _ : state)
-        UnsavedTextRecovery::write(snapshot, UnsavedTextRecovery::entriesWith(snapshot, kept), file);
+        UnsavedChangesRecovery::write(snapshot, UnsavedChangesRecovery::entriesWith(snapshot, kept), file);
     file.write({});
 }
 BENCHMARK(writeOnAWorker)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,7 +3,7 @@
 #include "app/AppFolders.h"
 #include "app/ScrivetSchemaV1.h"
 #include "app/StoreBackup.h"
-#include "app/UnsavedTextFile.h"
+#include "app/UnsavedChangesFile.h"
 #include "core/Uuid.h"
 #include "store/SqliteError.h"
 
@@ -200,7 +200,7 @@ ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeF
     // quit could not save is given up so that it opens, and no daily copy
     // takes that room first.
     const auto *failure = std::get_if<OpenFailure>(&opened);
-    if (!failure || !failure->isDiskFull() || !UnsavedTextFile(path, files).releaseRoom())
+    if (!failure || !failure->isDiskFull() || !UnsavedChangesFile(path, files).releaseRoom())
         return opened;
     qWarning("%s",
              qUtf8Printable(QStringLiteral("[ScrivetStore] the disk is full; opening %1 again in the room kept "

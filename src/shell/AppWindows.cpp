@@ -243,7 +243,7 @@ void AppWindows::launch()
     AppServices *services = m_app.services();
     const bool offer = services && offersBackupSetup(services->workspace().location());
     m_app.runLaunchTask();
-    if (!offer && !m_app.unsavedTextNotice())
+    if (!offer && !m_app.unsavedChangesNotice())
         return;
     QTimer::singleShot(0, this, [this, offer] {
         if (!m_mainWindow->isVisible())
@@ -251,22 +251,23 @@ void AppWindows::launch()
         m_mainWindow->repaint();
         // What became of the text the last quit could not save comes first;
         // the backup's offer waits until the writer has read it.
-        if (m_app.unsavedTextNotice())
-            presentUnsavedTextNotice(offer);
+        if (m_app.unsavedChangesNotice())
+            presentUnsavedChangesNotice(offer);
         else
             presentBackupSetup();
     });
 }
 
-void AppWindows::presentUnsavedTextNotice(bool thenOfferBackupSetup)
+void AppWindows::presentUnsavedChangesNotice(bool thenOfferBackupSetup)
 {
-    auto *notice = new AlertSheet(QStringLiteral("Your last changes"), *m_app.unsavedTextNotice(), m_mainWindow.get());
-    notice->setObjectName(QStringLiteral("unsavedTextNotice"));
+    auto *notice =
+        new AlertSheet(QStringLiteral("Your last changes"), *m_app.unsavedChangesNotice(), m_mainWindow.get());
+    notice->setObjectName(QStringLiteral("unsavedChangesNotice"));
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->addButton(QStringLiteral("OK"), AlertSheet::Role::defaultAction)->setObjectName(QStringLiteral("ok"));
     if (thenOfferBackupSetup)
         connect(notice, &QDialog::finished, this, &AppWindows::presentBackupSetup);
-    m_unsavedTextNotice = notice;
+    m_unsavedChangesNotice = notice;
     notice->open();
 }
 

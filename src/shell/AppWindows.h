@@ -74,7 +74,7 @@ public:
 
     // The notice, at launch, of the text the last quit could not save; null
     // while none is open.
-    QDialog *unsavedTextNotice() const { return m_unsavedTextNotice; }
+    QDialog *unsavedChangesNotice() const { return m_unsavedChangesNotice; }
 
     // The writing backup's setup sheet over the main window, offered at the
     // first appearance of each launch and on each change of screen, until the
@@ -93,7 +93,7 @@ private:
     void offerBackupSetup();
     bool offersBackupSetup(WorkspaceLocation location) const;
     void presentBackupSetup();
-    void presentUnsavedTextNotice(bool thenOfferBackupSetup);
+    void presentUnsavedChangesNotice(bool thenOfferBackupSetup);
     // The writing backup's folder, asked over `parent` through the
     // application's panel; none when the writer cancels.
     std::optional<QString> promptForBackupFolder(QWidget *parent) const;
@@ -125,7 +125,7 @@ private:
     std::unique_ptr<SettingsView> m_settingsWindow;
     QPointer<WritingBackupSetupSheet> m_backupSheet;
     QPointer<QDialog> m_quitSheet;
-    QPointer<QDialog> m_unsavedTextNotice;
+    QPointer<QDialog> m_unsavedChangesNotice;
     bool m_launched = false;
     bool m_terminating = false;
 };

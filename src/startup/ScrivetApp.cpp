@@ -15,8 +15,8 @@
 #include "startup/AppServices.h"
 #include "startup/QuitLockWait_p.h"
 #include "startup/UnsavedChangesKeeper.h"
-#include "startup/UnsavedTextRecovery.h"
-#include "startup/UnsavedTextRoom.h"
+#include "startup/UnsavedChangesRecovery.h"
+#include "startup/UnsavedChangesRoom.h"
 #include "startup/WritingBackupService.h"
 #include "store/Context.h"
 #include "workspace/MentorPresenceController.h"
@@ -90,17 +90,17 @@ ScrivetApp::ScrivetApp(Setup setup, QObject *parent)
     m_services = std::make_unique<AppServices>(
         std::move(std::get<std::unique_ptr<store::Context>>(opened)), *m_llmClient, m_isTestHost,
         AppServices::Environment{*m_setup.clock, *m_setup.continuousClock, *m_setup.preferences, m_sideFiles.get()});
-    m_unsavedTextNotice = UnsavedTextRecovery::restore(m_services->workspace(), unsavedTextFile());
-    m_unsavedChangesKeeper = std::make_unique<UnsavedChangesKeeper>(m_services->workspace(), unsavedTextFile());
+    m_unsavedChangesNotice = UnsavedChangesRecovery::restore(m_services->workspace(), unsavedChangesFile());
+    m_unsavedChangesKeeper = std::make_unique<UnsavedChangesKeeper>(m_services->workspace(), unsavedChangesFile());
     // Room for what the next quit may not save, made while the disk has it;
     // a test host's store is thrown away.
     if (!m_isTestHost)
-        m_unsavedTextRoom = new UnsavedTextRoom(unsavedTextFile(), m_services->sharedModelContext(), this);
+        m_unsavedChangesRoom = new UnsavedChangesRoom(unsavedChangesFile(), m_services->sharedModelContext(), this);
 }
 
-UnsavedTextFile ScrivetApp::unsavedTextFile() const
+UnsavedChangesFile ScrivetApp::unsavedChangesFile() const
 {
-    return UnsavedTextFile(m_services->sharedModelContext().path(), m_setup.files, m_setup.sideFileWrites);
+    return UnsavedChangesFile(m_services->sharedModelContext().path(), m_setup.files, m_setup.sideFileWrites);
 }
 
 ScrivetApp::~ScrivetApp()
@@ -211,8 +211,8 @@ bool ScrivetApp::quit()
     // ends a stuck quit still watches, or is left to end with the process.
     endWorkPool(m_setup.workPoolWaitAtQuit);
     // A room grown meanwhile is kept for the next launch.
-    if (m_unsavedTextRoom)
-        m_unsavedTextRoom->finishAtQuit();
+    if (m_unsavedChangesRoom)
+        m_unsavedChangesRoom->finishAtQuit();
     return lastSaveFailed;
 }
 

@@ -3,7 +3,7 @@
 #include "app/FileManager.h"
 #include "app/ScrivetStore.h"
 #include "app/SideFileWrites.h"
-#include "app/UnsavedTextFile.h"
+#include "app/UnsavedChangesFile.h"
 #include "core/Clock.h"
 #include "core/Preferences.h"
 #include "llm/LLMRoute.h"
@@ -30,7 +30,7 @@ class MentorPresenceController;
 class PieceSideFiles;
 class RailCeremonyController;
 class UnsavedChangesKeeper;
-class UnsavedTextRoom;
+class UnsavedChangesRoom;
 
 namespace store {
 class Context;
@@ -114,7 +114,7 @@ public:
 
     // What the writer is told at launch about text the last quit could not
     // save: brought back into its piece, or kept in a file; none otherwise.
-    const std::optional<QString> &unsavedTextNotice() const { return m_unsavedTextNotice; }
+    const std::optional<QString> &unsavedChangesNotice() const { return m_unsavedChangesNotice; }
 
     // The menu commands. Those that need the store do nothing without it.
     void startNewWritingRoom();
@@ -170,7 +170,7 @@ signals:
 
 private:
     // The file beside the open store that keeps text a quit could not save.
-    UnsavedTextFile unsavedTextFile() const;
+    UnsavedChangesFile unsavedChangesFile() const;
 
     Setup m_setup;
     QNetworkAccessManager *m_session;
@@ -181,9 +181,9 @@ private:
     std::unique_ptr<PieceSideFiles> m_sideFiles;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<UnsavedChangesKeeper> m_unsavedChangesKeeper;
-    UnsavedTextRoom *m_unsavedTextRoom = nullptr;
+    UnsavedChangesRoom *m_unsavedChangesRoom = nullptr;
     std::optional<ScrivetStore::OpenFailure> m_storeFailure;
-    std::optional<QString> m_unsavedTextNotice;
+    std::optional<QString> m_unsavedChangesNotice;
     int m_launchCount = 0;
     bool m_hasQuit = false;
 };

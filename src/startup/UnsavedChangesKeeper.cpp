@@ -3,7 +3,7 @@
 #include "core/JsonError.h"
 #include "core/WhenFinished.h"
 #include "core/WorkPool.h"
-#include "startup/UnsavedTextRecovery.h"
+#include "startup/UnsavedChangesRecovery.h"
 #include "store/Context.h"
 #include "workspace/WorkspaceStore.h"
 
@@ -18,7 +18,7 @@ void logKeeping(const QString &line)
     qWarning("%s", qUtf8Printable(QStringLiteral("[UnsavedChangesKeeper] ") + line));
 }
 
-void removeKeptFile(const UnsavedTextFile &file)
+void removeKeptFile(const UnsavedChangesFile &file)
 {
     try {
         file.write({});
@@ -29,7 +29,7 @@ void removeKeptFile(const UnsavedTextFile &file)
 
 } // namespace
 
-UnsavedChangesKeeper::UnsavedChangesKeeper(WorkspaceStore &workspace, UnsavedTextFile file, QObject *parent)
+UnsavedChangesKeeper::UnsavedChangesKeeper(WorkspaceStore &workspace, UnsavedChangesFile file, QObject *parent)
     : QObject(parent)
     , m_workspace(workspace)
     , m_file(std::move(file))
@@ -47,7 +47,7 @@ UnsavedChangesKeeper::~UnsavedChangesKeeper()
 bool UnsavedChangesKeeper::keepAtQuit()
 {
     m_owed = false;
-    const UnsavedSnapshot snapshot = UnsavedTextRecovery::unsaved(m_workspace);
+    const UnsavedSnapshot snapshot = UnsavedChangesRecovery::unsaved(m_workspace);
     const bool same = m_snapshot && m_snapshot->holdsTheSameAs(snapshot);
     if (m_busy) {
         if (Stop running = Stop::none; !same)
@@ -59,7 +59,7 @@ bool UnsavedChangesKeeper::keepAtQuit()
         logKeeping(QStringLiteral("the last save failed; the unsaved changes are kept in ") + m_file.path());
         return true;
     }
-    return UnsavedTextRecovery::keep(snapshot, m_file, m_entries);
+    return UnsavedChangesRecovery::keep(snapshot, m_file, m_entries);
 }
 
 void UnsavedChangesKeeper::keep()
@@ -73,7 +73,7 @@ void UnsavedChangesKeeper::keep()
 
 void UnsavedChangesKeeper::start()
 {
-    m_snapshot = UnsavedTextRecovery::unsaved(m_workspace);
+    m_snapshot = UnsavedChangesRecovery::unsaved(m_workspace);
     m_snapshotWritten = false;
     m_busy = true;
     m_stop = std::make_shared<std::atomic<Stop>>(Stop::none);
@@ -81,13 +81,13 @@ void UnsavedChangesKeeper::start()
         QtConcurrent::run(writePool(), [file = m_file, snapshot = *m_snapshot, entries = m_entries, stop = m_stop] {
             if (*stop != Stop::none)
                 return Written{entries, false};
-            Written done{
-                UnsavedTextRecovery::entriesWith(snapshot, entries ? *entries : UnsavedTextRecovery::keptEntries(file)),
-                false};
+            Written done{UnsavedChangesRecovery::entriesWith(
+                             snapshot, entries ? *entries : UnsavedChangesRecovery::keptEntries(file)),
+                         false};
             if (*stop != Stop::none)
                 return done;
             try {
-                UnsavedTextRecovery::write(snapshot, *done.entries, file);
+                UnsavedChangesRecovery::write(snapshot, *done.entries, file);
                 done.written = true;
             } catch (const FileError &error) {
                 logKeeping(error.detail());
@@ -127,7 +127,7 @@ void UnsavedChangesKeeper::removeFile()
     m_owed = false;
     if (m_busy)
         m_stop->store(Stop::saved);
-    m_entries = QList<UnsavedTextFile::Entry>();
+    m_entries = QList<UnsavedChangesFile::Entry>();
     m_snapshot.reset();
     m_snapshotWritten = false;
     removeKeptFile(m_file);

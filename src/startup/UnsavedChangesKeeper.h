@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UnsavedTextFile.h"
+#include "app/UnsavedChangesFile.h"
 #include "startup/UnsavedSnapshot.h"
 
 #include <QFuture>
@@ -28,7 +28,7 @@ class UnsavedChangesKeeper final : public QObject {
     Q_OBJECT
 
 public:
-    UnsavedChangesKeeper(WorkspaceStore &workspace, UnsavedTextFile file, QObject *parent = nullptr);
+    UnsavedChangesKeeper(WorkspaceStore &workspace, UnsavedChangesFile file, QObject *parent = nullptr);
     // Waits for the write under way.
     ~UnsavedChangesKeeper() override;
 
@@ -47,7 +47,7 @@ private:
     // the next write keeps them too), and whether it wrote them.
     struct Written {
         // None when the write stopped before it read the file.
-        std::optional<QList<UnsavedTextFile::Entry>> entries;
+        std::optional<QList<UnsavedChangesFile::Entry>> entries;
         bool written = false;
     };
 
@@ -57,7 +57,7 @@ private:
     void removeFile();
 
     WorkspaceStore &m_workspace;
-    UnsavedTextFile m_file;
+    UnsavedChangesFile m_file;
     QFuture<Written> m_writing;
     std::shared_ptr<std::atomic<Stop>> m_stop;
     // Whether a write runs or its outcome is still to be taken in.
@@ -65,7 +65,7 @@ private:
     // Whether a save failed while a write was busy: the copy it owes.
     bool m_owed = false;
     // The entries the file keeps; not read yet when none.
-    std::optional<QList<UnsavedTextFile::Entry>> m_entries;
+    std::optional<QList<UnsavedChangesFile::Entry>> m_entries;
     // The last copy written, or being written; whether it reached the file.
     std::optional<UnsavedSnapshot> m_snapshot;
     bool m_snapshotWritten = false;

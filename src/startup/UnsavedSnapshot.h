@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UnsavedTextFile.h"
+#include "app/UnsavedChangesFile.h"
 #include "store/PendingRecords.h"
 
 namespace scrivet {
@@ -10,7 +10,7 @@ namespace scrivet {
 // prompt, every other change as plain records, and the time of the copy on
 // the workspace's clock.
 struct UnsavedSnapshot {
-    QList<UnsavedTextFile::Entry> entries;
+    QList<UnsavedChangesFile::Entry> entries;
     store::PendingRecords changes;
     QDateTime keptAt;
 

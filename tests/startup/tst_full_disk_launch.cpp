@@ -1,6 +1,6 @@
 #include "StartupFixture.h"
 #include "app/SideFileWrites.h"
-#include "app/UnsavedTextFile.h"
+#include "app/UnsavedChangesFile.h"
 #include "startup/AppServices.h"
 #include "startup/StoreRecoveryViewModel.h"
 #include "store/Context.h"
@@ -199,7 +199,7 @@ private Q_SLOTS:
             QVERIFY(first.services());
             storePath = first.services()->sharedModelContext().path();
         }
-        const UnsavedTextFile file(storePath);
+        const UnsavedChangesFile file(storePath);
         QVERIFY(QFileInfo(file.reservePath()).size() > 0);
         if (!roomKept)
             QVERIFY(QFile::remove(file.reservePath()));

@@ -4,7 +4,7 @@
 #include "StuckWorker.h"
 #include "app/MainWindow.h"
 #include "app/SideFileWrites.h"
-#include "app/UnsavedTextFile.h"
+#include "app/UnsavedChangesFile.h"
 #include "core/WorkPool.h"
 #include "model/conversation/CompositionTurn.h"
 #include "model/project/Paragraph.h"
@@ -126,7 +126,7 @@ private Q_SLOTS:
         Project &piece = pieceWithStoredText(app);
         const QUuid pieceID = piece.id();
         const QString path = context.path();
-        const UnsavedTextFile file(path);
+        const UnsavedChangesFile file(path);
 
         // The editor's flush commits and saves what it owes; standing under a
         // refusal, it asks to be flushed again, which the backup's last sync
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(waits->failedAtOnce, 2);
         QVERIFY(keptBeforeBackupSync && *keptBeforeBackupSync);
         QVERIFY(closingSaved && !*closingSaved);
-        const QList<UnsavedTextFile::Entry> kept = file.read();
+        const QList<UnsavedChangesFile::Entry> kept = file.read();
         QCOMPARE(kept.size(), 1);
         QCOMPARE(kept.first().projectID, pieceID);
         QCOMPARE(kept.first().text, storedText + QStringLiteral("\n\n") + owedText);
@@ -191,7 +191,7 @@ private Q_SLOTS:
         WorkspaceStore &workspace = app.services()->workspace();
         store::Context &context = workspace.modelContext();
         Project &piece = pieceWithStoredText(app);
-        const UnsavedTextFile file(context.path());
+        const UnsavedChangesFile file(context.path());
         PlainSql other(context.path());
         QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
         piece.title.set(QStringLiteral("Ebb"));
@@ -213,7 +213,7 @@ private Q_SLOTS:
 
         const int writes = disk->recoveryWrites - before;
         QVERIFY2(writes >= 1 && writes <= mostWrites, qPrintable(QString::number(writes)));
-        const QList<UnsavedTextFile::Entry> kept = file.read();
+        const QList<UnsavedChangesFile::Entry> kept = file.read();
         QCOMPARE(kept.size(), 1);
         QVERIFY2(kept.first().text.endsWith(typedAfterTheFlush ? last : owedText), qPrintable(kept.first().text));
     }

@@ -1,4 +1,4 @@
-#include "app/UnsavedTextFile.h"
+#include "app/UnsavedChangesFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -6,8 +6,8 @@
 
 namespace scrivet {
 
-UnsavedTextFile::UnsavedTextFile(const QString &storeFile, FileManager files,
-                                 std::shared_ptr<const SideFileWrites> writes)
+UnsavedChangesFile::UnsavedChangesFile(const QString &storeFile, FileManager files,
+                                       std::shared_ptr<const SideFileWrites> writes)
     : PieceTextsFile(storeFile,
                      Layout{.fileName = QStringLiteral("unsaved-text.json"),
                             .listMember = QStringLiteral("entries"),
@@ -18,24 +18,24 @@ UnsavedTextFile::UnsavedTextFile(const QString &storeFile, FileManager files,
 {
 }
 
-qint64 UnsavedTextFile::roomFor(qint64 storedBytes)
+qint64 UnsavedChangesFile::roomFor(qint64 storedBytes)
 {
     constexpr qint64 mebibyte = 1024 * 1024;
     const qint64 wanted = (std::min(storedBytes, largestRoom) * 2 + mebibyte - 1) / mebibyte * mebibyte;
     return std::clamp(wanted, reservedRoom, largestRoom);
 }
 
-qint64 UnsavedTextFile::storedBytes(const QString &storeFile)
+qint64 UnsavedChangesFile::storedBytes(const QString &storeFile)
 {
     return QFileInfo(storeFile).size() + QFileInfo(storeFile + QStringLiteral("-wal")).size();
 }
 
-QString UnsavedTextFile::lostMarkPath() const
+QString UnsavedChangesFile::lostMarkPath() const
 {
     return QFileInfo(path()).absolutePath() + QStringLiteral("/.unsaved-text.lost");
 }
 
-void UnsavedTextFile::markLost() const
+void UnsavedChangesFile::markLost() const
 {
     if (QFileInfo::exists(reservePath())) {
         files().move(reservePath(), lostMarkPath());
@@ -46,7 +46,7 @@ void UnsavedTextFile::markLost() const
         throw FileError(FileError::Kind::write, lostMarkPath(), mark.errorString());
 }
 
-bool UnsavedTextFile::takeLostMark() const
+bool UnsavedChangesFile::takeLostMark() const
 {
     if (!QFileInfo::exists(lostMarkPath()))
         return false;

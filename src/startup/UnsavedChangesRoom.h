@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UnsavedTextFile.h"
+#include "app/UnsavedChangesFile.h"
 
 #include <QFuture>
 #include <QObject>
@@ -13,16 +13,16 @@ class Context;
 }
 
 // Keeps the room beside the store for what a quit could not save as large as
-// the store's texts may need (UnsavedTextFile::roomFor): the least room at
+// the store's texts may need (UnsavedChangesFile::roomFor): the least room at
 // once when it is made, and more on a worker, then and after each save,
 // whenever the room kept is smaller than the store needs (a write on a full
 // disk uses the room up). The room kept stays in use while a larger one is
 // made beside it. Main thread only.
-class UnsavedTextRoom final : public QObject {
+class UnsavedChangesRoom final : public QObject {
     Q_OBJECT
 
 public:
-    UnsavedTextRoom(UnsavedTextFile file, store::Context &context, QObject *parent = nullptr);
+    UnsavedChangesRoom(UnsavedChangesFile file, store::Context &context, QObject *parent = nullptr);
 
     // Starts making a larger room when the store needs more than the room
     // kept; nothing while a room is in the making.
@@ -41,7 +41,7 @@ private:
     // true when it took its place.
     bool take(const std::optional<QString> &failure);
 
-    UnsavedTextFile m_file;
+    UnsavedChangesFile m_file;
     QString m_storeFile;
     // Until the room made has taken the place of the room kept, or failed.
     std::optional<QFuture<std::optional<QString>>> m_making;

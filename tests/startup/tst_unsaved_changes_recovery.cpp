@@ -6,7 +6,7 @@
 #include "app/CritiqueResultStore.h"
 #include "app/MainWindow.h"
 #include "app/SideFileWrites.h"
-#include "app/UnsavedTextFile.h"
+#include "app/UnsavedChangesFile.h"
 #include "core/Text.h"
 #include "core/Uuid.h"
 #include "core/WorkPool.h"
@@ -19,7 +19,7 @@
 #include "model/project/Prompt.h"
 #include "shell/AppWindows.h"
 #include "startup/AppServices.h"
-#include "startup/UnsavedTextRecovery.h"
+#include "startup/UnsavedChangesRecovery.h"
 #include "store/Context.h"
 #include "store/PendingRecords.h"
 #include "workspace/WorkspaceStore.h"
@@ -175,7 +175,7 @@ void putBytes(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-class TestUnsavedTextRecovery : public QObject {
+class TestUnsavedChangesRecovery : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -210,8 +210,8 @@ private Q_SLOTS:
     void theFileKeepsItsEntries()
     {
         QTemporaryDir folder;
-        const UnsavedTextFile file(folder.filePath(QStringLiteral("scrivet.store")));
-        const QList<UnsavedTextFile::Entry> entries{
+        const UnsavedChangesFile file(folder.filePath(QStringLiteral("scrivet.store")));
+        const QList<UnsavedChangesFile::Entry> entries{
             {QUuid::createUuid(), QUuid::createUuid(), QStringLiteral("One \u201cquoted\u201d\n\nTwo / three")},
             {QUuid::createUuid(), std::nullopt, QStringLiteral("Without a prompt")},
         };
@@ -221,7 +221,7 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("unsaved-text.json")});
         file.write({});
         QVERIFY(!file.exists());
-        QCOMPARE(file.read(), QList<UnsavedTextFile::Entry>());
+        QCOMPARE(file.read(), QList<UnsavedChangesFile::Entry>());
     }
 
     // A quit whose last save fails keeps the piece's text beside the store;
@@ -243,8 +243,8 @@ private Q_SLOTS:
         TypedPiece piece;
         const QString storePath = quitWithTheStoreHeld(folder, piece);
         QVERIFY(!storePath.isEmpty());
-        const UnsavedTextFile file(storePath);
-        QCOMPARE(file.read(), (QList<UnsavedTextFile::Entry>{{piece.projectID, piece.promptID, typedText()}}));
+        const UnsavedChangesFile file(storePath);
+        QCOMPARE(file.read(), (QList<UnsavedChangesFile::Entry>{{piece.projectID, piece.promptID, typedText()}}));
         QCOMPARE(storedParagraphs(storePath), QStringList{keptParagraph});
         if (pieceGone)
             QVERIFY(PlainSql(storePath).exec(QStringLiteral("PRAGMA foreign_keys = ON; DELETE FROM Project")));
@@ -252,7 +252,7 @@ private Q_SLOTS:
         {
             ScrivetApp next(startupSetup(folder, false));
             QVERIFY(next.services());
-            const std::optional<QString> notice = next.unsavedTextNotice();
+            const std::optional<QString> notice = next.unsavedChangesNotice();
             QVERIFY(notice);
             QVERIFY(!file.exists());
             if (pieceGone) {
@@ -272,7 +272,7 @@ private Q_SLOTS:
         }
         // Told once.
         ScrivetApp again(startupSetup(folder, false));
-        QCOMPARE(again.unsavedTextNotice(), std::nullopt);
+        QCOMPARE(again.unsavedChangesNotice(), std::nullopt);
     }
 
     // Text and changes for a piece in the Trash come back into it, and the
@@ -301,14 +301,14 @@ private Q_SLOTS:
             QVERIFY(workspace.modelContext().save());
             storePath = workspace.modelContext().path();
             workspace.activeProject()->title.set(QStringLiteral("Harbour at dawn"));
-            UnsavedTextFile(storePath).write({{piece.projectID, piece.promptID, typedText()}},
-                                             workspace.modelContext().pendingRecords().toJson());
+            UnsavedChangesFile(storePath).write({{piece.projectID, piece.promptID, typedText()}},
+                                                workspace.modelContext().pendingRecords().toJson());
             workspace.activeProject()->title.set(piece.title);
         }
         ScrivetApp next(startupSetup(folder, false));
         next.runLaunchTask();
-        QVERIFY(next.unsavedTextNotice());
-        const QString notice = *next.unsavedTextNotice();
+        QVERIFY(next.unsavedChangesNotice());
+        const QString notice = *next.unsavedChangesNotice();
         if (daysInTheTrash == 0) {
             QVERIFY2(notice.contains(QStringLiteral("They are back in \u201cHarbour at dawn\u201d (in the Trash).")),
                      qPrintable(notice));
@@ -355,12 +355,12 @@ private Q_SLOTS:
             disk);
         QVERIFY(!storePath.isEmpty());
         QVERIFY(PlainSql(storePath).exec(QStringLiteral("PRAGMA foreign_keys = ON; DELETE FROM Project")));
-        const UnsavedTextFile file(storePath);
+        const UnsavedChangesFile file(storePath);
         {
             ScrivetApp::Setup setup = startupSetup(folder, false);
             setup.sideFileWrites = disk;
             ScrivetApp next(std::move(setup));
-            QVERIFY(next.unsavedTextNotice());
+            QVERIFY(next.unsavedChangesNotice());
         }
         // The file as it stood when the store had saved the new piece: as
         // the launch last wrote it.
@@ -372,9 +372,9 @@ private Q_SLOTS:
         left.close();
 
         ScrivetApp again(startupSetup(folder, false));
-        QVERIFY(again.unsavedTextNotice());
-        QVERIFY2(again.unsavedTextNotice()->contains(QStringLiteral("a new piece, \u201cYour last changes\u201d")),
-                 qPrintable(*again.unsavedTextNotice()));
+        QVERIFY(again.unsavedChangesNotice());
+        QVERIFY2(again.unsavedChangesNotice()->contains(QStringLiteral("a new piece, \u201cYour last changes\u201d")),
+                 qPrintable(*again.unsavedChangesNotice()));
         QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT title FROM Project")),
                  QStringList{QStringLiteral("Your last changes")});
         QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph} + versionText));
@@ -398,7 +398,7 @@ private Q_SLOTS:
         TypedPiece piece;
         const QString storePath = quitWithTheStoreHeld(folder, piece);
         QVERIFY(!storePath.isEmpty());
-        const UnsavedTextFile file(storePath);
+        const UnsavedChangesFile file(storePath);
         QFile written(file.path());
         QVERIFY(written.open(QIODevice::ReadOnly));
         const QByteArray bytes = written.readAll();
@@ -411,11 +411,11 @@ private Q_SLOTS:
 
         ScrivetApp next(startupSetup(folder, false));
         if (!whole) {
-            QCOMPARE(next.unsavedTextNotice(), std::nullopt);
+            QCOMPARE(next.unsavedChangesNotice(), std::nullopt);
             QCOMPARE(storedParagraphs(storePath), QStringList{keptParagraph});
             return;
         }
-        QVERIFY(next.unsavedTextNotice());
+        QVERIFY(next.unsavedChangesNotice());
         QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
         QVERIFY(!QFileInfo::exists(file.temporaryPath()));
         QVERIFY(!file.exists());
@@ -441,14 +441,14 @@ private Q_SLOTS:
         const QString storePath = quitWithTheStoreHeld(
             folder, piece, [full = disk->full](ScrivetApp &) { *full = true; }, disk);
         QVERIFY(!storePath.isEmpty());
-        const UnsavedTextFile file(storePath);
+        const UnsavedChangesFile file(storePath);
         QCOMPARE(file.exists(), roomKept);
 
         auto nextDisk = std::make_shared<FillingDisk>();
         ScrivetApp::Setup setup = startupSetup(folder, false);
         setup.sideFileWrites = nextDisk;
         ScrivetApp next(std::move(setup));
-        const std::optional<QString> notice = next.unsavedTextNotice();
+        const std::optional<QString> notice = next.unsavedChangesNotice();
         QVERIFY(notice);
         if (roomKept) {
             QVERIFY2(notice->contains(QStringLiteral("back in \u201c%1\u201d.").arg(piece.title)), qPrintable(*notice));
@@ -457,7 +457,7 @@ private Q_SLOTS:
             QVERIFY2(notice->contains(QStringLiteral("They are lost.")), qPrintable(*notice));
         }
         // The room is kept again for the next quit.
-        QCOMPARE(QFileInfo(file.reservePath()).size(), UnsavedTextFile::reservedRoom);
+        QCOMPARE(QFileInfo(file.reservePath()).size(), UnsavedChangesFile::reservedRoom);
         QVERIFY(!file.exists());
     }
 
@@ -497,14 +497,14 @@ private Q_SLOTS:
                 }});
         });
         QVERIFY(!storePath.isEmpty());
-        const UnsavedTextFile file(storePath);
+        const UnsavedChangesFile file(storePath);
         if (earlierBuild)
-            file.write({{piece.projectID, std::nullopt, refused, UnsavedTextFile::versionText}});
+            file.write({{piece.projectID, std::nullopt, refused, UnsavedChangesFile::versionText}});
         if (pieceGone)
             QVERIFY(PlainSql(storePath).exec(QStringLiteral("PRAGMA foreign_keys = ON; DELETE FROM Project")));
 
         ScrivetApp next(startupSetup(folder, false));
-        const std::optional<QString> notice = next.unsavedTextNotice();
+        const std::optional<QString> notice = next.unsavedChangesNotice();
         QVERIFY(notice);
         PlainSql sql(storePath);
         if (pieceGone) {
@@ -562,7 +562,7 @@ private Q_SLOTS:
             QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
         }
         ScrivetApp next(startupSetup(folder, false));
-        const std::optional<QString> notice = next.unsavedTextNotice();
+        const std::optional<QString> notice = next.unsavedChangesNotice();
         QVERIFY(notice);
         QVERIFY2(notice->endsWith(QStringLiteral("They are back in \u201c%1\u201d.").arg(piece.title)),
                  qPrintable(*notice));
@@ -572,7 +572,7 @@ private Q_SLOTS:
         QCOMPARE(sql.texts(QStringLiteral("SELECT id || ' ' || draft FROM CritiqueResult")),
                  QStringList{uuidText(readingID) + u' ' + uuidText(versionID)});
         QCOMPARE(sql.texts(QStringLiteral("SELECT critique FROM CritiqueFinding")), QStringList{uuidText(readingID)});
-        QVERIFY(!UnsavedTextFile(storePath).exists());
+        QVERIFY(!UnsavedChangesFile(storePath).exists());
     }
 
     // Under a held store, every change a quit could not save comes back at
@@ -630,7 +630,7 @@ private Q_SLOTS:
                                                             "title = 'Harbour'")));
 
         ScrivetApp next(startupSetup(folder, false));
-        const std::optional<QString> notice = next.unsavedTextNotice();
+        const std::optional<QString> notice = next.unsavedChangesNotice();
         QVERIFY(notice);
         PlainSql sql(storePath);
         QCOMPARE(sql.texts(QStringLiteral("SELECT seedText FROM Project WHERE id = '%1'").arg(uuidText(seedID))),
@@ -652,10 +652,10 @@ private Q_SLOTS:
             QVERIFY2(!notice->contains(QStringLiteral("couldn't be brought back")), qPrintable(*notice));
             QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
         }
-        QVERIFY(!UnsavedTextFile(storePath).exists());
+        QVERIFY(!UnsavedChangesFile(storePath).exists());
         // Told once: the next launch finds nothing more to bring back.
         ScrivetApp again(startupSetup(folder, false));
-        QCOMPARE(again.unsavedTextNotice(), std::nullopt);
+        QCOMPARE(again.unsavedChangesNotice(), std::nullopt);
     }
 
     // A file holding a change that cannot be read: the rest comes back, that
@@ -681,7 +681,7 @@ private Q_SLOTS:
             turn->project.set(workspace.activeProject());
         });
         QVERIFY(!storePath.isEmpty());
-        const UnsavedTextFile file(storePath);
+        const UnsavedChangesFile file(storePath);
         const PieceTextsFile::Contents contents = file.readContents();
         store::PendingRecords changes = store::PendingRecords::fromJson(contents.extra);
         const auto turn =
@@ -694,7 +694,7 @@ private Q_SLOTS:
         file.write(contents.entries, changes.toJson());
 
         ScrivetApp next(startupSetup(folder, false));
-        const std::optional<QString> notice = next.unsavedTextNotice();
+        const std::optional<QString> notice = next.unsavedChangesNotice();
         QVERIFY(notice);
         QVERIFY2(
             notice->contains(QStringLiteral("They are back in \u201c%1\u201d. One change couldn't be brought back, "
@@ -721,7 +721,7 @@ private Q_SLOTS:
         WorkspaceStore &workspace = app.services()->workspace();
         workspace.setPendingEditFlush(std::nullopt);
         store::Context &context = workspace.modelContext();
-        const UnsavedTextFile file(context.path());
+        const UnsavedChangesFile file(context.path());
         auto other = std::make_unique<PlainSql>(context.path());
         QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
         const QString more = QStringLiteral("The gulls knew first.");
@@ -741,7 +741,7 @@ private Q_SLOTS:
         copyAsKilled(context.path(), folder, killed);
         {
             ScrivetApp next(startupSetup(killed, false));
-            QVERIFY(next.unsavedTextNotice());
+            QVERIFY(next.unsavedChangesNotice());
             QCOMPARE(storedParagraphs(next.services()->sharedModelContext().path()),
                      (QStringList{keptParagraph, typedParagraph, more}));
         }
@@ -780,7 +780,7 @@ private Q_SLOTS:
         workspace.setPendingEditFlush(std::nullopt);
         store::Context &context = workspace.modelContext();
         Project &harbour = *context.object<Project>(piece.projectID);
-        const UnsavedTextFile file(context.path());
+        const UnsavedChangesFile file(context.path());
 
         auto other = std::make_unique<PlainSql>(context.path());
         QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
@@ -803,8 +803,8 @@ private Q_SLOTS:
         // As a process killed before the file went leaves it.
         if (earlierBuild) {
             QJsonObject object = QJsonDocument::fromJson(kept).object();
-            QVERIFY(object.contains(UnsavedTextFile::timeMember));
-            object.remove(UnsavedTextFile::timeMember);
+            QVERIFY(object.contains(UnsavedChangesFile::timeMember));
+            object.remove(UnsavedChangesFile::timeMember);
             kept = QJsonDocument(object).toJson();
         }
         putBytes(file.path(), kept);
@@ -812,7 +812,7 @@ private Q_SLOTS:
         copyAsKilled(context.path(), folder, killed);
         ScrivetApp next(startupSetup(killed, false));
         const QString storePath = next.services()->sharedModelContext().path();
-        const std::optional<QString> notice = next.unsavedTextNotice();
+        const std::optional<QString> notice = next.unsavedChangesNotice();
         QVERIFY(notice);
         PlainSql sql(storePath);
         if (earlierBuild) {
@@ -835,7 +835,7 @@ private Q_SLOTS:
             QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph, later}));
             QCOMPARE(sql.texts(QStringLiteral("SELECT body FROM Draft")), QStringList{typedText()});
         }
-        QVERIFY(!UnsavedTextFile(storePath).exists());
+        QVERIFY(!UnsavedChangesFile(storePath).exists());
     }
 
     // A save that succeeds while the file is being written does not wait
@@ -851,7 +851,7 @@ private Q_SLOTS:
         WorkspaceStore &workspace = app.services()->workspace();
         workspace.setPendingEditFlush(std::nullopt);
         store::Context &context = workspace.modelContext();
-        const UnsavedTextFile file(context.path());
+        const UnsavedChangesFile file(context.path());
         file.write({{QUuid::createUuid(), std::nullopt, QStringLiteral("An earlier launch's text.")}});
 
         auto other = std::make_unique<PlainSql>(context.path());
@@ -878,9 +878,9 @@ private Q_SLOTS:
         WorkspaceStore &workspace = app.services()->workspace();
         workspace.setPendingEditFlush(std::nullopt);
         store::Context &context = workspace.modelContext();
-        const UnsavedTextFile file(context.path());
-        const UnsavedTextFile::Entry earlier{QUuid::createUuid(), std::nullopt, QStringLiteral("An earlier text."),
-                                             UnsavedTextFile::newPieceText};
+        const UnsavedChangesFile file(context.path());
+        const UnsavedChangesFile::Entry earlier{QUuid::createUuid(), std::nullopt, QStringLiteral("An earlier text."),
+                                                UnsavedChangesFile::newPieceText};
         file.write({earlier});
 
         PlainSql other(context.path());
@@ -910,12 +910,12 @@ private Q_SLOTS:
         WorkspaceStore &workspace = app.services()->workspace();
         workspace.setPendingEditFlush(std::nullopt);
         store::Context &context = workspace.modelContext();
-        const UnsavedTextFile file(context.path());
+        const UnsavedChangesFile file(context.path());
         file.write({{piece.projectID, piece.promptID, typedText()}});
         auto other = std::make_unique<PlainSql>(context.path());
         QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
 
-        QVERIFY(UnsavedTextRecovery::restore(workspace, file));
+        QVERIFY(UnsavedChangesRecovery::restore(workspace, file));
         QVERIFY(file.exists());
         other.reset();
         QVERIFY(context.save());
@@ -948,7 +948,7 @@ private Q_SLOTS:
         const bool lastSaveFailed = app.quit();
         other.join();
         QVERIFY(!lastSaveFailed);
-        QVERIFY(!UnsavedTextFile(path).exists());
+        QVERIFY(!UnsavedChangesFile(path).exists());
         QCOMPARE(storedParagraphs(path), (QStringList{keptParagraph, typedParagraph}));
     }
 
@@ -962,15 +962,15 @@ private Q_SLOTS:
         AppWindows windows(next);
         windows.showMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
-        QTRY_VERIFY(windows.unsavedTextNotice() && windows.unsavedTextNotice()->isVisible());
-        QDialog *notice = windows.unsavedTextNotice();
+        QTRY_VERIFY(windows.unsavedChangesNotice() && windows.unsavedChangesNotice()->isVisible());
+        QDialog *notice = windows.unsavedChangesNotice();
         screenshot(notice, QStringLiteral("app-unsaved-text-notice"));
         auto *ok = notice->findChild<QAbstractButton *>(QStringLiteral("ok"));
         QVERIFY(ok);
         ok->click();
-        QTRY_VERIFY(!windows.unsavedTextNotice());
+        QTRY_VERIFY(!windows.unsavedChangesNotice());
     }
 };
 
-QTEST_MAIN(TestUnsavedTextRecovery)
-#include "tst_unsaved_text_recovery.moc"
+QTEST_MAIN(TestUnsavedChangesRecovery)
+#include "tst_unsaved_changes_recovery.moc"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UnsavedTextFile.h"
+#include "app/UnsavedChangesFile.h"
 #include "startup/UnsavedSnapshot.h"
 
 #include <optional>
@@ -12,7 +12,7 @@ class WorkspaceStore;
 // Keeps every change the store could not save (the store held by another
 // program, a full disk) in the file beside the store, and brings it back at
 // the next launch. Main thread only, but for write().
-namespace UnsavedTextRecovery {
+namespace UnsavedChangesRecovery {
 
 // What is unsaved now: the text of every piece and prompt whose paragraphs
 // are still unsaved (and of the piece and prompt being worked on, when the
@@ -23,22 +23,23 @@ UnsavedSnapshot unsaved(WorkspaceStore &workspace);
 // The entries the file keeps now (an earlier launch's among them); none
 // without it. A file that cannot be read whole is put aside first, so the
 // text written next never takes its place. Any thread.
-QList<UnsavedTextFile::Entry> keptEntries(const UnsavedTextFile &file);
+QList<UnsavedChangesFile::Entry> keptEntries(const UnsavedChangesFile &file);
 // The entries `kept` with the snapshot's: a draft's text takes the place of
 // the one kept for the same piece and prompt, another text is added once.
 // Any thread.
-QList<UnsavedTextFile::Entry> entriesWith(const UnsavedSnapshot &snapshot, QList<UnsavedTextFile::Entry> kept);
+QList<UnsavedChangesFile::Entry> entriesWith(const UnsavedSnapshot &snapshot, QList<UnsavedChangesFile::Entry> kept);
 // Writes the entries to the file with the snapshot's other changes and
 // time; on a full disk into the room kept for it. Any thread. Throws
 // FileError.
-void write(const UnsavedSnapshot &snapshot, const QList<UnsavedTextFile::Entry> &entries, const UnsavedTextFile &file);
+void write(const UnsavedSnapshot &snapshot, const QList<UnsavedChangesFile::Entry> &entries,
+           const UnsavedChangesFile &file);
 
 // After the last save at a quit failed: writes what is unsaved (over the
 // entries `kept`, read from the file when none are given) to the file.
 // When it cannot be written, leaves the mark that tells the next launch.
 // Logs a failure; true when the changes are kept.
-bool keep(const UnsavedSnapshot &snapshot, const UnsavedTextFile &file,
-          const std::optional<QList<UnsavedTextFile::Entry>> &kept = std::nullopt);
+bool keep(const UnsavedSnapshot &snapshot, const UnsavedChangesFile &file,
+          const std::optional<QList<UnsavedChangesFile::Entry>> &kept = std::nullopt);
 
 // Once the store is open: brings the kept records back (the writer's values
 // win whole over the record's row; one whose piece is gone is named lost, a
@@ -54,8 +55,8 @@ bool keep(const UnsavedSnapshot &snapshot, const UnsavedTextFile &file,
 // tells the writer what happened (a piece in the Trash named so), also when
 // the last quit could not keep its changes; none when nothing was kept or
 // nothing changed.
-std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile &file);
+std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedChangesFile &file);
 
-} // namespace UnsavedTextRecovery
+} // namespace UnsavedChangesRecovery
 
 } // namespace scrivet

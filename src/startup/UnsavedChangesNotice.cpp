@@ -1,4 +1,4 @@
-#include "startup/UnsavedTextNotice.h"
+#include "startup/UnsavedChangesNotice.h"
 
 #include "design/core/DateWording.h"
 #include "library/core/LibraryWording.h"
@@ -29,27 +29,27 @@ void addOnce(QStringList &places, const QString &place)
 
 } // namespace
 
-void UnsavedTextNotice::backIn(const Project &piece)
+void UnsavedChangesNotice::backIn(const Project &piece)
 {
     addOnce(m_backIn, whereItIs(piece));
 }
 
-void UnsavedTextNotice::removedForGood(const Project &piece)
+void UnsavedChangesNotice::removedForGood(const Project &piece)
 {
     addOnce(m_removed, quoted(piece));
 }
 
-void UnsavedTextNotice::keptAsVersionOf(const Project &piece)
+void UnsavedChangesNotice::keptAsVersionOf(const Project &piece)
 {
     addOnce(m_keptAsVersionIn, whereItIs(piece));
 }
 
-void UnsavedTextNotice::olderTextKeptAsVersionOf(const Project &piece)
+void UnsavedChangesNotice::olderTextKeptAsVersionOf(const Project &piece)
 {
     addOnce(m_olderTextIn, whereItIs(piece));
 }
 
-void UnsavedTextNotice::inNewPiece(const Project &piece)
+void UnsavedChangesNotice::inNewPiece(const Project &piece)
 {
     if (m_newPieceIDs.contains(piece.id()))
         return;
@@ -57,7 +57,7 @@ void UnsavedTextNotice::inNewPiece(const Project &piece)
     m_newPieces.append(quoted(piece));
 }
 
-std::optional<QString> UnsavedTextNotice::wording() const
+std::optional<QString> UnsavedChangesNotice::wording() const
 {
     QStringList sentences;
     if (!m_backIn.isEmpty())

@@ -11,7 +11,7 @@ class Project;
 
 // What a launch did with the changes a quit kept beside the store, noted as
 // it does it, and the sentence that tells the writer.
-class UnsavedTextNotice {
+class UnsavedChangesNotice {
 public:
     // Those of a later quit could not be kept either.
     void laterQuitLost() { m_laterQuitLost = true; }

@@ -3,11 +3,11 @@
 #include "StartupFixture.h"
 #include "ThreadPoolHold.h"
 #include "app/SideFileWrites.h"
-#include "app/UnsavedTextFile.h"
+#include "app/UnsavedChangesFile.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "startup/AppServices.h"
-#include "startup/UnsavedTextRoom.h"
+#include "startup/UnsavedChangesRoom.h"
 #include "store/Context.h"
 #include "workspace/WorkspaceStore.h"
 
@@ -68,16 +68,16 @@ ScrivetApp::Setup setupOn(const QString &folder, std::shared_ptr<FillingDisk> di
 // Saves, and waits until the room has grown for what was saved.
 bool saveGrowingTheRoom(ScrivetApp &app)
 {
-    auto *room = app.findChild<UnsavedTextRoom *>();
+    auto *room = app.findChild<UnsavedChangesRoom *>();
     if (!room)
         return false;
-    QSignalSpy grown(room, &UnsavedTextRoom::roomGrown);
+    QSignalSpy grown(room, &UnsavedChangesRoom::roomGrown);
     return app.services()->workspace().modelContext().save() && grown.wait(10000);
 }
 
 } // namespace
 
-class TestUnsavedTextRoom : public QObject {
+class TestUnsavedChangesRoom : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -87,18 +87,18 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("stored");
         QTest::addColumn<qint64>("room");
         constexpr qint64 mebibyte = 1024 * 1024;
-        QTest::newRow("an empty store") << qint64(0) << UnsavedTextFile::reservedRoom;
-        QTest::newRow("a small store") << 600 * qint64(1024) << UnsavedTextFile::reservedRoom;
+        QTest::newRow("an empty store") << qint64(0) << UnsavedChangesFile::reservedRoom;
+        QTest::newRow("a small store") << 600 * qint64(1024) << UnsavedChangesFile::reservedRoom;
         QTest::newRow("a long draft") << 3 * mebibyte + 1 << 7 * mebibyte;
-        QTest::newRow("a store past the most") << 40 * mebibyte << UnsavedTextFile::largestRoom;
-        QTest::newRow("a store far past it") << 1024 * 1024 * mebibyte << UnsavedTextFile::largestRoom;
+        QTest::newRow("a store past the most") << 40 * mebibyte << UnsavedChangesFile::largestRoom;
+        QTest::newRow("a store far past it") << 1024 * 1024 * mebibyte << UnsavedChangesFile::largestRoom;
     }
 
     void theRoomFollowsTheStore()
     {
         QFETCH(qint64, stored);
         QFETCH(qint64, room);
-        QCOMPARE(UnsavedTextFile::roomFor(stored), room);
+        QCOMPARE(UnsavedChangesFile::roomFor(stored), room);
     }
 
     // A draft larger than the least room: once it is saved the room grows to
@@ -120,7 +120,7 @@ private Q_SLOTS:
             const QList<Paragraph *> paragraphs = draft.paragraphs;
             QVERIFY(saveGrowingTheRoom(app));
             storePath = context.path();
-            const UnsavedTextFile file(storePath);
+            const UnsavedChangesFile file(storePath);
             QVERIFY(file.roomKept() > typed.join(QStringLiteral("\n\n")).toUtf8().size());
 
             // The writer rewrites the whole draft as the disk fills and
@@ -139,9 +139,9 @@ private Q_SLOTS:
         }
         *disk->full = false;
         ScrivetApp next(setupOn(folder.path(), disk));
-        QVERIFY(next.unsavedTextNotice());
-        QVERIFY2(next.unsavedTextNotice()->contains(QStringLiteral("back in \u201cHarbour\u201d")),
-                 qPrintable(*next.unsavedTextNotice()));
+        QVERIFY(next.unsavedChangesNotice());
+        QVERIFY2(next.unsavedChangesNotice()->contains(QStringLiteral("back in \u201cHarbour\u201d")),
+                 qPrintable(*next.unsavedChangesNotice()));
         QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT content FROM Paragraph ORDER BY orderIndex")), typed);
     }
 
@@ -153,14 +153,14 @@ private Q_SLOTS:
         auto disk = std::make_shared<FillingDisk>();
         *disk->full = true;
         ScrivetApp app(setupOn(folder.path(), disk));
-        const UnsavedTextFile file(app.services()->sharedModelContext().path());
+        const UnsavedChangesFile file(app.services()->sharedModelContext().path());
         QCOMPARE(file.roomKept(), 0);
 
         *disk->full = false;
         app.services()->workspace().startProject(QStringLiteral("Harbour"), std::nullopt, std::nullopt,
                                                  Phase::composition);
         QVERIFY(saveGrowingTheRoom(app));
-        QCOMPARE(file.roomKept(), UnsavedTextFile::reservedRoom);
+        QCOMPARE(file.roomKept(), UnsavedChangesFile::reservedRoom);
     }
 
     // A disk that fills twice in one session, with a save that succeeds in
@@ -181,7 +181,7 @@ private Q_SLOTS:
             const StoredDraft draft = storeALongDraft(app);
             QVERIFY(saveGrowingTheRoom(app));
             storePath = context.path();
-            const UnsavedTextFile file(storePath);
+            const UnsavedChangesFile file(storePath);
             const qint64 roomKept = file.roomKept();
 
             // Each fill: the disk is full and another program holds the
@@ -189,7 +189,7 @@ private Q_SLOTS:
             const auto fill = [&](qsizetype paragraph, PlainSql &other) {
                 // A growth the last save asked for ends first: one ending
                 // after the fill would give back the room the fill used.
-                QTRY_COMPARE(file.roomKept(), UnsavedTextFile::roomFor(UnsavedTextFile::storedBytes(storePath)));
+                QTRY_COMPARE(file.roomKept(), UnsavedChangesFile::roomFor(UnsavedChangesFile::storedBytes(storePath)));
                 *disk->full = true;
                 QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
                 draft.paragraphs.at(paragraph)->content.set(typed.at(paragraph));
@@ -217,8 +217,9 @@ private Q_SLOTS:
         }
         *disk->full = false;
         ScrivetApp next(setupOn(folder.path(), disk));
-        QVERIFY(next.unsavedTextNotice());
-        QVERIFY2(!next.unsavedTextNotice()->contains(QStringLiteral("lost")), qPrintable(*next.unsavedTextNotice()));
+        QVERIFY(next.unsavedChangesNotice());
+        QVERIFY2(!next.unsavedChangesNotice()->contains(QStringLiteral("lost")),
+                 qPrintable(*next.unsavedChangesNotice()));
         QCOMPARE(PlainSql(storePath)
                      .texts(QStringLiteral("SELECT content FROM Paragraph ORDER BY orderIndex"))
                      .mid(0, typed.size()),
@@ -238,9 +239,9 @@ private Q_SLOTS:
         std::optional<ThreadPoolHold> hold(std::in_place);
         connect(&app, &ScrivetApp::servicesClosing, this, [&hold] { hold.reset(); });
         QVERIFY(context.save());
-        const UnsavedTextFile file(context.path());
+        const UnsavedChangesFile file(context.path());
         const qint64 roomBefore = file.roomKept();
-        QVERIFY(UnsavedTextFile::roomFor(UnsavedTextFile::storedBytes(context.path())) > roomBefore);
+        QVERIFY(UnsavedChangesFile::roomFor(UnsavedChangesFile::storedBytes(context.path())) > roomBefore);
         QVERIFY(!app.quit());
         QVERIFY(!hold);
         // As large as the store was when the save asked for it: the store's
@@ -284,7 +285,7 @@ private Q_SLOTS:
             ScrivetApp first(startupSetup(folder.path(), false));
             storePath = first.services()->sharedModelContext().path();
         }
-        const UnsavedTextFile file(storePath);
+        const UnsavedChangesFile file(storePath);
         QVERIFY(QFile::remove(file.reservePath()));
         if (roomKeptBefore > 0)
             file.reserveRoom(roomKeptBefore);
@@ -294,11 +295,11 @@ private Q_SLOTS:
         auto disk = std::make_shared<FillingDisk>();
         *disk->full = true;
         ScrivetApp next(setupOn(folder.path(), disk));
-        QVERIFY(!next.unsavedTextNotice());
+        QVERIFY(!next.unsavedChangesNotice());
         QCOMPARE(file.roomKept(), kept);
         QVERIFY(!QFileInfo::exists(left));
     }
 };
 
-QTEST_MAIN(TestUnsavedTextRoom)
-#include "tst_unsaved_text_room.moc"
+QTEST_MAIN(TestUnsavedChangesRoom)
+#include "tst_unsaved_changes_room.moc"

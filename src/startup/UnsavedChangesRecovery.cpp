@@ -1,6 +1,6 @@
-#include "startup/UnsavedTextRecovery.h"
+#include "startup/UnsavedChangesRecovery.h"
 
-#include "startup/UnsavedTextNotice.h"
+#include "startup/UnsavedChangesNotice.h"
 
 #include "app/FileError.h"
 #include "composition/core/CompositionBuffer.h"
@@ -21,15 +21,15 @@
 #include <algorithm>
 #include <memory>
 
-namespace scrivet::UnsavedTextRecovery {
+namespace scrivet::UnsavedChangesRecovery {
 
 namespace {
 
-using Entry = UnsavedTextFile::Entry;
+using Entry = UnsavedChangesFile::Entry;
 
 void log(const QString &line)
 {
-    qWarning("%s", qUtf8Printable(QStringLiteral("[UnsavedTextRecovery] ") + line));
+    qWarning("%s", qUtf8Printable(QStringLiteral("[UnsavedChangesRecovery] ") + line));
 }
 
 QList<Paragraph *> paragraphsOf(Project &project, const std::optional<QUuid> &promptID)
@@ -213,7 +213,7 @@ struct Kept {
     qsizetype olderChanges = 0;
 };
 
-void putAside(const UnsavedTextFile &file, Kept &kept)
+void putAside(const UnsavedChangesFile &file, Kept &kept)
 {
     if (kept.aside)
         return;
@@ -228,7 +228,7 @@ void putAside(const UnsavedTextFile &file, Kept &kept)
 // Reads the file. One read in part or not at all is put aside whole, so the
 // next quit's text never takes its place; so is one whose changes this build
 // cannot read.
-Kept readKept(const UnsavedTextFile &file)
+Kept readKept(const UnsavedChangesFile &file)
 {
     Kept kept;
     bool readWhole = false;
@@ -256,7 +256,7 @@ Kept readKept(const UnsavedTextFile &file)
 // A file that outlived a save after it (a process killed before it went, a
 // removal that failed) is older than what that save stored: the pieces saved
 // since keep their draft, and the records their values.
-void setAsideOlder(store::Context &context, Kept &kept, UnsavedTextNotice &notice)
+void setAsideOlder(store::Context &context, Kept &kept, UnsavedChangesNotice &notice)
 {
     const std::optional<QDateTime> &keptAt = kept.contents.takenAt;
     for (const Entry &entry : std::as_const(kept.contents.entries)) {
@@ -285,7 +285,7 @@ QList<store::Record *> recordsToDelete(store::Context &context, const store::Pen
 
 // Names the pieces deleted for good; other records deleted are said so when
 // no piece was.
-void noteDeleted(const QList<store::Record *> &records, UnsavedTextNotice &notice)
+void noteDeleted(const QList<store::Record *> &records, UnsavedChangesNotice &notice)
 {
     for (const store::Record *record : records) {
         if (!record->isDeleted())
@@ -316,7 +316,7 @@ bool takeVersionText(Kept &kept, const QUuid &id)
         return false;
     const QVariant promptID = column(QStringLiteral("promptID"));
     kept.contents.entries.append(Entry{*projectID, promptID.isNull() ? std::nullopt : uuidFromText(promptID.toString()),
-                                       body, UnsavedTextFile::versionText});
+                                       body, UnsavedChangesFile::versionText});
     kept.changes->rows.erase(row);
     return true;
 }
@@ -324,8 +324,8 @@ bool takeVersionText(Kept &kept, const QUuid &id)
 // Brings the kept records back, noting where they came back and what could
 // not, but for the versions made again, which it gives. A file holding
 // changes that cannot be read is put aside.
-QList<Draft *> restoreRecords(WorkspaceStore &workspace, const UnsavedTextFile &file, Kept &kept,
-                              UnsavedTextNotice &notice)
+QList<Draft *> restoreRecords(WorkspaceStore &workspace, const UnsavedChangesFile &file, Kept &kept,
+                              UnsavedChangesNotice &notice)
 {
     store::Context &context = workspace.modelContext();
     QList<Draft *> versions;
@@ -360,7 +360,7 @@ QList<Draft *> restoreRecords(WorkspaceStore &workspace, const UnsavedTextFile &
 // A version made again whose text the draft of its piece and prompt does
 // not hold is text the draft could not take; the others came back with
 // their piece.
-void noteVersions(const QList<Draft *> &versions, UnsavedTextNotice &notice)
+void noteVersions(const QList<Draft *> &versions, UnsavedChangesNotice &notice)
 {
     for (Draft *version : versions) {
         Project *piece = version->project();
@@ -382,7 +382,7 @@ struct GoneTexts {
 
 // Brings each text back into its piece and prompt; gives those whose piece
 // or prompt is gone, or goes with this launch's purge of the Trash.
-GoneTexts restoreTexts(WorkspaceStore &workspace, const Kept &kept, UnsavedTextNotice &notice)
+GoneTexts restoreTexts(WorkspaceStore &workspace, const Kept &kept, UnsavedChangesNotice &notice)
 {
     store::Context &context = workspace.modelContext();
     GoneTexts gone;
@@ -396,16 +396,16 @@ GoneTexts restoreTexts(WorkspaceStore &workspace, const Kept &kept, UnsavedTextN
             gone.texts[entry.projectID].append(entry);
             continue;
         }
-        if (kept.newerPieces.contains(entry.projectID) && entry.name != UnsavedTextFile::versionText) {
+        if (kept.newerPieces.contains(entry.projectID) && entry.name != UnsavedChangesFile::versionText) {
             // Kept where the draft does not hold it already.
             if (draftText(*project, entry.promptID) != entry.text &&
                 keepAsVersion(workspace, *project, entry.promptID, entry.text))
                 notice.olderTextKeptAsVersionOf(*project);
-        } else if (entry.name == UnsavedTextFile::newPieceText) {
+        } else if (entry.name == UnsavedChangesFile::newPieceText) {
             // Made by an earlier launch that ended before the file did.
             commitAsTyped(workspace, *project, entry.promptID, entry.text);
             notice.inNewPiece(*project);
-        } else if (entry.name == UnsavedTextFile::versionText) {
+        } else if (entry.name == UnsavedChangesFile::versionText) {
             if (keepAsVersion(workspace, *project, entry.promptID, entry.text))
                 notice.keptAsVersionOf(*project);
         } else if (commitAsTyped(workspace, *project, entry.promptID, entry.text)) {
@@ -425,7 +425,7 @@ QList<Entry> olderTextsAsVersions(store::Context &context, const Kept &kept)
             if (Project *project = context.object<Project>(entry.projectID);
                 project && draftText(*project, entry.promptID) == entry.text)
                 continue;
-            entry.name = UnsavedTextFile::versionText;
+            entry.name = UnsavedChangesFile::versionText;
         }
         named.append(entry);
     }
@@ -436,8 +436,8 @@ QList<Entry> olderTextsAsVersions(store::Context &context, const Kept &kept)
 // names the new pieces in place of those gone before they are saved, and
 // the older texts as the versions they are now, so a launch cut between the
 // save and the file's end finds them rather than making them again.
-void offerAsNewPieces(WorkspaceStore &workspace, const UnsavedTextFile &file, const Kept &kept, const GoneTexts &gone,
-                      UnsavedTextNotice &notice)
+void offerAsNewPieces(WorkspaceStore &workspace, const UnsavedChangesFile &file, const Kept &kept,
+                      const GoneTexts &gone, UnsavedChangesNotice &notice)
 {
     QList<Entry> named = olderTextsAsVersions(workspace.modelContext(), kept);
     for (const QUuid &projectID : gone.pieces) {
@@ -448,7 +448,7 @@ void offerAsNewPieces(WorkspaceStore &workspace, const UnsavedTextFile &file, co
             continue;
         Project &piece = newPieceFor(workspace, gone.texts.value(projectID));
         notice.inNewPiece(piece);
-        named.append(Entry{piece.id(), std::nullopt, draftText(piece, std::nullopt), UnsavedTextFile::newPieceText});
+        named.append(Entry{piece.id(), std::nullopt, draftText(piece, std::nullopt), UnsavedChangesFile::newPieceText});
     }
     const bool rewrite = !gone.pieces.isEmpty() || !kept.newerPieces.isEmpty() || kept.olderChanges > 0;
     if (!rewrite || kept.aside)
@@ -463,7 +463,7 @@ void offerAsNewPieces(WorkspaceStore &workspace, const UnsavedTextFile &file, co
 
 // Saves what came back and removes the file, at once or after the next save
 // that succeeds; a file kept aside stays where it is.
-void saveAndRemove(store::Context &context, const UnsavedTextFile &file, bool keptAside)
+void saveAndRemove(store::Context &context, const UnsavedChangesFile &file, bool keptAside)
 {
     const auto clearFile = [file, keptAside] {
         if (keptAside)
@@ -500,7 +500,7 @@ UnsavedSnapshot unsaved(WorkspaceStore &workspace)
     return snapshot;
 }
 
-QList<Entry> keptEntries(const UnsavedTextFile &file)
+QList<Entry> keptEntries(const UnsavedChangesFile &file)
 {
     try {
         const PieceTextsFile::Contents contents = file.readContents();
@@ -538,12 +538,12 @@ QList<Entry> entriesWith(const UnsavedSnapshot &snapshot, QList<Entry> kept)
     return kept;
 }
 
-void write(const UnsavedSnapshot &snapshot, const QList<Entry> &entries, const UnsavedTextFile &file)
+void write(const UnsavedSnapshot &snapshot, const QList<Entry> &entries, const UnsavedChangesFile &file)
 {
     file.write(entries, snapshot.changes.isEmpty() ? Json() : snapshot.changes.toJson(), snapshot.keptAt);
 }
 
-bool keep(const UnsavedSnapshot &snapshot, const UnsavedTextFile &file, const std::optional<QList<Entry>> &kept)
+bool keep(const UnsavedSnapshot &snapshot, const UnsavedChangesFile &file, const std::optional<QList<Entry>> &kept)
 {
     if (snapshot.isEmpty())
         return true;
@@ -562,9 +562,9 @@ bool keep(const UnsavedSnapshot &snapshot, const UnsavedTextFile &file, const st
     return true;
 }
 
-std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile &file)
+std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedChangesFile &file)
 {
-    UnsavedTextNotice notice;
+    UnsavedChangesNotice notice;
     try {
         if (file.takeLostMark())
             notice.laterQuitLost();
@@ -591,4 +591,4 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedTextFile 
     return notice.wording();
 }
 
-} // namespace scrivet::UnsavedTextRecovery
+} // namespace scrivet::UnsavedChangesRecovery

@@ -1,4 +1,4 @@
-#include "startup/UnsavedTextRoom.h"
+#include "startup/UnsavedChangesRoom.h"
 
 #include "core/WhenFinished.h"
 #include "core/WorkPool.h"
@@ -12,20 +12,20 @@ namespace {
 
 void log(const QString &line)
 {
-    qWarning("%s", qUtf8Printable(QStringLiteral("[UnsavedTextRoom] ") + line));
+    qWarning("%s", qUtf8Printable(QStringLiteral("[UnsavedChangesRoom] ") + line));
 }
 
 } // namespace
 
-UnsavedTextRoom::UnsavedTextRoom(UnsavedTextFile file, store::Context &context, QObject *parent)
+UnsavedChangesRoom::UnsavedChangesRoom(UnsavedChangesFile file, store::Context &context, QObject *parent)
     : QObject(parent)
     , m_file(std::move(file))
     , m_storeFile(context.path())
 {
-    connect(&context, &store::Context::didSave, this, &UnsavedTextRoom::keepUp);
+    connect(&context, &store::Context::didSave, this, &UnsavedChangesRoom::keepUp);
     try {
         m_file.settleRoomLeftAside();
-        m_file.reserveRoom(UnsavedTextFile::reservedRoom);
+        m_file.reserveRoom(UnsavedChangesFile::reservedRoom);
     } catch (const FileError &error) {
         // A disk without that room has none for more before a save.
         log(QStringLiteral("no room kept for unsaved text: ") + error.detail());
@@ -34,11 +34,11 @@ UnsavedTextRoom::UnsavedTextRoom(UnsavedTextFile file, store::Context &context, 
     keepUp();
 }
 
-void UnsavedTextRoom::keepUp()
+void UnsavedChangesRoom::keepUp()
 {
     if (m_ended || m_making)
         return;
-    const qint64 wanted = UnsavedTextFile::roomFor(UnsavedTextFile::storedBytes(m_storeFile));
+    const qint64 wanted = UnsavedChangesFile::roomFor(UnsavedChangesFile::storedBytes(m_storeFile));
     if (wanted <= m_file.roomKept())
         return;
     m_makingSize = wanted;
@@ -61,14 +61,14 @@ void UnsavedTextRoom::keepUp()
     });
 }
 
-void UnsavedTextRoom::finishAtQuit()
+void UnsavedChangesRoom::finishAtQuit()
 {
     m_ended = true;
     if (m_making && m_making->isFinished() && m_making->resultCount() > 0)
         take(m_making->result());
 }
 
-bool UnsavedTextRoom::take(const std::optional<QString> &failure)
+bool UnsavedChangesRoom::take(const std::optional<QString> &failure)
 {
     std::optional<QString> notTaken = failure;
     try {

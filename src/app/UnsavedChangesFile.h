@@ -15,7 +15,7 @@ namespace scrivet {
 // on a full disk, as large as the store's texts may need; when even that
 // fails, a mark left beside the store tells the next launch that text was
 // lost.
-class UnsavedTextFile : public PieceTextsFile {
+class UnsavedChangesFile : public PieceTextsFile {
 public:
     // The names of the entries: none for the draft's text of the piece and
     // prompt, `versionText` for a text to keep as a version, `newPieceText`
@@ -37,8 +37,8 @@ public:
     // The bytes the store file and its log hold now.
     static qint64 storedBytes(const QString &storeFile);
 
-    explicit UnsavedTextFile(const QString &storeFile, FileManager files = FileManager(),
-                             std::shared_ptr<const SideFileWrites> writes = nullptr);
+    explicit UnsavedChangesFile(const QString &storeFile, FileManager files = FileManager(),
+                                std::shared_ptr<const SideFileWrites> writes = nullptr);
 
     // Marks that a quit could not keep its text, with the room kept for it
     // when there is that (a rename asks the disk for no room), else with an

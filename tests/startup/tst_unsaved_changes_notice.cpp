@@ -1,6 +1,6 @@
 #include "core/Clock.h"
 #include "model/project/Project.h"
-#include "startup/UnsavedTextNotice.h"
+#include "startup/UnsavedChangesNotice.h"
 
 #include <QTest>
 
@@ -16,7 +16,7 @@ enum class Noted { backIn, backInTheTrash, keptAsVersion, newPiece, removed, oth
 
 } // namespace
 
-class TestUnsavedTextNotice : public QObject {
+class TestUnsavedChangesNotice : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QFETCH(QString, sentence);
         const ManualClock clock(QDateTime(QDate(2026, 3, 4), QTime(9, 0)));
         Project piece(title, QString(), std::nullopt, std::nullopt, Phase::composition, clock);
-        UnsavedTextNotice notice;
+        UnsavedChangesNotice notice;
         switch (noted) {
         case Noted::backInTheTrash: piece.deletedAt.set(clock.now()); [[fallthrough]];
         case Noted::backIn: notice.backIn(piece); break;
@@ -66,5 +66,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestUnsavedTextNotice)
-#include "tst_unsaved_text_notice.moc"
+QTEST_MAIN(TestUnsavedChangesNotice)
+#include "tst_unsaved_changes_notice.moc"
