@@ -427,6 +427,31 @@ QList<Record *> Context::children(Record &owner, const Entity &child, const ToOn
     return list;
 }
 
+bool Context::hasChildren(Record &owner, const Entity &child, const ToOneDescriptor &inverse)
+{
+    // Children read already, or waiting to be written, are counted in memory.
+    if (d->lists.contains(Private::ListKey{&owner, &inverse}) || owner.m_state != Record::State::stored ||
+        d->hasPendingChanges(child))
+        return !children(owner, child, inverse).isEmpty();
+    Private::Table &table = d->table(child);
+    auto found = table.anyByOwner.find(&inverse);
+    try {
+        if (found == table.anyByOwner.end())
+            found = table.anyByOwner.emplace(&inverse, d->prepare(detail::anyByToOneStatement(child, inverse))).first;
+        Statement &s = found->second;
+        Column<QUuid>::bind(s, 1, owner.m_id);
+        const bool any = s.step();
+        s.reset();
+        return any;
+    } catch (const SqliteError &e) {
+        if (found != table.anyByOwner.end())
+            found->second.reset();
+        qWarning("[Store] Could not look for the %s of a %s: %s", qPrintable(child.name()),
+                 qPrintable(owner.entity().name()), qPrintable(e.detail()));
+        return false;
+    }
+}
+
 QList<Record *> Context::linked(Record &record, const JoinRelation &relation)
 {
     const Private::JoinKey key{&record, &relation};

@@ -251,6 +251,9 @@ public:
     // Used by the relationship members of store/Record.h.
     Record *objectWithId(const Entity &entity, const QUuid &id);
     QList<Record *> children(Record &owner, const Entity &child, const ToOneDescriptor &inverse);
+    // Whether `children` would find any, asking the file for one row instead
+    // of reading them all where the file alone can tell.
+    bool hasChildren(Record &owner, const Entity &child, const ToOneDescriptor &inverse);
     QList<Record *> linked(Record &record, const JoinRelation &relation);
     void setLinked(Record &record, Record &other, const JoinRelation &relation, bool linked);
     void toOneChanged(Record &record, ToOneLink &link, Record *oldTarget, Record *newTarget);

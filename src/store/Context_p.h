@@ -59,6 +59,8 @@ struct Context::Private {
         // The SQL of the writes, prepared afresh for a write on a worker.
         detail::TableStatements sql;
         std::unordered_map<const ToOneDescriptor *, Statement> selectByOwner;
+        // Prepared on first use: whether any row points at one owner.
+        std::unordered_map<const ToOneDescriptor *, Statement> anyByOwner;
     };
 
     struct Join {

@@ -105,6 +105,15 @@ QList<Record *> ToManyBase::records(const Entity &child) const
     return context->children(*m_owner, child, *inverse);
 }
 
+bool ToManyBase::hasRecords(const Entity &child) const
+{
+    Context *context = m_owner->context();
+    const ToOneDescriptor *inverse = child.toOne(QLatin1StringView(m_inverse));
+    if (!context || !inverse)
+        return false;
+    return context->hasChildren(*m_owner, child, *inverse);
+}
+
 void ToManyBase::setInverse(const Entity &child, Record *record, Record *target) const
 {
     if (const ToOneDescriptor *inverse = child.toOne(QLatin1StringView(m_inverse))) {

@@ -138,6 +138,7 @@ public:
 protected:
     ToManyBase(Record *owner, const char *inverse) : m_owner(owner), m_inverse(inverse) { }
     QList<Record *> records(const Entity &child) const;
+    bool hasRecords(const Entity &child) const;
     void setInverse(const Entity &child, Record *record, Record *target) const;
     Record *owner() const { return m_owner; }
 
@@ -164,7 +165,8 @@ public:
         return typed;
     }
     qsizetype size() const { return records(T::staticEntity()).size(); }
-    bool isEmpty() const { return size() == 0; }
+    // Reads none of the records when the store alone can tell.
+    bool isEmpty() const { return !hasRecords(T::staticEntity()); }
     // Sets the child's inverse to-one to the owner.
     void append(T *child) const { setInverse(T::staticEntity(), child, owner()); }
     // Clears the child's inverse to-one; the child itself stays.

@@ -129,16 +129,26 @@ QString selectByToOneStatement(const Entity &entity, const ToOneDescriptor &toOn
         .arg(columnList(entity), quotedIdentifier(entity.name()), quotedIdentifier(toOne.name));
 }
 
+QString anyByToOneStatement(const Entity &entity, const ToOneDescriptor &toOne)
+{
+    return QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
+        .arg(quotedIdentifier(entity.name()), quotedIdentifier(toOne.name));
+}
+
 QString selectWhereStatement(const Entity &entity, const QStringList &clauses, const QStringList &order,
                              std::optional<qsizetype> limit)
 {
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columnList(entity), quotedIdentifier(entity.name()));
-    if (!clauses.isEmpty())
-        sql += QStringLiteral(" WHERE ") + clauses.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY ") + (order + QStringList{QStringLiteral("rowid")}).join(QStringLiteral(", "));
-    if (limit)
-        sql += QStringLiteral(" LIMIT ") + QString::number(*limit);
-    return sql;
+    const QString table = quotedIdentifier(entity.name());
+    const QString where =
+        clauses.isEmpty() ? QString() : QStringLiteral(" WHERE ") + clauses.join(QStringLiteral(" AND "));
+    const QString orderBy =
+        QStringLiteral(" ORDER BY ") + (order + QStringList{QStringLiteral("rowid")}).join(QStringLiteral(", "));
+    if (!limit)
+        return QStringLiteral("SELECT %1 FROM %2").arg(columnList(entity), table) + where + orderBy;
+    // The rows are ranked by their keys alone; only the few kept are read
+    // whole.
+    return QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (SELECT rowid FROM %2%3%4 LIMIT %5)%4")
+        .arg(columnList(entity), table, where, orderBy, QString::number(*limit));
 }
 
 JoinStatements joinStatements(const JoinRelation &relation)

@@ -37,6 +37,8 @@ struct TableStatements {
 TableStatements tableStatements(const store::Entity &entity);
 // The rows whose to-one points at one id, in stored order.
 QString selectByToOneStatement(const store::Entity &entity, const store::ToOneDescriptor &toOne);
+// One row, or none, of the records whose `toOne` is the bound id.
+QString anyByToOneStatement(const store::Entity &entity, const store::ToOneDescriptor &toOne);
 // The rows meeting `clauses` (joined with AND), sorted by `order` (ORDER BY
 // terms) and then in stored order, the first `limit` of them when given.
 QString selectWhereStatement(const store::Entity &entity, const QStringList &clauses, const QStringList &order = {},

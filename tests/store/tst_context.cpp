@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <functional>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -344,6 +345,92 @@ private slots:
         QCOMPARE(context->fetch<Book>(highestThree), (QList<Book *>{books[1], books[0], books[2]}));
         QVERIFY(context->save());
         QCOMPARE(context->fetch<Book>(highestThree), (QList<Book *>{books[1], books[0], books[2]}));
+    }
+
+    // Whether a list is empty agrees with the list itself, whatever waits to
+    // be written or is being written.
+    void aListIsEmptyExactlyWhenItHoldsNoRecord()
+    {
+        struct Case {
+            const char *name;
+            std::function<Shelf *(store::Context &, Shelf &shelf, Book &book, Shelf &bare)> change;
+            bool empty;
+        };
+        const std::vector<Case> cases{
+            {"a stored book", [](auto &, Shelf &shelf, auto &, auto &) { return &shelf; }, false},
+            {"no book stored", [](auto &, auto &, auto &, Shelf &bare) { return &bare; }, true},
+            {"its book deleted, unsaved",
+             [](store::Context &c, Shelf &shelf, Book &book, auto &) {
+                 c.remove(&book);
+                 return &shelf;
+             },
+             true},
+            {"its book moved away, unsaved",
+             [](auto &, Shelf &shelf, Book &book, Shelf &bare) {
+                 book.shelf.set(&bare);
+                 return &shelf;
+             },
+             true},
+            {"a book moved in, unsaved",
+             [](auto &, auto &, Book &book, Shelf &bare) {
+                 book.shelf.set(&bare);
+                 return &bare;
+             },
+             false},
+            {"its book moved away, being written",
+             [](store::Context &c, Shelf &shelf, Book &book, Shelf &bare) {
+                 book.shelf.set(&bare);
+                 c.saveAside();
+                 return &shelf;
+             },
+             true},
+            {"a new shelf given a book",
+             [](store::Context &c, auto &, Book &book, auto &) {
+                 auto *fresh = c.insert(std::make_unique<Shelf>(QStringLiteral("New")));
+                 book.shelf.set(fresh);
+                 return fresh;
+             },
+             false},
+        };
+        for (const Case &test : cases) {
+            init();
+            QUuid shelfId, bookId, bareId;
+            {
+                auto context = open();
+                auto *shelf = context->insert(std::make_unique<Shelf>(QStringLiteral("Poems")));
+                auto *book = context->insert(std::make_unique<Book>(QStringLiteral("Gull"), 0));
+                book->shelf.set(shelf);
+                bareId = context->insert(std::make_unique<Shelf>(QStringLiteral("Bare")))->id();
+                QVERIFY(context->save());
+                shelfId = shelf->id();
+                bookId = book->id();
+            }
+            auto context = open();
+            Shelf *asked = test.change(*context, *context->object<Shelf>(shelfId), *context->object<Book>(bookId),
+                                       *context->object<Shelf>(bareId));
+            QVERIFY2(asked->books.isEmpty() == test.empty, test.name);
+            QVERIFY2(asked->books().isEmpty() == test.empty, test.name);
+            context->finishWriting();
+        }
+    }
+
+    // Asking whether a stored list is empty reads none of its records: the
+    // list is read from the file when it is first asked for.
+    void askingWhetherAListIsEmptyReadsNoneOfIt()
+    {
+        QUuid shelfId;
+        {
+            auto context = open();
+            auto *shelf = context->insert(std::make_unique<Shelf>(QStringLiteral("Poems")));
+            context->insert(std::make_unique<Book>(QStringLiteral("Gull"), 0))->shelf.set(shelf);
+            QVERIFY(context->save());
+            shelfId = shelf->id();
+        }
+        auto context = open();
+        auto *shelf = context->object<Shelf>(shelfId);
+        QVERIFY(!shelf->books.isEmpty());
+        QVERIFY(PlainSql(path()).exec(QStringLiteral("UPDATE Book SET title = 'Tern'")));
+        QCOMPARE(shelf->books().first()->title(), QStringLiteral("Tern"));
     }
 
     void toOneMovesBetweenLoadedLists()
