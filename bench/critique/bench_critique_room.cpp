@@ -3,9 +3,12 @@
 // letter runs to 5 MB, or whose reader's response (a section shown live as it
 // is written) does, handed over 4 KB a frame in 64-character deltas. The
 // longest frame while it streams and while it lands (the stop, the reading
-// stored, the finished view built and painted) are what the writer feels as
-// the window not answering. Then the room opened again on the stored reading,
-// from its construction to its first paint.
+// stored, the finished view built and painted, its long texts measured aside
+// and their heights handed back) are what the writer feels as the window not
+// answering. The landing lasts until the finished view is painted with every
+// long text's pages in; the long texts' heights are known later, once they
+// are measured. Then the room opened again on the stored reading, from its
+// construction to its first paint.
 #include "LongestFrame.h"
 #include "ScreenFixture.h"
 #include "core/WorkPool.h"
@@ -15,6 +18,7 @@
 #include "critique/core/CritiqueViewModel.h"
 #include "critique/engine/CritiqueSectionMemory.h"
 #include "critique/engine/CritiqueStreamParser.h"
+#include "design/LongText.h"
 #include "design/SelectableText_p.h"
 #include "design/core/Motion.h"
 #include "llm/LLMStream.h"
@@ -116,10 +120,28 @@ struct Room : ScreenFixture {
     }
 };
 
+// Whether the finished view shows every long text's pages: none is still cut
+// into pages aside.
+bool longTextsIn(const QWidget &view)
+{
+    const auto texts = view.findChildren<LongText *>();
+    return std::none_of(texts.begin(), texts.end(), [](const LongText *text) { return text->text().isEmpty(); });
+}
+
+// Whether a long text in the room is still measured at its width, or waits
+// for its measure to start.
+bool measuringAside(const QWidget &room)
+{
+    const auto texts = room.findChildren<LongText *>();
+    return std::any_of(texts.begin(), texts.end(),
+                       [](const LongText *text) { return text->isMeasuring(text->width()); });
+}
+
 struct Run {
     LongestFrame streaming;
     LongestFrame landing;
     double landingMs = 0;
+    double measuredMs = 0;
     double openToPaintMs = 0;
     double openToPaintCpuMs = 0;
     // From the first delta to the finished reading shown: the closing
@@ -162,19 +184,25 @@ Run readOnce(qsizetype size, LongPart longPart)
     room.feed->yield(AnthropicStreamEvent::messageDelta(QStringLiteral("end_turn"), 9000));
     room.feed->yield(AnthropicStreamEvent::messageStop());
     room.feed->finish();
-    // Until the finished reading shows and nothing is measured aside, and
-    // one frame more for what a measure hands back.
+    // Landed once a frame painted the finished reading with its long texts'
+    // pages in; settled once nothing is measured aside (a measure waiting to
+    // start included), and one frame more for what a measure hands back.
+    const auto landed = [&] {
+        auto *finished = qobject_cast<CompletedCritiqueView *>(room.view->content());
+        return !vm.isBusy() && finished && longTextsIn(*finished);
+    };
     const auto settled = [&] {
-        return !vm.isBusy() && qobject_cast<CompletedCritiqueView *>(room.view->content()) &&
-            workPool()->activeThreadCount() == 0;
+        return run.landingMs > 0 && !measuringAside(*room.view) && workPool()->activeThreadCount() == 0;
     };
     for (int after = 0; after < 2 && landing.elapsed() < 600000; after += settled() ? 1 : 0) {
         frame.start();
         QCoreApplication::processEvents();
         room.view->repaint();
         run.landing.took(frame);
+        if (run.landingMs == 0 && landed())
+            run.landingMs = double(landing.nsecsElapsed()) / 1e6;
     }
-    run.landingMs = double(landing.nsecsElapsed()) / 1e6;
+    run.measuredMs = double(landing.nsecsElapsed()) / 1e6;
     run.lettersBuilt = detail::closingLettersBuilt() - lettersBefore;
     run.textLayouts = detail::selectableTextLayouts() - layoutsBefore;
 
@@ -195,6 +223,7 @@ void report(benchmark::State &state, const Run &run)
     run.streaming.report(state, "longestStreamFrameMs", "longestStreamFrameCpuMs");
     run.landing.report(state, "longestLandingFrameMs", "longestLandingFrameCpuMs");
     state.counters["landingMs"] = run.landingMs;
+    state.counters["measuredMs"] = run.measuredMs;
     state.counters["openToPaintMs"] = run.openToPaintMs;
     state.counters["openToPaintCpuMs"] = run.openToPaintCpuMs;
     state.counters["lettersBuilt"] = run.lettersBuilt;

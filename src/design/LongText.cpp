@@ -209,7 +209,7 @@ LongText::LongText(const QFont &font, const QColor &color, double lineSpacing, b
 
 LongText::~LongText()
 {
-    m_stopMeasures->store(true);
+    stopMeasuresBut();
 }
 
 void LongText::setText(const QString &text)
@@ -323,10 +323,20 @@ void LongText::forgetMeasures()
     m_pagesWidth = -1;
     m_heights.clear();
     m_pageHeights.clear();
-    m_measuring.clear();
-    m_stopMeasures->store(true);
-    m_stopMeasures = std::make_shared<std::atomic_bool>(false);
+    stopMeasuresBut();
     updateGeometry();
+}
+
+void LongText::stopMeasuresBut(std::optional<int> width) const
+{
+    for (auto measure = m_measuring.begin(); measure != m_measuring.end();) {
+        if (measure.key() == width) {
+            ++measure;
+            continue;
+        }
+        measure.value()->store(true);
+        measure = m_measuring.erase(measure);
+    }
 }
 
 void LongText::setHighlight(qsizetype start, qsizetype length, const QColor &color)
@@ -898,6 +908,10 @@ int LongText::estimatedHeight(int width) const
 
 void LongText::measureAside(int width) const
 {
+    // A text of a fixed width is measured at that width only: a measure at a
+    // width it had before is of no use, and would keep the pool from this one.
+    if (minimumWidth() == maximumWidth())
+        stopMeasuresBut(width);
     if (m_measuring.contains(width))
         return;
     const qsizetype first = m_pageHeights.value(width).size();
@@ -905,7 +919,8 @@ void LongText::measureAside(int width) const
         rememberMeasuredHeight(width);
         return;
     }
-    m_measuring.insert(width);
+    const auto stop = std::make_shared<std::atomic_bool>(false);
+    m_measuring.insert(width, stop);
     // Only the pages without a height at this width are measured: a text that
     // grew costs the measure its new pages. Their text is copied out, so the
     // widget's text grows in place while they are measured; a text measured
@@ -929,19 +944,18 @@ void LongText::measureAside(int width) const
     // The answer changes this widget's geometry, which a const question cannot.
     auto *self = const_cast<LongText *>(this);
     auto *watcher = new QFutureWatcher<QList<double>>(self);
-    connect(watcher, &QFutureWatcher<QList<double>>::finished, self,
-            [self, watcher, width, first, measured, stop = m_stopMeasures] {
-                watcher->deleteLater();
-                if (!stop->load())
-                    self->takeMeasure(width, first, measured, watcher->result());
-            });
+    connect(watcher, &QFutureWatcher<QList<double>>::finished, self, [self, watcher, width, first, measured, stop] {
+        watcher->deleteLater();
+        if (!stop->load())
+            self->takeMeasure(width, first, measured, watcher->result());
+    });
     // The threads start from a zero timer, once the events already waiting
     // (the paint that shows the text among them) are handled: started at
     // once, they would compete with that frame for the processors. A measure
     // stopped before then does not start.
     auto *start = new QTimer(watcher);
     start->setSingleShot(true);
-    connect(start, &QTimer::timeout, watcher, [watcher, text, pages, setting, width, stop = m_stopMeasures] {
+    connect(start, &QTimer::timeout, watcher, [watcher, text, pages, setting, width, stop] {
         if (stop->load()) {
             watcher->deleteLater();
             return;

@@ -6,7 +6,6 @@
 #include <QFont>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWidget>
@@ -204,6 +203,8 @@ private:
     // Drops every height known or being measured, and stops the measures
     // still running, so the next layout asks again.
     void forgetMeasures();
+    // Stops the measures at widths other than `width` (every one when none).
+    void stopMeasuresBut(std::optional<int> width = std::nullopt) const;
     // Gives every page its height at `width`: laid out, measured or
     // estimated, in that order of preference.
     void placePagesAt(int width) const;
@@ -265,10 +266,10 @@ private:
     // Each page's height by width, for long texts measured off the main
     // thread.
     mutable QHash<int, QList<double>> m_pageHeights;
-    // Widths whose height is being measured off the main thread, and the flag
-    // that stops those measurements when the text changes or the widget goes.
-    mutable QSet<int> m_measuring;
-    std::shared_ptr<std::atomic_bool> m_stopMeasures = std::make_shared<std::atomic_bool>(false);
+    // Widths whose height is being measured off the main thread, each with
+    // the flag that stops its measure: when the text changes, the widget goes
+    // or a fixed width is given up.
+    mutable QHash<int, std::shared_ptr<std::atomic_bool>> m_measuring;
     struct Highlight {
         qsizetype start = 0;
         qsizetype length = 0;

@@ -567,6 +567,40 @@ private slots:
         QCOMPARE(block.heightForWidth(400), block.measureNow(400));
     }
 
+    // A text of a fixed width given another stops measuring the width it
+    // had, waiting for a thread or not yet started: only the width it has is
+    // measured, at once.
+    void aFixedWidthGivenUpIsNoLongerMeasured_data()
+    {
+        QTest::addColumn<bool>("handedToThePool");
+        QTest::newRow("waiting for a thread") << true;
+        QTest::newRow("not yet started") << false;
+    }
+
+    void aFixedWidthGivenUpIsNoLongerMeasured()
+    {
+        QFETCH(bool, handedToThePool);
+        LongText block(longTextTestFont(), Qt::black, 3, true);
+        block.setText(longTextProse(4 * LongText::measureAsideFrom));
+        QSignalSpy measured(&block, &LongText::measured);
+        {
+            scrivet::test::ThreadPoolHold hold;
+            block.setFixedWidth(400);
+            block.heightForWidth(400);
+            if (handedToThePool)
+                QCoreApplication::processEvents();
+            block.setFixedWidth(600);
+            block.heightForWidth(600);
+            QVERIFY(!block.isMeasuring(400));
+            QVERIFY(block.isMeasuring(600));
+        }
+        QTRY_VERIFY(!block.isMeasuring(600));
+        QCoreApplication::processEvents();
+        QCOMPARE(measured.size(), 1);
+        QCOMPARE(measured.first().first().toInt(), 600);
+        QCOMPARE(block.heightForWidth(600), block.measureNow(600));
+    }
+
     // A measure of an earlier text that ends just as the text is changed is
     // dropped: the height is that of the text shown.
     void aStaleMeasureIsDropped()
