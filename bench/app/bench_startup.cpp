@@ -19,7 +19,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <optional>
+#include <vector>
 
 using namespace scrivet;
 
@@ -74,39 +77,82 @@ protected:
 
 enum class Until { grabbed, shown };
 
+// Launches on the store in `data` once, until the main window is grabbed or
+// first painted; the quit after it is not counted. The time taken, in ms, or
+// none when the window was never painted.
+std::optional<double> launchOnce(const QString &data, Until until, benchmark::State &state)
+{
+    ScrivetApp::Setup setup;
+    setup.files = FileManager(data);
+    setup.secrets = std::make_shared<MemorySecretStore>();
+    setup.baseURL = QUrl(QStringLiteral("http://127.0.0.1:9"));
+    setup.preferences = std::make_unique<MemoryPreferences>();
+    setup.clock = std::make_unique<SystemClock>();
+    setup.continuousClock = std::make_unique<ManualContinuousClock>();
+    QElapsedTimer took;
+    took.start();
+    ScrivetApp app(std::move(setup));
+    AppWindows windows(app);
+    FirstPaint firstPaint;
+    qApp->installEventFilter(&firstPaint);
+    windows.showMainWindow();
+    QCoreApplication::processEvents();
+    if (until == Until::grabbed) {
+        benchmark::DoNotOptimize(windows.mainWindow().grab());
+    } else {
+        while (!firstPaint.painted && took.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    const double ms = double(took.nsecsElapsed()) / 1e6;
+    state.PauseTiming();
+    qApp->removeEventFilter(&firstPaint);
+    windows.mainWindow().hide();
+    app.quit();
+    state.ResumeTiming();
+    if (until == Until::shown && !firstPaint.painted)
+        return std::nullopt;
+    return ms;
+}
+
 void startUp(benchmark::State &state, int pieces, Until until)
 {
     const QString data = dataFolder(pieces, 200);
     for (auto _ : state) {
-        ScrivetApp::Setup setup;
-        setup.files = FileManager(data);
-        setup.secrets = std::make_shared<MemorySecretStore>();
-        setup.baseURL = QUrl(QStringLiteral("http://127.0.0.1:9"));
-        setup.preferences = std::make_unique<MemoryPreferences>();
-        setup.clock = std::make_unique<SystemClock>();
-        setup.continuousClock = std::make_unique<ManualContinuousClock>();
-        ScrivetApp app(std::move(setup));
-        AppWindows windows(app);
-        FirstPaint firstPaint;
-        qApp->installEventFilter(&firstPaint);
-        windows.showMainWindow();
-        QCoreApplication::processEvents();
-        if (until == Until::grabbed) {
-            benchmark::DoNotOptimize(windows.mainWindow().grab());
-        } else {
-            QElapsedTimer waited;
-            waited.start();
-            while (!firstPaint.painted && waited.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            if (!firstPaint.painted)
-                state.SkipWithError("the window was never painted");
-        }
-        state.PauseTiming();
-        qApp->removeEventFilter(&firstPaint);
-        windows.mainWindow().hide();
-        app.quit();
-        state.ResumeTiming();
+        if (!launchOnce(data, until, state))
+            state.SkipWithError("the window was never painted");
     }
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The full store's first paint over the empty store's, the two launched in
+// turn: how fast this machine runs changes from one second to the next, and
+// each pair meets it alike. The counter `ratio` is the median pair's.
+void BM_FirstPaintFullOverEmpty(benchmark::State &state)
+{
+    const QString empty = dataFolder(0, 200);
+    const QString full = dataFolder(500, 200);
+    std::vector<double> emptyMs;
+    std::vector<double> fullMs;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const std::optional<double> emptyTook = launchOnce(empty, Until::shown, state);
+        const std::optional<double> fullTook = launchOnce(full, Until::shown, state);
+        if (!emptyTook || !fullTook) {
+            state.SkipWithError("the window was never painted");
+            return;
+        }
+        emptyMs.push_back(*emptyTook);
+        fullMs.push_back(*fullTook);
+        ratios.push_back(*fullTook / *emptyTook);
+    }
+    state.counters["emptyMs"] = median(emptyMs);
+    state.counters["fullMs"] = median(fullMs);
+    state.counters["ratio"] = median(ratios);
 }
 
 void BM_StartupEmptyStore(benchmark::State &state)
@@ -132,6 +178,7 @@ BENCHMARK(BM_StartupEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StartupFullStore)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FirstPaintEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FirstPaintFullStore)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstPaintFullOverEmpty)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 int main(int argc, char **argv)
 {
