@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -825,6 +826,50 @@ private slots:
         QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-readings-popover"),
                                  {completed->header()->readingsPopover()}));
         completed->header()->readingsPopover()->close();
+    }
+
+    // A criterion chosen from the header switches to the rubric, unrolls it
+    // and brings its panel to the top of the view once the section is laid
+    // out, the criterion lit.
+    void aCriterionLinkBringsTheRubricToTheTop()
+    {
+        const QSize small(1100, 520);
+        Env env;
+        env.paper();
+        env.llm.server.enqueue(readingReply(fullReading()));
+        env.llm.server.enqueue(auditReply(0));
+        env.preferences().setValue(QStringLiteral("critique.paperCheck.collapsed"), false);
+        auto view = env.open();
+        view->resize(small);
+        QVERIFY(env.waitIdle(*view));
+        auto *completed = shown<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        QCOMPARE(view->viewModel()->activeSection(), CritiqueSection::findings);
+        auto *scroll = named<QScrollArea>(completed, QStringLiteral("critique-completed-scroll"));
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->verticalScrollBar();
+
+        completed->selectCriterion(QStringLiteral("evidence"));
+        QCOMPARE(view->viewModel()->activeSection(), CritiqueSection::rubric);
+        const auto place = [&]() -> std::optional<QRect> {
+            RubricPanel *panel = completed->rubricPanel();
+            if (!panel || !panel->isVisible())
+                return std::nullopt;
+            return QRect(panel->mapTo(scroll->viewport(), QPoint(0, 0)), panel->size());
+        };
+        const auto atTop = [&] {
+            const std::optional<QRect> panel = place();
+            return panel && panel->top() == 0 && bar->value() > 0;
+        };
+        const auto where = [&] {
+            return QDebug::toString(place().value_or(QRect())) + QStringLiteral(" at ") +
+                QString::number(bar->value()) + QStringLiteral(" of ") + QString::number(bar->maximum());
+        };
+        QTRY_VERIFY2(atTop(), qPrintable(where()));
+        drainEvents();
+        QVERIFY2(atTop(), qPrintable(where()));
+        QVERIFY(completed->rubricPanel()->isExpanded());
+        QVERIFY(windowScreenshot(view.get(), small, QStringLiteral("critique-criterion-link")));
     }
 
     // While streaming: the live dot on the reader's experience, the headline

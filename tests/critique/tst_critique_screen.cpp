@@ -671,6 +671,55 @@ private slots:
                                      QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
     }
 
+    // Findings of a reading of one section open with the section's first
+    // paragraph at the top of the view, once the rows are laid out; so
+    // they do again on coming back to the findings.
+    void aSectionReadingOpensAtItsSection()
+    {
+        QStringList parts;
+        for (const QString &title : {QStringLiteral("Harbour"), QStringLiteral("Ledgers")})
+            parts << QStringLiteral("# ") + title << twelveParagraphs();
+        const QString body = parts.join(QStringLiteral("\n\n"));
+        const QList<CritiqueSectionScope> sections = CritiqueSections::sections(body);
+        QCOMPARE(sections.size(), 2);
+        const int first = int(sections.at(1).firstParagraph);
+        ScreenEnv env;
+        auto view = env.openOn({readingReply(readingDeltas()), readingReply(readingDeltas())}, body);
+        QVERIFY(env.waitIdle(*view));
+        view->viewModel()->startReading(false, sections.at(1));
+        QVERIFY(env.waitIdle(*view));
+        auto *completed = shownIn<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        auto *scroll = completed->findChild<QScrollArea *>(QStringLiteral("critique-completed-scroll"));
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        const auto place = [&]() -> std::optional<QRect> {
+            QWidget *row = completed->marginCanvas() ? completed->marginCanvas()->row(first) : nullptr;
+            if (!row || !row->isVisible())
+                return std::nullopt;
+            return QRect(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+        };
+        const auto atTop = [&] {
+            const std::optional<QRect> row = place();
+            return row && row->top() == 0 && bar->value() > 0;
+        };
+        const auto where = [&] {
+            return QDebug::toString(place().value_or(QRect())) + QStringLiteral(" at ") +
+                QString::number(bar->value()) + QStringLiteral(" of ") + QString::number(bar->maximum());
+        };
+        for (const bool back : {false, true}) {
+            if (back) {
+                view->viewModel()->showSection(CritiqueSection::readerExperience);
+                drainEvents();
+                view->viewModel()->showSection(CritiqueSection::findings);
+            }
+            QTRY_VERIFY2(atTop(), qPrintable(where()));
+            drainEvents();
+            QVERIFY2(atTop(), qPrintable(where()));
+        }
+        QVERIFY(windowScreenshot(view.get(), critiqueScreenSize, QStringLiteral("critique-section-reading-opens")));
+    }
+
     void paragraphsWrapAtOneWidth_data()
     {
         QTest::addColumn<QSize>("window");
