@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 #include "Screenshot.h"
+#include "ScrollPlace.h"
 #include "ThreadPoolHold.h"
 #include "core/CritiqueTestSupport.h"
 #include "core/Text.h"
@@ -36,7 +37,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -847,27 +847,14 @@ private slots:
         QCOMPARE(view->viewModel()->activeSection(), CritiqueSection::findings);
         auto *scroll = named<QScrollArea>(completed, QStringLiteral("critique-completed-scroll"));
         QVERIFY(scroll);
-        QScrollBar *bar = scroll->verticalScrollBar();
 
         completed->selectCriterion(QStringLiteral("evidence"));
         QCOMPARE(view->viewModel()->activeSection(), CritiqueSection::rubric);
-        const auto place = [&]() -> std::optional<QRect> {
-            RubricPanel *panel = completed->rubricPanel();
-            if (!panel || !panel->isVisible())
-                return std::nullopt;
-            return QRect(panel->mapTo(scroll->viewport(), QPoint(0, 0)), panel->size());
-        };
-        const auto atTop = [&] {
-            const std::optional<QRect> panel = place();
-            return panel && panel->top() == 0 && bar->value() > 0;
-        };
-        const auto where = [&] {
-            return QDebug::toString(place().value_or(QRect())) + QStringLiteral(" at ") +
-                QString::number(bar->value()) + QStringLiteral(" of ") + QString::number(bar->maximum());
-        };
-        QTRY_VERIFY2(atTop(), qPrintable(where()));
+        QTRY_VERIFY2(atTopOfView(*scroll, completed->rubricPanel()),
+                     qPrintable(describePlace(*scroll, completed->rubricPanel())));
         drainEvents();
-        QVERIFY2(atTop(), qPrintable(where()));
+        QVERIFY2(atTopOfView(*scroll, completed->rubricPanel()),
+                 qPrintable(describePlace(*scroll, completed->rubricPanel())));
         QVERIFY(completed->rubricPanel()->isExpanded());
         QVERIFY(windowScreenshot(view.get(), small, QStringLiteral("critique-criterion-link")));
     }

@@ -1,6 +1,7 @@
 #include "PlainSql.h"
 #include "ScreenFixture.h"
 #include "Screenshot.h"
+#include "ScrollPlace.h"
 #include "ThreadPoolHold.h"
 #include "core/CritiqueTestSupport.h"
 #include "core/WorkPool.h"
@@ -646,26 +647,19 @@ private slots:
 
         completed->selectParagraph(paragraph);
         QCOMPARE(view->viewModel()->activeSection(), CritiqueSection::findings);
-        const auto place = [&]() -> std::optional<QRect> {
-            QWidget *row = completed->marginCanvas() ? completed->marginCanvas()->row(paragraph) : nullptr;
-            if (!row || !row->isVisible())
-                return std::nullopt;
-            return QRect(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+        const auto row = [&] {
+            return completed->marginCanvas() ? completed->marginCanvas()->row(paragraph) : nullptr;
         };
         const auto centredInView = [&] {
-            const std::optional<QRect> row = place();
+            const std::optional<QRect> place = placeInView(*scroll, row());
             const QRect shown = scroll->viewport()->rect();
-            return row && shown.contains(*row) &&
-                (std::abs(row->center().y() - shown.center().y()) <= 1 || bar->value() == bar->maximum());
-        };
-        const auto where = [&] {
-            return QDebug::toString(place().value_or(QRect())) + QStringLiteral(" in ") +
-                QDebug::toString(scroll->viewport()->rect()) + QStringLiteral(" at ") + QString::number(bar->value());
+            return place && shown.contains(*place) &&
+                (std::abs(place->center().y() - shown.center().y()) <= 1 || bar->value() == bar->maximum());
         };
         // The rows longer than the view; once laid out, they stay put.
-        QTRY_VERIFY2(bar->maximum() > 0 && centredInView(), qPrintable(where()));
+        QTRY_VERIFY2(bar->maximum() > 0 && centredInView(), qPrintable(describePlace(*scroll, row())));
         drainEvents();
-        QVERIFY2(centredInView(), qPrintable(where()));
+        QVERIFY2(centredInView(), qPrintable(describePlace(*scroll, row())));
         QVERIFY(windowScreenshot(view.get(), critiqueScreenSize,
                                  QStringLiteral("critique-paragraph-link-") +
                                      QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
@@ -692,30 +686,16 @@ private slots:
         QVERIFY(completed);
         auto *scroll = completed->findChild<QScrollArea *>(QStringLiteral("critique-completed-scroll"));
         QVERIFY(scroll);
-        QScrollBar *bar = scroll->verticalScrollBar();
-        const auto place = [&]() -> std::optional<QRect> {
-            QWidget *row = completed->marginCanvas() ? completed->marginCanvas()->row(first) : nullptr;
-            if (!row || !row->isVisible())
-                return std::nullopt;
-            return QRect(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
-        };
-        const auto atTop = [&] {
-            const std::optional<QRect> row = place();
-            return row && row->top() == 0 && bar->value() > 0;
-        };
-        const auto where = [&] {
-            return QDebug::toString(place().value_or(QRect())) + QStringLiteral(" at ") +
-                QString::number(bar->value()) + QStringLiteral(" of ") + QString::number(bar->maximum());
-        };
+        const auto row = [&] { return completed->marginCanvas() ? completed->marginCanvas()->row(first) : nullptr; };
         for (const bool back : {false, true}) {
             if (back) {
                 view->viewModel()->showSection(CritiqueSection::readerExperience);
                 drainEvents();
                 view->viewModel()->showSection(CritiqueSection::findings);
             }
-            QTRY_VERIFY2(atTop(), qPrintable(where()));
+            QTRY_VERIFY2(atTopOfView(*scroll, row()), qPrintable(describePlace(*scroll, row())));
             drainEvents();
-            QVERIFY2(atTop(), qPrintable(where()));
+            QVERIFY2(atTopOfView(*scroll, row()), qPrintable(describePlace(*scroll, row())));
         }
         QVERIFY(windowScreenshot(view.get(), critiqueScreenSize, QStringLiteral("critique-section-reading-opens")));
     }
