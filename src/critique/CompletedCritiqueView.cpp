@@ -15,7 +15,6 @@
 #include "critique/engine/CritiqueSections.h"
 #include "critique/engine/CritiqueStreamParser.h"
 #include "design/SymbolPainter.h"
-#include "design/Transitions.h"
 #include "design/core/Palette.h"
 #include "model/critique/CritiqueConfirmation.h"
 #include "model/critique/CritiqueResult.h"
@@ -207,13 +206,10 @@ void CompletedCritiqueView::revealSectionStart()
     if (!scope || m_viewModel.activeSection() != CritiqueSection::findings)
         return;
     const int first = int(scope->firstParagraph);
-    QTimer::singleShot(0, this, [this, first] {
-        if (m_canvas && m_canvas->row(first)) {
-            m_scroll->widget()->layout()->activate();
-            transitions::scroll(m_scroll->verticalScrollBar(),
-                                m_canvas->row(first)->mapTo(m_scroll->widget(), QPoint(0, 0)).y(), 300);
-        }
-    });
+    // The section's first paragraph comes to the top once its row is laid
+    // out, and is kept there while the rows settle.
+    scrollToRow(
+        m_scroll, [this, first] { return m_canvas ? m_canvas->row(first) : nullptr; }, RowPlace::top, linkLight);
 }
 
 void CompletedCritiqueView::openChangeRecipient()
@@ -243,13 +239,11 @@ void CompletedCritiqueView::selectCriterion(const QString &id)
         m_rubricPanel->setExpanded(true);
         m_rubricPanel->setHighlightedCriterion(id);
     }
-    QTimer::singleShot(0, this, [this] {
-        if (m_rubricPanel) {
-            m_scroll->widget()->layout()->activate();
-            m_scroll->verticalScrollBar()->setValue(m_rubricPanel->mapTo(m_scroll->widget(), QPoint(0, 0)).y());
-        }
-    });
-    QTimer::singleShot(2000, this, [this, id] {
+    // The rubric panel comes to the top once the section is laid out, and is
+    // kept there while the criterion is lit.
+    scrollToRow(
+        m_scroll, [this] { return m_rubricPanel; }, RowPlace::top, linkLight);
+    QTimer::singleShot(linkLight, this, [this, id] {
         if (m_highlightedCriterion != id)
             return;
         m_highlightedCriterion.reset();
@@ -407,9 +401,10 @@ void CompletedCritiqueView::selectParagraph(int paragraph)
         m_canvas->setHighlightedParagraph(paragraph);
     // The paragraph comes to the centre with a 0.3 s ease-in-out once its
     // row is laid out, and is kept there while it is lit.
-    scrollToCentre(
-        m_scroll, [this, paragraph] { return m_canvas ? m_canvas->row(paragraph) : nullptr; }, paragraphLight);
-    QTimer::singleShot(paragraphLight, this, [this, paragraph] {
+    scrollToRow(
+        m_scroll, [this, paragraph] { return m_canvas ? m_canvas->row(paragraph) : nullptr; }, RowPlace::centre,
+        linkLight);
+    QTimer::singleShot(linkLight, this, [this, paragraph] {
         if (m_highlighted != paragraph)
             return;
         m_highlighted.reset();

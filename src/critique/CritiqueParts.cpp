@@ -134,23 +134,24 @@ void paintCanvasPage(QPainter &painter, const QRect &page, const QWidget *tinted
 
 namespace {
 
-const QString rowCentringName = QStringLiteral("critique-row-centring");
+const QString rowAimName = QStringLiteral("critique-row-aim");
 
 // Aims a scroll area's view at a row whenever the row, or a widget it lies
 // in, is shown, moved, resized or laid out, and whenever the scroll range
 // changes: the last aim is at the row's settled place. Aims come one at a
 // time, after the events that brought them.
-class RowCentring final : public QObject {
+class RowAim final : public QObject {
 public:
-    RowCentring(QScrollArea *scroll, std::function<QWidget *()> row, std::chrono::milliseconds follow)
+    RowAim(QScrollArea *scroll, std::function<QWidget *()> row, RowPlace place, std::chrono::milliseconds follow)
         : QObject(scroll)
         , m_scroll(scroll)
         , m_row(std::move(row))
+        , m_place(place)
     {
-        setObjectName(rowCentringName);
+        setObjectName(rowAimName);
         m_aim.setSingleShot(true);
         m_aim.setInterval(0);
-        connect(&m_aim, &QTimer::timeout, this, &RowCentring::aim);
+        connect(&m_aim, &QTimer::timeout, this, &RowAim::aim);
         QScrollBar *bar = scroll->verticalScrollBar();
         connect(bar, &QScrollBar::rangeChanged, &m_aim, qOverload<>(&QTimer::start));
         // The writer's own scrolling (wheel, keys, the bar) takes over.
@@ -191,8 +192,8 @@ private:
         const int top = row->mapTo(content, QPoint(0, 0)).y();
         const int view = m_scroll->viewport()->height();
         QScrollBar *bar = m_scroll->verticalScrollBar();
-        const int target =
-            std::clamp(row->height() > view ? top : top + row->height() / 2 - view / 2, 0, bar->maximum());
+        const bool fromTop = m_place == RowPlace::top || row->height() > view;
+        const int target = std::clamp(fromTop ? top : top + row->height() / 2 - view / 2, 0, bar->maximum());
         // There already, or on its way.
         if (target == bar->value() || (target == m_aimedAt && m_easing.isValid() && m_easing.elapsed() < scrollMs))
             return;
@@ -204,6 +205,7 @@ private:
     static constexpr int scrollMs = 300;
     QScrollArea *m_scroll;
     std::function<QWidget *()> m_row;
+    RowPlace m_place;
     QTimer m_aim;
     int m_aimedAt = -1;
     QElapsedTimer m_easing;
@@ -211,10 +213,10 @@ private:
 
 } // namespace
 
-void scrollToCentre(QScrollArea *scroll, std::function<QWidget *()> row, std::chrono::milliseconds follow)
+void scrollToRow(QScrollArea *scroll, std::function<QWidget *()> row, RowPlace place, std::chrono::milliseconds follow)
 {
-    delete scroll->findChild<QObject *>(rowCentringName, Qt::FindDirectChildrenOnly);
-    new RowCentring(scroll, std::move(row), follow);
+    delete scroll->findChild<QObject *>(rowAimName, Qt::FindDirectChildrenOnly);
+    new RowAim(scroll, std::move(row), place, follow);
 }
 
 bool fillSlot(QWidget *parent, const QString &name, QWidget *widget)

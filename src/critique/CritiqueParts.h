@@ -48,15 +48,17 @@ QWidget *proseColumnGap();
 // side and ending `bandBottomInset` above its bottom, at `tint` of its full
 // strength.
 void paintCanvasPage(QPainter &painter, const QRect &page, const QWidget *tintedRow, double tint, int bandBottomInset);
-// How long a paragraph a link leads to stays lit.
-inline constexpr std::chrono::milliseconds paragraphLight{2000};
+// How long a paragraph or criterion a link leads to stays lit.
+inline constexpr std::chrono::milliseconds linkLight{2000};
+// Where in the view scrollToRow brings a row.
+enum class RowPlace { centre, top };
 // Brings the row `row` gives (a widget inside the scroll area's content, or
-// none while there is none) to the middle of the view with a 0.3 s
-// ease-in-out once it has its place: shown and laid out. A row taller than
-// the view shows from its top. For `follow`, each time the row or a widget
-// it lies in is laid out again it is brought back; a later call on the same
-// scroll area, or the writer's own scrolling, ends that.
-void scrollToCentre(QScrollArea *scroll, std::function<QWidget *()> row, std::chrono::milliseconds follow);
+// none while there is none) to `place` in the view with a 0.3 s ease-in-out
+// once it has its place: shown and laid out. A row taller than the view
+// shows from its top. For `follow`, each time the row or a widget it lies in
+// is laid out again it is brought back; a later call on the same scroll area,
+// or the writer's own scrolling, ends that.
+void scrollToRow(QScrollArea *scroll, std::function<QWidget *()> row, RowPlace place, std::chrono::milliseconds follow);
 // Puts a widget where a named slot stands in `parent`'s layout tree; the slot
 // goes. Returns false when there is no such slot.
 bool fillSlot(QWidget *parent, const QString &name, QWidget *widget);

@@ -721,9 +721,9 @@ void StreamingProgress::selectParagraph(int paragraph)
     m_canvas->setHighlightedParagraph(paragraph);
     // The paragraph comes to the centre with a 0.3 s ease-in-out once its
     // row is laid out, and is kept there while it is lit.
-    scrollToCentre(
-        m_scroll, [this, paragraph] { return m_canvas->row(paragraph); }, paragraphLight);
-    QTimer::singleShot(paragraphLight, this, [this, paragraph] {
+    scrollToRow(
+        m_scroll, [this, paragraph] { return m_canvas->row(paragraph); }, RowPlace::centre, linkLight);
+    QTimer::singleShot(linkLight, this, [this, paragraph] {
         if (m_highlighted != paragraph)
             return;
         m_highlighted.reset();

@@ -29,8 +29,9 @@ protected:
 
 // A card button drawn as the sitting draws a choice: the fill (white at
 // 70 % when selected, else the card colour), a 2 pt accent outline when
-// selected, else a 1 pt rule, and the whole at 60 % when dimmed. Its content
-// is the layout given to it.
+// selected, else a 1 pt rule, and the whole at 60 % when dimmed. The focus
+// ring runs along the edge, or inside the outline of a selected card. Its
+// content is the layout given to it.
 class VoiceSittingCard : public VoiceSittingSelectable {
     Q_OBJECT
 

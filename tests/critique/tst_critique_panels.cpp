@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 #include "Screenshot.h"
+#include "ScrollPlace.h"
 #include "ThreadPoolHold.h"
 #include "core/CritiqueTestSupport.h"
 #include "core/Text.h"
@@ -825,6 +826,37 @@ private slots:
         QVERIFY(windowScreenshot(view.get(), screenSize, QStringLiteral("critique-readings-popover"),
                                  {completed->header()->readingsPopover()}));
         completed->header()->readingsPopover()->close();
+    }
+
+    // A criterion chosen from the header switches to the rubric, unrolls it
+    // and brings its panel to the top of the view once the section is laid
+    // out, the criterion lit.
+    void aCriterionLinkBringsTheRubricToTheTop()
+    {
+        const QSize small(1100, 520);
+        Env env;
+        env.paper();
+        env.llm.server.enqueue(readingReply(fullReading()));
+        env.llm.server.enqueue(auditReply(0));
+        env.preferences().setValue(QStringLiteral("critique.paperCheck.collapsed"), false);
+        auto view = env.open();
+        view->resize(small);
+        QVERIFY(env.waitIdle(*view));
+        auto *completed = shown<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        QCOMPARE(view->viewModel()->activeSection(), CritiqueSection::findings);
+        auto *scroll = named<QScrollArea>(completed, QStringLiteral("critique-completed-scroll"));
+        QVERIFY(scroll);
+
+        completed->selectCriterion(QStringLiteral("evidence"));
+        QCOMPARE(view->viewModel()->activeSection(), CritiqueSection::rubric);
+        QTRY_VERIFY2(atTopOfView(*scroll, completed->rubricPanel()),
+                     qPrintable(describePlace(*scroll, completed->rubricPanel())));
+        drainEvents();
+        QVERIFY2(atTopOfView(*scroll, completed->rubricPanel()),
+                 qPrintable(describePlace(*scroll, completed->rubricPanel())));
+        QVERIFY(completed->rubricPanel()->isExpanded());
+        QVERIFY(windowScreenshot(view.get(), small, QStringLiteral("critique-criterion-link")));
     }
 
     // While streaming: the live dot on the reader's experience, the headline

@@ -1,6 +1,7 @@
 #include "PlainSql.h"
 #include "ScreenFixture.h"
 #include "Screenshot.h"
+#include "ScrollPlace.h"
 #include "ThreadPoolHold.h"
 #include "core/CritiqueTestSupport.h"
 #include "core/WorkPool.h"
@@ -646,29 +647,57 @@ private slots:
 
         completed->selectParagraph(paragraph);
         QCOMPARE(view->viewModel()->activeSection(), CritiqueSection::findings);
-        const auto place = [&]() -> std::optional<QRect> {
-            QWidget *row = completed->marginCanvas() ? completed->marginCanvas()->row(paragraph) : nullptr;
-            if (!row || !row->isVisible())
-                return std::nullopt;
-            return QRect(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+        const auto row = [&] {
+            return completed->marginCanvas() ? completed->marginCanvas()->row(paragraph) : nullptr;
         };
         const auto centredInView = [&] {
-            const std::optional<QRect> row = place();
+            const std::optional<QRect> place = placeInView(*scroll, row());
             const QRect shown = scroll->viewport()->rect();
-            return row && shown.contains(*row) &&
-                (std::abs(row->center().y() - shown.center().y()) <= 1 || bar->value() == bar->maximum());
-        };
-        const auto where = [&] {
-            return QDebug::toString(place().value_or(QRect())) + QStringLiteral(" in ") +
-                QDebug::toString(scroll->viewport()->rect()) + QStringLiteral(" at ") + QString::number(bar->value());
+            return place && shown.contains(*place) &&
+                (std::abs(place->center().y() - shown.center().y()) <= 1 || bar->value() == bar->maximum());
         };
         // The rows longer than the view; once laid out, they stay put.
-        QTRY_VERIFY2(bar->maximum() > 0 && centredInView(), qPrintable(where()));
+        QTRY_VERIFY2(bar->maximum() > 0 && centredInView(), qPrintable(describePlace(*scroll, row())));
         drainEvents();
-        QVERIFY2(centredInView(), qPrintable(where()));
+        QVERIFY2(centredInView(), qPrintable(describePlace(*scroll, row())));
         QVERIFY(windowScreenshot(view.get(), critiqueScreenSize,
                                  QStringLiteral("critique-paragraph-link-") +
                                      QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+    }
+
+    // Findings of a reading of one section open with the section's first
+    // paragraph at the top of the view, once the rows are laid out; so
+    // they do again on coming back to the findings.
+    void aSectionReadingOpensAtItsSection()
+    {
+        QStringList parts;
+        for (const QString &title : {QStringLiteral("Harbour"), QStringLiteral("Ledgers")})
+            parts << QStringLiteral("# ") + title << twelveParagraphs();
+        const QString body = parts.join(QStringLiteral("\n\n"));
+        const QList<CritiqueSectionScope> sections = CritiqueSections::sections(body);
+        QCOMPARE(sections.size(), 2);
+        const int first = int(sections.at(1).firstParagraph);
+        ScreenEnv env;
+        auto view = env.openOn({readingReply(readingDeltas()), readingReply(readingDeltas())}, body);
+        QVERIFY(env.waitIdle(*view));
+        view->viewModel()->startReading(false, sections.at(1));
+        QVERIFY(env.waitIdle(*view));
+        auto *completed = shownIn<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        auto *scroll = completed->findChild<QScrollArea *>(QStringLiteral("critique-completed-scroll"));
+        QVERIFY(scroll);
+        const auto row = [&] { return completed->marginCanvas() ? completed->marginCanvas()->row(first) : nullptr; };
+        for (const bool back : {false, true}) {
+            if (back) {
+                view->viewModel()->showSection(CritiqueSection::readerExperience);
+                drainEvents();
+                view->viewModel()->showSection(CritiqueSection::findings);
+            }
+            QTRY_VERIFY2(atTopOfView(*scroll, row()), qPrintable(describePlace(*scroll, row())));
+            drainEvents();
+            QVERIFY2(atTopOfView(*scroll, row()), qPrintable(describePlace(*scroll, row())));
+        }
+        QVERIFY(windowScreenshot(view.get(), critiqueScreenSize, QStringLiteral("critique-section-reading-opens")));
     }
 
     void paragraphsWrapAtOneWidth_data()

@@ -82,6 +82,20 @@ void click(QWidget *root, const QString &name)
     QCoreApplication::processEvents();
 }
 
+// How many dark lines a picture shows in its first pixels from `from`,
+// stepping `inwards`.
+int darkLinesFrom(const QImage &picture, QPoint from, QPoint inwards)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int step = 0; step < 10; ++step, from += inwards) {
+        const bool dark = picture.pixelColor(from).lightness() < 128;
+        lines += dark && !inLine;
+        inLine = dark;
+    }
+    return lines;
+}
+
 const QString fivePast = QStringLiteral(
     "The mug is blue. It holds pens, not coffee. My sister gave it to me. I never wash it. It has a chip.");
 
@@ -407,6 +421,49 @@ private slots:
         QVERIFY(cardA->hasFocus());
         QTest::keyClick(cardA, Qt::Key_Space);
         QVERIFY(cardA->isSelected());
+    }
+
+    // A chosen card the keyboard is on shows its focus ring as well as its
+    // selection outline, which stays as it is.
+    void aChosenCardShowsTheKeyboardOnIt()
+    {
+        open(VoiceLabScreen::of(Kind::sitting));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto *step = stepOf<VoiceSittingPairsStep>();
+        auto *cardA = find<VoiceSittingCard>(step, QStringLiteral("sentenceCardA"));
+        auto *cardB = find<VoiceSittingCard>(step, QStringLiteral("sentenceCardB"));
+        click(step, QStringLiteral("sentenceCardA"));
+        QVERIFY(cardA->isSelected());
+        // Reached by the keyboard, so the window shows focus rings.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        cardB->setFocus();
+        QTest::keyClick(cardB, Qt::Key_Backtab);
+        QVERIFY(showsFocusRing(*cardA));
+        const QImage focused = cardA->grab().toImage();
+        QVERIFY(windowScreenshot(m_window.get(), sittingWindowSize,
+                                 QStringLiteral("voicelab-sitting-chosen-card-focused")));
+        closeUp(cardA, QStringLiteral("voicelab-sitting-chosen-card-focused-close-up"), 2);
+        QTest::keyClick(cardA, Qt::Key_Tab);
+        QVERIFY(cardB->hasFocus());
+        const QImage unfocused = cardA->grab().toImage();
+
+        QCOMPARE(focused.size(), unfocused.size());
+        // From each edge inwards: the selection outline, and on the focused
+        // card a light gap, then the ring; the outline's own pixels stay.
+        const QPoint middle(focused.width() / 2, focused.height() / 2);
+        const struct {
+            QPoint from;
+            QPoint inwards;
+        } edges[] = {{{0, middle.y()}, {1, 0}},
+                     {{focused.width() - 1, middle.y()}, {-1, 0}},
+                     {{middle.x(), 0}, {0, 1}},
+                     {{middle.x(), focused.height() - 1}, {0, -1}}};
+        for (const auto &edge : edges) {
+            QCOMPARE(focused.pixelColor(edge.from), unfocused.pixelColor(edge.from));
+            QCOMPARE(darkLinesFrom(unfocused, edge.from, edge.inwards), 1);
+            QCOMPARE(darkLinesFrom(focused, edge.from, edge.inwards), 2);
+        }
     }
 
     void theLastPairEndsTheRoundFromItsOwnClick_data()
