@@ -36,4 +36,10 @@ void paintFocusRing(QPainter &painter, const QWidget &widget, const QRectF &shap
     painter.restore();
 }
 
+void paintFocusRingInside(QPainter &painter, const QWidget &widget, const QRectF &shape, double radius, double outline)
+{
+    const double inset = outline > 0 ? outline + 2 : 0;
+    paintFocusRing(painter, widget, shape.adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - inset));
+}
+
 } // namespace scrivet

@@ -18,5 +18,10 @@ bool showsFocusRing(const QWidget &widget);
 // line inside it so it shows on dark fills too. `shape` lies inside the
 // widget; `radius` is its corner radius (half its size for a disc).
 void paintFocusRing(QPainter &painter, const QWidget &widget, const QRectF &shape, double radius);
+// The same for a control whose edge carries an outline `outline` points wide
+// (a chosen card's): the ring runs inside it, with a gap of the fill between
+// them, so the two never merge into one line. With no outline (0) the ring
+// runs along the edge.
+void paintFocusRingInside(QPainter &painter, const QWidget &widget, const QRectF &shape, double radius, double outline);
 
 } // namespace scrivet

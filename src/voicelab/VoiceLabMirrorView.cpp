@@ -161,7 +161,7 @@ protected:
             paintCard(this, isDown() ? Palette::panel() : Palette::surface(), Palette::hairline(), 1);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        paintFocusRing(painter, *this, QRectF(rect()), 4);
+        paintFocusRingInside(painter, *this, QRectF(rect()), 4, isChecked() ? 2 : 0);
     }
     // The card is drawn from the model's choice alone: a click never toggles it.
     void nextCheckState() override { }

@@ -61,7 +61,7 @@ protected:
         painter.setPen(QPen(isSelected() ? Palette::accentDeep() : Palette::hairline(), stroke));
         painter.setBrush(Palette::surface());
         painter.drawRoundedRect(QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2), 4, 4);
-        paintFocusRing(painter, *this, QRectF(rect()), 4);
+        paintFocusRingInside(painter, *this, QRectF(rect()), 4, isSelected() ? stroke : 0);
     }
 
 private:

@@ -14,7 +14,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace scrivet {
 
@@ -78,11 +77,7 @@ void VoiceSittingCard::paintEvent(QPaintEvent *)
     painter.setPen(QPen(selected ? Palette::accentDeep() : Palette::hairline(), stroke));
     painter.setBrush(selected ? withOpacity(Qt::white, 0.7) : Palette::surface());
     painter.drawRoundedRect(shape, 4, 4);
-    // On a selected card the ring runs inside the outline, with a gap of the
-    // fill between them, so the two never merge into one line.
-    const double ringInset = selected ? stroke + 2 : 0;
-    paintFocusRing(painter, *this, QRectF(rect()).adjusted(ringInset, ringInset, -ringInset, -ringInset),
-                   std::max(0.0, 4 - ringInset));
+    paintFocusRingInside(painter, *this, QRectF(rect()), 4, selected ? stroke : 0);
 }
 
 VoiceSittingEditor::VoiceSittingEditor(double size, double lineSpacing, QWidget *parent)

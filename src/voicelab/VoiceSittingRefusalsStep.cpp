@@ -62,7 +62,7 @@ protected:
         painter.setPen(isHovering() && !checked ? Palette::inkSecondary() : Palette::ink());
         const QRect text(20 + 18 + 14, 0, textWidth(width()), height());
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, this->text());
-        paintFocusRing(painter, *this, QRectF(rect()), 4);
+        paintFocusRingInside(painter, *this, QRectF(rect()), 4, checked ? stroke : 0);
     }
 
     void enterEvent(QEnterEvent *event) override
