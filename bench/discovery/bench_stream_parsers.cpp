@@ -4,6 +4,10 @@
 // through the same event and partial types with no parsing at all, to show
 // what part of a fine-grained run is the per-delta cost every consumer pays.
 // A 16 KB reply is run too: time per byte stays flat when the work is linear.
+//
+// Then an opener of 16 KB or 5 MB read as it streams: 16-character deltas,
+// 256 of them to a frame. The longest frame should not grow with the opener.
+#include "LongestFrame.h"
 #include "discovery/DiscoveryTurnParser.h"
 #include "discovery/OpenerStreamParser.h"
 
@@ -98,6 +102,25 @@ void BM_Opener(benchmark::State &state)
     run<OpenerStreamParser>(state, openerReply(state.range(0)));
 }
 
+void BM_LongOpenerFrames(benchmark::State &state)
+{
+    const std::vector<AnthropicStreamEvent> events = deltas(openerReply(state.range(0)), 16);
+    constexpr std::size_t perFrame = 256;
+    LongestFrame longest;
+    for (auto _ : state) {
+        OpenerStreamParser parser;
+        std::size_t partials = 0;
+        for (std::size_t at = 0; at < events.size(); at += perFrame) {
+            longest.time([&] {
+                for (std::size_t event = at; event < std::min(events.size(), at + perFrame); ++event)
+                    partials += parser.take(events[event]).size();
+            });
+        }
+        benchmark::DoNotOptimize(partials);
+    }
+    longest.report(state, "frameMs", "frameCpuMs");
+}
+
 void sizes(benchmark::internal::Benchmark *b)
 {
     for (const int64_t reply : {16 * 1024, 64 * 1024}) {
@@ -112,5 +135,12 @@ void sizes(benchmark::internal::Benchmark *b)
 BENCHMARK(BM_MentorTurn)->Apply(sizes);
 BENCHMARK(BM_Opener)->Apply(sizes);
 BENCHMARK(BM_Plumbing)->Apply(sizes);
+BENCHMARK(BM_LongOpenerFrames)
+    ->ArgName("reply")
+    ->Arg(16 * 1024)
+    ->Arg(5 * 1024 * 1024)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Apply(repeatedForTheWorst);
 
 BENCHMARK_MAIN();

@@ -13,8 +13,10 @@ namespace scrivet {
 // frame as a growing heap block does.
 inline void reserveToGrow(QString &text, qsizetype added)
 {
-    // A copy of a text below this size costs well under a frame.
-    constexpr qsizetype copiedCheaply = 1024 * 1024;
+    // A copy of a text below this size costs well under a frame, however
+    // many of its pages are new to the process; a copy of a megabyte, on a
+    // loaded machine, may not.
+    constexpr qsizetype copiedCheaply = 64 * 1024;
     // 32 MB, past the largest size the allocator serves from its heap.
     constexpr qsizetype mappedRoom = 16 * 1024 * 1024;
     const qsizetype needed = text.size() + added;

@@ -487,12 +487,17 @@ void LongText::paintEvent(QPaintEvent *event)
     const Spot first = selecting ? std::min(*m_anchor, m_cursor) : Spot{};
     const Spot last = selecting ? std::max(*m_anchor, m_cursor) : Spot{};
     double top = m_topGap;
+    // Whether a page laid out here takes another height than it was placed
+    // with: until the text is measured, the block's height counts it so.
+    bool replaced = false;
     for (qsizetype i = 0; i < qsizetype(m_pages.size()) && top < area.bottom() + 1; ++i) {
         if (top + pageHeight(i) <= area.top()) {
             top += pageHeight(i);
             continue;
         }
+        const double placed = pageHeight(i);
         QTextDocument &document = laidOut(i);
+        replaced = replaced || pageHeight(i) != placed;
         context.selections.clear();
         const Page &page = m_pages[size_t(i)];
         const qsizetype marksFrom = std::max(m_highlight.start, page.from);
@@ -521,6 +526,8 @@ void LongText::paintEvent(QPaintEvent *event)
         top += m_pages[size_t(i)].height;
     }
     forgetUnusedDocuments();
+    if (replaced && !m_heights.contains(width()))
+        updateGeometry();
 }
 
 LongText::Spot LongText::spotAt(QPointF point) const
@@ -886,24 +893,17 @@ void LongText::rememberHeight(int width, int height) const
 
 int LongText::estimatedHeight(int width) const
 {
-    // The pages measured at this width count as measured (a text that grew
-    // keeps its earlier pages' heights); the rest from their length and
-    // their paragraphs.
-    const QList<double> known = m_pageHeights.value(width);
+    // The pages as a paint places them at this width: measured or laid out,
+    // with the height they take, the rest from their length and paragraphs.
+    // The last one is laid out here, as that is where a text streaming in is
+    // seen: the block then ends where the text's last line does.
+    placePagesAt(width);
+    if (!m_pages.empty())
+        laidOut(qsizetype(m_pages.size()) - 1);
     double height = 0;
-    for (double page : known)
-        height += page;
-    qsizetype paragraphs = m_paragraphs;
-    qsizetype length = m_text.size();
-    for (qsizetype i = 0; i < known.size(); ++i) {
-        paragraphs -= m_pages[size_t(i)].paragraphs;
-        length -= m_pages[size_t(i)].length;
-    }
-    const QFontMetricsF metrics(font());
-    const double perLine = metrics.lineSpacing() + std::max(0.0, m_lineSpacing);
-    const double charactersPerLine = std::max(1.0, width / std::max(1.0, metrics.averageCharWidth()));
-    const double lines = double(paragraphs) + double(length) / charactersPerLine;
-    return int(std::ceil(height + lines * perLine));
+    for (const Page &page : m_pages)
+        height += page.height;
+    return int(std::ceil(height));
 }
 
 void LongText::measureAside(int width) const

@@ -1,5 +1,6 @@
 #include "discovery/OpenerStreamParser.h"
 
+#include "core/GrowingText.h"
 #include "discovery/OpenerService.h"
 #include "discovery/TagText.h"
 
@@ -54,7 +55,9 @@ std::vector<OpenerPartial> OpenerStreamParser::take(const AnthropicStreamEvent &
         m_latest = &delta->text;
         m_latestAt = m_buffer.size();
         // A growth and a plain copy: cheaper than an append for a delta of
-        // a few characters.
+        // a few characters. A long reply grows in room taken ahead, never by
+        // copying what already arrived.
+        reserveToGrow(m_buffer, delta->text.size());
         m_buffer.resize(m_latestAt + delta->text.size());
         std::copy(delta->text.cbegin(), delta->text.cend(), m_buffer.begin() + m_latestAt);
         // The block can only complete with the '>' of its closing tag.
@@ -83,7 +86,7 @@ std::vector<OpenerPartial> OpenerStreamParser::finish()
     }
     const OpenerPartial::ClassificationLanded c = m_classification.value_or(OpenerPartial::ClassificationLanded{});
     OpenerResponse response{
-        openerRead ? m_buffer.sliced(*m_contentStart, m_emittedEnd - *m_contentStart) : QString(),
+        openerRead ? takeOpenerText() : QString(),
         c.form,
         c.promptAnchor,
         c.topical,
@@ -98,6 +101,15 @@ std::vector<OpenerPartial> OpenerStreamParser::finish()
     };
     out.push_back({OpenerPartial::Completed{std::move(response)}});
     return out;
+}
+
+QString OpenerStreamParser::takeOpenerText()
+{
+    // Cut down to the opener in place: the buffer is handed on whole, and
+    // dropping its head only moves where the text starts.
+    m_buffer.truncate(m_emittedEnd);
+    m_buffer.remove(0, *m_contentStart);
+    return std::move(m_buffer);
 }
 
 void OpenerStreamParser::readClassification(std::vector<OpenerPartial> &out)

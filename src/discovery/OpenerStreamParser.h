@@ -35,6 +35,8 @@ public:
 private:
     void readClassification(std::vector<OpenerPartial> &out);
     void scanOpener(bool final);
+    // The opener's text, without copying it: the parse has ended.
+    QString takeOpenerText();
 
     QString m_buffer;
     detail::GrowingElement m_classificationBlock;

@@ -42,6 +42,25 @@ private Q_SLOTS:
         reserveToGrow(text, added);
         QCOMPARE(text.capacity(), room);
     }
+
+    // A text streaming in piece by piece is copied whole only while it is
+    // short: from a few hundred kilobytes on, each piece is written where the
+    // text already lies, however many megabytes follow.
+    void longTextStaysInPlace()
+    {
+        const QString piece(16, u'x');
+        QString text;
+        const QChar *settled = nullptr;
+        while (text.size() < 4 * 1024 * 1024) {
+            reserveToGrow(text, piece.size());
+            text += piece;
+            if (!settled && text.size() >= 256 * 1024)
+                settled = text.constData();
+            if (settled && text.constData() != settled)
+                QFAIL(qPrintable(QStringLiteral("copied whole at %1 characters").arg(text.size())));
+        }
+        QCOMPARE(text.size(), 4 * 1024 * 1024);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestGrowingText)

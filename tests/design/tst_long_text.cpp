@@ -644,6 +644,47 @@ private slots:
         QCoreApplication::processEvents();
     }
 
+    // Before a long text is measured, the pages laid out where it is seen
+    // count with the height they take: scrolled to its end, the block holds
+    // the text's last line whole, and a selection to its last row ends where
+    // the text ends.
+    void theLastLineIsInsideBeforeTheMeasure_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("paragraphs") << longTextProse(10 * LongText::measureAsideFrom);
+        QTest::newRow("one paragraph") << oneParagraphProse(10 * LongText::measureAsideFrom);
+    }
+
+    void theLastLineIsInsideBeforeTheMeasure()
+    {
+        QFETCH(QString, text);
+        scrivet::test::ThreadPoolHold measures;
+        QScrollArea area;
+        area.resize(360, 500);
+        area.setWidgetResizable(true);
+        auto *block = new LongText(longTextTestFont(), Qt::black, 3, true);
+        block->setText(text);
+        area.setWidget(block);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QScrollBar *bar = area.verticalScrollBar();
+        for (int round = 0; round < 3; ++round) {
+            QApplication::processEvents();
+            bar->setValue(bar->maximum());
+            area.viewport()->repaint();
+        }
+        QVERIFY(block->isMeasuring(block->width()));
+        const int bottom = block->height() - 1;
+        sendMouse(block, QEvent::MouseButtonPress, QPointF(0, bottom - 100), Qt::LeftButton);
+        sendMouse(block, QEvent::MouseButtonRelease, QPointF(0, bottom - 100), Qt::NoButton);
+        sendMouse(block, QEvent::MouseButtonPress, QPointF(block->width() - 1, bottom), Qt::LeftButton,
+                  Qt::ShiftModifier);
+        sendMouse(block, QEvent::MouseButtonRelease, QPointF(block->width() - 1, bottom), Qt::NoButton);
+        const QString tail = block->selectedText();
+        QVERIFY(!tail.isEmpty());
+        QVERIFY2(text.trimmed().endsWith(tail.trimmed()), qPrintable(tail.right(80)));
+    }
+
     // A long text in a scrolled column lays out only the pages on screen, and
     // scrolling to its end lays out the pages there, not all between.
     void aLongTextIsLaidOutWhereItIsSeen_data()
