@@ -410,6 +410,8 @@ private slots:
         writer->calls.fail(0);
         QTRY_COMPARE(model().face(), Face::unwritten);
         QVERIFY(model().failureNote());
+        // The failed run ends its remaining steps before the next may start.
+        QTRY_VERIFY(!voice().voiceRefreshProgress());
 
         model().startPortraitRefresh();
         QTRY_COMPARE(writer->calls.count(), 2);
