@@ -51,6 +51,15 @@ QString oneParagraphProse(qsizetype size)
     return text;
 }
 
+// The rows of a test over a long text of at least `pages` times the length
+// measured aside, in both its shapes: paragraphs, and one paragraph.
+void addLongTextRows(qsizetype pages)
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("paragraphs") << longTextProse(pages * LongText::measureAsideFrom);
+    QTest::newRow("one paragraph") << oneParagraphProse(pages * LongText::measureAsideFrom);
+}
+
 void sendMouse(QWidget *widget, QEvent::Type type, QPointF point, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -328,12 +337,7 @@ private slots:
     // A long text, cut into pages: a drag from its top into a later page copies
     // the text up to there, break for break; select-all copies it whole; a new
     // text drops the selection.
-    void aLongTextSelectsAcrossItsPages_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("paragraphs") << longTextProse(3 * LongText::measureAsideFrom);
-        QTest::newRow("one paragraph") << oneParagraphProse(3 * LongText::measureAsideFrom);
-    }
+    void aLongTextSelectsAcrossItsPages_data() { addLongTextRows(3); }
 
     void aLongTextSelectsAcrossItsPages()
     {
@@ -648,12 +652,7 @@ private slots:
     // count with the height they take: scrolled to its end, the block holds
     // the text's last line whole, and a selection to its last row ends where
     // the text ends.
-    void theLastLineIsInsideBeforeTheMeasure_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("paragraphs") << longTextProse(10 * LongText::measureAsideFrom);
-        QTest::newRow("one paragraph") << oneParagraphProse(10 * LongText::measureAsideFrom);
-    }
+    void theLastLineIsInsideBeforeTheMeasure_data() { addLongTextRows(10); }
 
     void theLastLineIsInsideBeforeTheMeasure()
     {
@@ -687,12 +686,7 @@ private slots:
 
     // A long text in a scrolled column lays out only the pages on screen, and
     // scrolling to its end lays out the pages there, not all between.
-    void aLongTextIsLaidOutWhereItIsSeen_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("paragraphs") << longTextProse(40 * LongText::measureAsideFrom);
-        QTest::newRow("one paragraph") << oneParagraphProse(40 * LongText::measureAsideFrom);
-    }
+    void aLongTextIsLaidOutWhereItIsSeen_data() { addLongTextRows(40); }
 
     void aLongTextIsLaidOutWhereItIsSeen()
     {
