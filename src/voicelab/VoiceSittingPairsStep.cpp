@@ -313,6 +313,9 @@ void VoiceSittingPairsStep::refresh()
     for (int card = 0; card < 2; ++card) {
         const QString sentence = m_model->sentenceOfCard(card);
         m_sentences[card]->setText(sentence);
+        // The card's new height reaches the step's layout in this turn, not
+        // one after the label's: the next paint never cuts its last line.
+        m_cards[card]->updateGeometry();
         m_cards[card]->setSelected(m_model->isCardSelected(card));
         m_cards[card]->setDimmed(m_model->isCardDimmed(card));
         m_cards[card]->setAccessibleName(QStringLiteral("Sentence ") + m_letters[card]->text() + QStringLiteral(": ") +

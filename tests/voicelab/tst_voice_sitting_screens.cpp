@@ -466,6 +466,25 @@ private slots:
         }
     }
 
+    // Each pair's cards take the height of their sentences in the first
+    // frame the pair shows: a card is never painted cut to the height of
+    // the pair before it.
+    void eachPairsCardsFitTheirSentencesAtOnce()
+    {
+        open(VoiceLabScreen::of(Kind::sitting));
+        auto *step = stepOf<VoiceSittingPairsStep>();
+        const QList<VoiceSittingCard *> cards{find<VoiceSittingCard>(step, QStringLiteral("sentenceCardA")),
+                                              find<VoiceSittingCard>(step, QStringLiteral("sentenceCardB"))};
+        for (int pair = 1; pair < qsizetype(VoiceSittingContent::pairs().size()) - 1; ++pair) {
+            click(step, QStringLiteral("sentenceCardA"));
+            // One turn of the event loop: what the next paint is given.
+            click(step, QStringLiteral("nextPair"));
+            QCOMPARE(step->model().index(), pair);
+            for (VoiceSittingCard *card : cards)
+                QCOMPARE(card->height(), card->heightForWidth(card->width()));
+        }
+    }
+
     void theLastPairEndsTheRoundFromItsOwnClick_data()
     {
         QTest::addColumn<QString>("action");
