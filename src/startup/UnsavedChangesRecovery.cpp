@@ -104,6 +104,7 @@ bool commitAsTyped(WorkspaceStore &workspace, Project &project, const std::optio
         record->promptID.set(promptID);
         record->setOrigin(ParagraphOrigin::writerOriginal);
         record->project.set(&project);
+        project.noteDraftWritten();
         changed = true;
     }
     for (Paragraph *record : std::as_const(match.leftover)) {

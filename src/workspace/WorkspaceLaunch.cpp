@@ -38,6 +38,13 @@ std::optional<QByteArray> keptOriginal(const Project &project, const WorkspaceSt
     }
 }
 
+// How the piece's paragraphs that are not the import's were written: once
+// this build wrote into the draft, by it.
+EarlierImportDraft::Edits editsOf(const Project &project)
+{
+    return project.importedDraftEdited() ? EarlierImportDraft::Edits::current : EarlierImportDraft::Edits::earlier;
+}
+
 // Gives each group of paragraphs (one per prompt) that the earlier import
 // stored its current reading.
 void bringParagraphs(const Project &project, const EarlierImportDraft &readings)
@@ -61,7 +68,7 @@ void bringParagraphs(const Project &project, const EarlierImportDraft &readings)
         }
         if (!readings.isEarlierForm(contents))
             continue;
-        const QStringList brought = readings.currentForm(contents);
+        const QStringList brought = readings.currentForm(contents, editsOf(project));
         for (qsizetype i = 0; i < members.size(); ++i)
             members[i]->content.set(brought.at(i));
     }
@@ -72,7 +79,7 @@ void bringVersions(const Project &project, const EarlierImportDraft &readings)
     for (Draft *draft : project.drafts()) {
         const QStringList paragraphs = text::splitIntoParagraphs(draft->body());
         if (readings.isEarlierForm(paragraphs))
-            draft->body.set(readings.currentForm(paragraphs).join(QStringLiteral("\n\n")));
+            draft->body.set(readings.currentForm(paragraphs, editsOf(project)).join(QStringLiteral("\n\n")));
     }
 }
 

@@ -22,7 +22,9 @@ public:
     // Brings the draft of each piece an import before literal escapes filled
     // to the import's current reading (EarlierImportDraft), its paragraphs
     // and its versions alike, then marks the piece as looked at. A piece
-    // whose original is not kept is looked at again at the next launch.
+    // whose original is not kept is looked at again at the next launch; once
+    // this build wrote into its draft meanwhile (importedDraftEdited), only
+    // the paragraphs still as the import stored them change.
     void bringWordImportsToCurrentForm();
     // The voice profile's single legacy sample text becomes a sample.
     void migrateLegacySampleText();

@@ -74,6 +74,7 @@ Draft &WorkspaceVersions::mintDraftVersion(Project &project, const QString &text
     version->notInMyVoice.set(notInMyVoice);
     version->project.set(&project);
     project.noteDraftVersionGiven(promptID, number);
+    project.noteDraftWritten();
     return *version;
 }
 
@@ -182,6 +183,7 @@ void WorkspaceVersions::replaceDraftParagraphs(Project &project, const QString &
         paragraph->setOrigin(ParagraphOrigin::writerOriginal);
         paragraph->project.set(&project);
     }
+    project.noteDraftWritten();
 }
 
 void WorkspaceVersions::summarizeNewVersion(Draft &version, const std::optional<QString> &parentText,

@@ -85,6 +85,33 @@ private slots:
             QCOMPARE(readings.currentForm(draft), brought);
     }
 
+    // The import's paragraphs take the current reading however the writer's
+    // were written; one of the writer's is escaped when it was written while
+    // a backslash was text, and stays as it is when it was written in the
+    // current form.
+    void theWritersParagraphsKeepTheFormTheyWereWrittenIn_data()
+    {
+        QTest::addColumn<bool>("writtenCurrent");
+        QTest::addColumn<QString>("brought");
+        QTest::newRow("when a backslash was text") << false << u"Saved to C:\\\\\\\\new, 5\\\\\\*3 times."_qs;
+        QTest::newRow("in the current form") << true << u"Saved to C:\\\\new, 5\\*3 times."_qs;
+    }
+
+    void theWritersParagraphsKeepTheFormTheyWereWrittenIn()
+    {
+        QFETCH(bool, writtenCurrent);
+        QFETCH(QString, brought);
+        const EarlierImportDraft readings(mixedDocument());
+        QStringList draft = earlierParagraphs;
+        draft.insert(1, u"Saved to C:\\\\new, 5\\*3 times."_qs);
+        QStringList expected = currentParagraphs;
+        expected.insert(1, brought);
+        QVERIFY(readings.isEarlierForm(draft));
+        QCOMPARE(readings.currentForm(
+                     draft, writtenCurrent ? EarlierImportDraft::Edits::current : EarlierImportDraft::Edits::earlier),
+                 expected);
+    }
+
     // A draft whose notes the writer renumbered (a note added before) is
     // known and brought all the same, each paragraph keeping its numbers.
     void aDraftWithRenumberedNotesIsBrought_data()

@@ -419,6 +419,10 @@ void CompositionBuffer::commitInto(Project &project, const std::optional<QUuid> 
     // in the same save.
     if (final != m_model.m_paragraphs)
         project.updatedAt.set(now);
+    // What is typed now is kept in the current form, which a draft from Word
+    // waiting for the launch records.
+    if (fresh > 0)
+        project.noteDraftWritten();
     const bool saved = !m_model.m_modelContext.hasChanges() || m_model.m_modelContext.save();
     m_model.setParagraphs(final);
     if (saved) {

@@ -115,6 +115,7 @@ QString writeGeneratedParagraphs(store::Context &context, Project &project, cons
         record->project.set(&project);
         contents.append(paragraph.content);
     }
+    project.noteDraftWritten();
     const QString text = contents.join(QStringLiteral("\n\n"));
     AuthorshipLedger ledger = project.authorshipLedger();
     ledger.recordSentences(text, sentencesOf);

@@ -57,6 +57,7 @@ const store::Entity &Project::staticEntity()
             .field("archivedAt", &Project::archivedAt)
             .field("draftVersionHighWater", &Project::draftVersionHighWater)
             .field("importedDraftCurrent", &Project::importedDraftCurrent, store::schemaDefault)
+            .field("importedDraftEdited", &Project::importedDraftEdited, store::schemaDefault)
             .build();
     return entity;
 }

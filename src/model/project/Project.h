@@ -73,6 +73,11 @@ public:
     // current reading of its original: set by every import and update, and
     // by the launch once it has brought a draft an earlier import stored.
     store::Field<bool> importedDraftCurrent{this, false};
+    // Whether this build wrote text into the draft of a piece from Word (its
+    // paragraphs or a version) while the draft was not known current: the
+    // paragraphs that differ from the import's are then the writer's, kept
+    // in the current form, and the launch brings only the import's own.
+    store::Field<bool> importedDraftEdited{this, false};
 
     // Owned records: one line per list, naming the owned record's to-one
     // `project` (see store/Context.h). Deleting the project deletes them.
@@ -130,6 +135,10 @@ public:
     // the piece's own for drafts of no prompt of the piece, rises to it.
     // Writes only when the mark rises.
     void noteDraftVersionGiven(const std::optional<QUuid> &promptID, qint64 version);
+    // Records that text of this build went into the draft: a piece from Word
+    // whose draft is not known current counts as edited
+    // (importedDraftEdited). Writes only when that is new.
+    void noteDraftWritten();
     std::optional<QString> compositionText(const std::optional<QUuid> &promptID) const;
     Draft *currentFinalDraft(const std::optional<QUuid> &promptID) const;
     bool isFinal() const;

@@ -85,6 +85,12 @@ void Project::noteDraftVersionGiven(const std::optional<QUuid> &promptID, qint64
         mark.set(version);
 }
 
+void Project::noteDraftWritten()
+{
+    if (importedSourceFilename() && !importedDraftCurrent())
+        importedDraftEdited.set(true);
+}
+
 std::optional<QString> Project::compositionText(const std::optional<QUuid> &promptID) const
 {
     QList<Paragraph *> kept = paragraphs();

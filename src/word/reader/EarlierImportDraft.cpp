@@ -95,12 +95,16 @@ bool EarlierImportDraft::isEarlierForm(const QStringList &paragraphs) const
     return earlierOnly > current;
 }
 
-QStringList EarlierImportDraft::currentForm(const QStringList &paragraphs) const
+QStringList EarlierImportDraft::currentForm(const QStringList &paragraphs, Edits edits) const
 {
     QStringList brought;
-    brought.reserve(paragraphs.size());
-    for (const QString &paragraph : paragraphs)
-        brought.append(ManuscriptMarkup::escapingUnescapedBlock(paragraph));
+    if (edits == Edits::current) {
+        brought = paragraphs;
+    } else {
+        brought.reserve(paragraphs.size());
+        for (const QString &paragraph : paragraphs)
+            brought.append(ManuscriptMarkup::escapingUnescapedBlock(paragraph));
+    }
     const QStringList earlier = withoutNoteNumbers(m_earlier);
     const QStringList drafted = withoutNoteNumbers(paragraphs);
     for (const ParagraphDiff::AlignedPair &pair : ParagraphDiff::align(earlier, drafted)) {

@@ -28,13 +28,18 @@ public:
     // numbered, a note by its definition's text.
     bool isEarlierForm(const QStringList &paragraphs) const;
 
+    // How the paragraphs of a draft that are not the import's were written:
+    // when a backslash was text, or in the current form (by this build).
+    enum class Edits { earlier, current };
+
     // `paragraphs` of a draft the earlier import stored, in the current
     // form: each one that still equals the earlier reading of the block or
     // note definition it aligns with (its note numbers aside) takes the
-    // current reading, with its own note numbers; each other one, written
+    // current reading, with its own note numbers. Each other one, written
     // when a backslash was text, keeps the characters and emphasis that
-    // showed then (ManuscriptMarkup::escapingUnescapedBlock).
-    QStringList currentForm(const QStringList &paragraphs) const;
+    // showed then (ManuscriptMarkup::escapingUnescapedBlock); written in the
+    // current form, it stays as it is.
+    QStringList currentForm(const QStringList &paragraphs, Edits edits = Edits::earlier) const;
 
 private:
     // The body's blocks, then one definition per note ("[^n]: text"), in

@@ -1,6 +1,8 @@
 #include "../WordPackages.h"
 #include "WordFlowFixture.h"
 #include "app/ImportedOriginalStore.h"
+#include "composition/core/CompositionViewModel.h"
+#include "composition/core/RememberedMarginTabs.h"
 #include "design/core/ManuscriptDisplay.h"
 #include "model/project/Draft.h"
 #include "model/project/Paragraph.h"
@@ -41,6 +43,13 @@ QByteArray notedOriginal()
 // writer's edit of the last one since included.
 const QStringList storedEarlier{QStringLiteral("Multiply 5*3*2 now."), QStringLiteral("Path C:\\new\\*"),
                                 QStringLiteral("Roses are red"), QStringLiteral("Use a*b here, *really*.")};
+
+// The paragraphs of original() as the import before literal escapes stored
+// them, untouched, and as they are brought.
+const QStringList importedEarlier{QStringLiteral("Multiply 5*3*2 now."), QStringLiteral("Path C:\\new\\*"),
+                                  QStringLiteral("Roses are red"), QStringLiteral("Use a*b here.")};
+const QStringList importedBrought{QStringLiteral("Multiply 5\\*3\\*2 now."), QStringLiteral("Path C:\\\\new\\\\\\*"),
+                                  QStringLiteral("Roses\nare red"), QStringLiteral("Use a\\*b here.")};
 
 QStringList contents(const Project &project)
 {
@@ -171,6 +180,60 @@ private slots:
         f.workspace().launch().bringWordImportsToCurrentForm();
         QVERIFY(!f.context().hasChanges());
         QCOMPARE(contents(*piece), storedEarlier);
+    }
+
+    // A piece left for a later launch, then edited in the room: what the
+    // writer typed shows as typed once a launch reads the original, in the
+    // piece and in the version saved of it, and the import's paragraphs
+    // around it are brought all the same.
+    void textTypedWhileAPieceWaitsStaysAsTyped_data()
+    {
+        QTest::addColumn<qsizetype>("at");
+        QTest::newRow("after the imported paragraphs") << qsizetype(4);
+        QTest::newRow("between them") << qsizetype(1);
+    }
+
+    void textTypedWhileAPieceWaitsStaysAsTyped()
+    {
+        QFETCH(qsizetype, at);
+        WordFlowFixture f;
+        Project *piece = earlierPiece(f, importedEarlier);
+        ImportedOriginalStore(f.importsFolder()).remove(piece->id());
+        QVERIFY(f.context().save());
+        f.workspace().launch().bringWordImportsToCurrentForm();
+        QVERIFY(!piece->importedDraftCurrent());
+
+        // "Saved to C:\new, 5*3 times." as the editor keeps it: both as text.
+        const QString typed = QStringLiteral("Saved to C:\\\\new, 5\\*3 times.");
+        QCOMPARE(ManuscriptDisplay(typed).text, QStringLiteral("Saved to C:\\new, 5*3 times."));
+        QStringList edited = importedEarlier;
+        edited.insert(at, typed);
+        {
+            RememberedMarginTabs tabs;
+            f.workspace().setActiveProject(piece);
+            CompositionViewModel room(f.context(), {}, tabs, f.clock());
+            room.setWorkspace(&f.workspace());
+            room.onAppear();
+            room.setEditorBuffer(edited.join(QStringLiteral("\n\n")));
+            room.editorBufferDidChange();
+            room.saveAsVersion();
+            QCOMPARE(piece->latestDraft(std::nullopt)->version(), 2);
+        }
+        ImportedOriginalStore(f.importsFolder()).save(original(), fileName, std::nullopt, piece->id());
+        piece = f.reopened(piece);
+        f.workspace().setImportedOriginalsDirectory(f.importsFolder());
+        f.workspace().launch().bringWordImportsToCurrentForm();
+
+        QStringList brought = importedBrought;
+        brought.insert(at, typed);
+        QCOMPARE(contents(*piece), brought);
+        QCOMPARE(piece->latestDraft(std::nullopt)->body(), brought.join(QStringLiteral("\n\n")));
+        QCOMPARE(piece->latestDraft(std::nullopt)->version(), 2);
+        for (const Draft *version : piece->drafts()) {
+            if (version->version() == 1)
+                QCOMPARE(version->body(), importedBrought.join(QStringLiteral("\n\n")));
+        }
+        QVERIFY(piece->importedDraftCurrent());
     }
 
     // Without its kept original a piece is left for a later launch.
