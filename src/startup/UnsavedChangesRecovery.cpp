@@ -269,30 +269,41 @@ void setAsideOlder(store::Context &context, Kept &kept, UnsavedChangesNotice &no
     }
 }
 
+// A record the kept changes delete, with the piece it belongs to (none for
+// a record of no piece), found while it is there.
+struct ToDelete {
+    store::Record *record;
+    const Project *piece;
+};
+
 // The records in the store that the kept changes delete.
-QList<store::Record *> recordsToDelete(store::Context &context, const store::PendingRecords &changes)
+QList<ToDelete> recordsToDelete(store::Context &context, const store::PendingRecords &changes)
 {
-    QList<store::Record *> records;
+    QList<ToDelete> records;
     const std::vector<const store::Entity *> entities = store::registeredEntities();
     for (const store::PendingRecords::Deletion &deletion : changes.deletions) {
         const auto entity = std::ranges::find(entities, deletion.entity, &store::Entity::name);
         store::Record *record = entity != entities.end() ? context.objectWithId(**entity, deletion.id) : nullptr;
         if (record && !record->isDeleted())
-            records.append(record);
+            records.append({record, pieceOf(context, *record)});
     }
     return records;
 }
 
-// Names the pieces deleted for good; other records deleted are said so when
-// no piece was.
-void noteDeleted(const QList<store::Record *> &records, UnsavedChangesNotice &notice)
+// Names the pieces deleted for good, and says so of the other records
+// deleted; what went with a piece deleted for good is told with it.
+void noteDeleted(const QList<ToDelete> &records, UnsavedChangesNotice &notice)
 {
-    for (const store::Record *record : records) {
-        if (!record->isDeleted())
-            continue;
-        if (&record->entity() == &Project::staticEntity())
-            notice.removedForGood(*static_cast<const Project *>(record));
-        else
+    QSet<const Project *> pieces;
+    for (const ToDelete &deleted : records) {
+        if (deleted.record->isDeleted() && &deleted.record->entity() == &Project::staticEntity()) {
+            pieces.insert(static_cast<const Project *>(deleted.record));
+            notice.removedForGood(*static_cast<const Project *>(deleted.record));
+        }
+    }
+    for (const ToDelete &deleted : records) {
+        if (deleted.record->isDeleted() && &deleted.record->entity() != &Project::staticEntity() &&
+            !pieces.contains(deleted.piece))
             notice.otherRecordsRemoved();
     }
 }
@@ -329,7 +340,7 @@ QList<Draft *> restoreRecords(WorkspaceStore &workspace, const UnsavedChangesFil
 {
     store::Context &context = workspace.modelContext();
     QList<Draft *> versions;
-    const QList<store::Record *> toDelete = recordsToDelete(context, *kept.changes);
+    const QList<ToDelete> toDelete = recordsToDelete(context, *kept.changes);
     const store::Context::Restored restored = context.restorePending(*kept.changes);
     noteDeleted(toDelete, notice);
     if (const store::PendingRecords &unreadable = restored.unreadable; !unreadable.isEmpty()) {

@@ -14,6 +14,7 @@
 #include "critique/engine/CritiquePersistence.h"
 #include "model/conversation/CompositionTurn.h"
 #include "model/critique/CritiqueResult.h"
+#include "model/project/Draft.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
@@ -656,6 +657,70 @@ private Q_SLOTS:
         // Told once: the next launch finds nothing more to bring back.
         ScrivetApp again(startupSetup(folder, false));
         QCOMPARE(again.unsavedChangesNotice(), std::nullopt);
+    }
+
+    // What a quit under a held store deleted for good is deleted at the next
+    // launch and told: a piece by its title, with what went with it, another
+    // record (a version of a piece still there) by the sentence for those,
+    // and both when both were deleted.
+    void whatWasDeletedForGoodIsTold_data()
+    {
+        QTest::addColumn<bool>("pieceDeleted");
+        QTest::addColumn<bool>("versionDeleted");
+        QTest::addColumn<QString>("told");
+        const QString piece = QStringLiteral("\u201cGull\u201d is removed for good.");
+        const QString other = QStringLiteral("What you deleted is removed for good.");
+        QTest::newRow("a piece") << true << false << piece;
+        QTest::newRow("a version of another piece") << false << true << other;
+        QTest::newRow("a piece and a version of another") << true << true << piece + u' ' + other;
+    }
+
+    void whatWasDeletedForGoodIsTold()
+    {
+        QFETCH(bool, pieceDeleted);
+        QFETCH(bool, versionDeleted);
+        QFETCH(QString, told);
+        const QString folder = data(QStringLiteral("deleted-") + QString::fromLatin1(QTest::currentDataTag()));
+        QString storePath;
+        {
+            ScrivetApp app(startupSetup(folder, false));
+            WorkspaceStore &workspace = app.services()->workspace();
+            store::Context &context = workspace.modelContext();
+            Project &harbour =
+                workspace.startProject(QStringLiteral("Harbour"), std::nullopt, std::nullopt, Phase::composition);
+            Draft &harbourVersion = workspace.mintDraftVersion(harbour, QStringLiteral("The harbour at dawn."),
+                                                               std::nullopt, std::nullopt, nullptr);
+            Project &gull =
+                workspace.startProject(QStringLiteral("Gull"), std::nullopt, std::nullopt, Phase::composition);
+            workspace.mintDraftVersion(gull, QStringLiteral("The gull came back alone."), std::nullopt, std::nullopt,
+                                       nullptr);
+            QVERIFY(context.save());
+            storePath = context.path();
+            PlainSql other(storePath);
+            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            if (pieceDeleted)
+                workspace.deleteProjectPermanently(gull);
+            if (versionDeleted)
+                workspace.deleteDraftPermanently(harbourVersion);
+            QVERIFY(app.quit());
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+
+        ScrivetApp next(startupSetup(folder, false));
+        QCOMPARE(next.unsavedChangesNotice(),
+                 std::optional(QStringLiteral("Scrivet couldn't save your last changes when it closed, so it kept "
+                                              "them aside. ") +
+                               told));
+        PlainSql sql(storePath);
+        QCOMPARE(sql.texts(QStringLiteral("SELECT title FROM Project ORDER BY title")),
+                 pieceDeleted ? QStringList{QStringLiteral("Harbour")}
+                              : (QStringList{QStringLiteral("Gull"), QStringLiteral("Harbour")}));
+        QStringList versions;
+        if (!pieceDeleted)
+            versions.append(QStringLiteral("The gull came back alone."));
+        if (!versionDeleted)
+            versions.append(QStringLiteral("The harbour at dawn."));
+        QCOMPARE(sql.texts(QStringLiteral("SELECT body FROM Draft ORDER BY body")), versions);
     }
 
     // A file holding a change that cannot be read: the rest comes back, that
