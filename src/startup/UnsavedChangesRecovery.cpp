@@ -308,6 +308,23 @@ void noteDeleted(const QList<ToDelete> &records, UnsavedChangesNotice &notice)
     }
 }
 
+// Whether the kept row changes nothing but the count of the versions its
+// piece or prompt gave, which goes with the piece and its versions: no
+// change of the writer's to tell as lost with them.
+bool isVersionCount(const store::PendingRecords::Row &row)
+{
+    return (row.entity == Project::staticEntity().name() || row.entity == Prompt::staticEntity().name()) &&
+        !row.inserted && !row.columns.isEmpty() && std::ranges::all_of(row.columns, [](const auto &column) {
+               return column.first == QLatin1String("draftVersionHighWater");
+           });
+}
+
+bool isVersionCount(const Kept &kept, const QUuid &id)
+{
+    const auto row = std::ranges::find(kept.changes->rows, id, &store::PendingRecords::Row::id);
+    return row != kept.changes->rows.end() && isVersionCount(*row);
+}
+
 // Takes the row of a new version whose piece is gone, or goes with the
 // Trash, out of the kept changes and keeps its text as an earlier build kept
 // a version's text, so that it comes back in a new piece. False for any
@@ -353,7 +370,7 @@ QList<Draft *> restoreRecords(WorkspaceStore &workspace, const UnsavedChangesFil
             continue;
         const Project *piece = pieceOf(context, *record);
         if (piece && goesWithTheTrash(workspace, *piece)) {
-            if (!takeVersionText(kept, record->id()))
+            if (!takeVersionText(kept, record->id()) && !isVersionCount(kept, record->id()))
                 notice.lost(1);
         } else if (&record->entity() == &Draft::staticEntity() && record->isInserted())
             versions.append(static_cast<Draft *>(record));
@@ -363,7 +380,7 @@ QList<Draft *> restoreRecords(WorkspaceStore &workspace, const UnsavedChangesFil
             notice.otherChangesBack();
     }
     notice.lost(restored.lost.links.size() + std::ranges::count_if(restored.lost.rows, [&kept](const auto &row) {
-                    return !takeVersionText(kept, row.id);
+                    return !takeVersionText(kept, row.id) && !isVersionCount(row);
                 }));
     return versions;
 }

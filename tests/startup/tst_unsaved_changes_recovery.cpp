@@ -659,6 +659,60 @@ private Q_SLOTS:
         QCOMPARE(again.unsavedChangesNotice(), std::nullopt);
     }
 
+    // A new version made under a held store raises its piece's count of the
+    // versions it gave. With that piece gone at the next launch (deleted
+    // meanwhile, or purged from the Trash), the version's text comes back
+    // in a new piece, and the count, which went with the piece, is not told
+    // as a change lost.
+    void aGonePiecesVersionCountIsNoLostChange_data()
+    {
+        QTest::addColumn<bool>("purged");
+        QTest::newRow("the piece deleted meanwhile") << false;
+        QTest::newRow("the piece purged from the Trash") << true;
+    }
+
+    void aGonePiecesVersionCountIsNoLostChange()
+    {
+        QFETCH(bool, purged);
+        const QString folder = data(QStringLiteral("count-") + QString::fromLatin1(QTest::currentDataTag()));
+        const QString version = QStringLiteral("The gull came back alone.");
+        QString storePath;
+        {
+            ScrivetApp app(startupSetup(folder, false));
+            WorkspaceStore &workspace = app.services()->workspace();
+            store::Context &context = workspace.modelContext();
+            Project &gull =
+                workspace.startProject(QStringLiteral("Gull"), std::nullopt, std::nullopt, Phase::composition);
+            if (purged)
+                gull.deletedAt.set(app.clock().now().addDays(-31));
+            QVERIFY(context.save());
+            storePath = context.path();
+            PlainSql other(storePath);
+            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            workspace.mintDraftVersion(gull, version, std::nullopt, std::nullopt, nullptr);
+            QVERIFY(app.quit());
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        const store::PendingRecords kept =
+            store::PendingRecords::fromJson(UnsavedChangesFile(storePath).readContents().extra);
+        QVERIFY(std::ranges::any_of(kept.rows, [](const store::PendingRecords::Row &row) {
+            return row.entity == QStringLiteral("Project") && row.columns.size() == 1 &&
+                row.columns.first().first == QStringLiteral("draftVersionHighWater");
+        }));
+        if (!purged)
+            QVERIFY(PlainSql(storePath).exec(QStringLiteral("PRAGMA foreign_keys = ON; DELETE FROM Project")));
+
+        ScrivetApp next(startupSetup(folder, false));
+        next.runLaunchTask();
+        QCOMPARE(next.unsavedChangesNotice(),
+                 std::optional(QStringLiteral("Scrivet couldn't save your last changes when it closed, so it kept "
+                                              "them aside. The piece they belonged to is gone, so they are in a new "
+                                              "piece, \u201cYour last changes\u201d.")));
+        QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT title FROM Project")),
+                 QStringList{QStringLiteral("Your last changes")});
+        QCOMPARE(storedParagraphs(storePath), QStringList{version});
+    }
+
     // What a quit under a held store deleted for good is deleted at the next
     // launch and told: a piece by its title, with what went with it, another
     // record (a version of a piece still there) by the sentence for those,
