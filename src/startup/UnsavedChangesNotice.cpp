@@ -69,7 +69,7 @@ std::optional<QString> UnsavedChangesNotice::wording() const
         sentences.append((m_removed.size() == 1 ? QStringLiteral("%1 is removed for good.")
                                                 : QStringLiteral("%1 are removed for good."))
                              .arg(joinedList(m_removed)));
-    else if (m_otherRecordsRemoved)
+    if (m_otherRecordsRemoved)
         sentences.append(QStringLiteral("What you deleted is removed for good."));
     if (m_lost)
         sentences.append(

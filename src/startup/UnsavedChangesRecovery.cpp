@@ -270,32 +270,60 @@ void setAsideOlder(store::Context &context, Kept &kept, UnsavedChangesNotice &no
     }
 }
 
+// A record the kept changes delete, with the piece it belongs to (none for
+// a record of no piece), found while it is there.
+struct ToDelete {
+    store::Record *record;
+    const Project *piece;
+};
+
 // The records in the store that the kept changes delete.
-QList<store::Record *> recordsToDelete(store::Context &context, const store::PendingRecords &changes)
+QList<ToDelete> recordsToDelete(store::Context &context, const store::PendingRecords &changes)
 {
-    QList<store::Record *> records;
+    QList<ToDelete> records;
     const std::vector<const store::Entity *> entities = store::registeredEntities();
     for (const store::PendingRecords::Deletion &deletion : changes.deletions) {
         const auto entity = std::ranges::find(entities, deletion.entity, &store::Entity::name);
         store::Record *record = entity != entities.end() ? context.objectWithId(**entity, deletion.id) : nullptr;
         if (record && !record->isDeleted())
-            records.append(record);
+            records.append({record, pieceOf(context, *record)});
     }
     return records;
 }
 
-// Names the pieces deleted for good; other records deleted are said so when
-// no piece was.
-void noteDeleted(const QList<store::Record *> &records, UnsavedChangesNotice &notice)
+// Names the pieces deleted for good, and says so of the other records
+// deleted; what went with a piece deleted for good is told with it.
+void noteDeleted(const QList<ToDelete> &records, UnsavedChangesNotice &notice)
 {
-    for (const store::Record *record : records) {
-        if (!record->isDeleted())
-            continue;
-        if (&record->entity() == &Project::staticEntity())
-            notice.removedForGood(*static_cast<const Project *>(record));
-        else
+    QSet<const Project *> pieces;
+    for (const ToDelete &deleted : records) {
+        if (deleted.record->isDeleted() && &deleted.record->entity() == &Project::staticEntity()) {
+            pieces.insert(static_cast<const Project *>(deleted.record));
+            notice.removedForGood(*static_cast<const Project *>(deleted.record));
+        }
+    }
+    for (const ToDelete &deleted : records) {
+        if (deleted.record->isDeleted() && &deleted.record->entity() != &Project::staticEntity() &&
+            !pieces.contains(deleted.piece))
             notice.otherRecordsRemoved();
     }
+}
+
+// Whether the kept row changes nothing but the count of the versions its
+// piece or prompt gave, which goes with the piece and its versions: no
+// change of the writer's to tell as lost with them.
+bool isVersionCount(const store::PendingRecords::Row &row)
+{
+    return (row.entity == Project::staticEntity().name() || row.entity == Prompt::staticEntity().name()) &&
+        !row.inserted && !row.columns.isEmpty() && std::ranges::all_of(row.columns, [](const auto &column) {
+               return column.first == QLatin1String("draftVersionHighWater");
+           });
+}
+
+bool isVersionCount(const Kept &kept, const QUuid &id)
+{
+    const auto row = std::ranges::find(kept.changes->rows, id, &store::PendingRecords::Row::id);
+    return row != kept.changes->rows.end() && isVersionCount(*row);
 }
 
 // Takes the row of a new version whose piece is gone, or goes with the
@@ -330,7 +358,7 @@ QList<Draft *> restoreRecords(WorkspaceStore &workspace, const UnsavedChangesFil
 {
     store::Context &context = workspace.modelContext();
     QList<Draft *> versions;
-    const QList<store::Record *> toDelete = recordsToDelete(context, *kept.changes);
+    const QList<ToDelete> toDelete = recordsToDelete(context, *kept.changes);
     const store::Context::Restored restored = context.restorePending(*kept.changes);
     noteDeleted(toDelete, notice);
     if (const store::PendingRecords &unreadable = restored.unreadable; !unreadable.isEmpty()) {
@@ -343,7 +371,7 @@ QList<Draft *> restoreRecords(WorkspaceStore &workspace, const UnsavedChangesFil
             continue;
         const Project *piece = pieceOf(context, *record);
         if (piece && goesWithTheTrash(workspace, *piece)) {
-            if (!takeVersionText(kept, record->id()))
+            if (!takeVersionText(kept, record->id()) && !isVersionCount(kept, record->id()))
                 notice.lost(1);
         } else if (&record->entity() == &Draft::staticEntity() && record->isInserted())
             versions.append(static_cast<Draft *>(record));
@@ -353,7 +381,7 @@ QList<Draft *> restoreRecords(WorkspaceStore &workspace, const UnsavedChangesFil
             notice.otherChangesBack();
     }
     notice.lost(restored.lost.links.size() + std::ranges::count_if(restored.lost.rows, [&kept](const auto &row) {
-                    return !takeVersionText(kept, row.id);
+                    return !takeVersionText(kept, row.id) && !isVersionCount(row);
                 }));
     return versions;
 }

@@ -12,7 +12,7 @@ const QString keptAside =
     QStringLiteral("Scrivet couldn't save your last changes when it closed, so it kept them aside. ");
 
 // What the notice is told of one piece.
-enum class Noted { backIn, backInTheTrash, keptAsVersion, newPiece, removed, otherRemoved };
+enum class Noted { backIn, backInTheTrash, keptAsVersion, newPiece, removed, otherRemoved, removedWithOther };
 
 } // namespace
 
@@ -21,7 +21,8 @@ class TestUnsavedChangesNotice : public QObject {
 
 private Q_SLOTS:
     // A piece is named by its title in quotes, an empty title as the
-    // library names it; what was deleted for good is said to be removed.
+    // library names it; what was deleted for good is said to be removed,
+    // a piece and other records both when both were.
     void aPieceIsNamedByItsTitle_data()
     {
         QTest::addColumn<Noted>("noted");
@@ -41,6 +42,9 @@ private Q_SLOTS:
             << Noted::removed << QString() << QStringLiteral("\u201cUntitled\u201d is removed for good.");
         QTest::newRow("a record of no piece deleted for good")
             << Noted::otherRemoved << QString() << QStringLiteral("What you deleted is removed for good.");
+        QTest::newRow("an untitled piece and a record of no piece deleted for good")
+            << Noted::removedWithOther << QString()
+            << QStringLiteral("\u201cUntitled\u201d is removed for good. What you deleted is removed for good.");
         QTest::newRow("a new piece renamed to nothing")
             << Noted::newPiece << QString()
             << QStringLiteral("The piece they belonged to is gone, so they are in a new piece, \u201cUntitled\u201d.");
@@ -59,6 +63,7 @@ private Q_SLOTS:
         case Noted::backIn: notice.backIn(piece); break;
         case Noted::keptAsVersion: notice.keptAsVersionOf(piece); break;
         case Noted::newPiece: notice.inNewPiece(piece); break;
+        case Noted::removedWithOther: notice.otherRecordsRemoved(); [[fallthrough]];
         case Noted::removed: notice.removedForGood(piece); break;
         case Noted::otherRemoved: notice.otherRecordsRemoved(); break;
         }

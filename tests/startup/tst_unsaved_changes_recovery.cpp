@@ -14,6 +14,7 @@
 #include "critique/engine/CritiquePersistence.h"
 #include "model/conversation/CompositionTurn.h"
 #include "model/critique/CritiqueResult.h"
+#include "model/project/Draft.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
@@ -656,6 +657,124 @@ private Q_SLOTS:
         // Told once: the next launch finds nothing more to bring back.
         ScrivetApp again(startupSetup(folder, false));
         QCOMPARE(again.unsavedChangesNotice(), std::nullopt);
+    }
+
+    // A new version made under a held store raises its piece's count of the
+    // versions it gave. With that piece gone at the next launch (deleted
+    // meanwhile, or purged from the Trash), the version's text comes back
+    // in a new piece, and the count, which went with the piece, is not told
+    // as a change lost.
+    void aGonePiecesVersionCountIsNoLostChange_data()
+    {
+        QTest::addColumn<bool>("purged");
+        QTest::newRow("the piece deleted meanwhile") << false;
+        QTest::newRow("the piece purged from the Trash") << true;
+    }
+
+    void aGonePiecesVersionCountIsNoLostChange()
+    {
+        QFETCH(bool, purged);
+        const QString folder = data(QStringLiteral("count-") + QString::fromLatin1(QTest::currentDataTag()));
+        const QString version = QStringLiteral("The gull came back alone.");
+        QString storePath;
+        {
+            ScrivetApp app(startupSetup(folder, false));
+            WorkspaceStore &workspace = app.services()->workspace();
+            store::Context &context = workspace.modelContext();
+            Project &gull =
+                workspace.startProject(QStringLiteral("Gull"), std::nullopt, std::nullopt, Phase::composition);
+            if (purged)
+                gull.deletedAt.set(app.clock().now().addDays(-31));
+            QVERIFY(context.save());
+            storePath = context.path();
+            PlainSql other(storePath);
+            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            workspace.mintDraftVersion(gull, version, std::nullopt, std::nullopt, nullptr);
+            QVERIFY(app.quit());
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        const store::PendingRecords kept =
+            store::PendingRecords::fromJson(UnsavedChangesFile(storePath).readContents().extra);
+        QVERIFY(std::ranges::any_of(kept.rows, [](const store::PendingRecords::Row &row) {
+            return row.entity == QStringLiteral("Project") && row.columns.size() == 1 &&
+                row.columns.first().first == QStringLiteral("draftVersionHighWater");
+        }));
+        if (!purged)
+            QVERIFY(PlainSql(storePath).exec(QStringLiteral("PRAGMA foreign_keys = ON; DELETE FROM Project")));
+
+        ScrivetApp next(startupSetup(folder, false));
+        next.runLaunchTask();
+        QCOMPARE(next.unsavedChangesNotice(),
+                 std::optional(QStringLiteral("Scrivet couldn't save your last changes when it closed, so it kept "
+                                              "them aside. The piece they belonged to is gone, so they are in a new "
+                                              "piece, \u201cYour last changes\u201d.")));
+        QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT title FROM Project")),
+                 QStringList{QStringLiteral("Your last changes")});
+        QCOMPARE(storedParagraphs(storePath), QStringList{version});
+    }
+
+    // What a quit under a held store deleted for good is deleted at the next
+    // launch and told: a piece by its title, with what went with it, another
+    // record (a version of a piece still there) by the sentence for those,
+    // and both when both were deleted.
+    void whatWasDeletedForGoodIsTold_data()
+    {
+        QTest::addColumn<bool>("pieceDeleted");
+        QTest::addColumn<bool>("versionDeleted");
+        QTest::addColumn<QString>("told");
+        const QString piece = QStringLiteral("\u201cGull\u201d is removed for good.");
+        const QString other = QStringLiteral("What you deleted is removed for good.");
+        QTest::newRow("a piece") << true << false << piece;
+        QTest::newRow("a version of another piece") << false << true << other;
+        QTest::newRow("a piece and a version of another") << true << true << piece + u' ' + other;
+    }
+
+    void whatWasDeletedForGoodIsTold()
+    {
+        QFETCH(bool, pieceDeleted);
+        QFETCH(bool, versionDeleted);
+        QFETCH(QString, told);
+        const QString folder = data(QStringLiteral("deleted-") + QString::fromLatin1(QTest::currentDataTag()));
+        QString storePath;
+        {
+            ScrivetApp app(startupSetup(folder, false));
+            WorkspaceStore &workspace = app.services()->workspace();
+            store::Context &context = workspace.modelContext();
+            Project &harbour =
+                workspace.startProject(QStringLiteral("Harbour"), std::nullopt, std::nullopt, Phase::composition);
+            Draft &harbourVersion = workspace.mintDraftVersion(harbour, QStringLiteral("The harbour at dawn."),
+                                                               std::nullopt, std::nullopt, nullptr);
+            Project &gull =
+                workspace.startProject(QStringLiteral("Gull"), std::nullopt, std::nullopt, Phase::composition);
+            workspace.mintDraftVersion(gull, QStringLiteral("The gull came back alone."), std::nullopt, std::nullopt,
+                                       nullptr);
+            QVERIFY(context.save());
+            storePath = context.path();
+            PlainSql other(storePath);
+            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            if (pieceDeleted)
+                workspace.deleteProjectPermanently(gull);
+            if (versionDeleted)
+                workspace.deleteDraftPermanently(harbourVersion);
+            QVERIFY(app.quit());
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+
+        ScrivetApp next(startupSetup(folder, false));
+        QCOMPARE(next.unsavedChangesNotice(),
+                 std::optional(QStringLiteral("Scrivet couldn't save your last changes when it closed, so it kept "
+                                              "them aside. ") +
+                               told));
+        PlainSql sql(storePath);
+        QCOMPARE(sql.texts(QStringLiteral("SELECT title FROM Project ORDER BY title")),
+                 pieceDeleted ? QStringList{QStringLiteral("Harbour")}
+                              : (QStringList{QStringLiteral("Gull"), QStringLiteral("Harbour")}));
+        QStringList versions;
+        if (!pieceDeleted)
+            versions.append(QStringLiteral("The gull came back alone."));
+        if (!versionDeleted)
+            versions.append(QStringLiteral("The harbour at dawn."));
+        QCOMPARE(sql.texts(QStringLiteral("SELECT body FROM Draft ORDER BY body")), versions);
     }
 
     // A file holding a change that cannot be read: the rest comes back, that
