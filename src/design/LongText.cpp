@@ -895,11 +895,14 @@ int LongText::estimatedHeight(int width) const
 {
     // The pages as a paint places them at this width: measured or laid out,
     // with the height they take, the rest from their length and paragraphs.
-    // The last one is laid out here, as that is where a text streaming in is
-    // seen: the block then ends where the text's last line does.
+    // The last two are laid out here, as that is where a text streaming in is
+    // seen and where an append cuts the pages anew (a page that fills hands
+    // its tail to a new last one): the block then ends where the text's last
+    // line does. A page laid out already costs nothing.
     placePagesAt(width);
-    if (!m_pages.empty())
-        laidOut(qsizetype(m_pages.size()) - 1);
+    for (qsizetype page = std::max<qsizetype>(qsizetype(m_pages.size()) - 2, 0); page < qsizetype(m_pages.size());
+         ++page)
+        laidOut(page);
     double height = 0;
     for (const Page &page : m_pages)
         height += page.height;

@@ -684,6 +684,42 @@ private slots:
         QVERIFY2(text.trimmed().endsWith(tail.trimmed()), qPrintable(tail.right(80)));
     }
 
+    // A long text streaming in at the end of a scrolled column is painted,
+    // frame after frame, with the height of its pages as the paint lays them
+    // out: the view kept at its end shows the last line at the bottom, never
+    // a gap below it nor a line cut, also as a page fills and the next starts.
+    void aStreamingTextPaintsAtTheHeightOfItsPages_data() { addLongTextRows(12); }
+
+    void aStreamingTextPaintsAtTheHeightOfItsPages()
+    {
+        QFETCH(QString, text);
+        // Unmeasured throughout: the heights come from the layouts alone.
+        scrivet::test::ThreadPoolHold measures;
+        QScrollArea area;
+        area.resize(360, 500);
+        area.setWidgetResizable(true);
+        auto *block = new LongText(longTextTestFont(), Qt::black, 3, true);
+        const qsizetype first = 10 * LongText::measureAsideFrom;
+        block->setText(text.first(first));
+        area.setWidget(block);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QScrollBar *bar = area.verticalScrollBar();
+        constexpr qsizetype piece = 256;
+        for (qsizetype at = first; at < text.size(); at += piece) {
+            block->appendText(QStringView(text).sliced(at, std::min(piece, text.size() - at)));
+            QApplication::processEvents();
+            bar->setValue(bar->maximum());
+            const int painted = block->height();
+            area.viewport()->repaint();
+            // Once painted, the pages shown are laid out: the height they give.
+            QVERIFY2(block->heightForWidth(block->width()) == painted,
+                     qPrintable(QStringLiteral("at %1: painted %2, laid out %3")
+                                    .arg(QString::number(at), QString::number(painted),
+                                         QString::number(block->heightForWidth(block->width())))));
+        }
+    }
+
     // A long text in a scrolled column lays out only the pages on screen, and
     // scrolling to its end lays out the pages there, not all between.
     void aLongTextIsLaidOutWhereItIsSeen_data() { addLongTextRows(40); }
