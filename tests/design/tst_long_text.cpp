@@ -142,6 +142,28 @@ void compareWithWhole(LongText &shown, LongText &whole, const QString &text)
     QCOMPARE(shown.selectedText(), text);
 }
 
+// A long text in a narrow column of a scrolled window of its own, shown.
+struct ScrolledColumn {
+    QScrollArea area;
+    LongText *block = new LongText(longTextTestFont(), Qt::black, 3, true);
+
+    explicit ScrolledColumn(const QString &text)
+    {
+        area.resize(360, 500);
+        area.setWidgetResizable(true);
+        block->setText(text);
+        area.setWidget(block);
+        area.show();
+    }
+    QScrollBar *bar() const { return area.verticalScrollBar(); }
+    // Scrolls to the end and paints there.
+    void paintAtEnd()
+    {
+        bar()->setValue(bar()->maximum());
+        area.viewport()->repaint();
+    }
+};
+
 } // namespace
 
 class TestLongText : public QObject {
@@ -367,18 +389,13 @@ private slots:
     void aMegabyteTextCopiesWhatIsSelected()
     {
         const QString text = longTextProse(5 * 1024 * 1024);
-        QScrollArea area;
-        area.resize(360, 500);
-        area.setWidgetResizable(true);
-        auto *block = new LongText(longTextTestFont(), Qt::black, 3, true);
-        block->setText(text);
-        area.setWidget(block);
-        area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
-        QScrollBar *bar = area.verticalScrollBar();
+        ScrolledColumn column(text);
+        LongText *block = column.block;
+        QVERIFY(QTest::qWaitForWindowExposed(&column.area));
+        QScrollBar *bar = column.bar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum() / 2);
-        area.viewport()->repaint();
+        column.area.viewport()->repaint();
 
         const double top = bar->value() + 40;
         dragOver(block, QPointF(0, top), QPointF(359, top + 60));
@@ -658,19 +675,12 @@ private slots:
     {
         QFETCH(QString, text);
         scrivet::test::ThreadPoolHold measures;
-        QScrollArea area;
-        area.resize(360, 500);
-        area.setWidgetResizable(true);
-        auto *block = new LongText(longTextTestFont(), Qt::black, 3, true);
-        block->setText(text);
-        area.setWidget(block);
-        area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
-        QScrollBar *bar = area.verticalScrollBar();
+        ScrolledColumn column(text);
+        LongText *block = column.block;
+        QVERIFY(QTest::qWaitForWindowExposed(&column.area));
         for (int round = 0; round < 3; ++round) {
             QApplication::processEvents();
-            bar->setValue(bar->maximum());
-            area.viewport()->repaint();
+            column.paintAtEnd();
         }
         QVERIFY(block->isMeasuring(block->width()));
         const int bottom = block->height() - 1;
@@ -695,23 +705,16 @@ private slots:
         QFETCH(QString, text);
         // Unmeasured throughout: the heights come from the layouts alone.
         scrivet::test::ThreadPoolHold measures;
-        QScrollArea area;
-        area.resize(360, 500);
-        area.setWidgetResizable(true);
-        auto *block = new LongText(longTextTestFont(), Qt::black, 3, true);
         const qsizetype first = 10 * LongText::measureAsideFrom;
-        block->setText(text.first(first));
-        area.setWidget(block);
-        area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
-        QScrollBar *bar = area.verticalScrollBar();
+        ScrolledColumn column(text.first(first));
+        LongText *block = column.block;
+        QVERIFY(QTest::qWaitForWindowExposed(&column.area));
         constexpr qsizetype piece = 256;
         for (qsizetype at = first; at < text.size(); at += piece) {
             block->appendText(QStringView(text).sliced(at, std::min(piece, text.size() - at)));
             QApplication::processEvents();
-            bar->setValue(bar->maximum());
             const int painted = block->height();
-            area.viewport()->repaint();
+            column.paintAtEnd();
             // Once painted, the pages shown are laid out: the height they give.
             QVERIFY2(block->heightForWidth(block->width()) == painted,
                      qPrintable(QStringLiteral("at %1: painted %2, laid out %3")
@@ -729,24 +732,17 @@ private slots:
         QFETCH(QString, text);
         // A screenful is a few pages of at most 8 K characters each.
         const qsizetype screenfuls = 6 * 8 * 1024;
-        QScrollArea area;
-        area.resize(360, 500);
-        area.setWidgetResizable(true);
-        auto *block = new LongText(longTextTestFont(), Qt::black, 3, true);
-        block->setText(text);
-        area.setWidget(block);
-        area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        ScrolledColumn column(text);
+        LongText *block = column.block;
+        QVERIFY(QTest::qWaitForWindowExposed(&column.area));
         QTRY_VERIFY(!block->isMeasuring(block->width()));
         QApplication::processEvents();
-        area.viewport()->repaint();
+        column.area.viewport()->repaint();
         QVERIFY2(block->laidOutPages() <= 3, qPrintable(QString::number(block->laidOutPages())));
         QVERIFY2(block->laidOutLength() <= screenfuls / 2, qPrintable(QString::number(block->laidOutLength())));
 
-        QScrollBar *bar = area.verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
-        bar->setValue(bar->maximum());
-        area.viewport()->repaint();
+        QTRY_VERIFY(column.bar()->maximum() > 0);
+        column.paintAtEnd();
         QVERIFY2(block->laidOutPages() <= 6, qPrintable(QString::number(block->laidOutPages())));
         QVERIFY2(block->laidOutLength() <= screenfuls, qPrintable(QString::number(block->laidOutLength())));
         sendMouse(block, QEvent::MouseButtonPress, QPointF(0, block->height() - 200), Qt::LeftButton);
