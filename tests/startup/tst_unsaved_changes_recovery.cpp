@@ -49,6 +49,12 @@ namespace {
 const QString keptParagraph = QStringLiteral("The harbour was quiet that morning.");
 const QString typedParagraph = QStringLiteral("Nobody had seen the boats leave.");
 
+// A new piece in the Composition room, with no text yet.
+Project &newPiece(WorkspaceStore &workspace, const QString &title)
+{
+    return workspace.startProject(title, std::nullopt, std::nullopt, Phase::composition);
+}
+
 // A piece with one stored paragraph, and the editor holding one more that
 // only the quit's flush commits.
 struct TypedPiece {
@@ -62,8 +68,7 @@ TypedPiece typeIntoNewPiece(ScrivetApp &app)
 {
     WorkspaceStore &workspace = app.services()->workspace();
     store::Context &context = workspace.modelContext();
-    Project &project =
-        workspace.startProject(QStringLiteral("Harbour"), std::nullopt, std::nullopt, Phase::composition);
+    Project &project = newPiece(workspace, QStringLiteral("Harbour"));
     const std::optional<QUuid> promptID =
         workspace.activePrompt() ? std::optional(workspace.activePrompt()->id()) : std::nullopt;
     const auto addParagraph = [&context, &project, promptID, &clock = app.clock()](const QString &text, qint64 order) {
@@ -603,10 +608,8 @@ private Q_SLOTS:
             TypedPiece piece = typeIntoNewPiece(app);
             WorkspaceStore &workspace = app.services()->workspace();
             store::Context &context = workspace.modelContext();
-            Project &gull =
-                workspace.startProject(QStringLiteral("Gull"), std::nullopt, std::nullopt, Phase::composition);
-            Project &tern =
-                workspace.startProject(QStringLiteral("Tern"), std::nullopt, std::nullopt, Phase::composition);
+            Project &gull = newPiece(workspace, QStringLiteral("Gull"));
+            Project &tern = newPiece(workspace, QStringLiteral("Tern"));
             workspace.moveProjectToTrash(tern);
             QVERIFY(context.save());
             storePath = context.path();
@@ -681,8 +684,7 @@ private Q_SLOTS:
             ScrivetApp app(startupSetup(folder, false));
             WorkspaceStore &workspace = app.services()->workspace();
             store::Context &context = workspace.modelContext();
-            Project &gull =
-                workspace.startProject(QStringLiteral("Gull"), std::nullopt, std::nullopt, Phase::composition);
+            Project &gull = newPiece(workspace, QStringLiteral("Gull"));
             if (purged)
                 gull.deletedAt.set(app.clock().now().addDays(-31));
             QVERIFY(context.save());
@@ -740,12 +742,10 @@ private Q_SLOTS:
             ScrivetApp app(startupSetup(folder, false));
             WorkspaceStore &workspace = app.services()->workspace();
             store::Context &context = workspace.modelContext();
-            Project &harbour =
-                workspace.startProject(QStringLiteral("Harbour"), std::nullopt, std::nullopt, Phase::composition);
+            Project &harbour = newPiece(workspace, QStringLiteral("Harbour"));
             Draft &harbourVersion = workspace.mintDraftVersion(harbour, QStringLiteral("The harbour at dawn."),
                                                                std::nullopt, std::nullopt, nullptr);
-            Project &gull =
-                workspace.startProject(QStringLiteral("Gull"), std::nullopt, std::nullopt, Phase::composition);
+            Project &gull = newPiece(workspace, QStringLiteral("Gull"));
             workspace.mintDraftVersion(gull, QStringLiteral("The gull came back alone."), std::nullopt, std::nullopt,
                                        nullptr);
             QVERIFY(context.save());
