@@ -312,10 +312,12 @@ void VoiceSittingPairsStep::refresh()
     m_position->setText(m_model->positionLine());
     for (int card = 0; card < 2; ++card) {
         const QString sentence = m_model->sentenceOfCard(card);
-        m_sentences[card]->setText(sentence);
-        // The card's new height reaches the step's layout in this turn, not
+        // A new sentence's height reaches the step's layout in this turn, not
         // one after the label's: the next paint never cuts its last line.
-        m_cards[card]->updateGeometry();
+        if (m_sentences[card]->text() != sentence) {
+            m_sentences[card]->setText(sentence);
+            m_cards[card]->updateGeometry();
+        }
         m_cards[card]->setSelected(m_model->isCardSelected(card));
         m_cards[card]->setDimmed(m_model->isCardDimmed(card));
         m_cards[card]->setAccessibleName(QStringLiteral("Sentence ") + m_letters[card]->text() + QStringLiteral(": ") +
