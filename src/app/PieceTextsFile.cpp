@@ -256,8 +256,15 @@ QString PieceTextsFile::putAside() const
 {
     const bool temporaryRead = wholeTemporary() || !QFileInfo::exists(m_path);
     const QString source = temporaryRead ? temporaryPath() : m_path;
-    const QString folder = QFileInfo(m_path).absolutePath() + QStringLiteral("/Undecodable");
-    m_files.createFolder(folder);
+    QString folder = QFileInfo(m_path).absolutePath() + QStringLiteral("/Undecodable");
+    try {
+        m_files.createFolder(folder);
+    } catch (const FileError &error) {
+        // Under a name of its own beside the file rather than in its place,
+        // where the next write would replace it.
+        qWarning("%s", qUtf8Printable(QStringLiteral("[PieceTextsFile] ") + error.detail()));
+        folder = QFileInfo(m_path).absolutePath();
+    }
     const QString stem = QFileInfo(m_layout.fileName).completeBaseName();
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
     QString aside;

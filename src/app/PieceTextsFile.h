@@ -114,8 +114,9 @@ public:
     bool releaseRoom() const;
 
     // Moves the file (or the temporary file read in its place) into the
-    // folder "Undecodable" beside the store, under a name of its own, and
-    // gives the path it is kept at. Throws FileError.
+    // folder "Undecodable" beside the store, under a name of its own (beside
+    // the file when that folder cannot be made), and gives the path it is
+    // kept at. Throws FileError.
     QString putAside() const;
 
 private:

@@ -309,17 +309,29 @@ private Q_SLOTS:
     }
 
     // A file put aside keeps its bytes in the folder "Undecodable" beside
-    // the store, under a name of its own each time.
+    // the store, under a name of its own each time; where that folder cannot
+    // be made, beside the store, out of the file's place all the same.
+    void aFilePutAsideKeepsItsBytes_data()
+    {
+        QTest::addColumn<bool>("folderMade");
+        QTest::newRow("in its folder") << true;
+        QTest::newRow("its folder cannot be made") << false;
+    }
+
     void aFilePutAsideKeepsItsBytes()
     {
+        QFETCH(bool, folderMade);
         const PieceTextsFile file(store(), textsLayout, FileManager(QString()));
+        const QString folder = m_dir.filePath(QStringLiteral("Undecodable"));
+        if (!folderMade)
+            QVERIFY(writeAll(folder, "in the folder's place"));
         QStringList kept;
         for (const QByteArray &bytes : {QByteArray("first"), QByteArray("second")}) {
             QVERIFY(writeAll(file.path(), bytes));
             kept.append(file.putAside());
             QVERIFY(!QFileInfo::exists(file.path()));
             QCOMPARE(readAll(kept.last()), bytes);
-            QCOMPARE(QFileInfo(kept.last()).absolutePath(), m_dir.filePath(QStringLiteral("Undecodable")));
+            QCOMPARE(QFileInfo(kept.last()).absolutePath(), folderMade ? folder : m_dir.path());
         }
         QVERIFY(kept.first() != kept.last());
     }
