@@ -9,6 +9,8 @@ namespace scrivet {
 namespace {
 
 const QString couldNotSave = QStringLiteral("Scrivet couldn't save your last changes when it closed");
+const QString closedBeforeRemoval =
+    QStringLiteral("Scrivet closed before it could remove the copy it kept of changes it couldn't save at the time.");
 
 // The piece's title in quotes, "Untitled" for an empty one.
 QString quoted(const Project &piece)
@@ -112,7 +114,9 @@ std::optional<QString> UnsavedChangesNotice::wording() const
             return std::nullopt;
         return couldNotSave + QStringLiteral(", and couldn't keep them aside either. They are lost.");
     }
-    return couldNotSave + QStringLiteral(", so it kept them aside. ") + sentences.join(u' ') + laterQuit;
+    const QString opening = m_keptBeforeALaterSave ? closedBeforeRemoval + u' '
+                                                   : couldNotSave + QStringLiteral(", so it kept them aside. ");
+    return opening + sentences.join(u' ') + laterQuit;
 }
 
 } // namespace scrivet

@@ -13,6 +13,9 @@ class Project;
 // it does it, and the sentence that tells the writer.
 class UnsavedChangesNotice {
 public:
+    // The file was kept before a save that succeeded: the process ended
+    // after that save, before the file went.
+    void keptBeforeALaterSave() { m_keptBeforeALaterSave = true; }
     // Those of a later quit could not be kept either.
     void laterQuitLost() { m_laterQuitLost = true; }
     // The file could not be read, or not whole: it is kept at `path`.
@@ -43,6 +46,7 @@ public:
     std::optional<QString> wording() const;
 
 private:
+    bool m_keptBeforeALaterSave = false;
     bool m_laterQuitLost = false;
     std::optional<QString> m_keptAside;
     QStringList m_backIn;

@@ -7,11 +7,13 @@
 #include "core/JsonError.h"
 #include "core/Text.h"
 #include "core/Uuid.h"
+#include "model/critique/CritiqueResult.h"
 #include "model/project/Draft.h"
 #include "model/project/Paragraph.h"
 #include "model/project/ParagraphOrder.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
+#include "store/Column.h"
 #include "store/Context.h"
 #include "store/Entity.h"
 #include "store/PendingRecords.h"
@@ -50,6 +52,25 @@ QString draftText(Project &project, const std::optional<QUuid> &promptID)
     for (const Paragraph *paragraph : paragraphsOf(project, promptID))
         contents.append(paragraph->content());
     return contents.join(QStringLiteral("\n\n"));
+}
+
+// Whether the draft of the piece and prompt holds every paragraph of the
+// text: a version of it would keep nothing the draft does not.
+bool draftHolds(Project &project, const std::optional<QUuid> &promptID, const QString &text)
+{
+    QStringList draft = text::splitIntoParagraphs(draftText(project, promptID));
+    return std::ranges::all_of(text::splitIntoParagraphs(text),
+                               [&draft](const QString &paragraph) { return draft.removeOne(paragraph); });
+}
+
+// Whether the changes delete for good the piece or the prompt the text is
+// kept for: the text goes with it.
+bool deletesThePlaceOf(const store::PendingRecords &changes, const Entry &entry)
+{
+    return std::ranges::any_of(changes.deletions, [&entry](const store::PendingRecords::Deletion &deletion) {
+        return (deletion.entity == Project::staticEntity().name() && deletion.id == entry.projectID) ||
+            (deletion.entity == Prompt::staticEntity().name() && deletion.id == entry.promptID);
+    });
 }
 
 // The piece and prompt of every unsaved paragraph, in the order found.
@@ -187,18 +208,57 @@ bool savedSince(store::Record *record, const std::optional<QDateTime> &keptAt)
     return changed && *changed > *keptAt;
 }
 
-// Takes out of `changes` the rows of records the store saved again after
-// `keptAt`: the file's values are older than the store's. Gives how many.
-qsizetype takeOlderRows(store::Context &context, store::PendingRecords &changes, const std::optional<QDateTime> &keptAt)
+// Whether the record holds the column's value, in its stored form.
+bool holdsColumn(store::Record &record, const std::pair<QString, QVariant> &column)
 {
+    const store::Entity &entity = record.entity();
+    if (const auto field = std::ranges::find(entity.fields(), column.first, &store::FieldDescriptor::name);
+        field != entity.fields().end())
+        return store::compareStoredForms(field->type, column.second,
+                                         store::storedForm(field->type, field->value(record))) == 0;
+    const auto owner = std::ranges::find(entity.toOnes(), column.first, &store::ToOneDescriptor::name);
+    if (owner == entity.toOnes().end())
+        return false;
+    const std::optional<QUuid> target = owner->link(record).targetId();
+    return column.second.isNull() ? !target : target && column.second.toString() == uuidText(*target);
+}
+
+// Whether the record holds every value of the row but the time it was
+// changed, which the save since set anew: the row changes nothing of the
+// writer's.
+bool holdsRow(store::Record &record, const store::PendingRecords::Row &row)
+{
+    return std::ranges::all_of(row.columns, [&record](const std::pair<QString, QVariant> &column) {
+        return column.first == QLatin1String("updatedAt") || holdsColumn(record, column);
+    });
+}
+
+// The rows takeOlderRows took, and how many of them hold a value the store
+// does not.
+struct OlderRows {
+    qsizetype taken = 0;
+    qsizetype changes = 0;
+};
+
+// Takes out of `changes` the rows of records the store saved again after
+// `keptAt`: the file's values are older than the store's.
+OlderRows takeOlderRows(store::Context &context, store::PendingRecords &changes, const std::optional<QDateTime> &keptAt)
+{
+    OlderRows older;
     if (!keptAt)
-        return 0;
+        return older;
     const std::vector<const store::Entity *> entities = store::registeredEntities();
-    return changes.rows.removeIf([&](const store::PendingRecords::Row &row) {
+    older.taken = changes.rows.removeIf([&](const store::PendingRecords::Row &row) {
         const auto entity =
             std::ranges::find_if(entities, [&row](const store::Entity *known) { return known->name() == row.entity; });
-        return entity != entities.end() && savedSince(context.objectWithId(**entity, row.id), keptAt);
+        store::Record *record = entity != entities.end() ? context.objectWithId(**entity, row.id) : nullptr;
+        if (!savedSince(record, keptAt))
+            return false;
+        if (!holdsRow(*record, row))
+            ++older.changes;
+        return true;
     });
+    return older;
 }
 
 // What the file beside the store keeps: its texts, its other changes (none
@@ -254,6 +314,14 @@ Kept readKept(const UnsavedChangesFile &file)
     return kept;
 }
 
+// Leaves out the texts of the pieces and prompts the kept changes delete for
+// good.
+void dropTextsDeletedForGood(Kept &kept)
+{
+    if (kept.changes)
+        kept.contents.entries.removeIf([&kept](const Entry &entry) { return deletesThePlaceOf(*kept.changes, entry); });
+}
+
 // A file that outlived a save after it (a process killed before it went, a
 // removal that failed) is older than what that save stored: the pieces saved
 // since keep their draft, and the records their values.
@@ -265,9 +333,12 @@ void setAsideOlder(store::Context &context, Kept &kept, UnsavedChangesNotice &no
             kept.newerPieces.insert(entry.projectID);
     }
     if (kept.changes) {
-        kept.olderChanges = takeOlderRows(context, *kept.changes, keptAt);
-        notice.olderThanSaved(kept.olderChanges);
+        const OlderRows older = takeOlderRows(context, *kept.changes, keptAt);
+        kept.olderChanges = older.taken;
+        notice.olderThanSaved(older.changes);
     }
+    if (!kept.newerPieces.isEmpty() || kept.olderChanges > 0)
+        notice.keptBeforeALaterSave();
 }
 
 // A record the kept changes delete, with the piece it belongs to (none for
@@ -350,6 +421,16 @@ bool takeVersionText(Kept &kept, const QUuid &id)
     return true;
 }
 
+// Takes the rows and deletions of paragraphs out of the kept changes: the
+// file keeps a paragraph only as its piece's text, so one found there is
+// damage. Gives how many.
+qsizetype takeParagraphRecords(store::PendingRecords &changes)
+{
+    const QString paragraph = Paragraph::staticEntity().name();
+    return changes.rows.removeIf([&paragraph](const auto &row) { return row.entity == paragraph; }) +
+        changes.deletions.removeIf([&paragraph](const auto &deletion) { return deletion.entity == paragraph; });
+}
+
 // Brings the kept records back, noting where they came back and what could
 // not, but for the versions made again, which it gives. A file holding
 // changes that cannot be read is put aside.
@@ -358,13 +439,17 @@ QList<Draft *> restoreRecords(WorkspaceStore &workspace, const UnsavedChangesFil
 {
     store::Context &context = workspace.modelContext();
     QList<Draft *> versions;
+    const qsizetype paragraphRecords = takeParagraphRecords(*kept.changes);
     const QList<ToDelete> toDelete = recordsToDelete(context, *kept.changes);
     const store::Context::Restored restored = context.restorePending(*kept.changes);
     noteDeleted(toDelete, notice);
-    if (const store::PendingRecords &unreadable = restored.unreadable; !unreadable.isEmpty()) {
+    const store::PendingRecords &unreadable = restored.unreadable;
+    if (const qsizetype damaged =
+            paragraphRecords + unreadable.rows.size() + unreadable.deletions.size() + unreadable.links.size();
+        damaged > 0) {
         log(QStringLiteral("%1 holds changes that cannot be read").arg(file.path()));
         putAside(file, kept);
-        notice.unreadable(unreadable.rows.size() + unreadable.deletions.size() + unreadable.links.size());
+        notice.unreadable(damaged);
     }
     for (store::Record *record : restored.changed) {
         if (record->isDeleted())
@@ -386,20 +471,27 @@ QList<Draft *> restoreRecords(WorkspaceStore &workspace, const UnsavedChangesFil
     return versions;
 }
 
-// A version made again whose text the draft of its piece and prompt does
-// not hold is text the draft could not take; the others came back with
-// their piece.
+// Whether a version made again keeps text the draft could not take: made by
+// none of the writer's commands (each names its trigger) nor for a reading,
+// with a text the draft of its piece and prompt does not hold.
+bool keepsRefusedText(const Draft &version, Project &piece)
+{
+    return !version.mintTriggerRaw() && version.critiques.isEmpty() &&
+        text::splitIntoParagraphs(version.body()) != text::splitIntoParagraphs(draftText(piece, version.promptID()));
+}
+
+// The versions that keep text the draft could not take are told so; the
+// others came back with their piece.
 void noteVersions(const QList<Draft *> &versions, UnsavedChangesNotice &notice)
 {
     for (Draft *version : versions) {
         Project *piece = version->project();
         if (!piece)
             notice.otherChangesBack();
-        else if (text::splitIntoParagraphs(version->body()) ==
-                 text::splitIntoParagraphs(draftText(*piece, version->promptID())))
-            notice.backIn(*piece);
-        else
+        else if (keepsRefusedText(*version, *piece))
             notice.keptAsVersionOf(*piece);
+        else
+            notice.backIn(*piece);
     }
 }
 
@@ -427,7 +519,7 @@ GoneTexts restoreTexts(WorkspaceStore &workspace, const Kept &kept, UnsavedChang
         }
         if (kept.newerPieces.contains(entry.projectID) && entry.name != UnsavedChangesFile::versionText) {
             // Kept where the draft does not hold it already.
-            if (draftText(*project, entry.promptID) != entry.text &&
+            if (!draftHolds(*project, entry.promptID, entry.text) &&
                 keepAsVersion(workspace, *project, entry.promptID, entry.text))
                 notice.olderTextKeptAsVersionOf(*project);
         } else if (entry.name == UnsavedChangesFile::newPieceText) {
@@ -452,7 +544,7 @@ QList<Entry> olderTextsAsVersions(store::Context &context, const Kept &kept)
     for (Entry entry : kept.contents.entries) {
         if (kept.newerPieces.contains(entry.projectID)) {
             if (Project *project = context.object<Project>(entry.projectID);
-                project && draftText(*project, entry.promptID) == entry.text)
+                project && draftHolds(*project, entry.promptID, entry.text))
                 continue;
             entry.name = UnsavedChangesFile::versionText;
         }
@@ -490,13 +582,30 @@ void offerAsNewPieces(WorkspaceStore &workspace, const UnsavedChangesFile &file,
     }
 }
 
-// Saves what came back and removes the file, at once or after the next save
-// that succeeds; a file kept aside stays where it is.
-void saveAndRemove(store::Context &context, const UnsavedChangesFile &file, bool keptAside)
+// Keeps what came back from a file kept aside in a file of its own in its
+// place, for a launch after a process that ends before a save succeeds; never
+// over a file that could not be put aside. True when it is kept.
+bool keepWhatCameBack(WorkspaceStore &workspace, const UnsavedChangesFile &file, const QString &aside)
 {
-    const auto clearFile = [file, keptAside] {
-        if (keptAside)
-            return;
+    if (aside == file.path())
+        return false;
+    const UnsavedSnapshot snapshot = unsaved(workspace);
+    try {
+        write(snapshot, snapshot.entries, file);
+        return true;
+    } catch (const FileError &error) {
+        log(QStringLiteral("what came back is not kept again: ") + error.detail());
+        return false;
+    }
+}
+
+// Saves what came back and removes the file, at once or after the next save
+// that succeeds; a file kept aside stays where it is, and the file that keeps
+// what came back from it goes after the next save that succeeds.
+void saveAndRemove(WorkspaceStore &workspace, const UnsavedChangesFile &file, const std::optional<QString> &aside)
+{
+    store::Context &context = workspace.modelContext();
+    const auto clearFile = [file] {
         try {
             file.write({});
         } catch (const FileError &error) {
@@ -504,9 +613,12 @@ void saveAndRemove(store::Context &context, const UnsavedChangesFile &file, bool
         }
     };
     if (!context.hasChanges() || context.save()) {
-        clearFile();
+        if (!aside)
+            clearFile();
         return;
     }
+    if (aside && !keepWhatCameBack(workspace, file, *aside))
+        return;
     auto once = std::make_shared<QMetaObject::Connection>();
     *once = QObject::connect(&context, &store::Context::didSave, &context, [once, clearFile] {
         QObject::disconnect(*once);
@@ -552,6 +664,7 @@ QList<Entry> keptEntries(const UnsavedChangesFile &file)
 
 QList<Entry> entriesWith(const UnsavedSnapshot &snapshot, QList<Entry> kept)
 {
+    kept.removeIf([&snapshot](const Entry &earlier) { return deletesThePlaceOf(snapshot.changes, earlier); });
     for (const Entry &entry : snapshot.entries) {
         if (entry.name.isEmpty()) {
             // The draft's text replaces an earlier one for the same piece and prompt.
@@ -605,6 +718,7 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedChangesFi
         return notice.wording();
 
     Kept kept = readKept(file);
+    dropTextsDeletedForGood(kept);
     if (!kept.contents.entries.isEmpty() || kept.changes || !kept.aside) {
         setAsideOlder(workspace.modelContext(), kept, notice);
         // The records first: a piece made meanwhile is there for its text.
@@ -613,7 +727,7 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedChangesFi
         noteVersions(versions, notice);
         offerAsNewPieces(workspace, file, kept, gone, notice);
         // The file keeps every text until what came back is saved.
-        saveAndRemove(workspace.modelContext(), file, kept.aside.has_value());
+        saveAndRemove(workspace, file, kept.aside);
     }
     if (kept.aside)
         notice.keptAside(*kept.aside);

@@ -25,7 +25,8 @@ UnsavedSnapshot unsaved(WorkspaceStore &workspace);
 // text written next never takes its place. Any thread.
 QList<UnsavedChangesFile::Entry> keptEntries(const UnsavedChangesFile &file);
 // The entries `kept` with the snapshot's: a draft's text takes the place of
-// the one kept for the same piece and prompt, another text is added once.
+// the one kept for the same piece and prompt, another text is added once,
+// and the texts of a piece or prompt the snapshot deletes for good go.
 // Any thread.
 QList<UnsavedChangesFile::Entry> entriesWith(const UnsavedSnapshot &snapshot, QList<UnsavedChangesFile::Entry> kept);
 // Writes the entries to the file with the snapshot's other changes and
@@ -50,8 +51,12 @@ bool keep(const UnsavedSnapshot &snapshot, const UnsavedChangesFile &file,
 // earlier build's file keeps versions so) as a version, puts the texts whose
 // piece or prompt is gone (or goes with this launch's purge of the Trash)
 // into a new piece (one per piece), saves, and removes the file (at once, or
-// after the next save that succeeds). A file that cannot be read whole, or
-// holds changes that cannot be read, is put aside. Gives the sentence that
+// after the next save that succeeds). The texts of a piece or prompt the
+// kept changes delete for good go with it. A file that cannot be read whole,
+// or holds changes that cannot be read (a paragraph's record among them: the
+// file keeps paragraphs only as their piece's text), is put aside; when the
+// save then fails, what came back is kept in its place until a save
+// succeeds. Gives the sentence that
 // tells the writer what happened (a piece in the Trash named so), also when
 // the last quit could not keep its changes; none when nothing was kept or
 // nothing changed.

@@ -1,4 +1,5 @@
 #include "../app/TestFolders.h"
+#include "DiskThatFills.h"
 #include "FillingDisk.h"
 #include "PlainSql.h"
 #include "Screenshot.h"
@@ -48,6 +49,15 @@ namespace {
 
 const QString keptParagraph = QStringLiteral("The harbour was quiet that morning.");
 const QString typedParagraph = QStringLiteral("Nobody had seen the boats leave.");
+
+// Where the text of the piece "Gull" is when the piece is deleted for good.
+enum class GullText { none, typedUnderTheHold, inTheFile };
+
+// How a test damages the changes a file keeps.
+enum class Damage { ownerNotAnId, unknownType, paragraphOfNoPiece, paragraphOfAnotherPiece, paragraphDeleted };
+
+// What the writer changed in a save after the file was kept.
+enum class SavedSince { moreText, changedText, title };
 
 // A new piece in the Composition room, with no text yet.
 Project &newPiece(WorkspaceStore &workspace, const QString &title)
@@ -467,6 +477,73 @@ private Q_SLOTS:
         QVERIFY(!file.exists());
     }
 
+    // A launch that keeps the file aside and whose save then fails, on a full
+    // disk, keeps what came back beside the store at once, in the room kept
+    // there: a process killed before a save succeeds loses none of it. The
+    // file kept aside is never written over, also where its folder cannot
+    // be made.
+    void whatCameBackFromAFileKeptAsideIsKeptAgain_data()
+    {
+        QTest::addColumn<bool>("folderMade");
+        QTest::newRow("kept in its folder") << true;
+        QTest::newRow("its folder cannot be made") << false;
+    }
+
+    void whatCameBackFromAFileKeptAsideIsKeptAgain()
+    {
+        QFETCH(bool, folderMade);
+        const QString folder = data(QStringLiteral("kept-again-") + QString::fromLatin1(QTest::currentDataTag()));
+        QString storePath;
+        TypedPiece piece;
+        {
+            ScrivetApp first(startupSetup(folder, false));
+            piece = typeIntoNewPiece(first);
+            first.services()->workspace().setPendingEditFlush(std::nullopt);
+            storePath = first.services()->sharedModelContext().path();
+        }
+        const UnsavedChangesFile file(storePath);
+        QVERIFY(file.roomKept() > 0);
+        // A file with a member this build cannot read is kept aside.
+        file.write({{piece.projectID, piece.promptID, typedText()}});
+        QJsonObject object = QJsonDocument::fromJson(bytesOf(file.path())).object();
+        object.insert(QStringLiteral("checksum"), 1);
+        const QByteArray damaged = QJsonDocument(object).toJson();
+        putBytes(file.path(), damaged);
+        if (!folderMade)
+            putBytes(QFileInfo(storePath).absolutePath() + QStringLiteral("/Undecodable"), "in the folder's place");
+
+        const QString killed =
+            data(QStringLiteral("kept-again-killed-") + QString::fromLatin1(QTest::currentDataTag()));
+        {
+            // The disk fills once the launch has moved the file out of its
+            // place: the save of what came back fails.
+            const DiskThatFills disk([path = file.path()] { return !QFileInfo::exists(path); });
+            auto sideFiles = std::make_shared<FillingDisk>();
+            *sideFiles->full = true;
+            ScrivetApp::Setup setup = startupSetup(folder, false);
+            setup.sideFileWrites = sideFiles;
+            ScrivetApp launch(std::move(setup));
+            QVERIFY(launch.services());
+            QVERIFY(launch.services()->sharedModelContext().hasChanges());
+            const std::optional<QString> notice = launch.unsavedChangesNotice();
+            QVERIFY(notice);
+            const QRegularExpressionMatch aside =
+                QRegularExpression(QStringLiteral("What Scrivet couldn't read is kept in \u201c(.+)\u201d\\.$"))
+                    .match(*notice);
+            QVERIFY2(aside.hasMatch(), qPrintable(*notice));
+            QVERIFY2(aside.captured(1) != file.path(), qPrintable(*notice));
+            QCOMPARE(bytesOf(aside.captured(1)), damaged);
+            writePool()->waitForDone();
+            copyAsKilled(storePath, folder, killed);
+        }
+        ScrivetApp next(startupSetup(killed, false));
+        const std::optional<QString> notice = next.unsavedChangesNotice();
+        QVERIFY(notice);
+        QVERIFY2(notice->contains(QStringLiteral("back in \u201c%1\u201d.").arg(piece.title)), qPrintable(*notice));
+        QCOMPARE(storedParagraphs(next.services()->sharedModelContext().path()),
+                 (QStringList{keptParagraph, typedParagraph}));
+    }
+
     // When the paragraph guard refused the editor's text and the last save
     // fails, the version made for the refused text is kept as it was made,
     // and the next launch brings it back and says it is kept as a version.
@@ -530,10 +607,19 @@ private Q_SLOTS:
 
     // A reading that lands while another program holds the store, on a new
     // version of the text read: the next launch brings the reading back on
-    // that version, with its findings.
+    // that version, with its findings, and tells it back in its piece, also
+    // when the writer typed on after the text read.
+    void aReadingUnderAHeldStoreComesBackWithItsFindings_data()
+    {
+        QTest::addColumn<QString>("textRead");
+        QTest::newRow("the draft's text") << typedText();
+        QTest::newRow("an earlier text") << keptParagraph;
+    }
+
     void aReadingUnderAHeldStoreComesBackWithItsFindings()
     {
-        const QString folder = data(QStringLiteral("reading"));
+        QFETCH(QString, textRead);
+        const QString folder = data(QStringLiteral("reading-") + QString::fromLatin1(QTest::currentDataTag()));
         QString storePath;
         TypedPiece piece;
         QUuid readingID;
@@ -551,7 +637,7 @@ private Q_SLOTS:
             reading.aggregate.findingsClosed = true;
             reading.aggregate.findings = {{1, FindingCategory::tonal, 0, QStringLiteral("harbour"), QStringLiteral("s"),
                                            QStringLiteral("r"), QStringLiteral("d"), std::nullopt, std::nullopt}};
-            reading.draftBody = typedText();
+            reading.draftBody = textRead;
             reading.promptID = piece.promptID;
             reading.createdAt = app.clock().now();
             const CritiqueResultStore records(folder);
@@ -574,11 +660,36 @@ private Q_SLOTS:
                  qPrintable(*notice));
         PlainSql sql(storePath);
         QCOMPARE(sql.texts(QStringLiteral("SELECT id || ' ' || body FROM Draft")),
-                 QStringList{uuidText(versionID) + u' ' + typedText()});
+                 QStringList{uuidText(versionID) + u' ' + textRead});
         QCOMPARE(sql.texts(QStringLiteral("SELECT id || ' ' || draft FROM CritiqueResult")),
                  QStringList{uuidText(readingID) + u' ' + uuidText(versionID)});
         QCOMPARE(sql.texts(QStringLiteral("SELECT critique FROM CritiqueFinding")), QStringList{uuidText(readingID)});
         QVERIFY(!UnsavedChangesFile(storePath).exists());
+    }
+
+    // A version the writer made under a held store, of a text the draft has
+    // moved on from, comes back with its piece: it is the writer's, not text
+    // the draft could not take.
+    void aVersionTheWriterMadeComesBackWithItsPiece()
+    {
+        const QString folder = data(QStringLiteral("writers-version"));
+        TypedPiece piece;
+        const QString storePath = quitWithTheStoreHeld(folder, piece, [](ScrivetApp &app) {
+            WorkspaceStore &workspace = app.services()->workspace();
+            const std::optional<QUuid> promptID =
+                workspace.activePrompt() ? std::optional(workspace.activePrompt()->id()) : std::nullopt;
+            workspace.mintDraftVersion(*workspace.activeProject(), keptParagraph, promptID, MintTrigger::saveAsVersion,
+                                       nullptr);
+        });
+        QVERIFY(!storePath.isEmpty());
+
+        ScrivetApp next(startupSetup(folder, false));
+        QCOMPARE(next.unsavedChangesNotice(),
+                 std::optional(QStringLiteral("Scrivet couldn't save your last changes when it closed, so it kept "
+                                              "them aside. They are back in \u201c%1\u201d.")
+                                   .arg(piece.title)));
+        QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT body FROM Draft")), QStringList{keptParagraph});
+        QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
     }
 
     // Under a held store, every change a quit could not save comes back at
@@ -718,26 +829,34 @@ private Q_SLOTS:
     // What a quit under a held store deleted for good is deleted at the next
     // launch and told: a piece by its title, with what went with it, another
     // record (a version of a piece still there) by the sentence for those,
-    // and both when both were deleted.
+    // and both when both were deleted. The text of a piece deleted for good
+    // goes with it: neither a copy kept before the deletion nor a file that
+    // holds both brings it back.
     void whatWasDeletedForGoodIsTold_data()
     {
         QTest::addColumn<bool>("pieceDeleted");
         QTest::addColumn<bool>("versionDeleted");
+        QTest::addColumn<GullText>("gullText");
         QTest::addColumn<QString>("told");
         const QString piece = QStringLiteral("\u201cGull\u201d is removed for good.");
         const QString other = QStringLiteral("What you deleted is removed for good.");
-        QTest::newRow("a piece") << true << false << piece;
-        QTest::newRow("a version of another piece") << false << true << other;
-        QTest::newRow("a piece and a version of another") << true << true << piece + u' ' + other;
+        QTest::newRow("a piece") << true << false << GullText::none << piece;
+        QTest::newRow("a version of another piece") << false << true << GullText::none << other;
+        QTest::newRow("a piece and a version of another") << true << true << GullText::none << piece + u' ' + other;
+        QTest::newRow("a piece typed in under the hold") << true << false << GullText::typedUnderTheHold << piece;
+        QTest::newRow("a piece whose text the file keeps") << true << false << GullText::inTheFile << piece;
     }
 
     void whatWasDeletedForGoodIsTold()
     {
         QFETCH(bool, pieceDeleted);
         QFETCH(bool, versionDeleted);
+        QFETCH(GullText, gullText);
         QFETCH(QString, told);
         const QString folder = data(QStringLiteral("deleted-") + QString::fromLatin1(QTest::currentDataTag()));
+        const QString gullTyped = QStringLiteral("The gull flew inland.");
         QString storePath;
+        QUuid gullID;
         {
             ScrivetApp app(startupSetup(folder, false));
             WorkspaceStore &workspace = app.services()->workspace();
@@ -750,8 +869,18 @@ private Q_SLOTS:
                                        nullptr);
             QVERIFY(context.save());
             storePath = context.path();
+            gullID = gull.id();
             PlainSql other(storePath);
             QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            if (gullText == GullText::typedUnderTheHold) {
+                // A failed save keeps the text beside the store before the
+                // piece is deleted.
+                context.insert(std::make_unique<Paragraph>(gullTyped, 0, app.clock()))->project.set(&gull);
+                QVERIFY(!context.save());
+                const UnsavedChangesFile file(storePath);
+                QTRY_VERIFY(file.exists() && !file.read().isEmpty() && file.read().first().projectID == gullID);
+                writePool()->waitForDone();
+            }
             if (pieceDeleted)
                 workspace.deleteProjectPermanently(gull);
             if (versionDeleted)
@@ -759,6 +888,14 @@ private Q_SLOTS:
             QVERIFY(app.quit());
             QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
         }
+        const UnsavedChangesFile file(storePath);
+        const PieceTextsFile::Contents contents = file.readContents();
+        QVERIFY(
+            std::ranges::none_of(contents.entries, [&gullID](const auto &entry) { return entry.projectID == gullID; }));
+        if (gullText == GullText::inTheFile)
+            file.write(contents.entries + QList<UnsavedChangesFile::Entry>{{gullID, std::nullopt, gullTyped}},
+                       store::PendingRecords::fromJson(contents.extra).toJson(),
+                       contents.takenAt.value_or(QDateTime()));
 
         ScrivetApp next(startupSetup(folder, false));
         QCOMPARE(next.unsavedChangesNotice(),
@@ -779,22 +916,36 @@ private Q_SLOTS:
 
     // A file holding a change that cannot be read: the rest comes back, that
     // change changes nothing and is named as damaged rather than gone, and
-    // the file is kept aside.
+    // the file is kept aside. A paragraph's record is such a change, as the
+    // file keeps paragraphs only as their piece's text.
     void aDamagedChangeIsKeptAside_data()
     {
-        QTest::addColumn<bool>("ownerDamaged");
-        QTest::newRow("an owner that is not an id") << true;
-        QTest::newRow("a record of an unknown type") << false;
+        QTest::addColumn<Damage>("damage");
+        QTest::addColumn<QStringList>("turns");
+        const QStringList turn{QStringLiteral("Why the boats?")};
+        QTest::newRow("an owner that is not an id") << Damage::ownerNotAnId << QStringList();
+        QTest::newRow("a record of an unknown type") << Damage::unknownType << QStringList();
+        QTest::newRow("a paragraph of no piece") << Damage::paragraphOfNoPiece << turn;
+        QTest::newRow("a paragraph of another piece") << Damage::paragraphOfAnotherPiece << turn;
+        QTest::newRow("a paragraph deleted") << Damage::paragraphDeleted << turn;
     }
 
     void aDamagedChangeIsKeptAside()
     {
-        QFETCH(bool, ownerDamaged);
+        QFETCH(Damage, damage);
+        QFETCH(QStringList, turns);
         const QString folder = data(QStringLiteral("damaged-") + QString::fromLatin1(QTest::currentDataTag()));
         TypedPiece piece;
-        const QString storePath = quitWithTheStoreHeld(folder, piece, [](ScrivetApp &app) {
+        QUuid ternID;
+        const QString storePath = quitWithTheStoreHeld(folder, piece, [&ternID](ScrivetApp &app) {
             WorkspaceStore &workspace = app.services()->workspace();
-            auto *turn = workspace.modelContext().insert(
+            store::Context &context = workspace.modelContext();
+            ternID = context
+                         .insert(std::make_unique<Project>(QStringLiteral("Tern"), QString(), std::nullopt,
+                                                           std::nullopt, Phase::composition, app.clock()))
+                         ->id();
+            QVERIFY(context.save());
+            auto *turn = context.insert(
                 std::make_unique<CompositionTurn>(QStringLiteral("writer"), QStringLiteral("Why the boats?"), 0,
                                                   std::nullopt, std::nullopt, false, app.clock()));
             turn->project.set(workspace.activeProject());
@@ -806,10 +957,19 @@ private Q_SLOTS:
         const auto turn =
             std::ranges::find(changes.rows, QStringLiteral("CompositionTurn"), &store::PendingRecords::Row::entity);
         QVERIFY(turn != changes.rows.end());
-        if (ownerDamaged)
-            turn->columns.append({QStringLiteral("project"), QStringLiteral("harbour")});
-        else
-            turn->entity = QStringLiteral("Turn");
+        const QString paragraph = QStringLiteral("Paragraph");
+        switch (damage) {
+        case Damage::ownerNotAnId: turn->columns.append({QStringLiteral("project"), QStringLiteral("harbour")}); break;
+        case Damage::unknownType: turn->entity = QStringLiteral("Turn"); break;
+        case Damage::paragraphOfNoPiece:
+            changes.rows.append({paragraph, piece.keptParagraphID, false, {{QStringLiteral("project"), QVariant()}}});
+            break;
+        case Damage::paragraphOfAnotherPiece:
+            changes.rows.append(
+                {paragraph, piece.keptParagraphID, false, {{QStringLiteral("project"), uuidText(ternID)}}});
+            break;
+        case Damage::paragraphDeleted: changes.deletions.append({paragraph, piece.keptParagraphID}); break;
+        }
         file.write(contents.entries, changes.toJson());
 
         ScrivetApp next(startupSetup(folder, false));
@@ -821,8 +981,12 @@ private Q_SLOTS:
                                             "kept in \u201c%2/Undecodable/unsaved-text-")
                                  .arg(piece.title, QFileInfo(storePath).absolutePath())),
             qPrintable(*notice));
-        QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT text FROM CompositionTurn")), QStringList());
+        QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT text FROM CompositionTurn")), turns);
         QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+        QCOMPARE(
+            PlainSql(storePath).texts(
+                QStringLiteral("SELECT project FROM Paragraph WHERE id = '%1'").arg(uuidText(piece.keptParagraphID))),
+            QStringList{uuidText(piece.projectID)});
         QVERIFY(!file.exists());
         QCOMPARE(
             QDir(QFileInfo(storePath).absolutePath() + QStringLiteral("/Undecodable")).entryList(QDir::Files).size(),
@@ -872,25 +1036,31 @@ private Q_SLOTS:
 
     // A file that outlived a save after it (a process killed before the file
     // went, a removal that failed) is older than the store. The piece saved
-    // since keeps its draft, the file's text is kept as a version of it, and
-    // a record changed again since keeps its values; the writer is told. An
-    // earlier build's file, which does not say when it was written, is
-    // brought back as before.
+    // since keeps its draft, the file's text is kept as a version of it where
+    // the draft does not hold it, and a record changed again since keeps its
+    // values; a record the store holds as the file does (but for the time it
+    // changed) is no change lost. The writer is told what happened, and
+    // nothing when nothing was lost. An earlier build's file, which does not
+    // say when it was written, is brought back as before.
     void aFileOlderThanTheStoreBringsNothingBackOverIt_data()
     {
-        QTest::addColumn<bool>("renamed");
+        QTest::addColumn<SavedSince>("savedSince");
         QTest::addColumn<bool>("earlierBuild");
-        QTest::newRow("the draft saved since") << false << false;
-        QTest::newRow("the piece renamed again since") << true << false;
-        QTest::newRow("an earlier build's file") << false << true;
+        QTest::newRow("the draft saved since, holding the text") << SavedSince::moreText << false;
+        QTest::newRow("the draft saved since, the text changed") << SavedSince::changedText << false;
+        QTest::newRow("the piece renamed again since") << SavedSince::title << false;
+        QTest::newRow("an earlier build's file") << SavedSince::moreText << true;
     }
 
     void aFileOlderThanTheStoreBringsNothingBackOverIt()
     {
-        QFETCH(bool, renamed);
+        QFETCH(SavedSince, savedSince);
         QFETCH(bool, earlierBuild);
         const QString folder = data(QStringLiteral("older-") + QString::fromLatin1(QTest::currentDataTag()));
         const QString later = QStringLiteral("The boats came back at dusk.");
+        const QString stopped =
+            QStringLiteral("Scrivet closed before it could remove the copy it kept of changes it couldn't save at the "
+                           "time. ");
         ScrivetApp::Setup setup = startupSetup(folder, false);
         auto *clock = static_cast<ManualClock *>(setup.clock.get());
         ScrivetApp app(std::move(setup));
@@ -912,10 +1082,17 @@ private Q_SLOTS:
         // The hold ends; the writer goes on and the next save succeeds.
         other.reset();
         clock->advance(60'000);
-        if (renamed)
-            workspace.renameProject(harbour, QStringLiteral("Harbour at dusk"));
-        else
-            typeParagraph(app, piece, later, 2);
+        switch (savedSince) {
+        case SavedSince::moreText: typeParagraph(app, piece, later, 2); break;
+        case SavedSince::changedText:
+            for (Paragraph *paragraph : harbour.paragraphs()) {
+                if (paragraph->content() == typedParagraph)
+                    paragraph->content.set(later);
+            }
+            harbour.updatedAt.set(app.clock().now());
+            break;
+        case SavedSince::title: workspace.renameProject(harbour, QStringLiteral("Harbour at dusk")); break;
+        }
         QVERIFY(context.save());
         QVERIFY(!file.exists());
 
@@ -932,27 +1109,31 @@ private Q_SLOTS:
         ScrivetApp next(startupSetup(killed, false));
         const QString storePath = next.services()->sharedModelContext().path();
         const std::optional<QString> notice = next.unsavedChangesNotice();
-        QVERIFY(notice);
         PlainSql sql(storePath);
         if (earlierBuild) {
+            QVERIFY(notice);
             QVERIFY2(notice->contains(QStringLiteral("back in \u201cHarbour at dawn\u201d.")), qPrintable(*notice));
             QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
-        } else if (renamed) {
-            QVERIFY2(
-                notice->contains(QStringLiteral("One change wasn't brought back, as a newer one was saved since.")),
-                qPrintable(*notice));
-            QVERIFY2(!notice->contains(QStringLiteral("back in")), qPrintable(*notice));
+        } else if (savedSince == SavedSince::title) {
+            QCOMPARE(notice,
+                     std::optional(stopped +
+                                   QStringLiteral("One change wasn't brought back, as a newer one "
+                                                  "was saved since.")));
             QCOMPARE(sql.texts(QStringLiteral("SELECT title FROM Project")),
                      QStringList{QStringLiteral("Harbour at dusk")});
             QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
             QCOMPARE(sql.texts(QStringLiteral("SELECT body FROM Draft")), QStringList());
-        } else {
-            QVERIFY2(notice->contains(QStringLiteral("Text older than what was saved since is kept as a version of "
-                                                     "\u201cHarbour at dawn\u201d.")),
-                     qPrintable(*notice));
-            QVERIFY2(!notice->contains(QStringLiteral("back in")), qPrintable(*notice));
-            QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph, later}));
+        } else if (savedSince == SavedSince::changedText) {
+            QCOMPARE(notice,
+                     std::optional(stopped +
+                                   QStringLiteral("Text older than what was saved since is kept as "
+                                                  "a version of \u201cHarbour at dawn\u201d.")));
+            QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, later}));
             QCOMPARE(sql.texts(QStringLiteral("SELECT body FROM Draft")), QStringList{typedText()});
+        } else {
+            QCOMPARE(notice, std::nullopt);
+            QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph, later}));
+            QCOMPARE(sql.texts(QStringLiteral("SELECT body FROM Draft")), QStringList());
         }
         QVERIFY(!UnsavedChangesFile(storePath).exists());
     }
