@@ -252,6 +252,14 @@ bool PieceTextsFile::releaseRoom() const
     return released;
 }
 
+void PieceTextsFile::removeKeepingItsRoom() const
+{
+    // A rename over the room kept asks the disk for no room.
+    if (QFileInfo(m_path).size() >= roomKept() && keepsRoom())
+        m_files.move(m_path, reservePath());
+    write({});
+}
+
 QString PieceTextsFile::putAside() const
 {
     const bool temporaryRead = wholeTemporary() || !QFileInfo::exists(m_path);

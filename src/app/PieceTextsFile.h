@@ -112,6 +112,11 @@ public:
     // Gives the disk back the room kept and any room in the making; true when
     // there was some. Throws FileError.
     bool releaseRoom() const;
+    // Removes the file as write({}) does, but a file written in a room
+    // becomes the room kept when it is at least as large, or none is kept:
+    // its blocks stay given for the next write on a full disk. Throws
+    // FileError.
+    void removeKeepingItsRoom() const;
 
     // Moves the file (or the temporary file read in its place) into the
     // folder "Undecodable" beside the store, under a name of its own (beside

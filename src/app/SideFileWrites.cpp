@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace scrivet {
@@ -59,6 +60,14 @@ private:
 };
 
 } // namespace
+
+qint64 SideFileWrites::freeSpace(const QString &folder) const
+{
+    struct statvfs info { };
+    if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
+        throw FileError::fromErrno(FileError::Kind::read, folder, errno);
+    return static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_frsize);
+}
 
 std::shared_ptr<const SideFileWrites> SideFileWrites::disk(FileManager files)
 {

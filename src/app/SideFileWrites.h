@@ -24,6 +24,9 @@ public:
     // to their length and flushes it: within the file's size, this asks the
     // disk for no new room.
     virtual void overwrite(const QString &path, const QByteArray &bytes) const = 0;
+    // The bytes the disk holding `folder` has free for the owner's files:
+    // the real disk's, unless a stand-in tells of a disk of its own.
+    virtual qint64 freeSpace(const QString &folder) const;
 
     // The real disk, through `files`.
     static std::shared_ptr<const SideFileWrites> disk(FileManager files = FileManager());

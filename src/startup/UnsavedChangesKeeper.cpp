@@ -18,10 +18,11 @@ void logKeeping(const QString &line)
     qWarning("%s", qUtf8Printable(QStringLiteral("[UnsavedChangesKeeper] ") + line));
 }
 
+// A file written in the room on a full disk becomes the room again.
 void removeKeptFile(const UnsavedChangesFile &file)
 {
     try {
-        file.write({});
+        file.removeKeepingItsRoom();
     } catch (const FileError &error) {
         logKeeping(error.detail());
     }

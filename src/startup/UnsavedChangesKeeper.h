@@ -18,7 +18,7 @@ class WorkspaceStore;
 // during a long hold loses no more than one killed while saves succeed: the
 // file is written as soon as a save fails and again at each failed retry,
 // and removed once a save succeeds (the store then holds what it kept, or
-// newer). What is unsaved is copied on the main thread and written on a
+// newer; a file written in the room becomes the room again). What is unsaved is copied on the main thread and written on a
 // worker, one write at a time: a save that fails during a write is copied
 // once that write is taken in. The file's entries are read once, by the
 // first write, and kept since. The removal does not wait for the write

@@ -4,6 +4,7 @@
 #include "core/WorkPool.h"
 #include "store/Context.h"
 
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace scrivet {
@@ -39,10 +40,10 @@ void UnsavedChangesRoom::keepUp()
     if (m_ended || m_making)
         return;
     const qint64 wanted = UnsavedChangesFile::roomFor(UnsavedChangesFile::storedBytes(m_storeFile));
-    if (wanted <= m_file.roomKept())
+    if (wanted <= m_file.roomKept() || !diskHasRoomFor(wanted))
         return;
     m_makingSize = wanted;
-    m_making = QtConcurrent::run(workPool(), [file = m_file, wanted]() -> std::optional<QString> {
+    m_making = QtConcurrent::run(writePool(), [file = m_file, wanted]() -> std::optional<QString> {
         try {
             file.makeRoomAside(wanted);
             return std::nullopt;
@@ -66,6 +67,29 @@ void UnsavedChangesRoom::finishAtQuit()
     m_ended = true;
     if (m_making && m_making->isFinished() && m_making->resultCount() > 0)
         take(m_making->result());
+}
+
+bool UnsavedChangesRoom::diskHasRoomFor(qint64 size)
+{
+    const QString folder = QFileInfo(m_file.reservePath()).absolutePath();
+    qint64 free = 0;
+    try {
+        free = m_file.writes().freeSpace(folder);
+    } catch (const FileError &error) {
+        // A growth the disk has no room for fails and gives back what it took.
+        log(QStringLiteral("the free space for the room is unknown: ") + error.detail());
+        return true;
+    }
+    if (m_freeAtRefusal && free <= *m_freeAtRefusal)
+        return false;
+    if (free - freeSpaceSpared >= size) {
+        m_freeAtRefusal.reset();
+        return true;
+    }
+    m_freeAtRefusal = free;
+    log(QStringLiteral("the room for unsaved text stays at %1 bytes: %2 bytes are wanted, the disk has %3 free")
+            .arg(QString::number(m_file.roomKept()), QString::number(size), QString::number(free)));
+    return false;
 }
 
 bool UnsavedChangesRoom::take(const std::optional<QString> &failure)

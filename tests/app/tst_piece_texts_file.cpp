@@ -308,6 +308,44 @@ private Q_SLOTS:
         QVERIFY(!file.releaseRoom());
     }
 
+    // A file written in the room, removed, becomes the room kept when at
+    // least as large as it, or when none is kept; a file written whole, and
+    // one smaller than the room kept, goes and leaves the room kept as it
+    // was.
+    void aRemovedFileBecomesTheRoom_data()
+    {
+        QTest::addColumn<bool>("inTheRoom");
+        QTest::addColumn<qint64>("roomMadeSince");
+        QTest::addColumn<qint64>("kept");
+        QTest::newRow("in the room, none kept") << true << qint64(0) << qint64(64 * 1024);
+        QTest::newRow("in the room, a smaller room kept") << true << qint64(32 * 1024) << qint64(64 * 1024);
+        QTest::newRow("in the room, a larger room kept") << true << qint64(96 * 1024) << qint64(96 * 1024);
+        QTest::newRow("written whole") << false << qint64(32 * 1024) << qint64(32 * 1024);
+    }
+
+    void aRemovedFileBecomesTheRoom()
+    {
+        QFETCH(bool, inTheRoom);
+        QFETCH(qint64, roomMadeSince);
+        QFETCH(qint64, kept);
+        const PieceTextsFile plain(store(), textsLayout, FileManager(QString()));
+        const PieceTextsFile fullDisk(store(), textsLayout, FileManager(QString()),
+                                      std::make_shared<NoRoomForNewFiles>());
+        const QList<PieceTextsFile::Entry> entries{{QUuid::createUuid(), std::nullopt, QStringLiteral("Kept")}};
+        if (inTheRoom) {
+            fullDisk.reserveRoom(64 * 1024);
+            fullDisk.write(entries);
+        } else {
+            plain.write(entries);
+        }
+        if (roomMadeSince > 0)
+            plain.reserveRoom(roomMadeSince);
+        plain.removeKeepingItsRoom();
+        QVERIFY(!plain.exists());
+        QVERIFY(!QFileInfo::exists(plain.temporaryPath()));
+        QCOMPARE(plain.roomKept(), kept);
+    }
+
     // A file put aside keeps its bytes in the folder "Undecodable" beside
     // the store, under a name of its own each time; where that folder cannot
     // be made, beside the store, out of the file's place all the same.

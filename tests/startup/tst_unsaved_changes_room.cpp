@@ -4,6 +4,7 @@
 #include "ThreadPoolHold.h"
 #include "app/SideFileWrites.h"
 #include "app/UnsavedChangesFile.h"
+#include "core/WorkPool.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "startup/AppServices.h"
@@ -11,6 +12,7 @@
 #include "store/Context.h"
 #include "workspace/WorkspaceStore.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -65,14 +67,49 @@ ScrivetApp::Setup setupOn(const QString &folder, std::shared_ptr<FillingDisk> di
     return setup;
 }
 
+// A ceiling for a growth's end on a machine under load, not a time it takes.
+constexpr int growthCeiling = 60000;
+
+// Waits until no larger room is in the making: neither one a save asked
+// for nor one the end of the growth before asked for.
+bool roomSettles(UnsavedChangesRoom &room)
+{
+    QSignalSpy grown(&room, &UnsavedChangesRoom::roomGrown);
+    while (room.isGrowing()) {
+        if (!grown.wait(growthCeiling))
+            return false;
+    }
+    return true;
+}
+
 // Saves, and waits until the room has grown for what was saved.
 bool saveGrowingTheRoom(ScrivetApp &app)
 {
     auto *room = app.findChild<UnsavedChangesRoom *>();
-    if (!room)
-        return false;
-    QSignalSpy grown(room, &UnsavedChangesRoom::roomGrown);
-    return app.services()->workspace().modelContext().save() && grown.wait(10000);
+    return room && app.services()->workspace().modelContext().save() && room->isGrowing() && roomSettles(*room);
+}
+
+// Saves, and waits for the growth the save may have asked for.
+bool saveSettlingTheRoom(ScrivetApp &app)
+{
+    auto *room = app.findChild<UnsavedChangesRoom *>();
+    return room && app.services()->workspace().modelContext().save() && roomSettles(*room);
+}
+
+// Lets the growth a save asked for run, on whichever pool it went to.
+void letTheGrowthRun()
+{
+    writePool()->waitForDone();
+    workPool()->waitForDone();
+    QCoreApplication::processEvents();
+}
+
+// A paragraph added to `project`, unsaved.
+void addAParagraph(ScrivetApp &app, Project &project, const QString &text)
+{
+    auto *paragraph =
+        app.services()->workspace().modelContext().insert(std::make_unique<Paragraph>(text, 0, app.clock()));
+    paragraph->project.set(&project);
 }
 
 } // namespace
@@ -164,9 +201,10 @@ private Q_SLOTS:
     }
 
     // A disk that fills twice in one session, with a save that succeeds in
-    // between: the room used at the first fill is made again, and the quit
-    // at the second fill keeps what was typed after the failed save had
-    // used the room, in the room that the file written then keeps.
+    // between: the file written in the room at the first fill becomes the
+    // room again, and the quit at the second fill keeps what was typed
+    // after the failed save had used the room, in the room that the file
+    // written then keeps.
     void aDiskThatFillsTwiceKeepsTheTextOfTheSecondFill()
     {
         QTemporaryDir folder;
@@ -184,17 +222,16 @@ private Q_SLOTS:
             const UnsavedChangesFile file(storePath);
             const qint64 roomKept = file.roomKept();
 
-            // Each fill: the disk is full and another program holds the
-            // store; the failed save keeps the text in the room.
+            // Each fill, once the growth the last save asked for has ended
+            // (one ending after the fill would give back the room the fill
+            // used): the disk is full and another program holds the store;
+            // the failed save keeps the text in the room.
             const auto fill = [&](qsizetype paragraph, PlainSql &other) {
-                // A growth the last save asked for ends first: one ending
-                // after the fill would give back the room the fill used.
-                QTRY_COMPARE(file.roomKept(), UnsavedChangesFile::roomFor(UnsavedChangesFile::storedBytes(storePath)));
                 *disk->full = true;
                 QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
                 draft.paragraphs.at(paragraph)->content.set(typed.at(paragraph));
                 QVERIFY(!context.save());
-                QTRY_VERIFY(file.exists());
+                QTRY_VERIFY_WITH_TIMEOUT(file.exists(), growthCeiling);
                 QCOMPARE(file.roomKept(), 0);
             };
             PlainSql other(storePath);
@@ -203,7 +240,7 @@ private Q_SLOTS:
                 return;
             *disk->full = false;
             QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
-            QVERIFY(saveGrowingTheRoom(app));
+            QVERIFY(saveSettlingTheRoom(app));
             QVERIFY(!file.exists());
             QVERIFY(file.roomKept() >= roomKept);
 
@@ -226,6 +263,79 @@ private Q_SLOTS:
                  typed);
     }
 
+    // On a disk whose free space holds no larger room and the space spared
+    // besides, a save asks the disk for none, nor does a later save while
+    // the free space is no larger; once it has grown, a save asks again and
+    // the room grows.
+    void aNearlyFullDiskIsAskedForNoGrowth()
+    {
+        QTemporaryDir folder;
+        auto disk = std::make_shared<FillingDisk>();
+        ScrivetApp app(setupOn(folder.path(), disk));
+        store::Context &context = app.services()->workspace().modelContext();
+        const StoredDraft draft = storeALongDraft(app);
+        const UnsavedChangesFile file(context.path());
+        const int asked = *disk->roomAsked;
+        *disk->free = UnsavedChangesFile::reservedRoom + UnsavedChangesRoom::freeSpaceSpared;
+        for (const QString &text : {QStringLiteral("Saved on a nearly full disk."), QStringLiteral("Saved again.")}) {
+            draft.paragraphs.first()->content.set(text);
+            QVERIFY(context.save());
+            letTheGrowthRun();
+            QCOMPARE(*disk->roomAsked, asked);
+            QCOMPARE(file.roomKept(), UnsavedChangesFile::reservedRoom);
+        }
+
+        *disk->free = UnsavedChangesFile::largestRoom + UnsavedChangesRoom::freeSpaceSpared;
+        draft.paragraphs.first()->content.set(QStringLiteral("Saved once the disk had room."));
+        QVERIFY(saveGrowingTheRoom(app));
+        QVERIFY(file.roomKept() > UnsavedChangesFile::reservedRoom);
+    }
+
+    // A file written in the room on a full disk, removed once a save
+    // succeeds, becomes the room again: on a disk still nearly full, the
+    // room is back without asking the disk for it.
+    void aFileWrittenInTheRoomBecomesTheRoom()
+    {
+        QTemporaryDir folder;
+        auto disk = std::make_shared<FillingDisk>();
+        ScrivetApp app(setupOn(folder.path(), disk));
+        WorkspaceStore &workspace = app.services()->workspace();
+        store::Context &context = workspace.modelContext();
+        Project &project =
+            workspace.startProject(QStringLiteral("Harbour"), std::nullopt, std::nullopt, Phase::composition);
+        QVERIFY(context.save());
+        const UnsavedChangesFile file(context.path());
+        QCOMPARE(file.roomKept(), UnsavedChangesFile::reservedRoom);
+
+        *disk->full = true;
+        PlainSql other(context.path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        addAParagraph(app, project, QStringLiteral("Typed as the disk filled."));
+        QVERIFY(!context.save());
+        QTRY_VERIFY_WITH_TIMEOUT(file.exists(), growthCeiling);
+        QCOMPARE(file.roomKept(), 0);
+
+        *disk->full = false;
+        *disk->free = UnsavedChangesFile::reservedRoom;
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        const int asked = *disk->roomAsked;
+        QVERIFY(context.save());
+        letTheGrowthRun();
+        QVERIFY(!file.exists());
+        QCOMPARE(file.roomKept(), UnsavedChangesFile::reservedRoom);
+        QCOMPARE(*disk->roomAsked, asked);
+    }
+
+    // A growth does not wait behind the work pool's measuring.
+    void theRoomGrowsWhileTheWorkPoolIsBusy()
+    {
+        QTemporaryDir folder;
+        ScrivetApp app(startupSetup(folder.path(), false));
+        storeALongDraft(app);
+        const ThreadPoolHold hold;
+        QVERIFY(saveGrowingTheRoom(app));
+    }
+
     // A room that grows as the app quits takes the place of the room kept
     // before the quit ends, rather than being left in the making.
     void aRoomGrownAsTheAppQuitsIsKept()
@@ -236,7 +346,7 @@ private Q_SLOTS:
         storeALongDraft(app);
         // The room is made as the services close, too late for the event
         // loop to hand it back.
-        std::optional<ThreadPoolHold> hold(std::in_place);
+        std::optional<ThreadPoolHold> hold(std::in_place, writePool());
         connect(&app, &ScrivetApp::servicesClosing, this, [&hold] { hold.reset(); });
         QVERIFY(context.save());
         const UnsavedChangesFile file(context.path());
