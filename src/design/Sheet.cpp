@@ -30,7 +30,10 @@ Sheet::Sheet(QWidget *window) : QDialog(window)
     window->window()->installEventFilter(this);
     // A blocked window's application shortcuts are off; the sheet carries
     // those that must still work, so they match while it is the active one.
-    for (QAction *action : window->window()->findChildren<QAction *>()) {
+    // A sheet over a sheet finds them on the sheet below.
+    QList<QAction *> commands = window->window()->actions();
+    commands += window->window()->findChildren<QAction *>();
+    for (QAction *action : std::as_const(commands)) {
         if (action->property(worksOverSheets).toBool())
             addAction(action);
     }

@@ -316,6 +316,14 @@ private Q_SLOTS:
         QCOMPARE(others.size(), 0);
         QCOMPARE(quits.size(), 1);
         QVERIFY(sheet->isVisible());
+
+        // A sheet opened over the sheet answers it too.
+        auto *inner = new AlertSheet(u"Replace the file?"_s, u"Essay.docx is there already."_s, sheet);
+        inner->addButton(u"Replace"_s, AlertSheet::Role::defaultAction);
+        inner->open();
+        QVERIFY(QTest::qWaitForWindowActive(inner));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(quits.size(), 2);
         delete sheet;
     }
 
