@@ -110,21 +110,29 @@ EditableTitle::EditableTitle(Project &project, WorkspaceStore &workspace, QWidge
     palette.setColor(QPalette::PlaceholderText, roomLook::ink(0.3));
     setPalette(palette);
     setAttribute(Qt::WA_MacShowFocusRect, false);
-    setText(m_project.title());
+    showStoredTitle();
     connect(this, &QLineEdit::returnPressed, this, &EditableTitle::commit);
 }
 
 void EditableTitle::followStoredTitle()
 {
     if (!hasFocus() && text() != m_project.title())
-        setText(m_project.title());
+        showStoredTitle();
+}
+
+void EditableTitle::showStoredTitle()
+{
+    setText(m_project.title());
+    // The caret at the start keeps the title's beginning in view, also once
+    // the field takes the keyboard; setText leaves it at the end.
+    setCursorPosition(0);
 }
 
 void EditableTitle::commit()
 {
     const QString trimmed = text().trimmed();
     if (trimmed.isEmpty()) {
-        setText(m_project.title());
+        showStoredTitle();
         return;
     }
     if (trimmed != m_project.title())

@@ -42,6 +42,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void showStoredTitle();
+
     Project &m_project;
     WorkspaceStore &m_workspace;
 };

@@ -3,6 +3,7 @@
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QPainter>
 #include <QPointer>
@@ -24,8 +25,18 @@ Sheet::Sheet(QWidget *window) : QDialog(window)
     colors.setColor(QPalette::WindowText, Palette::ink());
     setPalette(colors);
     setFont(TextStyles::sans(13).font());
-    if (window)
-        window->window()->installEventFilter(this);
+    if (!window)
+        return;
+    window->window()->installEventFilter(this);
+    // A blocked window's application shortcuts are off; the sheet carries
+    // those that must still work, so they match while it is the active one.
+    // A sheet over a sheet finds them on the sheet below.
+    QList<QAction *> commands = window->window()->actions();
+    commands += window->window()->findChildren<QAction *>();
+    for (QAction *action : std::as_const(commands)) {
+        if (action->property(worksOverSheets).toBool())
+            addAction(action);
+    }
 }
 
 bool Sheet::eventFilter(QObject *watched, QEvent *event)

@@ -12,11 +12,17 @@ namespace scrivet {
 // Return and Escape always reach it. It has no minimise or maximise button.
 // The keyboard goes to its first control, or to the sheet itself when the
 // sheet accepts focus (then its own key handling sees every key first).
+// The window's commands marked `worksOverSheets` (the quit) keep their
+// shortcuts while the sheet blocks the window.
 class Sheet : public QDialog {
     Q_OBJECT
 
 public:
     explicit Sheet(QWidget *window);
+
+    // The property that marks a window's QAction as one whose shortcut
+    // reaches it through every sheet over the window.
+    static constexpr char worksOverSheets[] = "worksOverSheets";
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

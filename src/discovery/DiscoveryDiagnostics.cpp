@@ -11,10 +11,16 @@ namespace scrivet::DiscoveryDiagnostics {
 
 namespace {
 
+// An event of the interview's course, written where the logging rules ask.
 void write(const QString &line)
 {
-    if (lcDiscoveryDiag().isCriticalEnabled())
-        qCCritical(lcDiscoveryDiag).noquote() << line;
+    qCInfo(lcDiscoveryDiag).noquote() << line;
+}
+
+// Something that went wrong: always written.
+void writeFault(const QString &line)
+{
+    qCCritical(lcDiscoveryDiag).noquote() << line;
 }
 
 QString number(qint64 value)
@@ -36,8 +42,8 @@ const QByteArray &runKey()
 
 void logEmptyMentorTurnEncountered(const QString &site, const QString &turnID, qint64 orderIndex)
 {
-    write(QStringLiteral("emptyMentorTurnEncountered site=%1 turnID=%2 orderIndex=%3")
-              .arg(site, turnID, number(orderIndex)));
+    writeFault(QStringLiteral("emptyMentorTurnEncountered site=%1 turnID=%2 orderIndex=%3")
+                   .arg(site, turnID, number(orderIndex)));
 }
 
 void logWriterTurnSubmitted(qint64 length, qint64 before, qint64 after, qint64 projectCount)
@@ -69,7 +75,7 @@ void logMentorTurnStreamFinished(qint64 totalChunks, qint64 totalChars, const QS
 
 void logMentorTurnStreamFailed(qint64 chunks, qint64 chars, const QString &error)
 {
-    write(
+    writeFault(
         QStringLiteral("mentorTurnStreamFailed chunks=%1 chars=%2 error=%3").arg(number(chunks), number(chars), error));
 }
 
@@ -81,7 +87,7 @@ void logMentorTurnTextDelta(qint64 chunkCount, qint64 totalChars)
 
 void logPreludeFailed(const DiscoveryPreludeError &error)
 {
-    write(QStringLiteral("DiscoveryPreludeService failed; defaulting to narrative: ") + error.detail());
+    writeFault(QStringLiteral("DiscoveryPreludeService failed; defaulting to narrative: ") + error.detail());
 }
 
 void logOldestTurnsDropped(const QString &service, qint64 dropped, qint64 kept, qint64 budget)

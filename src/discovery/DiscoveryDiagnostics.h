@@ -7,7 +7,9 @@
 #include <optional>
 
 // The discovery interview's trail of diagnostic lines, in the discovery-diag
-// category, each at the critical level and only when that level is enabled.
+// category: the course of the interview at the info level, written only where
+// the logging rules ask for it; an empty stored turn, a failed stream and a
+// failed prelude at the critical level.
 // The follow-up preview, which may quote the writer, is written only as a
 // short salted hash.
 namespace scrivet::DiscoveryDiagnostics {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Diagnostic lines of streamed model calls, in the discovery-diag category.
+// Diagnostic lines of streamed model calls, in the discovery-diag category:
+// the response and the close at the info level, the error at the critical.
 namespace scrivet::LLMDiagnostics {
 
 void logLLMStreamResponse(int status, const QString &purpose);

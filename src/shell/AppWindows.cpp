@@ -384,6 +384,12 @@ bool AppWindows::writerStays(const std::function<bool()> &mayAsk)
 
 void AppWindows::endApplication()
 {
+    if (QThread::currentThread()->loopLevel() > 1) {
+        // Quit from over a sheet: its loop and the code that opened it
+        // finish first, then aboutToQuit runs the quit.
+        QCoreApplication::quit();
+        return;
+    }
     // The quit's own warning is not needed: the writer has been asked already.
     m_app.quit();
     QCoreApplication::quit();
@@ -417,8 +423,9 @@ void AppWindows::buildMenus()
     add(file, QStringLiteral("settings"), QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), true,
         [this] { openSettings(); });
     file->addSeparator();
-    add(file, QStringLiteral("quit"), QStringLiteral("Quit Scrivet"), QKeySequence(Qt::CTRL | Qt::Key_Q), true,
-        [this] { quitApplication(); });
+    add(file, QStringLiteral("quit"), QStringLiteral("Quit Scrivet"), QKeySequence(Qt::CTRL | Qt::Key_Q), true, [this] {
+        quitApplication();
+    })->setProperty(Sheet::worksOverSheets, true);
 
     QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
     const auto editCommand = [edit](const QString &name, const QString &title, QKeySequence::StandardKey key,

@@ -112,8 +112,11 @@ void Context::Private::addMissingColumns(const Entity &entity)
     while (info.step())
         existing.insert(info.text(0));
     for (const FieldDescriptor &f : entity.fields()) {
-        if (!existing.contains(f.name))
-            execute(db, detail::addColumnStatement(entity, detail::columnDefinition(f)));
+        if (existing.contains(f.name))
+            continue;
+        execute(db, detail::addColumnStatement(entity, detail::columnDefinition(f)));
+        if (f.fillWhenAdded && existing.contains(f.fillWhenAdded->beside))
+            owedFills.append(f.fillWhenAdded->statement);
     }
     for (const ToOneDescriptor &r : entity.toOnes()) {
         if (!existing.contains(r.name))
@@ -269,6 +272,8 @@ std::unique_ptr<Context> Context::open(const QString &path, StoreError *error, O
                     d->table(*entity);
                 for (const JoinRelation *relation : registeredJoins())
                     d->join(*relation);
+                for (const QString &fill : std::as_const(d->owedFills))
+                    execute(d->db, fill);
             });
             execute(d->db, QStringLiteral("COMMIT"));
         } catch (const SqliteError &) {

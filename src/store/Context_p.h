@@ -75,6 +75,8 @@ struct Context::Private {
     sqlite3 *db = nullptr;
     QString path;
     std::set<const Entity *> created;
+    // The fills of columns added at this open (FieldDescriptor::fillWhenAdded).
+    QStringList owedFills;
     // For each record type, the to-ones of every type that point at it, and
     // the join relations it takes part in.
     std::unordered_map<const Entity *, std::vector<std::pair<const Entity *, const ToOneDescriptor *>>> incoming;

@@ -33,6 +33,14 @@ struct FieldDescriptor {
     std::function<void(const Statement &, int, Record &)> load;
     // The current value, for filtering and sorting in memory (invalid when absent).
     std::function<QVariant(const Record &)> value;
+    // A statement that gives the rows of an earlier table their value when
+    // the column is added, once every table is open; run only where the
+    // table already had the column `beside`.
+    struct AddedColumnFill {
+        QString beside;
+        QString statement;
+    };
+    std::optional<AddedColumnFill> fillWhenAdded;
 };
 
 struct ToOneDescriptor {
@@ -103,6 +111,16 @@ public:
     {
         const T prototype;
         m_entity.m_fields.push_back(describe(name, member, Column<V>::literal((prototype.*member)())));
+        return *this;
+    }
+
+    // Fills the column of the field declared last when a table written by an
+    // earlier declaration gains it beside the column `beside`: `statement`
+    // (SQL) sets what the rows held then imply.
+    EntityBuilder &filledWhenAdded(const char *beside, QString statement)
+    {
+        m_entity.m_fields.back().fillWhenAdded =
+            FieldDescriptor::AddedColumnFill{QString::fromUtf8(beside), std::move(statement)};
         return *this;
     }
 

@@ -388,6 +388,28 @@ private slots:
                                          : QStringLiteral("composition-entered-caret-written")));
     }
 
+    // A title longer than its field shows its beginning, also while the
+    // field has the keyboard: the caret waits at its start.
+    void aLongTitleShowsItsBeginning()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"), essayText);
+        p.title.set(QStringLiteral("At the laundromat where my mother folded our sheets every Sunday while the "
+                                   "dryers turned\u2026"));
+        QVERIFY(f.context().save());
+        std::unique_ptr<CompositionView> view = f.room(p, narrow);
+        QVERIFY(activated(*view));
+        auto *title = view->findChild<EditableTitle *>();
+        QVERIFY(title);
+        QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) > title->width());
+        title->setFocus(Qt::OtherFocusReason);
+        QVERIFY(title->hasFocus());
+        QCOMPARE(title->cursorPosition(), 0);
+        const int caret = title->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+        QVERIFY2(caret < title->width() / 4, qPrintable(QString::number(caret)));
+        screenshot(view->findChild<EditorHeader *>(), QStringLiteral("composition-long-title-focused"));
+    }
+
     // Leaving the room and coming back, or going to another prompt and back,
     // finds the caret and the view where the writer left them in each draft;
     // a draft not left yet this run opens at its end.

@@ -10,9 +10,13 @@
 #include "design/core/Palette.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -281,6 +285,46 @@ private Q_SLOTS:
             QCOMPARE(alert->clickedButton()->text(), pressed);
         }
         delete alert;
+    }
+
+    // While a sheet blocks its window, the window's quit still answers its
+    // shortcut; its other commands wait for the sheet.
+    void theQuitWorksOverASheet()
+    {
+        QMainWindow window;
+        window.resize(600, 400);
+        QMenu *file = window.menuBar()->addMenu(u"&File"_s);
+        const auto command = [file](const QKeySequence &keys) {
+            QAction *action = file->addAction(u"Command"_s);
+            action->setShortcut(keys);
+            action->setShortcutContext(Qt::ApplicationShortcut);
+            return action;
+        };
+        QAction *quit = command(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        quit->setProperty(Sheet::worksOverSheets, true);
+        QAction *other = command(QKeySequence(Qt::CTRL | Qt::Key_N));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QSignalSpy quits(quit, &QAction::triggered);
+        QSignalSpy others(other, &QAction::triggered);
+        auto *sheet = new AlertSheet(u"Exported to Word"_s, u"Essay.docx"_s, &window);
+        sheet->addButton(u"Done"_s, AlertSheet::Role::defaultAction);
+        sheet->open();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(others.size(), 0);
+        QCOMPARE(quits.size(), 1);
+        QVERIFY(sheet->isVisible());
+
+        // A sheet opened over the sheet answers it too.
+        auto *inner = new AlertSheet(u"Replace the file?"_s, u"Essay.docx is there already."_s, sheet);
+        inner->addButton(u"Replace"_s, AlertSheet::Role::defaultAction);
+        inner->open();
+        QVERIFY(QTest::qWaitForWindowActive(inner));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(quits.size(), 2);
+        delete sheet;
     }
 
     // A sheet larger than its window's content shrinks to lie over it, and

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QStringList>
 
 namespace scrivet::testing {
@@ -52,7 +53,8 @@ inline QByteArray replyWithBlocks(const QStringList &texts)
         .toJson(QJsonDocument::Compact);
 }
 
-// The discovery-diag lines written while `write` runs.
+// The discovery-diag lines written while `write` runs, its info lines asked
+// for by the logging rules.
 namespace detail {
 inline QStringList &capturedLines()
 {
@@ -70,9 +72,11 @@ template <typename Write>
 QStringList discoveryLogOf(Write write)
 {
     detail::capturedLines().clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("scrivet.concept.discovery-diag.info=true"));
     const QtMessageHandler previous = qInstallMessageHandler(detail::captureLine);
     write();
     qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
     return detail::capturedLines();
 }
 

@@ -22,21 +22,38 @@ void capture(QtMsgType type, const QMessageLogContext &context, const QString &t
     captured.append({type, QString::fromLatin1(context.category), text});
 }
 
-// The lines written while `write` runs.
+// The lines written while `write` runs, with the interview's course asked for
+// by the logging rules; every line must come at `level`.
 template <typename Write>
-QStringList linesOf(Write write)
+QStringList linesOf(Write write, QtMsgType level = QtInfoMsg)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("scrivet.concept.discovery-diag.info=true"));
+    captured.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(capture);
+    write();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QStringList texts;
+    for (const Line &line : captured) {
+        if (line.type != level || line.category != QStringLiteral("scrivet.concept.discovery-diag"))
+            return {QStringLiteral("unexpected level or category: ") + line.category};
+        texts.append(line.text);
+    }
+    return texts;
+}
+
+// The levels of the lines written while `write` runs under the rules set now.
+template <typename Write>
+QList<QtMsgType> levelsOf(Write write)
 {
     captured.clear();
     const QtMessageHandler previous = qInstallMessageHandler(capture);
     write();
     qInstallMessageHandler(previous);
-    QStringList texts;
-    for (const Line &line : captured) {
-        if (line.type != QtCriticalMsg || line.category != QStringLiteral("scrivet.concept.discovery-diag"))
-            return {QStringLiteral("unexpected level or category: ") + line.category};
-        texts.append(line.text);
-    }
-    return texts;
+    QList<QtMsgType> levels;
+    for (const Line &line : captured)
+        levels.append(line.type);
+    return levels;
 }
 
 } // namespace
@@ -47,10 +64,12 @@ class TestDiagnostics : public QObject {
 private slots:
     void formats()
     {
-        QCOMPARE(linesOf([] {
-                     diag::logEmptyMentorTurnEncountered(QStringLiteral("ConversationTurnView"),
-                                                         QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"), 7);
-                 }),
+        QCOMPARE(linesOf(
+                     [] {
+                         diag::logEmptyMentorTurnEncountered(QStringLiteral("ConversationTurnView"),
+                                                             QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"), 7);
+                     },
+                     QtCriticalMsg),
                  QStringList{QStringLiteral("emptyMentorTurnEncountered site=ConversationTurnView "
                                             "turnID=6F9619FF-8B86-D011-B42D-00C04FC964FF orderIndex=7")});
         QCOMPARE(linesOf([] { diag::logWriterTurnSubmitted(120, 4, 5, 5); }),
@@ -63,11 +82,12 @@ private slots:
                  QStringList{QStringLiteral("mentorTurnRequested contextTurns=3 mode=analytical qualitySignal=true")});
         QCOMPARE(linesOf([] { diag::logMentorTurnRequested(0, std::nullopt, false); }),
                  QStringList{QStringLiteral("mentorTurnRequested contextTurns=0 mode=nil qualitySignal=false")});
-        QCOMPARE(linesOf([] {
-                     diag::logMentorTurnStreamFailed(12, 345, QStringLiteral("Anthropic is overloaded right now."));
-                 }),
-                 QStringList{QStringLiteral(
-                     "mentorTurnStreamFailed chunks=12 chars=345 error=Anthropic is overloaded right now.")});
+        QCOMPARE(
+            linesOf(
+                [] { diag::logMentorTurnStreamFailed(12, 345, QStringLiteral("Anthropic is overloaded right now.")); },
+                QtCriticalMsg),
+            QStringList{
+                QStringLiteral("mentorTurnStreamFailed chunks=12 chars=345 error=Anthropic is overloaded right now.")});
         QCOMPARE(linesOf([] { diag::logMentorTurnTextDelta(1000, -1); }),
                  QStringList{QStringLiteral("mentorTurnTextDelta chunkCount=1000 totalChars=-1")});
         QCOMPARE(
@@ -100,12 +120,34 @@ private slots:
         QVERIFY(diag::followUpPreviewHash(emoji) != diag::followUpPreviewHash(emoji.chopped(2)));
     }
 
+    // Under no logging rules the interview's course writes nothing, while
+    // what went wrong is still written.
+    void onlyFaultsWithoutRules()
+    {
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(levelsOf([] {
+                     diag::logWriterTurnSubmitted(1, 2, 3, 4);
+                     diag::logConversationTurnRendered(QStringLiteral("mentor"), QStringLiteral("A-B"), 1, 12);
+                     diag::logMentorTurnRequested(3, Mode::analytical, true);
+                     diag::logMentorTurnTextDelta(1, 4);
+                     diag::logMentorTurnStreamFinished(40, 900, QStringLiteral("growing"), std::nullopt);
+                     diag::logOldestTurnsDropped(QStringLiteral("mentorTurn"), 2, 10, 4000);
+                 }),
+                 QList<QtMsgType>());
+        QCOMPARE(levelsOf([] {
+                     diag::logEmptyMentorTurnEncountered(QStringLiteral("loadFromProject"), QStringLiteral("A-B"), 1);
+                     diag::logMentorTurnStreamFailed(1, 2, QStringLiteral("cancelled"));
+                 }),
+                 QList<QtMsgType>({QtCriticalMsg, QtCriticalMsg}));
+    }
+
     void nothingWhenTheLevelIsOff()
     {
         QLoggingCategory::setFilterRules(QStringLiteral("scrivet.concept.discovery-diag.critical=false"));
-        const QStringList lines = linesOf([] { diag::logWriterTurnSubmitted(1, 2, 3, 4); });
+        const QList<QtMsgType> levels =
+            levelsOf([] { diag::logMentorTurnStreamFailed(1, 2, QStringLiteral("cancelled")); });
         QLoggingCategory::setFilterRules(QString());
-        QVERIFY(lines.isEmpty());
+        QVERIFY(levels.isEmpty());
     }
 
     void loggedDeltaCounts_data()

@@ -4,7 +4,9 @@
 #include "llm/LLMTransport.h"
 
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -379,9 +381,10 @@ private slots:
 
         ApiClientHarness harness;
         harness.server.enqueue(ScriptedReply::eventStream(cutAt(body, cuts), 5));
-        QTest::ignoreMessage(QtCriticalMsg, "llmStreamResponse status=200 purpose=model=claude-opus-4-7");
-        QTest::ignoreMessage(QtCriticalMsg,
-                             "llmStreamClosed purpose=model=claude-opus-4-7 rawEvents=8 decodedEvents=5");
+        QLoggingCategory::setFilterRules(QStringLiteral("scrivet.concept.discovery-diag.info=true"));
+        const auto rulesBack = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        QTest::ignoreMessage(QtInfoMsg, "llmStreamResponse status=200 purpose=model=claude-opus-4-7");
+        QTest::ignoreMessage(QtInfoMsg, "llmStreamClosed purpose=model=claude-opus-4-7 rawEvents=8 decodedEvents=5");
         std::unique_ptr<LLMStream> stream = harness.client.streamMessage(helloRequest());
         const auto events = drainStream(*stream);
         QCOMPARE(stream->error(), std::nullopt);

@@ -1,5 +1,6 @@
 #include "model/voice/VoiceSittingContent.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -36,7 +37,7 @@ private Q_SLOTS:
     }
 
     // Every pair, reserve or not, has two distinct one-line sentences, notes
-    // that speak to the writer and a lower-case gist.
+    // that speak to the writer and a gist that starts in lower case.
     void pairsAreWellFormed()
     {
         std::vector<Content::Pair> all = Content::pairs();
@@ -47,11 +48,29 @@ private Q_SLOTS:
             QVERIFY2(!pair.left.isEmpty() && !pair.right.isEmpty() && pair.left != pair.right, qPrintable(pair.id));
             QVERIFY2(!pair.left.contains(u'\n') && !pair.right.contains(u'\n'), qPrintable(pair.id));
             QVERIFY2(!pair.leftNote.isEmpty() && !pair.rightNote.isEmpty(), qPrintable(pair.id));
-            QVERIFY2(!pair.gist.isEmpty() && pair.gist == pair.gist.toLower(), qPrintable(pair.id));
+            QVERIFY2(!pair.gist.isEmpty() && pair.gist.front().isLower(), qPrintable(pair.id));
         }
         QCOMPARE(qsizetype(ids.size()), qsizetype(all.size()));
         for (const auto &pair : Content::pairs()) {
             QVERIFY2(pair.leftNote.startsWith(u"You") && pair.rightNote.startsWith(u"You"), qPrintable(pair.id));
+        }
+    }
+
+    // A name the sentences spell with a capital inside a sentence (a month,
+    // a day) keeps its capital in the gist.
+    void gistsKeepTheNamesOfTheirSentences()
+    {
+        std::vector<Content::Pair> all = Content::pairs();
+        all.insert(all.end(), Content::reservePairs().begin(), Content::reservePairs().end());
+        const QRegularExpression nameInside(QStringLiteral("(?<=[\\p{Ll},;:] )\\p{Lu}\\p{Ll}+"));
+        for (const auto &pair : all) {
+            for (const QString &sentence : {pair.left, pair.right}) {
+                for (const QRegularExpressionMatch &name : nameInside.globalMatch(sentence)) {
+                    const QRegularExpression lowered(QStringLiteral("\\b") + name.captured().toLower() +
+                                                     QStringLiteral("\\b"));
+                    QVERIFY2(!pair.gist.contains(lowered), qPrintable(pair.id + u' ' + name.captured()));
+                }
+            }
         }
     }
 

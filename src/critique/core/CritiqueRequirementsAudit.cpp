@@ -1,6 +1,7 @@
 #include "critique/core/CritiqueRequirementsAudit.h"
 
 #include "brief/engine/AcademicPaper.h"
+#include "brief/engine/ProjectBriefLookups.h"
 #include "brief/engine/RequirementsAuditPartial.h"
 #include "core/Clock.h"
 #include "critique/engine/CritiqueBriefContext.h"
@@ -297,15 +298,34 @@ std::optional<RequirementsAudit> CritiqueRequirementsAudit::displayed(const QStr
     const QString hash = RequirementsAudit::hashBody(shownText);
     if (m_audit && m_audit->draftBodyHash == hash)
         return m_audit;
-    if (!shown || !shown->requirementsAuditJSON())
+    if (!shown)
         return std::nullopt;
-    const QString &stored = *shown->requirementsAuditJSON();
+    if (std::optional<RequirementsAudit> own = storedAudit(*shown); own && own->draftBodyHash == hash)
+        return own;
+    // A reading made without an audit (the margin's re-run) shows the newest
+    // audit of the same text, as the margin does.
+    const Draft *draft = shown->draft();
+    const Project *project = draft ? draft->project() : nullptr;
+    if (!project)
+        return std::nullopt;
+    const briefLookups::WholeDraftReading latest =
+        briefLookups::latestWholeDraftReading(*project, briefLookups::ReadingField::requirementsAudit);
+    if (!latest.reading)
+        return std::nullopt;
+    if (std::optional<RequirementsAudit> newest = storedAudit(*latest.reading); newest && newest->draftBodyHash == hash)
+        return newest;
+    return std::nullopt;
+}
+
+std::optional<RequirementsAudit> CritiqueRequirementsAudit::storedAudit(const CritiqueResult &reading) const
+{
+    if (!reading.requirementsAuditJSON())
+        return std::nullopt;
+    const QString &stored = *reading.requirementsAuditJSON();
     auto cached = m_decoded.constFind(stored);
     if (cached == m_decoded.constEnd())
         cached = m_decoded.insert(stored, RequirementsAudit::decoded(stored.toUtf8()));
-    if (*cached && (*cached)->draftBodyHash == hash)
-        return *cached;
-    return std::nullopt;
+    return *cached;
 }
 
 bool CritiqueRequirementsAudit::isReusable(const RequirementsAudit &audit, const BriefChecklist &checklist,

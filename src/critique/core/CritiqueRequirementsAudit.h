@@ -67,7 +67,8 @@ public:
     using Attacher = std::function<void(CritiqueResult &reading, const QString &readBody)>;
     Attacher attacher();
     // The audit that belongs beside `shownText`: the one at hand, else the
-    // one kept with the reading shown.
+    // one kept with the reading shown, else the newest whole-draft audit of
+    // the piece when it audited the same text.
     std::optional<RequirementsAudit> displayed(const QString &shownText, const CritiqueResult *shown) const;
 
     static bool isReusable(const RequirementsAudit &audit, const BriefChecklist &checklist, const QString &hash);
@@ -109,6 +110,8 @@ private:
     std::shared_ptr<Landing> m_landing;
     // Decoded audits of stored readings, by the stored text.
     mutable QHash<QString, std::optional<RequirementsAudit>> m_decoded;
+    // A reading's stored audit, decoded once per stored text.
+    std::optional<RequirementsAudit> storedAudit(const CritiqueResult &reading) const;
 };
 
 } // namespace scrivet

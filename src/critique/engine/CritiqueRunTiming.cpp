@@ -40,8 +40,11 @@ QString CritiqueRunTiming::summary() const
 
 void CritiqueRunTiming::log(const CritiqueRunTiming &timing, const QString &outcome)
 {
-    qCCritical(lcCritiqueTiming).noquote()
-        << QStringLiteral("critiqueRun outcome=%1 %2").arg(outcome, timing.summary());
+    const QString line = QStringLiteral("critiqueRun outcome=%1 %2").arg(outcome, timing.summary());
+    if (outcome == QStringLiteral("error"))
+        qCCritical(lcCritiqueTiming).noquote() << line;
+    else
+        qCInfo(lcCritiqueTiming).noquote() << line;
 }
 
 } // namespace scrivet

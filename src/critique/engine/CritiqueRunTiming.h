@@ -22,7 +22,8 @@ struct CritiqueRunTiming {
     QString summary() const;
     // The first finding later than 45 s, or the end later than 180 s.
     bool isOverGate() const;
-    // One line in the critique timing log with the outcome word.
+    // One line in the critique timing log with the outcome word, at the info
+    // level; a run that ended in an "error" at the critical level.
     static void log(const CritiqueRunTiming &timing, const QString &outcome);
 
     friend bool operator==(const CritiqueRunTiming &, const CritiqueRunTiming &) = default;

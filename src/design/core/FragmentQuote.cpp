@@ -4,6 +4,7 @@
 #include "core/Text.h"
 #include "model/discovery/DiscoveryHarvestRecord.h"
 #include "model/discovery/WorkingNote.h"
+#include "model/project/AssemblyBlock.h"
 #include "model/project/Draft.h"
 #include "model/project/Project.h"
 
@@ -110,6 +111,23 @@ std::optional<FragmentQuote> fromDraft(const Project &project)
     return FragmentQuote{*text, QStringLiteral("Draft ") + QString::number(drafts.first()->version())};
 }
 
+// A piece built in Assembly before it has a draft: the writer's words in its
+// scaffold, in order, the mentor's directives left out.
+std::optional<FragmentQuote> fromScaffold(const Project &project)
+{
+    const auto blocks = stableSorted(project.assemblyBlocks(),
+                                     [](const auto *a, const auto *b) { return a->orderIndex() < b->orderIndex(); });
+    QStringList words;
+    for (const AssemblyBlock *block : blocks) {
+        if (block->kind() != AssemblyBlockKind::prompt)
+            words.append(block->content());
+    }
+    const std::optional<QString> text = FragmentQuote::excerpt(words.join(QStringLiteral("\n\n")));
+    if (!text)
+        return std::nullopt;
+    return FragmentQuote{*text, QStringLiteral("Scaffold")};
+}
+
 } // namespace
 
 std::optional<FragmentQuote> FragmentQuote::forProject(const Project &project)
@@ -118,7 +136,9 @@ std::optional<FragmentQuote> FragmentQuote::forProject(const Project &project)
         return quote;
     if (auto quote = fromPinnedNote(project))
         return quote;
-    return fromDraft(project);
+    if (auto quote = fromDraft(project))
+        return quote;
+    return fromScaffold(project);
 }
 
 std::optional<QString> FragmentQuote::excerpt(const QString &body)

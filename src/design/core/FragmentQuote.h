@@ -11,13 +11,15 @@ class Project;
 // under a piece, and where it came from. Recomputed, never stored.
 struct FragmentQuote {
     QString text;
-    // "from Discovery", "Pinned note", or "Draft " and the version.
+    // "from Discovery", "Pinned note", "Draft " and the version, or
+    // "Scaffold".
     QString attribution;
 
     friend bool operator==(const FragmentQuote &, const FragmentQuote &) = default;
 
     // The newest harvest's most surprising thread, else the earliest pinned
-    // note, else the opening of the newest live draft; only the newest (or
+    // note, else the opening of the newest live draft, else the opening of
+    // the writer's words in the Assembly scaffold; only the newest (or
     // earliest) candidate of each source is tried. None when all are blank.
     static std::optional<FragmentQuote> forProject(const Project &project);
 

@@ -58,6 +58,17 @@ const store::Entity &Project::staticEntity()
             .field("draftVersionHighWater", &Project::draftVersionHighWater)
             .field("importedDraftCurrent", &Project::importedDraftCurrent, store::schemaDefault)
             .field("importedDraftEdited", &Project::importedDraftEdited, store::schemaDefault)
+            // A piece still waiting for its original was typed into by the
+            // build that wrote the store when it has a paragraph made after
+            // its import (its first version): that text is in the current form.
+            .filledWhenAdded("importedDraftCurrent",
+                             QStringLiteral("UPDATE \"Project\" SET \"importedDraftEdited\" = 1 "
+                                            "WHERE \"importedSourceFilename\" IS NOT NULL "
+                                            "AND \"importedDraftCurrent\" = 0 AND EXISTS ("
+                                            "SELECT 1 FROM \"Paragraph\" WHERE \"Paragraph\".\"project\" = "
+                                            "\"Project\".\"id\" AND \"Paragraph\".\"createdAt\" > ("
+                                            "SELECT MIN(\"Draft\".\"createdAt\") FROM \"Draft\" "
+                                            "WHERE \"Draft\".\"project\" = \"Project\".\"id\"))"))
             .build();
     return entity;
 }

@@ -39,7 +39,7 @@ std::vector<Pair> makePairs()
                         "looks a little lonely."),
          QStringLiteral("You keep a respectful distance and let the reader come to you."),
          QStringLiteral("You lean toward the reader as if they were already a friend."),
-         QStringLiteral("the neighbours moved away in march and the house next door is empty.")},
+         QStringLiteral("the neighbours moved away in March and the house next door is empty.")},
         {QStringLiteral("pair-5"), VoiceAxis::concreteAbstract,
          QStringLiteral("By seven the café on the corner has a queue of nurses, two builders and a man with a dog."),
          QStringLiteral("By seven the café on the corner draws a cross-section of the neighbourhood's working life."),
@@ -71,7 +71,7 @@ std::vector<Pair> makePairs()
          QStringLiteral("Heads up: the car park's shut on Monday while they redo the surface."),
          QStringLiteral("You reach for the register that holds up under scrutiny."),
          QStringLiteral("You write the way you'd explain it across a table."),
-         QStringLiteral("the car park is closed on monday for resurfacing.")},
+         QStringLiteral("the car park is closed on Monday for resurfacing.")},
         {QStringLiteral("pair-10"), VoiceAxis::compressedUnfolded, QStringLiteral("Cheap shoes cost more in the end."),
          QStringLiteral(
              "The cheap shoes looked like a bargain. By winter the soles had split, and the second pair cost "
@@ -115,7 +115,7 @@ std::vector<Pair> makeReservePairs()
         {QStringLiteral("reserve-formalConversational"), VoiceAxis::formalConversational,
          QStringLiteral("Please be advised that the meeting has been moved to Thursday."),
          QStringLiteral("Quick one: we've moved the meeting to Thursday."), QStringLiteral("Formal again. That's two."),
-         QStringLiteral("Conversational again. That's two."), QStringLiteral("the meeting has moved to thursday.")},
+         QStringLiteral("Conversational again. That's two."), QStringLiteral("the meeting has moved to Thursday.")},
         {QStringLiteral("reserve-compressedUnfolded"), VoiceAxis::compressedUnfolded,
          QStringLiteral("Rain on the wedding day; nobody minded."),
          QStringLiteral(

@@ -25,7 +25,8 @@ public:
         QString right;
         QString leftNote;
         QString rightNote;
-        // The plain content of both, lower case; shown as "The gist: ...".
+        // The plain content of both, in lower case but for names; shown as
+        // "The gist: ...".
         QString gist;
 
         friend bool operator==(const Pair &, const Pair &) = default;

@@ -9,6 +9,7 @@
 #include "word/flows/WorkspaceWordExport.h"
 
 #include <QPromise>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace scrivet;
@@ -407,6 +408,31 @@ private slots:
         f.type(QStringLiteral("p0\n\np1\n\np2\n\np3 typed"));
         f.wait(300ms);
         QCOMPARE(log.texts(u"rescue"_qs), QStringList{u"rescueDismissed paragraph=3 reason=resumedTyping"_qs});
+    }
+
+    // The rescue lines come at every offer, so the application writes them
+    // only where the logging rules ask for them.
+    void writesItsLinesOnlyWhenAskedFor_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("no rules") << QString() << QStringList();
+        QTest::newRow("asked for") << QStringLiteral("scrivet.composition.rescue.info=true")
+                                   << QStringList{u"rescueDetected reason=idle paragraph=1 idleSeconds=95"_qs,
+                                                  u"rescueDismissed paragraph=1 reason=resumedTyping"_qs,
+                                                  u"rescueAccepted paragraph=1 affordance=talkItThrough"_qs};
+    }
+    void writesItsLinesOnlyWhenAskedFor()
+    {
+        QFETCH(QString, rules);
+        QFETCH(QStringList, lines);
+        QLoggingCategory::setFilterRules(rules);
+        const auto rulesBack = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        LogCapture log;
+        logRescueDetected(StuckSignal{1, StuckSignal::IdleOnParagraph{95}, QDateTime()});
+        logRescueDismissed(1, false);
+        logRescueAccepted(1, false);
+        QCOMPARE(log.texts(u"rescue"_qs), lines);
     }
 
     void talksTheParagraphThrough()

@@ -96,6 +96,33 @@ private slots:
         QCOMPARE(env.auditLLM.server.requests().size(), 1);
     }
 
+    // A newer reading of the same text made without an audit (the margin's
+    // re-run) shows the audit kept with the earlier one, with no new call;
+    // a text that changed shows none.
+    void aReadingWithoutItsAuditShowsTheNewestOfItsText()
+    {
+        AuditEnv env;
+        env.auditLLM.server.enqueue(auditReply(30));
+        auto audit = env.make();
+        QSignalSpy stopped(audit.get(), &CritiqueRequirementsAudit::stoppedAuditing);
+        audit->start(*env.paper, threeParagraphs);
+        audit->attach(*env.reading, threeParagraphs);
+        QVERIFY(stopped.wait(10000));
+        QVERIFY(env.reading->requirementsAuditJSON());
+
+        env.clock().advance(60'000);
+        const QUuid id = newUuid();
+        auto *rerun = env.context().insert(std::make_unique<CritiqueResult>(
+            id, CritiqueResult::Reading{}, env.clock().now(), CritiqueResult::resultsFileName(id)));
+        rerun->draft.set(env.paper->liveDrafts().first());
+        QVERIFY(env.context().save());
+
+        auto room = env.make();
+        QCOMPARE(room->displayed(threeParagraphs, rerun), audit->audit());
+        QCOMPARE(room->displayed(QStringLiteral("Another text altogether."), rerun), std::nullopt);
+        QCOMPARE(env.auditLLM.server.requests().size(), 1);
+    }
+
     // An audit whose stream cannot open fails with the writer's sentence and
     // lets go of its hold.
     void streamThatCannotOpenFails()

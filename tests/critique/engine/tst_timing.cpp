@@ -4,6 +4,22 @@
 
 using namespace scrivet;
 
+namespace {
+
+QList<std::pair<QtMsgType, QString>> &timingLines()
+{
+    static QList<std::pair<QtMsgType, QString>> lines;
+    return lines;
+}
+
+void captureTiming(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (QByteArrayView(context.category) == "scrivet.critique.critique-timing")
+        timingLines().append({type, text});
+}
+
+} // namespace
+
 class tst_timing : public QObject {
     Q_OBJECT
 
@@ -60,13 +76,42 @@ private slots:
         QCOMPARE(timing.isOverGate(), summary.endsWith(QStringLiteral("gate")));
     }
 
+    // A run's line is written where the logging rules ask for it; a run that
+    // ended in an error is always written.
+    void logLine_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<int>("level");
+        QTest::newRow("cut off, asked for")
+            << QStringLiteral("cutOff") << QStringLiteral("scrivet.critique.critique-timing.info=true")
+            << int(QtInfoMsg);
+        QTest::newRow("cut off, no rules") << QStringLiteral("cutOff") << QString() << -1;
+        QTest::newRow("complete, no rules") << QStringLiteral("complete") << QString() << -1;
+        QTest::newRow("error, no rules") << QStringLiteral("error") << QString() << int(QtCriticalMsg);
+    }
+
     void logLine()
     {
-        QTest::ignoreMessage(
-            QtCriticalMsg,
-            "critiqueRun outcome=cutOff readiness \u2013 \u00b7 first finding \u2013 \u00b7 total \u2013 "
-            "\u00b7 \u22480 out tokens \u00b7 0 findings \u00b7 0 \u00b6");
-        CritiqueRunTiming::log({QDateTime::fromSecsSinceEpoch(0, Qt::UTC)}, QStringLiteral("cutOff"));
+        QFETCH(QString, outcome);
+        QFETCH(QString, rules);
+        QFETCH(int, level);
+        QLoggingCategory::setFilterRules(rules);
+        timingLines().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureTiming);
+        CritiqueRunTiming::log({QDateTime::fromSecsSinceEpoch(0, Qt::UTC)}, outcome);
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        if (level < 0) {
+            QCOMPARE(timingLines().size(), 0);
+            return;
+        }
+        QCOMPARE(timingLines().size(), 1);
+        QCOMPARE(int(timingLines().first().first), level);
+        QCOMPARE(timingLines().first().second,
+                 QStringLiteral("critiqueRun outcome=") + outcome +
+                     QStringLiteral(" readiness \u2013 \u00b7 first finding \u2013 \u00b7 total \u2013 "
+                                    "\u00b7 \u22480 out tokens \u00b7 0 findings \u00b7 0 \u00b6"));
     }
 };
 

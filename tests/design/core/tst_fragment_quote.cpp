@@ -4,6 +4,7 @@
 #include "design/core/FragmentQuote.h"
 #include "model/discovery/DiscoveryHarvestRecord.h"
 #include "model/discovery/WorkingNote.h"
+#include "model/project/AssemblyBlock.h"
 #include "model/project/Draft.h"
 
 #include <QTest>
@@ -41,6 +42,15 @@ private:
             m_store->context().insert(std::make_unique<Draft>(DraftKind::fullDraft, body, version, m_store->clock()));
         d->project.set(m_project);
         return d;
+    }
+
+    AssemblyBlock *block(AssemblyBlockKind kind, const QString &content, qint64 orderIndex)
+    {
+        auto *b = m_store->context().insert(std::make_unique<AssemblyBlock>(
+            AssemblyBlock::Content{kind, content, std::nullopt, std::nullopt, std::nullopt, std::nullopt}, orderIndex,
+            std::nullopt, m_store->clock()));
+        b->project.set(m_project);
+        return b;
     }
 
     void later() { m_store->clock().advance(60'000); }
@@ -115,6 +125,20 @@ private Q_SLOTS:
         later();
         draft(QStringLiteral("Trashed."), 2)->deletedAt.set(m_store->clock().now());
         QCOMPARE(quote(), (FragmentQuote{QStringLiteral("Kept."), QStringLiteral("Draft 1")}));
+    }
+
+    // A piece built in Assembly and never drafted shows the first line the
+    // writer put in its scaffold; a draft, once there is one, comes first.
+    void aScaffoldGivesTheWritersFirstLine()
+    {
+        block(AssemblyBlockKind::writeHere, QStringLiteral("Then the dryer stopped."), 2);
+        block(AssemblyBlockKind::prompt, QStringLiteral("Open on the room."), 0);
+        block(AssemblyBlockKind::writeHere, QStringLiteral("  At the laundromat my mother *folded* sheets."), 1);
+        QCOMPARE(
+            quote(),
+            (FragmentQuote{QStringLiteral("At the laundromat my mother folded sheets."), QStringLiteral("Scaffold")}));
+        draft(QStringLiteral("Opening line."), 1);
+        QCOMPARE(quote(), (FragmentQuote{QStringLiteral("Opening line."), QStringLiteral("Draft 1")}));
     }
 
     void markupOnlyDraftGivesNone()

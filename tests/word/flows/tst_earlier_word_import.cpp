@@ -1,4 +1,5 @@
 #include "../WordPackages.h"
+#include "PlainSql.h"
 #include "WordFlowFixture.h"
 #include "app/ImportedOriginalStore.h"
 #include "composition/core/CompositionViewModel.h"
@@ -233,6 +234,43 @@ private slots:
             if (version->version() == 1)
                 QCOMPARE(version->body(), importedBrought.join(QStringLiteral("\n\n")));
         }
+        QVERIFY(piece->importedDraftCurrent());
+    }
+
+    // A piece that waited in a store an earlier build wrote, and that the
+    // writer typed into there: a paragraph made after the import shows as
+    // typed where that build kept escapes (it knew which drafts were
+    // current), and as it showed then where a backslash was still text.
+    void textTypedUnderAnEarlierBuildShowsAsItWasTyped_data()
+    {
+        QTest::addColumn<QStringList>("columnsThen");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("with escapes") << QStringList{u"importedDraftEdited"_qs}
+                                      << QStringLiteral("Saved to C:\\\\new, 5\\*3 times.");
+        QTest::newRow("before escapes") << QStringList{u"importedDraftEdited"_qs, u"importedDraftCurrent"_qs}
+                                        << QStringLiteral("Saved to C:\\\\\\\\new, 5\\\\\\*3 times.");
+    }
+
+    void textTypedUnderAnEarlierBuildShowsAsItWasTyped()
+    {
+        QFETCH(QStringList, columnsThen);
+        QFETCH(QString, stored);
+        WordFlowFixture f;
+        Project *piece = earlierPiece(f, importedEarlier);
+        const QString typed = QStringLiteral("Saved to C:\\\\new, 5\\*3 times.");
+        f.clock().set(WorkspaceFixture::at(2));
+        f.paragraph(piece, typed)->orderIndex.set(importedEarlier.size());
+        QVERIFY(f.context().save());
+        {
+            PlainSql older(f.path());
+            for (const QString &column : std::as_const(columnsThen))
+                QVERIFY(older.exec(QStringLiteral("ALTER TABLE Project DROP COLUMN ") + column));
+        }
+        piece = f.reopened(piece);
+        f.workspace().setImportedOriginalsDirectory(f.importsFolder());
+        f.workspace().launch().bringWordImportsToCurrentForm();
+
+        QCOMPARE(contents(*piece), importedBrought + QStringList{stored});
         QVERIFY(piece->importedDraftCurrent());
     }
 
