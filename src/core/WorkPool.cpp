@@ -28,7 +28,7 @@ bool drainedAtEnd = false;
 // down: what is still running ends first, unless it does not end in time.
 void drainPools()
 {
-    endWorkPool(workPoolWaitAtEnd);
+    endBackgroundPools(backgroundPoolsWaitAtEnd);
 }
 
 QThreadPool *poolOf(OwnPool &pool)
@@ -78,7 +78,7 @@ QThreadPool *writePool()
     return poolOf(writes);
 }
 
-bool endWorkPool(std::chrono::milliseconds limit)
+bool endBackgroundPools(std::chrono::milliseconds limit)
 {
     // One deadline for both: the pools' work runs meanwhile, so the second
     // wait is only for what the first did not already see end.

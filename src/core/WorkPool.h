@@ -13,7 +13,7 @@ namespace scrivet {
 // waits for), so a paint never queues behind a worker. It keeps one core for
 // the main thread: max(1, ideal thread count - 1) workers. Its work is
 // waited for when the application object goes, before fonts and the rest of
-// the GUI are torn down, at most workPoolWaitAtEnd.
+// the GUI are torn down, at most backgroundPoolsWaitAtEnd.
 QThreadPool *workPool();
 
 // The pool the writes to the store file and to the side files beside it run
@@ -24,12 +24,12 @@ QThreadPool *workPool();
 QThreadPool *writePool();
 
 // How long the end of the application object waits for the pools' work.
-inline constexpr std::chrono::milliseconds workPoolWaitAtEnd{2000};
+inline constexpr std::chrono::milliseconds backgroundPoolsWaitAtEnd{2000};
 
 // Waits at most `limit`, all told, for the work of both pools to end, then
 // lets them go (a later workPool() or writePool() makes a new one) and gives
 // true. A pool whose work still runs past the limit is left to end with the
 // process: it stays as it is, and false is given. Main thread only.
-bool endWorkPool(std::chrono::milliseconds limit);
+bool endBackgroundPools(std::chrono::milliseconds limit);
 
 } // namespace scrivet

@@ -175,7 +175,7 @@ std::chrono::milliseconds ScrivetApp::longestQuit() const
     // checkpoint are short writes of their own.
     constexpr std::chrono::milliseconds filesAndClosing{5000};
     return m_setup.pieceWorkWaitAtQuit + m_setup.lastSaveWaitAtQuit + WritingBackupService::defaultQuitTimeLimit +
-        m_setup.workPoolWaitAtQuit + filesAndClosing;
+        m_setup.backgroundPoolsWaitAtQuit + filesAndClosing;
 }
 
 bool ScrivetApp::quit()
@@ -209,7 +209,7 @@ bool ScrivetApp::quit()
     m_services.reset();
     // What still runs in the background ends now, while a watchdog that
     // ends a stuck quit still watches, or is left to end with the process.
-    endWorkPool(m_setup.workPoolWaitAtQuit);
+    endBackgroundPools(m_setup.backgroundPoolsWaitAtQuit);
     // A room grown meanwhile is kept for the next launch.
     if (m_unsavedChangesRoom)
         m_unsavedChangesRoom->finishAtQuit();

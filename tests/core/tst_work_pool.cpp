@@ -108,11 +108,11 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, pool);
         StuckWorker worker(namedPool(pool));
-        QVERIFY(!endWorkPool(20ms));
+        QVERIFY(!endBackgroundPools(20ms));
         QCOMPARE(namedPool(pool), worker.pool());
         QCOMPARE(worker.pool()->activeThreadCount(), 1);
         worker.release();
-        QVERIFY(endWorkPool(60s));
+        QVERIFY(endBackgroundPools(60s));
     }
 
     void aProgramEndsWithAStuckWorker_data() { pools(); }
