@@ -208,7 +208,8 @@ bool ScrivetApp::quit()
     emit servicesClosing();
     m_services.reset();
     // What still runs in the background ends now, while a watchdog that
-    // ends a stuck quit still watches, or is left to end with the process.
+    // ends a stuck quit still watches, or is left to end with the process
+    // (the end of the application object does not wait for it again).
     endBackgroundPools(m_setup.backgroundPoolsWaitAtQuit);
     // A room grown meanwhile is kept for the next launch.
     if (m_unsavedChangesRoom)
