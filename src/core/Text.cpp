@@ -11,6 +11,16 @@ QString trimmed(QStringView text)
     return text.trimmed().toString();
 }
 
+QStringView trimmedOfSpacesAndTabs(QStringView text)
+{
+    const auto isSpaceOrTab = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (!text.isEmpty() && isSpaceOrTab(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isSpaceOrTab(text.back()))
+        text.chop(1);
+    return text;
+}
+
 bool isMissing(const std::optional<QString> &text)
 {
     return !text || isBlank(*text);

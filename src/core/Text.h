@@ -9,6 +9,8 @@ namespace scrivet::text {
 
 // White space and line breaks removed from both ends.
 QString trimmed(QStringView text);
+// Only spaces and tabs removed from both ends.
+QStringView trimmedOfSpacesAndTabs(QStringView text);
 // Absent, or nothing left after trimming.
 bool isMissing(const std::optional<QString> &text);
 bool isBlank(QStringView text);

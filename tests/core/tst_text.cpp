@@ -102,21 +102,35 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("trimmed");
+        QTest::addColumn<QString>("ofSpacesAndTabs");
         QTest::newRow("spaces and line breaks") << " \n\t a b \r\n"
-                                                << "a b";
-        QTest::newRow("no-break and ideographic spaces") << QStringLiteral("\u00A0a\u3000") << "a";
-        QTest::newRow("line and paragraph separators") << QStringLiteral("\u2028a\u2029") << "a";
-        QTest::newRow("zero-width space is not white space") << QStringLiteral("\u200Ba") << QStringLiteral("\u200Ba");
+                                                << "a b"
+                                                << "\n\t a b \r\n";
+        QTest::newRow("spaces and tabs") << " \t a b\t "
+                                         << "a b"
+                                         << "a b";
+        QTest::newRow("no-break and ideographic spaces")
+            << QStringLiteral("\u00A0a\u3000") << "a" << QStringLiteral("\u00A0a\u3000");
+        QTest::newRow("line and paragraph separators")
+            << QStringLiteral("\u2028a\u2029") << "a" << QStringLiteral("\u2028a\u2029");
+        QTest::newRow("zero-width space is not white space")
+            << QStringLiteral("\u200Ba") << QStringLiteral("\u200Ba") << QStringLiteral("\u200Ba");
         QTest::newRow("only white space") << " \n "
-                                          << "";
+                                          << ""
+                                          << "\n";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
 
     void trimming()
     {
         QFETCH(QString, text);
         QFETCH(QString, trimmed);
+        QFETCH(QString, ofSpacesAndTabs);
         QCOMPARE(text::trimmed(text), trimmed);
         QCOMPARE(text::isBlank(text), trimmed.isEmpty());
+        QCOMPARE(text::trimmedOfSpacesAndTabs(text).toString(), ofSpacesAndTabs);
     }
 
     void paragraphs_data()
