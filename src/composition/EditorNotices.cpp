@@ -1,6 +1,7 @@
 #include "composition/EditorNotices.h"
 
 #include "composition/CompositionLook_p.h"
+#include "composition/MarginSymbol_p.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/EditorPaneLayout.h"
 #include "design/BusyIndicator.h"
@@ -19,34 +20,6 @@ namespace scrivet {
 using namespace detail;
 
 namespace {
-
-// A symbol drawn at a size in a colour, lowered by `drop` points.
-class SymbolMark final : public QWidget {
-public:
-    SymbolMark(Symbol symbol, double size, const QColor &color, double drop, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_symbol(symbol)
-        , m_size(size)
-        , m_color(color)
-        , m_drop(drop)
-    {
-        setFixedSize(int(std::ceil(size)), int(std::ceil(size + drop)));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintSymbol(painter, m_symbol, QRectF(0, m_drop, m_size, m_size), m_color);
-    }
-
-private:
-    Symbol m_symbol;
-    double m_size;
-    QColor m_color;
-    double m_drop;
-};
 
 // A plain text button in a font and colour, optionally framed.
 class NoticeButton final : public QAbstractButton {
@@ -151,7 +124,7 @@ RestoredVersionBanner::RestoredVersionBanner(WorkspaceStore &workspace, QWidget 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(new SymbolMark(Symbol::arrowUturnBackward, 13, roomLook::green(), 0));
+    row->addWidget(new MarginSymbol(Symbol::arrowUturnBackward, 13, roomLook::green(), 0));
     auto *column = new QVBoxLayout;
     column->setSpacing(1);
     m_title = roomLook::label(QString(), roomLook::pontano(12, QFont::DemiBold), roomLook::ink());
@@ -184,7 +157,7 @@ CommitFailureBanner::CommitFailureBanner(CompositionViewModel &viewModel, QWidge
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(new SymbolMark(Symbol::exclamationmarkCircle, 13, roomLook::ochre(), 1), 0, Qt::AlignTop);
+    row->addWidget(new MarginSymbol(Symbol::exclamationmarkCircle, 13, roomLook::ochre(), 1), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
     column->addWidget(
@@ -256,7 +229,7 @@ PassageErrorNotice::PassageErrorNotice(CompositionViewModel &viewModel, QWidget 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(new SymbolMark(Symbol::exclamationmarkTriangleFill, 11, roomLook::ochre(), 2), 0, Qt::AlignTop);
+    row->addWidget(new MarginSymbol(Symbol::exclamationmarkTriangleFill, 11, roomLook::ochre(), 2), 0, Qt::AlignTop);
     m_message =
         roomLook::label(QString(), roomLook::pontano(12, QFont::Normal, FontDesign::serif), roomLook::ink(0.7), true);
     row->addWidget(m_message, 1);
@@ -282,7 +255,7 @@ GenerationFailureView::GenerationFailureView(CompositionViewModel &viewModel, Wo
     auto *line = new QHBoxLayout;
     line->setSpacing(6);
     line->addStretch(1);
-    line->addWidget(new SymbolMark(Symbol::exclamationmarkTriangle, 13, roomLook::ochre(), 0));
+    line->addWidget(new MarginSymbol(Symbol::exclamationmarkTriangle, 13, roomLook::ochre(), 0));
     m_message = roomLook::label(QString(), QFont(), roomLook::ochre(), true);
     m_message->setObjectName(QStringLiteral("generationFailureMessage"));
     m_message->setMaximumWidth(520);

@@ -11,6 +11,36 @@ QString trimmed(QStringView text)
     return text.trimmed().toString();
 }
 
+QStringView trimmedOfSpacesAndTabs(QStringView text)
+{
+    const auto isSpaceOrTab = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (!text.isEmpty() && isSpaceOrTab(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isSpaceOrTab(text.back()))
+        text.chop(1);
+    return text;
+}
+
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x000A && u <= 0x000D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
+}
+
+bool isSpaceWithinLine(QChar c)
+{
+    return c.isSpace() && !isLineBreak(c);
+}
+
+QStringView trimmedWithinLine(QStringView text)
+{
+    while (!text.isEmpty() && isSpaceWithinLine(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isSpaceWithinLine(text.back()))
+        text.chop(1);
+    return text;
+}
+
 bool isMissing(const std::optional<QString> &text)
 {
     return !text || isBlank(*text);

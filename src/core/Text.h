@@ -9,6 +9,15 @@ namespace scrivet::text {
 
 // White space and line breaks removed from both ends.
 QString trimmed(QStringView text);
+// Only spaces and tabs removed from both ends.
+QStringView trimmedOfSpacesAndTabs(QStringView text);
+// A line feed, vertical tab, form feed, carriage return, next line (U+0085),
+// or line or paragraph separator.
+bool isLineBreak(QChar c);
+// White space that is not a line break: a tab, or a space of any width.
+bool isSpaceWithinLine(QChar c);
+// White space other than line breaks removed from both ends.
+QStringView trimmedWithinLine(QStringView text);
 // Absent, or nothing left after trimming.
 bool isMissing(const std::optional<QString> &text);
 bool isBlank(QStringView text);

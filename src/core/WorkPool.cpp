@@ -23,12 +23,17 @@ QBasicMutex poolLock;
 OwnPool work{"Scrivet work pool", [] { return std::max(1, QThread::idealThreadCount() - 1); }};
 OwnPool writes{"Scrivet write pool", [] { return 2; }};
 bool drainedAtEnd = false;
+// Whether the last end of the pools left work running past its limit.
+bool workLeftRunning = false;
 
 // Runs from the application object's destructor, before the GUI is torn
 // down: what is still running ends first, unless it does not end in time.
+// Work an earlier end (a quit's) already waited for as long as it may is
+// not waited for a second time.
 void drainPools()
 {
-    endWorkPool(workPoolWaitAtEnd);
+    if (!workLeftRunning)
+        endBackgroundPools(backgroundPoolsWaitAtEnd);
 }
 
 QThreadPool *poolOf(OwnPool &pool)
@@ -78,14 +83,15 @@ QThreadPool *writePool()
     return poolOf(writes);
 }
 
-bool endWorkPool(std::chrono::milliseconds limit)
+bool endBackgroundPools(std::chrono::milliseconds limit)
 {
     // One deadline for both: the pools' work runs meanwhile, so the second
     // wait is only for what the first did not already see end.
     const QDeadlineTimer deadline(limit);
     const bool written = endPool(writes, deadline);
     const bool worked = endPool(work, deadline);
-    if (written && worked)
+    workLeftRunning = !(written && worked);
+    if (!workLeftRunning)
         return true;
     qWarning("[WorkPool] Work still ran after %lld ms; it is left to end with the process.",
              static_cast<long long>(limit.count()));

@@ -13,7 +13,8 @@ namespace scrivet {
 // waits for), so a paint never queues behind a worker. It keeps one core for
 // the main thread: max(1, ideal thread count - 1) workers. Its work is
 // waited for when the application object goes, before fonts and the rest of
-// the GUI are torn down, at most workPoolWaitAtEnd.
+// the GUI are torn down, at most backgroundPoolsWaitAtEnd, unless an end of
+// the pools before it (a quit's) left work running.
 QThreadPool *workPool();
 
 // The pool the writes to the store file and to the side files beside it run
@@ -23,13 +24,15 @@ QThreadPool *workPool();
 // work is waited for with workPool()'s, within the same limit.
 QThreadPool *writePool();
 
-// How long the end of the application object waits for the pools' work.
-inline constexpr std::chrono::milliseconds workPoolWaitAtEnd{2000};
+// How long the end of the application object waits for the pools' work,
+// when no earlier end of them left work running.
+inline constexpr std::chrono::milliseconds backgroundPoolsWaitAtEnd{2000};
 
 // Waits at most `limit`, all told, for the work of both pools to end, then
 // lets them go (a later workPool() or writePool() makes a new one) and gives
 // true. A pool whose work still runs past the limit is left to end with the
-// process: it stays as it is, and false is given. Main thread only.
-bool endWorkPool(std::chrono::milliseconds limit);
+// process: it stays as it is, and false is given; the end of the
+// application object then waits for it no more. Main thread only.
+bool endBackgroundPools(std::chrono::milliseconds limit);
 
 } // namespace scrivet

@@ -6,27 +6,6 @@ namespace scrivet::PastedDraft {
 
 namespace {
 
-bool isNewline(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar(0x2028) ||
-        c == QChar(0x2029);
-}
-
-// White space that is not a line break.
-bool isBlank(QChar c)
-{
-    return c.isSpace() && !isNewline(c);
-}
-
-QStringView trimmedOfBlanks(QStringView text)
-{
-    while (!text.isEmpty() && isBlank(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && isBlank(text.back()))
-        text.chop(1);
-    return text;
-}
-
 QList<QStringView> splitAt(QStringView text, bool (*separator)(QChar))
 {
     QList<QStringView> pieces;
@@ -54,8 +33,8 @@ qsizetype wordCount(QStringView text)
 qsizetype lineCount(QStringView text)
 {
     qsizetype lines = 0;
-    for (QStringView line : splitAt(text, isNewline)) {
-        if (!trimmedOfBlanks(line).isEmpty())
+    for (QStringView line : splitAt(text, text::isLineBreak)) {
+        if (!text::trimmedWithinLine(line).isEmpty())
             ++lines;
     }
     return lines;
@@ -68,7 +47,7 @@ QString stripLeadInLine(const QString &text)
     const qsizetype newline = text.indexOf(u'\n');
     if (newline < 0)
         return text;
-    const QStringView firstLine = trimmedOfBlanks(QStringView(text).first(newline));
+    const QStringView firstLine = text::trimmedWithinLine(QStringView(text).first(newline));
     const QStringView rest = QStringView(text).sliced(newline + 1).trimmed();
     const qsizetype pieces = firstLine.split(u' ', Qt::SkipEmptyParts).size();
     if (firstLine.endsWith(u':') && pieces < 26 && !rest.isEmpty())
@@ -90,8 +69,8 @@ std::optional<QString> latestPastedDraft(const QStringList &writerTexts)
 QString pastedDraftLabel(const QString &draft)
 {
     QString label;
-    for (QStringView piece : splitAt(draft, isNewline)) {
-        const QStringView line = trimmedOfBlanks(piece);
+    for (QStringView piece : splitAt(draft, text::isLineBreak)) {
+        const QStringView line = text::trimmedWithinLine(piece);
         if (!line.isEmpty()) {
             label = line.toString();
             break;

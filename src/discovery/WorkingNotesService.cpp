@@ -73,28 +73,12 @@ NotesMessage buildMessage(const WorkingNotesExtracting::Request &request)
     return {lines.join(u'\n'), dropped};
 }
 
-// White space other than line breaks removed from both ends.
-QString trimmedOfSpaces(QStringView value)
-{
-    const auto isSpace = [](QChar c) {
-        return c.isSpace() && c != u'\n' && c != u'\r' && c != u'\v' && c != u'\f' && c != QChar(0x85) &&
-            c != QChar::LineSeparator && c != QChar::ParagraphSeparator;
-    };
-    qsizetype start = 0;
-    qsizetype end = value.size();
-    while (start < end && isSpace(value.at(start)))
-        ++start;
-    while (end > start && isSpace(value.at(end - 1)))
-        --end;
-    return value.mid(start, end - start).toString();
-}
-
 std::optional<QUuid> sourceTurn(const std::optional<QString> &value,
                                 const std::vector<WorkingNotesExtracting::Request::Turn> &turns)
 {
     if (!value)
         return std::nullopt;
-    const std::optional<QUuid> id = uuidFromText(trimmedOfSpaces(*value));
+    const std::optional<QUuid> id = uuidFromText(text::trimmedWithinLine(*value));
     if (!id)
         return std::nullopt;
     const bool known = std::any_of(turns.begin(), turns.end(), [&](const auto &turn) { return turn.id == *id; });
@@ -107,7 +91,7 @@ std::optional<double> surpriseScore(const std::optional<QString> &value)
 {
     if (!value)
         return std::nullopt;
-    const QString number = trimmedOfSpaces(*value);
+    const QString number = text::trimmedWithinLine(*value).toString();
     if (number.isEmpty() || std::any_of(number.cbegin(), number.cend(), [](QChar c) { return c.isSpace(); }))
         return std::nullopt;
     bool ok = false;

@@ -175,7 +175,7 @@ std::chrono::milliseconds ScrivetApp::longestQuit() const
     // checkpoint are short writes of their own.
     constexpr std::chrono::milliseconds filesAndClosing{5000};
     return m_setup.pieceWorkWaitAtQuit + m_setup.lastSaveWaitAtQuit + WritingBackupService::defaultQuitTimeLimit +
-        m_setup.workPoolWaitAtQuit + filesAndClosing;
+        m_setup.backgroundPoolsWaitAtQuit + filesAndClosing;
 }
 
 bool ScrivetApp::quit()
@@ -208,8 +208,9 @@ bool ScrivetApp::quit()
     emit servicesClosing();
     m_services.reset();
     // What still runs in the background ends now, while a watchdog that
-    // ends a stuck quit still watches, or is left to end with the process.
-    endWorkPool(m_setup.workPoolWaitAtQuit);
+    // ends a stuck quit still watches, or is left to end with the process
+    // (the end of the application object does not wait for it again).
+    endBackgroundPools(m_setup.backgroundPoolsWaitAtQuit);
     // A room grown meanwhile is kept for the next launch.
     if (m_unsavedChangesRoom)
         m_unsavedChangesRoom->finishAtQuit();

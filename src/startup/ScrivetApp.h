@@ -84,7 +84,7 @@ public:
         // How long a quit waits, the store closed, for the background work
         // and the writes still running on the work and write pools before
         // it leaves them to end with the process.
-        std::chrono::milliseconds workPoolWaitAtQuit{2000};
+        std::chrono::milliseconds backgroundPoolsWaitAtQuit{2000};
 
         static Setup system();
     };

@@ -102,21 +102,45 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("trimmed");
+        QTest::addColumn<QString>("withinLine");
+        QTest::addColumn<QString>("ofSpacesAndTabs");
         QTest::newRow("spaces and line breaks") << " \n\t a b \r\n"
-                                                << "a b";
-        QTest::newRow("no-break and ideographic spaces") << QStringLiteral("\u00A0a\u3000") << "a";
-        QTest::newRow("line and paragraph separators") << QStringLiteral("\u2028a\u2029") << "a";
-        QTest::newRow("zero-width space is not white space") << QStringLiteral("\u200Ba") << QStringLiteral("\u200Ba");
+                                                << "a b"
+                                                << "\n\t a b \r\n"
+                                                << "\n\t a b \r\n";
+        QTest::newRow("spaces and tabs") << " \t a b\t "
+                                         << "a b"
+                                         << "a b"
+                                         << "a b";
+        QTest::newRow("no-break and ideographic spaces") << QStringLiteral("\u00A0a\u3000") << "a"
+                                                         << "a" << QStringLiteral("\u00A0a\u3000");
+        QTest::newRow("line and paragraph separators")
+            << QStringLiteral("\u2028a\u2029") << "a" << QStringLiteral("\u2028a\u2029")
+            << QStringLiteral("\u2028a\u2029");
+        QTest::newRow("next line, vertical tab and form feed")
+            << QStringLiteral("\u0085\va\f") << "a" << QStringLiteral("\u0085\va\f") << QStringLiteral("\u0085\va\f");
+        QTest::newRow("zero-width space is not white space") << QStringLiteral("\u200Ba") << QStringLiteral("\u200Ba")
+                                                             << QStringLiteral("\u200Ba") << QStringLiteral("\u200Ba");
         QTest::newRow("only white space") << " \n "
-                                          << "";
+                                          << ""
+                                          << "\n"
+                                          << "\n";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << ""
+                               << "";
     }
 
     void trimming()
     {
         QFETCH(QString, text);
         QFETCH(QString, trimmed);
+        QFETCH(QString, withinLine);
+        QFETCH(QString, ofSpacesAndTabs);
         QCOMPARE(text::trimmed(text), trimmed);
         QCOMPARE(text::isBlank(text), trimmed.isEmpty());
+        QCOMPARE(text::trimmedWithinLine(text).toString(), withinLine);
+        QCOMPARE(text::trimmedOfSpacesAndTabs(text).toString(), ofSpacesAndTabs);
     }
 
     void paragraphs_data()

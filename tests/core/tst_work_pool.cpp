@@ -20,6 +20,9 @@ namespace {
 // see that the program still ends: "work" on the work pool, "write" on the
 // write pool.
 constexpr char leaveAStuckWorker[] = "SCRIVET_TEST_LEAVE_A_STUCK_WORKER";
+// Set beside it for a run that ends the pools once before the program's
+// end, as a quit does.
+constexpr char endThePoolsFirst[] = "SCRIVET_TEST_END_THE_POOLS_FIRST";
 
 // The application's pool a row names.
 QThreadPool *namedPool(QByteArrayView name)
@@ -47,6 +50,8 @@ private Q_SLOTS:
             return;
         auto *never = new QSemaphore;
         namedPool(qgetenv(leaveAStuckWorker))->start([never] { never->acquire(); });
+        if (qEnvironmentVariableIsSet(endThePoolsFirst))
+            QVERIFY(!endBackgroundPools(20ms));
     }
 
     // The application's pool keeps a processor for the main thread and is
@@ -108,24 +113,39 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, pool);
         StuckWorker worker(namedPool(pool));
-        QVERIFY(!endWorkPool(20ms));
+        QVERIFY(!endBackgroundPools(20ms));
         QCOMPARE(namedPool(pool), worker.pool());
         QCOMPARE(worker.pool()->activeThreadCount(), 1);
         worker.release();
-        QVERIFY(endWorkPool(60s));
+        QVERIFY(endBackgroundPools(60s));
     }
 
-    void aProgramEndsWithAStuckWorker_data() { pools(); }
+    void aProgramEndsWithAStuckWorker_data()
+    {
+        QTest::addColumn<QByteArray>("pool");
+        QTest::addColumn<bool>("endedFirst");
+        QTest::newRow("work pool") << "work"_ba << false;
+        QTest::newRow("write pool") << "write"_ba << false;
+        QTest::newRow("work pool, ended first as by a quit") << "work"_ba << true;
+        QTest::newRow("write pool, ended first as by a quit") << "write"_ba << true;
+    }
 
-    // A program whose worker never ends still ends, once the end of its
-    // application object has waited for the pools as long as it may.
+    // A program whose worker never ends still ends, once the pools have
+    // been waited for as long as they may: by the end of its application
+    // object, or only once by an end of the pools before it.
     void aProgramEndsWithAStuckWorker()
     {
         QFETCH(QByteArray, pool);
+        QFETCH(bool, endedFirst);
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(leaveAStuckWorker), QString::fromLatin1(pool));
+        if (endedFirst)
+            environment.insert(QString::fromLatin1(endThePoolsFirst), QStringLiteral("1"));
         program.setProcessEnvironment(environment);
+        // A warning inside a test goes to the test's log, one after it to
+        // the error output.
+        program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("work_pool"), QStringLiteral("leavesAProcessorAndTheGlobalPool")});
         QVERIFY(program.waitForStarted());
@@ -137,7 +157,7 @@ private Q_SLOTS:
         QVERIFY2(ended, "the program did not end");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
-        QVERIFY(program.readAllStandardError().contains("[WorkPool] Work still ran"));
+        QCOMPARE(program.readAll().count("[WorkPool] Work still ran"), 1);
     }
 };
 

@@ -284,39 +284,39 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("pieceWorkMs");
         QTest::addColumn<int>("lockMs");
-        QTest::addColumn<int>("workPoolMs");
+        QTest::addColumn<int>("poolsMs");
         QTest::newRow("as shipped") << 5000 << 5000 << 2000;
         QTest::newRow("a long wait for the pieces' work") << 60000 << 5000 << 2000;
         QTest::newRow("a long wait for the lock") << 5000 << 60000 << 2000;
-        QTest::newRow("a long wait for the work pool") << 5000 << 5000 << 60000;
+        QTest::newRow("a long wait for the background pools") << 5000 << 5000 << 60000;
     }
 
     void theLongestQuitOutlastsItsWaits()
     {
         QFETCH(int, pieceWorkMs);
         QFETCH(int, lockMs);
-        QFETCH(int, workPoolMs);
+        QFETCH(int, poolsMs);
         ScrivetApp::Setup setup = startupSetup(data(QStringLiteral("bounds")), false);
         setup.pieceWorkWaitAtQuit = std::chrono::milliseconds(pieceWorkMs);
         setup.lastSaveWaitAtQuit = std::chrono::milliseconds(lockMs);
-        setup.workPoolWaitAtQuit = std::chrono::milliseconds(workPoolMs);
+        setup.backgroundPoolsWaitAtQuit = std::chrono::milliseconds(poolsMs);
         ScrivetApp app(std::move(setup));
         QVERIFY(app.longestQuit() > std::chrono::milliseconds(pieceWorkMs) + std::chrono::milliseconds(lockMs) +
-                    WritingBackupService::defaultQuitTimeLimit + std::chrono::milliseconds(workPoolMs));
+                    WritingBackupService::defaultQuitTimeLimit + std::chrono::milliseconds(poolsMs));
     }
 
     // A worker that does not end holds the quit only for the quit's wait for
-    // the work pool, and is left running.
+    // the background pools, and is left running.
     void aStuckWorkerHoldsTheQuitOnlyForItsWait()
     {
         ScrivetApp::Setup setup = startupSetup(data(QStringLiteral("stuck")), false);
-        setup.workPoolWaitAtQuit = 20ms;
+        setup.backgroundPoolsWaitAtQuit = 20ms;
         ScrivetApp app(std::move(setup));
         StuckWorker worker;
         app.quit();
         QCOMPARE(worker.pool()->activeThreadCount(), 1);
         worker.release();
-        QVERIFY(endWorkPool(60s));
+        QVERIFY(endBackgroundPools(60s));
     }
 
     // The quit sheet tells the writer what a quit now does with what could

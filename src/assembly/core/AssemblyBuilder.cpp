@@ -14,21 +14,12 @@ namespace scrivet {
 
 namespace {
 
-QStringView trimmedSpacesAndTabs(QStringView text)
-{
-    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
-        text = text.sliced(1);
-    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
-        text.chop(1);
-    return text;
-}
-
 std::optional<QUuid> sentTurn(const std::optional<QString> &attribute,
                               const std::vector<AssemblyBuilding::Request::Turn> &turns)
 {
     if (!attribute)
         return std::nullopt;
-    const std::optional<QUuid> id = uuidFromText(trimmedSpacesAndTabs(*attribute));
+    const std::optional<QUuid> id = uuidFromText(text::trimmedOfSpacesAndTabs(*attribute));
     if (!id)
         return std::nullopt;
     const bool sent = std::any_of(turns.begin(), turns.end(), [&](const auto &turn) { return turn.id == *id; });

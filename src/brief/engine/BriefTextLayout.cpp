@@ -1,6 +1,5 @@
 #include "brief/engine/BriefTextLayout.h"
 
-#include "brief/engine/BriefText_p.h"
 #include "core/Text.h"
 #include "model/brief/PageSelection.h"
 
@@ -11,17 +10,13 @@ namespace scrivet {
 
 namespace {
 
-using detail::isHorizontalSpace;
-using detail::isLineBreak;
-using detail::trimmedHorizontally;
-
 QString trimmedOfLineBreaks(QStringView text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isLineBreak(text.at(start)))
+    while (start < end && text::isLineBreak(text.at(start)))
         ++start;
-    while (end > start && isLineBreak(text.at(end - 1)))
+    while (end > start && text::isLineBreak(text.at(end - 1)))
         --end;
     return text.mid(start, end - start).toString();
 }
@@ -105,7 +100,7 @@ QStringList BriefTextLayout::paragraphChunks(const QString &pageText)
     QStringList chunks;
     for (const QStringList &run : splitAtBlankLines(pageText.split(u'\n'))) {
         const QString chunk = trimmedOfLineBreaks(run.join(u'\n'));
-        if (!trimmedHorizontally(chunk).isEmpty())
+        if (!text::trimmedWithinLine(chunk).isEmpty())
             chunks.append(chunk);
     }
     return chunks;
@@ -116,7 +111,7 @@ QList<QStringList> BriefTextLayout::splitAtBlankLines(const QStringList &lines)
     QList<QStringList> runs;
     QStringList current;
     for (const QString &line : lines) {
-        if (trimmedHorizontally(line).isEmpty()) {
+        if (text::trimmedWithinLine(line).isEmpty()) {
             if (!current.isEmpty())
                 runs.append(std::exchange(current, {}));
         } else {
@@ -137,7 +132,7 @@ BriefTextLayout::Block BriefTextLayout::classifyChunk(qint64 id, const QString &
             return {id, Block::Heading{heading->level}, heading->title};
     }
     if (std::all_of(lines.begin(), lines.end(),
-                    [](const QString &line) { return trimmedHorizontally(line).startsWith(u'|'); }))
+                    [](const QString &line) { return text::trimmedWithinLine(line).startsWith(u'|'); }))
         return {id, Block::Table{tableRows(lines)}, {}};
     if (lines.size() == 1) {
         if (const auto level = headingLevel(trimmed))
@@ -150,8 +145,8 @@ BriefTextLayout::Block BriefTextLayout::classifyChunk(qint64 id, const QString &
             items.clear();
             break;
         }
-        items.push_back(
-            {match.capturedLength(1) / 2, bulletMarker(match.captured(2)), trimmedHorizontally(match.captured(3))});
+        items.push_back({match.capturedLength(1) / 2, bulletMarker(match.captured(2)),
+                         text::trimmedWithinLine(match.captured(3)).toString()});
     }
     if (!items.empty())
         return {id, Block::List{std::move(items)}, {}};
@@ -168,7 +163,7 @@ std::optional<BriefTextLayout::MarkdownHeading> BriefTextLayout::markdownHeading
     const QStringView rest = QStringView(line).mid(hashes);
     if (rest.isEmpty() || rest.front() != u' ')
         return std::nullopt;
-    const QString title = trimmedHorizontally(rest);
+    const QString title = text::trimmedWithinLine(rest).toString();
     if (title.isEmpty())
         return std::nullopt;
     return MarkdownHeading{hashes, title};
@@ -208,17 +203,17 @@ std::optional<qint64> BriefTextLayout::headingLevel(const QString &line)
 
 std::optional<QStringList> BriefTextLayout::tableCells(const QString &line)
 {
-    QString trimmed = trimmedHorizontally(line);
+    QString trimmed = text::trimmedWithinLine(line).toString();
     trimmed.replace(QStringLiteral("\\|"), QStringLiteral("\u001f"));
     QStringList pieces = trimmed.split(u'|');
-    if (!pieces.isEmpty() && trimmedHorizontally(pieces.first()).isEmpty())
+    if (!pieces.isEmpty() && text::trimmedWithinLine(pieces.first()).isEmpty())
         pieces.removeFirst();
-    if (!pieces.isEmpty() && trimmedHorizontally(pieces.last()).isEmpty())
+    if (!pieces.isEmpty() && text::trimmedWithinLine(pieces.last()).isEmpty())
         pieces.removeLast();
     QStringList cells;
     for (QString piece : std::as_const(pieces)) {
         piece.replace(u'\u001f', u'|');
-        cells.append(trimmedHorizontally(piece));
+        cells.append(text::trimmedWithinLine(piece).toString());
     }
     const bool separator = !cells.isEmpty() && std::all_of(cells.begin(), cells.end(), [](const QString &cell) {
         return !cell.isEmpty() &&

@@ -1,7 +1,6 @@
 // Cleaning the raw text of PDF pages: running lines, page numbers and dot
 // leaders removed, lines reflowed into paragraphs.
 
-#include "brief/engine/BriefText_p.h"
 #include "brief/engine/PDFReferenceImporter.h"
 #include "core/Text.h"
 
@@ -12,10 +11,6 @@
 namespace scrivet {
 
 namespace {
-
-using detail::isHorizontalSpace;
-using detail::isLineBreak;
-using detail::trimmedHorizontally;
 
 qsizetype characters(QStringView text)
 {
@@ -82,7 +77,7 @@ QStringList PDFReferenceImporter::pageLines(const QString &pageText)
     text.replace(u'\r', u'\n');
     QStringList lines = text.split(u'\n');
     for (QString &line : lines)
-        line = trimmedHorizontally(line);
+        line = text::trimmedWithinLine(line).toString();
     return lines;
 }
 
@@ -218,7 +213,7 @@ QString PDFReferenceImporter::reflow(const QStringList &kept, const WordList *wo
     QStringList paragraphs;
     QString current;
     auto flush = [&] {
-        const QString trimmed = trimmedHorizontally(current);
+        const QString trimmed = text::trimmedWithinLine(current).toString();
         if (!trimmed.isEmpty())
             paragraphs.append(trimmed);
         current.clear();
@@ -229,8 +224,9 @@ QString PDFReferenceImporter::reflow(const QStringList &kept, const WordList *wo
             flush();
             continue;
         }
-        if (characters(line) <= 2 &&
-            std::all_of(line.begin(), line.end(), [](QChar c) { return isBulletGlyph(c) || isHorizontalSpace(c); })) {
+        if (characters(line) <= 2 && std::all_of(line.begin(), line.end(), [](QChar c) {
+                return isBulletGlyph(c) || text::isSpaceWithinLine(c);
+            })) {
             flush();
             continue;
         }

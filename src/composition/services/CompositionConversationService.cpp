@@ -57,17 +57,6 @@ QString rangeText(const ParagraphRange &range)
     return QString::number(range.first) + u'-' + QString::number(range.last);
 }
 
-QString trimmedOfSpacesAndTabs(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text.at(start) == u' ' || text.at(start) == u'\t'))
-        ++start;
-    while (end > start && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.sliced(start, end - start).toString();
-}
-
 } // namespace
 
 std::unique_ptr<PartialStream<CompositionReplyPartial>>
@@ -247,7 +236,7 @@ std::optional<QString> CompositionConversationService::attributeValue(QStringVie
     const QRegularExpressionMatch match = pattern->match(openingTag);
     if (!match.hasMatch())
         return std::nullopt;
-    return trimmedOfSpacesAndTabs(match.capturedView(1));
+    return text::trimmedOfSpacesAndTabs(match.capturedView(1)).toString();
 }
 
 std::optional<RevisionScope> CompositionConversationService::parseRevisionScope(QStringView openingTag)

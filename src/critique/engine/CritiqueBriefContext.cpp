@@ -43,15 +43,6 @@ bool isEmpty(const BriefChecklist &checklist)
         checklist.glossary.empty();
 }
 
-QStringView trimmedSpacesAndTabs(QStringView text)
-{
-    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
-        text = text.sliced(1);
-    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
-        text.chop(1);
-    return text;
-}
-
 } // namespace
 
 Source Source::fromDocument(const BriefDocument &document)
@@ -128,7 +119,7 @@ std::optional<PageRange> pageRange(QStringView item)
     for (qsizetype i = 0; i <= item.size(); ++i) {
         if (i == item.size() || item.at(i) == u'-' || item.at(i) == QChar(0x2013)) {
             if (i > start)
-                parts.append(trimmedSpacesAndTabs(item.mid(start, i - start)));
+                parts.append(text::trimmedOfSpacesAndTabs(item.mid(start, i - start)));
             start = i + 1;
         }
     }

@@ -10,22 +10,6 @@ namespace scrivet::pages {
 
 namespace {
 
-bool isHorizontalSpace(QChar c)
-{
-    return c == u'\t' ||
-        (c.isSpace() && c != u'\n' && c != u'\r' && c != u'\v' && c != u'\f' && c != QChar::LineSeparator &&
-         c != QChar::ParagraphSeparator && c != u'\x85');
-}
-
-QStringView trimmedHorizontally(QStringView text)
-{
-    while (!text.isEmpty() && isHorizontalSpace(text.front()))
-        text = text.mid(1);
-    while (!text.isEmpty() && isHorizontalSpace(text.back()))
-        text.chop(1);
-    return text;
-}
-
 std::optional<qint64> pageNumber(QStringView part, qint64 pageCount)
 {
     const auto n = parseDecimalInteger(part);
@@ -39,7 +23,7 @@ bool addItem(QStringView item, qint64 pageCount, std::set<qint64> &selected)
 {
     const QList<QStringView> parts = item.split(u'-');
     if (parts.size() == 1) {
-        const auto page = pageNumber(trimmedHorizontally(parts.at(0)), pageCount);
+        const auto page = pageNumber(text::trimmedWithinLine(parts.at(0)), pageCount);
         if (!page)
             return false;
         selected.insert(*page);
@@ -47,8 +31,8 @@ bool addItem(QStringView item, qint64 pageCount, std::set<qint64> &selected)
     }
     if (parts.size() != 2)
         return false;
-    const auto first = pageNumber(trimmedHorizontally(parts.at(0)), pageCount);
-    const auto last = pageNumber(trimmedHorizontally(parts.at(1)), pageCount);
+    const auto first = pageNumber(text::trimmedWithinLine(parts.at(0)), pageCount);
+    const auto last = pageNumber(text::trimmedWithinLine(parts.at(1)), pageCount);
     if (!first || !last || *last < *first)
         return false;
     // Stops at the last page rather than stepping past it, which would
@@ -85,7 +69,7 @@ std::optional<std::vector<qint64>> parsePageSelection(QStringView selection, qin
         return std::nullopt;
     std::set<qint64> selected;
     for (QStringView piece : QStringView(trimmed).split(u',', Qt::SkipEmptyParts)) {
-        QString item = trimmedHorizontally(piece).toString();
+        QString item = text::trimmedWithinLine(piece).toString();
         item.replace(u'–', u'-').replace(u'—', u'-');
         if (item.isEmpty())
             continue;

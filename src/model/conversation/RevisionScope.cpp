@@ -1,23 +1,14 @@
 #include "model/conversation/RevisionScope.h"
 
-#include <QStringList>
+#include "core/Text.h"
+
+#include <QList>
 
 namespace scrivet {
 
 namespace {
 
 const QString afterPrefix = QStringLiteral("after:");
-
-QString trimmedOfSpacesAndTabs(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text.at(start) == u' ' || text.at(start) == u'\t'))
-        ++start;
-    while (end > start && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(start, end - start).toString();
-}
 
 } // namespace
 
@@ -60,12 +51,12 @@ std::optional<RevisionScope> RevisionScope::fromStoredText(QStringView text)
 
 std::optional<RevisionScope> RevisionScope::fromParagraphsAttribute(QStringView value)
 {
-    QString text = value.toString();
-    text.remove(u'¶');
-    text.replace(u'–', u'-');
-    QStringList pieces;
-    for (QStringView piece : QStringView(text).split(u'-', Qt::SkipEmptyParts))
-        pieces.append(trimmedOfSpacesAndTabs(piece));
+    QString numbers = value.toString();
+    numbers.remove(u'¶');
+    numbers.replace(u'–', u'-');
+    QList<QStringView> pieces;
+    for (QStringView piece : QStringView(numbers).split(u'-', Qt::SkipEmptyParts))
+        pieces.append(text::trimmedOfSpacesAndTabs(piece));
     if (pieces.size() == 1) {
         const auto n = parseDecimalInteger(pieces.at(0));
         if (n && *n >= 1)

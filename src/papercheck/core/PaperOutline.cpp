@@ -1,6 +1,7 @@
 #include "papercheck/core/PaperOutline.h"
 
 #include "core/DraftEscapes.h"
+#include "core/Text.h"
 #include "papercheck/core/PaperCheckPattern.h"
 #include "papercheck/core/PaperOutline_p.h"
 #include "word/markdown/DocxMarkdown.h"
@@ -10,17 +11,6 @@ namespace scrivet {
 namespace detail {
 
 namespace {
-
-bool isLineBreak(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x0B) ||
-        c == QChar(0x0C) || c == QChar(0x85);
-}
-
-bool isWhiteSpace(QChar c)
-{
-    return c.isSpace() && !isLineBreak(c);
-}
 
 QString captured(const QRegularExpressionMatch &match, int group)
 {
@@ -34,17 +24,6 @@ bool hasGroup(const QRegularExpressionMatch &match, int group)
 
 } // namespace
 
-QString trimmedWhiteSpace(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isWhiteSpace(text[start]))
-        ++start;
-    while (end > start && isWhiteSpace(text[end - 1]))
-        --end;
-    return text.sliced(start, end - start).toString();
-}
-
 PaperOutline::Label headingLabel(const QString &text)
 {
     QString cleaned = text;
@@ -53,7 +32,7 @@ PaperOutline::Label headingLabel(const QString &text)
                                                    QRegularExpression::UseUnicodePropertiesOption);
         cleaned.remove(references);
     }
-    cleaned = trimmedWhiteSpace(draftEscapes::unescaped(cleaned, u"*"));
+    cleaned = text::trimmedWithinLine(draftEscapes::unescaped(cleaned, u"*")).toString();
 
     PaperOutline::Label label;
     const auto match = PaperCheckPattern::numberedLabel().regex.match(cleaned);
@@ -64,7 +43,7 @@ PaperOutline::Label headingLabel(const QString &text)
     label.rawNumber = match.captured(1);
     label.key = PaperOutline::normalizedKey(match.captured(1));
     label.numberPunctuation = captured(match, 2);
-    label.title = trimmedWhiteSpace(captured(match, 3));
+    label.title = text::trimmedWithinLine(captured(match, 3)).toString();
     return label;
 }
 
@@ -123,9 +102,8 @@ Block makeBlock(int index, const QString &text, bool isFirst, bool isLastBody)
     }
 
     const QStringList lines = text.split(u'\n');
-    const bool table = std::all_of(lines.begin(), lines.end(), [](const QString &line) {
-        return detail::trimmedWhiteSpace(line).startsWith(u'|');
-    });
+    const bool table = std::all_of(lines.begin(), lines.end(),
+                                   [](const QString &line) { return text::trimmedWithinLine(line).startsWith(u'|'); });
     if (table) {
         block.kind = {Block::Kind::table};
         return block;
@@ -136,7 +114,7 @@ Block makeBlock(int index, const QString &text, bool isFirst, bool isLastBody)
             PaperOutline::Label label;
             label.key = PaperOutline::normalizedKey(head.captured(2));
             label.rawNumber = head.captured(2);
-            label.title = detail::trimmedWhiteSpace(head.captured(4));
+            label.title = text::trimmedWithinLine(head.captured(4)).toString();
             label.numberPunctuation = head.capturedStart(3) >= 0 ? head.captured(3) : QString();
             label.emphasis = head.captured(1);
             block.kind = {Block::Kind::runInParagraph};
@@ -324,7 +302,7 @@ QStringList PaperOutline::splitParagraphs(const QString &text)
 
 QString PaperOutline::normalizedKey(const QString &text)
 {
-    QString key = detail::trimmedWhiteSpace(text.toLower());
+    QString key = text::trimmedWithinLine(text.toLower()).toString();
     for (const QString &prefix :
          {QStringLiteral("section "), QStringLiteral("part "), QStringLiteral("step "), QStringLiteral("§")}) {
         if (key.startsWith(prefix))

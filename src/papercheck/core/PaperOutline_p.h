@@ -11,7 +11,4 @@ PaperOutline::Label headingLabel(const QString &text);
 // at 7); a smaller rank is a higher level.
 int headingRank(int level, const std::optional<QString> &key);
 
-// Spaces, tabs and other white space trimmed from both ends; line breaks kept.
-QString trimmedWhiteSpace(QStringView text);
-
 } // namespace scrivet::detail

@@ -9,25 +9,9 @@ namespace scrivet {
 
 namespace {
 
-bool isHorizontalSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
 bool isBlankLine(QStringView line)
 {
-    return std::all_of(line.begin(), line.end(), isHorizontalSpace);
-}
-
-QStringView trimmedHorizontally(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isHorizontalSpace(text[start]))
-        ++start;
-    while (end > start && isHorizontalSpace(text[end - 1]))
-        --end;
-    return text.sliced(start, end - start);
+    return std::all_of(line.begin(), line.end(), text::isSpaceWithinLine);
 }
 
 // "[^" + one or more characters that are neither "]" nor white space + "]",
@@ -379,7 +363,7 @@ qsizetype DocxMarkdown::wordCount(const QString &text, bool dropWordCountLine, b
     if (dropWordCountLine && !kept.empty()) {
         QString last = kept.back().toString();
         last.remove(u'*');
-        if (trimmedHorizontally(last).startsWith(QStringLiteral("word count:"), Qt::CaseInsensitive))
+        if (text::trimmedWithinLine(last).startsWith(QStringLiteral("word count:"), Qt::CaseInsensitive))
             kept.pop_back();
     }
     qsizetype total = 0;
@@ -388,7 +372,7 @@ qsizetype DocxMarkdown::wordCount(const QString &text, bool dropWordCountLine, b
             continue;
         const auto lines = paragraph.split(u'\n');
         const bool table = std::all_of(lines.begin(), lines.end(),
-                                       [](QStringView line) { return trimmedHorizontally(line).startsWith(u'|'); });
+                                       [](QStringView line) { return text::trimmedWithinLine(line).startsWith(u'|'); });
         total += table ? tableWordCount(paragraph) : textWordCount(paragraph);
     }
     return total;
@@ -444,14 +428,14 @@ qsizetype DocxMarkdown::tableWordCount(QStringView paragraph)
 
 QStringList DocxMarkdown::tableCells(QStringView row)
 {
-    QStringView core = trimmedHorizontally(row);
+    QStringView core = text::trimmedWithinLine(row);
     if (core.startsWith(u'|'))
         core = core.sliced(1);
     if (endsWithUnescapedBar(core))
         core.chop(1);
     QStringList cells = splitCells(core);
     for (QString &cell : cells)
-        cell = trimmedHorizontally(cell).toString();
+        cell = text::trimmedWithinLine(cell).toString();
     return cells;
 }
 
@@ -463,7 +447,7 @@ QStringList DocxMarkdown::tableRowCells(QStringView row)
     if (endsWithUnescapedBar(row) && !cells.isEmpty())
         cells.removeLast();
     for (QString &cell : cells)
-        cell = trimmedHorizontally(cell).toString();
+        cell = text::trimmedWithinLine(cell).toString();
     return cells;
 }
 
@@ -471,7 +455,7 @@ std::optional<QList<QStringList>> DocxMarkdown::tableRows(const QString &paragra
 {
     QList<QStringView> lines;
     for (const QStringView line : QStringView(paragraph).split(u'\n')) {
-        const QStringView trimmed = trimmedHorizontally(line);
+        const QStringView trimmed = text::trimmedWithinLine(line);
         if (!trimmed.isEmpty())
             lines.append(trimmed);
     }
@@ -498,7 +482,7 @@ std::optional<DocxMarkdown::Heading> DocxMarkdown::heading(QStringView line)
         ++level;
     if (level < 1 || level > 6 || level >= line.size() || line[level] != u' ')
         return std::nullopt;
-    return Heading{int(level), trimmedHorizontally(line.sliced(level)).toString()};
+    return Heading{int(level), text::trimmedWithinLine(line.sliced(level)).toString()};
 }
 
 QList<DocxMarkdown::Piece> DocxMarkdown::pieces(QStringView paragraph)

@@ -62,6 +62,23 @@ public:
     int streamsOpened = 0;
 };
 
+// A run of a whole-draft reading of a piece of its own, its ends counted.
+class PieceReading : public ReadingRunEnv {
+public:
+    Project *const project = piece();
+    std::unique_ptr<CritiqueReadingRun> run = makeRun();
+    QSignalSpy ended{run.get(), &CritiqueReadingRun::ended};
+
+    void startReading() { start(*run, *project); }
+
+    // Starts the reading and streams its whole reply, all but its end.
+    void streamWholeReply()
+    {
+        startReading();
+        send(readingDeltas());
+    }
+};
+
 // The reading's reply cut into pieces of `size` characters, so that tags
 // and sections run across pieces.
 QStringList readingInPieces(qsizetype size)
@@ -124,39 +141,36 @@ private slots:
     // their quote; the end stores the reading and lets go of the hold.
     void liveStateAndItsEnd()
     {
-        ReadingRunEnv env;
-        Project *p = env.piece();
-        auto run = env.makeRun();
-        QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
-        env.start(*run, *p);
-        QVERIFY(run->isReading());
-        QCOMPARE(run->hold()->reason, QStringLiteral("critique reading"));
-        QCOMPARE(run->anchorContext()->paragraphs.size(), 3);
+        PieceReading env;
+        env.startReading();
+        QVERIFY(env.run->isReading());
+        QCOMPARE(env.run->hold()->reason, QStringLiteral("critique reading"));
+        QCOMPARE(env.run->anchorContext()->paragraphs.size(), 3);
 
         const QStringList deltas = readingDeltas();
         env.send(deltas.mid(0, 1) + QStringList{QStringLiteral("<central_argument>The essay ar")});
-        QCOMPARE(run->currentSection(), std::optional(QStringLiteral("central_argument")));
-        QCOMPARE(run->liveSection(),
+        QCOMPARE(env.run->currentSection(), std::optional(QStringLiteral("central_argument")));
+        QCOMPARE(env.run->liveSection(),
                  std::optional(CritiqueReadingRun::LiveSection{QStringLiteral("central_argument"),
                                                                QStringLiteral("The essay ar")}));
-        QVERIFY(run->completedSections().contains(QStringLiteral("readiness")));
+        QVERIFY(env.run->completedSections().contains(QStringLiteral("readiness")));
 
         env.send({QStringLiteral("gues.</central_argument>\n")});
         env.send(deltas.mid(2, 3));
-        QCOMPARE(run->aggregate().findings.size(), 1);
+        QCOMPARE(env.run->aggregate().findings.size(), 1);
         // The model said paragraph 0; the quote is in the second.
-        QCOMPARE(run->aggregate().findings.first().paragraphAnchor, 1);
+        QCOMPARE(env.run->aggregate().findings.first().paragraphAnchor, 1);
 
         env.send(deltas.mid(5));
         env.finish();
-        QVERIFY(ended.wait(5000));
-        const auto ending = ended.first().first().value<Ending>();
+        QVERIFY(env.ended.wait(5000));
+        const auto ending = env.ended.first().first().value<Ending>();
         QCOMPARE(ending.kind, Ending::Kind::stored);
         QVERIFY(env.context().object<CritiqueResult>(ending.outcome.critiqueID));
-        QVERIFY(!run->isReading());
-        QVERIFY(!run->hold());
+        QVERIFY(!env.run->isReading());
+        QVERIFY(!env.run->hold());
         QVERIFY(env.workspace().backgroundLLM().isClear());
-        QVERIFY(run->lastRunTiming()->finishedAt);
+        QVERIFY(env.run->lastRunTiming()->finishedAt);
     }
 
     // The section being written shows what has arrived of it however the
@@ -197,27 +211,23 @@ private slots:
     // reading lands in the store.
     void theRecordIsWrittenAside()
     {
-        ReadingRunEnv env;
-        Project *p = env.piece();
-        auto run = env.makeRun();
-        QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
-        env.start(*run, *p);
-        env.send(readingDeltas());
+        PieceReading env;
+        env.streamWholeReply();
         test::ThreadPoolHold hold(writePool());
         env.finish();
         drainEvents();
-        QCOMPARE(ended.count(), 0);
-        QVERIFY(run->isReading());
-        QCOMPARE(env.workspace().pieceWork().runningCount(p->id()), 1);
+        QCOMPARE(env.ended.count(), 0);
+        QVERIFY(env.run->isReading());
+        QCOMPARE(env.workspace().pieceWork().runningCount(env.project->id()), 1);
         QVERIFY(env.context().fetch<CritiqueResult>().isEmpty());
         QVERIFY(filesIn(env.critiquesFolder()).isEmpty());
 
-        QTimer::singleShot(0, run.get(), [&hold] { hold.release(); });
+        QTimer::singleShot(0, env.run.get(), [&hold] { hold.release(); });
         env.workspace().pieceWork().letRunningWorkLand(std::chrono::seconds(10));
-        QCOMPARE(ended.count(), 1);
-        const auto ending = ended.first().first().value<Ending>();
+        QCOMPARE(env.ended.count(), 1);
+        const auto ending = env.ended.first().first().value<Ending>();
         QCOMPARE(ending.kind, Ending::Kind::stored);
-        QVERIFY(!run->isReading());
+        QVERIFY(!env.run->isReading());
         const CritiqueResult *stored = env.context().object<CritiqueResult>(ending.outcome.critiqueID);
         QVERIFY(stored);
         QCOMPARE(filesIn(env.critiquesFolder()), QStringList{CritiqueResultStore::fileName(stored->id())});
@@ -229,16 +239,12 @@ private slots:
     // busy (measuring the long letter just shown, say), the reading lands.
     void theReadingLandsBesideABusyWorkPool()
     {
-        ReadingRunEnv env;
-        Project *p = env.piece();
-        auto run = env.makeRun();
-        QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
-        env.start(*run, *p);
-        env.send(readingDeltas());
+        PieceReading env;
+        env.streamWholeReply();
         test::ThreadPoolHold measuring(workPool());
         env.finish();
-        QVERIFY(ended.wait());
-        QCOMPARE(ended.first().first().value<Ending>().kind, Ending::Kind::stored);
+        QVERIFY(env.ended.wait());
+        QCOMPARE(env.ended.first().first().value<Ending>().kind, Ending::Kind::stored);
         QCOMPARE(env.context().fetch<CritiqueResult>().size(), 1);
         QCOMPARE(filesIn(env.critiquesFolder()).size(), 1);
         QVERIFY(!env.context().hasChanges());
@@ -249,22 +255,18 @@ private slots:
     // run still shows reading; it lands once the write is taken in.
     void theRecordsAreWrittenAside()
     {
-        ReadingRunEnv env;
-        Project *p = env.piece();
-        auto run = env.makeRun();
-        QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
-        env.start(*run, *p);
-        env.send(readingDeltas());
+        PieceReading env;
+        env.streamWholeReply();
         // Whether the store file is being written, and whether the run has
         // ended, as each step of the piece's work ends.
         QList<std::pair<bool, qsizetype>> steps;
-        connect(&env.workspace().pieceWork(), &PieceModelWork::workEnded, run.get(),
-                [&] { steps.append(std::pair(env.context().isWriting(), ended.count())); });
+        connect(&env.workspace().pieceWork(), &PieceModelWork::workEnded, env.run.get(),
+                [&] { steps.append(std::pair(env.context().isWriting(), env.ended.count())); });
         env.finish();
-        QVERIFY(ended.wait(10000));
+        QVERIFY(env.ended.wait(10000));
         QVERIFY2(steps.contains(std::pair(true, qsizetype(0))), qPrintable(QDebug::toString(steps)));
-        QCOMPARE(ended.first().first().value<Ending>().kind, Ending::Kind::stored);
-        QCOMPARE(env.workspace().pieceWork().runningCount(p->id()), 0);
+        QCOMPARE(env.ended.first().first().value<Ending>().kind, Ending::Kind::stored);
+        QCOMPARE(env.workspace().pieceWork().runningCount(env.project->id()), 0);
         QVERIFY(!env.context().hasChanges());
         PlainSql plain(env.path());
         QCOMPARE(plain.texts(QStringLiteral("SELECT COUNT(*) FROM CritiqueResult")).value(0).toInt(), 1);
@@ -293,35 +295,31 @@ private slots:
         QFETCH(QString, draftBody);
         QFETCH(QString, sentence);
         QFETCH(int, draftsStored);
-        ReadingRunEnv env;
-        Project *p = env.piece();
-        p->liveDrafts().first()->body.set(draftBody);
+        PieceReading env;
+        env.project->liveDrafts().first()->body.set(draftBody);
         QVERIFY(env.context().save());
-        auto run = env.makeRun();
-        QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
         QSignalSpy refusals(&env.context(), &store::Context::saveFailed);
-        env.start(*run, *p);
-        env.send(readingDeltas());
+        env.streamWholeReply();
         auto other = std::make_unique<PlainSql>(env.path());
         QVERIFY(other->exec(QStringLiteral("BEGIN EXCLUSIVE")));
         env.finish();
         QVERIFY(refusals.wait(10000));
         drainEvents();
-        QCOMPARE(ended.count(), 1);
+        QCOMPARE(env.ended.count(), 1);
         QCOMPARE(refusals.count(), 1);
-        const auto ending = ended.first().first().value<Ending>();
+        const auto ending = env.ended.first().first().value<Ending>();
         QCOMPARE(ending.kind, Ending::Kind::failed);
         QCOMPARE(ending.message,
                  sentence + store::StoreError(store::StoreError::Kind::saveFailed, QString()).description());
-        QVERIFY(run->holdsUnstoredReading());
+        QVERIFY(env.run->holdsUnstoredReading());
         QVERIFY(env.context().hasChanges());
-        QCOMPARE(env.workspace().pieceWork().runningCount(p->id()), 0);
+        QCOMPARE(env.workspace().pieceWork().runningCount(env.project->id()), 0);
         QCOMPARE(PlainSql(env.path()).rows(QStringLiteral("Draft")), 1);
 
         QVERIFY(other->exec(QStringLiteral("ROLLBACK")));
         other.reset();
-        run->storeAgain();
-        QCOMPARE(ended.last().first().value<Ending>().kind, Ending::Kind::stored);
+        env.run->storeAgain();
+        QCOMPARE(env.ended.last().first().value<Ending>().kind, Ending::Kind::stored);
         QVERIFY(!env.context().hasChanges());
         PlainSql plain(env.path());
         QCOMPARE(plain.texts(QStringLiteral("SELECT COUNT(*) FROM CritiqueResult")).value(0).toInt(), 1);
@@ -400,22 +398,18 @@ private slots:
     // nothing: no records, and the file written for it goes.
     void aPieceDeletedWhileItsRecordIsWritten()
     {
-        ReadingRunEnv env;
-        Project *p = env.piece();
-        const QUuid pieceID = p->id();
-        auto run = env.makeRun();
-        QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
-        env.start(*run, *p);
-        env.send(readingDeltas());
+        PieceReading env;
+        const QUuid pieceID = env.project->id();
+        env.streamWholeReply();
         test::ThreadPoolHold hold(writePool());
         env.finish();
         drainEvents();
         // The file is on disk; the records are not in yet.
         hold.release();
         QCOMPARE(filesIn(env.critiquesFolder()).size(), 1);
-        env.workspace().deleteProjectPermanently(*p);
-        QTRY_COMPARE(ended.count(), 1);
-        QCOMPARE(ended.first().first().value<Ending>().kind, Ending::Kind::gone);
+        env.workspace().deleteProjectPermanently(*env.project);
+        QTRY_COMPARE(env.ended.count(), 1);
+        QCOMPARE(env.ended.first().first().value<Ending>().kind, Ending::Kind::gone);
         QCOMPARE(env.workspace().pieceWork().runningCount(pieceID), 0);
         QVERIFY(env.context().fetch<CritiqueResult>().isEmpty());
         QVERIFY(filesIn(env.critiquesFolder()).isEmpty());
@@ -434,28 +428,24 @@ private slots:
     void endedBeforeItsRecordIsWritten()
     {
         QFETCH(bool, deleted);
-        ReadingRunEnv env;
-        Project *p = env.piece();
-        const QUuid pieceID = p->id();
-        auto run = env.makeRun();
-        QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
-        env.start(*run, *p);
-        env.send(readingDeltas());
+        PieceReading env;
+        const QUuid pieceID = env.project->id();
+        env.streamWholeReply();
         {
             test::ThreadPoolHold hold(writePool());
             env.finish();
             drainEvents();
             if (deleted)
-                env.workspace().deleteProjectPermanently(*p);
+                env.workspace().deleteProjectPermanently(*env.project);
             else
-                run->stop();
+                env.run->stop();
         }
         QTRY_COMPARE(env.workspace().pieceWork().runningCount(pieceID), 0);
         drainEvents();
-        QVERIFY(!run->isReading());
-        QCOMPARE(ended.count(), deleted ? 1 : 0);
+        QVERIFY(!env.run->isReading());
+        QCOMPARE(env.ended.count(), deleted ? 1 : 0);
         if (deleted)
-            QCOMPARE(ended.first().first().value<Ending>().kind, Ending::Kind::gone);
+            QCOMPARE(env.ended.first().first().value<Ending>().kind, Ending::Kind::gone);
         QVERIFY(env.context().fetch<CritiqueResult>().isEmpty());
         QVERIFY(filesIn(env.critiquesFolder()).isEmpty());
     }
@@ -566,20 +556,17 @@ private slots:
     // hold goes at once.
     void stoppingLandsNothing()
     {
-        ReadingRunEnv env;
-        Project *p = env.piece();
-        auto run = env.makeRun();
-        QSignalSpy ended(run.get(), &CritiqueReadingRun::ended);
-        env.start(*run, *p);
+        PieceReading env;
+        env.startReading();
         env.send(readingDeltas().mid(0, 3));
-        run->stop();
-        QVERIFY(!run->isReading());
+        env.run->stop();
+        QVERIFY(!env.run->isReading());
         QVERIFY(env.workspace().backgroundLLM().isClear());
-        QTRY_COMPARE(env.workspace().pieceWork().runningCount(p->id()), 0);
-        QCOMPARE(ended.count(), 0);
+        QTRY_COMPARE(env.workspace().pieceWork().runningCount(env.project->id()), 0);
+        QCOMPARE(env.ended.count(), 0);
         QVERIFY(env.context().fetch<CritiqueResult>().isEmpty());
         QCOMPARE(env.workspace().pieceWork().takeNotice(
-                     p->id(), CritiqueReadingRun::workKind(env.workspace().activePrompt()->id())),
+                     env.project->id(), CritiqueReadingRun::workKind(env.workspace().activePrompt()->id())),
                  std::nullopt);
     }
 };
