@@ -112,7 +112,10 @@ public:
         written.insert(destination, bytes);
     }
     void reserve(const QString &path, qint64 size) const override { m_disk->reserve(path, size); }
-    void overwrite(const QString &path, const QByteArray &bytes) const override { m_disk->overwrite(path, bytes); }
+    void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const override
+    {
+        m_disk->writeAt(path, offset, bytes);
+    }
 
 private:
     std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
@@ -155,7 +158,10 @@ public:
         m_ended = true;
     }
     void reserve(const QString &path, qint64 size) const override { m_disk->reserve(path, size); }
-    void overwrite(const QString &path, const QByteArray &bytes) const override { m_disk->overwrite(path, bytes); }
+    void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const override
+    {
+        m_disk->writeAt(path, offset, bytes);
+    }
 
 private:
     std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
@@ -388,8 +394,8 @@ private Q_SLOTS:
     }
 
     // A quit killed after the file's temporary was written but before its
-    // rename: the next launch reads a temporary that decodes whole, and
-    // leaves one cut short alone.
+    // rename: the next launch reads a temporary whose copy is whole, and
+    // keeps one cut short aside, which it names.
     void aWriteCutBeforeItsRenameIsRead_data()
     {
         QTest::addColumn<bool>("whole");
@@ -417,8 +423,11 @@ private Q_SLOTS:
 
         ScrivetApp next(startupSetup(folder, false));
         if (!whole) {
-            QCOMPARE(next.unsavedChangesNotice(), std::nullopt);
+            QVERIFY(next.unsavedChangesNotice());
+            QVERIFY2(next.unsavedChangesNotice()->contains(QStringLiteral("which Scrivet can't read.")),
+                     qPrintable(*next.unsavedChangesNotice()));
             QCOMPARE(storedParagraphs(storePath), QStringList{keptParagraph});
+            QVERIFY(!file.exists());
             return;
         }
         QVERIFY(next.unsavedChangesNotice());
@@ -921,7 +930,8 @@ private Q_SLOTS:
 
         // As a process killed before the file went leaves it.
         if (earlierBuild) {
-            QJsonObject object = QJsonDocument::fromJson(kept).object();
+            // Its JSON alone, without the copy's header.
+            QJsonObject object = QJsonDocument::fromJson(kept.mid(kept.indexOf('{'))).object();
             QVERIFY(object.contains(UnsavedChangesFile::timeMember));
             object.remove(UnsavedChangesFile::timeMember);
             kept = QJsonDocument(object).toJson();
