@@ -391,6 +391,9 @@ void PieceTextsFile::writeInRoom(const Scan &found, const QByteArray &copy, cons
         if (copy.size() <= (at == 0 ? half : *found.roomSize - half)) {
             log(QFileInfo(m_path).fileName());
             m_writes->writeAt(m_path, at, copy);
+            // What a write cut earlier left in the temporary file is older;
+            // left there, it would be told as cut at the next launch.
+            QFile::remove(temporaryPath());
             return;
         }
     }

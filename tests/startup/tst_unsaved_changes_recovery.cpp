@@ -1,3 +1,4 @@
+#include "../app/CutWrites.h"
 #include "../app/TestFolders.h"
 #include "FillingDisk.h"
 #include "PlainSql.h"
@@ -434,6 +435,133 @@ private Q_SLOTS:
         QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
         QVERIFY(!QFileInfo::exists(file.temporaryPath()));
         QVERIFY(!file.exists());
+    }
+
+    // A later copy of the file cut short as it was written (a kill, a power
+    // cut) is never read: the copy before it comes back, and the writer is
+    // told that the last moment's changes could not be read.
+    void aCopyCutShortBringsBackTheOneBefore()
+    {
+        const QString folder = data(QStringLiteral("cut-copy"));
+        TypedPiece piece;
+        const QString storePath = quitWithTheStoreHeld(folder, piece);
+        QVERIFY(!storePath.isEmpty());
+        auto disk = std::make_shared<CutWrites>();
+        const UnsavedChangesFile file(storePath, FileManager(), disk);
+        disk->cutAfter(160);
+        QVERIFY_THROWS_EXCEPTION(
+            KilledDuringTheWrite,
+            file.write({{piece.projectID, piece.promptID, typedText() + QStringLiteral("\n\nThe gulls knew first.")}},
+                       Json(), QDateTime(QDate(2026, 3, 4), QTime(9, 1))));
+
+        ScrivetApp next(startupSetup(folder, false));
+        const std::optional<QString> notice = next.unsavedChangesNotice();
+        QVERIFY(notice);
+        QVERIFY2(notice->contains(QStringLiteral("back in \u201c%1\u201d. Your changes of the last moment couldn't "
+                                                 "be read.")
+                                      .arg(piece.title)),
+                 qPrintable(*notice));
+        QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+        QVERIFY(!file.exists());
+    }
+
+    // A launch that saved what the file held but could not remove it leaves
+    // the file to the next failed save, which carries its entries into the
+    // file it writes: each keeps the time it was taken, so the launch after
+    // keeps the paragraphs saved since and the older text as a version.
+    void anEntryCarriedFromAnEarlierFileKeepsItsTime()
+    {
+        const QString folder = data(QStringLiteral("carried"));
+        TypedPiece harbour;
+        const QString storePath = quitWithTheStoreHeld(folder, harbour);
+        QVERIFY(!storePath.isEmpty());
+        const QByteArray outlived = bytesOf(UnsavedChangesFile(storePath).path());
+        const QString later = QStringLiteral("The boats came back at dusk.");
+        const QString killed = data(QStringLiteral("carried-killed"));
+        {
+            ScrivetApp::Setup setup = startupSetup(folder, false);
+            auto *clock = static_cast<ManualClock *>(setup.clock.get());
+            ScrivetApp app(std::move(setup));
+            QVERIFY(app.unsavedChangesNotice());
+            WorkspaceStore &workspace = app.services()->workspace();
+            store::Context &context = workspace.modelContext();
+            const UnsavedChangesFile file(context.path());
+            // As a removal that failed leaves it.
+            putBytes(file.path(), outlived);
+            clock->advance(60'000);
+            typeParagraph(app, harbour, later, 2);
+            QVERIFY(context.save());
+            Project &quay = newPiece(workspace, QStringLiteral("Quay"));
+            QVERIFY(context.save());
+            clock->advance(60'000);
+
+            PlainSql other(context.path());
+            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            typeParagraph(app, TypedPiece{quay.id(), std::nullopt, quay.title(), {}}, typedParagraph, 0);
+            QVERIFY(!context.save());
+            QTRY_VERIFY(file.exists() && file.read().size() == 2);
+            writePool()->waitForDone();
+            copyAsKilled(context.path(), folder, killed);
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        ScrivetApp next(startupSetup(killed, false));
+        const QString path = next.services()->sharedModelContext().path();
+        const std::optional<QString> notice = next.unsavedChangesNotice();
+        QVERIFY(notice);
+        QVERIFY2(notice->contains(QStringLiteral("back in \u201cQuay\u201d.")), qPrintable(*notice));
+        QVERIFY2(notice->contains(QStringLiteral("Text older than what was saved since is kept as a version of "
+                                                 "\u201c%1\u201d.")
+                                      .arg(harbour.title)),
+                 qPrintable(*notice));
+        QVERIFY2(storedParagraphs(path).contains(later), qPrintable(storedParagraphs(path).join(u'|')));
+        QCOMPARE(PlainSql(path).texts(QStringLiteral("SELECT body FROM Draft")), QStringList{typedText()});
+    }
+
+    // On a full disk, a change too large for the room kept leaves the texts
+    // the writer typed kept without it, before and after it, and the next
+    // launch says what was left out.
+    void aChangeLargerThanTheRoomLeavesTheTypedTextKept()
+    {
+        const QString folder = data(QStringLiteral("larger-than-the-room"));
+        auto disk = std::make_shared<FillingDisk>();
+        ScrivetApp::Setup setup = startupSetup(folder, false);
+        setup.sideFileWrites = disk;
+        const QString afterwards = QStringLiteral("The gulls knew first.");
+        const QString killed = data(QStringLiteral("larger-than-the-room-killed"));
+        {
+            ScrivetApp app(std::move(setup));
+            const TypedPiece piece = typeIntoNewPiece(app);
+            WorkspaceStore &workspace = app.services()->workspace();
+            workspace.setPendingEditFlush(std::nullopt);
+            store::Context &context = workspace.modelContext();
+            const UnsavedChangesFile file(context.path());
+            writePool()->waitForDone();
+            QCOMPARE(file.roomKept(), UnsavedChangesFile::reservedRoom);
+            *disk->full = true;
+
+            PlainSql other(context.path());
+            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            workspace.mintDraftVersion(*context.object<Project>(piece.projectID),
+                                       QStringLiteral("A long version. ").repeated(80'000), piece.promptID,
+                                       std::nullopt, nullptr);
+            typeParagraph(app, piece, typedParagraph, 1);
+            QVERIFY(!context.save());
+            QTRY_VERIFY(file.exists() && file.read().size() == 1 && file.read().first().text == typedText());
+            typeParagraph(app, piece, afterwards, 2);
+            QVERIFY(!context.save());
+            QTRY_VERIFY(file.read().first().text.endsWith(afterwards));
+            writePool()->waitForDone();
+            copyAsKilled(context.path(), folder, killed);
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        ScrivetApp next(startupSetup(killed, false));
+        const QString path = next.services()->sharedModelContext().path();
+        const std::optional<QString> notice = next.unsavedChangesNotice();
+        QVERIFY(notice);
+        QVERIFY2(notice->contains(QRegularExpression(QStringLiteral(
+                     "back in \u201cHarbour\u201d\\..* other changes? couldn't be kept, as the disk was full\\."))),
+                 qPrintable(*notice));
+        QCOMPARE(storedParagraphs(path), (QStringList{keptParagraph, typedParagraph, afterwards}));
     }
 
     // A quit on a full disk writes its text into the room kept beside the
