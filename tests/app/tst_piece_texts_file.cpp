@@ -321,6 +321,15 @@ private Q_SLOTS:
             QCOMPARE(disk->takeWrittenInPlace(), qint64(copyOf(version(n)).size()));
             QCOMPARE(QFileInfo(file.path()).size(), 64 * 1024);
         }
+        // What an atomic write cut earlier left beside the file is older
+        // than the next copy in the room, and goes with it.
+        const QByteArray cutEarlier = copyOf(version(7)).left(300);
+        QVERIFY(writeAll(file.temporaryPath(), cutEarlier));
+        QVERIFY(file.readContents().newestTorn);
+        file.write(version(7));
+        QCOMPARE(file.readContents().entries, version(7));
+        QVERIFY(!file.readContents().newestTorn);
+        QVERIFY(!QFileInfo::exists(file.temporaryPath()));
     }
 
     // A file an earlier build wrote, its JSON alone (blank after it where it
