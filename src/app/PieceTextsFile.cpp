@@ -404,8 +404,9 @@ void PieceTextsFile::writeInRoom(const Scan &found, const QByteArray &copy, cons
     // The room is the write's own under the temporary file's name: a larger
     // room made meanwhile takes the room's name without taking the copy,
     // and a write cut before its rename leaves its copy where it is read.
-    // Its second half holds no copy (blanked first, so that nothing an
-    // earlier use left there reads as newer), its first half this one.
+    // Its second half holds no copy (blanked first), its first half this
+    // one. A room made beside the file is blank; one taken back from a write
+    // cut short holds at most a copy cut short, which is read as cut.
     m_files.move(reservePath(), temporaryPath());
     m_writes->writeAt(temporaryPath(), room / 2, QByteArray(headerSize, ' '));
     m_writes->writeAt(temporaryPath(), 0, copy);
