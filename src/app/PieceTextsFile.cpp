@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <algorithm>
+#include <cctype>
+#include <limits>
+#include <zlib.h>
 
 namespace scrivet {
 
@@ -21,18 +24,172 @@ const QString projectMember = QStringLiteral("projectID");
 const QString promptMember = QStringLiteral("promptID");
 const QString textMember = QStringLiteral("text");
 
-QByteArray readWhole(const QString &path)
+// A copy's header: the mark, then its sequence number and the length of its
+// JSON in hex digits, then the checksum of all that and the JSON, at a fixed
+// width.
+constexpr QByteArrayView copyMark = "scrivet copy 1 ";
+constexpr qsizetype numberDigits = 16;
+constexpr qsizetype checkDigits = 8;
+constexpr qsizetype checkedHeader = copyMark.size() + 2 * (numberDigits + 1);
+constexpr qsizetype headerSize = checkedHeader + checkDigits + 1;
+
+quint32 checksum(QByteArrayView header, QByteArrayView json)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(FileError::Kind::read, path, file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(FileError::Kind::read, path, file.errorString());
-    return bytes;
+    uLong check = ::crc32_z(0, nullptr, 0);
+    check = ::crc32_z(check, reinterpret_cast<const Bytef *>(header.data()), static_cast<size_t>(header.size()));
+    return static_cast<quint32>(
+        ::crc32_z(check, reinterpret_cast<const Bytef *>(json.data()), static_cast<size_t>(json.size())));
+}
+
+QByteArray hexDigits(quint64 value, qsizetype digits)
+{
+    return QByteArray::number(value, 16).rightJustified(digits, '0');
+}
+
+QByteArray copyOf(quint64 sequence, const QByteArray &json)
+{
+    QByteArray copy = copyMark.toByteArray() + hexDigits(sequence, numberDigits) + ' ' +
+        hexDigits(static_cast<quint64>(json.size()), numberDigits) + ' ';
+    copy += hexDigits(checksum(copy, json), checkDigits) + '\n';
+    return copy + json;
+}
+
+struct Header {
+    quint64 sequence = 0;
+    qint64 length = 0;
+    quint32 check = 0;
+};
+
+std::optional<quint64> hexNumber(QByteArrayView digits)
+{
+    bool ok = false;
+    const quint64 value = digits.toULongLong(&ok, 16);
+    return ok && std::ranges::all_of(digits, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })
+        ? std::optional(value)
+        : std::nullopt;
+}
+
+std::optional<Header> headerOf(QByteArrayView bytes)
+{
+    if (bytes.size() != headerSize || !bytes.startsWith(copyMark) || bytes.at(checkedHeader - 1) != ' ' ||
+        bytes.at(copyMark.size() + numberDigits) != ' ' || bytes.back() != '\n')
+        return std::nullopt;
+    const std::optional<quint64> sequence = hexNumber(bytes.sliced(copyMark.size(), numberDigits));
+    const std::optional<quint64> length = hexNumber(bytes.sliced(copyMark.size() + numberDigits + 1, numberDigits));
+    const std::optional<quint64> check = hexNumber(bytes.sliced(checkedHeader, checkDigits));
+    if (!sequence || !length || !check || *length > quint64(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return Header{*sequence, static_cast<qint64>(*length), static_cast<quint32>(*check)};
+}
+
+// Bytes a room holds where nothing was written: what the disk gives (zero)
+// and the blank an earlier build padded with.
+bool isBlank(QByteArrayView bytes)
+{
+    return std::ranges::all_of(bytes, [](char c) { return c == '\0' || c == ' '; });
+}
+
+// An earlier build's file: its JSON alone.
+bool isPlain(QByteArrayView bytes)
+{
+    const QByteArrayView text = bytes.trimmed();
+    return !text.isEmpty() && text.front() == '{';
 }
 
 } // namespace
+
+namespace detail {
+
+// What a place in a file where a copy may start holds.
+struct PieceTextsSlot {
+    enum class State { blank, whole, torn, plain };
+    State state = State::blank;
+    std::optional<quint64> sequence = {};
+    // Where a whole copy ends in the file.
+    qint64 end = 0;
+    QByteArray json = {};
+};
+
+} // namespace detail
+
+namespace {
+
+using Slot = detail::PieceTextsSlot;
+
+void openToRead(QFile &file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(FileError::Kind::read, file.fileName(), file.errorString());
+}
+
+QByteArray readAt(QFile &file, qint64 at, qint64 size)
+{
+    QByteArray bytes;
+    if (file.seek(at))
+        bytes = file.read(size);
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(FileError::Kind::read, file.fileName(), file.errorString());
+    return bytes;
+}
+
+// The copy that starts at `at`, read up to its end; at the file's start an
+// earlier build's JSON, read whole.
+Slot readSlot(QFile &file, qint64 at)
+{
+    const QByteArray head = readAt(file, at, headerSize);
+    if (at == 0 && isPlain(head))
+        return Slot{
+            .state = Slot::State::plain, .sequence = 0, .end = file.size(), .json = readAt(file, 0, file.size())};
+    if (isBlank(head))
+        return {};
+    const std::optional<Header> header = headerOf(head);
+    if (!header)
+        return Slot{.state = Slot::State::torn};
+    Slot torn{.state = Slot::State::torn, .sequence = header->sequence};
+    if (header->length > file.size() - at - headerSize)
+        return torn;
+    QByteArray json = readAt(file, at + headerSize, header->length);
+    if (json.size() != header->length || checksum(QByteArrayView(head).first(checkedHeader), json) != header->check)
+        return torn;
+    return Slot{.state = Slot::State::whole,
+                .sequence = header->sequence,
+                .end = at + headerSize + header->length,
+                .json = std::move(json)};
+}
+
+} // namespace
+
+// What the file and its temporary file hold.
+struct detail::PieceTextsScan {
+    // The newest whole copy (an earlier build's file counts as the oldest),
+    // its file and where it starts.
+    std::optional<Slot> newest;
+    QString newestPath;
+    qint64 newestAt = 0;
+    // A copy was found cut short.
+    bool torn = false;
+    bool fileThere = false;
+    // The highest sequence number a header names.
+    quint64 highest = 0;
+    // The file as a room of two halves, when it is one: its size and where
+    // its own newest whole copy starts (none when it holds none).
+    std::optional<qint64> roomSize;
+    std::optional<qint64> newestInFileAt;
+
+    void take(const Slot &slot, const QString &path, qint64 at)
+    {
+        if (slot.sequence)
+            highest = std::max(highest, *slot.sequence);
+        if (slot.state == Slot::State::torn)
+            torn = true;
+        if ((slot.state == Slot::State::whole || slot.state == Slot::State::plain) &&
+            (!newest || *slot.sequence > *newest->sequence)) {
+            newest = slot;
+            newestPath = path;
+            newestAt = at;
+        }
+    }
+};
 
 PieceTextsFile::PieceTextsFile(const QString &storeFile, Layout layout, FileManager files,
                                std::shared_ptr<const SideFileWrites> writes)
@@ -55,37 +212,77 @@ QString PieceTextsFile::reservePath() const
 
 bool PieceTextsFile::exists() const
 {
-    return QFileInfo::exists(m_path) || wholeTemporary();
+    if (QFileInfo::exists(m_path))
+        return true;
+    try {
+        return scan().newest.has_value();
+    } catch (const FileError &) {
+        return false;
+    }
 }
 
-std::optional<QByteArray> PieceTextsFile::wholeTemporary() const
+PieceTextsFile::Scan PieceTextsFile::scan() const
 {
-    const QFileInfo temporary(temporaryPath());
-    if (!temporary.exists())
-        return std::nullopt;
-    // A write that succeeds leaves no temporary file: one beside the file is
-    // of a later write, unless the file was written after it (or at once).
-    const QFileInfo file(m_path);
-    if (file.exists() && file.lastModified() >= temporary.lastModified())
-        return std::nullopt;
+    Scan found;
+    if (QFileInfo::exists(m_path)) {
+        found.fileThere = true;
+        QFile file(m_path);
+        openToRead(file);
+        const Slot first = readSlot(file, 0);
+        found.take(first, m_path, 0);
+        // A copy reaching past the half is the file's only one.
+        const qint64 half = file.size() / 2;
+        if (first.state != Slot::State::plain && half >= headerSize &&
+            !(first.state == Slot::State::whole && first.end > half)) {
+            found.roomSize = file.size();
+            found.take(readSlot(file, half), m_path, half);
+        }
+        if (found.newest)
+            found.newestInFileAt = found.newestAt;
+    }
+    if (!QFileInfo::exists(temporaryPath()))
+        return found;
+    // A temporary file that cannot be read holds nothing to read.
+    Slot slot;
     try {
-        QByteArray bytes = readWhole(temporaryPath());
-        decode(bytes);
-        return bytes;
+        QFile temporary(temporaryPath());
+        openToRead(temporary);
+        slot = readSlot(temporary, 0);
     } catch (const FileError &) {
+        return found;
+    }
+    if (slot.state != Slot::State::plain) {
+        found.take(slot, temporaryPath(), 0);
+        return found;
+    }
+    // An earlier build's write cut before its rename: read when it decodes
+    // whole, unless the file was written after it (or at once).
+    if (found.newest &&
+        (found.newest->state != Slot::State::plain ||
+         QFileInfo(m_path).lastModified() >= QFileInfo(temporaryPath()).lastModified()))
+        return found;
+    try {
+        decode(slot.json);
+        found.newest = slot;
+        found.newestPath = temporaryPath();
+        found.newestAt = 0;
     } catch (const JsonError &) {
     }
-    return std::nullopt;
+    return found;
 }
 
 PieceTextsFile::Contents PieceTextsFile::readContents() const
 {
-    // A write cut between its temporary file and the rename.
-    if (const std::optional<QByteArray> bytes = wholeTemporary())
-        return decode(*bytes);
-    if (QFileInfo::exists(m_path))
-        return decode(readWhole(m_path));
-    return {};
+    const Scan found = scan();
+    if (!found.newest) {
+        if (found.fileThere || found.torn)
+            throw JsonError(QStringLiteral("%1 holds no whole copy").arg(m_path));
+        return {};
+    }
+    Contents contents = decode(found.newest->json);
+    contents.readFrom = found.newestPath;
+    contents.newestTorn = found.torn;
+    return contents;
 }
 
 PieceTextsFile::Contents PieceTextsFile::decode(const QByteArray &bytes) const
@@ -95,9 +292,16 @@ PieceTextsFile::Contents PieceTextsFile::decode(const QByteArray &bytes) const
     const bool hasExtra = !m_layout.extraMember.isEmpty() && object.contains(m_layout.extraMember);
     if (hasExtra)
         contents.extra = object.value(m_layout.extraMember);
-    if (!m_layout.timeMember.isEmpty() && object.value(m_layout.timeMember).isDouble())
-        contents.takenAt = ReferenceDate::fromSecondsSinceEpoch(object.value(m_layout.timeMember).toDouble());
-    contents.skippedSome = object.size() != 1 + (hasExtra ? 1 : 0) + (contents.takenAt ? 1 : 0);
+    const auto timeIn = [this](const QJsonObject &holder) -> std::optional<QDateTime> {
+        if (m_layout.timeMember.isEmpty() || !holder.value(m_layout.timeMember).isDouble())
+            return std::nullopt;
+        return ReferenceDate::fromSecondsSinceEpoch(holder.value(m_layout.timeMember).toDouble());
+    };
+    contents.takenAt = timeIn(object);
+    const bool hasLeftOut = !m_layout.leftOutMember.isEmpty() && object.value(m_layout.leftOutMember).isDouble();
+    if (hasLeftOut)
+        contents.leftOut = static_cast<qint64>(object.value(m_layout.leftOutMember).toDouble());
+    contents.skippedSome = object.size() != 1 + (hasExtra ? 1 : 0) + (contents.takenAt ? 1 : 0) + (hasLeftOut ? 1 : 0);
     const QJsonArray items = json::asArray(json::required(object, m_layout.listMember));
     for (const QJsonValue &item : items) {
         const QJsonObject entry = item.toObject();
@@ -107,8 +311,9 @@ PieceTextsFile::Contents PieceTextsFile::decode(const QByteArray &bytes) const
         const std::optional<QUuid> promptID = promptText ? uuidFromText(*promptText) : std::nullopt;
         const std::optional<QString> text = json::lenientString(entry, textMember);
         const std::optional<QString> name = json::lenientString(entry, m_layout.nameMember);
-        const qsizetype known =
-            2 + (entry.contains(promptMember) ? 1 : 0) + (entry.contains(m_layout.nameMember) ? 1 : 0);
+        const std::optional<QDateTime> takenAt = timeIn(entry);
+        const qsizetype known = 2 + (entry.contains(promptMember) ? 1 : 0) +
+            (entry.contains(m_layout.nameMember) ? 1 : 0) + (takenAt ? 1 : 0);
         if (!projectID || !text || (entry.contains(promptMember) && !promptID) ||
             (entry.contains(m_layout.nameMember) && !name)) {
             contents.skippedSome = true;
@@ -116,13 +321,15 @@ PieceTextsFile::Contents PieceTextsFile::decode(const QByteArray &bytes) const
         }
         if (entry.size() != known)
             contents.skippedSome = true;
-        contents.entries.append(Entry{*projectID, promptID, *text, name.value_or(QString())});
+        contents.entries.append(Entry{*projectID, promptID, *text, name.value_or(QString()), takenAt});
     }
     return contents;
 }
 
-QByteArray PieceTextsFile::encode(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt) const
+QByteArray PieceTextsFile::encode(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt,
+                                  qint64 leftOut) const
 {
+    const bool timed = takenAt.isValid() && !m_layout.timeMember.isEmpty();
     Json::Array items;
     for (const Entry &entry : entries) {
         Json item = Json::object();
@@ -132,61 +339,80 @@ QByteArray PieceTextsFile::encode(const QList<Entry> &entries, const Json &extra
         if (entry.promptID)
             item.insert(promptMember, uuidText(*entry.promptID));
         item.insert(textMember, entry.text);
+        if (timed && entry.takenAt && entry.takenAt->isValid() && *entry.takenAt != takenAt)
+            item.insert(m_layout.timeMember, ReferenceDate::secondsSinceEpoch(*entry.takenAt));
         items.push_back(std::move(item));
     }
     Json document = Json::object();
     document.insert(m_layout.listMember, Json::array(std::move(items)));
     if (!extra.isNull() && !m_layout.extraMember.isEmpty())
         document.insert(m_layout.extraMember, extra);
-    if (takenAt.isValid() && !m_layout.timeMember.isEmpty())
+    if (timed)
         document.insert(m_layout.timeMember, ReferenceDate::secondsSinceEpoch(takenAt));
+    if (leftOut > 0 && !m_layout.leftOutMember.isEmpty())
+        document.insert(m_layout.leftOutMember, leftOut);
     return writeJson(document, sidefile::writeOptions);
 }
 
-void PieceTextsFile::write(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt) const
+void PieceTextsFile::write(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt,
+                           qint64 leftOut) const
 {
     if (entries.isEmpty() && extra.isNull()) {
         m_files.removeItem(m_path);
         m_files.removeItem(temporaryPath());
         return;
     }
-    const QByteArray bytes = encode(entries, extra, takenAt);
+    // A file that cannot be read holds no copy to keep, nor a room.
+    Scan found;
     try {
-        m_writes->writeAtomically(bytes, m_path);
+        found = scan();
     } catch (const FileError &error) {
-        // The room kept, unless only the file, written in a room before,
-        // holds the text.
-        const bool roomKeptHolds =
-            roomKept() >= bytes.size() || QFileInfo(m_path).size() < bytes.size() || !keepsRoom();
-        const QString room = roomKeptHolds ? reservePath() : m_path;
-        if (!QFileInfo::exists(room))
-            throw;
-        qWarning("%s",
-                 qUtf8Printable(QStringLiteral("[PieceTextsFile] %1; writing the room in %2")
-                                    .arg(error.detail(), QFileInfo(room).fileName())));
-        writeInRoom(room, bytes);
+        qWarning("%s", qUtf8Printable(QStringLiteral("[PieceTextsFile] ") + error.detail()));
+    }
+    const QByteArray copy = copyOf(found.highest + 1, encode(entries, extra, takenAt, leftOut));
+    try {
+        m_writes->writeAtomically(copy, m_path);
+    } catch (const FileError &error) {
+        writeInRoom(found, copy, error);
     }
 }
 
-bool PieceTextsFile::keepsRoom() const
+void PieceTextsFile::writeInRoom(const Scan &found, const QByteArray &copy, const FileError &failure) const
 {
-    QFile file(m_path);
-    char last = 0;
-    return file.open(QIODevice::ReadOnly) && file.seek(file.size() - 1) && file.getChar(&last) && last == ' ';
-}
-
-void PieceTextsFile::writeInRoom(const QString &room, const QByteArray &bytes) const
-{
+    const auto log = [&failure](const QString &room) {
+        qWarning(
+            "%s",
+            qUtf8Printable(QStringLiteral("[PieceTextsFile] %1; writing the copy in %2").arg(failure.detail(), room)));
+    };
+    if (found.roomSize) {
+        // The half that does not hold the file's newest whole copy.
+        const qint64 half = *found.roomSize / 2;
+        const qint64 at = found.newestInFileAt == 0 ? half : 0;
+        if (copy.size() <= (at == 0 ? half : *found.roomSize - half)) {
+            log(QFileInfo(m_path).fileName());
+            m_writes->writeAt(m_path, at, copy);
+            // What a write cut earlier left in the temporary file is older;
+            // left there, it would be told as cut at the next launch.
+            QFile::remove(temporaryPath());
+            return;
+        }
+    }
+    const qint64 room = roomKept();
+    if (room / 2 < std::max<qint64>(copy.size(), headerSize))
+        throw failure;
+    log(QFileInfo(reservePath()).fileName());
     // The room is the write's own under the temporary file's name: a larger
-    // room made meanwhile takes the room's name without taking the text,
-    // and a write cut before its rename is read as an atomic one's is.
-    // Cut while the file itself is written in place, it loses what the file
-    // held.
-    m_files.move(room, temporaryPath());
-    // The text keeps the whole room, blank after it, for the next write on
-    // a disk that is still full.
-    const qint64 size = QFileInfo(temporaryPath()).size();
-    m_writes->overwrite(temporaryPath(), bytes + QByteArray(std::max<qint64>(size - bytes.size(), 0), ' '));
+    // room made meanwhile takes the room's name without taking the copy,
+    // and a write cut before its rename leaves its copy where it is read.
+    // Both halves' headers are blanked while it is still the room, which is
+    // never read: a room that was the file before, or a temporary file taken
+    // back, may hold whole copies older than the file's. Then its first half
+    // takes this copy; a write cut within it leaves a copy cut short, which
+    // is read as cut.
+    m_writes->writeAt(reservePath(), room / 2, QByteArray(headerSize, ' '));
+    m_writes->writeAt(reservePath(), 0, QByteArray(headerSize, ' '));
+    m_files.move(reservePath(), temporaryPath());
+    m_writes->writeAt(temporaryPath(), 0, copy);
     m_files.move(temporaryPath(), m_path);
 }
 
@@ -230,9 +456,9 @@ void PieceTextsFile::takeRoomMadeAside() const
 void PieceTextsFile::settleRoomLeftAside() const
 {
     m_files.removeItem(roomInTheMakingPath());
-    // A write in the room cut before its text: a temporary file read in no
-    // file's place.
-    if (!QFileInfo::exists(reservePath()) && QFileInfo::exists(temporaryPath()) && !exists())
+    // A write in the room cut before its copy was whole: a temporary file
+    // read in no file's place.
+    if (!QFileInfo::exists(reservePath()) && QFileInfo::exists(temporaryPath()) && scan().newestPath != temporaryPath())
         m_files.move(temporaryPath(), reservePath());
     if (QFileInfo(roomAsidePath()).size() > roomKept())
         takeRoomMadeAside();
@@ -252,18 +478,35 @@ bool PieceTextsFile::releaseRoom() const
     return released;
 }
 
+bool PieceTextsFile::isRoom() const
+{
+    try {
+        return scan().roomSize.has_value();
+    } catch (const FileError &) {
+        return false;
+    }
+}
+
 void PieceTextsFile::removeKeepingItsRoom() const
 {
     // A rename over the room kept asks the disk for no room.
-    if (QFileInfo(m_path).size() >= roomKept() && keepsRoom())
+    if (QFileInfo(m_path).size() >= roomKept() && isRoom())
         m_files.move(m_path, reservePath());
     write({});
 }
 
-QString PieceTextsFile::putAside() const
+QString PieceTextsFile::putAside(const QString &readFrom) const
 {
-    const bool temporaryRead = wholeTemporary() || !QFileInfo::exists(m_path);
-    const QString source = temporaryRead ? temporaryPath() : m_path;
+    QString source = readFrom;
+    if (source.isEmpty()) {
+        try {
+            source = scan().newestPath;
+        } catch (const FileError &) {
+        }
+    }
+    if (source.isEmpty())
+        source = QFileInfo::exists(m_path) ? m_path : temporaryPath();
+    const bool temporaryRead = source == temporaryPath();
     QString folder = QFileInfo(m_path).absolutePath() + QStringLiteral("/Undecodable");
     try {
         m_files.createFolder(folder);

@@ -14,13 +14,23 @@
 
 namespace scrivet {
 
+namespace detail {
+struct PieceTextsScan;
+}
+
 // A side file beside the store that keeps texts of the writer's per piece and
 // prompt, each under a name saying what it is (a field, a kind of text), as
-// JSON: an object whose one member lists the entries. Written atomically
-// (the hidden temporary file beside it, then a rename); the file of a write
-// cut before its rename is read from that temporary file, also in place of
-// an older file. A file that can be
-// read only in part, or not at all, is put aside whole rather than replaced.
+// JSON: an object whose one member lists the entries. The file holds copies
+// of that JSON, each behind a header with its sequence number, its length
+// and a checksum, so that a copy cut short is never read as whole; the
+// newest whole copy is read. Written atomically (the hidden temporary file
+// beside it, then a rename), which leaves one copy; the temporary file of a
+// write cut before its rename holds a copy too. On a full disk the file is
+// a room of two halves, each written in place with the next copy in turn,
+// so the last whole copy stays while the next is written. A file of an
+// earlier build is its JSON alone (blank after it when it kept a room).
+// A file that can be read only in part, or not at all, is put aside whole
+// rather than replaced.
 class PieceTextsFile {
 public:
     struct Entry {
@@ -28,7 +38,10 @@ public:
         std::optional<QUuid> promptID;
         QString text;
         // What the text is; empty for an entry without a name.
-        QString name;
+        QString name = {};
+        // When the entry was taken, where it was taken before the others
+        // in the file; none when it was taken with them.
+        std::optional<QDateTime> takenAt = {};
 
         friend bool operator==(const Entry &, const Entry &) = default;
     };
@@ -45,9 +58,13 @@ public:
         // when empty.
         QString extraMember = {};
         // A member beside the list that holds when the entries were taken,
-        // in seconds since the reference date as the store keeps its times;
-        // none when empty.
+        // in seconds since the reference date as the store keeps its times,
+        // and the member of an entry taken at another time that holds its
+        // own; none when empty.
         QString timeMember = {};
+        // A member beside the list that counts the changes a write on a full
+        // disk left out, as no room held them; none when empty.
+        QString leftOutMember = {};
     };
 
     struct Contents {
@@ -60,6 +77,14 @@ public:
         // When the entries were taken; none when the file does not say (an
         // earlier build's file).
         std::optional<QDateTime> takenAt;
+        // How many changes the write left out, as no room held them.
+        qint64 leftOut = 0;
+        // The file the entries were read from (the file or its temporary
+        // file); empty when there was none.
+        QString readFrom;
+        // A copy written after the one read, or where none was read, was
+        // cut before it was whole: what it held is lost.
+        bool newestTorn = false;
     };
 
     PieceTextsFile(const QString &storeFile, Layout layout, FileManager files = FileManager(),
@@ -70,23 +95,27 @@ public:
     const SideFileWrites &writes() const { return *m_writes; }
     // The hidden temporary file of the atomic write.
     QString temporaryPath() const;
-    // The file there, or a temporary file that decodes whole.
+    // The file there, or a temporary file that holds a whole copy.
     bool exists() const;
 
-    // The entries kept; none without the file. An entry without a piece's id
-    // or a text is skipped. Throws FileError when the file cannot be read and
-    // JsonError when it is no such file.
+    // The entries of the newest whole copy, each copy read up to its end;
+    // none without the file. An entry without a piece's id or a text is
+    // skipped. Throws FileError when the file cannot be read and JsonError
+    // when it is no such file or holds no whole copy.
     Contents readContents() const;
     // The entries alone. Throws as readContents.
     QList<Entry> read() const { return readContents().entries; }
-    // Replaces the file with the entries, the layout's extra member (left
-    // out when null) and the time they were taken (left out when invalid);
-    // no entries and no extra member remove it (and its temporary file).
-    // When the disk has no room for it, the room reserved beside it is
-    // written in place, blank after the text, and takes the file's name: the
-    // file keeps that room for the next such write, made in it in place
-    // when no room reserved holds the text. Throws FileError.
-    void write(const QList<Entry> &entries, const Json &extra = Json(), const QDateTime &takenAt = {}) const;
+    // Replaces the file with a copy of the entries, the layout's extra member
+    // (left out when null), the time they were taken (left out when invalid)
+    // and the count of changes left out (when any); no entries and no extra
+    // member remove it (and its temporary file). When the disk has no room
+    // for it, the copy goes into the half of the file's room that does not
+    // hold the newest whole copy, written up to its end; a file that is no
+    // room takes the room reserved beside it, the copy in its first half,
+    // which then takes the file's name. Throws FileError, also when no room
+    // holds the copy.
+    void write(const QList<Entry> &entries, const Json &extra = Json(), const QDateTime &takenAt = {},
+               qint64 leftOut = 0) const;
 
     // The hidden file of room kept for the file on a full disk.
     QString reservePath() const;
@@ -105,7 +134,8 @@ public:
     void makeRoomAside(qint64 size) const;
     void takeRoomMadeAside() const;
     // What an earlier process left: the room of a write in it cut before
-    // its text, when no room is kept, takes the place of the room kept;
+    // its copy was whole (a temporary file not read), when no room is kept,
+    // takes the place of the room kept;
     // so does a whole room made aside when larger; room cut short in the
     // making, or no larger, is given back. Throws FileError.
     void settleRoomLeftAside() const;
@@ -120,22 +150,24 @@ public:
 
     // Moves the file (or the temporary file read in its place) into the
     // folder "Undecodable" beside the store, under a name of its own (beside
-    // the file when that folder cannot be made), and gives the path it is
-    // kept at. Throws FileError.
-    QString putAside() const;
+    // the file when that folder cannot be made), and gives the path it is kept at; the other of the two is removed. The
+    // one read is `readFrom` when given (Contents::readFrom). Throws
+    // FileError.
+    QString putAside(const QString &readFrom = {}) const;
 
 private:
+    using Scan = detail::PieceTextsScan;
+
     Contents decode(const QByteArray &bytes) const;
-    QByteArray encode(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt) const;
-    // The temporary file read in place of the file when it decodes whole
-    // and the file is absent or older; none otherwise.
-    std::optional<QByteArray> wholeTemporary() const;
-    // Whether the file was written in a room and keeps it: blank after its
-    // text.
-    bool keepsRoom() const;
-    // Writes the bytes into `room`, the room kept or the file, which then
-    // takes the file's name.
-    void writeInRoom(const QString &room, const QByteArray &bytes) const;
+    QByteArray encode(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt, qint64 leftOut) const;
+    // The copies in the file and its temporary file, each read up to its
+    // end. Throws FileError.
+    Scan scan() const;
+    // Whether the file is a room of two halves, written in the room kept.
+    bool isRoom() const;
+    // Writes the copy on a disk without room for a new file, as write()
+    // says, or throws `failure`.
+    void writeInRoom(const Scan &found, const QByteArray &copy, const FileError &failure) const;
     // The hidden file of room until it is whole.
     QString roomInTheMakingPath() const;
 

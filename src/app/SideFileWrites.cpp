@@ -43,14 +43,13 @@ public:
             throw FileError::fromErrno(FileError::Kind::write, path, errno);
     }
 
-    void overwrite(const QString &path, const QByteArray &bytes) const override
+    void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const override
     {
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             throw FileError::fromErrno(FileError::Kind::write, path, errno);
-        // Cut first: the room the bytes go into stays given.
-        const bool ok =
-            ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && detail::writeAll(fd, bytes) && ::fsync(fd) == 0;
+        const bool ok = ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset) &&
+            detail::writeAll(fd, bytes) && ::fsync(fd) == 0;
         if (!detail::closeKeepingError(fd, ok))
             throw FileError::fromErrno(FileError::Kind::write, path, errno);
     }

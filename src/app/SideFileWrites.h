@@ -20,10 +20,10 @@ public:
     // already given it, flushed to disk; a larger file is left as it is. On
     // failure the file keeps the size it had.
     virtual void reserve(const QString &path, qint64 size) const = 0;
-    // Writes the bytes over the start of the existing file at `path`, cuts it
-    // to their length and flushes it: within the file's size, this asks the
-    // disk for no new room.
-    virtual void overwrite(const QString &path, const QByteArray &bytes) const = 0;
+    // Writes the bytes into the existing file at `path` from `offset` on,
+    // leaving the rest of it as it is, and flushes it: within the file's
+    // size, this asks the disk for no new room.
+    virtual void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const = 0;
     // The bytes the disk holding `folder` has free for the owner's files:
     // the real disk's, unless a stand-in tells of a disk of its own.
     virtual qint64 freeSpace(const QString &folder) const;

@@ -13,7 +13,8 @@ UnsavedChangesFile::UnsavedChangesFile(const QString &storeFile, FileManager fil
                             .listMember = QStringLiteral("entries"),
                             .nameMember = QStringLiteral("kind"),
                             .extraMember = changesMember,
-                            .timeMember = timeMember},
+                            .timeMember = timeMember,
+                            .leftOutMember = leftOutMember},
                      std::move(files), std::move(writes))
 {
 }

@@ -10,8 +10,10 @@ namespace scrivet {
 // build's file also a new version's text, and a text older than what was
 // saved since is kept so), under "changes", every other change the store
 // could not take (`store::PendingRecords`, an earlier build's file may have
-// none), and under "keptAt" the time they were copied (an earlier build's
-// file has none either). Room for it is kept beside it, for a quit
+// none), under "keptAt" the time they were copied (an earlier build's file
+// has none either; an entry copied earlier has its own), and under
+// "leftOut" how many changes a write on a full disk left out to keep the
+// draft's texts. Room for it is kept beside it, for a quit
 // on a full disk, as large as the store's texts may need; when even that
 // fails, a mark left beside the store tells the next launch that text was
 // lost.
@@ -26,6 +28,8 @@ public:
     static inline const QString changesMember = QStringLiteral("changes");
     // The member that holds when they were copied.
     static inline const QString timeMember = QStringLiteral("keptAt");
+    // The member that counts the changes left out, as no room held them.
+    static inline const QString leftOutMember = QStringLiteral("leftOut");
     // The least and the most room kept beside the file.
     static constexpr qint64 reservedRoom = 2 * 1024 * 1024;
     static constexpr qint64 largestRoom = 64 * 1024 * 1024;

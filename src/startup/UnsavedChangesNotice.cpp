@@ -101,6 +101,13 @@ std::optional<QString> UnsavedChangesNotice::wording() const
                                    .arg(m_newPieces.first())
                              : QStringLiteral("The pieces they belonged to are gone, so they are in new pieces: %1.")
                                    .arg(joinedList(m_newPieces)));
+    if (m_lastMomentUnread)
+        sentences.append(QStringLiteral("Your changes of the last moment couldn't be read."));
+    if (m_leftOutForRoom)
+        sentences.append(
+            m_leftOutForRoom == 1
+                ? QStringLiteral("One other change couldn't be kept, as the disk was full.")
+                : QStringLiteral("%1 other changes couldn't be kept, as the disk was full.").arg(m_leftOutForRoom));
     const QString laterQuit =
         m_laterQuitLost ? QStringLiteral(" Those of a later quit couldn't be kept and are lost.") : QString();
     if (m_keptAside && sentences.isEmpty())

@@ -40,6 +40,11 @@ public:
     void olderTextKeptAsVersionOf(const Project &piece);
     // A piece made for the texts of a piece that is gone.
     void inNewPiece(const Project &piece);
+    // The copy written last was cut before it was whole: an earlier one came
+    // back.
+    void lastMomentUnread() { m_lastMomentUnread = true; }
+    // Changes a write on a full disk left out to keep the texts.
+    void leftOutForRoom(qint64 changes) { m_leftOutForRoom += changes; }
 
     // The sentence, none when nothing was kept or nothing changed; a file
     // kept aside from which nothing came back is said to be unreadable.
@@ -60,6 +65,8 @@ private:
     QStringList m_olderTextIn;
     QList<QUuid> m_newPieceIDs;
     QStringList m_newPieces;
+    bool m_lastMomentUnread = false;
+    qint64 m_leftOutForRoom = 0;
 };
 
 } // namespace scrivet

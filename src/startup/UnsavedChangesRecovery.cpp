@@ -268,9 +268,9 @@ struct Kept {
     PieceTextsFile::Contents contents;
     std::optional<store::PendingRecords> changes;
     std::optional<QString> aside;
-    // The pieces the store saved after the file was written, and how many
-    // of its changes the store holds newer values of.
-    QSet<QUuid> newerPieces;
+    // The entries (by their place) of pieces the store saved after they were
+    // taken, and how many of its changes the store holds newer values of.
+    QSet<qsizetype> olderEntries;
     qsizetype olderChanges = 0;
 };
 
@@ -279,14 +279,26 @@ void putAside(const UnsavedChangesFile &file, Kept &kept)
     if (kept.aside)
         return;
     try {
-        kept.aside = file.putAside();
+        kept.aside = file.putAside(kept.contents.readFrom);
     } catch (const FileError &error) {
         log(error.detail());
         kept.aside = file.path();
     }
 }
 
-// Reads the file. One read in part or not at all is put aside whole, so the
+// The file's entries, each with the time it was taken: an entry taken with
+// the others has the file's.
+PieceTextsFile::Contents withTheirTimes(PieceTextsFile::Contents contents)
+{
+    for (Entry &entry : contents.entries) {
+        if (!entry.takenAt)
+            entry.takenAt = contents.takenAt;
+    }
+    return contents;
+}
+
+// Reads the file, once: none is there when nothing is read and nothing is
+// kept aside. One read in part or not at all is put aside whole, so the
 // next quit's text never takes its place; so is one whose changes this build
 // cannot read.
 Kept readKept(const UnsavedChangesFile &file)
@@ -294,7 +306,9 @@ Kept readKept(const UnsavedChangesFile &file)
     Kept kept;
     bool readWhole = false;
     try {
-        kept.contents = file.readContents();
+        kept.contents = withTheirTimes(file.readContents());
+        if (kept.contents.readFrom.isEmpty())
+            return kept;
         readWhole = !kept.contents.skippedSome;
     } catch (const FileError &error) {
         log(error.detail());
@@ -327,17 +341,17 @@ void dropTextsDeletedForGood(Kept &kept)
 // since keep their draft, and the records their values.
 void setAsideOlder(store::Context &context, Kept &kept, UnsavedChangesNotice &notice)
 {
-    const std::optional<QDateTime> &keptAt = kept.contents.takenAt;
-    for (const Entry &entry : std::as_const(kept.contents.entries)) {
-        if (savedSince(context.object<Project>(entry.projectID), keptAt))
-            kept.newerPieces.insert(entry.projectID);
+    for (qsizetype i = 0; i < kept.contents.entries.size(); ++i) {
+        const Entry &entry = kept.contents.entries.at(i);
+        if (savedSince(context.object<Project>(entry.projectID), entry.takenAt))
+            kept.olderEntries.insert(i);
     }
     if (kept.changes) {
-        const OlderRows older = takeOlderRows(context, *kept.changes, keptAt);
+        const OlderRows older = takeOlderRows(context, *kept.changes, kept.contents.takenAt);
         kept.olderChanges = older.taken;
         notice.olderThanSaved(older.changes);
     }
-    if (!kept.newerPieces.isEmpty() || kept.olderChanges > 0)
+    if (!kept.olderEntries.isEmpty() || kept.olderChanges > 0)
         notice.keptBeforeALaterSave();
 }
 
@@ -507,7 +521,8 @@ GoneTexts restoreTexts(WorkspaceStore &workspace, const Kept &kept, UnsavedChang
 {
     store::Context &context = workspace.modelContext();
     GoneTexts gone;
-    for (const Entry &entry : kept.contents.entries) {
+    for (qsizetype i = 0; i < kept.contents.entries.size(); ++i) {
+        const Entry &entry = kept.contents.entries.at(i);
         auto *project = context.object<Project>(entry.projectID);
         auto *prompt = entry.promptID ? context.object<Prompt>(*entry.promptID) : nullptr;
         if (!project || (entry.promptID && (!prompt || prompt->project() != project)) ||
@@ -517,7 +532,7 @@ GoneTexts restoreTexts(WorkspaceStore &workspace, const Kept &kept, UnsavedChang
             gone.texts[entry.projectID].append(entry);
             continue;
         }
-        if (kept.newerPieces.contains(entry.projectID) && entry.name != UnsavedChangesFile::versionText) {
+        if (kept.olderEntries.contains(i) && entry.name != UnsavedChangesFile::versionText) {
             // Kept where the draft does not hold it already.
             if (!draftHolds(*project, entry.promptID, entry.text) &&
                 keepAsVersion(workspace, *project, entry.promptID, entry.text))
@@ -541,8 +556,9 @@ GoneTexts restoreTexts(WorkspaceStore &workspace, const Kept &kept, UnsavedChang
 QList<Entry> olderTextsAsVersions(store::Context &context, const Kept &kept)
 {
     QList<Entry> named;
-    for (Entry entry : kept.contents.entries) {
-        if (kept.newerPieces.contains(entry.projectID)) {
+    for (qsizetype i = 0; i < kept.contents.entries.size(); ++i) {
+        Entry entry = kept.contents.entries.at(i);
+        if (kept.olderEntries.contains(i)) {
             if (Project *project = context.object<Project>(entry.projectID);
                 project && draftHolds(*project, entry.promptID, entry.text))
                 continue;
@@ -571,7 +587,7 @@ void offerAsNewPieces(WorkspaceStore &workspace, const UnsavedChangesFile &file,
         notice.inNewPiece(piece);
         named.append(Entry{piece.id(), std::nullopt, draftText(piece, std::nullopt), UnsavedChangesFile::newPieceText});
     }
-    const bool rewrite = !gone.pieces.isEmpty() || !kept.newerPieces.isEmpty() || kept.olderChanges > 0;
+    const bool rewrite = !gone.pieces.isEmpty() || !kept.olderEntries.isEmpty() || kept.olderChanges > 0;
     if (!rewrite || kept.aside)
         return;
     try {
@@ -644,10 +660,11 @@ UnsavedSnapshot unsaved(WorkspaceStore &workspace)
 QList<Entry> keptEntries(const UnsavedChangesFile &file)
 {
     try {
-        const PieceTextsFile::Contents contents = file.readContents();
+        // Carried into a later copy, each entry keeps the time it was taken.
+        const PieceTextsFile::Contents contents = withTheirTimes(file.readContents());
         if (!contents.skippedSome)
             return contents.entries;
-        file.putAside();
+        file.putAside(contents.readFrom);
         return contents.entries;
     } catch (const FileError &error) {
         log(error.detail());
@@ -682,7 +699,23 @@ QList<Entry> entriesWith(const UnsavedSnapshot &snapshot, QList<Entry> kept)
 
 void write(const UnsavedSnapshot &snapshot, const QList<Entry> &entries, const UnsavedChangesFile &file)
 {
-    file.write(entries, snapshot.changes.isEmpty() ? Json() : snapshot.changes.toJson(), snapshot.keptAt);
+    if (snapshot.changes.isEmpty()) {
+        file.write(entries, Json(), snapshot.keptAt);
+        return;
+    }
+    try {
+        file.write(entries, snapshot.changes.toJson(), snapshot.keptAt);
+    } catch (const FileError &error) {
+        if (entries.isEmpty())
+            throw;
+        // What the writer typed first: the texts without the other changes,
+        // which the file counts.
+        const qint64 leftOut =
+            snapshot.changes.rows.size() + snapshot.changes.deletions.size() + snapshot.changes.links.size();
+        log(QStringLiteral("%1; keeping the texts without %2 other changes")
+                .arg(error.detail(), QString::number(leftOut)));
+        file.write(entries, Json(), snapshot.keptAt, leftOut);
+    }
 }
 
 bool keep(const UnsavedSnapshot &snapshot, const UnsavedChangesFile &file, const std::optional<QList<Entry>> &kept)
@@ -714,10 +747,12 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedChangesFi
         notice.laterQuitLost();
         log(error.detail());
     }
-    if (!file.exists())
-        return notice.wording();
-
     Kept kept = readKept(file);
+    if (kept.contents.readFrom.isEmpty() && !kept.aside)
+        return notice.wording();
+    if (kept.contents.newestTorn)
+        notice.lastMomentUnread();
+    notice.leftOutForRoom(kept.contents.leftOut);
     dropTextsDeletedForGood(kept);
     if (!kept.contents.entries.isEmpty() || kept.changes || !kept.aside) {
         setAsideOlder(workspace.modelContext(), kept, notice);

@@ -1,3 +1,4 @@
+#include "CutWrites.h"
 #include "TestFolders.h"
 #include "app/PieceTextsFile.h"
 #include "core/JsonError.h"
@@ -43,7 +44,10 @@ public:
         }
         m_disk->reserve(path, size);
     }
-    void overwrite(const QString &path, const QByteArray &bytes) const override { m_disk->overwrite(path, bytes); }
+    void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const override
+    {
+        m_disk->writeAt(path, offset, bytes);
+    }
 
 private:
     qint64 m_room;
@@ -58,7 +62,10 @@ public:
         throw FileError::fromErrno(FileError::Kind::write, FileManager::temporaryPathFor(destination), ENOSPC);
     }
     void reserve(const QString &path, qint64 size) const override { m_disk->reserve(path, size); }
-    void overwrite(const QString &path, const QByteArray &bytes) const override { m_disk->overwrite(path, bytes); }
+    void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const override
+    {
+        m_disk->writeAt(path, offset, bytes);
+    }
 
 private:
     std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
@@ -78,12 +85,14 @@ public:
         m_noRoom.writeAtomically(bytes, destination);
     }
     void reserve(const QString &path, qint64 size) const override { m_noRoom.reserve(path, size); }
-    void overwrite(const QString &path, const QByteArray &bytes) const override
+    // The copy goes in at the room's start, after the headers are blanked.
+    void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const override
     {
-        if (m_moment == Moment::beforeTheBytes)
+        const bool copy = offset == 0 && !bytes.trimmed().isEmpty();
+        if (copy && m_moment == Moment::beforeTheBytes)
             m_during();
-        m_noRoom.overwrite(path, bytes);
-        if (m_moment == Moment::afterTheBytes)
+        m_noRoom.writeAt(path, offset, bytes);
+        if (copy && m_moment == Moment::afterTheBytes)
             m_during();
     }
 
@@ -93,6 +102,31 @@ private:
     NoRoomForNewFiles m_noRoom;
 };
 
+// How a copy is written when its write is cut.
+enum class CopyWay { atomically, inTheRoomsSecondHalf, inTheRoomsFirstHalf, takingTheRoom };
+// Where the write of a copy is cut.
+enum class CopyCut { inTheBlankBeforeIt, inTheHeader, atTheHeadersEnd, inTheText, beforeItsEnd, atItsEnd };
+
+const QUuid copiedPiece = QUuid::createUuid();
+
+// Texts of a piece that differ only at the writer's edit, the first longer
+// than the others.
+QString copiedText(int version)
+{
+    const QString start = QStringLiteral("The gulls watched ");
+    const QString end = QStringLiteral(" the boats as they came in, one by one, at dusk.").repeated(40);
+    switch (version) {
+    case 0: return start + QStringLiteral("and waited for, and counted") + end + end;
+    case 1: return start + QStringLiteral("counted") + end;
+    default: return start + QStringLiteral("recounted") + end;
+    }
+}
+
+QList<PieceTextsFile::Entry> copiedEntries(int version)
+{
+    return {{copiedPiece, std::nullopt, copiedText(version)}};
+}
+
 } // namespace
 
 class TestPieceTextsFile : public QObject {
@@ -101,6 +135,16 @@ class TestPieceTextsFile : public QObject {
     QTemporaryDir m_dir;
 
     QString store() const { return m_dir.filePath(QStringLiteral("scrivet.store")); }
+
+    // The copy of the entries a write puts in the file, written elsewhere.
+    static QByteArray copyOf(const QList<PieceTextsFile::Entry> &entries)
+    {
+        QTemporaryDir elsewhere;
+        const PieceTextsFile file(elsewhere.filePath(QStringLiteral("scrivet.store")), textsLayout,
+                                  FileManager(QString()));
+        file.write(entries);
+        return readAll(file.path());
+    }
 
 private Q_SLOTS:
     void init()
@@ -165,8 +209,9 @@ private Q_SLOTS:
         QCOMPARE(contents.skippedSome, skipped);
     }
 
-    // A write cut before its rename is read from its temporary file when it
-    // decodes whole; one cut short is not read, and no file is there.
+    // A write cut before its rename is read from its temporary file when its
+    // copy is whole. One cut short is never read as whole: with no file
+    // there, nothing whole is, and it is put aside as it is.
     void theTemporaryOfACutWriteIsRead()
     {
         const PieceTextsFile file(store(), textsLayout, FileManager(QString()));
@@ -174,19 +219,146 @@ private Q_SLOTS:
         file.write({entry});
         const QByteArray bytes = readAll(file.path());
         QVERIFY(QFile::remove(file.path()));
-        QVERIFY(writeAll(file.temporaryPath(), bytes.left(bytes.size() - 3)));
-        QVERIFY(!file.exists());
-        QCOMPARE(file.read(), QList<PieceTextsFile::Entry>());
         QVERIFY(writeAll(file.temporaryPath(), bytes));
         QVERIFY(file.exists());
         QCOMPARE(file.read(), QList<PieceTextsFile::Entry>{entry});
+        QCOMPARE(file.readContents().readFrom, file.temporaryPath());
+
+        QVERIFY(writeAll(file.temporaryPath(), bytes.left(bytes.size() - 3)));
+        QVERIFY(!file.exists());
+        QVERIFY_THROWS_EXCEPTION(JsonError, file.read());
+        QCOMPARE(readAll(file.putAside()), bytes.left(bytes.size() - 3));
         QVERIFY(writeAll(file.path(), "{not json"));
         QVERIFY_THROWS_EXCEPTION(JsonError, file.read());
     }
 
-    // A whole temporary file beside an older complete one is the later
-    // write, cut before its rename: it is read, and put aside in the file's
-    // place. One older than the file is not read.
+    // A copy whose write is cut anywhere (in the atomic write's temporary
+    // file, in either half of the room, in the room as it takes the file's
+    // place) is never read, nor a text spliced from it and the copy before:
+    // the copy before comes back, and the cut is told. A write cut at its
+    // copy's end, or before it began the copy, is no cut copy.
+    void aCutCopyIsNeverRead_data()
+    {
+        QTest::addColumn<CopyWay>("way");
+        QTest::addColumn<CopyCut>("cut");
+        const QList<std::pair<const char *, CopyWay>> ways{{"atomically", CopyWay::atomically},
+                                                           {"in the room's second half", CopyWay::inTheRoomsSecondHalf},
+                                                           {"in the room's first half", CopyWay::inTheRoomsFirstHalf},
+                                                           {"taking the room", CopyWay::takingTheRoom}};
+        const QList<std::pair<const char *, CopyCut>> cuts{{"in the header", CopyCut::inTheHeader},
+                                                           {"at the header's end", CopyCut::atTheHeadersEnd},
+                                                           {"in the text", CopyCut::inTheText},
+                                                           {"before its end", CopyCut::beforeItsEnd},
+                                                           {"at its end", CopyCut::atItsEnd}};
+        for (const auto &[wayName, way] : ways) {
+            for (const auto &[cutName, cut] : cuts)
+                QTest::addRow("%s, cut %s", wayName, cutName) << way << cut;
+        }
+        QTest::newRow("taking the room, cut before the copy") << CopyWay::takingTheRoom << CopyCut::inTheBlankBeforeIt;
+    }
+
+    void aCutCopyIsNeverRead()
+    {
+        QFETCH(CopyWay, way);
+        QFETCH(CopyCut, cut);
+        const QByteArray copy = copyOf(copiedEntries(2));
+        const qint64 header = copy.indexOf('{');
+        const qint64 blank = way == CopyWay::takingTheRoom ? 2 * header : 0;
+
+        auto disk = std::make_shared<CutWrites>(way != CopyWay::atomically && way != CopyWay::takingTheRoom);
+        const PieceTextsFile file(store(), textsLayout, FileManager(QString()), disk);
+        file.reserveRoom(64 * 1024);
+        if (way == CopyWay::inTheRoomsFirstHalf)
+            file.write(copiedEntries(0));
+        file.write(copiedEntries(1));
+        disk->setFull(way != CopyWay::atomically);
+        const qint64 at = [&] {
+            switch (cut) {
+            case CopyCut::inTheBlankBeforeIt: return header / 2;
+            // In its checksum: before it the header may be the same as the
+            // one written over.
+            case CopyCut::inTheHeader: return blank + header - 4;
+            case CopyCut::atTheHeadersEnd: return blank + header;
+            case CopyCut::inTheText: return blank + copy.indexOf("recounted") + 2;
+            case CopyCut::beforeItsEnd: return blank + copy.size() - 1;
+            case CopyCut::atItsEnd: return blank + copy.size();
+            }
+            return qint64(0);
+        }();
+        disk->cutAfter(at);
+        QVERIFY_THROWS_EXCEPTION(KilledDuringTheWrite, file.write(copiedEntries(2)));
+
+        const PieceTextsFile::Contents contents = file.readContents();
+        const bool copyWhole = cut == CopyCut::atItsEnd;
+        QCOMPARE(contents.entries, copiedEntries(copyWhole ? 2 : 1));
+        QCOMPARE(contents.newestTorn, !copyWhole && cut != CopyCut::inTheBlankBeforeIt);
+    }
+
+    // Copy after copy on a full disk goes into the room's halves in turn,
+    // each written up to its end only, and each write cut short leaves the
+    // copy before it to be read; the next write is whole again.
+    void aFullDiskKeepsTheCopyBeforeEachWrite()
+    {
+        auto disk = std::make_shared<CutWrites>(true);
+        const PieceTextsFile file(store(), textsLayout, FileManager(QString()), disk);
+        file.reserveRoom(64 * 1024);
+        const auto version = [](int n) {
+            return QList<PieceTextsFile::Entry>{{copiedPiece, std::nullopt, copiedText(n % 2 + 1).repeated(n % 3 + 1)}};
+        };
+        file.write(version(0));
+        disk->takeWrittenInPlace();
+        for (int n = 1; n <= 6; ++n) {
+            disk->cutAfter(100 + 211 * n);
+            QVERIFY_THROWS_EXCEPTION(KilledDuringTheWrite, file.write(version(n)));
+            PieceTextsFile::Contents contents = file.readContents();
+            QCOMPARE(contents.entries, version(n - 1));
+            QVERIFY(contents.newestTorn);
+            disk->takeWrittenInPlace();
+
+            file.write(version(n));
+            contents = file.readContents();
+            QCOMPARE(contents.entries, version(n));
+            QVERIFY(!contents.newestTorn);
+            QCOMPARE(disk->takeWrittenInPlace(), qint64(copyOf(version(n)).size()));
+            QCOMPARE(QFileInfo(file.path()).size(), 64 * 1024);
+        }
+        // What an atomic write cut earlier left beside the file is older
+        // than the next copy in the room, and goes with it.
+        const QByteArray cutEarlier = copyOf(version(7)).left(300);
+        QVERIFY(writeAll(file.temporaryPath(), cutEarlier));
+        QVERIFY(file.readContents().newestTorn);
+        file.write(version(7));
+        QCOMPARE(file.readContents().entries, version(7));
+        QVERIFY(!file.readContents().newestTorn);
+        QVERIFY(!QFileInfo::exists(file.temporaryPath()));
+    }
+
+    // A file an earlier build wrote, its JSON alone (blank after it where it
+    // kept a room), is still read; so is its temporary file when whole and
+    // newer than the file. The next write replaces it with a copy.
+    void anEarlierBuildsFileIsRead_data()
+    {
+        QTest::addColumn<int>("blankAfter");
+        QTest::newRow("its JSON alone") << 0;
+        QTest::newRow("blank after it") << 64 * 1024;
+    }
+
+    void anEarlierBuildsFileIsRead()
+    {
+        QFETCH(int, blankAfter);
+        const PieceTextsFile file(store(), textsLayout, FileManager(QString()));
+        const QByteArray json = "{\n    \"texts\": [{\"projectID\": \"" + uuidText(copiedPiece).toUtf8() +
+            "\", \"text\": \"Typed before\"}]\n}\n";
+        QVERIFY(writeAll(file.path(), json + QByteArray(blankAfter, ' ')));
+        const QList<PieceTextsFile::Entry> before{{copiedPiece, std::nullopt, QStringLiteral("Typed before")}};
+        QCOMPARE(file.read(), before);
+        file.write(copiedEntries(1));
+        QCOMPARE(file.read(), copiedEntries(1));
+    }
+
+    // An earlier build's whole temporary file beside an older complete one
+    // is the later write, cut before its rename: it is read, and put aside in
+    // the file's place. One older than the file is not read.
     void aWholeTemporaryNewerThanTheFileIsRead_data()
     {
         QTest::addColumn<bool>("temporaryIsNewer");
@@ -200,10 +372,12 @@ private Q_SLOTS:
         const PieceTextsFile file(store(), textsLayout, FileManager(QString()));
         const PieceTextsFile::Entry older{QUuid::createUuid(), std::nullopt, QStringLiteral("Typed")};
         const PieceTextsFile::Entry later{older.projectID, std::nullopt, QStringLiteral("Typed, and more")};
-        file.write({later});
-        const QByteArray laterBytes = readAll(file.path());
-        file.write({older});
-        QVERIFY(writeAll(file.temporaryPath(), laterBytes));
+        const auto earlierBuilds = [](const PieceTextsFile::Entry &entry) {
+            return QByteArray("{\"texts\": [{\"projectID\": \"" + uuidText(entry.projectID).toUtf8() +
+                              "\", \"text\": \"" + entry.text.toUtf8() + "\"}]}");
+        };
+        QVERIFY(writeAll(file.path(), earlierBuilds(older)));
+        QVERIFY(writeAll(file.temporaryPath(), earlierBuilds(later)));
         const QDateTime now = QDateTime::currentDateTimeUtc();
         QVERIFY(setModified(file.path(), temporaryIsNewer ? now.addSecs(-60) : now));
         QVERIFY(setModified(file.temporaryPath(), temporaryIsNewer ? now : now.addSecs(-60)));
@@ -344,6 +518,29 @@ private Q_SLOTS:
         QVERIFY(!plain.exists());
         QVERIFY(!QFileInfo::exists(plain.temporaryPath()));
         QCOMPARE(plain.roomKept(), kept);
+    }
+
+    // A room that was the file before still holds its copies, numbered
+    // higher than those of the file written since: a write in it cut before
+    // its copy goes in reads the file's copy, never one of the room's.
+    void aRoomThatWasTheFileGivesNoOlderCopy()
+    {
+        auto disk = std::make_shared<CutWrites>(true);
+        const PieceTextsFile file(store(), textsLayout, FileManager(QString()), disk);
+        file.reserveRoom(64 * 1024);
+        for (int n = 0; n < 4; ++n)
+            file.write(copiedEntries(0));
+        file.removeKeepingItsRoom();
+        QCOMPARE(file.roomKept(), 64 * 1024);
+        disk->setFull(false);
+        file.write(copiedEntries(1));
+        disk->setFull(true);
+        const qint64 header = copyOf(copiedEntries(2)).indexOf('{');
+        for (const qint64 cut : {header, 2 * header}) {
+            disk->cutAfter(cut);
+            QVERIFY_THROWS_EXCEPTION(KilledDuringTheWrite, file.write(copiedEntries(2)));
+            QCOMPARE(file.readContents().entries, copiedEntries(1));
+        }
     }
 
     // A file put aside keeps its bytes in the folder "Undecodable" beside

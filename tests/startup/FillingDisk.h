@@ -37,11 +37,11 @@ public:
             throw FileError::fromErrno(FileError::Kind::write, path, ENOSPC);
         m_disk->reserve(path, size);
     }
-    void overwrite(const QString &path, const QByteArray &bytes) const override
+    void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const override
     {
-        if (*full && QFileInfo(path).size() < bytes.size())
+        if (*full && QFileInfo(path).size() < offset + bytes.size())
             throw FileError::fromErrno(FileError::Kind::write, path, ENOSPC);
-        m_disk->overwrite(path, bytes);
+        m_disk->writeAt(path, offset, bytes);
     }
     qint64 freeSpace(const QString &) const override { return *full ? 0 : free->load(); }
 

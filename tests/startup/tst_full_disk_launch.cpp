@@ -30,11 +30,11 @@ public:
         if (QFileInfo(path).size() < size)
             throw FileError::fromErrno(FileError::Kind::write, path, ENOSPC);
     }
-    void overwrite(const QString &path, const QByteArray &bytes) const override
+    void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const override
     {
-        if (QFileInfo(path).size() < bytes.size())
+        if (QFileInfo(path).size() < offset + bytes.size())
             throw FileError::fromErrno(FileError::Kind::write, path, ENOSPC);
-        m_disk->overwrite(path, bytes);
+        m_disk->writeAt(path, offset, bytes);
     }
 
 private:

@@ -80,7 +80,10 @@ public:
         m_disk->writeAtomically(bytes, destination);
     }
     void reserve(const QString &path, qint64 size) const override { m_disk->reserve(path, size); }
-    void overwrite(const QString &path, const QByteArray &bytes) const override { m_disk->overwrite(path, bytes); }
+    void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const override
+    {
+        m_disk->writeAt(path, offset, bytes);
+    }
 
 private:
     std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));

@@ -1,3 +1,4 @@
+#include "../app/CutWrites.h"
 #include "../app/TestFolders.h"
 #include "DiskThatFills.h"
 #include "FillingDisk.h"
@@ -122,7 +123,10 @@ public:
         written.insert(destination, bytes);
     }
     void reserve(const QString &path, qint64 size) const override { m_disk->reserve(path, size); }
-    void overwrite(const QString &path, const QByteArray &bytes) const override { m_disk->overwrite(path, bytes); }
+    void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const override
+    {
+        m_disk->writeAt(path, offset, bytes);
+    }
 
 private:
     std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
@@ -165,7 +169,10 @@ public:
         m_ended = true;
     }
     void reserve(const QString &path, qint64 size) const override { m_disk->reserve(path, size); }
-    void overwrite(const QString &path, const QByteArray &bytes) const override { m_disk->overwrite(path, bytes); }
+    void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const override
+    {
+        m_disk->writeAt(path, offset, bytes);
+    }
 
 private:
     std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
@@ -398,8 +405,8 @@ private Q_SLOTS:
     }
 
     // A quit killed after the file's temporary was written but before its
-    // rename: the next launch reads a temporary that decodes whole, and
-    // leaves one cut short alone.
+    // rename: the next launch reads a temporary whose copy is whole, and
+    // keeps one cut short aside, which it names.
     void aWriteCutBeforeItsRenameIsRead_data()
     {
         QTest::addColumn<bool>("whole");
@@ -427,14 +434,142 @@ private Q_SLOTS:
 
         ScrivetApp next(startupSetup(folder, false));
         if (!whole) {
-            QCOMPARE(next.unsavedChangesNotice(), std::nullopt);
+            QVERIFY(next.unsavedChangesNotice());
+            QVERIFY2(next.unsavedChangesNotice()->contains(QStringLiteral("which Scrivet can't read.")),
+                     qPrintable(*next.unsavedChangesNotice()));
             QCOMPARE(storedParagraphs(storePath), QStringList{keptParagraph});
+            QVERIFY(!file.exists());
             return;
         }
         QVERIFY(next.unsavedChangesNotice());
         QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
         QVERIFY(!QFileInfo::exists(file.temporaryPath()));
         QVERIFY(!file.exists());
+    }
+
+    // A later copy of the file cut short as it was written (a kill, a power
+    // cut) is never read: the copy before it comes back, and the writer is
+    // told that the last moment's changes could not be read.
+    void aCopyCutShortBringsBackTheOneBefore()
+    {
+        const QString folder = data(QStringLiteral("cut-copy"));
+        TypedPiece piece;
+        const QString storePath = quitWithTheStoreHeld(folder, piece);
+        QVERIFY(!storePath.isEmpty());
+        auto disk = std::make_shared<CutWrites>();
+        const UnsavedChangesFile file(storePath, FileManager(), disk);
+        disk->cutAfter(160);
+        QVERIFY_THROWS_EXCEPTION(
+            KilledDuringTheWrite,
+            file.write({{piece.projectID, piece.promptID, typedText() + QStringLiteral("\n\nThe gulls knew first.")}},
+                       Json(), QDateTime(QDate(2026, 3, 4), QTime(9, 1))));
+
+        ScrivetApp next(startupSetup(folder, false));
+        const std::optional<QString> notice = next.unsavedChangesNotice();
+        QVERIFY(notice);
+        QVERIFY2(notice->contains(QStringLiteral("back in \u201c%1\u201d. Your changes of the last moment couldn't "
+                                                 "be read.")
+                                      .arg(piece.title)),
+                 qPrintable(*notice));
+        QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+        QVERIFY(!file.exists());
+    }
+
+    // A launch that saved what the file held but could not remove it leaves
+    // the file to the next failed save, which carries its entries into the
+    // file it writes: each keeps the time it was taken, so the launch after
+    // keeps the paragraphs saved since and the older text as a version.
+    void anEntryCarriedFromAnEarlierFileKeepsItsTime()
+    {
+        const QString folder = data(QStringLiteral("carried"));
+        TypedPiece harbour;
+        const QString storePath = quitWithTheStoreHeld(folder, harbour);
+        QVERIFY(!storePath.isEmpty());
+        const QByteArray outlived = bytesOf(UnsavedChangesFile(storePath).path());
+        const QString later = QStringLiteral("The boats came back at dusk.");
+        const QString killed = data(QStringLiteral("carried-killed"));
+        {
+            ScrivetApp::Setup setup = startupSetup(folder, false);
+            auto *clock = static_cast<ManualClock *>(setup.clock.get());
+            ScrivetApp app(std::move(setup));
+            QVERIFY(app.unsavedChangesNotice());
+            WorkspaceStore &workspace = app.services()->workspace();
+            store::Context &context = workspace.modelContext();
+            const UnsavedChangesFile file(context.path());
+            // As a removal that failed leaves it.
+            putBytes(file.path(), outlived);
+            clock->advance(60'000);
+            typeParagraph(app, harbour, later, 2);
+            QVERIFY(context.save());
+            Project &quay = newPiece(workspace, QStringLiteral("Quay"));
+            QVERIFY(context.save());
+            clock->advance(60'000);
+
+            PlainSql other(context.path());
+            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            typeParagraph(app, TypedPiece{quay.id(), std::nullopt, quay.title(), {}}, typedParagraph, 0);
+            QVERIFY(!context.save());
+            QTRY_VERIFY(file.exists() && file.read().size() == 2);
+            writePool()->waitForDone();
+            copyAsKilled(context.path(), folder, killed);
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        ScrivetApp next(startupSetup(killed, false));
+        const QString path = next.services()->sharedModelContext().path();
+        const std::optional<QString> notice = next.unsavedChangesNotice();
+        QVERIFY(notice);
+        QVERIFY2(notice->contains(QStringLiteral("back in \u201cQuay\u201d.")), qPrintable(*notice));
+        // The draft saved since holds the older text, so no version repeats it.
+        QVERIFY2(!notice->contains(QStringLiteral("Text older than what was saved since")), qPrintable(*notice));
+        QVERIFY2(storedParagraphs(path).contains(later), qPrintable(storedParagraphs(path).join(u'|')));
+        QCOMPARE(PlainSql(path).texts(QStringLiteral("SELECT body FROM Draft")), QStringList());
+    }
+
+    // On a full disk, a change too large for the room kept leaves the texts
+    // the writer typed kept without it, before and after it, and the next
+    // launch says what was left out.
+    void aChangeLargerThanTheRoomLeavesTheTypedTextKept()
+    {
+        const QString folder = data(QStringLiteral("larger-than-the-room"));
+        auto disk = std::make_shared<FillingDisk>();
+        ScrivetApp::Setup setup = startupSetup(folder, false);
+        setup.sideFileWrites = disk;
+        const QString afterwards = QStringLiteral("The gulls knew first.");
+        const QString killed = data(QStringLiteral("larger-than-the-room-killed"));
+        {
+            ScrivetApp app(std::move(setup));
+            const TypedPiece piece = typeIntoNewPiece(app);
+            WorkspaceStore &workspace = app.services()->workspace();
+            workspace.setPendingEditFlush(std::nullopt);
+            store::Context &context = workspace.modelContext();
+            const UnsavedChangesFile file(context.path());
+            writePool()->waitForDone();
+            QCOMPARE(file.roomKept(), UnsavedChangesFile::reservedRoom);
+            *disk->full = true;
+
+            PlainSql other(context.path());
+            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            workspace.mintDraftVersion(*context.object<Project>(piece.projectID),
+                                       QStringLiteral("A long version. ").repeated(80'000), piece.promptID,
+                                       std::nullopt, nullptr);
+            typeParagraph(app, piece, typedParagraph, 1);
+            QVERIFY(!context.save());
+            QTRY_VERIFY(file.exists() && file.read().size() == 1 && file.read().first().text == typedText());
+            typeParagraph(app, piece, afterwards, 2);
+            QVERIFY(!context.save());
+            QTRY_VERIFY(file.read().first().text.endsWith(afterwards));
+            writePool()->waitForDone();
+            copyAsKilled(context.path(), folder, killed);
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        ScrivetApp next(startupSetup(killed, false));
+        const QString path = next.services()->sharedModelContext().path();
+        const std::optional<QString> notice = next.unsavedChangesNotice();
+        QVERIFY(notice);
+        QVERIFY2(notice->contains(QRegularExpression(QStringLiteral(
+                     "back in \u201cHarbour\u201d\\..* other changes? couldn't be kept, as the disk was full\\."))),
+                 qPrintable(*notice));
+        QCOMPARE(storedParagraphs(path), (QStringList{keptParagraph, typedParagraph, afterwards}));
     }
 
     // A quit on a full disk writes its text into the room kept beside the
@@ -505,7 +640,9 @@ private Q_SLOTS:
         QVERIFY(file.roomKept() > 0);
         // A file with a member this build cannot read is kept aside.
         file.write({{piece.projectID, piece.promptID, typedText()}});
-        QJsonObject object = QJsonDocument::fromJson(bytesOf(file.path())).object();
+        // As an earlier build wrote it: its JSON alone.
+        const QByteArray copy = bytesOf(file.path());
+        QJsonObject object = QJsonDocument::fromJson(copy.mid(copy.indexOf('{'))).object();
         object.insert(QStringLiteral("checksum"), 1);
         const QByteArray damaged = QJsonDocument(object).toJson();
         putBytes(file.path(), damaged);
@@ -1098,7 +1235,8 @@ private Q_SLOTS:
 
         // As a process killed before the file went leaves it.
         if (earlierBuild) {
-            QJsonObject object = QJsonDocument::fromJson(kept).object();
+            // Its JSON alone, without the copy's header.
+            QJsonObject object = QJsonDocument::fromJson(kept.mid(kept.indexOf('{'))).object();
             QVERIFY(object.contains(UnsavedChangesFile::timeMember));
             object.remove(UnsavedChangesFile::timeMember);
             kept = QJsonDocument(object).toJson();
