@@ -246,6 +246,7 @@ private Q_SLOTS:
         windows.showMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
         QTRY_VERIFY(!triesMade.isEmpty());
+        QVERIFY(launch.isWaitingForStore());
 
         if (how == u"button") {
             auto *quit = windows.mainWindow().findChild<QAbstractButton *>(QStringLiteral("quit"));
