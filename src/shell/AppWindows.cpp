@@ -158,6 +158,10 @@ void AppWindows::showStoreContent()
 
 void AppWindows::endStoreWait()
 {
+    // The keyboard leaves the waiting screen's "Quit" for the window, so
+    // that the content settles it as on any launch rather than Qt handing it
+    // on to the next control along.
+    m_mainWindow->setFocus(Qt::OtherFocusReason);
     showStoreContent();
     for (QAction *action : std::as_const(m_storeActions))
         action->setEnabled(m_app.storeCommandsEnabled());

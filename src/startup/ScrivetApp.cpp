@@ -91,7 +91,10 @@ void ScrivetApp::tryOpeningStore()
     ++m_storeTries;
     if (m_storeTries > 1 && lockWait.beforeTry)
         lockWait.beforeTry(m_storeTries);
-    ScrivetStore::OpenResult opened = m_storeOpening->next(lockWait.perTry);
+    // Only the first try, before any window, waits for the lock: a later one
+    // runs on the event loop, which a wait inside the store would stop.
+    ScrivetStore::OpenResult opened =
+        m_storeOpening->next(m_storeTries == 1 ? lockWait.firstTry : std::chrono::milliseconds(0));
     auto *failure = std::get_if<ScrivetStore::OpenFailure>(&opened);
     // Another program holding the store's lock leaves it whole: the open is
     // tried again while that program may let go.

@@ -8,6 +8,7 @@
 #include "model/project/Project.h"
 #include "shell/AppWindows.h"
 #include "shell/ContentView.h"
+#include "shell/SettingsView.h"
 #include "startup/AppServices.h"
 #include "startup/SingleInstance.h"
 #include "startup/StoreRecoveryViewModel.h"
@@ -17,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
@@ -88,7 +90,7 @@ QStringList filesWithDigests(const QString &folder)
 ScrivetApp::Setup waitingSetup(const QString &folder, int tries, QList<int> &triesMade)
 {
     ScrivetApp::Setup setup = startupSetup(folder, false);
-    setup.openLockWait.perTry = 0ms;
+    setup.openLockWait.firstTry = 0ms;
     setup.openLockWait.betweenTries = 1ms;
     setup.openLockWait.tries = tries;
     setup.openLockWait.beforeTry = [&triesMade](int attempt) { triesMade.append(attempt); };
@@ -142,7 +144,7 @@ private Q_SLOTS:
 
         ScrivetApp::Setup setup = startupSetup(folder.path(), false);
         QList<int> tries;
-        setup.openLockWait.perTry = std::chrono::milliseconds(0);
+        setup.openLockWait.firstTry = std::chrono::milliseconds(0);
         setup.openLockWait.betweenTries = std::chrono::milliseconds(0);
         setup.openLockWait.tries = 3;
         setup.openLockWait.beforeTry = [&](int attempt) {
@@ -175,7 +177,7 @@ private Q_SLOTS:
     // fires meanwhile, and the commands that need the store are off). When
     // the other program lets go, the launch goes on as ever in that window:
     // the services, the text the last quit could not save brought back with
-    // its notice, and the workshop.
+    // its notice, the workshop, and Settings with the writing backup.
     void aHeldLaunchShowsItsWindowAndOpensWhenLetGo()
     {
         QTemporaryDir folder;
@@ -201,15 +203,22 @@ private Q_SLOTS:
         QCOMPARE(launch.launchCount(), 0);
         QVERIFY(launch.isWaitingForStore());
         test::screenshot(&windows.mainWindow(), QStringLiteral("startup-held-store-waiting"));
+        windows.openSettings();
+        QVERIFY(!windows.settingsWindow().findChild<QWidget *>(QStringLiteral("writingBackupSection")));
 
         QSignalSpy ended(&launch, &ScrivetApp::storeWaitEnded);
         QVERIFY(hold->exec(QStringLiteral("ROLLBACK")));
         hold.reset();
         QVERIFY(ended.wait());
         QVERIFY(launch.services());
+        // The keyboard is on nothing the waiting screen left behind.
+        QWidget *focus = windows.mainWindow().focusWidget();
+        QVERIFY(!focus || focus->isVisible());
         QVERIFY(windows.contentView());
         QCOMPARE(windows.mainWindow().centralWidget(), windows.contentView());
         QVERIFY(windows.action(QStringLiteral("startNewWritingRoom"))->isEnabled());
+        QVERIFY(windows.settingsWindow().isVisible());
+        QVERIFY(windows.settingsWindow().findChild<QWidget *>(QStringLiteral("writingBackupSection")));
         QTRY_COMPARE(launch.launchCount(), 1);
         QVERIFY(launch.unsavedChangesNotice());
         QTRY_VERIFY(windows.unsavedChangesNotice());
