@@ -155,59 +155,62 @@ QString ScrivetStore::OpenFailure::errorDescription() const
     return std::get<store::StoreError>(underlying).detail();
 }
 
-ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeFile,
-                                            const std::optional<QString> &backupsFolder, const FileManager &files,
-                                            const Clock &clock, const OpenLockWait &lockWait)
+ScrivetStore::Opening::Opening(std::optional<QString> storeFile, std::optional<QString> backupsFolder,
+                               const FileManager &files, const Clock &clock)
+    : m_storeFile(std::move(storeFile))
+    , m_backupsFolder(std::move(backupsFolder))
+    , m_files(files)
+    , m_clock(&clock)
+{
+}
+
+ScrivetStore::OpenResult ScrivetStore::Opening::next(std::chrono::milliseconds lockWait)
 {
     QString path;
-    if (storeFile) {
-        path = QDir::cleanPath(QDir::current().absoluteFilePath(*storeFile));
+    if (m_storeFile) {
+        path = QDir::cleanPath(QDir::current().absoluteFilePath(*m_storeFile));
     } else {
         try {
-            path = storeDirectory(files) + QStringLiteral("/scrivet.store");
+            path = storeDirectory(m_files) + QStringLiteral("/scrivet.store");
         } catch (const FileError &error) {
             return OpenFailure{
-                QUrl::fromLocalFile(QStringLiteral("/")), backupsFolderURL(backupsFolder, files), {}, error};
+                QUrl::fromLocalFile(QStringLiteral("/")), backupsFolderURL(m_backupsFolder, m_files), {}, error};
         }
     }
     try {
-        files.createFolder(QFileInfo(path).absolutePath());
+        m_files.createFolder(QFileInfo(path).absolutePath());
     } catch (const FileError &error) {
-        return OpenFailure{QUrl::fromLocalFile(path), backupsFolderURL(backupsFolder, files), {}, error};
+        return OpenFailure{QUrl::fromLocalFile(path), backupsFolderURL(m_backupsFolder, m_files), {}, error};
     }
-    OpenResult opened = openAt(path, backupsFolder, files, clock, true, lockWait.perTry);
     // A try after a failure takes no daily copy: the first took the one due.
-    const auto openAgain = [&] {
-        const QList<QUrl> backupsMade = std::get<OpenFailure>(opened).backupsMade;
-        opened = openAt(path, backupsFolder, files, clock, false, lockWait.perTry);
-        if (auto *again = std::get_if<OpenFailure>(&opened))
-            again->backupsMade = backupsMade + again->backupsMade;
+    const auto openOnce = [&] {
+        OpenResult opened = openAt(path, m_backupsFolder, m_files, *m_clock, !m_tried, lockWait);
+        m_tried = true;
+        if (auto *failure = std::get_if<OpenFailure>(&opened)) {
+            m_backupsMade += failure->backupsMade;
+            failure->backupsMade = m_backupsMade;
+        }
+        return opened;
     };
-    // Another program holding the store's lock leaves it whole: the open is
-    // tried again while that program may let go.
-    for (int attempt = 2; attempt <= lockWait.tries; ++attempt) {
-        const auto *failure = std::get_if<OpenFailure>(&opened);
-        if (!failure || !failure->isLocked())
-            break;
-        qWarning("%s",
-                 qUtf8Printable(QStringLiteral("[ScrivetStore] another program holds %1; trying again (%2 of %3)")
-                                    .arg(path, QString::number(attempt), QString::number(lockWait.tries))));
-        if (lockWait.beforeTry)
-            lockWait.beforeTry(attempt);
-        openAgain();
-    }
+    OpenResult opened = openOnce();
     // A full disk leaves the store whole: the room kept beside it for what a
     // quit could not save is given up so that it opens, and no daily copy
     // takes that room first.
     const auto *failure = std::get_if<OpenFailure>(&opened);
-    if (!failure || !failure->isDiskFull() || !UnsavedChangesFile(path, files).releaseRoom())
+    if (!failure || !failure->isDiskFull() || !UnsavedChangesFile(path, m_files).releaseRoom())
         return opened;
     qWarning("%s",
              qUtf8Printable(QStringLiteral("[ScrivetStore] the disk is full; opening %1 again in the room kept "
                                            "beside it")
                                 .arg(path)));
-    openAgain();
-    return opened;
+    return openOnce();
+}
+
+ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeFile,
+                                            const std::optional<QString> &backupsFolder, const FileManager &files,
+                                            const Clock &clock, std::chrono::milliseconds lockWait)
+{
+    return Opening(storeFile, backupsFolder, files, clock).next(lockWait);
 }
 
 ScrivetStore::OpenResult ScrivetStore::openAt(const QString &path, const std::optional<QString> &backupsFolder,
@@ -272,12 +275,16 @@ ScrivetStore::OpenResult ScrivetStore::openAt(const QString &path, const std::op
     return OpenFailure{storeURL, backupsFolderURL(backupsFolder, files), fileURLs(backupsMade), error};
 }
 
-ScrivetStore::OpenResult ScrivetStore::openForTestHost(const FileManager &files, const Clock &clock,
-                                                       const OpenLockWait &lockWait)
+ScrivetStore::Opening ScrivetStore::testHostOpening(const FileManager &files, const Clock &clock)
 {
     const QString root = QDir::tempPath() + QStringLiteral("/ScrivetTestHost-") + uuidText(newUuid());
-    return open(root + QStringLiteral("/store/scrivet.store"), root + QStringLiteral("/backups"), files, clock,
-                lockWait);
+    return Opening(root + QStringLiteral("/store/scrivet.store"), root + QStringLiteral("/backups"), files, clock);
+}
+
+ScrivetStore::OpenResult ScrivetStore::openForTestHost(const FileManager &files, const Clock &clock,
+                                                       std::chrono::milliseconds lockWait)
+{
+    return testHostOpening(files, clock).next(lockWait);
 }
 
 } // namespace scrivet

@@ -2,7 +2,6 @@
 
 #include "app/FileError.h"
 #include "app/FileManager.h"
-#include "app/OpenLockWait.h"
 #include "core/Clock.h"
 #include "store/Context.h"
 #include "store/StoreError.h"
@@ -19,8 +18,9 @@ namespace scrivet {
 // Opens the one store of the application ("Scrivet Dazu/store/scrivet.store")
 // after taking the backup copies that are due. Never throws: a store that
 // cannot be opened gives an OpenFailure for the recovery screen, and nothing
-// is deleted. Only a store another program holds, or one the disk has no
-// room for while room is kept beside it, is tried again.
+// is deleted. A store the disk has no room for while room is kept beside it
+// is tried again at once; one another program holds is left to the caller to
+// try again, through an Opening.
 class ScrivetStore {
 public:
     struct OpenFailure {
@@ -45,17 +45,39 @@ public:
 
     using OpenResult = std::variant<std::unique_ptr<store::Context>, OpenFailure>;
 
-    // Without a store file, "scrivet.store" in the store folder; without a
-    // backups folder, the application's "backups" folder.
+    // One store's open, try by try: the first try takes the backup copies
+    // due; a try after a failure takes no daily copy, and its failure names
+    // every copy the tries made. The clock must outlive it.
+    class Opening {
+    public:
+        // Without a store file, "scrivet.store" in the store folder; without
+        // a backups folder, the application's "backups" folder.
+        Opening(std::optional<QString> storeFile, std::optional<QString> backupsFolder, const FileManager &files,
+                const Clock &clock);
+
+        // One try, waiting up to `lockWait` for a lock another program holds.
+        OpenResult next(std::chrono::milliseconds lockWait);
+
+    private:
+        std::optional<QString> m_storeFile;
+        std::optional<QString> m_backupsFolder;
+        FileManager m_files;
+        const Clock *m_clock;
+        QList<QUrl> m_backupsMade;
+        bool m_tried = false;
+    };
+
+    // One try of an Opening at `storeFile` and `backupsFolder`.
     static OpenResult open(const std::optional<QString> &storeFile = std::nullopt,
                            const std::optional<QString> &backupsFolder = std::nullopt,
                            const FileManager &files = FileManager(), const Clock &clock = SystemClock(),
-                           const OpenLockWait &lockWait = OpenLockWait());
+                           std::chrono::milliseconds lockWait = std::chrono::milliseconds(5000));
 
     // A new, empty store in "ScrivetTestHost-<UUID>" in the temporary folder,
     // with its backups beside it; the application's own folder is not touched.
+    static Opening testHostOpening(const FileManager &files, const Clock &clock);
     static OpenResult openForTestHost(const FileManager &files = FileManager(), const Clock &clock = SystemClock(),
-                                      const OpenLockWait &lockWait = OpenLockWait());
+                                      std::chrono::milliseconds lockWait = std::chrono::milliseconds(5000));
 
 private:
     // One try at opening the store file at `path`, whose folder exists,

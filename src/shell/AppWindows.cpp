@@ -14,6 +14,7 @@
 #include "shell/Screens.h"
 #include "shell/SettingsView.h"
 #include "shell/StoreRecoveryView.h"
+#include "shell/StoreWaitView.h"
 #include "shell/UnsavedChangesSheet.h"
 #include "shell/WritingBackupSetupSheet.h"
 #include "startup/AppServices.h"
@@ -82,27 +83,8 @@ AppWindows::AppWindows(ScrivetApp &app, QObject *parent)
     , m_mainWindow(std::make_unique<MainWindow>())
 {
     ScrivetStyle::install();
-    if (const auto &failure = m_app.storeFailure()) {
-        m_recovery = std::make_unique<StoreRecoveryViewModel>(*failure);
-        auto *recovery = new StoreRecoveryView(*m_recovery);
-        connect(recovery, &StoreRecoveryView::quitRequested, this, &AppWindows::quitApplication);
-        m_mainWindow->setCentralWidget(recovery);
-        recovery->setFocus();
-    } else if (AppServices *services = m_app.services()) {
-        m_fileChooser = m_app.fileChooser();
-        if (!m_fileChooser)
-            m_fileChooser = std::make_shared<DialogFileChooser>(m_mainWindow.get());
-        m_wordExport = std::make_unique<WorkspaceWordExport>(services->workspace(), *m_fileChooser);
-        m_finishing = std::make_unique<WorkspaceFinishing>(services->workspace(), *m_wordExport, *m_fileChooser);
-        registerScreens(m_screens);
-        m_screenContext.emplace(ScreenContext{
-            services->workspace(), m_app.mentorPresenceController(), services->mentorContextStore(), m_app.llmClient(),
-            *m_fileChooser, *m_wordExport, *m_finishing, services->briefExtraction(), m_app.preferences(),
-            m_app.clock(), [this](Project &project, QWidget *) { openMaterialMap(project); }});
-        m_content = new ContentView(*m_screenContext, m_app.railCeremony(), m_screens,
-                                    ContentView::Hooks{[this](QWidget *) { openWordFile(); }});
-        m_mainWindow->setCentralWidget(m_content);
-    }
+    showStoreContent();
+    connect(&m_app, &ScrivetApp::storeWaitEnded, this, &AppWindows::endStoreWait);
     m_mainWindow->installEventFilter(new WindowWatcher(
         this, [this] { launch(); },
         [this] {
@@ -112,8 +94,6 @@ AppWindows::AppWindows(ScrivetApp &app, QObject *parent)
             quitApplication();
             return m_app.hasQuit();
         }));
-    if (AppServices *services = m_app.services())
-        connect(&services->workspace(), &WorkspaceStore::locationChanged, this, &AppWindows::offerBackupSetup);
     connect(&m_app, &ScrivetApp::servicesClosing, this, &AppWindows::releaseServices);
     buildMenus();
     connect(&m_app, &ScrivetApp::quitting, this, [this] {
@@ -144,6 +124,61 @@ AppWindows::AppWindows(ScrivetApp &app, QObject *parent)
 }
 
 AppWindows::~AppWindows() = default;
+
+void AppWindows::showStoreContent()
+{
+    if (m_app.isWaitingForStore()) {
+        auto *wait = new StoreWaitView;
+        connect(wait, &StoreWaitView::quitRequested, this, &AppWindows::quitApplication);
+        m_mainWindow->setCentralWidget(wait);
+        wait->setFocus();
+    } else if (const auto &failure = m_app.storeFailure()) {
+        m_recovery = std::make_unique<StoreRecoveryViewModel>(*failure);
+        auto *recovery = new StoreRecoveryView(*m_recovery);
+        connect(recovery, &StoreRecoveryView::quitRequested, this, &AppWindows::quitApplication);
+        m_mainWindow->setCentralWidget(recovery);
+        recovery->setFocus();
+    } else if (AppServices *services = m_app.services()) {
+        m_fileChooser = m_app.fileChooser();
+        if (!m_fileChooser)
+            m_fileChooser = std::make_shared<DialogFileChooser>(m_mainWindow.get());
+        m_wordExport = std::make_unique<WorkspaceWordExport>(services->workspace(), *m_fileChooser);
+        m_finishing = std::make_unique<WorkspaceFinishing>(services->workspace(), *m_wordExport, *m_fileChooser);
+        registerScreens(m_screens);
+        m_screenContext.emplace(ScreenContext{
+            services->workspace(), m_app.mentorPresenceController(), services->mentorContextStore(), m_app.llmClient(),
+            *m_fileChooser, *m_wordExport, *m_finishing, services->briefExtraction(), m_app.preferences(),
+            m_app.clock(), [this](Project &project, QWidget *) { openMaterialMap(project); }});
+        m_content = new ContentView(*m_screenContext, m_app.railCeremony(), m_screens,
+                                    ContentView::Hooks{[this](QWidget *) { openWordFile(); }});
+        m_mainWindow->setCentralWidget(m_content);
+        connect(&services->workspace(), &WorkspaceStore::locationChanged, this, &AppWindows::offerBackupSetup);
+    }
+}
+
+void AppWindows::endStoreWait()
+{
+    // The keyboard leaves the waiting screen's "Quit" for the window, so
+    // that the content settles it as on any launch rather than Qt handing it
+    // on to the next control along.
+    m_mainWindow->setFocus(Qt::OtherFocusReason);
+    showStoreContent();
+    for (QAction *action : std::as_const(m_storeActions))
+        action->setEnabled(m_app.storeCommandsEnabled());
+    // A Settings window made while the store was waited for had no writing
+    // backup to show: it is made again over the opened store.
+    if (m_settingsWindow && m_app.services()) {
+        const bool shown = m_settingsWindow->isVisible();
+        m_settingsWindow.reset();
+        m_settingsModel.reset();
+        m_updater.reset();
+        if (shown)
+            openSettings();
+    }
+    // The launch the first showing put off runs now.
+    if (m_mainWindow->isVisible())
+        launch();
+}
 
 SettingsView &AppWindows::settingsWindow()
 {
@@ -233,7 +268,7 @@ WritingBackupSettingsModel *AppWindows::backupModel()
 
 void AppWindows::launch()
 {
-    if (m_launched)
+    if (m_launched || m_app.isWaitingForStore())
         return;
     m_launched = true;
     // The first appearance of a launch offers the sheet as well as each
@@ -399,33 +434,35 @@ void AppWindows::buildMenus()
 {
     QMenuBar *bar = m_mainWindow->menuBar();
     const bool withStore = m_app.storeCommandsEnabled();
-    const auto add = [this](QMenu *menu, const QString &name, const QString &title, const QKeySequence &keys,
-                            bool enabled, auto slot) {
+    const auto add = [this, withStore](QMenu *menu, const QString &name, const QString &title, const QKeySequence &keys,
+                                       bool needsStore, auto slot) {
         QAction *action = menu->addAction(title);
         action->setObjectName(name);
         action->setShortcut(keys);
         action->setShortcutContext(Qt::ApplicationShortcut);
-        action->setEnabled(enabled);
+        action->setEnabled(withStore || !needsStore);
+        if (needsStore)
+            m_storeActions.append(action);
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
 
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
     add(file, QStringLiteral("startNewWritingRoom"), QStringLiteral("Start a new writing room"),
-        QKeySequence(Qt::CTRL | Qt::Key_N), withStore, [this] { m_app.startNewWritingRoom(); });
+        QKeySequence(Qt::CTRL | Qt::Key_N), true, [this] { m_app.startNewWritingRoom(); });
     add(file, QStringLiteral("copyConversationExport"), QStringLiteral("Copy conversation export"),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), withStore, [this] { m_app.copyConversationExport(); });
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), true, [this] { m_app.copyConversationExport(); });
     add(file, QStringLiteral("exportConversationToFile"), QStringLiteral("Export conversation to file\u2026"),
-        QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E), withStore, [this] { exportConversationToFile(); });
+        QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E), true, [this] { exportConversationToFile(); });
     add(file, QStringLiteral("askTheMentor"), QStringLiteral("Ask the mentor"), QKeySequence(Qt::CTRL | Qt::Key_Slash),
-        true, [this] { m_app.askTheMentor(); });
+        false, [this] { m_app.askTheMentor(); });
     file->addSeparator();
-    add(file, QStringLiteral("settings"), QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), true,
+    add(file, QStringLiteral("settings"), QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), false,
         [this] { openSettings(); });
     file->addSeparator();
-    add(file, QStringLiteral("quit"), QStringLiteral("Quit Scrivet"), QKeySequence(Qt::CTRL | Qt::Key_Q), true, [this] {
-        quitApplication();
-    })->setProperty(Sheet::worksOverSheets, true);
+    add(file, QStringLiteral("quit"), QStringLiteral("Quit Scrivet"), QKeySequence(Qt::CTRL | Qt::Key_Q), false,
+        [this] { quitApplication(); })
+        ->setProperty(Sheet::worksOverSheets, true);
 
     QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
     const auto editCommand = [edit](const QString &name, const QString &title, QKeySequence::StandardKey key,
@@ -458,7 +495,7 @@ void AppWindows::buildMenus()
 
     QMenu *view = bar->addMenu(QStringLiteral("&View"));
     add(view, QStringLiteral("backToYourDraft"), QStringLiteral("Back to your draft"),
-        QKeySequence(Qt::CTRL | Qt::Key_1), withStore, [this] { m_app.backToYourDraft(); });
+        QKeySequence(Qt::CTRL | Qt::Key_1), true, [this] { m_app.backToYourDraft(); });
 }
 
 } // namespace scrivet

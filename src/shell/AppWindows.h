@@ -32,10 +32,11 @@ class WorkspaceWordExport;
 class WritingBackupSettingsModel;
 
 // The application's two windows and its menu commands over a ScrivetApp:
-// the main window (its content, or the recovery screen when the store did
-// not open) and the Settings window (Ctrl+,). Quitting, from the
-// menu, the recovery screen, SIGTERM, SIGINT or the session manager, goes
-// through quitApplication().
+// the main window (its content, the recovery screen when the store did not
+// open, or the waiting screen while another program holds it) and the
+// Settings window (Ctrl+,). Quitting, from the menu, the recovery or
+// waiting screen, SIGTERM, SIGINT or the session manager, goes through
+// quitApplication().
 class AppWindows final : public QObject {
     Q_OBJECT
 
@@ -44,10 +45,11 @@ public:
     ~AppWindows() override;
 
     MainWindow &mainWindow() const { return *m_mainWindow; }
-    // The main window's content; none when the store did not open.
+    // The main window's content; none when the store did not open or is
+    // still waited for.
     ContentView *contentView() const { return m_content; }
     // What the content's screens are built over; none when the store did not
-    // open, and from the services' closing on.
+    // open or is still waited for, and from the services' closing on.
     const ScreenContext *screenContext() const { return m_screenContext ? &*m_screenContext : nullptr; }
     // Where the screens are entered; an entry counts from the next route.
     ScreenRegistry &screenRegistry() { return m_screens; }
@@ -82,11 +84,17 @@ public:
     WritingBackupSetupSheet *backupSetupSheet() const { return m_backupSheet; }
 
 private:
+    // The main window's content for the store as it stands.
+    void showStoreContent();
+    // The store waited for opened or failed: its content, its commands and
+    // the launch the first showing put off.
+    void endStoreWait();
     void buildMenus();
     // The desk's Word link and the prompt sidebar's "Material Map".
     void openWordFile();
     void openMaterialMap(Project &project);
-    // The first showing of the main window: the launch task, once.
+    // The first showing of the main window, or the end of the wait for the
+    // store after it: the launch task, once.
     void launch();
     // Offers the backup setup sheet when no decision is stored and the
     // screen is not the Voice Lab onboarding.
@@ -126,6 +134,8 @@ private:
     QPointer<WritingBackupSetupSheet> m_backupSheet;
     QPointer<QDialog> m_quitSheet;
     QPointer<QDialog> m_unsavedChangesNotice;
+    // The menu commands enabled only with the store.
+    QList<QAction *> m_storeActions;
     bool m_launched = false;
     bool m_terminating = false;
 };

@@ -76,19 +76,55 @@ ScrivetApp::ScrivetApp(Setup setup, QObject *parent)
     m_railCeremony = std::make_unique<RailCeremonyController>(*m_setup.preferences, m_setup.clock->now());
 
     m_isTestHost = m_setup.environment.contains(QString::fromLatin1(AppIdentity::testHostVariable));
-    ScrivetStore::OpenResult opened = m_isTestHost
-        ? ScrivetStore::openForTestHost(m_setup.files, *m_setup.clock, m_setup.openLockWait)
-        : ScrivetStore::open(std::nullopt, std::nullopt, m_setup.files, *m_setup.clock, m_setup.openLockWait);
-    if (auto *failure = std::get_if<ScrivetStore::OpenFailure>(&opened)) {
-        m_storeFailure = std::move(*failure);
+    m_storeOpening.emplace(m_isTestHost
+                               ? ScrivetStore::testHostOpening(m_setup.files, *m_setup.clock)
+                               : ScrivetStore::Opening(std::nullopt, std::nullopt, m_setup.files, *m_setup.clock));
+    m_storeRetry.setSingleShot(true);
+    m_storeRetry.setInterval(m_setup.openLockWait.betweenTries);
+    connect(&m_storeRetry, &QTimer::timeout, this, &ScrivetApp::tryOpeningStore);
+    tryOpeningStore();
+}
+
+void ScrivetApp::tryOpeningStore()
+{
+    const OpenLockWait &lockWait = m_setup.openLockWait;
+    ++m_storeTries;
+    if (m_storeTries > 1 && lockWait.beforeTry)
+        lockWait.beforeTry(m_storeTries);
+    // Only the first try, before any window, waits for the lock: a later one
+    // runs on the event loop, which a wait inside the store would stop.
+    ScrivetStore::OpenResult opened =
+        m_storeOpening->next(m_storeTries == 1 ? lockWait.firstTry : std::chrono::milliseconds(0));
+    auto *failure = std::get_if<ScrivetStore::OpenFailure>(&opened);
+    // Another program holding the store's lock leaves it whole: the open is
+    // tried again while that program may let go.
+    if (failure && failure->isLocked() && m_storeTries < lockWait.tries) {
+        if (m_storeTries == 1)
+            qWarning("%s",
+                     qUtf8Printable(QStringLiteral("[ScrivetApp] another program holds %1; trying again, "
+                                                   "%2 tries in all")
+                                        .arg(failure->storeURL.toLocalFile(), QString::number(lockWait.tries))));
+        m_storeRetry.start();
         return;
     }
+    m_storeOpening.reset();
+    const bool waited = m_storeTries > 1;
+    if (failure)
+        m_storeFailure = std::move(*failure);
+    else
+        startServices(std::move(std::get<std::unique_ptr<store::Context>>(opened)));
+    if (waited)
+        emit storeWaitEnded();
+}
+
+void ScrivetApp::startServices(std::unique_ptr<store::Context> store)
+{
     // A test host's pieces live in its temporary store; their side files
     // must not reach the writer's own folder.
     if (!m_isTestHost)
         m_sideFiles = applicationSideFiles(m_setup.files);
     m_services = std::make_unique<AppServices>(
-        std::move(std::get<std::unique_ptr<store::Context>>(opened)), *m_llmClient, m_isTestHost,
+        std::move(store), *m_llmClient, m_isTestHost,
         AppServices::Environment{*m_setup.clock, *m_setup.continuousClock, *m_setup.preferences, m_sideFiles.get()});
     m_unsavedChangesNotice = UnsavedChangesRecovery::restore(m_services->workspace(), unsavedChangesFile());
     m_unsavedChangesKeeper = std::make_unique<UnsavedChangesKeeper>(m_services->workspace(), unsavedChangesFile());
@@ -183,6 +219,9 @@ bool ScrivetApp::quit()
     if (m_hasQuit)
         return false;
     m_hasQuit = true;
+    // A store still waited for is left alone.
+    m_storeRetry.stop();
+    m_storeOpening.reset();
     if (!m_services)
         return false;
     // The screens commit what the writer typed before the last save.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FileManager.h"
+#include "app/OpenLockWait.h"
 #include "app/ScrivetStore.h"
 #include "app/SideFileWrites.h"
 #include "app/UnsavedChangesFile.h"
@@ -12,6 +13,7 @@
 
 #include <QObject>
 #include <QProcessEnvironment>
+#include <QTimer>
 #include <QUrl>
 #include <chrono>
 #include <functional>
@@ -41,8 +43,10 @@ class Context;
 // rail's ceremony, tells
 // whether the process hosts tests, opens the store and, when it opened, the
 // services that need it; otherwise keeps the failure for the recovery screen.
-// The outcome never changes during the process. Holds the menu commands'
-// actions and the one ordered quit. Main thread only.
+// A store another program holds is tried again from the event loop, while
+// the windows show that it waits. Once the wait has ended the outcome never
+// changes during the process. Holds the menu commands' actions and the one
+// ordered quit. Main thread only.
 class ScrivetApp final : public QObject {
     Q_OBJECT
 
@@ -70,7 +74,7 @@ public:
         // running for the pieces to land before it cancels it.
         std::chrono::milliseconds pieceWorkWaitAtQuit{5000};
         // How opening the store at launch waits for a lock another program
-        // holds on it. No window shows yet while it waits.
+        // holds on it; the first try's wait comes before any window.
         OpenLockWait openLockWait;
         // How long the quit's saves, together, wait for a lock another
         // program holds on the store, as each try at opening it does.
@@ -92,7 +96,8 @@ public:
     explicit ScrivetApp(Setup setup, QObject *parent = nullptr);
     ~ScrivetApp() override;
 
-    // Exactly one of the two is present.
+    // Exactly one of the two is present, unless the store is still waited
+    // for or the quit came first.
     AppServices *services() const { return m_services.get(); }
     const std::optional<ScrivetStore::OpenFailure> &storeFailure() const { return m_storeFailure; }
 
@@ -102,6 +107,8 @@ public:
     const Clock &clock() const { return *m_setup.clock; }
     Preferences &preferences() const { return *m_setup.preferences; }
     bool isTestHost() const { return m_isTestHost; }
+    // Whether another program holds the store and it is tried again.
+    bool isWaitingForStore() const { return m_storeOpening.has_value(); }
     // The setup's file panels and backup-folder panel; none for the desktop's.
     const std::shared_ptr<FileChooser> &fileChooser() const { return m_setup.fileChooser; }
     const std::function<std::optional<QString>(QWidget *)> &backupFolderPrompt() const
@@ -160,6 +167,9 @@ public:
     std::chrono::milliseconds longestQuit() const;
 
 signals:
+    // The store that was waited for opened, with its services, or failed for
+    // good; not sent when a quit ended the wait.
+    void storeWaitEnded();
     // Sent by quit() first, while everything is open: the screens shown
     // commit what the writer typed, which the last save then keeps, and the
     // windows go before the wait for the pieces' running work.
@@ -169,6 +179,11 @@ signals:
     void servicesClosing();
 
 private:
+    // One try at opening the store: when another program holds it and tries
+    // are left, the next is due after the setup's pause; otherwise the store
+    // is opened with its services, or its failure kept.
+    void tryOpeningStore();
+    void startServices(std::unique_ptr<store::Context> store);
     // The file beside the open store that keeps text a quit could not save.
     UnsavedChangesFile unsavedChangesFile() const;
 
@@ -183,6 +198,11 @@ private:
     std::unique_ptr<UnsavedChangesKeeper> m_unsavedChangesKeeper;
     UnsavedChangesRoom *m_unsavedChangesRoom = nullptr;
     std::optional<ScrivetStore::OpenFailure> m_storeFailure;
+    // While the store is tried: the open, its tries so far and the pause
+    // before the next.
+    std::optional<ScrivetStore::Opening> m_storeOpening;
+    int m_storeTries = 0;
+    QTimer m_storeRetry;
     std::optional<QString> m_unsavedChangesNotice;
     int m_launchCount = 0;
     bool m_hasQuit = false;

@@ -1,24 +1,106 @@
 #include "PlainSql.h"
+#include "Screenshot.h"
 #include "StartupFixture.h"
 #include "app/AppFolders.h"
+#include "app/MainWindow.h"
+#include "app/UnsavedChangesFile.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Project.h"
+#include "shell/AppWindows.h"
+#include "shell/ContentView.h"
+#include "shell/SettingsView.h"
 #include "startup/AppServices.h"
+#include "startup/SingleInstance.h"
 #include "startup/StoreRecoveryViewModel.h"
+#include "startup/TerminationSignals.h"
 #include "store/Context.h"
+#include "workspace/WorkspaceStore.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDialog>
 #include <QDir>
+#include <QDirIterator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 
 using namespace scrivet;
 using namespace scrivet::test;
+using namespace std::chrono_literals;
 
 namespace {
+
+const QString heldLaunchStoredText = QStringLiteral("The ferry left without its bell.");
+const QString heldLaunchOwedText = QStringLiteral("Nobody rang it after that.");
 
 // A launch's store, made and closed by an earlier launch.
 QString storeOfAnEarlierLaunch(const QString &folder)
 {
     ScrivetApp first(startupSetup(folder, false));
     return first.services() ? first.services()->sharedModelContext().path() : QString();
+}
+
+// An earlier launch whose quit could not save the text typed last, as
+// another program held the store: the text is kept beside it. The hold is
+// left in place for the next launch.
+QString storeKeepingTextOfAHeldQuit(const QString &folder, std::unique_ptr<PlainSql> &hold)
+{
+    ScrivetApp first(startupSetup(folder, false));
+    WorkspaceStore &workspace = first.services()->workspace();
+    store::Context &context = workspace.modelContext();
+    Project &piece = workspace.startProject(QStringLiteral("Ferry"), std::nullopt, std::nullopt, Phase::composition);
+    auto *stored = context.insert(std::make_unique<Paragraph>(heldLaunchStoredText, 0, first.clock()));
+    stored->project.set(&piece);
+    if (!context.save())
+        return {};
+    auto *owed = context.insert(std::make_unique<Paragraph>(heldLaunchOwedText, 1, first.clock()));
+    owed->project.set(&piece);
+    piece.updatedAt.set(first.clock().now().addSecs(1));
+    const QString path = context.path();
+    hold = std::make_unique<PlainSql>(path);
+    if (!hold->exec(QStringLiteral("BEGIN IMMEDIATE")) || !first.quit() || !UnsavedChangesFile(path).exists())
+        return {};
+    return path;
+}
+
+// Every file under `folder` with a digest of its bytes.
+QStringList filesWithDigests(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {QStringLiteral("unreadable: ") + path};
+        files.append(path + u' ' +
+                     QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex()));
+    }
+    files.sort();
+    return files;
+}
+
+// A launch's setup whose tries wait for no lock and follow each other at
+// once, and count themselves.
+ScrivetApp::Setup waitingSetup(const QString &folder, int tries, QList<int> &triesMade)
+{
+    ScrivetApp::Setup setup = startupSetup(folder, false);
+    setup.openLockWait.firstTry = 0ms;
+    setup.openLockWait.betweenTries = 1ms;
+    setup.openLockWait.tries = tries;
+    setup.openLockWait.beforeTry = [&triesMade](int attempt) { triesMade.append(attempt); };
+    return setup;
+}
+
+QString centralName(const AppWindows &windows)
+{
+    QWidget *central = windows.mainWindow().centralWidget();
+    return central ? central->objectName() : QString();
 }
 
 } // namespace
@@ -62,7 +144,8 @@ private Q_SLOTS:
 
         ScrivetApp::Setup setup = startupSetup(folder.path(), false);
         QList<int> tries;
-        setup.openLockWait.perTry = std::chrono::milliseconds(0);
+        setup.openLockWait.firstTry = std::chrono::milliseconds(0);
+        setup.openLockWait.betweenTries = std::chrono::milliseconds(0);
         setup.openLockWait.tries = 3;
         setup.openLockWait.beforeTry = [&](int attempt) {
             tries.append(attempt);
@@ -70,6 +153,9 @@ private Q_SLOTS:
                 other.reset();
         };
         ScrivetApp launch(std::move(setup));
+        QVERIFY(launch.isWaitingForStore());
+        QVERIFY(QSignalSpy(&launch, &ScrivetApp::storeWaitEnded).wait());
+        QVERIFY(!launch.isWaitingForStore());
         QCOMPARE(tries.size() + 1, triesMade);
         const QDir damagedCopies(
             folder.filePath(QLatin1StringView(appFolderName) + QStringLiteral("/backups/damaged")));
@@ -84,6 +170,148 @@ private Q_SLOTS:
         const StoreRecoveryViewModel recovery(*launch.storeFailure());
         QVERIFY2(recovery.explanation().contains(QStringLiteral("Another program is using them")),
                  qPrintable(recovery.explanation()));
+    }
+
+    // The window of a launch on a held store shows at once, saying so, while
+    // the store is tried again from the event loop (a timer of the test's
+    // fires meanwhile, and the commands that need the store are off). When
+    // the other program lets go, the launch goes on as ever in that window:
+    // the services, the text the last quit could not save brought back with
+    // its notice, the workshop, and Settings with the writing backup.
+    void aHeldLaunchShowsItsWindowAndOpensWhenLetGo()
+    {
+        QTemporaryDir folder;
+        std::unique_ptr<PlainSql> hold;
+        const QString storePath = storeKeepingTextOfAHeldQuit(folder.path(), hold);
+        QVERIFY(!storePath.isEmpty());
+
+        QList<int> triesMade;
+        ScrivetApp launch(waitingSetup(folder.path(), 1000000, triesMade));
+        QVERIFY(launch.isWaitingForStore());
+        QVERIFY(!launch.services());
+        QVERIFY(!launch.storeFailure());
+        AppWindows windows(launch);
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        QCOMPARE(centralName(windows), QStringLiteral("storeWait"));
+        QVERIFY(!windows.action(QStringLiteral("startNewWritingRoom"))->isEnabled());
+        QVERIFY(windows.action(QStringLiteral("quit"))->isEnabled());
+        QTimer meanwhile;
+        meanwhile.start(0);
+        QVERIFY(QSignalSpy(&meanwhile, &QTimer::timeout).wait());
+        QTRY_VERIFY(triesMade.size() >= 2);
+        QCOMPARE(launch.launchCount(), 0);
+        QVERIFY(launch.isWaitingForStore());
+        test::screenshot(&windows.mainWindow(), QStringLiteral("startup-held-store-waiting"));
+        windows.openSettings();
+        QVERIFY(!windows.settingsWindow().findChild<QWidget *>(QStringLiteral("writingBackupSection")));
+
+        QSignalSpy ended(&launch, &ScrivetApp::storeWaitEnded);
+        QVERIFY(hold->exec(QStringLiteral("ROLLBACK")));
+        hold.reset();
+        QVERIFY(ended.wait());
+        QVERIFY(launch.services());
+        // The keyboard is on nothing the waiting screen left behind.
+        QWidget *focus = windows.mainWindow().focusWidget();
+        QVERIFY(!focus || focus->isVisible());
+        QVERIFY(windows.contentView());
+        QCOMPARE(windows.mainWindow().centralWidget(), windows.contentView());
+        QVERIFY(windows.action(QStringLiteral("startNewWritingRoom"))->isEnabled());
+        QVERIFY(windows.settingsWindow().isVisible());
+        QVERIFY(windows.settingsWindow().findChild<QWidget *>(QStringLiteral("writingBackupSection")));
+        QTRY_COMPARE(launch.launchCount(), 1);
+        QVERIFY(launch.unsavedChangesNotice());
+        QTRY_VERIFY(windows.unsavedChangesNotice());
+        QCOMPARE(PlainSql(storePath).texts(QStringLiteral("SELECT content FROM Paragraph ORDER BY orderIndex")),
+                 (QStringList{heldLaunchStoredText, heldLaunchOwedText}));
+        windows.unsavedChangesNotice()->done(QDialog::Accepted);
+    }
+
+    // The writer's quit from the waiting window (its "Quit", Ctrl+Q, or a
+    // termination signal) ends at once: no further try is made, nothing in
+    // the store's folder changes, also once the other program lets go.
+    void aQuitWhileWaitingLeavesTheStoreAlone_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the waiting window's Quit") << QStringLiteral("button");
+        QTest::newRow("the menu's Quit") << QStringLiteral("menu");
+        QTest::newRow("a termination signal") << QStringLiteral("signal");
+    }
+
+    void aQuitWhileWaitingLeavesTheStoreAlone()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir folder;
+        const QString storePath = storeOfAnEarlierLaunch(folder.path());
+        QVERIFY(!storePath.isEmpty());
+        auto hold = std::make_unique<PlainSql>(storePath);
+        QVERIFY(hold->exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+        QList<int> triesMade;
+        ScrivetApp launch(waitingSetup(folder.path(), 1000000, triesMade));
+        AppWindows windows(launch);
+        TerminationSignals termination;
+        connect(&termination, &TerminationSignals::terminationRequested, &windows, &AppWindows::terminate);
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        QTRY_VERIFY(!triesMade.isEmpty());
+        QVERIFY(launch.isWaitingForStore());
+
+        if (how == u"button") {
+            auto *quit = windows.mainWindow().findChild<QAbstractButton *>(QStringLiteral("quit"));
+            QVERIFY(quit);
+            QTest::mouseClick(quit, Qt::LeftButton);
+        } else if (how == u"menu") {
+            windows.action(QStringLiteral("quit"))->trigger();
+        } else {
+            ::raise(SIGTERM);
+        }
+        QTRY_VERIFY(launch.hasQuit());
+        QVERIFY(!launch.isWaitingForStore());
+        const qsizetype triesAtQuit = triesMade.size();
+
+        // The other program lets go, and its files beside the store go.
+        hold.reset();
+        const QString appFolder = folder.filePath(QLatin1StringView(appFolderName));
+        const QStringList before = filesWithDigests(appFolder);
+        // A timer started now fires after any try that was still due.
+        QTimer after;
+        after.setSingleShot(true);
+        after.start(20);
+        QVERIFY(QSignalSpy(&after, &QTimer::timeout).wait());
+        QCOMPARE(triesMade.size(), triesAtQuit);
+        QVERIFY(!launch.services());
+        QCOMPARE(filesWithDigests(appFolder), before);
+    }
+
+    // A second start while the first waits for the store reaches the first
+    // copy, whose event loop runs: its waiting window comes forward.
+    void aSecondStartBringsTheWaitingWindowForward()
+    {
+        QTemporaryDir folder;
+        const QString storePath = storeOfAnEarlierLaunch(folder.path());
+        QVERIFY(!storePath.isEmpty());
+        PlainSql hold(storePath);
+        QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QTemporaryDir instanceFolder;
+        SingleInstance first(instanceFolder.path());
+        QVERIFY(first.claim());
+
+        QList<int> triesMade;
+        ScrivetApp launch(waitingSetup(folder.path(), 1000000, triesMade));
+        AppWindows windows(launch);
+        connect(&first, &SingleInstance::activationRequested, &windows, &AppWindows::activate);
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        windows.mainWindow().showMinimized();
+        QTRY_VERIFY(windows.mainWindow().windowState() & Qt::WindowMinimized);
+
+        SingleInstance second(instanceFolder.path());
+        QVERIFY(!second.claim());
+        QTRY_VERIFY(!(windows.mainWindow().windowState() & Qt::WindowMinimized));
+        QVERIFY(windows.mainWindow().isVisible());
+        QVERIFY(launch.isWaitingForStore());
+        QCOMPARE(centralName(windows), QStringLiteral("storeWait"));
     }
 };
 

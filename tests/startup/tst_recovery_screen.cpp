@@ -3,10 +3,13 @@
 #include "design/SecondaryButton.h"
 #include "shell/ClampedText.h"
 #include "shell/StoreRecoveryView.h"
+#include "shell/StoreWaitView.h"
 #include "startup/StoreRecoveryViewModel.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -158,6 +161,47 @@ private Q_SLOTS:
         QTest::mouseClick(view.findChild<PrimaryButton *>(QStringLiteral("quitScrivet")), Qt::LeftButton);
         QCOMPARE(quit.size(), 2);
         test::screenshot(&view, QStringLiteral("app-recovery-screen"));
+    }
+
+    // While another program holds the store, the window says so in full at
+    // the narrowest and widest it opens; "Quit" has the focus, and it or
+    // Return quits.
+    void theWaitingScreenSaysSoAndQuits_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("wide") << QSize(1440, 900) << QStringLiteral("app-store-wait-screen");
+        QTest::newRow("narrow") << QSize(640, 480) << QStringLiteral("app-store-wait-screen-narrow");
+    }
+
+    void theWaitingScreenSaysSoAndQuits()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, picture);
+        StoreWaitView view;
+        view.resize(size);
+        view.show();
+        view.activateWindow();
+        view.setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto *quitButton = view.findChild<PrimaryButton *>(QStringLiteral("quit"));
+        QVERIFY(quitButton);
+        QCOMPARE(quitButton->text(), QStringLiteral("Quit"));
+        QCOMPARE(QApplication::focusWidget(), quitButton);
+        for (const QString &name : {QStringLiteral("storeWaitTitle"), QStringLiteral("storeWaitExplanation")}) {
+            auto *label = view.findChild<QLabel *>(name);
+            QVERIFY2(label && label->height() >= label->heightForWidth(label->width()), qPrintable(name));
+            QVERIFY2(view.rect().contains(label->geometry().translated(label->parentWidget()->pos())),
+                     qPrintable(name));
+        }
+        QCOMPARE(view.findChild<QLabel *>(QStringLiteral("storeWaitTitle"))->text(),
+                 QStringLiteral("Another program is using your writing"));
+        QSignalSpy quit(&view, &StoreWaitView::quitRequested);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(quit.size(), 1);
+        QTest::mouseClick(quitButton, Qt::LeftButton);
+        QCOMPARE(quit.size(), 2);
+        test::screenshot(&view, picture);
     }
 
     void longTextIsCutButTheDetailsKeepIt()
