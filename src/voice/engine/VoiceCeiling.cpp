@@ -287,4 +287,19 @@ void restartSharedScorerRead(std::function<std::optional<VoiceCeiling::Scorer>()
     shared.started = true;
 }
 
+void forgetSharedScorerRead()
+{
+    VoiceCeiling::SharedScorerRead &shared = VoiceCeiling::sharedScorerState();
+    const std::lock_guard lock(shared.mutex);
+    shared.current = {};
+    shared.started = false;
+}
+
+bool sharedScorerReadStarted()
+{
+    VoiceCeiling::SharedScorerRead &shared = VoiceCeiling::sharedScorerState();
+    const std::lock_guard lock(shared.mutex);
+    return shared.started;
+}
+
 } // namespace scrivet::detail
