@@ -5,9 +5,11 @@
 // thread's CPU time. The word list the voice measures with is read once per
 // process, so every launch is a process of its own: the benchmark starts
 // this program again with "--send-once" for each iteration and reports the
-// mean and the worst of the launches' longest frames.
+// mean and the worst of the launches' longest frames; again with the word
+// list still unread at the click ("--send-once-unread"), read beside it.
 #include "LongestFrame.h"
 #include "TypingRoom.h"
+#include "UnstartedWordListRead.h"
 #include "design/core/Motion.h"
 
 #include <QAbstractButton>
@@ -16,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 using namespace scrivet;
 using namespace scrivet::bench;
@@ -27,9 +30,14 @@ constexpr qint64 settleAfterSendMs = 2000;
 QString selfPath;
 
 // One launch: the room, one click, the frames after it. Prints "wall cpu".
-int sendOnce()
+// With `listUnread`, the word list is not read yet when the click comes: it
+// is read beside the frames after it, as for a writer who sends at once.
+int sendOnce(bool listUnread)
 {
     TypingRoom room(1000, QSize(1440, 900));
+    std::optional<test::UnstartedWordListRead> unstarted;
+    if (listUnread)
+        unstarted.emplace();
     auto *send = room.view->findChild<QAbstractButton *>(QStringLiteral("sendToCritique"));
     if (!send || !send->isEnabled()) {
         std::fprintf(stderr, "no Send to critique to click\n");
@@ -46,13 +54,13 @@ int sendOnce()
     return 0;
 }
 
-void BM_FirstSendToCritique(benchmark::State &state)
+void firstSendToCritique(benchmark::State &state, const QString &option)
 {
     std::vector<double> walls;
     std::vector<double> cpus;
     for (auto _ : state) {
         QProcess launch;
-        launch.start(selfPath, {QStringLiteral("--send-once")});
+        launch.start(selfPath, {option});
         if (!launch.waitForFinished(60000) || launch.exitCode() != 0) {
             state.SkipWithError("a launch failed");
             return;
@@ -74,9 +82,20 @@ void BM_FirstSendToCritique(benchmark::State &state)
     reportCores(state);
 }
 
+void BM_FirstSendToCritique(benchmark::State &state)
+{
+    firstSendToCritique(state, QStringLiteral("--send-once"));
+}
+
+void BM_FirstSendToCritiqueWhileTheWordListIsRead(benchmark::State &state)
+{
+    firstSendToCritique(state, QStringLiteral("--send-once-unread"));
+}
+
 } // namespace
 
 BENCHMARK(BM_FirstSendToCritique)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSendToCritiqueWhileTheWordListIsRead)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -85,7 +104,9 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     setReduceMotion(true);
     if (argc > 1 && std::strcmp(argv[1], "--send-once") == 0)
-        return sendOnce();
+        return sendOnce(false);
+    if (argc > 1 && std::strcmp(argv[1], "--send-once-unread") == 0)
+        return sendOnce(true);
     selfPath = QCoreApplication::applicationFilePath();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -38,6 +38,12 @@ SelectableText::SelectableText(QWidget *parent) : QTextEdit(parent)
     colors.setColor(QPalette::Base, Qt::transparent);
     setPalette(colors);
     document()->setDocumentMargin(0);
+    // Its text is laid out at the width it is shown at, set by the text
+    // itself rather than at each resize, so a height asked at that width
+    // before the widget has it is read off the layout its paint uses. No
+    // width yet: nothing is laid out until one is known.
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
+    document()->setPageSize(QSizeF(0, 0));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -124,14 +130,32 @@ int SelectableText::heightForWidth(int width) const
     width = std::clamp(width, minimumWidth(), maximumWidth());
     if (const auto known = m_heights.constFind(width); known != m_heights.constEnd())
         return *known;
-    if (!m_measure)
-        m_measure.reset(document()->clone());
-    ++layouts;
-    m_measure->setTextWidth(std::max(1, width));
+    // At the width it has, the height is its own layout's; at another, a
+    // copy's, so that the text it shows stays laid out where it shows it.
+    const QTextDocument *laidOut = document();
+    if (width > 0 && width == this->width()) {
+        layOutAt(width);
+    } else {
+        if (!m_measure)
+            m_measure.reset(document()->clone());
+        ++layouts;
+        m_measure->setTextWidth(std::max(1, width));
+        laidOut = m_measure.get();
+    }
     // Qt adds the spacing under the last line too; the text ends there.
-    const int height = int(std::ceil(m_measure->size().height() - m_lineSpacing)) + m_spaceBelow;
+    const int height = int(std::ceil(laidOut->size().height() - m_lineSpacing)) + m_spaceBelow;
     m_heights.insert(width, height);
     return height;
+}
+
+void SelectableText::layOutAt(int width) const
+{
+    if (lineWrapColumnOrWidth() == width)
+        return;
+    ++layouts;
+    // A height asked ahead of a resize lays the widget's own text out as the
+    // resize would: it is the widget's layout, not the question's.
+    const_cast<SelectableText *>(this)->setLineWrapColumnOrWidth(width);
 }
 
 QSize SelectableText::sizeHint() const
@@ -156,6 +180,8 @@ void SelectableText::changeEvent(QEvent *event)
 void SelectableText::resizeEvent(QResizeEvent *event)
 {
     QTextEdit::resizeEvent(event);
+    if (width() > 0)
+        layOutAt(width());
     if (height() != heightForWidth(width()))
         updateGeometry();
 }

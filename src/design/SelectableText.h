@@ -13,7 +13,8 @@ namespace scrivet {
 // with `lineSpacing` extra points between its lines, as tall as its lines
 // and never scrolling; the wheel scrolls the pane around it. No frame, no
 // background. Its height at a width is laid out once and kept until the
-// text, its formats, the font, the line spacing or the space below change.
+// text, its formats, the font, the line spacing or the space below change;
+// at the width it has, it is the layout it paints.
 class SelectableText final : public QTextEdit {
     Q_OBJECT
 
@@ -47,6 +48,8 @@ protected:
 private:
     void spaceLines();
     void forgetHeights();
+    // Lays its own text out at `width`, unless it is laid out there already.
+    void layOutAt(int width) const;
 
     double m_lineSpacing = 0;
     int m_spaceBelow = 0;

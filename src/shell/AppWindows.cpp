@@ -24,6 +24,7 @@
 #include "startup/StoreRecoveryViewModel.h"
 #include "startup/WritingBackupService.h"
 #include "startup/WritingBackupSettingsModel.h"
+#include "voice/engine/VoiceCeiling.h"
 #include "word/flows/WorkspaceFinishing.h"
 #include "word/flows/WorkspaceWordExport.h"
 #include "word/sheets/DeskWordImport.h"
@@ -42,18 +43,22 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace scrivet {
 
 namespace {
 
-// Runs `onShow` after each showing of the watched window, and hands its
-// closing to `onClose`, which decides: true lets the window close.
+// Runs `onShow` after each showing of the watched window, and
+// `onFirstPaintIdle` once, when the event loop is idle after its first paint;
+// hands its closing to `onClose`, which decides: true lets the window close.
 class WindowWatcher final : public QObject {
 public:
-    WindowWatcher(QObject *parent, std::function<void()> onShow, std::function<bool()> onClose)
+    WindowWatcher(QObject *parent, std::function<void()> onShow, std::function<void()> onFirstPaintIdle,
+                  std::function<bool()> onClose)
         : QObject(parent)
         , m_onShow(std::move(onShow))
+        , m_onFirstPaintIdle(std::move(onFirstPaintIdle))
         , m_onClose(std::move(onClose))
     {
     }
@@ -63,6 +68,10 @@ protected:
     {
         if (event->type() == QEvent::Show)
             QTimer::singleShot(0, this, m_onShow);
+        // A zero timer fires once the events waiting are handled, the
+        // window's first paint among them.
+        if (event->type() == QEvent::Paint && m_onFirstPaintIdle)
+            QTimer::singleShot(0, this, std::exchange(m_onFirstPaintIdle, nullptr));
         if (event->type() == QEvent::Close && !m_onClose()) {
             event->ignore();
             return true;
@@ -72,6 +81,7 @@ protected:
 
 private:
     std::function<void()> m_onShow;
+    std::function<void()> m_onFirstPaintIdle;
     std::function<bool()> m_onClose;
 };
 
@@ -87,6 +97,13 @@ AppWindows::AppWindows(ScrivetApp &app, QObject *parent)
     connect(&m_app, &ScrivetApp::storeWaitEnded, this, &AppWindows::endStoreWait);
     m_mainWindow->installEventFilter(new WindowWatcher(
         this, [this] { launch(); },
+        [this] {
+            // The voice measures' word list is read on the work pool, not
+            // beside the window's first paint, and read by the time the
+            // writer first asks for a measure.
+            if (m_app.services())
+                VoiceCeiling::sharedScorerRead();
+        },
         [this] {
             // Closing the main window is the writer's quit.
             if (m_app.hasQuit())

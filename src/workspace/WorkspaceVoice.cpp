@@ -58,9 +58,6 @@ VoiceSample *sampleWithID(const VoiceProfile &profile, const QUuid &id)
 
 WorkspaceVoice::WorkspaceVoice(WorkspaceStore &store) : m_store(store)
 {
-    // The word list is read on the work pool as the workspace opens, well
-    // before the first measurement needs it.
-    VoiceCeiling::sharedScorerRead();
 }
 
 WorkspaceVoice::~WorkspaceVoice() = default;

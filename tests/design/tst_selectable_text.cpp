@@ -4,9 +4,11 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QVBoxLayout>
 
 using namespace scrivet;
 
@@ -23,6 +25,23 @@ QFont selectableFont(int pixels)
     font.setPixelSize(pixels);
     return font;
 }
+
+// Counts the layouts of a whole text a document is asked for once it has a
+// width: a new page size, or the whole text new.
+class WholeLayouts final : public QPlainTextDocumentLayout {
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+    int count = 0;
+
+protected:
+    void documentChanged(int from, int removed, int added) override
+    {
+        if (from == 0 && removed == 0 && added == document()->characterCount() && !document()->pageSize().isNull())
+            ++count;
+        QPlainTextDocumentLayout::documentChanged(from, removed, added);
+    }
+};
 
 } // namespace
 
@@ -113,6 +132,38 @@ private Q_SLOTS:
         QCOMPARE(text.heightForWidth(900), widest);
         QCOMPARE(text.heightForWidth(60), narrowest);
         QCOMPARE(detail::selectableTextLayouts(), laidOut);
+    }
+
+    // Given its width before it is placed, as a column sizes it ahead of
+    // showing it, it lays its text out once: the height its column asks at
+    // that width is read off the layout its paint uses.
+    void aHeightAndAPaintAtOneWidthLayOutOnce()
+    {
+        QStringList paragraphs;
+        for (int i = 0; i < 40; ++i)
+            paragraphs.append(selectableProse);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *text = new SelectableText(paragraphs.join(u'\n'), selectableFont(14), Qt::black, 4);
+        column->addWidget(text, 0, Qt::AlignTop);
+        column->addStretch();
+        text->resize(500, text->height());
+        window.resize(500, 600);
+        auto *ownLayouts = new WholeLayouts(text->document());
+        text->document()->setDocumentLayout(ownLayouts);
+        const int ownBefore = ownLayouts->count;
+        const int before = detail::selectableTextLayouts();
+
+        const int height = text->heightForWidth(500);
+        QCOMPARE(ownLayouts->count - ownBefore, 1);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        QCOMPARE(text->width(), 500);
+        QCOMPARE(text->height(), height);
+        QCOMPARE(ownLayouts->count - ownBefore, 1);
+        QCOMPARE(detail::selectableTextLayouts() - before, 1);
     }
 
     // Markup is text like any other.

@@ -3,6 +3,7 @@
 #include "PlainSql.h"
 #include "ScriptedFileChooser.h"
 #include "StartupFixture.h"
+#include "UnstartedWordListRead.h"
 #include "app/MainWindow.h"
 #include "brief/engine/BriefExtractionCoordinator.h"
 #include "llm/LLMClient.h"
@@ -38,6 +39,31 @@
 
 using namespace scrivet;
 using namespace scrivet::test;
+
+namespace {
+
+// Calls `onPaint` as each paint event reaches the watched window, before the
+// window paints.
+class WindowPaints final : public QObject {
+public:
+    WindowPaints(QWidget &window, std::function<void()> onPaint) : m_onPaint(std::move(onPaint))
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_onPaint();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onPaint;
+};
+
+} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -118,6 +144,25 @@ private Q_SLOTS:
         app.runLaunchTask();
         QCOMPARE(app.launchCount(), 1);
         QCOMPARE(windows.mainWindow().size(), QSize(1440, 900));
+    }
+
+    // A launch paints its window without the voice measures' word list; the
+    // list's read starts once the window is painted and the event loop idle.
+    void theWordListIsReadOnceTheWindowIsPainted()
+    {
+        UnstartedWordListRead unstarted;
+        ScrivetApp app(startupSetup(data(QStringLiteral("word-list")), false));
+        AppWindows windows(app);
+        std::optional<bool> startedAtFirstPaint;
+        const WindowPaints paints(windows.mainWindow(), [&] {
+            if (!startedAtFirstPaint)
+                startedAtFirstPaint = unstarted.started();
+        });
+        windows.showMainWindow();
+        QVERIFY(!unstarted.started());
+        QTRY_VERIFY(startedAtFirstPaint);
+        QVERIFY(!*startedAtFirstPaint);
+        QTRY_VERIFY(unstarted.started());
     }
 
     void aFailingStoreShowsTheRecoveryScreenAndDisablesItsCommands()

@@ -62,9 +62,9 @@ public:
         QVERIFY(std::holds_alternative<std::unique_ptr<store::Context>>(result));
         std::get<std::unique_ptr<store::Context>>(result).reset();
         open();
-        // The program reads the word list in the background as the workspace
-        // opens, well before the writer's first measurement; tests measure at
-        // once, so they wait for it here.
+        // The program reads the word list in the background once its window
+        // is first painted, well before the writer's first measurement; tests
+        // measure at once, so they wait for it here.
         VoiceCeiling::sharedScorerRead().waitForFinished();
     }
 

@@ -26,7 +26,7 @@ QString PDFReferenceImporter::ImportError::description() const
 const PDFReferenceImporter::WordList *PDFReferenceImporter::wordList()
 {
     const VoiceCeiling::Scorer *scorer = VoiceCeiling::sharedScorerRead().result();
-    return scorer ? &scorer->corpus.ranks : nullptr;
+    return scorer ? &scorer->corpus : nullptr;
 }
 
 PDFReferenceImporter::Result PDFReferenceImporter::importPDF(const QString &path, const PdfDocumentSource &source,

@@ -5,8 +5,8 @@
 #include "brief/engine/PdfImportLimits.h"
 #include "brief/engine/ReferencePageKind.h"
 #include "brief/engine/ReferencePageLead.h"
+#include "voice/engine/FrequencyCorpus.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,7 +25,7 @@ public:
     PDFReferenceImporter() = delete;
 
     // Lowercase words; only membership is used.
-    using WordList = QHash<QString, qint64>;
+    using WordList = FrequencyCorpus;
 
     struct Result {
         QString text;

@@ -4,6 +4,7 @@
 #include "brief/engine/PDFReferenceImporter.h"
 #include "core/Text.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>

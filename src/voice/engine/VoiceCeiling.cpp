@@ -145,7 +145,7 @@ Rarity lexicalRarity(QStringView text, const FrequencyCorpus &corpus)
     const double denominator = v >= 3 ? std::log(double(v)) : std::log(2.0);
     double sum = 0;
     for (const QString &word : words) {
-        const qint64 rank = corpus.ranks.value(word, v);
+        const qint64 rank = corpus.rank(word, v);
         const qint64 n = std::min(v, rank);
         sum += std::log(double(std::max<qint64>(n, 1))) / denominator;
     }
@@ -285,6 +285,21 @@ void restartSharedScorerRead(std::function<std::optional<VoiceCeiling::Scorer>()
     const std::lock_guard lock(shared.mutex);
     shared.current = VoiceCeiling::startScorerRead(std::move(read));
     shared.started = true;
+}
+
+void forgetSharedScorerRead()
+{
+    VoiceCeiling::SharedScorerRead &shared = VoiceCeiling::sharedScorerState();
+    const std::lock_guard lock(shared.mutex);
+    shared.current = {};
+    shared.started = false;
+}
+
+bool sharedScorerReadStarted()
+{
+    VoiceCeiling::SharedScorerRead &shared = VoiceCeiling::sharedScorerState();
+    const std::lock_guard lock(shared.mutex);
+    return shared.started;
 }
 
 } // namespace scrivet::detail

@@ -36,8 +36,8 @@ private:
     bool m_locked;
 };
 
-const PDFReferenceImporter::WordList words{
-    {QStringLiteral("international"), 1}, {QStringLiteral("well"), 2}, {QStringLiteral("known"), 3}};
+const PDFReferenceImporter::WordList words =
+    FrequencyCorpus::fromLines({QStringLiteral("international"), QStringLiteral("well"), QStringLiteral("known")});
 
 // A full line of body text, long enough to set the typical length.
 const QString full = QStringLiteral("This line of running prose is long enough to fill the measure of a page");

@@ -1,6 +1,7 @@
 #include "CompositionFixture.h"
 #include "HeldWordListRead.h"
 #include "ScriptedFileChooser.h"
+#include "UnstartedWordListRead.h"
 
 #include "composition/services/DraftGenerating.h"
 #include "model/conversation/InterviewTurn.h"
@@ -322,6 +323,16 @@ private slots:
         held.release();
         VoiceCeiling::sharedScorerRead().waitForFinished();
         drainEvents();
+
+        // Handed over before anything asked for the list, the draft starts
+        // its read and is listened to with it.
+        CompositionFixture unread;
+        CompositionViewModel &handing = unread.appear();
+        test::UnstartedWordListRead unstarted;
+        unread.type(draft);
+        handing.handToCritique();
+        QVERIFY(unstarted.started());
+        QTRY_VERIFY(heardFromDrafts(unread.workspace()).count(VoiceAxis::plainOrnate) == 1);
     }
 
     void sendingAnEmptyDraftOnlyCommits()

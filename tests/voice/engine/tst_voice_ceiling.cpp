@@ -49,12 +49,84 @@ private slots:
         const FrequencyCorpus corpus =
             FrequencyCorpus::fromLines({QStringLiteral("house"), QStringLiteral("House"), QStringLiteral(""),
                                         QStringLiteral(" \t river\t "), QStringLiteral("   ")});
-        QCOMPARE(corpus.ranks.value(QStringLiteral("house")), 1);
-        QCOMPARE(corpus.ranks.value(QStringLiteral("river")), 3);
+        QCOMPARE(corpus.rank(QStringLiteral("house")), 1);
+        QCOMPARE(corpus.rank(QStringLiteral("river")), 3);
         QCOMPARE(corpus.size(), 2);
         // V = 2: the logarithm base falls back to 2, so river scores ln(2)/ln(2).
         QCOMPARE(VoiceCeiling::lexicalRarity(u"river", corpus).meanRarity, 1.0);
         QCOMPARE(VoiceCeiling::lexicalRarity(u"house", corpus).meanRarity, 0.0);
+    }
+
+    // Words repeated, in capitals, indented, or ending in a carriage return
+    // are read as lines of text are, whether the list needed mending or not.
+    void ranksTheLinesOfAFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QList<qint64>>("ranks");
+        QTest::addColumn<qint64>("size");
+        const QStringList houseRiver{QStringLiteral("house"), QStringLiteral("river"), QStringLiteral("stone")};
+        QTest::newRow("plain") << QByteArray("house\nriver\nstone") << houseRiver << QList<qint64>{1, 2, 3} << 3LL;
+        QTest::newRow("repeated words keep their first rank")
+            << QByteArray("river\nhouse\nriver\n\nstone\nhouse\n") << houseRiver << QList<qint64>{2, 1, 4} << 3LL;
+        QTest::newRow("capitals and spaces mended")
+            << QByteArray("House\n river\t\nSTONE \nhouse\n") << houseRiver << QList<qint64>{1, 2, 3} << 3LL;
+        QTest::newRow("carriage returns kept")
+            << QByteArray("house\r\nriver\r\n") << QStringList{QStringLiteral("house"), QStringLiteral("house\r")}
+            << QList<qint64>{0, 1} << 2LL;
+        QTest::newRow("accented words") << QByteArray("caf\xc3\xa9\nCAF\xc3\x89\nna\xc3\xafve\ncafe\n")
+                                        << QStringList{QStringLiteral("caf\u00e9"), QStringLiteral("na\u00efve"),
+                                                       QStringLiteral("cafe"), QStringLiteral("caf")}
+                                        << QList<qint64>{1, 3, 4, 0} << 3LL;
+    }
+
+    void ranksTheLinesOfAFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, words);
+        QFETCH(QList<qint64>, ranks);
+        QFETCH(qint64, size);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        writeFile(folder.filePath(QStringLiteral("word-frequency-en.txt")), bytes);
+        const FrequencyCorpus loaded = FrequencyCorpus::load(folder.path());
+        const FrequencyCorpus fromLines = FrequencyCorpus::fromLines(QString::fromUtf8(bytes).split(u'\n'));
+        QCOMPARE(loaded.size(), size);
+        QCOMPARE(fromLines.size(), size);
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            QCOMPARE(loaded.rank(words.at(i)), ranks.at(i));
+            QCOMPARE(fromLines.rank(words.at(i)), ranks.at(i));
+            QCOMPARE(loaded.contains(words.at(i)), ranks.at(i) != 0);
+        }
+    }
+
+    // The compiled-in list, word by word, ranks as a table of its decoded,
+    // trimmed and lower-cased lines does, and lacks what the table lacks.
+    void theShippedListRanksEveryWordAsItsLines()
+    {
+        QFile file(QStringLiteral(":/word-frequency-en.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QHash<QString, qint64> table;
+        qint64 rank = 0;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            const QString word = line.trimmed().toLower();
+            if (word.isEmpty())
+                continue;
+            ++rank;
+            if (!table.contains(word))
+                table.insert(word, rank);
+        }
+        const FrequencyCorpus corpus = FrequencyCorpus::load();
+        QCOMPARE(corpus.size(), qint64(table.size()));
+        qsizetype differing = 0;
+        for (auto it = table.cbegin(); it != table.cend(); ++it) {
+            if (corpus.rank(it.key()) != it.value())
+                ++differing;
+        }
+        QCOMPARE(differing, 0);
+        for (const QString &absent : {QString(), QStringLiteral("th"), QStringLiteral("thee\u00e9"),
+                                      QStringLiteral("zzzzzzzzzzzzzz"), QStringLiteral("The"), QStringLiteral(" the")})
+            QCOMPARE(corpus.rank(absent, -1), table.value(absent, -1));
     }
 
     void loadsTheListFromAResourceFolder()
@@ -82,7 +154,7 @@ private slots:
         QCOMPARE(VoiceCeiling::lexicalRarity(u"unheard-of wonders", empty).meanRarity, 0.0);
 
         writeFile(folder.filePath(QStringLiteral("word-frequency-en.txt")), QByteArray("the\ncaf\xc3\xa9\n"));
-        QCOMPARE(FrequencyCorpus::load(folder.path()).ranks.value(QStringLiteral("caf\u00e9")), 2);
+        QCOMPARE(FrequencyCorpus::load(folder.path()).rank(QStringLiteral("caf\u00e9")), 2);
     }
 
     void sharedScorerUsesTheShippedList()
@@ -92,7 +164,7 @@ private slots:
         QVERIFY(scorer->corpus.size() > 10000);
         QCOMPARE(scorer->lexicalWeight, 1.0);
         QCOMPARE(scorer->syntacticWeight, 0.0);
-        QVERIFY(scorer->corpus.ranks.value(QStringLiteral("the")) < 10);
+        QVERIFY(scorer->corpus.rank(QStringLiteral("the")) < 10);
         // Common words score low, rare ones high.
         QVERIFY(scorer->composite(u"The good house").elevation < scorer
                                                                      ->composite(u"Perspicacious"
