@@ -246,11 +246,12 @@ void LongText::appendText(QStringView added)
 
 void LongText::cutGrownText()
 {
-    const Page last = std::move(m_pages.back());
+    Page last = std::move(m_pages.back());
     m_paragraphs -= last.paragraphs;
     m_pages.pop_back();
     const qsizetype kept = qsizetype(m_pages.size());
     cutPagesFrom(last.from, last.firstParagraph, last.goesOn);
+    growDocument(kept, std::move(last));
     // The pages kept keep their heights, and the measures still running go
     // on: what they measure of the pages kept still counts. The pages cut anew
     // are measured next.
@@ -261,6 +262,22 @@ void LongText::cutGrownText()
     m_pagesWidth = -1;
     m_heights.clear();
     updateGeometry();
+}
+
+void LongText::growDocument(qsizetype page, Page grown)
+{
+    // A page cut anew from where it started holds its old text and then
+    // some: a plain page's document takes the text added at its end, and
+    // keeps its laid-out paragraphs, so a page that grows at each append is
+    // laid out again only where it grew.
+    Page &cut = m_pages[size_t(page)];
+    if (!grown.document || m_writer || m_documentStyle || cut.length < grown.length)
+        return;
+    QTextCursor end(grown.document.get());
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringView(m_text).sliced(cut.from + grown.length, cut.length - grown.length).toString());
+    cut.document = std::move(grown.document);
+    cut.lastUsed = grown.lastUsed;
 }
 
 void LongText::cutWholeText()

@@ -195,6 +195,9 @@ private:
     // Cuts a text grown at its end again from its last page on; the pages
     // before keep their documents and their measured heights.
     void cutGrownText();
+    // Hands the document of the page `grown` was before its text grew to the
+    // page `page` it is cut into now, with the text added since.
+    void growDocument(qsizetype page, Page grown);
     // Cuts the whole text anew, dropping every document and height.
     void cutWholeText();
     // What any change of the text resets: the selection, the accessible
