@@ -131,8 +131,11 @@ void addOpenerToWindow(WorkspaceStore *workspace, store::Context &context, Mento
                                               window->taken = true;
                                               keepOpenerWindow(*window, store, mentorStore, scope, said, std::nullopt);
                                           });
+    // The continuation lives with the workspace's piece work, as the piece's
+    // other work does, or with the store without a workspace.
+    QObject *owner = workspace ? static_cast<QObject *>(&workspace->pieceWork()) : &context;
     detail::whenFinished<std::optional<MentorContextStore::AddedTurn>>(
-        adding, &context,
+        adding, owner,
         [window, store, &mentorStore, scope, said](QFuture<std::optional<MentorContextStore::AddedTurn>> done) {
             keepOpenerWindow(*window, store, mentorStore, scope, said,
                              done.resultCount() > 0 ? done.result() : std::nullopt);
