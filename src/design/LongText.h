@@ -240,6 +240,9 @@ private:
     // stopped.
     void takeMeasure(int width, qsizetype first, const QList<std::pair<qsizetype, qsizetype>> &pages,
                      const QList<double> &heights);
+    // Counts as measured at `width` the pages after those measured there
+    // that are laid out at it; how many pages are then measured.
+    qsizetype takeLaidOutHeights(int width) const;
     void rememberHeight(int width, int height) const;
     // Remembers the sum of the pages' heights measured at `width`, all known.
     void rememberMeasuredHeight(int width) const;

@@ -762,6 +762,34 @@ private slots:
         QCOMPARE(block->text(), text.first(first + 40 * piece));
     }
 
+    // A long text measured to its end that grows there, seen at its end, takes
+    // the heights of the pages it grows by from their layout: nothing is
+    // measured again at each append, and the height is the one it paints at.
+    void aMeasuredTextThatGrowsTakesItsLaidOutHeights_data() { addLongTextRows(4); }
+
+    void aMeasuredTextThatGrowsTakesItsLaidOutHeights()
+    {
+        QFETCH(QString, text);
+        const qsizetype first = 2 * LongText::measureAsideFrom;
+        ScrolledColumn column(text.first(first));
+        LongText *block = column.block;
+        QVERIFY(QTest::qWaitForWindowExposed(&column.area));
+        QApplication::processEvents();
+        block->heightForWidth(block->width());
+        QTRY_VERIFY(!block->isMeasuring(block->width()));
+        QApplication::processEvents();
+        column.paintAtEnd();
+        constexpr qsizetype piece = 256;
+        for (qsizetype at = first; at + piece <= first + 40 * piece; at += piece) {
+            block->appendText(QStringView(text).sliced(at, piece));
+            QApplication::processEvents();
+            QVERIFY2(!block->isMeasuring(block->width()), qPrintable(QString::number(at)));
+            const int painted = block->height();
+            column.paintAtEnd();
+            QCOMPARE(block->heightForWidth(block->width()), painted);
+        }
+    }
+
     // A long text in a scrolled column lays out only the pages on screen, and
     // scrolling to its end lays out the pages there, not all between.
     void aLongTextIsLaidOutWhereItIsSeen_data() { addLongTextRows(40); }
