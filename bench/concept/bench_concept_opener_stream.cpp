@@ -115,19 +115,20 @@ void BM_LongOpenerStreamsAndLands(benchmark::State &state)
         streamWhole = stream.wallMs();
         streamWholeCpu = stream.cpuMs();
         if (!stopped) {
-            OpenerResponse response;
-            response.openerText = opener;
-            room.opener->stream.send({OpenerPartial::Completed{response}});
-            room.opener->stream.finish();
             ConceptViewModel *model = room.view->viewModel();
             QElapsedTimer stop;
+            const QMetaObject::Connection shown =
+                QObject::connect(model, &ConceptViewModel::turnAppended, [&stop, &landed] {
+                    if (landed < 0)
+                        landed = double(stop.nsecsElapsed()) / 1e6;
+                });
+            OpenerResponse response;
+            response.openerText = opener;
             stop.start();
-            landing = longestFrameOver(1000, [model, &stop, &landed] {
-                const bool waiting = model->visibleTurns().isEmpty();
-                if (!waiting && landed < 0)
-                    landed = double(stop.nsecsElapsed()) / 1e6;
-                return waiting;
-            });
+            room.opener->stream.send({OpenerPartial::Completed{response}});
+            room.opener->stream.finish();
+            landing = longestFrameOver(1000, [model] { return model->visibleTurns().isEmpty(); });
+            QObject::disconnect(shown);
         }
         whole = double(clock.nsecsElapsed()) / 1e6;
         state.SetIterationTime(whole / 1e3);
