@@ -7,11 +7,13 @@
 // Then the whole room on screen: an opener of 16 KB or 5 MB, in paragraphs
 // or in one, streamed in pieces of 16 characters, 256 of them to a frame,
 // then stored and shown as the first turn: the longest frame while it
-// streams and the longest while it lands and settles (a run that streams
-// for more than a minute stops there and says so). And the room opened on a
-// piece whose interview holds such a turn: the time to its first paint and
-// the longest frame of the second that follows. Frames are timed in wall time
-// and in the main thread's CPU time.
+// streams, the whole stream in wall time and in the main thread's CPU time,
+// the time from its end until its turn is shown, and the longest frame
+// while it lands and settles (a run that streams for more than a minute
+// stops there and says so). And the room opened on a piece whose interview
+// holds such a turn: the time to its first paint and the longest frame of
+// the second that follows. Frames are timed in wall time and in the main
+// thread's CPU time.
 #include "ConceptFakes.h"
 #include "LongestFrame.h"
 #include "PaintCounter.h"
@@ -88,6 +90,9 @@ void BM_LongOpenerStreamsAndLands(benchmark::State &state)
     LongestFrame streaming;
     LongestFrame landing;
     double whole = 0;
+    double streamWhole = 0;
+    double streamWholeCpu = 0;
+    double landed = -1;
     bool stopped = false;
     for (auto _ : state) {
         Room room;
@@ -95,6 +100,8 @@ void BM_LongOpenerStreamsAndLands(benchmark::State &state)
         QCoreApplication::processEvents();
         QElapsedTimer clock;
         clock.start();
+        FrameClock stream;
+        stream.start();
         constexpr qsizetype piece = 16;
         constexpr qsizetype perFrame = 256;
         for (qsizetype at = 0; at < opener.size() && !stopped; at += piece * perFrame) {
@@ -105,13 +112,23 @@ void BM_LongOpenerStreamsAndLands(benchmark::State &state)
             });
             stopped = clock.elapsed() > 60000;
         }
+        streamWhole = stream.wallMs();
+        streamWholeCpu = stream.cpuMs();
         if (!stopped) {
+            ConceptViewModel *model = room.view->viewModel();
+            QElapsedTimer stop;
+            const QMetaObject::Connection shown =
+                QObject::connect(model, &ConceptViewModel::turnAppended, [&stop, &landed] {
+                    if (landed < 0)
+                        landed = double(stop.nsecsElapsed()) / 1e6;
+                });
             OpenerResponse response;
             response.openerText = opener;
+            stop.start();
             room.opener->stream.send({OpenerPartial::Completed{response}});
             room.opener->stream.finish();
-            ConceptViewModel *model = room.view->viewModel();
             landing = longestFrameOver(1000, [model] { return model->visibleTurns().isEmpty(); });
+            QObject::disconnect(shown);
         }
         whole = double(clock.nsecsElapsed()) / 1e6;
         state.SetIterationTime(whole / 1e3);
@@ -120,6 +137,9 @@ void BM_LongOpenerStreamsAndLands(benchmark::State &state)
     }
     streaming.report(state, "streamFrameMs", "streamCpuMs");
     landing.report(state, "landFrameMs", "landCpuMs");
+    state.counters["streamWholeMs"] = streamWhole;
+    state.counters["streamWholeCpuMs"] = streamWholeCpu;
+    state.counters["landedAfterStopMs"] = landed;
     reportCores(state);
     state.counters["stoppedAtAMinute"] = stopped ? 1 : 0;
 }

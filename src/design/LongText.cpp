@@ -246,11 +246,12 @@ void LongText::appendText(QStringView added)
 
 void LongText::cutGrownText()
 {
-    const Page last = std::move(m_pages.back());
+    Page last = std::move(m_pages.back());
     m_paragraphs -= last.paragraphs;
     m_pages.pop_back();
     const qsizetype kept = qsizetype(m_pages.size());
     cutPagesFrom(last.from, last.firstParagraph, last.goesOn);
+    growDocument(kept, std::move(last));
     // The pages kept keep their heights, and the measures still running go
     // on: what they measure of the pages kept still counts. The pages cut anew
     // are measured next.
@@ -261,6 +262,22 @@ void LongText::cutGrownText()
     m_pagesWidth = -1;
     m_heights.clear();
     updateGeometry();
+}
+
+void LongText::growDocument(qsizetype page, Page grown)
+{
+    // A page cut anew from where it started holds its old text and then
+    // some: a plain page's document takes the text added at its end, and
+    // keeps its laid-out paragraphs, so a page that grows at each append is
+    // laid out again only where it grew.
+    Page &cut = m_pages[size_t(page)];
+    if (!grown.document || m_writer || m_documentStyle || cut.length < grown.length)
+        return;
+    QTextCursor end(grown.document.get());
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringView(m_text).sliced(cut.from + grown.length, cut.length - grown.length).toString());
+    cut.document = std::move(grown.document);
+    cut.lastUsed = grown.lastUsed;
 }
 
 void LongText::cutWholeText()
@@ -869,9 +886,13 @@ int LongText::heightForWidth(int width) const
         rememberHeight(width, std::max(height, QFontMetrics(font()).height()));
         return m_heights.value(width) + m_topGap;
     }
+    // The pages a paint places last are laid out first: their heights then
+    // count as measured, so a text streaming in that was measured up to them
+    // is measured to its end without a worker.
+    const int estimate = m_pageHeights.value(width).size() < qsizetype(m_pages.size()) ? estimatedHeight(width) : 0;
     measureAside(width);
     const auto measured = m_heights.constFind(width);
-    return (measured != m_heights.cend() ? *measured : estimatedHeight(width)) + m_topGap;
+    return (measured != m_heights.cend() ? *measured : estimate) + m_topGap;
 }
 
 int LongText::measureNow(int width) const
@@ -917,9 +938,16 @@ void LongText::measureAside(int width) const
         stopMeasuresBut(width);
     if (m_measuring.contains(width))
         return;
-    const qsizetype first = m_pageHeights.value(width).size();
+    const qsizetype measuredBefore = m_pageHeights.value(width).size();
+    const qsizetype first = takeLaidOutHeights(width);
     if (first == qsizetype(m_pages.size())) {
         rememberMeasuredHeight(width);
+        // Known from its laid-out pages: told once the layout asking is done,
+        // as a measure's end is.
+        if (first > measuredBefore)
+            QMetaObject::invokeMethod(
+                const_cast<LongText *>(this), [this, width] { emit const_cast<LongText *>(this)->measured(width); },
+                Qt::QueuedConnection);
         return;
     }
     const auto stop = std::make_shared<std::atomic_bool>(false);
@@ -970,6 +998,27 @@ void LongText::measureAside(int width) const
     start->start(0);
 }
 
+qsizetype LongText::takeLaidOutHeights(int width) const
+{
+    // The pages after those measured that hold a document laid out at this
+    // width give its height, as a measure would: the pages a text grew by
+    // at its end, laid out where it is seen.
+    QList<double> known = m_pageHeights.value(width);
+    const qsizetype measured = known.size();
+    for (qsizetype page = measured; page < qsizetype(m_pages.size()); ++page) {
+        const QTextDocument *document = m_pages[size_t(page)].document.get();
+        if (!document || document->textWidth() != width)
+            break;
+        known.append(document->size().height());
+    }
+    if (known.size() > measured) {
+        if (m_pageHeights.size() > 3 && !m_pageHeights.contains(width))
+            m_pageHeights.clear();
+        m_pageHeights.insert(width, known);
+    }
+    return known.size();
+}
+
 void LongText::rememberMeasuredHeight(int width) const
 {
     double total = 0;
@@ -1004,7 +1053,7 @@ void LongText::takeMeasure(int width, qsizetype first, const QList<std::pair<qsi
     update();
     // Pages still without a height (the text grew meanwhile) are measured
     // next.
-    if (m_pageHeights.value(width).size() < qsizetype(m_pages.size())) {
+    if (takeLaidOutHeights(width) < qsizetype(m_pages.size())) {
         measureAside(width);
         return;
     }

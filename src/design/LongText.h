@@ -195,6 +195,9 @@ private:
     // Cuts a text grown at its end again from its last page on; the pages
     // before keep their documents and their measured heights.
     void cutGrownText();
+    // Hands the document of the page `grown` was before its text grew to the
+    // page `page` it is cut into now, with the text added since.
+    void growDocument(qsizetype page, Page grown);
     // Cuts the whole text anew, dropping every document and height.
     void cutWholeText();
     // What any change of the text resets: the selection, the accessible
@@ -237,6 +240,9 @@ private:
     // stopped.
     void takeMeasure(int width, qsizetype first, const QList<std::pair<qsizetype, qsizetype>> &pages,
                      const QList<double> &heights);
+    // Counts as measured at `width` the pages after those measured there
+    // that are laid out at it; how many pages are then measured.
+    qsizetype takeLaidOutHeights(int width) const;
     void rememberHeight(int width, int height) const;
     // Remembers the sum of the pages' heights measured at `width`, all known.
     void rememberMeasuredHeight(int width) const;

@@ -723,6 +723,73 @@ private slots:
         }
     }
 
+    // A text streaming in keeps the layout of the page it grows at: the page
+    // holds the added text laid out, its paragraphs and line breaks as a
+    // text set whole has them, and is not laid out whole again at each
+    // append.
+    void aGrowingPageKeepsItsLayout_data() { addLongTextRows(4); }
+
+    void aGrowingPageKeepsItsLayout()
+    {
+        QFETCH(QString, text);
+        scrivet::test::ThreadPoolHold measures;
+        const qsizetype first = 2 * LongText::measureAsideFrom;
+        ScrolledColumn column(text.first(first));
+        LongText *block = column.block;
+        QVERIFY(QTest::qWaitForWindowExposed(&column.area));
+        constexpr qsizetype piece = 64;
+        for (qsizetype at = first; at + piece <= first + 40 * piece; at += piece) {
+            QApplication::processEvents();
+            column.paintAtEnd();
+            const qsizetype laidOut = block->laidOutLength();
+            block->appendText(QStringView(text).sliced(at, piece));
+            QVERIFY2(block->laidOutLength() >= laidOut,
+                     qPrintable(QStringLiteral("at %1: %2 laid out, then %3")
+                                    .arg(QString::number(at), QString::number(laidOut),
+                                         QString::number(block->laidOutLength()))));
+        }
+        QApplication::processEvents();
+        column.paintAtEnd();
+        const int bottom = block->height() - 1;
+        sendMouse(block, QEvent::MouseButtonPress, QPointF(0, bottom - 100), Qt::LeftButton);
+        sendMouse(block, QEvent::MouseButtonRelease, QPointF(0, bottom - 100), Qt::NoButton);
+        sendMouse(block, QEvent::MouseButtonPress, QPointF(block->width() - 1, bottom), Qt::LeftButton,
+                  Qt::ShiftModifier);
+        sendMouse(block, QEvent::MouseButtonRelease, QPointF(block->width() - 1, bottom), Qt::NoButton);
+        const QString tail = block->selectedText();
+        QVERIFY(tail.size() > piece);
+        QVERIFY2(block->text().trimmed().endsWith(tail.trimmed()), qPrintable(tail.right(80)));
+        QCOMPARE(block->text(), text.first(first + 40 * piece));
+    }
+
+    // A long text measured to its end that grows there, seen at its end, takes
+    // the heights of the pages it grows by from their layout: nothing is
+    // measured again at each append, and the height is the one it paints at.
+    void aMeasuredTextThatGrowsTakesItsLaidOutHeights_data() { addLongTextRows(4); }
+
+    void aMeasuredTextThatGrowsTakesItsLaidOutHeights()
+    {
+        QFETCH(QString, text);
+        const qsizetype first = 2 * LongText::measureAsideFrom;
+        ScrolledColumn column(text.first(first));
+        LongText *block = column.block;
+        QVERIFY(QTest::qWaitForWindowExposed(&column.area));
+        QApplication::processEvents();
+        block->heightForWidth(block->width());
+        QTRY_VERIFY(!block->isMeasuring(block->width()));
+        QApplication::processEvents();
+        column.paintAtEnd();
+        constexpr qsizetype piece = 256;
+        for (qsizetype at = first; at + piece <= first + 40 * piece; at += piece) {
+            block->appendText(QStringView(text).sliced(at, piece));
+            QApplication::processEvents();
+            QVERIFY2(!block->isMeasuring(block->width()), qPrintable(QString::number(at)));
+            const int painted = block->height();
+            column.paintAtEnd();
+            QCOMPARE(block->heightForWidth(block->width()), painted);
+        }
+    }
+
     // A long text in a scrolled column lays out only the pages on screen, and
     // scrolling to its end lays out the pages there, not all between.
     void aLongTextIsLaidOutWhereItIsSeen_data() { addLongTextRows(40); }

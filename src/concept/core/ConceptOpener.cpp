@@ -12,6 +12,7 @@
 #include "workspace/PieceStream.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <utility>
 
 namespace scrivet {
@@ -53,28 +54,92 @@ void landClassification(store::Context &context, Project &project, const OpenerP
     saveOpener(context, "the opener's classification");
 }
 
-// Stores a finished opener as the piece's next turn, said at `said`'s time,
-// and the mentor's window with it added: as `added` made it on a worker, or
-// added here when the work gave nothing. Both go into the store in one save,
-// written on a worker: a long opener is committed once, and not in a frame. A
-// failed write stays pending for the next save; the quit's last save waits
-// for it.
-InterviewTurn *storeOpener(store::Context &context, Project &project, const std::optional<QUuid> &promptID,
-                           const MentorTurn &said, MentorContextStore *mentorStore,
-                           const std::optional<MentorContextStore::AddedTurn> &added, const Clock &clock)
+// What the opener starts from: the piece's seed, else the form chip it was
+// started with; none when it has neither.
+std::optional<OpenerInput> openerInput(const Project &project)
+{
+    const QString seed = project.seedText().trimmed();
+    if (!seed.isEmpty())
+        return OpenerInput::typed(seed);
+    if (const std::optional<FormClassifier> form = project.formClassifier())
+        return OpenerInput::chipTap(*form);
+    return std::nullopt;
+}
+
+// A finished opener as the piece's next turn, said at `said`'s time, left
+// for the caller's save.
+InterviewTurn *insertOpenerTurn(store::Context &context, Project &project, const std::optional<QUuid> &promptID,
+                                const MentorTurn &said, const Clock &clock)
 {
     auto *turn = context.insert(std::make_unique<InterviewTurn>(
         InterviewSpeaker::mentor, said.text, InterviewTurn::nextOrderIndex(project), promptID, clock));
     turn->createdAt.set(said.createdAt);
     turn->project.set(&project);
-    if (mentorStore) {
-        if (added)
-            mentorStore->keepAdded(project, *added, MentorContextStore::Saving::byCaller);
-        else
-            mentorStore->appendTurn(project, said, MentorContextStore::Saving::byCaller);
-    }
-    context.saveAside();
     return turn;
+}
+
+// The mentor's window taking in a stored opener, kept once: from the
+// worker's result, or by the quit when that has not come yet.
+struct OpenerWindow {
+    // Set by the worker as it starts; a worker that starts later does nothing.
+    std::atomic<bool> taken = false;
+    // Main thread only.
+    bool kept = false;
+    QMetaObject::Connection atQuit;
+};
+
+// Keeps the window `added` made, or adds the turn here when there is none,
+// unless it was kept already, and writes it aside once the turn's own write
+// is done, without waiting for it.
+void keepOpenerWindow(OpenerWindow &window, store::Context *context, MentorContextStore &mentorStore,
+                      const PieceScope &scope, const MentorTurn &said,
+                      const std::optional<MentorContextStore::AddedTurn> &added)
+{
+    if (std::exchange(window.kept, true))
+        return;
+    QObject::disconnect(window.atQuit);
+    const std::optional<PieceScope::Records> records = context ? scope.resolve(*context) : std::nullopt;
+    if (!records)
+        return;
+    if (added)
+        mentorStore.keepAdded(*records->project, *added, MentorContextStore::Saving::byCaller);
+    else
+        mentorStore.appendTurn(*records->project, said, MentorContextStore::Saving::byCaller);
+    context->saveSoon();
+}
+
+// Adds a stored opener to the mentor's window, which holds its text again:
+// it is encoded on a worker, so a long opener is not encoded in a frame, and
+// kept once it is. The turn is stored and shown meanwhile. A quit that comes
+// first adds it here as it begins its wait, the windows closed by then, so
+// the last save holds it however busy the pool is.
+void addOpenerToWindow(WorkspaceStore *workspace, store::Context &context, MentorContextStore &mentorStore,
+                       Project &project, const PieceScope &scope, const MentorTurn &said)
+{
+    auto window = std::make_shared<OpenerWindow>();
+    QPointer<store::Context> store(&context);
+    const QFuture<std::optional<MentorContextStore::AddedTurn>> adding = QtConcurrent::run(
+        workPool(),
+        [window, add = mentorStore.addingTurn(project, said)]() -> std::optional<MentorContextStore::AddedTurn> {
+            if (window->taken.exchange(true))
+                return std::nullopt;
+            return add();
+        });
+    if (workspace)
+        window->atQuit = QObject::connect(&workspace->pieceWork(), &PieceModelWork::landingBeforeQuit, &context,
+                                          [window, store, &mentorStore, scope, said] {
+                                              window->taken = true;
+                                              keepOpenerWindow(*window, store, mentorStore, scope, said, std::nullopt);
+                                          });
+    // The continuation lives with the workspace's piece work, as the piece's
+    // other work does, or with the store without a workspace.
+    QObject *owner = workspace ? static_cast<QObject *>(&workspace->pieceWork()) : &context;
+    detail::whenFinished<std::optional<MentorContextStore::AddedTurn>>(
+        adding, owner,
+        [window, store, &mentorStore, scope, said](QFuture<std::optional<MentorContextStore::AddedTurn>> done) {
+            keepOpenerWindow(*window, store, mentorStore, scope, said,
+                             done.resultCount() > 0 ? done.result() : std::nullopt);
+        });
 }
 
 } // namespace
@@ -91,21 +156,12 @@ void ConceptViewModel::startOpener(Project &project)
         awaitOpenerOfPiece(project.id());
         return;
     }
-    std::optional<OpenerInput> input;
-    const QString seed = project.seedText().trimmed();
-    if (!seed.isEmpty())
-        input = OpenerInput::typed(seed);
-    else if (const std::optional<FormClassifier> form = project.formClassifier())
-        input = OpenerInput::chipTap(*form);
+    const std::optional<OpenerInput> input = openerInput(project);
     if (!input) {
         requestMentorTurn();
         return;
     }
-    setFirstTurnPhase(FirstTurnPhase::openerStreaming);
-    setTurnState(TurnState::streamingMentor);
-    setPresence(MentorPresenceMode::thinking);
-    setInflightOpenerBody(QString());
-
+    showOpenerStreaming();
     auto run = std::make_shared<OpenerRun>();
     run->id = m_nextRun++;
     run->scope = currentScope(project);
@@ -113,11 +169,24 @@ void ConceptViewModel::startOpener(Project &project)
     // The opener belongs to the piece: the workspace's piece work follows it
     // to its end, and its classification and its turn land in the piece's
     // records whatever the window shows by then (or when the room has gone).
-    QPointer<ConceptViewModel> self(this);
-    QPointer<store::Context> context(&m_context);
-    const Clock &clock = m_clock;
-    MentorContextStore *mentorStore = m_mentorStore;
-    auto take = [self, context, run](std::vector<OpenerPartial> partials) {
+    std::unique_ptr<PartialStream<OpenerPartial>> stream = m_services.opener->streamOpener(*input);
+    run->task = m_workspace ? followPieceStream(m_workspace->pieceWork(), project.id(), openerWork, std::move(stream),
+                                                takingOpener(run), endingOpener(run))
+                            : followStream(*this, std::move(stream), takingOpener(run), endingOpener(run));
+}
+
+void ConceptViewModel::showOpenerStreaming()
+{
+    setFirstTurnPhase(FirstTurnPhase::openerStreaming);
+    setTurnState(TurnState::streamingMentor);
+    setPresence(MentorPresenceMode::thinking);
+    setInflightOpenerBody(QString());
+}
+
+std::function<void(std::vector<OpenerPartial>)> ConceptViewModel::takingOpener(std::shared_ptr<OpenerRun> run)
+{
+    return [self = QPointer<ConceptViewModel>(this), context = QPointer<store::Context>(&m_context),
+            run](std::vector<OpenerPartial> partials) {
         // The tokens of one batch are shown together: one change for the
         // screen however many pieces the reader cut the text into, and one
         // that adds them rather than replacing the text.
@@ -146,46 +215,29 @@ void ConceptViewModel::startOpener(Project &project)
         }
         showTokens();
     };
-    QPointer<WorkspaceStore> workspace = m_workspace;
-    auto end = [self, context, workspace, &clock, mentorStore, run](std::optional<LLMError> error) {
-        const std::optional<PieceScope::Records> records = context ? run->scope.resolve(*context) : std::nullopt;
-        if (error || !records || !run->response || run->response->openerText.isEmpty()) {
-            if (self && self->m_openerTask == run)
-                self->endOpener(*run, error, records.has_value(), nullptr);
-            return;
-        }
-        const MentorTurn said{InterviewSpeaker::mentor, run->response->openerText, clock.now()};
-        // Lands the turn in the piece fetched again by id, and in the room
-        // while it still follows this run.
-        auto land = [self, context, &clock, mentorStore, run,
-                     said](std::optional<MentorContextStore::AddedTurn> added) {
+}
+
+std::function<void(std::optional<LLMError>)> ConceptViewModel::endingOpener(std::shared_ptr<OpenerRun> run)
+{
+    // The turn is stored as the stream ends, in the piece fetched again by
+    // id, and written on a worker (a long opener is not committed in a
+    // frame): a failed write stays pending for the next save, which the
+    // quit's last save is. The room shows it while it still follows this run.
+    return
+        [self = QPointer<ConceptViewModel>(this), context = QPointer<store::Context>(&m_context),
+         workspace = m_workspace, &clock = m_clock, mentorStore = m_mentorStore, run](std::optional<LLMError> error) {
             const std::optional<PieceScope::Records> records = context ? run->scope.resolve(*context) : std::nullopt;
-            InterviewTurn *turn = records
-                ? storeOpener(*context, *records->project, run->scope.promptID, said, mentorStore, added, clock)
-                : nullptr;
+            InterviewTurn *turn = nullptr;
+            if (!error && records && run->response && !run->response->openerText.isEmpty()) {
+                const MentorTurn said{InterviewSpeaker::mentor, run->response->openerText, clock.now()};
+                turn = insertOpenerTurn(*context, *records->project, run->scope.promptID, said, clock);
+                if (mentorStore)
+                    addOpenerToWindow(workspace, *context, *mentorStore, *records->project, run->scope, said);
+                context->saveAside();
+            }
             if (self && self->m_openerTask == run)
-                self->endOpener(*run, std::nullopt, records.has_value(), turn);
+                self->endOpener(*run, error, records.has_value(), turn);
         };
-        if (!mentorStore) {
-            land(std::nullopt);
-            return;
-        }
-        // The mentor's window holds the opener's text again: it is encoded on
-        // a worker, so a long opener is not encoded in a frame, and the opener
-        // lands once it is. That is still the piece's opener work: a room
-        // that comes back meanwhile, or a quit, waits for it.
-        const QFuture<MentorContextStore::AddedTurn> adding =
-            QtConcurrent::run(workPool(), mentorStore->addingTurn(*records->project, said));
-        detail::whenPieceWorkFinished<MentorContextStore::AddedTurn>(
-            workspace, records->project->id(), openerWork, adding, context,
-            [land](QFuture<MentorContextStore::AddedTurn> added) {
-                land(added.resultCount() > 0 ? std::optional(added.result()) : std::nullopt);
-            });
-    };
-    std::unique_ptr<PartialStream<OpenerPartial>> stream = m_services.opener->streamOpener(*input);
-    run->task = m_workspace ? followPieceStream(m_workspace->pieceWork(), project.id(), openerWork, std::move(stream),
-                                                std::move(take), std::move(end))
-                            : followStream(*this, std::move(stream), std::move(take), std::move(end));
 }
 
 void ConceptViewModel::awaitOpenerOfPiece(const QUuid &projectID)

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -269,6 +270,12 @@ private:
 
     // ConceptOpener.cpp
     void startOpener(Project &project);
+    void showOpenerStreaming();
+    // What the room does with each batch of the opener's stream: shows its
+    // tokens, lands its classification in the piece, keeps its response.
+    std::function<void(std::vector<OpenerPartial>)> takingOpener(std::shared_ptr<OpenerRun> run);
+    // What the opener's end does: stores its turn in the piece and shows it.
+    std::function<void(std::optional<LLMError>)> endingOpener(std::shared_ptr<OpenerRun> run);
     // Shows an opener the piece's work still runs (started before the room
     // was left) as running, and the interview once it has landed.
     void awaitOpenerOfPiece(const QUuid &projectID);

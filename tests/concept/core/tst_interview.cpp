@@ -18,6 +18,24 @@ using TurnState = ConceptViewModel::TurnState;
 using FirstTurnPhase = ConceptViewModel::FirstTurnPhase;
 using PhaseKind = ConceptViewModel::PhaseKind;
 
+namespace {
+
+// The texts of the turns in the mentor's window as the file holds it: none
+// when it has no window or the window does not decode.
+QStringList storedMentorWindow(PlainSql &file)
+{
+    const QStringList windows = file.texts(QStringLiteral("SELECT CAST(recentTurnsJSON AS TEXT) FROM MentorContext"));
+    if (windows.size() != 1)
+        return {};
+    QStringList texts;
+    for (const MentorTurn &turn :
+         MentorTurn::decodeWindow(windows.front().toUtf8()).value_or(std::vector<MentorTurn>()))
+        texts.append(turn.text);
+    return texts;
+}
+
+} // namespace
+
 class TestInterview : public QObject {
     Q_OBJECT
 
@@ -180,7 +198,7 @@ private slots:
         QCOMPARE(model->turnState(), TurnState::awaitingWriter);
         QCOMPARE(f->presence.mode(), MentorPresenceMode::listening);
         QVERIFY(!model->openerRunning());
-        QCOMPARE(f->mentor().snapshot(*piece).turnCount, 1);
+        QTRY_COMPARE(f->mentor().snapshot(*piece).turnCount, 1);
 
         f->waits().advance(std::chrono::milliseconds(49));
         QCOMPARE(model->firstTurnPhase(), FirstTurnPhase::openerComplete);
@@ -188,18 +206,19 @@ private slots:
         QCOMPARE(model->firstTurnPhase(), FirstTurnPhase::steadyState);
     }
 
-    // The opener's turn and the mentor's window, which holds its text again,
-    // reach the store in one save, the window's new record with them: a long
-    // opener is committed once, not three times. It is written off the main
-    // thread, and the file holds the whole text in both.
-    void theOpenerLandsInOneSave_data()
+    // The opener's turn reaches the store as its stream ends, and the
+    // mentor's window, which holds its text again, once it is made, the
+    // window's new record with the turn: a long opener is committed once in
+    // each. Both are written off the main thread, and the file holds the
+    // whole text in both.
+    void theOpenerAndItsWindowReachTheFile_data()
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("short") << QStringLiteral("What about “the boat” stays with you?");
         QTest::newRow("long") << QStringLiteral("What about “the boat”\n stays with you? ").repeated(64 * 1024);
     }
 
-    void theOpenerLandsInOneSave()
+    void theOpenerAndItsWindowReachTheFile()
     {
         QFETCH(QString, text);
         Project *piece = f->activePiece();
@@ -212,20 +231,15 @@ private slots:
         f->opener->stream.send({OpenerPartial::Completed{response}});
         f->opener->stream.finish();
         QTRY_COMPARE(model->visibleTurns().size(), 1);
+        QTRY_COMPARE(f->mentor().snapshot(*piece).lastTurnText, std::optional(text));
         QTRY_VERIFY(!f->context().hasChanges());
-        QCOMPARE(saves.size(), 1);
+        QCOMPARE(saves.size(), 2);
         QCOMPARE(piece->interviewTurns().size(), 1);
         QCOMPARE(f->mentor().snapshot(*piece).turnCount, 1);
-        QCOMPARE(f->mentor().snapshot(*piece).lastTurnText, std::optional(text));
 
         PlainSql file(f->path());
         QCOMPARE(file.texts(QStringLiteral("SELECT text FROM InterviewTurn")), QStringList{text});
-        const QStringList windows =
-            file.texts(QStringLiteral("SELECT CAST(recentTurnsJSON AS TEXT) FROM MentorContext"));
-        QCOMPARE(windows.size(), 1);
-        const std::optional<std::vector<MentorTurn>> window = MentorTurn::decodeWindow(windows.front().toUtf8());
-        QVERIFY(window && window->size() == 1);
-        QCOMPARE(window->front().text, text);
+        QCOMPARE(storedMentorWindow(file), QStringList{text});
     }
 
     // The quit's last save takes in an opener still being written: its turn
@@ -247,20 +261,18 @@ private slots:
         QCOMPARE(file.texts(QStringLiteral("SELECT text FROM InterviewTurn")), QStringList{response.openerText});
     }
 
-    // The mentor's window, which holds the opener's text again, is made on a
-    // worker, not in the frame the opener's stream ends in: until it is made
-    // the opener still runs for the piece, shown as it streamed, in the room
-    // it started in or one opened again meanwhile (which neither shows an
-    // empty interview nor asks for a first turn); then its turn and the
-    // window land together.
-    void theOpenerLandsOnceItsWindowIsMade_data()
+    // The opener's turn is stored and shown as its stream ends, in the room
+    // it started in or one opened again meanwhile, while the mentor's window
+    // that holds its text again is still being made on a busy worker; the
+    // window takes it in once the worker is free.
+    void theOpenerLandsAsItsStreamEnds_data()
     {
         QTest::addColumn<bool>("openedAgain");
         QTest::newRow("the room it started in") << false;
         QTest::newRow("a room opened again meanwhile") << true;
     }
 
-    void theOpenerLandsOnceItsWindowIsMade()
+    void theOpenerLandsAsItsStreamEnds()
     {
         QFETCH(bool, openedAgain);
         Project *piece = f->activePiece();
@@ -275,31 +287,53 @@ private slots:
         ConceptViewModel &room = openedAgain ? *again : *started;
         const QString text = QStringLiteral("What about the boat stays with you?");
         ThreadPoolHold hold;
-        QSignalSpy reloaded(&room, &ConceptViewModel::visibleTurnsReloaded);
         f->opener->stream.send({OpenerPartial::OpenerToken{text}});
         OpenerResponse response;
         response.openerText = text;
         f->opener->stream.send({OpenerPartial::Completed{response}});
         f->opener->stream.finish();
-        drainEvents();
-        QVERIFY(piece->interviewTurns().isEmpty());
-        QVERIFY(piece->mentorContexts().isEmpty() ||
-                MentorTurn::decodeWindow(piece->mentorContexts().first()->recentTurnsJSON())->empty());
-        QVERIFY(f->workspace().pieceWork().isRunning(piece->id(), QStringLiteral("concept.opener")));
-        QVERIFY(room.visibleTurns().isEmpty());
-        QCOMPARE(reloaded.count(), 0);
-        QCOMPARE(room.turnState(), TurnState::streamingMentor);
-        QCOMPARE(room.inflightOpenerBody(), openedAgain ? QString() : text);
-
-        hold.release();
         QTRY_COMPARE(room.visibleTurns().size(), 1);
         QCOMPARE(room.turnState(), TurnState::awaitingWriter);
         QCOMPARE(room.inflightOpenerBody(), QString());
         QCOMPARE(piece->interviewTurns().size(), 1);
         QCOMPARE(piece->interviewTurns().front()->text(), text);
-        QCOMPARE(f->mentor().snapshot(*piece).lastTurnText, std::optional(text));
         QVERIFY(!f->workspace().pieceWork().isRunning(piece->id(), QStringLiteral("concept.opener")));
+        QCOMPARE(f->mentor().snapshot(*piece).turnCount, 0);
+
+        hold.release();
+        QTRY_COMPARE(f->mentor().snapshot(*piece).lastTurnText, std::optional(text));
+        QCOMPARE(room.visibleTurns().size(), 1);
         QCOMPARE(f->discovery->stream.started(), 0);
+    }
+
+    // A quit while the worker that would make the mentor's window is busy
+    // keeps the finished opener all the same: its turn and the window that
+    // holds it are in the file once the store has closed.
+    void aQuitUnderABusyWorkerKeepsTheFinishedOpener_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short") << QStringLiteral("What about the boat stays with you?");
+        QTest::newRow("long") << QStringLiteral("What about the boat stays with you? ").repeated(64 * 1024);
+    }
+
+    void aQuitUnderABusyWorkerKeepsTheFinishedOpener()
+    {
+        QFETCH(QString, text);
+        f->activePiece();
+        auto model = f->makeViewModel();
+        model->onAppear();
+        ThreadPoolHold hold;
+        OpenerResponse response;
+        response.openerText = text;
+        f->opener->stream.send({OpenerPartial::Completed{response}});
+        f->opener->stream.finish();
+        drainEvents();
+        f->workspace().pieceWork().letRunningWorkLand(std::chrono::milliseconds(20));
+        f->workspace().applicationWillTerminate();
+        QVERIFY(!f->context().hasChanges());
+        PlainSql file(f->path());
+        QCOMPARE(file.texts(QStringLiteral("SELECT text FROM InterviewTurn")), QStringList{text});
+        QCOMPARE(storedMentorWindow(file), QStringList{text});
     }
 
     // Each batch of the opener's tokens adds to its text: the view model
@@ -529,7 +563,7 @@ private slots:
         f->opener->stream.finish();
         QTRY_COMPARE(piece->interviewTurns().size(), 1);
         QCOMPARE(piece->interviewTurns().front()->text(), response.openerText);
-        QCOMPARE(f->mentor().snapshot(*piece).turnCount, 1);
+        QTRY_COMPARE(f->mentor().snapshot(*piece).turnCount, 1);
         QTRY_COMPARE(second->visibleTurns().size(), 1);
         QCOMPARE(second->turnState(), TurnState::awaitingWriter);
         QCOMPARE(model->turnState(), TurnState::idle);
