@@ -17,6 +17,7 @@ namespace {
 
 constexpr double labelSize = 10;
 constexpr double smallestShare = 0.7;
+constexpr double sizeStep = 0.1;
 constexpr double verticalPadding = 9;
 constexpr double sidePadding = 4;
 constexpr double badgeGap = 5;
@@ -86,7 +87,20 @@ double MarginTabButton::labelPointSize() const
     const double room = width() - 2 * sidePadding - (m_slot.badge ? badgeWidth() + badgeGap : 0);
     if (natural <= room || natural <= 0)
         return labelSize;
-    return std::max(labelSize * smallestShare, labelSize * room / natural);
+    const double smallest = labelSize * smallestShare;
+    double size = std::max(smallest, labelSize * room / natural);
+    // Text narrows less than in proportion to its size (its advances are
+    // rounded to pixels), so the size steps down until the label fits.
+    while (size > smallest && QFontMetricsF(labelFont(size)).horizontalAdvance(label) > room)
+        size = std::max(smallest, size - sizeStep);
+    return size;
+}
+
+QString MarginTabButton::shownLabel() const
+{
+    const double room = width() - 2 * sidePadding - (m_slot.badge ? badgeWidth() + badgeGap : 0);
+    return QFontMetricsF(labelFont(labelPointSize()))
+        .elidedText(m_slot.label.toUpper(), Qt::ElideRight, std::max(room, 0.0));
 }
 
 QSize MarginTabButton::sizeHint() const
@@ -128,8 +142,7 @@ void MarginTabButton::paintEvent(QPaintEvent *)
     const QFont font = labelFont(size);
     const QFontMetricsF metrics(font);
     const double badge = badgeWidth();
-    const double room = box.width() - 2 * sidePadding - (m_slot.badge ? badge + badgeGap : 0);
-    const QString label = metrics.elidedText(m_slot.label.toUpper(), Qt::ElideRight, std::max(room, 0.0));
+    const QString label = shownLabel();
     const double labelWidth = metrics.horizontalAdvance(label);
     const double total = labelWidth + (m_slot.badge ? badgeGap + badge : 0);
     double x = box.left() + (box.width() - total) / 2;

@@ -23,6 +23,9 @@ public:
     bool isSelected() const { return m_selected; }
     // The label's point size as drawn at the current width.
     double labelPointSize() const;
+    // The label as drawn at the current width: whole, unless it does not fit
+    // even at its smallest size.
+    QString shownLabel() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -373,6 +373,9 @@ void CompletedCritiqueView::showSection()
         break;
     }
     m_column->insertWidget(1, m_sectionContent);
+    // Shown now rather than a turn later, so a link that switched the
+    // section finds its target in place.
+    m_sectionContent->show();
 }
 
 void CompletedCritiqueView::park(ClosingLetter *letter)

@@ -5,6 +5,7 @@
 #include "design/Transitions.h"
 #include "design/core/Palette.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLayout>
 #include <QMenu>
@@ -189,6 +190,7 @@ private:
         // A row not shown yet has no place; its showing brings the next aim.
         if (!row->isVisible())
             return;
+        layOutNow(row);
         const int top = row->mapTo(content, QPoint(0, 0)).y();
         const int view = m_scroll->viewport()->height();
         QScrollBar *bar = m_scroll->verticalScrollBar();
@@ -200,6 +202,20 @@ private:
         m_aimedAt = target;
         m_easing.start();
         transitions::scroll(bar, target, scrollMs);
+    }
+
+    // Lays out what waits to be laid out between the row and the view, the
+    // innermost first, and sizes the content to the view, so the row's place
+    // and the scroll range are the settled ones in this turn rather than the
+    // next.
+    void layOutNow(QWidget *row)
+    {
+        for (QWidget *lies = row; lies != m_scroll->viewport(); lies = lies->parentWidget()) {
+            if (QLayout *layout = lies->layout())
+                layout->activate();
+        }
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(m_scroll, &request);
     }
 
     static constexpr int scrollMs = 300;

@@ -64,7 +64,8 @@ VoiceLabText *italic(VoiceLabText *label)
     return label;
 }
 
-// A kind chip: the title, "not yet" while unheard, and a bar under the one chosen.
+// A kind chip: the title, "not yet" while unheard, a bar under the one chosen
+// and a line under the one the keyboard is on.
 class KindChip final : public QAbstractButton {
 public:
     explicit KindChip(const VoicePortraitModel::Chip &chip) : m_chip(chip)
@@ -103,9 +104,13 @@ protected:
             painter.drawText(QPointF(metrics.horizontalAdvance(m_chip.title) + 4, baseline), QStringLiteral("not yet"));
         }
         if (m_chip.selected)
-            painter.fillRect(QRectF(0, height() - 2, width(), 2), Palette::accentDeep());
-        if (showsFocusRing(*this))
-            painter.fillRect(QRectF(0, height() - 1, width(), 1), Palette::accent());
+            painter.fillRect(QRectF(0, height() - selectionBar, width(), selectionBar), Palette::accentDeep());
+        // On the chosen chip the focus line runs above its bar, a gap between
+        // them, so the bar never hides it.
+        if (showsFocusRing(*this)) {
+            const double bottom = m_chip.selected ? height() - selectionBar - focusGap : height();
+            painter.fillRect(QRectF(0, bottom - 1, width(), 1), Palette::accent());
+        }
     }
 
 private:
@@ -114,6 +119,8 @@ private:
         return VoiceLabStyle::sans(15, m_chip.selected ? QFont::DemiBold : QFont::Normal).font();
     }
 
+    static constexpr double selectionBar = 2;
+    static constexpr double focusGap = 2;
     VoicePortraitModel::Chip m_chip;
 };
 

@@ -428,6 +428,37 @@ private slots:
         QCOMPARE(button.labelPointSize(), 7.0);
     }
 
+    void aShrunkLabelIsDrawnWhole_data()
+    {
+        QTest::addColumn<QString>("label");
+        // 0: no count.
+        QTest::addColumn<int>("badge");
+        QTest::newRow("discussion with a count") << QStringLiteral("Discussion") << 1;
+        QTest::newRow("critique with a count") << QStringLiteral("Critique") << 5;
+        QTest::newRow("discovery") << QStringLiteral("Discovery") << 0;
+        QTest::newRow("material") << QStringLiteral("Material") << 0;
+    }
+
+    // At every width down to where the smallest size no longer fits, the
+    // label is drawn smaller and whole, never cut: a tab beside the rail
+    // (1440 less the rail, the margin 415 wide) reads "DISCUSSION 1".
+    void aShrunkLabelIsDrawnWhole()
+    {
+        QFETCH(QString, label);
+        QFETCH(int, badge);
+        MarginTabButton button;
+        button.setSlot({Tab::discussion, label, badge ? std::optional<qsizetype>(badge) : std::nullopt}, true);
+        const int height = button.sizeHint().height();
+        for (int width = button.sizeHint().width(); width >= 24; --width) {
+            button.resize(width, height);
+            if (button.labelPointSize() > 7.0)
+                QVERIFY2(button.shownLabel() == label.toUpper(),
+                         qPrintable(QStringLiteral("%1 at %2 wide, %3 pt")
+                                        .arg(button.shownLabel(), QString::number(width),
+                                             QString::number(button.labelPointSize()))));
+        }
+    }
+
     // ---- The brief tab ----------------------------------------------------
 
     void theBriefTabListsDocumentsByRoleThenAge()

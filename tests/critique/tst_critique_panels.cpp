@@ -829,8 +829,8 @@ private slots:
     }
 
     // A criterion chosen from the header switches to the rubric, unrolls it
-    // and brings its panel to the top of the view once the section is laid
-    // out, the criterion lit.
+    // and brings its panel to the top of the view in the same turn, the
+    // section laid out at once, the criterion lit; so it stays.
     void aCriterionLinkBringsTheRubricToTheTop()
     {
         const QSize small(1100, 520);
@@ -850,8 +850,8 @@ private slots:
 
         completed->selectCriterion(QStringLiteral("evidence"));
         QCOMPARE(view->viewModel()->activeSection(), CritiqueSection::rubric);
-        QTRY_VERIFY2(atTopOfView(*scroll, completed->rubricPanel()),
-                     qPrintable(describePlace(*scroll, completed->rubricPanel())));
+        QVERIFY2(atTopOfView(*scroll, completed->rubricPanel()),
+                 qPrintable(describePlace(*scroll, completed->rubricPanel())));
         drainEvents();
         QVERIFY2(atTopOfView(*scroll, completed->rubricPanel()),
                  qPrintable(describePlace(*scroll, completed->rubricPanel())));

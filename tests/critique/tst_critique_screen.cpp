@@ -666,8 +666,8 @@ private slots:
     }
 
     // Findings of a reading of one section open with the section's first
-    // paragraph at the top of the view, once the rows are laid out; so
-    // they do again on coming back to the findings.
+    // paragraph at the top of the view, once the rows are laid out; coming
+    // back to the findings brings it there in the same turn as the switch.
     void aSectionReadingOpensAtItsSection()
     {
         QStringList parts;
@@ -692,6 +692,7 @@ private slots:
                 view->viewModel()->showSection(CritiqueSection::readerExperience);
                 drainEvents();
                 view->viewModel()->showSection(CritiqueSection::findings);
+                QVERIFY2(atTopOfView(*scroll, row()), qPrintable(describePlace(*scroll, row())));
             }
             QTRY_VERIFY2(atTopOfView(*scroll, row()), qPrintable(describePlace(*scroll, row())));
             drainEvents();

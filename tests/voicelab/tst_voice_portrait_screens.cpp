@@ -440,6 +440,34 @@ private slots:
         QVERIFY(button->grab().toImage() != plain);
     }
 
+    // The chosen kind the keyboard is on shows its focus line above its
+    // bar, a gap between them; the bar stays as it is.
+    void theChosenKindShowsTheKeyboardOnIt()
+    {
+        populated();
+        VoiceLabPortraitView *view = openPortrait();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QWidget *picker = view->findChild<QWidget *>(QStringLiteral("kindPicker"));
+        QVERIFY(picker);
+        QAbstractButton *chosen = nullptr;
+        for (QAbstractButton *chip : picker->findChildren<QAbstractButton *>())
+            if (chip->isChecked())
+                chosen = chip;
+        QVERIFY(chosen);
+        const QImage plain = chosen->grab().toImage();
+        m_window->setAttribute(Qt::WA_KeyboardFocusChange);
+        chosen->setFocus(Qt::TabFocusReason);
+        QVERIFY(showsFocusRing(*chosen));
+        const QImage focused = chosen->grab().toImage();
+        closeUp(chosen, QStringLiteral("voicelab-portrait-chosen-kind-focused"), 4);
+        QCOMPARE(focused.size(), plain.size());
+        const int bar = 2;
+        for (int y = plain.height() - bar; y < plain.height(); ++y)
+            QCOMPARE(focused.copy(0, y, focused.width(), 1), plain.copy(0, y, plain.width(), 1));
+        QVERIFY(focused.copy(0, 0, focused.width(), focused.height() - bar) !=
+                plain.copy(0, 0, plain.width(), plain.height() - bar));
+    }
+
     // "That isn't me" opens the sheet on the gap's axis and kind; "I don't
     // write like that" closes it before leaving for the pages.
     void theCorrectionSheet()

@@ -423,30 +423,44 @@ private slots:
         QVERIFY(cardA->isSelected());
     }
 
+    void aChosenCardShowsTheKeyboardOnIt_data()
+    {
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<QString>("card");
+        QTest::newRow("a pair's sentence") << Step::pairs << QStringLiteral("sentenceCardA");
+        QTest::newRow("a paragraph's source")
+            << Step::paragraphs << QStringLiteral("chip_") + VoiceSittingContent::paragraphSources().front().id;
+        QTest::newRow("a refusal") << Step::refusals
+                                   << QStringLiteral("refusal_") + VoiceSittingContent::refusals().front().id;
+    }
+
     // A chosen card the keyboard is on shows its focus ring as well as its
     // selection outline, which stays as it is.
     void aChosenCardShowsTheKeyboardOnIt()
     {
-        open(VoiceLabScreen::of(Kind::sitting));
+        QFETCH(Step, step);
+        QFETCH(QString, card);
+        open(VoiceLabScreen::sittingAt(step));
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        auto *step = stepOf<VoiceSittingPairsStep>();
-        auto *cardA = find<VoiceSittingCard>(step, QStringLiteral("sentenceCardA"));
-        auto *cardB = find<VoiceSittingCard>(step, QStringLiteral("sentenceCardB"));
-        click(step, QStringLiteral("sentenceCardA"));
-        QVERIFY(cardA->isSelected());
+        auto *chosen = find<VoiceSittingSelectable>(sitting(), card);
+        QVERIFY(chosen);
+        click(sitting(), card);
+        QVERIFY(chosen->isSelected());
         // Reached by the keyboard, so the window shows focus rings.
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        cardB->setFocus();
-        QTest::keyClick(cardB, Qt::Key_Backtab);
-        QVERIFY(showsFocusRing(*cardA));
-        const QImage focused = cardA->grab().toImage();
+        chosen->setFocus();
+        QTest::keyClick(chosen, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QVERIFY(chosen->hasFocus());
+        QVERIFY(showsFocusRing(*chosen));
+        const QImage focused = chosen->grab().toImage();
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u'\'');
         QVERIFY(windowScreenshot(m_window.get(), sittingWindowSize,
-                                 QStringLiteral("voicelab-sitting-chosen-card-focused")));
-        closeUp(cardA, QStringLiteral("voicelab-sitting-chosen-card-focused-close-up"), 2);
-        QTest::keyClick(cardA, Qt::Key_Tab);
-        QVERIFY(cardB->hasFocus());
-        const QImage unfocused = cardA->grab().toImage();
+                                 QStringLiteral("voicelab-sitting-chosen-focused-") + name));
+        closeUp(chosen, QStringLiteral("voicelab-sitting-chosen-focused-close-up-") + name, 2);
+        QTest::keyClick(chosen, Qt::Key_Tab);
+        QVERIFY(!chosen->hasFocus());
+        const QImage unfocused = chosen->grab().toImage();
 
         QCOMPARE(focused.size(), unfocused.size());
         // From each edge inwards: the selection outline, and on the focused

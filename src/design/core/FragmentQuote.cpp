@@ -6,8 +6,11 @@
 #include "model/discovery/WorkingNote.h"
 #include "model/project/AssemblyBlock.h"
 #include "model/project/Draft.h"
+#include "model/project/Paragraph.h"
 #include "model/project/Project.h"
+#include "model/project/Prompt.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace scrivet {
@@ -111,6 +114,29 @@ std::optional<FragmentQuote> fromDraft(const Project &project)
     return FragmentQuote{*text, QStringLiteral("Draft ") + QString::number(drafts.first()->version())};
 }
 
+// A piece written in Composition before it has a version: its paragraphs,
+// prompt by prompt in the piece's order.
+std::optional<FragmentQuote> fromParagraphs(const Project &project)
+{
+    QHash<QUuid, qsizetype> promptOrder;
+    const QList<Prompt *> prompts = project.orderedPrompts();
+    for (qsizetype i = 0; i < prompts.size(); ++i)
+        promptOrder.insert(prompts.at(i)->id(), i);
+    const auto place = [&](const Paragraph *paragraph) {
+        const std::optional<QUuid> prompt = paragraph->promptID();
+        return std::pair(prompt ? promptOrder.value(*prompt, prompts.size()) : -1, paragraph->orderIndex());
+    };
+    const auto paragraphs =
+        stableSorted(project.paragraphs(), [&](const auto *a, const auto *b) { return place(a) < place(b); });
+    QStringList contents;
+    for (const Paragraph *paragraph : paragraphs)
+        contents.append(paragraph->content());
+    const std::optional<QString> text = FragmentQuote::excerpt(contents.join(QStringLiteral("\n\n")));
+    if (!text)
+        return std::nullopt;
+    return FragmentQuote{*text, QStringLiteral("Composition")};
+}
+
 // A piece built in Assembly before it has a draft: the writer's words in its
 // scaffold, in order, the mentor's directives left out.
 std::optional<FragmentQuote> fromScaffold(const Project &project)
@@ -137,6 +163,8 @@ std::optional<FragmentQuote> FragmentQuote::forProject(const Project &project)
     if (auto quote = fromPinnedNote(project))
         return quote;
     if (auto quote = fromDraft(project))
+        return quote;
+    if (auto quote = fromParagraphs(project))
         return quote;
     return fromScaffold(project);
 }

@@ -19,7 +19,8 @@ struct FragmentQuote {
 
     // The newest harvest's most surprising thread, else the earliest pinned
     // note, else the opening of the newest live draft, else the opening of
-    // the writer's words in the Assembly scaffold; only the newest (or
+    // the piece's paragraphs in Composition, else the opening of the
+    // writer's words in the Assembly scaffold; only the newest (or
     // earliest) candidate of each source is tried. None when all are blank.
     static std::optional<FragmentQuote> forProject(const Project &project);
 

@@ -6,6 +6,8 @@
 #include "model/discovery/WorkingNote.h"
 #include "model/project/AssemblyBlock.h"
 #include "model/project/Draft.h"
+#include "model/project/Paragraph.h"
+#include "model/project/Prompt.h"
 
 #include <QTest>
 
@@ -137,6 +139,32 @@ private Q_SLOTS:
         QCOMPARE(
             quote(),
             (FragmentQuote{QStringLiteral("At the laundromat my mother folded sheets."), QStringLiteral("Scaffold")}));
+        draft(QStringLiteral("Opening line."), 1);
+        QCOMPARE(quote(), (FragmentQuote{QStringLiteral("Opening line."), QStringLiteral("Draft 1")}));
+    }
+
+    // A piece moved on from Assembly, its scaffold holding none of the
+    // writer's words, shows the first line of the draft that landed in
+    // Composition, prompt by prompt, until it has a version of its own.
+    void aPieceInCompositionGivesItsFirstParagraph()
+    {
+        block(AssemblyBlockKind::prompt, QStringLiteral("Open on the room."), 0);
+        block(AssemblyBlockKind::writeHere, QString(), 1);
+        auto *second = m_store->context().insert(std::make_unique<Prompt>(
+            QStringLiteral("And after?"), std::nullopt, 1, Phase::composition, m_project, m_store->clock()));
+        auto *first = m_store->context().insert(std::make_unique<Prompt>(
+            QStringLiteral("Where?"), std::nullopt, 0, Phase::composition, m_project, m_store->clock()));
+        const auto paragraph = [&](const QString &content, qint64 orderIndex, const Prompt *prompt) {
+            auto *p = m_store->context().insert(std::make_unique<Paragraph>(content, orderIndex, m_store->clock()));
+            p->promptID.set(prompt->id());
+            p->project.set(m_project);
+        };
+        paragraph(QStringLiteral("Years later the shop was gone."), 0, second);
+        paragraph(QStringLiteral("The dryers turned all night."), 2, first);
+        paragraph(QStringLiteral("At the laundromat my mother *folded* sheets. She hummed."), 1, first);
+        QCOMPARE(quote(),
+                 (FragmentQuote{QStringLiteral("At the laundromat my mother folded sheets."),
+                                QStringLiteral("Composition")}));
         draft(QStringLiteral("Opening line."), 1);
         QCOMPARE(quote(), (FragmentQuote{QStringLiteral("Opening line."), QStringLiteral("Draft 1")}));
     }
