@@ -8,14 +8,14 @@ namespace scrivet {
 
 UnsavedChangesFile::UnsavedChangesFile(const QString &storeFile, FileManager files,
                                        std::shared_ptr<const SideFileWrites> writes)
-    : PieceTextsFile(storeFile,
-                     Layout{.fileName = QStringLiteral("unsaved-text.json"),
-                            .listMember = QStringLiteral("entries"),
-                            .nameMember = QStringLiteral("kind"),
-                            .extraMember = changesMember,
-                            .timeMember = timeMember,
-                            .leftOutMember = leftOutMember},
-                     std::move(files), std::move(writes))
+    : KeptChangesFile(storeFile,
+                      Layout{.fileName = QStringLiteral("unsaved-text.json"),
+                             .listMember = QStringLiteral("entries"),
+                             .nameMember = QStringLiteral("kind"),
+                             .extraMember = changesMember,
+                             .timeMember = timeMember,
+                             .leftOutMember = leftOutMember},
+                      std::move(files), std::move(writes))
 {
 }
 

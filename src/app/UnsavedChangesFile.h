@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PieceTextsFile.h"
+#include "app/KeptChangesFile.h"
 
 namespace scrivet {
 
@@ -17,7 +17,7 @@ namespace scrivet {
 // on a full disk, as large as the store's texts may need; when even that
 // fails, a mark left beside the store tells the next launch that text was
 // lost.
-class UnsavedChangesFile : public PieceTextsFile {
+class UnsavedChangesFile : public KeptChangesFile {
 public:
     // The names of the entries: none for the draft's text of the piece and
     // prompt, `versionText` for a text to keep as a version, `newPieceText`

@@ -265,7 +265,7 @@ OlderRows takeOlderRows(store::Context &context, store::PendingRecords &changes,
 // when it has none or they cannot be read) and, when it could not be read
 // whole, where it is kept aside.
 struct Kept {
-    PieceTextsFile::Contents contents;
+    KeptChangesFile::Contents contents;
     std::optional<store::PendingRecords> changes;
     std::optional<QString> aside;
     // The entries (by their place) of pieces the store saved after they were
@@ -288,7 +288,7 @@ void putAside(const UnsavedChangesFile &file, Kept &kept)
 
 // The file's entries, each with the time it was taken: an entry taken with
 // the others has the file's.
-PieceTextsFile::Contents withTheirTimes(PieceTextsFile::Contents contents)
+KeptChangesFile::Contents withTheirTimes(KeptChangesFile::Contents contents)
 {
     for (Entry &entry : contents.entries) {
         if (!entry.takenAt)
@@ -661,7 +661,7 @@ QList<Entry> keptEntries(const UnsavedChangesFile &file)
 {
     try {
         // Carried into a later copy, each entry keeps the time it was taken.
-        const PieceTextsFile::Contents contents = withTheirTimes(file.readContents());
+        const KeptChangesFile::Contents contents = withTheirTimes(file.readContents());
         if (!contents.skippedSome)
             return contents.entries;
         file.putAside(contents.readFrom);

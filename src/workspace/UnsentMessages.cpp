@@ -44,15 +44,15 @@ std::optional<UnsentMessages::Field> fieldNamed(QStringView name)
 }
 
 // The file beside a store file; none for a store held in memory.
-std::optional<PieceTextsFile> fileBeside(const QString &storePath)
+std::optional<KeptChangesFile> fileBeside(const QString &storePath)
 {
     if (storePath.isEmpty() || storePath.startsWith(u':'))
         return std::nullopt;
-    return PieceTextsFile(storePath,
-                          PieceTextsFile::Layout{.fileName = QString::fromLatin1(UnsentMessages::fileName),
-                                                 .listMember = QStringLiteral("texts"),
-                                                 .nameMember = QStringLiteral("field")},
-                          FileManager(QString()));
+    return KeptChangesFile(storePath,
+                           KeptChangesFile::Layout{.fileName = QString::fromLatin1(UnsentMessages::fileName),
+                                                   .listMember = QStringLiteral("texts"),
+                                                   .nameMember = QStringLiteral("field")},
+                           FileManager(QString()));
 }
 
 } // namespace
@@ -122,18 +122,18 @@ void UnsentMessages::writeOwed()
     }
 }
 
-QList<PieceTextsFile::Entry> UnsentMessages::entries() const
+QList<KeptChangesFile::Entry> UnsentMessages::entries() const
 {
     // In a fixed order, so the same texts give the same file.
     QList<Key> keys = m_texts.keys();
     std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
         return std::tuple(a.projectID, a.promptID, int(a.field)) < std::tuple(b.projectID, b.promptID, int(b.field));
     });
-    QList<PieceTextsFile::Entry> entries;
+    QList<KeptChangesFile::Entry> entries;
     for (const Key &key : keys) {
-        entries.append(PieceTextsFile::Entry{key.projectID,
-                                             key.promptID.isNull() ? std::nullopt : std::optional(key.promptID),
-                                             m_texts.value(key), nameOf(key.field)});
+        entries.append(KeptChangesFile::Entry{key.projectID,
+                                              key.promptID.isNull() ? std::nullopt : std::optional(key.promptID),
+                                              m_texts.value(key), nameOf(key.field)});
     }
     return entries;
 }
@@ -142,7 +142,7 @@ void UnsentMessages::read()
 {
     if (!m_file || !m_file->exists())
         return;
-    PieceTextsFile::Contents contents;
+    KeptChangesFile::Contents contents;
     bool whole = true;
     try {
         contents = m_file->readContents();
@@ -155,7 +155,7 @@ void UnsentMessages::read()
     }
     whole = whole && !contents.skippedSome;
     store::Context &context = m_workspace.modelContext();
-    for (const PieceTextsFile::Entry &entry : std::as_const(contents.entries)) {
+    for (const KeptChangesFile::Entry &entry : std::as_const(contents.entries)) {
         const std::optional<Field> field = fieldNamed(entry.name);
         if (!field) {
             whole = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PieceTextsFile.h"
+#include "app/KeptChangesFile.h"
 
 #include <QHash>
 #include <QObject>
@@ -69,12 +69,12 @@ private:
     static Key keyOf(Field field, const QUuid &projectID, const std::optional<QUuid> &promptID);
 
     void read();
-    QList<PieceTextsFile::Entry> entries() const;
+    QList<KeptChangesFile::Entry> entries() const;
     void scheduleWrite();
 
     WorkspaceStore &m_workspace;
     // None for a store that is not a file.
-    std::optional<PieceTextsFile> m_file;
+    std::optional<KeptChangesFile> m_file;
     QHash<Key, QString> m_texts;
     bool m_writeOwed = false;
     bool m_writeScheduled = false;

@@ -1026,7 +1026,7 @@ private Q_SLOTS:
             QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
         }
         const UnsavedChangesFile file(storePath);
-        const PieceTextsFile::Contents contents = file.readContents();
+        const KeptChangesFile::Contents contents = file.readContents();
         QVERIFY(
             std::ranges::none_of(contents.entries, [&gullID](const auto &entry) { return entry.projectID == gullID; }));
         if (gullText == GullText::inTheFile)
@@ -1089,7 +1089,7 @@ private Q_SLOTS:
         });
         QVERIFY(!storePath.isEmpty());
         const UnsavedChangesFile file(storePath);
-        const PieceTextsFile::Contents contents = file.readContents();
+        const KeptChangesFile::Contents contents = file.readContents();
         store::PendingRecords changes = store::PendingRecords::fromJson(contents.extra);
         const auto turn =
             std::ranges::find(changes.rows, QStringLiteral("CompositionTurn"), &store::PendingRecords::Row::entity);

@@ -1,6 +1,6 @@
 #include "CutWrites.h"
 #include "TestFolders.h"
-#include "app/PieceTextsFile.h"
+#include "app/KeptChangesFile.h"
 #include "core/JsonError.h"
 #include "core/Uuid.h"
 
@@ -22,9 +22,9 @@ bool setModified(const QString &path, const QDateTime &time)
     return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
 }
 
-const PieceTextsFile::Layout textsLayout{.fileName = QStringLiteral("texts.json"),
-                                         .listMember = QStringLiteral("texts"),
-                                         .nameMember = QStringLiteral("field")};
+const KeptChangesFile::Layout textsLayout{.fileName = QStringLiteral("texts.json"),
+                                          .listMember = QStringLiteral("texts"),
+                                          .nameMember = QStringLiteral("field")};
 
 // The real disk, but with no room left for a file larger than `room`.
 class RoomUpTo final : public SideFileWrites {
@@ -122,14 +122,14 @@ QString copiedText(int version)
     }
 }
 
-QList<PieceTextsFile::Entry> copiedEntries(int version)
+QList<KeptChangesFile::Entry> copiedEntries(int version)
 {
     return {{copiedPiece, std::nullopt, copiedText(version)}};
 }
 
 } // namespace
 
-class TestPieceTextsFile : public QObject {
+class TestKeptChangesFile : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -137,11 +137,11 @@ class TestPieceTextsFile : public QObject {
     QString store() const { return m_dir.filePath(QStringLiteral("scrivet.store")); }
 
     // The copy of the entries a write puts in the file, written elsewhere.
-    static QByteArray copyOf(const QList<PieceTextsFile::Entry> &entries)
+    static QByteArray copyOf(const QList<KeptChangesFile::Entry> &entries)
     {
         QTemporaryDir elsewhere;
-        const PieceTextsFile file(elsewhere.filePath(QStringLiteral("scrivet.store")), textsLayout,
-                                  FileManager(QString()));
+        const KeptChangesFile file(elsewhere.filePath(QStringLiteral("scrivet.store")), textsLayout,
+                                   FileManager(QString()));
         file.write(entries);
         return readAll(file.path());
     }
@@ -159,14 +159,14 @@ private Q_SLOTS:
     // a temporary left beside it.
     void entriesComeBackAsWritten()
     {
-        const PieceTextsFile file(store(), textsLayout, FileManager(QString()));
-        const QList<PieceTextsFile::Entry> written{
+        const KeptChangesFile file(store(), textsLayout, FileManager(QString()));
+        const QList<KeptChangesFile::Entry> written{
             {QUuid::createUuid(), QUuid::createUuid(), QStringLiteral("One \u201cquoted\u201d\n\nTwo / three"),
              QStringLiteral("conceptNote")},
             {QUuid::createUuid(), std::nullopt, QStringLiteral("Without a prompt or a name")},
         };
         file.write(written);
-        const PieceTextsFile::Contents contents = file.readContents();
+        const KeptChangesFile::Contents contents = file.readContents();
         QCOMPARE(contents.entries, written);
         QVERIFY(!contents.skippedSome);
         QCOMPARE(entries(m_dir.path()), QStringList{QStringLiteral("texts.json")});
@@ -202,9 +202,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QFETCH(int, read);
         QFETCH(bool, skipped);
-        const PieceTextsFile file(store(), textsLayout, FileManager(QString()));
+        const KeptChangesFile file(store(), textsLayout, FileManager(QString()));
         QVERIFY(writeAll(file.path(), json));
-        const PieceTextsFile::Contents contents = file.readContents();
+        const KeptChangesFile::Contents contents = file.readContents();
         QCOMPARE(contents.entries.size(), read);
         QCOMPARE(contents.skippedSome, skipped);
     }
@@ -214,14 +214,14 @@ private Q_SLOTS:
     // there, nothing whole is, and it is put aside as it is.
     void theTemporaryOfACutWriteIsRead()
     {
-        const PieceTextsFile file(store(), textsLayout, FileManager(QString()));
-        const PieceTextsFile::Entry entry{QUuid::createUuid(), std::nullopt, QStringLiteral("Typed")};
+        const KeptChangesFile file(store(), textsLayout, FileManager(QString()));
+        const KeptChangesFile::Entry entry{QUuid::createUuid(), std::nullopt, QStringLiteral("Typed")};
         file.write({entry});
         const QByteArray bytes = readAll(file.path());
         QVERIFY(QFile::remove(file.path()));
         QVERIFY(writeAll(file.temporaryPath(), bytes));
         QVERIFY(file.exists());
-        QCOMPARE(file.read(), QList<PieceTextsFile::Entry>{entry});
+        QCOMPARE(file.read(), QList<KeptChangesFile::Entry>{entry});
         QCOMPARE(file.readContents().readFrom, file.temporaryPath());
 
         QVERIFY(writeAll(file.temporaryPath(), bytes.left(bytes.size() - 3)));
@@ -266,7 +266,7 @@ private Q_SLOTS:
         const qint64 blank = way == CopyWay::takingTheRoom ? 2 * header : 0;
 
         auto disk = std::make_shared<CutWrites>(way != CopyWay::atomically && way != CopyWay::takingTheRoom);
-        const PieceTextsFile file(store(), textsLayout, FileManager(QString()), disk);
+        const KeptChangesFile file(store(), textsLayout, FileManager(QString()), disk);
         file.reserveRoom(64 * 1024);
         if (way == CopyWay::inTheRoomsFirstHalf)
             file.write(copiedEntries(0));
@@ -288,7 +288,7 @@ private Q_SLOTS:
         disk->cutAfter(at);
         QVERIFY_THROWS_EXCEPTION(KilledDuringTheWrite, file.write(copiedEntries(2)));
 
-        const PieceTextsFile::Contents contents = file.readContents();
+        const KeptChangesFile::Contents contents = file.readContents();
         const bool copyWhole = cut == CopyCut::atItsEnd;
         QCOMPARE(contents.entries, copiedEntries(copyWhole ? 2 : 1));
         QCOMPARE(contents.newestTorn, !copyWhole && cut != CopyCut::inTheBlankBeforeIt);
@@ -300,17 +300,18 @@ private Q_SLOTS:
     void aFullDiskKeepsTheCopyBeforeEachWrite()
     {
         auto disk = std::make_shared<CutWrites>(true);
-        const PieceTextsFile file(store(), textsLayout, FileManager(QString()), disk);
+        const KeptChangesFile file(store(), textsLayout, FileManager(QString()), disk);
         file.reserveRoom(64 * 1024);
         const auto version = [](int n) {
-            return QList<PieceTextsFile::Entry>{{copiedPiece, std::nullopt, copiedText(n % 2 + 1).repeated(n % 3 + 1)}};
+            return QList<KeptChangesFile::Entry>{
+                {copiedPiece, std::nullopt, copiedText(n % 2 + 1).repeated(n % 3 + 1)}};
         };
         file.write(version(0));
         disk->takeWrittenInPlace();
         for (int n = 1; n <= 6; ++n) {
             disk->cutAfter(100 + 211 * n);
             QVERIFY_THROWS_EXCEPTION(KilledDuringTheWrite, file.write(version(n)));
-            PieceTextsFile::Contents contents = file.readContents();
+            KeptChangesFile::Contents contents = file.readContents();
             QCOMPARE(contents.entries, version(n - 1));
             QVERIFY(contents.newestTorn);
             disk->takeWrittenInPlace();
@@ -346,11 +347,11 @@ private Q_SLOTS:
     void anEarlierBuildsFileIsRead()
     {
         QFETCH(int, blankAfter);
-        const PieceTextsFile file(store(), textsLayout, FileManager(QString()));
+        const KeptChangesFile file(store(), textsLayout, FileManager(QString()));
         const QByteArray json = "{\n    \"texts\": [{\"projectID\": \"" + uuidText(copiedPiece).toUtf8() +
             "\", \"text\": \"Typed before\"}]\n}\n";
         QVERIFY(writeAll(file.path(), json + QByteArray(blankAfter, ' ')));
-        const QList<PieceTextsFile::Entry> before{{copiedPiece, std::nullopt, QStringLiteral("Typed before")}};
+        const QList<KeptChangesFile::Entry> before{{copiedPiece, std::nullopt, QStringLiteral("Typed before")}};
         QCOMPARE(file.read(), before);
         file.write(copiedEntries(1));
         QCOMPARE(file.read(), copiedEntries(1));
@@ -369,10 +370,10 @@ private Q_SLOTS:
     void aWholeTemporaryNewerThanTheFileIsRead()
     {
         QFETCH(bool, temporaryIsNewer);
-        const PieceTextsFile file(store(), textsLayout, FileManager(QString()));
-        const PieceTextsFile::Entry older{QUuid::createUuid(), std::nullopt, QStringLiteral("Typed")};
-        const PieceTextsFile::Entry later{older.projectID, std::nullopt, QStringLiteral("Typed, and more")};
-        const auto earlierBuilds = [](const PieceTextsFile::Entry &entry) {
+        const KeptChangesFile file(store(), textsLayout, FileManager(QString()));
+        const KeptChangesFile::Entry older{QUuid::createUuid(), std::nullopt, QStringLiteral("Typed")};
+        const KeptChangesFile::Entry later{older.projectID, std::nullopt, QStringLiteral("Typed, and more")};
+        const auto earlierBuilds = [](const KeptChangesFile::Entry &entry) {
             return QByteArray("{\"texts\": [{\"projectID\": \"" + uuidText(entry.projectID).toUtf8() +
                               "\", \"text\": \"" + entry.text.toUtf8() + "\"}]}");
         };
@@ -381,7 +382,7 @@ private Q_SLOTS:
         const QDateTime now = QDateTime::currentDateTimeUtc();
         QVERIFY(setModified(file.path(), temporaryIsNewer ? now.addSecs(-60) : now));
         QVERIFY(setModified(file.temporaryPath(), temporaryIsNewer ? now : now.addSecs(-60)));
-        QCOMPARE(file.read(), QList<PieceTextsFile::Entry>{temporaryIsNewer ? later : older});
+        QCOMPARE(file.read(), QList<KeptChangesFile::Entry>{temporaryIsNewer ? later : older});
         const QByteArray readBytes = readAll(temporaryIsNewer ? file.temporaryPath() : file.path());
         const QString aside = file.putAside();
         QCOMPARE(readAll(aside), readBytes);
@@ -393,8 +394,8 @@ private Q_SLOTS:
     // thrown.
     void theRoomKeptTakesTheTextOnAFullDisk()
     {
-        const PieceTextsFile file(store(), textsLayout, FileManager(QString()), std::make_shared<NoRoomForNewFiles>());
-        const QList<PieceTextsFile::Entry> entries{{QUuid::createUuid(), std::nullopt, QStringLiteral("Kept")}};
+        const KeptChangesFile file(store(), textsLayout, FileManager(QString()), std::make_shared<NoRoomForNewFiles>());
+        const QList<KeptChangesFile::Entry> entries{{QUuid::createUuid(), std::nullopt, QStringLiteral("Kept")}};
         QVERIFY_THROWS_EXCEPTION(FileError, file.write(entries));
         QVERIFY(!file.exists());
         file.reserveRoom(64 * 1024);
@@ -410,17 +411,17 @@ private Q_SLOTS:
     // is any text when the file was written whole, with no room.
     void theFileKeepsItsRoomForTheNextWrite()
     {
-        const PieceTextsFile file(store(), textsLayout, FileManager(QString()), std::make_shared<NoRoomForNewFiles>());
+        const KeptChangesFile file(store(), textsLayout, FileManager(QString()), std::make_shared<NoRoomForNewFiles>());
         const QUuid projectID = QUuid::createUuid();
-        const QList<PieceTextsFile::Entry> whole{{projectID, std::nullopt, QStringLiteral("Written whole")}};
-        PieceTextsFile(store(), textsLayout, FileManager(QString())).write(whole);
+        const QList<KeptChangesFile::Entry> whole{{projectID, std::nullopt, QStringLiteral("Written whole")}};
+        KeptChangesFile(store(), textsLayout, FileManager(QString())).write(whole);
         QVERIFY_THROWS_EXCEPTION(FileError, file.write({{projectID, std::nullopt, QStringLiteral("Kept")}}));
         QCOMPARE(file.read(), whole);
 
         file.reserveRoom(64 * 1024);
         file.write({{projectID, std::nullopt, QStringLiteral("Kept")}});
         QCOMPARE(QFileInfo(file.path()).size(), 64 * 1024);
-        const QList<PieceTextsFile::Entry> longer{
+        const QList<KeptChangesFile::Entry> longer{
             {projectID, std::nullopt, QStringLiteral("Kept, and more").repeated(2000)}};
         file.write(longer);
         QCOMPARE(QFileInfo(file.path()).size(), 64 * 1024);
@@ -445,12 +446,12 @@ private Q_SLOTS:
     void aRoomGrownDuringAWriteInTheRoomLeavesTheTextWhole()
     {
         QFETCH(FullDiskWithAGap::Moment, moment);
-        const PieceTextsFile plain(store(), textsLayout, FileManager(QString()));
-        const PieceTextsFile file(store(), textsLayout, FileManager(QString()),
-                                  std::make_shared<FullDiskWithAGap>(moment, [&plain] { plain.takeRoomMadeAside(); }));
+        const KeptChangesFile plain(store(), textsLayout, FileManager(QString()));
+        const KeptChangesFile file(store(), textsLayout, FileManager(QString()),
+                                   std::make_shared<FullDiskWithAGap>(moment, [&plain] { plain.takeRoomMadeAside(); }));
         file.reserveRoom(64 * 1024);
         file.makeRoomAside(96 * 1024);
-        const QList<PieceTextsFile::Entry> entries{{QUuid::createUuid(), std::nullopt, QStringLiteral("Kept")}};
+        const QList<KeptChangesFile::Entry> entries{{QUuid::createUuid(), std::nullopt, QStringLiteral("Kept")}};
         file.write(entries);
         QCOMPARE(file.read(), entries);
         QCOMPARE(file.roomKept(), 96 * 1024);
@@ -462,7 +463,7 @@ private Q_SLOTS:
     // nothing behind. Released, both give their room back.
     void aLargerRoomIsMadeBesideTheRoomKept()
     {
-        const PieceTextsFile file(store(), textsLayout, FileManager(QString()), std::make_shared<RoomUpTo>(96 * 1024));
+        const KeptChangesFile file(store(), textsLayout, FileManager(QString()), std::make_shared<RoomUpTo>(96 * 1024));
         file.reserveRoom(32 * 1024);
         QVERIFY_THROWS_EXCEPTION(FileError, file.makeRoomAside(128 * 1024));
         QVERIFY(!QFileInfo::exists(file.roomAsidePath()));
@@ -502,10 +503,10 @@ private Q_SLOTS:
         QFETCH(bool, inTheRoom);
         QFETCH(qint64, roomMadeSince);
         QFETCH(qint64, kept);
-        const PieceTextsFile plain(store(), textsLayout, FileManager(QString()));
-        const PieceTextsFile fullDisk(store(), textsLayout, FileManager(QString()),
-                                      std::make_shared<NoRoomForNewFiles>());
-        const QList<PieceTextsFile::Entry> entries{{QUuid::createUuid(), std::nullopt, QStringLiteral("Kept")}};
+        const KeptChangesFile plain(store(), textsLayout, FileManager(QString()));
+        const KeptChangesFile fullDisk(store(), textsLayout, FileManager(QString()),
+                                       std::make_shared<NoRoomForNewFiles>());
+        const QList<KeptChangesFile::Entry> entries{{QUuid::createUuid(), std::nullopt, QStringLiteral("Kept")}};
         if (inTheRoom) {
             fullDisk.reserveRoom(64 * 1024);
             fullDisk.write(entries);
@@ -526,7 +527,7 @@ private Q_SLOTS:
     void aRoomThatWasTheFileGivesNoOlderCopy()
     {
         auto disk = std::make_shared<CutWrites>(true);
-        const PieceTextsFile file(store(), textsLayout, FileManager(QString()), disk);
+        const KeptChangesFile file(store(), textsLayout, FileManager(QString()), disk);
         file.reserveRoom(64 * 1024);
         for (int n = 0; n < 4; ++n)
             file.write(copiedEntries(0));
@@ -556,7 +557,7 @@ private Q_SLOTS:
     void aFilePutAsideKeepsItsBytes()
     {
         QFETCH(bool, folderMade);
-        const PieceTextsFile file(store(), textsLayout, FileManager(QString()));
+        const KeptChangesFile file(store(), textsLayout, FileManager(QString()));
         const QString folder = m_dir.filePath(QStringLiteral("Undecodable"));
         if (!folderMade)
             QVERIFY(writeAll(folder, "in the folder's place"));
@@ -572,5 +573,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPieceTextsFile)
-#include "tst_piece_texts_file.moc"
+QTEST_MAIN(TestKeptChangesFile)
+#include "tst_kept_changes_file.moc"

@@ -1,4 +1,4 @@
-#include "app/PieceTextsFile.h"
+#include "app/KeptChangesFile.h"
 
 #include "app/SideFileJson.h"
 #include "core/Json.h"
@@ -101,7 +101,7 @@ bool isPlain(QByteArrayView bytes)
 namespace detail {
 
 // What a place in a file where a copy may start holds.
-struct PieceTextsSlot {
+struct KeptChangesSlot {
     enum class State { blank, whole, torn, plain };
     State state = State::blank;
     std::optional<quint64> sequence = {};
@@ -114,7 +114,7 @@ struct PieceTextsSlot {
 
 namespace {
 
-using Slot = detail::PieceTextsSlot;
+using Slot = detail::KeptChangesSlot;
 
 void openToRead(QFile &file)
 {
@@ -160,7 +160,7 @@ Slot readSlot(QFile &file, qint64 at)
 } // namespace
 
 // What the file and its temporary file hold.
-struct detail::PieceTextsScan {
+struct detail::KeptChangesScan {
     // The newest whole copy (an earlier build's file counts as the oldest),
     // its file and where it starts.
     std::optional<Slot> newest;
@@ -191,8 +191,8 @@ struct detail::PieceTextsScan {
     }
 };
 
-PieceTextsFile::PieceTextsFile(const QString &storeFile, Layout layout, FileManager files,
-                               std::shared_ptr<const SideFileWrites> writes)
+KeptChangesFile::KeptChangesFile(const QString &storeFile, Layout layout, FileManager files,
+                                 std::shared_ptr<const SideFileWrites> writes)
     : m_path(QFileInfo(storeFile).absolutePath() + u'/' + layout.fileName)
     , m_layout(std::move(layout))
     , m_files(std::move(files))
@@ -200,17 +200,17 @@ PieceTextsFile::PieceTextsFile(const QString &storeFile, Layout layout, FileMana
 {
 }
 
-QString PieceTextsFile::temporaryPath() const
+QString KeptChangesFile::temporaryPath() const
 {
     return FileManager::temporaryPathFor(m_path);
 }
 
-QString PieceTextsFile::reservePath() const
+QString KeptChangesFile::reservePath() const
 {
     return QFileInfo(m_path).absolutePath() + QStringLiteral("/.") + m_layout.fileName + QStringLiteral(".reserve");
 }
 
-bool PieceTextsFile::exists() const
+bool KeptChangesFile::exists() const
 {
     if (QFileInfo::exists(m_path))
         return true;
@@ -221,7 +221,7 @@ bool PieceTextsFile::exists() const
     }
 }
 
-PieceTextsFile::Scan PieceTextsFile::scan() const
+KeptChangesFile::Scan KeptChangesFile::scan() const
 {
     Scan found;
     if (QFileInfo::exists(m_path)) {
@@ -271,7 +271,7 @@ PieceTextsFile::Scan PieceTextsFile::scan() const
     return found;
 }
 
-PieceTextsFile::Contents PieceTextsFile::readContents() const
+KeptChangesFile::Contents KeptChangesFile::readContents() const
 {
     const Scan found = scan();
     if (!found.newest) {
@@ -285,7 +285,7 @@ PieceTextsFile::Contents PieceTextsFile::readContents() const
     return contents;
 }
 
-PieceTextsFile::Contents PieceTextsFile::decode(const QByteArray &bytes) const
+KeptChangesFile::Contents KeptChangesFile::decode(const QByteArray &bytes) const
 {
     const QJsonObject object = json::asObject(json::parse(bytes));
     Contents contents;
@@ -326,8 +326,8 @@ PieceTextsFile::Contents PieceTextsFile::decode(const QByteArray &bytes) const
     return contents;
 }
 
-QByteArray PieceTextsFile::encode(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt,
-                                  qint64 leftOut) const
+QByteArray KeptChangesFile::encode(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt,
+                                   qint64 leftOut) const
 {
     const bool timed = takenAt.isValid() && !m_layout.timeMember.isEmpty();
     Json::Array items;
@@ -354,8 +354,8 @@ QByteArray PieceTextsFile::encode(const QList<Entry> &entries, const Json &extra
     return writeJson(document, sidefile::writeOptions);
 }
 
-void PieceTextsFile::write(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt,
-                           qint64 leftOut) const
+void KeptChangesFile::write(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt,
+                            qint64 leftOut) const
 {
     if (entries.isEmpty() && extra.isNull()) {
         m_files.removeItem(m_path);
@@ -367,7 +367,7 @@ void PieceTextsFile::write(const QList<Entry> &entries, const Json &extra, const
     try {
         found = scan();
     } catch (const FileError &error) {
-        qWarning("%s", qUtf8Printable(QStringLiteral("[PieceTextsFile] ") + error.detail()));
+        qWarning("%s", qUtf8Printable(QStringLiteral("[KeptChangesFile] ") + error.detail()));
     }
     const QByteArray copy = copyOf(found.highest + 1, encode(entries, extra, takenAt, leftOut));
     try {
@@ -377,12 +377,12 @@ void PieceTextsFile::write(const QList<Entry> &entries, const Json &extra, const
     }
 }
 
-void PieceTextsFile::writeInRoom(const Scan &found, const QByteArray &copy, const FileError &failure) const
+void KeptChangesFile::writeInRoom(const Scan &found, const QByteArray &copy, const FileError &failure) const
 {
     const auto log = [&failure](const QString &room) {
         qWarning(
             "%s",
-            qUtf8Printable(QStringLiteral("[PieceTextsFile] %1; writing the copy in %2").arg(failure.detail(), room)));
+            qUtf8Printable(QStringLiteral("[KeptChangesFile] %1; writing the copy in %2").arg(failure.detail(), room)));
     };
     if (found.roomSize) {
         // The half that does not hold the file's newest whole copy.
@@ -416,27 +416,27 @@ void PieceTextsFile::writeInRoom(const Scan &found, const QByteArray &copy, cons
     m_files.move(temporaryPath(), m_path);
 }
 
-void PieceTextsFile::reserveRoom(qint64 size) const
+void KeptChangesFile::reserveRoom(qint64 size) const
 {
     m_writes->reserve(reservePath(), size);
 }
 
-qint64 PieceTextsFile::roomKept() const
+qint64 KeptChangesFile::roomKept() const
 {
     return QFileInfo(reservePath()).size();
 }
 
-QString PieceTextsFile::roomAsidePath() const
+QString KeptChangesFile::roomAsidePath() const
 {
     return reservePath() + QStringLiteral(".new");
 }
 
-QString PieceTextsFile::roomInTheMakingPath() const
+QString KeptChangesFile::roomInTheMakingPath() const
 {
     return reservePath() + QStringLiteral(".making");
 }
 
-void PieceTextsFile::makeRoomAside(qint64 size) const
+void KeptChangesFile::makeRoomAside(qint64 size) const
 {
     try {
         m_files.removeItem(roomInTheMakingPath());
@@ -448,12 +448,12 @@ void PieceTextsFile::makeRoomAside(qint64 size) const
     }
 }
 
-void PieceTextsFile::takeRoomMadeAside() const
+void KeptChangesFile::takeRoomMadeAside() const
 {
     m_files.move(roomAsidePath(), reservePath());
 }
 
-void PieceTextsFile::settleRoomLeftAside() const
+void KeptChangesFile::settleRoomLeftAside() const
 {
     m_files.removeItem(roomInTheMakingPath());
     // A write in the room cut before its copy was whole: a temporary file
@@ -466,7 +466,7 @@ void PieceTextsFile::settleRoomLeftAside() const
         m_files.removeItem(roomAsidePath());
 }
 
-bool PieceTextsFile::releaseRoom() const
+bool KeptChangesFile::releaseRoom() const
 {
     bool released = false;
     for (const QString &room : {reservePath(), roomAsidePath(), roomInTheMakingPath()}) {
@@ -478,7 +478,7 @@ bool PieceTextsFile::releaseRoom() const
     return released;
 }
 
-bool PieceTextsFile::isRoom() const
+bool KeptChangesFile::isRoom() const
 {
     try {
         return scan().roomSize.has_value();
@@ -487,7 +487,7 @@ bool PieceTextsFile::isRoom() const
     }
 }
 
-void PieceTextsFile::removeKeepingItsRoom() const
+void KeptChangesFile::removeKeepingItsRoom() const
 {
     // A rename over the room kept asks the disk for no room.
     if (QFileInfo(m_path).size() >= roomKept() && isRoom())
@@ -495,7 +495,7 @@ void PieceTextsFile::removeKeepingItsRoom() const
     write({});
 }
 
-QString PieceTextsFile::putAside(const QString &readFrom) const
+QString KeptChangesFile::putAside(const QString &readFrom) const
 {
     QString source = readFrom;
     if (source.isEmpty()) {
@@ -513,7 +513,7 @@ QString PieceTextsFile::putAside(const QString &readFrom) const
     } catch (const FileError &error) {
         // Under a name of its own beside the file rather than in its place,
         // where the next write would replace it.
-        qWarning("%s", qUtf8Printable(QStringLiteral("[PieceTextsFile] ") + error.detail()));
+        qWarning("%s", qUtf8Printable(QStringLiteral("[KeptChangesFile] ") + error.detail()));
         folder = QFileInfo(m_path).absolutePath();
     }
     const QString stem = QFileInfo(m_layout.fileName).completeBaseName();
@@ -526,7 +526,7 @@ QString PieceTextsFile::putAside(const QString &readFrom) const
     m_files.move(source, aside);
     // The other of the two, older or cut short, holds nothing to keep.
     m_files.removeItem(temporaryRead ? m_path : temporaryPath());
-    qWarning("%s", qUtf8Printable(QStringLiteral("[PieceTextsFile] kept %1 aside at %2").arg(source, aside)));
+    qWarning("%s", qUtf8Printable(QStringLiteral("[KeptChangesFile] kept %1 aside at %2").arg(source, aside)));
     return aside;
 }
 

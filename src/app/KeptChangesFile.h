@@ -15,12 +15,14 @@
 namespace scrivet {
 
 namespace detail {
-struct PieceTextsScan;
+struct KeptChangesScan;
 }
 
-// A side file beside the store that keeps texts of the writer's per piece and
-// prompt, each under a name saying what it is (a field, a kind of text), as
-// JSON: an object whose one member lists the entries. The file holds copies
+// A side file beside the store that keeps changes of the writer's the store
+// has not taken: texts per piece and prompt, each under a name saying what it
+// is (a field, a kind of text), and what its owner keeps beside them (other
+// changes, when they were taken), as JSON: an object whose one member lists
+// the entries. The file holds copies
 // of that JSON, each behind a header with its sequence number, its length
 // and a checksum, so that a copy cut short is never read as whole; the
 // newest whole copy is read. Written atomically (the hidden temporary file
@@ -31,7 +33,7 @@ struct PieceTextsScan;
 // earlier build is its JSON alone (blank after it when it kept a room).
 // A file that can be read only in part, or not at all, is put aside whole
 // rather than replaced.
-class PieceTextsFile {
+class KeptChangesFile {
 public:
     struct Entry {
         QUuid projectID;
@@ -87,8 +89,8 @@ public:
         bool newestTorn = false;
     };
 
-    PieceTextsFile(const QString &storeFile, Layout layout, FileManager files = FileManager(),
-                   std::shared_ptr<const SideFileWrites> writes = nullptr);
+    KeptChangesFile(const QString &storeFile, Layout layout, FileManager files = FileManager(),
+                    std::shared_ptr<const SideFileWrites> writes = nullptr);
 
     const QString &path() const { return m_path; }
     const FileManager &files() const { return m_files; }
@@ -156,7 +158,7 @@ public:
     QString putAside(const QString &readFrom = {}) const;
 
 private:
-    using Scan = detail::PieceTextsScan;
+    using Scan = detail::KeptChangesScan;
 
     Contents decode(const QByteArray &bytes) const;
     QByteArray encode(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt, qint64 leftOut) const;
