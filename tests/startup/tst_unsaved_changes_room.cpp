@@ -232,6 +232,9 @@ private Q_SLOTS:
                 draft.paragraphs.at(paragraph)->content.set(typed.at(paragraph));
                 QVERIFY(!context.save());
                 QTRY_VERIFY_WITH_TIMEOUT(file.exists(), growthCeiling);
+                // The copy may be read from the temporary file before its
+                // rename.
+                writePool()->waitForDone();
                 QCOMPARE(file.roomKept(), 0);
             };
             PlainSql other(storePath);
@@ -313,6 +316,9 @@ private Q_SLOTS:
         addAParagraph(app, project, QStringLiteral("Typed as the disk filled."));
         QVERIFY(!context.save());
         QTRY_VERIFY_WITH_TIMEOUT(file.exists(), growthCeiling);
+        // The copy may be read from the temporary file before its rename.
+        writePool()->waitForDone();
+        QVERIFY(QFileInfo::exists(file.path()));
         QCOMPARE(file.roomKept(), 0);
 
         *disk->full = false;
