@@ -22,7 +22,7 @@ UnsavedChangesFile::UnsavedChangesFile(const QString &storeFile, FileManager fil
 qint64 UnsavedChangesFile::roomFor(qint64 storedBytes)
 {
     constexpr qint64 mebibyte = 1024 * 1024;
-    const qint64 wanted = (std::min(storedBytes, largestRoom) * 2 + mebibyte - 1) / mebibyte * mebibyte;
+    const qint64 wanted = (std::min(storedBytes, largestRoom) * 4 + mebibyte - 1) / mebibyte * mebibyte;
     return std::clamp(wanted, reservedRoom, largestRoom);
 }
 

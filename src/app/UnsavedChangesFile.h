@@ -34,9 +34,10 @@ public:
     static constexpr qint64 reservedRoom = 2 * 1024 * 1024;
     static constexpr qint64 largestRoom = 64 * 1024 * 1024;
 
-    // The room to keep for a store whose files hold `storedBytes`: twice
-    // that (a quit may keep a piece's whole text both as its draft and as a
-    // version), in whole MiB, between the least and the most.
+    // The room to keep for a store whose files hold `storedBytes`: four
+    // times that (the room holds two copies, and a quit may keep a piece's
+    // whole text in a copy both as its draft and as a version), in whole
+    // MiB, between the least and the most.
     static qint64 roomFor(qint64 storedBytes);
     // The bytes the store file and its log hold now.
     static qint64 storedBytes(const QString &storeFile);

@@ -125,8 +125,8 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("room");
         constexpr qint64 mebibyte = 1024 * 1024;
         QTest::newRow("an empty store") << qint64(0) << UnsavedChangesFile::reservedRoom;
-        QTest::newRow("a small store") << 600 * qint64(1024) << UnsavedChangesFile::reservedRoom;
-        QTest::newRow("a long draft") << 3 * mebibyte + 1 << 7 * mebibyte;
+        QTest::newRow("a small store") << 400 * qint64(1024) << UnsavedChangesFile::reservedRoom;
+        QTest::newRow("a long draft") << 3 * mebibyte + 1 << 13 * mebibyte;
         QTest::newRow("a store past the most") << 40 * mebibyte << UnsavedChangesFile::largestRoom;
         QTest::newRow("a store far past it") << 1024 * 1024 * mebibyte << UnsavedChangesFile::largestRoom;
     }
