@@ -478,7 +478,8 @@ private Q_SLOTS:
     // A launch that saved what the file held but could not remove it leaves
     // the file to the next failed save, which carries its entries into the
     // file it writes: each keeps the time it was taken, so the launch after
-    // keeps the paragraphs saved since and the older text as a version.
+    // keeps the paragraphs saved since, and makes no version of the older
+    // text, which the draft saved since holds.
     void anEntryCarriedFromAnEarlierFileKeepsItsTime()
     {
         const QString folder = data(QStringLiteral("carried"));
