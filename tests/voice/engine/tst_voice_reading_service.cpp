@@ -75,6 +75,11 @@ class TestVoiceReadingService : public QObject {
     Q_OBJECT
 
 private slots:
+    // The message measures the piece with the word list once it is read:
+    // read first, so the request sent and the one expected are measured
+    // alike.
+    void initTestCase() { VoiceCeiling::sharedScorerRead().waitForFinished(); }
+
     void theSchemas()
     {
         const QByteArray axisEnum =
