@@ -184,7 +184,7 @@ ScrivetStore::OpenResult ScrivetStore::Opening::next(std::chrono::milliseconds l
     }
     // A try after a failure takes no daily copy: the first took the one due.
     const auto openOnce = [&] {
-        OpenResult opened = openAt(path, m_backupsFolder, m_files, *m_clock, !m_tried, lockWait);
+        OpenResult opened = openAt(path, m_backupsFolder, m_files, *m_clock, !m_tried, lockWait, m_checkedWhole);
         m_tried = true;
         if (auto *failure = std::get_if<OpenFailure>(&opened)) {
             m_backupsMade += failure->backupsMade;
@@ -215,7 +215,7 @@ ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeF
 
 ScrivetStore::OpenResult ScrivetStore::openAt(const QString &path, const std::optional<QString> &backupsFolder,
                                               const FileManager &files, const Clock &clock, bool dailyCopy,
-                                              std::chrono::milliseconds lockWait)
+                                              std::chrono::milliseconds lockWait, bool &checkedWhole)
 {
     const QUrl storeURL = QUrl::fromLocalFile(path);
     const std::vector<const store::Entity *> models = ScrivetSchemaV1::models();
@@ -235,8 +235,11 @@ ScrivetStore::OpenResult ScrivetStore::openAt(const QString &path, const std::op
     if (QFileInfo::exists(path)) {
         const bool logLeft = QFileInfo::exists(path + QStringLiteral("-wal"));
         std::optional<store::StoreError> damage = headerDamage(path, logLeft);
-        if (!damage && (logLeft || StoreBackup::copyDue(path, models, clock.now(), backupsFolder, files)))
+        if (!damage && !checkedWhole &&
+            (logLeft || StoreBackup::copyDue(path, models, clock.now(), backupsFolder, files))) {
             damage = wholeFileDamage(path, lockWait);
+            checkedWhole = !damage;
+        }
         if (damage && (damage->isDiskFull() || damage->isLocked())) {
             qWarning("%s",
                      qUtf8Printable(QStringLiteral("[ScrivetStore] cannot check %1: %2").arg(path, damage->detail())));

@@ -65,6 +65,8 @@ public:
         const Clock *m_clock;
         QList<QUrl> m_backupsMade;
         bool m_tried = false;
+        // A try has read the whole file through and found it whole.
+        bool m_checkedWhole = false;
     };
 
     // One try of an Opening at `storeFile` and `backupsFolder`.
@@ -82,9 +84,12 @@ public:
 private:
     // One try at opening the store file at `path`, whose folder exists,
     // taking a daily copy when one is due and `dailyCopy` allows it, and
-    // waiting up to `lockWait` for a lock another program holds.
+    // waiting up to `lockWait` for a lock another program holds. The whole
+    // file is read through once for all tries: `checkedWhole` says it was,
+    // and is set once it is.
     static OpenResult openAt(const QString &path, const std::optional<QString> &backupsFolder, const FileManager &files,
-                             const Clock &clock, bool dailyCopy, std::chrono::milliseconds lockWait);
+                             const Clock &clock, bool dailyCopy, std::chrono::milliseconds lockWait,
+                             bool &checkedWhole);
 };
 
 } // namespace scrivet
