@@ -480,11 +480,17 @@ bool KeptChangesFile::releaseRoom() const
 
 bool KeptChangesFile::isRoom() const
 {
-    try {
-        return scan().roomSize.has_value();
-    } catch (const FileError &) {
+    // As scan() finds it, from the first header alone: a copy in the first
+    // half leaves the second to the next.
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
         return false;
-    }
+    const QByteArray head = file.read(headerSize);
+    const qint64 half = file.size() / 2;
+    if (half < headerSize || isPlain(head))
+        return false;
+    const std::optional<Header> header = headerOf(head);
+    return !header || header->length <= half - headerSize;
 }
 
 void KeptChangesFile::removeKeepingItsRoom() const
