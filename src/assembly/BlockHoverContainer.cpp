@@ -30,6 +30,9 @@ public:
         setToolTip(QStringLiteral("Delete this block"));
         setCursor(Qt::PointingHandCursor);
         setFixedSize(buttonSide, buttonSide);
+        // Shown only under the pointer and drawing no focus: were it a Tab
+        // stop, the space after a Tab would delete the block being written.
+        setFocusPolicy(Qt::NoFocus);
     }
 
 protected:

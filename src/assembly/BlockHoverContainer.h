@@ -12,7 +12,8 @@ namespace scrivet {
 // Wraps one block of the scaffold: while the pointer is over it, a small
 // round delete button shows at its top-right corner, overhanging the edge by
 // 6 points; a click runs `onDelete` at once, with no confirmation. The
-// button fades in and out over 0.12 seconds.
+// button fades in and out over 0.12 seconds. It is the pointer's alone: the
+// keyboard never lands on it.
 class BlockHoverContainer final : public QWidget {
     Q_OBJECT
 

@@ -21,6 +21,7 @@
 #include "shell/parts/ScaffoldingToggle.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -408,6 +409,49 @@ private slots:
         QCOMPARE(view->scaffoldPane()->blockContainers().size(), 4);
         QCOMPARE(view->scaffoldPane()->counts()->text(), QStringLiteral("1 prompts · 1 fragments · 14 words"));
         QCOMPARE(view->viewModel()->blocks().last()->orderIndex(), 3);
+    }
+
+    // The delete button is the pointer's alone: with the pointer resting on
+    // a block, the keys that move on from a place to write, and the space
+    // after them, never reach it, and every block keeps its words.
+    void keysPassTheHoveredDeleteBy_data()
+    {
+        QTest::addColumn<int>("hovered");
+        QTest::addColumn<int>("writtenIn");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Tab, over the block written in") << 2 << 2 << int(Qt::Key_Tab) << Qt::KeyboardModifiers();
+        QTest::newRow("Shift+Tab, over the block above")
+            << 3 << 4 << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    }
+
+    void keysPassTheHoveredDeleteBy()
+    {
+        QFETCH(int, hovered);
+        QFETCH(int, writtenIn);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        RoomFixture f;
+        f.scaffold();
+        auto view = f.room();
+        const QStringList before = f.stored();
+        QList<BlockHoverContainer *> containers = view->scaffoldPane()->blockContainers();
+        for (BlockHoverContainer *container : containers)
+            unhover(container);
+        hover(containers.at(hovered));
+        QVERIFY(containers.at(hovered)->deleteButton()->isVisible());
+        auto *editor = containers.at(writtenIn)->findChild<QPlainTextEdit *>();
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key(key), modifiers);
+        QWidget *reached = QApplication::focusWidget();
+        QVERIFY(reached);
+        for (BlockHoverContainer *container : containers)
+            QVERIFY(reached != container->deleteButton());
+        QTest::keyClick(reached, Qt::Key_Space);
+        drainEvents();
+        QCOMPARE(view->scaffoldPane()->blockContainers().size(), 5);
+        QCOMPARE(f.stored().size(), 5);
+        QCOMPARE(f.stored().at(hovered), before.at(hovered));
     }
 
     // A piece whose stored directive and mentor's answer run to megabytes
