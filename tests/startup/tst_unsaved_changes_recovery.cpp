@@ -617,17 +617,21 @@ private Q_SLOTS:
     // disk, keeps what came back beside the store at once, in the room kept
     // there: a process killed before a save succeeds loses none of it. The
     // file kept aside is never written over, also where its folder cannot
-    // be made.
+    // be made. With no room kept (the store's open gave it up), the file
+    // stays in its place, where the next launch reads it again.
     void whatCameBackFromAFileKeptAsideIsKeptAgain_data()
     {
         QTest::addColumn<bool>("folderMade");
-        QTest::newRow("kept in its folder") << true;
-        QTest::newRow("its folder cannot be made") << false;
+        QTest::addColumn<bool>("roomKept");
+        QTest::newRow("kept in its folder") << true << true;
+        QTest::newRow("its folder cannot be made") << false << true;
+        QTest::newRow("no room kept") << true << false;
     }
 
     void whatCameBackFromAFileKeptAsideIsKeptAgain()
     {
         QFETCH(bool, folderMade);
+        QFETCH(bool, roomKept);
         const QString folder = data(QStringLiteral("kept-again-") + QString::fromLatin1(QTest::currentDataTag()));
         QString storePath;
         TypedPiece piece;
@@ -649,6 +653,8 @@ private Q_SLOTS:
         putBytes(file.path(), damaged);
         if (!folderMade)
             putBytes(QFileInfo(storePath).absolutePath() + QStringLiteral("/Undecodable"), "in the folder's place");
+        if (!roomKept)
+            QVERIFY(file.releaseRoom());
 
         const QString killed =
             data(QStringLiteral("kept-again-killed-") + QString::fromLatin1(QTest::currentDataTag()));
@@ -669,7 +675,7 @@ private Q_SLOTS:
                 QRegularExpression(QStringLiteral("What Scrivet couldn't read is kept in \u201c(.+)\u201d\\.$"))
                     .match(*notice);
             QVERIFY2(aside.hasMatch(), qPrintable(*notice));
-            QVERIFY2(aside.captured(1) != file.path(), qPrintable(*notice));
+            QVERIFY2((aside.captured(1) == file.path()) == !roomKept, qPrintable(*notice));
             QCOMPARE(bytesOf(aside.captured(1)), damaged);
             writePool()->waitForDone();
             copyAsKilled(storePath, folder, killed);
