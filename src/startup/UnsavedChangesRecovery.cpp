@@ -54,13 +54,29 @@ QString draftText(Project &project, const std::optional<QUuid> &promptID)
     return contents.join(QStringLiteral("\n\n"));
 }
 
+// Whether each paragraph of `older` starts the paragraph of `draft` in its
+// place: the writer only typed on.
+bool typedOnInPlace(const QStringList &older, const QStringList &draft)
+{
+    return older.size() <= draft.size() &&
+        std::ranges::equal(older, draft.first(older.size()),
+                           [](const QString &was, const QString &is) { return is.startsWith(was); });
+}
+
+// Whether `draft` holds each paragraph of `older` whole, in any place.
+bool holdsEveryParagraph(const QStringList &older, QStringList draft)
+{
+    return std::ranges::all_of(older, [&draft](const QString &paragraph) { return draft.removeOne(paragraph); });
+}
+
 // Whether the draft of the piece and prompt holds every paragraph of the
-// text: a version of it would keep nothing the draft does not.
+// text, whole or typed on: a version of it would keep nothing the draft does
+// not.
 bool draftHolds(Project &project, const std::optional<QUuid> &promptID, const QString &text)
 {
-    QStringList draft = text::splitIntoParagraphs(draftText(project, promptID));
-    return std::ranges::all_of(text::splitIntoParagraphs(text),
-                               [&draft](const QString &paragraph) { return draft.removeOne(paragraph); });
+    const QStringList draft = text::splitIntoParagraphs(draftText(project, promptID));
+    const QStringList older = text::splitIntoParagraphs(text);
+    return typedOnInPlace(older, draft) || holdsEveryParagraph(older, draft);
 }
 
 // Whether the changes delete for good the piece or the prompt the text is

@@ -1283,6 +1283,87 @@ private Q_SLOTS:
         QVERIFY(!UnsavedChangesFile(storePath).exists());
     }
 
+    // A text older than what its piece saved since is kept as a version, and
+    // told, only where the draft lost some of it: where each of its
+    // paragraphs starts the draft's paragraph in the same place (or the draft
+    // holds them all), the writer only typed on, and nothing is said or kept.
+    void anOlderTextIsKeptWhereTheDraftLostSomeOfIt_data()
+    {
+        QTest::addColumn<QString>("older");
+        QTest::addColumn<QStringList>("draft");
+        QTest::addColumn<bool>("keptAsVersion");
+        const QString harbour = QStringLiteral("The harbour was quiet.");
+        const QString boats = QStringLiteral("Nobody had seen the boats leave.");
+        const QString gulls = QStringLiteral("Gulls circled.");
+        QTest::newRow("the last paragraph typed on")
+            << harbour + QStringLiteral("\n\nNobody had se") << QStringList{harbour, boats} << false;
+        QTest::newRow("every paragraph typed on")
+            << QStringLiteral("The harbour\n\nNobody") << QStringList{harbour, boats} << false;
+        QTest::newRow("typed on, and paragraphs added after it")
+            << harbour + QStringLiteral("\n\nNobody had") << QStringList{harbour, boats, gulls} << false;
+        QTest::newRow("typed on, the older text's blanks around its paragraphs")
+            << QStringLiteral("  The harbour was \n\n\n\n\tNobody had  \n") << QStringList{harbour, boats} << false;
+        QTest::newRow("the draft holds every paragraph, moved")
+            << boats + QStringLiteral("\n\n") + harbour << QStringList{harbour, boats} << false;
+        QTest::newRow("an empty older text") << QString() << QStringList{harbour} << false;
+        QTest::newRow("a paragraph changed") << QStringLiteral("The harbour was loud.") << QStringList{harbour} << true;
+        QTest::newRow("a paragraph typed into before its end")
+            << QStringLiteral("Nobody saw the boats leave.") << QStringList{boats} << true;
+        QTest::newRow("an older paragraph the draft dropped")
+            << harbour + QStringLiteral("\n\n") + gulls << QStringList{harbour} << true;
+        QTest::newRow("typed on, and a paragraph dropped")
+            << harbour + QStringLiteral("\n\n") + gulls + QStringLiteral("\n\nNobody") << QStringList{harbour, boats}
+            << true;
+        QTest::newRow("each paragraph starts another paragraph of the draft")
+            << QStringLiteral("Nobody had\n\nThe harbour") << QStringList{harbour, boats} << true;
+        QTest::newRow("a paragraph joined to the one before it")
+            << harbour + QStringLiteral("\n\nNobody") << QStringList{harbour + u' ' + boats} << true;
+    }
+
+    void anOlderTextIsKeptWhereTheDraftLostSomeOfIt()
+    {
+        QFETCH(QString, older);
+        QFETCH(QStringList, draft);
+        QFETCH(bool, keptAsVersion);
+        ScrivetApp::Setup setup = startupSetup(data(QStringLiteral("typed-on-") + QTest::currentDataTag()), false);
+        auto *clock = static_cast<ManualClock *>(setup.clock.get());
+        ScrivetApp app(std::move(setup));
+        WorkspaceStore &workspace = app.services()->workspace();
+        store::Context &context = workspace.modelContext();
+        Project &piece = newPiece(workspace, QStringLiteral("Harbour"));
+        const std::optional<QUuid> promptID =
+            workspace.activePrompt() ? std::optional(workspace.activePrompt()->id()) : std::nullopt;
+        QVERIFY(context.save());
+        // The file outlived the save that came after it.
+        const UnsavedChangesFile file(context.path());
+        file.write({{piece.id(), promptID, older}}, Json(), clock->now());
+        clock->advance(60'000);
+        for (qsizetype i = 0; i < draft.size(); ++i) {
+            auto *paragraph = context.insert(std::make_unique<Paragraph>(draft.at(i), i, app.clock()));
+            paragraph->promptID.set(promptID);
+            paragraph->project.set(&piece);
+        }
+        piece.updatedAt.set(clock->now());
+        QVERIFY(context.save());
+
+        const std::optional<QString> notice = UnsavedChangesRecovery::restore(workspace, file);
+        QStringList versions;
+        for (const Draft *version : piece.liveDrafts())
+            versions.append(version->body());
+        if (keptAsVersion) {
+            QCOMPARE(notice,
+                     std::optional(QStringLiteral("Scrivet closed before it could remove the copy it kept of changes "
+                                                  "it couldn't save at the time. Text older than what was saved "
+                                                  "since is kept as a version of \u201cHarbour\u201d.")));
+            QCOMPARE(versions, QStringList{older});
+        } else {
+            QCOMPARE(notice, std::nullopt);
+            QCOMPARE(versions, QStringList());
+        }
+        QCOMPARE(storedParagraphs(context.path()), draft);
+        QVERIFY(!file.exists());
+    }
+
     // A save that succeeds while the file is being written does not wait
     // for that write: the file goes at once, and the write, come too late,
     // removes what it put there.
