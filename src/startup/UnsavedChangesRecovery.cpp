@@ -54,13 +54,29 @@ QString draftText(Project &project, const std::optional<QUuid> &promptID)
     return contents.join(QStringLiteral("\n\n"));
 }
 
+// Whether each paragraph of `older` starts the paragraph of `draft` in its
+// place: the writer only typed on.
+bool typedOnInPlace(const QStringList &older, const QStringList &draft)
+{
+    return older.size() <= draft.size() &&
+        std::ranges::equal(older, draft.first(older.size()),
+                           [](const QString &was, const QString &is) { return is.startsWith(was); });
+}
+
+// Whether `draft` holds each paragraph of `older` whole, in any place.
+bool holdsEveryParagraph(const QStringList &older, QStringList draft)
+{
+    return std::ranges::all_of(older, [&draft](const QString &paragraph) { return draft.removeOne(paragraph); });
+}
+
 // Whether the draft of the piece and prompt holds every paragraph of the
-// text: a version of it would keep nothing the draft does not.
+// text, whole or typed on: a version of it would keep nothing the draft does
+// not.
 bool draftHolds(Project &project, const std::optional<QUuid> &promptID, const QString &text)
 {
-    QStringList draft = text::splitIntoParagraphs(draftText(project, promptID));
-    return std::ranges::all_of(text::splitIntoParagraphs(text),
-                               [&draft](const QString &paragraph) { return draft.removeOne(paragraph); });
+    const QStringList draft = text::splitIntoParagraphs(draftText(project, promptID));
+    const QStringList older = text::splitIntoParagraphs(text);
+    return typedOnInPlace(older, draft) || holdsEveryParagraph(older, draft);
 }
 
 // Whether the changes delete for good the piece or the prompt the text is
@@ -598,12 +614,27 @@ void offerAsNewPieces(WorkspaceStore &workspace, const UnsavedChangesFile &file,
     }
 }
 
+// Moves the file kept aside back where it was read from, a rename that asks
+// the disk for no room: the next launch reads it there again.
+void putBack(const UnsavedChangesFile &file, Kept &kept)
+{
+    try {
+        file.files().move(*kept.aside, kept.contents.readFrom);
+        kept.aside = kept.contents.readFrom;
+    } catch (const FileError &error) {
+        log(error.detail());
+    }
+}
+
 // Keeps what came back from a file kept aside in a file of its own in its
 // place, for a launch after a process that ends before a save succeeds; never
-// over a file that could not be put aside. True when it is kept.
-bool keepWhatCameBack(WorkspaceStore &workspace, const UnsavedChangesFile &file, const QString &aside)
+// over a file that could not be put aside. Until that file is written, the
+// one kept aside is the only place that keeps what came back: when it cannot
+// be written, that one goes back where it was read from. True when what came
+// back is kept.
+bool keepWhatCameBack(WorkspaceStore &workspace, const UnsavedChangesFile &file, Kept &kept)
 {
-    if (aside == file.path())
+    if (*kept.aside == file.path())
         return false;
     const UnsavedSnapshot snapshot = unsaved(workspace);
     try {
@@ -611,14 +642,15 @@ bool keepWhatCameBack(WorkspaceStore &workspace, const UnsavedChangesFile &file,
         return true;
     } catch (const FileError &error) {
         log(QStringLiteral("what came back is not kept again: ") + error.detail());
-        return false;
     }
+    putBack(file, kept);
+    return false;
 }
 
 // Saves what came back and removes the file, at once or after the next save
 // that succeeds; a file kept aside stays where it is, and the file that keeps
 // what came back from it goes after the next save that succeeds.
-void saveAndRemove(WorkspaceStore &workspace, const UnsavedChangesFile &file, const std::optional<QString> &aside)
+void saveAndRemove(WorkspaceStore &workspace, const UnsavedChangesFile &file, Kept &kept)
 {
     store::Context &context = workspace.modelContext();
     const auto clearFile = [file] {
@@ -629,11 +661,11 @@ void saveAndRemove(WorkspaceStore &workspace, const UnsavedChangesFile &file, co
         }
     };
     if (!context.hasChanges() || context.save()) {
-        if (!aside)
+        if (!kept.aside)
             clearFile();
         return;
     }
-    if (aside && !keepWhatCameBack(workspace, file, *aside))
+    if (kept.aside && !keepWhatCameBack(workspace, file, kept))
         return;
     auto once = std::make_shared<QMetaObject::Connection>();
     *once = QObject::connect(&context, &store::Context::didSave, &context, [once, clearFile] {
@@ -762,7 +794,7 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedChangesFi
         noteVersions(versions, notice);
         offerAsNewPieces(workspace, file, kept, gone, notice);
         // The file keeps every text until what came back is saved.
-        saveAndRemove(workspace, file, kept.aside);
+        saveAndRemove(workspace, file, kept);
     }
     if (kept.aside)
         notice.keptAside(*kept.aside);

@@ -56,7 +56,8 @@ bool keep(const UnsavedSnapshot &snapshot, const UnsavedChangesFile &file,
 // or holds changes that cannot be read (a paragraph's record among them: the
 // file keeps paragraphs only as their piece's text), is put aside; when the
 // save then fails, what came back is kept in its place until a save
-// succeeds. Gives the sentence that
+// succeeds, or, where that cannot be written, the file goes back in its
+// place for the next launch to read again. Gives the sentence that
 // tells the writer what happened (a piece in the Trash named so), also when
 // the last quit could not keep its changes; none when nothing was kept or
 // nothing changed.

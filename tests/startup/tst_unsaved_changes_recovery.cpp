@@ -617,17 +617,21 @@ private Q_SLOTS:
     // disk, keeps what came back beside the store at once, in the room kept
     // there: a process killed before a save succeeds loses none of it. The
     // file kept aside is never written over, also where its folder cannot
-    // be made.
+    // be made. With no room kept (the store's open gave it up), the file
+    // stays in its place, where the next launch reads it again.
     void whatCameBackFromAFileKeptAsideIsKeptAgain_data()
     {
         QTest::addColumn<bool>("folderMade");
-        QTest::newRow("kept in its folder") << true;
-        QTest::newRow("its folder cannot be made") << false;
+        QTest::addColumn<bool>("roomKept");
+        QTest::newRow("kept in its folder") << true << true;
+        QTest::newRow("its folder cannot be made") << false << true;
+        QTest::newRow("no room kept") << true << false;
     }
 
     void whatCameBackFromAFileKeptAsideIsKeptAgain()
     {
         QFETCH(bool, folderMade);
+        QFETCH(bool, roomKept);
         const QString folder = data(QStringLiteral("kept-again-") + QString::fromLatin1(QTest::currentDataTag()));
         QString storePath;
         TypedPiece piece;
@@ -649,6 +653,8 @@ private Q_SLOTS:
         putBytes(file.path(), damaged);
         if (!folderMade)
             putBytes(QFileInfo(storePath).absolutePath() + QStringLiteral("/Undecodable"), "in the folder's place");
+        if (!roomKept)
+            QVERIFY(file.releaseRoom());
 
         const QString killed =
             data(QStringLiteral("kept-again-killed-") + QString::fromLatin1(QTest::currentDataTag()));
@@ -669,7 +675,7 @@ private Q_SLOTS:
                 QRegularExpression(QStringLiteral("What Scrivet couldn't read is kept in \u201c(.+)\u201d\\.$"))
                     .match(*notice);
             QVERIFY2(aside.hasMatch(), qPrintable(*notice));
-            QVERIFY2(aside.captured(1) != file.path(), qPrintable(*notice));
+            QVERIFY2((aside.captured(1) == file.path()) == !roomKept, qPrintable(*notice));
             QCOMPARE(bytesOf(aside.captured(1)), damaged);
             writePool()->waitForDone();
             copyAsKilled(storePath, folder, killed);
@@ -1275,6 +1281,87 @@ private Q_SLOTS:
             QCOMPARE(sql.texts(QStringLiteral("SELECT body FROM Draft")), QStringList());
         }
         QVERIFY(!UnsavedChangesFile(storePath).exists());
+    }
+
+    // A text older than what its piece saved since is kept as a version, and
+    // told, only where the draft lost some of it: where each of its
+    // paragraphs starts the draft's paragraph in the same place (or the draft
+    // holds them all), the writer only typed on, and nothing is said or kept.
+    void anOlderTextIsKeptWhereTheDraftLostSomeOfIt_data()
+    {
+        QTest::addColumn<QString>("older");
+        QTest::addColumn<QStringList>("draft");
+        QTest::addColumn<bool>("keptAsVersion");
+        const QString harbour = QStringLiteral("The harbour was quiet.");
+        const QString boats = QStringLiteral("Nobody had seen the boats leave.");
+        const QString gulls = QStringLiteral("Gulls circled.");
+        QTest::newRow("the last paragraph typed on")
+            << harbour + QStringLiteral("\n\nNobody had se") << QStringList{harbour, boats} << false;
+        QTest::newRow("every paragraph typed on")
+            << QStringLiteral("The harbour\n\nNobody") << QStringList{harbour, boats} << false;
+        QTest::newRow("typed on, and paragraphs added after it")
+            << harbour + QStringLiteral("\n\nNobody had") << QStringList{harbour, boats, gulls} << false;
+        QTest::newRow("typed on, the older text's blanks around its paragraphs")
+            << QStringLiteral("  The harbour was \n\n\n\n\tNobody had  \n") << QStringList{harbour, boats} << false;
+        QTest::newRow("the draft holds every paragraph, moved")
+            << boats + QStringLiteral("\n\n") + harbour << QStringList{harbour, boats} << false;
+        QTest::newRow("an empty older text") << QString() << QStringList{harbour} << false;
+        QTest::newRow("a paragraph changed") << QStringLiteral("The harbour was loud.") << QStringList{harbour} << true;
+        QTest::newRow("a paragraph typed into before its end")
+            << QStringLiteral("Nobody saw the boats leave.") << QStringList{boats} << true;
+        QTest::newRow("an older paragraph the draft dropped")
+            << harbour + QStringLiteral("\n\n") + gulls << QStringList{harbour} << true;
+        QTest::newRow("typed on, and a paragraph dropped")
+            << harbour + QStringLiteral("\n\n") + gulls + QStringLiteral("\n\nNobody") << QStringList{harbour, boats}
+            << true;
+        QTest::newRow("each paragraph starts another paragraph of the draft")
+            << QStringLiteral("Nobody had\n\nThe harbour") << QStringList{harbour, boats} << true;
+        QTest::newRow("a paragraph joined to the one before it")
+            << harbour + QStringLiteral("\n\nNobody") << QStringList{harbour + u' ' + boats} << true;
+    }
+
+    void anOlderTextIsKeptWhereTheDraftLostSomeOfIt()
+    {
+        QFETCH(QString, older);
+        QFETCH(QStringList, draft);
+        QFETCH(bool, keptAsVersion);
+        ScrivetApp::Setup setup = startupSetup(data(QStringLiteral("typed-on-") + QTest::currentDataTag()), false);
+        auto *clock = static_cast<ManualClock *>(setup.clock.get());
+        ScrivetApp app(std::move(setup));
+        WorkspaceStore &workspace = app.services()->workspace();
+        store::Context &context = workspace.modelContext();
+        Project &piece = newPiece(workspace, QStringLiteral("Harbour"));
+        const std::optional<QUuid> promptID =
+            workspace.activePrompt() ? std::optional(workspace.activePrompt()->id()) : std::nullopt;
+        QVERIFY(context.save());
+        // The file outlived the save that came after it.
+        const UnsavedChangesFile file(context.path());
+        file.write({{piece.id(), promptID, older}}, Json(), clock->now());
+        clock->advance(60'000);
+        for (qsizetype i = 0; i < draft.size(); ++i) {
+            auto *paragraph = context.insert(std::make_unique<Paragraph>(draft.at(i), i, app.clock()));
+            paragraph->promptID.set(promptID);
+            paragraph->project.set(&piece);
+        }
+        piece.updatedAt.set(clock->now());
+        QVERIFY(context.save());
+
+        const std::optional<QString> notice = UnsavedChangesRecovery::restore(workspace, file);
+        QStringList versions;
+        for (const Draft *version : piece.liveDrafts())
+            versions.append(version->body());
+        if (keptAsVersion) {
+            QCOMPARE(notice,
+                     std::optional(QStringLiteral("Scrivet closed before it could remove the copy it kept of changes "
+                                                  "it couldn't save at the time. Text older than what was saved "
+                                                  "since is kept as a version of \u201cHarbour\u201d.")));
+            QCOMPARE(versions, QStringList{older});
+        } else {
+            QCOMPARE(notice, std::nullopt);
+            QCOMPARE(versions, QStringList());
+        }
+        QCOMPARE(storedParagraphs(context.path()), draft);
+        QVERIFY(!file.exists());
     }
 
     // A save that succeeds while the file is being written does not wait
