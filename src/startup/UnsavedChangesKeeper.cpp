@@ -28,6 +28,15 @@ void removeKeptFile(const UnsavedChangesFile &file)
     }
 }
 
+void putAside(const UnsavedChangesFile &file, const QString &readFrom)
+{
+    try {
+        file.putAside(readFrom);
+    } catch (const FileError &error) {
+        logKeeping(error.detail());
+    }
+}
+
 } // namespace
 
 UnsavedChangesKeeper::UnsavedChangesKeeper(WorkspaceStore &workspace, UnsavedChangesFile file, QObject *parent)
@@ -82,23 +91,28 @@ void UnsavedChangesKeeper::start()
         QtConcurrent::run(writePool(), [file = m_file, snapshot = *m_snapshot, entries = m_entries, stop = m_stop] {
             if (*stop != Stop::none)
                 return Written{entries, false};
-            Written done{UnsavedChangesRecovery::entriesWith(
-                             snapshot, entries ? *entries : UnsavedChangesRecovery::keptEntries(file)),
-                         false};
-            if (*stop != Stop::none)
-                return done;
-            try {
-                UnsavedChangesRecovery::write(snapshot, *done.entries, file);
-                done.written = true;
-            } catch (const FileError &error) {
-                logKeeping(error.detail());
-            } catch (const JsonError &error) {
-                logKeeping(error.detail());
+            const KeptEntries kept = entries ? KeptEntries{*entries} : UnsavedChangesRecovery::keptEntries(file);
+            Written done{UnsavedChangesRecovery::entriesWith(snapshot, kept.entries), false};
+            if (*stop == Stop::none) {
+                try {
+                    UnsavedChangesRecovery::write(snapshot, *done.entries, file);
+                    done.written = true;
+                } catch (const FileError &error) {
+                    logKeeping(error.detail());
+                } catch (const JsonError &error) {
+                    logKeeping(error.detail());
+                }
+                // A save that succeeded while this write ran has removed the
+                // file already: what this write put there is older than the
+                // store.
+                if (*stop == Stop::saved)
+                    removeKeptFile(file);
             }
-            // A save that succeeded while this write ran has removed the file
-            // already: what this write put there is older than the store.
-            if (*stop == Stop::saved)
-                removeKeptFile(file);
+            // A file put aside for a copy that was not written keeps text of
+            // its own no save has taken yet: it goes back, for the next write
+            // to read again.
+            if (!done.written && *stop != Stop::saved && UnsavedChangesRecovery::putBack(file, kept))
+                return Written{std::nullopt, false, kept.readFrom};
             return done;
         });
     whenFinished(this, m_writing, [this, stop = m_stop](QFuture<Written> done) {
@@ -119,6 +133,7 @@ void UnsavedChangesKeeper::takeIn(const Written &done, Stop stop)
     if (done.entries)
         m_entries = done.entries;
     m_snapshotWritten = done.written;
+    m_putBack = done.putBack;
 }
 
 void UnsavedChangesKeeper::removeFile()
@@ -131,7 +146,12 @@ void UnsavedChangesKeeper::removeFile()
     m_entries = QList<UnsavedChangesFile::Entry>();
     m_snapshot.reset();
     m_snapshotWritten = false;
-    removeKeptFile(m_file);
+    // A file put back holds text this build cannot read: the store now has
+    // the rest of it.
+    if (const std::optional<QString> putBack = std::exchange(m_putBack, std::nullopt))
+        putAside(m_file, *putBack);
+    else
+        removeKeptFile(m_file);
 }
 
 } // namespace scrivet

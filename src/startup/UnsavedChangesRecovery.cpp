@@ -614,15 +614,18 @@ void offerAsNewPieces(WorkspaceStore &workspace, const UnsavedChangesFile &file,
     }
 }
 
-// Moves the file kept aside back where it was read from, a rename that asks
-// the disk for no room: the next launch reads it there again.
-void putBack(const UnsavedChangesFile &file, Kept &kept)
+// Moves a file kept aside back where it was read from, a rename that asks
+// the disk for no room: the next read finds it there again. True when it
+// went back.
+bool moveBack(const UnsavedChangesFile &file, const QString &aside, const QString &readFrom)
 {
     try {
-        file.files().move(*kept.aside, kept.contents.readFrom);
-        kept.aside = kept.contents.readFrom;
+        file.files().move(aside, readFrom);
+        log(QStringLiteral("%1 is back at %2, as no copy took its place").arg(aside, readFrom));
+        return true;
     } catch (const FileError &error) {
         log(error.detail());
+        return false;
     }
 }
 
@@ -643,7 +646,8 @@ bool keepWhatCameBack(WorkspaceStore &workspace, const UnsavedChangesFile &file,
     } catch (const FileError &error) {
         log(QStringLiteral("what came back is not kept again: ") + error.detail());
     }
-    putBack(file, kept);
+    if (moveBack(file, *kept.aside, kept.contents.readFrom))
+        kept.aside = kept.contents.readFrom;
     return false;
 }
 
@@ -689,26 +693,35 @@ UnsavedSnapshot unsaved(WorkspaceStore &workspace)
     return snapshot;
 }
 
-QList<Entry> keptEntries(const UnsavedChangesFile &file)
+KeptEntries keptEntries(const UnsavedChangesFile &file)
 {
+    KeptEntries kept;
     try {
         // Carried into a later copy, each entry keeps the time it was taken.
         const KeptChangesFile::Contents contents = withTheirTimes(file.readContents());
+        kept.entries = contents.entries;
         if (!contents.skippedSome)
-            return contents.entries;
-        file.putAside(contents.readFrom);
-        return contents.entries;
+            return kept;
+        kept.readFrom = contents.readFrom;
     } catch (const FileError &error) {
         log(error.detail());
     } catch (const JsonError &error) {
         log(QStringLiteral("%1 holds no entries: %2").arg(file.path(), error.detail()));
     }
     try {
-        file.putAside();
+        kept.aside = file.putAside(kept.readFrom);
+        // One that could not be read at all goes back in the file's place.
+        if (kept.readFrom.isEmpty())
+            kept.readFrom = file.path();
     } catch (const FileError &error) {
         log(error.detail());
     }
-    return {};
+    return kept;
+}
+
+bool putBack(const UnsavedChangesFile &file, const KeptEntries &kept)
+{
+    return !kept.aside.isEmpty() && moveBack(file, kept.aside, kept.readFrom);
 }
 
 QList<Entry> entriesWith(const UnsavedSnapshot &snapshot, QList<Entry> kept)
@@ -754,10 +767,12 @@ bool keep(const UnsavedSnapshot &snapshot, const UnsavedChangesFile &file, const
 {
     if (snapshot.isEmpty())
         return true;
+    const KeptEntries read = kept ? KeptEntries{*kept} : keptEntries(file);
     try {
-        write(snapshot, entriesWith(snapshot, kept ? *kept : keptEntries(file)), file);
+        write(snapshot, entriesWith(snapshot, read.entries), file);
     } catch (const FileError &error) {
         log(QStringLiteral("the unsaved changes are lost: ") + error.detail());
+        putBack(file, read);
         try {
             file.markLost();
         } catch (const FileError &markError) {

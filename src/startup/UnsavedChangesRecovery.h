@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/UnsavedChangesFile.h"
+#include "startup/KeptEntries.h"
 #include "startup/UnsavedSnapshot.h"
 
 #include <optional>
@@ -23,7 +24,12 @@ UnsavedSnapshot unsaved(WorkspaceStore &workspace);
 // The entries the file keeps now (an earlier launch's among them); none
 // without it. A file that cannot be read whole is put aside first, so the
 // text written next never takes its place. Any thread.
-QList<UnsavedChangesFile::Entry> keptEntries(const UnsavedChangesFile &file);
+KeptEntries keptEntries(const UnsavedChangesFile &file);
+// Moves the file `kept` was read from, put aside, back where it was read
+// from, when the text written next over its place could not be: it is then
+// the only place that keeps its own text, and the next read puts it aside
+// again. True when it went back. Any thread.
+bool putBack(const UnsavedChangesFile &file, const KeptEntries &kept);
 // The entries `kept` with the snapshot's: a draft's text takes the place of
 // the one kept for the same piece and prompt, another text is added once,
 // and the texts of a piece or prompt the snapshot deletes for good go.
@@ -37,7 +43,8 @@ void write(const UnsavedSnapshot &snapshot, const QList<UnsavedChangesFile::Entr
 
 // After the last save at a quit failed: writes what is unsaved (over the
 // entries `kept`, read from the file when none are given) to the file.
-// When it cannot be written, leaves the mark that tells the next launch.
+// When it cannot be written, puts back a file it put aside and leaves the
+// mark that tells the next launch.
 // Logs a failure; true when the changes are kept.
 bool keep(const UnsavedSnapshot &snapshot, const UnsavedChangesFile &file,
           const std::optional<QList<UnsavedChangesFile::Entry>> &kept = std::nullopt);

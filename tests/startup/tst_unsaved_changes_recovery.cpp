@@ -60,6 +60,9 @@ enum class Damage { ownerNotAnId, unknownType, paragraphOfNoPiece, paragraphOfAn
 // What the writer changed in a save after the file was kept.
 enum class SavedSince { moreText, changedText, title };
 
+// What follows a launch that could not write what came back.
+enum class AfterTheLaunch { aSaveFailsAgain, theQuitsSaveFails, aSaveSucceeds };
+
 // A new piece in the Composition room, with no text yet.
 Project &newPiece(WorkspaceStore &workspace, const QString &title)
 {
@@ -194,6 +197,20 @@ void putBytes(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// A file beside the store that keeps the piece's typed text with a member
+// this build cannot read, as an earlier build wrote it (its JSON alone): a
+// launch keeps it aside. Gives its bytes.
+QByteArray leaveAFileToKeepAside(const UnsavedChangesFile &file, const TypedPiece &piece)
+{
+    file.write({{piece.projectID, piece.promptID, typedText()}});
+    const QByteArray copy = bytesOf(file.path());
+    QJsonObject object = QJsonDocument::fromJson(copy.mid(copy.indexOf('{'))).object();
+    object.insert(QStringLiteral("checksum"), 1);
+    const QByteArray damaged = QJsonDocument(object).toJson();
+    putBytes(file.path(), damaged);
+    return damaged;
 }
 
 } // namespace
@@ -643,14 +660,7 @@ private Q_SLOTS:
         }
         const UnsavedChangesFile file(storePath);
         QVERIFY(file.roomKept() > 0);
-        // A file with a member this build cannot read is kept aside.
-        file.write({{piece.projectID, piece.promptID, typedText()}});
-        // As an earlier build wrote it: its JSON alone.
-        const QByteArray copy = bytesOf(file.path());
-        QJsonObject object = QJsonDocument::fromJson(copy.mid(copy.indexOf('{'))).object();
-        object.insert(QStringLiteral("checksum"), 1);
-        const QByteArray damaged = QJsonDocument(object).toJson();
-        putBytes(file.path(), damaged);
+        const QByteArray damaged = leaveAFileToKeepAside(file, piece);
         if (!folderMade)
             putBytes(QFileInfo(storePath).absolutePath() + QStringLiteral("/Undecodable"), "in the folder's place");
         if (!roomKept)
@@ -678,6 +688,86 @@ private Q_SLOTS:
             QVERIFY2((aside.captured(1) == file.path()) == !roomKept, qPrintable(*notice));
             QCOMPARE(bytesOf(aside.captured(1)), damaged);
             writePool()->waitForDone();
+            copyAsKilled(storePath, folder, killed);
+        }
+        ScrivetApp next(startupSetup(killed, false));
+        const std::optional<QString> notice = next.unsavedChangesNotice();
+        QVERIFY(notice);
+        QVERIFY2(notice->contains(QStringLiteral("back in \u201c%1\u201d.").arg(piece.title)), qPrintable(*notice));
+        QCOMPARE(storedParagraphs(next.services()->sharedModelContext().path()),
+                 (QStringList{keptParagraph, typedParagraph}));
+    }
+
+    // On a full disk with no room kept, a file put aside for a write over its
+    // place goes back there when that write fails, the only place that keeps
+    // its text: after a save that fails again, or the quit's, the next launch
+    // reads it again, and a save that succeeds puts it aside rather than
+    // removing it.
+    void aFileKeptAsideGoesBackWhenNoCopyTakesItsPlace_data()
+    {
+        QTest::addColumn<AfterTheLaunch>("after");
+        QTest::newRow("a save fails again, then a kill") << AfterTheLaunch::aSaveFailsAgain;
+        QTest::newRow("the quit's save fails too") << AfterTheLaunch::theQuitsSaveFails;
+        QTest::newRow("a save succeeds") << AfterTheLaunch::aSaveSucceeds;
+    }
+
+    void aFileKeptAsideGoesBackWhenNoCopyTakesItsPlace()
+    {
+        QFETCH(AfterTheLaunch, after);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QString folder = data(QStringLiteral("goes-back-") + tag);
+        QString storePath;
+        TypedPiece piece;
+        {
+            ScrivetApp first(startupSetup(folder, false));
+            piece = typeIntoNewPiece(first);
+            first.services()->workspace().setPendingEditFlush(std::nullopt);
+            storePath = first.services()->sharedModelContext().path();
+        }
+        const UnsavedChangesFile file(storePath);
+        const QByteArray damaged = leaveAFileToKeepAside(file, piece);
+        QVERIFY(file.releaseRoom());
+        const QString undecodable = QFileInfo(storePath).absolutePath() + QStringLiteral("/Undecodable");
+
+        const QString killed = data(QStringLiteral("goes-back-killed-") + tag);
+        {
+            // The disk is full from the moment the launch moves the file out
+            // of its place, until the test frees it.
+            auto full = std::make_shared<std::atomic<bool>>(false);
+            auto freed = std::make_shared<std::atomic<bool>>(false);
+            const DiskThatFills disk([full, freed, path = file.path()] {
+                if (!QFileInfo::exists(path))
+                    *full = true;
+                return *full && !*freed;
+            });
+            auto sideFiles = std::make_shared<FillingDisk>();
+            *sideFiles->full = true;
+            ScrivetApp::Setup setup = startupSetup(folder, false);
+            setup.sideFileWrites = sideFiles;
+            ScrivetApp launch(std::move(setup));
+            store::Context &context = launch.services()->sharedModelContext();
+            QVERIFY(context.hasChanges());
+            QCOMPARE(bytesOf(file.path()), damaged);
+            QVERIFY(!context.save());
+            writePool()->waitForDone();
+            QCoreApplication::processEvents();
+            QCOMPARE(bytesOf(file.path()), damaged);
+            if (after == AfterTheLaunch::aSaveFailsAgain)
+                copyAsKilled(storePath, folder, killed);
+            if (after == AfterTheLaunch::aSaveSucceeds) {
+                *freed = true;
+                *sideFiles->full = false;
+                QVERIFY(context.save());
+                QVERIFY(!file.exists());
+                const QStringList aside = QDir(undecodable).entryList(QDir::Files);
+                QCOMPARE(aside.size(), 1);
+                QCOMPARE(bytesOf(undecodable + u'/' + aside.first()), damaged);
+                QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+                return;
+            }
+        }
+        if (after == AfterTheLaunch::theQuitsSaveFails) {
+            QCOMPARE(bytesOf(file.path()), damaged);
             copyAsKilled(storePath, folder, killed);
         }
         ScrivetApp next(startupSetup(killed, false));
