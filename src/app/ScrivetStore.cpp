@@ -190,6 +190,12 @@ ScrivetStore::OpenResult ScrivetStore::Opening::next(std::chrono::milliseconds l
         if (auto *failure = std::get_if<OpenFailure>(&opened)) {
             m_backupsMade += failure->backupsMade;
             failure->backupsMade = m_backupsMade;
+            // Another program's lock is told at the first try it stops; a
+            // caller that tries again tells how its last try ended.
+            if (failure->isLocked() && !std::exchange(m_lockTold, true))
+                qWarning("%s",
+                         qUtf8Printable(QStringLiteral("[ScrivetStore] another program holds %1: %2")
+                                            .arg(path, failure->errorDescription())));
         }
         return opened;
     };
@@ -243,8 +249,10 @@ ScrivetStore::OpenResult ScrivetStore::openAt(const QString &path, const std::op
             checkedWhole = !damage;
         }
         if (damage && (damage->isDiskFull() || damage->isLocked())) {
-            qWarning("%s",
-                     qUtf8Printable(QStringLiteral("[ScrivetStore] cannot check %1: %2").arg(path, damage->detail())));
+            if (!damage->isLocked())
+                qWarning(
+                    "%s",
+                    qUtf8Printable(QStringLiteral("[ScrivetStore] cannot check %1: %2").arg(path, damage->detail())));
             return OpenFailure{storeURL, backupsFolderURL(backupsFolder, files), {}, *damage};
         }
         if (damage) {
@@ -273,10 +281,13 @@ ScrivetStore::OpenResult ScrivetStore::openAt(const QString &path, const std::op
     store::StoreError error;
     store::OpenOptions options;
     options.openBusyTimeoutMs = int(lockWait.count());
+    options.logsFailure = false;
     std::unique_ptr<store::Context> container = store::Context::open(path, &error, options);
     if (container)
         return container;
-    qWarning("%s", qUtf8Printable(QStringLiteral("[ScrivetStore] failed to open %1: %2").arg(path, error.detail())));
+    if (!error.isLocked())
+        qWarning("%s",
+                 qUtf8Printable(QStringLiteral("[ScrivetStore] failed to open %1: %2").arg(path, error.detail())));
     return OpenFailure{storeURL, backupsFolderURL(backupsFolder, files), fileURLs(backupsMade), error};
 }
 

@@ -58,6 +58,7 @@ public:
                 const Clock &clock);
 
         // One try, waiting up to `lockWait` for a lock another program holds.
+        // Only the first try that lock stops logs it.
         OpenResult next(std::chrono::milliseconds lockWait);
 
     private:
@@ -68,6 +69,8 @@ public:
         QList<QUrl> m_backupsMade;
         // No try has got as far as the copies yet.
         bool m_dailyCopyDue = true;
+        // A try has been stopped by another program's lock, and said so.
+        bool m_lockTold = false;
         // A try has read the whole file through and found it whole.
         bool m_checkedWhole = false;
     };
