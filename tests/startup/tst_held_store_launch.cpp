@@ -2,6 +2,7 @@
 #include "PlainSql.h"
 #include "Screenshot.h"
 #include "StartupFixture.h"
+#include "UnstartedWordListRead.h"
 #include "app/AppFolders.h"
 #include "app/MainWindow.h"
 #include "app/UnsavedChangesFile.h"
@@ -97,6 +98,23 @@ ScrivetApp::Setup waitingSetup(const QString &folder, int tries, QList<int> &tri
     setup.openLockWait.beforeTry = [&triesMade](int attempt) { triesMade.append(attempt); };
     return setup;
 }
+
+// Whether a window has been painted.
+class WaitingWindowPaints final : public QObject {
+public:
+    explicit WaitingWindowPaints(QWidget &window) { window.installEventFilter(this); }
+    bool painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        m_painted = m_painted || event->type() == QEvent::Paint;
+        return false;
+    }
+
+private:
+    bool m_painted = false;
+};
 
 QString centralName(const AppWindows &windows)
 {
@@ -345,6 +363,38 @@ private Q_SLOTS:
         QCOMPARE(triesMade.size(), triesAtQuit);
         QVERIFY(!launch.services());
         QCOMPARE(filesWithDigests(appFolder), before);
+    }
+
+    // A launch that waited for a held store reads the voice measures' word
+    // list once the store has opened, as a launch whose store opened at once
+    // does after its window's first paint; none is read while it waits.
+    void aHeldLaunchReadsTheWordListOnceTheStoreOpens()
+    {
+        QTemporaryDir folder;
+        const QString storePath = storeOfAnEarlierLaunch(folder.path());
+        QVERIFY(!storePath.isEmpty());
+        auto hold = std::make_unique<PlainSql>(storePath);
+        QVERIFY(hold->exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        const UnstartedWordListRead unstarted;
+
+        QList<int> triesMade;
+        ScrivetApp launch(waitingSetup(folder.path(), 1000000, triesMade));
+        AppWindows windows(launch);
+        WaitingWindowPaints paints(windows.mainWindow());
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        QTRY_VERIFY(paints.painted());
+        // A try after the paint comes once the loop has been idle since.
+        const qsizetype triesAtPaint = triesMade.size();
+        QTRY_VERIFY(triesMade.size() > triesAtPaint);
+        QVERIFY(launch.isWaitingForStore());
+        QVERIFY(!unstarted.started());
+
+        QSignalSpy ended(&launch, &ScrivetApp::storeWaitEnded);
+        hold.reset();
+        QVERIFY(ended.wait());
+        QVERIFY(launch.services());
+        QTRY_VERIFY(unstarted.started());
     }
 
     // A second start while the first waits for the store reaches the first
