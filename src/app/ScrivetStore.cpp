@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <utility>
 
 namespace scrivet {
 
@@ -182,17 +183,23 @@ ScrivetStore::OpenResult ScrivetStore::Opening::next(std::chrono::milliseconds l
     } catch (const FileError &error) {
         return OpenFailure{QUrl::fromLocalFile(path), backupsFolderURL(m_backupsFolder, m_files), {}, error};
     }
-    // A try after a failure takes no daily copy: the first took the one due.
-    const auto openOnce = [&] {
-        OpenResult opened = openAt(path, m_backupsFolder, m_files, *m_clock, !m_tried, lockWait, m_checkedWhole);
-        m_tried = true;
+    // A try after one that got as far as the copies takes no daily copy: that
+    // one took the copy due.
+    const auto openOnce = [&](bool &dailyCopy) {
+        OpenResult opened = openAt(path, m_backupsFolder, m_files, *m_clock, dailyCopy, lockWait, m_checkedWhole);
         if (auto *failure = std::get_if<OpenFailure>(&opened)) {
             m_backupsMade += failure->backupsMade;
             failure->backupsMade = m_backupsMade;
+            // Another program's lock is told at the first try it stops; a
+            // caller that tries again tells how its last try ended.
+            if (failure->isLocked() && !std::exchange(m_lockTold, true))
+                qWarning("%s",
+                         qUtf8Printable(QStringLiteral("[ScrivetStore] another program holds %1: %2")
+                                            .arg(path, failure->errorDescription())));
         }
         return opened;
     };
-    OpenResult opened = openOnce();
+    OpenResult opened = openOnce(m_dailyCopyDue);
     // A full disk leaves the store whole: the room kept beside it for what a
     // quit could not save is given up so that it opens, and no daily copy
     // takes that room first.
@@ -203,7 +210,8 @@ ScrivetStore::OpenResult ScrivetStore::Opening::next(std::chrono::milliseconds l
              qUtf8Printable(QStringLiteral("[ScrivetStore] the disk is full; opening %1 again in the room kept "
                                            "beside it")
                                 .arg(path)));
-    return openOnce();
+    m_dailyCopyDue = false;
+    return openOnce(m_dailyCopyDue);
 }
 
 ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeFile,
@@ -214,7 +222,7 @@ ScrivetStore::OpenResult ScrivetStore::open(const std::optional<QString> &storeF
 }
 
 ScrivetStore::OpenResult ScrivetStore::openAt(const QString &path, const std::optional<QString> &backupsFolder,
-                                              const FileManager &files, const Clock &clock, bool dailyCopy,
+                                              const FileManager &files, const Clock &clock, bool &dailyCopy,
                                               std::chrono::milliseconds lockWait, bool &checkedWhole)
 {
     const QUrl storeURL = QUrl::fromLocalFile(path);
@@ -241,8 +249,10 @@ ScrivetStore::OpenResult ScrivetStore::openAt(const QString &path, const std::op
             checkedWhole = !damage;
         }
         if (damage && (damage->isDiskFull() || damage->isLocked())) {
-            qWarning("%s",
-                     qUtf8Printable(QStringLiteral("[ScrivetStore] cannot check %1: %2").arg(path, damage->detail())));
+            if (!damage->isLocked())
+                qWarning(
+                    "%s",
+                    qUtf8Printable(QStringLiteral("[ScrivetStore] cannot check %1: %2").arg(path, damage->detail())));
             return OpenFailure{storeURL, backupsFolderURL(backupsFolder, files), {}, *damage};
         }
         if (damage) {
@@ -257,8 +267,8 @@ ScrivetStore::OpenResult ScrivetStore::openAt(const QString &path, const std::op
     }
 
     std::optional<FileError> safetyCopyFailure;
-    const QStringList backupsMade =
-        StoreBackup::run(path, models, clock.now(), backupsFolder, files, &safetyCopyFailure, dailyCopy);
+    const QStringList backupsMade = StoreBackup::run(path, models, clock.now(), backupsFolder, files,
+                                                     &safetyCopyFailure, std::exchange(dailyCopy, false));
     // Opening may update the file to the current schema: never without the
     // copy that would undo it.
     if (safetyCopyFailure) {
@@ -271,10 +281,13 @@ ScrivetStore::OpenResult ScrivetStore::openAt(const QString &path, const std::op
     store::StoreError error;
     store::OpenOptions options;
     options.openBusyTimeoutMs = int(lockWait.count());
+    options.logsFailure = false;
     std::unique_ptr<store::Context> container = store::Context::open(path, &error, options);
     if (container)
         return container;
-    qWarning("%s", qUtf8Printable(QStringLiteral("[ScrivetStore] failed to open %1: %2").arg(path, error.detail())));
+    if (!error.isLocked())
+        qWarning("%s",
+                 qUtf8Printable(QStringLiteral("[ScrivetStore] failed to open %1: %2").arg(path, error.detail())));
     return OpenFailure{storeURL, backupsFolderURL(backupsFolder, files), fileURLs(backupsMade), error};
 }
 

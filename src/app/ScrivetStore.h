@@ -45,9 +45,11 @@ public:
 
     using OpenResult = std::variant<std::unique_ptr<store::Context>, OpenFailure>;
 
-    // One store's open, try by try: the first try takes the backup copies
-    // due; a try after a failure takes no daily copy, and its failure names
-    // every copy the tries made. The clock must outlive it.
+    // One store's open, try by try: the first try that gets as far as the
+    // backup copies takes those due (a try another program's lock stops
+    // before them leaves the day's copy due); a later try takes no daily
+    // copy, and its failure names every copy the tries made. The clock must
+    // outlive it.
     class Opening {
     public:
         // Without a store file, "scrivet.store" in the store folder; without
@@ -56,6 +58,7 @@ public:
                 const Clock &clock);
 
         // One try, waiting up to `lockWait` for a lock another program holds.
+        // Only the first try that lock stops logs it.
         OpenResult next(std::chrono::milliseconds lockWait);
 
     private:
@@ -64,7 +67,10 @@ public:
         FileManager m_files;
         const Clock *m_clock;
         QList<QUrl> m_backupsMade;
-        bool m_tried = false;
+        // No try has got as far as the copies yet.
+        bool m_dailyCopyDue = true;
+        // A try has been stopped by another program's lock, and said so.
+        bool m_lockTold = false;
         // A try has read the whole file through and found it whole.
         bool m_checkedWhole = false;
     };
@@ -83,12 +89,13 @@ public:
 
 private:
     // One try at opening the store file at `path`, whose folder exists,
-    // taking a daily copy when one is due and `dailyCopy` allows it, and
-    // waiting up to `lockWait` for a lock another program holds. The whole
+    // taking a daily copy when one is due and `dailyCopy` allows it (which
+    // it clears once the copies have been tried), and waiting up to
+    // `lockWait` for a lock another program holds. The whole
     // file is read through once for all tries: `checkedWhole` says it was,
     // and is set once it is.
     static OpenResult openAt(const QString &path, const std::optional<QString> &backupsFolder, const FileManager &files,
-                             const Clock &clock, bool dailyCopy, std::chrono::milliseconds lockWait,
+                             const Clock &clock, bool &dailyCopy, std::chrono::milliseconds lockWait,
                              bool &checkedWhole);
 };
 

@@ -195,6 +195,10 @@ void AppWindows::endStoreWait()
     // The launch the first showing put off runs now.
     if (m_mainWindow->isVisible())
         launch();
+    // The word list's read the first paint found no store for starts once
+    // the events waiting, the content's first paint among them, are handled.
+    if (m_app.services())
+        QTimer::singleShot(0, this, [] { VoiceCeiling::sharedScorerRead(); });
 }
 
 SettingsView &AppWindows::settingsWindow()

@@ -47,8 +47,13 @@ int main(int argc, char *argv[])
 
     ScrivetApp app(ScrivetApp::Setup::system());
     AppWindows windows(app);
-    if (oneInstance)
+    if (oneInstance) {
         QObject::connect(oneInstance.get(), &SingleInstance::activationRequested, &windows, &AppWindows::activate);
+        // Once the quit has begun, a later start waits for this process to
+        // end rather than bringing forward a window that is going.
+        QObject::connect(&app, &ScrivetApp::quitting, oneInstance.get(),
+                         [&app, instance = oneInstance.get()] { instance->beginQuitting(app.longestQuit()); });
+    }
     // The watchdog lets a quit that took the request run as long as its
     // bounded waits add up to.
     TerminationSignals::Watchdog watchdog;

@@ -109,6 +109,11 @@ void ScrivetApp::tryOpeningStore()
     }
     m_storeOpening.reset();
     const bool waited = m_storeTries > 1;
+    if (failure && failure->isLocked() && waited)
+        qWarning("%s",
+                 qUtf8Printable(QStringLiteral("[ScrivetApp] another program still holds %1 after %2 tries: %3")
+                                    .arg(failure->storeURL.toLocalFile(), QString::number(m_storeTries),
+                                         failure->errorDescription())));
     if (failure)
         m_storeFailure = std::move(*failure);
     else

@@ -3,9 +3,11 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSysInfo>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <limits>
@@ -16,8 +18,54 @@ namespace {
 
 constexpr int connectTimeoutMs = 2000;
 constexpr int listenGraceMs = 1000;
+// A copy's socket thread answers at once: a longer silence is an earlier
+// build's, which brings its window forward without a word.
+constexpr int answerWaitMs = 1000;
 constexpr int retryIntervalMs = 100;
 const QByteArray activateMessage = QByteArrayLiteral("activate\n");
+// Followed by how long the quit may still take, in milliseconds, and a newline.
+const QByteArray quittingAnswer = QByteArrayLiteral("quitting ");
+
+// What a later start heard from the copy behind the lock.
+struct Answer {
+    // A copy took the request.
+    bool reached = false;
+    // The copy is quitting, and may take this long still; none when it
+    // comes forward.
+    std::optional<std::chrono::milliseconds> quitsWithin;
+};
+
+// Asks the copy listening at `socketPath`, if one answers, to come forward.
+Answer askRunningCopy(const QString &socketPath)
+{
+    // A copy started a moment ago holds the lock before it listens: it is
+    // given a short while to answer before its lock counts as stale.
+    const QDeadlineTimer startingCopy(listenGraceMs);
+    QLocalSocket socket;
+    for (;;) {
+        socket.connectToServer(socketPath);
+        if (socket.waitForConnected(connectTimeoutMs))
+            break;
+        if (startingCopy.hasExpired())
+            return {};
+        QThread::msleep(retryIntervalMs);
+    }
+    socket.write(activateMessage);
+    socket.waitForBytesWritten(connectTimeoutMs);
+    // A copy that comes forward closes the connection without a word.
+    const QDeadlineTimer answering(answerWaitMs);
+    QByteArray reply;
+    while (!reply.contains('\n') && socket.state() == QLocalSocket::ConnectedState && !answering.hasExpired()) {
+        socket.waitForReadyRead(int(answering.remainingTime()));
+        reply += socket.readAll();
+    }
+    reply += socket.readAll();
+    socket.abort();
+    if (!reply.startsWith(quittingAnswer) || !reply.endsWith('\n'))
+        return {true, std::nullopt};
+    const qint64 ms = reply.mid(quittingAnswer.size()).trimmed().toLongLong();
+    return {true, std::chrono::milliseconds(std::max<qint64>(ms, 0))};
+}
 
 // What the lock file says of its owner, one line each, as QLockFile writes
 // it: the process id, the program's name, the host name, the machine's id
@@ -69,9 +117,24 @@ SingleInstance::SingleInstance(const QString &folder, Machine machine, ProcessQu
 {
     // A lock is stale only when no running copy stands behind it, never by age.
     m_lock.setStaleLockTime(0);
+    m_listening.setObjectName(QStringLiteral("SingleInstance"));
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The lock goes before the socket: a later start that finds the socket
+    // closed finds the lock free.
+    m_lock.unlock();
+    if (m_server)
+        m_server->deleteLater();
+    m_listening.quit();
+    m_listening.wait();
+}
+
+void SingleInstance::beginQuitting(std::chrono::milliseconds longest)
+{
+    m_quitsWithinMs = std::max<qint64>(longest.count(), 0);
+}
 
 bool SingleInstance::claim()
 {
@@ -90,9 +153,38 @@ bool SingleInstance::claim()
                                     .arg(m_lock.fileName(), QString::number(int(m_lock.error())))));
         return true;
     }
-    if (activateRunningCopy())
-        return false;
-    // Nobody listens behind the lock. A copy that could not listen (a folder
+    // A copy that quits is asked again until it has let go of the lock, or
+    // has outrun the end it gave.
+    std::optional<QDeadlineTimer> quitEnd;
+    for (;;) {
+        const Answer answer = askRunningCopy(m_socketPath);
+        if (!answer.reached)
+            break;
+        if (!answer.quitsWithin) {
+            // A copy that came forward keeps the lock, unless it ended as
+            // it was asked.
+            if (!m_lock.tryLock(0))
+                return false;
+            listen();
+            return true;
+        }
+        if (!quitEnd) {
+            quitEnd.emplace(*answer.quitsWithin);
+            qInfo("%s",
+                  qUtf8Printable(QStringLiteral("[SingleInstance] the copy holding %1 is quitting; waiting up to "
+                                                "%2 ms for it to end")
+                                     .arg(m_lock.fileName(), QString::number(answer.quitsWithin->count()))));
+        }
+        if (quitEnd->hasExpired())
+            break;
+        QThread::msleep(retryIntervalMs);
+        if (m_lock.tryLock(0)) {
+            listen();
+            return true;
+        }
+    }
+    // Nobody listens behind the lock, or the copy behind it has not ended
+    // within the time its quit gave. A copy that could not listen (a folder
     // without local sockets, a socket path too long) still writes the store:
     // the lock is taken over only when its owner is known to be gone, or is
     // not known at all (nothing, or no owner, written before a kill).
@@ -148,47 +240,43 @@ std::optional<QString> SingleInstance::runningOwner() const
     return QStringLiteral("process %1").arg(owner->pid);
 }
 
-bool SingleInstance::activateRunningCopy()
-{
-    // A copy started a moment ago holds the lock before it listens: it is
-    // given a short while to answer before its lock counts as stale.
-    const QDeadlineTimer startingCopy(listenGraceMs);
-    QLocalSocket socket;
-    for (;;) {
-        socket.connectToServer(m_socketPath);
-        if (socket.waitForConnected(connectTimeoutMs))
-            break;
-        if (startingCopy.hasExpired())
-            return false;
-        QThread::msleep(retryIntervalMs);
-    }
-    socket.write(activateMessage);
-    socket.waitForBytesWritten(connectTimeoutMs);
-    socket.disconnectFromServer();
-    return true;
-}
-
 void SingleInstance::listen()
 {
-    // The socket a crashed instance left behind goes first.
-    QLocalServer::removeServer(m_socketPath);
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().contains(activateMessage))
-                    emit activationRequested();
-                socket->disconnectFromServer();
+    m_listening.start();
+    m_server = new QLocalServer;
+    m_server->moveToThread(&m_listening);
+    QString failure;
+    QMetaObject::invokeMethod(
+        m_server,
+        [this, &failure] {
+            // The socket a crashed instance left behind goes first.
+            QLocalServer::removeServer(m_socketPath);
+            m_server->setSocketOptions(QLocalServer::UserAccessOption);
+            connect(m_server, &QLocalServer::newConnection, m_server, [this] {
+                while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+                    connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { answer(socket); });
+                    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+                }
             });
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    });
-    if (!m_server->listen(m_socketPath))
-        qWarning(
-            "%s",
-            qUtf8Printable(
-                QStringLiteral("[SingleInstance] cannot listen on %1: %2").arg(m_socketPath, m_server->errorString())));
+            if (!m_server->listen(m_socketPath))
+                failure = m_server->errorString();
+        },
+        Qt::BlockingQueuedConnection);
+    if (!failure.isEmpty())
+        qWarning("%s",
+                 qUtf8Printable(QStringLiteral("[SingleInstance] cannot listen on %1: %2").arg(m_socketPath, failure)));
+}
+
+void SingleInstance::answer(QLocalSocket *socket)
+{
+    if (socket->readAll().contains(activateMessage)) {
+        const qint64 quitsWithinMs = m_quitsWithinMs;
+        if (quitsWithinMs >= 0)
+            socket->write(quittingAnswer + QByteArray::number(quitsWithinMs) + '\n');
+        else
+            QMetaObject::invokeMethod(this, &SingleInstance::activationRequested, Qt::QueuedConnection);
+    }
+    socket->disconnectFromServer();
 }
 
 } // namespace scrivet

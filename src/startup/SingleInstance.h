@@ -1,12 +1,16 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
+#include <QThread>
+#include <atomic>
+#include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <sys/types.h>
+
+class QLocalServer;
+class QLocalSocket;
 
 namespace scrivet {
 
@@ -14,6 +18,11 @@ namespace scrivet {
 // a local socket beside it. The first start holds both; a later start asks
 // the first, through the socket, to bring its window forward, and exits
 // before it touches the store (so its backups never copy an open store).
+// A copy that has begun to quit answers so instead, with how long its quit
+// may still take: the later start waits, still before the store, until the
+// lock is let go, and is then the one instance. The socket is answered on a
+// thread of its own, so a copy whose main thread is busy (its last save)
+// still answers at once.
 // A lock that no running copy answers for is taken over when its owner is
 // gone (its process ended or its id is another user's process now, the
 // machine has started again since, or the file was left empty or unreadable
@@ -55,24 +64,34 @@ public:
     bool claim();
     const std::optional<QString> &lastError() const { return m_lastError; }
 
+    // This copy has begun to quit and ends within `longest`: a later start is
+    // no longer brought forward here but told to wait for this process.
+    void beginQuitting(std::chrono::milliseconds longest);
+
 signals:
     // A later start asked this instance to come forward.
     void activationRequested();
 
 private:
-    // Asks the running copy, if one answers, to come forward.
-    bool activateRunningCopy();
     // The lock's owner, worded for the writer, while it may still run: its
     // process is alive on this machine in this boot, or it runs on another
     // machine sharing the folder. None when the owner is gone or not written.
     std::optional<QString> runningOwner() const;
     void listen();
+    // Answers one later start, on the socket's thread.
+    void answer(QLocalSocket *socket);
 
     Machine m_machine;
     ProcessQuery m_askProcess;
     QString m_socketPath;
     QLockFile m_lock;
-    std::unique_ptr<QLocalServer> m_server;
+    // The server lives on m_listening and is deleted there as the thread
+    // ends.
+    QThread m_listening;
+    QLocalServer *m_server = nullptr;
+    // How long the quit begun may still take, in milliseconds; negative
+    // while this copy runs.
+    std::atomic<qint64> m_quitsWithinMs{-1};
     std::optional<QString> m_lastError;
 };
 

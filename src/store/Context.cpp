@@ -220,7 +220,8 @@ std::unique_ptr<Context> Context::open(const QString &path, StoreError *error, O
     auto d = std::make_unique<Private>();
     d->path = path;
     const auto fail = [&](const SqliteError &failure) -> std::unique_ptr<Context> {
-        qWarning("[Store] Could not open the store at %s: %s", qPrintable(path), qPrintable(failure.detail()));
+        if (options.logsFailure)
+            qWarning("[Store] Could not open the store at %s: %s", qPrintable(path), qPrintable(failure.detail()));
         if (error)
             *error = StoreError(StoreError::Kind::openFailed, failure.detail(), StoreError::causeOf(failure));
         return nullptr;

@@ -96,6 +96,9 @@ struct OpenOptions {
     int busyTimeoutMs = 10;
     // How long opening the store waits for another connection's lock.
     int openBusyTimeoutMs = 5000;
+    // Whether a failure to open is logged here; a caller that logs its own
+    // turns it off.
+    bool logsFailure = true;
 };
 
 // The one main-thread context of a store file: an identity map (one object per

@@ -403,6 +403,37 @@ private Q_SLOTS:
         QVERIFY2(!QFileInfo::exists(m_data), "a given store and backups folder leave the application folder alone");
     }
 
+    // A try that finds the store held takes no copy; the day's copy stays
+    // due until a try opens the store, which takes it, once.
+    void aHeldStoreLeavesTheDaysCopyToTheTryThatOpensIt_data()
+    {
+        QTest::addColumn<QString>("hold");
+        QTest::newRow("held for writing") << QStringLiteral("BEGIN EXCLUSIVE");
+        QTest::newRow("held whole") << QStringLiteral("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                                      "CREATE TABLE held(x); COMMIT");
+    }
+
+    void aHeldStoreLeavesTheDaysCopyToTheTryThatOpensIt()
+    {
+        QFETCH(QString, hold);
+        makeStore(3);
+        m_clock.set(localTime(5, 9));
+        auto other = std::make_unique<PlainSql>(storeFile());
+        QVERIFY(other->exec(hold));
+        ScrivetStore::Opening opening(std::nullopt, std::nullopt, *m_files, m_clock);
+        for (int shutOut = 0; shutOut < 2; ++shutOut) {
+            ScrivetStore::OpenResult result = opening.next(std::chrono::milliseconds(0));
+            auto *failure = std::get_if<ScrivetStore::OpenFailure>(&result);
+            QVERIFY(failure);
+            QVERIFY2(failure->isLocked(), qPrintable(failure->errorDescription()));
+        }
+        other.reset();
+        QVERIFY(opened(opening.next(std::chrono::milliseconds(0))));
+        QCOMPARE(copies(QStringLiteral("daily")), QStringList{StoreBackup::timestamp(localTime(5, 9))});
+        QVERIFY(opened(opening.next(std::chrono::milliseconds(0))));
+        QCOMPARE(copies(QStringLiteral("daily")).size(), 1);
+    }
+
     void aFullDiskFails()
     {
         if (!isRoot())

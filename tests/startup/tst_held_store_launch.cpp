@@ -1,6 +1,8 @@
+#include "LogLines.h"
 #include "PlainSql.h"
 #include "Screenshot.h"
 #include "StartupFixture.h"
+#include "UnstartedWordListRead.h"
 #include "app/AppFolders.h"
 #include "app/MainWindow.h"
 #include "app/UnsavedChangesFile.h"
@@ -97,6 +99,23 @@ ScrivetApp::Setup waitingSetup(const QString &folder, int tries, QList<int> &tri
     return setup;
 }
 
+// Whether a window has been painted.
+class WaitingWindowPaints final : public QObject {
+public:
+    explicit WaitingWindowPaints(QWidget &window) { window.installEventFilter(this); }
+    bool painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        m_painted = m_painted || event->type() == QEvent::Paint;
+        return false;
+    }
+
+private:
+    bool m_painted = false;
+};
+
 QString centralName(const AppWindows &windows)
 {
     QWidget *central = windows.mainWindow().centralWidget();
@@ -170,6 +189,68 @@ private Q_SLOTS:
         const StoreRecoveryViewModel recovery(*launch.storeFailure());
         QVERIFY2(recovery.explanation().contains(QStringLiteral("Another program is using them")),
                  qPrintable(recovery.explanation()));
+    }
+
+    // A launch on a held store logs what its first try found and, when the
+    // store never opens, its last try's failure: the tries between, however
+    // many, log nothing.
+    void aHeldLaunchLogsItsFirstTryAndItsLastFailure_data()
+    {
+        QTest::addColumn<QString>("hold");
+        QTest::addColumn<int>("tries");
+        QTest::addColumn<int>("letGoBeforeTry");
+        const QString writes = QStringLiteral("BEGIN EXCLUSIVE");
+        const QString everything = QStringLiteral("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                                  "CREATE TABLE held(x); COMMIT");
+        QTest::newRow("held for writing throughout") << writes << 6 << 0;
+        QTest::newRow("held whole throughout") << everything << 6 << 0;
+        QTest::newRow("held whole, let go at the fourth try") << everything << 6 << 4;
+    }
+
+    void aHeldLaunchLogsItsFirstTryAndItsLastFailure()
+    {
+        QFETCH(QString, hold);
+        QFETCH(int, tries);
+        QFETCH(int, letGoBeforeTry);
+        QTemporaryDir folder;
+        const QString storePath = storeOfAnEarlierLaunch(folder.path());
+        QVERIFY(!storePath.isEmpty());
+        auto other = std::make_unique<PlainSql>(storePath);
+        QVERIFY(other->exec(hold));
+
+        const LogLines log(
+            {QStringLiteral("[ScrivetApp]"), QStringLiteral("[ScrivetStore]"), QStringLiteral("[Store]")});
+        // Where each try's lines begin.
+        QList<qsizetype> tryStarts{0};
+        QList<int> triesMade;
+        ScrivetApp::Setup setup = waitingSetup(folder.path(), tries, triesMade);
+        setup.openLockWait.beforeTry = [&](int attempt) {
+            tryStarts.append(log.lines().size());
+            if (attempt == letGoBeforeTry)
+                other.reset();
+        };
+        ScrivetApp launch(std::move(setup));
+        QVERIFY(QSignalSpy(&launch, &ScrivetApp::storeWaitEnded).wait());
+        const QStringList lines = log.lines();
+        tryStarts.append(lines.size());
+        const auto linesOfTry = [&](qsizetype attempt) {
+            return lines.mid(tryStarts.at(attempt - 1), tryStarts.at(attempt) - tryStarts.at(attempt - 1));
+        };
+        const qsizetype triesRun = tryStarts.size() - 1;
+        QCOMPARE(triesRun, letGoBeforeTry ? letGoBeforeTry : tries);
+        QVERIFY(!linesOfTry(1).isEmpty());
+        for (qsizetype attempt = 2; attempt < triesRun; ++attempt)
+            QVERIFY2(linesOfTry(attempt).isEmpty(), qPrintable(linesOfTry(attempt).join(u'\n')));
+        const QStringList last = linesOfTry(triesRun);
+        if (letGoBeforeTry) {
+            QVERIFY(launch.services());
+            QVERIFY2(last.isEmpty(), qPrintable(last.join(u'\n')));
+            return;
+        }
+        QVERIFY(launch.storeFailure());
+        QCOMPARE(last.size(), 1);
+        QVERIFY2(last.first().contains(storePath), qPrintable(last.first()));
+        QVERIFY2(last.first().contains(launch.storeFailure()->errorDescription()), qPrintable(last.first()));
     }
 
     // The window of a launch on a held store shows at once, saying so, while
@@ -282,6 +363,38 @@ private Q_SLOTS:
         QCOMPARE(triesMade.size(), triesAtQuit);
         QVERIFY(!launch.services());
         QCOMPARE(filesWithDigests(appFolder), before);
+    }
+
+    // A launch that waited for a held store reads the voice measures' word
+    // list once the store has opened, as a launch whose store opened at once
+    // does after its window's first paint; none is read while it waits.
+    void aHeldLaunchReadsTheWordListOnceTheStoreOpens()
+    {
+        QTemporaryDir folder;
+        const QString storePath = storeOfAnEarlierLaunch(folder.path());
+        QVERIFY(!storePath.isEmpty());
+        auto hold = std::make_unique<PlainSql>(storePath);
+        QVERIFY(hold->exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        const UnstartedWordListRead unstarted;
+
+        QList<int> triesMade;
+        ScrivetApp launch(waitingSetup(folder.path(), 1000000, triesMade));
+        AppWindows windows(launch);
+        WaitingWindowPaints paints(windows.mainWindow());
+        windows.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+        QTRY_VERIFY(paints.painted());
+        // A try after the paint comes once the loop has been idle since.
+        const qsizetype triesAtPaint = triesMade.size();
+        QTRY_VERIFY(triesMade.size() > triesAtPaint);
+        QVERIFY(launch.isWaitingForStore());
+        QVERIFY(!unstarted.started());
+
+        QSignalSpy ended(&launch, &ScrivetApp::storeWaitEnded);
+        hold.reset();
+        QVERIFY(ended.wait());
+        QVERIFY(launch.services());
+        QTRY_VERIFY(unstarted.started());
     }
 
     // A second start while the first waits for the store reaches the first

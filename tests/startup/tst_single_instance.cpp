@@ -1,3 +1,4 @@
+#include "LogLines.h"
 #include "Screenshot.h"
 #include "shell/StartFailureAlert.h"
 #include "startup/SingleInstance.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSysInfo>
@@ -21,6 +23,7 @@
 
 using namespace scrivet;
 using namespace scrivet::test;
+using namespace std::chrono_literals;
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
@@ -278,6 +281,13 @@ private Q_SLOTS:
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             QLocalServer server;
             server.listen(folder.filePath(QStringLiteral("scrivet.socket")));
+            // Once it listens it reads the request and closes, as a copy
+            // that comes forward does.
+            if (server.waitForNewConnection(5000)) {
+                QLocalSocket *asked = server.nextPendingConnection();
+                asked->waitForReadyRead(5000);
+                asked->disconnectFromServer();
+            }
             finished.wait();
         });
         SingleInstance start(folder.path());
@@ -311,6 +321,67 @@ private Q_SLOTS:
         QCOMPARE(alert->message(), *start.lastError());
         QVERIFY(alert->findChild<QAbstractButton *>(QStringLiteral("quit")));
         screenshot(alert.get(), QStringLiteral("app-start-failure"));
+    }
+
+    // A start while the running copy quits is not handed to the window that
+    // is going: told so, it waits for that copy to end and is then the one
+    // instance, which a later start reaches. A copy that outlasts the time
+    // its quit gave keeps its lock, and the start tells the writer why
+    // nothing opens.
+    void aStartWhileTheCopyQuitsWaitsForItToEnd_data()
+    {
+        QTest::addColumn<int>("quitsWithinMs");
+        QTest::addColumn<bool>("endsMeanwhile");
+        QTest::newRow("the copy ends while the start waits") << 60000 << true;
+        QTest::newRow("the copy outlasts its quit") << 0 << false;
+    }
+
+    void aStartWhileTheCopyQuitsWaitsForItToEnd()
+    {
+        QFETCH(int, quitsWithinMs);
+        QFETCH(bool, endsMeanwhile);
+        QTemporaryDir folder;
+        auto first = std::make_unique<SingleInstance>(folder.path());
+        QVERIFY(first->claim());
+        QSignalSpy activation(first.get(), &SingleInstance::activationRequested);
+        first->beginQuitting(std::chrono::milliseconds(quitsWithinMs));
+
+        struct Outcome {
+            bool claimed = false;
+            std::optional<QString> error;
+            bool reachedByTheNextStart = false;
+        };
+        const LogLines lines({QStringLiteral("[SingleInstance]")});
+        // The start is a process of its own: it waits on a thread of the
+        // test's while the quitting copy lives on here.
+        std::future<Outcome> start = std::async(std::launch::async, [&folder] {
+            SingleInstance later(folder.path());
+            Outcome outcome{later.claim(), later.lastError()};
+            if (outcome.claimed) {
+                SingleInstance next(folder.path());
+                outcome.reachedByTheNextStart = !next.claim() && !next.lastError();
+            }
+            return outcome;
+        });
+        const auto answered = [&start] { return start.wait_for(0s) == std::future_status::ready; };
+        if (endsMeanwhile) {
+            QTRY_VERIFY(lines.contains(QStringLiteral("is quitting")) || answered());
+            QVERIFY(!answered());
+            first.reset();
+        }
+        const Outcome outcome = start.get();
+        QCoreApplication::processEvents();
+        QCOMPARE(activation.size(), 0);
+        QVERIFY(lines.contains(QStringLiteral("is quitting")));
+        QCOMPARE(outcome.claimed, endsMeanwhile);
+        if (endsMeanwhile) {
+            QVERIFY(!outcome.error);
+            QVERIFY(outcome.reachedByTheNextStart);
+            return;
+        }
+        QVERIFY(outcome.error);
+        QVERIFY2(outcome.error->contains(QStringLiteral("another copy of it is still open")),
+                 qPrintable(*outcome.error));
     }
 
     void theLockIsFreeAgainOnceTheFirstIsGone()

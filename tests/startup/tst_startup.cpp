@@ -35,6 +35,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 
 using namespace scrivet;
@@ -342,7 +343,11 @@ private Q_SLOTS:
 
         QTemporaryDir folder;
         app.services()->writingBackup().chooseFolder(folder.path());
-        QCoreApplication::processEvents();
+        // The choice's first copy runs on a thread of its own, and the form
+        // changes again once it lands: the order is read when the form
+        // shows that copy.
+        QTRY_VERIFY(std::ranges::any_of(settings.findChildren<QWidget *>(QStringLiteral("lastBackup")),
+                                        [&settings](QWidget *row) { return row->isVisibleTo(&settings); }));
         settings.layout()->activate();
         expected = visualOrder(settings);
         QVERIFY(expected.contains(QStringLiteral("turnOff")));

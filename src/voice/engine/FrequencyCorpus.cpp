@@ -142,6 +142,9 @@ size_t FrequencyCorpus::slotOf(std::string_view word) const
 
 qint64 FrequencyCorpus::rank(QStringView word, qint64 missing) const
 {
+    // A list made empty, or moved from, has no table to look in.
+    if (m_slots.empty())
+        return missing;
     QStringEncoder encoder(QStringEncoder::Utf8);
     QVarLengthArray<char, 96> key(encoder.requiredSpace(word.size()));
     const char *keyEnd = encoder.appendToBuffer(key.data(), word);

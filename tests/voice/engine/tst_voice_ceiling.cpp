@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
+#include <optional>
 
 using namespace scrivet;
 using DecisionKind = VoiceCeiling::Decision::Kind;
@@ -155,6 +156,45 @@ private slots:
 
         writeFile(folder.filePath(QStringLiteral("word-frequency-en.txt")), QByteArray("the\ncaf\xc3\xa9\n"));
         QCOMPARE(FrequencyCorpus::load(folder.path()).rank(QStringLiteral("caf\u00e9")), 2);
+    }
+
+    // A list with no table at all, made empty or moved from, lacks every
+    // word, as one read from an empty file does, and a scorer made empty
+    // measures as one over such a list.
+    void aListWithoutATableLacksEveryWord_data()
+    {
+        QTest::addColumn<QString>("made");
+        QTest::newRow("made empty") << QStringLiteral("empty");
+        QTest::newRow("moved from") << QStringLiteral("moved");
+        QTest::newRow("moved from by assignment") << QStringLiteral("assigned");
+    }
+
+    void aListWithoutATableLacksEveryWord()
+    {
+        QFETCH(QString, made);
+        FrequencyCorpus empty;
+        FrequencyCorpus full = FrequencyCorpus::fromLines({QStringLiteral("house"), QStringLiteral("river")});
+        std::optional<FrequencyCorpus> taker;
+        const FrequencyCorpus *list = &empty;
+        if (made == u"moved") {
+            taker.emplace(std::move(full));
+            list = &full;
+        } else if (made == u"assigned") {
+            taker.emplace();
+            *taker = std::move(full);
+            list = &full;
+        }
+        if (taker)
+            QCOMPARE(taker->rank(QStringLiteral("river")), 2);
+        for (const QString &word : {QStringLiteral("house"), QStringLiteral("river"), QString()})
+            QCOMPARE(list->rank(word, -1), -1);
+        QVERIFY(!list->contains(QStringLiteral("house")));
+        const VoiceCeiling::Scorer scorer{};
+        const VoiceCeiling::Scorer overNoLines{FrequencyCorpus::fromLines({})};
+        QCOMPARE(scorer.composite(u"unheard-of wonders").contentWordCount,
+                 overNoLines.composite(u"unheard-of wonders").contentWordCount);
+        QCOMPARE(scorer.composite(u"unheard-of wonders").elevation,
+                 overNoLines.composite(u"unheard-of wonders").elevation);
     }
 
     void sharedScorerUsesTheShippedList()
