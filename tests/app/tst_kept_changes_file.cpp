@@ -1,3 +1,4 @@
+#include "AtomicWriteWithNoRoom.h"
 #include "CutWrites.h"
 #include "TestFolders.h"
 #include "app/KeptChangesFile.h"
@@ -59,7 +60,7 @@ class NoRoomForNewFiles final : public SideFileWrites {
 public:
     void writeAtomically(const QByteArray &, const QString &destination) const override
     {
-        throw FileError::fromErrno(FileError::Kind::write, FileManager::temporaryPathFor(destination), ENOSPC);
+        writeAtomicallyWithNoRoom(destination);
     }
     void reserve(const QString &path, qint64 size) const override { m_disk->reserve(path, size); }
     void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const override
