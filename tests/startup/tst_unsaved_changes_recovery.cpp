@@ -406,17 +406,21 @@ private Q_SLOTS:
 
     // A quit killed after the file's temporary was written but before its
     // rename: the next launch reads a temporary whose copy is whole, and
-    // keeps one cut short aside, which it names.
+    // keeps one cut short aside, which it names; so it does with an earlier
+    // build's (its JSON alone), which never becomes the room.
     void aWriteCutBeforeItsRenameIsRead_data()
     {
         QTest::addColumn<bool>("whole");
-        QTest::newRow("whole") << true;
-        QTest::newRow("cut short") << false;
+        QTest::addColumn<bool>("earlierBuild");
+        QTest::newRow("whole") << true << false;
+        QTest::newRow("cut short") << false << false;
+        QTest::newRow("an earlier build's, cut short") << false << true;
     }
 
     void aWriteCutBeforeItsRenameIsRead()
     {
         QFETCH(bool, whole);
+        QFETCH(bool, earlierBuild);
         const QString folder = data(QStringLiteral("cut-") + QString::fromLatin1(QTest::currentDataTag()));
         TypedPiece piece;
         const QString storePath = quitWithTheStoreHeld(folder, piece);
@@ -424,9 +428,11 @@ private Q_SLOTS:
         const UnsavedChangesFile file(storePath);
         QFile written(file.path());
         QVERIFY(written.open(QIODevice::ReadOnly));
-        const QByteArray bytes = written.readAll();
+        QByteArray bytes = written.readAll();
         written.close();
         QVERIFY(written.remove());
+        if (earlierBuild)
+            bytes = bytes.sliced(bytes.indexOf('{'));
         QFile temporary(file.temporaryPath());
         QVERIFY(temporary.open(QIODevice::WriteOnly));
         temporary.write(whole ? bytes : bytes.left(bytes.size() / 2));
@@ -439,6 +445,8 @@ private Q_SLOTS:
                      qPrintable(*next.unsavedChangesNotice()));
             QCOMPARE(storedParagraphs(storePath), QStringList{keptParagraph});
             QVERIFY(!file.exists());
+            QVERIFY(!QFileInfo::exists(file.temporaryPath()));
+            QVERIFY(!bytesOf(file.reservePath()).trimmed().startsWith('{'));
             return;
         }
         QVERIFY(next.unsavedChangesNotice());
