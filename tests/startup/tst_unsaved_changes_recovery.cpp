@@ -25,6 +25,7 @@
 #include "startup/UnsavedChangesRecovery.h"
 #include "store/Context.h"
 #include "store/PendingRecords.h"
+#include "workspace/UnsentMessages.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <QAbstractButton>
@@ -481,6 +482,37 @@ private Q_SLOTS:
                  qPrintable(*notice));
         QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
         QVERIFY(!file.exists());
+    }
+
+    // A copy of the unsent text cut short beside a whole one is told at the
+    // launch as a cut copy of the kept changes is; the text before it comes
+    // back.
+    void aCutCopyOfTheUnsentTextIsTold()
+    {
+        const QString folder = data(QStringLiteral("cut-unsent"));
+        const QString typed = QStringLiteral("Is the bell too loud?");
+        QString unsentPath;
+        QUuid pieceID;
+        {
+            ScrivetApp app(startupSetup(folder, false));
+            WorkspaceStore &workspace = app.services()->workspace();
+            pieceID = newPiece(workspace, QStringLiteral("Harbour")).id();
+            QVERIFY(workspace.modelContext().save());
+            UnsentMessages &unsent = workspace.unsentMessages();
+            unsent.setText(UnsentMessages::Field::compositionMessage, pieceID, std::nullopt, typed);
+            unsent.writeOwed();
+            unsentPath = unsent.filePath();
+        }
+        putBytes(FileManager::temporaryPathFor(unsentPath), bytesOf(unsentPath).chopped(20));
+
+        ScrivetApp next(startupSetup(folder, false));
+        const std::optional<QString> notice = next.unsavedChangesNotice();
+        QVERIFY(notice);
+        QVERIFY2(notice->contains(QStringLiteral("Your changes of the last moment couldn't be read.")),
+                 qPrintable(*notice));
+        QCOMPARE(next.services()->workspace().unsentMessages().text(UnsentMessages::Field::compositionMessage, pieceID,
+                                                                    std::nullopt),
+                 typed);
     }
 
     // A launch that saved what the file held but could not remove it leaves
