@@ -1,5 +1,6 @@
 #include "app/KeptChangesFile.h"
 
+#include "app/KeptChangesFile_p.h"
 #include "app/SideFileJson.h"
 #include "core/Json.h"
 #include "core/JsonError.h"
@@ -46,14 +47,6 @@ QByteArray hexDigits(quint64 value, qsizetype digits)
     return QByteArray::number(value, 16).rightJustified(digits, '0');
 }
 
-QByteArray copyOf(quint64 sequence, const QByteArray &json)
-{
-    QByteArray copy = copyMark.toByteArray() + hexDigits(sequence, numberDigits) + ' ' +
-        hexDigits(static_cast<quint64>(json.size()), numberDigits) + ' ';
-    copy += hexDigits(checksum(copy, json), checkDigits) + '\n';
-    return copy + json;
-}
-
 struct Header {
     quint64 sequence = 0;
     qint64 length = 0;
@@ -96,9 +89,32 @@ bool isPlain(QByteArrayView bytes)
     return !text.isEmpty() && text.front() == '{';
 }
 
+// Whether the file at `path` is an earlier build's.
+bool isPlainFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && isPlain(file.read(headerSize));
+}
+
+// Whether the copy numbered `later` was written after the one numbered
+// `earlier`: the numbers go on from the highest to 0, and the copies read
+// together are never half the numbers apart.
+bool numberedAfter(quint64 later, quint64 earlier)
+{
+    return static_cast<qint64>(later - earlier) > 0;
+}
+
 } // namespace
 
 namespace detail {
+
+QByteArray keptChangesCopy(quint64 sequence, const QByteArray &json)
+{
+    QByteArray copy = copyMark.toByteArray() + hexDigits(sequence, numberDigits) + ' ' +
+        hexDigits(static_cast<quint64>(json.size()), numberDigits) + ' ';
+    copy += hexDigits(checksum(copy, json), checkDigits) + '\n';
+    return copy + json;
+}
 
 // What a place in a file where a copy may start holds.
 struct KeptChangesSlot {
@@ -115,6 +131,15 @@ struct KeptChangesSlot {
 namespace {
 
 using Slot = detail::KeptChangesSlot;
+
+// Whether the whole copy `slot` was written after `other`; an earlier
+// build's file is older than every copy.
+bool writtenAfter(const Slot &slot, const Slot &other)
+{
+    if (slot.state == Slot::State::plain)
+        return false;
+    return other.state == Slot::State::plain || numberedAfter(*slot.sequence, *other.sequence);
+}
 
 void openToRead(QFile &file)
 {
@@ -161,33 +186,46 @@ Slot readSlot(QFile &file, qint64 at)
 
 // What the file and its temporary file hold.
 struct detail::KeptChangesScan {
-    // The newest whole copy (an earlier build's file counts as the oldest),
-    // its file and where it starts.
-    std::optional<Slot> newest;
-    QString newestPath;
-    qint64 newestAt = 0;
+    // A whole copy (or an earlier build's file), the file it is in and where
+    // it starts.
+    struct Copy {
+        Slot slot;
+        QString path;
+        qint64 at = 0;
+    };
+
+    // The whole copies, newest first.
+    QList<Copy> whole;
     // A copy was found cut short.
     bool torn = false;
     bool fileThere = false;
-    // The highest sequence number a header names.
-    quint64 highest = 0;
+    // The number of the newest copy a header names, whole or not.
+    std::optional<quint64> highest;
     // The file as a room of two halves, when it is one: its size and where
     // its own newest whole copy starts (none when it holds none).
     std::optional<qint64> roomSize;
     std::optional<qint64> newestInFileAt;
 
+    QString newestPath() const { return whole.isEmpty() ? QString() : whole.first().path; }
+    // The number of the next copy.
+    quint64 next() const { return highest ? *highest + 1 : 1; }
+
     void take(const Slot &slot, const QString &path, qint64 at)
     {
-        if (slot.sequence)
-            highest = std::max(highest, *slot.sequence);
+        if (slot.sequence && slot.state != Slot::State::plain && (!highest || numberedAfter(*slot.sequence, *highest)))
+            highest = slot.sequence;
         if (slot.state == Slot::State::torn)
             torn = true;
-        if ((slot.state == Slot::State::whole || slot.state == Slot::State::plain) &&
-            (!newest || *slot.sequence > *newest->sequence)) {
-            newest = slot;
-            newestPath = path;
-            newestAt = at;
-        }
+        if (slot.state != Slot::State::whole && slot.state != Slot::State::plain)
+            return;
+        const auto older =
+            std::ranges::find_if(whole, [&slot](const Copy &copy) { return writtenAfter(slot, copy.slot); });
+        whole.insert(older, Copy{slot, path, at});
+    }
+
+    bool holdsAWholeCopy(const QString &path) const
+    {
+        return std::ranges::any_of(whole, [&path](const Copy &copy) { return copy.path == path; });
     }
 };
 
@@ -215,7 +253,7 @@ bool KeptChangesFile::exists() const
     if (QFileInfo::exists(m_path))
         return true;
     try {
-        return scan().newest.has_value();
+        return !scan().whole.isEmpty();
     } catch (const FileError &) {
         return false;
     }
@@ -237,8 +275,8 @@ KeptChangesFile::Scan KeptChangesFile::scan() const
             found.roomSize = file.size();
             found.take(readSlot(file, half), m_path, half);
         }
-        if (found.newest)
-            found.newestInFileAt = found.newestAt;
+        if (!found.whole.isEmpty())
+            found.newestInFileAt = found.whole.first().at;
     }
     if (!QFileInfo::exists(temporaryPath()))
         return found;
@@ -256,17 +294,17 @@ KeptChangesFile::Scan KeptChangesFile::scan() const
         return found;
     }
     // An earlier build's write cut before its rename: read when it decodes
-    // whole, unless the file was written after it (or at once).
-    if (found.newest &&
-        (found.newest->state != Slot::State::plain ||
+    // whole, unless the file was written after it (or at once); one that
+    // does not decode was cut short.
+    if (!found.whole.isEmpty() &&
+        (found.whole.first().slot.state != Slot::State::plain ||
          QFileInfo(m_path).lastModified() >= QFileInfo(temporaryPath()).lastModified()))
         return found;
     try {
         decode(slot.json);
-        found.newest = slot;
-        found.newestPath = temporaryPath();
-        found.newestAt = 0;
+        found.whole.prepend(Scan::Copy{std::move(slot), temporaryPath(), 0});
     } catch (const JsonError &) {
+        found.torn = true;
     }
     return found;
 }
@@ -274,15 +312,29 @@ KeptChangesFile::Scan KeptChangesFile::scan() const
 KeptChangesFile::Contents KeptChangesFile::readContents() const
 {
     const Scan found = scan();
-    if (!found.newest) {
-        if (found.fileThere || found.torn)
-            throw JsonError(QStringLiteral("%1 holds no whole copy").arg(m_path));
-        return {};
+    // A whole copy that does not decode holds what this build cannot read:
+    // the one before it is read in its place, as not read whole.
+    std::optional<JsonError> newestFailure;
+    for (const Scan::Copy &copy : found.whole) {
+        try {
+            Contents contents = decode(copy.slot.json);
+            contents.readFrom = copy.path;
+            contents.newestTorn = found.torn;
+            contents.skippedSome = contents.skippedSome || newestFailure.has_value();
+            return contents;
+        } catch (const JsonError &error) {
+            qWarning("%s",
+                     qUtf8Printable(QStringLiteral("[KeptChangesFile] a copy in %1 does not decode: %2")
+                                        .arg(copy.path, error.detail())));
+            if (!newestFailure)
+                newestFailure = error;
+        }
     }
-    Contents contents = decode(found.newest->json);
-    contents.readFrom = found.newestPath;
-    contents.newestTorn = found.torn;
-    return contents;
+    if (newestFailure)
+        throw *newestFailure;
+    if (found.fileThere || found.torn)
+        throw JsonError(QStringLiteral("%1 holds no whole copy").arg(m_path));
+    return {};
 }
 
 KeptChangesFile::Contents KeptChangesFile::decode(const QByteArray &bytes) const
@@ -362,18 +414,31 @@ void KeptChangesFile::write(const QList<Entry> &entries, const Json &extra, cons
         m_files.removeItem(temporaryPath());
         return;
     }
-    // A file that cannot be read holds no copy to keep, nor a room.
-    Scan found;
-    try {
-        found = scan();
-    } catch (const FileError &error) {
-        qWarning("%s", qUtf8Printable(QStringLiteral("[KeptChangesFile] ") + error.detail()));
+    Scan found = scanToWrite();
+    // The atomic write truncates its temporary file, and removes it when it
+    // fails: the newest whole copy there first takes the file's place, which
+    // a rename does without asking the disk for room.
+    if (found.newestPath() == temporaryPath()) {
+        keepTheFilesRoom();
+        m_files.move(temporaryPath(), m_path);
+        found = scanToWrite();
     }
-    const QByteArray copy = copyOf(found.highest + 1, encode(entries, extra, takenAt, leftOut));
+    const QByteArray copy = detail::keptChangesCopy(found.next(), encode(entries, extra, takenAt, leftOut));
     try {
         m_writes->writeAtomically(copy, m_path);
     } catch (const FileError &error) {
         writeInRoom(found, copy, error);
+    }
+}
+
+KeptChangesFile::Scan KeptChangesFile::scanToWrite() const
+{
+    // A file that cannot be read holds no copy to keep, nor a room.
+    try {
+        return scan();
+    } catch (const FileError &error) {
+        qWarning("%s", qUtf8Printable(QStringLiteral("[KeptChangesFile] ") + error.detail()));
+        return {};
     }
 }
 
@@ -457,8 +522,10 @@ void KeptChangesFile::settleRoomLeftAside() const
 {
     m_files.removeItem(roomInTheMakingPath());
     // A write in the room cut before its copy was whole: a temporary file
-    // read in no file's place.
-    if (!QFileInfo::exists(reservePath()) && QFileInfo::exists(temporaryPath()) && scan().newestPath != temporaryPath())
+    // read in no file's place. An earlier build's is the writer's text,
+    // never room.
+    if (!QFileInfo::exists(reservePath()) && QFileInfo::exists(temporaryPath()) && !isPlainFile(temporaryPath()) &&
+        scan().newestPath() != temporaryPath())
         m_files.move(temporaryPath(), reservePath());
     if (QFileInfo(roomAsidePath()).size() > roomKept())
         takeRoomMadeAside();
@@ -493,26 +560,30 @@ bool KeptChangesFile::isRoom() const
     return !header || header->length <= half - headerSize;
 }
 
-void KeptChangesFile::removeKeepingItsRoom() const
+void KeptChangesFile::keepTheFilesRoom() const
 {
     // A rename over the room kept asks the disk for no room.
     if (QFileInfo(m_path).size() >= roomKept() && isRoom())
         m_files.move(m_path, reservePath());
+}
+
+void KeptChangesFile::removeKeepingItsRoom() const
+{
+    keepTheFilesRoom();
     write({});
 }
 
 QString KeptChangesFile::putAside(const QString &readFrom) const
 {
-    QString source = readFrom;
-    if (source.isEmpty()) {
-        try {
-            source = scan().newestPath;
-        } catch (const FileError &) {
-        }
+    std::optional<Scan> found;
+    try {
+        found = scan();
+    } catch (const FileError &) {
     }
+    QString source = readFrom.isEmpty() && found ? found->newestPath() : readFrom;
     if (source.isEmpty())
         source = QFileInfo::exists(m_path) ? m_path : temporaryPath();
-    const bool temporaryRead = source == temporaryPath();
+    const QString other = source == temporaryPath() ? m_path : temporaryPath();
     QString folder = QFileInfo(m_path).absolutePath() + QStringLiteral("/Undecodable");
     try {
         m_files.createFolder(folder);
@@ -522,6 +593,18 @@ QString KeptChangesFile::putAside(const QString &readFrom) const
         qWarning("%s", qUtf8Printable(QStringLiteral("[KeptChangesFile] ") + error.detail()));
         folder = QFileInfo(m_path).absolutePath();
     }
+    const QString aside = moveAside(source, folder);
+    // The other of the two goes too: kept while it may hold a whole copy
+    // (older, or one that does not decode), removed when cut short.
+    if (QFileInfo::exists(other) && (!found || found->holdsAWholeCopy(other)))
+        moveAside(other, folder);
+    else
+        m_files.removeItem(other);
+    return aside;
+}
+
+QString KeptChangesFile::moveAside(const QString &path, const QString &folder) const
+{
     const QString stem = QFileInfo(m_layout.fileName).completeBaseName();
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
     QString aside;
@@ -529,10 +612,8 @@ QString KeptChangesFile::putAside(const QString &readFrom) const
     do {
         aside = QStringLiteral("%1/%2-%3-%4.json").arg(folder, stem, stamp, QString::number(++number));
     } while (QFileInfo::exists(aside));
-    m_files.move(source, aside);
-    // The other of the two, older or cut short, holds nothing to keep.
-    m_files.removeItem(temporaryRead ? m_path : temporaryPath());
-    qWarning("%s", qUtf8Printable(QStringLiteral("[KeptChangesFile] kept %1 aside at %2").arg(source, aside)));
+    m_files.move(path, aside);
+    qWarning("%s", qUtf8Printable(QStringLiteral("[KeptChangesFile] kept %1 aside at %2").arg(path, aside)));
     return aside;
 }
 

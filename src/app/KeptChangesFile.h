@@ -22,12 +22,13 @@ struct KeptChangesScan;
 // has not taken: texts per piece and prompt, each under a name saying what it
 // is (a field, a kind of text), and what its owner keeps beside them (other
 // changes, when they were taken), as JSON: an object whose one member lists
-// the entries. The file holds copies
-// of that JSON, each behind a header with its sequence number, its length
-// and a checksum, so that a copy cut short is never read as whole; the
-// newest whole copy is read. Written atomically (the hidden temporary file
-// beside it, then a rename), which leaves one copy; the temporary file of a
-// write cut before its rename holds a copy too. On a full disk the file is
+// the entries. The file holds copies of that JSON, each behind a header
+// with its sequence number (after the highest, 0 again), its length and a
+// checksum, so that a copy cut short is never read as whole; the newest
+// whole copy that decodes is read. Written atomically (the hidden temporary
+// file beside it, then a rename), which leaves one copy; the temporary file
+// of a write cut before its rename holds a copy too, which the next write
+// first takes into the file's place. On a full disk the file is
 // a room of two halves, each written in place with the next copy in turn,
 // so the last whole copy stays while the next is written. A file of an
 // earlier build is its JSON alone (blank after it when it kept a room).
@@ -71,8 +72,9 @@ public:
 
     struct Contents {
         QList<Entry> entries;
-        // Entries or members that this build cannot read were skipped, so
-        // writing the entries back would lose them.
+        // Entries or members that this build cannot read were skipped, or a
+        // newer copy that does not decode, so writing the entries back would
+        // lose them.
         bool skippedSome = false;
         // The layout's extra member; undefined when the file has none.
         QJsonValue extra = QJsonValue(QJsonValue::Undefined);
@@ -100,10 +102,10 @@ public:
     // The file there, or a temporary file that holds a whole copy.
     bool exists() const;
 
-    // The entries of the newest whole copy, each copy read up to its end;
-    // none without the file. An entry without a piece's id or a text is
-    // skipped. Throws FileError when the file cannot be read and JsonError
-    // when it is no such file or holds no whole copy.
+    // The entries of the newest whole copy that decodes, each copy read up
+    // to its end; none without the file. An entry without a piece's id or a
+    // text is skipped. Throws FileError when the file cannot be read and
+    // JsonError when it is no such file or holds no whole copy that decodes.
     Contents readContents() const;
     // The entries alone. Throws as readContents.
     QList<Entry> read() const { return readContents().entries; }
@@ -136,8 +138,8 @@ public:
     void makeRoomAside(qint64 size) const;
     void takeRoomMadeAside() const;
     // What an earlier process left: the room of a write in it cut before
-    // its copy was whole (a temporary file not read), when no room is kept,
-    // takes the place of the room kept;
+    // its copy was whole (a temporary file not read, and not an earlier
+    // build's), when no room is kept, takes the place of the room kept;
     // so does a whole room made aside when larger; room cut short in the
     // making, or no larger, is given back. Throws FileError.
     void settleRoomLeftAside() const;
@@ -152,9 +154,10 @@ public:
 
     // Moves the file (or the temporary file read in its place) into the
     // folder "Undecodable" beside the store, under a name of its own (beside
-    // the file when that folder cannot be made), and gives the path it is kept at; the other of the two is removed. The
-    // one read is `readFrom` when given (Contents::readFrom). Throws
-    // FileError.
+    // the file when that folder cannot be made), and gives the path it is
+    // kept at; the other of the two goes there too while it holds a whole
+    // copy, and is removed when it holds none. The one read is `readFrom`
+    // when given (Contents::readFrom). Throws FileError.
     QString putAside(const QString &readFrom = {}) const;
 
 private:
@@ -165,6 +168,14 @@ private:
     // The copies in the file and its temporary file, each read up to its
     // end. Throws FileError.
     Scan scan() const;
+    // As scan(), none when the file cannot be read.
+    Scan scanToWrite() const;
+    // A file written in a room takes the place of the room kept when it is
+    // at least as large, or none is kept. Throws FileError.
+    void keepTheFilesRoom() const;
+    // Moves the file at `path` into `folder` under a name of its own, which
+    // it gives. Throws FileError.
+    QString moveAside(const QString &path, const QString &folder) const;
     // Whether the file is a room of two halves, written in the room kept.
     bool isRoom() const;
     // Writes the copy on a disk without room for a new file, as write()

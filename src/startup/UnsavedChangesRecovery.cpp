@@ -17,6 +17,7 @@
 #include "store/Context.h"
 #include "store/Entity.h"
 #include "store/PendingRecords.h"
+#include "workspace/UnsentMessages.h"
 #include "workspace/WorkspaceStore.h"
 #include "workspace/WorkspaceTrash.h"
 
@@ -678,6 +679,15 @@ void saveAndRemove(WorkspaceStore &workspace, const UnsavedChangesFile &file, Ke
     });
 }
 
+// What the read of the unsent text found is told as the file's is.
+void noteUnsentText(const UnsentMessages &unsent, UnsavedChangesNotice &notice)
+{
+    if (unsent.lastMomentUnread())
+        notice.lastMomentUnread();
+    if (unsent.keptAside())
+        notice.keptAside(*unsent.keptAside());
+}
+
 } // namespace
 
 UnsavedSnapshot unsaved(WorkspaceStore &workspace)
@@ -794,6 +804,7 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedChangesFi
         notice.laterQuitLost();
         log(error.detail());
     }
+    noteUnsentText(workspace.unsentMessages(), notice);
     Kept kept = readKept(file);
     if (kept.contents.readFrom.isEmpty() && !kept.aside)
         return notice.wording();

@@ -140,12 +140,14 @@ QList<KeptChangesFile::Entry> UnsentMessages::entries() const
 
 void UnsentMessages::read()
 {
-    if (!m_file || !m_file->exists())
+    if (!m_file)
         return;
     KeptChangesFile::Contents contents;
     bool whole = true;
     try {
         contents = m_file->readContents();
+        if (contents.readFrom.isEmpty())
+            return;
     } catch (const FileError &error) {
         qCWarning(lcUnsentMessages).noquote() << QStringLiteral("unsent text not read: %1").arg(error.detail());
         whole = false;
@@ -166,16 +168,32 @@ void UnsentMessages::read()
             continue;
         m_texts.insert(keyOf(*field, entry.projectID, entry.promptID), entry.text);
     }
-    if (whole)
+    m_lastMomentUnread = contents.newestTorn;
+    if (whole) {
+        removeCutCopy(contents);
         return;
+    }
     // The texts this build cannot read are the writer's too: the file is
     // kept aside whole before the next write replaces it.
     try {
-        m_file->putAside();
+        m_keptAside = m_file->putAside(contents.readFrom);
         // What was read goes back to the file's place.
         m_writeOwed = !m_texts.isEmpty();
     } catch (const FileError &error) {
         qCWarning(lcUnsentMessages).noquote() << QStringLiteral("unsent text not kept aside: %1").arg(error.detail());
+    }
+}
+
+void UnsentMessages::removeCutCopy(const KeptChangesFile::Contents &contents) const
+{
+    // Read from the file, the copy cut short is in the temporary file of
+    // the write killed before its rename, and holds nothing to read.
+    if (!contents.newestTorn || contents.readFrom != m_file->path())
+        return;
+    try {
+        m_file->files().removeItem(m_file->temporaryPath());
+    } catch (const FileError &error) {
+        qCWarning(lcUnsentMessages).noquote() << QStringLiteral("cut unsent text not removed: %1").arg(error.detail());
     }
 }
 

@@ -19,7 +19,8 @@ class WorkspaceStore;
 // again, and so does the next launch: the texts are written to the side file
 // "unsent-text.json" beside the store file, atomically, a moment after the
 // last change and at quit. A file this build cannot read whole is put aside
-// before a write could replace it. The workspace's own. Main thread only.
+// before a write could replace it, and a copy cut short goes; the launch
+// tells both. The workspace's own. Main thread only.
 class UnsentMessages final : public QObject {
     Q_OBJECT
 
@@ -54,6 +55,11 @@ public:
     void writeOwed();
     // The file's path; empty for a store that is not a file.
     QString filePath() const { return m_file ? m_file->path() : QString(); }
+    // What the read found that the launch tells the writer: the copy written
+    // last was cut before it was whole, so an earlier one came back; and
+    // where the file is kept, put aside as it could not be read whole.
+    bool lastMomentUnread() const { return m_lastMomentUnread; }
+    const std::optional<QString> &keptAside() const { return m_keptAside; }
 
 private:
     struct Key {
@@ -69,6 +75,8 @@ private:
     static Key keyOf(Field field, const QUuid &projectID, const std::optional<QUuid> &promptID);
 
     void read();
+    // Removes the copy cut short that a whole one was read in place of.
+    void removeCutCopy(const KeptChangesFile::Contents &contents) const;
     QList<KeptChangesFile::Entry> entries() const;
     void scheduleWrite();
 
@@ -78,6 +86,8 @@ private:
     QHash<Key, QString> m_texts;
     bool m_writeOwed = false;
     bool m_writeScheduled = false;
+    bool m_lastMomentUnread = false;
+    std::optional<QString> m_keptAside;
 };
 
 } // namespace scrivet

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "AtomicWriteWithNoRoom.h"
 #include "app/FileError.h"
 #include "app/FileManager.h"
 #include "app/SideFileWrites.h"
 
 #include <QFile>
-#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -18,7 +18,8 @@ struct KilledDuringTheWrite { };
 // first bytes as a killed process leaves it: the bytes counted across the
 // write's calls (an atomic write's go into its temporary file, never
 // renamed) reach the disk, the rest do not, and KilledDuringTheWrite is
-// thrown. On a full disk an atomic write finds no room.
+// thrown. On a full disk an atomic write finds no room, as the real one
+// does.
 class CutWrites final : public SideFileWrites {
 public:
     explicit CutWrites(bool full = false) : m_full(full) { }
@@ -32,7 +33,7 @@ public:
     void writeAtomically(const QByteArray &bytes, const QString &destination) const override
     {
         if (m_full)
-            throw FileError::fromErrno(FileError::Kind::write, FileManager::temporaryPathFor(destination), ENOSPC);
+            writeAtomicallyWithNoRoom(destination);
         const std::optional<qint64> cut = cutIn(bytes.size());
         if (!cut) {
             m_disk->writeAtomically(bytes, destination);

@@ -1,6 +1,8 @@
+#include "AtomicWriteWithNoRoom.h"
 #include "CutWrites.h"
 #include "TestFolders.h"
 #include "app/KeptChangesFile.h"
+#include "app/KeptChangesFile_p.h"
 #include "core/JsonError.h"
 #include "core/Uuid.h"
 
@@ -8,8 +10,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <limits>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -59,7 +63,7 @@ class NoRoomForNewFiles final : public SideFileWrites {
 public:
     void writeAtomically(const QByteArray &, const QString &destination) const override
     {
-        throw FileError::fromErrno(FileError::Kind::write, FileManager::temporaryPathFor(destination), ENOSPC);
+        writeAtomicallyWithNoRoom(destination);
     }
     void reserve(const QString &path, qint64 size) const override { m_disk->reserve(path, size); }
     void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const override
@@ -125,6 +129,44 @@ QString copiedText(int version)
 QList<KeptChangesFile::Entry> copiedEntries(int version)
 {
     return {{copiedPiece, std::nullopt, copiedText(version)}};
+}
+
+// The JSON of a file that holds the text for the copied piece.
+QByteArray textsJson(const QString &text)
+{
+    return "{\"texts\": [{\"projectID\": \"" + uuidText(copiedPiece).toUtf8() + "\", \"text\": \"" + text.toUtf8() +
+        "\"}]}";
+}
+
+// A copy planted whole in the file or its temporary file: at the file's
+// start, at the half of a file of `plantedRoom` bytes, or in the temporary
+// file.
+struct PlantedCopy {
+    enum class Place { fileStart, fileHalf, temporary };
+    Place place;
+    quint64 sequence;
+    QByteArray json;
+};
+
+constexpr qint64 plantedRoom = 8 * 1024;
+
+bool plant(const KeptChangesFile &file, const QList<PlantedCopy> &copies)
+{
+    const bool room =
+        std::ranges::any_of(copies, [](const PlantedCopy &copy) { return copy.place == PlantedCopy::Place::fileHalf; });
+    QByteArray bytes = room ? QByteArray(plantedRoom, '\0') : QByteArray();
+    for (const PlantedCopy &copy : copies) {
+        const QByteArray planted = detail::keptChangesCopy(copy.sequence, copy.json);
+        switch (copy.place) {
+        case PlantedCopy::Place::fileStart: bytes = room ? bytes.replace(0, planted.size(), planted) : planted; break;
+        case PlantedCopy::Place::fileHalf: bytes.replace(plantedRoom / 2, planted.size(), planted); break;
+        case PlantedCopy::Place::temporary:
+            if (!writeAll(file.temporaryPath(), planted))
+                return false;
+            break;
+        }
+    }
+    return bytes.isEmpty() || writeAll(file.path(), bytes);
 }
 
 } // namespace
@@ -334,6 +376,50 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(file.temporaryPath()));
     }
 
+    // An atomic write cut before its rename leaves the newest whole copy in
+    // its temporary file. The next write, on a full disk, never goes through
+    // that file: failed for want of room, or cut in the room kept or in the
+    // file's own room, it leaves that copy to be read; after the next launch
+    // it is written whole in a room as large as before.
+    void aWholeCopyInTheTemporaryFileOutlivesTheNextWrite_data()
+    {
+        QTest::addColumn<QString>("room");
+        QTest::newRow("no room kept") << QStringLiteral("none");
+        QTest::newRow("the room kept") << QStringLiteral("kept");
+        QTest::newRow("the file is a room") << QStringLiteral("file");
+    }
+
+    void aWholeCopyInTheTemporaryFileOutlivesTheNextWrite()
+    {
+        QFETCH(QString, room);
+        auto disk = std::make_shared<CutWrites>();
+        const KeptChangesFile file(store(), textsLayout, FileManager(QString()), disk);
+        if (room != QStringLiteral("none"))
+            file.reserveRoom(64 * 1024);
+        disk->setFull(room == QStringLiteral("file"));
+        file.write(copiedEntries(0));
+        disk->setFull(false);
+        disk->cutAfter(copyOf(copiedEntries(1)).size());
+        QVERIFY_THROWS_EXCEPTION(KilledDuringTheWrite, file.write(copiedEntries(1)));
+        QCOMPARE(file.readContents().readFrom, file.temporaryPath());
+
+        disk->setFull(true);
+        if (room == QStringLiteral("none")) {
+            QVERIFY_THROWS_EXCEPTION(FileError, file.write(copiedEntries(2)));
+        } else {
+            disk->cutAfter(2 * copyOf(copiedEntries(2)).indexOf('{') + 10);
+            QVERIFY_THROWS_EXCEPTION(KilledDuringTheWrite, file.write(copiedEntries(2)));
+        }
+        QCOMPARE(file.readContents().entries, copiedEntries(1));
+        if (room == QStringLiteral("none"))
+            return;
+        // As the next launch finds it.
+        file.settleRoomLeftAside();
+        file.write(copiedEntries(2));
+        QCOMPARE(file.readContents().entries, copiedEntries(2));
+        QCOMPARE(QFileInfo(file.path()).size(), 64 * 1024);
+    }
+
     // A file an earlier build wrote, its JSON alone (blank after it where it
     // kept a room), is still read; so is its temporary file when whole and
     // newer than the file. The next write replaces it with a copy.
@@ -387,6 +473,48 @@ private Q_SLOTS:
         const QString aside = file.putAside();
         QCOMPARE(readAll(aside), readBytes);
         QVERIFY(!file.exists());
+    }
+
+    // An earlier build's write cut before its rename, its JSON cut short, is
+    // told as cut: alone, nothing whole is read and it is put aside as it
+    // is; beside an older file of that build, the file is read and the cut
+    // told. Neither it nor a whole one older than a file of this build ever
+    // becomes the room kept.
+    void anEarlierBuildsCutWriteIsTold_data()
+    {
+        QTest::addColumn<QString>("beside");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("cut, alone") << QString() << true;
+        QTest::newRow("cut, beside an older file of that build") << QStringLiteral("earlier") << true;
+        QTest::newRow("whole, beside a file of this build") << QStringLiteral("this") << false;
+    }
+
+    void anEarlierBuildsCutWriteIsTold()
+    {
+        QFETCH(QString, beside);
+        QFETCH(bool, cut);
+        const KeptChangesFile file(store(), textsLayout, FileManager(QString()));
+        const QByteArray temporary =
+            cut ? textsJson(QStringLiteral("Newer")).chopped(4) : textsJson(QStringLiteral("Newer"));
+        QVERIFY(writeAll(file.temporaryPath(), temporary));
+        if (beside == QStringLiteral("earlier")) {
+            QVERIFY(writeAll(file.path(), textsJson(QStringLiteral("Older"))));
+            QVERIFY(setModified(file.path(), QDateTime::currentDateTimeUtc().addSecs(-60)));
+        } else if (beside == QStringLiteral("this")) {
+            QVERIFY(writeAll(file.path(), detail::keptChangesCopy(1, textsJson(QStringLiteral("Older")))));
+        }
+        file.settleRoomLeftAside();
+        QCOMPARE(file.roomKept(), 0);
+        QCOMPARE(readAll(file.temporaryPath()), temporary);
+        if (beside.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(JsonError, file.readContents());
+            QCOMPARE(readAll(file.putAside()), temporary);
+            return;
+        }
+        const KeptChangesFile::Contents contents = file.readContents();
+        QCOMPARE(contents.entries,
+                 (QList<KeptChangesFile::Entry>{{copiedPiece, std::nullopt, QStringLiteral("Older")}}));
+        QCOMPARE(contents.newestTorn, cut);
     }
 
     // With no room for a new file, the room kept beside it is written in
@@ -541,6 +669,89 @@ private Q_SLOTS:
             disk->cutAfter(cut);
             QVERIFY_THROWS_EXCEPTION(KilledDuringTheWrite, file.write(copiedEntries(2)));
             QCOMPARE(file.readContents().entries, copiedEntries(1));
+        }
+    }
+
+    // Of the whole copies planted, the newest that decodes is read: the
+    // numbers go on from the highest to 0, and one newer that does not
+    // decode is skipped and told. Put aside, the file and its temporary
+    // file leave no whole copy behind, nor remove one.
+    void theNewestCopyThatDecodesIsRead_data()
+    {
+        using Place = PlantedCopy::Place;
+        QTest::addColumn<QList<PlantedCopy>>("planted");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<bool>("skipped");
+        constexpr quint64 highest = std::numeric_limits<quint64>::max();
+        const QByteArray older = textsJson(QStringLiteral("Older"));
+        const QByteArray newer = textsJson(QStringLiteral("Newer"));
+        const QByteArray cut = older.first(older.size() - 4);
+        QTest::newRow("past the highest, in the room's second half")
+            << QList<PlantedCopy>{{Place::fileStart, highest, older}, {Place::fileHalf, 0, newer}}
+            << QStringLiteral("Newer") << false;
+        QTest::newRow("past the highest, in the room's first half")
+            << QList<PlantedCopy>{{Place::fileStart, 0, newer}, {Place::fileHalf, highest, older}}
+            << QStringLiteral("Newer") << false;
+        QTest::newRow("past the highest, in the temporary file")
+            << QList<PlantedCopy>{{Place::fileStart, highest, older}, {Place::temporary, 0, newer}}
+            << QStringLiteral("Newer") << false;
+        QTest::newRow("at the highest") << QList<PlantedCopy>{{Place::fileStart, highest - 1, older},
+                                                              {Place::fileHalf, highest, newer}}
+                                        << QStringLiteral("Newer") << false;
+        QTest::newRow("a newer copy that does not parse, in the temporary file")
+            << QList<PlantedCopy>{{Place::fileStart, 1, older}, {Place::temporary, 2, cut}} << QStringLiteral("Older")
+            << true;
+        QTest::newRow("a newer copy that does not parse, in the room's second half")
+            << QList<PlantedCopy>{{Place::fileStart, 1, older}, {Place::fileHalf, 2, cut}} << QStringLiteral("Older")
+            << true;
+        QTest::newRow("a newer copy without texts, in the temporary file")
+            << QList<PlantedCopy>{{Place::fileStart, 1, older}, {Place::temporary, 2, QByteArray("{\"drafts\": []}")}}
+            << QStringLiteral("Older") << true;
+        QTest::newRow("no copy that parses")
+            << QList<PlantedCopy>{{Place::fileStart, 1, cut}, {Place::temporary, 2, cut}} << QString() << false;
+    }
+
+    void theNewestCopyThatDecodesIsRead()
+    {
+        QFETCH(QList<PlantedCopy>, planted);
+        QFETCH(QString, read);
+        QFETCH(bool, skipped);
+        const KeptChangesFile file(store(), textsLayout, FileManager(QString()));
+        QVERIFY(plant(file, planted));
+        QString readFrom;
+        if (read.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(JsonError, file.readContents());
+        } else {
+            const KeptChangesFile::Contents contents = file.readContents();
+            QCOMPARE(contents.entries, (QList<KeptChangesFile::Entry>{{copiedPiece, std::nullopt, read}}));
+            QCOMPARE(contents.skippedSome, skipped);
+            QVERIFY(!contents.newestTorn);
+            readFrom = contents.readFrom;
+        }
+
+        file.putAside(readFrom);
+        QVERIFY(!QFileInfo::exists(file.path()));
+        QVERIFY(!QFileInfo::exists(file.temporaryPath()));
+        QByteArray keptAside;
+        const QDir aside(m_dir.filePath(QStringLiteral("Undecodable")));
+        for (const QString &name : aside.entryList(QDir::Files))
+            keptAside += readAll(aside.filePath(name));
+        for (const PlantedCopy &copy : planted)
+            QVERIFY2(keptAside.contains(detail::keptChangesCopy(copy.sequence, copy.json)), copy.json.constData());
+    }
+
+    // Copy after copy written on a full disk after one numbered at the
+    // highest comes after the one before.
+    void copiesWrittenPastTheHighestNumberComeAfterIt()
+    {
+        const KeptChangesFile file(store(), textsLayout, FileManager(QString()), std::make_shared<NoRoomForNewFiles>());
+        QByteArray room(64 * 1024, '\0');
+        const QByteArray highest =
+            detail::keptChangesCopy(std::numeric_limits<quint64>::max(), textsJson(QStringLiteral("Older")));
+        QVERIFY(writeAll(file.path(), room.replace(0, highest.size(), highest)));
+        for (int version = 0; version < 3; ++version) {
+            file.write(copiedEntries(version));
+            QCOMPARE(file.read(), copiedEntries(version));
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AtomicWriteWithNoRoom.h"
 #include "app/FileError.h"
 #include "app/FileManager.h"
 #include "app/SideFileWrites.h"
@@ -25,7 +26,7 @@ public:
     void writeAtomically(const QByteArray &bytes, const QString &destination) const override
     {
         if (*full)
-            throw FileError::fromErrno(FileError::Kind::write, FileManager::temporaryPathFor(destination), ENOSPC);
+            writeAtomicallyWithNoRoom(destination);
         m_disk->writeAtomically(bytes, destination);
     }
     void reserve(const QString &path, qint64 size) const override

@@ -1,3 +1,4 @@
+#include "AtomicWriteWithNoRoom.h"
 #include "DiskThatFills.h"
 #include "StartupFixture.h"
 #include "app/SideFileWrites.h"
@@ -23,7 +24,7 @@ class SideFilesOnAFullDisk final : public SideFileWrites {
 public:
     void writeAtomically(const QByteArray &, const QString &destination) const override
     {
-        throw FileError::fromErrno(FileError::Kind::write, FileManager::temporaryPathFor(destination), ENOSPC);
+        writeAtomicallyWithNoRoom(destination);
     }
     void reserve(const QString &path, qint64 size) const override
     {

@@ -25,6 +25,7 @@
 #include "startup/UnsavedChangesRecovery.h"
 #include "store/Context.h"
 #include "store/PendingRecords.h"
+#include "workspace/UnsentMessages.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <QAbstractButton>
@@ -423,17 +424,21 @@ private Q_SLOTS:
 
     // A quit killed after the file's temporary was written but before its
     // rename: the next launch reads a temporary whose copy is whole, and
-    // keeps one cut short aside, which it names.
+    // keeps one cut short aside, which it names; so it does with an earlier
+    // build's (its JSON alone), which never becomes the room.
     void aWriteCutBeforeItsRenameIsRead_data()
     {
         QTest::addColumn<bool>("whole");
-        QTest::newRow("whole") << true;
-        QTest::newRow("cut short") << false;
+        QTest::addColumn<bool>("earlierBuild");
+        QTest::newRow("whole") << true << false;
+        QTest::newRow("cut short") << false << false;
+        QTest::newRow("an earlier build's, cut short") << false << true;
     }
 
     void aWriteCutBeforeItsRenameIsRead()
     {
         QFETCH(bool, whole);
+        QFETCH(bool, earlierBuild);
         const QString folder = data(QStringLiteral("cut-") + QString::fromLatin1(QTest::currentDataTag()));
         TypedPiece piece;
         const QString storePath = quitWithTheStoreHeld(folder, piece);
@@ -441,9 +446,11 @@ private Q_SLOTS:
         const UnsavedChangesFile file(storePath);
         QFile written(file.path());
         QVERIFY(written.open(QIODevice::ReadOnly));
-        const QByteArray bytes = written.readAll();
+        QByteArray bytes = written.readAll();
         written.close();
         QVERIFY(written.remove());
+        if (earlierBuild)
+            bytes = bytes.sliced(bytes.indexOf('{'));
         QFile temporary(file.temporaryPath());
         QVERIFY(temporary.open(QIODevice::WriteOnly));
         temporary.write(whole ? bytes : bytes.left(bytes.size() / 2));
@@ -456,6 +463,8 @@ private Q_SLOTS:
                      qPrintable(*next.unsavedChangesNotice()));
             QCOMPARE(storedParagraphs(storePath), QStringList{keptParagraph});
             QVERIFY(!file.exists());
+            QVERIFY(!QFileInfo::exists(file.temporaryPath()));
+            QVERIFY(!bytesOf(file.reservePath()).trimmed().startsWith('{'));
             return;
         }
         QVERIFY(next.unsavedChangesNotice());
@@ -490,6 +499,37 @@ private Q_SLOTS:
                  qPrintable(*notice));
         QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
         QVERIFY(!file.exists());
+    }
+
+    // A copy of the unsent text cut short beside a whole one is told at the
+    // launch as a cut copy of the kept changes is; the text before it comes
+    // back.
+    void aCutCopyOfTheUnsentTextIsTold()
+    {
+        const QString folder = data(QStringLiteral("cut-unsent"));
+        const QString typed = QStringLiteral("Is the bell too loud?");
+        QString unsentPath;
+        QUuid pieceID;
+        {
+            ScrivetApp app(startupSetup(folder, false));
+            WorkspaceStore &workspace = app.services()->workspace();
+            pieceID = newPiece(workspace, QStringLiteral("Harbour")).id();
+            QVERIFY(workspace.modelContext().save());
+            UnsentMessages &unsent = workspace.unsentMessages();
+            unsent.setText(UnsentMessages::Field::compositionMessage, pieceID, std::nullopt, typed);
+            unsent.writeOwed();
+            unsentPath = unsent.filePath();
+        }
+        putBytes(FileManager::temporaryPathFor(unsentPath), bytesOf(unsentPath).chopped(20));
+
+        ScrivetApp next(startupSetup(folder, false));
+        const std::optional<QString> notice = next.unsavedChangesNotice();
+        QVERIFY(notice);
+        QVERIFY2(notice->contains(QStringLiteral("Your changes of the last moment couldn't be read.")),
+                 qPrintable(*notice));
+        QCOMPARE(next.services()->workspace().unsentMessages().text(UnsentMessages::Field::compositionMessage, pieceID,
+                                                                    std::nullopt),
+                 typed);
     }
 
     // A launch that saved what the file held but could not remove it leaves

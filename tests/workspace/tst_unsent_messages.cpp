@@ -1,4 +1,5 @@
 #include "WorkspaceFixture.h"
+#include "app/FileManager.h"
 #include "core/Uuid.h"
 #include "workspace/UnsentMessages.h"
 
@@ -15,11 +16,22 @@ namespace {
 
 using Field = UnsentMessages::Field;
 
+QString unsentPath(const WorkspaceFixture &f)
+{
+    return QFileInfo(f.path()).absolutePath() + u'/' + QString::fromLatin1(UnsentMessages::fileName);
+}
+
+bool putUnsentBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // The text of the unsent-text file beside the fixture's store; empty when
 // there is none.
 QByteArray unsentFile(const WorkspaceFixture &f)
 {
-    QFile file(QFileInfo(f.path()).absolutePath() + u'/' + QString::fromLatin1(UnsentMessages::fileName));
+    QFile file(unsentPath(f));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -96,6 +108,47 @@ private slots:
         QCOMPARE(again.text(Field::conceptAnswer, keptID, std::nullopt), QStringLiteral("Stays"));
         QCOMPARE(again.text(Field::conceptAnswer, deletedID, std::nullopt), QString());
         QCOMPARE(again.text(Field::assemblyMessage, keptID, std::nullopt), QString());
+    }
+
+    // A copy of the file cut short as it was written (a write killed before
+    // its rename) is never read, and the read tells it: beside the file, the
+    // text before it comes back and the cut copy goes; alone, nothing comes
+    // back and it is kept aside as it is, where the read says.
+    void aCutCopyIsTold_data()
+    {
+        QTest::addColumn<bool>("fileBeside");
+        QTest::newRow("beside the file") << true;
+        QTest::newRow("alone") << false;
+    }
+    void aCutCopyIsTold()
+    {
+        QFETCH(bool, fileBeside);
+        WorkspaceFixture f;
+        const QUuid pieceID = f.project(QStringLiteral("The harbor"))->id();
+        QVERIFY(f.context().save());
+        UnsentMessages &unsent = f.workspace().unsentMessages();
+        unsent.setText(Field::compositionMessage, pieceID, std::nullopt, QStringLiteral("Is the bell too loud?"));
+        f.waits().advance(UnsentMessages::writeDelay);
+        const QByteArray before = unsentFile(f);
+        unsent.setText(Field::compositionMessage, pieceID, std::nullopt, QStringLiteral("Is the gull too loud?"));
+        f.waits().advance(UnsentMessages::writeDelay);
+        const QByteArray cut = unsentFile(f).chopped(20);
+        const QString temporary = FileManager::temporaryPathFor(unsentPath(f));
+        QVERIFY(putUnsentBytes(temporary, cut));
+        QVERIFY(fileBeside ? putUnsentBytes(unsentPath(f), before) : QFile::remove(unsentPath(f)));
+
+        f.reopen();
+        const UnsentMessages &again = f.workspace().unsentMessages();
+        QCOMPARE(again.text(Field::compositionMessage, pieceID, std::nullopt),
+                 fileBeside ? QStringLiteral("Is the bell too loud?") : QString());
+        QCOMPARE(again.lastMomentUnread(), fileBeside);
+        QVERIFY(!QFileInfo::exists(temporary));
+        QCOMPARE(again.keptAside().has_value(), !fileBeside);
+        if (!fileBeside) {
+            QFile aside(*again.keptAside());
+            QVERIFY(aside.open(QIODevice::ReadOnly));
+            QCOMPARE(aside.readAll(), cut);
+        }
     }
 
     // A file this build cannot read whole (it does not decode, cannot be
