@@ -1,15 +1,34 @@
 #include "workspace/MentorContextStore.h"
+#include "workspace/MentorContextStore_p.h"
 
 #include "core/JsonRead.h"
 #include "core/Text.h"
+#include "core/WhenFinished.h"
+#include "core/WorkPool.h"
 #include "model/JsonForms.h"
 #include "model/UndecodableJson.h"
+#include "model/conversation/InterviewTurn.h"
 #include "model/discovery/MentorContext.h"
 #include "model/project/Project.h"
 #include "store/Context.h"
 #include "workspace/WorkspaceSave.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <array>
+#include <memory>
+
 namespace scrivet {
+
+// What a worker made of a window: the window it was made from, and the
+// window with the stored turns taken in, none when it lacks none or a turn
+// cannot be written.
+struct MentorContextStore::TakenIn {
+    QByteArray from;
+    std::optional<QByteArray> window;
+    // Whether the window it was made from does not decode.
+    bool fromUndecodable = false;
+};
 
 namespace {
 
@@ -29,6 +48,45 @@ QByteArray windowWith(std::vector<MentorTurn> turns, const MentorTurn &turn, qin
     if (excess > 0)
         turns.erase(turns.begin(), turns.begin() + excess);
     return MentorTurn::encodeWindow(turns).value_or(QByteArrayLiteral("[]"));
+}
+
+// Whether `turn` of a window is `stored`: the window keeps dates to the second.
+bool isStored(const MentorTurn &turn, const MentorTurn &stored)
+{
+    return turn.createdAt.toSecsSinceEpoch() == stored.createdAt.toSecsSinceEpoch() && turn.speaker == stored.speaker &&
+        turn.text == stored.text;
+}
+
+// The piece's newest `size` turns that are not blank, oldest first, as its
+// window holds them.
+std::vector<MentorTurn> newestStoredTurns(const Project &project, qint64 size)
+{
+    QList<InterviewTurn *> turns = project.interviewTurns();
+    turns.removeIf([](const InterviewTurn *turn) { return !turn->speaker() || text::trimmed(turn->text()).isEmpty(); });
+    std::stable_sort(turns.begin(), turns.end(),
+                     [](const InterviewTurn *a, const InterviewTurn *b) { return a->orderIndex() < b->orderIndex(); });
+    std::vector<MentorTurn> newest;
+    for (qsizetype at = std::max<qsizetype>(0, turns.size() - size); at < turns.size(); ++at)
+        newest.push_back(MentorTurn{*turns.at(at)->speaker(), turns.at(at)->text(), turns.at(at)->createdAt()});
+    return newest;
+}
+
+// Runs `then` once `context`'s write under way has ended and its outcome is
+// taken in, at once when none is under way; never once `receiver` has gone.
+void afterTheWriteUnderWay(store::Context &context, QObject &receiver, const std::function<void()> &then)
+{
+    if (!context.isWriting()) {
+        then();
+        return;
+    }
+    auto heard = std::make_shared<std::array<QMetaObject::Connection, 2>>();
+    const auto ended = [heard, then] {
+        for (const QMetaObject::Connection &connection : *heard)
+            QObject::disconnect(connection);
+        then();
+    };
+    (*heard)[0] = QObject::connect(&context, &store::Context::didSave, &receiver, ended);
+    (*heard)[1] = QObject::connect(&context, &store::Context::saveFailed, &receiver, ended);
 }
 
 void applyObjective(Project &project, const std::optional<QString> &objective)
@@ -51,6 +109,25 @@ void applyClassification(Project &project, const std::optional<Mode> &mode, cons
 }
 
 } // namespace
+
+std::optional<std::vector<MentorTurn>> detail::windowTakingIn(std::vector<MentorTurn> window,
+                                                              const std::vector<MentorTurn> &stored, qint64 size)
+{
+    const std::vector<MentorTurn> was = window;
+    for (auto turn = stored.begin(); turn != stored.end(); ++turn) {
+        if (std::ranges::any_of(window, [&turn](const MentorTurn &held) { return isStored(held, *turn); }))
+            continue;
+        const auto later = std::ranges::find_if(window, [&turn, &stored](const MentorTurn &held) {
+            return std::any_of(std::next(turn), stored.end(),
+                               [&held](const MentorTurn &after) { return isStored(held, after); });
+        });
+        window.insert(later, *turn);
+    }
+    const auto excess = static_cast<qint64>(window.size()) - size;
+    if (excess > 0)
+        window.erase(window.begin(), window.begin() + excess);
+    return window == was ? std::nullopt : std::optional(std::move(window));
+}
 
 MentorContextStore::MentorContextStore(store::Context &modelContext, qint64 windowSize, const Clock &clock)
     : m_context(modelContext)
@@ -102,23 +179,65 @@ void MentorContextStore::appendTurn(Project &project, const MentorTurn &turn, Sa
     stamp(context, saving);
 }
 
-std::function<MentorContextStore::AddedTurn()> MentorContextStore::addingTurn(Project &project, MentorTurn turn)
+void MentorContextStore::takeInStoredTurnsAside(Project &project)
 {
-    return [turn = std::move(turn), addedTo = contextOf(project).recentTurnsJSON(), size = m_windowSize] {
-        const std::optional<std::vector<MentorTurn>> turns = MentorTurn::decodeWindow(addedTo);
-        return AddedTurn{turn, addedTo, turns ? std::optional(windowWith(*turns, turn, size)) : std::nullopt};
-    };
+    afterTheWriteUnderWay(m_context, m_results, [this, projectID = project.id()] { startTakingIn(projectID); });
 }
 
-void MentorContextStore::keepAdded(Project &project, const AddedTurn &added, Saving saving)
+void MentorContextStore::startTakingIn(const QUuid &projectID)
 {
-    MentorContext &context = contextOf(project);
-    if (!added.window || context.recentTurnsJSON() != added.addedTo) {
-        appendTurn(project, added.turn, saving);
+    Project *project = m_context.object<Project>(projectID);
+    const QList<MentorContext *> contexts = project ? project->mentorContexts() : QList<MentorContext *>();
+    if (contexts.isEmpty())
         return;
-    }
-    context.recentTurnsJSON.set(*added.window);
+    const QFuture<TakenIn> taking = QtConcurrent::run(workPool(), takingIn, contexts.first()->recentTurnsJSON(),
+                                                      newestStoredTurns(*project, m_windowSize), m_windowSize);
+    whenFinished(&m_results, taking, [this, projectID](const TakenIn &taken) {
+        Project *piece = m_context.object<Project>(projectID);
+        if (!piece)
+            return;
+        if (!keepTakenIn(*piece, taken, Saving::byCaller))
+            startTakingIn(projectID);
+        else if (taken.window)
+            m_context.saveSoon();
+    });
+}
+
+void MentorContextStore::takeInStoredTurns(Project &project)
+{
+    const QList<MentorContext *> contexts = project.mentorContexts();
+    if (contexts.isEmpty())
+        return;
+    keepTakenIn(project,
+                takingIn(contexts.first()->recentTurnsJSON(), newestStoredTurns(project, m_windowSize), m_windowSize),
+                Saving::byCaller);
+}
+
+MentorContextStore::TakenIn MentorContextStore::takingIn(const QByteArray &from, const std::vector<MentorTurn> &stored,
+                                                         qint64 size)
+{
+    const std::optional<std::vector<MentorTurn>> turns = MentorTurn::decodeWindow(from);
+    const std::optional<std::vector<MentorTurn>> taken =
+        detail::windowTakingIn(turns.value_or(std::vector<MentorTurn>()), stored, size);
+    return {from, taken ? MentorTurn::encodeWindow(*taken) : std::nullopt, !turns};
+}
+
+bool MentorContextStore::keepTakenIn(Project &project, const TakenIn &taken, Saving saving)
+{
+    const QList<MentorContext *> contexts = project.mentorContexts();
+    if (contexts.isEmpty())
+        return true;
+    MentorContext &context = *contexts.first();
+    if (context.recentTurnsJSON() != taken.from)
+        return false;
+    if (!taken.window)
+        return true;
+    // Stored turns that no longer decode are replaced only once a copy of them is kept.
+    if (taken.fromUndecodable && !keepUndecodableJson(context, "recentTurnsJSON", taken.from))
+        return true;
+    context.recentTurnsJSON.set(*taken.window);
     stamp(context, saving);
+    return true;
 }
 
 MentorContextStore::Snapshot MentorContextStore::snapshot(Project &project)

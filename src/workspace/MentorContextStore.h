@@ -7,9 +7,11 @@
 #include "workspace/MentorTurn.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
-#include <functional>
+#include <QUuid>
 #include <optional>
+#include <vector>
 
 namespace scrivet {
 
@@ -50,26 +52,32 @@ public:
     qint64 windowSize() const { return m_windowSize; }
 
     MentorContext &fetchOrCreateContext(Project &project);
+    // The piece's context, or a new one left for the next save.
+    MentorContext &contextOf(Project &project);
     // Keeps the newest `windowSize` turns, oldest first, in one save that
     // takes along whatever else is pending (the turn's own record).
     void appendTurn(Project &project, const MentorTurn &turn, Saving saving = Saving::now);
 
-    // A turn added to a window off the main thread, so that a long turn is
-    // not encoded in a frame: the window it was added to and the window that
-    // makes, none when the first does not decode.
-    struct AddedTurn {
-        MentorTurn turn;
-        QByteArray addedTo;
-        std::optional<QByteArray> window;
-    };
-    // The work of adding `turn` to the piece's window, which may run on a
-    // worker; the piece's context is made (left for the next save) when it
-    // has none. `keepAdded` then keeps what it made.
-    std::function<AddedTurn()> addingTurn(Project &project, MentorTurn turn);
-    // Keeps the window `added` made, as appendTurn would, while the piece's
-    // window is still the one its turn was added to; adds the turn here again
-    // otherwise.
-    void keepAdded(Project &project, const AddedTurn &added, Saving saving = Saving::now);
+    // Takes the piece's newest stored turns (as many as the window holds)
+    // that its window lacks into it, each before the turns stored after it,
+    // so that a turn whose window is made later than its record is written
+    // (a long opener's) keeps its place however late that is, and one whose
+    // window the application ended before is taken in when the piece comes
+    // up again. A window that does not decode is copied beside the store
+    // first, as appendTurn does; blank turns (and any of no speaker) are
+    // left out, as the interview hides them. Nothing when the piece has no
+    // context or its window lacks none of them.
+    //
+    // The window is made on a worker, so that a long turn is not encoded in
+    // a frame, once the store's write under way has ended (a long turn's
+    // write aside, and the frames that show the turn, are not slowed by it);
+    // it is kept while the piece's window is still the one it was made from,
+    // and written aside (saveSoon), and made again from the window as it is
+    // then otherwise.
+    void takeInStoredTurnsAside(Project &project);
+    // The same at once on this thread, left for the caller's save.
+    void takeInStoredTurns(Project &project);
+
     Snapshot snapshot(Project &project);
     void setRegisterBaseline(Project &project, double baseline);
     // Writes nothing when the focus is already that beat (or both are none).
@@ -82,15 +90,25 @@ public:
                             const std::optional<QString> &composedQuestion = std::nullopt);
 
 private:
+    struct TakenIn;
+
     // A new context for `project`, left for the next save.
     MentorContext &insertContext(Project &project);
-    // The piece's context, or a new one left for the next save.
-    MentorContext &contextOf(Project &project);
     void stamp(MentorContext &context, Saving saving = Saving::now);
+    // Starts takeInStoredTurnsAside's worker for the piece, when it has a
+    // context.
+    void startTakingIn(const QUuid &projectID);
+    // The window `from` with the turns `stored` it lacks taken in. Any thread.
+    static TakenIn takingIn(const QByteArray &from, const std::vector<MentorTurn> &stored, qint64 size);
+    // Keeps the window `taken` made; false when the piece's window is no
+    // longer the one it was made from.
+    bool keepTakenIn(Project &project, const TakenIn &taken, Saving saving);
 
     store::Context &m_context;
     qint64 m_windowSize;
     const Clock &m_clock;
+    // The receiver of the workers' results, which go with the store.
+    QObject m_results;
 };
 
 } // namespace scrivet

@@ -133,7 +133,14 @@ void WorkspaceStore::setVoiceImitator(std::shared_ptr<VoiceImitating> service)
 void WorkspaceStore::setActiveProject(Project *project)
 {
     flushPendingEdit();
-    assign(m_activeProject, project, [this] { emit activeProjectChanged(); });
+    assign(m_activeProject, project, [this, project] {
+        // A turn whose place in the mentor's window the application ended
+        // before (a kill just after a long opener's write) is taken in as
+        // the piece comes up again.
+        if (project)
+            m_mentorContextStore.takeInStoredTurnsAside(*project);
+        emit activeProjectChanged();
+    });
     const QList<Prompt *> prompts = project ? project->orderedPrompts() : QList<Prompt *>();
     setActivePrompt(prompts.isEmpty() ? nullptr : prompts.first());
 }
@@ -760,6 +767,10 @@ void WorkspaceStore::applicationWillResignActive()
 void WorkspaceStore::applicationWillTerminate()
 {
     flushPendingEdit();
+    // A turn the mentor's window has still to take in on a worker (a long
+    // opener's) goes into it with the last save.
+    if (m_activeProject)
+        m_mentorContextStore.takeInStoredTurns(*m_activeProject);
     if (m_modelContext.hasChanges())
         save(u"quit");
     m_unsentMessages->writeOwed();

@@ -1,5 +1,9 @@
+#include "ThreadPoolHold.h"
 #include "WorkspaceFixture.h"
+#include "core/WorkPool.h"
+#include "model/conversation/InterviewTurn.h"
 #include "model/discovery/MentorContext.h"
+#include "workspace/MentorContextStore_p.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -55,6 +59,16 @@ class TestMentorContextStore : public QObject {
         m_fixture->reopen();
         m_piece = m_fixture->context().object<Project>(id);
         QVERIFY(m_piece);
+    }
+
+    // The texts of the turns in the piece's window.
+    QStringList windowTexts()
+    {
+        QStringList texts;
+        for (const MentorTurn &turn :
+             MentorTurn::decodeWindow(context().recentTurnsJSON()).value_or(std::vector<MentorTurn>()))
+            texts.append(turn.text);
+        return texts;
     }
 
     void propose(const ReclassificationTarget &target)
@@ -120,12 +134,13 @@ private Q_SLOTS:
         QCOMPARE(m_piece->mentorContexts.size(), 1);
     }
 
-    // A turn added to the window by work that may run on a worker is kept as
-    // appendTurn would have kept it, whatever the window went through
-    // meanwhile: a turn appended meanwhile stays before it, a window that
-    // does not decode is copied beside the store first, a piece without a
-    // context gets one. Kept in one save, with the version moved on by one.
-    void aTurnAddedAsideIsKeptAsAppendTurnWould_data()
+    // A stored turn taken into the window on a worker is kept as appendTurn
+    // would have kept it, in its place whatever the window went through
+    // meanwhile: a turn stored after it and appended meanwhile stays after
+    // it, a window that does not decode is copied beside the store first, a
+    // piece without a context gets one. Kept in one save, with the version
+    // moved on by one.
+    void aTurnTakenInAsideIsKeptAsAppendTurnWould_data()
     {
         QTest::addColumn<bool>("earlier");
         QTest::addColumn<QString>("meanwhile");
@@ -133,39 +148,44 @@ private Q_SLOTS:
         QTest::addColumn<int>("copies");
         const QString added = QStringLiteral("Added aside.");
         QTest::newRow("a window left as it was") << true << QString() << QStringList{"Earlier.", added} << 0;
-        QTest::newRow("a turn appended meanwhile")
-            << true << QStringLiteral("appended") << QStringList{"Earlier.", "Meanwhile.", added} << 0;
+        QTest::newRow("a turn stored after it meanwhile")
+            << true << QStringLiteral("appended") << QStringList{"Earlier.", added, "Meanwhile."} << 0;
         QTest::newRow("a window that does not decode")
-            << true << QStringLiteral("unreadable") << QStringList{added} << 1;
+            << true << QStringLiteral("unreadable") << QStringList{"Earlier.", added} << 1;
         QTest::newRow("a piece without a context") << false << QString() << QStringList{added} << 0;
     }
 
-    void aTurnAddedAsideIsKeptAsAppendTurnWould()
+    void aTurnTakenInAsideIsKeptAsAppendTurnWould()
     {
         QFETCH(bool, earlier);
         QFETCH(QString, meanwhile);
         QFETCH(QStringList, window);
         QFETCH(int, copies);
-        if (earlier) {
-            mentor().appendTurn(
-                *m_piece, MentorTurn{InterviewSpeaker::writer, QStringLiteral("Earlier."), WorkspaceFixture::at(1)});
-        }
+        const auto store = [this](InterviewSpeaker speaker, const QString &text, qint64 order, int minute) {
+            m_fixture->clock().set(WorkspaceFixture::at(1, minute));
+            auto *turn = m_fixture->context().insert(
+                std::make_unique<InterviewTurn>(speaker, text, order, std::nullopt, m_fixture->clock()));
+            turn->project.set(m_piece);
+            return MentorTurn{speaker, text, turn->createdAt()};
+        };
+        if (earlier)
+            mentor().appendTurn(*m_piece, store(InterviewSpeaker::writer, QStringLiteral("Earlier."), 0, 1));
         if (meanwhile == QLatin1String("unreadable"))
             context().recentTurnsJSON.set(QByteArrayLiteral("[{not json"));
-        const std::function<MentorContextStore::AddedTurn()> adding = mentor().addingTurn(
-            *m_piece, MentorTurn{InterviewSpeaker::mentor, QStringLiteral("Added aside."), WorkspaceFixture::at(3)});
-        QCOMPARE(m_piece->mentorContexts.size(), 1);
-        const MentorContextStore::AddedTurn added = adding();
-        if (meanwhile == QLatin1String("appended")) {
-            mentor().appendTurn(
-                *m_piece, MentorTurn{InterviewSpeaker::writer, QStringLiteral("Meanwhile."), WorkspaceFixture::at(2)});
-        }
-        const qint64 version = context().version();
+        store(InterviewSpeaker::mentor, QStringLiteral("Added aside."), 1, 2);
+        mentor().contextOf(*m_piece);
+        m_fixture->context().save();
+        const qint64 version = mentor().contextOf(*m_piece).version();
+        const bool appended = meanwhile == QLatin1String("appended");
         QSignalSpy saves(&m_fixture->context(), &store::Context::didSave);
-        mentor().keepAdded(*m_piece, added);
-        QCOMPARE(saves.size(), 1);
-        QVERIFY(!m_fixture->context().hasChanges());
-        QCOMPARE(context().version(), version + 1);
+        {
+            ThreadPoolHold hold;
+            mentor().takeInStoredTurnsAside(*m_piece);
+            if (appended)
+                mentor().appendTurn(*m_piece, store(InterviewSpeaker::writer, QStringLiteral("Meanwhile."), 2, 3));
+        }
+        QTRY_VERIFY(!m_fixture->context().hasChanges() && saves.size() == (appended ? 2 : 1));
+        QCOMPARE(context().version(), version + (appended ? 2 : 1));
 
         reload();
         const auto turns = MentorTurn::decodeWindow(context().recentTurnsJSON());
@@ -174,9 +194,104 @@ private Q_SLOTS:
         for (const MentorTurn &turn : *turns)
             texts.append(turn.text);
         QCOMPARE(texts, window);
-        QCOMPARE(turns->back().createdAt, WorkspaceFixture::at(3));
+        QCOMPARE(turns->at(window.indexOf(QStringLiteral("Added aside."))).createdAt, WorkspaceFixture::at(1, 2));
         const QDir kept(QFileInfo(m_fixture->path()).dir().filePath(QStringLiteral("Undecodable")));
         QCOMPARE(kept.entryList(QDir::Files).size(), copies);
+    }
+
+    // The rule a window takes stored turns in by: each it lacks before the
+    // first of its turns stored after that one, the oldest beyond the size
+    // dropped; turns it holds that are not stored stay where they are; a turn
+    // with the same text said at another time is another turn.
+    void theWindowTakesInTheStoredTurnsItLacks_data()
+    {
+        QTest::addColumn<QStringList>("window");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("taken");
+        // "text@minute"; a window of three.
+        QTest::newRow("it lacks none") << QStringList{"a@1", "b@2"} << QStringList{"a@1", "b@2"} << QStringList();
+        QTest::newRow("it lacks the newest")
+            << QStringList{"a@1"} << QStringList{"a@1", "b@2"} << QStringList{"a@1", "b@2"};
+        QTest::newRow("it lacks one before others")
+            << QStringList{"a@1", "c@3"} << QStringList{"a@1", "b@2", "c@3"} << QStringList{"a@1", "b@2", "c@3"};
+        QTest::newRow("it lacks the oldest of a full window")
+            << QStringList{"b@2", "c@3", "d@4"} << QStringList{"a@1", "b@2", "c@3", "d@4"} << QStringList();
+        QTest::newRow("a full window drops its oldest")
+            << QStringList{"a@1", "b@2", "d@4"} << QStringList{"b@2", "c@3", "d@4"} << QStringList{"b@2", "c@3", "d@4"};
+        QTest::newRow("a turn that is not stored stays")
+            << QStringList{"x@1", "c@3"} << QStringList{"b@2", "c@3"} << QStringList{"x@1", "b@2", "c@3"};
+        QTest::newRow("the same text said at another time")
+            << QStringList{"a@1"} << QStringList{"a@1", "a@5"} << QStringList{"a@1", "a@5"};
+        QTest::newRow("dates to the second") << QStringList{"a@1"} << QStringList{"a@1.400"} << QStringList();
+    }
+
+    void theWindowTakesInTheStoredTurnsItLacks()
+    {
+        QFETCH(QStringList, window);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, taken);
+        // Whole minutes are written "@m", and "@m.ms" adds milliseconds.
+        const auto turnsOf = [](const QStringList &written) {
+            std::vector<MentorTurn> turns;
+            for (const QString &turn : written) {
+                const QStringList parts = turn.split(QLatin1Char('@'));
+                const QStringList at = parts.at(1).split(QLatin1Char('.'));
+                turns.push_back(MentorTurn{InterviewSpeaker::mentor, parts.at(0),
+                                           WorkspaceFixture::at(1, at.at(0).toInt()).addMSecs(at.value(1).toInt())});
+            }
+            return turns;
+        };
+        const std::optional<std::vector<MentorTurn>> made = detail::windowTakingIn(turnsOf(window), turnsOf(stored), 3);
+        QCOMPARE(made.has_value(), !taken.isEmpty());
+        if (made)
+            QCOMPARE(*made, turnsOf(taken));
+    }
+
+    // The turns a piece stored that its window lacks (the application ended
+    // before the window took them in) are in the window from the next launch
+    // on, each before the turns stored after it, and so in the file; a window
+    // that holds every stored turn is left as it is.
+    void theLaunchTakesStoredTurnsIntoTheWindow_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("window");
+        QTest::addColumn<QStringList>("taken");
+        const QString opener = QStringLiteral("What stays with you?");
+        const QString answer = QStringLiteral("The rope.");
+        QTest::newRow("an opener with an empty window") << QStringList{opener} << QStringList() << QStringList{opener};
+        QTest::newRow("an opener the writer answered")
+            << QStringList{opener, answer} << QStringList{answer} << QStringList{opener, answer};
+        QTest::newRow("a window that holds every turn")
+            << QStringList{opener, answer} << QStringList{opener, answer} << QStringList{opener, answer};
+    }
+
+    void theLaunchTakesStoredTurnsIntoTheWindow()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, window);
+        QFETCH(QStringList, taken);
+        std::vector<MentorTurn> held;
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            const InterviewSpeaker speaker = i % 2 ? InterviewSpeaker::writer : InterviewSpeaker::mentor;
+            m_fixture->clock().set(WorkspaceFixture::at(1, int(i)));
+            auto *turn = m_fixture->context().insert(
+                std::make_unique<InterviewTurn>(speaker, stored.at(i), i, std::nullopt, m_fixture->clock()));
+            turn->project.set(m_piece);
+            if (window.contains(stored.at(i)))
+                held.push_back(MentorTurn{speaker, stored.at(i), turn->createdAt()});
+        }
+        context().recentTurnsJSON.set(*MentorTurn::encodeWindow(held));
+        reload();
+        const qint64 version = context().version();
+
+        m_fixture->workspace().bootstrap();
+        QTRY_COMPARE(windowTexts(), taken);
+        workPool()->waitForDone();
+        drainEvents();
+        QTRY_VERIFY(!m_fixture->context().hasChanges());
+        QCOMPARE(context().version(), version + (taken == window ? 0 : 1));
+        reload();
+        QCOMPARE(windowTexts(), taken);
     }
 
     void anUnreadableWindowStartsAgainAndIsKeptBesideTheStore()

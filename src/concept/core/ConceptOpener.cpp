@@ -3,7 +3,6 @@
 
 #include "concept/core/ConceptViewModel.h"
 #include "concept/core/ConceptViewModel_p.h"
-#include "core/WorkPool.h"
 #include "model/project/Project.h"
 #include "store/Context.h"
 #include "workspace/ContinuousClock.h"
@@ -11,8 +10,6 @@
 #include "workspace/MentorPresenceController.h"
 #include "workspace/PieceStream.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-#include <atomic>
 #include <utility>
 
 namespace scrivet {
@@ -76,70 +73,6 @@ InterviewTurn *insertOpenerTurn(store::Context &context, Project &project, const
     turn->createdAt.set(said.createdAt);
     turn->project.set(&project);
     return turn;
-}
-
-// The mentor's window taking in a stored opener, kept once: from the
-// worker's result, or by the quit when that has not come yet.
-struct OpenerWindow {
-    // Set by the worker as it starts; a worker that starts later does nothing.
-    std::atomic<bool> taken = false;
-    // Main thread only.
-    bool kept = false;
-    QMetaObject::Connection atQuit;
-};
-
-// Keeps the window `added` made, or adds the turn here when there is none,
-// unless it was kept already, and writes it aside once the turn's own write
-// is done, without waiting for it.
-void keepOpenerWindow(OpenerWindow &window, store::Context *context, MentorContextStore &mentorStore,
-                      const PieceScope &scope, const MentorTurn &said,
-                      const std::optional<MentorContextStore::AddedTurn> &added)
-{
-    if (std::exchange(window.kept, true))
-        return;
-    QObject::disconnect(window.atQuit);
-    const std::optional<PieceScope::Records> records = context ? scope.resolve(*context) : std::nullopt;
-    if (!records)
-        return;
-    if (added)
-        mentorStore.keepAdded(*records->project, *added, MentorContextStore::Saving::byCaller);
-    else
-        mentorStore.appendTurn(*records->project, said, MentorContextStore::Saving::byCaller);
-    context->saveSoon();
-}
-
-// Adds a stored opener to the mentor's window, which holds its text again:
-// it is encoded on a worker, so a long opener is not encoded in a frame, and
-// kept once it is. The turn is stored and shown meanwhile. A quit that comes
-// first adds it here as it begins its wait, the windows closed by then, so
-// the last save holds it however busy the pool is.
-void addOpenerToWindow(WorkspaceStore *workspace, store::Context &context, MentorContextStore &mentorStore,
-                       Project &project, const PieceScope &scope, const MentorTurn &said)
-{
-    auto window = std::make_shared<OpenerWindow>();
-    QPointer<store::Context> store(&context);
-    const QFuture<std::optional<MentorContextStore::AddedTurn>> adding = QtConcurrent::run(
-        workPool(),
-        [window, add = mentorStore.addingTurn(project, said)]() -> std::optional<MentorContextStore::AddedTurn> {
-            if (window->taken.exchange(true))
-                return std::nullopt;
-            return add();
-        });
-    if (workspace)
-        window->atQuit = QObject::connect(&workspace->pieceWork(), &PieceModelWork::landingBeforeQuit, &context,
-                                          [window, store, &mentorStore, scope, said] {
-                                              window->taken = true;
-                                              keepOpenerWindow(*window, store, mentorStore, scope, said, std::nullopt);
-                                          });
-    // The continuation lives with the workspace's piece work, as the piece's
-    // other work does, or with the store without a workspace.
-    QObject *owner = workspace ? static_cast<QObject *>(&workspace->pieceWork()) : &context;
-    detail::whenFinished<std::optional<MentorContextStore::AddedTurn>>(
-        adding, owner,
-        [window, store, &mentorStore, scope, said](QFuture<std::optional<MentorContextStore::AddedTurn>> done) {
-            keepOpenerWindow(*window, store, mentorStore, scope, said,
-                             done.resultCount() > 0 ? done.result() : std::nullopt);
-        });
 }
 
 } // namespace
@@ -223,21 +156,28 @@ std::function<void(std::optional<LLMError>)> ConceptViewModel::endingOpener(std:
     // id, and written on a worker (a long opener is not committed in a
     // frame): a failed write stays pending for the next save, which the
     // quit's last save is. The room shows it while it still follows this run.
-    return
-        [self = QPointer<ConceptViewModel>(this), context = QPointer<store::Context>(&m_context),
-         workspace = m_workspace, &clock = m_clock, mentorStore = m_mentorStore, run](std::optional<LLMError> error) {
-            const std::optional<PieceScope::Records> records = context ? run->scope.resolve(*context) : std::nullopt;
-            InterviewTurn *turn = nullptr;
-            if (!error && records && run->response && !run->response->openerText.isEmpty()) {
-                const MentorTurn said{InterviewSpeaker::mentor, run->response->openerText, clock.now()};
-                turn = insertOpenerTurn(*context, *records->project, run->scope.promptID, said, clock);
-                if (mentorStore)
-                    addOpenerToWindow(workspace, *context, *mentorStore, *records->project, run->scope, said);
-                context->saveAside();
-            }
-            if (self && self->m_openerTask == run)
-                self->endOpener(*run, error, records.has_value(), turn);
-        };
+    return [self = QPointer<ConceptViewModel>(this), context = QPointer<store::Context>(&m_context), &clock = m_clock,
+            mentorStore = m_mentorStore, run](std::optional<LLMError> error) {
+        const std::optional<PieceScope::Records> records = context ? run->scope.resolve(*context) : std::nullopt;
+        InterviewTurn *turn = nullptr;
+        if (!error && records && run->response && !run->response->openerText.isEmpty()) {
+            const MentorTurn said{InterviewSpeaker::mentor, run->response->openerText, clock.now()};
+            turn = insertOpenerTurn(*context, *records->project, run->scope.promptID, said, clock);
+            // A piece's first turn makes its mentor context, written with
+            // the turn.
+            if (mentorStore)
+                mentorStore->contextOf(*records->project);
+            context->saveAside();
+            // The mentor's window holds the opener's text again, made on a
+            // worker once the turn is written. A quit before that takes it
+            // in with its last save, the next launch after a kill as the
+            // piece comes up again.
+            if (mentorStore)
+                mentorStore->takeInStoredTurnsAside(*records->project);
+        }
+        if (self && self->m_openerTask == run)
+            self->endOpener(*run, error, records.has_value(), turn);
+    };
 }
 
 void ConceptViewModel::awaitOpenerOfPiece(const QUuid &projectID)

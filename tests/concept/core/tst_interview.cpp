@@ -5,6 +5,7 @@
 #include "PlainSql.h"
 #include "ThreadPoolHold.h"
 #include "concept/core/ConceptViewModel_p.h"
+#include "core/WorkPool.h"
 #include "discovery/PerTurnQualityError.h"
 #include "model/discovery/MentorContext.h"
 #include "workspace/MentorTurn.h"
@@ -30,6 +31,19 @@ QStringList storedMentorWindow(PlainSql &file)
     QStringList texts;
     for (const MentorTurn &turn :
          MentorTurn::decodeWindow(windows.front().toUtf8()).value_or(std::vector<MentorTurn>()))
+        texts.append(turn.text);
+    return texts;
+}
+
+// The texts of the turns in the piece's mentor window as it is in memory.
+QStringList mentorWindow(const Project &piece)
+{
+    const QList<MentorContext *> contexts = piece.mentorContexts();
+    if (contexts.isEmpty())
+        return {};
+    QStringList texts;
+    for (const MentorTurn &turn :
+         MentorTurn::decodeWindow(contexts.first()->recentTurnsJSON()).value_or(std::vector<MentorTurn>()))
         texts.append(turn.text);
     return texts;
 }
@@ -334,6 +348,83 @@ private slots:
         PlainSql file(f->path());
         QCOMPARE(file.texts(QStringLiteral("SELECT text FROM InterviewTurn")), QStringList{text});
         QCOMPARE(storedMentorWindow(file), QStringList{text});
+    }
+
+    // A quit whose wait the opener's stream ends in, after the wait began,
+    // keeps the opener in the mentor's window all the same, whether the
+    // worker that would take it in is free or busy.
+    void aQuitTheOpenerEndsInKeepsItsWindow_data()
+    {
+        QTest::addColumn<bool>("busyWorker");
+        QTest::newRow("a free worker") << false;
+        QTest::newRow("a busy worker") << true;
+    }
+
+    void aQuitTheOpenerEndsInKeepsItsWindow()
+    {
+        QFETCH(bool, busyWorker);
+        Project *piece = f->activePiece();
+        auto model = f->makeViewModel();
+        model->onAppear();
+        std::optional<ThreadPoolHold> hold;
+        if (busyWorker)
+            hold.emplace();
+        const QString text = QStringLiteral("What about the boat stays with you? ").repeated(1024);
+        f->opener->open(text);
+        QVERIFY(f->workspace().pieceWork().isRunning(piece->id(), QStringLiteral("concept.opener")));
+        f->workspace().pieceWork().letRunningWorkLand(std::chrono::seconds(30));
+        f->workspace().applicationWillTerminate();
+        QVERIFY(!f->context().hasChanges());
+        PlainSql file(f->path());
+        QCOMPARE(file.texts(QStringLiteral("SELECT text FROM InterviewTurn")), QStringList{text});
+        QCOMPARE(storedMentorWindow(file), QStringList{text});
+    }
+
+    // On a busy worker the writer answers the opener and the mentor's next
+    // question lands before the mentor's window takes the opener in: the
+    // window holds the opener before them all the same, and the file too.
+    void theOpenerKeepsItsPlaceInTheWindowOnABusyWorker()
+    {
+        Project *piece = f->activePiece();
+        auto model = f->makeViewModel();
+        model->onAppear();
+        const QString opener = QStringLiteral("What about the boat stays with you?");
+        ThreadPoolHold hold;
+        f->opener->open(opener);
+        QTRY_COMPARE(model->turnState(), TurnState::awaitingWriter);
+        model->setPendingWriterResponse(QStringLiteral("The rope."));
+        model->submitWriterTurn();
+        f->discovery->reply(QStringLiteral("Whose rope was it?"));
+        QTRY_COMPARE(model->visibleTurns().size(), 3);
+        QCOMPARE(mentorWindow(*piece),
+                 (QStringList{QStringLiteral("The rope."), QStringLiteral("Whose rope was it?")}));
+
+        hold.release();
+        const QStringList kept{opener, QStringLiteral("The rope."), QStringLiteral("Whose rope was it?")};
+        QTRY_COMPARE(mentorWindow(*piece), kept);
+        QTRY_VERIFY(!f->context().hasChanges());
+        PlainSql file(f->path());
+        QCOMPARE(storedMentorWindow(file), kept);
+    }
+
+    // The mentor's window takes the opener in once its turn is written: it
+    // is not made beside that write, nor while the turn is first shown.
+    void theOpenersWindowIsMadeOnceItsTurnIsWritten()
+    {
+        Project *piece = f->activePiece();
+        auto model = f->makeViewModel();
+        model->onAppear();
+        const QString opener = QStringLiteral("What about the boat stays with you?");
+        {
+            ThreadPoolHold writes(writePool());
+            f->opener->open(opener);
+            QTRY_COMPARE(model->visibleTurns().size(), 1);
+            QVERIFY(f->context().isWriting());
+            workPool()->waitForDone();
+            drainEvents();
+            QCOMPARE(mentorWindow(*piece), QStringList());
+        }
+        QTRY_COMPARE(mentorWindow(*piece), QStringList{opener});
     }
 
     // Each batch of the opener's tokens adds to its text: the view model
