@@ -132,7 +132,9 @@ public:
 
     // The piece and prompt being worked on. Setting either runs the pending
     // edit flush first, also for the value already set; setting the piece
-    // then selects its first prompt by orderIndex (none without prompts).
+    // then selects its first prompt by orderIndex (none without prompts). A
+    // piece that comes up has the stored turns its mentor window lacks taken
+    // in (MentorContextStore::takeInStoredTurnsAside).
     Project *activeProject() const { return m_activeProject; }
     void setActiveProject(Project *project);
     Prompt *activePrompt() const { return m_activePrompt; }
@@ -306,7 +308,9 @@ public:
     void continueWhenClear(const PieceScope &scope, std::function<void(Project &, Prompt *)> work);
 
     // The application is about to become inactive, or to quit: commit the
-    // editor's text (and, at quit, retry changes a failed save left pending).
+    // editor's text (and, at quit, take the stored turns the active piece's
+    // mentor window lacks into it and retry changes a failed save left
+    // pending).
     void applicationWillResignActive();
     void applicationWillTerminate();
     // True once when the last save failed and its changes are still unsaved,
