@@ -354,13 +354,13 @@ QByteArray KeptChangesFile::encode(const QList<Entry> &entries, const Json &extr
     return writeJson(document, sidefile::writeOptions);
 }
 
-void KeptChangesFile::write(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt,
-                            qint64 leftOut) const
+qint64 KeptChangesFile::write(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt,
+                              qint64 leftOut) const
 {
     if (entries.isEmpty() && extra.isNull()) {
         m_files.removeItem(m_path);
         m_files.removeItem(temporaryPath());
-        return;
+        return 0;
     }
     // A file that cannot be read holds no copy to keep, nor a room.
     Scan found;
@@ -375,6 +375,13 @@ void KeptChangesFile::write(const QList<Entry> &entries, const Json &extra, cons
     } catch (const FileError &error) {
         writeInRoom(found, copy, error);
     }
+    return copy.size();
+}
+
+qint64 KeptChangesFile::sizeOfCopy(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt,
+                                   qint64 leftOut) const
+{
+    return headerSize + encode(entries, extra, takenAt, leftOut).size();
 }
 
 void KeptChangesFile::writeInRoom(const Scan &found, const QByteArray &copy, const FileError &failure) const

@@ -88,10 +88,12 @@ void UnsavedChangesKeeper::start()
             if (*stop != Stop::none)
                 return done;
             try {
-                UnsavedChangesRecovery::write(snapshot, *done.entries, file);
+                done.copyBytes = UnsavedChangesRecovery::write(snapshot, *done.entries, file);
                 done.written = true;
             } catch (const FileError &error) {
                 logKeeping(error.detail());
+                // The room is to hold it next time.
+                done.copyBytes = UnsavedChangesRecovery::sizeOfCopy(snapshot, *done.entries, file);
             } catch (const JsonError &error) {
                 logKeeping(error.detail());
             }
@@ -105,6 +107,8 @@ void UnsavedChangesKeeper::start()
         if (!m_busy || stop != m_stop)
             return;
         takeIn(done.result(), *stop);
+        if (const qint64 bytes = done.result().copyBytes; bytes > 0)
+            emit copyMade(bytes);
         if (std::exchange(m_owed, false))
             start();
     });

@@ -40,6 +40,11 @@ public:
     // failure; true when the changes are kept.
     bool keepAtQuit();
 
+signals:
+    // A write while saves fail made a copy of what is unsaved of `bytes`,
+    // whether the file took it whole or in part.
+    void copyMade(qint64 bytes);
+
 private:
     // Why the write under way is to stop before it reaches the disk.
     enum class Stop { none, superseded, saved };
@@ -49,6 +54,8 @@ private:
         // None when the write stopped before it read the file.
         std::optional<QList<UnsavedChangesFile::Entry>> entries;
         bool written = false;
+        // The bytes of the copy it made; none when it made none.
+        qint64 copyBytes = 0;
     };
 
     void keep();

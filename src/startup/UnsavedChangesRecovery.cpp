@@ -697,14 +697,17 @@ QList<Entry> entriesWith(const UnsavedSnapshot &snapshot, QList<Entry> kept)
     return kept;
 }
 
-void write(const UnsavedSnapshot &snapshot, const QList<Entry> &entries, const UnsavedChangesFile &file)
+qint64 sizeOfCopy(const UnsavedSnapshot &snapshot, const QList<Entry> &entries, const UnsavedChangesFile &file)
 {
-    if (snapshot.changes.isEmpty()) {
-        file.write(entries, Json(), snapshot.keptAt);
-        return;
-    }
+    return file.sizeOfCopy(entries, snapshot.changes.isEmpty() ? Json() : snapshot.changes.toJson(), snapshot.keptAt);
+}
+
+qint64 write(const UnsavedSnapshot &snapshot, const QList<Entry> &entries, const UnsavedChangesFile &file)
+{
+    if (snapshot.changes.isEmpty())
+        return file.write(entries, Json(), snapshot.keptAt);
     try {
-        file.write(entries, snapshot.changes.toJson(), snapshot.keptAt);
+        return file.write(entries, snapshot.changes.toJson(), snapshot.keptAt);
     } catch (const FileError &error) {
         if (entries.isEmpty())
             throw;
@@ -715,6 +718,7 @@ void write(const UnsavedSnapshot &snapshot, const QList<Entry> &entries, const U
         log(QStringLiteral("%1; keeping the texts without %2 other changes")
                 .arg(error.detail(), QString::number(leftOut)));
         file.write(entries, Json(), snapshot.keptAt, leftOut);
+        return sizeOfCopy(snapshot, entries, file);
     }
 }
 

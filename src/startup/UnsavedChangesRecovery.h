@@ -30,10 +30,16 @@ QList<UnsavedChangesFile::Entry> keptEntries(const UnsavedChangesFile &file);
 // Any thread.
 QList<UnsavedChangesFile::Entry> entriesWith(const UnsavedSnapshot &snapshot, QList<UnsavedChangesFile::Entry> kept);
 // Writes the entries to the file with the snapshot's other changes and
-// time; on a full disk into the room kept for it. Any thread. Throws
-// FileError.
-void write(const UnsavedSnapshot &snapshot, const QList<UnsavedChangesFile::Entry> &entries,
-           const UnsavedChangesFile &file);
+// time; on a full disk into the room kept for it, and when that cannot hold
+// it all, the entries alone, counting the changes left out. Gives the bytes
+// of a copy of it all, also when the room held the entries alone. Any
+// thread. Throws FileError.
+qint64 write(const UnsavedSnapshot &snapshot, const QList<UnsavedChangesFile::Entry> &entries,
+             const UnsavedChangesFile &file);
+// The bytes of the copy of the entries and the snapshot's other changes and
+// time that write() makes where the file holds it whole. Any thread.
+qint64 sizeOfCopy(const UnsavedSnapshot &snapshot, const QList<UnsavedChangesFile::Entry> &entries,
+                  const UnsavedChangesFile &file);
 
 // After the last save at a quit failed: writes what is unsaved (over the
 // entries `kept`, read from the file when none are given) to the file.
