@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <utility>
 #include <zlib.h>
 
 namespace scrivet {
@@ -175,6 +176,16 @@ struct detail::KeptChangesScan {
     // its own newest whole copy starts (none when it holds none).
     std::optional<qint64> roomSize;
     std::optional<qint64> newestInFileAt;
+
+    // Where the half of the file's room that does not hold its newest whole
+    // copy starts, and the bytes it holds; none when the file is no room.
+    std::optional<std::pair<qint64, qint64>> freeHalf() const
+    {
+        if (!roomSize)
+            return std::nullopt;
+        const qint64 half = *roomSize / 2;
+        return newestInFileAt == 0 ? std::pair(half, *roomSize - half) : std::pair(qint64(0), half);
+    }
 
     void take(const Slot &slot, const QString &path, qint64 at)
     {
@@ -384,6 +395,18 @@ qint64 KeptChangesFile::sizeOfCopy(const QList<Entry> &entries, const Json &extr
     return headerSize + encode(entries, extra, takenAt, leftOut).size();
 }
 
+qint64 KeptChangesFile::roomForACopy() const
+{
+    Scan found;
+    try {
+        found = scan();
+    } catch (const FileError &) {
+        // A file that cannot be read holds no room.
+    }
+    const std::optional<std::pair<qint64, qint64>> half = found.freeHalf();
+    return std::max(half ? half->second : 0, roomKept() / 2);
+}
+
 void KeptChangesFile::writeInRoom(const Scan &found, const QByteArray &copy, const FileError &failure) const
 {
     const auto log = [&failure](const QString &room) {
@@ -391,11 +414,9 @@ void KeptChangesFile::writeInRoom(const Scan &found, const QByteArray &copy, con
             "%s",
             qUtf8Printable(QStringLiteral("[KeptChangesFile] %1; writing the copy in %2").arg(failure.detail(), room)));
     };
-    if (found.roomSize) {
-        // The half that does not hold the file's newest whole copy.
-        const qint64 half = *found.roomSize / 2;
-        const qint64 at = found.newestInFileAt == 0 ? half : 0;
-        if (copy.size() <= (at == 0 ? half : *found.roomSize - half)) {
+    if (const std::optional<std::pair<qint64, qint64>> half = found.freeHalf()) {
+        const auto [at, holds] = *half;
+        if (copy.size() <= holds) {
             log(QFileInfo(m_path).fileName());
             m_writes->writeAt(m_path, at, copy);
             // What a write cut earlier left in the temporary file is older;

@@ -121,6 +121,10 @@ public:
     // The bytes of the copy write() makes of the same.
     qint64 sizeOfCopy(const QList<Entry> &entries, const Json &extra = Json(), const QDateTime &takenAt = {},
                       qint64 leftOut = 0) const;
+    // The bytes of the largest copy that a write on a disk without room for
+    // it holds now: the half of the file's room that does not hold its
+    // newest whole copy, or half the room kept, whichever is larger.
+    qint64 roomForACopy() const;
 
     // The hidden file of room kept for the file on a full disk.
     QString reservePath() const;

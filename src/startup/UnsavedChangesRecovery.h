@@ -31,8 +31,9 @@ QList<UnsavedChangesFile::Entry> keptEntries(const UnsavedChangesFile &file);
 QList<UnsavedChangesFile::Entry> entriesWith(const UnsavedSnapshot &snapshot, QList<UnsavedChangesFile::Entry> kept);
 // Writes the entries to the file with the snapshot's other changes and
 // time; on a full disk into the room kept for it, and when that cannot hold
-// it all, the entries alone, counting the changes left out. Gives the bytes
-// of a copy of it all, also when the room held the entries alone. Any
+// it all, the entries with what it holds of the other changes, the
+// writer's own before the mentor's words, counting those left out. Gives
+// the bytes of a copy of it all, also when the room held a part. Any
 // thread. Throws FileError.
 qint64 write(const UnsavedSnapshot &snapshot, const QList<UnsavedChangesFile::Entry> &entries,
              const UnsavedChangesFile &file);
