@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <utility>
 #include <zlib.h>
 
 namespace scrivet {
@@ -209,6 +210,15 @@ struct detail::KeptChangesScan {
     QString newestPath() const { return whole.isEmpty() ? QString() : whole.first().path; }
     // The number of the next copy.
     quint64 next() const { return highest ? *highest + 1 : 1; }
+    // Where the half of the file's room that does not hold its newest whole
+    // copy starts, and the bytes it holds; none when the file is no room.
+    std::optional<std::pair<qint64, qint64>> freeHalf() const
+    {
+        if (!roomSize)
+            return std::nullopt;
+        const qint64 half = *roomSize / 2;
+        return newestInFileAt == 0 ? std::pair(half, *roomSize - half) : std::pair(qint64(0), half);
+    }
 
     void take(const Slot &slot, const QString &path, qint64 at)
     {
@@ -406,13 +416,13 @@ QByteArray KeptChangesFile::encode(const QList<Entry> &entries, const Json &extr
     return writeJson(document, sidefile::writeOptions);
 }
 
-void KeptChangesFile::write(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt,
-                            qint64 leftOut) const
+qint64 KeptChangesFile::write(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt,
+                              qint64 leftOut) const
 {
     if (entries.isEmpty() && extra.isNull()) {
         m_files.removeItem(m_path);
         m_files.removeItem(temporaryPath());
-        return;
+        return 0;
     }
     Scan found = scanToWrite();
     // The atomic write truncates its temporary file, and removes it when it
@@ -429,6 +439,25 @@ void KeptChangesFile::write(const QList<Entry> &entries, const Json &extra, cons
     } catch (const FileError &error) {
         writeInRoom(found, copy, error);
     }
+    return copy.size();
+}
+
+qint64 KeptChangesFile::sizeOfCopy(const QList<Entry> &entries, const Json &extra, const QDateTime &takenAt,
+                                   qint64 leftOut) const
+{
+    return headerSize + encode(entries, extra, takenAt, leftOut).size();
+}
+
+qint64 KeptChangesFile::roomForACopy() const
+{
+    Scan found;
+    try {
+        found = scan();
+    } catch (const FileError &) {
+        // A file that cannot be read holds no room.
+    }
+    const std::optional<std::pair<qint64, qint64>> half = found.freeHalf();
+    return std::max(half ? half->second : 0, roomKept() / 2);
 }
 
 KeptChangesFile::Scan KeptChangesFile::scanToWrite() const
@@ -449,11 +478,9 @@ void KeptChangesFile::writeInRoom(const Scan &found, const QByteArray &copy, con
             "%s",
             qUtf8Printable(QStringLiteral("[KeptChangesFile] %1; writing the copy in %2").arg(failure.detail(), room)));
     };
-    if (found.roomSize) {
-        // The half that does not hold the file's newest whole copy.
-        const qint64 half = *found.roomSize / 2;
-        const qint64 at = found.newestInFileAt == 0 ? half : 0;
-        if (copy.size() <= (at == 0 ? half : *found.roomSize - half)) {
+    if (const std::optional<std::pair<qint64, qint64>> half = found.freeHalf()) {
+        const auto [at, holds] = *half;
+        if (copy.size() <= holds) {
             log(QFileInfo(m_path).fileName());
             m_writes->writeAt(m_path, at, copy);
             // What a write cut earlier left in the temporary file is older;

@@ -117,9 +117,16 @@ public:
     // hold the newest whole copy, written up to its end; a file that is no
     // room takes the room reserved beside it, the copy in its first half,
     // which then takes the file's name. Throws FileError, also when no room
-    // holds the copy.
-    void write(const QList<Entry> &entries, const Json &extra = Json(), const QDateTime &takenAt = {},
-               qint64 leftOut = 0) const;
+    // holds the copy. Gives the bytes of the copy (none for a removal).
+    qint64 write(const QList<Entry> &entries, const Json &extra = Json(), const QDateTime &takenAt = {},
+                 qint64 leftOut = 0) const;
+    // The bytes of the copy write() makes of the same.
+    qint64 sizeOfCopy(const QList<Entry> &entries, const Json &extra = Json(), const QDateTime &takenAt = {},
+                      qint64 leftOut = 0) const;
+    // The bytes of the largest copy that a write on a disk without room for
+    // it holds now: the half of the file's room that does not hold its
+    // newest whole copy, or half the room kept, whichever is larger.
+    qint64 roomForACopy() const;
 
     // The hidden file of room kept for the file on a full disk.
     QString reservePath() const;

@@ -19,11 +19,13 @@ UnsavedChangesFile::UnsavedChangesFile(const QString &storeFile, FileManager fil
 {
 }
 
-qint64 UnsavedChangesFile::roomFor(qint64 storedBytes)
+qint64 UnsavedChangesFile::roomFor(qint64 storedBytes, qint64 copyBytes)
 {
     constexpr qint64 mebibyte = 1024 * 1024;
-    const qint64 wanted = (std::min(storedBytes, largestRoom) * 4 + mebibyte - 1) / mebibyte * mebibyte;
-    return std::clamp(wanted, reservedRoom, largestRoom);
+    const auto wholeMebibytes = [](qint64 bytes) { return (bytes + mebibyte - 1) / mebibyte * mebibyte; };
+    const qint64 forTheStore =
+        std::clamp(wholeMebibytes(std::min(storedBytes, largestRoom) * 4), reservedRoom, largestRoom);
+    return std::max(forTheStore, wholeMebibytes(2 * copyBytes));
 }
 
 qint64 UnsavedChangesFile::storedBytes(const QString &storeFile)

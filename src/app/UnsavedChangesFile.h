@@ -36,9 +36,10 @@ public:
 
     // The room to keep for a store whose files hold `storedBytes`: four
     // times that (the room holds two copies, and a quit may keep a piece's
-    // whole text in a copy both as its draft and as a version), in whole
-    // MiB, between the least and the most.
-    static qint64 roomFor(qint64 storedBytes);
+    // whole text in a copy both as its draft and as a version), between the
+    // least and the most, and no less than two copies of `copyBytes` (the
+    // last copy made of what is unsaved), in whole MiB.
+    static qint64 roomFor(qint64 storedBytes, qint64 copyBytes = 0);
     // The bytes the store file and its log hold now.
     static qint64 storedBytes(const QString &storeFile);
 

@@ -135,8 +135,11 @@ void ScrivetApp::startServices(std::unique_ptr<store::Context> store)
     m_unsavedChangesKeeper = std::make_unique<UnsavedChangesKeeper>(m_services->workspace(), unsavedChangesFile());
     // Room for what the next quit may not save, made while the disk has it;
     // a test host's store is thrown away.
-    if (!m_isTestHost)
+    if (!m_isTestHost) {
         m_unsavedChangesRoom = new UnsavedChangesRoom(unsavedChangesFile(), m_services->sharedModelContext(), this);
+        connect(m_unsavedChangesKeeper.get(), &UnsavedChangesKeeper::copyMade, m_unsavedChangesRoom,
+                &UnsavedChangesRoom::holdCopiesOf);
+    }
 }
 
 UnsavedChangesFile ScrivetApp::unsavedChangesFile() const

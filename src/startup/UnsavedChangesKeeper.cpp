@@ -95,10 +95,12 @@ void UnsavedChangesKeeper::start()
             Written done{UnsavedChangesRecovery::entriesWith(snapshot, kept.entries), false};
             if (*stop == Stop::none) {
                 try {
-                    UnsavedChangesRecovery::write(snapshot, *done.entries, file);
+                    done.copyBytes = UnsavedChangesRecovery::write(snapshot, *done.entries, file);
                     done.written = true;
                 } catch (const FileError &error) {
                     logKeeping(error.detail());
+                    // The room is to hold it next time.
+                    done.copyBytes = UnsavedChangesRecovery::sizeOfCopy(snapshot, *done.entries, file);
                 } catch (const JsonError &error) {
                     logKeeping(error.detail());
                 }
@@ -112,13 +114,15 @@ void UnsavedChangesKeeper::start()
             // its own no save has taken yet: it goes back, for the next write
             // to read again.
             if (!done.written && *stop != Stop::saved && UnsavedChangesRecovery::putBack(file, kept))
-                return Written{std::nullopt, false, kept.readFrom};
+                return Written{std::nullopt, false, kept.readFrom, done.copyBytes};
             return done;
         });
     whenFinished(this, m_writing, [this, stop = m_stop](QFuture<Written> done) {
         if (!m_busy || stop != m_stop)
             return;
         takeIn(done.result(), *stop);
+        if (const qint64 bytes = done.result().copyBytes; bytes > 0)
+            emit copyMade(bytes);
         if (std::exchange(m_owed, false))
             start();
     });

@@ -42,6 +42,11 @@ public:
     // failure; true when the changes are kept.
     bool keepAtQuit();
 
+signals:
+    // A write while saves fail made a copy of what is unsaved of `bytes`,
+    // whether the file took it whole or in part.
+    void copyMade(qint64 bytes);
+
 private:
     // Why the write under way is to stop before it reaches the disk.
     enum class Stop { none, superseded, saved };
@@ -54,6 +59,8 @@ private:
         // Where the file read was put back, when it had been put aside for
         // a copy that was not written.
         std::optional<QString> putBack = std::nullopt;
+        // The bytes of the copy it made; none when it made none.
+        qint64 copyBytes = 0;
     };
 
     void keep();

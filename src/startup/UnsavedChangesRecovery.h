@@ -36,10 +36,17 @@ bool putBack(const UnsavedChangesFile &file, const KeptEntries &kept);
 // Any thread.
 QList<UnsavedChangesFile::Entry> entriesWith(const UnsavedSnapshot &snapshot, QList<UnsavedChangesFile::Entry> kept);
 // Writes the entries to the file with the snapshot's other changes and
-// time; on a full disk into the room kept for it. Any thread. Throws
-// FileError.
-void write(const UnsavedSnapshot &snapshot, const QList<UnsavedChangesFile::Entry> &entries,
-           const UnsavedChangesFile &file);
+// time; on a full disk into the room kept for it, and when that cannot hold
+// it all, the entries with what it holds of the other changes, the
+// writer's own before the mentor's words, counting those left out. Gives
+// the bytes of a copy of it all, also when the room held a part. Any
+// thread. Throws FileError.
+qint64 write(const UnsavedSnapshot &snapshot, const QList<UnsavedChangesFile::Entry> &entries,
+             const UnsavedChangesFile &file);
+// The bytes of the copy of the entries and the snapshot's other changes and
+// time that write() makes where the file holds it whole. Any thread.
+qint64 sizeOfCopy(const UnsavedSnapshot &snapshot, const QList<UnsavedChangesFile::Entry> &entries,
+                  const UnsavedChangesFile &file);
 
 // After the last save at a quit failed: writes what is unsaved (over the
 // entries `kept`, read from the file when none are given) to the file.

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace scrivet {
 
@@ -39,13 +40,16 @@ void UnsavedChangesRoom::keepUp()
 {
     if (m_ended || m_making)
         return;
-    const qint64 wanted = UnsavedChangesFile::roomFor(UnsavedChangesFile::storedBytes(m_storeFile));
-    if (wanted <= m_file.roomKept() || !diskHasRoomFor(wanted))
+    const qint64 wanted = UnsavedChangesFile::roomFor(UnsavedChangesFile::storedBytes(m_storeFile), m_copyBytes);
+    if (wanted <= m_file.roomKept())
         return;
-    m_makingSize = wanted;
-    m_making = QtConcurrent::run(writePool(), [file = m_file, wanted]() -> std::optional<QString> {
+    const qint64 size = roomTheDiskHolds(wanted);
+    if (size == 0)
+        return;
+    m_makingSize = size;
+    m_making = QtConcurrent::run(writePool(), [file = m_file, size]() -> std::optional<QString> {
         try {
-            file.makeRoomAside(wanted);
+            file.makeRoomAside(size);
             return std::nullopt;
         } catch (const FileError &error) {
             return error.detail();
@@ -69,7 +73,13 @@ void UnsavedChangesRoom::finishAtQuit()
         take(m_making->result());
 }
 
-bool UnsavedChangesRoom::diskHasRoomFor(qint64 size)
+void UnsavedChangesRoom::holdCopiesOf(qint64 copyBytes)
+{
+    m_copyBytes = copyBytes;
+    keepUp();
+}
+
+qint64 UnsavedChangesRoom::roomTheDiskHolds(qint64 wanted)
 {
     const QString folder = QFileInfo(m_file.reservePath()).absolutePath();
     qint64 free = 0;
@@ -78,18 +88,20 @@ bool UnsavedChangesRoom::diskHasRoomFor(qint64 size)
     } catch (const FileError &error) {
         // A growth the disk has no room for fails and gives back what it took.
         log(QStringLiteral("the free space for the room is unknown: ") + error.detail());
-        return true;
+        return wanted;
     }
     if (m_freeAtRefusal && free <= *m_freeAtRefusal)
-        return false;
-    if (free - freeSpaceSpared >= size) {
+        return 0;
+    constexpr qint64 mebibyte = 1024 * 1024;
+    const qint64 held = std::min(wanted, (free - freeSpaceSpared) / mebibyte * mebibyte);
+    if (held > m_file.roomKept()) {
         m_freeAtRefusal.reset();
-        return true;
+        return held;
     }
     m_freeAtRefusal = free;
     log(QStringLiteral("the room for unsaved text stays at %1 bytes: %2 bytes are wanted, the disk has %3 free")
-            .arg(QString::number(m_file.roomKept()), QString::number(size), QString::number(free)));
-    return false;
+            .arg(QString::number(m_file.roomKept()), QString::number(wanted), QString::number(free)));
+    return 0;
 }
 
 bool UnsavedChangesRoom::take(const std::optional<QString> &failure)

@@ -13,16 +13,18 @@ class Context;
 }
 
 // Keeps the room beside the store for what a quit could not save as large as
-// the store's texts may need (UnsavedChangesFile::roomFor): the least room at
-// once when it is made, and more on the write pool, then, after each save
-// and when a growth ends, whenever the room kept is smaller than the store
-// needs (a write on a full disk uses the room up). The store is measured
-// only then: between saves it gains no text (a checkpoint copies its log
-// into its file). The room kept stays in use while a larger one is made
-// beside it. A growth is asked of the disk only when its free space holds
-// the larger room and freeSpaceSpared besides, so that it never takes the
-// last free blocks from the disk's other writes for a moment; after a
-// refusal, again once a save finds more free space. Main thread only.
+// the store's texts may need, and two of the last copy made of what is
+// unsaved (UnsavedChangesFile::roomFor): the least room at once when it is
+// made, and more on the write pool, then, after each save, each copy made
+// and when a growth ends, whenever the room kept is smaller than that (a
+// write on a full disk uses the room up). The store is measured only then:
+// between saves it gains no text (a checkpoint copies its log into its
+// file). The room kept stays in use while a larger one is made beside it.
+// A growth takes no more than the disk's free space holds beside
+// freeSpaceSpared, in whole MiB, so that it never takes the last free
+// blocks from the disk's other writes for a moment; where that is no more
+// than the room kept, none is asked of the disk, and after such a refusal
+// again only once more free space is found. Main thread only.
 class UnsavedChangesRoom final : public QObject {
     Q_OBJECT
 
@@ -36,6 +38,9 @@ public:
     // kept and the disk has the space; nothing while a room is in the
     // making.
     void keepUp();
+    // A copy of `copyBytes` was made of what is unsaved: from now the room
+    // is to hold two of it, and grows for that where the disk has the space.
+    void holdCopiesOf(qint64 copyBytes);
     // Whether a larger room is in the making.
     bool isGrowing() const { return m_making.has_value(); }
     // At a quit, once the work pool has ended: a room made by then takes the
@@ -51,15 +56,18 @@ private:
     // Puts the room made in the place of the room kept, or logs why not;
     // true when it took its place.
     bool take(const std::optional<QString> &failure);
-    // Whether the disk's free space holds a room of `size` and the space
-    // spared; logs a refusal.
-    bool diskHasRoomFor(qint64 size);
+    // The room to make for `wanted`: as much of it as the disk's free space
+    // holds beside the space spared, in whole MiB; none when that is no more
+    // than the room kept, which it logs.
+    qint64 roomTheDiskHolds(qint64 wanted);
 
     UnsavedChangesFile m_file;
     QString m_storeFile;
     // Until the room made has taken the place of the room kept, or failed.
     std::optional<QFuture<std::optional<QString>>> m_making;
     qint64 m_makingSize = 0;
+    // The last copy made of what is unsaved.
+    qint64 m_copyBytes = 0;
     bool m_ended = false;
     // The free space the last refused growth saw, until one is asked for.
     std::optional<qint64> m_freeAtRefusal;

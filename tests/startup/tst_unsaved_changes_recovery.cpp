@@ -630,6 +630,81 @@ private Q_SLOTS:
         QCOMPARE(storedParagraphs(path), (QStringList{keptParagraph, typedParagraph, afterwards}));
     }
 
+    // On a full disk, a copy too large for the room keeps the texts and, of
+    // the other changes, what the room holds beside them, the writer's own
+    // words first: the margin question beside a reply larger than the room,
+    // beside a smaller reply the room would hold instead of it, and as many
+    // questions as the room holds. The next launch brings them back and says
+    // how many changes were left out.
+    void whatTheRoomHoldsBesideTheTextsIsKept_data()
+    {
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("question");
+        QTest::addColumn<int>("reply");
+        QTest::addColumn<int>("fewestKept");
+        QTest::addColumn<int>("mostKept");
+        QTest::newRow("a reply larger than the room") << 1 << 40 << 5'000'000 << 1 << 1;
+        QTest::newRow("a reply the room would hold instead") << 1 << 700'000 << 600'000 << 1 << 1;
+        QTest::newRow("more questions than the room holds") << 400 << 3'000 << 40 << 200 << 399;
+    }
+
+    void whatTheRoomHoldsBesideTheTextsIsKept()
+    {
+        QFETCH(int, questions);
+        QFETCH(int, question);
+        QFETCH(int, reply);
+        QFETCH(int, fewestKept);
+        QFETCH(int, mostKept);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QString folder = data(QStringLiteral("room-holds-") + tag);
+        const QString killed = data(QStringLiteral("room-holds-killed-") + tag);
+        auto disk = std::make_shared<FillingDisk>();
+        ScrivetApp::Setup setup = startupSetup(folder, false);
+        setup.sideFileWrites = disk;
+        const QString asked = QStringLiteral("Why does the harbour go quiet here? ").repeated(question).left(question);
+        const QString answered = QStringLiteral("Because the boats have gone. ").repeated(reply).left(reply);
+        {
+            ScrivetApp app(std::move(setup));
+            const TypedPiece piece = typeIntoNewPiece(app);
+            WorkspaceStore &workspace = app.services()->workspace();
+            workspace.setPendingEditFlush(std::nullopt);
+            store::Context &context = workspace.modelContext();
+            writePool()->waitForDone();
+            QCOMPARE(UnsavedChangesFile(context.path()).roomKept(), UnsavedChangesFile::reservedRoom);
+            *disk->full = true;
+
+            PlainSql other(context.path());
+            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            auto *project = context.object<Project>(piece.projectID);
+            const auto say = [&](const QString &speaker, const QString &text) {
+                auto *turn = context.insert(
+                    std::make_unique<CompositionTurn>(speaker, text, CompositionTurn::nextOrderIndex(*project),
+                                                      piece.promptID, std::nullopt, false, app.clock()));
+                turn->project.set(project);
+            };
+            for (int i = 0; i < questions; ++i)
+                say(QStringLiteral("writer"), asked);
+            say(QStringLiteral("mentor"), answered);
+            typeParagraph(app, piece, typedParagraph, 1);
+            QVERIFY(!context.save());
+            writePool()->waitForDone();
+            copyAsKilled(context.path(), folder, killed);
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        ScrivetApp next(startupSetup(killed, false));
+        const QString path = next.services()->sharedModelContext().path();
+        const std::optional<QString> notice = next.unsavedChangesNotice();
+        QVERIFY(notice);
+        QCOMPARE(storedParagraphs(path), (QStringList{keptParagraph, typedParagraph}));
+        const QStringList kept = PlainSql(path).texts(QStringLiteral("SELECT text FROM CompositionTurn"));
+        QVERIFY2(kept.size() >= fewestKept && kept.size() <= mostKept, qPrintable(QString::number(kept.size())));
+        QCOMPARE(kept, QStringList(kept.size(), asked));
+        const qsizetype leftOut = questions + 1 - kept.size();
+        const QString told = leftOut == 1 ? QStringLiteral("One other change couldn't be kept")
+                                          : QStringLiteral("%1 other changes couldn't be kept").arg(leftOut);
+        QVERIFY2(notice->contains(QStringLiteral("back in \u201cHarbour\u201d. ") + told), qPrintable(*notice));
+    }
+
     // A quit on a full disk writes its text into the room kept beside the
     // store while there was some; without that room, the next launch says
     // the text is lost rather than nothing.

@@ -5,11 +5,13 @@
 #include "app/SideFileWrites.h"
 #include "app/UnsavedChangesFile.h"
 #include "core/WorkPool.h"
+#include "model/conversation/CompositionTurn.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "startup/AppServices.h"
 #include "startup/UnsavedChangesRoom.h"
 #include "store/Context.h"
+#include "store/PendingRecords.h"
 #include "workspace/WorkspaceStore.h"
 
 #include <QCoreApplication>
@@ -18,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <optional>
@@ -292,6 +295,99 @@ private Q_SLOTS:
         draft.paragraphs.first()->content.set(QStringLiteral("Saved once the disk had room."));
         QVERIFY(saveGrowingTheRoom(app));
         QVERIFY(file.roomKept() > UnsavedChangesFile::reservedRoom);
+    }
+
+    // The room grows as far as the disk holds it beside the space spared,
+    // in whole MiB: to what the store may need, and to no less than two of
+    // the last copy made of what is unsaved; none where the disk holds no
+    // more than the room kept beside that space.
+    void theRoomGrowsAsFarAsTheDiskHoldsIt_data()
+    {
+        QTest::addColumn<bool>("longDraft");
+        QTest::addColumn<qint64>("copy");
+        QTest::addColumn<qint64>("freeBesideTheSpared");
+        QTest::addColumn<qint64>("room");
+        constexpr qint64 mebibyte = 1024 * 1024;
+        const qint64 roomy = qint64(1) << 40;
+        QTest::newRow("a long draft on a nearly full disk") << true << qint64(0) << 6 * mebibyte + 1 << 6 * mebibyte;
+        QTest::newRow("a long draft on a disk without more room")
+            << true << qint64(0) << 2 * mebibyte + mebibyte / 2 << UnsavedChangesFile::reservedRoom;
+        QTest::newRow("a copy larger than the store needs") << false << qint64(5'000'000) << roomy << 10 * mebibyte;
+        QTest::newRow("two copies on a nearly full disk")
+            << false << qint64(5'000'000) << 7 * mebibyte + mebibyte / 2 << 7 * mebibyte;
+        QTest::newRow("a copy the least room holds twice")
+            << false << qint64(600'000) << roomy << UnsavedChangesFile::reservedRoom;
+    }
+
+    void theRoomGrowsAsFarAsTheDiskHoldsIt()
+    {
+        QFETCH(bool, longDraft);
+        QFETCH(qint64, copy);
+        QFETCH(qint64, freeBesideTheSpared);
+        QFETCH(qint64, room);
+        QTemporaryDir folder;
+        auto disk = std::make_shared<FillingDisk>();
+        ScrivetApp app(setupOn(folder.path(), disk));
+        auto *growing = app.findChild<UnsavedChangesRoom *>();
+        QVERIFY(growing);
+        const UnsavedChangesFile file(app.services()->sharedModelContext().path());
+        QVERIFY(roomSettles(*growing));
+        *disk->free = freeBesideTheSpared + UnsavedChangesRoom::freeSpaceSpared;
+        if (longDraft) {
+            storeALongDraft(app);
+            QVERIFY(app.services()->workspace().modelContext().save());
+        }
+        if (copy > 0)
+            growing->holdCopiesOf(copy);
+        QVERIFY(roomSettles(*growing));
+        QCOMPARE(file.roomKept(), room);
+    }
+
+    // A change larger than the store needs room for, made while another
+    // program holds the store: the copy the failed save makes of it has the
+    // room grow to hold two, so when the disk then fills, the next copy
+    // keeps it whole with what was typed since.
+    void aLargeChangeUnderAHeldStoreIsKeptWholeOnceTheDiskFills()
+    {
+        QTemporaryDir folder;
+        auto disk = std::make_shared<FillingDisk>();
+        ScrivetApp app(setupOn(folder.path(), disk));
+        WorkspaceStore &workspace = app.services()->workspace();
+        store::Context &context = workspace.modelContext();
+        Project &project =
+            workspace.startProject(QStringLiteral("Harbour"), std::nullopt, std::nullopt, Phase::composition);
+        QVERIFY(context.save());
+        auto *room = app.findChild<UnsavedChangesRoom *>();
+        QVERIFY(room && roomSettles(*room));
+        const UnsavedChangesFile file(context.path());
+
+        PlainSql other(context.path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        const QString reply = QStringLiteral("The mentor answers at length. ").repeated(140'000);
+        auto *turn = context.insert(std::make_unique<CompositionTurn>(QStringLiteral("mentor"), reply, 0, std::nullopt,
+                                                                      std::nullopt, false, app.clock()));
+        turn->project.set(&project);
+        QSignalSpy grown(room, &UnsavedChangesRoom::roomGrown);
+        QVERIFY(!context.save());
+        QVERIFY(grown.wait(growthCeiling));
+        QVERIFY(roomSettles(*room));
+        QVERIFY(file.roomKept() >= 2 * reply.toUtf8().size());
+
+        *disk->full = true;
+        const QString typed = QStringLiteral("Typed as the disk filled.");
+        addAParagraph(app, project, typed);
+        QVERIFY(!context.save());
+        writePool()->waitForDone();
+        const KeptChangesFile::Contents kept = file.readContents();
+        QCOMPARE(kept.entries.size(), 1);
+        QCOMPARE(kept.entries.first().text, typed);
+        QCOMPARE(kept.leftOut, 0);
+        const store::PendingRecords changes = store::PendingRecords::fromJson(kept.extra);
+        QVERIFY(std::ranges::any_of(changes.rows, [&](const store::PendingRecords::Row &row) {
+            return row.id == turn->id() &&
+                std::ranges::find(row.columns, std::pair(QStringLiteral("text"), QVariant(reply))) != row.columns.end();
+        }));
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
     }
 
     // A file written in the room on a full disk, removed once a save
