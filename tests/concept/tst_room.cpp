@@ -4,6 +4,7 @@
 #include "ConceptFakes.h"
 #include "ScreenFixture.h"
 #include "Screenshot.h"
+#include "TabCycle.h"
 #include "app/TranscriptRecord.h"
 #include "concept/ConceptComposer.h"
 #include "concept/ConceptConversationPane.h"
@@ -24,6 +25,7 @@
 #include "shell/parts/ScreenRegistry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,6 +214,61 @@ private slots:
         QCOMPARE(view->viewModel()->manualNoteDraft(), QStringLiteral("Silence as approval"));
         QVERIFY(find<QWidget>(view.get(), QStringLiteral("manualNoteSave"))->isVisible());
         QCOMPARE(view->findChild<ManualNoteEditor *>()->editor()->textCursor().position(), 19);
+    }
+
+    // The answer field and the note editor take no tab: Tab and Shift+Tab
+    // move on to the next and the last control, and Ctrl+Tab types nothing
+    // either; each key comes with the text the keyboard gives it.
+    void theTextFieldsTakeNoTab_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("focusAfter");
+        const QString answer = QStringLiteral("conceptComposer");
+        QTest::newRow("answer, Tab") << answer << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << QStringLiteral("\t")
+                                     << QStringLiteral("takeItToThePage");
+        QTest::newRow("answer, Shift+Tab")
+            << answer << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << QString() << QString();
+        QTest::newRow("answer, Ctrl+Tab") << answer << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                          << QStringLiteral("\t") << answer;
+        QTest::newRow("note, Tab") << QStringLiteral("manualNoteText") << int(Qt::Key_Tab) << Qt::KeyboardModifiers()
+                                   << QStringLiteral("\t") << QStringLiteral("manualDimension-argument");
+    }
+    void theTextFieldsTakeNoTab()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, text);
+        QFETCH(QString, focusAfter);
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("My father's boat"));
+        f.turn(p, InterviewSpeaker::mentor, QStringLiteral("What did he say?"));
+        f.turn(p, InterviewSpeaker::writer, QStringLiteral("Nothing."));
+        f.turn(p, InterviewSpeaker::mentor, QStringLiteral("And then?"));
+        f.context().save();
+        auto view = f.room(p);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QVERIFY(find(view.get(), QStringLiteral("takeItToThePage"))->isVisible());
+        find(view.get(), QStringLiteral("addNote"))->click();
+        drainEvents();
+        auto *edit = find<QPlainTextEdit>(view.get(), field);
+        QVERIFY(edit && edit->isVisible());
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(edit, QStringLiteral("The rope"));
+
+        pressTabKey(edit, key, modifiers, text);
+
+        QCOMPARE(edit->toPlainText(), QStringLiteral("The rope"));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        if (focusAfter.isEmpty())
+            QVERIFY2(focus != edit && view->isAncestorOf(focus), qPrintable(focus->objectName()));
+        else
+            QCOMPARE(focus->objectName(), focusAfter);
     }
 
     // With motion the depth meter eases to a new level over 0.6 s and the
