@@ -1,6 +1,7 @@
 #include "voicelab/VoiceLabStyle.h"
 
 #include "design/FocusRing.h"
+#include "design/FocusRingOverlay.h"
 #include "design/FramedBox.h"
 #include "design/StyledLabel.h"
 #include "design/core/Palette.h"
@@ -40,6 +41,7 @@ QScrollArea *scroller(QWidget *content)
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->viewport()->setAutoFillBackground(false);
+    new FocusRingOverlay(area, 0);
     content->setAutoFillBackground(false);
     area->setWidget(content);
     area->setStyleSheet(QString());
