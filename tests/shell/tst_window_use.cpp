@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "ShellFixture.h"
 #include "TabCycle.h"
 #include "app/MainWindow.h"
@@ -303,6 +304,27 @@ private Q_SLOTS:
             QVERIFY(!m_content->rail().destination(i)->hasFocus());
         type(QStringLiteral(" "));
         QCOMPARE(workspace().location(), WorkspaceLocation::workshop);
+    }
+
+    // Both ways out of the onboarding are wholly in view, not below the
+    // window's edge.
+    void theOnboardingsWayOutIsInView_data() { addWindowSizes(); }
+    void theOnboardingsWayOutIsInView()
+    {
+        QFETCH(QSize, size);
+        openTheOnboarding(size);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(windowScreenshot(m_window.get(), m_window->size(),
+                                 size.isEmpty() ? QStringLiteral("shell-onboarding-smallest")
+                                                : QStringLiteral("shell-onboarding-1280x720")));
+        for (const QString &name : {QStringLiteral("skipOnboarding"), QStringLiteral("dismissOnboarding")}) {
+            auto *button = m_content->findChild<QWidget *>(name);
+            QVERIFY2(button && button->isVisible(), qPrintable(name));
+            const QRect inWindow(button->mapTo(m_window.get(), QPoint(0, 0)), button->size());
+            QVERIFY2(m_window->rect().contains(inWindow), qPrintable(name));
+            QVERIFY2(button->visibleRegion() == QRegion(button->rect()), qPrintable(name));
+        }
     }
 
     // Every stop of the window's Tab cycle over the onboarding shows where
