@@ -4,6 +4,7 @@
 #include "concept/DiscoveryNoteCard.h"
 #include "concept/ManualNoteEditor.h"
 #include "concept/core/ConceptViewModel.h"
+#include "design/PlainScrollArea.h"
 #include "design/StyledLabel.h"
 #include "design/core/TextStyles.h"
 #include "shell/parts/RoomButton.h"
@@ -113,12 +114,7 @@ ConceptNotesPane::ConceptNotesPane(ConceptViewModel &viewModel, QWidget *parent)
     outer->addLayout(filters);
     outer->addWidget(new NotesRule(this));
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("notesScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea *scroll = plainScrollArea(QStringLiteral("notesScroll"), this);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(content);

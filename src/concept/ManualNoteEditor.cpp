@@ -58,6 +58,8 @@ ManualNoteEditor::ManualNoteEditor(ConceptViewModel &viewModel, QWidget *parent)
     m_editor->setPalette(colors);
     m_editor->viewport()->setAutoFillBackground(false);
     applySelectionColors(m_editor);
+    // A note holds no tab characters: Tab moves on to the dimension chips.
+    m_editor->setTabChangesFocus(true);
     m_editor->setMinimumHeight(70);
     m_editor->setMaximumHeight(140);
     showRestoredText(*m_editor, viewModel.manualNoteDraft());

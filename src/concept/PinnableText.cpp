@@ -25,8 +25,7 @@ PinnableText::PinnableText(const QString &text, Look look, QWidget *parent) : QT
     document()->setDocumentMargin(0);
     setTextInteractionFlags(m_look.selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
                                               : Qt::NoTextInteraction);
-    if (!m_look.selectable)
-        setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(m_look.selectable ? Qt::ClickFocus : Qt::NoFocus);
     applySelectionColors(this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);

@@ -11,7 +11,9 @@ namespace scrivet {
 // A message's text that can be selected and copied but not changed; its
 // context menu offers "Pin to working notes" above the usual entries while a
 // passage that is not blank is selected. As wide as its longest line up to
-// its maximum width, and as tall as its text wrapped at that width.
+// its maximum width, and as tall as its text wrapped at that width. Like a
+// long message's text it takes the keyboard from a click, not from Tab: the
+// transcript's scroll area is the Tab key's stop for reading.
 class PinnableText final : public QTextEdit {
     Q_OBJECT
 

@@ -78,6 +78,8 @@ RecipientSurface::RecipientSurface(CritiqueViewModel &viewModel, QWidget *parent
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->setFont(sans(14, QFont::Normal, FontDesign::serif).font());
+    // Tab moves on towards "Run critique" rather than typing into the draft.
+    m_editor->setTabChangesFocus(true);
     m_editor->setPlainText(viewModel.draftBody());
     inside->addWidget(m_editor);
     frame->setMinimumHeight(240);

@@ -1,5 +1,6 @@
 #include "design/MenuPicker.h"
 
+#include "design/FocusRing.h"
 #include "design/MenuPlacement.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
@@ -164,6 +165,7 @@ void MenuPicker::paintEvent(QPaintEvent *)
     down.lineTo(cx + 3, cy + 1.5);
     painter.drawPath(up);
     painter.drawPath(down);
+    paintFocusRing(painter, *this, QRectF(rect()), 4);
 }
 
 } // namespace scrivet

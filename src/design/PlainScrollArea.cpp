@@ -1,5 +1,7 @@
 #include "design/PlainScrollArea.h"
 
+#include "design/FocusRingOverlay.h"
+
 namespace scrivet {
 
 QScrollArea *plainScrollArea(const QString &objectName, QWidget *parent)
@@ -10,6 +12,7 @@ QScrollArea *plainScrollArea(const QString &objectName, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    new FocusRingOverlay(scroll, 0);
     return scroll;
 }
 

@@ -117,7 +117,7 @@ void RailDestination::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     // The 40 pt square, with room beside it for the current-page dot.
     const QRectF square(dotRoom, 0, 40, 40);
-    if (m_focusRing > 0 && !m_active) {
+    if (m_focusRing > 0) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(withOpacity(Palette::ochre(), 0.2 * m_focusRing));
         painter.drawRoundedRect(square, 8, 8);

@@ -9,9 +9,9 @@ class QVariantAnimation;
 namespace scrivet {
 
 // One of the rail's four destinations: its glyph in a 40 pt square, an amber
-// square behind it while it has keyboard focus and is not current, an amber
-// dot at its trailing edge while current, and, while the rail plays it, the
-// ink bloom over it. Hover darkens the glyph's ink.
+// square behind it while it has keyboard focus, an amber dot at its trailing
+// edge while current, and, while the rail plays it, the ink bloom over it.
+// Hover darkens the glyph's ink.
 class RailDestination final : public QAbstractButton {
     Q_OBJECT
 

@@ -78,6 +78,8 @@ VoiceLabAdmireView::VoiceLabAdmireView(WorkspaceStore &workspace, std::function<
     m_text->setAccessibleName(QStringLiteral("Admired passage"));
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setFont(VoiceLabStyle::sans(15.5).font());
+    // Tab moves on to "Add it" rather than typing into the passage.
+    m_text->setTabChangesFocus(true);
     QPalette colors = m_text->palette();
     colors.setColor(QPalette::Base, Qt::transparent);
     colors.setColor(QPalette::Text, Palette::ink());

@@ -169,6 +169,10 @@ VoiceLabEntryView::VoiceLabEntryView(const Inputs &inputs, Callbacks callbacks, 
                                                        "remove it."),
                                         15));
     if (callbacks.onSkip) {
+        auto *footer = new QWidget;
+        auto *column = new QVBoxLayout(footer);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(main->spacing());
         auto *row = new QHBoxLayout;
         row->setSpacing(20);
         auto *later = new VoiceLabLinkButton(QStringLiteral("I'll do this later"));
@@ -182,10 +186,11 @@ VoiceLabEntryView::VoiceLabEntryView(const Inputs &inputs, Callbacks callbacks, 
             row->addWidget(never);
         }
         row->addStretch(1);
-        main->addLayout(row);
+        column->addLayout(row);
         auto *aside = VoiceLabStyle::aside(QStringLiteral("Voice Lab is always in the rail, whichever you choose."));
         aside->setObjectName(QStringLiteral("railAside"));
-        main->addWidget(aside);
+        column->addWidget(aside);
+        columns->setFooter(footer);
     }
 
     QVBoxLayout *margin = columns->margin();

@@ -33,7 +33,8 @@ private:
 // The Voice Lab's front page: what it is for, the three doors (the sitting,
 // pages already written, admired passages), and in the margin the next step
 // and a preview of the portrait on five axes. In onboarding it adds the two
-// ways out. It decides nothing: every press is a callback.
+// ways out, kept in view under the main column. It decides nothing: every
+// press is a callback.
 class VoiceLabEntryView final : public QWidget {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include "voicelab/VoiceLabStyle.h"
 
 #include "design/FocusRing.h"
+#include "design/FocusRingOverlay.h"
 #include "design/FramedBox.h"
 #include "design/StyledLabel.h"
 #include "design/core/Palette.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -23,23 +25,44 @@ namespace {
 // The main column's content, kept at most 780 wide against the leading edge.
 class MaxWidthContent final : public QWidget {
 public:
-    explicit MaxWidthContent(QWidget *inner)
+    explicit MaxWidthContent(QWidget *inner, const QMargins &padding = {48, 32, 48, 32})
     {
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(48, 32, 48, 32);
+        row->setContentsMargins(padding);
         row->addWidget(inner, 1);
         row->addStretch(0);
         inner->setMaximumWidth(780);
     }
 };
 
-QScrollArea *scroller(QWidget *content)
+// The main column's scroll area: it asks for the height its page takes at
+// its width, so that a footer after the column sits under the page while the
+// window has room for both, and the page scrolls while it has not.
+class PageScrollArea final : public QScrollArea {
+public:
+    QSize sizeHint() const override
+    {
+        const int height = widget() ? widget()->heightForWidth(width()) : -1;
+        const QSize natural = QScrollArea::sizeHint();
+        return {natural.width(), height >= 0 ? height : natural.height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width())
+            updateGeometry();
+    }
+};
+
+QScrollArea *scroller(QScrollArea *area, QWidget *content)
 {
-    auto *area = new QScrollArea;
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->viewport()->setAutoFillBackground(false);
+    new FocusRingOverlay(area, 0);
     content->setAutoFillBackground(false);
     area->setWidget(content);
     area->setStyleSheet(QString());
@@ -341,9 +364,13 @@ VoiceLabColumns::VoiceLabColumns(QWidget *parent) : QWidget(parent)
     m_main = new QVBoxLayout(mainContent);
     m_main->setContentsMargins(0, 0, 0, 0);
     m_main->setSpacing(0);
-    auto *mainArea = scroller(new MaxWidthContent(mainContent));
-    mainArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    row->addWidget(mainArea, 1);
+    m_mainPage = new MaxWidthContent(mainContent);
+    m_mainArea = scroller(new PageScrollArea, m_mainPage);
+    m_mainArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mainColumn = new QVBoxLayout;
+    m_mainColumn->setSpacing(0);
+    m_mainColumn->addWidget(m_mainArea, 1);
+    row->addLayout(m_mainColumn, 1);
 
     row->addWidget(new MarginRule);
     auto *marginContent = new QWidget;
@@ -352,7 +379,7 @@ VoiceLabColumns::VoiceLabColumns(QWidget *parent) : QWidget(parent)
     m_margin = new QVBoxLayout(marginContent);
     m_margin->setContentsMargins(32, 32, 32, 32);
     m_margin->setSpacing(14);
-    auto *marginArea = scroller(marginContent);
+    auto *marginArea = scroller(new QScrollArea, marginContent);
     marginArea->setFixedWidth(319);
     row->addWidget(marginArea);
 }
@@ -371,6 +398,16 @@ void VoiceLabColumns::finish()
 {
     m_main->addStretch(1);
     m_margin->addStretch(1);
+}
+
+void VoiceLabColumns::setFooter(QWidget *footer)
+{
+    const QMargins page = m_mainPage->layout()->contentsMargins();
+    m_mainPage->layout()->setContentsMargins(page.left(), page.top(), page.right(), 0);
+    m_mainColumn->setStretch(0, 0);
+    m_mainColumn->addWidget(
+        new MaxWidthContent(footer, QMargins(page.left(), m_main->spacing(), page.right(), page.bottom())));
+    m_mainColumn->addStretch(1);
 }
 
 void VoiceLabColumns::paintEvent(QPaintEvent *)

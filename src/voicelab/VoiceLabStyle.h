@@ -143,6 +143,11 @@ public:
     QVBoxLayout *margin() const { return m_margin; }
     // Call once the columns are filled: pushes the content to the top.
     void finish();
+    // Keeps `footer` under the main column, outside its scrolling, one item's
+    // spacing below the column's last item: the footer follows the column
+    // while the window has room for both, and stays in view at the window's
+    // bottom while the column scrolls when it has not.
+    void setFooter(QWidget *footer);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -150,6 +155,11 @@ protected:
 private:
     QVBoxLayout *m_main;
     QVBoxLayout *m_margin;
+    // The scrolled main column: its area, the page in it, and the column
+    // that holds the area and the footer.
+    QScrollArea *m_mainArea;
+    QWidget *m_mainPage;
+    QVBoxLayout *m_mainColumn;
 };
 
 } // namespace scrivet

@@ -117,6 +117,8 @@ VoiceSampleInputCard::VoiceSampleInputCard(VoiceSampleInputModel &model, FileCho
     m_editor->setObjectName(QStringLiteral("sampleEditor"));
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setFont(VoiceLabStyle::sans(15).font());
+    // Tab moves on to the card's buttons rather than typing into the sample.
+    m_editor->setTabChangesFocus(true);
     m_editor->setAccessibleName(QStringLiteral("Your writing sample"));
     m_editor->setAccessibleDescription(
         QStringLiteral("Paste a paragraph of your own writing, or use the upload button to read it from a file."));

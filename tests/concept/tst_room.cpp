@@ -4,6 +4,7 @@
 #include "ConceptFakes.h"
 #include "ScreenFixture.h"
 #include "Screenshot.h"
+#include "TabCycle.h"
 #include "app/TranscriptRecord.h"
 #include "concept/ConceptComposer.h"
 #include "concept/ConceptConversationPane.h"
@@ -14,6 +15,7 @@
 #include "concept/ManualNoteEditor.h"
 #include "concept/core/ConceptViewModel.h"
 #include "design/LongText.h"
+#include "design/Popover.h"
 #include "design/Transitions.h"
 #include "design/core/Motion.h"
 #include "llm/LLMError.h"
@@ -24,6 +26,7 @@
 #include "shell/parts/ScreenRegistry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,6 +215,118 @@ private slots:
         QCOMPARE(view->viewModel()->manualNoteDraft(), QStringLiteral("Silence as approval"));
         QVERIFY(find<QWidget>(view.get(), QStringLiteral("manualNoteSave"))->isVisible());
         QCOMPARE(view->findChild<ManualNoteEditor *>()->editor()->textCursor().position(), 19);
+    }
+
+    // The answer field and the note editor take no tab: Tab and Shift+Tab
+    // move on to the next and the last control, and Ctrl+Tab types nothing
+    // either; each key comes with the text the keyboard gives it.
+    void theTextFieldsTakeNoTab_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("focusAfter");
+        const QString answer = QStringLiteral("conceptComposer");
+        QTest::newRow("answer, Tab") << answer << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << QStringLiteral("\t")
+                                     << QStringLiteral("takeItToThePage");
+        QTest::newRow("answer, Shift+Tab")
+            << answer << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << QString() << QString();
+        QTest::newRow("answer, Ctrl+Tab") << answer << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                          << QStringLiteral("\t") << answer;
+        QTest::newRow("note, Tab") << QStringLiteral("manualNoteText") << int(Qt::Key_Tab) << Qt::KeyboardModifiers()
+                                   << QStringLiteral("\t") << QStringLiteral("manualDimension-argument");
+    }
+    void theTextFieldsTakeNoTab()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, text);
+        QFETCH(QString, focusAfter);
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("My father's boat"));
+        f.turn(p, InterviewSpeaker::mentor, QStringLiteral("What did he say?"));
+        f.turn(p, InterviewSpeaker::writer, QStringLiteral("Nothing."));
+        f.turn(p, InterviewSpeaker::mentor, QStringLiteral("And then?"));
+        f.context().save();
+        auto view = f.room(p);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QVERIFY(find(view.get(), QStringLiteral("takeItToThePage"))->isVisible());
+        find(view.get(), QStringLiteral("addNote"))->click();
+        drainEvents();
+        auto *edit = find<QPlainTextEdit>(view.get(), field);
+        QVERIFY(edit && edit->isVisible());
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(edit, QStringLiteral("The rope"));
+
+        pressTabKey(edit, key, modifiers, text);
+
+        QCOMPARE(edit->toPlainText(), QStringLiteral("The rope"));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        if (focusAfter.isEmpty())
+            QVERIFY2(focus != edit && view->isAncestorOf(focus), qPrintable(focus->objectName()));
+        else
+            QCOMPARE(focus->objectName(), focusAfter);
+    }
+
+    // Every stop of the room's Tab cycle shows where the keyboard is: as the
+    // writer answers, once the transition card offers the way on, and in
+    // the popover that adds a prompt.
+    void everyStopShowsTheFocus_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("answering") << QStringLiteral("answering");
+        QTest::newRow("transition card") << QStringLiteral("transition card");
+        QTest::newRow("adding a prompt") << QStringLiteral("adding a prompt");
+    }
+    void everyStopShowsTheFocus()
+    {
+        QFETCH(QString, state);
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        const auto restoreFlash = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+        const bool transitionCard = state == u"transition card";
+        RoomFixture f;
+        // With one prompt the crumb offers to add another.
+        Project &p = f.piece(QStringLiteral("My father's boat"), transitionCard ? 2 : 1);
+        p.promptAnchor.set(QStringLiteral("a place that shaped you"));
+        p.writingTypeRaw.set(QStringLiteral("memoir"));
+        f.turn(p, InterviewSpeaker::mentor, QStringLiteral("What did he say?"));
+        f.turn(p, InterviewSpeaker::writer, QStringLiteral("Nothing."));
+        f.turn(p, InterviewSpeaker::mentor, QStringLiteral("And then?"));
+        if (transitionCard) {
+            f.turn(p, InterviewSpeaker::writer, QStringLiteral("He coiled the line."));
+            f.turn(p, InterviewSpeaker::mentor, QStringLiteral("What was it like?"));
+            f.turn(p, InterviewSpeaker::writer, QStringLiteral("Wet and heavy."));
+            f.turn(p, InterviewSpeaker::mentor, QStringLiteral("Where does it end?"));
+            for (CoverageDimension d : {CoverageDimension::argument, CoverageDimension::tension,
+                                        CoverageDimension::voice, CoverageDimension::audience})
+                f.note(p, QStringLiteral("Note on ") + rawValue(d), d);
+        } else {
+            f.note(p, QStringLiteral("Diesel and wet rope"), CoverageDimension::voice, true);
+        }
+        f.context().save();
+        auto view = f.room(p);
+        QCOMPARE(view->viewModel()->showsTransitionCard(), transitionCard);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QWidget *window = view.get();
+        QString mustReach = QStringLiteral("conceptComposer");
+        if (state == u"adding a prompt") {
+            find(view.get(), QStringLiteral("crumbAddPromptButton"))->click();
+            window = view->findChild<Popover *>(QStringLiteral("addPromptPopover"));
+            QVERIFY(window && window->isVisible());
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            mustReach = QStringLiteral("addPromptCancel");
+        }
+        const QList<TabStop> stops = walkTabCycle(window);
+        QVERIFY(std::any_of(stops.cbegin(), stops.cend(),
+                            [&mustReach](const TabStop &stop) { return stop.name == mustReach; }));
+        const QStringList unseen = stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
     }
 
     // With motion the depth meter eases to a new level over 0.6 s and the

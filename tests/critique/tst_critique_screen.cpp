@@ -2,6 +2,7 @@
 #include "ScreenFixture.h"
 #include "Screenshot.h"
 #include "ScrollPlace.h"
+#include "TabCycle.h"
 #include "ThreadPoolHold.h"
 #include "core/CritiqueTestSupport.h"
 #include "core/WorkPool.h"
@@ -201,6 +202,24 @@ private slots:
         surface->editor()->setPlainText(QStringLiteral("A"));
         QVERIFY(surface->runButton()->isEnabled());
         QCOMPARE(view->viewModel()->draftBody(), QStringLiteral("A"));
+    }
+
+    // The draft to critique takes no tab: Tab, sent with its tab character,
+    // moves on towards "Run critique".
+    void theDraftFieldTakesNoTab()
+    {
+        ScreenEnv env;
+        env.piece(threeParagraphs, false);
+        auto view = env.open();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        auto *surface = shownIn<RecipientSurface>(*view);
+        QVERIFY(surface);
+        QPlainTextEdit *editor = surface->editor();
+        editor->setFocus(Qt::TabFocusReason);
+        pressTabKey(editor);
+        QCOMPARE(editor->toPlainText(), threeParagraphs);
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget() != editor);
     }
 
     // An unread draft is read as the room opens: the cards arrive one by

@@ -1,10 +1,13 @@
 #include "Screenshot.h"
+#include "TabCycle.h"
 
 #include "design/CheckBox.h"
 #include "design/LinkButton.h"
+#include "design/MenuPicker.h"
 #include "design/PrimaryButton.h"
 #include "design/ScrivetFonts.h"
 #include "design/SecondaryButton.h"
+#include "design/Switch.h"
 #include "design/TextField.h"
 #include "design/core/Motion.h"
 #include "design/core/Palette.h"
@@ -182,6 +185,26 @@ private Q_SLOTS:
         QVERIFY(field->currentBorder() != ControlLook::fieldBorder(true));
         QTRY_COMPARE(field->currentBorder(), ControlLook::fieldBorder(true));
         setReduceMotion(true);
+    }
+
+    // Every control the Tab key stops at shows that the keyboard is there.
+    void everyStopShowsTheFocus()
+    {
+        auto *picker = new MenuPicker;
+        picker->addEntry(QStringLiteral("Assignment"));
+        picker->setObjectName(QStringLiteral("picker"));
+        auto *toggle = new Switch(QStringLiteral("Edit text"));
+        toggle->setObjectName(QStringLiteral("switch"));
+        for (QWidget *control : {static_cast<QWidget *>(picker), static_cast<QWidget *>(toggle)}) {
+            m_window->layout()->addWidget(control);
+            control->show();
+        }
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const QList<test::TabStop> stops = test::walkTabCycle(m_window.get());
+        QCOMPARE(stops.size(), 8);
+        const QStringList unseen = test::stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
     }
 
     void checkBoxTogglesFromItsLabel()

@@ -1,4 +1,6 @@
+#include "Screenshot.h"
 #include "ShellFixture.h"
+#include "TabCycle.h"
 #include "app/MainWindow.h"
 #include "design/ClearLayout.h"
 #include "design/Popover.h"
@@ -12,6 +14,7 @@
 #include "shell/WorkspaceRail.h"
 #include "shell/core/RailCeremonyController.h"
 #include "shell/parts/ScreenRegistry.h"
+#include "voicelab/VoiceLabScreens.h"
 #include "workspace/MentorPresenceController.h"
 
 #include <QAccessible>
@@ -60,6 +63,29 @@ class TestWindowUse : public QObject {
     {
         for (const QChar c : text)
             QTest::keyClick(m_window->windowHandle(), c.toLatin1());
+    }
+
+    // The window at its smallest, or at the width of a small screen.
+    static void addWindowSizes()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("the smallest window") << QSize();
+        QTest::newRow("1280 × 720") << QSize(1280, 720);
+    }
+
+    // The window showing the Voice Lab's onboarding at `size` (its smallest
+    // when empty), active.
+    void openTheOnboarding(QSize size)
+    {
+        registerVoiceLabScreens(m_screens);
+        workspace().setLocation(WorkspaceLocation::voiceLabOnboarding);
+        open();
+        if (size.isEmpty())
+            size = m_window->minimumSizeHint().expandedTo(m_window->minimumSize());
+        m_window->resize(size);
+        QTRY_COMPARE(m_window->size(), size);
+        QVERIFY(m_content->findChild<QWidget *>(QStringLiteral("voiceLabEntry")));
+        drainEvents();
     }
 
 private Q_SLOTS:
@@ -164,6 +190,18 @@ private Q_SLOTS:
             QVERIFY(!m_content->rail().destination(i)->hasFocus());
     }
 
+    // The current page's destination, reached by Tab, shows the keyboard
+    // there as the others do.
+    void theCurrentDestinationShowsTheFocus()
+    {
+        workspace().setLocation(WorkspaceLocation::library);
+        open();
+        RailDestination *library = m_content->rail().destination(2);
+        QVERIFY(library->isActive());
+        library->setFocus(Qt::TabFocusReason);
+        QVERIFY(showsItsFocus(library));
+    }
+
     // Whichever way the writer leaves a room whose field had the keyboard,
     // the keyboard lands in the screen shown, never on a rail destination
     // that a stray space would press.
@@ -266,6 +304,43 @@ private Q_SLOTS:
             QVERIFY(!m_content->rail().destination(i)->hasFocus());
         type(QStringLiteral(" "));
         QCOMPARE(workspace().location(), WorkspaceLocation::workshop);
+    }
+
+    // Both ways out of the onboarding are wholly in view, not below the
+    // window's edge.
+    void theOnboardingsWayOutIsInView_data() { addWindowSizes(); }
+    void theOnboardingsWayOutIsInView()
+    {
+        QFETCH(QSize, size);
+        openTheOnboarding(size);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(windowScreenshot(m_window.get(), m_window->size(),
+                                 size.isEmpty() ? QStringLiteral("shell-onboarding-smallest")
+                                                : QStringLiteral("shell-onboarding-1280x720")));
+        for (const QString &name : {QStringLiteral("skipOnboarding"), QStringLiteral("dismissOnboarding")}) {
+            auto *button = m_content->findChild<QWidget *>(name);
+            QVERIFY2(button && button->isVisible(), qPrintable(name));
+            const QRect inWindow(button->mapTo(m_window.get(), QPoint(0, 0)), button->size());
+            QVERIFY2(m_window->rect().contains(inWindow), qPrintable(name));
+            QVERIFY2(button->visibleRegion() == QRegion(button->rect()), qPrintable(name));
+        }
+    }
+
+    // Every stop of the window's Tab cycle over the onboarding shows where
+    // the keyboard is.
+    void everyStopOfTheOnboardingShowsTheFocus_data() { addWindowSizes(); }
+    void everyStopOfTheOnboardingShowsTheFocus()
+    {
+        QFETCH(QSize, size);
+        openTheOnboarding(size);
+        if (QTest::currentTestFailed())
+            return;
+        const QList<TabStop> stops = walkTabCycle(m_window.get());
+        QVERIFY(std::any_of(stops.cbegin(), stops.cend(),
+                            [](const TabStop &stop) { return stop.name == u"dismissOnboarding"; }));
+        const QStringList unseen = stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
     }
 
     // Beside the rail, level with the presence button, and wholly inside the

@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 #include "Screenshot.h"
+#include "TabCycle.h"
 #include "design/AlertSheet.h"
 #include "design/ScrivetFonts.h"
 #include "model/voice/VoiceSample.h"
@@ -358,6 +359,43 @@ private slots:
         QTRY_COMPARE(admire->findChildren<QWidget *>(QStringLiteral("admiredRow")).size(), 1);
         QTRY_VERIFY(admire->findChild<QWidget *>(QStringLiteral("admiredRow"))->isVisible());
         QVERIFY(windowScreenshot(m_window.get(), screensWindowSize, QStringLiteral("voicelab-admire")));
+    }
+
+    // The passage and the sample fields take no tab: Tab, sent with its tab
+    // character, moves on to the next control.
+    void theTextFieldsTakeNoTab_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("an admired passage") << QStringLiteral("admiredPassage");
+        QTest::newRow("a writing sample") << QStringLiteral("sampleEditor");
+    }
+    void theTextFieldsTakeNoTab()
+    {
+        QFETCH(QString, field);
+        VoiceLabView *view = open(false);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QWidget *within = nullptr;
+        if (field == u"admiredPassage") {
+            view->model().show(VoiceLabScreen::of(Kind::admire));
+            within = view->screenWidget();
+        } else {
+            view->model().show(VoiceLabScreen::of(Kind::tray));
+            auto *tray = qobject_cast<VoiceLabTrayView *>(view->screenWidget());
+            QTest::mouseClick(tray->samplesPanel()->dropZone(), Qt::LeftButton);
+            within = tray->addSampleSheet();
+            QVERIFY(QTest::qWaitForWindowActive(within));
+        }
+        auto *edit = findOnScreen<QPlainTextEdit>(within, field);
+        QVERIFY(edit && edit->isVisible());
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(edit, QStringLiteral("The rope"));
+
+        pressTabKey(edit);
+
+        QCOMPARE(edit->toPlainText(), QStringLiteral("The rope"));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && focus != edit);
     }
 
     void theVerdictPickerHandsBackTheWritersChoice()

@@ -181,6 +181,8 @@ BriefDocumentEditor::BriefDocumentEditor(BriefDocumentEditorModel &model,
     plainPalette.setColor(QPalette::Text, Palette::ink());
     m_plainText->setPalette(plainPalette);
     m_plainText->setFont(TextStyles::sans(13, QFont::Normal, FontDesign::serif).font());
+    // Tab moves on to the next control rather than typing into the text.
+    m_plainText->setTabChangesFocus(true);
     m_plainText->setMinimumHeight(420);
     m_plainSynced = model.text();
     m_plainText->setPlainText(m_plainSynced);

@@ -1,7 +1,9 @@
 #include "shell/parts/AddPromptAffordance.h"
 
+#include "design/FocusRing.h"
 #include "design/Popover.h"
 #include "design/StyledLabel.h"
+#include "design/core/ControlLook.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 #include "shell/core/AddPromptFlow.h"
@@ -46,6 +48,7 @@ protected:
         }
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, text());
+        paintFocusRing(painter, *this, QRectF(rect()), m_filled ? 4 : ControlLook::smallCornerRadius);
     }
 
 private:

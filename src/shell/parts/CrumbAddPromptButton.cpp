@@ -1,6 +1,8 @@
 #include "shell/parts/CrumbAddPromptButton.h"
 
+#include "design/FocusRing.h"
 #include "design/StyledLabel.h"
+#include "design/core/ControlLook.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 #include "model/project/Project.h"
@@ -46,6 +48,7 @@ protected:
         painter.setPen(color);
         painter.setFont(font());
         painter.drawText(rect().adjusted(plusSide + plusGap, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+        paintFocusRing(painter, *this, QRectF(rect()), ControlLook::smallCornerRadius);
     }
 };
 

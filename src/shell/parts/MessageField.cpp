@@ -24,6 +24,8 @@ MessageField::MessageField(Look look, QWidget *parent) : QPlainTextEdit(parent),
     setPalette(colors);
     applySelectionColors(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A message holds no tab characters: Tab moves on to the next control.
+    setTabChangesFocus(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QPlainTextEdit::textChanged, this, &MessageField::fit);
     fit();

@@ -11,7 +11,8 @@ namespace scrivet {
 // Where the writer writes to the mentor in the Concept and Assembly rooms:
 // plain text in ink with the background showing through, as tall as its
 // lines between two heights, and an italic placeholder while empty. Return
-// sends when `send` says the message went; Shift+Return breaks the line.
+// sends when `send` says the message went; Shift+Return breaks the line; Tab
+// moves on to the next control.
 class MessageField : public QPlainTextEdit {
 public:
     struct Look {

@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 #include "Screenshot.h"
+#include "TabCycle.h"
 #include "brief/core/BriefDocumentEditorModel.h"
 #include "brief/views/BriefChecklistLists.h"
 #include "brief/views/BriefChip.h"
@@ -822,6 +823,29 @@ private slots:
         QCOMPARE(model.pageCount(), qint64(2));
         // Eleven words.
         QCOMPARE(editor.findChild<QLabel *>("document-tokens")->text(), QStringLiteral("\u224815 tokens"));
+    }
+
+    // The document's text takes no tab: Tab, sent with its tab character,
+    // moves on to the next control.
+    void thePlainTextTakesNoTab()
+    {
+        Views f;
+        Project *project = f.project("On the Commons");
+        BriefDocument *reference = f.document(project, BriefRole::reference, "Reference", "One two three.", 1);
+        BriefDocumentEditorModel model(*reference);
+        model.setEditingText(true);
+        BriefDocumentEditor editor(model, std::nullopt, {}, &f.window);
+        editor.resize(900, 800);
+        editor.show();
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor.window()));
+        Views::settle();
+        auto *plain = editor.findChild<QPlainTextEdit *>("document-text");
+        QVERIFY(plain);
+        plain->setFocus(Qt::TabFocusReason);
+        pressTabKey(plain);
+        QCOMPARE(plain->toPlainText(), QStringLiteral("One two three."));
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget() != plain);
     }
 
     // A wrapped brief label keeps its heights per width; after each change

@@ -1,0 +1,46 @@
+#include "design/FocusRingOverlay.h"
+
+#include "design/FocusRing.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace scrivet {
+
+FocusRingOverlay::FocusRingOverlay(QWidget *control, double radius)
+    : QWidget(control)
+    , m_control(control)
+    , m_radius(radius)
+{
+    setObjectName(QStringLiteral("focusRingOverlay"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(control->rect());
+    setVisible(control->hasFocus());
+    control->installEventFilter(this);
+}
+
+bool FocusRingOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_control) {
+        switch (event->type()) {
+        case QEvent::Resize: setGeometry(m_control->rect()); break;
+        case QEvent::FocusIn:
+            // Children the control gained since lie above the ring.
+            raise();
+            show();
+            break;
+        case QEvent::FocusOut: hide(); break;
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FocusRingOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintFocusRing(painter, *m_control, QRectF(rect()), m_radius);
+}
+
+} // namespace scrivet
