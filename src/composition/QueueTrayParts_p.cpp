@@ -1,5 +1,6 @@
 #include "composition/QueueTrayParts_p.h"
 
+#include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
 #include "design/core/ControlLook.h"
 #include "design/core/Palette.h"
@@ -94,6 +95,7 @@ void QueueTrayButton::paintEvent(QPaintEvent *)
     }
     painter.setPen(text);
     painter.drawText(label, Qt::AlignCenter, this->text());
+    paintFocusRing(painter, *this, QRectF(rect()), m_radius);
 }
 
 } // namespace scrivet::detail
