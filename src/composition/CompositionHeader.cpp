@@ -4,6 +4,7 @@
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/DraftActionsMenu.h"
 #include "composition/core/EditorHeaderText.h"
+#include "design/FocusRing.h"
 #include "design/MenuPlacement.h"
 #include "design/SymbolPainter.h"
 #include "model/project/Project.h"
@@ -64,6 +65,7 @@ protected:
         painter.setFont(font());
         painter.setPen(roomLook::mutedInk());
         painter.drawText(QRectF(47, 0, width() - 47, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        paintFocusRing(painter, *this, QRectF(rect()), 4);
     }
 
 private:
@@ -108,6 +110,7 @@ protected:
             painter.drawRoundedRect(QRectF(rect()), 5, 5);
         }
         paintSymbol(painter, Symbol::ellipsis, QRectF(6.5, 6.5, 13, 13), roomLook::mutedInk());
+        paintFocusRing(painter, *this, QRectF(rect()), 5);
     }
 };
 
@@ -144,6 +147,7 @@ protected:
         paintSymbol(painter, Symbol::arrowRight,
                     QRectF(14 + metrics.horizontalAdvance(text()) + 7, (height() - 11) / 2.0, 11, 11),
                     roomLook::paper());
+        paintFocusRing(painter, *this, QRectF(rect()), 4);
     }
 };
 

@@ -8,6 +8,8 @@
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/QueueTrayText.h"
 #include "design/CheckBox.h"
+#include "design/FocusRing.h"
+#include "design/FocusRingOverlay.h"
 #include "design/HoverButton.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Motion.h"
@@ -112,6 +114,7 @@ protected:
         painter.setFont(badge);
         painter.setPen(roomLook::ochre());
         painter.drawText(capsule, Qt::AlignCenter, number);
+        paintFocusRing(painter, *this, QRectF(rect()), 0);
     }
 
 private:
@@ -236,6 +239,9 @@ public:
 
     void setCanDiscuss(bool can) { m_discuss->setEnabled(can); }
 
+    // The card's Tab stops, in the order they stand on it.
+    QList<QWidget *> tabStops() const { return {m_check, m_remove, m_discuss}; }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -307,6 +313,7 @@ DiscussionQueueTray::DiscussionQueueTray(CompositionViewModel &viewModel, QWidge
 
     m_listLayout->setContentsMargins(sideInset, 8, sideInset, 10);
     m_listLayout->setSpacing(10);
+    m_scroll->setObjectName(QStringLiteral("queueTrayList"));
     m_scroll->setWidget(m_list);
     // The tray's tint shows through the list (setWidget made it opaque).
     m_list->setAutoFillBackground(false);
@@ -316,6 +323,7 @@ DiscussionQueueTray::DiscussionQueueTray(CompositionViewModel &viewModel, QWidge
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
+    new FocusRingOverlay(m_scroll, 0);
     body->addWidget(m_scroll);
 
     auto *bar = new QHBoxLayout(m_selectionBar);
@@ -447,10 +455,24 @@ void DiscussionQueueTray::syncCards()
         }
         m_order = order;
     }
+    orderTabStops();
     m_header->showCount(queue.size(), m_viewModel.queueTrayCollapsed());
     m_shown = !queue.isEmpty();
     showAsPart(this, m_shown);
     fitList();
+}
+
+void DiscussionQueueTray::orderTabStops()
+{
+    // A card made after the room stands last in the window's focus chain;
+    // the cards' stops go after the list's, in the order the cards show.
+    QWidget *previous = m_scroll;
+    for (const QUuid &id : std::as_const(m_order)) {
+        for (QWidget *stop : m_cards.value(id)->tabStops()) {
+            QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    }
 }
 
 void DiscussionQueueTray::syncSelection()

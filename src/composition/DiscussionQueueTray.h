@@ -47,6 +47,7 @@ protected:
 private:
     void onChanged(int field);
     void syncCards();
+    void orderTabStops();
     void syncSelection();
     void syncStreaming();
     void syncCollapsed(bool animated);

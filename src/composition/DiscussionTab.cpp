@@ -17,6 +17,7 @@
 #include "composition/core/DiscussionTabText.h"
 #include "design/AlertSheet.h"
 #include "design/BusyIndicator.h"
+#include "design/FocusRingOverlay.h"
 #include "design/LongText.h"
 #include "design/core/Motion.h"
 #include "model/conversation/CompositionTurn.h"
@@ -83,6 +84,7 @@ DiscussionTab::DiscussionTab(CompositionViewModel &viewModel, MentorPresenceCont
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
+    new FocusRingOverlay(m_scroll, 0);
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("conversationColumn"));
     m_content->setAutoFillBackground(false);

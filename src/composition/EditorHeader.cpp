@@ -15,6 +15,7 @@
 #include "composition/core/EditorHeaderText.h"
 #include "composition/core/HeaderPillText.h"
 #include "design/FlowLayout.h"
+#include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
 #include "design/Transitions.h"
 #include "model/brief/BriefDocument.h"
@@ -86,6 +87,7 @@ protected:
         painter.setPen(roomLook::deepGreen());
         painter.drawText(QRectF(inset + 13, 0, width() - inset - 13, height()), Qt::AlignLeft | Qt::AlignVCenter,
                          text());
+        paintFocusRing(painter, *this, QRectF(rect()), height() / 2.0);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "composition/QueueTrayParts_p.h"
 
+#include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
 #include "design/core/ControlLook.h"
 #include "design/core/Palette.h"
@@ -28,7 +29,7 @@ void showAsPart(QWidget *part, bool shown)
 }
 
 QueueTrayButton::QueueTrayButton(const QString &text, const QFont &font, const QColor &textColor, QWidget *parent)
-    : PaintedButton(text, QMarginsF(0, 2, 0, 2), parent)
+    : PaintedButton(text, QMarginsF(3, 2, 3, 2), parent)
     , m_textColor(textColor)
 {
     setFont(font);
@@ -94,6 +95,7 @@ void QueueTrayButton::paintEvent(QPaintEvent *)
     }
     painter.setPen(text);
     painter.drawText(label, Qt::AlignCenter, this->text());
+    paintFocusRing(painter, *this, QRectF(rect()), m_fill.isValid() ? m_radius : ControlLook::smallCornerRadius);
 }
 
 } // namespace scrivet::detail

@@ -40,7 +40,8 @@ private:
     QColor m_outline;
     double m_radius = 0;
     bool m_menuChevron = false;
-    QMarginsF m_facePadding{0, 2, 0, 2};
+    // A plain title keeps a little room at its sides for the focus ring.
+    QMarginsF m_facePadding{3, 2, 3, 2};
 };
 
 } // namespace scrivet::detail

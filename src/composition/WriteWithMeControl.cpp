@@ -5,6 +5,7 @@
 #include "composition/core/CompositionMargin.h"
 #include "composition/core/CompositionViewModel.h"
 #include "composition/core/DiscussionTabText.h"
+#include "design/FocusRing.h"
 #include "design/Popover.h"
 #include "design/Switch.h"
 #include "design/SymbolPainter.h"
@@ -47,6 +48,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor color = isDown() ? roomLook::ink(0.8) : roomLook::mutedInk();
         paintSymbol(painter, Symbol::infoCircle, QRectF(4, 4, infoSize, infoSize), color);
+        paintFocusRing(painter, *this, QRectF(rect()), height() / 2.0);
     }
 };
 

@@ -9,6 +9,8 @@
 #include "critique/CritiqueParts.h"
 #include "critique/core/CritiqueViewModel.h"
 #include "critique/engine/CritiqueSections.h"
+#include "design/FocusRing.h"
+#include "design/FocusRingOverlay.h"
 #include "design/HoverButton.h"
 #include "design/Popover.h"
 #include "design/Transitions.h"
@@ -106,13 +108,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (!m_sunken && !underMouse())
-            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 4, 4);
-        painter.fillPath(path, m_sunken ? Palette::sunken() : withOpacity(Palette::ink(), 0.04));
+        if (m_sunken || underMouse()) {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()), 4, 4);
+            painter.fillPath(path, m_sunken ? Palette::sunken() : withOpacity(Palette::ink(), 0.04));
+        }
+        paintFocusRing(painter, *this, QRectF(rect()), 4);
     }
 
 private:
@@ -259,9 +262,11 @@ ReadingsPopover::ReadingsPopover(Inputs inputs, QWidget *parent) : QWidget(paren
     stack->addLayout(listHeader);
 
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("critique-readings-list"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new FocusRingOverlay(scroll, 0);
     auto *list = new QWidget;
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(6, 0, 6, 8);

@@ -1,5 +1,6 @@
 #include "voicelab/VoiceLabAddSampleSheet.h"
 
+#include "design/FocusRing.h"
 #include "design/PaintedButton.h"
 #include "design/StyledLabel.h"
 #include "design/TextField.h"
@@ -42,6 +43,7 @@ protected:
         painter.setPen(isEnabled() ? Palette::surface() : Palette::inkMuted());
         painter.setFont(font());
         painter.drawText(labelRect(), Qt::AlignCenter, text());
+        paintFocusRing(painter, *this, shape, shape.height() / 2);
     }
 };
 

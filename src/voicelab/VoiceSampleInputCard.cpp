@@ -1,5 +1,6 @@
 #include "voicelab/VoiceSampleInputCard.h"
 
+#include "design/FocusRing.h"
 #include "design/PaintedButton.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
@@ -63,6 +64,7 @@ protected:
         painter.setPen(Palette::accent());
         painter.setFont(font());
         painter.drawText(labelRect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+        paintFocusRing(painter, *this, QRectF(rect()), height() / 2.0);
     }
 };
 

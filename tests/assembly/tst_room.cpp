@@ -4,6 +4,7 @@
 
 #include "ScreenFixture.h"
 #include "Screenshot.h"
+#include "TabCycle.h"
 #include "assembly/AssemblyChatPane.h"
 #include "assembly/AssemblyHeader.h"
 #include "assembly/AssemblyView.h"
@@ -25,6 +26,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -452,6 +454,30 @@ private slots:
         QCOMPARE(view->scaffoldPane()->blockContainers().size(), 5);
         QCOMPARE(f.stored().size(), 5);
         QCOMPARE(f.stored().at(hovered), before.at(hovered));
+    }
+
+    // Every stop of the room's Tab cycle shows where the keyboard is, the
+    // scaffold's and the conversation's scroll areas among them.
+    void everyStopShowsTheFocus()
+    {
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        const auto restoreFlash = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+        RoomFixture f;
+        f.scaffold();
+        f.turn(InterviewSpeaker::mentor, QStringLiteral("Where does the rope come in?"), f.first);
+        f.context().save();
+        auto view = f.room();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        const QList<TabStop> stops = walkTabCycle(view.get());
+        QStringList names;
+        for (const TabStop &stop : stops)
+            names.append(stop.name);
+        for (const char *name : {"scaffoldScroll", "assemblyTurnList"})
+            QVERIFY2(names.contains(QLatin1String(name)), qPrintable(names.join(QStringLiteral(", "))));
+        const QStringList unseen = stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
     }
 
     // A piece whose stored directive and mentor's answer run to megabytes

@@ -4,6 +4,7 @@
 
 #include "ScreenFixture.h"
 #include "Screenshot.h"
+#include "TabCycle.h"
 #include "composition/AITellsPill.h"
 #include "composition/CompositionHeader.h"
 #include "composition/CompositionScreens.h"
@@ -18,6 +19,7 @@
 #include "composition/HeaderPillLabel.h"
 #include "composition/OutlineNavigatorButton.h"
 #include "composition/PaperCheckPill.h"
+#include "composition/core/CompositionMargin.h"
 #include "composition/core/RememberedMarginTabs.h"
 #include "composition/editor/CompositionEditorView.h"
 #include "composition/editor/EditorController.h"
@@ -159,6 +161,16 @@ public:
         chooseFromMenu(room, QStringLiteral("Open a Word file…"));
     }
 };
+
+// The first widget after `widget` in its window's focus chain that the Tab
+// key stops at.
+QWidget *tabStopAfter(QWidget *widget)
+{
+    QWidget *next = widget->nextInFocusChain();
+    while (next != widget && !((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()))
+        next = next->nextInFocusChain();
+    return next;
+}
 
 // The room's window active, so keys sent to the window reach its focus.
 bool activated(CompositionView &view)
@@ -853,6 +865,70 @@ private slots:
         QVERIFY(check->label()->isOpen());
         check->popover()->close();
         QVERIFY(!check->label()->isOpen());
+    }
+
+    // Every stop of the room's Tab cycle shows where the keyboard is, the
+    // queued item's Remove among them, with an item queued and with it
+    // ticked (the selection bar's buttons). The draft takes tabs, so the walk
+    // starts at the stop after it and ends at it.
+    void everyStopShowsTheFocus_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("an item queued") << false;
+        QTest::newRow("the item ticked") << true;
+    }
+    void everyStopShowsTheFocus()
+    {
+        QFETCH(bool, ticked);
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        const auto restoreFlash = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"), essayText);
+        auto room = f.room(p);
+        CompositionViewModel &model = *room->viewModel();
+        QVERIFY(CompositionMargin::queuePassage(model, QStringLiteral("stood on the quay"), QStringLiteral("Flat?")));
+        if (ticked)
+            model.toggleQueueSelection(*model.discussionQueue().first());
+        drainEvents();
+        QVERIFY(activated(*room));
+        QWidget *first = tabStopAfter(room->findChild<CompositionEditorView *>());
+        first->setFocus(Qt::TabFocusReason);
+        QList<TabStop> stops = walkTabCycle(room.get());
+        stops.prepend({first, first->objectName(), showsItsFocus(first)});
+        QCOMPARE(stops.last().name, QStringLiteral("compositionEditor"));
+        for (const char *name : {"makeItFinal", "queueTrayHeader", "queueItemRemoveButton", "writeWithMeInfoButton"})
+            QVERIFY2(std::any_of(stops.cbegin(), stops.cend(),
+                                 [name](const TabStop &stop) { return stop.name == QLatin1String(name); }),
+                     name);
+        const QStringList unseen = stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
+    }
+
+    // A queued item's controls stand in the Tab order where they stand on
+    // screen: after the tray's header and its list, the tick, Remove and
+    // Discuss in a row, then the conversation under the tray, though the card
+    // came after the rest of the room.
+    void theQueuedItemFollowsTheScreenInTheTabOrder()
+    {
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"), essayText);
+        auto room = f.room(p);
+        CompositionViewModel &model = *room->viewModel();
+        QVERIFY(CompositionMargin::queuePassage(model, QStringLiteral("stood on the quay"), QString()));
+        drainEvents();
+        QVERIFY(activated(*room));
+        room->findChild<QWidget *>(QStringLiteral("queueTrayHeader"))->setFocus(Qt::TabFocusReason);
+        QStringList names;
+        for (const TabStop &stop : walkTabCycle(room.get()))
+            names.append(stop.name);
+        const QString walk = names.join(QStringLiteral(", "));
+        const auto at = [&names](const char *name) { return names.indexOf(QLatin1String(name)); };
+        QVERIFY2(names.startsWith(QStringLiteral("queueTrayList")), qPrintable(walk));
+        QCOMPARE(at("queueItemCheckBox"), 1);
+        QCOMPARE(at("queueItemRemoveButton"), 2);
+        QCOMPARE(at("queueItemDiscussButton"), 3);
+        QCOMPARE(at("conversationArea"), 4);
     }
 
     // "Make it final" gives way to the badge and the final line.

@@ -1,6 +1,7 @@
 #include "ScreenFixture.h"
 #include "Screenshot.h"
 #include "ScrollPlace.h"
+#include "TabCycle.h"
 #include "ThreadPoolHold.h"
 #include "core/CritiqueTestSupport.h"
 #include "core/Text.h"
@@ -250,6 +251,49 @@ private slots:
         QVERIFY(named(popover.rows().at(0), QStringLiteral("critique-reading-on-screen")));
         QVERIFY(!named(popover.rows().at(1), QStringLiteral("critique-reading-on-screen")));
         screenshot(&popover, QStringLiteral("critique-readings-popover-dimmed"));
+    }
+
+    // Every stop of the readings popover shows where the keyboard is: its
+    // actions while a reading can start, and each reading's row, the one on
+    // screen and the others.
+    void everyStopOfTheReadingsShowsTheFocus_data()
+    {
+        QTest::addColumn<bool>("canRun");
+        QTest::newRow("a reading can start") << true;
+        QTest::newRow("a reading runs") << false;
+    }
+    void everyStopOfTheReadingsShowsTheFocus()
+    {
+        QFETCH(bool, canRun);
+        CritiqueReadingSummary a;
+        a.id = QUuid::createUuid();
+        a.createdAt = QDateTime(QDate(2026, 3, 2), QTime(10, 0));
+        a.findingsCount = 2;
+        a.isLatest = true;
+        CritiqueReadingSummary b;
+        b.id = QUuid::createUuid();
+        b.createdAt = a.createdAt.addDays(-1);
+        b.findingsCount = 1;
+        ReadingsPopover::Inputs inputs;
+        inputs.summaries = {a, b};
+        inputs.displayedID = a.id;
+        inputs.canRun = canRun;
+        inputs.onNewReading = [] {};
+        inputs.onSecondRead = [] {};
+        inputs.onSelect = [](const QUuid &) {};
+        ReadingsPopover popover(inputs);
+        popover.show();
+        popover.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&popover));
+        const QList<TabStop> stops = walkTabCycle(&popover);
+        QCOMPARE(std::count_if(stops.cbegin(), stops.cend(),
+                               [](const TabStop &stop) { return stop.name == u"critique-reading-row"; }),
+                 2);
+        QCOMPARE(std::any_of(stops.cbegin(), stops.cend(),
+                             [](const TabStop &stop) { return stop.name == u"critique-readings-new"; }),
+                 canRun);
+        const QStringList unseen = stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
     }
 
     // A click on a segment moves the fill and leaves the keyboard on the

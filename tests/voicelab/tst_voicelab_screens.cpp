@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -343,6 +344,42 @@ private slots:
         QCOMPARE(tray->model().samples().size(), 1);
         QCOMPARE(tray->model().samples().first()->displayTitle(), QStringLiteral("Untitled sample"));
         QTRY_VERIFY(!tray->addSampleSheet());
+    }
+
+    // Every stop of the add-sample sheet shows where the keyboard is, with
+    // nothing typed yet and once a sample can be added.
+    void everyStopOfTheAddSampleSheetShowsTheFocus_data()
+    {
+        QTest::addColumn<QString>("sample");
+        QTest::newRow("nothing typed") << QString();
+        QTest::newRow("a sample typed") << screenProse;
+    }
+    void everyStopOfTheAddSampleSheetShowsTheFocus()
+    {
+        QFETCH(QString, sample);
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        const auto restoreFlash = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+        voice().setVoiceLabDestination(VoiceLabDestination::tray);
+        VoiceLabView *view = open(false);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto *tray = qobject_cast<VoiceLabTrayView *>(view->screenWidget());
+        QTest::mouseClick(tray->samplesPanel()->dropZone(), Qt::LeftButton);
+        VoiceLabAddSampleSheet *sheet = tray->addSampleSheet();
+        QVERIFY(sheet);
+        sheet->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), sheet);
+        sheet->inputCard()->editor()->setPlainText(sample);
+        sheet->inputCard()->editor()->setFocus(Qt::TabFocusReason);
+        const QList<TabStop> stops = walkTabCycle(sheet);
+        QStringList names;
+        for (const TabStop &stop : stops)
+            names.append(stop.name);
+        QVERIFY2(names.contains(QStringLiteral("uploadSample")), qPrintable(names.join(QStringLiteral(", "))));
+        QCOMPARE(names.contains(QStringLiteral("addSample")), !sample.isEmpty());
+        const QStringList unseen = stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
     }
 
     void admiredPassages()

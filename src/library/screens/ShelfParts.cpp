@@ -2,6 +2,7 @@
 
 #include "design/DestructiveMenuItem.h"
 #include "design/FocusRing.h"
+#include "design/FocusRingOverlay.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
@@ -334,6 +335,7 @@ QScrollArea *scrollArea(QWidget *content, QWidget *parent)
     fillBackground(area->viewport(), Palette::paper());
     fillBackground(content, Palette::paper());
     area->setWidget(content);
+    new FocusRingOverlay(area, 0);
     return area;
 }
 

@@ -148,7 +148,9 @@ void offerPieceMenu(QWidget *widget, std::function<std::optional<PieceMenu>()> i
 // A column at most `maxWidth` wide, centred in its parent's width; gives the
 // column's layout through `column`.
 QWidget *centredColumn(int maxWidth, QVBoxLayout **column, QWidget *parent = nullptr);
-// A vertical scroll area on paper, its indicator shown, without a frame.
+// A vertical scroll area on paper, its indicator shown, without a frame; it
+// takes the keyboard, for scrolling, and then shows the focus ring along its
+// edge.
 QScrollArea *scrollArea(QWidget *content, QWidget *parent = nullptr);
 // Fills a widget's background with a colour.
 void fillBackground(QWidget *widget, const QColor &color);

@@ -1,5 +1,6 @@
 #include "shell/parts/ScaffoldingToggle.h"
 
+#include "design/FocusRing.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
 
@@ -80,6 +81,8 @@ void ScaffoldingToggle::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.drawText(rect().adjusted(qCeil(track.width()) + spacing, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
                      caption());
+    // Along the track's edge: the track starts at the control's edge.
+    paintFocusRing(painter, *this, trackBox, track.height() / 2);
 }
 
 } // namespace scrivet

@@ -1,6 +1,7 @@
 #include "../core/LibraryRecords.h"
 #include "ScreenFixture.h"
 #include "Screenshot.h"
+#include "TabCycle.h"
 #include "design/ScrivetFonts.h"
 #include "design/core/Motion.h"
 #include "library/screens/LibraryAtriumView.h"
@@ -114,6 +115,8 @@ private slots:
     void theSearchPassesOnTheKeyboardItHolds();
     void keyboardFocusShowsOnTheTopBarButtons_data();
     void keyboardFocusShowsOnTheTopBarButtons();
+    void everyStopShowsTheFocus_data();
+    void everyStopShowsTheFocus();
     void hoverPreviewsAPiece();
     void rowsAreMadeAsTheyScrollIn();
     void theRowHighlightFadesWithMotion();
@@ -389,6 +392,30 @@ void TestLibraryAtrium::keyboardFocusShowsOnTheTopBarButtons()
     closeUp(target, QStringLiteral("library-focus-") + name);
     QVERIFY2(visibleRingPixels(target, button(&view, QStringLiteral("tagChip"))) >= target->width(),
              "the focus ring shows");
+}
+
+void TestLibraryAtrium::everyStopShowsTheFocus_data()
+{
+    QTest::addColumn<bool>("filled");
+    QTest::newRow("an empty library") << false;
+    QTest::newRow("a full library") << true;
+}
+
+// Every stop of the Library's Tab cycle shows where the keyboard is, the
+// list of pieces among them.
+void TestLibraryAtrium::everyStopShowsTheFocus()
+{
+    QFETCH(bool, filled);
+    AtriumFixture fixture;
+    if (filled)
+        fillLibrary(fixture);
+    LibraryAtriumView view(fixture.screenContext());
+    QVERIFY(showActive(view));
+    const QList<TabStop> stops = walkTabCycle(&view);
+    QCOMPARE(std::any_of(stops.cbegin(), stops.cend(), [](const TabStop &stop) { return stop.name == u"libraryList"; }),
+             filled);
+    const QStringList unseen = stopsShowingNoFocus(stops);
+    QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(u", "_s)));
 }
 
 void TestLibraryAtrium::hoverPreviewsAPiece()
