@@ -318,8 +318,8 @@ private slots:
     // A reading that lands while its reader's experience shows builds its
     // letter once: the letter the streaming screen built shows in the
     // finished reading, and stays when the section is built again. Its text
-    // is laid out once per width it shows at: the streaming screen's
-    // column, then the finished reading's.
+    // is laid out once per width it shows at, the streaming screen's column
+    // and the finished reading's, and at no other.
     void theLetterIsBuiltOnce()
     {
         ScreenEnv env;
@@ -332,11 +332,14 @@ private slots:
         QVERIFY(streaming);
         QTRY_VERIFY_WITH_TIMEOUT(streaming->letter(), 10000);
         const QPointer<ClosingLetter> streamed = streaming->letter();
+        drainEvents();
+        const int streamedWidth = streamed->text()->width();
         QVERIFY(env.waitIdle(*view));
         auto *completed = shownIn<CompletedCritiqueView>(*view);
         QVERIFY(completed);
         QCOMPARE(completed->findChild<ClosingLetter *>(), streamed.data());
         QVERIFY(streamed->isVisible());
+        const int finishedWidth = streamed->text()->width();
         QCOMPARE(streamed->text()->toPlainText(), QStringLiteral("Dear writer, this is close."));
         vm->showSection(CritiqueSection::findings);
         drainEvents();
@@ -346,7 +349,7 @@ private slots:
         QCOMPARE(completed->findChild<ClosingLetter *>(), streamed.data());
         QVERIFY(streamed->isVisible());
         QCOMPARE(detail::closingLettersBuilt() - built, 1);
-        QCOMPARE(detail::selectableTextLayouts() - laidOut, 2);
+        QCOMPARE(detail::selectableTextLayouts() - laidOut, streamedWidth == finishedWidth ? 1 : 2);
     }
 
     void streamingFindingCardsShowTheirTextWhole_data()
@@ -395,6 +398,52 @@ private slots:
         }
         env.llm.server.releaseHeld();
         QVERIFY(env.waitIdle(*view));
+    }
+
+    void theLetterIsLaidOutOnceWhereItShows_data()
+    {
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("the room opened on it") << true;
+        QTest::newRow("switched to") << false;
+    }
+
+    // A stored reading's letter shown as the room opens on its reader's
+    // experience, or as the writer switches to it, is laid out once, at the
+    // width it shows at: no layout at a width the view has before it is
+    // placed.
+    void theLetterIsLaidOutOnceWhereItShows()
+    {
+        QFETCH(bool, opened);
+        QStringList deltas = readingDeltas(false);
+        QStringList letter;
+        for (int i = 0; i < 12; ++i)
+            letter.append(QStringLiteral("The ledgers hold the entry, and the silences weigh more than the lines "
+                                         "it keeps; the paper should say so sooner, and lean on it."));
+        deltas.append(QStringLiteral("<full_critique>%1</full_critique>").arg(letter.join(QStringLiteral("\n\n"))));
+        ScreenEnv env;
+        auto view = env.openOn({readingReply(deltas)});
+        QVERIFY(env.waitIdle(*view));
+        view->viewModel()->showSection(opened ? CritiqueSection::readerExperience : CritiqueSection::findings);
+        view.reset();
+        drainEvents();
+
+        const int before = detail::selectableTextLayouts();
+        view = env.open();
+        drainEvents();
+        if (!opened) {
+            view->viewModel()->showSection(CritiqueSection::readerExperience);
+            drainEvents();
+        }
+        auto *completed = shownIn<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        auto *shown = completed->findChild<ClosingLetter *>();
+        QVERIFY(shown && shown->text());
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->text()->height(), shown->text()->heightForWidth(shown->text()->width()));
+        QCOMPARE(detail::selectableTextLayouts() - before, 1);
+        QVERIFY(windowScreenshot(view.get(), critiqueScreenSize,
+                                 QStringLiteral("critique-letter-laid-out-once-") +
+                                     QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
     }
 
     // A section reading fades the rows outside its section while it streams.
