@@ -373,8 +373,15 @@ void CompletedCritiqueView::showSection()
         break;
     }
     m_column->insertWidget(1, m_sectionContent);
-    // Shown now rather than a turn later, so a link that switched the
-    // section finds its target in place.
+    // In a view on screen the section shows now rather than a turn later, so
+    // a link that switched the section finds its target in place. Showing
+    // lays it out at the size it has: it first takes the column's width, so
+    // its texts are laid out where they show, not at a new widget's size. A
+    // view not shown yet shows it with itself, once placed.
+    if (!isVisible())
+        return;
+    const QMargins sides = m_column->contentsMargins();
+    m_sectionContent->resize(m_scroll->widget()->width() - sides.left() - sides.right(), m_sectionContent->height());
     m_sectionContent->show();
 }
 

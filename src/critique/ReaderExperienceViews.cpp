@@ -345,7 +345,12 @@ ReaderExperienceSection::ReaderExperienceSection(const CritiqueResult &result, C
     column->addWidget(card);
     if (letter) {
         column->addWidget(letter);
-        letter->show();
+        // A letter that showed elsewhere (the streaming screen's, or one
+        // parked while another section showed) is shown again. Showing lays it
+        // out at the size it has; a new one shows with the section once the
+        // section is placed, and lays its text out there.
+        if (letter->isHidden())
+            letter->show();
     }
 }
 

@@ -101,7 +101,9 @@ QWidget *card(const QColor &bar, QVBoxLayout *&content, int spacing)
     content = new QVBoxLayout(frame);
     content->setContentsMargins(12, 12, 12, 12);
     content->setSpacing(spacing);
-    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // Its height is its text's at the margin's width. Held to its size hint,
+    // which is laid out at the hint's own wider width, a card whose lines
+    // wrap more in the margin would be cut.
     return frame;
 }
 

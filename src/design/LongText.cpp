@@ -273,9 +273,15 @@ void LongText::growDocument(qsizetype page, Page grown)
     Page &cut = m_pages[size_t(page)];
     if (!grown.document || m_writer || m_documentStyle || cut.length < grown.length)
         return;
+    // In one edit the cursor keeps no place across the line: out of one, it
+    // would find where it stands after each move and each insert, shaping the
+    // grown paragraph's line and analysing the whole paragraph again beside
+    // the layout that does so anyway.
     QTextCursor end(grown.document.get());
+    end.beginEditBlock();
     end.movePosition(QTextCursor::End);
     end.insertText(QStringView(m_text).sliced(cut.from + grown.length, cut.length - grown.length).toString());
+    end.endEditBlock();
     cut.document = std::move(grown.document);
     cut.lastUsed = grown.lastUsed;
 }

@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -66,6 +67,30 @@ ScriptedReply readingHeldAtFindings()
             deltas.at(i).startsWith(QStringLiteral("<finding category=\"audience\"")))
             reply.pieces[i + 1].held = true;
     }
+    return reply;
+}
+
+// A reading of two findings whose summaries and advice each take two lines
+// in a card, its delta `held` held back until the test lets it go: 2 holds
+// the second finding, 5 the letter's end.
+ScriptedReply readingOfTwoLineFindings(int held)
+{
+    QStringList deltas{
+        QStringLiteral("<readiness>close: nearly there</readiness>\n<central_argument>The essay argues that the "
+                       "claim holds.</central_argument>\n<opening_hook>It opens on the claim.</opening_hook>\n"
+                       "<findings>\n"),
+    };
+    for (const QString &paragraph : {QStringLiteral("0"), QStringLiteral("2")})
+        deltas.append(QStringLiteral("<finding category=\"structural\" paragraph=\"%1\"><summary>The aside about "
+                                     "the weather stalls the argument for a while.</summary><reader_impact>The "
+                                     "reader loses the thread.</reader_impact><recommendation>Cut the aside, or "
+                                     "move it after the claim it delays.</recommendation></finding>\n")
+                          .arg(paragraph));
+    deltas << QStringLiteral("</findings>\n<full_critique>Dear writer, ") << QStringLiteral("this is close.")
+           << QStringLiteral("</full_critique>");
+    ScriptedReply reply = readingReply(deltas);
+    // The first piece starts the message; each delta has its own.
+    reply.pieces[held + 1].held = true;
     return reply;
 }
 
@@ -312,8 +337,8 @@ private slots:
     // A reading that lands while its reader's experience shows builds its
     // letter once: the letter the streaming screen built shows in the
     // finished reading, and stays when the section is built again. Its text
-    // is laid out once per width it shows at: the streaming screen's
-    // column, then the finished reading's.
+    // is laid out once per width it shows at, the streaming screen's column
+    // and the finished reading's, and at no other.
     void theLetterIsBuiltOnce()
     {
         ScreenEnv env;
@@ -326,11 +351,14 @@ private slots:
         QVERIFY(streaming);
         QTRY_VERIFY_WITH_TIMEOUT(streaming->letter(), 10000);
         const QPointer<ClosingLetter> streamed = streaming->letter();
+        drainEvents();
+        const int streamedWidth = streamed->text()->width();
         QVERIFY(env.waitIdle(*view));
         auto *completed = shownIn<CompletedCritiqueView>(*view);
         QVERIFY(completed);
         QCOMPARE(completed->findChild<ClosingLetter *>(), streamed.data());
         QVERIFY(streamed->isVisible());
+        const int finishedWidth = streamed->text()->width();
         QCOMPARE(streamed->text()->toPlainText(), QStringLiteral("Dear writer, this is close."));
         vm->showSection(CritiqueSection::findings);
         drainEvents();
@@ -340,7 +368,101 @@ private slots:
         QCOMPARE(completed->findChild<ClosingLetter *>(), streamed.data());
         QVERIFY(streamed->isVisible());
         QCOMPARE(detail::closingLettersBuilt() - built, 1);
-        QCOMPARE(detail::selectableTextLayouts() - laidOut, 2);
+        QCOMPARE(detail::selectableTextLayouts() - laidOut, streamedWidth == finishedWidth ? 1 : 2);
+    }
+
+    void streamingFindingCardsShowTheirTextWhole_data()
+    {
+        QTest::addColumn<int>("held");
+        QTest::addColumn<QString>("activity");
+        QTest::addColumn<int>("cards");
+        QTest::newRow("among the findings") << 2 << QStringLiteral("Drafting findings\u2026") << 1;
+        QTest::newRow("in the letter") << 5 << QStringLiteral("Writing the letter\u2026") << 2;
+    }
+
+    // A finding card that arrives as the reading streams is as tall as its
+    // text at the margin's width: a summary and advice of two lines show
+    // whole, as in the finished reading.
+    void streamingFindingCardsShowTheirTextWhole()
+    {
+        QFETCH(int, held);
+        QFETCH(QString, activity);
+        QFETCH(int, cards);
+        ScreenEnv env;
+        auto view = env.openOn({readingOfTwoLineFindings(held)});
+        auto *streaming = shownIn<StreamingProgress>(*view);
+        QVERIFY(streaming);
+        const auto arrived = [&] {
+            return streaming->canvas()->findChildren<QWidget *>(
+                QRegularExpression(QStringLiteral("^critique-streaming-finding-")));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(streaming->header()->activityLabel()->text() == activity && arrived().size() == cards,
+                                 10000);
+        drainEvents();
+        QVERIFY(windowScreenshot(view.get(), critiqueScreenSize,
+                                 QStringLiteral("critique-streaming-two-line-cards-") +
+                                     QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+        for (QWidget *card : arrived()) {
+            const auto texts = card->findChildren<QLabel *>();
+            QCOMPARE(std::count_if(texts.begin(), texts.end(), [](const QLabel *text) { return text->wordWrap(); }), 2);
+            for (QLabel *text : texts) {
+                if (!text->wordWrap())
+                    continue;
+                const int needed = text->heightForWidth(text->width());
+                QVERIFY2(needed > text->fontMetrics().lineSpacing(), qPrintable(text->text()));
+                QVERIFY2(text->height() >= needed,
+                         qPrintable(QStringLiteral("%1: %2 high, its text %3")
+                                        .arg(text->text(), QString::number(text->height()), QString::number(needed))));
+            }
+        }
+        env.llm.server.releaseHeld();
+        QVERIFY(env.waitIdle(*view));
+    }
+
+    void theLetterIsLaidOutOnceWhereItShows_data()
+    {
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("the room opened on it") << true;
+        QTest::newRow("switched to") << false;
+    }
+
+    // A stored reading's letter shown as the room opens on its reader's
+    // experience, or as the writer switches to it, is laid out once, at the
+    // width it shows at: no layout at a width the view has before it is
+    // placed.
+    void theLetterIsLaidOutOnceWhereItShows()
+    {
+        QFETCH(bool, opened);
+        QStringList deltas = readingDeltas(false);
+        QStringList letter;
+        for (int i = 0; i < 12; ++i)
+            letter.append(QStringLiteral("The ledgers hold the entry, and the silences weigh more than the lines "
+                                         "it keeps; the paper should say so sooner, and lean on it."));
+        deltas.append(QStringLiteral("<full_critique>%1</full_critique>").arg(letter.join(QStringLiteral("\n\n"))));
+        ScreenEnv env;
+        auto view = env.openOn({readingReply(deltas)});
+        QVERIFY(env.waitIdle(*view));
+        view->viewModel()->showSection(opened ? CritiqueSection::readerExperience : CritiqueSection::findings);
+        view.reset();
+        drainEvents();
+
+        const int before = detail::selectableTextLayouts();
+        view = env.open();
+        drainEvents();
+        if (!opened) {
+            view->viewModel()->showSection(CritiqueSection::readerExperience);
+            drainEvents();
+        }
+        auto *completed = shownIn<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        auto *shown = completed->findChild<ClosingLetter *>();
+        QVERIFY(shown && shown->text());
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->text()->height(), shown->text()->heightForWidth(shown->text()->width()));
+        QCOMPARE(detail::selectableTextLayouts() - before, 1);
+        QVERIFY(windowScreenshot(view.get(), critiqueScreenSize,
+                                 QStringLiteral("critique-letter-laid-out-once-") +
+                                     QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
     }
 
     // A section reading fades the rows outside its section while it streams.
