@@ -223,6 +223,16 @@ class TestUnsavedChangesRecovery : public QObject {
 
     QString data(const QString &name) const { return m_dir.filePath(name); }
 
+    // Types into a new piece in `folder`, leaves no edit to flush and ends
+    // the application; gives the store's path.
+    QString typeAndQuit(const QString &folder, TypedPiece &piece)
+    {
+        ScrivetApp app(startupSetup(folder, false));
+        piece = typeIntoNewPiece(app);
+        app.services()->workspace().setPendingEditFlush(std::nullopt);
+        return app.services()->sharedModelContext().path();
+    }
+
     // Types into a new piece in `folder` and quits while another program
     // holds the store's write lock; gives the store's path.
     QString quitWithTheStoreHeld(const QString &folder, TypedPiece &piece,
@@ -765,14 +775,8 @@ private Q_SLOTS:
         QFETCH(bool, folderMade);
         QFETCH(bool, roomKept);
         const QString folder = data(QStringLiteral("kept-again-") + QString::fromLatin1(QTest::currentDataTag()));
-        QString storePath;
         TypedPiece piece;
-        {
-            ScrivetApp first(startupSetup(folder, false));
-            piece = typeIntoNewPiece(first);
-            first.services()->workspace().setPendingEditFlush(std::nullopt);
-            storePath = first.services()->sharedModelContext().path();
-        }
+        const QString storePath = typeAndQuit(folder, piece);
         const UnsavedChangesFile file(storePath);
         QVERIFY(file.roomKept() > 0);
         const QByteArray damaged = leaveAFileToKeepAside(file, piece);
@@ -831,14 +835,8 @@ private Q_SLOTS:
         QFETCH(AfterTheLaunch, after);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const QString folder = data(QStringLiteral("goes-back-") + tag);
-        QString storePath;
         TypedPiece piece;
-        {
-            ScrivetApp first(startupSetup(folder, false));
-            piece = typeIntoNewPiece(first);
-            first.services()->workspace().setPendingEditFlush(std::nullopt);
-            storePath = first.services()->sharedModelContext().path();
-        }
+        const QString storePath = typeAndQuit(folder, piece);
         const UnsavedChangesFile file(storePath);
         const QByteArray damaged = leaveAFileToKeepAside(file, piece);
         QVERIFY(file.releaseRoom());
