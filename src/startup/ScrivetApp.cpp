@@ -200,7 +200,7 @@ bool ScrivetApp::saveBeforeQuitting()
     return workspace.saveFailing();
 }
 
-bool ScrivetApp::quitKeepsUnsavedChanges() const
+bool ScrivetApp::quitKeepsUnsavedChanges()
 {
     if (!m_services || !m_services->workspace().modelContext().hasChanges())
         return false;
@@ -210,7 +210,8 @@ bool ScrivetApp::quitKeepsUnsavedChanges() const
                                 [](const store::Record *record) {
                                     return &record->entity() == &Paragraph::staticEntity() &&
                                         !static_cast<const Paragraph *>(record)->project();
-                                });
+                                }) &&
+        m_unsavedChangesKeeper->keepsWhatIsUnsaved();
 }
 
 std::chrono::milliseconds ScrivetApp::longestQuit() const

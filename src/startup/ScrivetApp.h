@@ -155,9 +155,11 @@ public:
     bool hasQuit() const { return m_hasQuit; }
 
     // Whether a quit now keeps every change still unsaved in the file beside
-    // the store, which the next launch brings back. False when nothing is
-    // unsaved or a paragraph of no piece is.
-    bool quitKeepsUnsavedChanges() const;
+    // the store, which the next launch brings back: the file holds a whole
+    // copy of them, written before or now (a write under way waited for).
+    // False when nothing is unsaved, a paragraph of no piece is, or no whole
+    // copy could be written.
+    bool quitKeepsUnsavedChanges();
 
     // The longest an ordered quit runs: the wait for the pieces' running
     // work, the saves' wait for the store's lock, the writing backup's last

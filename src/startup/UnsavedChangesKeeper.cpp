@@ -72,6 +72,20 @@ bool UnsavedChangesKeeper::keepAtQuit()
     return UnsavedChangesRecovery::keep(snapshot, m_file, m_entries);
 }
 
+bool UnsavedChangesKeeper::keepsWhatIsUnsaved()
+{
+    const UnsavedSnapshot snapshot = UnsavedChangesRecovery::unsaved(m_workspace);
+    if (m_busy)
+        finishWriting();
+    if (!m_snapshot || !m_snapshot->holdsTheSameAs(snapshot)) {
+        keep();
+        finishWriting();
+    }
+    // The copy a save that failed meanwhile owes is the one taken in.
+    m_owed = false;
+    return m_snapshotWritten;
+}
+
 void UnsavedChangesKeeper::keep()
 {
     m_kept = true;
@@ -83,8 +97,10 @@ void UnsavedChangesKeeper::keep()
 
 void UnsavedChangesKeeper::start()
 {
-    m_snapshot = UnsavedChangesRecovery::unsaved(m_workspace);
-    m_snapshotWritten = false;
+    UnsavedSnapshot snapshot = UnsavedChangesRecovery::unsaved(m_workspace);
+    if (!m_snapshot || !m_snapshot->holdsTheSameAs(snapshot))
+        m_snapshotWritten = false;
+    m_snapshot = std::move(snapshot);
     m_busy = true;
     m_stop = std::make_shared<std::atomic<Stop>>(Stop::none);
     m_writing =
@@ -95,8 +111,10 @@ void UnsavedChangesKeeper::start()
             Written done{UnsavedChangesRecovery::entriesWith(snapshot, kept.entries), false};
             if (*stop == Stop::none) {
                 try {
-                    done.copyBytes = UnsavedChangesRecovery::write(snapshot, *done.entries, file);
+                    const UnsavedCopy copy = UnsavedChangesRecovery::write(snapshot, *done.entries, file);
+                    done.copyBytes = copy.bytes;
                     done.written = true;
+                    done.whole = copy.isWhole();
                 } catch (const FileError &error) {
                     logKeeping(error.detail());
                     // The room is to hold it next time.
@@ -117,12 +135,10 @@ void UnsavedChangesKeeper::start()
                 return Written{std::nullopt, false, kept.readFrom, done.copyBytes};
             return done;
         });
-    whenFinished(this, m_writing, [this, stop = m_stop](QFuture<Written> done) {
+    whenFinished(this, m_writing, [this, stop = m_stop](QFuture<Written>) {
         if (!m_busy || stop != m_stop)
             return;
-        takeIn(done.result(), *stop);
-        if (const qint64 bytes = done.result().copyBytes; bytes > 0)
-            emit copyMade(bytes);
+        finishWriting();
         if (std::exchange(m_owed, false))
             start();
     });
@@ -136,8 +152,18 @@ void UnsavedChangesKeeper::takeIn(const Written &done, Stop stop)
         return;
     if (done.entries)
         m_entries = done.entries;
-    m_snapshotWritten = done.written;
+    if (done.written)
+        m_snapshotWritten = done.whole;
     m_putBack = done.putBack;
+}
+
+void UnsavedChangesKeeper::finishWriting()
+{
+    m_writing.waitForFinished();
+    const Written done = m_writing.result();
+    takeIn(done, *m_stop);
+    if (done.copyBytes > 0)
+        emit copyMade(done.copyBytes);
 }
 
 void UnsavedChangesKeeper::removeFile()

@@ -41,6 +41,11 @@ public:
     // disk where it can, and the quit's copy is written after it. Logs a
     // failure; true when the changes are kept.
     bool keepAtQuit();
+    // Whether the file holds a whole copy of what is unsaved now, which a
+    // quit now leaves for the next launch: the write under way is waited
+    // for, and where the last copy is of other changes one is written now.
+    // A copy the room took without some of the changes is not whole.
+    bool keepsWhatIsUnsaved();
 
 signals:
     // A write while saves fail made a copy of what is unsaved of `bytes`,
@@ -61,11 +66,15 @@ private:
         std::optional<QString> putBack = std::nullopt;
         // The bytes of the copy it made; none when it made none.
         qint64 copyBytes = 0;
+        // Whether what it wrote holds every change, none left out for room.
+        bool whole = false;
     };
 
     void keep();
     void start();
     void takeIn(const Written &done, Stop stop);
+    // Waits for the write under way and takes in what it did.
+    void finishWriting();
     void removeFile();
 
     WorkspaceStore &m_workspace;
@@ -78,7 +87,8 @@ private:
     bool m_owed = false;
     // The entries the file keeps; not read yet when none.
     std::optional<QList<UnsavedChangesFile::Entry>> m_entries;
-    // The last copy written, or being written; whether it reached the file.
+    // The last copy written, or being written; whether the file holds it
+    // whole (a write of the same changes that fails leaves the copy before).
     std::optional<UnsavedSnapshot> m_snapshot;
     bool m_snapshotWritten = false;
     // Whether the file was written since the last save that succeeded.

@@ -838,12 +838,12 @@ qint64 sizeOfCopy(const UnsavedSnapshot &snapshot, const QList<Entry> &entries, 
     return file.sizeOfCopy(entries, snapshot.changes.isEmpty() ? Json() : snapshot.changes.toJson(), snapshot.keptAt);
 }
 
-qint64 write(const UnsavedSnapshot &snapshot, const QList<Entry> &entries, const UnsavedChangesFile &file)
+UnsavedCopy write(const UnsavedSnapshot &snapshot, const QList<Entry> &entries, const UnsavedChangesFile &file)
 {
     if (snapshot.changes.isEmpty())
-        return file.write(entries, Json(), snapshot.keptAt);
+        return {file.write(entries, Json(), snapshot.keptAt)};
     try {
-        return file.write(entries, snapshot.changes.toJson(), snapshot.keptAt);
+        return {file.write(entries, snapshot.changes.toJson(), snapshot.keptAt)};
     } catch (const FileError &error) {
         // What the writer typed first: the texts, with the other changes the
         // room holds beside them; the file counts those left out.
@@ -854,7 +854,7 @@ qint64 write(const UnsavedSnapshot &snapshot, const QList<Entry> &entries, const
         log(QStringLiteral("%1; keeping the texts without %2 other changes")
                 .arg(error.detail(), QString::number(leftOut)));
         file.write(entries, held.isEmpty() ? Json() : held.toJson(), snapshot.keptAt, leftOut);
-        return sizeOfCopy(snapshot, entries, file);
+        return {sizeOfCopy(snapshot, entries, file), leftOut};
     }
 }
 

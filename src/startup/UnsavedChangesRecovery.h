@@ -2,6 +2,7 @@
 
 #include "app/UnsavedChangesFile.h"
 #include "startup/KeptEntries.h"
+#include "startup/UnsavedCopy.h"
 #include "startup/UnsavedSnapshot.h"
 
 #include <optional>
@@ -39,10 +40,10 @@ QList<UnsavedChangesFile::Entry> entriesWith(const UnsavedSnapshot &snapshot, QL
 // time; on a full disk into the room kept for it, and when that cannot hold
 // it all, the entries with what it holds of the other changes, the
 // writer's own before the mentor's words, counting those left out. Gives
-// the bytes of a copy of it all, also when the room held a part. Any
-// thread. Throws FileError.
-qint64 write(const UnsavedSnapshot &snapshot, const QList<UnsavedChangesFile::Entry> &entries,
-             const UnsavedChangesFile &file);
+// the bytes of a copy of it all, also when the room held a part, and how
+// many changes that part left out. Any thread. Throws FileError.
+UnsavedCopy write(const UnsavedSnapshot &snapshot, const QList<UnsavedChangesFile::Entry> &entries,
+                  const UnsavedChangesFile &file);
 // The bytes of the copy of the entries and the snapshot's other changes and
 // time that write() makes where the file holds it whole. Any thread.
 qint64 sizeOfCopy(const UnsavedSnapshot &snapshot, const QList<UnsavedChangesFile::Entry> &entries,

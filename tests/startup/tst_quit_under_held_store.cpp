@@ -1,3 +1,4 @@
+#include "FillingDisk.h"
 #include "PlainSql.h"
 #include "Screenshot.h"
 #include "StartupFixture.h"
@@ -25,6 +26,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <atomic>
+#include <cerrno>
 
 using namespace scrivet;
 using namespace scrivet::test;
@@ -58,11 +60,11 @@ Project &pieceWithStoredText(ScrivetApp &app)
 }
 
 // Commits `text` into the piece as the editor's typing does: a new
-// paragraph, and the piece's time of change.
-void typeInto(ScrivetApp &app, Project &project, const QString &text)
+// paragraph at `order`, and the piece's time of change.
+void typeInto(ScrivetApp &app, Project &project, const QString &text, qint64 order = 1)
 {
     WorkspaceStore &workspace = app.services()->workspace();
-    auto *paragraph = workspace.modelContext().insert(std::make_unique<Paragraph>(text, 1, app.clock()));
+    auto *paragraph = workspace.modelContext().insert(std::make_unique<Paragraph>(text, order, app.clock()));
     paragraph->promptID.set(workspace.activePrompt() ? std::optional(workspace.activePrompt()->id()) : std::nullopt);
     paragraph->project.set(&project);
     project.updatedAt.set(app.clock().now().addSecs(1));
@@ -87,6 +89,51 @@ public:
 
 private:
     std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
+};
+
+// The real disk, until the store's folder is made read-only: from then on
+// every write of a side file is refused, as a folder that takes no file and
+// lets no file grow refuses it.
+class FolderMadeReadOnly final : public SideFileWrites {
+public:
+    std::shared_ptr<std::atomic<bool>> readOnly = std::make_shared<std::atomic<bool>>(false);
+
+    void writeAtomically(const QByteArray &bytes, const QString &destination) const override
+    {
+        refuseWhenReadOnly(FileManager::temporaryPathFor(destination));
+        m_disk->writeAtomically(bytes, destination);
+    }
+    void reserve(const QString &path, qint64 size) const override
+    {
+        refuseWhenReadOnly(path);
+        m_disk->reserve(path, size);
+    }
+    void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const override
+    {
+        refuseWhenReadOnly(path);
+        m_disk->writeAt(path, offset, bytes);
+    }
+
+private:
+    void refuseWhenReadOnly(const QString &path) const
+    {
+        if (*readOnly)
+            throw FileError::fromErrno(FileError::Kind::write, path, EACCES);
+    }
+
+    std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
+};
+
+// What the disk beside the store does with the copies of the unsaved
+// changes before the writer quits.
+enum class CopiesBeforeTheQuit {
+    keptWhole,
+    noRoomForAny,
+    folderMadeReadOnly,
+    olderChangesOnly,
+    olderChangesThenRoomAtTheQuit,
+    roomTooSmallForEveryChange,
+    keptWholeThenNoRoomForTheQuits,
 };
 
 } // namespace
@@ -371,6 +418,115 @@ private Q_SLOTS:
         QVERIFY2(message.contains(said), qPrintable(message));
         QVERIFY(!app.hasQuit());
         QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+    }
+
+    // The quit sheet says the text is kept only where the file beside the
+    // store holds a whole copy of every change as it stands when the writer
+    // quits: one written before, or by the write the quit's failed save
+    // makes, which the sheet waits for. A copy of older changes, or one the
+    // room took without some of the changes, keeps less. What the sheet
+    // said is kept comes back after "Quit Anyway", also when the quit's own
+    // copy of the same changes finds no room.
+    void theQuitSheetSaysKeptOnlyOfAWholeCopy_data()
+    {
+        QTest::addColumn<CopiesBeforeTheQuit>("copies");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("kept whole") << CopiesBeforeTheQuit::keptWhole << true;
+        QTest::newRow("no room for any copy") << CopiesBeforeTheQuit::noRoomForAny << false;
+        QTest::newRow("the folder made read-only") << CopiesBeforeTheQuit::folderMadeReadOnly << false;
+        QTest::newRow("a copy of older changes only") << CopiesBeforeTheQuit::olderChangesOnly << false;
+        QTest::newRow("older changes, then room at the quit")
+            << CopiesBeforeTheQuit::olderChangesThenRoomAtTheQuit << true;
+        QTest::newRow("a room too small for every change") << CopiesBeforeTheQuit::roomTooSmallForEveryChange << false;
+        QTest::newRow("kept whole, then no room for the quit's copy")
+            << CopiesBeforeTheQuit::keptWholeThenNoRoomForTheQuits << true;
+    }
+
+    void theQuitSheetSaysKeptOnlyOfAWholeCopy()
+    {
+        QFETCH(CopiesBeforeTheQuit, copies);
+        QFETCH(bool, kept);
+        using enum CopiesBeforeTheQuit;
+        const QString folder = data(QStringLiteral("whole-") + QString::fromLatin1(QTest::currentDataTag()));
+        const QString newest = QStringLiteral("The pier was empty by noon.");
+        ScrivetApp::Setup setup = startupSetup(folder, false);
+        auto disk = std::make_shared<FillingDisk>();
+        auto readOnlyFolder = std::make_shared<FolderMadeReadOnly>();
+        if (copies == folderMadeReadOnly)
+            setup.sideFileWrites = readOnlyFolder;
+        else
+            setup.sideFileWrites = disk;
+        *disk->full = copies == noRoomForAny;
+        // A copy written before the disk is full, and no room kept beside
+        // the store: a copy the full disk refuses then is not written at all.
+        const bool copyBeforeTheDiskFills = copies == olderChangesOnly || copies == olderChangesThenRoomAtTheQuit ||
+            copies == keptWholeThenNoRoomForTheQuits;
+        if (copyBeforeTheDiskFills)
+            *disk->free = 0;
+        QStringList typed;
+        QString storePath;
+        QString message;
+        {
+            ScrivetApp app(std::move(setup));
+            AppWindows windows(app);
+            windows.showMainWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow()));
+            Project &piece = pieceWithStoredText(app);
+            store::Context &context = app.services()->workspace().modelContext();
+            storePath = context.path();
+            const UnsavedChangesFile file(storePath);
+            PlainSql other(storePath);
+            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            if (copyBeforeTheDiskFills) {
+                typeInto(app, piece, owedText);
+                typed.append(owedText);
+                QVERIFY(!context.save());
+                writePool()->waitForDone();
+                QVERIFY(file.exists());
+                *disk->full = true;
+            }
+            if (copies == roomTooSmallForEveryChange) {
+                *disk->full = true;
+                app.services()->workspace().mintDraftVersion(piece, QStringLiteral("A long version. ").repeated(80'000),
+                                                             std::nullopt, std::nullopt, nullptr);
+            }
+            if (copies == folderMadeReadOnly)
+                *readOnlyFolder->readOnly = true;
+            if (copies != keptWholeThenNoRoomForTheQuits) {
+                typeInto(app, piece, newest, 2);
+                typed.append(newest);
+            }
+            if (copies == olderChangesOnly || copies == olderChangesThenRoomAtTheQuit) {
+                QVERIFY(!context.save());
+                writePool()->waitForDone();
+                QVERIFY(!file.read().first().text.contains(newest));
+            }
+            if (copies == olderChangesThenRoomAtTheQuit)
+                *disk->full = false;
+
+            QTimer::singleShot(0, this, [&] {
+                QDialog *sheet = windows.quitSheet();
+                if (!sheet)
+                    return;
+                if (auto *label = sheet->findChild<QLabel *>(QStringLiteral("message")))
+                    message = label->text();
+                sheet->findChild<QAbstractButton *>(QStringLiteral("quitAnyway"))->click();
+            });
+            windows.quitApplication();
+            QVERIFY(app.hasQuit());
+        }
+        QVERIFY2(message.contains(kept ? QStringLiteral("your text is kept and comes back when you next open Scrivet")
+                                       : QStringLiteral("If you quit now, they are lost")),
+                 qPrintable(message));
+        if (!kept)
+            return;
+        ScrivetApp next(startupSetup(folder, false));
+        const std::optional<QString> notice = next.unsavedChangesNotice();
+        QVERIFY(notice);
+        QVERIFY2(!notice->contains(QStringLiteral("lost")), qPrintable(*notice));
+        const QStringList stored = PlainSql(storePath).texts(QStringLiteral("SELECT content FROM Paragraph"));
+        for (const QString &text : std::as_const(typed))
+            QVERIFY2(stored.contains(text), qPrintable(stored.join(u'|')));
     }
 };
 
