@@ -1,5 +1,6 @@
 #include "startup/UnsavedChangesRecovery.h"
 
+#include "startup/FileToPutAside.h"
 #include "startup/UnsavedChangesNotice.h"
 
 #include "app/FileError.h"
@@ -24,6 +25,7 @@
 #include "workspace/WorkspaceTrash.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -283,29 +285,19 @@ OlderRows takeOlderRows(store::Context &context, store::PendingRecords &changes,
 }
 
 // What the file beside the store keeps: its texts, its other changes (none
-// when it has none or they cannot be read) and, when it could not be read
-// whole, where it is kept aside.
+// when it has none or they cannot be read), whether it was read only in
+// part (or holds changes that cannot be read) and, once it is put aside,
+// where it is kept.
 struct Kept {
     KeptChangesFile::Contents contents;
     std::optional<store::PendingRecords> changes;
+    bool readInPart = false;
     std::optional<QString> aside;
     // The entries (by their place) of pieces the store saved after they were
     // taken, and how many of its changes the store holds newer values of.
     QSet<qsizetype> olderEntries;
     qsizetype olderChanges = 0;
 };
-
-void putAside(const UnsavedChangesFile &file, Kept &kept)
-{
-    if (kept.aside)
-        return;
-    try {
-        kept.aside = file.putAside(kept.contents.readFrom);
-    } catch (const FileError &error) {
-        log(error.detail());
-        kept.aside = file.path();
-    }
-}
 
 // The file's entries, each with the time it was taken: an entry taken with
 // the others has the file's.
@@ -318,10 +310,10 @@ KeptChangesFile::Contents withTheirTimes(KeptChangesFile::Contents contents)
     return contents;
 }
 
-// Reads the file, once: none is there when nothing is read and nothing is
-// kept aside. One read in part or not at all is put aside whole, so the
-// next quit's text never takes its place; so is one whose changes this build
-// cannot read.
+// Reads the file, once: none is there when nothing is read and it was not
+// read in part. One read in part or not at all is to be put aside whole, so
+// the next quit's text never takes its place; so is one whose changes this
+// build cannot read.
 Kept readKept(const UnsavedChangesFile &file)
 {
     Kept kept;
@@ -336,15 +328,14 @@ Kept readKept(const UnsavedChangesFile &file)
     } catch (const JsonError &error) {
         log(QStringLiteral("%1 holds no entries: %2").arg(file.path(), error.detail()));
     }
-    if (!readWhole)
-        putAside(file, kept);
+    kept.readInPart = !readWhole;
     if (kept.contents.extra.isUndefined())
         return kept;
     try {
         kept.changes = store::PendingRecords::fromJson(kept.contents.extra);
     } catch (const JsonError &error) {
         log(QStringLiteral("%1 holds changes that cannot be read: %2").arg(file.path(), error.detail()));
-        putAside(file, kept);
+        kept.readInPart = true;
     }
     return kept;
 }
@@ -468,7 +459,7 @@ qsizetype takeParagraphRecords(store::PendingRecords &changes)
 
 // Brings the kept records back, noting where they came back and what could
 // not, but for the versions made again, which it gives. A file holding
-// changes that cannot be read is put aside.
+// changes that cannot be read is to be put aside.
 QList<Draft *> restoreRecords(WorkspaceStore &workspace, const UnsavedChangesFile &file, Kept &kept,
                               UnsavedChangesNotice &notice)
 {
@@ -483,7 +474,7 @@ QList<Draft *> restoreRecords(WorkspaceStore &workspace, const UnsavedChangesFil
             paragraphRecords + unreadable.rows.size() + unreadable.deletions.size() + unreadable.links.size();
         damaged > 0) {
         log(QStringLiteral("%1 holds changes that cannot be read").arg(file.path()));
-        putAside(file, kept);
+        kept.readInPart = true;
         notice.unreadable(damaged);
     }
     for (store::Record *record : restored.changed) {
@@ -609,7 +600,7 @@ void offerAsNewPieces(WorkspaceStore &workspace, const UnsavedChangesFile &file,
         named.append(Entry{piece.id(), std::nullopt, draftText(piece, std::nullopt), UnsavedChangesFile::newPieceText});
     }
     const bool rewrite = !gone.pieces.isEmpty() || !kept.olderEntries.isEmpty() || kept.olderChanges > 0;
-    if (!rewrite || kept.aside)
+    if (!rewrite || kept.readInPart)
         return;
     try {
         file.write(named, kept.changes && !kept.changes->isEmpty() ? kept.changes->toJson() : Json(),
@@ -619,46 +610,41 @@ void offerAsNewPieces(WorkspaceStore &workspace, const UnsavedChangesFile &file,
     }
 }
 
-// Moves a file kept aside back where it was read from, a rename that asks
-// the disk for no room: the next read finds it there again. True when it
-// went back.
-bool moveBack(const UnsavedChangesFile &file, const QString &aside, const QString &readFrom)
+// Runs `then` after the next save that succeeds.
+void afterTheNextSave(store::Context &context, std::function<void()> then)
 {
-    try {
-        file.files().move(aside, readFrom);
-        log(QStringLiteral("%1 is back at %2, as no copy took its place").arg(aside, readFrom));
-        return true;
-    } catch (const FileError &error) {
-        log(error.detail());
-        return false;
-    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(&context, &store::Context::didSave, &context, [once, then = std::move(then)] {
+        QObject::disconnect(*once);
+        then();
+    });
 }
 
-// Keeps what came back from a file kept aside in a file of its own in its
-// place, for a launch after a process that ends before a save succeeds; never
-// over a file that could not be put aside. Until that file is written, the
-// one kept aside is the only place that keeps what came back: when it cannot
-// be written, that one goes back where it was read from. True when what came
-// back is kept.
-bool keepWhatCameBack(WorkspaceStore &workspace, const UnsavedChangesFile &file, Kept &kept)
+// Keeps what came back from a file read in part in a copy in its place, for
+// a launch after a process that ends before a save succeeds; only once the
+// file is kept in the folder for files put aside too, as the copy's rename
+// takes its place. Gives where it is kept then; none when no copy took its
+// place.
+std::optional<QString> keepWhatCameBack(WorkspaceStore &workspace, const UnsavedChangesFile &file,
+                                        FileToPutAside &toPutAside)
 {
-    if (*kept.aside == file.path())
-        return false;
+    const std::optional<QString> keptAt = toPutAside.keepBeforeACopy();
+    if (!keptAt)
+        return std::nullopt;
     const UnsavedSnapshot snapshot = unsaved(workspace);
     try {
         write(snapshot, snapshot.entries, file);
-        return true;
+        return keptAt;
     } catch (const FileError &error) {
         log(QStringLiteral("what came back is not kept again: ") + error.detail());
+        return std::nullopt;
     }
-    if (moveBack(file, *kept.aside, kept.contents.readFrom))
-        kept.aside = kept.contents.readFrom;
-    return false;
 }
 
 // Saves what came back and removes the file, at once or after the next save
-// that succeeds; a file kept aside stays where it is, and the file that keeps
-// what came back from it goes after the next save that succeeds.
+// that succeeds. A file read in part goes aside then instead; when the save
+// fails, the copy that keeps what came back takes its place, or, where that
+// cannot be written, it stays where it is.
 void saveAndRemove(WorkspaceStore &workspace, const UnsavedChangesFile &file, Kept &kept)
 {
     store::Context &context = workspace.modelContext();
@@ -669,18 +655,23 @@ void saveAndRemove(WorkspaceStore &workspace, const UnsavedChangesFile &file, Ke
             log(error.detail());
         }
     };
+    std::optional<FileToPutAside> toPutAside =
+        kept.readInPart ? std::optional(FileToPutAside(file, kept.contents.readFrom)) : std::nullopt;
     if (!context.hasChanges() || context.save()) {
-        if (!kept.aside)
+        if (toPutAside)
+            kept.aside = toPutAside->putAside();
+        else
             clearFile();
         return;
     }
-    if (kept.aside && !keepWhatCameBack(workspace, file, kept))
-        return;
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = QObject::connect(&context, &store::Context::didSave, &context, [once, clearFile] {
-        QObject::disconnect(*once);
-        clearFile();
-    });
+    if (toPutAside) {
+        kept.aside = keepWhatCameBack(workspace, file, *toPutAside);
+        if (!kept.aside) {
+            kept.aside = toPutAside->place();
+            return;
+        }
+    }
+    afterTheNextSave(context, clearFile);
 }
 
 // What the read of the unsent text found is told as the file's is.
@@ -787,32 +778,22 @@ UnsavedSnapshot unsaved(WorkspaceStore &workspace)
 KeptEntries keptEntries(const UnsavedChangesFile &file)
 {
     KeptEntries kept;
+    QString readFrom;
     try {
         // Carried into a later copy, each entry keeps the time it was taken.
         const KeptChangesFile::Contents contents = withTheirTimes(file.readContents());
         kept.entries = contents.entries;
         if (!contents.skippedSome)
             return kept;
-        kept.readFrom = contents.readFrom;
+        readFrom = contents.readFrom;
     } catch (const FileError &error) {
         log(error.detail());
     } catch (const JsonError &error) {
         log(QStringLiteral("%1 holds no entries: %2").arg(file.path(), error.detail()));
     }
-    try {
-        kept.aside = file.putAside(kept.readFrom);
-        // One that could not be read at all goes back in the file's place.
-        if (kept.readFrom.isEmpty())
-            kept.readFrom = file.path();
-    } catch (const FileError &error) {
-        log(error.detail());
-    }
+    kept.toPutAside = FileToPutAside(file, readFrom);
+    kept.toPutAside->keepBeforeACopy();
     return kept;
-}
-
-bool putBack(const UnsavedChangesFile &file, const KeptEntries &kept)
-{
-    return !kept.aside.isEmpty() && moveBack(file, kept.aside, kept.readFrom);
 }
 
 QList<Entry> entriesWith(const UnsavedSnapshot &snapshot, QList<Entry> kept)
@@ -867,7 +848,6 @@ bool keep(const UnsavedSnapshot &snapshot, const UnsavedChangesFile &file, const
         write(snapshot, entriesWith(snapshot, read.entries), file);
     } catch (const FileError &error) {
         log(QStringLiteral("the unsaved changes are lost: ") + error.detail());
-        putBack(file, read);
         try {
             file.markLost();
         } catch (const FileError &markError) {
@@ -891,13 +871,13 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedChangesFi
     }
     noteUnsentText(workspace.unsentMessages(), notice);
     Kept kept = readKept(file);
-    if (kept.contents.readFrom.isEmpty() && !kept.aside)
+    if (kept.contents.readFrom.isEmpty() && !kept.readInPart)
         return notice.wording();
     if (kept.contents.newestTorn)
         notice.lastMomentUnread();
     notice.leftOutForRoom(kept.contents.leftOut);
     dropTextsDeletedForGood(kept);
-    if (!kept.contents.entries.isEmpty() || kept.changes || !kept.aside) {
+    if (!kept.contents.entries.isEmpty() || kept.changes || !kept.readInPart) {
         setAsideOlder(workspace.modelContext(), kept, notice);
         // The records first: a piece made meanwhile is there for its text.
         const QList<Draft *> versions = kept.changes ? restoreRecords(workspace, file, kept, notice) : QList<Draft *>();
@@ -906,6 +886,9 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedChangesFi
         offerAsNewPieces(workspace, file, kept, gone, notice);
         // The file keeps every text until what came back is saved.
         saveAndRemove(workspace, file, kept);
+    } else {
+        // Nothing came back to save first.
+        kept.aside = FileToPutAside(file, kept.contents.readFrom).putAside();
     }
     if (kept.aside)
         notice.keptAside(*kept.aside);

@@ -61,6 +61,12 @@ enum class Damage { ownerNotAnId, unknownType, paragraphOfNoPiece, paragraphOfAn
 // What the writer changed in a save after the file was kept.
 enum class SavedSince { moreText, changedText, title };
 
+// Where a process stops as a launch brings back a file read in part: as the
+// save of what came back begins, once the file is linked aside after that
+// save, or once it is linked aside before the copy a failed save writes in
+// its place.
+enum class StopAt { theSave, theLinkAfterTheSave, theLinkBeforeACopy };
+
 // What follows a launch that could not write what came back.
 enum class AfterTheLaunch { aSaveFailsAgain, theQuitsSaveFails, aSaveSucceeds };
 
@@ -136,19 +142,63 @@ private:
     std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
 };
 
-// The files of the store's folder copied into `folder` as a process killed
-// now leaves them.
+// The files of the store's folder, and of the folders in it, copied into
+// `folder` as a process killed now leaves them: the names of one file (a
+// hard link) stay names of one file.
 void copyAsKilled(const QString &storePath, const QString &dataLocation, const QString &folder)
 {
     const QString storeFolder = QFileInfo(storePath).absolutePath();
     const QString target = folder + u'/' + QDir(dataLocation).relativeFilePath(storeFolder);
     QDir().mkpath(target);
-    QDirIterator files(storeFolder, QDir::Files | QDir::Hidden);
+    // Each file copied, with its copy.
+    QList<std::pair<QString, QString>> copied;
+    QDirIterator files(storeFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString file = files.next();
-        QFile::copy(file, target + u'/' + QFileInfo(file).fileName());
+        const QString copy = target + u'/' + QDir(storeFolder).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        const auto linked = std::ranges::find_if(copied, [&file](const std::pair<QString, QString> &was) {
+            return FileManager::isSameFile(was.first, file);
+        });
+        if (linked != copied.end())
+            FileManager(QString()).link(linked->second, copy);
+        else if (QFile::copy(file, copy))
+            copied.append({file, copy});
     }
 }
+
+// A disk where the process stops just after its first link: `stop` runs
+// there, as the process killed at that moment would leave the disk.
+class StopAfterALink final : public SideFileWrites {
+public:
+    StopAfterALink(std::shared_ptr<const SideFileWrites> disk, std::function<void()> stop)
+        : m_disk(std::move(disk))
+        , m_stop(std::move(stop))
+    {
+    }
+
+    void writeAtomically(const QByteArray &bytes, const QString &destination) const override
+    {
+        m_disk->writeAtomically(bytes, destination);
+    }
+    void reserve(const QString &path, qint64 size) const override { m_disk->reserve(path, size); }
+    void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const override
+    {
+        m_disk->writeAt(path, offset, bytes);
+    }
+    void link(const QString &existing, const QString &name) const override
+    {
+        m_disk->link(existing, name);
+        if (!std::exchange(m_stopped, true))
+            m_stop();
+    }
+    qint64 freeSpace(const QString &folder) const override { return m_disk->freeSpace(folder); }
+
+private:
+    std::shared_ptr<const SideFileWrites> m_disk;
+    std::function<void()> m_stop;
+    mutable bool m_stopped = false;
+};
 
 QString typedText()
 {
@@ -788,9 +838,9 @@ private Q_SLOTS:
         const QString killed =
             data(QStringLiteral("kept-again-killed-") + QString::fromLatin1(QTest::currentDataTag()));
         {
-            // The disk fills once the launch has moved the file out of its
-            // place: the save of what came back fails.
-            const DiskThatFills disk([path = file.path()] { return !QFileInfo::exists(path); });
+            // The disk is full at the launch: the store opens, and the save
+            // of what came back fails.
+            const DiskThatFills disk([] { return true; }, DiskThatFills::Index::hasRoom);
             auto sideFiles = std::make_shared<FillingDisk>();
             *sideFiles->full = true;
             ScrivetApp::Setup setup = startupSetup(folder, false);
@@ -817,12 +867,12 @@ private Q_SLOTS:
                  (QStringList{keptParagraph, typedParagraph}));
     }
 
-    // On a full disk with no room kept, a file put aside for a write over its
-    // place goes back there when that write fails, the only place that keeps
-    // its text: after a save that fails again, or the quit's, the next launch
-    // reads it again, and a save that succeeds puts it aside rather than
-    // removing it.
-    void aFileKeptAsideGoesBackWhenNoCopyTakesItsPlace_data()
+    // On a full disk with no room kept, a file read in part stays in its
+    // place when no copy of what came back can take it, the only place that
+    // keeps its text: after a save that fails again, or the quit's, the next
+    // launch reads it again. A save that succeeds after a failed one puts it
+    // aside rather than removing it, and the launch after reads nothing.
+    void aFileReadInPartStaysWhenNoCopyTakesItsPlace_data()
     {
         QTest::addColumn<AfterTheLaunch>("after");
         QTest::newRow("a save fails again, then a kill") << AfterTheLaunch::aSaveFailsAgain;
@@ -830,7 +880,7 @@ private Q_SLOTS:
         QTest::newRow("a save succeeds") << AfterTheLaunch::aSaveSucceeds;
     }
 
-    void aFileKeptAsideGoesBackWhenNoCopyTakesItsPlace()
+    void aFileReadInPartStaysWhenNoCopyTakesItsPlace()
     {
         QFETCH(AfterTheLaunch, after);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
@@ -844,15 +894,10 @@ private Q_SLOTS:
 
         const QString killed = data(QStringLiteral("goes-back-killed-") + tag);
         {
-            // The disk is full from the moment the launch moves the file out
-            // of its place, until the test frees it.
-            auto full = std::make_shared<std::atomic<bool>>(false);
+            // The disk is full at the launch (the store opens, and the save
+            // of what came back fails), until the test frees it.
             auto freed = std::make_shared<std::atomic<bool>>(false);
-            const DiskThatFills disk([full, freed, path = file.path()] {
-                if (!QFileInfo::exists(path))
-                    *full = true;
-                return *full && !*freed;
-            });
+            const DiskThatFills disk([freed] { return !*freed; }, DiskThatFills::Index::hasRoom);
             auto sideFiles = std::make_shared<FillingDisk>();
             *sideFiles->full = true;
             ScrivetApp::Setup setup = startupSetup(folder, false);
@@ -876,8 +921,14 @@ private Q_SLOTS:
                 QCOMPARE(aside.size(), 1);
                 QCOMPARE(bytesOf(undecodable + u'/' + aside.first()), damaged);
                 QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
-                return;
             }
+        }
+        if (after == AfterTheLaunch::aSaveSucceeds) {
+            // Told once: the launch after finds nothing to bring back.
+            ScrivetApp again(startupSetup(folder, false));
+            QCOMPARE(again.unsavedChangesNotice(), std::nullopt);
+            QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+            return;
         }
         if (after == AfterTheLaunch::theQuitsSaveFails) {
             QCOMPARE(bytesOf(file.path()), damaged);
@@ -889,6 +940,76 @@ private Q_SLOTS:
         QVERIFY2(notice->contains(QStringLiteral("back in \u201c%1\u201d.").arg(piece.title)), qPrintable(*notice));
         QCOMPARE(storedParagraphs(next.services()->sharedModelContext().path()),
                  (QStringList{keptParagraph, typedParagraph}));
+    }
+
+    // A launch that brings back a file read in part leaves it where the next
+    // launch reads it until a save or a copy holds what came back: a process
+    // killed as the save begins, or once the file is linked aside (after the
+    // save, or before the copy a failed save writes in its place), leaves it
+    // there. The next launch brings it back, names it once where it keeps it
+    // aside under the one name, and leaves nothing to the launch after.
+    void aKilledLaunchLeavesAFileReadInPartToTheNext_data()
+    {
+        QTest::addColumn<StopAt>("stopAt");
+        QTest::newRow("as the save begins") << StopAt::theSave;
+        QTest::newRow("linked after the save") << StopAt::theLinkAfterTheSave;
+        QTest::newRow("linked before a copy, the save failed") << StopAt::theLinkBeforeACopy;
+    }
+
+    void aKilledLaunchLeavesAFileReadInPartToTheNext()
+    {
+        QFETCH(StopAt, stopAt);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QString folder = data(QStringLiteral("killed-launch-") + tag);
+        TypedPiece piece;
+        const QString storePath = typeAndQuit(folder, piece);
+        const QByteArray damaged = leaveAFileToKeepAside(UnsavedChangesFile(storePath), piece);
+        const QString killed = data(QStringLiteral("killed-launch-copy-") + tag);
+        bool stopped = false;
+        const auto stop = [&] {
+            if (!std::exchange(stopped, true))
+                copyAsKilled(storePath, folder, killed);
+        };
+        {
+            const DiskThatFills disk(
+                [&] {
+                    if (stopAt == StopAt::theSave)
+                        stop();
+                    return stopAt == StopAt::theLinkBeforeACopy;
+                },
+                DiskThatFills::Index::hasRoom);
+            auto filling = std::make_shared<FillingDisk>();
+            *filling->full = stopAt == StopAt::theLinkBeforeACopy;
+            ScrivetApp::Setup setup = startupSetup(folder, false);
+            setup.sideFileWrites = std::make_shared<StopAfterALink>(filling, [&] {
+                if (stopAt != StopAt::theSave)
+                    stop();
+            });
+            ScrivetApp launch(std::move(setup));
+            QVERIFY(launch.services());
+        }
+        QVERIFY(stopped);
+        {
+            ScrivetApp next(startupSetup(killed, false));
+            const std::optional<QString> notice = next.unsavedChangesNotice();
+            QVERIFY(notice);
+            const QString storeFolder = QFileInfo(next.services()->sharedModelContext().path()).absolutePath();
+            const QDir undecodable(storeFolder + QStringLiteral("/Undecodable"));
+            const QStringList aside = undecodable.entryList(QDir::Files);
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(bytesOf(undecodable.filePath(aside.first())), damaged);
+            QCOMPARE(notice->count(QStringLiteral("Undecodable")), 1);
+            QVERIFY2(notice->contains(QStringLiteral("\u201c%1\u201d").arg(undecodable.filePath(aside.first()))),
+                     qPrintable(*notice));
+            if (stopAt != StopAt::theLinkAfterTheSave)
+                QVERIFY2(notice->contains(QStringLiteral("back in \u201c%1\u201d.").arg(piece.title)),
+                         qPrintable(*notice));
+            QCOMPARE(storedParagraphs(next.services()->sharedModelContext().path()),
+                     (QStringList{keptParagraph, typedParagraph}));
+            QVERIFY(!UnsavedChangesFile(next.services()->sharedModelContext().path()).exists());
+        }
+        ScrivetApp after(startupSetup(killed, false));
+        QCOMPARE(after.unsavedChangesNotice(), std::nullopt);
     }
 
     // When the paragraph guard refused the editor's text and the last save
