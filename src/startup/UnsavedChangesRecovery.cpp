@@ -644,7 +644,7 @@ std::optional<QString> keepWhatCameBack(WorkspaceStore &workspace, const Unsaved
 // Saves what came back and removes the file, at once or after the next save
 // that succeeds. A file read in part goes aside then instead; when the save
 // fails, the copy that keeps what came back takes its place, or, where that
-// cannot be written, it stays where it is.
+// cannot be written, it stays where it is until that save.
 void saveAndRemove(WorkspaceStore &workspace, const UnsavedChangesFile &file, Kept &kept)
 {
     store::Context &context = workspace.modelContext();
@@ -668,6 +668,7 @@ void saveAndRemove(WorkspaceStore &workspace, const UnsavedChangesFile &file, Ke
         kept.aside = keepWhatCameBack(workspace, file, *toPutAside);
         if (!kept.aside) {
             kept.aside = toPutAside->place();
+            afterTheNextSave(context, [toPutAside = *toPutAside] { toPutAside.putAside(); });
             return;
         }
     }

@@ -68,7 +68,7 @@ bool keep(const UnsavedSnapshot &snapshot, const UnsavedChangesFile &file,
 // until the save holds what came back, and then goes aside; when the save
 // fails, a copy of what came back takes its place until a save succeeds,
 // or, where that cannot be written, it stays there for the next launch to
-// read again. Gives the sentence that
+// read again, and goes aside after that save. Gives the sentence that
 // tells the writer what happened (a piece in the Trash named so), also when
 // the last quit could not keep its changes; none when nothing was kept or
 // nothing changed.

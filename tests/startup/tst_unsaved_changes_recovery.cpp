@@ -68,7 +68,7 @@ enum class SavedSince { moreText, changedText, title };
 enum class StopAt { theSave, theLinkAfterTheSave, theLinkBeforeACopy };
 
 // What follows a launch that could not write what came back.
-enum class AfterTheLaunch { aSaveFailsAgain, theQuitsSaveFails, aSaveSucceeds };
+enum class AfterTheLaunch { aSaveFailsAgain, theQuitsSaveFails, aSaveSucceeds, theDiskClears };
 
 // A new piece in the Composition room, with no text yet.
 Project &newPiece(WorkspaceStore &workspace, const QString &title)
@@ -870,14 +870,16 @@ private Q_SLOTS:
     // On a full disk with no room kept, a file read in part stays in its
     // place when no copy of what came back can take it, the only place that
     // keeps its text: after a save that fails again, or the quit's, the next
-    // launch reads it again. A save that succeeds after a failed one puts it
-    // aside rather than removing it, and the launch after reads nothing.
+    // launch reads it again. A save that succeeds (after a failed one, or
+    // the launch's own retried once the disk clears) puts it aside rather
+    // than removing it, and the launch after reads nothing.
     void aFileReadInPartStaysWhenNoCopyTakesItsPlace_data()
     {
         QTest::addColumn<AfterTheLaunch>("after");
         QTest::newRow("a save fails again, then a kill") << AfterTheLaunch::aSaveFailsAgain;
         QTest::newRow("the quit's save fails too") << AfterTheLaunch::theQuitsSaveFails;
         QTest::newRow("a save succeeds") << AfterTheLaunch::aSaveSucceeds;
+        QTest::newRow("the disk clears before the next save") << AfterTheLaunch::theDiskClears;
     }
 
     void aFileReadInPartStaysWhenNoCopyTakesItsPlace()
@@ -906,13 +908,15 @@ private Q_SLOTS:
             store::Context &context = launch.services()->sharedModelContext();
             QVERIFY(context.hasChanges());
             QCOMPARE(bytesOf(file.path()), damaged);
-            QVERIFY(!context.save());
-            writePool()->waitForDone();
-            QCoreApplication::processEvents();
-            QCOMPARE(bytesOf(file.path()), damaged);
+            if (after != AfterTheLaunch::theDiskClears) {
+                QVERIFY(!context.save());
+                writePool()->waitForDone();
+                QCoreApplication::processEvents();
+                QCOMPARE(bytesOf(file.path()), damaged);
+            }
             if (after == AfterTheLaunch::aSaveFailsAgain)
                 copyAsKilled(storePath, folder, killed);
-            if (after == AfterTheLaunch::aSaveSucceeds) {
+            if (after == AfterTheLaunch::aSaveSucceeds || after == AfterTheLaunch::theDiskClears) {
                 *freed = true;
                 *sideFiles->full = false;
                 QVERIFY(context.save());
@@ -923,7 +927,7 @@ private Q_SLOTS:
                 QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
             }
         }
-        if (after == AfterTheLaunch::aSaveSucceeds) {
+        if (after == AfterTheLaunch::aSaveSucceeds || after == AfterTheLaunch::theDiskClears) {
             // Told once: the launch after finds nothing to bring back.
             ScrivetApp again(startupSetup(folder, false));
             QCOMPARE(again.unsavedChangesNotice(), std::nullopt);
