@@ -675,13 +675,13 @@ void saveAndRemove(WorkspaceStore &workspace, const UnsavedChangesFile &file, Ke
     afterTheNextSave(context, clearFile);
 }
 
-// What the read of the unsent text found is told as the file's is.
+// What the read of the unsent text found.
 void noteUnsentText(const UnsentMessages &unsent, UnsavedChangesNotice &notice)
 {
     if (unsent.lastMomentUnread())
-        notice.lastMomentUnread();
+        notice.unsentTextCut();
     if (unsent.keptAside())
-        notice.keptAside(*unsent.keptAside());
+        notice.unsentTextKeptAside(*unsent.keptAside());
 }
 
 qint64 countOf(const store::PendingRecords &changes)

@@ -32,6 +32,7 @@
 #include <QDialog>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -66,6 +67,11 @@ enum class SavedSince { moreText, changedText, title };
 // save, or once it is linked aside before the copy a failed save writes in
 // its place.
 enum class StopAt { theSave, theLinkAfterTheSave, theLinkBeforeACopy };
+
+// How the file of the unsent messages is found at a launch: with a copy cut
+// short beside a whole one, holding what this build cannot read, or so
+// beside the file of the changes a quit kept, read in part too.
+enum class UnsentDamage { cutCopy, notReadWhole, besideTheChangesNotReadWhole };
 
 // What follows a launch that could not write what came back.
 enum class AfterTheLaunch { aSaveFailsAgain, theQuitsSaveFails, aSaveSucceeds, theDiskClears };
@@ -561,35 +567,84 @@ private Q_SLOTS:
         QVERIFY(!file.exists());
     }
 
-    // A copy of the unsent text cut short beside a whole one is told at the
-    // launch as a cut copy of the kept changes is; the text before it comes
-    // back.
-    void aCutCopyOfTheUnsentTextIsTold()
+    // What the launch finds of the unsent messages is told as a message the
+    // writer was writing, apart from the changes a quit kept: a copy cut
+    // short beside a whole one (the text before it comes back), a file that
+    // cannot be read whole, named where it is kept, and beside it the file
+    // of the changes, kept aside too, each named.
+    void theUnsentTextIsToldAsAMessage_data()
     {
-        const QString folder = data(QStringLiteral("cut-unsent"));
+        QTest::addColumn<UnsentDamage>("damage");
+        QTest::newRow("a cut copy") << UnsentDamage::cutCopy;
+        QTest::newRow("a file not read whole") << UnsentDamage::notReadWhole;
+        QTest::newRow("both files not read whole") << UnsentDamage::besideTheChangesNotReadWhole;
+    }
+
+    void theUnsentTextIsToldAsAMessage()
+    {
+        QFETCH(UnsentDamage, damage);
+        const QString folder = data(QStringLiteral("unsent-") + QString::fromLatin1(QTest::currentDataTag()));
         const QString typed = QStringLiteral("Is the bell too loud?");
         QString unsentPath;
-        QUuid pieceID;
+        TypedPiece piece;
+        QString storePath;
         {
             ScrivetApp app(startupSetup(folder, false));
+            piece = typeIntoNewPiece(app);
             WorkspaceStore &workspace = app.services()->workspace();
-            pieceID = newPiece(workspace, QStringLiteral("Harbour")).id();
-            QVERIFY(workspace.modelContext().save());
+            workspace.setPendingEditFlush(std::nullopt);
             UnsentMessages &unsent = workspace.unsentMessages();
-            unsent.setText(UnsentMessages::Field::compositionMessage, pieceID, std::nullopt, typed);
+            unsent.setText(UnsentMessages::Field::compositionMessage, piece.projectID, piece.promptID, typed);
             unsent.writeOwed();
             unsentPath = unsent.filePath();
+            storePath = workspace.modelContext().path();
         }
-        putBytes(FileManager::temporaryPathFor(unsentPath), bytesOf(unsentPath).chopped(20));
+        if (damage == UnsentDamage::cutCopy) {
+            putBytes(FileManager::temporaryPathFor(unsentPath), bytesOf(unsentPath).chopped(20));
+        } else {
+            // A field of a later build's beside the text, in an earlier
+            // build's file (its JSON alone).
+            const QByteArray copy = bytesOf(unsentPath);
+            QJsonObject object = QJsonDocument::fromJson(copy.mid(copy.indexOf('{'))).object();
+            QJsonArray texts = object.value(QStringLiteral("texts")).toArray();
+            texts.append(QJsonObject{{QStringLiteral("field"), QStringLiteral("voiceLabNote")},
+                                     {QStringLiteral("projectID"), uuidText(piece.projectID)},
+                                     {QStringLiteral("text"), QStringLiteral("A later build's")}});
+            object.insert(QStringLiteral("texts"), texts);
+            putBytes(unsentPath, QJsonDocument(object).toJson());
+        }
+        if (damage == UnsentDamage::besideTheChangesNotReadWhole)
+            leaveAFileToKeepAside(UnsavedChangesFile(storePath), piece);
 
         ScrivetApp next(startupSetup(folder, false));
-        const std::optional<QString> notice = next.unsavedChangesNotice();
-        QVERIFY(notice);
-        QVERIFY2(notice->contains(QStringLiteral("Your changes of the last moment couldn't be read.")),
-                 qPrintable(*notice));
-        QCOMPARE(next.services()->workspace().unsentMessages().text(UnsentMessages::Field::compositionMessage, pieceID,
-                                                                    std::nullopt),
+        QCOMPARE(next.services()->workspace().unsentMessages().text(UnsentMessages::Field::compositionMessage,
+                                                                    piece.projectID, piece.promptID),
                  typed);
+        const QDir undecodable(QFileInfo(storePath).absolutePath() + QStringLiteral("/Undecodable"));
+        const QStringList unsentAside = undecodable.entryList({QStringLiteral("unsent-text-*")}, QDir::Files);
+        const QStringList changesAside = undecodable.entryList({QStringLiteral("unsaved-text-*")}, QDir::Files);
+        QCOMPARE(unsentAside.size(), damage == UnsentDamage::cutCopy ? 0 : 1);
+        QCOMPARE(changesAside.size(), damage == UnsentDamage::besideTheChangesNotReadWhole ? 1 : 0);
+        const QString unsentKept = unsentAside.isEmpty()
+            ? QString()
+            : QStringLiteral("Scrivet couldn't read all of the messages you were writing; what it couldn't read is "
+                             "kept in \u201c%1\u201d.")
+                  .arg(undecodable.filePath(unsentAside.first()));
+        switch (damage) {
+        case UnsentDamage::cutCopy:
+            QCOMPARE(next.unsavedChangesNotice(),
+                     std::optional(QStringLiteral("Scrivet closed while it was keeping a copy of a message you were "
+                                                  "writing. Your changes of the last moment couldn't be read.")));
+            break;
+        case UnsentDamage::notReadWhole: QCOMPARE(next.unsavedChangesNotice(), std::optional(unsentKept)); break;
+        case UnsentDamage::besideTheChangesNotReadWhole:
+            QCOMPARE(next.unsavedChangesNotice(),
+                     std::optional(QStringLiteral("Scrivet couldn't save your last changes when it closed, so it kept "
+                                                  "them aside. They are back in \u201c%1\u201d. What Scrivet "
+                                                  "couldn't read is kept in \u201c%2\u201d. %3")
+                                       .arg(piece.title, undecodable.filePath(changesAside.first()), unsentKept)));
+            break;
+        }
     }
 
     // A launch that saved what the file held but could not remove it leaves
