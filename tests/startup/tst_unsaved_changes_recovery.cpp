@@ -173,6 +173,28 @@ void copyAsKilled(const QString &storePath, const QString &dataLocation, const Q
     }
 }
 
+// The real disk, counting the copies of the recovery file written whole
+// into its place.
+class CompletedRecoveryWrites final : public SideFileWrites {
+public:
+    mutable std::atomic<int> completed = 0;
+
+    void writeAtomically(const QByteArray &bytes, const QString &destination) const override
+    {
+        m_disk->writeAtomically(bytes, destination);
+        if (destination.endsWith(QStringLiteral("unsaved-text.json")))
+            ++completed;
+    }
+    void reserve(const QString &path, qint64 size) const override { m_disk->reserve(path, size); }
+    void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const override
+    {
+        m_disk->writeAt(path, offset, bytes);
+    }
+
+private:
+    std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
+};
+
 // A disk where the process stops just after its first link: `stop` runs
 // there, as the process killed at that moment would leave the disk.
 class StopAfterALink final : public SideFileWrites {
@@ -1526,7 +1548,10 @@ private Q_SLOTS:
     void aFailedSaveKeepsTheChangesAtOnce()
     {
         const QString folder = data(QStringLiteral("kept-at-once"));
-        ScrivetApp app(startupSetup(folder, false));
+        auto disk = std::make_shared<CompletedRecoveryWrites>();
+        ScrivetApp::Setup setup = startupSetup(folder, false);
+        setup.sideFileWrites = disk;
+        ScrivetApp app(std::move(setup));
         const TypedPiece piece = typeIntoNewPiece(app);
         WorkspaceStore &workspace = app.services()->workspace();
         workspace.setPendingEditFlush(std::nullopt);
@@ -1541,7 +1566,11 @@ private Q_SLOTS:
             paragraph->promptID.set(piece.promptID);
             paragraph->project.set(context.object<Project>(piece.projectID));
             QVERIFY(!context.save());
-            QTRY_VERIFY(file.exists() && file.read().size() == 1 && file.read().first().text.endsWith(text));
+            // The file is read once the copy of this save is in its place.
+            QVERIFY(QTest::qWaitFor([&] { return disk->completed == order - 1; }, 30'000));
+            QVERIFY(file.exists());
+            QCOMPARE(file.read().size(), 1);
+            QVERIFY(file.read().first().text.endsWith(text));
         }
 
         // The folder is copied file by file: a write still renaming its
