@@ -1,22 +1,21 @@
 #include "startup/UnsavedChangesRecovery.h"
 
+#include "startup/ChangesTheRoomHolds_p.h"
 #include "startup/FileToPutAside.h"
+#include "startup/OlderThanTheStore_p.h"
 #include "startup/UnsavedChangesNotice.h"
 
 #include "app/FileError.h"
 #include "composition/core/CompositionBuffer.h"
 #include "core/JsonError.h"
-#include "core/RawEnum.h"
 #include "core/Text.h"
 #include "core/Uuid.h"
-#include "model/conversation/InterviewSpeaker.h"
 #include "model/critique/CritiqueResult.h"
 #include "model/project/Draft.h"
 #include "model/project/Paragraph.h"
 #include "model/project/ParagraphOrder.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
-#include "store/Column.h"
 #include "store/Context.h"
 #include "store/Entity.h"
 #include "store/PendingRecords.h"
@@ -213,77 +212,6 @@ const Project *pieceOf(store::Context &context, store::Record &record, int depth
     return nullptr;
 }
 
-// When the record was last changed, for a record that keeps that time.
-std::optional<QDateTime> changedAt(store::Record &record)
-{
-    for (const store::FieldDescriptor &field : record.entity().fields()) {
-        if (field.name == QLatin1String("updatedAt"))
-            return field.value(record).toDateTime();
-    }
-    return std::nullopt;
-}
-
-// Whether the store holds a change of the record saved after `keptAt`: a
-// save that succeeded after the file was written, which it outlived.
-bool savedSince(store::Record *record, const std::optional<QDateTime> &keptAt)
-{
-    const std::optional<QDateTime> changed = record && keptAt ? changedAt(*record) : std::nullopt;
-    return changed && *changed > *keptAt;
-}
-
-// Whether the record holds the column's value, in its stored form.
-bool holdsColumn(store::Record &record, const std::pair<QString, QVariant> &column)
-{
-    const store::Entity &entity = record.entity();
-    if (const auto field = std::ranges::find(entity.fields(), column.first, &store::FieldDescriptor::name);
-        field != entity.fields().end())
-        return store::compareStoredForms(field->type, column.second,
-                                         store::storedForm(field->type, field->value(record))) == 0;
-    const auto owner = std::ranges::find(entity.toOnes(), column.first, &store::ToOneDescriptor::name);
-    if (owner == entity.toOnes().end())
-        return false;
-    const std::optional<QUuid> target = owner->link(record).targetId();
-    return column.second.isNull() ? !target : target && column.second.toString() == uuidText(*target);
-}
-
-// Whether the record holds every value of the row but the time it was
-// changed, which the save since set anew: the row changes nothing of the
-// writer's.
-bool holdsRow(store::Record &record, const store::PendingRecords::Row &row)
-{
-    return std::ranges::all_of(row.columns, [&record](const std::pair<QString, QVariant> &column) {
-        return column.first == QLatin1String("updatedAt") || holdsColumn(record, column);
-    });
-}
-
-// The rows takeOlderRows took, and how many of them hold a value the store
-// does not.
-struct OlderRows {
-    qsizetype taken = 0;
-    qsizetype changes = 0;
-};
-
-// Takes out of `changes` the rows of records the store saved again after
-// `keptAt`: the file's values are older than the store's.
-OlderRows takeOlderRows(store::Context &context, store::PendingRecords &changes, const std::optional<QDateTime> &keptAt)
-{
-    OlderRows older;
-    if (!keptAt)
-        return older;
-    const std::vector<const store::Entity *> entities = store::registeredEntities();
-    older.taken = changes.rows.removeIf([&](const store::PendingRecords::Row &row) {
-        const auto entity =
-            std::ranges::find_if(entities, [&row](const store::Entity *known) { return known->name() == row.entity; });
-        store::Record *record = entity != entities.end() ? context.objectWithId(**entity, row.id) : nullptr;
-        if (!savedSince(record, keptAt))
-            return false;
-        if (!holdsRow(*record, row))
-            ++older.changes;
-        return true;
-    });
-    return older;
-}
-
 // What the file beside the store keeps: its texts, its other changes (none
 // when it has none or they cannot be read), whether it was read only in
 // part (or holds changes that cannot be read) and, once it is put aside,
@@ -355,11 +283,11 @@ void setAsideOlder(store::Context &context, Kept &kept, UnsavedChangesNotice &no
 {
     for (qsizetype i = 0; i < kept.contents.entries.size(); ++i) {
         const Entry &entry = kept.contents.entries.at(i);
-        if (savedSince(context.object<Project>(entry.projectID), entry.takenAt))
+        if (detail::savedSince(context.object<Project>(entry.projectID), entry.takenAt))
             kept.olderEntries.insert(i);
     }
     if (kept.changes) {
-        const OlderRows older = takeOlderRows(context, *kept.changes, kept.contents.takenAt);
+        const detail::OlderRows older = detail::takeOlderRows(context, *kept.changes, kept.contents.takenAt);
         kept.olderChanges = older.taken;
         notice.olderThanSaved(older.changes);
     }
@@ -684,83 +612,6 @@ void noteUnsentText(const UnsentMessages &unsent, UnsavedChangesNotice &notice)
         notice.unsentTextKeptAside(*unsent.keptAside());
 }
 
-qint64 countOf(const store::PendingRecords &changes)
-{
-    return changes.rows.size() + changes.deletions.size() + changes.links.size();
-}
-
-// Whether the row keeps the mentor's words: a turn it spoke.
-bool isTheMentors(const store::PendingRecords::Row &row)
-{
-    const QString mentor = rawValue(InterviewSpeaker::mentor);
-    return std::ranges::any_of(row.columns, [&mentor](const std::pair<QString, QVariant> &column) {
-        return column.first == QLatin1String("speakerRaw") && column.second.toString() == mentor;
-    });
-}
-
-// One of the snapshot's other changes: its list and place there, the bytes
-// it adds to a copy, and whether it keeps the mentor's words.
-struct OneChange {
-    enum class List { rows, deletions, links };
-    List list;
-    qsizetype at;
-    qint64 bytes;
-    bool mentors;
-};
-
-// The snapshot's other changes, each with what it adds alone to a copy of
-// none: a copy of several is no larger than that copy with what each adds,
-// as each counts its list's layout again.
-std::vector<OneChange> measured(const UnsavedSnapshot &snapshot, const UnsavedChangesFile &file)
-{
-    const store::PendingRecords &changes = snapshot.changes;
-    const qint64 none = file.sizeOfCopy({}, store::PendingRecords().toJson(), snapshot.keptAt);
-    std::vector<OneChange> each;
-    const auto add = [&](OneChange::List list, qsizetype at, const store::PendingRecords &alone, bool mentors) {
-        each.push_back({list, at, file.sizeOfCopy({}, alone.toJson(), snapshot.keptAt) - none, mentors});
-    };
-    for (qsizetype i = 0; i < changes.rows.size(); ++i)
-        add(OneChange::List::rows, i, store::PendingRecords{.rows = {changes.rows.at(i)}},
-            isTheMentors(changes.rows.at(i)));
-    for (qsizetype i = 0; i < changes.deletions.size(); ++i)
-        add(OneChange::List::deletions, i, store::PendingRecords{.deletions = {changes.deletions.at(i)}}, false);
-    for (qsizetype i = 0; i < changes.links.size(); ++i)
-        add(OneChange::List::links, i, store::PendingRecords{.links = {changes.links.at(i)}}, false);
-    return each;
-}
-
-// Of the snapshot's other changes, those the room for a copy holds beside
-// the texts, in their order: the writer's own first, then the mentor's
-// words, each the smaller first.
-store::PendingRecords changesTheRoomHolds(const UnsavedSnapshot &snapshot, const QList<Entry> &entries,
-                                          const UnsavedChangesFile &file)
-{
-    std::vector<OneChange> each = measured(snapshot, file);
-    std::ranges::stable_sort(each, {}, [](const OneChange &change) { return std::pair(change.mentors, change.bytes); });
-    // What the texts take: their copy with empty lists of changes and all of
-    // them counted as left out, the largest that frame of a copy can be.
-    qint64 room = file.roomForACopy() -
-        file.sizeOfCopy(entries, store::PendingRecords().toJson(), snapshot.keptAt, countOf(snapshot.changes));
-    std::vector<OneChange> fit;
-    for (const OneChange &change : each) {
-        if (change.bytes <= room) {
-            room -= change.bytes;
-            fit.push_back(change);
-        }
-    }
-    std::ranges::sort(fit, {}, [](const OneChange &change) { return std::pair(change.list, change.at); });
-    const store::PendingRecords &changes = snapshot.changes;
-    store::PendingRecords held;
-    for (const OneChange &change : fit) {
-        switch (change.list) {
-        case OneChange::List::rows: held.rows.append(changes.rows.at(change.at)); break;
-        case OneChange::List::deletions: held.deletions.append(changes.deletions.at(change.at)); break;
-        case OneChange::List::links: held.links.append(changes.links.at(change.at)); break;
-        }
-    }
-    return held;
-}
-
 } // namespace
 
 UnsavedSnapshot unsaved(WorkspaceStore &workspace)
@@ -829,10 +680,10 @@ qint64 write(const UnsavedSnapshot &snapshot, const QList<Entry> &entries, const
     } catch (const FileError &error) {
         // What the writer typed first: the texts, with the other changes the
         // room holds beside them; the file counts those left out.
-        const store::PendingRecords held = changesTheRoomHolds(snapshot, entries, file);
+        const store::PendingRecords held = detail::changesTheRoomHolds(snapshot, entries, file);
         if (entries.isEmpty() && held.isEmpty())
             throw;
-        const qint64 leftOut = countOf(snapshot.changes) - countOf(held);
+        const qint64 leftOut = detail::countOf(snapshot.changes) - detail::countOf(held);
         log(QStringLiteral("%1; keeping the texts without %2 other changes")
                 .arg(error.detail(), QString::number(leftOut)));
         file.write(entries, held.isEmpty() ? Json() : held.toJson(), snapshot.keptAt, leftOut);
