@@ -28,6 +28,7 @@ QString FileError::description() const
     case Kind::move:
         action = m_source.isEmpty() ? QStringLiteral("move a file to") : QStringLiteral("move %1 to").arg(m_source);
         break;
+    case Kind::link: action = QStringLiteral("give %1 the name").arg(m_source); break;
     case Kind::remove: action = QStringLiteral("remove"); break;
     case Kind::safetyCopy: action = QStringLiteral("make a safety copy of"); break;
     }

@@ -14,6 +14,7 @@ public:
         write,
         copy, // copying to `path`
         move, // moving `source` (or a temporary file) to `path`
+        link, // giving `source` the further name `path`
         remove,
         safetyCopy, // copying a store aside before it may be changed
     };

@@ -158,6 +158,27 @@ void FileManager::move(const QString &source, const QString &destination) const
     syncFolder(folderOf(destination));
 }
 
+void FileManager::link(const QString &existing, const QString &name) const
+{
+    if (::link(native(existing).constData(), native(name).constData()) != 0)
+        throw FileError::fromErrno(FileError::Kind::link, name, errno, existing);
+    syncFolder(folderOf(name));
+}
+
+bool FileManager::isSameFile(const QString &one, const QString &other)
+{
+    struct stat first { };
+    struct stat second { };
+    return ::stat(native(one).constData(), &first) == 0 && ::stat(native(other).constData(), &second) == 0 &&
+        first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool FileManager::hasOtherNames(const QString &path)
+{
+    struct stat info { };
+    return ::lstat(native(path).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1;
+}
+
 void FileManager::removeItem(const QString &path) const
 {
     std::error_code error;

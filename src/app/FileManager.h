@@ -44,6 +44,16 @@ public:
 
     // Renames a file or folder within one file system.
     void move(const QString &source, const QString &destination) const;
+    // Gives the file at `existing` the further name `name`, which must not
+    // be taken yet: a hard link, one file under both names until either
+    // goes. Asks the disk for no room but the folder's entry.
+    void link(const QString &existing, const QString &name) const;
+    // Whether the two paths name the same file (one of them a link of the
+    // other); false when either is missing.
+    static bool isSameFile(const QString &one, const QString &other);
+    // Whether the file at `path` has another name too (a hard link): a write
+    // into it reaches what is kept under that name.
+    static bool hasOtherNames(const QString &path);
 
     // Removes a file, or a folder with everything in it. Nothing at the path
     // is fine.

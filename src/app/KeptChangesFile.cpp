@@ -9,6 +9,7 @@
 #include "core/Uuid.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -432,6 +433,10 @@ qint64 KeptChangesFile::write(const QList<Entry> &entries, const Json &extra, co
         keepTheFilesRoom();
         m_files.move(temporaryPath(), m_path);
         found = scanToWrite();
+    } else if (FileManager::hasOtherNames(temporaryPath())) {
+        // One kept aside too keeps its bytes there, which the truncation
+        // would reach: only its name here goes.
+        m_files.removeItem(temporaryPath());
     }
     const QByteArray copy = detail::keptChangesCopy(found.next(), encode(entries, extra, takenAt, leftOut));
     try {
@@ -478,7 +483,10 @@ void KeptChangesFile::writeInRoom(const Scan &found, const QByteArray &copy, con
             "%s",
             qUtf8Printable(QStringLiteral("[KeptChangesFile] %1; writing the copy in %2").arg(failure.detail(), room)));
     };
-    if (const std::optional<std::pair<qint64, qint64>> half = found.freeHalf()) {
+    // A file kept aside too is never written into: only its name here is
+    // replaced.
+    if (const std::optional<std::pair<qint64, qint64>> half = found.freeHalf();
+        half && !FileManager::hasOtherNames(m_path)) {
         const auto [at, holds] = *half;
         if (copy.size() <= holds) {
             log(QFileInfo(m_path).fileName());
@@ -550,9 +558,9 @@ void KeptChangesFile::settleRoomLeftAside() const
     m_files.removeItem(roomInTheMakingPath());
     // A write in the room cut before its copy was whole: a temporary file
     // read in no file's place. An earlier build's is the writer's text,
-    // never room.
+    // never room, and so is one kept aside too.
     if (!QFileInfo::exists(reservePath()) && QFileInfo::exists(temporaryPath()) && !isPlainFile(temporaryPath()) &&
-        scan().newestPath() != temporaryPath())
+        !FileManager::hasOtherNames(temporaryPath()) && scan().newestPath() != temporaryPath())
         m_files.move(temporaryPath(), reservePath());
     if (QFileInfo(roomAsidePath()).size() > roomKept())
         takeRoomMadeAside();
@@ -589,8 +597,9 @@ bool KeptChangesFile::isRoom() const
 
 void KeptChangesFile::keepTheFilesRoom() const
 {
-    // A rename over the room kept asks the disk for no room.
-    if (QFileInfo(m_path).size() >= roomKept() && isRoom())
+    // A rename over the room kept asks the disk for no room. A file kept
+    // aside too is never a room to write into.
+    if (!FileManager::hasOtherNames(m_path) && QFileInfo(m_path).size() >= roomKept() && isRoom())
         m_files.move(m_path, reservePath());
 }
 
@@ -600,7 +609,17 @@ void KeptChangesFile::removeKeepingItsRoom() const
     write({});
 }
 
+QString KeptChangesFile::linkAside(const QString &readFrom) const
+{
+    return keepAside(readFrom, false);
+}
+
 QString KeptChangesFile::putAside(const QString &readFrom) const
+{
+    return keepAside(readFrom, true);
+}
+
+QString KeptChangesFile::keepAside(const QString &readFrom, bool outOfPlace) const
 {
     std::optional<Scan> found;
     try {
@@ -620,27 +639,49 @@ QString KeptChangesFile::putAside(const QString &readFrom) const
         qWarning("%s", qUtf8Printable(QStringLiteral("[KeptChangesFile] ") + error.detail()));
         folder = QFileInfo(m_path).absolutePath();
     }
-    const QString aside = moveAside(source, folder);
-    // The other of the two goes too: kept while it may hold a whole copy
-    // (older, or one that does not decode), removed when cut short.
+    const QString aside = keepIn(source, folder, outOfPlace);
+    // The other of the two is kept too while it may hold a whole copy
+    // (older, or one that does not decode), and goes when cut short.
     if (QFileInfo::exists(other) && (!found || found->holdsAWholeCopy(other)))
-        moveAside(other, folder);
-    else
+        keepIn(other, folder, outOfPlace);
+    else if (outOfPlace)
         m_files.removeItem(other);
     return aside;
 }
 
-QString KeptChangesFile::moveAside(const QString &path, const QString &folder) const
+QString KeptChangesFile::keepIn(const QString &path, const QString &folder, bool outOfPlace) const
 {
     const QString stem = QFileInfo(m_layout.fileName).completeBaseName();
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
-    QString aside;
-    int number = 0;
-    do {
-        aside = QStringLiteral("%1/%2-%3-%4.json").arg(folder, stem, stamp, QString::number(++number));
-    } while (QFileInfo::exists(aside));
-    m_files.move(path, aside);
-    qWarning("%s", qUtf8Printable(QStringLiteral("[KeptChangesFile] kept %1 aside at %2").arg(path, aside)));
+    const auto log = [&path](const QString &aside) {
+        qWarning("%s", qUtf8Printable(QStringLiteral("[KeptChangesFile] kept %1 aside at %2").arg(path, aside)));
+    };
+    // A process that ended between the link and the removal left the file
+    // in both places: it is kept under that name again, never twice.
+    const QDir kept(folder);
+    const QStringList names = kept.entryList({stem + QStringLiteral("-*.json")}, QDir::Files);
+    const auto linked = std::ranges::find_if(
+        names, [&](const QString &name) { return FileManager::isSameFile(path, kept.filePath(name)); });
+    QString aside = linked != names.end() ? kept.filePath(*linked) : QString();
+    if (aside.isEmpty()) {
+        const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
+        int number = 0;
+        do {
+            aside = QStringLiteral("%1/%2-%3-%4.json").arg(folder, stem, stamp, QString::number(++number));
+        } while (QFileInfo::exists(aside));
+        try {
+            m_writes->link(path, aside);
+        } catch (const FileError &error) {
+            if (!outOfPlace)
+                throw;
+            qWarning("%s", qUtf8Printable(QStringLiteral("[KeptChangesFile] ") + error.detail()));
+            m_files.move(path, aside);
+            log(aside);
+            return aside;
+        }
+        log(aside);
+    }
+    if (outOfPlace && FileManager::isSameFile(path, aside))
+        m_files.removeItem(path);
     return aside;
 }
 

@@ -159,12 +159,19 @@ public:
     // FileError.
     void removeKeepingItsRoom() const;
 
-    // Moves the file (or the temporary file read in its place) into the
-    // folder "Undecodable" beside the store, under a name of its own (beside
-    // the file when that folder cannot be made), and gives the path it is
-    // kept at; the other of the two goes there too while it holds a whole
-    // copy, and is removed when it holds none. The one read is `readFrom`
-    // when given (Contents::readFrom). Throws FileError.
+    // Keeps the file (or the temporary file read in its place) in the folder
+    // "Undecodable" beside the store too (beside the file when that folder
+    // cannot be made): a hard link under a name of its own, or the name a
+    // link made earlier has there. Gives the path it is kept at; the other
+    // of the two is kept there too while it holds a whole copy. Both stay in
+    // their place, where a copy written next takes the place of the one read
+    // (a write never changes the bytes of a file kept so). The one read is
+    // `readFrom` when given (Contents::readFrom). Throws FileError.
+    QString linkAside(const QString &readFrom = {}) const;
+    // As linkAside, then removes the two from their place (the other also
+    // when it holds no whole copy): at no moment is the text in neither
+    // place. One that takes no second name (a folder) is moved there.
+    // Throws FileError.
     QString putAside(const QString &readFrom = {}) const;
 
 private:
@@ -180,9 +187,11 @@ private:
     // A file written in a room takes the place of the room kept when it is
     // at least as large, or none is kept. Throws FileError.
     void keepTheFilesRoom() const;
-    // Moves the file at `path` into `folder` under a name of its own, which
-    // it gives. Throws FileError.
-    QString moveAside(const QString &path, const QString &folder) const;
+    // linkAside, and putAside when `outOfPlace`.
+    QString keepAside(const QString &readFrom, bool outOfPlace) const;
+    // Keeps the file at `path` in `folder` as linkAside says, removing it
+    // from `path` when `outOfPlace`, and gives where. Throws FileError.
+    QString keepIn(const QString &path, const QString &folder, bool outOfPlace) const;
     // Whether the file is a room of two halves, written in the room kept.
     bool isRoom() const;
     // Writes the copy on a disk without room for a new file, as write()

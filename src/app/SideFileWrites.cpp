@@ -60,6 +60,11 @@ private:
 
 } // namespace
 
+void SideFileWrites::link(const QString &existing, const QString &name) const
+{
+    FileManager(QString()).link(existing, name);
+}
+
 qint64 SideFileWrites::freeSpace(const QString &folder) const
 {
     struct statvfs info { };

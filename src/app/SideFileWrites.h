@@ -24,6 +24,8 @@ public:
     // leaving the rest of it as it is, and flushes it: within the file's
     // size, this asks the disk for no new room.
     virtual void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const = 0;
+    // As FileManager::link.
+    virtual void link(const QString &existing, const QString &name) const;
     // The bytes the disk holding `folder` has free for the owner's files:
     // the real disk's, unless a stand-in tells of a disk of its own.
     virtual qint64 freeSpace(const QString &folder) const;

@@ -28,15 +28,6 @@ void removeKeptFile(const UnsavedChangesFile &file)
     }
 }
 
-void putAside(const UnsavedChangesFile &file, const QString &readFrom)
-{
-    try {
-        file.putAside(readFrom);
-    } catch (const FileError &error) {
-        logKeeping(error.detail());
-    }
-}
-
 } // namespace
 
 UnsavedChangesKeeper::UnsavedChangesKeeper(WorkspaceStore &workspace, UnsavedChangesFile file, QObject *parent)
@@ -128,11 +119,11 @@ void UnsavedChangesKeeper::start()
                 if (*stop == Stop::saved)
                     removeKeptFile(file);
             }
-            // A file put aside for a copy that was not written keeps text of
-            // its own no save has taken yet: it goes back, for the next write
+            // A file read in part that no copy took the place of keeps text
+            // of its own no save has taken yet: it stays, for the next write
             // to read again.
-            if (!done.written && *stop != Stop::saved && UnsavedChangesRecovery::putBack(file, kept))
-                return Written{std::nullopt, false, kept.readFrom, done.copyBytes};
+            if (!done.written && *stop != Stop::saved && kept.toPutAside)
+                return Written{std::nullopt, false, kept.toPutAside, done.copyBytes};
             return done;
         });
     whenFinished(this, m_writing, [this, stop = m_stop](QFuture<Written>) {
@@ -154,7 +145,7 @@ void UnsavedChangesKeeper::takeIn(const Written &done, Stop stop)
         m_entries = done.entries;
     if (done.written)
         m_snapshotWritten = done.whole;
-    m_putBack = done.putBack;
+    m_toPutAside = done.toPutAside;
 }
 
 void UnsavedChangesKeeper::finishWriting()
@@ -176,10 +167,10 @@ void UnsavedChangesKeeper::removeFile()
     m_entries = QList<UnsavedChangesFile::Entry>();
     m_snapshot.reset();
     m_snapshotWritten = false;
-    // A file put back holds text this build cannot read: the store now has
-    // the rest of it.
-    if (const std::optional<QString> putBack = std::exchange(m_putBack, std::nullopt))
-        putAside(m_file, *putBack);
+    // A file read in part holds text this build cannot read: the store now
+    // has the rest of it.
+    if (const std::optional<FileToPutAside> toPutAside = std::exchange(m_toPutAside, std::nullopt))
+        toPutAside->putAside();
     else
         removeKeptFile(m_file);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/UnsavedChangesFile.h"
+#include "startup/FileToPutAside.h"
 #include "startup/UnsavedSnapshot.h"
 
 #include <QFuture>
@@ -18,14 +19,15 @@ class WorkspaceStore;
 // during a long hold loses no more than one killed while saves succeed: the
 // file is written as soon as a save fails and again at each failed retry,
 // and removed once a save succeeds (the store then holds what it kept, or
-// newer; a file written in the room becomes the room again, and one a failed
-// write put back is put aside). What is unsaved is copied on the main thread
-// and written on a worker, one write at a time: a save that fails during a
-// write is copied once that write is taken in. The file's entries are read
-// once, by the first write, and kept since; a file that read puts aside goes
-// back when the write fails, to be read again. The removal does not wait for
-// the write under way: that write stops before it reaches the disk, or
-// removes the file it wrote. Main thread only.
+// newer; a file written in the room becomes the room again, and one read in
+// part that no copy took the place of goes aside). What is unsaved is
+// copied on the main thread and written on a worker, one write at a time: a
+// save that fails during a write is copied once that write is taken in. The
+// file's entries are read once, by the first write, and kept since; a file
+// that read finds in part stays in its place when the write fails, to be
+// read again. The removal does not wait for the write under way: that write
+// stops before it reaches the disk, or removes the file it wrote. Main
+// thread only.
 class UnsavedChangesKeeper final : public QObject {
     Q_OBJECT
 
@@ -61,9 +63,9 @@ private:
         // None when the write stopped before it read the file.
         std::optional<QList<UnsavedChangesFile::Entry>> entries;
         bool written = false;
-        // Where the file read was put back, when it had been put aside for
-        // a copy that was not written.
-        std::optional<QString> putBack = std::nullopt;
+        // The file read in part, when the copy that was to take its place
+        // was not written.
+        std::optional<FileToPutAside> toPutAside = std::nullopt;
         // The bytes of the copy it made; none when it made none.
         qint64 copyBytes = 0;
         // Whether what it wrote holds every change, none left out for room.
@@ -93,9 +95,9 @@ private:
     bool m_snapshotWritten = false;
     // Whether the file was written since the last save that succeeded.
     bool m_kept = false;
-    // Where the last write put back the file it had put aside: a save that
-    // succeeds puts it aside again rather than removing it.
-    std::optional<QString> m_putBack;
+    // The file read in part that the last write's copy did not take the
+    // place of: a save that succeeds puts it aside rather than removing it.
+    std::optional<FileToPutAside> m_toPutAside;
 };
 
 } // namespace scrivet

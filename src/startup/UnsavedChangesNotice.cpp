@@ -61,6 +61,29 @@ void UnsavedChangesNotice::inNewPiece(const Project &piece)
 
 std::optional<QString> UnsavedChangesNotice::wording() const
 {
+    QStringList parts = unsentTextSentences();
+    if (const std::optional<QString> changes = changesWording())
+        parts.prepend(*changes);
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(u' ');
+}
+
+QStringList UnsavedChangesNotice::unsentTextSentences() const
+{
+    QStringList sentences;
+    if (m_unsentTextCut)
+        sentences << QStringLiteral("Scrivet closed while it was keeping a copy of a message you were writing.")
+                  << QStringLiteral("Your changes of the last moment couldn't be read.");
+    if (m_unsentTextAside)
+        sentences.append(QStringLiteral("Scrivet couldn't read all of the messages you were writing; what it "
+                                        "couldn't read is kept in \u201c%1\u201d.")
+                             .arg(*m_unsentTextAside));
+    return sentences;
+}
+
+std::optional<QString> UnsavedChangesNotice::changesWording() const
+{
     QStringList sentences;
     if (!m_backIn.isEmpty())
         sentences.append(QStringLiteral("They are back in %1.").arg(joinedList(m_backIn)));

@@ -9,8 +9,9 @@ namespace scrivet {
 
 class Project;
 
-// What a launch did with the changes a quit kept beside the store, noted as
-// it does it, and the sentence that tells the writer.
+// What a launch did with the changes a quit kept beside the store, and what
+// it found of the messages the writer was writing and had not sent, noted
+// as it does it, and the sentences that tell the writer.
 class UnsavedChangesNotice {
 public:
     // The file was kept before a save that succeeded: the process ended
@@ -45,8 +46,14 @@ public:
     void lastMomentUnread() { m_lastMomentUnread = true; }
     // Changes a write on a full disk left out to keep the texts.
     void leftOutForRoom(qint64 changes) { m_leftOutForRoom += changes; }
+    // The copy of the unsent messages written last was cut before it was
+    // whole: an earlier one came back.
+    void unsentTextCut() { m_unsentTextCut = true; }
+    // The unsent messages' file could not be read, or not whole: it is kept
+    // at `path`.
+    void unsentTextKeptAside(const QString &path) { m_unsentTextAside = path; }
 
-    // The sentence, none when nothing was kept or nothing changed; a file
+    // The sentences, none when nothing was kept or nothing changed; a file
     // kept aside from which nothing came back is said to be unreadable.
     std::optional<QString> wording() const;
 
@@ -67,6 +74,12 @@ private:
     QStringList m_newPieces;
     bool m_lastMomentUnread = false;
     qint64 m_leftOutForRoom = 0;
+    bool m_unsentTextCut = false;
+    std::optional<QString> m_unsentTextAside;
+
+    // What is told of the changes the quit kept, and of the messages.
+    std::optional<QString> changesWording() const;
+    QStringList unsentTextSentences() const;
 };
 
 } // namespace scrivet

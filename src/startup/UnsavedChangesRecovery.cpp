@@ -1,21 +1,21 @@
 #include "startup/UnsavedChangesRecovery.h"
 
+#include "startup/ChangesTheRoomHolds_p.h"
+#include "startup/FileToPutAside.h"
+#include "startup/OlderThanTheStore_p.h"
 #include "startup/UnsavedChangesNotice.h"
 
 #include "app/FileError.h"
 #include "composition/core/CompositionBuffer.h"
 #include "core/JsonError.h"
-#include "core/RawEnum.h"
 #include "core/Text.h"
 #include "core/Uuid.h"
-#include "model/conversation/InterviewSpeaker.h"
 #include "model/critique/CritiqueResult.h"
 #include "model/project/Draft.h"
 #include "model/project/Paragraph.h"
 #include "model/project/ParagraphOrder.h"
 #include "model/project/Project.h"
 #include "model/project/Prompt.h"
-#include "store/Column.h"
 #include "store/Context.h"
 #include "store/Entity.h"
 #include "store/PendingRecords.h"
@@ -24,6 +24,7 @@
 #include "workspace/WorkspaceTrash.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -211,101 +212,20 @@ const Project *pieceOf(store::Context &context, store::Record &record, int depth
     return nullptr;
 }
 
-// When the record was last changed, for a record that keeps that time.
-std::optional<QDateTime> changedAt(store::Record &record)
-{
-    for (const store::FieldDescriptor &field : record.entity().fields()) {
-        if (field.name == QLatin1String("updatedAt"))
-            return field.value(record).toDateTime();
-    }
-    return std::nullopt;
-}
-
-// Whether the store holds a change of the record saved after `keptAt`: a
-// save that succeeded after the file was written, which it outlived.
-bool savedSince(store::Record *record, const std::optional<QDateTime> &keptAt)
-{
-    const std::optional<QDateTime> changed = record && keptAt ? changedAt(*record) : std::nullopt;
-    return changed && *changed > *keptAt;
-}
-
-// Whether the record holds the column's value, in its stored form.
-bool holdsColumn(store::Record &record, const std::pair<QString, QVariant> &column)
-{
-    const store::Entity &entity = record.entity();
-    if (const auto field = std::ranges::find(entity.fields(), column.first, &store::FieldDescriptor::name);
-        field != entity.fields().end())
-        return store::compareStoredForms(field->type, column.second,
-                                         store::storedForm(field->type, field->value(record))) == 0;
-    const auto owner = std::ranges::find(entity.toOnes(), column.first, &store::ToOneDescriptor::name);
-    if (owner == entity.toOnes().end())
-        return false;
-    const std::optional<QUuid> target = owner->link(record).targetId();
-    return column.second.isNull() ? !target : target && column.second.toString() == uuidText(*target);
-}
-
-// Whether the record holds every value of the row but the time it was
-// changed, which the save since set anew: the row changes nothing of the
-// writer's.
-bool holdsRow(store::Record &record, const store::PendingRecords::Row &row)
-{
-    return std::ranges::all_of(row.columns, [&record](const std::pair<QString, QVariant> &column) {
-        return column.first == QLatin1String("updatedAt") || holdsColumn(record, column);
-    });
-}
-
-// The rows takeOlderRows took, and how many of them hold a value the store
-// does not.
-struct OlderRows {
-    qsizetype taken = 0;
-    qsizetype changes = 0;
-};
-
-// Takes out of `changes` the rows of records the store saved again after
-// `keptAt`: the file's values are older than the store's.
-OlderRows takeOlderRows(store::Context &context, store::PendingRecords &changes, const std::optional<QDateTime> &keptAt)
-{
-    OlderRows older;
-    if (!keptAt)
-        return older;
-    const std::vector<const store::Entity *> entities = store::registeredEntities();
-    older.taken = changes.rows.removeIf([&](const store::PendingRecords::Row &row) {
-        const auto entity =
-            std::ranges::find_if(entities, [&row](const store::Entity *known) { return known->name() == row.entity; });
-        store::Record *record = entity != entities.end() ? context.objectWithId(**entity, row.id) : nullptr;
-        if (!savedSince(record, keptAt))
-            return false;
-        if (!holdsRow(*record, row))
-            ++older.changes;
-        return true;
-    });
-    return older;
-}
-
 // What the file beside the store keeps: its texts, its other changes (none
-// when it has none or they cannot be read) and, when it could not be read
-// whole, where it is kept aside.
+// when it has none or they cannot be read), whether it was read only in
+// part (or holds changes that cannot be read) and, once it is put aside,
+// where it is kept.
 struct Kept {
     KeptChangesFile::Contents contents;
     std::optional<store::PendingRecords> changes;
+    bool readInPart = false;
     std::optional<QString> aside;
     // The entries (by their place) of pieces the store saved after they were
     // taken, and how many of its changes the store holds newer values of.
     QSet<qsizetype> olderEntries;
     qsizetype olderChanges = 0;
 };
-
-void putAside(const UnsavedChangesFile &file, Kept &kept)
-{
-    if (kept.aside)
-        return;
-    try {
-        kept.aside = file.putAside(kept.contents.readFrom);
-    } catch (const FileError &error) {
-        log(error.detail());
-        kept.aside = file.path();
-    }
-}
 
 // The file's entries, each with the time it was taken: an entry taken with
 // the others has the file's.
@@ -318,10 +238,10 @@ KeptChangesFile::Contents withTheirTimes(KeptChangesFile::Contents contents)
     return contents;
 }
 
-// Reads the file, once: none is there when nothing is read and nothing is
-// kept aside. One read in part or not at all is put aside whole, so the
-// next quit's text never takes its place; so is one whose changes this build
-// cannot read.
+// Reads the file, once: none is there when nothing is read and it was not
+// read in part. One read in part or not at all is to be put aside whole, so
+// the next quit's text never takes its place; so is one whose changes this
+// build cannot read.
 Kept readKept(const UnsavedChangesFile &file)
 {
     Kept kept;
@@ -336,15 +256,14 @@ Kept readKept(const UnsavedChangesFile &file)
     } catch (const JsonError &error) {
         log(QStringLiteral("%1 holds no entries: %2").arg(file.path(), error.detail()));
     }
-    if (!readWhole)
-        putAside(file, kept);
+    kept.readInPart = !readWhole;
     if (kept.contents.extra.isUndefined())
         return kept;
     try {
         kept.changes = store::PendingRecords::fromJson(kept.contents.extra);
     } catch (const JsonError &error) {
         log(QStringLiteral("%1 holds changes that cannot be read: %2").arg(file.path(), error.detail()));
-        putAside(file, kept);
+        kept.readInPart = true;
     }
     return kept;
 }
@@ -364,11 +283,11 @@ void setAsideOlder(store::Context &context, Kept &kept, UnsavedChangesNotice &no
 {
     for (qsizetype i = 0; i < kept.contents.entries.size(); ++i) {
         const Entry &entry = kept.contents.entries.at(i);
-        if (savedSince(context.object<Project>(entry.projectID), entry.takenAt))
+        if (detail::savedSince(context.object<Project>(entry.projectID), entry.takenAt))
             kept.olderEntries.insert(i);
     }
     if (kept.changes) {
-        const OlderRows older = takeOlderRows(context, *kept.changes, kept.contents.takenAt);
+        const detail::OlderRows older = detail::takeOlderRows(context, *kept.changes, kept.contents.takenAt);
         kept.olderChanges = older.taken;
         notice.olderThanSaved(older.changes);
     }
@@ -468,7 +387,7 @@ qsizetype takeParagraphRecords(store::PendingRecords &changes)
 
 // Brings the kept records back, noting where they came back and what could
 // not, but for the versions made again, which it gives. A file holding
-// changes that cannot be read is put aside.
+// changes that cannot be read is to be put aside.
 QList<Draft *> restoreRecords(WorkspaceStore &workspace, const UnsavedChangesFile &file, Kept &kept,
                               UnsavedChangesNotice &notice)
 {
@@ -483,7 +402,7 @@ QList<Draft *> restoreRecords(WorkspaceStore &workspace, const UnsavedChangesFil
             paragraphRecords + unreadable.rows.size() + unreadable.deletions.size() + unreadable.links.size();
         damaged > 0) {
         log(QStringLiteral("%1 holds changes that cannot be read").arg(file.path()));
-        putAside(file, kept);
+        kept.readInPart = true;
         notice.unreadable(damaged);
     }
     for (store::Record *record : restored.changed) {
@@ -609,7 +528,7 @@ void offerAsNewPieces(WorkspaceStore &workspace, const UnsavedChangesFile &file,
         named.append(Entry{piece.id(), std::nullopt, draftText(piece, std::nullopt), UnsavedChangesFile::newPieceText});
     }
     const bool rewrite = !gone.pieces.isEmpty() || !kept.olderEntries.isEmpty() || kept.olderChanges > 0;
-    if (!rewrite || kept.aside)
+    if (!rewrite || kept.readInPart)
         return;
     try {
         file.write(named, kept.changes && !kept.changes->isEmpty() ? kept.changes->toJson() : Json(),
@@ -619,46 +538,41 @@ void offerAsNewPieces(WorkspaceStore &workspace, const UnsavedChangesFile &file,
     }
 }
 
-// Moves a file kept aside back where it was read from, a rename that asks
-// the disk for no room: the next read finds it there again. True when it
-// went back.
-bool moveBack(const UnsavedChangesFile &file, const QString &aside, const QString &readFrom)
+// Runs `then` after the next save that succeeds.
+void afterTheNextSave(store::Context &context, std::function<void()> then)
 {
-    try {
-        file.files().move(aside, readFrom);
-        log(QStringLiteral("%1 is back at %2, as no copy took its place").arg(aside, readFrom));
-        return true;
-    } catch (const FileError &error) {
-        log(error.detail());
-        return false;
-    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(&context, &store::Context::didSave, &context, [once, then = std::move(then)] {
+        QObject::disconnect(*once);
+        then();
+    });
 }
 
-// Keeps what came back from a file kept aside in a file of its own in its
-// place, for a launch after a process that ends before a save succeeds; never
-// over a file that could not be put aside. Until that file is written, the
-// one kept aside is the only place that keeps what came back: when it cannot
-// be written, that one goes back where it was read from. True when what came
-// back is kept.
-bool keepWhatCameBack(WorkspaceStore &workspace, const UnsavedChangesFile &file, Kept &kept)
+// Keeps what came back from a file read in part in a copy in its place, for
+// a launch after a process that ends before a save succeeds; only once the
+// file is kept in the folder for files put aside too, as the copy's rename
+// takes its place. Gives where it is kept then; none when no copy took its
+// place.
+std::optional<QString> keepWhatCameBack(WorkspaceStore &workspace, const UnsavedChangesFile &file,
+                                        FileToPutAside &toPutAside)
 {
-    if (*kept.aside == file.path())
-        return false;
+    const std::optional<QString> keptAt = toPutAside.keepBeforeACopy();
+    if (!keptAt)
+        return std::nullopt;
     const UnsavedSnapshot snapshot = unsaved(workspace);
     try {
         write(snapshot, snapshot.entries, file);
-        return true;
+        return keptAt;
     } catch (const FileError &error) {
         log(QStringLiteral("what came back is not kept again: ") + error.detail());
+        return std::nullopt;
     }
-    if (moveBack(file, *kept.aside, kept.contents.readFrom))
-        kept.aside = kept.contents.readFrom;
-    return false;
 }
 
 // Saves what came back and removes the file, at once or after the next save
-// that succeeds; a file kept aside stays where it is, and the file that keeps
-// what came back from it goes after the next save that succeeds.
+// that succeeds. A file read in part goes aside then instead; when the save
+// fails, the copy that keeps what came back takes its place, or, where that
+// cannot be written, it stays where it is until that save.
 void saveAndRemove(WorkspaceStore &workspace, const UnsavedChangesFile &file, Kept &kept)
 {
     store::Context &context = workspace.modelContext();
@@ -669,104 +583,33 @@ void saveAndRemove(WorkspaceStore &workspace, const UnsavedChangesFile &file, Ke
             log(error.detail());
         }
     };
+    std::optional<FileToPutAside> toPutAside =
+        kept.readInPart ? std::optional(FileToPutAside(file, kept.contents.readFrom)) : std::nullopt;
     if (!context.hasChanges() || context.save()) {
-        if (!kept.aside)
+        if (toPutAside)
+            kept.aside = toPutAside->putAside();
+        else
             clearFile();
         return;
     }
-    if (kept.aside && !keepWhatCameBack(workspace, file, kept))
-        return;
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = QObject::connect(&context, &store::Context::didSave, &context, [once, clearFile] {
-        QObject::disconnect(*once);
-        clearFile();
-    });
+    if (toPutAside) {
+        kept.aside = keepWhatCameBack(workspace, file, *toPutAside);
+        if (!kept.aside) {
+            kept.aside = toPutAside->place();
+            afterTheNextSave(context, [toPutAside = *toPutAside] { toPutAside.putAside(); });
+            return;
+        }
+    }
+    afterTheNextSave(context, clearFile);
 }
 
-// What the read of the unsent text found is told as the file's is.
+// What the read of the unsent text found.
 void noteUnsentText(const UnsentMessages &unsent, UnsavedChangesNotice &notice)
 {
     if (unsent.lastMomentUnread())
-        notice.lastMomentUnread();
+        notice.unsentTextCut();
     if (unsent.keptAside())
-        notice.keptAside(*unsent.keptAside());
-}
-
-qint64 countOf(const store::PendingRecords &changes)
-{
-    return changes.rows.size() + changes.deletions.size() + changes.links.size();
-}
-
-// Whether the row keeps the mentor's words: a turn it spoke.
-bool isTheMentors(const store::PendingRecords::Row &row)
-{
-    const QString mentor = rawValue(InterviewSpeaker::mentor);
-    return std::ranges::any_of(row.columns, [&mentor](const std::pair<QString, QVariant> &column) {
-        return column.first == QLatin1String("speakerRaw") && column.second.toString() == mentor;
-    });
-}
-
-// One of the snapshot's other changes: its list and place there, the bytes
-// it adds to a copy, and whether it keeps the mentor's words.
-struct OneChange {
-    enum class List { rows, deletions, links };
-    List list;
-    qsizetype at;
-    qint64 bytes;
-    bool mentors;
-};
-
-// The snapshot's other changes, each with what it adds alone to a copy of
-// none: a copy of several is no larger than that copy with what each adds,
-// as each counts its list's layout again.
-std::vector<OneChange> measured(const UnsavedSnapshot &snapshot, const UnsavedChangesFile &file)
-{
-    const store::PendingRecords &changes = snapshot.changes;
-    const qint64 none = file.sizeOfCopy({}, store::PendingRecords().toJson(), snapshot.keptAt);
-    std::vector<OneChange> each;
-    const auto add = [&](OneChange::List list, qsizetype at, const store::PendingRecords &alone, bool mentors) {
-        each.push_back({list, at, file.sizeOfCopy({}, alone.toJson(), snapshot.keptAt) - none, mentors});
-    };
-    for (qsizetype i = 0; i < changes.rows.size(); ++i)
-        add(OneChange::List::rows, i, store::PendingRecords{.rows = {changes.rows.at(i)}},
-            isTheMentors(changes.rows.at(i)));
-    for (qsizetype i = 0; i < changes.deletions.size(); ++i)
-        add(OneChange::List::deletions, i, store::PendingRecords{.deletions = {changes.deletions.at(i)}}, false);
-    for (qsizetype i = 0; i < changes.links.size(); ++i)
-        add(OneChange::List::links, i, store::PendingRecords{.links = {changes.links.at(i)}}, false);
-    return each;
-}
-
-// Of the snapshot's other changes, those the room for a copy holds beside
-// the texts, in their order: the writer's own first, then the mentor's
-// words, each the smaller first.
-store::PendingRecords changesTheRoomHolds(const UnsavedSnapshot &snapshot, const QList<Entry> &entries,
-                                          const UnsavedChangesFile &file)
-{
-    std::vector<OneChange> each = measured(snapshot, file);
-    std::ranges::stable_sort(each, {}, [](const OneChange &change) { return std::pair(change.mentors, change.bytes); });
-    // What the texts take: their copy with empty lists of changes and all of
-    // them counted as left out, the largest that frame of a copy can be.
-    qint64 room = file.roomForACopy() -
-        file.sizeOfCopy(entries, store::PendingRecords().toJson(), snapshot.keptAt, countOf(snapshot.changes));
-    std::vector<OneChange> fit;
-    for (const OneChange &change : each) {
-        if (change.bytes <= room) {
-            room -= change.bytes;
-            fit.push_back(change);
-        }
-    }
-    std::ranges::sort(fit, {}, [](const OneChange &change) { return std::pair(change.list, change.at); });
-    const store::PendingRecords &changes = snapshot.changes;
-    store::PendingRecords held;
-    for (const OneChange &change : fit) {
-        switch (change.list) {
-        case OneChange::List::rows: held.rows.append(changes.rows.at(change.at)); break;
-        case OneChange::List::deletions: held.deletions.append(changes.deletions.at(change.at)); break;
-        case OneChange::List::links: held.links.append(changes.links.at(change.at)); break;
-        }
-    }
-    return held;
+        notice.unsentTextKeptAside(*unsent.keptAside());
 }
 
 } // namespace
@@ -787,32 +630,22 @@ UnsavedSnapshot unsaved(WorkspaceStore &workspace)
 KeptEntries keptEntries(const UnsavedChangesFile &file)
 {
     KeptEntries kept;
+    QString readFrom;
     try {
         // Carried into a later copy, each entry keeps the time it was taken.
         const KeptChangesFile::Contents contents = withTheirTimes(file.readContents());
         kept.entries = contents.entries;
         if (!contents.skippedSome)
             return kept;
-        kept.readFrom = contents.readFrom;
+        readFrom = contents.readFrom;
     } catch (const FileError &error) {
         log(error.detail());
     } catch (const JsonError &error) {
         log(QStringLiteral("%1 holds no entries: %2").arg(file.path(), error.detail()));
     }
-    try {
-        kept.aside = file.putAside(kept.readFrom);
-        // One that could not be read at all goes back in the file's place.
-        if (kept.readFrom.isEmpty())
-            kept.readFrom = file.path();
-    } catch (const FileError &error) {
-        log(error.detail());
-    }
+    kept.toPutAside = FileToPutAside(file, readFrom);
+    kept.toPutAside->keepBeforeACopy();
     return kept;
-}
-
-bool putBack(const UnsavedChangesFile &file, const KeptEntries &kept)
-{
-    return !kept.aside.isEmpty() && moveBack(file, kept.aside, kept.readFrom);
 }
 
 QList<Entry> entriesWith(const UnsavedSnapshot &snapshot, QList<Entry> kept)
@@ -847,10 +680,10 @@ UnsavedCopy write(const UnsavedSnapshot &snapshot, const QList<Entry> &entries, 
     } catch (const FileError &error) {
         // What the writer typed first: the texts, with the other changes the
         // room holds beside them; the file counts those left out.
-        const store::PendingRecords held = changesTheRoomHolds(snapshot, entries, file);
+        const store::PendingRecords held = detail::changesTheRoomHolds(snapshot, entries, file);
         if (entries.isEmpty() && held.isEmpty())
             throw;
-        const qint64 leftOut = countOf(snapshot.changes) - countOf(held);
+        const qint64 leftOut = detail::countOf(snapshot.changes) - detail::countOf(held);
         log(QStringLiteral("%1; keeping the texts without %2 other changes")
                 .arg(error.detail(), QString::number(leftOut)));
         file.write(entries, held.isEmpty() ? Json() : held.toJson(), snapshot.keptAt, leftOut);
@@ -867,7 +700,6 @@ bool keep(const UnsavedSnapshot &snapshot, const UnsavedChangesFile &file, const
         write(snapshot, entriesWith(snapshot, read.entries), file);
     } catch (const FileError &error) {
         log(QStringLiteral("the unsaved changes are lost: ") + error.detail());
-        putBack(file, read);
         try {
             file.markLost();
         } catch (const FileError &markError) {
@@ -891,13 +723,13 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedChangesFi
     }
     noteUnsentText(workspace.unsentMessages(), notice);
     Kept kept = readKept(file);
-    if (kept.contents.readFrom.isEmpty() && !kept.aside)
+    if (kept.contents.readFrom.isEmpty() && !kept.readInPart)
         return notice.wording();
     if (kept.contents.newestTorn)
         notice.lastMomentUnread();
     notice.leftOutForRoom(kept.contents.leftOut);
     dropTextsDeletedForGood(kept);
-    if (!kept.contents.entries.isEmpty() || kept.changes || !kept.aside) {
+    if (!kept.contents.entries.isEmpty() || kept.changes || !kept.readInPart) {
         setAsideOlder(workspace.modelContext(), kept, notice);
         // The records first: a piece made meanwhile is there for its text.
         const QList<Draft *> versions = kept.changes ? restoreRecords(workspace, file, kept, notice) : QList<Draft *>();
@@ -906,6 +738,9 @@ std::optional<QString> restore(WorkspaceStore &workspace, const UnsavedChangesFi
         offerAsNewPieces(workspace, file, kept, gone, notice);
         // The file keeps every text until what came back is saved.
         saveAndRemove(workspace, file, kept);
+    } else {
+        // Nothing came back to save first.
+        kept.aside = FileToPutAside(file, kept.contents.readFrom).putAside();
     }
     if (kept.aside)
         notice.keptAside(*kept.aside);

@@ -23,14 +23,10 @@ namespace UnsavedChangesRecovery {
 UnsavedSnapshot unsaved(WorkspaceStore &workspace);
 
 // The entries the file keeps now (an earlier launch's among them); none
-// without it. A file that cannot be read whole is put aside first, so the
-// text written next never takes its place. Any thread.
+// without it. A file that cannot be read whole is kept in the folder for
+// files put aside first, so that the text written next may take its place;
+// until then it stays where it was read. Any thread.
 KeptEntries keptEntries(const UnsavedChangesFile &file);
-// Moves the file `kept` was read from, put aside, back where it was read
-// from, when the text written next over its place could not be: it is then
-// the only place that keeps its own text, and the next read puts it aside
-// again. True when it went back. Any thread.
-bool putBack(const UnsavedChangesFile &file, const KeptEntries &kept);
 // The entries `kept` with the snapshot's: a draft's text takes the place of
 // the one kept for the same piece and prompt, another text is added once,
 // and the texts of a piece or prompt the snapshot deletes for good go.
@@ -51,8 +47,8 @@ qint64 sizeOfCopy(const UnsavedSnapshot &snapshot, const QList<UnsavedChangesFil
 
 // After the last save at a quit failed: writes what is unsaved (over the
 // entries `kept`, read from the file when none are given) to the file.
-// When it cannot be written, puts back a file it put aside and leaves the
-// mark that tells the next launch.
+// When it cannot be written, leaves the mark that tells the next launch (a
+// file read in part stays where it is, for that launch to read again).
 // Logs a failure; true when the changes are kept.
 bool keep(const UnsavedSnapshot &snapshot, const UnsavedChangesFile &file,
           const std::optional<QList<UnsavedChangesFile::Entry>> &kept = std::nullopt);
@@ -69,10 +65,11 @@ bool keep(const UnsavedSnapshot &snapshot, const UnsavedChangesFile &file,
 // after the next save that succeeds). The texts of a piece or prompt the
 // kept changes delete for good go with it. A file that cannot be read whole,
 // or holds changes that cannot be read (a paragraph's record among them: the
-// file keeps paragraphs only as their piece's text), is put aside; when the
-// save then fails, what came back is kept in its place until a save
-// succeeds, or, where that cannot be written, the file goes back in its
-// place for the next launch to read again. Gives the sentence that
+// file keeps paragraphs only as their piece's text), stays where it is
+// until the save holds what came back, and then goes aside; when the save
+// fails, a copy of what came back takes its place until a save succeeds,
+// or, where that cannot be written, it stays there for the next launch to
+// read again, and goes aside after that save. Gives the sentence that
 // tells the writer what happened (a piece in the Trash named so), also when
 // the last quit could not keep its changes; none when nothing was kept or
 // nothing changed.

@@ -174,10 +174,11 @@ void UnsentMessages::read()
         return;
     }
     // The texts this build cannot read are the writer's too: the file is
-    // kept aside whole before the next write replaces it.
+    // kept aside whole. It stays in its place, where the next launch reads
+    // it, until the write of what was read takes that place; with nothing
+    // read, it goes at once.
     try {
-        m_keptAside = m_file->putAside(contents.readFrom);
-        // What was read goes back to the file's place.
+        m_keptAside = m_texts.isEmpty() ? m_file->putAside(contents.readFrom) : m_file->linkAside(contents.readFrom);
         m_writeOwed = !m_texts.isEmpty();
     } catch (const FileError &error) {
         qCWarning(lcUnsentMessages).noquote() << QStringLiteral("unsent text not kept aside: %1").arg(error.detail());

@@ -19,8 +19,8 @@ class WorkspaceStore;
 // again, and so does the next launch: the texts are written to the side file
 // "unsent-text.json" beside the store file, atomically, a moment after the
 // last change and at quit. A file this build cannot read whole is put aside
-// before a write could replace it, and a copy cut short goes; the launch
-// tells both. The workspace's own. Main thread only.
+// (kept aside before a write replaces it), and a copy cut short goes; the
+// launch tells both. The workspace's own. Main thread only.
 class UnsentMessages final : public QObject {
     Q_OBJECT
 

@@ -106,6 +106,9 @@ private:
     NoRoomForNewFiles m_noRoom;
 };
 
+// What follows a file linked aside.
+enum class LinkedThen { writeOnAFullDisk, removeKeepingItsRoom, write, settleRoom };
+
 // How a copy is written when its write is cut.
 enum class CopyWay { atomically, inTheRoomsSecondHalf, inTheRoomsFirstHalf, takingTheRoom };
 // Where the write of a copy is cut.
@@ -781,6 +784,75 @@ private Q_SLOTS:
             QCOMPARE(QFileInfo(kept.last()).absolutePath(), folderMade ? folder : m_dir.path());
         }
         QVERIFY(kept.first() != kept.last());
+    }
+
+    // A file linked aside stays in its place too, until it is put aside:
+    // then under the name it was linked at, the only one it has there.
+    void aFileLinkedAsideIsPutAsideUnderTheSameName()
+    {
+        const KeptChangesFile file(store(), textsLayout, FileManager(QString()));
+        QVERIFY(writeAll(file.path(), "read in part"));
+        const QString linked = file.linkAside();
+        QCOMPARE(readAll(file.path()), QByteArray("read in part"));
+        QCOMPARE(readAll(linked), QByteArray("read in part"));
+        QCOMPARE(file.putAside(), linked);
+        QVERIFY(!QFileInfo::exists(file.path()));
+        QCOMPARE(QDir(QFileInfo(linked).absolutePath()).entryList(QDir::Files),
+                 QStringList{QFileInfo(linked).fileName()});
+    }
+
+    // What a file linked aside keeps there never changes: a write on a full
+    // disk goes into the room kept, never into a room the file is; the
+    // temporary file kept aside too loses only its name here to the next
+    // write; and neither becomes the room kept, which grows and is written
+    // into.
+    void whatAFileLinkedAsideKeepsNeverChanges_data()
+    {
+        using Place = PlantedCopy::Place;
+        QTest::addColumn<QList<PlantedCopy>>("planted");
+        QTest::addColumn<LinkedThen>("then");
+        const QByteArray older = textsJson(QStringLiteral("Older"));
+        const QByteArray newer = "{\"texts\": [], \"drafts\": []}";
+        const QList<PlantedCopy> room{{Place::fileStart, 2, newer}, {Place::fileHalf, 1, older}};
+        const QList<PlantedCopy> temporary{{Place::fileStart, 2, newer}, {Place::temporary, 1, older}};
+        QTest::newRow("the file a room, written on a full disk") << room << LinkedThen::writeOnAFullDisk;
+        QTest::newRow("the file a room, removed keeping its room") << room << LinkedThen::removeKeepingItsRoom;
+        QTest::newRow("an older copy in the temporary file, written") << temporary << LinkedThen::write;
+        QTest::newRow("an older copy in the temporary file, room settled") << temporary << LinkedThen::settleRoom;
+    }
+
+    void whatAFileLinkedAsideKeepsNeverChanges()
+    {
+        QFETCH(QList<PlantedCopy>, planted);
+        QFETCH(LinkedThen, then);
+        const KeptChangesFile file(store(), textsLayout, FileManager(QString()), std::make_shared<NoRoomForNewFiles>());
+        QVERIFY(plant(file, planted));
+        file.linkAside();
+        const QDir folder(m_dir.filePath(QStringLiteral("Undecodable")));
+        QHash<QString, QByteArray> kept;
+        for (const QString &name : folder.entryList(QDir::Files))
+            kept.insert(name, readAll(folder.filePath(name)));
+        QCOMPARE(kept.size(), QFileInfo::exists(file.temporaryPath()) ? 2 : 1);
+        switch (then) {
+        case LinkedThen::writeOnAFullDisk: file.reserveRoom(plantedRoom); break;
+        case LinkedThen::removeKeepingItsRoom: file.removeKeepingItsRoom(); break;
+        case LinkedThen::write:
+            KeptChangesFile(store(), textsLayout, FileManager(QString())).write(copiedEntries(1));
+            break;
+        case LinkedThen::settleRoom:
+            file.settleRoomLeftAside();
+            file.reserveRoom(plantedRoom);
+            break;
+        }
+        // The next copies on a full disk, into whatever room there is.
+        for (int version = 1; version <= 2; ++version) {
+            try {
+                file.write(copiedEntries(version));
+            } catch (const FileError &) {
+            }
+        }
+        for (const QString &name : kept.keys())
+            QCOMPARE(readAll(folder.filePath(name)), kept.value(name));
     }
 };
 

@@ -10,11 +10,17 @@ namespace scrivet::test {
 
 // SQLite's own file system over a disk that may be full: while `full()`
 // says so, growing the shared-memory index or writing past a file's end
-// fails as the disk's ENOSPC does. Made the default file system while it
-// lives, so every connection of the process goes through it.
+// fails as the disk's ENOSPC does. The index may be left out, as the
+// memory a full disk still maps when it is not a file of its own: a store
+// then opens on it, and its saves fail. Made the default file system while
+// it lives, so every connection of the process goes through it.
 class DiskThatFills {
 public:
-    explicit DiskThatFills(std::function<bool()> full) : m_full(std::move(full))
+    enum class Index { fills, hasRoom };
+
+    explicit DiskThatFills(std::function<bool()> full, Index index = Index::fills)
+        : m_full(std::move(full))
+        , m_index(index)
     {
         m_real = sqlite3_vfs_find(nullptr);
         m_vfs = *m_real;
@@ -112,7 +118,7 @@ private:
             return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f));
         };
         m_methods.xShmMap = [](sqlite3_file *f, int page, int pageSize, int extend, void volatile **mapped) {
-            if (extend && fileOf(f).disk->refuses())
+            if (extend && fileOf(f).disk->m_index == Index::fills && fileOf(f).disk->refuses())
                 return SQLITE_IOERR_SHMSIZE;
             return realOf(f)->pMethods->xShmMap(realOf(f), page, pageSize, extend, mapped);
         };
@@ -132,6 +138,7 @@ private:
     }
 
     std::function<bool()> m_full;
+    Index m_index;
     sqlite3_vfs *m_real = nullptr;
     sqlite3_vfs m_vfs{};
     sqlite3_io_methods m_methods{};

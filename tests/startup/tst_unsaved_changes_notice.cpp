@@ -69,6 +69,37 @@ private Q_SLOTS:
         }
         QCOMPARE(notice.wording(), std::optional(keptAside + sentence));
     }
+
+    // What is found of the unsent messages is told after the changes a quit
+    // kept, as a message the writer was writing; every file kept aside is
+    // named.
+    void theUnsentTextIsToldAfterTheChanges_data()
+    {
+        QTest::addColumn<bool>("laterQuitLost");
+        QTest::addColumn<QString>("wording");
+        const QString unsent =
+            QStringLiteral("Scrivet closed while it was keeping a copy of a message you were writing. Your changes of "
+                           "the last moment couldn't be read. Scrivet couldn't read all of the messages you were "
+                           "writing; what it couldn't read is kept in \u201c/u.json\u201d.");
+        QTest::newRow("alone") << false << unsent;
+        QTest::newRow("after the changes a later quit lost")
+            << true
+            << QStringLiteral("Scrivet couldn't save your last changes when it closed, and couldn't keep them aside "
+                              "either. They are lost. ") +
+                unsent;
+    }
+
+    void theUnsentTextIsToldAfterTheChanges()
+    {
+        QFETCH(bool, laterQuitLost);
+        QFETCH(QString, wording);
+        UnsavedChangesNotice notice;
+        if (laterQuitLost)
+            notice.laterQuitLost();
+        notice.unsentTextKeptAside(QStringLiteral("/u.json"));
+        notice.unsentTextCut();
+        QCOMPARE(notice.wording(), std::optional(wording));
+    }
 };
 
 QTEST_MAIN(TestUnsavedChangesNotice)

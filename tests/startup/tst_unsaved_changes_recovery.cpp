@@ -32,6 +32,7 @@
 #include <QDialog>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -61,8 +62,19 @@ enum class Damage { ownerNotAnId, unknownType, paragraphOfNoPiece, paragraphOfAn
 // What the writer changed in a save after the file was kept.
 enum class SavedSince { moreText, changedText, title };
 
+// Where a process stops as a launch brings back a file read in part: as the
+// save of what came back begins, once the file is linked aside after that
+// save, or once it is linked aside before the copy a failed save writes in
+// its place.
+enum class StopAt { theSave, theLinkAfterTheSave, theLinkBeforeACopy };
+
+// How the file of the unsent messages is found at a launch: with a copy cut
+// short beside a whole one, holding what this build cannot read, or so
+// beside the file of the changes a quit kept, read in part too.
+enum class UnsentDamage { cutCopy, notReadWhole, besideTheChangesNotReadWhole };
+
 // What follows a launch that could not write what came back.
-enum class AfterTheLaunch { aSaveFailsAgain, theQuitsSaveFails, aSaveSucceeds };
+enum class AfterTheLaunch { aSaveFailsAgain, theQuitsSaveFails, aSaveSucceeds, theDiskClears };
 
 // A new piece in the Composition room, with no text yet.
 Project &newPiece(WorkspaceStore &workspace, const QString &title)
@@ -136,19 +148,85 @@ private:
     std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
 };
 
-// The files of the store's folder copied into `folder` as a process killed
-// now leaves them.
+// The files of the store's folder, and of the folders in it, copied into
+// `folder` as a process killed now leaves them: the names of one file (a
+// hard link) stay names of one file.
 void copyAsKilled(const QString &storePath, const QString &dataLocation, const QString &folder)
 {
     const QString storeFolder = QFileInfo(storePath).absolutePath();
     const QString target = folder + u'/' + QDir(dataLocation).relativeFilePath(storeFolder);
     QDir().mkpath(target);
-    QDirIterator files(storeFolder, QDir::Files | QDir::Hidden);
+    // Each file copied, with its copy.
+    QList<std::pair<QString, QString>> copied;
+    QDirIterator files(storeFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString file = files.next();
-        QFile::copy(file, target + u'/' + QFileInfo(file).fileName());
+        const QString copy = target + u'/' + QDir(storeFolder).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        const auto linked = std::ranges::find_if(copied, [&file](const std::pair<QString, QString> &was) {
+            return FileManager::isSameFile(was.first, file);
+        });
+        if (linked != copied.end())
+            FileManager(QString()).link(linked->second, copy);
+        else if (QFile::copy(file, copy))
+            copied.append({file, copy});
     }
 }
+
+// The real disk, counting the copies of the recovery file written whole
+// into its place.
+class CompletedRecoveryWrites final : public SideFileWrites {
+public:
+    mutable std::atomic<int> completed = 0;
+
+    void writeAtomically(const QByteArray &bytes, const QString &destination) const override
+    {
+        m_disk->writeAtomically(bytes, destination);
+        if (destination.endsWith(QStringLiteral("unsaved-text.json")))
+            ++completed;
+    }
+    void reserve(const QString &path, qint64 size) const override { m_disk->reserve(path, size); }
+    void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const override
+    {
+        m_disk->writeAt(path, offset, bytes);
+    }
+
+private:
+    std::shared_ptr<const SideFileWrites> m_disk = SideFileWrites::disk(FileManager(QString()));
+};
+
+// A disk where the process stops just after its first link: `stop` runs
+// there, as the process killed at that moment would leave the disk.
+class StopAfterALink final : public SideFileWrites {
+public:
+    StopAfterALink(std::shared_ptr<const SideFileWrites> disk, std::function<void()> stop)
+        : m_disk(std::move(disk))
+        , m_stop(std::move(stop))
+    {
+    }
+
+    void writeAtomically(const QByteArray &bytes, const QString &destination) const override
+    {
+        m_disk->writeAtomically(bytes, destination);
+    }
+    void reserve(const QString &path, qint64 size) const override { m_disk->reserve(path, size); }
+    void writeAt(const QString &path, qint64 offset, const QByteArray &bytes) const override
+    {
+        m_disk->writeAt(path, offset, bytes);
+    }
+    void link(const QString &existing, const QString &name) const override
+    {
+        m_disk->link(existing, name);
+        if (!std::exchange(m_stopped, true))
+            m_stop();
+    }
+    qint64 freeSpace(const QString &folder) const override { return m_disk->freeSpace(folder); }
+
+private:
+    std::shared_ptr<const SideFileWrites> m_disk;
+    std::function<void()> m_stop;
+    mutable bool m_stopped = false;
+};
 
 QString typedText()
 {
@@ -511,35 +589,84 @@ private Q_SLOTS:
         QVERIFY(!file.exists());
     }
 
-    // A copy of the unsent text cut short beside a whole one is told at the
-    // launch as a cut copy of the kept changes is; the text before it comes
-    // back.
-    void aCutCopyOfTheUnsentTextIsTold()
+    // What the launch finds of the unsent messages is told as a message the
+    // writer was writing, apart from the changes a quit kept: a copy cut
+    // short beside a whole one (the text before it comes back), a file that
+    // cannot be read whole, named where it is kept, and beside it the file
+    // of the changes, kept aside too, each named.
+    void theUnsentTextIsToldAsAMessage_data()
     {
-        const QString folder = data(QStringLiteral("cut-unsent"));
+        QTest::addColumn<UnsentDamage>("damage");
+        QTest::newRow("a cut copy") << UnsentDamage::cutCopy;
+        QTest::newRow("a file not read whole") << UnsentDamage::notReadWhole;
+        QTest::newRow("both files not read whole") << UnsentDamage::besideTheChangesNotReadWhole;
+    }
+
+    void theUnsentTextIsToldAsAMessage()
+    {
+        QFETCH(UnsentDamage, damage);
+        const QString folder = data(QStringLiteral("unsent-") + QString::fromLatin1(QTest::currentDataTag()));
         const QString typed = QStringLiteral("Is the bell too loud?");
         QString unsentPath;
-        QUuid pieceID;
+        TypedPiece piece;
+        QString storePath;
         {
             ScrivetApp app(startupSetup(folder, false));
+            piece = typeIntoNewPiece(app);
             WorkspaceStore &workspace = app.services()->workspace();
-            pieceID = newPiece(workspace, QStringLiteral("Harbour")).id();
-            QVERIFY(workspace.modelContext().save());
+            workspace.setPendingEditFlush(std::nullopt);
             UnsentMessages &unsent = workspace.unsentMessages();
-            unsent.setText(UnsentMessages::Field::compositionMessage, pieceID, std::nullopt, typed);
+            unsent.setText(UnsentMessages::Field::compositionMessage, piece.projectID, piece.promptID, typed);
             unsent.writeOwed();
             unsentPath = unsent.filePath();
+            storePath = workspace.modelContext().path();
         }
-        putBytes(FileManager::temporaryPathFor(unsentPath), bytesOf(unsentPath).chopped(20));
+        if (damage == UnsentDamage::cutCopy) {
+            putBytes(FileManager::temporaryPathFor(unsentPath), bytesOf(unsentPath).chopped(20));
+        } else {
+            // A field of a later build's beside the text, in an earlier
+            // build's file (its JSON alone).
+            const QByteArray copy = bytesOf(unsentPath);
+            QJsonObject object = QJsonDocument::fromJson(copy.mid(copy.indexOf('{'))).object();
+            QJsonArray texts = object.value(QStringLiteral("texts")).toArray();
+            texts.append(QJsonObject{{QStringLiteral("field"), QStringLiteral("voiceLabNote")},
+                                     {QStringLiteral("projectID"), uuidText(piece.projectID)},
+                                     {QStringLiteral("text"), QStringLiteral("A later build's")}});
+            object.insert(QStringLiteral("texts"), texts);
+            putBytes(unsentPath, QJsonDocument(object).toJson());
+        }
+        if (damage == UnsentDamage::besideTheChangesNotReadWhole)
+            leaveAFileToKeepAside(UnsavedChangesFile(storePath), piece);
 
         ScrivetApp next(startupSetup(folder, false));
-        const std::optional<QString> notice = next.unsavedChangesNotice();
-        QVERIFY(notice);
-        QVERIFY2(notice->contains(QStringLiteral("Your changes of the last moment couldn't be read.")),
-                 qPrintable(*notice));
-        QCOMPARE(next.services()->workspace().unsentMessages().text(UnsentMessages::Field::compositionMessage, pieceID,
-                                                                    std::nullopt),
+        QCOMPARE(next.services()->workspace().unsentMessages().text(UnsentMessages::Field::compositionMessage,
+                                                                    piece.projectID, piece.promptID),
                  typed);
+        const QDir undecodable(QFileInfo(storePath).absolutePath() + QStringLiteral("/Undecodable"));
+        const QStringList unsentAside = undecodable.entryList({QStringLiteral("unsent-text-*")}, QDir::Files);
+        const QStringList changesAside = undecodable.entryList({QStringLiteral("unsaved-text-*")}, QDir::Files);
+        QCOMPARE(unsentAside.size(), damage == UnsentDamage::cutCopy ? 0 : 1);
+        QCOMPARE(changesAside.size(), damage == UnsentDamage::besideTheChangesNotReadWhole ? 1 : 0);
+        const QString unsentKept = unsentAside.isEmpty()
+            ? QString()
+            : QStringLiteral("Scrivet couldn't read all of the messages you were writing; what it couldn't read is "
+                             "kept in \u201c%1\u201d.")
+                  .arg(undecodable.filePath(unsentAside.first()));
+        switch (damage) {
+        case UnsentDamage::cutCopy:
+            QCOMPARE(next.unsavedChangesNotice(),
+                     std::optional(QStringLiteral("Scrivet closed while it was keeping a copy of a message you were "
+                                                  "writing. Your changes of the last moment couldn't be read.")));
+            break;
+        case UnsentDamage::notReadWhole: QCOMPARE(next.unsavedChangesNotice(), std::optional(unsentKept)); break;
+        case UnsentDamage::besideTheChangesNotReadWhole:
+            QCOMPARE(next.unsavedChangesNotice(),
+                     std::optional(QStringLiteral("Scrivet couldn't save your last changes when it closed, so it kept "
+                                                  "them aside. They are back in \u201c%1\u201d. What Scrivet "
+                                                  "couldn't read is kept in \u201c%2\u201d. %3")
+                                       .arg(piece.title, undecodable.filePath(changesAside.first()), unsentKept)));
+            break;
+        }
     }
 
     // A launch that saved what the file held but could not remove it leaves
@@ -788,9 +915,9 @@ private Q_SLOTS:
         const QString killed =
             data(QStringLiteral("kept-again-killed-") + QString::fromLatin1(QTest::currentDataTag()));
         {
-            // The disk fills once the launch has moved the file out of its
-            // place: the save of what came back fails.
-            const DiskThatFills disk([path = file.path()] { return !QFileInfo::exists(path); });
+            // The disk is full at the launch: the store opens, and the save
+            // of what came back fails.
+            const DiskThatFills disk([] { return true; }, DiskThatFills::Index::hasRoom);
             auto sideFiles = std::make_shared<FillingDisk>();
             *sideFiles->full = true;
             ScrivetApp::Setup setup = startupSetup(folder, false);
@@ -817,20 +944,22 @@ private Q_SLOTS:
                  (QStringList{keptParagraph, typedParagraph}));
     }
 
-    // On a full disk with no room kept, a file put aside for a write over its
-    // place goes back there when that write fails, the only place that keeps
-    // its text: after a save that fails again, or the quit's, the next launch
-    // reads it again, and a save that succeeds puts it aside rather than
-    // removing it.
-    void aFileKeptAsideGoesBackWhenNoCopyTakesItsPlace_data()
+    // On a full disk with no room kept, a file read in part stays in its
+    // place when no copy of what came back can take it, the only place that
+    // keeps its text: after a save that fails again, or the quit's, the next
+    // launch reads it again. A save that succeeds (after a failed one, or
+    // the launch's own retried once the disk clears) puts it aside rather
+    // than removing it, and the launch after reads nothing.
+    void aFileReadInPartStaysWhenNoCopyTakesItsPlace_data()
     {
         QTest::addColumn<AfterTheLaunch>("after");
         QTest::newRow("a save fails again, then a kill") << AfterTheLaunch::aSaveFailsAgain;
         QTest::newRow("the quit's save fails too") << AfterTheLaunch::theQuitsSaveFails;
         QTest::newRow("a save succeeds") << AfterTheLaunch::aSaveSucceeds;
+        QTest::newRow("the disk clears before the next save") << AfterTheLaunch::theDiskClears;
     }
 
-    void aFileKeptAsideGoesBackWhenNoCopyTakesItsPlace()
+    void aFileReadInPartStaysWhenNoCopyTakesItsPlace()
     {
         QFETCH(AfterTheLaunch, after);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
@@ -844,15 +973,10 @@ private Q_SLOTS:
 
         const QString killed = data(QStringLiteral("goes-back-killed-") + tag);
         {
-            // The disk is full from the moment the launch moves the file out
-            // of its place, until the test frees it.
-            auto full = std::make_shared<std::atomic<bool>>(false);
+            // The disk is full at the launch (the store opens, and the save
+            // of what came back fails), until the test frees it.
             auto freed = std::make_shared<std::atomic<bool>>(false);
-            const DiskThatFills disk([full, freed, path = file.path()] {
-                if (!QFileInfo::exists(path))
-                    *full = true;
-                return *full && !*freed;
-            });
+            const DiskThatFills disk([freed] { return !*freed; }, DiskThatFills::Index::hasRoom);
             auto sideFiles = std::make_shared<FillingDisk>();
             *sideFiles->full = true;
             ScrivetApp::Setup setup = startupSetup(folder, false);
@@ -861,13 +985,15 @@ private Q_SLOTS:
             store::Context &context = launch.services()->sharedModelContext();
             QVERIFY(context.hasChanges());
             QCOMPARE(bytesOf(file.path()), damaged);
-            QVERIFY(!context.save());
-            writePool()->waitForDone();
-            QCoreApplication::processEvents();
-            QCOMPARE(bytesOf(file.path()), damaged);
+            if (after != AfterTheLaunch::theDiskClears) {
+                QVERIFY(!context.save());
+                writePool()->waitForDone();
+                QCoreApplication::processEvents();
+                QCOMPARE(bytesOf(file.path()), damaged);
+            }
             if (after == AfterTheLaunch::aSaveFailsAgain)
                 copyAsKilled(storePath, folder, killed);
-            if (after == AfterTheLaunch::aSaveSucceeds) {
+            if (after == AfterTheLaunch::aSaveSucceeds || after == AfterTheLaunch::theDiskClears) {
                 *freed = true;
                 *sideFiles->full = false;
                 QVERIFY(context.save());
@@ -876,8 +1002,14 @@ private Q_SLOTS:
                 QCOMPARE(aside.size(), 1);
                 QCOMPARE(bytesOf(undecodable + u'/' + aside.first()), damaged);
                 QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
-                return;
             }
+        }
+        if (after == AfterTheLaunch::aSaveSucceeds || after == AfterTheLaunch::theDiskClears) {
+            // Told once: the launch after finds nothing to bring back.
+            ScrivetApp again(startupSetup(folder, false));
+            QCOMPARE(again.unsavedChangesNotice(), std::nullopt);
+            QCOMPARE(storedParagraphs(storePath), (QStringList{keptParagraph, typedParagraph}));
+            return;
         }
         if (after == AfterTheLaunch::theQuitsSaveFails) {
             QCOMPARE(bytesOf(file.path()), damaged);
@@ -889,6 +1021,76 @@ private Q_SLOTS:
         QVERIFY2(notice->contains(QStringLiteral("back in \u201c%1\u201d.").arg(piece.title)), qPrintable(*notice));
         QCOMPARE(storedParagraphs(next.services()->sharedModelContext().path()),
                  (QStringList{keptParagraph, typedParagraph}));
+    }
+
+    // A launch that brings back a file read in part leaves it where the next
+    // launch reads it until a save or a copy holds what came back: a process
+    // killed as the save begins, or once the file is linked aside (after the
+    // save, or before the copy a failed save writes in its place), leaves it
+    // there. The next launch brings it back, names it once where it keeps it
+    // aside under the one name, and leaves nothing to the launch after.
+    void aKilledLaunchLeavesAFileReadInPartToTheNext_data()
+    {
+        QTest::addColumn<StopAt>("stopAt");
+        QTest::newRow("as the save begins") << StopAt::theSave;
+        QTest::newRow("linked after the save") << StopAt::theLinkAfterTheSave;
+        QTest::newRow("linked before a copy, the save failed") << StopAt::theLinkBeforeACopy;
+    }
+
+    void aKilledLaunchLeavesAFileReadInPartToTheNext()
+    {
+        QFETCH(StopAt, stopAt);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QString folder = data(QStringLiteral("killed-launch-") + tag);
+        TypedPiece piece;
+        const QString storePath = typeAndQuit(folder, piece);
+        const QByteArray damaged = leaveAFileToKeepAside(UnsavedChangesFile(storePath), piece);
+        const QString killed = data(QStringLiteral("killed-launch-copy-") + tag);
+        bool stopped = false;
+        const auto stop = [&] {
+            if (!std::exchange(stopped, true))
+                copyAsKilled(storePath, folder, killed);
+        };
+        {
+            const DiskThatFills disk(
+                [&] {
+                    if (stopAt == StopAt::theSave)
+                        stop();
+                    return stopAt == StopAt::theLinkBeforeACopy;
+                },
+                DiskThatFills::Index::hasRoom);
+            auto filling = std::make_shared<FillingDisk>();
+            *filling->full = stopAt == StopAt::theLinkBeforeACopy;
+            ScrivetApp::Setup setup = startupSetup(folder, false);
+            setup.sideFileWrites = std::make_shared<StopAfterALink>(filling, [&] {
+                if (stopAt != StopAt::theSave)
+                    stop();
+            });
+            ScrivetApp launch(std::move(setup));
+            QVERIFY(launch.services());
+        }
+        QVERIFY(stopped);
+        {
+            ScrivetApp next(startupSetup(killed, false));
+            const std::optional<QString> notice = next.unsavedChangesNotice();
+            QVERIFY(notice);
+            const QString storeFolder = QFileInfo(next.services()->sharedModelContext().path()).absolutePath();
+            const QDir undecodable(storeFolder + QStringLiteral("/Undecodable"));
+            const QStringList aside = undecodable.entryList(QDir::Files);
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(bytesOf(undecodable.filePath(aside.first())), damaged);
+            QCOMPARE(notice->count(QStringLiteral("Undecodable")), 1);
+            QVERIFY2(notice->contains(QStringLiteral("\u201c%1\u201d").arg(undecodable.filePath(aside.first()))),
+                     qPrintable(*notice));
+            if (stopAt != StopAt::theLinkAfterTheSave)
+                QVERIFY2(notice->contains(QStringLiteral("back in \u201c%1\u201d.").arg(piece.title)),
+                         qPrintable(*notice));
+            QCOMPARE(storedParagraphs(next.services()->sharedModelContext().path()),
+                     (QStringList{keptParagraph, typedParagraph}));
+            QVERIFY(!UnsavedChangesFile(next.services()->sharedModelContext().path()).exists());
+        }
+        ScrivetApp after(startupSetup(killed, false));
+        QCOMPARE(after.unsavedChangesNotice(), std::nullopt);
     }
 
     // When the paragraph guard refused the editor's text and the last save
@@ -1346,7 +1548,10 @@ private Q_SLOTS:
     void aFailedSaveKeepsTheChangesAtOnce()
     {
         const QString folder = data(QStringLiteral("kept-at-once"));
-        ScrivetApp app(startupSetup(folder, false));
+        auto disk = std::make_shared<CompletedRecoveryWrites>();
+        ScrivetApp::Setup setup = startupSetup(folder, false);
+        setup.sideFileWrites = disk;
+        ScrivetApp app(std::move(setup));
         const TypedPiece piece = typeIntoNewPiece(app);
         WorkspaceStore &workspace = app.services()->workspace();
         workspace.setPendingEditFlush(std::nullopt);
@@ -1361,7 +1566,11 @@ private Q_SLOTS:
             paragraph->promptID.set(piece.promptID);
             paragraph->project.set(context.object<Project>(piece.projectID));
             QVERIFY(!context.save());
-            QTRY_VERIFY(file.exists() && file.read().size() == 1 && file.read().first().text.endsWith(text));
+            // The file is read once the copy of this save is in its place.
+            QVERIFY(QTest::qWaitFor([&] { return disk->completed == order - 1; }, 30'000));
+            QVERIFY(file.exists());
+            QCOMPARE(file.read().size(), 1);
+            QVERIFY(file.read().first().text.endsWith(text));
         }
 
         // The folder is copied file by file: a write still renaming its

@@ -154,7 +154,9 @@ private slots:
     // A file this build cannot read whole (it does not decode, cannot be
     // opened, or holds an entry or a member this build does not know) is
     // kept aside whole before a write could replace it; what it can read is
-    // still found, and goes back into the file's place.
+    // still found, and goes back into the file's place. Until then the file
+    // stays there too, where a launch after a kill reads it again; one from
+    // which nothing was read goes at once.
     void aFileNotReadWholeIsKeptAside_data()
     {
         QTest::addColumn<QByteArray>("contents");
@@ -201,6 +203,9 @@ private slots:
         UnsentMessages &unsent = f.workspace().unsentMessages();
         QCOMPARE(unsent.text(Field::conceptAnswer, pieceID, std::nullopt),
                  readable ? QStringLiteral("Still read") : QString());
+        QCOMPARE(QFileInfo::exists(path), readable);
+        if (readable)
+            QCOMPARE(unsentFile(f), contents);
         const QDir aside(folder + QStringLiteral("/Undecodable"));
         const QStringList copies = aside.entryList({QStringLiteral("unsent-text-*")}, QDir::Files | QDir::Dirs);
         QCOMPARE(copies.size(), 1);
