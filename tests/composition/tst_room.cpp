@@ -556,6 +556,53 @@ private slots:
         QCOMPARE(field->textCursor().position(), field->toPlainText().size());
     }
 
+    // Apply pressed by keyboard gives the draft the keyboard back with its
+    // caret where the writer left it, before the revised paragraph or after
+    // it: the next Return opens a paragraph there and leaves the revised one
+    // whole.
+    void applyByKeyboardLeavesTheCaretWhereItWas_data()
+    {
+        QTest::addColumn<bool>("atTheEnd");
+        QTest::newRow("at the draft's start") << false;
+        QTest::newRow("at the draft's end") << true;
+    }
+    void applyByKeyboardLeavesTheCaretWhereItWas()
+    {
+        QFETCH(bool, atTheEnd);
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"), essayText);
+        std::unique_ptr<CompositionView> view = f.room(p);
+        QVERIFY(activated(*view));
+        CompositionViewModel &model = *view->viewModel();
+        auto *turn = f.context().insert(std::make_unique<CompositionTurn>(
+            QStringLiteral("mentor"), QStringLiteral("Try this."), CompositionTurn::nextOrderIndex(p),
+            f.workspace().activePrompt()->id(), std::nullopt, false, f.clock()));
+        turn->project.set(&p);
+        turn->proposedRevision.set(QStringLiteral("My father never said."));
+        turn->revisionScopeRaw.set(QStringLiteral("2"));
+        QVERIFY(f.context().save());
+        model.setConversationTurns({turn});
+        drainEvents();
+
+        auto *editor = view->findChild<CompositionEditorView *>();
+        editor->setFocus(Qt::OtherFocusReason);
+        editor->placeCaret(atTheEnd ? essayText.size() : 0);
+        auto *apply = view->findChild<DiscussionTab *>()
+                          ->turnView(turn->id())
+                          ->findChild<QAbstractButton *>(QStringLiteral("applyRevisionButton"));
+        apply->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(apply, Qt::Key_Space);
+        drainEvents();
+        QVERIFY(turn->revisionApplied());
+        QCOMPARE(QApplication::focusWidget(), editor);
+        const QString revised = model.editorBuffer();
+        QCOMPARE(editor->textCursor().position(), atTheEnd ? revised.size() : 0);
+        QTest::keyClick(editor, Qt::Key_Return);
+        drainEvents();
+        QVERIFY2(model.editorBuffer().contains(QStringLiteral("\n\nMy father never said.\n\n")),
+                 qPrintable(model.editorBuffer()));
+    }
+
     // Apply puts the revision in the draft as one edit, and the keyboard
     // goes with it: Ctrl+Z right after takes it back.
     void undoRightAfterApplyTakesTheRevisionBack()
