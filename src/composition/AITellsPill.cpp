@@ -4,6 +4,7 @@
 #include "composition/HeaderPillLabel.h"
 #include "composition/HeaderPillPopover_p.h"
 #include "composition/core/CompositionViewModel.h"
+#include "design/FocusRing.h"
 #include "design/Popover.h"
 
 #include <QAbstractButton>
@@ -50,6 +51,7 @@ protected:
         painter.setPen(isChecked() ? roomLook::lightPaper() : roomLook::ink(0.7));
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, text());
+        paintFocusRing(painter, *this, box, 5);
     }
 };
 
@@ -90,6 +92,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(roomLook::ink(underMouse() ? 0.06 : 0.03));
         painter.drawRoundedRect(QRectF(rect()), 6, 6);
+        paintFocusRing(painter, *this, QRectF(rect()), 6);
     }
 };
 

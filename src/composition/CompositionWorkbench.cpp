@@ -79,9 +79,10 @@ CompositionWorkbench::CompositionWorkbench(const ScreenContext &context, Project
     m_margin = margin;
     work->addWidget(m_margin);
     // The applied revision is the writer's next undo: the keyboard goes back
-    // to the draft, so Ctrl+Z takes it back at once.
+    // to the draft, so Ctrl+Z takes it back at once, with the caret where
+    // the writer left it, so typing goes on there.
     connect(margin->discussionTab(), &DiscussionTab::revisionApplied, this,
-            [this] { m_pane->editor()->setFocus(Qt::OtherFocusReason); });
+            [this] { m_pane->editor()->takeKeyboardBack(); });
     column->addLayout(work, 1);
     layOutMargin();
 

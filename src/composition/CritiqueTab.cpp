@@ -8,6 +8,7 @@
 #include "composition/RoomTextButton_p.h"
 #include "composition/core/CritiqueTabText.h"
 #include "design/BusyIndicator.h"
+#include "design/FocusRing.h"
 #include "design/HoverButton.h"
 #include "design/KeepAgesCurrent.h"
 #include "design/SymbolPainter.h"
@@ -114,6 +115,7 @@ protected:
         painter.setFont(font());
         painter.drawText(QRectF(symbol.right() + 6, 0, width() - symbol.right() - 6, height()),
                          Qt::AlignLeft | Qt::AlignVCenter, text());
+        paintFocusRing(painter, *this, QRectF(rect()), height() / 2.0);
     }
 
 private:

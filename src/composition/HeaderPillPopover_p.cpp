@@ -3,6 +3,7 @@
 #include "composition/CompositionLook_p.h"
 #include "composition/EditorPane.h"
 #include "composition/HeaderPillLabel.h"
+#include "design/FocusRingOverlay.h"
 #include "design/Popover.h"
 
 #include <QScrollArea>
@@ -30,6 +31,7 @@ QWidget *card(QWidget *inner, int maximumHeight)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    new FocusRingOverlay(scroll, Popover::cornerRadius);
     outer->addWidget(scroll);
     content->setFixedWidth(pillCardWidth);
     inner->setFixedWidth(pillCardWidth - 2);

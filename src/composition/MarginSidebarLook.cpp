@@ -1,5 +1,7 @@
 #include "composition/MarginSidebarLook_p.h"
 
+#include "design/FocusRingOverlay.h"
+
 #include <QPainter>
 #include <QScrollArea>
 #include <QTextLayout>
@@ -93,6 +95,7 @@ QScrollArea *marginScrollArea(double spacing, QVBoxLayout *&column, QWidget *par
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
+    new FocusRingOverlay(scroll, 0);
     auto *page = new QWidget;
     page->setAutoFillBackground(false);
     column = new QVBoxLayout(page);

@@ -112,6 +112,8 @@ void OutlineNavigatorButton::openOutline()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->viewport()->setAutoFillBackground(false);
+    // The rows take the keyboard, and the list scrolls to the row that has it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     column->addWidget(scroll, 1);
     content->setFixedWidth(340);
     const int listHeight = list->sizeHint().height();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
 
 #include <QAbstractButton>
@@ -14,14 +15,16 @@
 namespace scrivet::detail {
 
 // A button without chrome drawn by a function: the sheet's close mark, its
-// footer buttons.
+// footer buttons. While it has the keyboard the focus ring runs along its
+// edge, with corners of `ringRadius`.
 class ReviewSheetButton final : public QAbstractButton {
 public:
     using Painter = std::function<void(QPainter &, const QAbstractButton &)>;
 
-    ReviewSheetButton(const QString &text, QSize size, Painter paint, QWidget *parent = nullptr)
+    ReviewSheetButton(const QString &text, QSize size, double ringRadius, Painter paint, QWidget *parent = nullptr)
         : QAbstractButton(parent)
         , m_size(size)
+        , m_ringRadius(ringRadius)
         , m_paint(std::move(paint))
     {
         setText(text);
@@ -42,10 +45,12 @@ protected:
         else if (isDown())
             painter.setOpacity(0.75);
         m_paint(painter, *this);
+        paintFocusRing(painter, *this, QRectF(rect()), m_ringRadius);
     }
 
 private:
     QSize m_size;
+    double m_ringRadius;
     Painter m_paint;
 };
 

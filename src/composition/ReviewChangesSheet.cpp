@@ -6,6 +6,7 @@
 #include "composition/ReviewChangeRow_p.h"
 #include "composition/core/CompositionMargin.h"
 #include "composition/core/ReviewSheetText.h"
+#include "design/FocusRingOverlay.h"
 #include "design/SecondaryButton.h"
 #include "design/core/Palette.h"
 #include "model/critique/ReviewChange.h"
@@ -77,8 +78,8 @@ ReviewChangesSheet::ReviewChangesSheet(CompositionViewModel &viewModel, QColor t
     title->setObjectName(QStringLiteral("reviewSheetTitle"));
     titleRow->addWidget(title, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
-    m_close =
-        new ReviewSheetButton(QStringLiteral("Close"), QSize(22, 22), [](QPainter &painter, const QAbstractButton &b) {
+    m_close = new ReviewSheetButton(
+        QStringLiteral("Close"), QSize(22, 22), 11, [](QPainter &painter, const QAbstractButton &b) {
             paintSymbol(painter, Symbol::xmark, QRectF((b.width() - 11) / 2.0, (b.height() - 11) / 2.0, 11, 11),
                         roomLook::ink(0.45));
         });
@@ -101,6 +102,7 @@ ReviewChangesSheet::ReviewChangesSheet(CompositionViewModel &viewModel, QColor t
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    new FocusRingOverlay(scroll, 0);
     auto *body = new QWidget;
     body->setAutoFillBackground(true);
     body->setPalette(colors);
@@ -160,7 +162,7 @@ ReviewChangesSheet::ReviewChangesSheet(CompositionViewModel &viewModel, QColor t
     footerRow->setSpacing(10);
     const QString discardTitle = QStringLiteral("Discard revision");
     const QFont discardFont = roomLook::pontano(12, QFont::Medium);
-    m_discard = new ReviewSheetButton(discardTitle, textSize(discardFont, discardTitle, 12, 5),
+    m_discard = new ReviewSheetButton(discardTitle, textSize(discardFont, discardTitle, 12, 5), 5,
                                       [discardFont](QPainter &painter, const QAbstractButton &b) {
                                           const QRectF box = QRectF(b.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
                                           painter.setPen(QPen(roomLook::ink(b.isDown() ? 0.3 : 0.18), 1));
@@ -179,7 +181,7 @@ ReviewChangesSheet::ReviewChangesSheet(CompositionViewModel &viewModel, QColor t
     const QString applyTitle = QStringLiteral("Apply accepted changes");
     const QFont applyFont = roomLook::pontano(12, QFont::Medium);
     const QColor tintColor = m_tint;
-    m_apply = new ReviewSheetButton(applyTitle, textSize(applyFont, applyTitle, 14, 7, 10 + 6),
+    m_apply = new ReviewSheetButton(applyTitle, textSize(applyFont, applyTitle, 14, 7, 10 + 6), 4,
                                     [applyFont, tintColor](QPainter &painter, const QAbstractButton &b) {
                                         painter.setPen(Qt::NoPen);
                                         painter.setBrush(b.isDown() ? tintColor.darker(115) : tintColor);

@@ -1,5 +1,8 @@
 #include "composition/RoomTextButton_p.h"
 
+#include "design/FocusRing.h"
+#include "design/core/ControlLook.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
@@ -19,7 +22,8 @@ RoomTextButton::RoomTextButton(const QString &text, const QFont &font, const QCo
 QSize RoomTextButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 2, int(std::ceil(metrics.height())));
+    return QSize(int(std::ceil(metrics.horizontalAdvance(text()) + 2 * ringRoom.width())) + 2,
+                 int(std::ceil(metrics.height() + 2 * ringRoom.height())));
 }
 
 void RoomTextButton::paintEvent(QPaintEvent *)
@@ -27,7 +31,9 @@ void RoomTextButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setPen(isDown() ? m_color.darker(120) : m_color);
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+    painter.drawText(QRectF(rect()).adjusted(ringRoom.width(), 0, -ringRoom.width(), 0),
+                     Qt::AlignLeft | Qt::AlignVCenter, text());
+    paintFocusRing(painter, *this, QRectF(rect()), ControlLook::smallCornerRadius);
 }
 
 } // namespace scrivet::detail

@@ -3,6 +3,7 @@
 #include "brief/views/RubricCriterionViews.h"
 #include "composition/CompositionLook_p.h"
 #include "composition/core/RubricPillSummary.h"
+#include "design/FocusRingOverlay.h"
 #include "design/Popover.h"
 #include "design/SymbolPainter.h"
 
@@ -326,6 +327,7 @@ void RubricHeaderPanel::openCriterionPopover(const QString &criterionID)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    new FocusRingOverlay(scroll, Popover::cornerRadius);
     scroll->setAutoFillBackground(true);
     QPalette palette = scroll->palette();
     palette.setColor(QPalette::Window, roomLook::lightPaper());

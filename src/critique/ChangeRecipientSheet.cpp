@@ -3,6 +3,8 @@
 #include "critique/CritiqueParts.h"
 #include "critique/RecipientPicker.h"
 #include "critique/core/CritiqueViewModel.h"
+#include "design/FocusRing.h"
+#include "design/FocusRingOverlay.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Palette.h"
 
@@ -34,6 +36,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         paintSymbol(painter, Symbol::xmark, QRectF(6, 6, 11, 11), withOpacity(Palette::ink(), isDown() ? 0.8 : 0.5));
+        paintFocusRing(painter, *this, QRectF(rect()), height() / 2.0);
     }
 };
 
@@ -66,6 +69,7 @@ ChangeRecipientSheet::ChangeRecipientSheet(CritiqueViewModel &viewModel, std::op
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    new FocusRingOverlay(scroll, 0);
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(24, 18, 24, 18);

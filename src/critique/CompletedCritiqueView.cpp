@@ -14,6 +14,7 @@
 #include "critique/core/CritiqueViewModel.h"
 #include "critique/engine/CritiqueSections.h"
 #include "critique/engine/CritiqueStreamParser.h"
+#include "design/FocusRingOverlay.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Palette.h"
 #include "model/critique/CritiqueConfirmation.h"
@@ -135,6 +136,7 @@ CompletedCritiqueView::CompletedCritiqueView(CritiqueViewModel &viewModel, Criti
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    new FocusRingOverlay(m_scroll, 0);
     auto *page = new QWidget;
     m_column = new QVBoxLayout(page);
     m_column->setContentsMargins(28, 18, 28, 32);

@@ -2,6 +2,7 @@
 
 #include "critique/CritiqueParts.h"
 #include "critique/core/CritiqueViewModel.h"
+#include "design/FocusRing.h"
 #include "design/FramedBox.h"
 #include "design/LinkButton.h"
 #include "design/PrimaryButton.h"
@@ -137,6 +138,7 @@ void CritiqueSectionSegment::paintEvent(QPaintEvent *)
         painter.setBrush(Palette::ochre());
         painter.drawEllipse(QRectF(12 + w + 5, height() / 2.0 - 2.5, 5, 5));
     }
+    paintFocusRing(painter, *this, QRectF(rect()), 3);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "critique/CritiqueChips.h"
 
+#include "design/FocusRing.h"
 #include "design/SymbolPainter.h"
 #include "design/core/Palette.h"
 
@@ -103,6 +104,7 @@ void HeaderChip::paintEvent(QPaintEvent *)
         painter.setBrush(Palette::ochre());
         painter.drawEllipse(QRectF(box.right() - 3 + 2, box.top() - 3 - 2 + 2, 6, 6));
     }
+    paintFocusRing(painter, *this, box, 4);
 }
 
 RecipientChip::RecipientChip(const CritiqueReaderChipText &text, QWidget *parent) : QAbstractButton(parent)
@@ -161,6 +163,7 @@ void RecipientChip::paintEvent(QPaintEvent *)
         painter.drawText(QRectF(x, box.top(), w + 1, box.height()), Qt::AlignLeft | Qt::AlignVCenter, part);
         x += w;
     }
+    paintFocusRing(painter, *this, box, 4);
 }
 
 } // namespace scrivet

@@ -1,5 +1,6 @@
 #include "critique/CritiqueParts.h"
 
+#include "design/FocusRing.h"
 #include "design/MenuPlacement.h"
 #include "design/SymbolPainter.h"
 #include "design/Transitions.h"
@@ -462,7 +463,9 @@ CritiqueButton::CritiqueButton(const QString &text, const TextStyle &style, cons
     : QAbstractButton(parent)
     , m_text(textColor)
     , m_fill(fill)
-    , m_padding(padding)
+    // The focus ring runs inside the edge: the text keeps clear of it.
+    , m_padding(std::max(padding.left(), 4.0), std::max(padding.top(), 2.0), std::max(padding.right(), 4.0),
+                std::max(padding.bottom(), 2.0))
 {
     setText(text);
     setFont(style.font());
@@ -509,6 +512,7 @@ void CritiqueButton::paintEvent(QPaintEvent *)
                          m_symbolSize);
         paintSymbol(painter, m_symbol, box, m_text);
     }
+    paintFocusRing(painter, *this, QRectF(rect()), 4);
 }
 
 NumberMarker::NumberMarker(qint64 number, QWidget *parent) : QWidget(parent), m_number(number)

@@ -97,8 +97,10 @@ private:
 };
 
 // A chrome-less painted button: text (and a trailing symbol) in one colour,
-// on a fill or none, with the given padding and corner radius. Drawn at 40 %
-// while disabled.
+// on a fill or none, with the given padding (at least 4 points at the sides
+// and 2 above and below, clear of the focus ring) and corner radius. Drawn
+// at 40 % while disabled; the focus ring runs along its edge while it has
+// the keyboard.
 class CritiqueButton final : public QAbstractButton {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include "critique/CritiqueParts.h"
 #include "critique/core/CritiqueViewModel.h"
+#include "design/FocusRing.h"
 #include "design/core/Palette.h"
 
 #include <QGridLayout>
@@ -55,6 +56,7 @@ protected:
         painter.setPen(m_selected ? Palette::paper() : withOpacity(Palette::ink(), 0.65));
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, text());
+        paintFocusRing(painter, *this, QRectF(rect()), 4);
     }
 
 private:
@@ -135,6 +137,7 @@ void RecipientArchetypeCard::paintEvent(QPaintEvent *)
     painter.setPen(withOpacity(Palette::ink(), 0.6));
     painter.drawText(QRectF(12, 12 + titleHeight + 6, width() - 24, height() - titleHeight - 30),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_archetype.blurb);
+    paintFocusRing(painter, *this, QRectF(rect()), 4);
 }
 
 // --- Wizard.

@@ -4,6 +4,7 @@
 #include "critique/CritiqueParts.h"
 #include "critique/RecipientPicker.h"
 #include "critique/core/CritiqueViewModel.h"
+#include "design/FocusRingOverlay.h"
 #include "design/core/Palette.h"
 
 #include <QHBoxLayout>
@@ -47,6 +48,7 @@ RecipientSurface::RecipientSurface(CritiqueViewModel &viewModel, QWidget *parent
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    new FocusRingOverlay(scroll, 0);
     outer->addWidget(scroll);
 
     auto *page = new QWidget;

@@ -9,6 +9,7 @@
 #include "critique/core/CritiqueScreenText.h"
 #include "critique/core/CritiqueViewModel.h"
 #include "design/BusyIndicator.h"
+#include "design/FocusRingOverlay.h"
 #include "design/LongText.h"
 #include "design/ManuscriptParagraphText.h"
 #include "design/StyledLabel.h"
@@ -525,6 +526,7 @@ StreamingProgress::StreamingProgress(CritiqueViewModel &viewModel, QWidget *pare
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    new FocusRingOverlay(m_scroll, 0);
     auto *column = new QWidget;
     column->setAutoFillBackground(false);
     auto *content = new QVBoxLayout(column);

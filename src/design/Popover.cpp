@@ -20,7 +20,7 @@ namespace {
 
 constexpr int arrowHeight = 8;
 constexpr double arrowHalfWidth = 9;
-constexpr double radius = 8;
+constexpr double radius = Popover::cornerRadius;
 // Room around the panel for its soft shadow.
 constexpr int shadow = 6;
 

@@ -13,6 +13,10 @@ class Popover final : public QWidget {
 public:
     explicit Popover(QWidget *content, QWidget *parent = nullptr);
 
+    // The panel's corner radius: content that fills the panel rings its edge
+    // with it.
+    static constexpr double cornerRadius = 8;
+
     // The edge of the panel that carries the arrow.
     enum class ArrowEdge { top, bottom, leading };
 

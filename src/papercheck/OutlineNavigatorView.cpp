@@ -1,6 +1,7 @@
 #include "papercheck/OutlineNavigatorView.h"
 
 #include "design/ClearLayout.h"
+#include "design/FocusRing.h"
 #include "design/HoverButton.h"
 #include "design/core/Palette.h"
 #include "papercheck/PanelWidgets_p.h"
@@ -81,6 +82,7 @@ protected:
         const QFontMetricsF title(m_titleFont);
         painter.drawText(QRectF(inner.left(), 0, titleRight - inner.left(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                          title.elidedText(text(), Qt::ElideRight, titleRight - inner.left()));
+        paintFocusRing(painter, *this, bounds, 4);
     }
 
 private:

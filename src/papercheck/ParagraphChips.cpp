@@ -1,5 +1,6 @@
 #include "papercheck/ParagraphChips.h"
 
+#include "design/FocusRing.h"
 #include "design/core/Palette.h"
 #include "papercheck/PanelWidgets_p.h"
 #include "papercheck/core/PaperCheckRowText.h"
@@ -46,6 +47,7 @@ protected:
         painter.setPen(Palette::accent());
         painter.setFont(font());
         painter.drawText(QRectF(rect()), Qt::AlignCenter, text());
+        paintFocusRing(painter, *this, QRectF(rect()), 2);
     }
 };
 

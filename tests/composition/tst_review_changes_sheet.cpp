@@ -4,6 +4,7 @@
 
 #include "ScreenFixture.h"
 #include "Screenshot.h"
+#include "TabCycle.h"
 #include "composition/CompositionView.h"
 #include "composition/ReviewChangeRow.h"
 #include "composition/ReviewChangesSheet.h"
@@ -174,6 +175,26 @@ private slots:
         QCOMPARE(cutRow->checkBox()->toolTip(), QStringLiteral("Uncheck to keep this paragraph"));
         QCOMPARE(cutRow->rowOpacity(), 1.0);
         QCOMPARE(sheet->summaryText(), QStringLiteral("3 of 3 changes will apply \u00B7 uncheck a row to reject it"));
+    }
+
+    // Every stop of the sheet shows where the keyboard is: its rows' ticks,
+    // the list of changes it scrolls, and its buttons.
+    void everyStopShowsTheFocus()
+    {
+        SheetFixture f;
+        f.open();
+        f.review(wholePieceReply);
+        auto sheet = f.sheet();
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
+        const QList<TabStop> stops = walkTabCycle(sheet.get());
+        QStringList names;
+        for (const TabStop &stop : stops)
+            names.append(stop.name);
+        for (const char *name : {"reviewChangesScroll", "reviewApplyButton", "reviewCloseButton"})
+            QVERIFY2(names.contains(QLatin1String(name)), qPrintable(names.join(u", ")));
+        const QStringList unseen = stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
     }
 
     // The writer rewrote ¶2 after the pass: its row warns, counts as

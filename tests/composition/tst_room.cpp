@@ -30,6 +30,7 @@
 #include "design/Transitions.h"
 #include "design/core/Motion.h"
 #include "model/conversation/CompositionTurn.h"
+#include "model/critique/CritiqueFinding.h"
 #include "model/project/Mode.h"
 #include "model/project/WritingType.h"
 #include "papercheck/core/OutlineNavigatorModel.h"
@@ -555,6 +556,53 @@ private slots:
         QCOMPARE(field->textCursor().position(), field->toPlainText().size());
     }
 
+    // Apply pressed by keyboard gives the draft the keyboard back with its
+    // caret where the writer left it, before the revised paragraph or after
+    // it: the next Return opens a paragraph there and leaves the revised one
+    // whole.
+    void applyByKeyboardLeavesTheCaretWhereItWas_data()
+    {
+        QTest::addColumn<bool>("atTheEnd");
+        QTest::newRow("at the draft's start") << false;
+        QTest::newRow("at the draft's end") << true;
+    }
+    void applyByKeyboardLeavesTheCaretWhereItWas()
+    {
+        QFETCH(bool, atTheEnd);
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("personalEssay"), essayText);
+        std::unique_ptr<CompositionView> view = f.room(p);
+        QVERIFY(activated(*view));
+        CompositionViewModel &model = *view->viewModel();
+        auto *turn = f.context().insert(std::make_unique<CompositionTurn>(
+            QStringLiteral("mentor"), QStringLiteral("Try this."), CompositionTurn::nextOrderIndex(p),
+            f.workspace().activePrompt()->id(), std::nullopt, false, f.clock()));
+        turn->project.set(&p);
+        turn->proposedRevision.set(QStringLiteral("My father never said."));
+        turn->revisionScopeRaw.set(QStringLiteral("2"));
+        QVERIFY(f.context().save());
+        model.setConversationTurns({turn});
+        drainEvents();
+
+        auto *editor = view->findChild<CompositionEditorView *>();
+        editor->setFocus(Qt::OtherFocusReason);
+        editor->placeCaret(atTheEnd ? essayText.size() : 0);
+        auto *apply = view->findChild<DiscussionTab *>()
+                          ->turnView(turn->id())
+                          ->findChild<QAbstractButton *>(QStringLiteral("applyRevisionButton"));
+        apply->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(apply, Qt::Key_Space);
+        drainEvents();
+        QVERIFY(turn->revisionApplied());
+        QCOMPARE(QApplication::focusWidget(), editor);
+        const QString revised = model.editorBuffer();
+        QCOMPARE(editor->textCursor().position(), atTheEnd ? revised.size() : 0);
+        QTest::keyClick(editor, Qt::Key_Return);
+        drainEvents();
+        QVERIFY2(model.editorBuffer().contains(QStringLiteral("\n\nMy father never said.\n\n")),
+                 qPrintable(model.editorBuffer()));
+    }
+
     // Apply puts the revision in the draft as one edit, and the keyboard
     // goes with it: Ctrl+Z right after takes it back.
     void undoRightAfterApplyTakesTheRevisionBack()
@@ -867,24 +915,90 @@ private slots:
         QVERIFY(!check->label()->isOpen());
     }
 
+    // Every stop of a pill's popover shows where the keyboard is: the
+    // outline's rows, and the AI tells' and the paper check's pages, which
+    // scroll.
+    void everyStopOfAPillsPopoverShowsTheFocus_data()
+    {
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("the outline") << QStringLiteral("outline") << QStringLiteral("outlineRow1");
+        QTest::newRow("the AI tells") << QStringLiteral("tells") << QStringLiteral("QScrollArea");
+        QTest::newRow("the paper check") << QStringLiteral("check") << QStringLiteral("QScrollArea");
+    }
+    void everyStopOfAPillsPopoverShowsTheFocus()
+    {
+        QFETCH(QString, pill);
+        QFETCH(QString, named);
+        RoomFixture f;
+        Project &p = f.piece(QStringLiteral("academicPaper"), academicText);
+        auto room = f.room(p);
+        CompositionViewModel &model = *room->viewModel();
+        model.scheduleAnalysisRefresh(0);
+        model.refreshPaperCheck();
+        QTRY_VERIFY(model.paperCheck() && model.aiTells());
+        QVERIFY(activated(*room));
+        auto *header = room->findChild<EditorHeader *>();
+        Popover *popover = nullptr;
+        if (pill == u"outline") {
+            header->outlineButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(header->outlineButton(), Qt::Key_Space);
+            popover = header->outlineButton()->popover();
+        } else if (pill == u"tells") {
+            header->aiTellsPill()->openPopover();
+            popover = header->aiTellsPill()->popover();
+        } else {
+            header->paperCheckPill()->openCheck();
+            popover = header->paperCheckPill()->popover();
+        }
+        QVERIFY(popover && popover->isVisible());
+        drainEvents();
+        const QList<TabStop> stops = walkTabCycle(popover);
+        QStringList names;
+        for (const TabStop &stop : stops)
+            names.append(stop.name);
+        QVERIFY2(names.contains(named), qPrintable(names.join(u", ")));
+        const QStringList unseen = stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
+        popover->close();
+    }
+
     // Every stop of the room's Tab cycle shows where the keyboard is, the
     // queued item's Remove among them, with an item queued and with it
-    // ticked (the selection bar's buttons). The draft takes tabs, so the walk
-    // starts at the stop after it and ends at it.
+    // ticked (the selection bar's buttons), and on a draft with a version
+    // and a reading in the margin (its versions link and "Re-run
+    // critique"). The draft takes tabs, so the walk starts at the stop after
+    // it and ends at it.
     void everyStopShowsTheFocus_data()
     {
         QTest::addColumn<bool>("ticked");
-        QTest::newRow("an item queued") << false;
-        QTest::newRow("the item ticked") << true;
+        QTest::addColumn<bool>("read");
+        QTest::newRow("an item queued") << false << false;
+        QTest::newRow("the item ticked") << true << false;
+        QTest::newRow("a version read in the margin") << false << true;
     }
     void everyStopShowsTheFocus()
     {
         QFETCH(bool, ticked);
+        QFETCH(bool, read);
         const int flashTime = QApplication::cursorFlashTime();
         QApplication::setCursorFlashTime(0);
         const auto restoreFlash = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
         RoomFixture f;
         Project &p = f.piece(QStringLiteral("personalEssay"), essayText);
+        if (read) {
+            f.draft(&p, f.workspace().activePrompt()->id(), 1, 5);
+            CritiqueFinding::Observation observation;
+            observation.number = 1;
+            observation.category = FindingCategory::structural;
+            observation.paragraphAnchor = 1;
+            observation.summary = QStringLiteral("The father's silence carries the piece.");
+            auto *finding = f.context().insert(
+                std::make_unique<CritiqueFinding>(QUuid::createUuid(), observation, f.clock().now()));
+            finding->project.set(&p);
+            QVERIFY(f.context().save());
+            f.tabs.remember(p.id(), CompositionMarginTab::critique);
+        }
         auto room = f.room(p);
         CompositionViewModel &model = *room->viewModel();
         QVERIFY(CompositionMargin::queuePassage(model, QStringLiteral("stood on the quay"), QStringLiteral("Flat?")));
@@ -897,7 +1011,10 @@ private slots:
         QList<TabStop> stops = walkTabCycle(room.get());
         stops.prepend({first, first->objectName(), showsItsFocus(first)});
         QCOMPARE(stops.last().name, QStringLiteral("compositionEditor"));
-        for (const char *name : {"makeItFinal", "queueTrayHeader", "queueItemRemoveButton", "writeWithMeInfoButton"})
+        const QList<const char *> named = read
+            ? QList<const char *>{"versionButton", "runInlineCritiqueButton"}
+            : QList<const char *>{"makeItFinal", "queueTrayHeader", "queueItemRemoveButton", "writeWithMeInfoButton"};
+        for (const char *name : named)
             QVERIFY2(std::any_of(stops.cbegin(), stops.cend(),
                                  [name](const TabStop &stop) { return stop.name == QLatin1String(name); }),
                      name);

@@ -4,6 +4,7 @@
 
 #include "ScreenFixture.h"
 #include "Screenshot.h"
+#include "TabCycle.h"
 #include "brief/views/BriefChip.h"
 #include "brief/views/RubricCriterionViews.h"
 #include "brief/views/RubricLevelChip.h"
@@ -293,6 +294,31 @@ private slots:
         QVERIFY(!f.panel());
         f.pane()->setRubricExpanded(true);
         QVERIFY(f.panel());
+    }
+
+    // Every stop of a criterion's popover shows where the keyboard is: the
+    // page it scrolls and its paragraph chips.
+    void everyStopOfTheCriterionPopoverShowsTheFocus()
+    {
+        PillFixture f;
+        f.addRubric(5);
+        f.read({QStringLiteral("Proficient"), QStringLiteral("beginning"), QStringLiteral("Beginning "),
+                QStringLiteral("developing"), QString()});
+        f.show();
+        f.pill()->label()->click();
+        drainEvents();
+        QVERIFY(f.panel());
+        f.panel()->cellFor(QStringLiteral("c2"))->click();
+        drainEvents();
+        Popover *popover = f.panel()->popover();
+        QVERIFY(popover && popover->isVisible());
+        const QList<TabStop> stops = walkTabCycle(popover);
+        QStringList names;
+        for (const TabStop &stop : stops)
+            names.append(stop.name);
+        QVERIFY2(names.contains(QStringLiteral("rubricCriterionScroll")), qPrintable(names.join(u", ")));
+        const QStringList unseen = stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
     }
 
     // A level the rubric doesn't list ("Good") reads as the reading wrote it

@@ -673,6 +673,46 @@ private slots:
         QCOMPARE(env.llm.server.requests().size(), 1);
     }
 
+    // Every stop of the change-reader sheet shows where the keyboard is, on
+    // the second step of describing a person: its close button, the page it
+    // scrolls, the picker's tabs, the wizard's field and buttons, Cancel and
+    // "Read as this reader".
+    void everyStopOfTheChangeReaderSheetShowsTheFocus()
+    {
+        Env env;
+        env.piece(threeParagraphs, QStringLiteral("personalEssay"));
+        env.llm.server.enqueue(readingReply(readingDeltas()));
+        auto view = env.open();
+        QVERIFY(env.waitIdle(*view));
+        auto *completed = shown<CompletedCritiqueView>(*view);
+        QVERIFY(completed);
+        ChangeRecipientSheet sheet(*view->viewModel(), completed->result().recipient(), completed);
+        sheet.show();
+        drainEvents();
+        if (sheet.picker()->changeButton())
+            sheet.picker()->changeButton()->click();
+        drainEvents();
+        sheet.picker()->tab(RecipientPickerModel::Mode::custom)->click();
+        drainEvents();
+        RecipientWizard *wizard = sheet.picker()->wizard();
+        QVERIFY(wizard);
+        wizard->nextButton()->click();
+        drainEvents();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        const QList<TabStop> stops = walkTabCycle(&sheet);
+        QStringList names;
+        for (const TabStop &stop : stops)
+            names.append(stop.name);
+        for (const char *name :
+             {"critique-sheet-close", "QScrollArea", "critique-tab-custom", "critique-wizard-field",
+              "critique-wizard-back", "critique-wizard-skip", "critique-wizard-next", "critique-sheet-cancel"})
+            QVERIFY2(names.contains(QLatin1String(name)),
+                     qPrintable(QString::fromLatin1(name) + QStringLiteral(" not in ") + names.join(u", ")));
+        const QStringList unseen = stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
+    }
+
     // "Read as this reader" sends one request carrying the anchored block,
     // read as the picked reader.
     void applyingReadsAsTheNewReader()

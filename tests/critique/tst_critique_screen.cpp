@@ -247,6 +247,67 @@ private slots:
         QVERIFY(QApplication::focusWidget() && QApplication::focusWidget() != editor);
     }
 
+    // Every stop of the room's Tab cycle shows where the keyboard is: on the
+    // draft to critique with the reader picker's tabs and cards, on a
+    // reading as it streams, and on a finished reading under the voice
+    // nudge, its header's chips, its sections and both "Start revising", in
+    // either section.
+    void everyStopShowsTheFocus_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("the draft to critique")
+            << QString()
+            << QStringList{QStringLiteral("critique-tab-archetype"), QStringLiteral("critique-tab-custom"),
+                           QStringLiteral("scrivet::RecipientArchetypeCard"), QStringLiteral("critique-run")};
+        QTest::newRow("a reading streaming") << QStringLiteral("streaming")
+                                             << QStringList{QStringLiteral("critique-streaming-scroll"),
+                                                            QStringLiteral("scrivet::CritiqueSectionSegment")};
+        const QStringList reading{QStringLiteral("nudgeSetUpVoice"),
+                                  QStringLiteral("nudgeNotNow"),
+                                  QStringLiteral("critique-reader-chip"),
+                                  QStringLiteral("critique-options-chip"),
+                                  QStringLiteral("critique-readings-chip"),
+                                  QStringLiteral("critique-start-revising"),
+                                  QStringLiteral("scrivet::CritiqueSectionSegment"),
+                                  QStringLiteral("critique-completed-scroll")};
+        QTest::newRow("a reading's findings") << QStringLiteral("findings") << reading;
+        QTest::newRow("its reader's experience") << QStringLiteral("readerExperience") << reading;
+    }
+    void everyStopShowsTheFocus()
+    {
+        QFETCH(QString, state);
+        QFETCH(QStringList, named);
+        ScreenEnv env;
+        std::unique_ptr<CritiqueView> view;
+        if (state.isEmpty()) {
+            env.piece(threeParagraphs, false);
+            view = env.open();
+            QVERIFY(shownIn<RecipientSurface>(*view));
+        } else if (state == u"streaming") {
+            view = env.openOn({readingHeldAtFindings()});
+            QSignalSpy arrivals(view->viewModel(), &CritiqueViewModel::findingAppended);
+            QVERIFY(arrivals.wait(10000));
+            QVERIFY(shownIn<StreamingProgress>(*view));
+        } else {
+            view = env.openOn({readingReply(readingDeltas())});
+            QVERIFY(env.waitIdle(*view));
+            view->viewModel()->showSection(*enumFromRaw<CritiqueSection>(state));
+            QVERIFY(shownIn<CompletedCritiqueView>(*view));
+            QVERIFY(view->nudge());
+        }
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        const QList<TabStop> stops = walkTabCycle(view.get());
+        QStringList names;
+        for (const TabStop &stop : stops)
+            names.append(stop.name);
+        for (const QString &name : std::as_const(named))
+            QVERIFY2(names.contains(name), qPrintable(name + QStringLiteral(" not in ") + names.join(u", ")));
+        const QStringList unseen = stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
+    }
+
     // An unread draft is read as the room opens: the cards arrive one by
     // one on rows built once, then the finished reading shows over the
     // draft with its tints, discs, mechanics and the unplaced group.

@@ -247,6 +247,9 @@ void CompositionEditorView::replaceWhole(const QString &text)
     m_pendingStepName.clear();
     m_styler->restyleAll();
     placeCaret(std::min<qsizetype>(caret, m_buffer.size()));
+    // The old text's places mean nothing in the new one: the writer comes
+    // back to the caret just placed.
+    m_caretAsLeft = textCursor();
     emit undoTitlesChanged();
 }
 
@@ -277,6 +280,14 @@ void CompositionEditorView::placeCaret(qsizetype offset)
     QTextCursor cursor = textCursor();
     cursor.setPosition(int(std::clamp<qsizetype>(offset, 0, m_buffer.size())));
     setTextCursor(cursor);
+    showMarginBesideCaret();
+}
+
+void CompositionEditorView::takeKeyboardBack()
+{
+    setFocus(Qt::OtherFocusReason);
+    if (!m_caretAsLeft.isNull())
+        setTextCursor(m_caretAsLeft);
     showMarginBesideCaret();
 }
 
@@ -578,6 +589,12 @@ void CompositionEditorView::mouseReleaseEvent(QMouseEvent *event)
     QTextEdit::mouseReleaseEvent(event);
     m_styler->setTrackingMouse(false);
     onSelectionMoved();
+}
+
+void CompositionEditorView::focusOutEvent(QFocusEvent *event)
+{
+    m_caretAsLeft = textCursor();
+    QTextEdit::focusOutEvent(event);
 }
 
 void CompositionEditorView::showFindBar()

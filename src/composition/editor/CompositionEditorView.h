@@ -133,6 +133,11 @@ public:
 
     // Moves the caret (an empty selection) to a UTF-16 offset of the buffer.
     void placeCaret(qsizetype offset);
+    // Takes the keyboard with the caret, or the selection, where the writer
+    // left it when the keyboard last went elsewhere, carried along by the
+    // edits made since: back from a control in the margin that changed the
+    // text, the writer types on where they were.
+    void takeKeyboardBack();
 
 public slots:
     void paste();
@@ -157,6 +162,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -210,6 +216,9 @@ private:
     QList<EditorNoteFinding> m_noteFindings;
     std::optional<UndoableEdit> m_undoableEdit;
     bool m_preservesSingleLineBreaks = false;
+    // The caret as the keyboard left it, which the document moves with its
+    // edits (takeKeyboardBack).
+    QTextCursor m_caretAsLeft;
 
     bool m_applyingProgrammaticChange = false;
     // While an undoable edit is applied: the text it makes and the ranges it

@@ -1,5 +1,6 @@
 #include "shell/parts/GenericFeedbackNudge.h"
 
+#include "design/FocusRing.h"
 #include "design/StyledLabel.h"
 #include "design/core/Palette.h"
 #include "design/core/TextStyles.h"
@@ -41,6 +42,7 @@ protected:
         }
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, text());
+        paintFocusRing(painter, *this, QRectF(rect()), height() / 2.0);
     }
 
 private:
