@@ -7,6 +7,7 @@
 #include "brief/views/BriefDocumentEditor.h"
 #include "brief/views/BriefExtractionStatusLine.h"
 #include "brief/views/BriefOverview.h"
+#include "brief/views/BriefReadingText.h"
 #include "brief/views/BriefSectionHeader.h"
 #include "brief/views/BriefSheet.h"
 #include "brief/views/BriefViewKit_p.h"
@@ -391,12 +392,28 @@ private slots:
         auto sheet = f.sheet(project, prompt->id());
         const QList<QWidget *> rows = sheet->editor()->findChildren<QWidget *>(QStringLiteral("outline-row"));
         QCOMPARE(rows.size(), 3);
-        QScrollBar *bar = nullptr;
+        QScrollArea *column = nullptr;
         for (auto *area : sheet->editor()->findChildren<QScrollArea *>()) {
-            if (area->verticalScrollBar()->maximum() > 0 && area->width() > 300)
-                bar = area->verticalScrollBar();
+            if (area->width() > 300)
+                column = area;
         }
-        QVERIFY(bar);
+        QVERIFY(column);
+        QScrollBar *bar = column->verticalScrollBar();
+        // The text is made a few milliseconds at a time, a turn of the event
+        // loop each, and laid out after: the rows are clicked once it is made
+        // whole and the column can scroll the heading to its top.
+        auto *reading = sheet->editor()->findChild<BriefReadingText *>();
+        QVERIFY(reading);
+        const auto heading = [reading]() -> QWidget * {
+            const QList<QLabel *> labels = reading->findChildren<QLabel *>();
+            const auto found = std::find_if(labels.cbegin(), labels.cend(),
+                                            [](const QLabel *label) { return label->text() == u"Sources"; });
+            return found == labels.cend() ? nullptr : *found;
+        };
+        QVERIFY(QTest::qWaitFor([&] {
+            return reading->isComplete() && heading() &&
+                bar->maximum() > heading()->mapTo(column->widget(), QPoint(0, 0)).y();
+        }));
 
         QTest::mouseClick(rows.at(2), Qt::LeftButton);
         const int sources = bar->value();
