@@ -1,5 +1,6 @@
 #include "papercheck/ParagraphChips.h"
 
+#include "design/FocusRing.h"
 #include "design/core/Palette.h"
 #include "papercheck/PanelWidgets_p.h"
 #include "papercheck/core/PaperCheckRowText.h"
@@ -14,7 +15,8 @@ namespace scrivet {
 
 namespace {
 
-// One chip: accent text on an 8 % accent ground with 2 pt corners.
+// One chip: accent text on an 8 % accent ground with 2 pt corners, ringed
+// while it has the keyboard.
 class Chip final : public QAbstractButton {
 public:
     Chip(int index, QWidget *parent) : QAbstractButton(parent)
@@ -46,6 +48,7 @@ protected:
         painter.setPen(Palette::accent());
         painter.setFont(font());
         painter.drawText(QRectF(rect()), Qt::AlignCenter, text());
+        paintFocusRing(painter, *this, QRectF(rect()), 2);
     }
 };
 
