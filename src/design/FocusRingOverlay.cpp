@@ -2,8 +2,10 @@
 
 #include "design/FocusRing.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace scrivet {
 
@@ -18,6 +20,12 @@ FocusRingOverlay::FocusRingOverlay(QWidget *control, double radius)
     setGeometry(control->rect());
     setVisible(control->hasFocus());
     control->installEventFilter(this);
+    // A scroll area raises a scroll bar's holder above its other children as
+    // it shows the bar: the ring goes back above it.
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(control)) {
+        for (QScrollBar *bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+            bar->parentWidget()->installEventFilter(this);
+    }
 }
 
 bool FocusRingOverlay::eventFilter(QObject *watched, QEvent *event)
@@ -33,6 +41,8 @@ bool FocusRingOverlay::eventFilter(QObject *watched, QEvent *event)
         case QEvent::FocusOut: hide(); break;
         default: break;
         }
+    } else if (isVisible() && (event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange)) {
+        raise();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -145,6 +145,9 @@ TagEditorPopover::TagEditorPopover(Project *project, TagEditing &workspace, QWid
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("tagList"));
+    // Every row is a Tab stop, and the list scrolls to the one the keyboard
+    // is on: the list itself is none.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

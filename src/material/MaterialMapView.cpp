@@ -1,5 +1,6 @@
 #include "material/MaterialMapView.h"
 
+#include "design/FocusRingOverlay.h"
 #include "design/LinkButton.h"
 #include "design/StyledLabel.h"
 #include "design/core/Palette.h"
@@ -284,6 +285,9 @@ QWidget *MaterialMapView::filterBar()
 {
     auto *bar = new QScrollArea;
     bar->setObjectName(QStringLiteral("filterBar"));
+    // Every chip is a Tab stop, and the bar scrolls to the one the keyboard
+    // is on: the bar itself is none.
+    bar->setFocusPolicy(Qt::NoFocus);
     bar->setFrameShape(QFrame::NoFrame);
     bar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -330,6 +334,8 @@ QWidget *MaterialMapView::map()
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setWidgetResizable(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The keyboard scrolls the notes past those with no control to stop at.
+    new FocusRingOverlay(m_list, 0);
     auto *rows = new QWidget;
     fill(rows, MapColors::canvas());
     m_rows = new QVBoxLayout(rows);

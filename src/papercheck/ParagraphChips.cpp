@@ -15,7 +15,8 @@ namespace scrivet {
 
 namespace {
 
-// One chip: accent text on an 8 % accent ground with 2 pt corners.
+// One chip: accent text on an 8 % accent ground with 2 pt corners, ringed
+// while it has the keyboard.
 class Chip final : public QAbstractButton {
 public:
     Chip(int index, QWidget *parent) : QAbstractButton(parent)

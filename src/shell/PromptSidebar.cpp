@@ -174,6 +174,9 @@ PromptSidebar::PromptSidebar(PromptSidebarModel &model, WorkspaceStore &workspac
     stack->addWidget(new SidebarDivider);
 
     auto *scroll = new QScrollArea;
+    // Every row is a Tab stop, and the list scrolls to the one the keyboard
+    // is on: the list itself is none.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

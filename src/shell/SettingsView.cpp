@@ -1,6 +1,7 @@
 #include "shell/SettingsView.h"
 
 #include "design/CheckBox.h"
+#include "design/FocusRingOverlay.h"
 #include "design/PrimaryButton.h"
 #include "design/SecondaryButton.h"
 #include "design/StyledLabel.h"
@@ -255,6 +256,7 @@ SettingsView::SettingsView(SettingsViewModel &model, WritingBackupSettingsModel 
     form->addStretch(1);
 
     auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("settingsForm"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -263,6 +265,8 @@ SettingsView::SettingsView(SettingsViewModel &model, WritingBackupSettingsModel 
     paper.setColor(QPalette::Window, Palette::paper());
     scroll->viewport()->setPalette(paper);
     scroll->viewport()->setAutoFillBackground(true);
+    // The keyboard scrolls the form past the notes between its controls.
+    new FocusRingOverlay(scroll, 0);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);

@@ -2,9 +2,11 @@
 
 #include "design/AlertSheet.h"
 #include "design/ClearLayout.h"
+#include "design/FocusRing.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
 #include "design/TextField.h"
+#include "design/core/ControlLook.h"
 #include "design/core/Palette.h"
 #include "voicelab/VoiceLabStyle.h"
 #include "voicelab/models/VoiceLabAdmireModel.h"
@@ -34,6 +36,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         paintSymbol(painter, Symbol::xmark, QRectF(2, 2, 10, 10), Palette::inkMuted());
+        paintFocusRing(painter, *this, QRectF(rect()), ControlLook::smallCornerRadius);
     }
 };
 

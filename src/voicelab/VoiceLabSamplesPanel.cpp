@@ -7,6 +7,7 @@
 #include "design/PaintedButton.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
+#include "design/core/ControlLook.h"
 #include "design/core/Palette.h"
 #include "model/voice/VoiceSample.h"
 #include "voicelab/VoiceLabStyle.h"
@@ -43,6 +44,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box(QPointF((width() - m_size) / 2, (height() - m_size) / 2), QSizeF(m_size, m_size));
         paintSymbol(painter, m_symbol, box, underMouse() ? Palette::inkSecondary() : Palette::inkMuted());
+        paintFocusRing(painter, *this, QRectF(rect()), ControlLook::smallCornerRadius);
     }
 
 private:

@@ -4,11 +4,13 @@
 #include "design/CheckBox.h"
 #include "design/LinkButton.h"
 #include "design/MenuPicker.h"
+#include "design/PlainScrollArea.h"
 #include "design/PrimaryButton.h"
 #include "design/ScrivetFonts.h"
 #include "design/SecondaryButton.h"
 #include "design/Switch.h"
 #include "design/TextField.h"
+#include "design/core/ControlLook.h"
 #include "design/core/Motion.h"
 #include "design/core/Palette.h"
 
@@ -16,6 +18,7 @@
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -205,6 +208,30 @@ private Q_SLOTS:
         QCOMPARE(stops.size(), 8);
         const QStringList unseen = test::stopsShowingNoFocus(stops);
         QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
+    }
+
+    // A scroll area's ring runs along its whole edge, over the scroll bar
+    // it shows once its page grows too.
+    void aScrollAreasRingRunsOverItsScrollBar()
+    {
+        QScrollArea *area = plainScrollArea(QStringLiteral("area"), m_window.get());
+        auto *page = new QWidget;
+        area->setWidget(page);
+        area->setFixedSize(160, 120);
+        m_window->layout()->addWidget(area);
+        area->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        for (int press = 0; press < 20 && !area->hasFocus(); ++press)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get(), Qt::Key_Tab);
+        QVERIFY(area->hasFocus());
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+        page->setMinimumHeight(2000);
+        QTRY_VERIFY(area->verticalScrollBar()->isVisible());
+        const QImage picture = area->grab().toImage();
+        const QRgb ring = ControlLook::fieldBorder(true).color.rgb();
+        for (const QPoint &edge : {QPoint(area->width() - 1, area->height() / 2), QPoint(area->width() - 6, 0)})
+            QCOMPARE(picture.pixelColor(edge).rgb(), ring);
     }
 
     void checkBoxTogglesFromItsLabel()

@@ -1,5 +1,6 @@
 #include "RecordStoreFixture.h"
 #include "Screenshot.h"
+#include "TabCycle.h"
 
 #include "design/DraftSubRow.h"
 #include "design/FlowLayout.h"
@@ -207,6 +208,27 @@ private Q_SLOTS:
             tags.createTag(QStringLiteral("Tag %1").arg(i), TagColor::blue);
         TagEditorPopover editor(m_store->newProject(), tags);
         QCOMPARE(editor.findChild<QWidget *>(QStringLiteral("tagList"))->height(), 200);
+    }
+
+    // Every stop of a long tag list's Tab cycle shows where the keyboard is:
+    // its rows, to which the list scrolls, and not the list.
+    void everyStopOfTheTagEditorShowsTheFocus()
+    {
+        StoreTags tags(*m_store);
+        for (int i = 0; i < 20; ++i)
+            tags.createTag(QStringLiteral("Tag %1").arg(i), TagColor::blue);
+        TagEditorPopover editor(m_store->newProject(), tags);
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        const QList<test::TabStop> stops = test::walkTabCycle(&editor);
+        QStringList names;
+        for (const test::TabStop &stop : stops)
+            names.append(stop.name);
+        const QString joined = names.join(QStringLiteral(", "));
+        QVERIFY2(names.contains(QStringLiteral("tagRow:Tag 19")), qPrintable(joined));
+        const QStringList unseen = test::stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", ")) + QStringLiteral(" of ") + joined));
     }
 
     void popoverOpensBelowOrAbove()

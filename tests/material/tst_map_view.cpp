@@ -1,6 +1,7 @@
 #include "Awaiting.h"
 #include "MaterialFixture.h"
 #include "Screenshot.h"
+#include "TabCycle.h"
 #include "design/LinkButton.h"
 #include "design/ScrivetFonts.h"
 #include "material/MaterialMapControls_p.h"
@@ -229,6 +230,27 @@ private slots:
         QTest::mouseClick(cellOf(0, 2), Qt::LeftButton);
         QCoreApplication::processEvents();
         QVERIFY(!screen.notes[1]->assignedPromptID());
+    }
+
+    // Every stop of the scored map's Tab cycle shows where the keyboard is:
+    // the chips and cells, and the list of notes that scrolls past notes
+    // with nothing to stop at.
+    void everyStopShowsTheFocus()
+    {
+        Screen screen;
+        screen.show();
+        screen.score();
+        screen.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen.view.get()));
+        const QList<TabStop> stops = walkTabCycle(screen.view.get());
+        QStringList names;
+        for (const TabStop &stop : stops)
+            names.append(stop.name);
+        const QString joined = names.join(QStringLiteral(", "));
+        QVERIFY2(names.contains(QStringLiteral("noteList")) && names.contains(QStringLiteral("filterAll")),
+                 qPrintable(joined));
+        const QStringList unseen = stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", ")) + QStringLiteral(" of ") + joined));
     }
 
     void rowsAreBuiltAsTheyScrollIntoView()

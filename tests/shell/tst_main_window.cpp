@@ -1,5 +1,6 @@
 #include "Screenshot.h"
 #include "ShellFixture.h"
+#include "TabCycle.h"
 #include "app/MainWindow.h"
 #include "design/Popover.h"
 #include "design/ScrivetFonts.h"
@@ -307,6 +308,25 @@ private Q_SLOTS:
         QCOMPARE(workspace().activePrompt()->text(), QStringLiteral("Tell us about a problem you have solved."));
         drainEvents();
         QCOMPARE(m_content->promptSidebar(), sidebar);
+    }
+
+    // Every stop of the window's Tab cycle beside the prompt sidebar shows
+    // where the keyboard is: the prompts' rows, to which the list scrolls,
+    // and not the list.
+    void everyStopBesideTheSidebarShowsTheFocus()
+    {
+        pieceWithThreePrompts();
+        open();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const QList<TabStop> stops = walkTabCycle(m_window.get());
+        QStringList names;
+        for (const TabStop &stop : stops)
+            names.append(stop.name);
+        const QString joined = names.join(QStringLiteral(", "));
+        QVERIFY2(names.contains(QStringLiteral("promptRow3")), qPrintable(joined));
+        const QStringList unseen = stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", ")) + QStringLiteral(" of ") + joined));
     }
 
     void theMaterialMapOpensForThePiece()

@@ -5,6 +5,7 @@
 #include "../app/PieceFixture.h"
 #include "Screenshot.h"
 #include "StartupFixture.h"
+#include "TabCycle.h"
 #include "app/MainWindow.h"
 #include "app/WritingBackupFormat.h"
 #include "design/PrimaryButton.h"
@@ -31,6 +32,7 @@
 #include "workspace/WorkspaceStore.h"
 #include "workspace/WorkspaceVoice.h"
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -334,6 +336,41 @@ private slots:
         test::screenshot(&window, QStringLiteral("app-backup-settings-window"));
         SettingsView withoutStore(settings);
         QVERIFY(!withoutStore.findChild<WritingBackupSettingsSection *>());
+    }
+
+    // Every stop of the Settings window's Tab cycle shows where the keyboard
+    // is, the form that scrolls and the backup section's buttons among them.
+    void everyStopOfTheSettingsWindowShowsTheFocus()
+    {
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        const auto restoreFlash = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+        ViewsHarness h;
+        QVERIFY(h.adopt(h.backup()));
+        QNetworkAccessManager session;
+        LLMClient client(QUrl(QStringLiteral("http://127.0.0.1:9")), &session,
+                         KeychainService(std::make_shared<MemorySecretStore>(), AppIdentity::identifier,
+                                         AppIdentity::keychainAccount, AppIdentity::legacyKeychainService),
+                         std::nullopt, timerRetryWait(), h.preferences);
+        AppUpdater updater(h.preferences);
+        SettingsViewModel settings(client, h.preferences, updater);
+        SettingsView window(settings, &h.model, h.picker());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // The form's scroll bar takes its range from a layout pass still
+        // pending: it lands first, so that the walk's pictures differ only
+        // by the focus.
+        QCoreApplication::processEvents();
+        const QList<test::TabStop> stops = test::walkTabCycle(&window);
+        QStringList names;
+        for (const test::TabStop &stop : stops)
+            names.append(stop.name);
+        const QString joined = names.join(QStringLiteral(", "));
+        QVERIFY2(names.contains(QStringLiteral("apiKeyField")) && names.contains(QStringLiteral("changeFolder")),
+                 qPrintable(joined));
+        const QStringList unseen = test::stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", ")) + QStringLiteral(" of ") + joined));
     }
 
     // Quitting the application commits the editor's text, saves, and runs

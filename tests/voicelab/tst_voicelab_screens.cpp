@@ -398,6 +398,48 @@ private slots:
         QVERIFY(windowScreenshot(m_window.get(), screensWindowSize, QStringLiteral("voicelab-admire")));
     }
 
+    // Every stop of the Voice Lab's Tab cycle shows where the keyboard is:
+    // with an admired passage kept, its remove button among them, and in the
+    // tray with a sample, its options and remove buttons.
+    void everyStopShowsTheFocus_data()
+    {
+        QTest::addColumn<Kind>("screen");
+        QTest::addColumn<QStringList>("mustReach");
+        QTest::newRow("an admired passage") << Kind::admire << QStringList{QStringLiteral("removeAdmired")};
+        QTest::newRow("the tray with a sample")
+            << Kind::tray << QStringList{QStringLiteral("sampleOptions"), QStringLiteral("removeSample")};
+    }
+    void everyStopShowsTheFocus()
+    {
+        QFETCH(Kind, screen);
+        QFETCH(QStringList, mustReach);
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        const auto restoreFlash = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+        QVERIFY(std::holds_alternative<VoiceSample *>(
+            voice().addVoiceSample(screenProse, QStringLiteral("Letter to the council"), QStringLiteral("other"),
+                                   std::nullopt, std::nullopt)));
+        VoiceLabView *view = open(false);
+        view->model().show(VoiceLabScreen::of(screen));
+        if (screen == Kind::admire) {
+            findOnScreen<QPlainTextEdit>(view, QStringLiteral("admiredPassage"))->setPlainText(screenProse);
+            QTest::mouseClick(findOnScreen<QAbstractButton>(view, QStringLiteral("addAdmired")), Qt::LeftButton);
+            QTRY_VERIFY(view->findChild<QWidget *>(QStringLiteral("removeAdmired")) &&
+                        view->findChild<QWidget *>(QStringLiteral("removeAdmired"))->isVisible());
+        }
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const QList<TabStop> stops = walkTabCycle(m_window.get());
+        QStringList names;
+        for (const TabStop &stop : stops)
+            names.append(stop.name);
+        const QString joined = names.join(QStringLiteral(", "));
+        for (const QString &name : mustReach)
+            QVERIFY2(names.contains(name), qPrintable(joined));
+        const QStringList unseen = stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
+    }
+
     // The passage and the sample fields take no tab: Tab, sent with its tab
     // character, moves on to the next control.
     void theTextFieldsTakeNoTab_data()

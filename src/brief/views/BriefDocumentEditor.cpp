@@ -4,6 +4,7 @@
 #include "brief/views/BriefReadingText.h"
 #include "brief/views/BriefViewKit_p.h"
 #include "design/AlertSheet.h"
+#include "design/FocusRingOverlay.h"
 #include "design/LinkButton.h"
 #include "design/MenuPicker.h"
 #include "design/PrimaryButton.h"
@@ -89,6 +90,9 @@ BriefDocumentEditor::BriefDocumentEditor(BriefDocumentEditorModel &model,
     m_outlineLayout->setContentsMargins(0, 0, 8, 0);
     m_outlineColumn = plainScroll(outlineContent);
     m_outlineColumn->setFixedWidth(170);
+    // Every row is a Tab stop, and the column scrolls to the one the
+    // keyboard is on: the column itself is none.
+    m_outlineColumn->setFocusPolicy(Qt::NoFocus);
     area->addWidget(m_outlineColumn);
     m_outlineDivider = new FramedBox(0, Palette::shade(), Qt::transparent, 0);
     m_outlineDivider->setFixedWidth(1);
@@ -97,6 +101,9 @@ BriefDocumentEditor::BriefDocumentEditor(BriefDocumentEditorModel &model,
     auto *textContent = new QWidget;
     m_textLayout = column(14, textContent);
     m_textScroll = plainScroll(textContent);
+    m_textScroll->setObjectName(QStringLiteral("document-reading"));
+    // The keyboard scrolls the column past the text, where Tab stops nowhere.
+    new FocusRingOverlay(m_textScroll, 0);
     area->addWidget(m_textScroll, 1);
     layout->addLayout(area, 1);
 

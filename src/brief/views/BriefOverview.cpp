@@ -6,6 +6,7 @@
 #include "brief/views/BriefViewKit_p.h"
 #include "brief/views/RubricCriterionViews.h"
 #include "brief/views/RubricLevelChip.h"
+#include "design/FocusRingOverlay.h"
 #include "design/LinkButton.h"
 #include "design/MenuPicker.h"
 #include "design/SecondaryButton.h"
@@ -80,11 +81,14 @@ BriefOverview::BriefOverview(BriefOverviewFacts::Inputs inputs, Handlers handler
     pageLayout->addWidget(content, 1);
     pageLayout->addStretch(0);
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("overview-page"));
     scroll->setWidget(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
     page->setAutoFillBackground(false);
+    // The keyboard scrolls the page past the texts between its controls.
+    new FocusRingOverlay(scroll, 0);
     QVBoxLayout *outer = column(0, this);
     outer->addWidget(scroll);
     rebuild();

@@ -7,15 +7,19 @@
 #include "brief/views/BriefViewKit_p.h"
 #include "design/AlertSheet.h"
 #include "design/BusyIndicator.h"
+#include "design/FocusRing.h"
+#include "design/FocusRingOverlay.h"
 #include "design/LinkButton.h"
 #include "design/PrimaryButton.h"
 #include "design/SecondaryButton.h"
 #include "design/StyledLabel.h"
 #include "design/TextField.h"
+#include "design/core/ControlLook.h"
 #include "model/brief/BriefDocument.h"
 #include "model/project/Project.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -27,9 +31,15 @@ namespace scrivet {
 using namespace detail;
 
 // A tab of the sheet: its title (semibold while current), an optional count
-// in a capsule, and the accent underline while current.
+// in a capsule, and the accent underline while current. With the keyboard on
+// it the focus ring runs round the title and count, in room kept at their
+// sides and above them.
 class TabButton final : public QAbstractButton {
 public:
+    // The room kept for the ring; the tab bar's insets and spacing give it
+    // back, so the titles stand where the bar puts them.
+    static constexpr int ringRoom = 4;
+
     explicit TabButton(const QString &title, QWidget *parent = nullptr) : QAbstractButton(parent)
     {
         setText(title);
@@ -46,11 +56,7 @@ public:
     }
     QSize sizeHint() const override
     {
-        const QFontMetrics title(titleFont());
-        int width = title.horizontalAdvance(text());
-        if (m_count > 0)
-            width += 6 + QFontMetrics(countFont()).horizontalAdvance(QString::number(m_count)) + 12;
-        return {width, title.height() + 7 + 2};
+        return {labelWidth() + 2 * ringRoom, ringRoom + QFontMetrics(titleFont()).height() + 7 + 2};
     }
 
 protected:
@@ -63,13 +69,13 @@ protected:
         painter.setFont(titleFont());
         painter.setPen(isChecked() ? Palette::ink() : Palette::inkSecondary());
         const int titleWidth = title.horizontalAdvance(text());
-        const int total = sizeHint().width();
+        const int total = labelWidth();
         const int left = (width() - total) / 2;
-        painter.drawText(QRect(left, 0, titleWidth, textHeight), Qt::AlignLeft | Qt::AlignVCenter, text());
+        painter.drawText(QRect(left, ringRoom, titleWidth, textHeight), Qt::AlignLeft | Qt::AlignVCenter, text());
         if (m_count > 0) {
             const QString count = QString::number(m_count);
             const QFontMetrics countMetrics(countFont());
-            const QRectF capsule(left + titleWidth + 6, (textHeight - countMetrics.height() - 2) / 2.0,
+            const QRectF capsule(left + titleWidth + 6, ringRoom + (textHeight - countMetrics.height() - 2) / 2.0,
                                  countMetrics.horizontalAdvance(count) + 12, countMetrics.height() + 2);
             painter.setPen(Qt::NoPen);
             painter.setBrush(withOpacity(Palette::ink(), 0.06));
@@ -83,9 +89,19 @@ protected:
             painter.setBrush(Palette::accent());
             painter.drawRect(QRectF(left, height() - 2, total, 2));
         }
+        paintFocusRing(painter, *this, QRectF(left - ringRoom, 0, total + 2 * ringRoom, textHeight + 2 * ringRoom),
+                       ControlLook::smallCornerRadius);
     }
 
 private:
+    // The width of the title and the count's capsule.
+    int labelWidth() const
+    {
+        int width = QFontMetrics(titleFont()).horizontalAdvance(text());
+        if (m_count > 0)
+            width += 6 + QFontMetrics(countFont()).horizontalAdvance(QString::number(m_count)) + 12;
+        return width;
+    }
     QFont titleFont() const { return TextStyles::sans(13, isChecked() ? QFont::DemiBold : QFont::Normal).font(); }
     static QFont countFont() { return TextStyles::sans(10.5).font(); }
     qsizetype m_count = 0;
@@ -160,7 +176,7 @@ BriefSheet::BriefSheet(Project &project, std::optional<QString> liveBody, std::o
     // Header.
     auto *header = new QWidget;
     QHBoxLayout *headerLayout = row(16, header);
-    headerLayout->setContentsMargins(28, 20, 28, 12);
+    headerLayout->setContentsMargins(28, 20, 28, 12 - TabButton::ringRoom);
     auto *titles = new QWidget;
     QVBoxLayout *titlesLayout = column(4, titles);
     m_eyebrow = captionLabel({}, 10.5, 1.2, Palette::ochreDeep());
@@ -189,8 +205,8 @@ BriefSheet::BriefSheet(Project &project, std::optional<QString> liveBody, std::o
 
     // Tabs.
     auto *tabBar = new QWidget;
-    QHBoxLayout *tabLayout = row(22, tabBar);
-    tabLayout->setContentsMargins(28, 0, 28, 0);
+    QHBoxLayout *tabLayout = row(22 - 2 * TabButton::ringRoom, tabBar);
+    tabLayout->setContentsMargins(28 - TabButton::ringRoom, 0, 28 - TabButton::ringRoom, 0);
     m_overviewTab = new TabButton(QStringLiteral("How you're graded"));
     m_overviewTab->setObjectName(QStringLiteral("tab-overview"));
     m_documentsTab = new TabButton(QStringLiteral("Documents"));
@@ -219,11 +235,14 @@ BriefSheet::BriefSheet(Project &project, std::optional<QString> liveBody, std::o
     m_listLayout = column(4, listContent);
     m_listLayout->setContentsMargins(10, 10, 10, 10);
     auto *listScroll = new QScrollArea;
+    listScroll->setObjectName(QStringLiteral("document-list"));
     listScroll->setWidget(listContent);
     listScroll->setWidgetResizable(true);
     listScroll->setFrameShape(QFrame::NoFrame);
     listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listScroll->setFixedWidth(260);
+    // The rows answer the pointer only: the keyboard scrolls the list.
+    new FocusRingOverlay(listScroll, 0);
     documentsLayout->addWidget(listScroll);
     auto *listDivider = new FramedBox(0, Palette::shade(), Qt::transparent, 0);
     listDivider->setFixedWidth(1);
@@ -295,6 +314,19 @@ void BriefSheet::keyPressEvent(QKeyEvent *event)
         return;
     }
     Sheet::keyPressEvent(event);
+}
+
+bool BriefSheet::focusNextPrevChild(bool next)
+{
+    if (!Sheet::focusNextPrevChild(next))
+        return false;
+    QWidget *focus = QApplication::focusWidget();
+    for (QWidget *holder = focus ? focus->parentWidget() : nullptr; holder && holder != this;
+         holder = holder->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(holder))
+            area->ensureWidgetVisible(focus);
+    }
+    return true;
 }
 
 void BriefSheet::scheduleRefresh()

@@ -45,6 +45,10 @@ protected:
     // Return is the sheet's default action, "Done", wherever the keyboard
     // is, unless a multi-line text takes the key for a line break.
     void keyPressEvent(QKeyEvent *event) override;
+    // Tab brings the stop it reaches into view in the scroll areas round
+    // it, also from a stop outside them: a scroll area follows by itself
+    // only a Tab pressed within it.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void scheduleRefresh();

@@ -1,7 +1,9 @@
 #include "brief/views/BriefViewKit_p.h"
 
+#include "design/FocusRing.h"
 #include "design/StyledLabel.h"
 #include "design/SymbolPainter.h"
+#include "design/core/ControlLook.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -152,6 +154,8 @@ ClickArea::ClickArea(std::function<void()> onClick, QWidget *parent) : QWidget(p
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    // Room round what it holds for the focus ring.
+    setContentsMargins(4, 2, 4, 2);
 }
 
 void ClickArea::mouseReleaseEvent(QMouseEvent *event)
@@ -166,6 +170,12 @@ void ClickArea::keyPressEvent(QKeyEvent *event)
         m_onClick();
     else
         QWidget::keyPressEvent(event);
+}
+
+void ClickArea::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintFocusRing(painter, *this, QRectF(rect()), ControlLook::smallCornerRadius);
 }
 
 } // namespace scrivet::detail

@@ -73,7 +73,8 @@ private:
     double m_rotation;
 };
 
-// A chromeless clickable area around a layout.
+// A chromeless clickable area around a layout, ringed along its edge while
+// it has the keyboard, with room kept for the ring round the layout.
 class ClickArea final : public QWidget {
 public:
     explicit ClickArea(std::function<void()> onClick, QWidget *parent = nullptr);
@@ -81,6 +82,7 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     std::function<void()> m_onClick;

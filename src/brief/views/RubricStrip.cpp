@@ -4,6 +4,7 @@
 #include "brief/views/RubricCriterionViews.h"
 #include "brief/views/RubricLevelChip.h"
 #include "design/FlowLayout.h"
+#include "design/FocusRingOverlay.h"
 #include "design/Popover.h"
 
 #include <QMouseEvent>
@@ -154,6 +155,7 @@ void RubricStrip::setOpenCriterion(std::optional<QString> id)
     auto *detail = new RubricCriterionDetail(*entry, m_standing, true, choose);
     detail->setContentsMargins(18, 18, 18, 18);
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("criterion-detail"));
     scroll->setWidget(detail);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -163,6 +165,9 @@ void RubricStrip::setOpenCriterion(std::optional<QString> id)
     detail->adjustSize();
     scroll->setFixedHeight(
         std::min(560, detail->heightForWidth(400) > 0 ? detail->heightForWidth(400) : detail->sizeHint().height()));
+    // The keyboard scrolls a long criterion; the ring follows the
+    // popover's rounded corners.
+    new FocusRingOverlay(scroll, 8);
     m_popover = new Popover(scroll, this);
     connect(m_popover, &Popover::closed, this, [this] {
         if (m_popover)

@@ -1,6 +1,7 @@
 #include "word/sheets/WordImportSummarySheet.h"
 
 #include "design/CheckBox.h"
+#include "design/FocusRingOverlay.h"
 #include "design/PrimaryButton.h"
 #include "design/SecondaryButton.h"
 #include "design/StyledLabel.h"
@@ -91,6 +92,8 @@ WordImportSummarySheet::WordImportSummarySheet(const PendingWordImport &pending,
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content(pending.document.summary));
     setGround(scroll->viewport(), Palette::surface());
+    // The keyboard scrolls the summary, which holds no stops of its own.
+    new FocusRingOverlay(scroll, 0);
     column->addWidget(scroll, 1);
     column->addWidget(divider(rule()));
     column->addWidget(buttonBar());

@@ -7,6 +7,7 @@
 #include "brief/views/BriefDocumentEditor.h"
 #include "brief/views/BriefExtractionStatusLine.h"
 #include "brief/views/BriefOverview.h"
+#include "brief/views/BriefReadingText.h"
 #include "brief/views/BriefSectionHeader.h"
 #include "brief/views/BriefSheet.h"
 #include "brief/views/BriefViewKit_p.h"
@@ -391,12 +392,28 @@ private slots:
         auto sheet = f.sheet(project, prompt->id());
         const QList<QWidget *> rows = sheet->editor()->findChildren<QWidget *>(QStringLiteral("outline-row"));
         QCOMPARE(rows.size(), 3);
-        QScrollBar *bar = nullptr;
+        QScrollArea *column = nullptr;
         for (auto *area : sheet->editor()->findChildren<QScrollArea *>()) {
-            if (area->verticalScrollBar()->maximum() > 0 && area->width() > 300)
-                bar = area->verticalScrollBar();
+            if (area->width() > 300)
+                column = area;
         }
-        QVERIFY(bar);
+        QVERIFY(column);
+        QScrollBar *bar = column->verticalScrollBar();
+        // The text is made a few milliseconds at a time, a turn of the event
+        // loop each, and laid out after: the rows are clicked once it is made
+        // whole and the column can scroll the heading to its top.
+        auto *reading = sheet->editor()->findChild<BriefReadingText *>();
+        QVERIFY(reading);
+        const auto heading = [reading]() -> QWidget * {
+            const QList<QLabel *> labels = reading->findChildren<QLabel *>();
+            const auto found = std::find_if(labels.cbegin(), labels.cend(),
+                                            [](const QLabel *label) { return label->text() == u"Sources"; });
+            return found == labels.cend() ? nullptr : *found;
+        };
+        QVERIFY(QTest::qWaitFor([&] {
+            return reading->isComplete() && heading() &&
+                bar->maximum() > heading()->mapTo(column->widget(), QPoint(0, 0)).y();
+        }));
 
         QTest::mouseClick(rows.at(2), Qt::LeftButton);
         const int sources = bar->value();
@@ -411,6 +428,51 @@ private slots:
         QTRY_COMPARE(bar->value(), sources);
         QTest::mouseClick(rows.at(0), Qt::LeftButton);
         QCOMPARE(bar->value(), 0);
+    }
+
+    // Every stop of the sheet's Tab cycle shows where the keyboard is, on
+    // each tab with what it holds: the tabs, the overview's parts and the
+    // document's list, outline and text among them.
+    void everyStopShowsTheFocus_data()
+    {
+        QTest::addColumn<bool>("documents");
+        QTest::newRow("how you're graded") << false;
+        QTest::newRow("documents") << true;
+    }
+    void everyStopShowsTheFocus()
+    {
+        QFETCH(bool, documents);
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        const auto restoreFlash = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+        Views f;
+        Project *project = f.project("On the Commons");
+        QString text = QStringLiteral("# The task\n\n");
+        for (int i = 0; i < 40; ++i)
+            text += QStringLiteral("The commons were managed by those who used them.\n\n");
+        text += QStringLiteral("## Sources\n\nUse five.");
+        BriefDocument *prompt = f.document(project, BriefRole::prompt, "Essay prompt", text, 1);
+        prompt->setExtractedChecklist(fullChecklist());
+        f.document(project, BriefRole::rubric, "Rubric", "Criteria.", 2);
+        Draft *draft = f.draft(project, std::nullopt, 1, 3);
+        draft->body.set(paperBody());
+        f.context().save();
+        auto sheet = f.sheet(project, prompt->id());
+        if (!documents)
+            sheet->model().setTab(BriefSheetModel::Tab::overview);
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
+        Views::settle();
+        const QList<TabStop> stops = walkTabCycle(sheet.get());
+        QStringList names;
+        for (const TabStop &stop : stops)
+            names.append(stop.name);
+        const QString joined = names.join(QStringLiteral(", "));
+        QVERIFY2(names.contains(QStringLiteral("tab-overview")) && names.contains(QStringLiteral("tab-documents")),
+                 qPrintable(joined));
+        QCOMPARE(names.contains(QStringLiteral("outline-row")), documents);
+        const QStringList unseen = stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", ")) + QStringLiteral(" of ") + joined));
     }
 
     void tokenWarningAndRemoval()
@@ -507,6 +569,30 @@ private slots:
         Views::settle();
         QCOMPARE(strip->openCriterion(), std::nullopt);
         delete frame;
+    }
+
+    // Every stop of a criterion's popover shows where the keyboard is, the
+    // detail that scrolls and its paragraph chips among them.
+    void everyStopOfTheStripsPopoverShowsTheFocus()
+    {
+        const RubricStanding s = standing(RubricStanding::Freshness::current);
+        auto *strip = new RubricStrip(s, QStringLiteral("Rubric"), [](int) {});
+        const std::unique_ptr<QWidget> frame(framed(strip, 760));
+        Views::settle();
+        strip->clickCriterion("C1");
+        QVERIFY(strip->popover());
+        QVERIFY(QTest::qWaitForWindowActive(strip->popover()));
+        const QList<TabStop> stops = walkTabCycle(strip->popover());
+        QStringList names;
+        for (const TabStop &stop : stops)
+            names.append(stop.name);
+        const QString joined = names.join(QStringLiteral(", "));
+        const auto *detail = strip->popover()->findChild<QScrollArea *>();
+        QVERIFY2(
+            std::any_of(stops.cbegin(), stops.cend(), [detail](const TabStop &stop) { return stop.widget == detail; }),
+            qPrintable(joined));
+        const QStringList unseen = stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", ")) + QStringLiteral(" of ") + joined));
     }
 
     void stripReportsCriterion()

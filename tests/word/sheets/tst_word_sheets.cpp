@@ -1,5 +1,6 @@
 #include "../flows/WordFlowFixture.h"
 #include "Screenshot.h"
+#include "TabCycle.h"
 #include "design/CheckBox.h"
 #include "design/PaintedButton.h"
 #include "design/ScrivetFonts.h"
@@ -98,6 +99,25 @@ private slots:
         QTest::keyClick(&sheet, Qt::Key_Return);
         QCOMPARE(confirmed.size(), 1);
         QCOMPARE(confirmed.constFirst(), (QVariantList{false, false}));
+    }
+
+    // Every stop of the import sheet's Tab cycle shows where the keyboard
+    // is, the summary that scrolls among them.
+    void everyStopOfTheImportSheetShowsTheFocus()
+    {
+        QMainWindow window;
+        WordImportSummarySheet sheet(richImport(PendingWordImport::Mode::newPiece()), 4000, &window);
+        sheet.show();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        const QList<TabStop> stops = walkTabCycle(&sheet);
+        QStringList names;
+        for (const TabStop &stop : stops)
+            names.append(stop.name);
+        const QString joined = names.join(QStringLiteral(", "));
+        QVERIFY2(names.contains(QStringLiteral("wordImportContent")), qPrintable(joined));
+        const QStringList unseen = stopsShowingNoFocus(stops);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", ")) + QStringLiteral(" of ") + joined));
     }
 
     // A heading takes the sheet's width: one that fits stays on one line
