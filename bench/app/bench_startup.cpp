@@ -4,17 +4,28 @@
 // shows it (its first paint event, through the event loop). A store of 500
 // pieces of 200 paragraphs beside an empty one; the full store should take at
 // most 1.3 times as long.
+//
+// Then the writer's quit (Ctrl+Q, from the save before quitting to the
+// closed store) of a launch on a piece whose interview opens with a mentor's
+// turn of 16 KB or 5 MB, held in the mentor's window: the quit should not
+// grow with the turn, so the pair should stay near 1x. Timed in wall time
+// and in the main thread's CPU time.
 
+#include "FrameClock.h"
+#include "StreamedProse.h"
 #include "app/MainWindow.h"
 #include "app/ScrivetStore.h"
 #include "core/Preferences.h"
+#include "core/WorkPool.h"
 #include "llm/MemorySecretStore.h"
+#include "model/conversation/InterviewTurn.h"
 #include "model/project/Paragraph.h"
 #include "model/project/Project.h"
 #include "shell/AppWindows.h"
 #include "startup/ScrivetApp.h"
 #include "store/Context.h"
 #include "workspace/ContinuousClock.h"
+#include "workspace/MentorContextStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,6 +68,28 @@ QString dataFolder(int pieces, int paragraphs)
         if (p % 50 == 49)
             context.save();
     }
+    context.save();
+    return data;
+}
+
+// The data folder holding one piece whose interview opens with a mentor's
+// turn of `size` characters, which the mentor's window holds.
+QString openerFolder(qsizetype size)
+{
+    const QString data = folder().filePath(QStringLiteral("opener-%1").arg(size));
+    if (QFileInfo::exists(data))
+        return data;
+    SystemClock clock;
+    auto opened = ScrivetStore::open(std::nullopt, std::nullopt, FileManager(data), clock);
+    auto &context = *std::get<std::unique_ptr<store::Context>>(opened);
+    auto *project = context.insert(std::make_unique<Project>(QStringLiteral("The boat"), QString(), std::nullopt,
+                                                             std::nullopt, Phase::discovery, clock));
+    const QString text = prose(size);
+    auto *turn =
+        context.insert(std::make_unique<InterviewTurn>(InterviewSpeaker::mentor, text, 0, std::nullopt, clock));
+    turn->project.set(project);
+    MentorContextStore(context, MentorContextStore::defaultWindowSize, clock)
+        .appendTurn(*project, MentorTurn{InterviewSpeaker::mentor, text, turn->createdAt()});
     context.save();
     return data;
 }
@@ -123,6 +156,32 @@ void startUp(benchmark::State &state, int pieces, Until until)
     }
 }
 
+// The writer's quit of a launch on the store in `data`, once the launch's
+// own work has settled: its wall and main-thread CPU time, in ms.
+std::pair<double, double> quitOnce(const QString &data)
+{
+    ScrivetApp::Setup setup;
+    setup.files = FileManager(data);
+    setup.secrets = std::make_shared<MemorySecretStore>();
+    setup.baseURL = QUrl(QStringLiteral("http://127.0.0.1:9"));
+    setup.preferences = std::make_unique<MemoryPreferences>();
+    setup.clock = std::make_unique<SystemClock>();
+    setup.continuousClock = std::make_unique<ManualContinuousClock>();
+    ScrivetApp app(std::move(setup));
+    AppWindows windows(app);
+    windows.showMainWindow();
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 300 || !workPool()->waitForDone(0))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    FrameClock quitting;
+    quitting.start();
+    windows.quitApplication();
+    const std::pair<double, double> took(quitting.wallMs(), quitting.cpuMs());
+    windows.mainWindow().hide();
+    return took;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -155,6 +214,35 @@ void BM_FirstPaintFullOverEmpty(benchmark::State &state)
     state.counters["ratio"] = median(ratios);
 }
 
+// The quit with a 5 MB opener over the quit with a 16 KB one, launched in
+// turn; `ratio` is the median pair's, of the main thread's CPU time.
+void BM_QuitLongOverShortOpener(benchmark::State &state)
+{
+    const QString shortOpener = openerFolder(16 * 1024);
+    const QString longOpener = openerFolder(5 * 1024 * 1024);
+    std::vector<double> shortMs;
+    std::vector<double> longMs;
+    std::vector<double> shortCpuMs;
+    std::vector<double> longCpuMs;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto [shortWall, shortCpu] = quitOnce(shortOpener);
+        const auto [longWall, longCpu] = quitOnce(longOpener);
+        state.ResumeTiming();
+        shortMs.push_back(shortWall);
+        longMs.push_back(longWall);
+        shortCpuMs.push_back(shortCpu);
+        longCpuMs.push_back(longCpu);
+        ratios.push_back(longCpu / shortCpu);
+    }
+    state.counters["shortQuitMs"] = median(shortMs);
+    state.counters["longQuitMs"] = median(longMs);
+    state.counters["shortQuitCpuMs"] = median(shortCpuMs);
+    state.counters["longQuitCpuMs"] = median(longCpuMs);
+    state.counters["ratio"] = median(ratios);
+}
+
 void BM_StartupEmptyStore(benchmark::State &state)
 {
     startUp(state, 0, Until::grabbed);
@@ -179,6 +267,7 @@ BENCHMARK(BM_StartupFullStore)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FirstPaintEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FirstPaintFullStore)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FirstPaintFullOverEmpty)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_QuitLongOverShortOpener)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {

@@ -20,14 +20,18 @@
 
 namespace scrivet {
 
-// What a worker made of a window: the window it was made from, and the
-// window with the stored turns taken in, none when it lacks none or a turn
-// cannot be written.
+// What a worker made of a window: the window it was made from, the stored
+// turns it took in, and the window with them taken in, none when it lacks
+// none or a turn cannot be written.
 struct MentorContextStore::TakenIn {
     QByteArray from;
+    std::vector<MentorTurn> stored;
     std::optional<QByteArray> window;
     // Whether the window it was made from does not decode.
     bool fromUndecodable = false;
+    // Whether the window kept (the one made, else the one it was made from)
+    // lacks none of the stored turns.
+    bool whole = false;
 };
 
 namespace {
@@ -39,15 +43,21 @@ std::vector<MentorTurn> turnsOf(const MentorContext &context)
     return MentorTurn::decodeWindow(context.recentTurnsJSON()).value_or(std::vector<MentorTurn>());
 }
 
-// `turns` with `turn` added, the oldest beyond `size` dropped, encoded ("[]"
-// when a turn cannot be written). Any thread.
-QByteArray windowWith(std::vector<MentorTurn> turns, const MentorTurn &turn, qint64 size)
+// `turns` with `turn` added, the oldest beyond `size` dropped.
+std::vector<MentorTurn> windowWith(std::vector<MentorTurn> turns, const MentorTurn &turn, qint64 size)
 {
     turns.push_back(turn);
     const auto excess = static_cast<qint64>(turns.size()) - size;
     if (excess > 0)
         turns.erase(turns.begin(), turns.begin() + excess);
-    return MentorTurn::encodeWindow(turns).value_or(QByteArrayLiteral("[]"));
+    return turns;
+}
+
+// Whether a window of `turns` lacks none of the `stored` turns: taking them
+// in leaves it as it is. Any thread.
+bool lacksNone(const std::vector<MentorTurn> &turns, const std::vector<MentorTurn> &stored, qint64 size)
+{
+    return !detail::windowTakingIn(turns, stored, size);
 }
 
 // Whether `turn` of a window is `stored`: the window keeps dates to the second.
@@ -62,7 +72,7 @@ bool isStored(const MentorTurn &turn, const MentorTurn &stored)
 std::vector<MentorTurn> newestStoredTurns(const Project &project, qint64 size)
 {
     QList<InterviewTurn *> turns = project.interviewTurns();
-    turns.removeIf([](const InterviewTurn *turn) { return !turn->speaker() || text::trimmed(turn->text()).isEmpty(); });
+    turns.removeIf([](const InterviewTurn *turn) { return !turn->speaker() || text::isBlank(turn->text()); });
     std::stable_sort(turns.begin(), turns.end(),
                      [](const InterviewTurn *a, const InterviewTurn *b) { return a->orderIndex() < b->orderIndex(); });
     std::vector<MentorTurn> newest;
@@ -175,8 +185,13 @@ void MentorContextStore::appendTurn(Project &project, const MentorTurn &turn, Sa
     // Stored turns that no longer decode are replaced only once a copy of them is kept.
     if (!turns && !keepUndecodableJson(context, "recentTurnsJSON", context.recentTurnsJSON()))
         return;
-    context.recentTurnsJSON.set(windowWith(turns.value_or(std::vector<MentorTurn>()), turn, m_windowSize));
+    const std::vector<MentorTurn> window = windowWith(turns.value_or(std::vector<MentorTurn>()), turn, m_windowSize);
+    const std::optional<QByteArray> made = MentorTurn::encodeWindow(window);
+    context.recentTurnsJSON.set(made.value_or(QByteArrayLiteral("[]")));
     stamp(context, saving);
+    std::vector<MentorTurn> stored = newestStoredTurns(project, m_windowSize);
+    if (made && lacksNone(window, stored, m_windowSize))
+        m_whole = Whole{*made, std::move(stored)};
 }
 
 void MentorContextStore::takeInStoredTurnsAside(Project &project)
@@ -208,18 +223,25 @@ void MentorContextStore::takeInStoredTurns(Project &project)
     const QList<MentorContext *> contexts = project.mentorContexts();
     if (contexts.isEmpty())
         return;
-    keepTakenIn(project,
-                takingIn(contexts.first()->recentTurnsJSON(), newestStoredTurns(project, m_windowSize), m_windowSize),
-                Saving::byCaller);
+    std::vector<MentorTurn> stored = newestStoredTurns(project, m_windowSize);
+    const QByteArray &window = contexts.first()->recentTurnsJSON();
+    // A window found whole before is not decoded again while it and the
+    // stored turns are as they were: a quit asks before its sheet and again
+    // at its end.
+    if (m_whole && m_whole->stored == stored && (m_whole->window.isSharedWith(window) || m_whole->window == window))
+        return;
+    keepTakenIn(project, takingIn(window, std::move(stored), m_windowSize), Saving::byCaller);
 }
 
-MentorContextStore::TakenIn MentorContextStore::takingIn(const QByteArray &from, const std::vector<MentorTurn> &stored,
+MentorContextStore::TakenIn MentorContextStore::takingIn(const QByteArray &from, std::vector<MentorTurn> stored,
                                                          qint64 size)
 {
     const std::optional<std::vector<MentorTurn>> turns = MentorTurn::decodeWindow(from);
     const std::optional<std::vector<MentorTurn>> taken =
         detail::windowTakingIn(turns.value_or(std::vector<MentorTurn>()), stored, size);
-    return {from, taken ? MentorTurn::encodeWindow(*taken) : std::nullopt, !turns};
+    std::optional<QByteArray> window = taken ? MentorTurn::encodeWindow(*taken) : std::nullopt;
+    const bool whole = turns && (!taken || (window && lacksNone(*taken, stored, size)));
+    return {from, std::move(stored), std::move(window), !turns, whole};
 }
 
 bool MentorContextStore::keepTakenIn(Project &project, const TakenIn &taken, Saving saving)
@@ -230,13 +252,15 @@ bool MentorContextStore::keepTakenIn(Project &project, const TakenIn &taken, Sav
     MentorContext &context = *contexts.first();
     if (context.recentTurnsJSON() != taken.from)
         return false;
-    if (!taken.window)
-        return true;
-    // Stored turns that no longer decode are replaced only once a copy of them is kept.
-    if (taken.fromUndecodable && !keepUndecodableJson(context, "recentTurnsJSON", taken.from))
-        return true;
-    context.recentTurnsJSON.set(*taken.window);
-    stamp(context, saving);
+    if (taken.window) {
+        // Stored turns that no longer decode are replaced only once a copy of them is kept.
+        if (taken.fromUndecodable && !keepUndecodableJson(context, "recentTurnsJSON", taken.from))
+            return true;
+        context.recentTurnsJSON.set(*taken.window);
+        stamp(context, saving);
+    }
+    if (taken.whole)
+        m_whole = Whole{context.recentTurnsJSON(), taken.stored};
     return true;
 }
 

@@ -26,7 +26,8 @@ class Context;
 // MentorContext, made when the piece has none. Keeps the window of recent
 // turns, gives a summary of it, and folds in the quality layer's verdicts.
 // Every write adds one to the context's version, stamps it and saves; nothing
-// is cached. Main thread only.
+// is cached but the last window found to lack none of the stored turns.
+// Main thread only.
 class MentorContextStore {
 public:
     struct Snapshot {
@@ -75,7 +76,9 @@ public:
     // and written aside (saveSoon), and made again from the window as it is
     // then otherwise.
     void takeInStoredTurnsAside(Project &project);
-    // The same at once on this thread, left for the caller's save.
+    // The same at once on this thread, left for the caller's save; a window
+    // found to lack none of them before (by this, the worker or appendTurn)
+    // is not decoded again while it and the stored turns are as they were.
     void takeInStoredTurns(Project &project);
 
     Snapshot snapshot(Project &project);
@@ -91,6 +94,11 @@ public:
 
 private:
     struct TakenIn;
+    // A window and the stored turns it lacks none of.
+    struct Whole {
+        QByteArray window;
+        std::vector<MentorTurn> stored;
+    };
 
     // A new context for `project`, left for the next save.
     MentorContext &insertContext(Project &project);
@@ -99,7 +107,7 @@ private:
     // context.
     void startTakingIn(const QUuid &projectID);
     // The window `from` with the turns `stored` it lacks taken in. Any thread.
-    static TakenIn takingIn(const QByteArray &from, const std::vector<MentorTurn> &stored, qint64 size);
+    static TakenIn takingIn(const QByteArray &from, std::vector<MentorTurn> stored, qint64 size);
     // Keeps the window `taken` made; false when the piece's window is no
     // longer the one it was made from.
     bool keepTakenIn(Project &project, const TakenIn &taken, Saving saving);
@@ -109,6 +117,9 @@ private:
     const Clock &m_clock;
     // The receiver of the workers' results, which go with the store.
     QObject m_results;
+    // The last window found whole, for any piece: the turns it lacks are a
+    // matter of it and the stored turns alone.
+    std::optional<Whole> m_whole;
 };
 
 } // namespace scrivet

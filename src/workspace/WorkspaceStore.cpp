@@ -21,6 +21,7 @@
 #include "workspace/WorkspaceLibrary.h"
 #include "workspace/WorkspaceRooms.h"
 #include "workspace/WorkspaceSave.h"
+#include "workspace/WorkspaceSaveFailures.h"
 #include "workspace/WorkspaceTrash.h"
 #include "workspace/WorkspaceVersions.h"
 #include "workspace/WorkspaceVoice.h"
@@ -67,6 +68,7 @@ WorkspaceStore::WorkspaceStore(store::Context &modelContext, MentorContextStore 
     , m_library(std::make_unique<WorkspaceLibrary>(*this))
     , m_draftPlaces(std::make_unique<DraftPlaces>())
     , m_unsentMessages(std::make_unique<UnsentMessages>(*this))
+    , m_saveFailures(std::make_unique<WorkspaceSaveFailures>(modelContext, environment.continuousClock))
 {
     // A version the writer keeps is read for the voice, from its stored records
     // (the piece or draft may be gone by the time the event arrives).
@@ -77,19 +79,7 @@ WorkspaceStore::WorkspaceStore(store::Context &modelContext, MentorContextStore 
                 if (project && draft)
                     m_voice->listenToDraft(*project, *draft, at);
             });
-    // Every save of the context, the workspace's own or another screen's,
-    // tells whether changes are left unsaved.
-    const auto followSaves = [this] {
-        const bool failing = m_modelContext.lastSaveError().has_value() && m_modelContext.hasChanges();
-        if (failing == m_saveFailing)
-            return;
-        m_saveFailing = failing;
-        emit saveFailingChanged();
-    };
-    connect(&m_modelContext, &store::Context::saveFailed, this, followSaves);
-    connect(&m_modelContext, &store::Context::didSave, this, followSaves);
-    connect(&m_modelContext, &store::Context::saveFailed, this, &WorkspaceStore::retrySaveLater);
-    connect(&m_modelContext, &store::Context::didSave, this, [this] { m_saveRetryDelay = firstSaveRetryDelay; });
+    connect(m_saveFailures.get(), &WorkspaceSaveFailures::failingChanged, this, &WorkspaceStore::saveFailingChanged);
     // The connections end with the store, so a notification after it is gone
     // reaches nobody.
     if (auto *app = QCoreApplication::instance())
@@ -776,34 +766,19 @@ void WorkspaceStore::applicationWillTerminate()
     m_unsentMessages->writeOwed();
 }
 
-void WorkspaceStore::retrySaveLater()
+bool WorkspaceStore::saveFailing() const
 {
-    if (m_saveRetryScheduled)
-        return;
-    m_saveRetryScheduled = true;
-    const std::chrono::milliseconds delay = m_saveRetryDelay;
-    m_saveRetryDelay = std::min(m_saveRetryDelay * 2, lastSaveRetryDelay);
-    continuousClock().after(delay, this, [this] {
-        m_saveRetryScheduled = false;
-        if (m_modelContext.lastSaveError() && m_modelContext.hasChanges())
-            save(u"retry");
-    });
+    return m_saveFailures->failing();
 }
 
 QString WorkspaceStore::saveFailureText() const
 {
-    if (!m_saveFailing)
-        return {};
-    return QStringLiteral("Your latest changes could not be saved yet; Scrivet keeps them and tries again with your "
-                          "next change.");
+    return m_saveFailures->failureText();
 }
 
 bool WorkspaceStore::takeQuitWarning()
 {
-    if (m_quitWarningGiven || !m_modelContext.lastSaveError() || !m_modelContext.hasChanges())
-        return false;
-    m_quitWarningGiven = true;
-    return true;
+    return m_saveFailures->takeQuitWarning();
 }
 
 } // namespace scrivet

@@ -53,6 +53,7 @@ class PieceModelWork;
 class Tag;
 class UnsentMessages;
 class WorkspaceLibrary;
+class WorkspaceSaveFailures;
 class WorkspaceVersions;
 enum class FormClassifier;
 enum class MintTrigger;
@@ -71,8 +72,9 @@ enum class TagColor;
 //
 // Saves never fail silently: a failed save is logged with its category, the
 // changes stay pending for the next save (tried again by itself after a
-// growing wait, as a lock another program holds ends), and quitting after a failed last
-// save raises the quit warning (takeQuitWarning()).
+// growing wait, as a lock another program holds ends: WorkspaceSaveFailures),
+// and quitting after a failed last save raises the quit warning
+// (takeQuitWarning()).
 class WorkspaceStore final : public QObject {
     Q_OBJECT
 
@@ -95,10 +97,6 @@ public:
 
     // How long a toast stays.
     static constexpr std::chrono::seconds toastDuration{2};
-    // A failed save is tried again after this wait, doubled after each
-    // failure up to the last.
-    static constexpr std::chrono::milliseconds firstSaveRetryDelay{2000};
-    static constexpr std::chrono::milliseconds lastSaveRetryDelay{60000};
 
     WorkspaceStore(store::Context &modelContext, MentorContextStore &mentorContextStore,
                    PhaseCoordinator &phaseCoordinator, DiffSummarizing *diffSummaryService,
@@ -320,7 +318,7 @@ public:
     // Whether the last save of the context failed and its changes are still
     // pending (saveFailingChanged() tells of each change), and the one
     // sentence a screen shows for it: empty while saves succeed.
-    bool saveFailing() const { return m_saveFailing; }
+    bool saveFailing() const;
     QString saveFailureText() const;
 
 signals:
@@ -348,7 +346,6 @@ private:
     enum class ToastKind { exportToast, draftVersion };
     void showToast(ToastKind kind, const QString &message);
     bool save(QStringView category);
-    void retrySaveLater();
 
     // The gate comes first: it is made before every other field.
     BackgroundLLMGate m_backgroundLLM;
@@ -365,6 +362,8 @@ private:
     std::unique_ptr<WorkspaceLibrary> m_library;
     std::unique_ptr<DraftPlaces> m_draftPlaces;
     std::unique_ptr<UnsentMessages> m_unsentMessages;
+    // Made last: it hears each save after the Trash.
+    std::unique_ptr<WorkspaceSaveFailures> m_saveFailures;
 
     std::optional<BackgroundLLMGate::Hold> m_critiqueHandoffHold;
     std::shared_ptr<HedgeJudging> m_hedgeJudge;
@@ -391,10 +390,6 @@ private:
     std::optional<std::pair<QUuid, QUuid>> m_pendingCritiqueReading;
     std::optional<RestoreNotice> m_pendingRestoreNotice;
     std::optional<QString> m_importedOriginalsDirectory;
-    bool m_quitWarningGiven = false;
-    bool m_saveFailing = false;
-    bool m_saveRetryScheduled = false;
-    std::chrono::milliseconds m_saveRetryDelay = firstSaveRetryDelay;
 };
 
 } // namespace scrivet

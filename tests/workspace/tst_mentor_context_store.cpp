@@ -294,6 +294,47 @@ private Q_SLOTS:
         QCOMPARE(windowTexts(), taken);
     }
 
+    // A window found to lack none of the stored turns, as a turn is added to
+    // it, on a worker or at a quit, takes in a turn stored after that all the
+    // same, at the next quit.
+    void aWindowFoundWholeTakesInATurnStoredAfter_data()
+    {
+        QTest::addColumn<QString>("found");
+        QTest::newRow("as a turn is added") << QStringLiteral("appended");
+        QTest::newRow("on a worker") << QStringLiteral("aside");
+        QTest::newRow("at a quit") << QStringLiteral("quit");
+    }
+
+    void aWindowFoundWholeTakesInATurnStoredAfter()
+    {
+        QFETCH(QString, found);
+        const auto store = [this](InterviewSpeaker speaker, const QString &text, qint64 order, int minute) {
+            m_fixture->clock().set(WorkspaceFixture::at(1, minute));
+            auto *turn = m_fixture->context().insert(
+                std::make_unique<InterviewTurn>(speaker, text, order, std::nullopt, m_fixture->clock()));
+            turn->project.set(m_piece);
+            return MentorTurn{speaker, text, turn->createdAt()};
+        };
+        const QString opener = QStringLiteral("What stays with you?");
+        const MentorTurn first = store(InterviewSpeaker::mentor, opener, 0, 1);
+        if (found == QLatin1String("appended")) {
+            mentor().appendTurn(*m_piece, first);
+        } else {
+            mentor().contextOf(*m_piece);
+            if (found == QLatin1String("aside"))
+                mentor().takeInStoredTurnsAside(*m_piece);
+            else
+                mentor().takeInStoredTurns(*m_piece);
+        }
+        QTRY_COMPARE(windowTexts(), QStringList{opener});
+        mentor().takeInStoredTurns(*m_piece);
+        QCOMPARE(windowTexts(), QStringList{opener});
+
+        store(InterviewSpeaker::writer, QStringLiteral("The rope."), 1, 2);
+        mentor().takeInStoredTurns(*m_piece);
+        QCOMPARE(windowTexts(), (QStringList{opener, QStringLiteral("The rope.")}));
+    }
+
     void anUnreadableWindowStartsAgainAndIsKeptBesideTheStore()
     {
         context().recentTurnsJSON.set(QByteArrayLiteral("[{not json"));

@@ -1,5 +1,6 @@
 #include "ThreadPoolHold.h"
 #include "WorkspaceFixture.h"
+#include "workspace/WorkspaceSaveFailures.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -393,13 +394,13 @@ private Q_SLOTS:
 
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed \\(retry\\)")));
-        m_fixture->waits().advance(WorkspaceStore::firstSaveRetryDelay);
+        m_fixture->waits().advance(WorkspaceSaveFailures::firstRetryDelay);
         QVERIFY(workspace().saveFailing());
 
         QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
-        m_fixture->waits().advance(WorkspaceStore::firstSaveRetryDelay);
+        m_fixture->waits().advance(WorkspaceSaveFailures::firstRetryDelay);
         QVERIFY(workspace().saveFailing()); // the second wait is longer
-        m_fixture->waits().advance(WorkspaceStore::firstSaveRetryDelay);
+        m_fixture->waits().advance(WorkspaceSaveFailures::firstRetryDelay);
         QVERIFY(!workspace().saveFailing());
         QVERIFY(!m_fixture->context().hasChanges());
         QCOMPARE(m_fixture->reopened(piece)->title(), QStringLiteral("New"));
