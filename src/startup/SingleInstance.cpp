@@ -108,10 +108,12 @@ SingleInstance::Machine SingleInstance::Machine::current()
     return Machine{QSysInfo::machineHostName(), QSysInfo::machineUniqueId(), QSysInfo::bootUniqueId()};
 }
 
-SingleInstance::SingleInstance(const QString &folder, Machine machine, ProcessQuery askProcess, QObject *parent)
+SingleInstance::SingleInstance(const QString &folder, Machine machine, ProcessQuery askProcess,
+                               RequestTaken requestTaken, QObject *parent)
     : QObject(parent)
     , m_machine(std::move(machine))
     , m_askProcess(askProcess ? std::move(askProcess) : [](pid_t pid) { return ::kill(pid, 0) == 0 ? 0 : errno; })
+    , m_requestTaken(std::move(requestTaken))
     , m_socketPath(folder + QStringLiteral("/scrivet.socket"))
     , m_lock(folder + QStringLiteral("/scrivet.lock"))
 {
@@ -122,13 +124,14 @@ SingleInstance::SingleInstance(const QString &folder, Machine machine, ProcessQu
 
 SingleInstance::~SingleInstance()
 {
-    // The lock goes before the socket: a later start that finds the socket
-    // closed finds the lock free.
-    m_lock.unlock();
+    // The server closes on its thread, however late that thread gets to it,
+    // before the lock goes: the next copy, which listens once it holds the
+    // lock, never has its socket removed by this one's close.
     if (m_server)
         m_server->deleteLater();
     m_listening.quit();
     m_listening.wait();
+    m_lock.unlock();
 }
 
 void SingleInstance::beginQuitting(std::chrono::milliseconds longest)
@@ -277,6 +280,8 @@ void SingleInstance::answer(QLocalSocket *socket)
             QMetaObject::invokeMethod(this, &SingleInstance::activationRequested, Qt::QueuedConnection);
     }
     socket->disconnectFromServer();
+    if (m_requestTaken)
+        m_requestTaken();
 }
 
 } // namespace scrivet

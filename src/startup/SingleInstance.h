@@ -50,10 +50,15 @@ public:
     // under another user).
     using ProcessQuery = std::function<int(pid_t)>;
 
+    // Runs on the socket's thread each time a later start's request has
+    // been taken in (answered, or handed to the main thread): a test holds
+    // the thread there, or learns that the request came.
+    using RequestTaken = std::function<void()>;
+
     // `folder` is the application folder; it must exist. `machine` is the
     // one this process runs on; `askProcess` none asks the system.
     explicit SingleInstance(const QString &folder, Machine machine = Machine::current(), ProcessQuery askProcess = {},
-                            QObject *parent = nullptr);
+                            RequestTaken requestTaken = {}, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // True when this process is now the one instance, or when no lock file
@@ -83,6 +88,7 @@ private:
 
     Machine m_machine;
     ProcessQuery m_askProcess;
+    RequestTaken m_requestTaken;
     QString m_socketPath;
     QLockFile m_lock;
     // The server lives on m_listening and is deleted there as the thread

@@ -4,16 +4,19 @@
 #include "startup/SingleInstance.h"
 
 #include <QAbstractButton>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <future>
@@ -24,6 +27,27 @@
 using namespace scrivet;
 using namespace scrivet::test;
 using namespace std::chrono_literals;
+
+namespace {
+
+// Runs once, on the first request a copy takes in, however many come.
+struct FirstRequest {
+    std::promise<void> taken;
+    std::atomic_flag seen;
+
+    SingleInstance::RequestTaken hook(std::function<void()> then = {})
+    {
+        return [this, then = std::move(then)] {
+            if (seen.test_and_set())
+                return;
+            taken.set_value();
+            if (then)
+                then();
+        };
+    }
+};
+
+} // namespace
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
@@ -382,6 +406,76 @@ private Q_SLOTS:
         QVERIFY(outcome.error);
         QVERIFY2(outcome.error->contains(QStringLiteral("another copy of it is still open")),
                  qPrintable(*outcome.error));
+    }
+
+    // A copy's server closes before its lock goes, however late its socket
+    // thread gets to the close: the next copy, which listens as soon as it
+    // holds the lock, keeps its socket, and a later start reaches it.
+    void theNextCopyKeepsItsSocketWhenTheOldOneClosesLate()
+    {
+        QTemporaryDir folder;
+        const QString socketPath = folder.filePath(QStringLiteral("scrivet.socket"));
+        const QString lockPath = folder.filePath(QStringLiteral("scrivet.lock"));
+        // The old copy's socket thread is held, as a machine under load may
+        // hold it, from the first request it takes in until the next copy
+        // holds the lock, or until a while into the old copy's end if the
+        // lock is still held then.
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        FirstRequest request;
+        auto first = std::make_unique<SingleInstance>(folder.path(), SingleInstance::Machine::current(),
+                                                      SingleInstance::ProcessQuery(),
+                                                      request.hook([released] { released.wait(); }));
+        QVERIFY(first->claim());
+        first->beginQuitting(60s);
+        QLocalSocket holding;
+        holding.connectToServer(socketPath);
+        QVERIFY(holding.waitForConnected(5000));
+        holding.write("activate\n");
+        QVERIFY(holding.waitForBytesWritten(5000));
+        QCOMPARE(request.taken.get_future().wait_for(20s), std::future_status::ready);
+
+        std::promise<void> ending;
+        std::promise<void> firstGone;
+        std::promise<bool> nextClaimed;
+        std::promise<void> testEnded;
+        bool lockFreeWhileHeld = false;
+        std::thread next([&] {
+            ending.get_future().wait();
+            // The lock, watched a while into the old copy's end.
+            QLockFile probe(lockPath);
+            probe.setStaleLockTime(0);
+            const QDeadlineTimer closing(300);
+            while (!closing.hasExpired() && !lockFreeWhileHeld) {
+                lockFreeWhileHeld = probe.tryLock(0);
+                std::this_thread::sleep_for(2ms);
+            }
+            if (lockFreeWhileHeld) {
+                probe.unlock();
+            } else {
+                release.set_value();
+                firstGone.get_future().wait();
+            }
+            SingleInstance copy(folder.path());
+            nextClaimed.set_value(copy.claim());
+            // A lock let go early: the old copy's socket thread gets to its
+            // close only now, once the next copy listens.
+            if (lockFreeWhileHeld)
+                release.set_value();
+            testEnded.get_future().wait();
+        });
+        ending.set_value();
+        first.reset();
+        firstGone.set_value();
+        const bool claimed = nextClaimed.get_future().get();
+        QLocalSocket later;
+        later.connectToServer(socketPath);
+        const bool reached = later.waitForConnected(1000);
+        testEnded.set_value();
+        next.join();
+        QVERIFY(claimed);
+        QVERIFY(reached);
+        QVERIFY(!lockFreeWhileHeld);
     }
 
     void theLockIsFreeAgainOnceTheFirstIsGone()
