@@ -30,33 +30,35 @@ const QByteArray quittingAnswer = QByteArrayLiteral("quitting ");
 struct Answer {
     // A copy took the request.
     bool reached = false;
-    // The copy is quitting, and may take this long still; none when it
-    // comes forward.
+    // The copy said it is quitting, and may take this long still; none when
+    // it said nothing.
     std::optional<std::chrono::milliseconds> quitsWithin;
 };
 
 // Asks the copy listening at `socketPath`, if one answers, to come forward.
-Answer askRunningCopy(const QString &socketPath)
+// `quitEnd` is the end a copy that said it quits gave, if one did: it is
+// asked once, and its answer waited for until then.
+Answer askRunningCopy(const QString &socketPath, const std::optional<QDeadlineTimer> &quitEnd)
 {
     // A copy started a moment ago holds the lock before it listens: it is
     // given a short while to answer before its lock counts as stale.
-    const QDeadlineTimer startingCopy(listenGraceMs);
+    const QDeadlineTimer connecting = quitEnd ? QDeadlineTimer(0) : QDeadlineTimer(listenGraceMs);
     QLocalSocket socket;
     for (;;) {
         socket.connectToServer(socketPath);
         if (socket.waitForConnected(connectTimeoutMs))
             break;
-        if (startingCopy.hasExpired())
+        if (connecting.hasExpired())
             return {};
         QThread::msleep(retryIntervalMs);
     }
     socket.write(activateMessage);
     socket.waitForBytesWritten(connectTimeoutMs);
     // A copy that comes forward closes the connection without a word.
-    const QDeadlineTimer answering(answerWaitMs);
+    const QDeadlineTimer answering = quitEnd ? *quitEnd : QDeadlineTimer(answerWaitMs);
     QByteArray reply;
     while (!reply.contains('\n') && socket.state() == QLocalSocket::ConnectedState && !answering.hasExpired()) {
-        socket.waitForReadyRead(int(answering.remainingTime()));
+        socket.waitForReadyRead(int(std::min<qint64>(answering.remainingTime(), std::numeric_limits<int>::max())));
         reply += socket.readAll();
     }
     reply += socket.readAll();
@@ -126,7 +128,9 @@ SingleInstance::~SingleInstance()
 {
     // The server closes on its thread, however late that thread gets to it,
     // before the lock goes: the next copy, which listens once it holds the
-    // lock, never has its socket removed by this one's close.
+    // lock, never has its socket removed by this one's close. A start that
+    // finds the socket closed and the lock still held meanwhile has been told
+    // that this copy quits, and waits for the lock.
     if (m_server)
         m_server->deleteLater();
     m_listening.quit();
@@ -156,14 +160,24 @@ bool SingleInstance::claim()
                                     .arg(m_lock.fileName(), QString::number(int(m_lock.error())))));
         return true;
     }
-    // A copy that quits is asked again until it has let go of the lock, or
-    // has outrun the end it gave.
+    // A copy that said it quits is asked again until it has let go of the
+    // lock, or has outrun the end it gave. Nothing else it does meanwhile
+    // counts as coming forward: not a silence (a copy held up), nor a
+    // refused connection or one closed without a word (its server closing
+    // before its lock goes).
     std::optional<QDeadlineTimer> quitEnd;
     for (;;) {
-        const Answer answer = askRunningCopy(m_socketPath);
-        if (!answer.reached)
-            break;
-        if (!answer.quitsWithin) {
+        const Answer answer = askRunningCopy(m_socketPath, quitEnd);
+        if (!quitEnd && answer.quitsWithin) {
+            quitEnd.emplace(*answer.quitsWithin);
+            qInfo("%s",
+                  qUtf8Printable(QStringLiteral("[SingleInstance] the copy holding %1 is quitting; waiting up to "
+                                                "%2 ms for it to end")
+                                     .arg(m_lock.fileName(), QString::number(answer.quitsWithin->count()))));
+        }
+        if (!quitEnd) {
+            if (!answer.reached)
+                break;
             // A copy that came forward keeps the lock, unless it ended as
             // it was asked.
             if (!m_lock.tryLock(0))
@@ -171,20 +185,13 @@ bool SingleInstance::claim()
             listen();
             return true;
         }
-        if (!quitEnd) {
-            quitEnd.emplace(*answer.quitsWithin);
-            qInfo("%s",
-                  qUtf8Printable(QStringLiteral("[SingleInstance] the copy holding %1 is quitting; waiting up to "
-                                                "%2 ms for it to end")
-                                     .arg(m_lock.fileName(), QString::number(answer.quitsWithin->count()))));
-        }
-        if (quitEnd->hasExpired())
-            break;
-        QThread::msleep(retryIntervalMs);
         if (m_lock.tryLock(0)) {
             listen();
             return true;
         }
+        if (quitEnd->hasExpired())
+            break;
+        QThread::msleep(retryIntervalMs);
     }
     // Nobody listens behind the lock, or the copy behind it has not ended
     // within the time its quit gave. A copy that could not listen (a folder

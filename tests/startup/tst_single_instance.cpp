@@ -408,6 +408,86 @@ private Q_SLOTS:
                  qPrintable(*outcome.error));
     }
 
+    // Once the copy has said it quits, the start waits for its lock until
+    // the end the copy gave, whatever the copy does meanwhile: a connection
+    // it closes without a word, or refuses (its server closed before its
+    // lock goes), is not its window coming forward, nor is a silence (a
+    // copy held up), which lasts at most until that end.
+    void aStartWaitsUntilTheEndTheQuittingCopyGave_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("quitsWithinMs");
+        QTest::addColumn<bool>("claims");
+        QTest::newRow("closes a connection without a word") << QStringLiteral("closes") << 20000 << true;
+        QTest::newRow("refuses connections") << QStringLiteral("refuses") << 20000 << true;
+        QTest::newRow("keeps silent past its end") << QStringLiteral("silent") << 300 << false;
+    }
+
+    void aStartWaitsUntilTheEndTheQuittingCopyGave()
+    {
+        QFETCH(QString, then);
+        QFETCH(int, quitsWithinMs);
+        QFETCH(bool, claims);
+        QTemporaryDir folder;
+        const QString socketPath = folder.filePath(QStringLiteral("scrivet.socket"));
+        // The copy stands for another process: its lock, and a socket on a
+        // thread of its own that says the copy quits and then does as the
+        // row gives; it ends (closes its server, then lets go of its lock)
+        // when asked a third time, or, refusing, a moment after it closed.
+        QLockFile lock(folder.filePath(QStringLiteral("scrivet.lock")));
+        QVERIFY(lock.tryLock(0));
+        std::promise<void> listening;
+        std::promise<void> testEnded;
+        std::shared_future<void> ended = testEnded.get_future().share();
+        const std::unique_ptr<QThread> copy(QThread::create([&, then, socketPath, quitsWithinMs] {
+            QLocalServer server;
+            server.listen(socketPath);
+            listening.set_value();
+            for (int asked = 1; server.waitForNewConnection(20000); ++asked) {
+                QLocalSocket *socket = server.nextPendingConnection();
+                socket->waitForReadyRead(20000);
+                socket->readAll();
+                if (asked == 1) {
+                    socket->write("quitting " + QByteArray::number(quitsWithinMs) + '\n');
+                    socket->waitForBytesWritten(20000);
+                }
+                if (asked > 1 && then == u"silent") {
+                    ended.wait();
+                    return;
+                }
+                socket->disconnectFromServer();
+                if (asked == 1 && then == u"refuses") {
+                    server.close();
+                    std::this_thread::sleep_for(300ms);
+                    lock.unlock();
+                    return;
+                }
+                if (asked == 3) {
+                    server.close();
+                    lock.unlock();
+                    return;
+                }
+            }
+        }));
+        copy->start();
+        listening.get_future().wait();
+        const LogLines lines({QStringLiteral("[SingleInstance]")});
+        SingleInstance start(folder.path());
+        const bool claimed = start.claim();
+        testEnded.set_value();
+        copy->wait();
+        QVERIFY(lines.contains(QStringLiteral("is quitting")));
+        QCOMPARE(claimed, claims);
+        QVERIFY2(!lines.contains(QStringLiteral("no running copy answers")), qPrintable(lines.lines().join(u'\n')));
+        if (claims) {
+            QVERIFY(!start.lastError());
+            return;
+        }
+        QVERIFY(start.lastError());
+        QVERIFY2(start.lastError()->contains(QStringLiteral("another copy of it is still open")),
+                 qPrintable(*start.lastError()));
+    }
+
     // A copy's server closes before its lock goes, however late its socket
     // thread gets to the close: the next copy, which listens as soon as it
     // holds the lock, keeps its socket, and a later start reaches it.
