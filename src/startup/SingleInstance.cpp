@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QSysInfo>
 #include <QThread>
 #include <algorithm>
@@ -18,9 +19,11 @@ namespace {
 
 constexpr int connectTimeoutMs = 2000;
 constexpr int listenGraceMs = 1000;
-// A copy's socket thread answers at once: a longer silence is an earlier
-// build's, which brings its window forward without a word.
-constexpr int answerWaitMs = 1000;
+// A copy closes the connection once its main thread has brought the window
+// forward, which the save before quitting may hold up for a second or two,
+// or answers at once that it quits. A longer silence is a copy busier
+// still, or an earlier build's, which brings its window forward when it can.
+constexpr int answerWaitMs = 5000;
 constexpr int retryIntervalMs = 100;
 const QByteArray activateMessage = QByteArrayLiteral("activate\n");
 // Followed by how long the quit may still take, in milliseconds, and a newline.
@@ -141,6 +144,13 @@ SingleInstance::~SingleInstance()
 void SingleInstance::beginQuitting(std::chrono::milliseconds longest)
 {
     m_quitsWithinMs = std::max<qint64>(longest.count(), 0);
+    // The starts still waiting for the main thread are told now.
+    if (m_server)
+        QMetaObject::invokeMethod(m_server, [this] {
+            const QList<QLocalSocket *> asking = m_server->findChildren<QLocalSocket *>(Qt::FindDirectChildrenOnly);
+            for (QLocalSocket *socket : asking)
+                settle(socket);
+        });
 }
 
 bool SingleInstance::claim()
@@ -279,16 +289,40 @@ void SingleInstance::listen()
 
 void SingleInstance::answer(QLocalSocket *socket)
 {
-    if (socket->readAll().contains(activateMessage)) {
-        const qint64 quitsWithinMs = m_quitsWithinMs;
-        if (quitsWithinMs >= 0)
-            socket->write(quittingAnswer + QByteArray::number(quitsWithinMs) + '\n');
-        else
-            QMetaObject::invokeMethod(this, &SingleInstance::activationRequested, Qt::QueuedConnection);
+    if (!socket->readAll().contains(activateMessage)) {
+        socket->disconnectFromServer();
+    } else if (m_quitsWithinMs >= 0) {
+        settle(socket);
+    } else {
+        // The window comes forward on the main thread, unless the quit is
+        // decided first: the start hears which once it is known.
+        QMetaObject::invokeMethod(
+            this,
+            [this, asked = QPointer<QLocalSocket>(socket)] {
+                if (m_quitsWithinMs < 0)
+                    emit activationRequested();
+                QMetaObject::invokeMethod(m_server, [this, asked] {
+                    if (asked)
+                        settle(asked);
+                });
+            },
+            Qt::QueuedConnection);
     }
-    socket->disconnectFromServer();
     if (m_requestTaken)
         m_requestTaken();
+}
+
+void SingleInstance::settle(QLocalSocket *socket)
+{
+    if (socket->state() != QLocalSocket::ConnectedState)
+        return;
+    const qint64 quitsWithinMs = m_quitsWithinMs;
+    if (quitsWithinMs >= 0) {
+        socket->write(quittingAnswer + QByteArray::number(quitsWithinMs) + '\n');
+        // Written out before the server may close, with this copy's end.
+        socket->flush();
+    }
+    socket->disconnectFromServer();
 }
 
 } // namespace scrivet

@@ -30,6 +30,26 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// What a later start made of the copy it found.
+struct StartOutcome {
+    bool claimed = false;
+    std::optional<QString> error;
+};
+
+// A later start over `folder`, made on a thread of its own as another
+// process's would be, while this thread takes its events: a copy living
+// here comes forward on it, as on a process's main thread.
+StartOutcome startElsewhere(const QString &folder)
+{
+    std::future<StartOutcome> start = std::async(std::launch::async, [folder] {
+        SingleInstance later(folder);
+        const bool claimed = later.claim();
+        return StartOutcome{claimed, later.lastError()};
+    });
+    QTest::qWaitFor([&start] { return start.wait_for(0s) == std::future_status::ready; }, 20000);
+    return start.get();
+}
+
 // Runs once, on the first request a copy takes in, however many come.
 struct FirstRequest {
     std::promise<void> taken;
@@ -60,9 +80,10 @@ private Q_SLOTS:
         QVERIFY(first.claim());
         QSignalSpy activation(&first, &SingleInstance::activationRequested);
 
-        SingleInstance second(folder.path());
-        QVERIFY(!second.claim());
-        QVERIFY(activation.wait(5000));
+        const StartOutcome second = startElsewhere(folder.path());
+        QVERIFY(!second.claimed);
+        QVERIFY(!second.error);
+        // The window came forward before the start was told so.
         QCOMPARE(activation.size(), 1);
     }
 
@@ -113,10 +134,10 @@ private Q_SLOTS:
         QVERIFY(start.claim());
         QVERIFY(!start.lastError());
         QSignalSpy activation(&start, &SingleInstance::activationRequested);
-        SingleInstance later(folder.path());
-        QVERIFY(!later.claim());
-        QVERIFY(!later.lastError());
-        QVERIFY(activation.wait(5000));
+        const StartOutcome later = startElsewhere(folder.path());
+        QVERIFY(!later.claimed);
+        QVERIFY(!later.error);
+        QCOMPARE(activation.size(), 1);
     }
 
     // A copy that runs but cannot be reached (it could not listen: a socket
@@ -231,9 +252,8 @@ private Q_SLOTS:
             QVERIFY2(claimed, qPrintable(start.lastError().value_or(QString())));
             QVERIFY(!start.lastError());
             QSignalSpy activation(&start, &SingleInstance::activationRequested);
-            SingleInstance later(folder.path());
-            QVERIFY(!later.claim());
-            QVERIFY(activation.wait(5000));
+            QVERIFY(!startElsewhere(folder.path()).claimed);
+            QCOMPARE(activation.size(), 1);
             return;
         }
         QVERIFY(!claimed);
@@ -286,9 +306,8 @@ private Q_SLOTS:
         QVERIFY2(start.claim(), qPrintable(start.lastError().value_or(QString())));
         QVERIFY(!start.lastError());
         QSignalSpy activation(&start, &SingleInstance::activationRequested);
-        SingleInstance later(folder.path());
-        QVERIFY(!later.claim());
-        QVERIFY(activation.wait(5000));
+        QVERIFY(!startElsewhere(folder.path()).claimed);
+        QCOMPARE(activation.size(), 1);
     }
 
     // A copy that has just taken the lock (its file still empty) and listens
@@ -382,8 +401,12 @@ private Q_SLOTS:
             SingleInstance later(folder.path());
             Outcome outcome{later.claim(), later.lastError()};
             if (outcome.claimed) {
-                SingleInstance next(folder.path());
-                outcome.reachedByTheNextStart = !next.claim() && !next.lastError();
+                // The start, the one instance now, takes its events while
+                // the next start asks it, as its process's main thread
+                // would (the loop gives this thread its event dispatcher).
+                const QEventLoop events;
+                const StartOutcome next = startElsewhere(folder.path());
+                outcome.reachedByTheNextStart = !next.claimed && !next.error;
             }
             return outcome;
         });
@@ -406,6 +429,53 @@ private Q_SLOTS:
         QVERIFY(outcome.error);
         QVERIFY2(outcome.error->contains(QStringLiteral("another copy of it is still open")),
                  qPrintable(*outcome.error));
+    }
+
+    // A start that asks while the copy's main thread is busy deciding
+    // whether to quit (the save before quitting) is answered once that is
+    // decided: when the quit is, it waits for the copy to end and is then
+    // the one instance, and the window that is going is not brought
+    // forward; when the writer stays (the quit sheet), the window comes
+    // forward and the start stops.
+    void aStartWhileTheQuitIsBeingDecidedIsAnsweredOnceItIs_data()
+    {
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("the quit is decided") << true;
+        QTest::newRow("the writer stays") << false;
+    }
+
+    void aStartWhileTheQuitIsBeingDecidedIsAnsweredOnceItIs()
+    {
+        QFETCH(bool, quits);
+        QTemporaryDir folder;
+        FirstRequest request;
+        auto first = std::make_unique<SingleInstance>(folder.path(), SingleInstance::Machine::current(),
+                                                      SingleInstance::ProcessQuery(), request.hook());
+        QVERIFY(first->claim());
+        QSignalSpy activation(first.get(), &SingleInstance::activationRequested);
+        const LogLines lines({QStringLiteral("[SingleInstance]")});
+        std::future<StartOutcome> start = std::async(std::launch::async, [&folder] {
+            SingleInstance later(folder.path());
+            const bool claimed = later.claim();
+            return StartOutcome{claimed, later.lastError()};
+        });
+        const auto answered = [&start] { return start.wait_for(0s) == std::future_status::ready; };
+        // This thread takes no events until the request has come.
+        QCOMPARE(request.taken.get_future().wait_for(20s), std::future_status::ready);
+        if (quits) {
+            first->beginQuitting(60s);
+            // The request reaches the main thread only now, with the quit
+            // decided.
+            QCoreApplication::processEvents();
+            QTRY_VERIFY(lines.contains(QStringLiteral("is quitting")) || answered());
+            QVERIFY(!answered());
+            first.reset();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(answered(), 20000);
+        const StartOutcome outcome = start.get();
+        QVERIFY(!outcome.error);
+        QCOMPARE(outcome.claimed, quits);
+        QCOMPARE(activation.size(), quits ? 0 : 1);
     }
 
     // Once the copy has said it quits, the start waits for its lock until
