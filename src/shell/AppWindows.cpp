@@ -414,12 +414,6 @@ void AppWindows::terminate()
     }
     if (m_app.hasQuit())
         return;
-    if (QThread::currentThread()->loopLevel() > 1) {
-        // Another dialog's loop is running: leaving every loop lets the code
-        // that opened it finish before aboutToQuit runs the quit.
-        QCoreApplication::quit();
-        return;
-    }
     endApplication();
 }
 
@@ -440,9 +434,10 @@ bool AppWindows::writerStays(const std::function<bool()> &mayAsk)
 
 void AppWindows::endApplication()
 {
+    emit quitDecided();
     if (QThread::currentThread()->loopLevel() > 1) {
-        // Quit from over a sheet: its loop and the code that opened it
-        // finish first, then aboutToQuit runs the quit.
+        // Quit from over a sheet or another dialog: its loop and the code
+        // that opened it finish first, then aboutToQuit runs the quit.
         QCoreApplication::quit();
         return;
     }

@@ -83,6 +83,13 @@ public:
     // writer chose a folder or declined; null while none is open.
     WritingBackupSetupSheet *backupSetupSheet() const { return m_backupSheet; }
 
+signals:
+    // The quit is decided (the writer quits with nothing left unsaved, or
+    // quits anyway at the sheet; a termination request; the session's end):
+    // the application's quit follows, at once or once the dialogs' loops
+    // have ended, and nothing asks the writer again.
+    void quitDecided();
+
 private:
     // The main window's content for the store as it stands.
     void showStoreContent();

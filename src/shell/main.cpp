@@ -49,13 +49,13 @@ int main(int argc, char *argv[])
     AppWindows windows(app);
     if (oneInstance) {
         QObject::connect(oneInstance.get(), &SingleInstance::activationRequested, &windows, &AppWindows::activate);
-        // Once the quit has begun, a later start waits for this process to
+        // Once the quit is decided, a later start waits for this process to
         // end rather than bringing forward a window that is going.
-        QObject::connect(&app, &ScrivetApp::quitting, oneInstance.get(),
+        QObject::connect(&windows, &AppWindows::quitDecided, oneInstance.get(),
                          [&app, instance = oneInstance.get()] { instance->beginQuitting(app.longestQuit()); });
     }
     // The watchdog lets a quit that took the request run as long as its
-    // bounded waits add up to.
+    // bounded waits add up to, as a later start waits for it.
     TerminationSignals::Watchdog watchdog;
     watchdog.quitWait = app.longestQuit();
     TerminationSignals termination(std::move(watchdog));

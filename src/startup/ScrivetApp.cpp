@@ -216,8 +216,8 @@ bool ScrivetApp::quitKeepsUnsavedChanges()
 
 std::chrono::milliseconds ScrivetApp::longestQuit() const
 {
-    // The recovery file, the unsent-text file and the store's last
-    // checkpoint are short writes of their own.
+    // The save before quitting, the recovery file, the unsent-text file and
+    // the store's last checkpoint are short writes of their own.
     constexpr std::chrono::milliseconds filesAndClosing{5000};
     return m_setup.pieceWorkWaitAtQuit + m_setup.lastSaveWaitAtQuit + WritingBackupService::defaultQuitTimeLimit +
         m_setup.backgroundPoolsWaitAtQuit + filesAndClosing;

@@ -161,11 +161,13 @@ public:
     // copy could be written.
     bool quitKeepsUnsavedChanges();
 
-    // The longest an ordered quit runs: the wait for the pieces' running
-    // work, the saves' wait for the store's lock, the writing backup's last
-    // sync, the wait for the work pool, and a margin for the files written
-    // and the store's closing. A watchdog that ends a stuck quit waits
-    // longer than this.
+    // The longest an ordered quit runs once it is decided: the wait for the
+    // pieces' running work, the saves' wait for the store's lock, the
+    // writing backup's last sync, the wait for the work pool, and a margin
+    // for the save before quitting (a quit decided over a dialog saves as
+    // the event loop ends, before quit() runs), the files written and the
+    // store's closing. A watchdog that ends a stuck quit waits longer than
+    // this, and a later start waits as long for this process to end.
     std::chrono::milliseconds longestQuit() const;
 
 signals:

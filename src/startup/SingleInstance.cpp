@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QSysInfo>
 #include <QThread>
 #include <algorithm>
@@ -18,9 +19,11 @@ namespace {
 
 constexpr int connectTimeoutMs = 2000;
 constexpr int listenGraceMs = 1000;
-// A copy's socket thread answers at once: a longer silence is an earlier
-// build's, which brings its window forward without a word.
-constexpr int answerWaitMs = 1000;
+// A copy closes the connection once its main thread has brought the window
+// forward, which the save before quitting may hold up for a second or two,
+// or answers at once that it quits. A longer silence is a copy busier
+// still, or an earlier build's, which brings its window forward when it can.
+constexpr int answerWaitMs = 5000;
 constexpr int retryIntervalMs = 100;
 const QByteArray activateMessage = QByteArrayLiteral("activate\n");
 // Followed by how long the quit may still take, in milliseconds, and a newline.
@@ -30,33 +33,35 @@ const QByteArray quittingAnswer = QByteArrayLiteral("quitting ");
 struct Answer {
     // A copy took the request.
     bool reached = false;
-    // The copy is quitting, and may take this long still; none when it
-    // comes forward.
+    // The copy said it is quitting, and may take this long still; none when
+    // it said nothing.
     std::optional<std::chrono::milliseconds> quitsWithin;
 };
 
 // Asks the copy listening at `socketPath`, if one answers, to come forward.
-Answer askRunningCopy(const QString &socketPath)
+// `quitEnd` is the end a copy that said it quits gave, if one did: it is
+// asked once, and its answer waited for until then.
+Answer askRunningCopy(const QString &socketPath, const std::optional<QDeadlineTimer> &quitEnd)
 {
     // A copy started a moment ago holds the lock before it listens: it is
     // given a short while to answer before its lock counts as stale.
-    const QDeadlineTimer startingCopy(listenGraceMs);
+    const QDeadlineTimer connecting = quitEnd ? QDeadlineTimer(0) : QDeadlineTimer(listenGraceMs);
     QLocalSocket socket;
     for (;;) {
         socket.connectToServer(socketPath);
         if (socket.waitForConnected(connectTimeoutMs))
             break;
-        if (startingCopy.hasExpired())
+        if (connecting.hasExpired())
             return {};
         QThread::msleep(retryIntervalMs);
     }
     socket.write(activateMessage);
     socket.waitForBytesWritten(connectTimeoutMs);
     // A copy that comes forward closes the connection without a word.
-    const QDeadlineTimer answering(answerWaitMs);
+    const QDeadlineTimer answering = quitEnd ? *quitEnd : QDeadlineTimer(answerWaitMs);
     QByteArray reply;
     while (!reply.contains('\n') && socket.state() == QLocalSocket::ConnectedState && !answering.hasExpired()) {
-        socket.waitForReadyRead(int(answering.remainingTime()));
+        socket.waitForReadyRead(int(std::min<qint64>(answering.remainingTime(), std::numeric_limits<int>::max())));
         reply += socket.readAll();
     }
     reply += socket.readAll();
@@ -108,10 +113,12 @@ SingleInstance::Machine SingleInstance::Machine::current()
     return Machine{QSysInfo::machineHostName(), QSysInfo::machineUniqueId(), QSysInfo::bootUniqueId()};
 }
 
-SingleInstance::SingleInstance(const QString &folder, Machine machine, ProcessQuery askProcess, QObject *parent)
+SingleInstance::SingleInstance(const QString &folder, Machine machine, ProcessQuery askProcess,
+                               RequestTaken requestTaken, QObject *parent)
     : QObject(parent)
     , m_machine(std::move(machine))
     , m_askProcess(askProcess ? std::move(askProcess) : [](pid_t pid) { return ::kill(pid, 0) == 0 ? 0 : errno; })
+    , m_requestTaken(std::move(requestTaken))
     , m_socketPath(folder + QStringLiteral("/scrivet.socket"))
     , m_lock(folder + QStringLiteral("/scrivet.lock"))
 {
@@ -122,18 +129,28 @@ SingleInstance::SingleInstance(const QString &folder, Machine machine, ProcessQu
 
 SingleInstance::~SingleInstance()
 {
-    // The lock goes before the socket: a later start that finds the socket
-    // closed finds the lock free.
-    m_lock.unlock();
+    // The server closes on its thread, however late that thread gets to it,
+    // before the lock goes: the next copy, which listens once it holds the
+    // lock, never has its socket removed by this one's close. A start that
+    // finds the socket closed and the lock still held meanwhile has been told
+    // that this copy quits, and waits for the lock.
     if (m_server)
         m_server->deleteLater();
     m_listening.quit();
     m_listening.wait();
+    m_lock.unlock();
 }
 
 void SingleInstance::beginQuitting(std::chrono::milliseconds longest)
 {
     m_quitsWithinMs = std::max<qint64>(longest.count(), 0);
+    // The starts still waiting for the main thread are told now.
+    if (m_server)
+        QMetaObject::invokeMethod(m_server, [this] {
+            const QList<QLocalSocket *> asking = m_server->findChildren<QLocalSocket *>(Qt::FindDirectChildrenOnly);
+            for (QLocalSocket *socket : asking)
+                settle(socket);
+        });
 }
 
 bool SingleInstance::claim()
@@ -153,14 +170,24 @@ bool SingleInstance::claim()
                                     .arg(m_lock.fileName(), QString::number(int(m_lock.error())))));
         return true;
     }
-    // A copy that quits is asked again until it has let go of the lock, or
-    // has outrun the end it gave.
+    // A copy that said it quits is asked again until it has let go of the
+    // lock, or has outrun the end it gave. Nothing else it does meanwhile
+    // counts as coming forward: not a silence (a copy held up), nor a
+    // refused connection or one closed without a word (its server closing
+    // before its lock goes).
     std::optional<QDeadlineTimer> quitEnd;
     for (;;) {
-        const Answer answer = askRunningCopy(m_socketPath);
-        if (!answer.reached)
-            break;
-        if (!answer.quitsWithin) {
+        const Answer answer = askRunningCopy(m_socketPath, quitEnd);
+        if (!quitEnd && answer.quitsWithin) {
+            quitEnd.emplace(*answer.quitsWithin);
+            qInfo("%s",
+                  qUtf8Printable(QStringLiteral("[SingleInstance] the copy holding %1 is quitting; waiting up to "
+                                                "%2 ms for it to end")
+                                     .arg(m_lock.fileName(), QString::number(answer.quitsWithin->count()))));
+        }
+        if (!quitEnd) {
+            if (!answer.reached)
+                break;
             // A copy that came forward keeps the lock, unless it ended as
             // it was asked.
             if (!m_lock.tryLock(0))
@@ -168,20 +195,13 @@ bool SingleInstance::claim()
             listen();
             return true;
         }
-        if (!quitEnd) {
-            quitEnd.emplace(*answer.quitsWithin);
-            qInfo("%s",
-                  qUtf8Printable(QStringLiteral("[SingleInstance] the copy holding %1 is quitting; waiting up to "
-                                                "%2 ms for it to end")
-                                     .arg(m_lock.fileName(), QString::number(answer.quitsWithin->count()))));
-        }
-        if (quitEnd->hasExpired())
-            break;
-        QThread::msleep(retryIntervalMs);
         if (m_lock.tryLock(0)) {
             listen();
             return true;
         }
+        if (quitEnd->hasExpired())
+            break;
+        QThread::msleep(retryIntervalMs);
     }
     // Nobody listens behind the lock, or the copy behind it has not ended
     // within the time its quit gave. A copy that could not listen (a folder
@@ -269,12 +289,38 @@ void SingleInstance::listen()
 
 void SingleInstance::answer(QLocalSocket *socket)
 {
-    if (socket->readAll().contains(activateMessage)) {
-        const qint64 quitsWithinMs = m_quitsWithinMs;
-        if (quitsWithinMs >= 0)
-            socket->write(quittingAnswer + QByteArray::number(quitsWithinMs) + '\n');
-        else
-            QMetaObject::invokeMethod(this, &SingleInstance::activationRequested, Qt::QueuedConnection);
+    if (!socket->readAll().contains(activateMessage)) {
+        socket->disconnectFromServer();
+    } else if (m_quitsWithinMs >= 0) {
+        settle(socket);
+    } else {
+        // The window comes forward on the main thread, unless the quit is
+        // decided first: the start hears which once it is known.
+        QMetaObject::invokeMethod(
+            this,
+            [this, asked = QPointer<QLocalSocket>(socket)] {
+                if (m_quitsWithinMs < 0)
+                    emit activationRequested();
+                QMetaObject::invokeMethod(m_server, [this, asked] {
+                    if (asked)
+                        settle(asked);
+                });
+            },
+            Qt::QueuedConnection);
+    }
+    if (m_requestTaken)
+        m_requestTaken();
+}
+
+void SingleInstance::settle(QLocalSocket *socket)
+{
+    if (socket->state() != QLocalSocket::ConnectedState)
+        return;
+    const qint64 quitsWithinMs = m_quitsWithinMs;
+    if (quitsWithinMs >= 0) {
+        socket->write(quittingAnswer + QByteArray::number(quitsWithinMs) + '\n');
+        // Written out before the server may close, with this copy's end.
+        socket->flush();
     }
     socket->disconnectFromServer();
 }

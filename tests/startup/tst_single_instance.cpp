@@ -4,16 +4,19 @@
 #include "startup/SingleInstance.h"
 
 #include <QAbstractButton>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <future>
@@ -24,6 +27,47 @@
 using namespace scrivet;
 using namespace scrivet::test;
 using namespace std::chrono_literals;
+
+namespace {
+
+// What a later start made of the copy it found.
+struct StartOutcome {
+    bool claimed = false;
+    std::optional<QString> error;
+};
+
+// A later start over `folder`, made on a thread of its own as another
+// process's would be, while this thread takes its events: a copy living
+// here comes forward on it, as on a process's main thread.
+StartOutcome startElsewhere(const QString &folder)
+{
+    std::future<StartOutcome> start = std::async(std::launch::async, [folder] {
+        SingleInstance later(folder);
+        const bool claimed = later.claim();
+        return StartOutcome{claimed, later.lastError()};
+    });
+    QTest::qWaitFor([&start] { return start.wait_for(0s) == std::future_status::ready; }, 20000);
+    return start.get();
+}
+
+// Runs once, on the first request a copy takes in, however many come.
+struct FirstRequest {
+    std::promise<void> taken;
+    std::atomic_flag seen;
+
+    SingleInstance::RequestTaken hook(std::function<void()> then = {})
+    {
+        return [this, then = std::move(then)] {
+            if (seen.test_and_set())
+                return;
+            taken.set_value();
+            if (then)
+                then();
+        };
+    }
+};
+
+} // namespace
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
@@ -36,9 +80,10 @@ private Q_SLOTS:
         QVERIFY(first.claim());
         QSignalSpy activation(&first, &SingleInstance::activationRequested);
 
-        SingleInstance second(folder.path());
-        QVERIFY(!second.claim());
-        QVERIFY(activation.wait(5000));
+        const StartOutcome second = startElsewhere(folder.path());
+        QVERIFY(!second.claimed);
+        QVERIFY(!second.error);
+        // The window came forward before the start was told so.
         QCOMPARE(activation.size(), 1);
     }
 
@@ -89,10 +134,10 @@ private Q_SLOTS:
         QVERIFY(start.claim());
         QVERIFY(!start.lastError());
         QSignalSpy activation(&start, &SingleInstance::activationRequested);
-        SingleInstance later(folder.path());
-        QVERIFY(!later.claim());
-        QVERIFY(!later.lastError());
-        QVERIFY(activation.wait(5000));
+        const StartOutcome later = startElsewhere(folder.path());
+        QVERIFY(!later.claimed);
+        QVERIFY(!later.error);
+        QCOMPARE(activation.size(), 1);
     }
 
     // A copy that runs but cannot be reached (it could not listen: a socket
@@ -207,9 +252,8 @@ private Q_SLOTS:
             QVERIFY2(claimed, qPrintable(start.lastError().value_or(QString())));
             QVERIFY(!start.lastError());
             QSignalSpy activation(&start, &SingleInstance::activationRequested);
-            SingleInstance later(folder.path());
-            QVERIFY(!later.claim());
-            QVERIFY(activation.wait(5000));
+            QVERIFY(!startElsewhere(folder.path()).claimed);
+            QCOMPARE(activation.size(), 1);
             return;
         }
         QVERIFY(!claimed);
@@ -262,9 +306,8 @@ private Q_SLOTS:
         QVERIFY2(start.claim(), qPrintable(start.lastError().value_or(QString())));
         QVERIFY(!start.lastError());
         QSignalSpy activation(&start, &SingleInstance::activationRequested);
-        SingleInstance later(folder.path());
-        QVERIFY(!later.claim());
-        QVERIFY(activation.wait(5000));
+        QVERIFY(!startElsewhere(folder.path()).claimed);
+        QCOMPARE(activation.size(), 1);
     }
 
     // A copy that has just taken the lock (its file still empty) and listens
@@ -358,8 +401,12 @@ private Q_SLOTS:
             SingleInstance later(folder.path());
             Outcome outcome{later.claim(), later.lastError()};
             if (outcome.claimed) {
-                SingleInstance next(folder.path());
-                outcome.reachedByTheNextStart = !next.claim() && !next.lastError();
+                // The start, the one instance now, takes its events while
+                // the next start asks it, as its process's main thread
+                // would (the loop gives this thread its event dispatcher).
+                const QEventLoop events;
+                const StartOutcome next = startElsewhere(folder.path());
+                outcome.reachedByTheNextStart = !next.claimed && !next.error;
             }
             return outcome;
         });
@@ -382,6 +429,203 @@ private Q_SLOTS:
         QVERIFY(outcome.error);
         QVERIFY2(outcome.error->contains(QStringLiteral("another copy of it is still open")),
                  qPrintable(*outcome.error));
+    }
+
+    // A start that asks while the copy's main thread is busy deciding
+    // whether to quit (the save before quitting) is answered once that is
+    // decided: when the quit is, it waits for the copy to end and is then
+    // the one instance, and the window that is going is not brought
+    // forward; when the writer stays (the quit sheet), the window comes
+    // forward and the start stops.
+    void aStartWhileTheQuitIsBeingDecidedIsAnsweredOnceItIs_data()
+    {
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("the quit is decided") << true;
+        QTest::newRow("the writer stays") << false;
+    }
+
+    void aStartWhileTheQuitIsBeingDecidedIsAnsweredOnceItIs()
+    {
+        QFETCH(bool, quits);
+        QTemporaryDir folder;
+        FirstRequest request;
+        auto first = std::make_unique<SingleInstance>(folder.path(), SingleInstance::Machine::current(),
+                                                      SingleInstance::ProcessQuery(), request.hook());
+        QVERIFY(first->claim());
+        QSignalSpy activation(first.get(), &SingleInstance::activationRequested);
+        const LogLines lines({QStringLiteral("[SingleInstance]")});
+        std::future<StartOutcome> start = std::async(std::launch::async, [&folder] {
+            SingleInstance later(folder.path());
+            const bool claimed = later.claim();
+            return StartOutcome{claimed, later.lastError()};
+        });
+        const auto answered = [&start] { return start.wait_for(0s) == std::future_status::ready; };
+        // This thread takes no events until the request has come.
+        QCOMPARE(request.taken.get_future().wait_for(20s), std::future_status::ready);
+        if (quits) {
+            first->beginQuitting(60s);
+            // The request reaches the main thread only now, with the quit
+            // decided.
+            QCoreApplication::processEvents();
+            QTRY_VERIFY(lines.contains(QStringLiteral("is quitting")) || answered());
+            QVERIFY(!answered());
+            first.reset();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(answered(), 20000);
+        const StartOutcome outcome = start.get();
+        QVERIFY(!outcome.error);
+        QCOMPARE(outcome.claimed, quits);
+        QCOMPARE(activation.size(), quits ? 0 : 1);
+    }
+
+    // Once the copy has said it quits, the start waits for its lock until
+    // the end the copy gave, whatever the copy does meanwhile: a connection
+    // it closes without a word, or refuses (its server closed before its
+    // lock goes), is not its window coming forward, nor is a silence (a
+    // copy held up), which lasts at most until that end.
+    void aStartWaitsUntilTheEndTheQuittingCopyGave_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("quitsWithinMs");
+        QTest::addColumn<bool>("claims");
+        QTest::newRow("closes a connection without a word") << QStringLiteral("closes") << 20000 << true;
+        QTest::newRow("refuses connections") << QStringLiteral("refuses") << 20000 << true;
+        QTest::newRow("keeps silent past its end") << QStringLiteral("silent") << 300 << false;
+    }
+
+    void aStartWaitsUntilTheEndTheQuittingCopyGave()
+    {
+        QFETCH(QString, then);
+        QFETCH(int, quitsWithinMs);
+        QFETCH(bool, claims);
+        QTemporaryDir folder;
+        const QString socketPath = folder.filePath(QStringLiteral("scrivet.socket"));
+        // The copy stands for another process: its lock, and a socket on a
+        // thread of its own that says the copy quits and then does as the
+        // row gives; it ends (closes its server, then lets go of its lock)
+        // when asked a third time, or, refusing, a moment after it closed.
+        QLockFile lock(folder.filePath(QStringLiteral("scrivet.lock")));
+        QVERIFY(lock.tryLock(0));
+        std::promise<void> listening;
+        std::promise<void> testEnded;
+        std::shared_future<void> ended = testEnded.get_future().share();
+        const std::unique_ptr<QThread> copy(QThread::create([&, then, socketPath, quitsWithinMs] {
+            QLocalServer server;
+            server.listen(socketPath);
+            listening.set_value();
+            for (int asked = 1; server.waitForNewConnection(20000); ++asked) {
+                QLocalSocket *socket = server.nextPendingConnection();
+                socket->waitForReadyRead(20000);
+                socket->readAll();
+                if (asked == 1) {
+                    socket->write("quitting " + QByteArray::number(quitsWithinMs) + '\n');
+                    socket->waitForBytesWritten(20000);
+                }
+                if (asked > 1 && then == u"silent") {
+                    ended.wait();
+                    return;
+                }
+                socket->disconnectFromServer();
+                if (asked == 1 && then == u"refuses") {
+                    server.close();
+                    std::this_thread::sleep_for(300ms);
+                    lock.unlock();
+                    return;
+                }
+                if (asked == 3) {
+                    server.close();
+                    lock.unlock();
+                    return;
+                }
+            }
+        }));
+        copy->start();
+        listening.get_future().wait();
+        const LogLines lines({QStringLiteral("[SingleInstance]")});
+        SingleInstance start(folder.path());
+        const bool claimed = start.claim();
+        testEnded.set_value();
+        copy->wait();
+        QVERIFY(lines.contains(QStringLiteral("is quitting")));
+        QCOMPARE(claimed, claims);
+        QVERIFY2(!lines.contains(QStringLiteral("no running copy answers")), qPrintable(lines.lines().join(u'\n')));
+        if (claims) {
+            QVERIFY(!start.lastError());
+            return;
+        }
+        QVERIFY(start.lastError());
+        QVERIFY2(start.lastError()->contains(QStringLiteral("another copy of it is still open")),
+                 qPrintable(*start.lastError()));
+    }
+
+    // A copy's server closes before its lock goes, however late its socket
+    // thread gets to the close: the next copy, which listens as soon as it
+    // holds the lock, keeps its socket, and a later start reaches it.
+    void theNextCopyKeepsItsSocketWhenTheOldOneClosesLate()
+    {
+        QTemporaryDir folder;
+        const QString socketPath = folder.filePath(QStringLiteral("scrivet.socket"));
+        const QString lockPath = folder.filePath(QStringLiteral("scrivet.lock"));
+        // The old copy's socket thread is held, as a machine under load may
+        // hold it, from the first request it takes in until the next copy
+        // holds the lock, or until a while into the old copy's end if the
+        // lock is still held then.
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        FirstRequest request;
+        auto first = std::make_unique<SingleInstance>(folder.path(), SingleInstance::Machine::current(),
+                                                      SingleInstance::ProcessQuery(),
+                                                      request.hook([released] { released.wait(); }));
+        QVERIFY(first->claim());
+        first->beginQuitting(60s);
+        QLocalSocket holding;
+        holding.connectToServer(socketPath);
+        QVERIFY(holding.waitForConnected(5000));
+        holding.write("activate\n");
+        QVERIFY(holding.waitForBytesWritten(5000));
+        QCOMPARE(request.taken.get_future().wait_for(20s), std::future_status::ready);
+
+        std::promise<void> ending;
+        std::promise<void> firstGone;
+        std::promise<bool> nextClaimed;
+        std::promise<void> testEnded;
+        bool lockFreeWhileHeld = false;
+        std::thread next([&] {
+            ending.get_future().wait();
+            // The lock, watched a while into the old copy's end.
+            QLockFile probe(lockPath);
+            probe.setStaleLockTime(0);
+            const QDeadlineTimer closing(300);
+            while (!closing.hasExpired() && !lockFreeWhileHeld) {
+                lockFreeWhileHeld = probe.tryLock(0);
+                std::this_thread::sleep_for(2ms);
+            }
+            if (lockFreeWhileHeld) {
+                probe.unlock();
+            } else {
+                release.set_value();
+                firstGone.get_future().wait();
+            }
+            SingleInstance copy(folder.path());
+            nextClaimed.set_value(copy.claim());
+            // A lock let go early: the old copy's socket thread gets to its
+            // close only now, once the next copy listens.
+            if (lockFreeWhileHeld)
+                release.set_value();
+            testEnded.get_future().wait();
+        });
+        ending.set_value();
+        first.reset();
+        firstGone.set_value();
+        const bool claimed = nextClaimed.get_future().get();
+        QLocalSocket later;
+        later.connectToServer(socketPath);
+        const bool reached = later.waitForConnected(1000);
+        testEnded.set_value();
+        next.join();
+        QVERIFY(claimed);
+        QVERIFY(reached);
+        QVERIFY(!lockFreeWhileHeld);
     }
 
     void theLockIsFreeAgainOnceTheFirstIsGone()

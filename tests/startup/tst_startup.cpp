@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -394,6 +395,9 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed")));
         app.services()->workspace().renameProject(*piece, QStringLiteral("Unsaved"));
         QVERIFY(app.services()->workspace().saveFailing());
+        // The quit is decided, before it begins, only when the writer quits.
+        QList<bool> hadQuitWhenDecided;
+        connect(&windows, &AppWindows::quitDecided, this, [&] { hadQuitWhenDecided.append(app.hasQuit()); });
 
         bool asked = false;
         QTimer::singleShot(0, this, [&] {
@@ -401,7 +405,8 @@ private Q_SLOTS:
             if (!sheet)
                 return;
             // Nothing is torn down while the writer decides.
-            asked = sheet->isVisible() && app.services() && windows.contentView() && !app.hasQuit();
+            asked = sheet->isVisible() && app.services() && windows.contentView() && !app.hasQuit() &&
+                hadQuitWhenDecided.isEmpty();
             auto *button = sheet->findChild<QAbstractButton *>(stays ? QStringLiteral("stayInScrivet")
                                                                      : QStringLiteral("quitAnyway"));
             QVERIFY(button);
@@ -419,6 +424,7 @@ private Q_SLOTS:
         QVERIFY(asked);
         QVERIFY(!windows.quitSheet());
         QCOMPARE(app.hasQuit(), !stays);
+        QCOMPARE(hadQuitWhenDecided, stays ? QList<bool>() : QList<bool>{false});
         if (!stays)
             return;
         QVERIFY(app.services());
@@ -437,6 +443,7 @@ private Q_SLOTS:
         windows.quitApplication();
         QVERIFY(!askedAgain);
         QVERIFY(app.hasQuit());
+        QCOMPARE(hadQuitWhenDecided, QList<bool>{false});
     }
 
     // A termination request while the sheet waits ends the application,
@@ -457,13 +464,14 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed")));
         app.services()->workspace().renameProject(*piece, QStringLiteral("Saved at the end"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Workspace\\] A save failed")));
+        QSignalSpy decided(&windows, &AppWindows::quitDecided);
 
         bool asked = false;
         QTimer::singleShot(0, this, [&] {
             QDialog *sheet = windows.quitSheet();
             if (!sheet)
                 return;
-            asked = true;
+            asked = decided.isEmpty();
             other.reset(); // the store is free again for the last attempt
             ::raise(SIGTERM);
             // Only a guard against a hang: the signal's notifier ends the sheet.
@@ -471,6 +479,7 @@ private Q_SLOTS:
         });
         windows.quitApplication();
         QVERIFY(asked);
+        QCOMPARE(decided.size(), 1);
         QVERIFY(app.hasQuit());
         QVERIFY(!app.services());
         auto reopened = store::Context::open(path);
