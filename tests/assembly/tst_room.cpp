@@ -471,9 +471,7 @@ private slots:
         view->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(view.get()));
         const QList<TabStop> stops = walkTabCycle(view.get());
-        QStringList names;
-        for (const TabStop &stop : stops)
-            names.append(stop.name);
+        const QStringList names = stopNames(stops);
         for (const char *name : {"scaffoldScroll", "assemblyTurnList"})
             QVERIFY2(names.contains(QLatin1String(name)), qPrintable(names.join(QStringLiteral(", "))));
         const QStringList unseen = stopsShowingNoFocus(stops);

@@ -188,9 +188,7 @@ private slots:
         sheet->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
         const QList<TabStop> stops = walkTabCycle(sheet.get());
-        QStringList names;
-        for (const TabStop &stop : stops)
-            names.append(stop.name);
+        const QStringList names = stopNames(stops);
         for (const char *name : {"reviewChangesScroll", "reviewApplyButton", "reviewCloseButton"})
             QVERIFY2(names.contains(QLatin1String(name)), qPrintable(names.join(u", ")));
         const QStringList unseen = stopsShowingNoFocus(stops);

@@ -954,9 +954,7 @@ private slots:
         QVERIFY(popover && popover->isVisible());
         drainEvents();
         const QList<TabStop> stops = walkTabCycle(popover);
-        QStringList names;
-        for (const TabStop &stop : stops)
-            names.append(stop.name);
+        const QStringList names = stopNames(stops);
         QVERIFY2(names.contains(named), qPrintable(names.join(u", ")));
         const QStringList unseen = stopsShowingNoFocus(stops);
         QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
@@ -1036,9 +1034,7 @@ private slots:
         drainEvents();
         QVERIFY(activated(*room));
         room->findChild<QWidget *>(QStringLiteral("queueTrayHeader"))->setFocus(Qt::TabFocusReason);
-        QStringList names;
-        for (const TabStop &stop : walkTabCycle(room.get()))
-            names.append(stop.name);
+        const QStringList names = stopNames(walkTabCycle(room.get()));
         const QString walk = names.join(QStringLiteral(", "));
         const auto at = [&names](const char *name) { return names.indexOf(QLatin1String(name)); };
         QVERIFY2(names.startsWith(QStringLiteral("queueTrayList")), qPrintable(walk));

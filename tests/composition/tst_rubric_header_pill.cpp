@@ -313,9 +313,7 @@ private slots:
         Popover *popover = f.panel()->popover();
         QVERIFY(popover && popover->isVisible());
         const QList<TabStop> stops = walkTabCycle(popover);
-        QStringList names;
-        for (const TabStop &stop : stops)
-            names.append(stop.name);
+        const QStringList names = stopNames(stops);
         QVERIFY2(names.contains(QStringLiteral("rubricCriterionScroll")), qPrintable(names.join(u", ")));
         const QStringList unseen = stopsShowingNoFocus(stops);
         QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));

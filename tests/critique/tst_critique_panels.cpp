@@ -701,9 +701,7 @@ private slots:
         sheet.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&sheet));
         const QList<TabStop> stops = walkTabCycle(&sheet);
-        QStringList names;
-        for (const TabStop &stop : stops)
-            names.append(stop.name);
+        const QStringList names = stopNames(stops);
         for (const char *name :
              {"critique-sheet-close", "QScrollArea", "critique-tab-custom", "critique-wizard-field",
               "critique-wizard-back", "critique-wizard-skip", "critique-wizard-next", "critique-sheet-cancel"})

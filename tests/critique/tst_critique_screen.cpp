@@ -299,9 +299,7 @@ private slots:
         view->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(view.get()));
         const QList<TabStop> stops = walkTabCycle(view.get());
-        QStringList names;
-        for (const TabStop &stop : stops)
-            names.append(stop.name);
+        const QStringList names = stopNames(stops);
         for (const QString &name : std::as_const(named))
             QVERIFY2(names.contains(name), qPrintable(name + QStringLiteral(" not in ") + names.join(u", ")));
         const QStringList unseen = stopsShowingNoFocus(stops);

@@ -222,9 +222,7 @@ private Q_SLOTS:
         editor.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&editor));
         const QList<test::TabStop> stops = test::walkTabCycle(&editor);
-        QStringList names;
-        for (const test::TabStop &stop : stops)
-            names.append(stop.name);
+        const QStringList names = test::stopNames(stops);
         const QString joined = names.join(QStringLiteral(", "));
         QVERIFY2(names.contains(QStringLiteral("tagRow:Tag 19")), qPrintable(joined));
         const QStringList unseen = test::stopsShowingNoFocus(stops);

@@ -243,9 +243,7 @@ private slots:
         screen.view->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(screen.view.get()));
         const QList<TabStop> stops = walkTabCycle(screen.view.get());
-        QStringList names;
-        for (const TabStop &stop : stops)
-            names.append(stop.name);
+        const QStringList names = stopNames(stops);
         const QString joined = names.join(QStringLiteral(", "));
         QVERIFY2(names.contains(QStringLiteral("noteList")) && names.contains(QStringLiteral("filterAll")),
                  qPrintable(joined));

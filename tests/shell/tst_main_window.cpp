@@ -320,9 +320,7 @@ private Q_SLOTS:
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         const QList<TabStop> stops = walkTabCycle(m_window.get());
-        QStringList names;
-        for (const TabStop &stop : stops)
-            names.append(stop.name);
+        const QStringList names = stopNames(stops);
         const QString joined = names.join(QStringLiteral(", "));
         QVERIFY2(names.contains(QStringLiteral("promptRow3")), qPrintable(joined));
         const QStringList unseen = stopsShowingNoFocus(stops);

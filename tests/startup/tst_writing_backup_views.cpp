@@ -363,9 +363,7 @@ private slots:
         // by the focus.
         QCoreApplication::processEvents();
         const QList<test::TabStop> stops = test::walkTabCycle(&window);
-        QStringList names;
-        for (const test::TabStop &stop : stops)
-            names.append(stop.name);
+        const QStringList names = test::stopNames(stops);
         const QString joined = names.join(QStringLiteral(", "));
         QVERIFY2(names.contains(QStringLiteral("apiKeyField")) && names.contains(QStringLiteral("changeFolder")),
                  qPrintable(joined));

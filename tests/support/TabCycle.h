@@ -60,6 +60,15 @@ inline QList<TabStop> walkTabCycle(QWidget *window)
     return stops;
 }
 
+// The names of the stops, in the order the key reached them.
+inline QStringList stopNames(const QList<TabStop> &stops)
+{
+    QStringList names;
+    for (const TabStop &stop : stops)
+        names.append(stop.name);
+    return names;
+}
+
 // The names of the stops that showed no focus; empty when every stop showed
 // where the keyboard is.
 inline QStringList stopsShowingNoFocus(const QList<TabStop> &stops)

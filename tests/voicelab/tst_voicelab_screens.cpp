@@ -373,9 +373,7 @@ private slots:
         sheet->inputCard()->editor()->setPlainText(sample);
         sheet->inputCard()->editor()->setFocus(Qt::TabFocusReason);
         const QList<TabStop> stops = walkTabCycle(sheet);
-        QStringList names;
-        for (const TabStop &stop : stops)
-            names.append(stop.name);
+        const QStringList names = stopNames(stops);
         QVERIFY2(names.contains(QStringLiteral("uploadSample")), qPrintable(names.join(QStringLiteral(", "))));
         QCOMPARE(names.contains(QStringLiteral("addSample")), !sample.isEmpty());
         const QStringList unseen = stopsShowingNoFocus(stops);
@@ -430,9 +428,7 @@ private slots:
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         const QList<TabStop> stops = walkTabCycle(m_window.get());
-        QStringList names;
-        for (const TabStop &stop : stops)
-            names.append(stop.name);
+        const QStringList names = stopNames(stops);
         const QString joined = names.join(QStringLiteral(", "));
         for (const QString &name : mustReach)
             QVERIFY2(names.contains(name), qPrintable(joined));

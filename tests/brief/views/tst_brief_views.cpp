@@ -464,9 +464,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
         Views::settle();
         const QList<TabStop> stops = walkTabCycle(sheet.get());
-        QStringList names;
-        for (const TabStop &stop : stops)
-            names.append(stop.name);
+        const QStringList names = stopNames(stops);
         const QString joined = names.join(QStringLiteral(", "));
         QVERIFY2(names.contains(QStringLiteral("tab-overview")) && names.contains(QStringLiteral("tab-documents")),
                  qPrintable(joined));
@@ -583,9 +581,7 @@ private slots:
         QVERIFY(strip->popover());
         QVERIFY(QTest::qWaitForWindowActive(strip->popover()));
         const QList<TabStop> stops = walkTabCycle(strip->popover());
-        QStringList names;
-        for (const TabStop &stop : stops)
-            names.append(stop.name);
+        const QStringList names = stopNames(stops);
         const QString joined = names.join(QStringLiteral(", "));
         const auto *detail = strip->popover()->findChild<QScrollArea *>();
         QVERIFY2(

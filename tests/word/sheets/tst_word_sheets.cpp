@@ -111,9 +111,7 @@ private slots:
         sheet.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&sheet));
         const QList<TabStop> stops = walkTabCycle(&sheet);
-        QStringList names;
-        for (const TabStop &stop : stops)
-            names.append(stop.name);
+        const QStringList names = stopNames(stops);
         const QString joined = names.join(QStringLiteral(", "));
         QVERIFY2(names.contains(QStringLiteral("wordImportContent")), qPrintable(joined));
         const QStringList unseen = stopsShowingNoFocus(stops);
