@@ -180,6 +180,33 @@ bool activated(CompositionView &view)
     return QTest::qWaitForWindowActive(&view);
 }
 
+// A mentor's turn in the room's discussion that proposes a revision of the
+// draft's second paragraph; none when it cannot be saved.
+CompositionTurn *proposeARevision(RoomFixture &f, Project &p, CompositionViewModel &model)
+{
+    auto *turn = f.context().insert(std::make_unique<CompositionTurn>(
+        QStringLiteral("mentor"), QStringLiteral("Try this."), CompositionTurn::nextOrderIndex(p),
+        f.workspace().activePrompt()->id(), std::nullopt, false, f.clock()));
+    turn->project.set(&p);
+    turn->proposedRevision.set(QStringLiteral("My father never said."));
+    turn->revisionScopeRaw.set(QStringLiteral("2"));
+    if (!f.context().save())
+        return nullptr;
+    model.setConversationTurns({turn});
+    drainEvents();
+    return turn;
+}
+
+// Presses the turn's Apply from the keyboard, as Tab and Space reach it.
+void applyByKeyboard(CompositionView &room, const CompositionTurn &turn)
+{
+    auto *apply = room.findChild<DiscussionTab *>()->turnView(turn.id())->findChild<QAbstractButton *>(
+        QStringLiteral("applyRevisionButton"));
+    apply->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(apply, Qt::Key_Space);
+    drainEvents();
+}
+
 // Counts the paint events of a widget, with or without the widgets in it.
 class PaintCounter final : public QObject {
 public:
@@ -574,25 +601,13 @@ private slots:
         std::unique_ptr<CompositionView> view = f.room(p);
         QVERIFY(activated(*view));
         CompositionViewModel &model = *view->viewModel();
-        auto *turn = f.context().insert(std::make_unique<CompositionTurn>(
-            QStringLiteral("mentor"), QStringLiteral("Try this."), CompositionTurn::nextOrderIndex(p),
-            f.workspace().activePrompt()->id(), std::nullopt, false, f.clock()));
-        turn->project.set(&p);
-        turn->proposedRevision.set(QStringLiteral("My father never said."));
-        turn->revisionScopeRaw.set(QStringLiteral("2"));
-        QVERIFY(f.context().save());
-        model.setConversationTurns({turn});
-        drainEvents();
+        CompositionTurn *turn = proposeARevision(f, p, model);
+        QVERIFY(turn);
 
         auto *editor = view->findChild<CompositionEditorView *>();
         editor->setFocus(Qt::OtherFocusReason);
         editor->placeCaret(atTheEnd ? essayText.size() : 0);
-        auto *apply = view->findChild<DiscussionTab *>()
-                          ->turnView(turn->id())
-                          ->findChild<QAbstractButton *>(QStringLiteral("applyRevisionButton"));
-        apply->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(apply, Qt::Key_Space);
-        drainEvents();
+        applyByKeyboard(*view, *turn);
         QVERIFY(turn->revisionApplied());
         QCOMPARE(QApplication::focusWidget(), editor);
         const QString revised = model.editorBuffer();
@@ -612,22 +627,10 @@ private slots:
         std::unique_ptr<CompositionView> view = f.room(p);
         QVERIFY(activated(*view));
         CompositionViewModel &model = *view->viewModel();
-        auto *turn = f.context().insert(std::make_unique<CompositionTurn>(
-            QStringLiteral("mentor"), QStringLiteral("Try this."), CompositionTurn::nextOrderIndex(p),
-            f.workspace().activePrompt()->id(), std::nullopt, false, f.clock()));
-        turn->project.set(&p);
-        turn->proposedRevision.set(QStringLiteral("My father never said."));
-        turn->revisionScopeRaw.set(QStringLiteral("2"));
-        QVERIFY(f.context().save());
-        model.setConversationTurns({turn});
-        drainEvents();
+        CompositionTurn *turn = proposeARevision(f, p, model);
+        QVERIFY(turn);
 
-        auto *apply = view->findChild<DiscussionTab *>()
-                          ->turnView(turn->id())
-                          ->findChild<QAbstractButton *>(QStringLiteral("applyRevisionButton"));
-        apply->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(apply, Qt::Key_Space);
-        drainEvents();
+        applyByKeyboard(*view, *turn);
         QVERIFY(turn->revisionApplied());
         QVERIFY(model.editorBuffer().contains(QStringLiteral("My father never said.")));
         QTest::keyClick(view->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
